@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Kelvane::Engine {
+
+// Writes "ERROR: <text>" to the system log (stderr here).
+void LogError(const char* _text);
+// LogError, then ends the process at once: for conditions the program cannot continue from.
+[[noreturn]] void FatalError(const char* _text);
+
+} // namespace Kelvane::Engine
