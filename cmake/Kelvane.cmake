@@ -24,9 +24,13 @@ function(kelvane_add_tests target)
     PROPERTIES LABELS "${labels}")
 endfunction()
 
+# Every benchmark program; build them all with --target benchmarks.
+add_custom_target(benchmarks)
+
 # kelvane_add_benchmark(<target> SOURCES <files...> LIBS <libs...>)
 function(kelvane_add_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(benchmarks ${target})
 endfunction()
