@@ -50,4 +50,11 @@ void* MemSet(void* _dest, int _value, size_t _size)
     return _size == 0 ? _dest : std::memset(_dest, _value, _size);
 }
 
+int MemCompare(const void* _a, const void* _b, size_t _size)
+{
+    return _size == 0 ? 0 : std::memcmp(_a, _b, _size);
+}
+
+bool MemEqual(const void* _a, const void* _b, size_t _size) { return MemCompare(_a, _b, _size) == 0; }
+
 } // namespace Kelvane::Engine
