@@ -9,7 +9,9 @@ namespace Kelvane::Engine {
 //
 // The default is the element type's own operator== (pointers by address,
 // numbers by value, floats as IEEE numbers: a NaN equals nothing and 0.0
-// equals -0.0), or the negation of its operator!= when that is all it has.
+// equals -0.0), else the negation of its operator!=, else its Equals (the
+// object identity of Engine::Object, which the sharing and owning arrays use
+// to compare the objects their pointers designate).
 // A type whose equality is something else (never equal, or comparing is a
 // programming error) specialises ElementEquality beside its own declaration:
 //
@@ -24,9 +26,11 @@ struct ElementEquality {
             return _left == _right;
         else if constexpr (requires { { _left != _right } -> std::convertible_to<bool>; })
             return !(_left != _right);
+        else if constexpr (requires { { _left.Equals(_right) } -> std::convertible_to<bool>; })
+            return _left.Equals(_right);
         else
             static_assert(sizeof(T) == 0,
-                "an element type needs operator== (or operator!=) or an ElementEquality specialisation");
+                "an element type needs operator==, operator!=, Equals or an ElementEquality specialisation");
     }
 };
 

@@ -1,0 +1,212 @@
+// Search by element equality, array equality and the set operations on arrays.
+#include "engine/Collections/Array.h"
+#include "engine/Collections/tests/ArrayHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Kelvane::Engine {
+
+namespace Testing {
+
+// Counts every comparison through its operator==.
+struct Counted {
+    static inline int s_comparisons = 0;
+    int value;
+    bool operator==(const Counted& _other) const
+    {
+        ++s_comparisons;
+        return value == _other.value;
+    }
+};
+
+// A record with only an inequality: the arrays use its negation.
+struct OnlyUnequal {
+    int value;
+    bool operator!=(const OnlyUnequal& _other) const { return value != _other.value; }
+};
+
+// A record that is never equal to anything, even a copy of itself.
+struct NeverEqual {
+    int value;
+};
+
+// A record whose comparison is a programming error.
+struct Uncomparable {
+    int value;
+};
+
+} // namespace Testing
+
+template <>
+struct ElementEquality<Testing::NeverEqual> {
+    static bool Equal(const Testing::NeverEqual&, const Testing::NeverEqual&) { return false; }
+};
+
+template <>
+struct ElementEquality<Testing::Uncomparable> {
+    static bool Equal(const Testing::Uncomparable&, const Testing::Uncomparable&)
+    {
+        AssertFailed("Engine/Test/Uncomparable", 7);
+    }
+};
+
+namespace {
+
+using Testing::Counted;
+using Testing::Fill;
+using Testing::Items;
+using IntVector = std::vector<int>;
+
+Array<int> MakeInts(std::initializer_list<int> _values)
+{
+    Array<int> array;
+    Fill(array, _values);
+    return array;
+}
+
+TEST(ArraySearch, ContainsStopsAtFirstMatch)
+{
+    Array<Counted> array;
+    Fill(array, {Counted{1}, Counted{2}, Counted{1}});
+    Counted::s_comparisons = 0;
+    EXPECT_TRUE(array.Contains(Counted{1}));
+    EXPECT_EQ(Counted::s_comparisons, 1);
+    Counted::s_comparisons = 0;
+    EXPECT_FALSE(array.Contains(Counted{3}));
+    EXPECT_EQ(Counted::s_comparisons, 3);
+
+    Array<Counted> empty;
+    Counted::s_comparisons = 0;
+    EXPECT_FALSE(empty.Contains(Counted{1}));
+    EXPECT_EQ(empty.IndexOf(Counted{1}), -1);
+    EXPECT_FALSE(empty.Remove(Counted{1}));
+    EXPECT_EQ(Counted::s_comparisons, 0);
+}
+
+TEST(ArraySearch, IndexOfGivesFirstPosition)
+{
+    EXPECT_EQ(MakeInts({2, 1, 1}).IndexOf(1), 1);
+    EXPECT_EQ(MakeInts({2, 3}).IndexOf(1), -1);
+}
+
+TEST(ArraySearch, RemoveTakesFirstEqualFromTheFront)
+{
+    Array<int> array = MakeInts({1, 2, 1, 3});
+    EXPECT_TRUE(array.Remove(1));
+    EXPECT_EQ(Items(array), (IntVector{2, 1, 3}));
+    EXPECT_TRUE(array.Remove(1));
+    EXPECT_EQ(Items(array), (IntVector{2, 3}));
+    EXPECT_FALSE(array.Remove(1));
+    EXPECT_EQ(Items(array), (IntVector{2, 3}));
+
+    Array<int> xyx = MakeInts({7, 8, 7});
+    EXPECT_TRUE(xyx.Remove(xyx[2]));
+    EXPECT_EQ(Items(xyx), (IntVector{8, 7}));
+}
+
+TEST(ArraySearch, FloatsCompareAsIeeeNumbers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Array<float> array;
+    Fill(array, {1.0f, nan, -0.0f});
+    EXPECT_FALSE(array.Contains(nan));
+    EXPECT_FALSE(array.Remove(nan));
+    EXPECT_EQ(array.RemoveEvery(nan), 0u);
+    EXPECT_TRUE(array.Contains(0.0f));
+    EXPECT_EQ(array.RemoveEvery(0.0f), 1u);
+    EXPECT_EQ(array.GetCount(), 2u);
+}
+
+TEST(ArraySearch, PointersCompareByAddress)
+{
+    int a = 5, b = 5;
+    Array<int*> array;
+    array.Add(&a);
+    EXPECT_TRUE(array.Contains(&a));
+    EXPECT_FALSE(array.Contains(&b));
+}
+
+TEST(ArraySearch, ElementTypesSupplyTheirEquality)
+{
+    Array<Testing::OnlyUnequal> unequal;
+    unequal.Add({4});
+    EXPECT_TRUE(unequal.Contains({4}));
+    EXPECT_FALSE(unequal.Contains({5}));
+
+    Array<Testing::NeverEqual> never;
+    never.Add({4});
+    Testing::NeverEqual copy = never[0];
+    EXPECT_FALSE(never.Contains(copy));
+    EXPECT_FALSE(never.Remove(copy));
+    EXPECT_EQ(never.RemoveEvery(copy), 0u);
+    EXPECT_EQ(never.GetCount(), 1u);
+}
+
+TEST(ArraySearch, UncomparableTypeStopsOnlyWhenCompared)
+{
+    Array<Testing::Uncomparable> array;
+    EXPECT_FALSE(array.Contains({1}));
+    EXPECT_EQ(array.RemoveEvery({1}), 0u);
+    array.Add({1});
+    EXPECT_DEATH(array.Contains({1}), "Engine/Test/Uncomparable:7");
+}
+
+TEST(ArrayEquality, SameElementsInSameOrder)
+{
+    EXPECT_EQ(Array<int>(), Array<int>());
+    EXPECT_EQ(MakeInts({1, 2}), MakeInts({1, 2}));
+    EXPECT_NE(MakeInts({1, 2}), MakeInts({2, 1}));
+    EXPECT_NE(MakeInts({1, 2}), MakeInts({1, 2, 3}));
+}
+
+TEST(ArraySetOperations, DuplicatesAndOrder)
+{
+    struct Case {
+        const char* name;
+        IntVector values;
+        IntVector argument;
+        bool retain;
+        IntVector expected;
+        bool result;
+    };
+    const Case cases[] = {
+        {"remove from leading duplicates", {1, 1, 2}, {1}, false, {2}, true},
+        {"remove every element", {1, 1}, {1}, false, {}, true},
+        {"remove interleaved duplicates", {1, 2, 1, 3}, {1}, false, {2, 3}, true},
+        {"remove nothing", {1, 2, 3}, {4}, false, {1, 2, 3}, false},
+        {"remove one", {1, 2, 3}, {2}, false, {1, 3}, true},
+        {"remove from empty", {}, {1}, false, {}, false},
+        {"argument with duplicates", {3, 1, 3, 2}, {3, 3, 2}, false, {1}, true},
+        {"retain one of duplicates", {1, 2, 1}, {2}, true, {2}, true},
+        {"retain everything", {1, 2, 2}, {2, 1}, true, {1, 2, 2}, false},
+        {"retain on empty", {}, {1}, true, {}, false},
+        {"retain nothing", {1, 2, 1}, {}, true, {}, true},
+        {"retain keeps duplicates", {2, 5, 2, 1, 2}, {2}, true, {2, 2, 2}, true},
+    };
+    for (const Case& c : cases) {
+        Array<int> values;
+        for (int v : c.values)
+            values.Add(v);
+        Array<int> argument;
+        for (int v : c.argument)
+            argument.Add(v);
+        bool result = c.retain ? values.RetainAll(argument) : values.RemoveAll(argument);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(Items(values), c.expected) << c.name;
+    }
+}
+
+TEST(ArraySetOperations, ContainsAll)
+{
+    Array<int> values = MakeInts({1, 2, 3});
+    EXPECT_TRUE(values.ContainsAll(MakeInts({3, 1, 1})));
+    EXPECT_FALSE(values.ContainsAll(MakeInts({1, 4})));
+    EXPECT_TRUE(values.ContainsAll(Array<int>()));
+}
+
+} // namespace
+} // namespace Kelvane::Engine

@@ -1,0 +1,95 @@
+// The in-place quicksort of the arrays.
+#include "engine/Collections/Array.h"
+#include "engine/Collections/ObjectArray.h"
+#include "engine/Collections/tests/Tracked.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Kelvane::Engine {
+namespace {
+
+struct Keyed {
+    int key;
+    int tag; // the original position, to see where equal keys went
+    bool operator==(const Keyed&) const = default;
+};
+
+int g_comparisons = 0;
+
+int32_t ByKey(const Keyed* _a, const Keyed* _b)
+{
+    ++g_comparisons;
+    return _a->key - _b->key;
+}
+
+std::vector<int> Ascending(int _n)
+{
+    std::vector<int> keys;
+    for (int i = 0; i < _n; ++i)
+        keys.push_back(i);
+    return keys;
+}
+
+TEST(ArraySort, TableOfInputs)
+{
+    std::vector<int> descending = Ascending(1000);
+    std::reverse(descending.begin(), descending.end());
+    std::vector<int> mixed;
+    for (int i = 0; i < 997; ++i)
+        mixed.push_back((i * 7919) % 101 - 50);
+    const std::vector<std::vector<int>> cases = {
+        {},
+        {4},
+        {3, 1, 2},
+        {2, 1},
+        {1, 2},
+        {5, 5, 5, 5},
+        {2, 1, 2, 3, 1, 2},
+        Ascending(1000),
+        descending,
+        std::vector<int>(300, 7),
+        mixed,
+    };
+    for (const std::vector<int>& keys : cases) {
+        Array<Keyed> array;
+        for (size_t i = 0; i < keys.size(); ++i)
+            array.Add({keys[i], int(i)});
+        g_comparisons = 0;
+        array.Sort(ByKey);
+        std::vector<int> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> result;
+        std::vector<bool> seen(keys.size());
+        for (const Keyed& element : array) {
+            result.push_back(element.key);
+            ASSERT_FALSE(seen[size_t(element.tag)]) << "an element was duplicated";
+            seen[size_t(element.tag)] = true;
+        }
+        EXPECT_EQ(result, sorted) << keys.size() << " keys";
+        if (keys.size() < 2) {
+            EXPECT_EQ(g_comparisons, 0);
+        }
+    }
+}
+
+TEST(ArraySort, ObjectArrayElementsStayLive)
+{
+    Testing::Tracked::Reset();
+    {
+        ObjectArray<Testing::Tracked> array;
+        for (int value : {4, 2, 9, 2, 0, 7})
+            array.Add(Testing::Tracked(value));
+        array.Sort([](const Testing::Tracked* _a, const Testing::Tracked* _b) { return _a->value - _b->value; });
+        std::vector<int> values;
+        for (const Testing::Tracked& element : array)
+            values.push_back(element.value);
+        EXPECT_EQ(values, (std::vector<int>{0, 2, 2, 4, 7, 9}));
+    }
+    Testing::Tracked::Reset();
+}
+
+} // namespace
+} // namespace Kelvane::Engine
