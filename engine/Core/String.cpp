@@ -1,5 +1,6 @@
 #include "engine/Core/String.h"
 
+#include "engine/Collections/Collection.h"
 #include "engine/Core/CString.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Memory.h"
@@ -373,6 +374,41 @@ String String::ToLower() const
             lower.m_data[i] = static_cast<char>(lower.m_data[i] + ('a' - 'A'));
     }
     return lower;
+}
+
+void String::Split(uint32_t _separator, Collection<String*>& _parts, bool _skipEmpty) const
+{
+    _parts.Clear();
+    String piece;
+    const char* cursor = m_data;
+    for (uint32_t decoded = DecodeChar(cursor); decoded != 0; decoded = DecodeChar(cursor)) {
+        if (decoded != _separator) {
+            piece.AppendChar(decoded);
+        } else if (!(piece.IsEmpty() && _skipEmpty)) {
+            _parts.Add(new String(piece));
+            piece = Empty;
+        }
+    }
+    _parts.Add(new String(piece));
+}
+
+void String::SplitLines(Collection<String>& _lines, bool _skipEmpty) const
+{
+    _lines.Clear();
+    String line;
+    uint32_t previous = 0;
+    const char* cursor = m_data;
+    for (uint32_t decoded = DecodeChar(cursor); decoded != 0; previous = decoded, decoded = DecodeChar(cursor)) {
+        if (decoded != '\n' && decoded != '\r') {
+            line.AppendChar(decoded);
+        } else if (!(decoded == '\n' && previous == '\r')) {
+            if (!(_skipEmpty && line.IsEmpty()))
+                _lines.Add(line);
+            line = Empty;
+        }
+    }
+    if (!line.IsEmpty())
+        _lines.Add(line);
 }
 
 bool String::operator==(const String& _other) const

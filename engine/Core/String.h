@@ -3,6 +3,9 @@
 
 namespace Kelvane::Engine {
 
+template <typename T>
+class Collection;
+
 // UTF-8 text value: NUL-terminated bytes, short texts (up to 43 bytes) inside the
 // object, longer ones on the heap, with a cached code-point count. Indices and
 // lengths count code points unless they say bytes. Comparison is byte-wise with
@@ -56,6 +59,13 @@ public:
     String Substring(int32_t _start, int32_t _end) const;
     // Lowers A-Z only.
     String ToLower() const;
+
+    // Clears _parts and adds a new heap copy of every piece between separators;
+    // the last piece is always added. The caller owns the added strings.
+    void Split(uint32_t _separator, Collection<String*>& _parts, bool _skipEmpty) const;
+    // Clears _lines and adds every line (CR, LF or CR LF ends one); a last line
+    // without break is added only when it is not empty.
+    void SplitLines(Collection<String>& _lines, bool _skipEmpty) const;
 
     bool Equals(const String& _other) const { return *this == _other; }
     bool operator==(const String& _other) const;

@@ -1,8 +1,11 @@
+#include "engine/Collections/Array.h"
+#include "engine/Collections/ObjectArray.h"
 #include "engine/Core/String.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Kelvane::Engine;
 
@@ -247,4 +250,53 @@ TEST(StringComparison, IsByteWiseWithSignedBytes)
     EXPECT_TRUE(String("abc").Equals(String("abc")));
     EXPECT_FALSE(String("abc") == String("ab"));
     EXPECT_EQ(String::FromInt(-12), "-12");
+}
+
+namespace {
+std::vector<std::string> SplitAt(const char* _text, uint32_t _separator, bool _skipEmpty)
+{
+    Array<String*> parts;
+    parts.Add(new String("stale")); // Split clears what was there; the caller owns it
+    String* stale = parts[0];
+    String(_text).Split(_separator, parts, _skipEmpty);
+    delete stale;
+    std::vector<std::string> result;
+    for (uint32_t i = 0; i < parts.GetCount(); ++i) {
+        result.push_back(parts[i]->CStr());
+        delete parts[i];
+    }
+    return result;
+}
+
+std::vector<std::string> Lines(const char* _text, bool _skipEmpty)
+{
+    ObjectArray<String> lines;
+    lines.Add(String("stale"));
+    String(_text).SplitLines(lines, _skipEmpty);
+    std::vector<std::string> result;
+    for (uint32_t i = 0; i < lines.GetCount(); ++i)
+        result.push_back(lines[i].CStr());
+    return result;
+}
+} // namespace
+
+TEST(StringSplit, KeepsTheLastPieceAlways)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitAt("/a//b/", '/', true), (V{"a", "b", ""}));
+    EXPECT_EQ(SplitAt("/a//b/", '/', false), (V{"", "a", "", "b", ""}));
+    EXPECT_EQ(SplitAt("a,b,", ',', false), (V{"a", "b", ""}));
+    EXPECT_EQ(SplitAt("", ',', true), (V{""}));
+    EXPECT_EQ(SplitAt("x\xE2\x82\xACy\xE2\x82\xAC", 0x20AC, false), (V{"x", "y", ""}));
+}
+
+TEST(StringSplit, LinesBreakAtCrLfOrEither)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Lines("a\r\n\r\nb", true), (V{"a", "b"}));
+    EXPECT_EQ(Lines("a\r\n\r\nb", false), (V{"a", "", "b"}));
+    EXPECT_EQ(Lines("a\n\rb\n", false), (V{"a", "", "b"}));
+    EXPECT_EQ(Lines("one\rtwo", false), (V{"one", "two"}));
+    EXPECT_EQ(Lines("", false), V{});
+    EXPECT_EQ(Lines("\n", false), (V{""}));
 }

@@ -1,0 +1,19 @@
+#pragma once
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace Kelvane::Engine::Math {
+
+// Single-precision C library functions, results unchanged.
+inline float Sin(float _x) { return std::sin(_x); }
+inline float Cos(float _x) { return std::cos(_x); }
+inline float Pow(float _x, float _y) { return std::pow(_x, _y); }
+inline float Sqrt(float _x) { return std::sqrt(_x); }
+inline float Atan(float _x) { return std::atan(_x); }
+inline float Atan2(float _y, float _x) { return std::atan2(_y, _x); }
+
+// The quiet NaN that marks a vector, quaternion or matrix as unset in its first component.
+constexpr float UnsetMarker() { return std::bit_cast<float>(0x7FC00000u); }
+
+} // namespace Kelvane::Engine::Math
