@@ -8,6 +8,7 @@
 #include "engine/Collections/Queue.h"
 #include "engine/Collections/SharedArray.h"
 #include "engine/Collections/Stack.h"
+#include "engine/Core/String.h"
 
 namespace Kelvane::Engine {
 
@@ -18,6 +19,7 @@ template class Array<unsigned int>;
 template class Array<float>;
 template class Array<void*>;
 template class ObjectArray<int>;
+template class ObjectArray<String>;
 template class SharedArray<Object>;
 template class AutoArray<Object>;
 template class Stack<int>;
