@@ -1,6 +1,9 @@
 // Search by element equality, array equality and the set operations on arrays.
 #include "engine/Collections/Array.h"
 #include "engine/Collections/tests/ArrayHelpers.h"
+#include "engine/Core/Colour.h"
+#include "engine/Core/StraightLine.h"
+#include "engine/Core/Vector.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,25 @@ TEST(ArraySearch, ElementTypesSupplyTheirEquality)
     EXPECT_FALSE(never.Remove(copy));
     EXPECT_EQ(never.RemoveEvery(copy), 0u);
     EXPECT_EQ(never.GetCount(), 1u);
+}
+
+TEST(ArraySearch, EngineValueTypesUseTheirOwnEquality)
+{
+    Array<Vec2> points;
+    points.Add(Vec2());
+    points.Add(Vec2(0.0f, 1.0f));
+    EXPECT_FALSE(points.Contains(Vec2())); // the unset marker is a NaN
+    EXPECT_TRUE(points.Contains(Vec2(-0.0f, 1.0f)));
+
+    Array<StraightLine> lines;
+    lines.Add(StraightLine(Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f)));
+    EXPECT_TRUE(lines.Contains(StraightLine(Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f))));
+    EXPECT_FALSE(lines.Contains(StraightLine(Vec2(0.0f, 0.0f), Vec2(1.0f, 2.0f))));
+
+    Array<Colour> colours;
+    colours.Add(Colour(uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(4)));
+    EXPECT_TRUE(colours.Contains(Colour(uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(4))));
+    EXPECT_FALSE(colours.Contains(Colour(uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(5))));
 }
 
 TEST(ArraySearch, UncomparableTypeStopsOnlyWhenCompared)
