@@ -6,5 +6,7 @@ namespace Kelvane::Engine {
 void LogError(const char* _text);
 // LogError, then ends the process at once: for conditions the program cannot continue from.
 [[noreturn]] void FatalError(const char* _text);
+// The formatting hook for log lines: gives the format back unchanged and logs nothing.
+inline const char* LogFormat(const char* _format) { return _format; }
 
 } // namespace Kelvane::Engine

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+namespace Kelvane::Engine {
+
+namespace Platform {
+// Milliseconds of the monotonic clock, read through the tick source.
+uint64_t GetTickMs();
+} // namespace Platform
+
+// Where the frame clock reads the monotonic time; null restores the system clock.
+// Tests drive the clock through it.
+using TickSource = uint64_t (*)();
+void SetTickSource(TickSource _source);
+
+// The frame step, once per frame: the time since the previous step in
+// milliseconds, at most the maximum frame time (time beyond it is lost). The
+// first step gives 0.
+float Tick();
+// The current frame's time in milliseconds; 16 before the first step.
+float GetFrameDelta();
+// The clamp of the frame time, 100 ms unless set.
+void SetMaxFrameDelta(uint32_t _milliseconds);
+// Stores the frame period 1000 / fps in whole milliseconds (0 for 0 fps).
+void SetTargetFrameRate(uint32_t _framesPerSecond);
+uint32_t GetTargetFramePeriod();
+// Back to the state before the first step, with the default settings.
+void ResetFrameClock();
+
+} // namespace Kelvane::Engine
