@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Collections/Equality.h"
+#include "engine/Core/Assert.h"
 
 #include <cstdint>
 
@@ -56,6 +57,9 @@ bool Collection<T>::AddAll(const Collection<T>& _other)
     Iterator it = _other.GetIterator();
     if (it.m_count - 1 < 0)
         return false;
+    // Adding to a collection while walking it would read storage that the
+    // growth may already have released.
+    KELVANE_ASSERT(&_other != this, "Engine/Collections/Collection");
     while (it.m_index < it.m_count - 1)
         Add(it.m_collection->Next(it));
     return true;

@@ -281,6 +281,7 @@ TEST(ArrayAddAll, AppendsEveryElementOfAnotherCollection)
     EXPECT_TRUE(array.AddAll(other));
     EXPECT_EQ(Items(array), (IntVector{1, 2, 3}));
     EXPECT_FALSE(array.AddAll(Array<int>()));
+    EXPECT_DEATH(array.AddAll(array), "Engine/Collections/Collection");
 }
 
 } // namespace
