@@ -1,0 +1,153 @@
+#include "platform/audio/AudioKit.h"
+
+#include "engine/Core/Log.h"
+#include "platform/audio/Kit.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/Sound.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
+
+#include <chrono>
+#include <string>
+
+namespace Kelvane::AudioKit {
+
+namespace {
+
+// How often the kit's thread tops up the buffers; well inside one buffer's length.
+constexpr std::chrono::milliseconds kStreamInterval(10);
+
+std::unique_ptr<Kit> s_kit;
+
+void StreamLoop(Kit* _kit)
+{
+    alcSetThreadContext(_kit->context);
+    std::unique_lock guard(_kit->lock);
+    while (!_kit->stopping) {
+        _kit->ServiceSounds();
+        _kit->wake.wait_for(guard, kStreamInterval);
+    }
+    alcSetThreadContext(nullptr);
+}
+
+// The device and context, or none (sound off) with the reason logged.
+bool OpenOutput(Kit& _kit)
+{
+    const char* name = _kit.config.deviceName;
+    const std::string shownName = name != nullptr ? name : "default";
+    if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") != ALC_TRUE) {
+        Engine::LogError("Sound is off: OpenAL cannot give a thread its own context");
+        return false;
+    }
+    _kit.device = alcOpenDevice(name);
+    if (_kit.device == nullptr) {
+        Engine::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot be opened").c_str());
+        return false;
+    }
+    _kit.context = alcCreateContext(_kit.device, nullptr);
+    if (_kit.context == nullptr) {
+        Engine::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot mix").c_str());
+        alcCloseDevice(_kit.device);
+        _kit.device = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Kit* GetKit()
+{
+    return s_kit.get();
+}
+
+void Kit::ServiceSounds()
+{
+    for (const std::unique_ptr<Sound>& sound : sounds)
+        sound->Service(suspended);
+}
+
+ContextScope::ContextScope(ALCcontext* _context)
+    : m_previous(alcGetThreadContext())
+{
+    alcSetThreadContext(_context);
+}
+
+ContextScope::~ContextScope()
+{
+    alcSetThreadContext(m_previous);
+}
+
+bool Init(const Config& _config)
+{
+    if (s_kit != nullptr) {
+        Engine::LogError("The audio kit is already started");
+        return s_kit->context != nullptr;
+    }
+    auto kit = std::make_unique<Kit>();
+    kit->config = _config;
+    kit->resourceRoot = _config.resourceRoot != nullptr ? _config.resourceRoot : ".";
+    kit->mixers.push_back(std::make_unique<Mixer>("master", nullptr));
+    const bool soundOn = OpenOutput(*kit);
+    kit->config.deviceName = nullptr; // the caller's text may not outlive this call
+    kit->config.resourceRoot = nullptr;
+    if (soundOn && kit->config.streamOnOwnThread)
+        kit->streamer = std::thread(StreamLoop, kit.get());
+    s_kit = std::move(kit);
+    return soundOn;
+}
+
+void Update()
+{
+    if (s_kit == nullptr || s_kit->context == nullptr || s_kit->config.streamOnOwnThread)
+        return;
+    KitAccess access(*s_kit);
+    s_kit->ServiceSounds();
+}
+
+// The sources pause and the device keeps running: pausing some devices (the wave-file
+// writer among them) and starting them again damages their output.
+void Suspend()
+{
+    if (s_kit == nullptr || s_kit->context == nullptr)
+        return;
+    KitAccess access(*s_kit);
+    s_kit->suspended = true;
+    for (const std::unique_ptr<Sound>& sound : s_kit->sounds)
+        sound->Hold();
+}
+
+void Resume()
+{
+    if (s_kit == nullptr || s_kit->context == nullptr)
+        return;
+    KitAccess access(*s_kit);
+    s_kit->suspended = false;
+    s_kit->ServiceSounds();
+}
+
+void Shutdown()
+{
+    if (s_kit == nullptr)
+        return;
+    {
+        std::lock_guard guard(s_kit->lock);
+        s_kit->stopping = true;
+    }
+    s_kit->wake.notify_all();
+    if (s_kit->streamer.joinable())
+        s_kit->streamer.join();
+    {
+        KitAccess access(*s_kit);
+        s_kit->sounds.clear();
+        s_kit->mixers.clear();
+    }
+    if (s_kit->context != nullptr)
+        alcDestroyContext(s_kit->context);
+    if (s_kit->device != nullptr)
+        alcCloseDevice(s_kit->device);
+    s_kit.reset();
+}
+
+} // namespace Kelvane::AudioKit

@@ -1,0 +1,30 @@
+#pragma once
+
+// The audio kit: streamed sounds routed through a tree of named mixers, played on an
+// OpenAL device of its own. Start it once with Init and end it with Shutdown; the
+// mixers and sounds it hands out live until they are destroyed or the kit shuts down.
+// Calls may come from any thread: the kit locks its own state.
+
+namespace Kelvane::AudioKit {
+
+struct Config {
+    // Streams from a thread of the kit's own; when false, Update does the streaming.
+    bool streamOnOwnThread = false;
+    // The OpenAL output device to open; null for the default one.
+    const char* deviceName = nullptr;
+    // The folder that resource paths of sounds are relative to.
+    const char* resourceRoot = ".";
+};
+
+// Starts the kit with its master mixer. When no output device opens, the kit still
+// starts with sound off: mixers work, sounds cannot be made, and the result is false.
+bool Init(const Config& _config = Config());
+// Once per frame. Without a thread of its own the kit streams here.
+void Update();
+// Silences all output without losing the place of any sound, while the program is inactive.
+void Suspend();
+void Resume();
+// Destroys every sound and mixer and closes the device.
+void Shutdown();
+
+} // namespace Kelvane::AudioKit

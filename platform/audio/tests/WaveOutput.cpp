@@ -1,0 +1,134 @@
+#include "platform/audio/tests/WaveOutput.h"
+
+#include "tools/sounds/OggWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+namespace Kelvane::AudioKit::Tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kBlockFrames = 441;
+constexpr double kSoundingLevel = 0.01;
+
+uint32_t U32(const std::vector<uint8_t>& _bytes, size_t _at)
+{
+    return _bytes[_at] | _bytes[_at + 1] << 8 | _bytes[_at + 2] << 16 | uint32_t(_bytes[_at + 3]) << 24;
+}
+
+double BlockLevel(const WaveFile& _wave, size_t _block)
+{
+    double sum = 0.0;
+    const size_t first = _block * kBlockFrames * _wave.channels;
+    const size_t count = kBlockFrames * _wave.channels;
+    for (size_t i = first; i < first + count; ++i)
+        sum += double(_wave.samples[i]) * _wave.samples[i];
+    return std::sqrt(sum / double(count)) / 32768.0;
+}
+
+} // namespace
+
+const std::string& UseWaveOutput()
+{
+    static const std::string folder = [] {
+        const fs::path path = fs::temp_directory_path() / ("platform_audio_" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        std::ofstream config(path / "alsoft.conf");
+        config << "[general]\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
+                  "hrtf = false\ndither = false\n"
+               << "[wave]\nfile = " << (path / "out.wav").string() << "\n";
+        ::setenv("ALSOFT_CONF", (path / "alsoft.conf").c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+        return path.string();
+    }();
+    return folder;
+}
+
+std::string GetWaveOutputPath()
+{
+    return UseWaveOutput() + "/out.wav";
+}
+
+std::string MakeOggFile(const std::string& _name, const Tools::Pcm& _pcm)
+{
+    const std::string path = UseWaveOutput() + "/" + _name;
+    return Tools::WriteOgg(path, _pcm, 0.4f) ? path : std::string();
+}
+
+bool ReadWaveFile(const std::string& _path, WaveFile& _wave)
+{
+    std::ifstream in(_path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return false;
+    _wave = WaveFile();
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = U32(bytes, at + 4);
+        const size_t body = at + 8;
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
+            _wave.channels = bytes[body + 2] | bytes[body + 3] << 8;
+            _wave.rate = U32(bytes, body + 4);
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            const size_t end = std::min(bytes.size(), body + size_t(size));
+            _wave.samples.resize((end - body) / 2);
+            std::memcpy(_wave.samples.data(), bytes.data() + body, _wave.samples.size() * 2);
+            return _wave.channels != 0;
+        }
+        at = body + size + size % 2;
+    }
+    return false;
+}
+
+std::vector<bool> FindSoundingBlocks(const WaveFile& _wave)
+{
+    std::vector<bool> blocks(_wave.GetFrameCount() / kBlockFrames);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = BlockLevel(_wave, i) > kSoundingLevel;
+    return blocks;
+}
+
+size_t CountSounding(const std::vector<bool>& _blocks)
+{
+    return size_t(std::count(_blocks.begin(), _blocks.end(), true));
+}
+
+size_t LongestInnerSilence(const std::vector<bool>& _blocks)
+{
+    size_t longest = 0, run = 0;
+    bool seenSound = false;
+    for (bool sounding : _blocks) {
+        if (sounding) {
+            if (seenSound)
+                longest = std::max(longest, run);
+            seenSound = true;
+            run = 0;
+        } else
+            ++run;
+    }
+    return longest;
+}
+
+double SoundingLevel(const WaveFile& _wave)
+{
+    const std::vector<bool> blocks = FindSoundingBlocks(_wave);
+    std::vector<double> levels;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i])
+            levels.push_back(BlockLevel(_wave, i));
+    if (levels.empty())
+        return 0.0;
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
+}
+
+} // namespace Kelvane::AudioKit::Tests
