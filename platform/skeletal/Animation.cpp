@@ -37,15 +37,19 @@ void spAnimation_apply(const spAnimation* _animation, spSkeleton* _skeleton, flo
     if (_animation == nullptr || _skeleton == nullptr || !(_alpha > 0.0f))
         return;
     const float duration = _animation->duration;
-    float time = std::max(_time, 0.0f);
+    float time = std::isfinite(_time) ? std::max(_time, 0.0f) : 0.0f;
     time = _loop && duration > 0.0f ? std::fmod(time, duration) : std::min(time, duration);
     _alpha = std::min(_alpha, 1.0f);
 
     for (const spTimeline& timeline : _animation->timelines)
     {
+        // An animation of other data may name bones or slots this skeleton lacks.
+        const bool ofSlot = timeline.kind == SP_TIMELINE_COLOUR || timeline.kind == SP_TIMELINE_ATTACHMENT;
+        if (timeline.target >= static_cast<int>(ofSlot ? _skeleton->slots.size() : _skeleton->bones.size()))
+            continue;
         float values[4];
         const spTimelineKey& key = Sample(timeline, time, values);
-        if (timeline.kind == SP_TIMELINE_COLOUR || timeline.kind == SP_TIMELINE_ATTACHMENT)
+        if (ofSlot)
         {
             spSlot& slot = _skeleton->slots[timeline.target];
             if (timeline.kind == SP_TIMELINE_ATTACHMENT)

@@ -180,6 +180,22 @@ TEST_F(PoseTest, SlotKeysSetColourAndAttachmentsFromTheSkinThenTheDefaultSkin)
     EXPECT_EQ(m_hero.skeleton->drawOrder[1], &Slot("arm"));
 }
 
+TEST_F(PoseTest, AnAnimationOfOtherDataLeavesBonesAndSlotsTheSkeletonLacksAlone)
+{
+    tools::SkeletonSource dot = HeroSource();
+    dot.name = "dot";
+    dot.bones.resize(1);
+    dot.slots.clear();
+    dot.skins.clear();
+    dot.animations.clear();
+    InstallFiles(dot);
+    LoadedSkeleton small("dot");
+    ASSERT_NE(small.skeleton, nullptr);
+    spAnimation_apply(spSkeletonData_findAnimation(m_hero.data, "rotate"), small.skeleton, 0.25f, false, 1.0f);
+    spAnimation_apply(spSkeletonData_findAnimation(m_hero.data, "walk"), small.skeleton, 0.25f, false, 1.0f);
+    EXPECT_NEAR(small.skeleton->root->rotation, 90.0f, kTolerance);
+}
+
 TEST_F(PoseTest, SkeletonClockAdvancesWithUpdate)
 {
     spSkeleton_update(m_hero.skeleton, 0.25f);
