@@ -1,0 +1,25 @@
+#include "engine/IO/FileStream.h"
+
+#include "engine/Core/Assert.h"
+#include "engine/IO/PlatformFile.h"
+
+namespace Kelvane::Engine {
+
+FileStream::FileStream(void* _handle)
+    : m_pHandle(_handle)
+    , m_Size(Platform::File::GetSize(_handle))
+{
+    KELVANE_ASSERT(m_Size != -1, "Engine/IO/FileStream");
+}
+
+FileStream::~FileStream()
+{
+    Platform::File::Close(m_pHandle);
+}
+
+int32_t FileStream::Read(void* _buffer, int32_t _count)
+{
+    return Platform::File::Read(_buffer, _count, m_pHandle);
+}
+
+} // namespace Kelvane::Engine

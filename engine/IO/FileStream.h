@@ -1,0 +1,28 @@
+#pragma once
+#include "engine/Core/Class.h"
+
+#include <cstdint>
+
+namespace Kelvane::Engine {
+
+// A reference-counted reader over an open file handle; closes it when destroyed.
+class FileStream : public Object {
+    KELVANE_CLASS(FileStream, Object)
+
+public:
+    // Takes the handle; a handle whose size cannot be read is a programming error.
+    explicit FileStream(void* _handle);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // Bytes read; -1 on a read error.
+    int32_t Read(void* _buffer, int32_t _count);
+    int32_t GetSize() const { return m_Size; }
+
+private:
+    void* m_pHandle;
+    int32_t m_Size;
+};
+
+} // namespace Kelvane::Engine

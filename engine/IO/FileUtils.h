@@ -1,0 +1,48 @@
+#pragma once
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whole-file and folder helpers for game code, on paths held as standard strings.
+// Every path goes through the platform file layer (schemes and search order apply)
+// unless a function says otherwise.
+namespace Kelvane::Engine::FileUtils {
+
+// CRC-32 of the whole file; 0 when it cannot be opened.
+uint32_t GetFileCrc32(const std::string& _path);
+// Unpacks "<name>.gz" into "<name>" beside it and removes the packed file. False,
+// with both files as they were, when the name has no extension, the packed data is
+// corrupt or the target cannot be written.
+bool UnpackGzFile(const std::string& _path);
+// The text after the last "."; empty when there is none.
+std::string GetExtension(const std::string& _path);
+// Makes every folder of the file path's folder part; always true.
+bool CreateDirectories(const std::string& _path);
+// Deletes every file of the folder (path ends with a separator); false when the
+// folder cannot be opened or a deletion failed.
+bool DeleteDirectoryContents(const std::string& _folder);
+bool DeleteFile(const std::string& _path);
+bool FileExists(const std::string& _path);
+// False when the source does not exist or the target cannot be written.
+bool CopyFile(const std::string& _source, const std::string& _target);
+// The whole file in a new[] buffer the caller deletes; _size is the bytes read.
+bool ReadFile(const std::string& _path, char*& _buffer, size_t& _size);
+// As ReadFile with a 0 byte after the data; _size is the file size.
+bool ReadTextFile(const std::string& _path, char*& _buffer, size_t& _size);
+// True when every byte was written.
+bool WriteFile(const std::string& _path, const void* _data, size_t _length);
+// Appends folder + name for every file of the folder (path ends with a separator).
+bool ListDirectory(const std::string& _folder, std::vector<std::string>& _paths);
+
+// Parses with comments allowed and a nesting limit; false when the file is
+// missing or the text is not valid JSON.
+bool LoadJsonFile(const std::string& _path, Json::Value& _value);
+bool LoadJsonFile(const char* _path, Json::Value& _value);
+bool SaveJsonFile(const std::string& _path, const Json::Value& _value, bool _styled);
+// Members of the source replace or are added to the target's; objects merge deeply.
+void MergeJson(const Json::Value& _source, Json::Value& _target);
+
+} // namespace Kelvane::Engine::FileUtils
