@@ -136,7 +136,7 @@ spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* _state, int 
     if (animation == nullptr)
     {
         skeletal::LogError("animation state",
-                               std::string("no animation named \"") + (_animationName ? _animationName : "") + "\"");
+                           std::string("no animation named \"") + (_animationName ? _animationName : "") + "\"");
         return nullptr;
     }
     return spAnimationState_setAnimation(_state, _trackIndex, animation, _loop);

@@ -40,14 +40,18 @@ public:
     const std::string& Problem() const { return m_reader.Problem(); }
 
 private:
-    std::string Name(const char* _what, std::set<std::string>& _seen)
+    std::string Name(const char* _what)
     {
         std::string name = m_reader.String(_what);
-        if (m_reader.Failed())
-            return name;
-        if (name.empty())
+        if (!m_reader.Failed() && name.empty())
             m_reader.Fail(std::string("empty ") + _what);
-        else if (!_seen.insert(name).second)
+        return name;
+    }
+
+    std::string UniqueName(const char* _what, std::set<std::string>& _seen)
+    {
+        std::string name = Name(_what);
+        if (!m_reader.Failed() && !_seen.insert(name).second)
             m_reader.Fail(std::string("second ") + _what + " \"" + name + "\"");
         return name;
     }
@@ -93,7 +97,7 @@ private:
         {
             spBoneData& bone = m_data.bones.emplace_back();
             bone.index = i;
-            bone.name = Name("bone name", names);
+            bone.name = UniqueName("bone name", names);
             const int parent = m_reader.I16("bone parent");
             if (i == 0 ? parent != -1 : parent < 0 || parent >= i)
                 m_reader.Fail("bone \"" + bone.name + "\" has parent " + std::to_string(parent) +
@@ -116,7 +120,7 @@ private:
         {
             spSlotData& slot = m_data.slots.emplace_back();
             slot.index = i;
-            slot.name = Name("slot name", names);
+            slot.name = UniqueName("slot name", names);
             const int bone = Index(m_reader.U16("slot bone"), m_data.bones.size(), "slot bone");
             float* channels[4] = {&slot.colour.r, &slot.colour.g, &slot.colour.b, &slot.colour.a};
             for (float* channel : channels)
@@ -198,13 +202,12 @@ private:
         for (int i = 0; i < count && !m_reader.Failed(); ++i)
         {
             auto skin = std::make_unique<spSkin>();
-            skin->name = Name("skin name", names);
+            skin->name = UniqueName("skin name", names);
             const std::uint16_t attachmentCount = Count("skin attachment count", 7);
             for (int j = 0; j < attachmentCount && !m_reader.Failed(); ++j)
             {
                 const int slot = Index(m_reader.U16("attachment slot"), m_data.slots.size(), "attachment slot");
-                std::set<std::string> noUniqueness;
-                std::string name = Name("attachment name", noUniqueness);
+                std::string name = Name("attachment name");
                 const std::uint8_t type = m_reader.U8("attachment type");
                 if (!m_reader.Failed() && m_binary.atlas == nullptr)
                     m_reader.Fail("attachment \"" + name + "\" needs an atlas, and none was given");
@@ -300,7 +303,7 @@ private:
         for (int i = 0; i < count && !m_reader.Failed(); ++i)
         {
             spAnimation& animation = m_data.animations.emplace_back();
-            animation.name = Name("animation name", names);
+            animation.name = UniqueName("animation name", names);
             animation.duration = m_reader.F32("animation duration");
             if (animation.duration < 0.0f)
                 m_reader.Fail("animation \"" + animation.name + "\" has a negative duration");

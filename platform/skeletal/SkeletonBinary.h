@@ -16,5 +16,6 @@ struct spSkeletonBinary
 spSkeletonBinary* spSkeletonBinary_create(spAtlas* _atlas);
 void spSkeletonBinary_dispose(spSkeletonBinary* _binary);
 // Reads the file through the host's file hook; null (with the error logged and kept) when it is
-// missing or malformed. The caller disposes the data with spSkeletonData_dispose.
+// missing or malformed. The caller disposes the data with spSkeletonData_dispose; the data points
+// into the atlas, which must outlive its use.
 spSkeletonData* spSkeletonBinary_readSkeletonDataFile(spSkeletonBinary* _binary, const char* _path);
