@@ -3,7 +3,8 @@
 // The audio kit: streamed sounds routed through a tree of named mixers, played on an
 // OpenAL device of its own. Start it once with Init and end it with Shutdown; the
 // mixers and sounds it hands out live until they are destroyed or the kit shuts down.
-// Calls may come from any thread: the kit locks its own state.
+// Calls may come from any thread: the kit locks its own state. Init and Shutdown
+// run while no other call is under way.
 
 namespace Kelvane::AudioKit {
 
