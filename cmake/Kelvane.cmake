@@ -15,7 +15,8 @@ function(kelvane_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(labels unit)
   if(ARG_THREADS)
-    list(APPEND labels thread)
+    # One label only: a list of labels does not survive test discovery.
+    set(labels thread)
     add_dependencies(thread_tests ${target})
   endif()
   gtest_discover_tests(${target}
