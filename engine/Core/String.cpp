@@ -85,11 +85,9 @@ String& String::operator=(const char* _text)
     return *this;
 }
 
-void String::Reserve(uint32_t _bytes)
+void String::Grow(uint32_t _bytes)
 {
     const uint64_t needed = uint64_t(_bytes) + 1;
-    if (m_capacity >= needed)
-        return;
     if (IsInline()) {
         char* block = static_cast<char*>(MemAlloc(needed));
         MemCopy(block, m_data, m_length + 1);
@@ -166,11 +164,12 @@ void String::AppendChar(uint32_t _char)
 {
     if (_char == 0 || _char >= 0x80000000u)
         return;
-    char bytes[6];
-    uint32_t count;
+    if (m_length > UINT32_MAX - 8)
+        FatalError("string longer than 4 GiB");
+    Reserve(m_length + 6);
+    char* out = m_data + m_length;
     if (_char < 0x80) {
-        bytes[0] = static_cast<char>(_char);
-        count = 1;
+        *out++ = static_cast<char>(_char);
     } else {
         // Lead byte marker and payload bits by sequence length.
         static constexpr uint32_t kLimits[] = {0x800, 0x10000, 0x200000, 0x4000000, 0x80000000u};
@@ -178,15 +177,16 @@ void String::AppendChar(uint32_t _char)
         uint32_t extra = 0;
         while (_char >= kLimits[extra])
             ++extra;
-        count = extra + 2;
+        const uint32_t count = extra + 2;
         for (uint32_t i = count - 1; i > 0; --i, _char >>= 6)
-            bytes[i] = static_cast<char>(0x80 | (_char & 0x3F));
-        bytes[0] = static_cast<char>(kMarkers[extra] | _char);
+            out[i] = static_cast<char>(0x80 | (_char & 0x3F));
+        out[0] = static_cast<char>(kMarkers[extra] | _char);
+        out += count;
     }
-    const int32_t chars = m_numChars >= 0 ? m_numChars + 1 : -1;
-    Reserve(m_length + 6);
-    Append(bytes, count);
-    m_numChars = chars;
+    *out = 0;
+    m_length = static_cast<uint32_t>(out - m_data);
+    if (m_numChars >= 0)
+        ++m_numChars;
 }
 
 uint32_t String::DecodeChar(const char*& _cursor)

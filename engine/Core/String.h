@@ -27,7 +27,11 @@ public:
 
     // Room for _bytes text bytes and the terminator. Once on the heap, a string
     // stays there; heap growth doubles the capacity.
-    void Reserve(uint32_t _bytes);
+    void Reserve(uint32_t _bytes)
+    {
+        if (uint64_t(_bytes) + 1 > m_capacity)
+            Grow(_bytes);
+    }
 
     const char* CStr() const { return m_data; }
     const char* GetData() const { return m_data; }
@@ -91,6 +95,7 @@ private:
     static constexpr uint32_t kInlineSize = 44;
 
     bool IsInline() const { return m_data == m_inline; }
+    void Grow(uint32_t _bytes);
     void Append(const char* _bytes, uint32_t _count);
     // Byte position after stepping over _count sequences from the start.
     const char* SkipChars(int32_t _count) const;
