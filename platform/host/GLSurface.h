@@ -1,0 +1,25 @@
+#pragma once
+
+namespace Kelvane::Host {
+
+// Where the GL view draws: a window or an offscreen buffer, with the OpenGL ES 2 context that
+// draws into it. The frame buffer is always GL's default one (name 0).
+class GLSurface
+{
+public:
+    virtual ~GLSurface() = default;
+
+    virtual bool MakeCurrent() = 0;
+    // Shows the frame drawn since the last swap.
+    virtual void SwapBuffers() = 0;
+    // The drawable size in pixels.
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    // Pixels per window point (1 offscreen; 2 on a doubled display).
+    virtual float GetContentScale() const = 0;
+    // An extension entry point of the context, null when it has none.
+    virtual void* GetProcAddress(const char* _name) const = 0;
+    virtual bool IsHeadless() const = 0;
+};
+
+} // namespace Kelvane::Host

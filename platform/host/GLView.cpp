@@ -1,0 +1,80 @@
+#include "platform/host/GLView.h"
+
+#include "platform/host/HeadlessSurface.h"
+#include "platform/host/WindowSurface.h"
+
+#include <utility>
+
+namespace Kelvane::Host {
+
+namespace {
+
+const char* GLText(GLenum _name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(_name));
+    return text != nullptr ? text : "unknown";
+}
+
+} // namespace
+
+std::unique_ptr<GLView> GLView::Create(const ViewConfig& _config, std::string& _error)
+{
+    std::unique_ptr<GLSurface> surface;
+    if (_config.headless)
+        surface = HeadlessSurface::Create(_config.width, _config.height, _error);
+    else
+        surface = WindowSurface::Create(_config.title, _config.width, _config.height, _error);
+    if (surface == nullptr)
+        return nullptr;
+    return std::make_unique<GLView>(std::move(surface), _config.disabledExtensions);
+}
+
+GLView::GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions)
+    : m_surface(std::move(_surface))
+{
+    m_surface->MakeCurrent();
+    const GLSurface& surface = *m_surface;
+    m_extensions = GLExtensions::Probe(
+        GLText(GL_EXTENSIONS), [&surface](const char* _name) { return surface.GetProcAddress(_name); },
+        _disabledExtensions);
+}
+
+std::string GLView::Describe() const
+{
+    return std::string(GLText(GL_VERSION)) + " on " + GLText(GL_RENDERER) + ", " + std::to_string(GetWidth())
+           + "x" + std::to_string(GetHeight()) + (IsHeadless() ? " offscreen" : " window") + "; "
+           + m_extensions.Describe();
+}
+
+void GLView::Present()
+{
+    if (m_captureRequested)
+    {
+        m_capture = ReadFrame(GetWidth(), GetHeight());
+        m_captureRequested = false;
+        m_captured = true;
+    }
+    m_surface->SwapBuffers();
+    if (m_extensions.discardFramebuffer)
+    {
+        const GLenum colour = GL_COLOR_EXT;
+        m_extensions.DiscardFramebuffer(GL_FRAMEBUFFER, 1, &colour);
+    }
+}
+
+bool GLView::TakeCapture(Image& _image)
+{
+    if (!m_captured)
+        return false;
+    _image = std::move(m_capture);
+    m_capture = Image();
+    m_captured = false;
+    return true;
+}
+
+void GLView::HandleTouch(const TouchId& _id, TouchPhase _phase, float _x, float _y)
+{
+    m_touchSlots.Handle(_id, _phase, _x, _y, m_touchListener);
+}
+
+} // namespace Kelvane::Host

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/host/FrameCapture.h"
+#include "platform/host/GLExtensions.h"
+#include "platform/host/GLSurface.h"
+#include "platform/host/TouchSlots.h"
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <string>
+
+namespace Kelvane::Host {
+
+struct ViewConfig
+{
+    bool headless = false;
+    // Window points (offscreen: pixels).
+    int width = 480;
+    int height = 800;
+    std::string title = "Kelvane";
+    // GLExtensions bits to treat as missing.
+    unsigned disabledExtensions = 0;
+};
+
+// The one full-screen GL view: it owns the OpenGL ES 2 context and the surface it draws to,
+// presents each frame and turns the fingers into the touch listener's begin, move and end calls.
+class GLView
+{
+public:
+    // A window, or an offscreen buffer when the config asks for one; null with the reason in
+    // _error when it cannot be made. The context is current on return.
+    static std::unique_ptr<GLView> Create(const ViewConfig& _config, std::string& _error);
+    GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions);
+
+    GLView(const GLView&) = delete;
+    GLView& operator=(const GLView&) = delete;
+
+    // The drawable size in pixels.
+    int GetWidth() const { return m_surface->GetWidth(); }
+    int GetHeight() const { return m_surface->GetHeight(); }
+    float GetContentScale() const { return m_surface->GetContentScale(); }
+    bool IsHeadless() const { return m_surface->IsHeadless(); }
+    // What the renderer binds at the start of every frame: GL's default frame buffer, the
+    // window's or the offscreen buffer's; there is no separate colour render buffer.
+    GLuint GetViewFramebuffer() const { return 0; }
+    const GLExtensions& GetExtensions() const { return m_extensions; }
+    // "OpenGL ES 3.2 Mesa ... on llvmpipe ...; vertex array objects yes, ..."
+    std::string Describe() const;
+
+    bool MakeCurrent() { return m_surface->MakeCurrent(); }
+    // Shows the frame, then tells GL the colour buffer's contents need not be kept. A capture
+    // asked for is read first, while the frame is still there.
+    void Present();
+    // Reads the next presented frame.
+    void RequestCapture() { m_captureRequested = true; }
+    // Hands over the captured frame; false when none was presented since the request.
+    bool TakeCapture(Image& _image);
+
+    // Where touches go; null drops them (the slots still follow the fingers).
+    void SetTouchListener(ITouchListener* _listener) { m_touchListener = _listener; }
+    void HandleTouch(const TouchId& _id, TouchPhase _phase, float _x, float _y);
+    // Ends every held finger (the app lost the input focus).
+    void CancelTouches() { m_touchSlots.CancelAll(m_touchListener); }
+    const TouchSlots& GetTouchSlots() const { return m_touchSlots; }
+
+private:
+    std::unique_ptr<GLSurface> m_surface;
+    GLExtensions m_extensions;
+    TouchSlots m_touchSlots;
+    ITouchListener* m_touchListener = nullptr;
+    bool m_captureRequested = false;
+    bool m_captured = false;
+    Image m_capture;
+};
+
+} // namespace Kelvane::Host

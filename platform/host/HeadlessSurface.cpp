@@ -1,0 +1,133 @@
+#include "platform/host/HeadlessSurface.h"
+
+#include "platform/host/GLExtensions.h"
+
+#include <EGL/eglext.h>
+
+#include <cstdio>
+
+namespace Kelvane::Host {
+
+namespace {
+
+std::string EglFailure(const char* _what)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", _what, static_cast<unsigned>(eglGetError()));
+    return text;
+}
+
+EGLDisplay OpenDisplay()
+{
+    // Mesa's surfaceless platform needs no display server; without it, the default display
+    // (chosen by EGL_PLATFORM) is the fall-back.
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (clientExtensions != nullptr && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay != nullptr)
+        {
+            EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (display != EGL_NO_DISPLAY)
+                return display;
+        }
+    }
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+} // namespace
+
+std::unique_ptr<HeadlessSurface> HeadlessSurface::Create(int _width, int _height, std::string& _error)
+{
+    if (_width <= 0 || _height <= 0)
+    {
+        _error = "offscreen view size must be positive";
+        return nullptr;
+    }
+    std::unique_ptr<HeadlessSurface> surface(new HeadlessSurface());
+    surface->m_display = OpenDisplay();
+    if (surface->m_display == EGL_NO_DISPLAY)
+    {
+        _error = "no EGL display for offscreen rendering";
+        return nullptr;
+    }
+    if (eglInitialize(surface->m_display, nullptr, nullptr) != EGL_TRUE)
+    {
+        _error = EglFailure("eglInitialize");
+        surface->m_display = EGL_NO_DISPLAY;
+        return nullptr;
+    }
+
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (eglChooseConfig(surface->m_display, configAttributes, &config, 1, &configCount) != EGL_TRUE
+        || configCount == 0)
+    {
+        _error = "no EGL configuration with an RGBA8 pbuffer for OpenGL ES 2";
+        return nullptr;
+    }
+    if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
+    {
+        _error = EglFailure("eglBindAPI(OpenGL ES)");
+        return nullptr;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    surface->m_context = eglCreateContext(surface->m_display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (surface->m_context == EGL_NO_CONTEXT)
+    {
+        _error = EglFailure("eglCreateContext(OpenGL ES 2)");
+        return nullptr;
+    }
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, _width, EGL_HEIGHT, _height, EGL_NONE};
+    surface->m_surface = eglCreatePbufferSurface(surface->m_display, config, surfaceAttributes);
+    if (surface->m_surface == EGL_NO_SURFACE)
+    {
+        _error = EglFailure("eglCreatePbufferSurface");
+        return nullptr;
+    }
+    surface->m_width = _width;
+    surface->m_height = _height;
+    if (!surface->MakeCurrent())
+    {
+        _error = EglFailure("eglMakeCurrent");
+        return nullptr;
+    }
+    return surface;
+}
+
+HeadlessSurface::~HeadlessSurface()
+{
+    if (m_display == EGL_NO_DISPLAY)
+        return;
+    if (eglGetCurrentContext() == m_context)
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_surface != EGL_NO_SURFACE)
+        eglDestroySurface(m_display, m_surface);
+    if (m_context != EGL_NO_CONTEXT)
+        eglDestroyContext(m_display, m_context);
+    // The display stays initialised: EGL hands out one per platform for the whole process, and
+    // terminating it unloads the driver under anyone else's feet.
+}
+
+bool HeadlessSurface::MakeCurrent()
+{
+    return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
+}
+
+void HeadlessSurface::SwapBuffers()
+{
+    // A pbuffer has one buffer; finishing the frame is all a swap means here.
+    eglSwapBuffers(m_display, m_surface);
+}
+
+void* HeadlessSurface::GetProcAddress(const char* _name) const
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(_name));
+}
+
+} // namespace Kelvane::Host

@@ -1,0 +1,127 @@
+#include "platform/host/HostApplication.h"
+
+#include "platform/host/SdlEvents.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace Kelvane::Host {
+
+bool HostApplication::Open(const ViewConfig& _config, std::string& _error)
+{
+    m_view = GLView::Create(_config, _error);
+    return m_view != nullptr;
+}
+
+int HostApplication::Run(IAppDelegate& _delegate)
+{
+    m_delegate = &_delegate;
+    m_runStart = std::chrono::steady_clock::now();
+    m_frameNumber = 0;
+    m_active = false;
+    m_quitRequested = false;
+    if (!_delegate.DidFinishLaunching())
+    {
+        m_delegate = nullptr;
+        return 1;
+    }
+    // The system makes a launched app active straight away.
+    Dispatch(HostEvent::Of(HostEvent::Kind::BecomeActive));
+
+    const bool headless = m_view->IsHeadless();
+    while (!m_quitRequested)
+    {
+        if (!headless)
+            PumpEvents(m_displayLink.IsRunning() ? m_displayLink.SecondsUntilDue(Now()) : -1.0);
+        if (m_quitRequested)
+            break;
+        if (!m_displayLink.IsRunning())
+        {
+            if (headless)
+                break;
+            continue;
+        }
+        // Offscreen, frames run back to back: the clock only moves when a frame fires.
+        if (headless || m_displayLink.SecondsUntilDue(Now()) <= 0.0)
+            FireFrame();
+    }
+    _delegate.WillTerminate();
+    m_delegate = nullptr;
+    return 0;
+}
+
+void HostApplication::Dispatch(const HostEvent& _event)
+{
+    switch (_event.kind)
+    {
+    case HostEvent::Kind::None:
+        break;
+    case HostEvent::Kind::Touch:
+        m_view->HandleTouch(_event.touch, _event.phase, _event.x, _event.y);
+        break;
+    case HostEvent::Kind::BecomeActive:
+        if (m_delegate != nullptr && !m_active)
+        {
+            m_active = true;
+            m_delegate->DidBecomeActive();
+        }
+        break;
+    case HostEvent::Kind::ResignActive:
+        if (m_delegate != nullptr && m_active)
+        {
+            m_active = false;
+            // Fingers held when the focus goes never see their release.
+            m_view->CancelTouches();
+            m_delegate->WillResignActive();
+        }
+        break;
+    case HostEvent::Kind::Quit:
+        m_quitRequested = true;
+        break;
+    }
+}
+
+void HostApplication::PumpEvents(double _timeoutSeconds)
+{
+    const WindowMetrics metrics{m_view->GetContentScale(), m_view->GetWidth(), m_view->GetHeight()};
+    SDL_Event event;
+    const bool waited = _timeoutSeconds < 0.0
+                            ? SDL_WaitEvent(&event) != 0
+                            : SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(_timeoutSeconds * 1000.0))) != 0;
+    if (!waited)
+        return;
+    do
+        Dispatch(TranslateSdlEvent(event, metrics));
+    while (SDL_PollEvent(&event) != 0);
+}
+
+double HostApplication::Now() const
+{
+    if (m_view->IsHeadless())
+        return static_cast<double>(m_frameNumber) / DisplayLink::kFramesPerSecond;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count();
+}
+
+void HostApplication::FireFrame()
+{
+    const double now = Now();
+    if (m_frameNumber == 0)
+        m_firstFrameTime = now;
+    // Offscreen, whole milliseconds land exactly on their frame.
+    const double elapsedMs = m_view->IsHeadless()
+                                 ? static_cast<double>(m_frameNumber) * 1000.0 / DisplayLink::kFramesPerSecond
+                                 : (now - m_firstFrameTime) * 1000.0;
+    m_touchScript.DeliverDue(m_frameNumber, elapsedMs, [this](const TouchScriptEvent& _event) {
+        Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
+    });
+    const bool lastFrame = m_frameLimit != 0 && m_frameNumber + 1 >= m_frameLimit;
+    if (lastFrame && m_captureLastFrame)
+        m_view->RequestCapture();
+    ++m_frameNumber;
+    m_displayLink.Fire(now);
+    if (lastFrame)
+        m_quitRequested = true;
+}
+
+} // namespace Kelvane::Host

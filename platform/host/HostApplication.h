@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/host/DisplayLink.h"
+#include "platform/host/GLView.h"
+#include "platform/host/HostEvent.h"
+#include "platform/host/TouchScript.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Kelvane::Host {
+
+// What the host tells the app about its life, in the order a run goes: launched, active (the
+// display link may start), inactive (it should stop), active again, ..., terminating.
+// Activation and resignation always alternate: the host never repeats either one.
+class IAppDelegate
+{
+public:
+    virtual ~IAppDelegate() = default;
+    // The view exists and its context is current; false ends the run before anything else.
+    virtual bool DidFinishLaunching() = 0;
+    virtual void DidBecomeActive() = 0;
+    virtual void WillResignActive() = 0;
+    // The last call; the view and its context still exist.
+    virtual void WillTerminate() = 0;
+};
+
+// Stands in for the system's application object: owns the GL view and the display link, turns
+// the system's events into the delegate's lifecycle calls and the view's touches, and runs the
+// loop that fires the display link.
+class HostApplication
+{
+public:
+    // Makes the view; false with the reason in _error.
+    bool Open(const ViewConfig& _config, std::string& _error);
+    GLView& GetView() { return *m_view; }
+    DisplayLink& GetDisplayLink() { return m_displayLink; }
+
+    // Stops the run after that many frames (0: no limit). Offscreen the run also ends as soon
+    // as the display link is stopped, since nothing could start it again.
+    void SetFrameLimit(std::uint64_t _frames) { m_frameLimit = _frames; }
+    // Captures the frame that reaches the frame limit (GLView::TakeCapture after the run).
+    void SetCaptureLastFrame(bool _capture) { m_captureLastFrame = _capture; }
+    // Replays these touches into the view before the frames they are due at.
+    void SetTouchScript(TouchScript _script) { m_touchScript = std::move(_script); }
+
+    // After a successful Open: launches the delegate, makes it active, fires the display link
+    // until quit or the frame limit, then terminates it. Returns the process exit code: 0, or 1
+    // when launching failed.
+    int Run(IAppDelegate& _delegate);
+    // One event as if the system sent it: touches go to the view; lifecycle changes go to the
+    // delegate during a run.
+    void Dispatch(const HostEvent& _event);
+    // Ends the run after the current frame.
+    void Quit() { m_quitRequested = true; }
+    // Frames fired in this run (counting the one in progress during a tick).
+    std::uint64_t GetFrameNumber() const { return m_frameNumber; }
+
+private:
+    // Waits for system events until _timeoutSeconds pass (negative: until one comes) and
+    // dispatches them all.
+    void PumpEvents(double _timeoutSeconds);
+    // Seconds since the run started: real time in a window, one period a frame offscreen.
+    double Now() const;
+    void FireFrame();
+
+    std::unique_ptr<GLView> m_view;
+    DisplayLink m_displayLink;
+    TouchScript m_touchScript;
+    IAppDelegate* m_delegate = nullptr;
+    std::chrono::steady_clock::time_point m_runStart;
+    double m_firstFrameTime = 0.0;
+    std::uint64_t m_frameLimit = 0;
+    std::uint64_t m_frameNumber = 0;
+    bool m_captureLastFrame = false;
+    bool m_active = false;
+    bool m_quitRequested = false;
+};
+
+} // namespace Kelvane::Host

@@ -1,0 +1,111 @@
+#include "platform/host/HostOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace Kelvane::Host {
+
+namespace {
+
+constexpr std::uint64_t kMaxFrames = 100'000'000;
+constexpr int kMaxSide = 8192;
+
+template <typename Number>
+bool ParseNumber(std::string_view _text, Number& _value)
+{
+    const char* end = _text.data() + _text.size();
+    const auto [stop, error] = std::from_chars(_text.data(), end, _value);
+    return !_text.empty() && error == std::errc() && stop == end;
+}
+
+bool ParseSize(std::string_view _text, int& _width, int& _height)
+{
+    const std::size_t cross = _text.find('x');
+    return cross != std::string_view::npos && ParseNumber(_text.substr(0, cross), _width)
+           && ParseNumber(_text.substr(cross + 1), _height) && _width > 0 && _height > 0 && _width <= kMaxSide
+           && _height <= kMaxSide;
+}
+
+} // namespace
+
+bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options, std::string& _error)
+{
+    for (int i = 0; i < _argc; ++i)
+    {
+        const std::string_view option = _argv[i];
+        if (option == "--help" || option == "-h")
+        {
+            _options.help = true;
+            continue;
+        }
+        if (option == "--headless")
+        {
+            _options.headless = true;
+            continue;
+        }
+        const bool takesValue =
+            option == "--frames" || option == "--screenshot" || option == "--touches" || option == "--size";
+        if (!takesValue)
+        {
+            _error = "unknown option '" + std::string(option) + "'";
+            return false;
+        }
+        if (i + 1 >= _argc || _argv[i + 1][0] == '\0')
+        {
+            _error = std::string(option) + " needs a value";
+            return false;
+        }
+        const std::string_view value = _argv[++i];
+        if (option == "--frames")
+        {
+            if (!ParseNumber(value, _options.frames) || _options.frames == 0 || _options.frames > kMaxFrames)
+            {
+                _error = "--frames '" + std::string(value) + "' is not a frame count from 1 to "
+                         + std::to_string(kMaxFrames);
+                return false;
+            }
+        }
+        else if (option == "--size")
+        {
+            if (!ParseSize(value, _options.width, _options.height))
+            {
+                _error = "--size '" + std::string(value) + "' is not WIDTHxHEIGHT with sides from 1 to "
+                         + std::to_string(kMaxSide);
+                return false;
+            }
+        }
+        else if (option == "--screenshot")
+        {
+            _options.screenshotPath = value;
+        }
+        else
+        {
+            _options.touchesPath = value;
+        }
+    }
+    return true;
+}
+
+const char* HostUsage()
+{
+    return "options:\n"
+           "  --headless         render offscreen (chosen without a display)\n"
+           "  --frames N         stop after N frames (offscreen default: 60)\n"
+           "  --screenshot FILE  write the last frame as PNG (needs --frames in a window)\n"
+           "  --touches FILE     replay a touch script\n"
+           "  --size WxH         view size (default 480x800)\n";
+}
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+} // namespace Kelvane::Host

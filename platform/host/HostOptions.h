@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Kelvane::Host {
+
+// The game's command line, as far as the host reads it.
+struct HostOptions
+{
+    static constexpr std::uint64_t kDefaultHeadlessFrames = 60;
+
+    bool help = false;
+    bool headless = false;       // --headless (also chosen when there is no display)
+    std::uint64_t frames = 0;    // --frames N: stop after N frames; 0 = not given
+    std::string screenshotPath;  // --screenshot file.png: the last frame as PNG
+    std::string touchesPath;     // --touches file: a touch script to replay
+    int width = 480;             // --size WxH: the view in window points (offscreen: pixels)
+    int height = 800;
+};
+
+// Fills _options from the arguments after the program name; false with the problem in _error
+// for an unknown option, a missing value or a value out of range.
+bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options, std::string& _error);
+
+// The options as --help lists them.
+const char* HostUsage();
+
+// Whether a display server is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
+bool HasDisplay();
+
+} // namespace Kelvane::Host

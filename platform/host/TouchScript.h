@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/host/TouchSlots.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kelvane::Host {
+
+// A touch script replays timed touches as if fingers made them. Its text has one touch a line:
+//
+//     <time> <phase> <finger> <x> <y>
+//
+//   time    when the touch happens: "<n>f" just before frame n runs (the first frame is 0),
+//           or "<n>ms" at the first frame n milliseconds or more after the first frame (on the
+//           display link's clock: offscreen exactly 1000/60 ms a frame)
+//   phase   began, moved, ended or cancelled
+//   finger  0 to 9: which finger (a finger's touches follow each other as a real one's would)
+//   x y     the position in the view's pixels, origin at the top left (decimals allowed)
+//
+// Fields are separated by spaces or tabs. Blank lines and lines starting with '#' are ignored.
+// Lines fire in file order: each waits for its time, so a line timed earlier than the one
+// before it fires right after that one. A malformed line is reported with the file and line
+// number and skipped; the rest of the script still plays.
+//
+//     # drag from the centre to the right
+//     10f began 0 240 400
+//     20f moved 0 300 400
+//     500ms ended 0 360 400
+
+struct TouchScriptEvent
+{
+    bool inFrames = true; // at: a frame number, else milliseconds
+    std::uint64_t at = 0;
+    TouchPhase phase = TouchPhase::Began;
+    int finger = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    int line = 0;
+};
+
+class TouchScript
+{
+public:
+    static constexpr int kFingerCount = 10;
+
+    // Parses script text; _name (the file) prefixes each error: "<name>:<line>: <what>".
+    static TouchScript Parse(std::string_view _text, const std::string& _name, std::vector<std::string>& _errors);
+    // Reads and parses a file; an unreadable file is one error and an empty script.
+    static TouchScript Load(const std::string& _path, std::vector<std::string>& _errors);
+
+    const std::vector<TouchScriptEvent>& GetEvents() const { return m_events; }
+    bool IsFinished() const { return m_next == m_events.size(); }
+
+    // Hands every event that is due before frame _frame, _elapsedMs after the first frame, to
+    // _deliver in file order; each event is delivered once.
+    void DeliverDue(std::uint64_t _frame, double _elapsedMs,
+                    const std::function<void(const TouchScriptEvent&)>& _deliver);
+
+private:
+    std::vector<TouchScriptEvent> m_events;
+    std::size_t m_next = 0;
+};
+
+} // namespace Kelvane::Host

@@ -1,0 +1,104 @@
+#include "platform/host/WindowSurface.h"
+
+namespace Kelvane::Host {
+
+namespace {
+
+std::string SdlFailure(const char* _what)
+{
+    return std::string(_what) + " failed: " + SDL_GetError();
+}
+
+} // namespace
+
+std::unique_ptr<WindowSurface> WindowSurface::Create(const std::string& _title, int _width, int _height,
+                                                     std::string& _error)
+{
+    if (_width <= 0 || _height <= 0)
+    {
+        _error = "window size must be positive";
+        return nullptr;
+    }
+    // The ES context comes from EGL on X11 too, the same path as offscreen. Touches arrive as
+    // finger events and the mouse as mouse events, never one dressed as the other.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    std::unique_ptr<WindowSurface> surface(new WindowSurface());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        _error = SdlFailure("SDL video start-up");
+        return nullptr;
+    }
+    surface->m_videoStarted = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    surface->m_window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width,
+                                         _height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (surface->m_window == nullptr)
+    {
+        _error = SdlFailure("SDL window creation");
+        return nullptr;
+    }
+    surface->m_context = SDL_GL_CreateContext(surface->m_window);
+    if (surface->m_context == nullptr)
+    {
+        _error = SdlFailure("OpenGL ES 2 context creation");
+        return nullptr;
+    }
+    if (!surface->MakeCurrent())
+    {
+        _error = SdlFailure("making the OpenGL ES context current");
+        return nullptr;
+    }
+    // Swaps wait for the display's refresh where the driver allows; the display link paces anyway.
+    SDL_GL_SetSwapInterval(1);
+
+    SDL_GL_GetDrawableSize(surface->m_window, &surface->m_width, &surface->m_height);
+    int pointsWide = 0;
+    SDL_GetWindowSize(surface->m_window, &pointsWide, nullptr);
+    surface->m_contentScale = pointsWide > 0 ? static_cast<float>(surface->m_width) / pointsWide : 1.0f;
+    return surface;
+}
+
+WindowSurface::~WindowSurface()
+{
+    if (m_context != nullptr)
+    {
+        if (SDL_GL_GetCurrentContext() == m_context)
+            SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+    }
+    if (m_window != nullptr)
+        SDL_DestroyWindow(m_window);
+    if (m_videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowSurface::MakeCurrent()
+{
+    return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+}
+
+void WindowSurface::SwapBuffers()
+{
+    SDL_GL_SwapWindow(m_window);
+}
+
+void* WindowSurface::GetProcAddress(const char* _name) const
+{
+    return SDL_GL_GetProcAddress(_name);
+}
+
+} // namespace Kelvane::Host

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/host/GLSurface.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace Kelvane::Host {
+
+// A desktop window with an OpenGL ES 2 context, through SDL2.
+class WindowSurface : public GLSurface
+{
+public:
+    // Null with the reason in _error when there is no display or no ES 2 context for it.
+    // The size is in window points; the drawable may have more pixels on a high-density display.
+    static std::unique_ptr<WindowSurface> Create(const std::string& _title, int _width, int _height,
+                                                 std::string& _error);
+    ~WindowSurface() override;
+
+    WindowSurface(const WindowSurface&) = delete;
+    WindowSurface& operator=(const WindowSurface&) = delete;
+
+    bool MakeCurrent() override;
+    void SwapBuffers() override;
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    float GetContentScale() const override { return m_contentScale; }
+    void* GetProcAddress(const char* _name) const override;
+    bool IsHeadless() const override { return false; }
+
+private:
+    WindowSurface() = default;
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    bool m_videoStarted = false;
+    int m_width = 0;
+    int m_height = 0;
+    float m_contentScale = 1.0f;
+};
+
+} // namespace Kelvane::Host

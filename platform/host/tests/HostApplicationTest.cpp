@@ -1,0 +1,185 @@
+#include "platform/host/HostApplication.h"
+
+#include "platform/host/SdlEvents.h"
+#include "platform/host/tests/TouchRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Kelvane::Host {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Runs the display link while active, as the engine's delegate does, and writes down every call.
+class RecordingDelegate : public IAppDelegate, public IDisplayLinkTarget
+{
+public:
+    explicit RecordingDelegate(HostApplication& _host) : m_host(_host) {}
+
+    bool DidFinishLaunching() override
+    {
+        log.push_back("launch");
+        return launches;
+    }
+    void DidBecomeActive() override
+    {
+        log.push_back("active");
+        m_host.GetDisplayLink().Start(*this);
+    }
+    void WillResignActive() override
+    {
+        log.push_back("resign");
+        m_host.GetDisplayLink().Stop();
+    }
+    void WillTerminate() override { log.push_back("terminate"); }
+
+    void Tick(const DisplayLinkTime& _time) override
+    {
+        const int frame = static_cast<int>(stamps.size());
+        stamps.push_back(_time.timestamp);
+        log.push_back("tick " + std::to_string(frame));
+        // Each frame clears to a red of its own so a capture shows which frame it holds.
+        glClearColor(static_cast<float>(frame * 40) / 255.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (onTick)
+            onTick(frame);
+        m_host.GetView().Present();
+    }
+
+    bool launches = true;
+    std::function<void(int)> onTick;
+    Log log;
+    std::vector<double> stamps;
+
+private:
+    HostApplication& m_host;
+};
+
+class HostApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(host.Open(ViewConfig{.headless = true, .width = 32, .height = 32}, error)) << error;
+    }
+
+    HostApplication host;
+    RecordingDelegate delegate{host};
+};
+
+TEST_F(HostApplicationTest, OffscreenRunsTheFrameLimitBackToBack)
+{
+    // Long enough that a clock summed frame by frame would drift from the frame count.
+    constexpr int kFrames = 240;
+    host.SetFrameLimit(kFrames);
+    EXPECT_EQ(host.Run(delegate), 0);
+    Log expected{"launch", "active"};
+    for (int i = 0; i < kFrames; ++i)
+        expected.push_back("tick " + std::to_string(i));
+    expected.push_back("terminate");
+    EXPECT_EQ(delegate.log, expected);
+    EXPECT_EQ(host.GetFrameNumber(), std::uint64_t(kFrames));
+    ASSERT_EQ(delegate.stamps.size(), std::size_t(kFrames));
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_DOUBLE_EQ(delegate.stamps[i], i * DisplayLink::kFrameSeconds);
+}
+
+TEST_F(HostApplicationTest, AFailedLaunchEndsTheRunAtOnce)
+{
+    delegate.launches = false;
+    host.SetFrameLimit(5);
+    EXPECT_EQ(host.Run(delegate), 1);
+    EXPECT_EQ(delegate.log, (Log{"launch"}));
+}
+
+TEST_F(HostApplicationTest, OffscreenRunEndsWhenTheDisplayLinkStops)
+{
+    host.SetFrameLimit(100);
+    delegate.onTick = [this](int _frame) {
+        if (_frame == 1)
+            host.GetDisplayLink().Stop();
+    };
+    host.Run(delegate);
+    EXPECT_EQ(delegate.log, (Log{"launch", "active", "tick 0", "tick 1", "terminate"}));
+}
+
+TEST_F(HostApplicationTest, QuitEndsTheRunAfterTheCurrentFrame)
+{
+    delegate.onTick = [this](int _frame) {
+        if (_frame == 2)
+            host.Quit();
+    };
+    host.Run(delegate);
+    EXPECT_EQ(delegate.log, (Log{"launch", "active", "tick 0", "tick 1", "tick 2", "terminate"}));
+}
+
+TEST_F(HostApplicationTest, ActivationAndResignationAlternateWithoutRepeats)
+{
+    host.SetFrameLimit(3);
+    delegate.onTick = [this](int _frame) {
+        if (_frame != 0)
+            return;
+        for (HostEvent::Kind kind : {HostEvent::Kind::ResignActive, HostEvent::Kind::ResignActive,
+                                     HostEvent::Kind::BecomeActive, HostEvent::Kind::BecomeActive})
+            host.Dispatch(HostEvent::Of(kind));
+    };
+    host.Run(delegate);
+    EXPECT_EQ(delegate.log, (Log{"launch", "active", "tick 0", "resign", "active", "tick 1", "tick 2", "terminate"}));
+}
+
+TEST_F(HostApplicationTest, ResigningEndsHeldTouches)
+{
+    TouchRecorder recorder;
+    host.GetView().SetTouchListener(&recorder);
+    host.SetFrameLimit(2);
+    delegate.onTick = [this](int _frame) {
+        if (_frame == 0)
+        {
+            host.Dispatch(HostEvent::Touched(TouchId{kMouseTouchDevice, 0}, TouchPhase::Began, 4.0f, 5.0f));
+            host.Dispatch(HostEvent::Of(HostEvent::Kind::ResignActive));
+            host.Dispatch(HostEvent::Of(HostEvent::Kind::BecomeActive));
+        }
+    };
+    host.Run(delegate);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 4,5", "ended 4,5"}));
+}
+
+TEST_F(HostApplicationTest, ReplaysATouchScriptBeforeTheFramesItIsDueAt)
+{
+    std::vector<std::string> errors;
+    host.SetTouchScript(TouchScript::Parse("0f began 0 10 20\n"
+                                           "2f moved 0 30 40\n"
+                                           "1f began 1 1 1\n" // due already: right after the line before
+                                           "50ms ended 0 50 60\n"
+                                           "99f ended 1 1 1\n", // past the run: never delivered
+                                           "test", errors));
+    ASSERT_TRUE(errors.empty());
+    TouchRecorder recorder;
+    host.GetView().SetTouchListener(&recorder);
+    host.SetFrameLimit(5);
+    Log seen;
+    delegate.onTick = [&](int _frame) {
+        for (const std::string& call : recorder.calls)
+            seen.push_back(std::to_string(_frame) + ": " + call);
+        recorder.calls.clear();
+    };
+    host.Run(delegate);
+    EXPECT_EQ(seen, (Log{"0: began 10,20", "2: moved 30,40", "2: began 1,1", "3: ended 50,60"}));
+}
+
+TEST_F(HostApplicationTest, CapturesTheFrameThatReachesTheLimit)
+{
+    host.SetFrameLimit(3);
+    host.SetCaptureLastFrame(true);
+    host.Run(delegate);
+    Image image;
+    ASSERT_TRUE(host.GetView().TakeCapture(image));
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.PixelAt(16, 16)[0], 80) << "the third frame's red";
+}
+
+} // namespace
+} // namespace Kelvane::Host

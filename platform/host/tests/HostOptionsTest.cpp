@@ -1,0 +1,69 @@
+#include "platform/host/HostOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Kelvane::Host {
+namespace {
+
+bool Parse(std::vector<const char*> _args, HostOptions& _options, std::string& _error)
+{
+    return ParseHostOptions(static_cast<int>(_args.size()), _args.data(), _options, _error);
+}
+
+TEST(HostOptions, ReadsEveryOption)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
+                       "--size", "320x240"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_FALSE(options.help);
+    EXPECT_EQ(options.frames, 120u);
+    EXPECT_EQ(options.screenshotPath, "shot.png");
+    EXPECT_EQ(options.touchesPath, "drag.touches");
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 240);
+
+    HostOptions defaults;
+    ASSERT_TRUE(Parse({}, defaults, error));
+    EXPECT_FALSE(defaults.headless);
+    EXPECT_EQ(defaults.frames, 0u);
+    EXPECT_TRUE(defaults.screenshotPath.empty());
+}
+
+TEST(HostOptions, RejectsBadArgumentsWithTheReason)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--screenshot", ""}, "--screenshot needs a value"},
+        {{"--frames", "0"}, "--frames '0'"},
+        {{"--frames", "-3"}, "--frames '-3'"},
+        {{"--frames", "12x"}, "--frames '12x'"},
+        {{"--frames", "99999999999999999999999"}, "--frames '99999999999999999999999'"},
+        {{"--size", "640"}, "--size '640'"},
+        {{"--size", "0x480"}, "--size '0x480'"},
+        {{"--size", "640x-1"}, "--size '640x-1'"},
+        {{"--size", "640x480x2"}, "--size '640x480x2'"},
+        {{"--size", "99999x480"}, "--size '99999x480'"},
+    };
+    for (const Case& c : cases)
+    {
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error)) << c.problem;
+        EXPECT_EQ(error.rfind(c.problem, 0), 0u) << error;
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Host
