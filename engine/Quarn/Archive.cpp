@@ -213,6 +213,12 @@ int32_t Archive::FindMember(const String& _path) const
     return -1;
 }
 
+String Archive::GetMemberPath(uint32_t _index) const
+{
+    const uint16_t folder = m_pChunkLists[m_pListStarts[_index]];
+    return folder == 0 ? m_FileNames[_index] : m_FolderNames[folder - 1u] + "\\" + m_FileNames[_index];
+}
+
 ArchiveFile* Archive::OpenFile(const String& _path, const char* _mode)
 {
     if (!m_bOpen || !_mode || !(String(_mode) == "r" || String(_mode) == "rb"))

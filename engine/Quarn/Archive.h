@@ -56,6 +56,8 @@ public:
     const String& GetPath() const { return m_Path; }
     uint32_t GetFileCount() const { return m_FileNames.GetCount(); }
     const String& GetFileName(uint32_t _index) const { return m_FileNames[_index]; }
+    // The member's path inside the archive, folders joined with "\\".
+    String GetMemberPath(uint32_t _index) const;
     const LZDecoder& GetDecoder() const { return m_Decoder; }
 
 private:

@@ -4,7 +4,9 @@
 
 #include <json/reader.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace Kelvane::Engine {
 
@@ -12,33 +14,60 @@ namespace {
 
 constexpr int kNestingLimit = 256;
 
-JsonValue* Convert(const Json::Value& _value)
+// Engine strings end at a NUL byte: a text holding one could not be kept whole.
+bool HoldsNul(const char* _begin, const char* _end)
 {
-    if (_value.isObject() || _value.isArray()) {
-        JsonChunk* chunk = new JsonChunk(_value.isObject() ? JsonValue::kObject : JsonValue::kArray);
-        if (_value.isObject()) {
-            for (auto it = _value.begin(); it != _value.end(); ++it) {
-                JsonValue* child = Convert(*it);
-                child->SetName(String(it.name().c_str()));
-                chunk->AddChild(child);
-            }
-        } else {
-            for (const Json::Value& member : _value)
-                chunk->AddChild(Convert(member));
+    return std::memchr(_begin, 0, size_t(_end - _begin)) != nullptr;
+}
+
+JsonValue* Convert(const Json::Value& _value, String& _error);
+
+JsonChunk* ConvertChunk(const Json::Value& _value, String& _error)
+{
+    JsonChunk* chunk = new JsonChunk(_value.isObject() ? JsonValue::kObject : JsonValue::kArray);
+    for (auto it = _value.begin(); it != _value.end(); ++it) {
+        JsonValue* child = Convert(*it, _error);
+        if (!child) {
+            delete chunk;
+            return nullptr;
         }
-        return chunk;
+        chunk->AddChild(child);
+        if (!_value.isObject())
+            continue;
+        const std::string name = it.name();
+        if (HoldsNul(name.data(), name.data() + name.size())) {
+            _error = "member name with a NUL byte";
+            delete chunk;
+            return nullptr;
+        }
+        child->SetName(String(name.c_str()));
     }
+    return chunk;
+}
+
+JsonValue* Convert(const Json::Value& _value, String& _error)
+{
+    if (_value.isObject() || _value.isArray())
+        return ConvertChunk(_value, _error);
     JsonElement* element = new JsonElement();
-    if (_value.isBool())
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (_value.isBool()) {
         element->SetBoolean(_value.asBool());
-    else if (_value.isInt64())
+    } else if (_value.isInt64()) {
         element->SetInteger(_value.asInt64());
-    else if (_value.isNumeric())
+    } else if (_value.isNumeric()) {
         element->SetFloat(_value.asFloat());
-    else if (_value.isString())
-        element->SetText(String(_value.asCString()));
-    else
+    } else if (_value.getString(&begin, &end)) {
+        if (HoldsNul(begin, end)) {
+            _error = "string with a NUL byte";
+            delete element;
+            return nullptr;
+        }
+        element->SetText(String(std::string(begin, end).c_str()));
+    } else {
         element->SetNull();
+    }
     return element;
 }
 
@@ -62,7 +91,7 @@ JsonValue* ParseJsonText(const char* _text, size_t _length, String& _error)
         _error = _exception.what();
         return nullptr;
     }
-    return Convert(root);
+    return Convert(root, _error);
 }
 
 } // namespace Kelvane::Engine

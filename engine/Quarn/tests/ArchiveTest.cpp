@@ -85,6 +85,12 @@ TEST(ArchiveMembers, FoldersNamesAndCase)
     writer.AddFile("Data\\Levels\\L1.bin", Text("level"));
     WriteImage(folders.Documents() / "dl/content.dz", Build(writer));
     ASSERT_EQ(folders.Mount("ram://dl/content.dz"), 0);
+    Archive listed;
+    ASSERT_EQ(listed.Open(String("ram://dl/content.dz")), 0);
+    ASSERT_EQ(listed.GetFileCount(), 3u);
+    EXPECT_STREQ(listed.GetMemberPath(0).CStr(), "x.json");
+    EXPECT_STREQ(listed.GetMemberPath(1).CStr(), "locale\\EN\\x.json");
+    EXPECT_STREQ(listed.GetMemberPath(2).CStr(), "Data\\Levels\\L1.bin");
 
     EXPECT_EQ(ReadMember("x.json"), "root");
     EXPECT_EQ(ReadMember("LOCALE/en/X.JSON"), "english");

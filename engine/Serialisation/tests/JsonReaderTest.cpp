@@ -131,7 +131,8 @@ TEST(JsonText, CompactValidJsonOut)
 TEST(JsonText, MalformedOrDeepDocumentsFailCleanly)
 {
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
-    for (const std::string& text : {std::string("{\"a\": }"), std::string("{\"a\":1} x"), std::string("{\"a\":1,\"a\":2}"), deep}) {
+    for (const std::string& text : {std::string("{\"a\": }"), std::string("{\"a\":1} x"), std::string("{\"a\":1,\"a\":2}"),
+                                   std::string("{\"a\0\":1}", 9), std::string("[\"x\\u0000y\"]"), deep}) {
         String error;
         EXPECT_EQ(ParseJsonText(text.data(), text.size(), error), nullptr) << text.substr(0, 20);
         EXPECT_FALSE(error.IsEmpty());

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Kelvane::Tools {
+
+// Writes the bytes as _name in a scratch Documents folder of this process (set as
+// the file layer's folders on first use, removed at exit); the "ram://" path.
+std::string PutScratchFile(const char* _name, const uint8_t* _data, size_t _size);
+
+} // namespace Kelvane::Tools

@@ -1,0 +1,103 @@
+#include "tools/fuzz/FuzzTargets.h"
+#include "tools/fuzz/Mutator.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace Kelvane::Tools;
+
+namespace {
+
+struct Target {
+    const char* name; // also the fixture folder under testdata/fuzz
+    int (*run)(const uint8_t*, size_t);
+    std::vector<std::vector<uint8_t>> (*seeds)();
+};
+
+const Target kTargets[] = {
+    {"archive", FuzzArchive, ArchiveSeeds},
+    {"pack", FuzzPack, PackSeeds},
+    {"json", FuzzJson, JsonSeeds},
+};
+
+std::vector<std::vector<uint8_t>> Fixtures(const char* _name)
+{
+    std::vector<std::vector<uint8_t>> inputs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path("testdata/fuzz") / _name, error)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return inputs;
+}
+
+// The loop's log lines (every rejected input logs one) go nowhere while it runs.
+struct QuietErrors {
+    int saved = dup(STDERR_FILENO);
+    QuietErrors()
+    {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~QuietErrors()
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+};
+
+// KELVANE_FUZZ_SECONDS lengthens a run; KELVANE_FUZZ_ARTIFACT names a file that
+// holds each input before it runs, so a crash leaves it behind as a new fixture.
+void RunBounded(const Target& _target)
+{
+    const char* seconds = std::getenv("KELVANE_FUZZ_SECONDS");
+    const char* artifact = std::getenv("KELVANE_FUZZ_ARTIFACT");
+    const auto budget = std::chrono::milliseconds(seconds ? std::atoi(seconds) * 1000 : 4000);
+    std::vector<std::vector<uint8_t>> corpus = _target.seeds();
+    for (std::vector<uint8_t>& fixture : Fixtures(_target.name))
+        corpus.push_back(std::move(fixture));
+    ASSERT_FALSE(corpus.empty());
+
+    QuietErrors quiet;
+    auto run = [&](const std::vector<uint8_t>& _input) {
+        if (artifact)
+            std::ofstream(artifact, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(_input.data()), std::streamsize(_input.size()));
+        _target.run(_input.data(), _input.size());
+    };
+    for (const std::vector<uint8_t>& input : corpus)
+        run(input);
+    Mutator mutator(uint32_t(std::hash<std::string>()(_target.name)));
+    const auto end = std::chrono::steady_clock::now() + budget;
+    for (size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        const std::vector<uint8_t>& base = corpus[i % corpus.size()];
+        run(mutator.Mutate(base, corpus[(i * 7 + 3) % corpus.size()]));
+    }
+}
+
+} // namespace
+
+TEST(FuzzLoop, ArchiveReaderSurvivesMutatedArchives)
+{
+    RunBounded(kTargets[0]);
+}
+
+TEST(FuzzLoop, PackReaderSurvivesMutatedPacks)
+{
+    RunBounded(kTargets[1]);
+}
+
+TEST(FuzzLoop, JsonDescriptionSurvivesMutatedDocuments)
+{
+    RunBounded(kTargets[2]);
+}
