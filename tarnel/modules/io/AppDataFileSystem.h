@@ -1,0 +1,22 @@
+#pragma once
+#include "tarnel/modules/io/InputStream.h"
+#include "tarnel/modules/lang/Ptr.h"
+
+#include <string>
+
+namespace io {
+
+// File operations on paths relative to the app-data root.
+class AppDataFileSystem {
+public:
+    static std::string abspath(const std::string& _path);
+
+    static lang::Ptr<InputStream> openInputStream(const std::string& _path);
+    static bool exists(const std::string& _path);
+    static bool isDirectory(const std::string& _path);
+    static void createDirectory(const std::string& _path, bool _recursive);
+    // Replaces a folder at the target too.
+    static void rename(const std::string& _from, const std::string& _to);
+};
+
+} // namespace io
