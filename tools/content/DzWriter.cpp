@@ -1,5 +1,6 @@
 #include "tools/content/DzWriter.h"
 
+#include "engine/IO/PathNames.h"
 #include "tools/content/ByteWriter.h"
 #include "tools/content/LzmaChunk.h"
 
@@ -42,27 +43,11 @@ DzWriter::DzWriter(DzWriterOptions _options)
     m_options.chunkSize = std::max<uint32_t>(m_options.chunkSize, 1);
 }
 
-bool DzWriter::IsSafeRelativeName(std::string_view _name)
-{
-    if (_name.empty() || _name.front() == '/' || _name.front() == '\\')
-        return false;
-    if (_name.find(':') != std::string_view::npos || _name.find('\0') != std::string_view::npos)
-        return false;
-    size_t start = 0;
-    while (start <= _name.size()) {
-        size_t end = _name.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = _name.size();
-        if (_name.substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 bool DzWriter::AddFile(std::string_view _path, std::vector<uint8_t> _data)
 {
-    if (!IsSafeRelativeName(_path) || _path.back() == '/' || _path.back() == '\\')
+    // Member names become paths where archives are unpacked: the engine's rule for names from data.
+    if (_path.find('\0') != std::string_view::npos || !Engine::IsSafeRelativeName(std::string(_path).c_str())
+        || _path.back() == '/' || _path.back() == '\\')
         return false;
     std::string path(_path);
     std::replace(path.begin(), path.end(), '/', '\\');

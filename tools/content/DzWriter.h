@@ -54,10 +54,6 @@ public:
     // Builds and writes the archive and its part files next to it.
     bool Write(const std::filesystem::path& _path, std::string& _error) const;
 
-    // Whether a name taken from data may be used as a path: not empty, not absolute,
-    // no ".." piece and no ":" (so no scheme text).
-    static bool IsSafeRelativeName(std::string_view _name);
-
 private:
     struct Member {
         std::string folder; // "\\" separated, empty for the root
