@@ -102,6 +102,19 @@ TEST(ArchiveMembers, FoldersNamesAndCase)
     EXPECT_FALSE(File(String("ram://x.json")).Exists());
     TempFolders::Put(folders.Caches() / "x.json", "cached");
     EXPECT_EQ(ReadMember("x.json"), "cached");
+    // Writes never reach an archive: the member's path is written to Documents.
+    File(String("locale/EN/x.json")).Write("mine", 4); // no such folder in Documents: nothing written
+    EXPECT_EQ(ReadMember("locale/EN/x.json"), "english");
+    std::filesystem::create_directories(folders.Documents() / "locale/EN");
+    File(String("locale/EN/x.json")).Write("mine", 4);
+    EXPECT_EQ(TempFolders::Get(folders.Documents() / "locale/EN/x.json"), "mine");
+    EXPECT_EQ(ReadMember("locale/EN/x.json"), "mine");
+    ArchiveFile* member = listed.OpenFile(String("locale/EN/x.json"), "rb");
+    ASSERT_NE(member, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(listed.Read(text, 1, sizeof(text), member), 7u);
+    EXPECT_STREQ(text, "english");
+    listed.Close(member);
 }
 
 TEST(ArchiveMembers, TheArchiveMountedLastWins)
