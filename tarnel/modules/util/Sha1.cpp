@@ -1,0 +1,99 @@
+#include "tarnel/modules/util/Sha1.h"
+
+#include "tarnel/modules/util/BaseN.h"
+
+#include <cstring>
+
+namespace util {
+
+namespace {
+
+uint32_t rotateLeft(uint32_t _x, int _count)
+{
+    return (_x << _count) | (_x >> (32 - _count));
+}
+
+void compress(uint32_t _state[5], const uint8_t* _block)
+{
+    uint32_t w[80];
+    for (int i = 0; i < 16; ++i)
+        w[i] = (uint32_t(_block[4 * i]) << 24) | (uint32_t(_block[4 * i + 1]) << 16) |
+               (uint32_t(_block[4 * i + 2]) << 8) | _block[4 * i + 3];
+    for (int i = 16; i < 80; ++i)
+        w[i] = rotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3], e = _state[4];
+    for (int i = 0; i < 80; ++i) {
+        uint32_t f, k;
+        if (i < 20) {
+            f = (b & c) | (~b & d);
+            k = 0x5A827999;
+        } else if (i < 40) {
+            f = b ^ c ^ d;
+            k = 0x6ED9EBA1;
+        } else if (i < 60) {
+            f = (b & c) | (b & d) | (c & d);
+            k = 0x8F1BBCDC;
+        } else {
+            f = b ^ c ^ d;
+            k = 0xCA62C1D6;
+        }
+        uint32_t t = rotateLeft(a, 5) + f + e + k + w[i];
+        e = d;
+        d = c;
+        c = rotateLeft(b, 30);
+        b = a;
+        a = t;
+    }
+    _state[0] += a;
+    _state[1] += b;
+    _state[2] += c;
+    _state[3] += d;
+    _state[4] += e;
+}
+
+} // namespace
+
+Sha1Digest sha1Digest(const void* _bytes, std::size_t _length)
+{
+    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    const auto* bytes = static_cast<const uint8_t*>(_bytes);
+    std::size_t whole = _length / 64 * 64;
+    for (std::size_t offset = 0; offset < whole; offset += 64)
+        compress(state, bytes + offset);
+
+    // The tail, the 0x80 marker, zeros and the bit length fill one or two blocks.
+    uint8_t tail[128] = {};
+    std::size_t rest = _length - whole;
+    if (rest > 0)
+        std::memcpy(tail, bytes + whole, rest);
+    tail[rest] = 0x80;
+    std::size_t tailLength = rest < 56 ? 64 : 128;
+    uint64_t bits = static_cast<uint64_t>(_length) * 8;
+    for (int i = 0; i < 8; ++i)
+        tail[tailLength - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+    for (std::size_t offset = 0; offset < tailLength; offset += 64)
+        compress(state, tail + offset);
+
+    Sha1Digest digest;
+    for (int i = 0; i < 5; ++i) {
+        digest[4 * i] = static_cast<uint8_t>(state[i] >> 24);
+        digest[4 * i + 1] = static_cast<uint8_t>(state[i] >> 16);
+        digest[4 * i + 2] = static_cast<uint8_t>(state[i] >> 8);
+        digest[4 * i + 3] = static_cast<uint8_t>(state[i]);
+    }
+    return digest;
+}
+
+std::string sha1Hex(const std::string& _bytes)
+{
+    Sha1Digest digest = sha1Digest(_bytes.data(), _bytes.size());
+    return Hex::encode(digest.data(), digest.size());
+}
+
+std::string sha1Hex(const std::vector<uint8_t>& _bytes)
+{
+    Sha1Digest digest = sha1Digest(_bytes.data(), _bytes.size());
+    return Hex::encode(digest.data(), digest.size());
+}
+
+} // namespace util
