@@ -77,10 +77,10 @@ int32_t Archive::Open(const String& _path)
         m_bOpen = true;
         return kArchiveOk;
     }
-    int32_t result = Mount();
+    const char* what = "";
+    int32_t result = Mount(what);
     if (result != kArchiveOk) {
-        LogFailure(m_ChunkManager.GetResult() == result && *m_ChunkManager.GetLastError()
-                       ? m_ChunkManager.GetLastError() : "not a readable archive", nullptr);
+        LogFailure(what, nullptr);
         return result;
     }
     int32_t cut = m_BackslashPath.LastIndexOf('\\');
@@ -89,29 +89,34 @@ int32_t Archive::Open(const String& _path)
     return kArchiveOk;
 }
 
-int32_t Archive::Mount()
+int32_t Archive::Mount(const char*& _what)
 {
-    if (Platform::File::GetSize(m_pHandle) <= 0)
-        return kArchiveReadFailed;
-    if (Platform::File::Read(m_Header, sizeof(m_Header), m_pHandle) != int32_t(sizeof(m_Header)))
+    _what = "header cut short";
+    if (Platform::File::GetSize(m_pHandle) <= 0
+        || Platform::File::Read(m_Header, sizeof(m_Header), m_pHandle) != int32_t(sizeof(m_Header)))
         return kArchiveReadFailed;
     const uint32_t fileCount = m_Header[4] | uint32_t(m_Header[5]) << 8;
     const uint32_t folderCount = m_Header[6] | uint32_t(m_Header[7]) << 8;
+    _what = "not an archive (magic, flags or folder count)";
     if (!MemEqual(m_Header, "DTRZ", 4) || m_Header[8] != 0 || folderCount == 0)
         return kArchiveBadFormat;
 
+    _what = "name tables cut short";
     int32_t result = ReadNames(fileCount, m_FileNames);
     if (result == kArchiveOk)
         result = ReadNames(folderCount - 1, m_FolderNames);
-    if (result == kArchiveOk)
-        result = ReadChunkLists(fileCount);
-    if (result == kArchiveOk)
-        result = m_ChunkManager.AddDecoder(&m_Decoder);
-    if (result == kArchiveOk)
-        result = m_ChunkManager.Load(m_pHandle, &Archive::OpenPart, this);
-    if (result == kArchiveOk)
-        result = CheckChunkLists(fileCount, 0);
-    return result;
+    if (result != kArchiveOk)
+        return result;
+    _what = "chunk lists cut short or malformed";
+    if ((result = ReadChunkLists(fileCount)) != kArchiveOk)
+        return result;
+    m_ChunkManager.AddDecoder(&m_Decoder);
+    if ((result = m_ChunkManager.Load(m_pHandle, &Archive::OpenPart, this)) != kArchiveOk) {
+        _what = m_ChunkManager.GetLastError();
+        return result;
+    }
+    _what = "folder or chunk index beyond its table";
+    return CheckChunkLists(fileCount);
 }
 
 int32_t Archive::ReadNames(uint32_t _count, ObjectArray<String>& _names)
@@ -162,7 +167,7 @@ int32_t Archive::ReadChunkLists(uint32_t _fileCount)
 }
 
 // Folder and chunk indices are checked once here so that reading never looks them up blind.
-int32_t Archive::CheckChunkLists(uint32_t _fileCount, uint32_t)
+int32_t Archive::CheckChunkLists(uint32_t _fileCount)
 {
     for (uint32_t file = 0; file < _fileCount; ++file) {
         const uint16_t* list = m_pChunkLists + m_pListStarts[file];

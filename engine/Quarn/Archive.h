@@ -61,10 +61,11 @@ public:
     const LZDecoder& GetDecoder() const { return m_Decoder; }
 
 private:
-    int32_t Mount();
+    // A result code; _what names the failure for the log.
+    int32_t Mount(const char*& _what);
     int32_t ReadNames(uint32_t _count, ObjectArray<String>& _names);
     int32_t ReadChunkLists(uint32_t _fileCount);
-    int32_t CheckChunkLists(uint32_t _fileCount, uint32_t _listValues);
+    int32_t CheckChunkLists(uint32_t _fileCount);
     int32_t FindMember(const String& _path) const;
     // Starts the chunk under the handle from its beginning; false on failure.
     bool StartChunk(ArchiveFile* _file);
