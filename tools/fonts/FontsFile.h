@@ -1,0 +1,13 @@
+#pragma once
+#include "tools/fonts/FontBaker.h"
+
+#include <string>
+#include <vector>
+
+namespace Kelvane::Tools {
+
+// The fonts file text the engine's font loader reads: every member of every font,
+// ids written unsigned.
+std::string MakeFontsFileText(const std::vector<BakedFont>& _fonts);
+
+} // namespace Kelvane::Tools

@@ -1,0 +1,154 @@
+// fontbaker: renders the game's bitmap fonts from an outline font.
+//   fontbaker <font.ttf> <manifest> <out folder>
+// Manifest lines ('#' starts a comment):
+//   file <fonts file>                                    a fonts file, even without fonts
+//   font <fonts file> <pack> <font id> <pixels> <characters>
+// Writes every fonts file to the out folder and, per pack, the pages of its
+// fonts to "locale/EN/<pack>_x2.pack". Characters: latin or cyrillic.
+#include "tools/content/PackWriter.h"
+#include "tools/content/TextureBlobs.h"
+#include "tools/fonts/FontBaker.h"
+#include "tools/fonts/FontsFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Kelvane::Tools;
+
+namespace {
+
+void AddRange(std::vector<uint32_t>& _characters, uint32_t _first, uint32_t _last)
+{
+    for (uint32_t c = _first; c <= _last; ++c)
+        _characters.push_back(c);
+}
+
+bool CharacterSet(const std::string& _name, std::vector<uint32_t>& _characters)
+{
+    if (_name != "latin" && _name != "cyrillic")
+        return false;
+    AddRange(_characters, 0x20, 0x7E);
+    AddRange(_characters, 0xA0, 0x17F);
+    for (uint32_t c : {0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu})
+        _characters.push_back(c);
+    if (_name == "cyrillic")
+        AddRange(_characters, 0x400, 0x45F);
+    return true;
+}
+
+struct FontLine {
+    std::string fontsFile;
+    std::string pack;
+    uint32_t id;
+    uint32_t pixels;
+    std::string characters;
+};
+
+bool ReadManifest(const std::string& _path, std::vector<std::string>& _files, std::vector<FontLine>& _fonts)
+{
+    std::ifstream in(_path);
+    if (!in) {
+        std::fprintf(stderr, "fontbaker: cannot read %s\n", _path.c_str());
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string kind;
+        if (!(words >> kind))
+            continue;
+        std::string file;
+        words >> file;
+        if (kind == "file" && !file.empty()) {
+            _files.push_back(file);
+            continue;
+        }
+        FontLine font{file, "", 0, 0, ""};
+        std::string id;
+        if (kind != "font" || !(words >> font.pack >> id >> font.pixels >> font.characters)) {
+            std::fprintf(stderr, "fontbaker: %s line %d: expected 'file <name>' or 'font <file> <pack> <id> <pixels> <characters>'\n",
+                         _path.c_str(), number);
+            return false;
+        }
+        font.id = uint32_t(std::strtoul(id.c_str(), nullptr, 0));
+        _fonts.push_back(font);
+        _files.push_back(file);
+    }
+    return true;
+}
+
+bool WriteText(const std::filesystem::path& _path, const std::string& _text)
+{
+    std::ofstream out(_path, std::ios::binary);
+    out << _text;
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: fontbaker <font.ttf> <manifest> <out folder>\n");
+        return 2;
+    }
+    std::vector<std::string> files;
+    std::vector<FontLine> lines;
+    if (!ReadManifest(argv[2], files, lines))
+        return 1;
+    FontBaker baker;
+    std::string error;
+    if (!baker.Open(argv[1], error)) {
+        std::fprintf(stderr, "fontbaker: %s\n", error.c_str());
+        return 1;
+    }
+    std::map<std::string, std::vector<BakedFont>> fontsByFile;
+    std::map<std::string, PackWriter> packs;
+    for (const std::string& file : files)
+        fontsByFile[file];
+    for (const FontLine& line : lines) {
+        std::vector<uint32_t> characters;
+        BakedFont font;
+        if (!CharacterSet(line.characters, characters)) {
+            std::fprintf(stderr, "fontbaker: unknown characters '%s'\n", line.characters.c_str());
+            return 1;
+        }
+        if (!baker.Bake(line.id, line.pixels, characters, font, error)) {
+            std::fprintf(stderr, "fontbaker: font 0x%08X: %s\n", line.id, error.c_str());
+            return 1;
+        }
+        RegionRecord page;
+        page.textureId = font.pageTextureId;
+        page.sourceWidth = page.width = uint16_t(font.page.width);
+        page.sourceHeight = page.height = uint16_t(font.page.height);
+        PackWriter& pack = packs[line.pack];
+        pack.AddBlob(font.pageTextureId, kTextureTag, MakeTexturePayload(font.page));
+        pack.AddBlob(font.pageRegionId, kRegionTag, MakeRegionPayload(page));
+        font.page = Image(); // the pack holds it now
+        fontsByFile[line.fontsFile].push_back(std::move(font));
+    }
+
+    const std::filesystem::path out(argv[3]);
+    std::filesystem::create_directories(out / "locale" / "EN");
+    for (const auto& [file, fonts] : fontsByFile) {
+        if (!WriteText(out / file, MakeFontsFileText(fonts))) {
+            std::fprintf(stderr, "fontbaker: cannot write %s\n", (out / file).c_str());
+            return 1;
+        }
+    }
+    for (const auto& [name, pack] : packs) {
+        const std::string path = (out / "locale" / "EN" / (name + "_x2.pack")).string();
+        if (!pack.Write(path, error)) {
+            std::fprintf(stderr, "fontbaker: %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
