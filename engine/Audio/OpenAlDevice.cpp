@@ -1,0 +1,68 @@
+#include "engine/Audio/OpenAlDevice.h"
+
+#include "engine/Core/Log.h"
+
+#include <AL/al.h>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+ALCdevice* s_device = nullptr;
+ALCcontext* s_context = nullptr;
+int s_holders = 0;
+
+void Open()
+{
+    s_device = alcOpenDevice(nullptr);
+    if (s_device == nullptr) {
+        Engine::LogError("Sound effects are off: the default audio output cannot be opened");
+        return;
+    }
+    s_context = alcCreateContext(s_device, nullptr);
+    if (s_context == nullptr || alcMakeContextCurrent(s_context) != ALC_TRUE) {
+        Engine::LogError("Sound effects are off: the default audio output cannot mix");
+        if (s_context != nullptr)
+            alcDestroyContext(s_context);
+        alcCloseDevice(s_device);
+        s_context = nullptr;
+        s_device = nullptr;
+        return;
+    }
+    const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 1.0f);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+} // namespace
+
+bool OpenAlDevice::Acquire()
+{
+    if (s_holders++ == 0)
+        Open();
+    return s_context != nullptr;
+}
+
+void OpenAlDevice::Release()
+{
+    if (s_holders == 0 || --s_holders > 0)
+        return;
+    if (s_context != nullptr) {
+        if (alcGetCurrentContext() == s_context)
+            alcMakeContextCurrent(nullptr);
+        alcDestroyContext(s_context);
+        s_context = nullptr;
+    }
+    if (s_device != nullptr) {
+        alcCloseDevice(s_device);
+        s_device = nullptr;
+    }
+}
+
+ALCcontext* OpenAlDevice::GetContext()
+{
+    return s_context;
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <AL/alc.h>
+
+namespace Kelvane::Fizzgrove {
+
+// The process-wide OpenAL output of the sound effects: opened by the first holder,
+// closed when the last lets go. It is the process's current context; the music kit
+// keeps a device and context of its own.
+class OpenAlDevice {
+public:
+    // Counts one more holder; the first opens the default device and makes its context
+    // current. False (sound off, reason logged) when no output could be opened.
+    static bool Acquire();
+    // At the last holder, destroys the context and closes the device.
+    static void Release();
+    // Null while sound is off or no holder is left.
+    static ALCcontext* GetContext();
+};
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,120 @@
+#include "engine/Audio/AudioClip.h"
+#include "engine/Audio/SoundChannels.h"
+#include "engine/Audio/tests/ClipFixture.h"
+#include "engine/Audio/tests/WaveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Kelvane::Fizzgrove;
+using namespace Kelvane::Fizzgrove::Tests;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Channels : public ClipFixture {
+protected:
+    void SetUp() override
+    {
+        ClipFixture::SetUp();
+        PutWave("tick", PcmWave(1, 16, 441, 22050)); // 20 ms
+        PutWave("hum", PcmWave(2, 16, 22050, 22050)); // 1 s
+    }
+    void TearDown() override
+    {
+        for (int channel = 0; channel < SoundChannels::kChannelCount; ++channel)
+            SoundChannels::StopChannel(channel);
+        AudioClip::SetSoundSwitch(nullptr);
+    }
+
+    static bool WaitUntilSilent(int _channel)
+    {
+        for (int i = 0; i < 400 && SoundChannels::IsChannelPlaying(_channel); ++i)
+            std::this_thread::sleep_for(5ms);
+        return !SoundChannels::IsChannelPlaying(_channel);
+    }
+};
+
+TEST(SoundChannel, DefaultRecord)
+{
+    const SoundChannels::Channel channel;
+    EXPECT_EQ(channel.m_Index, 0);
+    EXPECT_EQ(channel.m_Volume, 256);
+    EXPECT_EQ(channel.m_Param, 0);
+    EXPECT_EQ(channel.m_Reserved, 0);
+    EXPECT_EQ(channel.m_Source, 0u);
+}
+
+TEST_F(Channels, TwentyFiveLoopingEffectsLeaveTheLastUnplayed)
+{
+    std::vector<std::unique_ptr<AudioClip>> clips;
+    for (int i = 0; i < SoundChannels::kChannelCount + 1; ++i)
+        clips.push_back(std::make_unique<AudioClip>("hum", 65536, 128));
+    for (int i = 0; i < SoundChannels::kChannelCount; ++i) {
+        ASSERT_EQ(clips[size_t(i)]->Play(false), i);
+        EXPECT_EQ(clips[size_t(i)]->GetChannel(), i);
+        EXPECT_TRUE(SoundChannels::IsChannelPlaying(i));
+    }
+    EXPECT_EQ(SoundChannels::FindFreeChannel(), -1);
+    EXPECT_EQ(clips.back()->Play(true), -1);
+    EXPECT_EQ(clips.back()->GetChannel(), -1);
+
+    EXPECT_TRUE(SoundChannels::StopChannel(5));
+    EXPECT_FALSE(SoundChannels::IsChannelPlaying(5));
+    EXPECT_EQ(SoundChannels::FindFreeChannel(), 5);
+    EXPECT_EQ(clips.back()->Play(false), 5);
+}
+
+TEST_F(Channels, FinishedEffectFreesItsChannel)
+{
+    AudioClip tick("tick", 65536, 256);
+    const int channel = tick.Play(true);
+    ASSERT_EQ(channel, 0);
+    EXPECT_TRUE(SoundChannels::IsChannelPlaying(channel));
+    ASSERT_TRUE(WaitUntilSilent(channel));
+    EXPECT_EQ(SoundChannels::FindFreeChannel(), channel);
+}
+
+TEST_F(Channels, LoopedEffectPlaysOnUntilStopped)
+{
+    AudioClip tick("tick", 65536, 256);
+    const int channel = tick.Play(false);
+    ASSERT_GE(channel, 0);
+    std::this_thread::sleep_for(150ms); // several times its length
+    EXPECT_TRUE(SoundChannels::IsChannelPlaying(channel));
+    EXPECT_TRUE(SoundChannels::StopChannel(channel));
+    EXPECT_FALSE(SoundChannels::IsChannelPlaying(channel));
+}
+
+TEST_F(Channels, ReplayWhilePlayingTakesASecondChannel)
+{
+    AudioClip hum("hum", 65536, 256);
+    EXPECT_EQ(hum.Play(true), 0);
+    EXPECT_EQ(hum.Play(true), 1);
+    EXPECT_TRUE(SoundChannels::IsChannelPlaying(0));
+    EXPECT_TRUE(SoundChannels::IsChannelPlaying(1));
+}
+
+TEST_F(Channels, SwitchedOffEffectsDoNotPlay)
+{
+    AudioClip::SetSoundSwitch([] { return false; });
+    AudioClip hum("hum", 65536, 256);
+    ASSERT_TRUE(hum.IsReady());
+    EXPECT_EQ(hum.Play(true), -1);
+    EXPECT_EQ(hum.GetChannel(), -1);
+    EXPECT_EQ(SoundChannels::FindFreeChannel(), 0);
+    EXPECT_FALSE(SoundChannels::IsChannelPlaying(0));
+}
+
+TEST_F(Channels, UnknownChannelsAreRefused)
+{
+    EXPECT_FALSE(SoundChannels::StopChannel(24));
+    EXPECT_FALSE(SoundChannels::IsChannelPlaying(-1));
+    EXPECT_FALSE(SoundChannels::SetChannelVolume(24, 10));
+}
+
+} // namespace
