@@ -1,0 +1,187 @@
+#include "engine/Graphics/DrawCall.h"
+
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/Material.h"
+
+namespace Kelvane::Engine {
+
+namespace {
+
+constexpr uint32_t kPositionCapacity = 49152;
+constexpr uint32_t kScratchCapacity = 50176;
+constexpr uint32_t kQuadTableQuads = kScratchCapacity / 4;
+
+// The frame's scratch buffers with their running totals.
+struct Scratch {
+    Vec2 positions[kPositionCapacity];
+    Vec2 uvs[kScratchCapacity];
+    Colour colours[kScratchCapacity];
+    uint16_t indices[kScratchCapacity];
+    uint32_t positionTotal = 0;
+    uint32_t uvTotal = 0;
+    uint32_t colourTotal = 0;
+    uint32_t indexTotal = 0;
+};
+
+Scratch& GetScratch()
+{
+    static Scratch* s_scratch = new Scratch();
+    return *s_scratch;
+}
+
+// Kept apart from the index scratch, which copied indices would otherwise overwrite.
+const uint16_t* BuildQuadTable()
+{
+    static uint16_t s_table[kQuadTableQuads * 4];
+    for (uint32_t q = 0; q < kQuadTableQuads; ++q) {
+        s_table[4 * q] = uint16_t(4 * q);
+        s_table[4 * q + 1] = uint16_t(4 * q + 2);
+        s_table[4 * q + 2] = uint16_t(4 * q + 3);
+        s_table[4 * q + 3] = uint16_t(4 * q + 1);
+    }
+    return s_table;
+}
+
+} // namespace
+
+DrawCall* DrawCall::Add()
+{
+    return DrawCallQueue::GetCurrent()->AddCall();
+}
+
+void DrawCall::RemoveLast()
+{
+    DrawCallQueue::GetCurrent()->RemoveLastCall();
+}
+
+void DrawCall::Init(Material* _material, uint32_t _primitive, float _depth)
+{
+    depth = int32_t(_depth * 16.0f);
+    material = _material;
+    colours = nullptr;
+    uvs = nullptr;
+    indices = nullptr;
+    positions = nullptr;
+    vertexCount = 0;
+    primitive = _primitive & 15;
+    premultiplied = _material != nullptr && _material->GetMode() == Material::kModePremultiplied ? 1 : 0;
+    nested = nullptr;
+    parent = nullptr;
+}
+
+void DrawCall::InitNested(DrawCallQueue* _queue, DrawCallQueue* _parent, float _depth)
+{
+    depth = int32_t(_depth * 16.0f);
+    material = nullptr;
+    colours = nullptr;
+    uvs = nullptr;
+    indices = nullptr;
+    positions = nullptr;
+    vertexCount = 0;
+    nested = _queue;
+    parent = _parent;
+}
+
+Vec2* DrawCall::AllocPositions(uint32_t _n)
+{
+    Scratch& s = GetScratch();
+    if (s.positionTotal + _n > kPositionLimit)
+        return nullptr;
+    Vec2* result = s.positions + s.positionTotal;
+    if (positions == nullptr) {
+        positions = result;
+        vertexCount = _n;
+    } else {
+        vertexCount = vertexCount + _n;
+    }
+    s.positionTotal += _n;
+    return result;
+}
+
+Vec2* DrawCall::AllocUVs(uint32_t _n)
+{
+    Scratch& s = GetScratch();
+    if (s.uvTotal + _n > kScratchLimit)
+        return nullptr;
+    Vec2* result = s.uvs + s.uvTotal;
+    if (uvs == nullptr)
+        uvs = result;
+    s.uvTotal += _n;
+    return result;
+}
+
+Colour* DrawCall::AllocColours(uint32_t _n)
+{
+    Scratch& s = GetScratch();
+    // Guarded like the positions: a frame never writes past the buffer.
+    if (s.colourTotal + _n > kScratchLimit)
+        return nullptr;
+    Colour* result = s.colours + s.colourTotal;
+    if (colours == nullptr)
+        colours = result;
+    s.colourTotal += _n;
+    return result;
+}
+
+void DrawCall::SetIndices(const uint16_t* _indices, uint32_t _count)
+{
+    indices = _indices;
+    indexCount = _count & kMaxIndexCount;
+}
+
+uint16_t* DrawCall::CopyIndices(const uint16_t* _source, uint32_t _n)
+{
+    Scratch& s = GetScratch();
+    if (s.indexTotal + _n > kScratchLimit)
+        return nullptr;
+    uint16_t* result = s.indices + s.indexTotal;
+    for (uint32_t i = 0; i < _n; ++i)
+        result[i] = _source[i];
+    s.indexTotal += _n;
+    return result;
+}
+
+uint32_t DrawCall::GetIndexTotal()
+{
+    return GetScratch().indexTotal;
+}
+
+const uint16_t* DrawCall::GetQuadIndices()
+{
+    static const uint16_t* s_table = BuildQuadTable();
+    return s_table;
+}
+
+void DrawCall::ResetScratch()
+{
+    Scratch& s = GetScratch();
+    s.positionTotal = 0;
+    s.uvTotal = 0;
+    s.colourTotal = 0;
+    s.indexTotal = 0;
+}
+
+uint32_t DrawCall::GetPositionTotal()
+{
+    return GetScratch().positionTotal;
+}
+
+uint32_t DrawCall::GetColourTotal()
+{
+    return GetScratch().colourTotal;
+}
+
+void DrawCall::Render(DrawCall& _call)
+{
+    if (_call.IsNested()) {
+        if (_call.nested != nullptr)
+            _call.nested->Flush();
+    } else if (_call.primitive == kPrimitiveIndexedTriangles) {
+        Platform::DrawIndexedTriangles(_call);
+    } else {
+        Platform::DrawQuads(_call);
+    }
+}
+
+} // namespace Kelvane::Engine

@@ -1,0 +1,452 @@
+#include "engine/Graphics/GLRenderer.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Core/Memory.h"
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/Material.h"
+#include "engine/Graphics/StateCache.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/IO/File.h"
+#include "platform/host/GLProgram.h"
+#include "platform/host/GLView.h"
+
+#include <string>
+
+namespace Kelvane::Engine::Platform {
+
+namespace {
+
+constexpr const char* kShaderFailed = "GL shader failed to compile.";
+
+struct ShaderProgram {
+    GLuint program = 0;
+    GLint position = -1;
+    GLint sourceColour = -1;
+    GLint texCoordIn = -1;
+    GLint projection = -1;
+    GLint texture = -1;
+    GLint isTextureEnabled = -1;
+};
+
+struct Renderer {
+    Host::GLView* view = nullptr;
+    const Host::GLExtensions* extensions = nullptr;
+    bool initialised = false;
+    ShaderProgram shader;
+    StateCache cache;
+    Colour requestedClear{uint8_t(0), uint8_t(108), uint8_t(0), uint8_t(0)};
+    int16_t clip[4] = {0, 0, 0, 0};
+    int32_t viewport[4] = {0, 0, 0, 0};
+    GLuint currentProgram = StateCache::kUnknown;
+    GLuint boundVertexArray = StateCache::kUnknown;
+    bool projectionUploaded = false;
+    float projection[16] = {};
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    DrawStats stats{0, 0, 0};
+};
+
+Renderer s_renderer;
+
+GLVertex* StagingVertices()
+{
+    // Position (0, 0), white, texture coordinate (0, 0) at start; lives for the process.
+    static GLVertex* s_vertices = [] {
+        auto* vertices = static_cast<GLVertex*>(MemAlloc(sizeof(GLVertex) * kStagingVertices));
+        for (uint32_t i = 0; i < kStagingVertices; ++i)
+            vertices[i] = GLVertex{0.0f, 0.0f, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255)), 0.0f, 0.0f};
+        return vertices;
+    }();
+    return s_vertices;
+}
+
+bool HasVertexArrays()
+{
+    return s_renderer.extensions != nullptr && s_renderer.extensions->vertexArrayObject;
+}
+
+void BindVertexArray(GLuint _name)
+{
+    if (!HasVertexArrays() || _name == s_renderer.boundVertexArray)
+        return;
+    s_renderer.extensions->BindVertexArray(_name);
+    s_renderer.boundVertexArray = _name;
+}
+
+void PointAttributes()
+{
+    const ShaderProgram& shader = s_renderer.shader;
+    const auto stride = GLsizei(sizeof(GLVertex));
+    glEnableVertexAttribArray(GLuint(shader.position));
+    glEnableVertexAttribArray(GLuint(shader.sourceColour));
+    glEnableVertexAttribArray(GLuint(shader.texCoordIn));
+    glVertexAttribPointer(GLuint(shader.position), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(GLuint(shader.sourceColour), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(8));
+    glVertexAttribPointer(GLuint(shader.texCoordIn), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+}
+
+bool IsTextured(const DrawCall& _call)
+{
+    return _call.material != nullptr && _call.material->GetTexture() != nullptr && _call.uvs != nullptr;
+}
+
+// Position and colour (white without colours); the texture coordinate only for a
+// textured call, else the slot keeps what it held.
+void WriteVertex(GLVertex& _vertex, const DrawCall& _call, uint32_t _index)
+{
+    _vertex.x = _call.positions[_index].x;
+    _vertex.y = _call.positions[_index].y;
+    _vertex.colour = _call.colours != nullptr ? _call.colours[_index]
+                                              : Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+    if (IsTextured(_call)) {
+        _vertex.u = _call.uvs[_index].x;
+        _vertex.v = _call.uvs[_index].y;
+    }
+}
+
+// Binds the vertex layout and the vertex buffer, then orphans the buffer and fills it.
+void UploadVertices(uint32_t _count)
+{
+    BindVertexArray(s_renderer.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, s_renderer.vertexBuffer);
+    if (!HasVertexArrays())
+        PointAttributes();
+    const auto bytes = GLsizeiptr(_count * sizeof(GLVertex));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
+    const Host::GLExtensions* extensions = s_renderer.extensions;
+    void* mapped = extensions != nullptr && extensions->mapBuffer
+                       ? extensions->MapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
+                       : nullptr;
+    if (mapped != nullptr) {
+        MemCopy(mapped, StagingVertices(), size_t(bytes));
+        extensions->UnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, StagingVertices());
+    }
+}
+
+void Unbind()
+{
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindVertexArray(0);
+}
+
+void Count(uint32_t _vertices)
+{
+    ++s_renderer.stats.draws;
+    s_renderer.stats.vertices += _vertices;
+    s_renderer.stats.lastVertices = _vertices;
+}
+
+// The texture and blend state of a call; false when its texture is not uploaded yet.
+bool SelectTexture(const DrawCall& _call)
+{
+    StateCache& cache = s_renderer.cache;
+    const ShaderProgram& shader = s_renderer.shader;
+    if (!IsTextured(_call)) {
+        // Blending starts off; shapes with alpha need it before any texture has drawn.
+        if (!cache.IsBlendOn()) {
+            cache.SetBlend(true);
+            cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+        }
+        cache.SetTextureEnabled(shader.isTextureEnabled, 0.0f);
+        return true;
+    }
+    const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
+    if (texture == nullptr)
+        return false;
+    cache.SetBlend(true);
+    cache.SetBlendFunc(_call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
+                                           : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    cache.SetTextureEnabled(shader.isTextureEnabled, 1.0f);
+    cache.SetSamplerUnit(shader.texture, 0);
+    cache.BindTexture(texture->name);
+    return true;
+}
+
+void LoadShaderProgram()
+{
+    ShaderProgram& shader = s_renderer.shader;
+    // From the bundle only: shader text is code, and the writable folders are not ours alone.
+    const String vertex = File("rom://Shader.vsh").ReadText();
+    const String fragment = File("rom://Shader.fsh").ReadText();
+    std::string error;
+    shader.program = Host::BuildProgram(vertex.CStr(), fragment.CStr(), error);
+    if (shader.program == 0) {
+        LogError(error.c_str());
+        FatalError(kShaderFailed);
+    }
+    shader.position = glGetAttribLocation(shader.program, "position");
+    shader.sourceColour = glGetAttribLocation(shader.program, "sourceColour");
+    shader.texCoordIn = glGetAttribLocation(shader.program, "texCoordIn");
+    shader.projection = glGetUniformLocation(shader.program, "projection");
+    shader.texture = glGetUniformLocation(shader.program, "texture");
+    shader.isTextureEnabled = glGetUniformLocation(shader.program, "isTextureEnabled");
+    if (shader.position < 0 || shader.sourceColour < 0 || shader.texCoordIn < 0)
+        FatalError(kShaderFailed);
+}
+
+void DeleteShaderProgram()
+{
+    if (s_renderer.shader.program != 0)
+        glDeleteProgram(s_renderer.shader.program);
+    s_renderer.shader = ShaderProgram();
+}
+
+void BuildProjection(float _width, float _height)
+{
+    float* m = s_renderer.projection;
+    for (int i = 0; i < 16; ++i)
+        m[i] = 0.0f;
+    m[0] = 2.0f / _width;
+    m[5] = -2.0f / _height;
+    m[10] = -1.0f;
+    m[12] = -1.0f;
+    m[13] = 1.0f;
+    m[15] = 1.0f;
+    s_renderer.projectionUploaded = false;
+}
+
+} // namespace
+
+void SetGLView(Host::GLView* _view)
+{
+    s_renderer.view = _view;
+}
+
+Host::GLView* InitialiseGraphics()
+{
+    Renderer& r = s_renderer;
+    if (r.view == nullptr || r.initialised)
+        return r.view;
+    r.extensions = &r.view->GetExtensions();
+    ComputeDisplayMetrics(uint32_t(r.view->GetWidth()), uint32_t(r.view->GetHeight()));
+    LoadShaderProgram();
+    r.cache.Reset();
+    r.currentProgram = StateCache::kUnknown;
+    r.boundVertexArray = StateCache::kUnknown;
+    r.clip[0] = r.clip[1] = r.clip[2] = r.clip[3] = 0;
+    for (int32_t& v : r.viewport)
+        v = 0;
+    if (HasVertexArrays()) {
+        r.extensions->GenVertexArrays(1, &r.vertexArray);
+        BindVertexArray(r.vertexArray);
+    }
+    glGenBuffers(1, &r.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), StagingVertices(), GL_DYNAMIC_DRAW);
+    glGenBuffers(1, &r.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
+    PointAttributes();
+    BuildProjection(float(r.view->GetWidth()), float(r.view->GetHeight()));
+    Unbind();
+    r.initialised = true;
+    return r.view;
+}
+
+Host::GLView* GetScreen()
+{
+    return s_renderer.initialised ? s_renderer.view : nullptr;
+}
+
+bool IsGraphicsInitialised()
+{
+    return s_renderer.initialised;
+}
+
+void ShutdownGraphics()
+{
+    Renderer& r = s_renderer;
+    if (!r.initialised)
+        return;
+    DeleteShaderProgram();
+    glDeleteBuffers(1, &r.vertexBuffer);
+    glDeleteBuffers(1, &r.indexBuffer);
+    if (HasVertexArrays())
+        r.extensions->DeleteVertexArrays(1, &r.vertexArray);
+    r.vertexBuffer = r.indexBuffer = r.vertexArray = 0;
+    r.initialised = false;
+}
+
+void BeginFrame()
+{
+    Renderer& r = s_renderer;
+    if (!r.initialised)
+        return;
+    // The statistics of the frame before stay readable until the next one starts.
+    r.stats = DrawStats{0, 0, 0};
+    if (r.currentProgram != r.shader.program) {
+        glUseProgram(r.shader.program);
+        r.currentProgram = r.shader.program;
+    }
+    r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
+    r.cache.SetDepthTest(false);
+    r.cache.SetDither(false);
+    r.cache.SetCullFace(false);
+    if (!r.projectionUploaded) {
+        glUniformMatrix4fv(r.shader.projection, 1, GL_FALSE, r.projection);
+        r.projectionUploaded = true;
+    }
+    SetViewport(0, 0, r.view->GetWidth(), r.view->GetHeight());
+}
+
+void Clear(bool _colour, bool _depth)
+{
+    if (!s_renderer.initialised)
+        return;
+    GLbitfield mask = 0;
+    if (_colour)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (_depth)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    s_renderer.cache.SetClearColour(s_renderer.requestedClear);
+    glClear(mask);
+}
+
+void Present()
+{
+    if (!s_renderer.initialised)
+        return;
+    s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewFramebuffer());
+    s_renderer.view->Present();
+}
+
+Colour GetClearColour()
+{
+    return s_renderer.requestedClear;
+}
+
+void SetClearColour(const Colour& _colour)
+{
+    s_renderer.requestedClear = _colour;
+}
+
+uint64_t GetScissor()
+{
+    const int16_t* c = s_renderer.clip;
+    return uint64_t(uint16_t(c[0])) | uint64_t(uint16_t(c[1])) << 16 | uint64_t(uint16_t(c[2])) << 32
+           | uint64_t(uint16_t(c[3])) << 48;
+}
+
+void SetScissor(uint64_t _packed)
+{
+    SetScissor(int16_t(_packed), int16_t(_packed >> 16), int16_t(_packed >> 32), int16_t(_packed >> 48));
+}
+
+void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1)
+{
+    Renderer& r = s_renderer;
+    const int32_t width = r.view != nullptr ? r.view->GetWidth() : 0;
+    const int32_t height = r.view != nullptr ? r.view->GetHeight() : 0;
+    if (_x0 < 0)
+        _x0 = 0;
+    if (_y0 < 0)
+        _y0 = 0;
+    if (_x1 > width)
+        _x1 = int16_t(width);
+    if (_y1 > height)
+        _y1 = int16_t(height);
+    r.clip[0] = _x0;
+    r.clip[1] = _y0;
+    r.clip[2] = _x1;
+    r.clip[3] = _y1;
+    const auto w = int16_t(_x1 - _x0);
+    const auto h = int16_t(_y1 - _y0);
+    if (w == 0 && h == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_x0, height - _y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
+}
+
+void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)
+{
+    int32_t* v = s_renderer.viewport;
+    if (v[0] == _x && v[1] == _y && v[2] == _width && v[3] == _height)
+        return;
+    v[0] = _x;
+    v[1] = _y;
+    v[2] = _width;
+    v[3] = _height;
+    glViewport(_x, _y, _width, _height);
+}
+
+void DrawQuads(DrawCall& _call)
+{
+    if (!s_renderer.initialised)
+        return;
+    uint32_t quads = _call.vertexCount >> 2;
+    // More quads than one strip can hold in the staging array would overrun it.
+    if (quads > kMaxStripQuads) {
+        LogError("DrawQuads: too many quads in one call; the rest is not drawn");
+        quads = kMaxStripQuads;
+    }
+    if (quads == 0)
+        return;
+    GLVertex* out = StagingVertices();
+    uint32_t written = 0;
+    for (uint32_t q = 0; q < quads; ++q) {
+        const uint32_t first = q * 4;
+        if (q > 0) {
+            out[written] = out[written - 1];
+            ++written;
+            WriteVertex(out[written++], _call, first);
+        }
+        for (uint32_t k = 0; k < 4; ++k)
+            WriteVertex(out[written++], _call, first + k);
+    }
+    if (!SelectTexture(_call))
+        return;
+    UploadVertices(written);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(written));
+    Count(written);
+    Unbind();
+}
+
+void DrawIndexedTriangles(DrawCall& _call)
+{
+    if (!s_renderer.initialised)
+        return;
+    const uint32_t count = _call.vertexCount;
+    if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0)
+        return;
+    if (!SelectTexture(_call))
+        return;
+    if (IsTextured(_call) && _call.material->GetMode() == Material::kModeAdditive)
+        s_renderer.cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE});
+    GLVertex* out = StagingVertices();
+    for (uint32_t i = 0; i < count; ++i)
+        WriteVertex(out[i], _call, i);
+    UploadVertices(count);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s_renderer.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_call.indexCount * sizeof(uint16_t)), _call.indices, GL_DYNAMIC_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(_call.indexCount), GL_UNSIGNED_SHORT, nullptr);
+    Count(count);
+    Unbind();
+}
+
+const DrawStats& GetDrawStats()
+{
+    return s_renderer.stats;
+}
+
+void ResetDrawStats()
+{
+    s_renderer.stats = DrawStats{0, 0, 0};
+}
+
+const GLVertex* GetStagedVertices()
+{
+    return StagingVertices();
+}
+
+void ForgetBoundTexture()
+{
+    s_renderer.cache.ForgetTexture();
+}
+
+} // namespace Kelvane::Engine::Platform

@@ -1,0 +1,80 @@
+#pragma once
+#include "engine/Core/Colour.h"
+#include "engine/Core/String.h"
+
+#include <cstdint>
+
+namespace Kelvane::Host {
+class GLView;
+}
+
+namespace Kelvane::Engine {
+struct DrawCall;
+}
+
+// The OpenGL ES 2 layer: the one shader program, the vertex and index buffers,
+// the cached GL state, the frame start, clear, clipping, the two draw routines
+// and the present. Main thread only: the thread that owns the GL context.
+namespace Kelvane::Engine::Platform {
+
+// One vertex as GL reads it: 20 bytes, tightly packed.
+struct GLVertex {
+    float x;
+    float y;
+    Colour colour;
+    float u;
+    float v;
+};
+static_assert(sizeof(GLVertex) == 20);
+
+// The staging array every draw is copied from: 49,152 vertices.
+constexpr uint32_t kStagingVertices = 49152;
+// Quads of one strip draw that fit the staging array (6q - 2 vertices).
+constexpr uint32_t kMaxStripQuads = (kStagingVertices + 2) / 6;
+
+// The view the renderer draws into and presents; the host layer hands it over
+// before the window is made.
+void SetGLView(Host::GLView* _view);
+
+// On the first call: stores the view's size as the screen size, builds the
+// program from the bundle's "Shader.vsh" and "Shader.fsh" (fatal when they do
+// not compile), the buffers and the projection. Later calls give the same view; null
+// when no view was handed over.
+Host::GLView* InitialiseGraphics();
+Host::GLView* GetScreen();
+void ShutdownGraphics();
+bool IsGraphicsInitialised();
+
+// Per frame: BeginFrame, Clear, the tree walk, the flush, ResetScratch, Present.
+void BeginFrame();
+void Clear(bool _colour, bool _depth);
+void Present();
+
+Colour GetClearColour();
+void SetClearColour(const Colour& _colour);
+// The current clip rectangle packed x0, y0, x1, y1 from the low end; all 0 is none.
+uint64_t GetScissor();
+// Clamped to the view; a rectangle of no width and no height switches clipping off.
+void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1);
+void SetScissor(uint64_t _packed);
+void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height);
+
+// Quads of four consecutive vertices as one triangle strip, joined by two
+// degenerate vertices: V0 V1 V2 V3 V3 V4 V4 V5 V6 V7 ...
+void DrawQuads(DrawCall& _call);
+void DrawIndexedTriangles(DrawCall& _call);
+
+// What the frame drew, reset at the frame start.
+struct DrawStats {
+    uint32_t draws;        // GL draw calls issued
+    uint32_t vertices;     // vertices sent
+    uint32_t lastVertices; // vertices of the last draw
+};
+const DrawStats& GetDrawStats();
+void ResetDrawStats();
+// The staging array as the last draw left it.
+const GLVertex* GetStagedVertices();
+// A texture was bound outside the cache (an upload) or deleted.
+void ForgetBoundTexture();
+
+} // namespace Kelvane::Engine::Platform

@@ -1,0 +1,17 @@
+#include "engine/Graphics/Material.h"
+
+namespace Kelvane::Engine {
+
+MaterialTable::MaterialTable()
+{
+    for (int32_t mode = 0; mode < Material::kModeCount; ++mode)
+        m_materials[mode] = Material::Create(nullptr, mode);
+}
+
+MaterialTable::~MaterialTable()
+{
+    for (Material* material : m_materials)
+        delete material;
+}
+
+} // namespace Kelvane::Engine

@@ -1,0 +1,43 @@
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+
+#include "engine/Graphics/GLRenderer.h"
+
+#include "engine/IO/PlatformFile.h"
+
+#include <string>
+
+namespace Kelvane::Engine::Testing {
+
+void UseAssetsAsBundle()
+{
+    // Tests run from the source folder.
+    Platform::File::SetFolders(String(), String(), String("assets/"));
+}
+
+Host::GLView* GetHeadlessView()
+{
+    static std::unique_ptr<Host::GLView> s_view = [] {
+        Host::ViewConfig config;
+        config.headless = true;
+        config.width = kViewWidth;
+        config.height = kViewHeight;
+        std::string error;
+        std::unique_ptr<Host::GLView> view = Host::GLView::Create(config, error);
+        if (view != nullptr) {
+            UseAssetsAsBundle();
+            Platform::SetGLView(view.get());
+            Platform::InitialiseGraphics();
+        }
+        return view;
+    }();
+    return s_view.get();
+}
+
+Colour ReadPixel(int _x, int _y)
+{
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    glReadPixels(_x, kViewHeight - 1 - _y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Colour(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+} // namespace Kelvane::Engine::Testing

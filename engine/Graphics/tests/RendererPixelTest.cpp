@@ -1,0 +1,231 @@
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/Material.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Engine {
+namespace {
+
+using Testing::kViewHeight;
+using Testing::kViewWidth;
+using Testing::ReadPixel;
+
+const Colour kBlack(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
+const Colour kRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
+const Colour kGreen(uint8_t(0), uint8_t(255), uint8_t(0), uint8_t(255));
+const Colour kBlue(uint8_t(0), uint8_t(0), uint8_t(255), uint8_t(255));
+
+// A frame on the shared offscreen view, cleared to black, with its own queue current.
+class RendererPixelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Testing::GetHeadlessView() == nullptr)
+            GTEST_SKIP() << "no offscreen GL context on this machine";
+        DrawCallQueue::SetCurrent(&m_queue);
+        Platform::SetClearColour(kBlack);
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        Platform::ResetDrawStats();
+    }
+    void TearDown() override
+    {
+        DrawCall::ResetScratch();
+        DrawCallQueue::SetCurrent(nullptr);
+    }
+
+    // Queues one call holding axis-aligned rectangles, each a quad of one colour.
+    struct Rect {
+        float x0, y0, x1, y1;
+        Colour colour;
+    };
+    DrawCall* AddQuads(Material* _material, std::initializer_list<Rect> _rects)
+    {
+        DrawCall* call = DrawCall::Add();
+        call->Init(_material, DrawCall::kPrimitiveQuads, 0.0f);
+        const auto n = uint32_t(_rects.size() * 4);
+        Colour* colours = call->AllocColours(n);
+        Vec2* positions = call->AllocPositions(n);
+        Vec2* uvs = _material->GetTexture() != nullptr ? call->AllocUVs(n) : nullptr;
+        uint32_t i = 0;
+        for (const Rect& r : _rects) {
+            const Vec2 corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}};
+            const Vec2 uvCorners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            for (int k = 0; k < 4; ++k, ++i) {
+                positions[i] = corners[k];
+                colours[i] = r.colour;
+                if (uvs != nullptr)
+                    uvs[i] = uvCorners[k];
+            }
+        }
+        call->SetIndices(DrawCall::GetQuadIndices(), n);
+        return call;
+    }
+
+    DrawCallQueue m_queue;
+    MaterialTable m_materials;
+};
+
+TEST_F(RendererPixelTest, ClearFillsTheViewWithTheRequestedColour)
+{
+    Platform::SetClearColour(kBlue);
+    Platform::Clear(true, false);
+    EXPECT_EQ(ReadPixel(0, 0), kBlue);
+    EXPECT_EQ(ReadPixel(kViewWidth - 1, kViewHeight - 1), kBlue);
+}
+
+TEST_F(RendererPixelTest, QuadsOfOneCallDrawAsOneStripWithDegenerateJoins)
+{
+    AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {30, 10, 60, 40, kGreen}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().draws, 1u);
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
+    const Platform::GLVertex* staged = Platform::GetStagedVertices();
+    // V0 V1 V2 V3 V3 V4 V4 V5 V6 V7
+    EXPECT_EQ(staged[3].x, staged[4].x);
+    EXPECT_EQ(staged[3].y, staged[4].y);
+    EXPECT_EQ(staged[5].x, 30.0f);
+    EXPECT_EQ(staged[6].x, 30.0f);
+    EXPECT_EQ(staged[6].y, 10.0f);
+
+    EXPECT_EQ(ReadPixel(10, 10), kRed);
+    EXPECT_EQ(ReadPixel(45, 30), kGreen);
+    EXPECT_EQ(ReadPixel(25, 25), kBlack); // the join between them draws nothing
+    EXPECT_EQ(ReadPixel(2, 2), kBlack);
+    EXPECT_EQ(m_queue.GetCount(), 0u);
+}
+
+TEST_F(RendererPixelTest, StripLengthFollowsTheWholeQuads)
+{
+    struct Case {
+        uint32_t vertices;
+        uint32_t strip;
+    };
+    for (const Case& c : {Case{4, 4}, Case{6, 4}, Case{8, 10}, Case{12, 16}}) {
+        DrawCall* call = DrawCall::Add();
+        call->Init(m_materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
+        Vec2* positions = call->AllocPositions(c.vertices);
+        for (uint32_t i = 0; i < c.vertices; ++i)
+            positions[i] = Vec2(float(i), float(i));
+        m_queue.Flush();
+        EXPECT_EQ(Platform::GetDrawStats().lastVertices, c.strip) << c.vertices;
+    }
+}
+
+TEST_F(RendererPixelTest, ClipRectangleLimitsTheQueueAndIsRestoredAfterwards)
+{
+    m_queue.SetClipRect({10, 8, 30, 20});
+    AddQuads(m_materials.Get(1), {{0, 0, float(kViewWidth), float(kViewHeight), kGreen}});
+    m_queue.Flush();
+    EXPECT_EQ(ReadPixel(15, 12), kGreen);
+    EXPECT_EQ(ReadPixel(29, 19), kGreen);
+    EXPECT_EQ(ReadPixel(30, 12), kBlack);
+    EXPECT_EQ(ReadPixel(15, 7), kBlack);
+    EXPECT_EQ(ReadPixel(15, 20), kBlack);
+    EXPECT_EQ(Platform::GetScissor(), 0u);
+
+    // With clipping off again, the outer queue draws everywhere.
+    DrawCallQueue outer;
+    DrawCallQueue::SetCurrent(&outer);
+    AddQuads(m_materials.Get(1), {{0, 0, float(kViewWidth), float(kViewHeight), kRed}});
+    outer.Flush();
+    EXPECT_EQ(ReadPixel(1, 1), kRed);
+}
+
+TEST_F(RendererPixelTest, ScissorClampsToTheViewAndSwitchesOffWhenEmpty)
+{
+    Platform::SetScissor(-10, -10, kViewWidth + 10, kViewHeight + 10);
+    EXPECT_EQ(Platform::GetScissor(), uint64_t(kViewWidth) << 32 | uint64_t(kViewHeight) << 48);
+    Platform::SetScissor(0, 0, 0, 0);
+    EXPECT_EQ(Platform::GetScissor(), 0u);
+    GLboolean on = GL_TRUE;
+    glGetBooleanv(GL_SCISSOR_TEST, &on);
+    EXPECT_EQ(on, GL_FALSE);
+}
+
+TEST_F(RendererPixelTest, NestedQueueDrawsInPlaceUnderItsOwnClip)
+{
+    DrawCallQueue inner;
+    inner.SetClipRect({0, 0, 16, 16});
+    AddQuads(m_materials.Get(1), {{0, 0, float(kViewWidth), float(kViewHeight), kRed}});
+    DrawCall* nested = DrawCall::Add();
+    nested->InitNested(&inner, &m_queue, 0.0f);
+    DrawCallQueue::SetCurrent(&inner);
+    AddQuads(m_materials.Get(1), {{0, 0, float(kViewWidth), float(kViewHeight), kBlue}});
+    DrawCallQueue::SetCurrent(&m_queue);
+    AddQuads(m_materials.Get(1), {{40, 0, float(kViewWidth), float(kViewHeight), kGreen}});
+    m_queue.Flush();
+    EXPECT_EQ(ReadPixel(8, 8), kBlue);
+    EXPECT_EQ(ReadPixel(20, 8), kRed);
+    EXPECT_EQ(ReadPixel(50, 8), kGreen);
+}
+
+TEST_F(RendererPixelTest, TranslucentShapesBlendOverTheFrame)
+{
+    AddQuads(m_materials.Get(1), {{0, 0, 32, 32, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128))}});
+    m_queue.Flush();
+    const Colour grey = ReadPixel(8, 8);
+    EXPECT_NEAR(grey.r, 128, 2);
+    EXPECT_NEAR(grey.g, 128, 2);
+}
+
+TEST_F(RendererPixelTest, TextureNotUploadedDrawsNothing)
+{
+    Texture texture;
+    AddQuads(texture.GetMaterial(1), {{0, 0, 32, 32, kRed}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().draws, 0u);
+    EXPECT_EQ(ReadPixel(8, 8), kBlack);
+}
+
+TEST_F(RendererPixelTest, PremultipliedTextureBlendsWithOneAndAnUntexturedCallKeepsIt)
+{
+    Texture texture;
+    const uint8_t halfRed[4] = {128, 0, 0, 128};
+    texture.UploadRGBA(1, 1, halfRed);
+    AddQuads(texture.GetMaterial(2), {{0, 0, 32, 32, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255))}});
+    AddQuads(m_materials.Get(1), {{32, 0, 64, 32, kGreen}});
+    m_queue.Flush();
+    const Colour premultiplied = ReadPixel(8, 8);
+    EXPECT_NEAR(premultiplied.r, 128, 2);
+    EXPECT_EQ(premultiplied.g, 0);
+    EXPECT_EQ(ReadPixel(40, 8), kGreen);
+    GLint source = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    EXPECT_EQ(source, GL_ONE);
+}
+
+TEST_F(RendererPixelTest, IndexedTrianglesDrawTheirIndexList)
+{
+    DrawCall* call = DrawCall::Add();
+    call->Init(m_materials.Get(1), DrawCall::kPrimitiveIndexedTriangles, 0.0f);
+    Colour* colours = call->AllocColours(3);
+    Vec2* positions = call->AllocPositions(3);
+    Vec2* uvs = call->AllocUVs(3);
+    const Vec2 corners[3] = {{0, 0}, {40, 0}, {0, 40}};
+    for (int i = 0; i < 3; ++i) {
+        positions[i] = corners[i];
+        colours[i] = kGreen;
+        uvs[i] = Vec2(0, 0);
+    }
+    const uint16_t indices[3] = {0, 1, 2};
+    call->SetIndices(DrawCall::CopyIndices(indices, 3), 3);
+    m_queue.Flush();
+    EXPECT_EQ(ReadPixel(5, 5), kGreen);
+    EXPECT_EQ(ReadPixel(35, 35), kBlack);
+}
+
+TEST_F(RendererPixelTest, EmptyFlushLeavesTheClipAlone)
+{
+    m_queue.SetClipRect({1, 1, 2, 2});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetScissor(), 0u);
+    EXPECT_EQ(Platform::GetDrawStats().draws, 0u);
+}
+
+} // namespace
+} // namespace Kelvane::Engine
