@@ -179,13 +179,21 @@ void AssetManager::UnloadPackfile(const String& _name, bool _animations)
         Packfile* pack = m_Packfiles[i];
         if (pack->GetName() != key)
             continue;
-        for (const Packfile::Asset& asset : pack->GetAssets()) {
-            m_Assets.RemoveKey(asset.m_Id);
-            m_AssetTypes.RemoveKey(asset.m_Id);
-        }
+        ForgetAssets(*pack);
         m_Packfiles.RemoveAt(i);
         delete pack;
         return;
+    }
+}
+
+void AssetManager::ForgetAssets(const Packfile& _pack)
+{
+    for (const Packfile::Asset& asset : _pack.GetAssets()) {
+        m_Assets.RemoveKey(asset.m_Id);
+        m_AssetTypes.RemoveKey(asset.m_Id);
+        // The types of a nested pack's assets were recorded too.
+        if (IsInstanceOf<Packfile>(asset.m_pObject))
+            ForgetAssets(*static_cast<const Packfile*>(asset.m_pObject));
     }
 }
 

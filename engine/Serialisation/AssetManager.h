@@ -63,6 +63,8 @@ public:
 
 private:
     void LoadPack(const String& _name, bool _animations);
+    // Removes the pack's ids, and those of packs nested in it, from the maps.
+    void ForgetAssets(const Packfile& _pack);
 
     Array<Packfile*> m_Packfiles;
     Map<uint32_t, Object*> m_Assets;

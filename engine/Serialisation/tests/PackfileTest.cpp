@@ -169,6 +169,9 @@ TEST(AssetManagerAssets, AnimationsEmptyAndNestedPacks)
     EXPECT_EQ(static_cast<const TestAsset*>(nested->GetAssets()[2].m_pObject)->m_value, 23u);
     // Nested assets record their types but are found through their pack.
     EXPECT_EQ(assets.manager.GetAssetType(22), kRegionTag);
+    assets.manager.UnloadAll(String("n"));
+    EXPECT_FALSE(assets.manager.HasAsset(20));
+    EXPECT_FALSE(assets.manager.HasAsset(22));
 }
 
 TEST(AssetManagerAssets, CorruptPacksFailTheirLoadOnly)
