@@ -239,6 +239,7 @@ ArchiveFile* Archive::OpenFile(const String& _path, const char* _mode)
     for (const uint16_t* chunk = file->pChunk; *chunk != kEndOfList; ++chunk)
         size += m_ChunkManager.GetChunk(*chunk).size;
     file->size = int32_t(size);
+    ++m_OpenFiles;
     return file;
 }
 
@@ -246,6 +247,7 @@ void Archive::Close(ArchiveFile* _file)
 {
     if (s_pLastReader == _file)
         s_pLastReader = nullptr;
+    --m_OpenFiles;
     delete _file;
 }
 

@@ -59,6 +59,7 @@ public:
     // The member's path inside the archive, folders joined with "\\".
     String GetMemberPath(uint32_t _index) const;
     const LZDecoder& GetDecoder() const { return m_Decoder; }
+    uint32_t GetOpenFileCount() const { return m_OpenFiles; }
 
 private:
     // A result code; _what names the failure for the log.
@@ -84,6 +85,7 @@ private:
     ObjectArray<String> m_FolderNames;
 
     void* m_pHandle = nullptr;
+    uint32_t m_OpenFiles = 0;
     bool m_bOpen = false;
     uint8_t m_Header[9] = {};
 };

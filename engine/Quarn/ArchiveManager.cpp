@@ -2,6 +2,7 @@
 
 #include "engine/Collections/AutoArray.h"
 #include "engine/Core/Assert.h"
+#include "engine/Core/Log.h"
 #include "engine/IO/UserFileSystem.h"
 #include "engine/Quarn/Archive.h"
 
@@ -114,6 +115,11 @@ int32_t ArchiveManager::RemoveArchive(const String& _path)
     AutoArray<Archive>& archives = Archives();
     for (uint32_t i = 0; i < archives.GetCount(); ++i) {
         if (archives[i]->GetPath() == _path) {
+            // Open member handles point into the archive.
+            if (archives[i]->GetOpenFileCount() > 0) {
+                LogError((String("archive ") + _path + ": not removed while members are open").CStr());
+                return 2;
+            }
             archives.RemoveAt(i);
             return 0;
         }

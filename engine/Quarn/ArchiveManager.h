@@ -17,7 +17,8 @@ public:
     // 0 when mounted (a missing file mounts empty); otherwise the failure's result
     // code, logged with the path, and nothing is mounted.
     static int32_t AddArchive(const String& _path);
-    // 0, or 1 when no archive was mounted with exactly this path.
+    // 0, or 1 when no archive was mounted with exactly this path, or 2 (logged, the
+    // archive stays) while members of it are still open.
     static int32_t RemoveArchive(const String& _path);
     static uint32_t GetArchiveCount();
 };

@@ -131,6 +131,9 @@ TEST(ArchiveMembers, TheArchiveMountedLastWins)
     ASSERT_EQ(folders.Mount("ram://two.dz"), 0);
     EXPECT_EQ(ReadMember("a/same.txt"), "second");
     EXPECT_EQ(ReadMember("only-first.txt"), "1");
+    void* open = PF::Open(String("a/same.txt"), false);
+    EXPECT_EQ(ArchiveManager::RemoveArchive(String("ram://two.dz")), 2);
+    PF::Close(open);
     EXPECT_EQ(ArchiveManager::RemoveArchive(String("ram://two.dz")), 0);
     EXPECT_EQ(ArchiveManager::RemoveArchive(String("ram://two.dz")), 1);
     EXPECT_EQ(ReadMember("a/same.txt"), "first");

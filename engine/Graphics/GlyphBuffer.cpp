@@ -1,0 +1,90 @@
+#include "engine/Graphics/GlyphBuffer.h"
+
+#include "engine/Graphics/Font.h"
+#include "engine/Graphics/TextLayout.h"
+
+namespace Kelvane::Engine {
+
+namespace {
+
+constexpr float kUnit = 1.0f / 4096.0f;
+
+template <typename T>
+void Fill(Array<T>& _array, uint32_t _count, const T& _value)
+{
+    _array.SetCapacity(_count);
+    for (uint32_t i = 0; i < _count; ++i)
+        _array.Add(_value);
+}
+
+} // namespace
+
+GlyphBuffer::GlyphBuffer(uint32_t _characters, Colour _colour)
+    : m_vertexCount(_characters * 4)
+    , m_drawCount(_characters * 4)
+    , m_colour(_colour.GetPacked())
+{
+    Fill(m_positions, m_vertexCount, Vec2(0.0f, 0.0f));
+    Fill(m_screenPositions, m_vertexCount, Vec2(0.0f, 0.0f));
+    Fill(m_texCoords, m_vertexCount, Vec2(0.0f, 0.0f));
+    Fill(m_colours, m_vertexCount, m_colour);
+    Fill(m_indices, m_vertexCount, uint16_t(0));
+}
+
+void GlyphBuffer::LayOut(const Font& _font, const String& _shown, const GlyphPage& _page)
+{
+    const int32_t lineAdvance = LineAdvance(_font);
+    const float e = float(_page.inset) * kUnit;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t i = 0;
+    for (const char* cursor = _shown.CStr(); *cursor && i + 4 <= m_vertexCount;) {
+        const uint32_t code = String::DecodeChar(cursor);
+        if (code == '\n') {
+            x = 0;
+            y += lineAdvance;
+            m_drawCount -= 4;
+            continue;
+        }
+        const Glyph& g = *_font.GetGlyph(code);
+        const int32_t left = x + g.xOffset;
+        const int32_t top = y + g.yOffset;
+        m_positions[i] = Vec2(float(left), float(top));
+        m_positions[i + 1] = Vec2(float(left + g.width), float(top));
+        m_positions[i + 2] = Vec2(float(left), float(top + g.height));
+        m_positions[i + 3] = Vec2(float(left + g.width), float(top + g.height));
+
+        const float u0 = (float((g.x + _page.originX) << _page.shiftX) + e) * kUnit;
+        const float u1 = (float((g.x + _page.originX + g.width) << _page.shiftX) - e) * kUnit;
+        const float v0 = (float((g.y + _page.originY) << _page.shiftY) + e) * kUnit;
+        const float v1 = (float((g.y + _page.originY + g.height) << _page.shiftY) - e) * kUnit;
+        m_texCoords[i] = Vec2(u0, v0);
+        m_texCoords[i + 1] = Vec2(u1, v0);
+        m_texCoords[i + 2] = Vec2(u0, v1);
+        m_texCoords[i + 3] = Vec2(u1, v1);
+
+        m_indices[i] = uint16_t(i);
+        m_indices[i + 1] = uint16_t(i + 2);
+        m_indices[i + 2] = uint16_t(i + 3);
+        m_indices[i + 3] = uint16_t(i + 1);
+        x += g.xAdvance;
+        i += 4;
+    }
+}
+
+void GlyphBuffer::SetAlpha(float _alpha)
+{
+    const uint32_t a = uint32_t(uint8_t(int32_t(_alpha * 255.0f)));
+    for (uint32_t& colour : m_colours)
+        colour = (colour & 0x00FFFFFFu) | a << 24;
+}
+
+void GlyphBuffer::SetColour(Colour _colour, float _drawAlpha)
+{
+    m_alpha = _drawAlpha;
+    m_colour = _colour.Scaled(_drawAlpha).GetPacked();
+    for (uint32_t& colour : m_colours)
+        colour = m_colour;
+}
+
+} // namespace Kelvane::Engine
