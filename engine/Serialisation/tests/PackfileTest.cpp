@@ -213,3 +213,19 @@ TEST(AssetManagerAssets, CorruptPacksFailTheirLoadOnly)
     EXPECT_FALSE(assets.manager.HasAsset(5));
     EXPECT_EQ(ValueOf(assets.manager, 6), 6u);
 }
+
+TEST(PackfileHeader, ReadHeaderReservesExactlyAndPointsAtTheTable)
+{
+    AssetManager manager;
+    for (uint32_t count : {3u, 0u}) {
+        PackWriter writer;
+        for (uint32_t i = 0; i < count; ++i)
+            writer.AddBlob(i, kTextureTag, Payload(i));
+        std::vector<uint8_t> bytes = Built(writer);
+        Packfile pack(&manager);
+        Blob blob(bytes.data(), uint32_t(bytes.size()));
+        EXPECT_EQ(pack.ReadHeader(blob), bytes.data() + 16);
+        EXPECT_EQ(pack.GetAssetCount(), count);
+        EXPECT_EQ(pack.GetAssets().GetCapacity(), count);
+    }
+}
