@@ -1,0 +1,81 @@
+#include "engine/Scenegraph/ColouredQuad.h"
+
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/Material.h"
+
+namespace Kelvane::Engine {
+
+namespace {
+
+uint8_t AlphaByte(float _alpha)
+{
+    return uint8_t(int32_t(_alpha * 255.0f));
+}
+
+} // namespace
+
+const MaterialTable& ColouredQuad::GetMaterials()
+{
+    static const MaterialTable s_materials;
+    return s_materials;
+}
+
+ColouredQuad::ColouredQuad(const Colour& _colour)
+{
+    ColouredQuad::SetColour(_colour);
+}
+
+Object* ColouredQuad::Clone() const
+{
+    auto* copy = new ColouredQuad(m_colours[0]);
+    copy->SetRect(m_x0, m_y0, m_x1, m_y1);
+    // Not known yet: the first draw applies the render alpha of its time.
+    copy->m_renderAlpha = -1.0f;
+    return copy;
+}
+
+void ColouredQuad::SetColourAlpha(float _alpha)
+{
+    for (Colour& colour : m_colours)
+        colour.a = AlphaByte(_alpha);
+}
+
+void ColouredQuad::SetColour(const Colour& _colour)
+{
+    for (Colour& colour : m_colours)
+        colour = _colour;
+}
+
+void ColouredQuad::SetRect(float _x0, float _y0, float _x1, float _y1)
+{
+    m_x0 = _x0;
+    m_y0 = _y0;
+    m_x1 = _x1;
+    m_y1 = _y1;
+}
+
+void ColouredQuad::Draw()
+{
+    if (s_drawAlpha != m_renderAlpha) {
+        m_renderAlpha = s_drawAlpha;
+        SetColourAlpha(s_drawAlpha);
+    }
+    if (!(m_x1 - m_x0 > 0.0f) || !(m_y1 - m_y0 > 0.0f))
+        return;
+    const Mtx44& m = GetWorldTransform();
+    DrawCall* call = DrawCall::Add();
+    call->Init(GetMaterials().Get(m_materialIndex), DrawCall::kPrimitiveQuads, m[11]);
+    call->colours = m_colours;
+    Vec2* positions = call->AllocPositions(4);
+    if (positions == nullptr) {
+        DrawCall::RemoveLast();
+        return;
+    }
+    positions[0] = m.TransformPoint(Vec2(m_x0, m_y0));
+    positions[1] = m.TransformPoint(Vec2(m_x1, m_y0));
+    positions[2] = m.TransformPoint(Vec2(m_x0, m_y1));
+    positions[3] = m.TransformPoint(Vec2(m_x1, m_y1));
+    call->SetIndices(DrawCall::GetQuadIndices(), 4);
+}
+
+} // namespace Kelvane::Engine

@@ -1,0 +1,68 @@
+#include "engine/Scenegraph/PickingTest.h"
+
+#include "engine/Graphics/MergeSorter.h"
+#include "engine/Scenegraph/Node.h"
+#include "engine/Scenegraph/NodeTransform.h"
+
+namespace Kelvane::Engine {
+
+namespace {
+
+class ResultDepthSorter : public MergeSorter<PickingTest::Result> {
+public:
+    int32_t Compare(const PickingTest::Result& _a, const PickingTest::Result& _b) const override
+    {
+        if (_a.depth < _b.depth)
+            return -1;
+        if (_a.depth > _b.depth)
+            return 1;
+        return 0;
+    }
+};
+
+bool IsScaledToNothing(const Node* _node)
+{
+    const NodeTransform* transform = _node->GetTransform();
+    return transform != nullptr && transform->GetScale() == Vec3(0.0f, 0.0f, 0.0f);
+}
+
+} // namespace
+
+void PickingTest2d::Test(Node* _node)
+{
+    Mtx44 inverse = _node->GetWorldTransform();
+    if (!inverse.Invert())
+        return;
+    const Vec2 local = inverse.TransformPoint(m_point);
+    if (!_node->HitTest(local))
+        return;
+    const float depth = _node->GetWorldTransform().TransformPoint(Vec3(local.x, local.y, 0.0f)).z;
+    m_results.Add(Result{_node, Vec3(local.x, local.y, 0.0f), depth});
+}
+
+void PickingTest::Run(Node* _root)
+{
+    if (_root == nullptr || !_root->IsVisible() || !_root->IsActive())
+        return;
+    Test(_root);
+    Visit(_root->GetFirstChild());
+    const uint32_t count = m_results.GetCount();
+    if (count == 0)
+        return;
+    Array<Result> scratch(count);
+    scratch.Grow(count);
+    ResultDepthSorter().Sort(m_results.GetItems(), scratch.GetItems(), 0, int32_t(count) - 1);
+}
+
+void PickingTest::Visit(Node* _first)
+{
+    // Scroll panes clip what lies outside their view; they join this check when they exist.
+    for (Node* node = _first; node != nullptr; node = node->GetNextSibling()) {
+        if (!node->IsVisible() || !node->IsActive() || IsScaledToNothing(node))
+            continue;
+        Test(node);
+        Visit(node->GetFirstChild());
+    }
+}
+
+} // namespace Kelvane::Engine
