@@ -1,0 +1,125 @@
+#include "engine/Application/AppDelegate.h"
+
+#include "engine/Application/Application.h"
+#include "engine/Core/EventChannel.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Scenegraph/Window.h"
+#include "platform/device/Device.h"
+
+namespace Kelvane::Engine {
+
+namespace {
+
+// The game is portrait: bit 0 set, bits 1 and 2 clear.
+constexpr int32_t kOrientationFlags = 9;
+
+Window* CurrentWindow()
+{
+    return Application::s_current != nullptr ? Application::s_current->GetWindow() : nullptr;
+}
+
+} // namespace
+
+Application* AppDelegate::s_application = nullptr;
+
+AppDelegate::AppDelegate(Host::HostApplication& _host, ApplicationFactory _factory)
+    : m_host(_host), m_factory(_factory)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_host.GetView().SetTouchListener(nullptr);
+}
+
+bool AppDelegate::DidFinishLaunching()
+{
+    Host::GLView& view = m_host.GetView();
+    const float scale = view.GetContentScale();
+    Kelvane::Platform::SetMainScreen({view.GetWidth() / scale, view.GetHeight() / scale, scale});
+    InitScreenSize(kOrientationFlags);
+    Platform::SetGLView(&view);
+    s_application = m_factory();
+    if (s_application == nullptr)
+        return false;
+    s_application->Initialise();
+    m_activeTick = false;
+    m_gameLoopActive = false;
+    m_gameLoopActiveBeforeSuspend = true;
+    view.SetTouchListener(this);
+    return true;
+}
+
+void AppDelegate::DidBecomeActive()
+{
+    if (m_gameLoopActiveBeforeSuspend)
+        StartGameloop();
+    DidBecomeActiveChannel.Fire();
+}
+
+void AppDelegate::WillResignActive()
+{
+    m_gameLoopActiveBeforeSuspend = m_gameLoopActive;
+    StopGameloop();
+    WillResignActiveChannel.Fire();
+}
+
+void AppDelegate::WillTerminate()
+{
+    WillResignActive();
+    if (s_application == nullptr)
+        return;
+    s_application->ShutdownComponents();
+    delete s_application;
+    s_application = nullptr;
+    Platform::SetGLView(nullptr);
+}
+
+void AppDelegate::StartGameloop()
+{
+    if (m_gameLoopActive)
+        return;
+    m_host.GetDisplayLink().Start(*this);
+    m_gameLoopActive = true;
+}
+
+void AppDelegate::StopGameloop()
+{
+    if (!m_gameLoopActive)
+        return;
+    m_host.GetDisplayLink().Stop();
+    m_gameLoopActive = false;
+}
+
+void AppDelegate::Tick(const Host::DisplayLinkTime& /*_time*/)
+{
+    if (m_activeTick || s_application == nullptr)
+        return;
+    m_activeTick = true;
+    const float frameTime = Engine::Tick();
+    s_application->Update(frameTime);
+    s_application->Render();
+    m_activeTick = false;
+}
+
+void AppDelegate::OnTouchBegan(float _x, float _y)
+{
+    if (Window* window = CurrentWindow())
+        window->OnTouchBegan(Vec2(_x, _y));
+}
+
+void AppDelegate::OnTouchMoved(float _x, float _y)
+{
+    if (Window* window = CurrentWindow())
+        window->OnTouchMoved(Vec2(_x, _y));
+}
+
+void AppDelegate::OnTouchEnded(float _x, float _y)
+{
+    if (Window* window = CurrentWindow())
+        window->OnTouchEnded(Vec2(_x, _y));
+}
+
+} // namespace Kelvane::Engine

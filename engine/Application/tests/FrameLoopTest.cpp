@@ -1,0 +1,108 @@
+#include "engine/Application/AppDelegate.h"
+#include "engine/Application/tests/Recorder.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Engine {
+namespace {
+
+using namespace Testing;
+
+Log* s_log = nullptr;
+
+Application* MakeApplication()
+{
+    auto* app = new RecordingApplication(*s_log);
+    for (const char* name : {"a", "b", "c"})
+        app->AddComponent(new RecordingComponent(name, *s_log));
+    return app;
+}
+
+// A launched delegate over an offscreen host view.
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Host::ViewConfig config;
+        config.headless = true;
+        config.width = 32;
+        config.height = 32;
+        std::string error;
+        if (!m_host.Open(config, error))
+            GTEST_SKIP() << "no offscreen GL context: " << error;
+        UseAssetsAsBundle();
+        s_log = &m_log;
+        m_delegate = std::make_unique<AppDelegate>(m_host, &MakeApplication);
+        ASSERT_TRUE(m_delegate->DidFinishLaunching());
+        m_log.clear();
+    }
+    void TearDown() override
+    {
+        if (m_delegate && AppDelegate::GetApplication() != nullptr)
+            m_delegate->WillTerminate();
+        SetTickSource(nullptr);
+        ResetFrameClock();
+    }
+
+    Log m_log;
+    Host::HostApplication m_host;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+TEST_F(FrameLoopTest, TickUpdatesThenRenders)
+{
+    m_delegate->Tick({});
+    EXPECT_EQ(m_log, (Log{"update a", "update b", "update c", "window update", "render a", "render b", "render c",
+                          "window render"}));
+}
+
+TEST_F(FrameLoopTest, TerminationShutsComponentsDownInReverse)
+{
+    m_delegate->DidBecomeActive();
+    m_log.clear();
+    m_delegate->WillTerminate();
+    EXPECT_EQ(m_log, (Log{"app resign", "shutdown c", "shutdown b", "shutdown a", "~a", "~b", "~c", "~window"}));
+    EXPECT_EQ(AppDelegate::GetApplication(), nullptr);
+    EXPECT_EQ(Application::s_current, nullptr);
+}
+
+TEST_F(FrameLoopTest, ResignAndBecomeActiveRestartTheLoopOnlyIfItRan)
+{
+    m_delegate->DidBecomeActive();
+    EXPECT_TRUE(m_delegate->IsGameLoopActive());
+    m_delegate->WillResignActive();
+    EXPECT_FALSE(m_delegate->IsGameLoopActive());
+    m_delegate->DidBecomeActive();
+    EXPECT_TRUE(m_delegate->IsGameLoopActive());
+
+    m_delegate->WillResignActive();
+    m_delegate->WillResignActive();
+    m_delegate->DidBecomeActive();
+    EXPECT_FALSE(m_delegate->IsGameLoopActive());
+    EXPECT_FALSE(m_host.GetDisplayLink().IsRunning());
+}
+
+TEST_F(FrameLoopTest, TickIsNotReenteredAndItsTimeIsClamped)
+{
+    static uint64_t s_now = 5000;
+    SetTickSource([] { return s_now; });
+    ResetFrameClock();
+    auto* component = AppDelegate::GetApplication()->GetComponent<RecordingComponent>();
+    int nested = 0;
+    component->onUpdate = [&] {
+        if (nested++ == 0)
+            m_delegate->Tick({}); // dropped: a frame is running
+    };
+    m_delegate->Tick({});
+    EXPECT_EQ(GetFrameDelta(), 0.0f);
+    EXPECT_EQ(nested, 1);
+    s_now += 2000;
+    m_delegate->Tick({});
+    EXPECT_EQ(GetFrameDelta(), 100.0f);
+    EXPECT_EQ(nested, 2);
+}
+
+} // namespace
+} // namespace Kelvane::Engine
