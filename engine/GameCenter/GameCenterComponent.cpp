@@ -1,0 +1,143 @@
+#include "engine/GameCenter/GameCenterComponent.h"
+
+#include "engine/Core/Log.h"
+#include "platform/gameservice/GameService.h"
+
+#include <atomic>
+#include <string>
+
+namespace Kelvane::Engine::GameCenter {
+
+namespace {
+
+GameCenterComponent* s_active = nullptr;
+// Cleared by the service's completions, which run on its own thread.
+std::atomic<bool> s_achievementInFlight = false;
+std::atomic<bool> s_scoreInFlight = false;
+
+void LogServiceError(const char* _what, const std::string* _error)
+{
+    LogError((std::string(_what) + (_error != nullptr ? *_error : std::string())).c_str());
+}
+
+} // namespace
+
+GameCenterComponent::~GameCenterComponent()
+{
+    if (s_active == this)
+        s_active = nullptr;
+    if (m_pService != nullptr && m_pService == GameService::Service::GetShared())
+        m_pService->SetAuthenticateHandler(nullptr);
+}
+
+void GameCenterComponent::Initialise()
+{
+    s_active = this;
+    m_pService = GameService::Service::GetShared();
+    if (m_pService == nullptr) {
+        LogError("The game service is not available: the player stays signed out");
+        OnAuthenticated(false);
+        return;
+    }
+    m_pService->SetAuthenticateHandler(
+        [this](const std::string* _error) { OnAuthenticated(_error == nullptr && m_pService->IsAuthenticated()); });
+}
+
+void GameCenterComponent::OnAuthenticated(bool _signedIn)
+{
+    m_bSignedIn = _signedIn;
+    if (!_signedIn) {
+        m_SignOutSignal.Emit();
+        return;
+    }
+    const std::string alias = m_pService->GetAlias();
+    if (!alias.empty())
+        m_PlayerAlias = String(alias.c_str());
+    m_SignInSignal.Emit();
+}
+
+void GameCenterComponent::Update()
+{
+    if (m_Achievements.GetCount() > 0 && !s_achievementInFlight) {
+        const Achievement entry = m_Achievements[0];
+        m_Achievements.RemoveAt(0);
+        ReportAchievement(entry);
+    }
+    if (m_Scores.GetCount() > 0 && !s_scoreInFlight) {
+        const Score entry = m_Scores[0];
+        m_Scores.RemoveAt(0);
+        ReportScore(entry);
+    }
+}
+
+bool GameCenterComponent::CanReport() const
+{
+    return m_bSignedIn && m_pService != nullptr && m_pService->IsAuthenticated();
+}
+
+void GameCenterComponent::ReportAchievement(const Achievement& _entry)
+{
+    if (!CanReport())
+        return;
+    s_achievementInFlight = true;
+    m_pService->ReportAchievement(_entry.m_Identifier.CStr(), double(_entry.m_PercentComplete), true,
+        [](const std::string* _error) {
+            if (_error != nullptr)
+                LogServiceError("Error in reporting achievements: ", _error);
+            s_achievementInFlight = false;
+        });
+}
+
+void GameCenterComponent::ReportScore(const Score& _entry)
+{
+    if (!CanReport())
+        return;
+    s_scoreInFlight = true;
+    m_pService->ReportScore(_entry.m_Leaderboard.CStr(), _entry.m_Value, [](const std::string* _error) {
+        if (_error != nullptr)
+            LogError("Error reporting score");
+        s_scoreInFlight = false;
+    });
+}
+
+void GameCenterComponent::ShowAchievements()
+{
+    Show(true);
+}
+
+void GameCenterComponent::ShowLeaderboards()
+{
+    Show(false);
+}
+
+// The service's screen closes itself when the player finishes with it.
+void GameCenterComponent::Show(bool _achievements)
+{
+    if (m_pService == nullptr)
+        return;
+    m_pService->PresentView(
+        _achievements ? GameService::Service::ViewState::Achievements : GameService::Service::ViewState::Leaderboards,
+        nullptr);
+}
+
+void GameCenterComponent::QueueAchievement(const String& _identifier, uint32_t _percentComplete)
+{
+    m_Achievements.Add({_percentComplete, _identifier});
+}
+
+void GameCenterComponent::QueueScore(const String& _leaderboard, int64_t _value)
+{
+    m_Scores.Add({_value, _leaderboard});
+}
+
+void GameCenterComponent::ResetAchievements()
+{
+    if (m_pService == nullptr)
+        return;
+    m_pService->ResetAchievements([](const std::string* _error) {
+        if (_error != nullptr)
+            LogServiceError("Could not reset achievements due to ", _error);
+    });
+}
+
+} // namespace Kelvane::Engine::GameCenter

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/Collections/ObjectArray.h"
+#include "engine/GameCenter/GameServicesComponent.h"
+
+namespace Kelvane::GameService {
+class Service;
+}
+
+namespace Kelvane::Engine::GameCenter {
+
+// The game service of this platform: signs the local player in and sends the queued
+// achievements and scores, at most one report of each kind in flight at a time.
+class GameCenterComponent : public GameServicesComponent {
+    KELVANE_CLASS(GameCenterComponent, GameServicesComponent)
+
+public:
+    GameCenterComponent() = default;
+    ~GameCenterComponent() override;
+    GameCenterComponent(const GameCenterComponent&) = delete;
+    GameCenterComponent& operator=(const GameCenterComponent&) = delete;
+
+    // Sends the next queued achievement and score unless one of its kind is in flight.
+    void Update() override;
+    // Signs in through the process's game service; without one the player stays signed out.
+    void Initialise() override;
+    void ShowAchievements() override;
+    void ShowLeaderboards() override;
+    void QueueAchievement(const String& _identifier, uint32_t _percentComplete) override;
+    void QueueScore(const String& _leaderboard, int64_t _value) override;
+    void ResetAchievements() override;
+
+    // Empty until a sign-in gives a name.
+    const String& GetPlayerAlias() const { return m_PlayerAlias; }
+
+    struct Achievement {
+        uint32_t m_PercentComplete;
+        String m_Identifier;
+        bool operator==(const Achievement&) const = default;
+    };
+    struct Score {
+        int64_t m_Value;
+        String m_Leaderboard;
+        bool operator==(const Score&) const = default;
+    };
+
+private:
+    void OnAuthenticated(bool _signedIn);
+    // Whether the service would take a report now; entries are dropped otherwise.
+    bool CanReport() const;
+    void ReportAchievement(const Achievement& _entry);
+    void ReportScore(const Score& _entry);
+    void Show(bool _achievements);
+
+    String m_PlayerAlias;
+    ObjectArray<Achievement> m_Achievements;
+    ObjectArray<Score> m_Scores;
+    GameService::Service* m_pService = nullptr;
+};
+
+} // namespace Kelvane::Engine::GameCenter
