@@ -1,0 +1,56 @@
+#pragma once
+#include "tarnel/modules/net/HttpResponse.h"
+#include "tarnel/modules/net/HttpTask.h"
+#include "tarnel/modules/net/UrlRequest.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+class HttpTaskQueue;
+
+// An HTTP request being described: method, URL, time-out, header fields, body and
+// callbacks. submit hands it to a queue, which runs the callbacks on its own
+// thread; the request is empty afterwards. Building a request never throws.
+class AsyncHttpRequest {
+public:
+    enum Method : int { GET = 0, HEAD = 1, POST = 2, PUT = 3, DELETE = 4 };
+
+    static AsyncHttpRequest get(const std::string& _url, int64_t _timeoutMillis);
+    static AsyncHttpRequest head(const std::string& _url, int64_t _timeoutMillis);
+    static AsyncHttpRequest post(const std::string& _url, int64_t _timeoutMillis);
+    static AsyncHttpRequest put(const std::string& _url, int64_t _timeoutMillis);
+    static AsyncHttpRequest del(const std::string& _url, int64_t _timeoutMillis);
+
+    AsyncHttpRequest(Method _method, const std::string& _url, int64_t _timeoutMillis);
+    AsyncHttpRequest(AsyncHttpRequest&&) noexcept;
+    AsyncHttpRequest& operator=(AsyncHttpRequest&&) noexcept;
+    ~AsyncHttpRequest();
+
+    // Replaces an earlier value of the same field.
+    void setHeader(std::string_view _name, std::string_view _value);
+    // "Name:value": the name ends at the first colon and the value is the rest as
+    // it stands, a leading space included. A line without a colon is a name with
+    // an empty value.
+    void addHeaderLine(std::string_view _line);
+    void appendBody(const void* _bytes, std::size_t _length);
+
+    void setDataCallback(HttpTaskImpl::DataCallback _callback);
+    void setResponseCallback(HttpTaskImpl::ResponseCallback _callback);
+    void setErrorCallback(HttpTaskImpl::ErrorCallback _callback);
+
+    HttpTask submit(HttpTaskQueue& _queue);
+
+    Method getMethod() const { return m_method; }
+    // The request as it will be sent; only valid before submit.
+    const UrlRequest& getUrlRequest() const;
+
+private:
+    Method m_method;
+    std::unique_ptr<HttpTaskImpl> m_impl;
+};
+
+} // namespace net

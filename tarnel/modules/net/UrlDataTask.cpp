@@ -1,0 +1,194 @@
+#include "tarnel/modules/net/UrlDataTask.h"
+
+#include "tarnel/modules/lang/Log.h"
+#include "tarnel/modules/lang/Time.h"
+#include "tarnel/modules/net/CookieStorage.h"
+#include "tarnel/modules/net/TrustStore.h"
+#include "tarnel/modules/net/UrlSession.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace net {
+
+namespace {
+
+constexpr double kDefaultTimeoutSeconds = 60.0;
+constexpr long kMaxRedirects = 16;
+
+// Adds the extra certificate authorities to those the connection already trusts.
+CURLcode addTrustedAuthorities(CURL*, void* _sslContext, void*)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(_sslContext));
+    for (const std::string& path : TrustStore::caFiles()) {
+        if (X509_STORE_load_file(store, path.c_str()) != 1)
+            TARNEL_LOG("UrlSession", lang::log::Error, "Could not load CA file %s", path.c_str());
+    }
+    return CURLE_OK;
+}
+
+bool hasLineBreak(const std::string& _text)
+{
+    return _text.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string trim(std::string_view _text)
+{
+    const std::size_t first = _text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::string();
+    return std::string(_text.substr(first, _text.find_last_not_of(" \t") - first + 1));
+}
+
+} // namespace
+
+UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _timeoutSeconds)
+    : m_session(_session), m_request(std::move(_request)), m_easy(curl_easy_init())
+{
+    const double timeout = m_request.timeoutSeconds > 0.0 ? m_request.timeoutSeconds
+                           : _timeoutSeconds > 0.0        ? _timeoutSeconds
+                                                          : kDefaultTimeoutSeconds;
+    m_timeoutMillis = static_cast<int64_t>(timeout * 1000.0);
+
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_request.url.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!TrustStore::caFiles().empty())
+        curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_FUNCTION, addTrustedAuthorities);
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
+    curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    CookieStorage::shared().attach(m_easy);
+
+    const std::string& method = m_request.method;
+    if (method == "HEAD")
+        curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+    else if (method == "POST")
+        curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
+    else if (method != "GET")
+        curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST" || method == "PUT" || !m_request.body.empty()) {
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_request.body.size()));
+        curl_easy_setopt(m_easy, CURLOPT_COPYPOSTFIELDS, m_request.body.c_str());
+    }
+
+    // Bodies go at once, without waiting for a 100 Continue.
+    m_headerList = curl_slist_append(m_headerList, "Expect:");
+    for (const auto& [name, value] : m_request.headers) {
+        // A line break would let a value add header lines of its own.
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value)) {
+            TARNEL_LOG("UrlSession", lang::log::Error, "Header field %s dropped: bad name or value",
+                       hasLineBreak(name) ? "(unprintable)" : name.c_str());
+            continue;
+        }
+        // "Name;" is how an empty value is sent; "Name:" would remove the field.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        m_headerList = curl_slist_append(m_headerList, line.c_str());
+    }
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headerList);
+}
+
+UrlDataTask::~UrlDataTask()
+{
+    curl_easy_cleanup(m_easy);
+    curl_slist_free_all(m_headerList);
+}
+
+void UrlDataTask::resume()
+{
+    m_session.resume(lang::Ptr<UrlDataTask>(this));
+}
+
+size_t UrlDataTask::onHeader(char* _data, size_t _size, size_t _count, void* _task)
+{
+    UrlDataTask& task = *static_cast<UrlDataTask*>(_task);
+    const std::size_t length = _size * _count;
+    std::string_view line(_data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    // Each reply of a redirect chain starts with its status line.
+    if (line.starts_with("HTTP/")) {
+        task.m_response.headers.clear();
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+        task.m_response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+    return length;
+}
+
+size_t UrlDataTask::onBody(char* _data, size_t _size, size_t _count, void* _task)
+{
+    UrlDataTask& task = *static_cast<UrlDataTask*>(_task);
+    if (!task.m_announced && !task.announceResponse()) {
+        task.m_refused = true;
+        return 0;
+    }
+    task.m_session.m_delegate->didReceiveData(task, _data, _size * _count);
+    return _size * _count;
+}
+
+int UrlDataTask::onProgress(void* _task, curl_off_t, curl_off_t _received, curl_off_t, curl_off_t _sent)
+{
+    UrlDataTask& task = *static_cast<UrlDataTask*>(_task);
+    if (_received + _sent != task.m_progressBytes) {
+        task.m_progressBytes = _received + _sent;
+        task.m_lastProgress = lang::uptimeMillis();
+    }
+    return 0;
+}
+
+bool UrlDataTask::announceResponse()
+{
+    long status = 0;
+    char* url = nullptr;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &url);
+    m_response.statusCode = static_cast<int>(status);
+    m_response.url = url != nullptr ? url : m_request.url;
+    m_response.cookies = CookieStorage::linesForUrl(m_easy, m_response.url);
+    m_announced = true;
+    return m_session.m_delegate->didReceiveResponse(*this);
+}
+
+bool UrlDataTask::timedOut(int64_t _now) const
+{
+    return _now - m_lastProgress > m_timeoutMillis;
+}
+
+lang::Ptr<UrlError> UrlDataTask::errorFor(CURLcode _result) const
+{
+    int code = UrlError::Unknown;
+    switch (_result) {
+    case CURLE_OPERATION_TIMEDOUT: code = UrlError::TimedOut; break;
+    case CURLE_URL_MALFORMAT: code = UrlError::BadUrl; break;
+    case CURLE_UNSUPPORTED_PROTOCOL: code = UrlError::UnsupportedUrl; break;
+    case CURLE_COULDNT_RESOLVE_HOST: code = UrlError::CannotFindHost; break;
+    case CURLE_COULDNT_CONNECT: code = UrlError::CannotConnectToHost; break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING: code = UrlError::NetworkConnectionLost; break;
+    case CURLE_TOO_MANY_REDIRECTS: code = UrlError::TooManyRedirects; break;
+    case CURLE_WEIRD_SERVER_REPLY: code = UrlError::BadServerResponse; break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: code = UrlError::ServerCertificateUntrusted; break;
+    case CURLE_SSL_CONNECT_ERROR: code = UrlError::SecureConnectionFailed; break;
+    case CURLE_WRITE_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK: code = UrlError::Cancelled; break;
+    default: break;
+    }
+    return lang::Ptr<UrlError>(new UrlError(code, m_errorText[0] != '\0' ? m_errorText : curl_easy_strerror(_result)));
+}
+
+} // namespace net
