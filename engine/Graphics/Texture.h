@@ -1,42 +1,112 @@
 #pragma once
 #include "engine/Core/Class.h"
 #include "engine/Graphics/Material.h"
+#include "engine/Graphics/TextureInfo.h"
 
-#include <GLES2/gl2.h>
-
+#include <cstddef>
 #include <cstdint>
 
 namespace Kelvane::Engine {
 
-namespace Platform {
-// The GL side of a texture: its name and size once uploaded.
-struct TextureImplOpenGL {
-    GLuint name;
-    int32_t width;
-    int32_t height;
-};
-} // namespace Platform
+class Blob;
+class ByteArray;
+class DecodedImage;
 
-// An image in GPU memory with the six materials (one per mode) that draws refer to.
+namespace Platform {
+class TextureImplOpenGL;
+}
+
+// An image in GPU memory with the six materials (one per mode) that draws refer
+// to. Pack textures read their description and pixels (or the name of a WebP
+// file) from a "Txtr" blob; others are decoded at run time from JPEG, PNG or WebP
+// bytes. Decoding may run on a worker; uploads run on the main thread.
 class Texture : public Object {
     KELVANE_CLASS(Texture, Object)
 
 public:
+    static constexpr uint32_t kTypeTag = MakeTypeTag('T', 'x', 't', 'r');
+    enum eOrigin : uint32_t { kOriginBlob = 0, kOriginJPEG = 1, kOriginPNG = 2, kOriginWebP = 3, kOriginWebPFile = 4 };
+
+    // The platform side of a texture.
+    class Impl {
+    public:
+        virtual ~Impl() = default;
+        virtual void Upload() = 0;
+    };
+
     Texture();
     ~Texture() override;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Uploads RGBA pixels, rows from the top; replaces an earlier upload.
-    void UploadRGBA(int32_t _width, int32_t _height, const uint8_t* _pixels);
-    // Null until uploaded: draws with the texture are skipped meanwhile.
-    const Platform::TextureImplOpenGL* GetPlatformTexture() const { return m_uploaded ? &m_platform : nullptr; }
+    // False (logged) when the description or pixels do not fit the blob, or the
+    // WebP file it names is missing or differs from the description.
+    virtual bool LoadFromBlob(Blob& _blob);
+    virtual void Serialise() {}
+    virtual uint32_t GetTypeTag() const { return kTypeTag; }
+
+    // A new platform texture (no GL call until Upload, so safe on a worker), then the materials.
+    void CreatePlatformTexture();
+    void CreateMaterials();
     Material* GetMaterial(uint32_t _mode) const { return m_materials[_mode < Material::kModeCount ? _mode : 1]; }
+    // Uploads pixels in the info's size and format now; the caller keeps the memory.
+    void UploadPixels(const uint8_t* _pixels);
+    // Frees the pixels kept for a deferred upload.
+    void ReleasePixels();
+    // Decodes the WebP file and uploads it; false (logged) when it cannot be read
+    // or is not the size and format given.
+    bool LoadFile(uint16_t _width, uint16_t _height, const String& _path);
+    // RGBA pixels of a run-time picture, uploaded now.
+    void UploadRGBA(int32_t _width, int32_t _height, const uint8_t* _pixels);
+
+    // Decoded run-time pictures: into _texture when given, else a new texture;
+    // null (logged) when the bytes are not a picture this decoder takes. Without
+    // _uploadNow the pixels are kept: the owner calls CreatePlatformTexture,
+    // Upload of the platform texture on the main thread, then ReleasePixels.
+    static Texture* FromJPEG(const String& _name, const ByteArray& _bytes, Texture* _texture, bool _uploadNow);
+    static Texture* FromPNG(const String& _name, const ByteArray& _bytes, Texture* _texture);
+    static Texture* FromWebP(const String& _name, const ByteArray& _bytes, Texture* _texture, bool _uploadNow);
+    static bool IsJPEG(const uint8_t* _bytes, size_t _length);
+    static bool IsPNG(const uint8_t* _bytes, size_t _length);
+
+    // Folder prefix of the WebP files packs name; localisation sets it.
+    static void SetPathPrefix(const String& _prefix);
+    static const String& GetPathPrefix();
+
+    // Null until the pixels are uploaded: draws with the texture are skipped meanwhile.
+    const Platform::TextureImplOpenGL* GetPlatformTexture() const;
+    Impl* GetImpl() const { return m_pImpl; }
+    const TextureInfo& GetInfo() const { return m_info; }
+    const uint8_t* GetPixels() const { return m_pPixels; }
+    const String& GetName() const { return m_name; }
+    uint32_t GetOrigin() const { return m_origin; }
+    uint8_t GetUVShiftX() const { return m_uvShiftX; }
+    uint8_t GetUVShiftY() const { return m_uvShiftY; }
+    float GetInvWidth() const { return m_invWidth; }
+    float GetInvHeight() const { return m_invHeight; }
+
+    // Doublings that take a size to at least 4,096 (texel << shift) / 4,096 is the coordinate.
+    static uint8_t ComputeUVShift(uint32_t _size);
 
 private:
-    Platform::TextureImplOpenGL m_platform{0, 0, 0};
-    bool m_uploaded = false;
-    Material* m_materials[Material::kModeCount];
+    // Makes or refills the texture for a decoded picture, then uploads or keeps it.
+    static Texture* FromDecoded(const String& _name, DecodedImage& _image, Texture* _texture, uint32_t _origin,
+                                bool _uploadNow);
+    void ComputeUVShifts();
+
+    uint8_t* m_pPixels = nullptr;
+    float m_invWidth = 0.0f;
+    float m_invHeight = 0.0f;
+    uint8_t m_uvShiftX = 0;
+    uint8_t m_uvShiftY = 0;
+    TextureInfo m_info;
+    Impl* m_pImpl = nullptr;
+    Material* m_materials[Material::kModeCount] = {};
+    String m_name;
+    uint32_t m_origin = kOriginBlob;
 };
 
 } // namespace Kelvane::Engine
+
+// The renderer binds the GL side of the textures it draws.
+#include "engine/Graphics/TextureImplOpenGL.h"

@@ -118,17 +118,34 @@ bool EncodeJpeg(const Image& _image, int _quality, uint32_t _channels, std::vect
 
 bool EncodeWebP(const Image& _image, std::vector<uint8_t>& _bytes, std::string& _error)
 {
-    uint8_t* output = nullptr;
-    const int stride = int(_image.width * _image.channels);
-    const size_t size = _image.channels == 4
-        ? WebPEncodeLosslessRGBA(_image.pixels.data(), int(_image.width), int(_image.height), stride, &output)
-        : WebPEncodeLosslessRGB(_image.pixels.data(), int(_image.width), int(_image.height), stride, &output);
-    if (size == 0) {
-        _error = "WebP encoder failed";
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
+        _error = "WebP encoder version mismatch";
         return false;
     }
-    _bytes.assign(output, output + size);
-    WebPFree(output);
+    // Every pixel kept as it is, transparent ones included.
+    config.lossless = 1;
+    config.exact = 1;
+    picture.use_argb = 1;
+    picture.width = int(_image.width);
+    picture.height = int(_image.height);
+    const int stride = int(_image.width * _image.channels);
+    const bool imported = _image.channels == 4 ? WebPPictureImportRGBA(&picture, _image.pixels.data(), stride)
+                                               : WebPPictureImportRGB(&picture, _image.pixels.data(), stride);
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool encoded = imported && WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    if (!encoded) {
+        _error = "WebP encoder failed";
+        WebPMemoryWriterClear(&writer);
+        return false;
+    }
+    _bytes.assign(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
     return true;
 }
 

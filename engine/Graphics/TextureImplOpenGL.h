@@ -1,0 +1,27 @@
+#pragma once
+#include "engine/Graphics/Texture.h"
+
+#include <GLES2/gl2.h>
+
+namespace Kelvane::Engine::Platform {
+
+// The GL texture of a Texture. Made without a GL call (a worker may make it);
+// Upload, on the main thread, creates the GL name and sends the owner's pixels.
+class TextureImplOpenGL : public Texture::Impl {
+public:
+    static constexpr GLuint kNoName = 0xDEADBEEF;
+
+    explicit TextureImplOpenGL(Texture* _owner) : owner(_owner) {}
+    ~TextureImplOpenGL() override;
+    TextureImplOpenGL(const TextureImplOpenGL&) = delete;
+    TextureImplOpenGL& operator=(const TextureImplOpenGL&) = delete;
+
+    void Upload() override;
+    bool IsUploaded() const { return name != kNoName; }
+
+    // Public like the GL handle it is: the renderer binds it.
+    Texture* owner;
+    GLuint name = kNoName;
+};
+
+} // namespace Kelvane::Engine::Platform

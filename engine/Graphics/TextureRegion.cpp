@@ -1,0 +1,81 @@
+#include "engine/Graphics/TextureRegion.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "engine/Serialisation/Blob.h"
+
+#include <cstdio>
+
+namespace Kelvane::Engine {
+
+namespace {
+
+void LogRegion(const TextureRegion& _region, const char* _what)
+{
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "texture region of texture 0x%X at (%u, %u) %ux%u: %s", _region.m_textureId, _region.m_x,
+                  _region.m_y, _region.m_width, _region.m_height, _what);
+    LogError(line);
+}
+
+} // namespace
+
+bool TextureRegion::LoadFromBlob(Blob& _blob)
+{
+    _blob.ReadU32(m_textureId);
+    uint16_t* const fields[12] = {&m_x,       &m_y,      &m_sourceWidth, &m_sourceHeight,
+                                  &m_offsetX, &m_offsetY, &m_width,      &m_height,
+                                  &m_borderLeft, &m_borderRight, &m_borderTop, &m_borderBottom};
+    for (uint16_t* field : fields)
+        _blob.ReadU16(*field);
+    _blob.ReadBool(m_rotated);
+    const char* wrong = nullptr;
+    if (_blob.HasOverrun())
+        wrong = "record cut short";
+    else if (m_width == 0 || m_height == 0 || m_sourceWidth == 0 || m_sourceHeight == 0)
+        wrong = "empty picture";
+    else if (m_offsetX + m_width > m_sourceWidth || m_offsetY + m_height > m_sourceHeight)
+        wrong = "kept part lies outside the untrimmed picture";
+    else if (m_borderLeft + m_borderRight > m_width || m_borderTop + m_borderBottom > m_height)
+        wrong = "borders wider than the picture";
+    else if (uint32_t(m_x) + (m_rotated ? m_height : m_width) > 0xFFFF
+             || uint32_t(m_y) + (m_rotated ? m_width : m_height) > 0xFFFF)
+        wrong = "picture beyond the largest atlas";
+    if (wrong != nullptr) {
+        LogRegion(*this, wrong);
+        return false;
+    }
+    ScaleBorders(AssetManager::GetContentScale());
+    return true;
+}
+
+void TextureRegion::ScaleBorders(float _contentScale)
+{
+    const float scale = _contentScale == 0.0f ? 1.0f : _contentScale;
+    m_scaledBorderLeft = uint16_t(float(m_borderLeft) * scale);
+    m_scaledBorderRight = uint16_t(float(m_borderRight) * scale);
+    m_scaledBorderTop = uint16_t(float(m_borderTop) * scale);
+    m_scaledBorderBottom = uint16_t(float(m_borderBottom) * scale);
+}
+
+Texture* TextureRegion::GetTexture()
+{
+    if (m_pTexture != nullptr || m_outside || m_pManager == nullptr)
+        return m_outside ? nullptr : m_pTexture;
+    Object* object = m_pManager->GetAsset(m_textureId);
+    if (!IsInstanceOf<Texture>(object))
+        return nullptr;
+    auto* texture = static_cast<Texture*>(object);
+    const TextureInfo& info = texture->GetInfo();
+    if (GetTexelRight() > info.GetWidth() || GetTexelBottom() > info.GetHeight()) {
+        m_outside = true;
+        LogRegion(*this, "picture lies outside its atlas");
+        return nullptr;
+    }
+    m_pTexture = texture;
+    return m_pTexture;
+}
+
+} // namespace Kelvane::Engine

@@ -1,0 +1,267 @@
+#include "engine/Collections/ByteArray.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureAssets.h"
+#include "engine/Graphics/TextureImplOpenGL.h"
+#include "engine/Graphics/TextureRegion.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "tools/content/AtlasPacker.h"
+#include "tools/content/ByteWriter.h"
+#include "tools/content/ImageFiles.h"
+#include "tools/content/TextureBlobs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Kelvane::Engine {
+namespace {
+
+using Testing::TempFolders;
+using Tools::Image;
+using Tools::RegionRecord;
+
+// A whole blob: tag, size word, payload.
+std::vector<uint8_t> Blob(uint32_t _tag, const std::vector<uint8_t>& _payload)
+{
+    Tools::ByteWriter out;
+    out.WriteU32(_tag);
+    out.WriteU32(uint32_t(8 + _payload.size()));
+    out.WriteBytes(_payload);
+    return out.TakeBytes();
+}
+
+Image Solid(uint32_t _w, uint32_t _h, uint8_t _r, uint8_t _g, uint8_t _b)
+{
+    Image image(_w, _h, 4);
+    for (uint32_t y = 0; y < _h; ++y) {
+        for (uint32_t x = 0; x < _w; ++x) {
+            uint8_t* p = image.At(x, y);
+            p[0] = _r;
+            p[1] = _g;
+            p[2] = _b;
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+ByteArray ToByteArray(const std::vector<uint8_t>& _bytes)
+{
+    ByteArray array;
+    for (uint8_t byte : _bytes)
+        array.Add(byte);
+    return array;
+}
+
+class TextureAssetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Testing::GetHeadlessView() == nullptr)
+            GTEST_SKIP() << "no offscreen GL context on this machine";
+        m_folders = std::make_unique<TempFolders>();
+        RegisterTextureAssets(m_manager);
+        Texture::SetPathPrefix(String());
+    }
+    void TearDown() override { Texture::SetPathPrefix(String()); }
+
+    Object* Create(const std::vector<uint8_t>& _blob) { return m_manager.CreateFromBlob(_blob.data(), uint32_t(_blob.size())); }
+
+    std::unique_ptr<TempFolders> m_folders;
+    AssetManager m_manager;
+};
+
+TEST_F(TextureAssetTest, PackOfAnAtlasGivesUploadedTextureAndRegions)
+{
+    Tools::AtlasPacker packer;
+    Image trimmed(20, 30, 4);
+    for (uint32_t y = 5; y < 25; ++y) {
+        for (uint32_t x = 4; x < 10; ++x)
+            trimmed.At(x, y)[3] = 255;
+    }
+    packer.Add(0x501, Solid(24, 8, 255, 0, 0));
+    packer.Add(0x502, trimmed);
+    Tools::AtlasPacker::Packed packed;
+    std::string error;
+    ASSERT_TRUE(packer.Pack(0x500, packed, error)) << error;
+    Tools::PackWriter writer;
+    Tools::AtlasPacker::AddToPack(writer, 0x500, packed);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.Build(bytes, error));
+    AssetManager::ChooseAssetScale(640);
+    const std::string name = "atlas_x" + std::to_string(AssetManager::GetAssetScale()) + ".pack";
+    TempFolders::Put(m_folders->Documents() / name, std::string(bytes.begin(), bytes.end()));
+
+    m_manager.LoadPackfile("atlas");
+    auto* texture = static_cast<Texture*>(m_manager.GetAsset(0x500));
+    ASSERT_TRUE(IsInstanceOf<Texture>(texture));
+    EXPECT_EQ(texture->GetInfo().GetWidth(), packed.atlas.width);
+    EXPECT_EQ(texture->GetInfo().GetFormat(), 5u);
+    EXPECT_EQ(texture->GetOrigin(), uint32_t(Texture::kOriginBlob));
+    EXPECT_NE(texture->GetPlatformTexture(), nullptr);
+    EXPECT_EQ(texture->GetPixels(), nullptr) << "blob pixels are not kept";
+    EXPECT_EQ(texture->GetMaterial(3)->GetTexture(), texture);
+
+    auto* region = static_cast<TextureRegion*>(m_manager.GetAsset(0x502));
+    ASSERT_TRUE(IsInstanceOf<TextureRegion>(region));
+    EXPECT_TRUE(region->m_rotated);
+    EXPECT_EQ(region->m_offsetX, 4);
+    EXPECT_EQ(region->m_width, 6);
+    EXPECT_EQ(region->m_height, 20);
+    EXPECT_EQ(region->GetTexelRight() - region->m_x, 20);
+    EXPECT_EQ(region->GetTexture(), texture);
+}
+
+TEST_F(TextureAssetTest, UVShiftDoublesSizesUpTo4096)
+{
+    const std::pair<uint32_t, uint8_t> cases[] = {{256, 4}, {4096, 0}, {300, 4}, {1, 12}, {1024, 2}, {5000, 0}};
+    for (const auto& [size, shift] : cases)
+        EXPECT_EQ(Texture::ComputeUVShift(size), shift) << size;
+}
+
+TEST_F(TextureAssetTest, BlobFormatsUploadAsStored)
+{
+    // Format 0 (5-6-5) takes two bytes a pixel.
+    std::vector<uint8_t> pixels(8 * 4 * 2, 0x5A);
+    std::unique_ptr<Object> texture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(0, 8, 4, pixels))));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(static_cast<Texture*>(texture.get())->GetPlatformTexture(), nullptr);
+    EXPECT_EQ(static_cast<Texture*>(texture.get())->GetUVShiftX(), 9);
+}
+
+TEST_F(TextureAssetTest, NamedWebPFileLoadsThroughThePathPrefix)
+{
+    Image picture = Solid(16, 8, 10, 20, 30);
+    picture.At(0, 0)[3] = 0;
+    std::vector<uint8_t> webp;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodeWebP(picture, webp, error));
+    TempFolders::Put(m_folders->Documents() / "tex" / "wp" / "logo.webp", std::string(webp.begin(), webp.end()));
+    Texture::SetPathPrefix("tex/wp/");
+
+    std::unique_ptr<Object> object(Create(Blob(Tools::kTextureTag, Tools::MakeTextureFilePayload(5, 16, 8, "logo"))));
+    ASSERT_NE(object, nullptr);
+    auto* texture = static_cast<Texture*>(object.get());
+    EXPECT_EQ(texture->GetName(), "tex/wp/logo.webp");
+    EXPECT_EQ(texture->GetOrigin(), uint32_t(Texture::kOriginWebPFile));
+    EXPECT_NE(texture->GetPlatformTexture(), nullptr);
+
+    // The same file described with another size or format, or missing, is refused.
+    for (const auto& payload : {Tools::MakeTextureFilePayload(5, 32, 8, "logo"),
+                                Tools::MakeTextureFilePayload(1, 16, 8, "logo"),
+                                Tools::MakeTextureFilePayload(5, 16, 8, "missing")})
+        EXPECT_EQ(Create(Blob(Tools::kTextureTag, payload)), nullptr);
+}
+
+TEST_F(TextureAssetTest, CorruptRecordsAreRefused)
+{
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 0xFF);
+    std::vector<uint8_t> noNul = Tools::MakeTextureFilePayload(5, 4, 4, "abc");
+    noNul.back() = 'd';
+    std::vector<uint8_t> longName = Tools::MakeTextureFilePayload(5, 4, 4, "abc");
+    longName[6] = 200; // name length beyond the blob
+    std::vector<uint8_t> shortPixels = Tools::MakeTexturePayload(5, 4, 4, pixels);
+    shortPixels.pop_back();
+
+    RegionRecord good;
+    good.sourceWidth = good.width = 10;
+    good.sourceHeight = good.height = 10;
+    RegionRecord empty = good;
+    empty.width = 0;
+    RegionRecord outside = good;
+    outside.offsetX = 3;
+    RegionRecord borders = good;
+    borders.borderLeft = 6;
+    borders.borderRight = 6;
+    std::vector<uint8_t> shortRegion = Tools::MakeRegionPayload(good);
+    shortRegion.pop_back();
+
+    const uint32_t texture = Tools::kTextureTag;
+    const uint32_t region = Tools::kRegionTag;
+    const struct Case {
+        const char* what;
+        uint32_t tag;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {"kind 3", texture, {3, 5, 4, 0, 4, 0}},
+        {"format 6", texture, Tools::MakeTexturePayload(6, 4, 4, pixels)},
+        {"zero width", texture, Tools::MakeTexturePayload(5, 0, 4, pixels)},
+        {"pixels cut short", texture, shortPixels},
+        {"description cut short", texture, {1, 5, 4}},
+        {"name without NUL", texture, noNul},
+        {"name past the blob", texture, longName},
+        {"name leaving the folder", texture, Tools::MakeTextureFilePayload(5, 4, 4, "../../secret")},
+        {"name with a scheme", texture, Tools::MakeTextureFilePayload(5, 4, 4, "ram://x")},
+        {"region cut short", region, shortRegion},
+        {"empty region", region, Tools::MakeRegionPayload(empty)},
+        {"kept part outside", region, Tools::MakeRegionPayload(outside)},
+        {"borders too wide", region, Tools::MakeRegionPayload(borders)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Create(Blob(c.tag, c.payload)), nullptr) << c.what;
+    std::unique_ptr<Object> fine(Create(Blob(Tools::kRegionTag, Tools::MakeRegionPayload(good))));
+    EXPECT_NE(fine, nullptr);
+}
+
+TEST_F(TextureAssetTest, RegionOutsideItsAtlasHasNoTexture)
+{
+    Tools::PackWriter writer;
+    writer.AddBlob(0x600, Tools::kTextureTag, Tools::MakeTexturePayload(Solid(8, 8, 0, 0, 0)));
+    RegionRecord r;
+    r.textureId = 0x600;
+    r.x = 4;
+    r.sourceWidth = r.width = 6;
+    r.sourceHeight = r.height = 2;
+    writer.AddBlob(0x601, Tools::kRegionTag, Tools::MakeRegionPayload(r));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(writer.Build(bytes, error));
+    AssetManager::ChooseAssetScale(640);
+    const std::string name = "outside_x" + std::to_string(AssetManager::GetAssetScale()) + ".pack";
+    TempFolders::Put(m_folders->Documents() / name, std::string(bytes.begin(), bytes.end()));
+    m_manager.LoadPackfile("outside");
+    auto* region = static_cast<TextureRegion*>(m_manager.GetAsset(0x601));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->GetTexture(), nullptr);
+    EXPECT_TRUE(region->IsOutsideTexture());
+}
+
+TEST_F(TextureAssetTest, RunTimePicturesDecodeAndUploadNowOrLater)
+{
+    const Image picture = Solid(6, 4, 200, 100, 50);
+    std::vector<uint8_t> png;
+    std::vector<uint8_t> jpeg;
+    std::vector<uint8_t> webp;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error));
+    ASSERT_TRUE(Tools::EncodeJpeg(picture, 90, 3, jpeg, error));
+    ASSERT_TRUE(Tools::EncodeWebP(picture, webp, error));
+
+    std::unique_ptr<Texture> fromPng(Texture::FromPNG("p.png", ToByteArray(png), nullptr));
+    ASSERT_NE(fromPng, nullptr);
+    EXPECT_EQ(fromPng->GetOrigin(), uint32_t(Texture::kOriginPNG));
+    EXPECT_EQ(fromPng->GetInfo().GetFormat(), 5u);
+    EXPECT_NE(fromPng->GetPlatformTexture(), nullptr);
+
+    std::unique_ptr<Texture> later(Texture::FromJPEG("j.jpg", ToByteArray(jpeg), nullptr, false));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetInfo().GetFormat(), 1u);
+    EXPECT_EQ(later->GetPlatformTexture(), nullptr);
+    EXPECT_EQ(static_cast<Platform::TextureImplOpenGL*>(later->GetImpl())->name, 0xDEADBEEFu);
+    ASSERT_NE(later->GetPixels(), nullptr);
+    later->GetImpl()->Upload();
+    later->ReleasePixels();
+    EXPECT_NE(later->GetPlatformTexture(), nullptr);
+    EXPECT_EQ(later->GetPixels(), nullptr);
+
+    // Refilling an existing texture keeps the object.
+    Texture* same = Texture::FromWebP("w.webp", ToByteArray(webp), later.get(), true);
+    EXPECT_EQ(same, later.get());
+    EXPECT_EQ(later->GetOrigin(), uint32_t(Texture::kOriginWebP));
+    EXPECT_EQ(Texture::FromPNG("j.jpg", ToByteArray(jpeg), nullptr), nullptr);
+}
+
+} // namespace
+} // namespace Kelvane::Engine
