@@ -1,0 +1,243 @@
+#include "engine/Animation/ValueGenerator.h"
+
+#include "engine/Core/FrameClock.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Kelvane::Engine {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+float Mode(int32_t _mode, float _phase, float _from, float _to)
+{
+    switch (_mode) {
+    case kValueMidpoint:
+        return (_from + _to) * 0.5f;
+    case kValueFrom:
+        return _from;
+    case kValueLinear:
+        return _from + _phase * (_to - _from);
+    case kValueSine:
+        return _from + (std::sin(kTwoPi * _phase) + 1.0f) * 0.5f * (_to - _from);
+    case kValueCosine:
+        return _from + (std::cos(kTwoPi * _phase) + 1.0f) * 0.5f * (_to - _from);
+    default:
+        return 0.0f;
+    }
+}
+
+} // namespace
+
+// ---- ValueScalar
+
+bool ValueScalar::Update()
+{
+    if (m_advancePolicy == kAdvancePerFrame) {
+        if (m_mode == kValueAccumulate)
+            Advance();
+        else
+            StepPhase(GetFrameDelta() * m_rate);
+    }
+    return true;
+}
+
+void ValueScalar::StepPhase(float _step)
+{
+    m_phase += _step;
+    if (m_phase > 1.0f)
+        m_phase -= 1.0f;
+}
+
+float ValueScalar::RandomBetween(float _a, float _b, bool _average)
+{
+    float u = float(std::rand() % 1024) / 1024.0f;
+    if (_average)
+        u = (u + float(std::rand() % 1024) / 1024.0f) / 2.0f;
+    return _a < _b ? _a + (_b - _a) * u : _b + (_a - _b) * u;
+}
+
+float ValueScalar::StepPulse(PulseState& _pulse, float _dt) const
+{
+    float p = _pulse.pulsePhase + _dt * m_rate;
+    const bool wrapped = p > 1.0f;
+    if (wrapped)
+        p -= std::floor(p);
+    _pulse.pulsePhase = p;
+    if (_pulse.pulseActive) {
+        _pulse.activeTimer += _dt;
+        if (wrapped && _pulse.activeTimer > _pulse.activeDuration) {
+            _pulse.pulseActive = false;
+            _pulse.activeTimer = 0.0f;
+        }
+        return (1.0f - std::cos(kTwoPi * p)) * 0.5f;
+    }
+    _pulse.pauseTimer += _dt;
+    if (_pulse.pauseTimer > _pulse.pauseDuration) {
+        // The next step starts the cycle at 0.
+        _pulse.pulsePhase = -_dt * m_rate;
+        _pulse.pauseTimer = 0.0f;
+        _pulse.pulseActive = true;
+    }
+    return 0.0f;
+}
+
+void ValueScalar::CopySettingsTo(ValueScalar& _copy) const
+{
+    _copy.SetValueName(GetName());
+    _copy.m_phase = m_phase;
+    _copy.m_rate = m_rate;
+    _copy.m_mode = m_mode;
+    _copy.m_advancePolicy = m_advancePolicy;
+}
+
+// ---- ValueF32
+
+Object* ValueF32::Clone() const
+{
+    auto* copy = new ValueF32();
+    CopySettingsTo(*copy);
+    copy->m_current = m_current;
+    copy->m_pulse = m_pulse;
+    copy->m_pulse.pulseActive = false;
+    copy->m_from = m_from;
+    copy->m_to = m_to;
+    return copy;
+}
+
+void ValueF32::Reset()
+{
+    m_phase = 0.0f;
+    m_current = m_from;
+    m_pulse.pauseTimer = m_pulse.activeTimer = m_pulse.pulsePhase = 0.0f;
+    m_pulse.pulseActive = false;
+}
+
+void ValueF32::Advance()
+{
+    m_current += m_rate;
+    if (m_current > m_to)
+        m_current -= m_to;
+}
+
+float ValueF32::GetValue()
+{
+    float value = 0.0f;
+    switch (m_mode) {
+    case kValueAccumulate:
+        value = m_current;
+        if (m_advancePolicy == kAdvancePerRead)
+            Advance();
+        return value;
+    case kValuePulse:
+        value = m_current;
+        if (m_advancePolicy == kAdvancePerFrame) {
+            // Shaped as from + h - cos(2 pi p) h with h half the span.
+            const float shape = StepPulse(m_pulse, GetFrameDelta());
+            m_current = m_from + (m_to - m_from) * shape;
+        }
+        return value;
+    case kValueRandom:
+    case kValueRandomAverage:
+        value = RandomBetween(m_from, m_to, m_mode == kValueRandomAverage);
+        break;
+    default:
+        value = Mode(m_mode, m_phase, m_from, m_to);
+        break;
+    }
+    if (m_advancePolicy == kAdvancePerRead)
+        StepPhase(m_rate);
+    return value;
+}
+
+// ---- ValueVec3
+
+Object* ValueVec3::Clone() const
+{
+    auto* copy = new ValueVec3();
+    CopySettingsTo(*copy);
+    copy->m_seeded = m_seeded;
+    copy->m_current = m_current;
+    copy->m_pulse = m_pulse;
+    copy->m_pulse.pulseActive = false;
+    copy->m_from = m_from;
+    copy->m_to = m_to;
+    return copy;
+}
+
+void ValueVec3::Reset()
+{
+    m_phase = 0.0f;
+    m_current = m_from;
+    m_pulse.pauseTimer = m_pulse.activeTimer = m_pulse.pulsePhase = 0.0f;
+    m_pulse.pulseActive = false;
+}
+
+void ValueVec3::Advance()
+{
+    m_current += Vec3(m_rate, m_rate, m_rate);
+    if (m_current.x > m_to.x || m_current.y > m_to.y || m_current.z > m_to.z)
+        m_current = m_current - m_to;
+}
+
+Vec3 ValueVec3::GetValue()
+{
+    if (!m_seeded) {
+        m_current = m_from;
+        m_seeded = true;
+    }
+    Vec3 value(0.0f, 0.0f, 0.0f);
+    switch (m_mode) {
+    case kValueAccumulate:
+        value = m_current;
+        if (m_advancePolicy == kAdvancePerRead)
+            Advance();
+        return value;
+    case kValuePulse:
+        value = m_current;
+        if (m_advancePolicy == kAdvancePerFrame)
+            m_current = m_from + (m_to - m_from) * StepPulse(m_pulse, GetFrameDelta());
+        return value;
+    case kValueRandom:
+    case kValueRandomAverage: {
+        const bool average = m_mode == kValueRandomAverage;
+        value = Vec3(RandomBetween(m_from.x, m_to.x, average), RandomBetween(m_from.y, m_to.y, average),
+                     RandomBetween(m_from.z, m_to.z, average));
+        break;
+    }
+    default:
+        value = Vec3(Mode(m_mode, m_phase, m_from.x, m_to.x), Mode(m_mode, m_phase, m_from.y, m_to.y), Mode(m_mode, m_phase, m_from.z, m_to.z));
+        break;
+    }
+    if (m_advancePolicy == kAdvancePerRead)
+        StepPhase(m_rate);
+    return value;
+}
+
+// ---- ValueVec2
+
+Object* ValueVec2::Clone() const
+{
+    auto* copy = new ValueVec2();
+    copy->SetValueName(GetName());
+    copy->m_polar = m_polar;
+    return copy;
+}
+
+Vec2 ValueVec2::GetValue()
+{
+    Node* first = GetFirstChild();
+    Node* second = first != nullptr ? first->GetNextSibling() : nullptr;
+    if (!IsInstanceOf<ValueF32>(first) || !IsInstanceOf<ValueF32>(second))
+        return Vec2(0.0f, 0.0f);
+    const float a = static_cast<ValueF32*>(first)->GetValue();
+    const float b = static_cast<ValueF32*>(second)->GetValue();
+    if (!m_polar)
+        return Vec2(a, b);
+    return Vec2(b * std::cos(a * kDegreesToRadians), b * std::sin(a * kDegreesToRadians));
+}
+
+} // namespace Kelvane::Engine
