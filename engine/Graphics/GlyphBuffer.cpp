@@ -22,7 +22,7 @@ void Fill(Array<T>& _array, uint32_t _count, const T& _value)
 GlyphBuffer::GlyphBuffer(uint32_t _characters, Colour _colour)
     : m_vertexCount(_characters * 4)
     , m_drawCount(_characters * 4)
-    , m_colour(_colour.GetPacked())
+    , m_colour(_colour)
 {
     Fill(m_positions, m_vertexCount, Vec2(0.0f, 0.0f));
     Fill(m_screenPositions, m_vertexCount, Vec2(0.0f, 0.0f));
@@ -74,16 +74,16 @@ void GlyphBuffer::LayOut(const Font& _font, const String& _shown, const GlyphPag
 
 void GlyphBuffer::SetAlpha(float _alpha)
 {
-    const uint32_t a = uint32_t(uint8_t(int32_t(_alpha * 255.0f)));
-    for (uint32_t& colour : m_colours)
-        colour = (colour & 0x00FFFFFFu) | a << 24;
+    const uint8_t a = uint8_t(int32_t(_alpha * 255.0f));
+    for (Colour& colour : m_colours)
+        colour.a = a;
 }
 
 void GlyphBuffer::SetColour(Colour _colour, float _drawAlpha)
 {
     m_alpha = _drawAlpha;
-    m_colour = _colour.Scaled(_drawAlpha).GetPacked();
-    for (uint32_t& colour : m_colours)
+    m_colour = _colour.Scaled(_drawAlpha);
+    for (Colour& colour : m_colours)
         colour = m_colour;
 }
 

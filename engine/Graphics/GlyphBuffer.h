@@ -30,24 +30,24 @@ public:
     void SetStoredAlpha(float _alpha) { m_alpha = _alpha; }
     uint32_t GetVertexCount() const { return m_vertexCount; }
     uint32_t GetDrawCount() const { return m_drawCount; }
-    uint32_t GetColour() const { return m_colour; }
+    Colour GetColour() const { return m_colour; }
 
     const Vec2* GetPositions() const { return m_positions.GetItems(); }
     Vec2* GetScreenPositions() { return m_screenPositions.GetItems(); }
     const Vec2* GetTexCoords() const { return m_texCoords.GetItems(); }
-    const uint32_t* GetColours() const { return m_colours.GetItems(); }
+    const Colour* GetColours() const { return m_colours.GetItems(); }
     const uint16_t* GetIndices() const { return m_indices.GetItems(); }
 
 private:
     Array<Vec2> m_positions;
     Array<Vec2> m_screenPositions;
     Array<Vec2> m_texCoords;
-    Array<uint32_t> m_colours;
+    Array<Colour> m_colours;
     Array<uint16_t> m_indices;
     float m_alpha = 0.0f;
     uint32_t m_vertexCount;
     uint32_t m_drawCount;
-    uint32_t m_colour;
+    Colour m_colour;
 };
 
 } // namespace Kelvane::Engine

@@ -88,12 +88,12 @@ TEST(GlyphBufferColour, AlphaAndDimming)
     GlyphBuffer buffer(2, Colour(uint8_t(200), uint8_t(100), uint8_t(50), uint8_t(255)));
     buffer.SetAlpha(0.5f);
     for (uint32_t i = 0; i < buffer.GetVertexCount(); ++i)
-        EXPECT_EQ(buffer.GetColours()[i] >> 24, 127u);
+        EXPECT_EQ(buffer.GetColours()[i].a, 127);
     EXPECT_EQ(buffer.GetAlpha(), 0.0f) << "the stored alpha stays";
 
     buffer.SetColour(Colour(uint8_t(200), uint8_t(100), uint8_t(50), uint8_t(255)), 0.5f);
     EXPECT_EQ(buffer.GetAlpha(), 0.5f);
-    EXPECT_EQ(Colour(buffer.GetColours()[7]), Colour(uint8_t(100), uint8_t(50), uint8_t(25), uint8_t(255)));
+    EXPECT_EQ(buffer.GetColours()[7], Colour(uint8_t(100), uint8_t(50), uint8_t(25), uint8_t(255)));
 }
 
 } // namespace
