@@ -37,12 +37,4 @@ TextMetrics MeasureText(const Font& _font, const String& _text)
 
 int32_t LineAdvance(const Font& _font) { return int32_t(1.5f * float(_font.GetGlyph('0')->height)); }
 
-uint32_t GlyphPage::ShiftFor(uint32_t _textureSide)
-{
-    uint32_t shift = 0;
-    while (_textureSide != 0 && (_textureSide << shift) < 4096)
-        ++shift;
-    return shift;
-}
-
 } // namespace Kelvane::Engine

@@ -23,17 +23,14 @@ TextMetrics MeasureText(const Font& _font, const String& _text);
 int32_t LineAdvance(const Font& _font);
 
 // Where a font's page lies in its texture, for the glyphs' texture coordinates:
-// the page's origin in texture pixels and the left shifts that turn texture
-// pixels into units of 1/4096 of the texture.
+// the page's origin in texture pixels and the texture's left shifts that turn
+// texture pixels into units of 1/4096 of the texture.
 struct GlyphPage {
     int32_t originX = 0;
     int32_t originY = 0;
     uint32_t shiftX = 0;
     uint32_t shiftY = 0;
     uint32_t inset = 0; // pulls the coordinates in against bleeding from neighbours
-
-    // Left shifts by one bit that bring a texture side to 4096 or more.
-    static uint32_t ShiftFor(uint32_t _textureSide);
 };
 
 } // namespace Kelvane::Engine

@@ -48,7 +48,7 @@ TEST_F(Layout, SecondLineStartsOneAndAHalfZerosLower)
     const TextMetrics metrics = MeasureText(m_font, "ab\ncd");
     GlyphBuffer buffer(uint32_t(metrics.shown.NumChars()), Colour(uint32_t(0xFFFFFFFF)));
     GlyphPage page;
-    page.shiftX = page.shiftY = GlyphPage::ShiftFor(1024);
+    page.shiftX = page.shiftY = 2; // a 1024 page
     buffer.LayOut(m_font, metrics.shown, page);
 
     EXPECT_EQ(buffer.GetVertexCount(), 20u);
@@ -73,14 +73,6 @@ TEST_F(Layout, SecondLineStartsOneAndAHalfZerosLower)
     EXPECT_FLOAT_EQ(uv[4].y, 30.0f / 1024.0f);
     EXPECT_FLOAT_EQ(uv[7].x, 18.0f / 1024.0f);
     EXPECT_FLOAT_EQ(uv[7].y, 46.0f / 1024.0f);
-}
-
-TEST(GlyphPage, ShiftsReachFullTextureUnits)
-{
-    EXPECT_EQ(GlyphPage::ShiftFor(1024), 2u);
-    EXPECT_EQ(GlyphPage::ShiftFor(256), 4u);
-    EXPECT_EQ(GlyphPage::ShiftFor(4096), 0u);
-    EXPECT_EQ(GlyphPage::ShiftFor(8192), 0u);
 }
 
 TEST(GlyphBufferColour, AlphaAndDimming)
