@@ -51,7 +51,7 @@ protected:
             _response.set_content(_request.get_header_value("Cookie"), "text/plain");
         });
         routes.Get("/big", [](const httplib::Request&, httplib::Response& _response) {
-            _response.set_content(kBigBody, "text/plain");
+            _response.set_content(kBigBody, "application/octet-stream");
         });
         routes.Post("/echo", [](const httplib::Request& _request, httplib::Response& _response) {
             _response.set_content(_request.get_header_value("X-Sent") + "|" + _request.body, "text/plain");
