@@ -4,21 +4,18 @@
 #include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/Drawers/UVCropper.h"
 #include "engine/Drawers/WidgetDrawer.h"
+#include "engine/Drawers/tests/DrawerFixture.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/Texture.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
-#include "engine/Serialisation/AssetManager.h"
-#include "engine/IO/tests/TempFolders.h"
 #include "tools/content/AtlasPacker.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace Kelvane::Engine {
 namespace {
@@ -85,17 +82,13 @@ Image Halves()
     return image;
 }
 
-class DrawerPixelTest : public ::testing::Test {
+class DrawerPixelTest : public Testing::DrawerFixture {
 protected:
     void SetUp() override
     {
-        if (Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
-        Platform::InitialiseGraphics();
-        DrawCallQueue::SetCurrent(&m_queue);
-        RegisterTextureAssets(m_manager);
-        TextureDrawer::SetAssetManager(&m_manager);
-
+        DrawerFixture::SetUp();
+        if (IsSkipped())
+            return;
         Tools::AtlasPacker packer;
         packer.Add(kQuadrantsId, Quadrants());
         packer.Add(kPanelId, Panel(), {4, 4, 4, 4});
@@ -105,35 +98,8 @@ protected:
         ASSERT_TRUE(packer.Pack(kAtlasId, packed, error)) << error;
         Tools::PackWriter writer;
         Tools::AtlasPacker::AddToPack(writer, kAtlasId, packed);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(writer.Build(bytes, error));
-        m_folders = std::make_unique<Testing::TempFolders>();
-        AssetManager::ChooseAssetScale(640);
-        const std::string name = "drawers_x" + std::to_string(AssetManager::GetAssetScale()) + ".pack";
-        Testing::TempFolders::Put(m_folders->Documents() / name, std::string(bytes.begin(), bytes.end()));
-        m_manager.LoadPackfile("drawers");
-        m_regions.assign(packed.regions.begin(), packed.regions.end());
+        LoadPack("drawers", writer);
     }
-    void TearDown() override
-    {
-        TextureDrawer::SetAssetManager(nullptr);
-        DrawCallQueue::SetCurrent(nullptr);
-    }
-
-    void DrawFrame(Node& _node)
-    {
-        Platform::SetClearColour(kBlack);
-        Platform::BeginFrame();
-        Platform::Clear(true, false);
-        _node.Render();
-        m_queue.Flush();
-        DrawCall::ResetScratch();
-    }
-
-    AssetManager m_manager;
-    std::unique_ptr<Testing::TempFolders> m_folders;
-    std::vector<Tools::RegionRecord> m_regions;
-    DrawCallQueue m_queue;
 };
 
 TEST_F(DrawerPixelTest, TrimmedRotatedRegionLandsOnItsPixels)
