@@ -1,7 +1,8 @@
+#include "engine/Application/AppDelegate.h"
 #include "engine/Core/Log.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
-#include "source/TestPicture.h"
+#include "source/TestScene.h"
 
 #include <cstdio>
 #include <string>
@@ -78,8 +79,8 @@ int main(int _argc, char** _argv)
     host.SetFrameLimit(options.frames);
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
 
-    Game::TestPicture picture(host);
-    const int result = host.Run(picture);
+    Engine::AppDelegate app(host, &Game::CreateApplication);
+    const int result = host.Run(app);
     if (result != 0 || options.screenshotPath.empty())
         return result;
 

@@ -15,6 +15,16 @@ namespace {
 // The game is portrait: bit 0 set, bits 1 and 2 clear.
 constexpr int32_t kOrientationFlags = 9;
 
+// The frame clock reads the display link's clock: real time in a window, exactly
+// one period a frame offscreen, so offscreen runs animate as a display would.
+// It starts one second in, since a reading of 0 means "no frame yet".
+uint64_t s_linkMs = 0;
+
+uint64_t LinkClock()
+{
+    return s_linkMs;
+}
+
 Window* CurrentWindow()
 {
     return Application::s_current != nullptr ? Application::s_current->GetWindow() : nullptr;
@@ -41,6 +51,9 @@ bool AppDelegate::DidFinishLaunching()
     Kelvane::Platform::SetMainScreen({view.GetWidth() / scale, view.GetHeight() / scale, scale});
     InitScreenSize(kOrientationFlags);
     Platform::SetGLView(&view);
+    s_linkMs = 1000;
+    SetTickSource(&LinkClock);
+    ResetFrameClock();
     s_application = m_factory();
     if (s_application == nullptr)
         return false;
@@ -75,6 +88,7 @@ void AppDelegate::WillTerminate()
     delete s_application;
     s_application = nullptr;
     Platform::SetGLView(nullptr);
+    SetTickSource(nullptr);
 }
 
 void AppDelegate::StartGameloop()
@@ -93,11 +107,12 @@ void AppDelegate::StopGameloop()
     m_gameLoopActive = false;
 }
 
-void AppDelegate::Tick(const Host::DisplayLinkTime& /*_time*/)
+void AppDelegate::Tick(const Host::DisplayLinkTime& _time)
 {
     if (m_activeTick || s_application == nullptr)
         return;
     m_activeTick = true;
+    s_linkMs = 1000 + uint64_t(_time.timestamp * 1000.0);
     const float frameTime = Engine::Tick();
     s_application->Update(frameTime);
     s_application->Render();

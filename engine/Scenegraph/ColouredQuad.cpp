@@ -46,6 +46,15 @@ void ColouredQuad::SetColour(const Colour& _colour)
         colour = _colour;
 }
 
+void ColouredQuad::SetCornerColours(const Colour& _topLeft, const Colour& _topRight, const Colour& _bottomLeft,
+                                    const Colour& _bottomRight)
+{
+    m_colours[0] = _topLeft;
+    m_colours[1] = _topRight;
+    m_colours[2] = _bottomLeft;
+    m_colours[3] = _bottomRight;
+}
+
 void ColouredQuad::SetRect(float _x0, float _y0, float _x1, float _y1)
 {
     m_x0 = _x0;

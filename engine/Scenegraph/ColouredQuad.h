@@ -23,6 +23,8 @@ public:
     virtual void SetColour(const Colour& _colour);
 
     void SetRect(float _x0, float _y0, float _x1, float _y1);
+    void SetCornerColours(const Colour& _topLeft, const Colour& _topRight, const Colour& _bottomLeft,
+                          const Colour& _bottomRight);
     const Colour& GetCornerColour(int _corner) const { return m_colours[_corner]; }
     void SetMaterialIndex(uint32_t _index) { m_materialIndex = _index; }
 
