@@ -1,0 +1,168 @@
+#include "source/gui/Button.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
+#include "source/gui/WebView.h"
+#include "source/gui/loading/LayoutFile.h"
+
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/NodeTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Kelvane::Fizzgrove;
+using Kelvane::Engine::SharedPtr;
+using Kelvane::Engine::String;
+
+namespace {
+
+const char* kLayout = R"({
+  "id": "demo",
+  "dialogs": [
+    {"id": "main", "weburl": "", "x": 100,
+     "images": [{"id": "tile", "image_src": "", "x": 20, "y": 30, "preferredWidth": 10, "preferredHeight": 5,
+                 "NumTileRows": 2, "NumTileColumns": 3, "scaleX": 1, "scaleY": 1}],
+     "buttons": [{"id": "fancy", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "face",
+                  "x": 300, "y": 400},
+                 {"id": "loop", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "selfish"}]},
+    {"id": "face", "weburl": "", "composite": true,
+     "images": [{"id": "face_bg", "image_src": "", "x": 100, "y": 40, "preferredWidth": 200, "preferredHeight": 80}]},
+    {"id": "selfish", "weburl": "", "composite": true,
+     "buttons": [{"id": "again", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "selfish"}]},
+    {"id": "japan_only", "weburl": "", "listlanguages": {"isinclude": true, "lan": [{"lan": "jp"}]}},
+    {"id": "list", "weburl": "", "scrollable": true, "scrollaxis": 1, "scrolly": 100, "scrollwidth": 300,
+     "scrollheight": 400},
+    {"id": "flat", "weburl": "", "scrollable": true},
+    {"id": "web", "weburl": "file:///etc/passwd", "isWebView": true, "webX": 5, "webY": 6, "webWidth": 7, "webHeight": 8}
+  ]})";
+
+SharedPtr<Scene> BuildDemo()
+{
+    auto layout = std::make_unique<GUIScene>();
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ReadLayoutText(kLayout, std::strlen(kLayout), "demo", *layout, errors)) << errors[0];
+    return SharedPtr<Scene>(Scene::Build(std::move(layout)));
+}
+
+} // namespace
+
+TEST(Scene, BuildsTheExpectedTree)
+{
+    SharedPtr<Scene> scene = BuildDemo();
+    EXPECT_STREQ(scene->GetName().CStr(), "demo");
+    ASSERT_EQ(scene->GetWidgetCount(), 4u); // main, list, flat, web: faces and the filtered dialog are left out
+    EXPECT_EQ(scene->FindWidget("face"), nullptr);
+    EXPECT_EQ(scene->FindWidget("japan_only"), nullptr);
+    EXPECT_EQ(scene->FindWidget("no_such_widget"), nullptr);
+
+    auto* main = static_cast<Dialog*>(scene->FindWidget("main"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetTransform(), nullptr); // a plain dialog is not moved
+    ASSERT_EQ(main->GetWidgetCount(), 8u);    // six tiles, then two buttons
+    const float expected[6][2] = {{20, 30}, {30, 30}, {40, 30}, {20, 35}, {30, 35}, {40, 35}};
+    for (uint32_t i = 0; i < 6; ++i) {
+        Widget* tile = main->GetWidgetAt(i);
+        EXPECT_STREQ(tile->GetName().CStr(), "tile");
+        EXPECT_EQ(tile->GetTransform()->GetPosition().x, expected[i][0]);
+        EXPECT_EQ(tile->GetTransform()->GetPosition().y, expected[i][1]);
+        EXPECT_NE(tile->GetIntroAnimator(), nullptr);
+    }
+    auto* fancy = static_cast<Button*>(main->FindWidget("fancy"));
+    ASSERT_NE(fancy->GetFace(), nullptr);
+    EXPECT_NE(fancy->FindWidget("face_bg"), nullptr);
+    EXPECT_EQ(fancy->GetContentRect().minX, -100.0f);
+    EXPECT_EQ(scene->GetLayout().FindDialog("main")->images[0].finalX, 20.0f);
+
+    EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<ScrollPane>(scene->FindWidget("list")));
+    EXPECT_EQ(scene->FindWidget("list")->GetTransform()->GetPosition().y, 100.0f);
+    EXPECT_FALSE(Kelvane::Engine::IsInstanceOf<ScrollPane>(scene->FindWidget("flat")));
+    auto* web = static_cast<WebView*>(scene->FindWidget("web"));
+    EXPECT_TRUE(web->GetUrl().IsEmpty()); // only http and https open
+}
+
+TEST(Scene, SelfNamingFaceIsRefusedAndCreateDialogBuildsOnDemand)
+{
+    SharedPtr<Scene> scene = BuildDemo();
+    auto* main = static_cast<Dialog*>(scene->FindWidget("main"));
+    auto* loop = static_cast<Button*>(main->FindWidget("loop"));
+    ASSERT_NE(loop->GetFace(), nullptr);
+    auto* again = static_cast<Button*>(loop->FindWidget("again"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetFace(), nullptr); // the cycle ends in an image button
+
+    SharedPtr<Dialog> face(scene->CreateDialog("face"));
+    ASSERT_NE(face.Get(), nullptr);
+    EXPECT_NE(face->FindWidget("face_bg"), nullptr);
+    SharedPtr<Dialog> filtered(scene->CreateDialog("japan_only"));
+    EXPECT_NE(filtered.Get(), nullptr);
+    EXPECT_EQ(scene->CreateDialog("nothing"), nullptr);
+}
+
+namespace {
+
+class CountingScreen : public GUIScreen {
+public:
+    CountingScreen() : GUIScreen("screen_demo.json", 1, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) { SetOpenSound(kSoundNone); }
+    void OnLayoutLoaded() override
+    {
+        ++loaded;
+        play = GetLayout() ? static_cast<Dialog*>(GetLayout()->FindWidget("main")) : nullptr;
+    }
+    void OnLayoutUnloaded() override { ++unloaded; }
+    void OnFirstShow() override { ++firstShown; }
+
+    int loaded = 0;
+    int unloaded = 0;
+    int firstShown = 0;
+    Dialog* play = nullptr;
+};
+
+bool s_packReady = false;
+
+} // namespace
+
+TEST(GUIScreen, BuildsWhenAssetsAreReadyAndBindsOncePerShowing)
+{
+    Kelvane::Engine::Testing::TempFolders folders;
+    folders.Put(folders.Bundle() / "screen_demo.json", kLayout);
+    GUIScreen::s_canBuildLayout = [] { return s_packReady; };
+    SharedPtr<CountingScreen> screen(new CountingScreen());
+
+    screen->OnTransitionInStarted();
+    EXPECT_EQ(screen->GetChildCount(), 1u); // the touch manager covers the screen while it slides
+    screen->Update();
+    EXPECT_EQ(screen->GetLayout(), nullptr);
+    s_packReady = true;
+    screen->Update();
+    ASSERT_NE(screen->GetLayout(), nullptr);
+    EXPECT_EQ(screen->loaded, 1);
+    EXPECT_NE(screen->play, nullptr);
+    EXPECT_EQ(screen->GetFirstChild(), screen->GetTouchManager()); // behind the widgets once bound
+    EXPECT_EQ(screen->firstShown, 0);
+    screen->Update();
+    screen->Update();
+    EXPECT_EQ(screen->loaded, 1);
+    EXPECT_EQ(screen->firstShown, 1);
+
+    screen->OnTransitionOutStarted();
+    screen->OnTransitionOutDone();
+    EXPECT_EQ(screen->unloaded, 1);
+    EXPECT_EQ(screen->GetLayout(), nullptr);
+    screen->OnTransitionInStarted();
+    screen->Update();
+    EXPECT_EQ(screen->loaded, 2);
+    GUIScreen::s_canBuildLayout = nullptr;
+}
+
+TEST(GUIScreen, LayoutScaleAndOffsets)
+{
+    EXPECT_FLOAT_EQ(GUIScreen::LayoutScale(640.0f, 1136.0f), 1.0f);
+    EXPECT_FLOAT_EQ(GUIScreen::LayoutScale(750.0f, 1334.0f), 1.171875f);
+    EXPECT_FLOAT_EQ(GUIScreen::LayoutScale(1536.0f, 2048.0f), 1.969230f);
+    const auto offset = GUIScreen::LayoutOffset(640.0f, 1136.0f);
+    EXPECT_EQ(offset.x, 0.0f);
+    EXPECT_EQ(offset.y, 88.0f);
+}
