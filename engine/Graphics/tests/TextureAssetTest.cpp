@@ -205,6 +205,33 @@ TEST_F(TextureAssetTest, CorruptRecordsAreRefused)
     EXPECT_NE(fine, nullptr);
 }
 
+// Every cut and every byte set to 0xFF in valid blobs: refused or read, never a crash.
+TEST_F(TextureAssetTest, CutAndDamagedBlobsNeverCrash)
+{
+    RegionRecord region;
+    region.textureId = 0x42;
+    region.sourceWidth = region.width = 6;
+    region.sourceHeight = region.height = 3;
+    region.borderLeft = 1;
+    const std::vector<std::vector<uint8_t>> blobs = {
+        Blob(Tools::kTextureTag, Tools::MakeTexturePayload(Solid(3, 2, 1, 2, 3))),
+        Blob(Tools::kTextureTag, Tools::MakeTextureFilePayload(5, 4, 4, "nothing")),
+        Blob(Tools::kRegionTag, Tools::MakeRegionPayload(region)),
+    };
+    for (const std::vector<uint8_t>& blob : blobs) {
+        for (size_t length = 0; length < blob.size(); ++length) {
+            // Cut blobs keep their stated size word: only the bytes given are read.
+            std::unique_ptr<Object> object(m_manager.CreateFromBlob(blob.data(), uint32_t(length)));
+            EXPECT_EQ(object, nullptr) << "cut at " << length;
+        }
+        for (size_t i = 8; i < blob.size(); ++i) {
+            std::vector<uint8_t> damaged = blob;
+            damaged[i] = 0xFF;
+            std::unique_ptr<Object> object(Create(damaged));
+        }
+    }
+}
+
 TEST_F(TextureAssetTest, RegionOutsideItsAtlasHasNoTexture)
 {
     Tools::PackWriter writer;

@@ -22,28 +22,22 @@ void compress(uint32_t _state[5], const uint8_t* _block)
     for (int i = 16; i < 80; ++i)
         w[i] = rotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3], e = _state[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        uint32_t t = rotateLeft(a, 5) + f + e + k + w[i];
+    auto step = [&](int _i, uint32_t _f, uint32_t _k) {
+        uint32_t t = rotateLeft(a, 5) + _f + e + _k + w[_i];
         e = d;
         d = c;
         c = rotateLeft(b, 30);
         b = a;
         a = t;
-    }
+    };
+    for (int i = 0; i < 20; ++i)
+        step(i, (b & c) | (~b & d), 0x5A827999);
+    for (int i = 20; i < 40; ++i)
+        step(i, b ^ c ^ d, 0x6ED9EBA1);
+    for (int i = 40; i < 60; ++i)
+        step(i, (b & c) | (b & d) | (c & d), 0x8F1BBCDC);
+    for (int i = 60; i < 80; ++i)
+        step(i, b ^ c ^ d, 0xCA62C1D6);
     _state[0] += a;
     _state[1] += b;
     _state[2] += c;

@@ -5,7 +5,10 @@
 #include "tarnel/modules/util/RegistryAccessor.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +196,28 @@ TEST_F(RegistryTest, UnwritableFolderKeepsTheOldFileAndLogs)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Registry flush to the file system failed: Failed to open", 0), 0u);
     EXPECT_EQ(fileText(), "{\"old\":1}");
+}
+
+TEST_F(RegistryTest, FileThatExistsButCannotBeOpenedIsLeftInPlace)
+{
+    // A socket at the file's path exists but refuses to be opened as a file.
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    filePath().copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    CapturingLog log;
+    {
+        RegistryAccessor accessor;
+        RegistryAccessor::getRegistry()["new"] = JSON(2);
+    }
+    close(listener);
+    struct stat record {};
+    ASSERT_EQ(stat(filePath().c_str(), &record), 0);
+    EXPECT_TRUE(S_ISSOCK(record.st_mode));
+    auto messages = errors(log);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Registry file could not be read; it is left unchanged");
 }
 
 } // namespace
