@@ -3,6 +3,7 @@
 #include "tarnel/modules/pf/DeviceInfo.h"
 #include "tarnel/modules/pf/InstallationId.h"
 #include "tarnel/modules/pf/UUID.h"
+#include "tarnel/modules/util/RegistryAccessor.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -60,6 +61,22 @@ TEST(InstallationId, IsKeptInTheRegistryUntilItsFileGoes)
     std::string second = net::getInstallationId();
     EXPECT_NE(second, first);
     EXPECT_EQ(net::getInstallationId(), second);
+    io::setAppDataPath(".");
+}
+
+TEST(InstallationId, DamagedRegistryMembersAreReplaced)
+{
+    TempFolder folder;
+    io::setAppDataPath(folder.path());
+    for (const char* stored : {"[1]", "{\"tarnel\":\"text\"}", "{\"tarnel\":{\"installationID\":5}}"}) {
+        {
+            util::RegistryAccessor accessor;
+            util::RegistryAccessor::getRegistry() = util::JSON::parse(stored);
+        }
+        std::string id = net::getInstallationId();
+        EXPECT_EQ(id.size(), 36u) << stored;
+        EXPECT_EQ(net::getInstallationId(), id) << stored;
+    }
     io::setAppDataPath(".");
 }
 
