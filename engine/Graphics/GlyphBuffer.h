@@ -34,6 +34,7 @@ public:
 
     const Vec2* GetPositions() const { return m_positions.GetItems(); }
     Vec2* GetScreenPositions() { return m_screenPositions.GetItems(); }
+    const Vec2* GetScreenPositions() const { return m_screenPositions.GetItems(); }
     const Vec2* GetTexCoords() const { return m_texCoords.GetItems(); }
     const Colour* GetColours() const { return m_colours.GetItems(); }
     const uint16_t* GetIndices() const { return m_indices.GetItems(); }

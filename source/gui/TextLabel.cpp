@@ -1,0 +1,295 @@
+#include "source/gui/TextLabel.h"
+
+#include "engine/Application/Application.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/Font.h"
+#include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/GlyphBuffer.h"
+#include "engine/Graphics/TextLayout.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureRegion.h"
+#include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/gui/LayoutScale.h"
+
+#include <cmath>
+
+namespace Kelvane::Fizzgrove {
+
+using Engine::Colour;
+using Engine::GlyphBuffer;
+using Engine::Localization;
+using Engine::String;
+using Engine::Vec2;
+using Engine::Vec3;
+
+namespace {
+
+constexpr int32_t kIdFontStyle = 2;
+constexpr uint32_t kTextMaterial = 1;
+// Index counts of a draw call are kept in 11 bits: longer texts are cut there.
+constexpr uint32_t kMaxDrawnIndices = Engine::DrawCall::kMaxIndexCount & ~3u;
+
+Engine::Texture* PageTexture(Engine::Font* _font)
+{
+    if (!_font || !Engine::Application::s_current)
+        return nullptr;
+    Engine::Object* page = _font->GetPageRegion(Engine::Application::s_current->GetAssetManager());
+    if (!Engine::IsInstanceOf<Engine::TextureRegion>(page))
+        return nullptr;
+    return static_cast<Engine::TextureRegion*>(page)->GetTexture();
+}
+
+} // namespace
+
+TextLabel::TextLabel(const String& _name, const String& _text, uint32_t _fontId, int32_t _alignment)
+    : Widget(_name)
+{
+    m_fontStyle = kIdFontStyle;
+    Init(_text, _text, _fontId, _alignment, 0);
+}
+
+TextLabel::TextLabel(const String& _name, const String& _text, int32_t _fontStyle, int32_t _alignment)
+    : TextLabel(_name, _text, _text, _fontStyle, _alignment)
+{
+}
+
+TextLabel::TextLabel(const String& _name, const String& _text, const String& _key, int32_t _fontStyle,
+                     int32_t _alignment)
+    : Widget(_name)
+{
+    m_fontStyle = _fontStyle;
+    Init(_text, _key, Localization::GetFontAssetId(_fontStyle), _alignment, 0);
+}
+
+TextLabel::~TextLabel()
+{
+    delete m_textGeometry;
+    delete m_shadowGeometry;
+}
+
+void TextLabel::StoreDirection(int32_t _requested)
+{
+    m_requestedDirection = _requested;
+    m_direction = _requested == 1 ? int32_t(Localization::IsRightToLeft()) : _requested;
+}
+
+void TextLabel::Init(const String& _text, const String& _key, uint32_t _fontId, int32_t _alignment, int32_t _direction)
+{
+    m_fontId = _fontId;
+    m_text = _text;
+    m_key = _key;
+    m_alignment = _alignment;
+    m_shadowOffset = Vec2(0.0f, 0.0f);
+    m_anchor = Vec2(0.0f, 0.0f);
+    delete m_textGeometry;
+    delete m_shadowGeometry;
+    m_textGeometry = m_shadowGeometry = nullptr;
+    StoreDirection(_direction);
+    m_font = Engine::FindFont(_fontId);
+    m_textColour = m_shadowColour = Colour(uint32_t(0xFFFFFFFF));
+    m_textureInset = LayoutScale > 1.0f ? uint32_t(LayoutScale) : 0;
+    Rebuild();
+}
+
+Vec2 TextLabel::MeasureText()
+{
+    // A label whose font is not registered shows nothing.
+    if (!m_font) {
+        m_shown = String();
+        return Vec2(0.0f, 0.0f);
+    }
+    const Engine::TextMetrics metrics = Engine::MeasureText(*m_font, m_text);
+    m_shown = metrics.shown;
+    if (!m_text.IsEmpty())
+        m_topOffset = metrics.topOffset;
+    return metrics.size;
+}
+
+bool TextLabel::FindPage(Engine::GlyphPage& _page) const
+{
+    Engine::Texture* texture = PageTexture(m_font);
+    if (!texture)
+        return false;
+    const auto* region = static_cast<const Engine::TextureRegion*>(m_font->GetCachedPage());
+    _page.originX = int32_t(region->m_x) - int32_t(region->m_offsetX);
+    _page.originY = int32_t(region->m_y) - int32_t(region->m_offsetY);
+    _page.shiftX = texture->GetUVShiftX();
+    _page.shiftY = texture->GetUVShiftY();
+    _page.inset = m_textureInset;
+    return true;
+}
+
+void TextLabel::Build(GlyphBuffer*& _slot, const Colour& _colour, bool _isText)
+{
+    const Vec2 size = MeasureText();
+    if (_isText) {
+        m_textSize = size;
+        const Engine::NodeTransform* transform = GetTransform();
+        const Vec3 scale = transform ? transform->GetScale() : Vec3(1.0f, 1.0f, 1.0f);
+        m_scaledSize = Vec2(size.x * scale.x, size.y * scale.y);
+    }
+    delete _slot;
+    _slot = nullptr;
+    if (m_shown.IsEmpty())
+        return;
+    _slot = new GlyphBuffer(uint32_t(m_shown.NumChars()), _colour);
+    Engine::GlyphPage page;
+    FindPage(page);
+    _slot->LayOut(*m_font, m_shown, page);
+}
+
+void TextLabel::Rebuild()
+{
+    Build(m_textGeometry, m_textColour, true);
+    Build(m_shadowGeometry, m_shadowColour, false);
+    UpdatePosition();
+}
+
+void TextLabel::UpdatePosition()
+{
+    float x = m_anchor.x;
+    if (m_alignment == kCentre)
+        x -= m_scaledSize.x / 2.0f;
+    else if (m_alignment == kRight)
+        x -= m_scaledSize.x;
+    const float y = m_anchor.y - m_scaledSize.y / 2.0f - float(m_topOffset);
+    Node::SetPosition(Vec2(x, y));
+}
+
+void TextLabel::SetText(const String& _text, bool _useStyleFont)
+{
+    if (_text != m_text) {
+        m_text = _text;
+        m_key = _text;
+        Rebuild();
+    }
+    if (_useStyleFont)
+        SetFont(Localization::GetFontAssetId(m_fontStyle));
+}
+
+void TextLabel::SetFontStyle(int32_t _style)
+{
+    m_fontStyle = _style;
+    SetText(m_text, true);
+}
+
+void TextLabel::SetFont(uint32_t _fontId)
+{
+    Engine::Font* font = Engine::FindFont(_fontId);
+    if (m_font && m_font == font)
+        return;
+    m_fontId = _fontId;
+    m_font = font;
+    Rebuild();
+}
+
+void TextLabel::SetColour(const Colour& _colour)
+{
+    if (m_textGeometry)
+        m_textGeometry->SetColour(_colour, s_drawAlpha);
+    m_textColour = _colour;
+}
+
+void TextLabel::SetShadowColour(const Colour& _colour)
+{
+    if (m_shadowGeometry)
+        m_shadowGeometry->SetColour(_colour, s_drawAlpha);
+    m_shadowColour = _colour;
+}
+
+void TextLabel::SetAlpha(float _alpha)
+{
+    const uint8_t a = uint8_t(int32_t(_alpha * 255.0f));
+    if (m_textGeometry)
+        m_textGeometry->SetAlpha(_alpha);
+    if (m_shadowGeometry)
+        m_shadowGeometry->SetAlpha(_alpha);
+    m_textColour.a = a;
+    m_shadowColour.a = a;
+}
+
+void TextLabel::SetTextDirection(int32_t _direction)
+{
+    const int32_t before = m_direction;
+    StoreDirection(_direction);
+    if (m_direction != before)
+        Rebuild();
+}
+
+void TextLabel::SetPosition(const Vec2& _position)
+{
+    m_anchor = _position;
+    UpdatePosition();
+}
+
+void TextLabel::SetScale(float _scale) { SetScale(Vec3(_scale, _scale, _scale)); }
+
+void TextLabel::SetScale(const Vec3& _scale)
+{
+    Node::SetScale(_scale);
+    Rebuild();
+}
+
+void TextLabel::Prepare()
+{
+    const Vec2 shadowOffset = m_shadowOffset;
+    const uint32_t inset = m_textureInset;
+    const Vec2 anchor = m_anchor;
+    const uint32_t fontId = m_fontId;
+    const Colour textColour = m_textColour;
+    const Colour shadowColour = m_shadowColour;
+    Init(Localization::GetText(m_key), m_key, Localization::GetFontAssetId(m_fontStyle), m_alignment,
+         m_requestedDirection);
+    // A font chosen by id stays when it is still registered.
+    if (Engine::FindFont(fontId))
+        SetFont(fontId);
+    SetPosition(anchor);
+    SetColour(textColour);
+    SetShadowColour(shadowColour);
+    m_textureInset = inset;
+    m_shadowOffset = shadowOffset;
+}
+
+void TextLabel::Draw()
+{
+    if (m_shadowOffset.x != 0.0f || m_shadowOffset.y != 0.0f)
+        DrawGeometry(m_shadowGeometry, m_shadowOffset);
+    DrawGeometry(m_textGeometry, Vec2(0.0f, 0.0f));
+}
+
+void TextLabel::DrawGeometry(GlyphBuffer* _geometry, const Vec2& _offset)
+{
+    if (!_geometry || m_shown.IsEmpty())
+        return;
+    Engine::Texture* texture = PageTexture(m_font);
+    if (!texture)
+        return;
+    if (_geometry->GetAlpha() != s_drawAlpha) {
+        _geometry->SetStoredAlpha(s_drawAlpha);
+        _geometry->SetAlpha(s_drawAlpha);
+    }
+    const Engine::Mtx44& world = GetWorldTransform();
+    const uint32_t vertices = _geometry->GetVertexCount();
+    const Vec2* positions = _geometry->GetPositions();
+    Vec2* screen = _geometry->GetScreenPositions();
+    for (uint32_t i = 0; i < vertices; ++i) {
+        const Vec2 p = world.TransformPoint(Vec2(positions[i].x + _offset.x, positions[i].y + _offset.y));
+        screen[i] = Vec2(std::trunc(p.x), std::trunc(p.y));
+    }
+    Engine::DrawCall* call = Engine::DrawCall::Add();
+    call->Init(texture->GetMaterial(kTextMaterial), Engine::DrawCall::kPrimitiveQuads, world[11]);
+    call->colours = _geometry->GetColours();
+    call->uvs = _geometry->GetTexCoords();
+    Vec2* target = call->AllocPositions(vertices);
+    if (!target) {
+        Engine::DrawCall::RemoveLast();
+        return;
+    }
+    for (uint32_t i = 0; i < vertices; ++i)
+        target[i] = screen[i];
+    const uint32_t drawn = _geometry->GetDrawCount();
+    call->SetIndices(_geometry->GetIndices(), drawn < kMaxDrawnIndices ? drawn : kMaxDrawnIndices);
+}
+
+} // namespace Kelvane::Fizzgrove
