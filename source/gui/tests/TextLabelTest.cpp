@@ -3,6 +3,7 @@
 #include "engine/Application/Application.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/Font.h"
+#include "engine/Graphics/FontIds.h"
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/GlyphBuffer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace Kelvane::Fizzgrove {
@@ -269,6 +271,29 @@ TEST_F(RenderedTextLabels, ScaledRightAlignedTextWithShadow)
     EXPECT_EQ(screen[0].x, 60 - 36 + 2);
     EXPECT_EQ(screen[3].x - screen[0].x, 8) << "glyphs twice as wide";
     EXPECT_EQ(ReadPixel(int(screen[0].x) + 1, int(screen[3].y) + 10), kWhite) << "the shadow copy, 10 lower";
+}
+
+TEST_F(RenderedTextLabels, BakedFontDrawsItsGlyphsInk)
+{
+    const std::filesystem::path baked(KELVANE_BAKED_ASSETS);
+    std::filesystem::create_directories(m_folders->Bundle() / "locale/EN");
+    std::filesystem::copy_file(baked / "fonts_EN.json", m_folders->Bundle() / "fonts_EN.json");
+    std::filesystem::copy_file(baked / "locale/EN/fonts_EN_x2.pack", m_folders->Bundle() / "locale/EN/fonts_EN_x2.pack");
+    ASSERT_TRUE(Engine::LoadFonts(Engine::GetFontMap(), "fonts_EN.json"));
+    m_app.GetAssetManager().LoadPackfile("locale/EN/fonts_EN");
+
+    TextLabel* label = Make("0", TextLabel::kCentre, Engine::GetENFontAssetId(2));
+    label->SetPosition(Vec2(32, 24));
+    DrawFrame();
+    const Vec2* box = label->GetTextGeometry()->GetScreenPositions();
+    int inked = 0;
+    for (int y = int(box[0].y); y < int(box[3].y); ++y) {
+        for (int x = int(box[0].x); x < int(box[3].x); ++x)
+            inked += ReadPixel(x, y).r > 128;
+    }
+    EXPECT_GT(inked, 20) << "the digit's strokes";
+    EXPECT_EQ(ReadPixel(int(box[0].x + box[3].x) / 2, int(box[0].y + box[3].y) / 2), kBlack) << "the hole of the 0";
+    EXPECT_EQ(ReadPixel(0, 0), kBlack);
 }
 
 } // namespace
