@@ -273,6 +273,17 @@ TEST_F(RenderedTextLabels, ScaledRightAlignedTextWithShadow)
     EXPECT_EQ(ReadPixel(int(screen[0].x) + 1, int(screen[3].y) + 10), kWhite) << "the shadow copy, 10 lower";
 }
 
+TEST_F(RenderedTextLabels, PageIsFoundByItsOwnIdOnly)
+{
+    Font font(kPageRegion);
+    Engine::Object* page = font.GetPageRegion(m_app.GetAssetManager());
+    EXPECT_EQ(page, m_app.GetAssetManager().GetAsset(kPageRegion));
+    EXPECT_EQ(font.GetPageRegion(m_app.GetAssetManager()), page);
+    EXPECT_EQ(font.GetCachedPage(), page);
+    Font unloaded(kPageRegion - 1);
+    EXPECT_EQ(unloaded.GetPageRegion(m_app.GetAssetManager()), nullptr) << "not the next loaded asset";
+}
+
 TEST_F(RenderedTextLabels, BakedFontDrawsItsGlyphsInk)
 {
     const std::filesystem::path baked(KELVANE_BAKED_ASSETS);
