@@ -25,17 +25,6 @@ void HttpTaskImpl::onData(const char* _bytes, std::size_t _length)
         m_response.body.append(_bytes, _length);
 }
 
-void HttpTaskImpl::deliver(const UrlError* _error)
-{
-    lang::MutexLock lock(m_mutex);
-    if (_error == nullptr) {
-        if (m_responseCallback)
-            m_responseCallback(m_response);
-    } else if (m_errorCallback) {
-        m_errorCallback(HttpError{_error->getCode(), _error->getDescription()});
-    }
-}
-
 uint64_t HttpTask::nextId()
 {
     static std::atomic<uint64_t> counter{1};

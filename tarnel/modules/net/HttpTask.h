@@ -25,8 +25,6 @@ public:
     void onResponse(const UrlResponse& _response);
     // To the data callback when there is one, else onto the body.
     void onData(const char* _bytes, std::size_t _length);
-    // Runs the response or the error callback, once.
-    void deliver(const UrlError* _error);
 
     UrlRequest m_request;
     lang::Ptr<UrlDataTask> m_dataTask;

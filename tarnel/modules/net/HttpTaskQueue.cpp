@@ -10,9 +10,9 @@ namespace net {
 
 // Reports a session's transfers to its queue until detached; afterwards the
 // callbacks do nothing, so a queue being destroyed is never touched.
-class HttpTaskQueue::Delegate : public UrlSessionDelegate {
+class HttpTaskQueue::HttpDelegate : public UrlSessionDelegate {
 public:
-    explicit Delegate(HttpTaskQueue* _queue) : m_queue(_queue) {}
+    explicit HttpDelegate(HttpTaskQueue* _queue) : m_queue(_queue) {}
 
     void detach()
     {
@@ -57,15 +57,25 @@ private:
     HttpTaskQueue* m_queue;
 };
 
-HttpTaskQueue::HttpTaskQueue()
-    : m_ring(new CompletionRing()),
-      m_resignActiveObserver(ApplicationNotifications::addWillResignActiveObserver([this] { cancelIdleSessions(); }))
-{
-}
+// Drops the queue's idle sessions when the application resigns active, for as long
+// as it lives.
+class HttpTaskQueue::NotificationListener {
+public:
+    explicit NotificationListener(HttpTaskQueue& _queue)
+        : m_handle(ApplicationNotifications::addWillResignActiveObserver([&_queue] { _queue.cancelIdleSessions(); }))
+    {
+    }
+    ~NotificationListener() { ApplicationNotifications::removeObserver(m_handle); }
+
+private:
+    uint64_t m_handle;
+};
+
+HttpTaskQueue::HttpTaskQueue() : m_ring(new CompletionRing()), m_listener(new NotificationListener(*this)) {}
 
 HttpTaskQueue::~HttpTaskQueue()
 {
-    ApplicationNotifications::removeObserver(m_resignActiveObserver);
+    m_listener.reset();
     // Detached first, so transfers still reporting do nothing.
     for (auto& [timeout, entry] : m_sessions)
         entry.delegate->detach();
@@ -92,7 +102,7 @@ lang::Ptr<UrlSession> HttpTaskQueue::sessionForTimeout(double _timeoutSeconds)
     auto it = m_sessions.find(_timeoutSeconds);
     if (it != m_sessions.end())
         return it->second.session;
-    auto delegate = std::make_shared<Delegate>(this);
+    auto delegate = std::make_shared<HttpDelegate>(this);
     lang::Ptr<UrlSession> session(new UrlSession(_timeoutSeconds, delegate));
     m_sessions.emplace(_timeoutSeconds, Session{session, delegate});
     return session;
@@ -137,8 +147,19 @@ void HttpTaskQueue::run()
 {
     CompletionRing::Item item;
     while (m_ring->pop(item)) {
-        item.task->deliver(item.error.get());
+        deliver(*item.task, item.error.get());
         item = CompletionRing::Item();
+    }
+}
+
+void HttpTaskQueue::deliver(HttpTaskImpl& _task, const UrlError* _error)
+{
+    lang::MutexLock lock(_task.m_mutex);
+    if (_error == nullptr) {
+        if (_task.m_responseCallback)
+            _task.m_responseCallback(_task.m_response);
+    } else if (_task.m_errorCallback) {
+        _task.m_errorCallback(HttpError{_error->getCode(), _error->getDescription()});
     }
 }
 

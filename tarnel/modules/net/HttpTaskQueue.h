@@ -39,24 +39,27 @@ public:
     std::size_t getRunningTaskCount() const;
 
 private:
-    class Delegate;
+    class HttpDelegate;
+    class NotificationListener;
 
     lang::Ptr<UrlSession> sessionForTimeout(double _timeoutSeconds);
     lang::Ptr<HttpTaskImpl> findTask(const UrlDataTask& _dataTask) const;
     lang::Ptr<HttpTaskImpl> takeTask(const UrlDataTask& _dataTask);
     void onTaskComplete(const UrlDataTask& _dataTask, const lang::Ptr<UrlError>& _error);
+    // Runs the response or the error callback of a finished task.
+    static void deliver(HttpTaskImpl& _task, const UrlError* _error);
 
     std::unique_ptr<CompletionRing> m_ring;
     std::mutex m_producerMutex; // one producer at a time, whichever session completes
     mutable std::mutex m_mutex; // guards the three collections below
     struct Session {
         lang::Ptr<UrlSession> session;
-        std::shared_ptr<Delegate> delegate;
+        std::shared_ptr<HttpDelegate> delegate;
     };
     std::map<double, Session> m_sessions; // by time-out in seconds
     std::map<const UrlSession*, int64_t> m_runningCounts;
     std::vector<lang::Ptr<HttpTaskImpl>> m_running;
-    uint64_t m_resignActiveObserver;
+    std::unique_ptr<NotificationListener> m_listener;
 };
 
 } // namespace net

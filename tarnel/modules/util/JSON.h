@@ -75,7 +75,7 @@ public:
     JSON(detail::json_number _value) : m_value(_value) {}
     JSON(const std::string& _value) : m_value(_value) {}
     JSON(std::string&& _value) : m_value(std::move(_value)) {}
-    JSON(const char* _value) : m_value(std::string(_value)) {}
+    JSON(const char* _value) : m_value(std::string(_value != nullptr ? _value : "")) {}
     JSON(const array_t& _value) : m_value(_value) {}
     JSON(array_t&& _value) : m_value(std::move(_value)) {}
     JSON(const object_t& _value) : m_value(_value) {}
