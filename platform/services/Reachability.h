@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Kelvane::Platform {
+
+// The system's reachability flags, as far as the status rules read them.
+enum ReachabilityFlags : std::uint32_t
+{
+    kReachable = 2,
+    kConnectionRequired = 4,
+    kConnectionOnTraffic = 8,
+    kInterventionRequired = 16,
+    kConnectionOnDemand = 32,
+    kIsDirect = 0x20000,
+    kIsWWAN = 0x40000,
+};
+
+// 0 not reachable, 1 reachable (Wi-Fi or any other link).
+std::int32_t NetworkStatusForFlags(std::uint32_t _flags);
+std::int32_t LocalWiFiStatusForFlags(std::uint32_t _flags);
+
+// Whether the internet (or the local link) can be reached, read from the
+// system's network interfaces, or from the setting KELVANE_REACHABILITY ("none",
+// "wifi" or "wwan") when it is set.
+class Reachability
+{
+public:
+    static Reachability ForInternetConnection() { return Reachability(false); }
+    static Reachability ForLocalWiFi() { return Reachability(true); }
+
+    // Flags now; false when they cannot be read.
+    bool GetFlags(std::uint32_t& _flags) const;
+    std::int32_t CurrentReachabilityStatus() const;
+    bool ConnectionRequired() const;
+
+    // The callback hears of every change that Poll finds while the notifier runs.
+    bool StartNotifier(std::function<void(const Reachability&)> _onChange);
+    void StopNotifier();
+    void Poll();
+
+private:
+    explicit Reachability(bool _localWiFi) : m_localWiFi(_localWiFi) {}
+
+    bool m_localWiFi;
+    std::function<void(const Reachability&)> m_onChange;
+    std::uint32_t m_lastFlags = 0;
+};
+
+} // namespace Kelvane::Platform
