@@ -280,7 +280,7 @@ TEST_F(RenderedTextLabels, PageIsFoundByItsOwnIdOnly)
     EXPECT_EQ(page, m_app.GetAssetManager().GetAsset(kPageRegion));
     EXPECT_EQ(font.GetPageRegion(m_app.GetAssetManager()), page);
     EXPECT_EQ(font.GetCachedPage(), page);
-    Font unloaded(kPageRegion - 1);
+    Font unloaded(kPageTexture - 1);
     EXPECT_EQ(unloaded.GetPageRegion(m_app.GetAssetManager()), nullptr) << "not the next loaded asset";
 }
 
