@@ -72,12 +72,16 @@ bool ReadManifest(const std::string& _path, std::vector<std::string>& _files, st
         }
         FontLine font{file, "", 0, 0, ""};
         std::string id;
-        if (kind != "font" || !(words >> font.pack >> id >> font.pixels >> font.characters)) {
-            std::fprintf(stderr, "fontbaker: %s line %d: expected 'file <name>' or 'font <file> <pack> <id> <pixels> <characters>'\n",
+        char* idEnd = nullptr;
+        unsigned long long idValue = 0;
+        if (kind == "font" && words >> font.pack >> id >> font.pixels >> font.characters)
+            idValue = std::strtoull(id.c_str(), &idEnd, 0);
+        if (!idEnd || *idEnd != '\0' || idValue > 0xFFFFFFFFull || font.pixels == 0 || font.pixels > 512) {
+            std::fprintf(stderr, "fontbaker: %s line %d: expected 'file <name>' or 'font <file> <pack> <id> <pixels 1-512> <characters>'\n",
                          _path.c_str(), number);
             return false;
         }
-        font.id = uint32_t(std::strtoul(id.c_str(), nullptr, 0));
+        font.id = uint32_t(idValue);
         _fonts.push_back(font);
         _files.push_back(file);
     }
