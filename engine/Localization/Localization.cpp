@@ -4,6 +4,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/FontIds.h"
 #include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/Texture.h"
 #include "engine/IO/File.h"
 #include "engine/Localization/TextFormat.h"
 
@@ -125,7 +126,7 @@ void Localization::LoadLanguage(int32_t _index)
     table->m_textsByKey.Clear();
     table->m_language = _index;
     table->m_languageCode = kCodes[_index];
-    table->m_textureFolder = GetLocaleFolder() + "tex/wp/";
+    Texture::SetPathPrefix(GetLocaleFolder() + "tex/wp/");
 
     ObjectArray<String> english;
     ObjectArray<String> translated;

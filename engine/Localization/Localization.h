@@ -24,7 +24,8 @@ public:
     // The same choice for a given language tag such as "zh-Hans_HK".
     static int32_t ChooseLanguageFor(const String& _languageTag);
 
-    // Loads the texts of language 0 to 11 and tells the listeners.
+    // Loads the texts of language 0 to 11, points the textures kept as separate
+    // files at the localised folder and tells the listeners.
     static void LoadLanguage(int32_t _index);
 
     // The text of the key; the key itself, unchanged, when it is not known.
@@ -47,8 +48,6 @@ public:
     static String GetLocaleFolder() { return "locale/EN/"; }
     static String GetLocalisedPath(const String& _name) { return GetLocaleFolder() + _name; }
     static String GetTrainingAdsPath(const String& _name) { return GetLocaleFolder() + "trainingads/" + _name; }
-    // Set by LoadLanguage: where textures kept as separate files are found.
-    static const String& GetLocalisedTextureFolder() { return GetInstance()->m_textureFolder; }
 
     // Font pack, font and fonts file of a language; values outside 0 to 11 give English's.
     static int32_t GetFontPackId();
@@ -76,7 +75,6 @@ private:
 
     int32_t m_language = -1;
     String m_languageCode;
-    String m_textureFolder;
     Map<String, String> m_textsByKey;
     ObjectArray<String> m_textsByLine;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Graphics/FontIds.h"
 #include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/Texture.h"
 #include "engine/IO/tests/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ protected:
     {
         Localization::DestroyInstance();
         DestroyFontMap();
+        Texture::SetPathPrefix(String());
     }
 
     void Put(const std::string& _name, const std::string& _text) { Testing::TempFolders::Put(m_folders.Bundle() / _name, _text); }
@@ -105,7 +107,7 @@ TEST_F(Texts, LoadingTellsListeners)
     Localization::GetInstance()->OnLanguageChanged.Connect({this, &Texts::OnChanged});
     Localization::LoadLanguage(3);
     EXPECT_EQ(m_changedTo, 3);
-    EXPECT_STREQ(Localization::GetLocalisedTextureFolder().CStr(), "locale/EN/tex/wp/");
+    EXPECT_STREQ(Texture::GetPathPrefix().CStr(), "locale/EN/tex/wp/");
 }
 
 TEST(LanguageChoice, DeviceTagsPickTheirLanguage)
