@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using net::AsyncHttpRequest;
 
@@ -56,6 +57,13 @@ protected:
         routes.Post("/echo", [](const httplib::Request& _request, httplib::Response& _response) {
             _response.set_content(_request.get_header_value("X-Sent") + "|" + _request.body, "text/plain");
         });
+        auto method = [](const httplib::Request& _request, httplib::Response& _response) {
+            _response.set_header("X-Method", _request.method);
+            _response.set_content(_request.method + "|" + _request.body, "text/plain");
+        };
+        routes.Put("/method", method);
+        routes.Delete("/method", method);
+        routes.Get("/method", method);
         ASSERT_TRUE(m_server.start());
     }
 
@@ -121,6 +129,35 @@ TEST_F(HttpTaskQueueTest, PostSendsBodyAndHeaderFields)
     const auto entries = m_deliveries.waitFor(1);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].response.body, "value|" + body);
+}
+
+TEST_F(HttpTaskQueueTest, EachMethodSendsItsVerbAndBody)
+{
+    RunningQueue running;
+    struct {
+        AsyncHttpRequest request;
+        const char* body;
+        const char* expected;
+    } cases[] = {
+        {AsyncHttpRequest::put(url("/method"), 5000), "data", "PUT|data"},
+        {AsyncHttpRequest::del(url("/method"), 5000), "", "DELETE|"},
+        {AsyncHttpRequest::head(url("/method"), 5000), "", ""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        AsyncHttpRequest& request = cases[i].request;
+        request.appendBody(cases[i].body, std::strlen(cases[i].body));
+        m_deliveries.watch(request, cases[i].expected);
+        request.submit(running.queue);
+        const auto entries = m_deliveries.waitFor(i + 1);
+        ASSERT_EQ(entries.size(), i + 1);
+        ASSERT_FALSE(entries[i].isError) << entries[i].error.message;
+        EXPECT_EQ(entries[i].response.statusCode, 200);
+        EXPECT_EQ(entries[i].response.body, cases[i].expected);
+    }
+    // HEAD has the head of a GET reply and no body.
+    const auto entries = m_deliveries.entries();
+    EXPECT_NE(std::find(entries[2].response.headers.begin(), entries[2].response.headers.end(), "X-Method: HEAD"),
+              entries[2].response.headers.end());
 }
 
 TEST_F(HttpTaskQueueTest, CookiesAreStoredSentAndListedForTheUrl)
