@@ -268,8 +268,6 @@ void Window::OnTouchEnded(const Vec2& _point)
     if (owner == nullptr)
         return;
     m_touchOwner = nullptr;
-    // Held through the call: the node may take itself out of the tree there.
-    const SharedPtr<Node> keep(owner);
     owner->OnTouchEnd(_point, LocalPoint(owner, _point), false);
 }
 

@@ -229,3 +229,59 @@ TEST_F(RendererPixelTest, EmptyFlushLeavesTheClipAlone)
 
 } // namespace
 } // namespace Kelvane::Engine
+
+namespace Kelvane::Engine {
+namespace {
+
+// The plain paths: attributes set per draw instead of a vertex array object,
+// glBufferSubData instead of mapping, no discard at present.
+TEST(RendererFallbackTest, DrawsTheSameWithoutTheExtensions)
+{
+    Host::GLView* shared = Testing::GetHeadlessView();
+    if (shared == nullptr)
+        GTEST_SKIP() << "no offscreen GL context on this machine";
+    Host::ViewConfig config;
+    config.headless = true;
+    config.width = Testing::kViewWidth;
+    config.height = Testing::kViewHeight;
+    config.disabledExtensions = Host::GLExtensions::kVertexArrayObject | Host::GLExtensions::kMapBuffer
+                                | Host::GLExtensions::kDiscardFramebuffer;
+    std::string error;
+    std::unique_ptr<Host::GLView> plain = Host::GLView::Create(config, error);
+    ASSERT_NE(plain, nullptr) << error;
+    Platform::ShutdownGraphics();
+    Platform::SetGLView(plain.get());
+    ASSERT_EQ(Platform::InitialiseGraphics(), plain.get());
+
+    DrawCallQueue queue;
+    DrawCallQueue::SetCurrent(&queue);
+    const MaterialTable materials;
+    Platform::SetClearColour(kBlack);
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    DrawCall* call = DrawCall::Add();
+    call->Init(materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
+    Colour* colours = call->AllocColours(8);
+    Vec2* positions = call->AllocPositions(8);
+    const Vec2 corners[8] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}, {20, 20}, {30, 20}, {20, 30}, {30, 30}};
+    for (int i = 0; i < 8; ++i) {
+        positions[i] = corners[i];
+        colours[i] = i < 4 ? kRed : kGreen;
+    }
+    queue.Flush();
+    EXPECT_EQ(ReadPixel(5, 5), kRed);
+    EXPECT_EQ(ReadPixel(25, 25), kGreen);
+    EXPECT_EQ(ReadPixel(15, 15), kBlack);
+    Platform::Present();
+    DrawCall::ResetScratch();
+    DrawCallQueue::SetCurrent(nullptr);
+
+    Platform::ShutdownGraphics();
+    plain.reset();
+    shared->MakeCurrent();
+    Platform::SetGLView(shared);
+    Platform::InitialiseGraphics();
+}
+
+} // namespace
+} // namespace Kelvane::Engine
