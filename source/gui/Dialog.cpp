@@ -2,7 +2,9 @@
 
 #include "engine/Animation/NodeAnimator.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Core/Log.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/TextLabel.h"
 
 #include <algorithm>
 
@@ -52,6 +54,17 @@ Widget* Dialog::FindWidget(const Engine::String& _name, bool /*_recursive*/) con
             return widget;
     }
     return nullptr;
+}
+
+void Dialog::SetLabelText(const Engine::String& _name, const Engine::String& _text)
+{
+    Widget* label = FindWidget(_name);
+    if (!label || !Engine::IsInstanceOf<TextLabel>(label)) {
+        // A layout that lost a label must not take the screen down with it.
+        Engine::LogError((Engine::String("dialog ") + GetName() + " has no text label " + _name).CStr());
+        return;
+    }
+    static_cast<TextLabel*>(label)->SetText(_text, true);
 }
 
 void Dialog::AddIntroAnimators(GUIScreen* _screen)

@@ -5,9 +5,14 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
 #include "source/gui/WebView.h"
+#include "engine/IO/File.h"
+#include "engine/Localization/Localization.h"
 #include "source/gui/loading/LayoutFile.h"
+#include "source/gui/loading/LayoutRules.h"
 
 #include <algorithm>
 
@@ -57,6 +62,61 @@ void AddImages(Dialog* _dialog, GUIDialog& _record)
                 _dialog->AddWidget(tile);
             }
         }
+    }
+}
+
+void AddTextLabels(Dialog* _dialog, GUIDialog& _record)
+{
+    for (GUITextLabel& label : _record.textLabels) {
+        if (!label.listlanguages.IsVisibleForCurrentLanguage())
+            continue;
+        label.initialX = label.finalX = label.x;
+        label.initialY = label.finalY = label.y;
+        label.text = Engine::Localization::GetText(label.text);
+        const int32_t alignment = label.halign == "left"    ? TextLabel::kLeft
+                                  : label.halign == "right" ? TextLabel::kRight
+                                                            : TextLabel::kCentre;
+        auto* widget = new TextLabel(label.id, label.text, uint32_t(label.font), alignment);
+        widget->SetColour(Engine::Colour(label.colorR, label.colorG, label.colorB, label.colorA));
+        widget->SetShadowOffset(Vec2(label.dropShadowX, label.dropShadowY));
+        widget->SetShadowColour(Engine::Colour(label.dropShadowColorR, label.dropShadowColorG, label.dropShadowColorB,
+                                               label.dropShadowColorA));
+        widget->SetPosition(Vec2(label.x, label.y));
+        _dialog->AddWidget(widget);
+    }
+}
+
+// The WebP copy under "wp/" when there is one, else the PNG; empty (logged) when
+// the layout names a file outside the content folders.
+String IconPath(const GUIImageFileIcon& _icon, const String& _layout, bool& _webP)
+{
+    _webP = false;
+    if (!IsSafeIconFile(_icon.dir, _icon.file)) {
+        Engine::LogError((String("layout ") + _layout + ": icon " + _icon.id + " names an unsafe file " + _icon.dir +
+                          _icon.file)
+                             .CStr());
+        return String();
+    }
+    const String webP = _icon.dir + "wp/" + _icon.file + ".webp";
+    _webP = Engine::File(webP).Exists();
+    return _webP ? webP : _icon.dir + _icon.file + ".png";
+}
+
+void AddIcons(Dialog* _dialog, GUIDialog& _record, const String& _layout)
+{
+    constexpr int32_t kIconScaleIndex = 3;
+    for (GUIImageFileIcon& icon : _record.imageFileIcons) {
+        if (!icon.listlanguages.IsVisibleForCurrentLanguage())
+            continue;
+        auto* widget = new ImageFileIcon(icon.id);
+        bool webP = false;
+        const String path = IconPath(icon, _layout, webP);
+        if (!path.IsEmpty())
+            widget->SetFile(path, webP, kIconScaleIndex);
+        widget->SetPosition(Vec2(icon.x, icon.y));
+        widget->SetSize(Vec2(icon.preferredWidth, icon.preferredHeight));
+        widget->SetScale(Engine::Vec3(icon.scaleX, icon.scaleY, 1.0f));
+        _dialog->AddWidget(widget);
     }
 }
 
@@ -177,6 +237,9 @@ Dialog* Scene::BuildDialog(GUIDialog& _record, GUIScene& _scene, std::vector<Str
         widget->SetTouchPadding(Vec2(button.paddingX, button.paddingY));
         dialog->AddWidget(widget);
     }
+
+    AddTextLabels(dialog, _record);
+    AddIcons(dialog, _record, _scene.id);
 
     if (pane) {
         pane->SetScrollBar(uint32_t(_record.scrollBarMiddle));

@@ -1,8 +1,10 @@
 #include "source/gui/Button.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
 #include "source/gui/WebView.h"
 #include "source/gui/loading/LayoutFile.h"
 
@@ -99,6 +101,46 @@ TEST(Scene, SelfNamingFaceIsRefusedAndCreateDialogBuildsOnDemand)
     SharedPtr<Dialog> filtered(scene->CreateDialog("japan_only"));
     EXPECT_NE(filtered.Get(), nullptr);
     EXPECT_EQ(scene->CreateDialog("nothing"), nullptr);
+}
+
+TEST(Scene, BuildsTextLabelsAndIconsAfterTheOtherWidgets)
+{
+    Kelvane::Engine::Testing::TempFolders folders;
+    folders.Put(folders.Bundle() / "icons/wp/gift.webp", "RIFF");
+    const char* layoutText = R"({"id": "texts", "dialogs": [{"id": "d", "weburl": "",
+      "textLabels": [{"id": "title", "text": "no such key", "halign": "right", "colorA": 255, "colorR": 300,
+                      "x": 40, "y": 50}],
+      "imageFileIcons": [{"id": "gift", "ver": 2, "dir": "icons/", "file": "gift", "ext": ".png",
+                          "x": 5, "y": 6, "preferredWidth": 20, "preferredHeight": 10, "scaleX": 2, "scaleY": 2},
+                         {"id": "plain", "ver": 2, "dir": "icons/", "file": "star", "ext": ""},
+                         {"id": "escape", "ver": 2, "dir": "../", "file": "secret", "ext": ""}],
+      "images": [{"id": "back", "image_src": ""}]}]})";
+    auto layout = std::make_unique<GUIScene>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ReadLayoutText(layoutText, std::strlen(layoutText), "texts", *layout, errors)) << errors[0];
+    SharedPtr<Scene> scene(Scene::Build(std::move(layout)));
+    auto* dialog = static_cast<Dialog*>(scene->FindWidget("d"));
+    ASSERT_EQ(dialog->GetWidgetCount(), 5u);
+    EXPECT_STREQ(dialog->GetWidgetAt(0)->GetName().CStr(), "back"); // images first, then labels, then icons
+
+    auto* title = static_cast<TextLabel*>(dialog->GetWidgetAt(1));
+    ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(title));
+    EXPECT_STREQ(title->GetText().CStr(), "no such key"); // an unknown key shows itself
+    dialog->SetLabelText("title", "Play");
+    EXPECT_STREQ(title->GetText().CStr(), "Play");
+    dialog->SetLabelText("gift", "not a label"); // logged, ignored
+
+    auto* gift = static_cast<ImageFileIcon*>(dialog->FindWidget("gift"));
+    ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<ImageFileIcon>(gift));
+    EXPECT_STREQ(gift->GetPath().CStr(), "icons/wp/gift.webp");
+    EXPECT_TRUE(gift->IsWebP());
+    EXPECT_EQ(gift->GetTransform()->GetPosition().x, 5.0f);
+    EXPECT_EQ(gift->GetTransform()->GetScale().x, 2.0f);
+    EXPECT_EQ(gift->GetContentRect().maxX, 0.0f); // icons never count in a dialog's content
+    auto* plain = static_cast<ImageFileIcon*>(dialog->FindWidget("plain"));
+    EXPECT_STREQ(plain->GetPath().CStr(), "icons/star.png");
+    EXPECT_FALSE(plain->IsWebP());
+    EXPECT_TRUE(static_cast<ImageFileIcon*>(dialog->FindWidget("escape"))->GetPath().IsEmpty());
 }
 
 namespace {
