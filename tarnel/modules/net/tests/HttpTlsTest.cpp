@@ -19,23 +19,26 @@ protected:
     static void SetUpTestSuite()
     {
         s_trusted = new testsupport::TestCertificateAuthority("Loopback Test Authority");
-        const std::string path =
+        s_caFile =
             (std::filesystem::temp_directory_path() / ("tarnel-net-ca-" + std::to_string(getpid()) + ".pem")).string();
-        ASSERT_TRUE(s_trusted->writeCertificateFile(path));
-        net::TrustStore::addCaFile(path);
+        ASSERT_TRUE(s_trusted->writeCertificateFile(s_caFile));
+        net::TrustStore::addCaFile(s_caFile);
     }
 
     static void TearDownTestSuite()
     {
+        std::filesystem::remove(s_caFile);
         delete s_trusted;
         s_trusted = nullptr;
     }
 
     static testsupport::TestCertificateAuthority* s_trusted;
+    static std::string s_caFile;
     Deliveries m_deliveries;
 };
 
 testsupport::TestCertificateAuthority* HttpTlsTest::s_trusted = nullptr;
+std::string HttpTlsTest::s_caFile;
 
 void addRoutes(testsupport::LoopbackServer& _server)
 {
