@@ -382,7 +382,10 @@ void DrawQuads(DrawCall& _call)
     uint32_t quads = _call.vertexCount >> 2;
     // More quads than one strip can hold in the staging array would overrun it.
     if (quads > kMaxStripQuads) {
-        LogError("DrawQuads: too many quads in one call; the rest is not drawn");
+        static bool s_reported = false;
+        if (!s_reported)
+            LogError("DrawQuads: more quads in one call than one strip holds; the rest is not drawn");
+        s_reported = true;
         quads = kMaxStripQuads;
     }
     if (quads == 0)

@@ -105,7 +105,8 @@ TEST_F(RendererPixelTest, StripLengthFollowsTheWholeQuads)
         uint32_t vertices;
         uint32_t strip;
     };
-    for (const Case& c : {Case{4, 4}, Case{6, 4}, Case{8, 10}, Case{12, 16}}) {
+    // Past 8,192 quads the strip would overrun the staging array: the rest is dropped.
+    for (const Case& c : {Case{4, 4}, Case{6, 4}, Case{8, 10}, Case{12, 16}, Case{4 * 8193, 6 * 8192 - 2}}) {
         DrawCall* call = DrawCall::Add();
         call->Init(m_materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
         Vec2* positions = call->AllocPositions(c.vertices);
