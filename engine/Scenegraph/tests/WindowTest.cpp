@@ -37,6 +37,13 @@ public:
     InfoPopup() : Screen(100, 100, 1, 0, 0, false) {}
 };
 
+class BannerOverlay : public Screen {
+    KELVANE_CLASS(BannerOverlay, Screen)
+public:
+    BannerOverlay() : Screen(100, 100, 1, 0, 0, false) {}
+    bool IsOverlay() override { return true; }
+};
+
 class WindowTest : public ::testing::Test {
 public:
     void Finished() { ++m_finished; }
@@ -223,16 +230,39 @@ TEST_F(WindowTest, PopupModesCloseQueueOrRefuse)
     EXPECT_EQ(m_window.GetTopScreen(), menu);
 }
 
-TEST_F(WindowTest, TopNodeStaysAboveLaterScreens)
+TEST_F(WindowTest, TopNodeStaysAboveLaterScreensAndOverlaysAboveIt)
 {
     auto* hud = new Node();
     m_window.SetTopNode(hud);
+    BannerOverlay* banner = m_window.GetScreen<BannerOverlay>();
+    m_window.PushPopup(banner, false, true, true);
     MenuScreen* menu = m_window.GetScreen<MenuScreen>();
     m_window.PushScreen(menu, false, true, true);
     m_window.PushPopup(m_window.GetScreen<AskPopup>(), false, true, true);
     Node& root = m_window.GetRoot();
-    EXPECT_EQ(root.GetChildAt(root.GetChildCount() - 1), hud);
+    ASSERT_EQ(root.GetChildCount(), 4u);
     EXPECT_EQ(root.GetChildAt(0), menu);
+    EXPECT_EQ(root.GetChildAt(2), hud);
+    EXPECT_EQ(root.GetChildAt(3), banner);
+    EXPECT_EQ(m_window.GetTopScreen(), m_window.GetScreen<AskPopup>()); // overlays are on a stack of their own
+}
+
+TEST_F(WindowTest, SetScreenClosesPopupsAndEmptiesTheQueue)
+{
+    m_window.PushScreen(m_window.GetScreen<MenuScreen>(), false, true, true);
+    Settle();
+    m_window.ShowPopup(m_window.GetScreen<AskPopup>(), false, 0, true, true, 0.0f);
+    Settle();
+    m_window.ShowPopup(m_window.GetScreen<InfoPopup>(), false, 1, true, true, 0.0f);
+    Settle();
+    OtherScreen* other = m_window.SetScreen<OtherScreen>(false, true, true);
+    Settle();
+    EXPECT_EQ(m_window.GetTopScreen(), other);
+    EXPECT_EQ(m_window.GetRoot().GetChildCount(), 1u);
+    // The queued popup was forgotten: closing nothing brings it back.
+    m_window.ShowPopup(m_window.GetScreen<InfoPopup>(), false, 2, true, true, 0.0f);
+    Settle();
+    EXPECT_EQ(m_window.PopPopup(false, true, true, true), other);
 }
 
 } // namespace
