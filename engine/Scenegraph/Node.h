@@ -40,6 +40,9 @@ public:
     // Whether an ancestor takes over a touch its descendant owns (during a move).
     virtual bool InterceptsTouch(const Vec2& _start, const Vec2& _current);
     virtual bool HitTest(const Vec2& _local);
+    // Whether picking looks at this node and its subtree for a point in screen
+    // pixels; containers that clip refuse points outside what they show.
+    virtual bool PassesClipCheck(const Vec2& /*_point*/) { return true; }
     virtual void Draw() {}
     virtual void Render();
     virtual void Prepare() {}

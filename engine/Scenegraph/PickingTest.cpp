@@ -56,9 +56,8 @@ void PickingTest::Run(Node* _root)
 
 void PickingTest::Visit(Node* _first)
 {
-    // Scroll panes clip what lies outside their view; they join this check when they exist.
     for (Node* node = _first; node != nullptr; node = node->GetNextSibling()) {
-        if (!node->IsVisible() || !node->IsActive() || IsScaledToNothing(node))
+        if (!node->IsVisible() || !node->IsActive() || IsScaledToNothing(node) || !node->PassesClipCheck(GetPoint()))
             continue;
         Test(node);
         Visit(node->GetFirstChild());

@@ -49,6 +49,8 @@ public:
     void SetContentPosition(const Engine::Vec3& _position);
     void ResetScroll();
     bool IsPointInView(const Engine::Vec2& _world);
+    // Picking finds nothing of the pane outside its view.
+    bool PassesClipCheck(const Engine::Vec2& _point) override { return IsPointInView(_point); }
     void SetIndicator(Engine::Node* _indicator) { m_indicator = _indicator; }
 
     Engine::Node* GetContent() const { return m_content; }

@@ -1,6 +1,8 @@
 #include "source/gui/Image.h"
 #include "source/gui/ScrollPane.h"
 
+#include "engine/Scenegraph/PickingTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace Kelvane::Fizzgrove;
@@ -118,4 +120,21 @@ TEST(ScrollPane, ListsWidgetsOnTheContentNode)
     EXPECT_NE(pane->FindWidget("row"), nullptr);
     EXPECT_TRUE(pane->IsPointInView(Vec2(10.0f, 150.0f)));
     EXPECT_FALSE(pane->IsPointInView(Vec2(10.0f, 550.0f)));
+}
+
+TEST(ScrollPane, PickingFindsNothingOfThePaneOutsideItsView)
+{
+    SharedPtr<Kelvane::Engine::Node> root(new Kelvane::Engine::Node());
+    SharedPtr<ScrollPane> pane = MakePane(1000.0f);
+    root->AddChild(pane.Get());
+    auto picked = [&](const Vec2& _point) {
+        Kelvane::Engine::PickingTest2d test(_point);
+        test.Run(root.Get());
+        bool row = false;
+        for (const auto& result : test.GetResults())
+            row = row || result.node->GetName() == "row";
+        return row;
+    };
+    EXPECT_TRUE(picked(Vec2(150.0f, 450.0f)));
+    EXPECT_FALSE(picked(Vec2(150.0f, 550.0f))) << "the row reaches there, but the view does not";
 }
