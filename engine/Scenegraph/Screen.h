@@ -46,6 +46,16 @@ public:
 
     float GetTransitionPosition() const { return m_progress.current; }
     void SetTransitionPosition(float _position) { m_progress.current = _position; }
+    // Pages shown inside another screen slide with it and take its frame.
+    const CountUpValue& GetTransitionState() const { return m_progress; }
+    void SetTransitionState(const CountUpValue& _state) { m_progress = _state; }
+    void SetFrame(float _width, float _height, float _scale, float _restY)
+    {
+        m_width = _width;
+        m_height = _height;
+        m_scale = _scale;
+        m_restY = _restY;
+    }
     float GetFadeAlpha() const { return m_fadeAlpha; }
     void SetBackingEnabled(bool _enabled) { m_backingEnabled = _enabled; }
     void SetDrawBacking(bool _draw) { m_drawBacking = _draw; }
