@@ -1,7 +1,9 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Drawers/WidgetDrawer.h"
 #include "engine/Drawers/tests/DrawerFixture.h"
+#include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/TextureRegion.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "tools/content/TextureBlobs.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ constexpr uint32_t kAtlasId = 0x800;
 constexpr uint32_t kStripId = 0x801;   // 128 x 4 at x 256, untrimmed
 constexpr uint32_t kTrimmedId = 0x802; // source 100 x 50, kept 80 x 40 from (10, 5)
 constexpr uint32_t kRotatedId = 0x803; // 30 x 40 stored turned at (10, 20)
+constexpr uint32_t kPanelId = 0x804;   // 40 x 40 with borders of 10
 constexpr uint32_t kBubbleId = 0xD9886A23;
 
 RegionRecord Region(uint16_t _x, uint16_t _y, uint16_t _w, uint16_t _h)
@@ -50,6 +53,9 @@ protected:
         RegionRecord rotated = Region(10, 20, 30, 40);
         rotated.rotated = true;
         writer.AddBlob(kRotatedId, Tools::kRegionTag, Tools::MakeRegionPayload(rotated));
+        RegionRecord panel = Region(600, 0, 40, 40);
+        panel.borderLeft = panel.borderRight = panel.borderTop = panel.borderBottom = 10;
+        writer.AddBlob(kPanelId, Tools::kRegionTag, Tools::MakeRegionPayload(panel));
         writer.AddBlob(kBubbleId, Tools::kRegionTag, Tools::MakeRegionPayload(Region(500, 0, 58, 58)));
         LoadPack("numbers", writer);
     }
@@ -138,6 +144,49 @@ TEST_F(TextureDrawerTest, HelpersSizeDrawersForThePackScale)
 
     EXPECT_FLOAT_EQ(TextureDrawer::GetUIScale(), 1.0f);
     EXPECT_FLOAT_EQ(TextureDrawer::GetUIScale(), 1.0f);
+}
+
+TEST_F(TextureDrawerTest, NineSliceGridFollowsItsOwnRotation)
+{
+    SharedPtr<WidgetDrawer> drawer(new WidgetDrawer(kPanelId, Rect{0, 0, 100, 40}, 0, 0, 0, 0, 64, 48));
+    drawer->SetRect(Rect{0, 0, 100, 40});
+    drawer->SetPosition(Vec2(5, 7));
+    const float xs[4] = {0, 10, 90, 100};
+    const float ys[4] = {0, 10, 30, 40};
+    for (const float degrees : {0.0f, 90.0f}) {
+        drawer->SetRotation(Quaternion(Vec3(0, 0, 1), degrees * 0.017453292f));
+        drawer->Render();
+        ASSERT_EQ(m_queue.GetCount(), 1u);
+        const DrawCall& call = m_queue[0];
+        const Mtx44& m = drawer->GetWorldTransform();
+        // Quad (i, j) starts at grid point (i, j); the last vertex is point (3, 3).
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                const Vec2 p = m.TransformPoint(Vec2(xs[i], ys[j]));
+                EXPECT_EQ(call.positions[(j * 3 + i) * 4], Vec2(float(int32_t(p.x)), float(int32_t(p.y))))
+                    << degrees << " degrees, point " << i << "," << j;
+            }
+        }
+        const Vec2 last = m.TransformPoint(Vec2(100, 40));
+        EXPECT_EQ(call.positions[35], Vec2(float(int32_t(last.x)), float(int32_t(last.y))));
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+    }
+}
+
+TEST_F(TextureDrawerTest, NineSliceTakesOneColourAndTheRenderAlpha)
+{
+    SharedPtr<Node> parent(new Node());
+    auto* drawer = new WidgetDrawer(kPanelId, Rect{0, 0, 50, 50}, 0, 0, 0, 0, 64, 48);
+    parent->AddChild(drawer);
+    const Colour dud(uint8_t(0x12), uint8_t(0x34), uint8_t(0x56), uint8_t(255));
+    drawer->SetColour(dud);
+    parent->SetAlpha(0.5f);
+    parent->Render();
+    m_queue.Flush();
+    DrawCall::ResetScratch();
+    for (int i = 0; i < WidgetDrawer::kSliceVertices; ++i)
+        EXPECT_EQ(drawer->GetSliceColour(i), Colour(uint8_t(0x12), uint8_t(0x34), uint8_t(0x56), uint8_t(127)));
 }
 
 } // namespace
