@@ -1,5 +1,6 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/Material.h"
+#include "engine/Graphics/Texture.h"
 #include "engine/Spine/SpineCache.h"
 #include "engine/Spine/SpineObject.h"
 #include "engine/Spine/SpineUtil.h"
@@ -83,6 +84,26 @@ TEST_F(SpineObjectTest, ObjectsOfOneNameShareTheirFilesUntilTheLastGoes)
     EXPECT_EQ(SpineCache::Skeletons().GetCount(), skeletons - 1);
     EXPECT_EQ(SpineCache::Textures().GetCount(), textures - 1);
     EXPECT_FALSE(SpineCache::Atlases().ContainsKey(SpineUtil::HashName("spine_assets/hero.atlas")));
+}
+
+TEST_F(SpineObjectTest, APageSharedByTwoAtlasesIsFreedAtItsLastUser)
+{
+    WriteSkeleton(R"({"name": "other", "atlas": [{"file": "hero.png", "width": 128, "height": 64,
+        "regions": [{"name": "r", "x": 0, "y": 0, "width": 8, "height": 8}]}],
+        "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
+        "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "region": "r", "width": 8, "height": 8}]}]})");
+    auto hero = std::make_unique<SpineObject>(kHero, Vec2(0, 0), 1.0f);
+    auto other = std::make_unique<SpineObject>("spine_assets/other", Vec2(0, 0), 1.0f);
+    EXPECT_EQ(SpineCache::Atlases().GetCount(), 2u);
+    ASSERT_EQ(SpineCache::Textures().GetCount(), 1u);
+    hero.reset();
+    ASSERT_EQ(SpineCache::Textures().GetCount(), 1u);
+    other->Update(0.0f);
+    other->Draw(Mtx44::MakeIdentity());
+    ASSERT_EQ(m_queue.GetCount(), 1u);
+    EXPECT_NE(m_queue[0].material->GetTexture()->GetPlatformTexture(), nullptr);
+    other.reset();
+    EXPECT_EQ(SpineCache::Textures().GetCount(), 0u);
 }
 
 TEST_F(SpineObjectTest, PageTexturesComeFromTheWebPFolderOfTheScale)
