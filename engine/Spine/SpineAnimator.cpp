@@ -17,13 +17,23 @@ std::map<spTrackEntry*, SpineAnimator::CompletionRecord*> SpineAnimator::s_compl
 
 SpineAnimator::~SpineAnimator()
 {
+    Shutdown();
+}
+
+void SpineAnimator::Shutdown()
+{
     if (m_state != nullptr) {
         ClearAll();
         spAnimationState_dispose(m_state);
+        m_state = nullptr;
     }
-    if (m_stateData != nullptr)
+    if (m_stateData != nullptr) {
         spAnimationStateData_dispose(m_stateData);
+        m_stateData = nullptr;
+    }
     delete[] m_animationNames;
+    m_animationNames = nullptr;
+    m_animationCount = -1;
 }
 
 void SpineAnimator::Init(spSkeletonData* _data, float _timeScale)

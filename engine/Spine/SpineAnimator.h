@@ -57,6 +57,11 @@ public:
     // Records still waiting for their entries, over every animator.
     static size_t GetRegisteredCount();
 
+protected:
+    // Stops everything and frees the state; the owner of the skeleton data calls it before
+    // letting the data go, since the state refers to its animations.
+    void Shutdown();
+
 private:
     // A valid number's name; a wrong number is a programming error and ends the process.
     const char* GetAnimationName(int _number) const;

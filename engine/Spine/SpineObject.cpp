@@ -68,6 +68,7 @@ SpineObject::SpineObject(const char* _name, const Vec2& _position, float _scale)
 
 SpineObject::~SpineObject()
 {
+    Shutdown();
     CleanUp();
 }
 
