@@ -8,6 +8,7 @@
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "engine/Timeline/FlashAnimationLayer.h"
 
 #include <cstdio>
 
@@ -299,6 +300,14 @@ AssetManager* TextureDrawer::GetAssetManager()
     if (s_assetManager != nullptr)
         return s_assetManager;
     return Application::s_current != nullptr ? &Application::s_current->GetAssetManager() : nullptr;
+}
+
+TextureDrawer* CreateFlashLayerSprite(const FlashAnimationLayer& _layer)
+{
+    TextureDrawer* drawer = TextureDrawer::Create(_layer.graphicId, 2.0f, 0, 0, false);
+    if (_layer.size.x > 0.0f && _layer.size.y > 0.0f)
+        drawer->SetSize(_layer.size);
+    return drawer;
 }
 
 } // namespace Kelvane::Engine

@@ -8,6 +8,7 @@
 namespace Kelvane::Engine {
 
 class AssetManager;
+class FlashAnimationLayer;
 class Texture;
 class TextureRegion;
 class WidgetDrawer;
@@ -100,5 +101,9 @@ protected:
     Vec2 m_corners[4];
     Vec2 m_uvs[4];
 };
+
+// A sprite for a timeline layer's graphic (unscaled animation packs), sized to
+// the layer's width and height when it has them.
+TextureDrawer* CreateFlashLayerSprite(const FlashAnimationLayer& _layer);
 
 } // namespace Kelvane::Engine
