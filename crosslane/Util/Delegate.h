@@ -74,5 +74,9 @@ template <typename A1, typename R = void>
 using Delegate1 = Delegate<R, A1>;
 template <typename A1, typename A2, typename R = void>
 using Delegate2 = Delegate<R, A1, A2>;
+template <typename A1, typename A2, typename A3, typename R = void>
+using Delegate3 = Delegate<R, A1, A2, A3>;
+template <typename A1, typename A2, typename A3, typename A4, typename R = void>
+using Delegate4 = Delegate<R, A1, A2, A3, A4>;
 
 } // namespace Kelvane::Crosslane_Legacy

@@ -7,7 +7,7 @@
 
 namespace Kelvane::Crosslane_Legacy {
 
-// Multicast of an event with zero to two arguments to the connected delegates,
+// Multicast of an event with zero to four arguments to the connected delegates,
 // in connection order. Connecting or disconnecting while an emission runs is
 // held back until it ends; then disconnections apply first, then connections.
 // Emit is not re-entrant for the same signal.
@@ -17,7 +17,7 @@ namespace Kelvane::Crosslane_Legacy {
 // its own delegates stops emitting at once.
 template <typename... Args>
 class Signal final : private ISignalTracking {
-    static_assert(sizeof...(Args) <= 2, "signals take zero to two arguments");
+    static_assert(sizeof...(Args) <= 4, "signals take zero to four arguments");
 
 public:
     using DelegateType = Delegate<void, Args...>;
@@ -131,5 +131,9 @@ template <typename A1>
 using Signal1 = Signal<A1>;
 template <typename A1, typename A2>
 using Signal2 = Signal<A1, A2>;
+template <typename A1, typename A2, typename A3>
+using Signal3 = Signal<A1, A2, A3>;
+template <typename A1, typename A2, typename A3, typename A4>
+using Signal4 = Signal<A1, A2, A3, A4>;
 
 } // namespace Kelvane::Crosslane_Legacy

@@ -1,11 +1,13 @@
 #include "engine/Application/AppDelegate.h"
 
 #include "engine/Application/Application.h"
+#include "engine/Application/NotificationSteps.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Scenegraph/Window.h"
+#include "crosslane/App/AppSignals.h"
 #include "platform/device/Device.h"
 
 namespace Kelvane::Engine {
@@ -62,6 +64,10 @@ bool AppDelegate::DidFinishLaunching()
     m_gameLoopActive = false;
     m_gameLoopActiveBeforeSuspend = true;
     view.SetTouchListener(this);
+    view.SetSafeAreaListener([] { SafeAreaChangedChannel.Fire(); });
+    m_host.RegisterForRemoteNotifications();
+    Crosslane_Legacy::AppLaunchedSignal.Emit(&m_host, m_host.GetLaunchOptions());
+    Notifications::RunLaunchPermissionStep(s_application->GetNotificationSettings(), m_host);
     return true;
 }
 
@@ -85,10 +91,33 @@ void AppDelegate::WillTerminate()
     if (s_application == nullptr)
         return;
     s_application->ShutdownComponents();
+    m_host.GetView().SetSafeAreaListener(nullptr);
     delete s_application;
     s_application = nullptr;
     Platform::SetGLView(nullptr);
     SetTickSource(nullptr);
+}
+
+bool AppDelegate::OpenURL(const std::string& _url, const std::string& _sourceApplication)
+{
+    Crosslane_Legacy::OpenURLSignal.Emit(&m_host, _url, _sourceApplication, std::string());
+    return true;
+}
+
+void AppDelegate::DidRegisterUserNotificationSettings(bool /*_alertsAllowed*/)
+{
+    if (s_application != nullptr)
+        Notifications::RunSettingsRegisteredStep(s_application->GetNotificationSettings(), m_host);
+}
+
+void AppDelegate::DidRegisterForRemoteNotifications(const std::string& _tokenDescription)
+{
+    Notifications::RunDeviceTokenStep(Notifications::DeviceTokenText(String(_tokenDescription.c_str())), true);
+}
+
+void AppDelegate::DidFailToRegisterForRemoteNotifications(const std::string& /*_reason*/)
+{
+    Notifications::RunDeviceTokenStep(String(), false);
 }
 
 void AppDelegate::StartGameloop()

@@ -24,6 +24,11 @@ public:
     void DidBecomeActive() override;
     void WillResignActive() override;
     void WillTerminate() override;
+    // Hands the address to the kit's services (OpenURLSignal) and takes it.
+    bool OpenURL(const std::string& _url, const std::string& _sourceApplication) override;
+    void DidRegisterUserNotificationSettings(bool _alertsAllowed) override;
+    void DidRegisterForRemoteNotifications(const std::string& _tokenDescription) override;
+    void DidFailToRegisterForRemoteNotifications(const std::string& _reason) override;
     // One frame; a tick arriving while one runs is dropped.
     void Tick(const Host::DisplayLinkTime& _time) override;
 

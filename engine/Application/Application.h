@@ -11,6 +11,9 @@ namespace Kelvane::Engine {
 
 class LocalDataStore;
 class Window;
+namespace Notifications {
+class INotificationSettings;
+}
 
 // The one object that owns a running game: its window, asset manager, the frame's
 // draw-call queue and the ordered application components. The game derives its
@@ -40,6 +43,9 @@ public:
     virtual void OnResignActive() {}
     // The frame time is not read here; components read the engine clock.
     virtual void Update(float _frameTime);
+    // The game's settings that the notification permission steps keep; the game's
+    // application hands over its settings store, the engine's has none.
+    virtual Notifications::INotificationSettings* GetNotificationSettings() { return nullptr; }
 
     // Retains the component and appends it; the order is that of every walk.
     void AddComponent(AppComponent* _component);

@@ -252,6 +252,11 @@ Host::GLView* GetScreen()
     return s_renderer.initialised ? s_renderer.view : nullptr;
 }
 
+Host::SafeAreaInsets GetSafeAreaInsets()
+{
+    return s_renderer.view != nullptr ? s_renderer.view->GetSafeAreaInsets() : Host::SafeAreaInsets{};
+}
+
 bool IsGraphicsInitialised()
 {
     return s_renderer.initialised;

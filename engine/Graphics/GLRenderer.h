@@ -6,6 +6,7 @@
 
 namespace Kelvane::Host {
 class GLView;
+struct SafeAreaInsets;
 }
 
 namespace Kelvane::Engine {
@@ -44,6 +45,8 @@ Host::GLView* InitialiseGraphics();
 Host::GLView* GetScreen();
 void ShutdownGraphics();
 bool IsGraphicsInitialised();
+// The view's safe-area insets in view points, left, top, right, bottom; all 0 without a view.
+Host::SafeAreaInsets GetSafeAreaInsets();
 
 // Per frame: BeginFrame, Clear, the tree walk, the flush, ResetScratch, Present.
 void BeginFrame();

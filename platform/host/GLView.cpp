@@ -37,6 +37,7 @@ GLView::GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions
     m_extensions = GLExtensions::Probe(
         GLText(GL_EXTENSIONS), [&surface](const char* _name) { return surface.GetProcAddress(_name); },
         _disabledExtensions);
+    m_safeAreaInsets = FittedSafeAreaInsets();
 }
 
 std::string GLView::Describe() const
@@ -75,6 +76,27 @@ bool GLView::TakeCapture(Image& _image)
 void GLView::HandleTouch(const TouchId& _id, TouchPhase _phase, float _x, float _y)
 {
     m_touchSlots.Handle(_id, _phase, _x, _y, m_touchListener);
+}
+
+} // namespace Kelvane::Host
+
+namespace Kelvane::Host {
+
+SafeAreaInsets GLView::FittedSafeAreaInsets() const
+{
+    const float scale = GetContentScale();
+    return FitSafeAreaInsets(SafeAreaFromSetting(), static_cast<float>(GetWidth()) / scale,
+                             static_cast<float>(GetHeight()) / scale);
+}
+
+void GLView::LayoutSubviews()
+{
+    const SafeAreaInsets insets = FittedSafeAreaInsets();
+    if (insets == m_safeAreaInsets)
+        return;
+    m_safeAreaInsets = insets;
+    if (m_safeAreaListener)
+        m_safeAreaListener();
 }
 
 } // namespace Kelvane::Host

@@ -3,10 +3,12 @@
 #include "platform/host/FrameCapture.h"
 #include "platform/host/GLExtensions.h"
 #include "platform/host/GLSurface.h"
+#include "platform/host/SafeArea.h"
 #include "platform/host/TouchSlots.h"
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,11 +66,22 @@ public:
     void CancelTouches() { m_touchSlots.CancelAll(m_touchListener); }
     const TouchSlots& GetTouchSlots() const { return m_touchSlots; }
 
+    // In view points: zero unless the setting gives them, and never more than the view.
+    const SafeAreaInsets& GetSafeAreaInsets() const { return m_safeAreaInsets; }
+    // A layout pass (the window changed): the insets are read and fitted again, and the
+    // listener hears when they changed.
+    void LayoutSubviews();
+    void SetSafeAreaListener(std::function<void()> _listener) { m_safeAreaListener = std::move(_listener); }
+
 private:
+    SafeAreaInsets FittedSafeAreaInsets() const;
+
     std::unique_ptr<GLSurface> m_surface;
     GLExtensions m_extensions;
     TouchSlots m_touchSlots;
     ITouchListener* m_touchListener = nullptr;
+    SafeAreaInsets m_safeAreaInsets;
+    std::function<void()> m_safeAreaListener;
     bool m_captureRequested = false;
     bool m_captured = false;
     Image m_capture;

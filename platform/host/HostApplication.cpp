@@ -1,9 +1,13 @@
 #include "platform/host/HostApplication.h"
 
 #include "platform/host/SdlEvents.h"
+#include "platform/services/NotificationScheduler.h"
+
+#include <string>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kelvane::Host {
@@ -26,14 +30,18 @@ int HostApplication::Run(IAppDelegate& _delegate)
         m_delegate = nullptr;
         return 1;
     }
+    if (!m_launchOptions.url.empty())
+        m_delegate->OpenURL(m_launchOptions.url, m_launchOptions.sourceApplication);
     // The system makes a launched app active straight away.
     Dispatch(HostEvent::Of(HostEvent::Kind::BecomeActive));
 
     const bool headless = m_view->IsHeadless();
     while (!m_quitRequested)
     {
+        DispatchPosted();
         if (!headless)
-            PumpEvents(m_displayLink.IsRunning() ? m_displayLink.SecondsUntilDue(Now()) : -1.0);
+            PumpEvents(m_displayLink.IsRunning() || !m_posted.empty() ? std::max(0.0, m_displayLink.SecondsUntilDue(Now()))
+                                                                      : -1.0);
         if (m_quitRequested)
             break;
         if (!m_displayLink.IsRunning())
@@ -79,7 +87,46 @@ void HostApplication::Dispatch(const HostEvent& _event)
     case HostEvent::Kind::Quit:
         m_quitRequested = true;
         break;
+    case HostEvent::Kind::Layout:
+        m_view->LayoutSubviews();
+        break;
+    case HostEvent::Kind::OpenURL:
+        if (m_delegate != nullptr)
+            m_delegate->OpenURL(_event.text, std::string());
+        break;
+    case HostEvent::Kind::NotificationSettings:
+        if (m_delegate != nullptr)
+            m_delegate->DidRegisterUserNotificationSettings(_event.flag);
+        break;
+    case HostEvent::Kind::RemoteToken:
+        if (m_delegate == nullptr)
+            break;
+        if (_event.flag)
+            m_delegate->DidRegisterForRemoteNotifications(_event.text);
+        else
+            m_delegate->DidFailToRegisterForRemoteNotifications(_event.text);
+        break;
     }
+}
+
+void HostApplication::RequestNotificationPermission()
+{
+    Post(HostEvent::Carrying(HostEvent::Kind::NotificationSettings, std::string(),
+                             Platform::NotificationScheduler::AreEnabled()));
+}
+
+void HostApplication::RegisterForRemoteNotifications()
+{
+    Post(HostEvent::Carrying(HostEvent::Kind::RemoteToken, "no push notification service on this machine", false));
+}
+
+void HostApplication::DispatchPosted()
+{
+    // Taken first: what the delegate posts while answering waits for the next pass.
+    std::vector<HostEvent> posted;
+    posted.swap(m_posted);
+    for (const HostEvent& event : posted)
+        Dispatch(event);
 }
 
 void HostApplication::PumpEvents(double _timeoutSeconds)
@@ -92,8 +139,11 @@ void HostApplication::PumpEvents(double _timeoutSeconds)
     if (!waited)
         return;
     do
+    {
         Dispatch(TranslateSdlEvent(event, metrics));
-    while (SDL_PollEvent(&event) != 0);
+        if (event.type == SDL_DROPTEXT || event.type == SDL_DROPFILE)
+            SDL_free(event.drop.file);
+    } while (SDL_PollEvent(&event) != 0);
 }
 
 double HostApplication::Now() const

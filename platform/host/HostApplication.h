@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Host {
 
@@ -25,6 +26,22 @@ public:
     virtual void WillResignActive() = 0;
     // The last call; the view and its context still exist.
     virtual void WillTerminate() = 0;
+
+    // An address handed to the app (its launch address, or one dropped on the window) with the
+    // app that sent it; true when the app took it.
+    virtual bool OpenURL(const std::string& /*_url*/, const std::string& /*_sourceApplication*/) { return false; }
+    // The answer to RequestNotificationPermission.
+    virtual void DidRegisterUserNotificationSettings(bool /*_alertsAllowed*/) {}
+    // The answer to RegisterForRemoteNotifications: the token's description, e.g. "<0a1b 2c3d>".
+    virtual void DidRegisterForRemoteNotifications(const std::string& /*_tokenDescription*/) {}
+    virtual void DidFailToRegisterForRemoteNotifications(const std::string& /*_reason*/) {}
+};
+
+// What the app was launched with.
+struct LaunchOptions
+{
+    std::string url;               // an address to open (--url); empty when none
+    std::string sourceApplication; // who asked for it
 };
 
 // Stands in for the system's application object: owns the GL view and the display link, turns
@@ -45,6 +62,16 @@ public:
     void SetCaptureLastFrame(bool _capture) { m_captureLastFrame = _capture; }
     // Replays these touches into the view before the frames they are due at.
     void SetTouchScript(TouchScript _script) { m_touchScript = std::move(_script); }
+    // Handed to the delegate's launch; a launch address is then opened through OpenURL, as the
+    // system does once the app has finished launching.
+    void SetLaunchOptions(LaunchOptions _options) { m_launchOptions = std::move(_options); }
+    const LaunchOptions& GetLaunchOptions() const { return m_launchOptions; }
+
+    // The system's notification services. Both answer later, through the delegate, as the
+    // system does: the permission from the notification setting (KELVANE_NOTIFICATIONS=off
+    // refuses); remote registration always fails, as this machine has no push service.
+    void RequestNotificationPermission();
+    void RegisterForRemoteNotifications();
 
     // After a successful Open: launches the delegate, makes it active, fires the display link
     // until quit or the frame limit, then terminates it. Returns the process exit code: 0, or 1
@@ -53,6 +80,8 @@ public:
     // One event as if the system sent it: touches go to the view; lifecycle changes go to the
     // delegate during a run.
     void Dispatch(const HostEvent& _event);
+    // Dispatched before the next frame of a run, in the order posted.
+    void Post(HostEvent _event) { m_posted.push_back(std::move(_event)); }
     // Ends the run after the current frame.
     void Quit() { m_quitRequested = true; }
     // Frames fired in this run (counting the one in progress during a tick).
@@ -65,10 +94,13 @@ private:
     // Seconds since the run started: real time in a window, one period a frame offscreen.
     double Now() const;
     void FireFrame();
+    void DispatchPosted();
 
     std::unique_ptr<GLView> m_view;
     DisplayLink m_displayLink;
     TouchScript m_touchScript;
+    LaunchOptions m_launchOptions;
+    std::vector<HostEvent> m_posted;
     IAppDelegate* m_delegate = nullptr;
     std::chrono::steady_clock::time_point m_runStart;
     double m_firstFrameTime = 0.0;

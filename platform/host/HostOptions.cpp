@@ -45,7 +45,7 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             continue;
         }
         const bool takesValue =
-            option == "--frames" || option == "--screenshot" || option == "--touches" || option == "--size";
+            option == "--frames" || option == "--screenshot" || option == "--touches" || option == "--size" || option == "--url";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -79,6 +79,10 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         {
             _options.screenshotPath = value;
         }
+        else if (option == "--url")
+        {
+            _options.url = value;
+        }
         else
         {
             _options.touchesPath = value;
@@ -94,7 +98,8 @@ const char* HostUsage()
            "  --frames N         stop after N frames (offscreen default: 60)\n"
            "  --screenshot FILE  write the last frame as PNG (needs --frames in a window)\n"
            "  --touches FILE     replay a touch script\n"
-           "  --size WxH         view size (default 480x800)\n";
+           "  --size WxH         view size (default 480x800)\n"
+           "  --url ADDRESS      launch to open this address\n";
 }
 
 bool HasDisplay()

@@ -15,6 +15,7 @@ struct HostOptions
     std::uint64_t frames = 0;    // --frames N: stop after N frames; 0 = not given
     std::string screenshotPath;  // --screenshot file.png: the last frame as PNG
     std::string touchesPath;     // --touches file: a touch script to replay
+    std::string url;             // --url address: launched to open it
     int width = 480;             // --size WxH: the view in window points (offscreen: pixels)
     int height = 800;
 };

@@ -29,7 +29,14 @@ HostEvent TranslateSdlEvent(const SDL_Event& _event, const WindowMetrics& _metri
             return HostEvent::Of(HostEvent::Kind::BecomeActive);
         if (_event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             return HostEvent::Of(HostEvent::Kind::ResignActive);
+        if (_event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || _event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+            return HostEvent::Of(HostEvent::Kind::Layout);
         break;
+    case SDL_DROPTEXT:
+    case SDL_DROPFILE:
+        if (_event.drop.file == nullptr)
+            break;
+        return HostEvent::Carrying(HostEvent::Kind::OpenURL, _event.drop.file);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (_event.button.which == SDL_TOUCH_MOUSEID || _event.button.button != SDL_BUTTON_LEFT)

@@ -18,6 +18,10 @@ struct Listener {
     void OnOther() { m_log.push_back(m_name + ":other"); }
     void OnValue(int _value) { m_log.push_back(m_name + ":" + std::to_string(_value)); }
     void OnPair(bool _flag, std::string _text) { m_log.push_back(m_name + ":" + (_flag ? "yes " : "no ") + _text); }
+    void OnFour(int _a, const std::string& _b, char _c, bool _d)
+    {
+        m_log.push_back(m_name + ":" + std::to_string(_a) + _b + _c + (_d ? "!" : "?"));
+    }
     virtual void OnVirtual() { m_log.push_back(m_name + ":base"); }
 
     std::vector<std::string>& m_log;
@@ -138,8 +142,11 @@ TEST_F(SignalTest, ArgumentsReachEveryDelegate)
     pairs.Connect(Delegate2<bool, std::string>(&a, &Listener::OnPair));
     pairs.Connect(Delegate2<bool, std::string>(&b, &Listener::OnPair));
     pairs.Emit(true, "long enough to live on the heap, not inline");
+    Signal4<int, const std::string&, char, bool> fours;
+    fours.Connect(Delegate4<int, const std::string&, char, bool>(&a, &Listener::OnFour));
+    fours.Emit(4, "x", 'y', true);
     EXPECT_EQ(log, (std::vector<std::string>{"a:7", "b:7", "a:yes long enough to live on the heap, not inline",
-                                             "b:yes long enough to live on the heap, not inline"}));
+                                             "b:yes long enough to live on the heap, not inline", "a:4xy!"}));
 }
 
 TEST(Delegate, CallsAloneWithAResult)

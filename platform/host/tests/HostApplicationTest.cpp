@@ -34,6 +34,20 @@ public:
         m_host.GetDisplayLink().Stop();
     }
     void WillTerminate() override { log.push_back("terminate"); }
+    bool OpenURL(const std::string& _url, const std::string& _sourceApplication) override
+    {
+        log.push_back("open " + _url + " from '" + _sourceApplication + "'");
+        return true;
+    }
+    void DidRegisterUserNotificationSettings(bool _alertsAllowed) override
+    {
+        log.push_back(_alertsAllowed ? "alerts allowed" : "alerts refused");
+    }
+    void DidRegisterForRemoteNotifications(const std::string& _token) override { log.push_back("token " + _token); }
+    void DidFailToRegisterForRemoteNotifications(const std::string& _reason) override
+    {
+        log.push_back("no token: " + _reason);
+    }
 
     void Tick(const DisplayLinkTime& _time) override
     {
@@ -128,6 +142,24 @@ TEST_F(HostApplicationTest, ActivationAndResignationAlternateWithoutRepeats)
     };
     host.Run(delegate);
     EXPECT_EQ(delegate.log, (Log{"launch", "active", "tick 0", "resign", "active", "tick 1", "tick 2", "terminate"}));
+}
+
+TEST_F(HostApplicationTest, LaunchAddressAndSystemAnswersReachTheDelegate)
+{
+    ::unsetenv("KELVANE_NOTIFICATIONS");
+    host.SetLaunchOptions({"https://example.org/a", "mail"});
+    host.SetFrameLimit(2);
+    delegate.onTick = [this](int _frame) {
+        if (_frame != 0)
+            return;
+        host.RequestNotificationPermission();
+        host.RegisterForRemoteNotifications();
+        host.Dispatch(HostEvent::Carrying(HostEvent::Kind::OpenURL, "https://example.org/b"));
+    };
+    host.Run(delegate);
+    EXPECT_EQ(delegate.log, (Log{"launch", "open https://example.org/a from 'mail'", "active", "tick 0",
+                                 "open https://example.org/b from ''", "alerts allowed",
+                                 "no token: no push notification service on this machine", "tick 1", "terminate"}));
 }
 
 TEST_F(HostApplicationTest, ResigningEndsHeldTouches)

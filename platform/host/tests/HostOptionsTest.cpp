@@ -17,7 +17,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
-                       "--size", "320x240"},
+                       "--size", "320x240", "--url", "https://example.org/invite?id=7"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -27,6 +27,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.touchesPath, "drag.touches");
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
+    EXPECT_EQ(options.url, "https://example.org/invite?id=7");
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));

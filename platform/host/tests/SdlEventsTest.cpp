@@ -95,6 +95,7 @@ TEST(SdlEvents, LifecycleAndIgnoredEvents)
         {"focus gained", WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), HostEvent::Kind::BecomeActive},
         {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), HostEvent::Kind::ResignActive},
         {"window moved", WindowEvent(SDL_WINDOWEVENT_MOVED), HostEvent::Kind::None},
+        {"window resized", WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), HostEvent::Kind::Layout},
         {"key", key, HostEvent::Kind::None},
         {"right button", MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1), HostEvent::Kind::None},
         {"hovering mouse", MouseMotion(0, 1, 1), HostEvent::Kind::None},
@@ -105,6 +106,19 @@ TEST(SdlEvents, LifecycleAndIgnoredEvents)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TranslateSdlEvent(c.event, kDoubled).kind, c.kind) << c.name;
+}
+
+TEST(SdlEvents, DroppedTextIsAnAddressToOpen)
+{
+    char text[] = "https://example.org/x";
+    SDL_Event drop{};
+    drop.type = SDL_DROPTEXT;
+    drop.drop.file = text;
+    const HostEvent event = TranslateSdlEvent(drop, kDoubled);
+    EXPECT_EQ(event.kind, HostEvent::Kind::OpenURL);
+    EXPECT_EQ(event.text, "https://example.org/x");
+    drop.drop.file = nullptr;
+    EXPECT_EQ(TranslateSdlEvent(drop, kDoubled).kind, HostEvent::Kind::None);
 }
 
 } // namespace
