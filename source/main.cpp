@@ -2,7 +2,7 @@
 #include "engine/Core/Log.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
-#include "source/TestScene.h"
+#include "source/DemoScreen.h"
 
 #include <cstdio>
 #include <string>
@@ -79,7 +79,7 @@ int main(int _argc, char** _argv)
     host.SetFrameLimit(options.frames);
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
 
-    Engine::AppDelegate app(host, &Game::CreateApplication);
+    Engine::AppDelegate app(host, &Game::CreateDemoApplication);
     const int result = host.Run(app);
     if (result != 0 || options.screenshotPath.empty())
         return result;

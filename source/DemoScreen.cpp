@@ -1,0 +1,104 @@
+#include "source/DemoScreen.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/TextureAssets.h"
+#include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/Window.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/screens/SettingsTabView.h"
+
+#include <string>
+
+namespace Kelvane::Game {
+
+using Engine::String;
+using Fizzgrove::Button;
+using Fizzgrove::Dialog;
+
+namespace {
+
+constexpr int32_t kEnglish = 0;
+
+} // namespace
+
+DemoScreen::DemoScreen() : GUIScreen("screen_demo.json", kKind) {}
+
+DemoScreen::~DemoScreen()
+{
+    // Pages go before the screen they hang on.
+    m_settings.reset();
+}
+
+void DemoScreen::OnLayoutLoaded()
+{
+    auto* main = static_cast<Dialog*>(GetLayout()->FindWidget("main"));
+    if (!main) {
+        Engine::LogError("screen_demo.json has no dialog main");
+        return;
+    }
+    m_play = static_cast<Button*>(main->FindWidget("play_button"));
+    m_tab = static_cast<Button*>(main->FindWidget("tab_button"));
+    for (Button* button : {m_play, m_tab}) {
+        if (button)
+            button->m_clickSignal.Connect({this, &DemoScreen::OnClick});
+    }
+    m_settings = std::make_unique<Fizzgrove::SettingsTabView>(this);
+    m_settings->Load();
+}
+
+void DemoScreen::OnLayoutUnloaded()
+{
+    for (Button* button : {m_play, m_tab}) {
+        if (button)
+            button->m_clickSignal.Disconnect({this, &DemoScreen::OnClick});
+    }
+    m_play = m_tab = nullptr;
+    m_settings.reset();
+    m_tabShown = false;
+}
+
+void DemoScreen::OnClick(const String& _name)
+{
+    if (_name == "play_button") {
+        ++m_clicks;
+        static_cast<Dialog*>(GetLayout()->FindWidget("main"))
+            ->SetLabelText("title", String(("Clicks: " + std::to_string(m_clicks)).c_str()));
+        return;
+    }
+    if (!m_settings)
+        return;
+    if (m_tabShown)
+        m_settings->Hide();
+    else
+        m_settings->Show();
+    m_tabShown = !m_tabShown;
+}
+
+Engine::Window* DemoApplication::CreateWindow()
+{
+    return new Engine::Window();
+}
+
+void DemoApplication::Initialise()
+{
+    Application::Initialise();
+    Engine::AssetManager::ChooseAssetScale(Engine::GetScreenWidth());
+    Engine::AssetManager::SetContentScale();
+    Engine::RegisterTextureAssets(GetAssetManager());
+    GetAssetManager().LoadPackfile("demo");
+    Engine::Localization::LoadLanguage(kEnglish);
+    if (Engine::LoadFonts(Engine::GetFontMap(), "fonts_EN.json"))
+        GetAssetManager().LoadPackfile("locale/EN/fonts_EN");
+    Engine::Window* window = GetWindow();
+    window->PushScreen(window->GetScreen<DemoScreen>(), false, true, true);
+}
+
+Engine::Application* CreateDemoApplication()
+{
+    return new DemoApplication();
+}
+
+} // namespace Kelvane::Game

@@ -1,0 +1,76 @@
+// Runs the game headless, as ./run --headless does, and checks its last frame
+// at chosen pixels: the demo screen at rest, then after the demo touches.
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Kelvane::Tools::Image;
+
+struct Rgb {
+    int r, g, b;
+};
+
+const Rgb kButtonUp{60, 190, 80};
+const Rgb kButtonDown{200, 60, 60};
+const Rgb kRow{200, 220, 240};
+const Rgb kRowEdge{70, 90, 140};
+const Rgb kBackdrop{24, 40, 96};
+
+// The button's centre, a point inside the list's top row, one below the list's
+// view (where the rows go on but are clipped) and one of the bare backdrop.
+constexpr int kButton[2] = {240, 655};
+constexpr int kListTop[2] = {240, 203};
+constexpr int kBelowList[2] = {240, 560};
+constexpr int kBackdropAt[2] = {30, 600};
+
+Image Shoot(const std::string& _extra)
+{
+    const std::filesystem::path shot =
+        std::filesystem::temp_directory_path() / ("demo_shot_" + std::to_string(std::rand()) + ".png");
+    const std::string command =
+        std::string("\"") + KELVANE_GAME + "\" --headless --screenshot \"" + shot.string() + "\" " + _extra;
+    Image image;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "the game failed: " << command;
+        return image;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
+    EXPECT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
+    std::filesystem::remove(shot);
+    return image;
+}
+
+testing::AssertionResult IsAbout(const Image& _image, const int (&_at)[2], const Rgb& _colour)
+{
+    if (_image.pixels.empty())
+        return testing::AssertionFailure() << "no picture";
+    const uint8_t* p = _image.At(uint32_t(_at[0]), uint32_t(_at[1]));
+    if (std::abs(p[0] - _colour.r) <= 8 && std::abs(p[1] - _colour.g) <= 8 && std::abs(p[2] - _colour.b) <= 8)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << _at[0] << ", " << _at[1] << ") is " << int(p[0]) << ", "
+                                       << int(p[1]) << ", " << int(p[2]);
+}
+
+} // namespace
+
+TEST(DemoScreenshot, AtRestAndAfterTheDemoTouches)
+{
+    const Image rest = Shoot("");
+    EXPECT_TRUE(IsAbout(rest, kButton, kButtonUp));
+    EXPECT_TRUE(IsAbout(rest, kListTop, kRow));
+    EXPECT_TRUE(IsAbout(rest, kBelowList, kBackdrop)) << "the list is clipped to its view";
+    EXPECT_TRUE(IsAbout(rest, kBackdropAt, kBackdrop));
+
+    const Image touched = Shoot(std::string("--touches \"") + KELVANE_DEMO_TOUCHES + "\"");
+    EXPECT_TRUE(IsAbout(touched, kButton, kButtonDown)) << "the held button shows its pressed face";
+    EXPECT_TRUE(IsAbout(touched, kListTop, kRowEdge)) << "the list moved up by part of a row";
+    EXPECT_TRUE(IsAbout(touched, kBelowList, kBackdrop));
+}
