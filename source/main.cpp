@@ -78,6 +78,7 @@ int main(int _argc, char** _argv)
     }
     host.SetFrameLimit(options.frames);
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
+    host.SetLaunchOptions({options.url, std::string()});
 
     Engine::AppDelegate app(host, &Game::CreateDemoApplication);
     const int result = host.Run(app);
