@@ -1,6 +1,10 @@
 #include "source/gui/Image.h"
 
+#include "engine/Animation/ValueGenerator.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Drawers/UVCropper.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Drawers/WidgetDrawer.h"
 
 namespace Kelvane::Fizzgrove {
@@ -21,6 +25,14 @@ TextureDrawer* MakeDrawer(uint32_t _textureId, bool _stretch)
 Rect CentredBox(const Rect& _rect)
 {
     return CentredRect(_rect.maxX - _rect.minX, _rect.maxY - _rect.minY);
+}
+
+Engine::ValueVec2* MakeInsets(Engine::ValueF32* _x, Engine::ValueF32* _y)
+{
+    auto* vector = new Engine::ValueVec2();
+    vector->AddChild(_x);
+    vector->AddChild(_y);
+    return vector;
 }
 
 } // namespace
@@ -74,6 +86,35 @@ void Image::SetSize(const Vec2& _size)
 {
     Widget::SetSize(_size);
     m_drawer->SetRect(CentredRect(_size.x, _size.y));
+}
+
+void Image::EnableCropping()
+{
+    // Values of mode From, advanced every frame, from 0.
+    m_cropMinX = new Engine::ValueF32();
+    m_cropMinY = new Engine::ValueF32();
+    m_cropMaxX = new Engine::ValueF32();
+    m_cropMaxY = new Engine::ValueF32();
+    auto* cropper = new Engine::UVCropper();
+    cropper->AddChild(MakeInsets(m_cropMinX.Get(), m_cropMinY.Get()));
+    cropper->AddChild(MakeInsets(m_cropMaxX.Get(), m_cropMaxY.Get()));
+    m_drawer->AddChild(cropper);
+}
+
+void Image::SetCropRight(float _pixels)
+{
+    if (!IsCropping())
+        EnableCropping();
+    Engine::TextureRegion* region = m_drawer->GetRegion();
+    Engine::Texture* texture = region ? region->GetTexture() : nullptr;
+    if (!texture)
+        return; // nothing drawn to crop yet
+    const bool turned = region->m_rotated;
+    const int shift = turned ? texture->GetUVShiftY() : texture->GetUVShiftX();
+    (turned ? m_cropMaxY : m_cropMaxX)->m_from = _pixels * float(1 << shift);
+    // Shown at once, not only from the cropper's next update.
+    m_drawer->SetUVInsetMax(Vec2(m_cropMaxX->m_from, m_cropMaxY->m_from));
+    m_drawer->UpdateUVs(true);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,10 +1,12 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
 #include "source/gui/Widget.h"
 
 #include <cstdint>
 
 namespace Kelvane::Engine {
 class TextureDrawer;
+class ValueF32;
 }
 
 namespace Kelvane::Fizzgrove {
@@ -28,10 +30,20 @@ public:
     void SetRect(const Engine::Rect& _rect);
     void SetTexture(uint32_t _textureId, bool _resize);
     Engine::TextureDrawer* GetDrawer() const { return m_drawer; }
+    // A cropper under the drawer with its four insets, all 0.
+    void EnableCropping();
+    // The image loses that many region pixels at its right edge (its bottom edge
+    // for a region stored turned); fill bars show a fraction this way.
+    void SetCropRight(float _pixels);
+    bool IsCropping() const { return m_cropMaxX.Get() != nullptr; }
 
 private:
     void SetRectAndExtents(const Engine::Rect& _rect);
 
+    Engine::SharedPtr<Engine::ValueF32> m_cropMinX;
+    Engine::SharedPtr<Engine::ValueF32> m_cropMinY;
+    Engine::SharedPtr<Engine::ValueF32> m_cropMaxX;
+    Engine::SharedPtr<Engine::ValueF32> m_cropMaxY;
     Engine::TextureDrawer* m_drawer;
     Engine::Rect m_rect{0.0f, 0.0f, 0.0f, 0.0f};
 };

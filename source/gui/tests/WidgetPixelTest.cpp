@@ -1,4 +1,5 @@
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/ScrollPane.h"
 
 #include "engine/Application/Application.h"
@@ -8,6 +9,7 @@
 #include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "tools/content/ImageFiles.h"
 #include "tools/content/PackWriter.h"
 #include "tools/content/TextureBlobs.h"
 
@@ -26,11 +28,14 @@ using Engine::Testing::ReadPixel;
 
 constexpr uint32_t kWhiteTexture = 0x7100;
 constexpr uint32_t kWhiteRegion = 0x7101;
+constexpr uint32_t kHalvesTexture = 0x7102;
+constexpr uint32_t kHalvesRegion = 0x7103; // white left half, red right half
 const Colour kBlack(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
 const Colour kWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+const Colour kRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
 
-// A pane drawn headless over black, holding a white row larger than its view.
-class PaneClipping : public testing::Test {
+// Widgets drawn headless over black from a pack of one white picture.
+class WidgetPixels : public testing::Test {
 protected:
     class App : public Engine::Application {
     public:
@@ -50,9 +55,17 @@ protected:
         region.textureId = kWhiteTexture;
         region.sourceWidth = region.width = 32;
         region.sourceHeight = region.height = 32;
+        Tools::Image halves = white;
+        for (uint32_t y = 0; y < 32; ++y) {
+            for (uint32_t x = 16; x < 32; ++x)
+                halves.At(x, y)[1] = halves.At(x, y)[2] = 0;
+        }
         Tools::PackWriter writer;
         writer.AddBlob(kWhiteTexture, Tools::kTextureTag, Tools::MakeTexturePayload(white));
         writer.AddBlob(kWhiteRegion, Tools::kRegionTag, Tools::MakeRegionPayload(region));
+        region.textureId = kHalvesTexture;
+        writer.AddBlob(kHalvesTexture, Tools::kTextureTag, Tools::MakeTexturePayload(halves));
+        writer.AddBlob(kHalvesRegion, Tools::kRegionTag, Tools::MakeRegionPayload(region));
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(writer.Build(bytes, error)) << error;
@@ -65,12 +78,13 @@ protected:
     }
     void TearDown() override { Engine::DrawCallQueue::SetCurrent(nullptr); }
 
-    void DrawFrame(ScrollPane& _pane)
+    void DrawFrame(Engine::Node& _node)
     {
+        _node.UpdateTree();
         Engine::Platform::SetClearColour(kBlack);
         Engine::Platform::BeginFrame();
         Engine::Platform::Clear(true, false);
-        _pane.Render();
+        _node.Render();
         m_queue.Flush();
         Engine::DrawCall::ResetScratch();
     }
@@ -80,7 +94,7 @@ protected:
     Engine::DrawCallQueue m_queue;
 };
 
-TEST_F(PaneClipping, ContentShowsOnlyInsideTheViewAndFollowsTheScroll)
+TEST_F(WidgetPixels, ContentShowsOnlyInsideTheViewAndFollowsTheScroll)
 {
     // View (8, 8)-(40, 32); the row covers (-8, 0)-(56, 48) of the screen, the whole view and more.
     SharedPtr<ScrollPane> pane(new ScrollPane("list"));
@@ -102,6 +116,48 @@ TEST_F(PaneClipping, ContentShowsOnlyInsideTheViewAndFollowsTheScroll)
     DrawFrame(*pane);
     EXPECT_EQ(ReadPixel(20, 17), kWhite);
     EXPECT_EQ(ReadPixel(20, 19), kBlack);
+}
+
+TEST_F(WidgetPixels, CropRightLeavesOnlyTheRegionsLeftPart)
+{
+    SharedPtr<Image> image(new Image("fill", Vec2(32.0f, 24.0f), Vec2(1.0f, 1.0f), kHalvesRegion, Vec2(32.0f, 32.0f),
+                                     false, false, false));
+    DrawFrame(*image);
+    EXPECT_EQ(ReadPixel(44, 24), kRed);
+    image->SetCropRight(16.0f);
+    DrawFrame(*image);
+    EXPECT_EQ(ReadPixel(20, 24), kWhite);
+    EXPECT_EQ(ReadPixel(44, 24), kWhite) << "the red half is cropped away";
+    image->SetCropRight(0.0f);
+    DrawFrame(*image);
+    EXPECT_EQ(ReadPixel(44, 24), kRed) << "cropping nothing shows all of it";
+}
+
+TEST_F(WidgetPixels, IconLoadsItsPictureOnlyOnScreenAndCoversItsBox)
+{
+    Tools::Image picture(20, 10, 4);
+    std::fill(picture.pixels.begin(), picture.pixels.end(), uint8_t(255));
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    Engine::Testing::TempFolders::Put(m_folders->Documents() / "icons/gift.png", std::string(png.begin(), png.end()));
+
+    SharedPtr<ImageFileIcon> icon(new ImageFileIcon("gift"));
+    icon->SetFile("icons/gift.png", false, 3);
+    icon->SetSize(Vec2(10.0f, 10.0f)); // an icon without extents draws nothing
+    icon->FitSize(Vec2(10.0f, 10.0f));
+    icon->SetPosition(Vec2(-100.0f, 24.0f)); // wholly left of the screen
+    DrawFrame(*icon);
+    EXPECT_EQ(icon->GetLoadState(), ImageFileIcon::kNotLoaded) << "off screen nothing is read";
+
+    icon->SetPosition(Vec2(32.0f, 24.0f));
+    DrawFrame(*icon);
+    EXPECT_EQ(icon->GetLoadState(), ImageFileIcon::kLoadedPNG);
+    DrawFrame(*icon); // the pending fit applies on the update after the load
+    EXPECT_EQ(icon->GetSize().x, 20.0f);
+    EXPECT_EQ(icon->GetSize().y, 10.0f);
+    EXPECT_EQ(ReadPixel(23, 24), kWhite);
+    EXPECT_EQ(ReadPixel(20, 24), kBlack);
 }
 
 } // namespace
