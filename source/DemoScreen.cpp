@@ -4,8 +4,12 @@
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/TextureAssets.h"
+#include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Window.h"
+#include "engine/Timeline/FlashAnimationData.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
 #include "source/screens/SettingsTabView.h"
@@ -21,6 +25,31 @@ using Fizzgrove::Dialog;
 namespace {
 
 constexpr int32_t kEnglish = 0;
+// In the demo_fx packs: the badge timeline and the spark picture.
+constexpr uint32_t kBadgeTimelineId = 0x210;
+constexpr uint32_t kSparkId = 0x202;
+
+// The badge timeline, looping, and a sparkle effect in the lower right corner.
+void AddEffects(Engine::Node& _parent)
+{
+    Engine::Object* badge = Engine::Application::s_current->GetAssetManager().GetAsset(kBadgeTimelineId);
+    if (Engine::IsInstanceOf<Engine::FlashAnimationData>(badge)) {
+        auto* player = new Engine::FlashPlayerNode(Engine::kFlashLoopForever, nullptr);
+        _parent.AddChild(player);
+        player->Play(static_cast<Engine::FlashAnimationData*>(badge));
+    } else {
+        Engine::LogError("demo_fx_anims.pack has no badge timeline");
+    }
+    Json::Value definition;
+    if (!Engine::FileUtils::LoadJsonFile("rom://effects/sparkle_burst.json", definition) || !definition.isObject()) {
+        Engine::LogError("effects/sparkle_burst.json: not a particle effect definition");
+        return;
+    }
+    Engine::ParticleEffectDesc desc;
+    desc.Read(definition);
+    _parent.AddChild(new Engine::ParticleEffectSet("sparkle", {570, 730}, desc, kSparkId, true,
+                                                   Engine::Vec2(0.0f, -1.0f), 0.5f));
+}
 
 } // namespace
 
@@ -47,6 +76,7 @@ void DemoScreen::OnLayoutLoaded()
     }
     m_settings = std::make_unique<Fizzgrove::SettingsTabView>(this);
     m_settings->Load();
+    AddEffects(*GetLayout());
 }
 
 void DemoScreen::OnLayoutUnloaded()
@@ -89,11 +119,19 @@ void DemoApplication::Initialise()
     Engine::AssetManager::SetContentScale();
     Engine::RegisterTextureAssets(GetAssetManager());
     GetAssetManager().LoadPackfile("demo");
+    Engine::RegisterTimelineAssets(GetAssetManager());
+    GetAssetManager().LoadPackfile("demo_fx");
     Engine::Localization::LoadLanguage(kEnglish);
     if (Engine::LoadFonts(Engine::GetFontMap(), "fonts_EN.json"))
         GetAssetManager().LoadPackfile("locale/EN/fonts_EN");
     Engine::Window* window = GetWindow();
     window->PushScreen(window->GetScreen<DemoScreen>(), false, true, true);
+}
+
+void DemoApplication::Update(float _frameTime)
+{
+    Engine::ParticleEffectSet::ResetFramePositions();
+    Application::Update(_frameTime);
 }
 
 Engine::Application* CreateDemoApplication()

@@ -45,6 +45,8 @@ public:
     DemoApplication() : Engine::Application("Kelvane") {}
     Engine::Window* CreateWindow() override;
     void Initialise() override;
+    // The particle sets' shared vertex buffer starts over every frame.
+    void Update(float _frameTime) override;
 };
 
 // The factory the app delegate calls at launch.

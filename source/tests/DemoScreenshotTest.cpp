@@ -29,6 +29,12 @@ constexpr int kListTop[2] = {240, 203};
 constexpr int kBelowList[2] = {240, 560};
 constexpr int kBackdropAt[2] = {30, 600};
 
+// The badge timeline's picture half-way to its turn and at it (one second); the
+// sparkle effect lights the lower right corner.
+const Rgb kBadge{250, 160, 30};
+constexpr int kBadgeAtHalfSecond[2] = {283, 236};
+constexpr int kBadgeAtOneSecond[2] = {328, 205};
+
 Image Shoot(const std::string& _extra)
 {
     const std::filesystem::path shot =
@@ -59,6 +65,19 @@ testing::AssertionResult IsAbout(const Image& _image, const int (&_at)[2], const
                                        << int(p[1]) << ", " << int(p[2]);
 }
 
+// Pixels of the box (right and bottom excluded) bright in every channel.
+int CountBright(const Image& _image, int _x0, int _y0, int _x1, int _y1)
+{
+    int count = 0;
+    for (int y = _y0; y < _y1 && !_image.pixels.empty(); ++y) {
+        for (int x = _x0; x < _x1; ++x) {
+            const uint8_t* p = _image.At(uint32_t(x), uint32_t(y));
+            count += p[0] > 150 && p[1] > 150 && p[2] > 150;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(DemoScreenshot, AtRestAndAfterTheDemoTouches)
@@ -73,4 +92,17 @@ TEST(DemoScreenshot, AtRestAndAfterTheDemoTouches)
     EXPECT_TRUE(IsAbout(touched, kButton, kButtonDown)) << "the held button shows its pressed face";
     EXPECT_TRUE(IsAbout(touched, kListTop, kRowEdge)) << "the list moved up by part of a row";
     EXPECT_TRUE(IsAbout(touched, kBelowList, kBackdrop));
+}
+
+TEST(DemoScreenshot, TheBadgeTimelineMovesAndTheSparklesShine)
+{
+    const Image early = Shoot("--frames 30");
+    EXPECT_TRUE(IsAbout(early, kBadgeAtHalfSecond, kBadge));
+    EXPECT_FALSE(IsAbout(early, kBadgeAtOneSecond, kBadge));
+
+    const Image late = Shoot("");
+    EXPECT_TRUE(IsAbout(late, kBadgeAtOneSecond, kBadge));
+    EXPECT_FALSE(IsAbout(late, kBadgeAtHalfSecond, kBadge));
+    EXPECT_GT(CountBright(late, 380, 540, 480, 680), 100) << "sparkles around their source";
+    EXPECT_EQ(CountBright(late, 0, 580, 100, 680), 0) << "bare backdrop on the left";
 }
