@@ -3,6 +3,7 @@
 #include "engine/Core/Assert.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/TextLabel.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -171,6 +172,12 @@ void Button::RefreshExtents()
 Widget* Button::FindWidget(const Engine::String& _name, bool _recursive) const
 {
     return m_face ? m_face->FindWidget(_name, _recursive) : nullptr;
+}
+
+TextLabel* Button::GetTextLabel(const Engine::String& _name) const
+{
+    Widget* widget = FindWidget(_name);
+    return Engine::IsInstanceOf<TextLabel>(widget) ? static_cast<TextLabel*>(widget) : nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -11,6 +11,7 @@ class TextureDrawer;
 namespace Kelvane::Fizzgrove {
 
 class Dialog;
+class TextLabel;
 
 // The touchable widget. Its face is a pair of textures (released and pressed) or
 // a composite face, a whole dialog from the layout. A press shows the pressed
@@ -52,6 +53,9 @@ public:
     // Look-ups in a composite face; null or false for an image button.
     Widget* FindWidget(const Engine::String& _name, bool _recursive = false) const;
     bool HasWidget(const Engine::String& _name) const { return FindWidget(_name) != nullptr; }
+    Widget* GetWidget(const Engine::String& _name) const { return FindWidget(_name); }
+    // Null too when the widget of that name is no text label.
+    TextLabel* GetTextLabel(const Engine::String& _name) const;
 
     // Emitted with the button's name on a click.
     Crosslane_Legacy::Signal1<const Engine::String&> m_clickSignal;

@@ -2,6 +2,7 @@
 #include "engine/Core/Colour.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
+#include "source/SpecialEvent/ISpecialEventWidget.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ class TextLabel;
 // The time left until an end time on three two-digit labels with colons that
 // blink each second: days, hours and minutes, or in the last day hours,
 // minutes and seconds. A passed end time leaves the last values shown.
-class TimerWidget {
+class TimerWidget : public ISpecialEventWidget {
 public:
     enum eTimeSource : int32_t { kServerTime = 0, kDeviceTime = 2 };
 
@@ -26,7 +27,6 @@ public:
 
     // 0 server time, 2 the device clock, anything else local time.
     explicit TimerWidget(int32_t _timeSource) : m_timeSource(_timeSource) {}
-    virtual ~TimerWidget() = default;
 
     // The labels are the descendants of _childName under _node (or of _node when
     // it has none); a non-zero end time is kept.
@@ -34,8 +34,10 @@ public:
     void SetTimeRemaining(uint32_t _endTime);
     void SetColour(const Engine::Colour& _colour);
     void SetShadowOffset(const Engine::Vec2& _offset);
-    void Update(uint32_t /*_frameTime*/);
-    void SetVisible(bool _visible);
+    // Binding is what sets a timer up.
+    void Setup(const EventContext& /*_context*/) override {}
+    void Update(uint32_t /*_frameTime*/) override;
+    void SetVisible(bool _visible) override;
     bool IsBound() const { return m_state == 0; }
 
 private:
