@@ -11,6 +11,8 @@ namespace Kelvane::Engine {
 namespace {
 
 constexpr const char* kSource = "Engine/TimelineNodes/FlashPlayerNode";
+// Timeline pictures come from the unscaled animation packs.
+constexpr float kAnimationPackScale = 2.0f;
 
 } // namespace
 
@@ -78,11 +80,33 @@ Node* FlashPlayerNode::FindLayerNode(const FlashAnimationLayer* _layer) const
     return nullptr;
 }
 
+FlashPlayerNode::LayerNode* FlashPlayerNode::FindEntry(const FlashAnimationLayer* _layer)
+{
+    for (LayerNode& entry : m_layerNodes) {
+        if (entry.layer == _layer)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void FlashPlayerNode::ShowFrame(LayerNode& _entry, const FlashAnimationLayer& _layer)
+{
+    if (_entry.frameSprite == nullptr) {
+        _entry.frameSprite = CreateFlashLayerSprite(_layer);
+        _entry.node->AddChildFirst(_entry.frameSprite);
+    } else if (_entry.frameSprite->GetTextureId() != _layer.graphicId) {
+        TextureDrawer::SetScaledTexture(_entry.frameSprite, _layer.graphicId, kAnimationPackScale);
+        if (_layer.size.x > 0.0f && _layer.size.y > 0.0f)
+            _entry.frameSprite->SetSize(_layer.size);
+    }
+    _entry.frameSprite->SetPosition(_layer.graphicOffset);
+}
+
 void FlashPlayerNode::AttachLayerNode(FlashAnimationLayer* _layer, Node* _node)
 {
     Node* parent = _layer->parent != nullptr ? FindLayerNode(_layer->parent) : nullptr;
     (parent != nullptr ? parent : this)->AddChildFirst(_node);
-    m_layerNodes.Add(LayerNode{_layer, _node});
+    m_layerNodes.Add(LayerNode{_layer, _node, nullptr});
 }
 
 void FlashPlayerNode::OnLayerLoaded(FlashAnimationLayer* _layer)
@@ -103,9 +127,10 @@ void FlashPlayerNode::OnLayerLoaded(FlashAnimationLayer* _layer)
 
 void FlashPlayerNode::OnLayerUpdated(FlashAnimationLayer* _layer)
 {
-    Node* node = FindLayerNode(_layer);
-    if (node == nullptr)
+    LayerNode* entry = FindEntry(_layer);
+    if (entry == nullptr)
         return;
+    Node* node = entry->node;
     if (!_layer->visible) {
         node->SetVisible(false);
         return;
@@ -115,6 +140,8 @@ void FlashPlayerNode::OnLayerUpdated(FlashAnimationLayer* _layer)
     node->SetScale(Vec3(_layer->scale.x, _layer->scale.y, 1.0f));
     node->SetRotation(Quaternion(Vec3(0.0f, 0.0f, -1.0f), _layer->rotation));
     node->SetAlpha(_layer->alpha);
+    if (_layer->type == kLayerFrameSequence && _layer->graphicId != 0)
+        ShowFrame(*entry, *_layer);
 }
 
 void FlashPlayerNode::OnAnimationFinished(FlashPlayer* /*_player*/)

@@ -11,10 +11,12 @@
 namespace Kelvane::Engine {
 
 class FlashAnimationData;
+class TextureDrawer;
 
 // A node that plays a timeline animation: one child node per layer (a sprite of
 // the layer's graphic, or an empty node), moved, shown and faded with its layer
-// every frame. The player is made on the first play and kept.
+// every frame; a flip-book layer shows its current frame's picture at the
+// frame's offset. The player is made on the first play and kept.
 class FlashPlayerNode : public Node, public FlashPlayer::ILoadListener, public FlashPlayer::IUpdateListener {
     KELVANE_CLASS(FlashPlayerNode, Node)
 
@@ -61,6 +63,7 @@ private:
     struct LayerNode {
         const FlashAnimationLayer* layer;
         Node* node;
+        TextureDrawer* frameSprite; // a flip-book's picture, made on its first frame
 
         bool operator==(const LayerNode&) const = default;
     };
@@ -69,6 +72,9 @@ private:
         Node* node;
     };
 
+    LayerNode* FindEntry(const FlashAnimationLayer* _layer);
+    // The flip-book's current picture under its layer node.
+    static void ShowFrame(LayerNode& _entry, const FlashAnimationLayer& _layer);
     // The replacement registered under the layer's name, taken out of the table
     // with the table's reference handed to the caller; null without one.
     Node* TakeReplacement(const String& _name);

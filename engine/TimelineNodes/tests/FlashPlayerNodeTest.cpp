@@ -237,5 +237,33 @@ TEST_F(TimelineNode, LayerRotationTurnsTheNodeAboutMinusZ)
     EXPECT_NEAR(turned.w, expected.w, 1e-4f);
 }
 
+TEST_F(TimelineNode, AFlipBookLayerShowsEachFramesPictureAtItsOffset)
+{
+    TimelineSource source;
+    source.layers = {Layer(1, kLayerFrameSequence, 30, 0, "flip")};
+    source.frameLists = {Tools::TimelineFrameList{
+        30, {{0.25f, 5, 1, 2}, {0.5f, 6, 3, 4}, {0.75f, 7, 5, 6}, {1.0f, 8, 0, 0}}}};
+    auto data = LoadTimeline(source);
+    ASSERT_NE(data, nullptr);
+    SharedPtr<Node> root(new Node());
+    auto node = Make(kFlashLoopForever);
+    root->AddChild(node.Get());
+    node->Play(data.get());
+    Node* flip = NodeOf(*node, 1);
+    ASSERT_EQ(flip->GetChildCount(), 1u);
+    auto* sprite = static_cast<TextureDrawer*>(flip->GetFirstChild());
+    ASSERT_TRUE(IsInstanceOf<TextureDrawer>(sprite));
+    const struct {
+        uint32_t graphic;
+        float x;
+    } frames[] = {{5, 1}, {5, 1}, {6, 3}, {7, 5}, {5, 1}}; // a time equal to an entry keeps its frame
+    for (const auto& frame : frames) {
+        EXPECT_EQ(sprite->GetTextureId(), frame.graphic);
+        EXPECT_FLOAT_EQ(sprite->GetTransform()->GetPosition().x, frame.x);
+        Frame(*root, 250);
+    }
+    EXPECT_EQ(flip->GetChildCount(), 1u) << "one sprite, its picture swapped";
+}
+
 } // namespace
 } // namespace Kelvane::Engine
