@@ -1,9 +1,13 @@
 #include "platform/services/Reachability.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,7 +43,107 @@ bool ReadInterfaces(std::uint32_t& _flags)
     return true;
 }
 
+constexpr std::uint32_t kLoopbackFlags = kReachable | kIsLocalAddress | kIsDirect;
+
+bool IsAsciiAlnum(char _c)
+{
+    return (_c >= 'a' && _c <= 'z') || (_c >= 'A' && _c <= 'Z') || (_c >= '0' && _c <= '9');
+}
+
+bool IsNumericAddress(const std::string& _name)
+{
+    unsigned char address[sizeof(in6_addr)];
+    return inet_pton(AF_INET, _name.c_str(), address) == 1 || inet_pton(AF_INET6, _name.c_str(), address) == 1;
+}
+
+std::string_view WithoutRootDot(std::string_view _name)
+{
+    if (!_name.empty() && _name.back() == '.')
+        _name.remove_suffix(1);
+    return _name;
+}
+
+// Dot-separated labels of 1 to 63 letters, digits and inner '-', at most 253
+// characters in all. A last label of digits only is left to the numeric forms,
+// so that the resolver's legacy shorthands ("10.1", "0x7f.1") never get through.
+bool IsWellFormedHostName(std::string_view _name)
+{
+    _name = WithoutRootDot(_name);
+    if (_name.empty() || _name.size() > 253)
+        return false;
+    std::string_view label;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = _name.find('.', start);
+        label = _name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-'
+            || !std::all_of(label.begin(), label.end(), [](char c) { return IsAsciiAlnum(c) || c == '-'; }))
+            return false;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return !std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the name is the reserved name _domain or lies under it.
+bool IsUnderDomain(std::string_view _name, std::string_view _domain)
+{
+    _name = WithoutRootDot(_name);
+    if (_name.size() < _domain.size())
+        return false;
+    const std::string_view tail = _name.substr(_name.size() - _domain.size());
+    const bool same = std::equal(tail.begin(), tail.end(), _domain.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+    });
+    return same && (_name.size() == _domain.size() || _name[_name.size() - _domain.size() - 1] == '.');
+}
+
+bool IsLoopback(const sockaddr* _address)
+{
+    if (_address->sa_family == AF_INET) {
+        sockaddr_in address;
+        std::memcpy(&address, _address, sizeof address);
+        return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+    }
+    sockaddr_in6 address;
+    std::memcpy(&address, _address, sizeof address);
+    return IN6_IS_ADDR_LOOPBACK(&address.sin6_addr);
+}
+
+// The interface flags for a host: reachable is cleared when the name does not
+// resolve. Names under "invalid" never resolve and "localhost" names are
+// loopback, both answered without the resolver as the reserved names ask.
+std::uint32_t FlagsForHost(const std::string& _hostName, std::uint32_t _interfaceFlags)
+{
+    const std::uint32_t unresolved = _interfaceFlags & ~std::uint32_t(kReachable);
+    if (IsUnderDomain(_hostName, "invalid"))
+        return unresolved;
+    if (IsUnderDomain(_hostName, "localhost"))
+        return kLoopbackFlags;
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = IsNumericAddress(_hostName) ? AI_NUMERICHOST : 0;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(_hostName.c_str(), nullptr, &hints, &results) != 0 || results == nullptr)
+        return unresolved;
+    bool loopbackOnly = true;
+    for (const addrinfo* entry = results; entry != nullptr; entry = entry->ai_next)
+        loopbackOnly = loopbackOnly && (entry->ai_family == AF_INET || entry->ai_family == AF_INET6)
+            && IsLoopback(entry->ai_addr);
+    freeaddrinfo(results);
+    return loopbackOnly ? kLoopbackFlags : _interfaceFlags;
+}
+
 } // namespace
+
+std::optional<Reachability> Reachability::WithHostName(std::string_view _hostName)
+{
+    std::string name(_hostName);
+    if (name.find('\0') != std::string::npos || (!IsNumericAddress(name) && !IsWellFormedHostName(name)))
+        return std::nullopt;
+    return Reachability(false, std::move(name));
+}
 
 std::int32_t NetworkStatusForFlags(std::uint32_t _flags)
 {
@@ -65,7 +169,11 @@ bool Reachability::GetFlags(std::uint32_t& _flags) const
         _flags = value == "wifi" ? kReachable | kIsDirect : value == "wwan" ? kReachable | kIsWWAN : 0;
         return true;
     }
-    return ReadInterfaces(_flags);
+    if (!ReadInterfaces(_flags))
+        return false;
+    if (!m_hostName.empty())
+        _flags = FlagsForHost(m_hostName, _flags);
+    return true;
 }
 
 std::int32_t Reachability::CurrentReachabilityStatus() const

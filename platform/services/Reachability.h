@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace Kelvane::Platform {
 
@@ -13,6 +17,7 @@ enum ReachabilityFlags : std::uint32_t
     kConnectionOnTraffic = 8,
     kInterventionRequired = 16,
     kConnectionOnDemand = 32,
+    kIsLocalAddress = 0x10000,
     kIsDirect = 0x20000,
     kIsWWAN = 0x40000,
 };
@@ -23,12 +28,16 @@ std::int32_t LocalWiFiStatusForFlags(std::uint32_t _flags);
 
 // Whether the internet (or the local link) can be reached, read from the
 // system's network interfaces, or from the setting KELVANE_REACHABILITY ("none",
-// "wifi" or "wwan") when it is set.
+// "wifi" or "wwan") when it is set. One made for a host also needs the host's
+// name to resolve; a name resolving only to loopback is reachable on its own.
 class Reachability
 {
 public:
-    static Reachability ForInternetConnection() { return Reachability(false); }
-    static Reachability ForLocalWiFi() { return Reachability(true); }
+    static Reachability ForInternetConnection() { return Reachability(false, {}); }
+    static Reachability ForLocalWiFi() { return Reachability(true, {}); }
+    // Nothing unless the name is a well-formed host name (letters, digits and
+    // '-' in dot-separated labels) or a numeric IPv4 or IPv6 address.
+    static std::optional<Reachability> WithHostName(std::string_view _hostName);
 
     // Flags now; false when they cannot be read.
     bool GetFlags(std::uint32_t& _flags) const;
@@ -41,9 +50,11 @@ public:
     void Poll();
 
 private:
-    explicit Reachability(bool _localWiFi) : m_localWiFi(_localWiFi) {}
+    Reachability(bool _localWiFi, std::string _hostName)
+        : m_localWiFi(_localWiFi), m_hostName(std::move(_hostName)) {}
 
     bool m_localWiFi;
+    std::string m_hostName;
     std::function<void(const Reachability&)> m_onChange;
     std::uint32_t m_lastFlags = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace Kelvane::Platform {
 namespace {
@@ -51,6 +52,60 @@ TEST(ReachabilityStatus, SettingOverridesTheInterfacesAndChangesAreHeard)
     ::unsetenv("KELVANE_REACHABILITY");
     std::uint32_t flags = 0;
     EXPECT_TRUE(internet.GetFlags(flags)); // the machine's own interfaces answer
+}
+
+TEST(ReachabilityHost, RefusesMalformedNamesAndAcceptsHostNamesAndAddresses)
+{
+    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "."
+        + std::string(61, 'd'); // 253 characters
+    const std::string refused[] = {
+        "", ".", "-a.example", "a-.example", "a..example", "a b.example", "a_b.example", "x.example;rm -rf /",
+        "$(reboot)", "http://example.com", "example.com/path", std::string(64, 'a') + ".example", longest + "e",
+        std::string("a\0b.example", 11), "10.1", "0x7f.1", "999.1.1.1", "1.2.3.4.5", "::1%lo", "[::1]", "caf\xc3\xa9.example",
+    };
+    for (const std::string& name : refused)
+        EXPECT_FALSE(Reachability::WithHostName(name).has_value()) << name;
+    const std::string accepted[] = {
+        "localhost", "127.0.0.1", "::1", "x.invalid", "example.com.", "a-b.example", "3com.example", longest, "fe80::1",
+    };
+    for (const std::string& name : accepted)
+        EXPECT_TRUE(Reachability::WithHostName(name).has_value()) << name;
+}
+
+TEST(ReachabilityHost, LoopbackResolvesAndReservedInvalidNamesDoNot)
+{
+    ::unsetenv("KELVANE_REACHABILITY");
+    for (const char* name : {"localhost", "LocalHost.", "127.0.0.1", "::1"}) {
+        const std::optional<Reachability> host = Reachability::WithHostName(name);
+        ASSERT_TRUE(host.has_value()) << name;
+        std::uint32_t flags = 0;
+        ASSERT_TRUE(host->GetFlags(flags)) << name;
+        EXPECT_EQ(flags & (kReachable | kIsLocalAddress), kReachable | kIsLocalAddress) << name;
+        EXPECT_EQ(host->CurrentReachabilityStatus(), 1) << name;
+    }
+    for (const char* name : {"x.invalid", "nothing.here.INVALID."}) {
+        const std::optional<Reachability> host = Reachability::WithHostName(name);
+        ASSERT_TRUE(host.has_value()) << name;
+        std::uint32_t flags = kReachable;
+        ASSERT_TRUE(host->GetFlags(flags)) << name;
+        EXPECT_EQ(flags & kReachable, 0u) << name;
+        EXPECT_EQ(host->CurrentReachabilityStatus(), 0) << name;
+    }
+    // Any other address is as reachable as the machine's interfaces make it.
+    std::uint32_t interfaceFlags = 0;
+    std::uint32_t hostFlags = 0;
+    ASSERT_TRUE(Reachability::ForInternetConnection().GetFlags(interfaceFlags));
+    ASSERT_TRUE(Reachability::WithHostName("192.0.2.1")->GetFlags(hostFlags));
+    EXPECT_EQ(hostFlags, interfaceFlags);
+}
+
+TEST(ReachabilityHost, SettingStillDecides)
+{
+    ::setenv("KELVANE_REACHABILITY", "wifi", 1);
+    EXPECT_EQ(Reachability::WithHostName("x.invalid")->CurrentReachabilityStatus(), 1);
+    ::setenv("KELVANE_REACHABILITY", "none", 1);
+    EXPECT_EQ(Reachability::WithHostName("localhost")->CurrentReachabilityStatus(), 0);
+    ::unsetenv("KELVANE_REACHABILITY");
 }
 
 } // namespace
