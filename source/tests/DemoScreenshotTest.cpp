@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,8 +39,10 @@ constexpr int kBadgeAtOneSecond[2] = {328, 205};
 
 Image Shoot(const std::string& _extra)
 {
-    const std::filesystem::path shot =
-        std::filesystem::temp_directory_path() / ("demo_shot_" + std::to_string(std::rand()) + ".png");
+    // ctest runs each test in its own process, in parallel: the name must differ between them.
+    static int s_count = 0;
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() /
+        ("demo_shot_" + std::to_string(::getpid()) + "_" + std::to_string(s_count++) + ".png");
     const std::string command =
         std::string("\"") + KELVANE_GAME + "\" --headless --screenshot \"" + shot.string() + "\" " + _extra;
     Image image;
