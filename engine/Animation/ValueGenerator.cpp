@@ -30,6 +30,27 @@ float Mode(int32_t _mode, float _phase, float _from, float _to)
     }
 }
 
+// The float and vector values hold the same range and pulse fields.
+template <typename V>
+void CopyRange(const V& _source, V& _copy)
+{
+    _copy.m_current = _source.m_current;
+    _copy.m_pulse = _source.m_pulse;
+    _copy.m_pulse.pulseActive = false;
+    _copy.m_from = _source.m_from;
+    _copy.m_to = _source.m_to;
+}
+
+// Durations stay; timers and phase start over.
+template <typename V>
+void ResetRange(V& _value)
+{
+    _value.m_phase = 0.0f;
+    _value.m_current = _value.m_from;
+    _value.m_pulse.pauseTimer = _value.m_pulse.activeTimer = _value.m_pulse.pulsePhase = 0.0f;
+    _value.m_pulse.pulseActive = false;
+}
+
 } // namespace
 
 // ---- ValueScalar
@@ -100,20 +121,13 @@ Object* ValueF32::Clone() const
 {
     auto* copy = new ValueF32();
     CopySettingsTo(*copy);
-    copy->m_current = m_current;
-    copy->m_pulse = m_pulse;
-    copy->m_pulse.pulseActive = false;
-    copy->m_from = m_from;
-    copy->m_to = m_to;
+    CopyRange(*this, *copy);
     return copy;
 }
 
 void ValueF32::Reset()
 {
-    m_phase = 0.0f;
-    m_current = m_from;
-    m_pulse.pauseTimer = m_pulse.activeTimer = m_pulse.pulsePhase = 0.0f;
-    m_pulse.pulseActive = false;
+    ResetRange(*this);
 }
 
 void ValueF32::Advance()
@@ -160,20 +174,13 @@ Object* ValueVec3::Clone() const
     auto* copy = new ValueVec3();
     CopySettingsTo(*copy);
     copy->m_seeded = m_seeded;
-    copy->m_current = m_current;
-    copy->m_pulse = m_pulse;
-    copy->m_pulse.pulseActive = false;
-    copy->m_from = m_from;
-    copy->m_to = m_to;
+    CopyRange(*this, *copy);
     return copy;
 }
 
 void ValueVec3::Reset()
 {
-    m_phase = 0.0f;
-    m_current = m_from;
-    m_pulse.pauseTimer = m_pulse.activeTimer = m_pulse.pulsePhase = 0.0f;
-    m_pulse.pulseActive = false;
+    ResetRange(*this);
 }
 
 void ValueVec3::Advance()
