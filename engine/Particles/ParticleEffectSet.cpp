@@ -64,6 +64,20 @@ Vec2 Perpendicular(const Vec2& _d)
     return _d.y == 0.0f ? Vec2(0.0f, -_d.x) : Vec2(-_d.y, _d.x);
 }
 
+// Trails and beams place each particle beside the path point _c the same way; the
+// returned draw chose its distance along the path, which beams reuse.
+float PlaceBesidePath(const ParticleEffectDesc& _desc, const Vec2& _c, const Vec2& _d, const Vec2& _q,
+                      ParticleEffectSet::Point16& _anchor, ParticleEffectSet::Point16& _base)
+{
+    const Vec2 perp = _q * Spread(DrawSigned(), _desc.minDistanceFromSourcePerp, _desc.maxDistanceFromSourcePerp);
+    const float s2 = DrawSigned();
+    const Vec2 paral = _d * Spread(s2, _desc.minDistanceFromSourceParal, _desc.maxDistanceFromSourceParal)
+        + perp * _desc.attractorOffsetFraction;
+    _anchor = ToPoint16(_c + paral);
+    _base = ToPoint16(_c + perp);
+    return s2;
+}
+
 } // namespace
 
 ParticleEffectSet::ParticleEffectSet(const std::string& _name, Point16 _position, const ParticleEffectDesc& _desc,
@@ -330,14 +344,8 @@ void ParticleEffectSet::EmitAlongPath(int32_t _dt, Point16 _emitter)
     const int32_t n = TakeOwed(float(_dt) * dist * m_desc.spawnPerUnitDistance, float(m_max) * kPathSpawnFraction);
     const float step = n > 1 ? dist / float(n - 1) : dist;
     Vec2 c = p;
-    const ParticleEffectDesc& desc = m_desc;
     SpawnSome(n, d, [&](Point16& _anchor, Point16& _base) {
-        const Vec2 perp = q * Spread(DrawSigned(), desc.minDistanceFromSourcePerp, desc.maxDistanceFromSourcePerp);
-        const float s2 = DrawSigned();
-        const Vec2 paral = d * Spread(s2, desc.minDistanceFromSourceParal, desc.maxDistanceFromSourceParal)
-            + perp * desc.attractorOffsetFraction;
-        _anchor = ToPoint16(c + paral);
-        _base = ToPoint16(c + perp);
+        const float s2 = PlaceBesidePath(m_desc, c, d, q, _anchor, _base);
         if (technique == 2)
             c -= d * step;
         else if (technique == 3)
@@ -359,14 +367,8 @@ void ParticleEffectSet::EmitBeam(int32_t _dt, Point16 _emitter)
     const Vec2 p = ToVec2(_emitter);
     const int32_t n = TakeOwed(float(_dt) * dist * m_desc.spawnPerUnitDistance, float(m_max) * kPathSpawnFraction);
     Vec2 c = p;
-    const ParticleEffectDesc& desc = m_desc;
     SpawnSome(n, d, [&](Point16& _anchor, Point16& _base) {
-        const Vec2 perp = q * Spread(DrawSigned(), desc.minDistanceFromSourcePerp, desc.maxDistanceFromSourcePerp);
-        const float s2 = DrawSigned();
-        const Vec2 paral = d * Spread(s2, desc.minDistanceFromSourceParal, desc.maxDistanceFromSourceParal)
-            + perp * desc.attractorOffsetFraction;
-        _anchor = ToPoint16(c + paral);
-        _base = ToPoint16(c + perp);
+        const float s2 = PlaceBesidePath(m_desc, c, d, q, _anchor, _base);
         c = p - d * (dist * std::fabs(s2));
     });
 }
