@@ -1,5 +1,7 @@
 #include "tools/skeletal/JsonSource.h"
 
+#include "tools/content/SourceProblems.h"
+
 #include <json/json.h>
 
 #include <memory>
@@ -9,7 +11,7 @@ namespace skeletal::tools {
 namespace {
 
 // Reads values out of the parsed document; the first problem sticks and later reads give defaults.
-class SourceReader
+class SourceReader : public Kelvane::Tools::SourceProblems
 {
 public:
     explicit SourceReader(SkeletonSource& _skeleton) : m_skeleton(_skeleton) {}
@@ -26,19 +28,10 @@ public:
         ReadSlots(Array(_root, "slots", "the document"));
         ReadSkins(Array(_root, "skins", "the document"));
         ReadAnimations(Array(_root, "animations", "the document"));
-        return m_error.empty();
+        return Clean();
     }
-
-    const std::string& Error() const { return m_error; }
 
 private:
-    bool Fail(const std::string& _where, const std::string& _problem)
-    {
-        if (m_error.empty())
-            m_error = _where + ": " + _problem;
-        return false;
-    }
-
     const Json::Value& Array(const Json::Value& _object, const char* _key, const std::string& _where)
     {
         static const Json::Value kEmpty(Json::arrayValue);
@@ -348,7 +341,6 @@ private:
     }
 
     SkeletonSource& m_skeleton;
-    std::string m_error;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/timeline/TimelineJson.h"
 
+#include "tools/content/SourceProblems.h"
+
 #include <json/json.h>
 
 #include <memory>
@@ -9,7 +11,7 @@ namespace Kelvane::Tools {
 namespace {
 
 // Reads values out of the parsed document; the first problem sticks.
-class SourceReader {
+class SourceReader : public SourceProblems {
 public:
     explicit SourceReader(TimelineSource& _source) : m_source(_source) {}
 
@@ -24,19 +26,10 @@ public:
             ReadChannel(channel);
         for (const Json::Value& list : List(_root, "frameLists", "the document"))
             ReadFrameList(list);
-        return m_error.empty();
+        return Clean();
     }
-
-    const std::string& Error() const { return m_error; }
 
 private:
-    bool Fail(const std::string& _where, const std::string& _problem)
-    {
-        if (m_error.empty())
-            m_error = _where + ": " + _problem;
-        return false;
-    }
-
     double Number(const Json::Value& _object, const char* _key, const std::string& _where, double _default)
     {
         if (!_object.isObject() || !_object.isMember(_key))
@@ -192,7 +185,6 @@ private:
     }
 
     TimelineSource& m_source;
-    std::string m_error;
 };
 
 } // namespace
