@@ -1,7 +1,7 @@
 #include "engine/Application/AppDelegate.h"
+#include "engine/Application/tests/HeadlessHost.h"
 #include "engine/Application/tests/Recorder.h"
 #include "engine/Core/FrameClock.h"
-#include "engine/Graphics/tests/HeadlessGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +25,15 @@ class FrameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Host::ViewConfig config;
-        config.headless = true;
-        config.width = 32;
-        config.height = 32;
         std::string error;
-        if (!m_host.Open(config, error))
+        if (!OpenHeadlessHost(m_host, error))
             GTEST_SKIP() << "no offscreen GL context: " << error;
-        UseAssetsAsBundle();
         s_log = &m_log;
         m_delegate = std::make_unique<AppDelegate>(m_host, &MakeApplication);
         ASSERT_TRUE(m_delegate->DidFinishLaunching());
         m_log.clear();
     }
-    void TearDown() override
-    {
-        if (m_delegate && AppDelegate::GetApplication() != nullptr)
-            m_delegate->WillTerminate();
-        SetTickSource(nullptr);
-        ResetFrameClock();
-    }
+    void TearDown() override { EndDelegate(m_delegate.get()); }
 
     Log m_log;
     Host::HostApplication m_host;

@@ -2,11 +2,10 @@
 #include "engine/Application/AppDelegate.h"
 #include "engine/Application/NotificationSteps.h"
 #include "engine/Application/Notifications.h"
+#include "engine/Application/tests/HeadlessHost.h"
 #include "engine/Application/tests/Recorder.h"
 #include "engine/Core/EventChannel.h"
-#include "engine/Core/FrameClock.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "platform/services/NotificationScheduler.h"
 
 #include <gtest/gtest.h>
@@ -84,14 +83,9 @@ protected:
     {
         ::setenv("KELVANE_NOTIFICATIONS", "off", 1);
         ::unsetenv("KELVANE_SAFE_AREA");
-        Host::ViewConfig config;
-        config.headless = true;
-        config.width = 32;
-        config.height = 32;
         std::string error;
-        if (!m_host.Open(config, error))
+        if (!OpenHeadlessHost(m_host, error))
             GTEST_SKIP() << "no offscreen GL context: " << error;
-        UseAssetsAsBundle();
         s_log = &m_log;
         s_settings = &m_settings;
         s_scheduler = &m_scheduler;
@@ -103,15 +97,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_delegate && AppDelegate::GetApplication() != nullptr)
-            m_delegate->WillTerminate();
+        EndDelegate(m_delegate.get());
         Crosslane_Legacy::AppLaunchedSignal.Disconnect({&m_kit, &KitListener::Launched});
         Crosslane_Legacy::OpenURLSignal.Disconnect({&m_kit, &KitListener::Opened});
         SafeAreaChangedChannel.RemoveListener(&m_kit, &KitListener::SafeAreaChanged);
         ::unsetenv("KELVANE_NOTIFICATIONS");
         ::unsetenv("KELVANE_SAFE_AREA");
-        SetTickSource(nullptr);
-        ResetFrameClock();
         std::filesystem::remove(m_schedule);
     }
 
