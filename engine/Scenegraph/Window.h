@@ -7,6 +7,8 @@
 #include "engine/Scenegraph/Screen.h"
 #include "engine/Scenegraph/ScreenStack.h"
 
+#include <utility>
+
 namespace Kelvane::Engine {
 
 // The screen manager and the entry of touches: five named stacks of screens, one
@@ -76,6 +78,9 @@ private:
     void KeepOrder();
     Screen* CachedScreen(const String& _key) const;
     void Cache(const String& _key, Screen* _screen);
+    // The screen cached under _key, else a new T made from _args and cached there.
+    template <typename T, typename... Args>
+    T* CachedOrNew(const String& _key, Args&&... _args);
     // Mode-dependent closing of shown popups; false when the popup is refused.
     bool MakeRoomForPopup(Screen* _popup, bool _reverse, int32_t _mode, bool _slide, bool _fade, float _keep);
     static Vec2 LocalPoint(Node* _node, const Vec2& _point);
@@ -93,37 +98,32 @@ private:
     Vec2 m_touchStart{-1.0f, -1.0f};
 };
 
+template <typename T, typename... Args>
+T* Window::CachedOrNew(const String& _key, Args&&... _args)
+{
+    if (Screen* screen = CachedScreen(_key))
+        return static_cast<T*>(screen);
+    T* screen = new T(std::forward<Args>(_args)...);
+    Cache(_key, screen);
+    return screen;
+}
+
 template <typename T>
 T* Window::GetScreen()
 {
-    const String key = T::StaticClass()->GetName();
-    if (Screen* screen = CachedScreen(key))
-        return static_cast<T*>(screen);
-    T* screen = new T();
-    Cache(key, screen);
-    return screen;
+    return CachedOrNew<T>(T::StaticClass()->GetName());
 }
 
 template <typename T>
 T* Window::GetScreen(int32_t _variant)
 {
-    const String key = T::StaticClass()->GetName() + String::FromInt(_variant);
-    if (Screen* screen = CachedScreen(key))
-        return static_cast<T*>(screen);
-    T* screen = new T(_variant);
-    Cache(key, screen);
-    return screen;
+    return CachedOrNew<T>(T::StaticClass()->GetName() + String::FromInt(_variant), _variant);
 }
 
 template <typename T>
 T* Window::GetScreen(const String& _variant)
 {
-    const String key = T::StaticClass()->GetName() + _variant;
-    if (Screen* screen = CachedScreen(key))
-        return static_cast<T*>(screen);
-    T* screen = new T(_variant);
-    Cache(key, screen);
-    return screen;
+    return CachedOrNew<T>(T::StaticClass()->GetName() + _variant, _variant);
 }
 
 template <typename T>
