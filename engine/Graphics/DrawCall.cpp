@@ -30,6 +30,18 @@ Scratch& GetScratch()
     return *s_scratch;
 }
 
+// The next _n entries of one scratch buffer, or null when they would pass _limit,
+// so that a frame never writes past the buffer.
+template <typename T>
+T* Reserve(T* _buffer, uint32_t& _total, uint32_t _limit, uint32_t _n)
+{
+    if (_total + _n > _limit)
+        return nullptr;
+    T* result = _buffer + _total;
+    _total += _n;
+    return result;
+}
+
 // Kept apart from the index scratch, which copied indices would otherwise overwrite.
 const uint16_t* BuildQuadTable()
 {
@@ -86,41 +98,33 @@ void DrawCall::InitNested(DrawCallQueue* _queue, DrawCallQueue* _parent, float _
 Vec2* DrawCall::AllocPositions(uint32_t _n)
 {
     Scratch& s = GetScratch();
-    if (s.positionTotal + _n > kPositionLimit)
+    Vec2* result = Reserve(s.positions, s.positionTotal, kPositionLimit, _n);
+    if (result == nullptr)
         return nullptr;
-    Vec2* result = s.positions + s.positionTotal;
     if (positions == nullptr) {
         positions = result;
         vertexCount = _n;
     } else {
         vertexCount = vertexCount + _n;
     }
-    s.positionTotal += _n;
     return result;
 }
 
 Vec2* DrawCall::AllocUVs(uint32_t _n)
 {
     Scratch& s = GetScratch();
-    if (s.uvTotal + _n > kScratchLimit)
-        return nullptr;
-    Vec2* result = s.uvs + s.uvTotal;
+    Vec2* result = Reserve(s.uvs, s.uvTotal, kScratchLimit, _n);
     if (uvs == nullptr)
         uvs = result;
-    s.uvTotal += _n;
     return result;
 }
 
 Colour* DrawCall::AllocColours(uint32_t _n)
 {
     Scratch& s = GetScratch();
-    // Guarded like the positions: a frame never writes past the buffer.
-    if (s.colourTotal + _n > kScratchLimit)
-        return nullptr;
-    Colour* result = s.colours + s.colourTotal;
+    Colour* result = Reserve(s.colours, s.colourTotal, kScratchLimit, _n);
     if (colours == nullptr)
         colours = result;
-    s.colourTotal += _n;
     return result;
 }
 
@@ -133,12 +137,11 @@ void DrawCall::SetIndices(const uint16_t* _indices, uint32_t _count)
 uint16_t* DrawCall::CopyIndices(const uint16_t* _source, uint32_t _n)
 {
     Scratch& s = GetScratch();
-    if (s.indexTotal + _n > kScratchLimit)
+    uint16_t* result = Reserve(s.indices, s.indexTotal, kScratchLimit, _n);
+    if (result == nullptr)
         return nullptr;
-    uint16_t* result = s.indices + s.indexTotal;
     for (uint32_t i = 0; i < _n; ++i)
         result[i] = _source[i];
-    s.indexTotal += _n;
     return result;
 }
 
