@@ -2,13 +2,10 @@
 
 #include <cmath>
 
-namespace Kelvane::UIFramework {
-
+namespace Kelvane {
 namespace {
 
-constexpr float kBack = 2.40158f;
-constexpr float kBackInOut = 3.1374094f;
-
+// Both ease families raise to small whole powers.
 float Pow(float _x, int _n)
 {
     float r = 1.0f;
@@ -16,6 +13,16 @@ float Pow(float _x, int _n)
         r *= _x;
     return r;
 }
+
+} // namespace
+} // namespace Kelvane
+
+namespace Kelvane::UIFramework {
+
+namespace {
+
+constexpr float kBack = 2.40158f;
+constexpr float kBackInOut = 3.1374094f;
 
 const UIEaseFunction kTable[kUIEaseCount] = {
     [](float t) { return t; },
@@ -72,14 +79,6 @@ namespace {
 
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
-
-float Pow(float _x, int _n)
-{
-    float r = 1.0f;
-    for (int i = 0; i < _n; ++i)
-        r *= _x;
-    return r;
-}
 
 // In, out, in-out and out-in of t^n.
 template <int N>
