@@ -200,18 +200,7 @@ void TextureDrawer::Draw()
 
 void TextureDrawer::QueueQuad(Texture* _texture)
 {
-    DrawCall* call = DrawCall::Add();
-    call->Init(_texture->GetMaterial(m_materialIndex), DrawCall::kPrimitiveQuads, GetWorldTransform()[11]);
-    call->colours = m_colours;
-    call->uvs = m_uvs;
-    Vec2* positions = call->AllocPositions(4);
-    if (positions == nullptr) {
-        DrawCall::RemoveLast();
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        positions[i] = m_corners[i];
-    call->SetIndices(DrawCall::GetQuadIndices(), 4);
+    DrawCall::AddQuad(_texture->GetMaterial(m_materialIndex), GetWorldTransform()[11], m_colours, m_uvs, m_corners);
 }
 
 WidgetDrawer* TextureDrawer::Create(uint32_t _regionId)

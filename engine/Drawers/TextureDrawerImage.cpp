@@ -156,18 +156,7 @@ void TextureDrawerImage::Draw()
     if ((a.x < b.x ? a.x : b.x) > width || (a.y < b.y ? a.y : b.y) > height || (a.x > b.x ? a.x : b.x) < 0.0f
         || (a.y > b.y ? a.y : b.y) < 0.0f)
         return;
-    DrawCall* call = DrawCall::Add();
-    call->Init(m_pTexture->GetMaterial(m_materialIndex), DrawCall::kPrimitiveQuads, m[11]);
-    call->colours = m_colours;
-    call->uvs = kFullTexture;
-    Vec2* positions = call->AllocPositions(4);
-    if (positions == nullptr) {
-        DrawCall::RemoveLast();
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        positions[i] = corners[i];
-    call->SetIndices(DrawCall::GetQuadIndices(), 4);
+    DrawCall::AddQuad(m_pTexture->GetMaterial(m_materialIndex), m[11], m_colours, kFullTexture, corners);
 }
 
 TextureDrawerImageDelayed::TextureDrawerImageDelayed(float _x, float _y, float _width, float _height)

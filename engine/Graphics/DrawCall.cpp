@@ -82,6 +82,23 @@ void DrawCall::Init(Material* _material, uint32_t _primitive, float _depth)
     parent = nullptr;
 }
 
+void DrawCall::AddQuad(Material* _material, float _depth, const Colour* _colours, const Vec2* _uvs,
+                       const Vec2* _corners)
+{
+    DrawCall* call = Add();
+    call->Init(_material, kPrimitiveQuads, _depth);
+    call->colours = _colours;
+    call->uvs = _uvs;
+    Vec2* positions = call->AllocPositions(4);
+    if (positions == nullptr) {
+        RemoveLast();
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        positions[i] = _corners[i];
+    call->SetIndices(GetQuadIndices(), 4);
+}
+
 void DrawCall::InitNested(DrawCallQueue* _queue, DrawCallQueue* _parent, float _depth)
 {
     depth = int32_t(_depth * 16.0f);

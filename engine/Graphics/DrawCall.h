@@ -44,6 +44,10 @@ struct DrawCall {
     static void RemoveLast();
 
     void Init(Material* _material, uint32_t _primitive, float _depth);
+    // A whole call of one quad from corners top-left, top-right, bottom-left,
+    // bottom-right; nothing is queued when the frame's positions are used up.
+    static void AddQuad(Material* _material, float _depth, const Colour* _colours, const Vec2* _uvs,
+                        const Vec2* _corners);
     void InitNested(DrawCallQueue* _queue, DrawCallQueue* _parent, float _depth);
     bool IsNested() const { return material == nullptr; }
 

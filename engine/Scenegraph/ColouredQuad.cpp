@@ -72,19 +72,9 @@ void ColouredQuad::Draw()
     if (!(m_x1 - m_x0 > 0.0f) || !(m_y1 - m_y0 > 0.0f))
         return;
     const Mtx44& m = GetWorldTransform();
-    DrawCall* call = DrawCall::Add();
-    call->Init(GetMaterials().Get(m_materialIndex), DrawCall::kPrimitiveQuads, m[11]);
-    call->colours = m_colours;
-    Vec2* positions = call->AllocPositions(4);
-    if (positions == nullptr) {
-        DrawCall::RemoveLast();
-        return;
-    }
-    positions[0] = m.TransformPoint(Vec2(m_x0, m_y0));
-    positions[1] = m.TransformPoint(Vec2(m_x1, m_y0));
-    positions[2] = m.TransformPoint(Vec2(m_x0, m_y1));
-    positions[3] = m.TransformPoint(Vec2(m_x1, m_y1));
-    call->SetIndices(DrawCall::GetQuadIndices(), 4);
+    const Vec2 corners[4] = {m.TransformPoint(Vec2(m_x0, m_y0)), m.TransformPoint(Vec2(m_x1, m_y0)),
+                             m.TransformPoint(Vec2(m_x0, m_y1)), m.TransformPoint(Vec2(m_x1, m_y1))};
+    DrawCall::AddQuad(GetMaterials().Get(m_materialIndex), m[11], m_colours, nullptr, corners);
 }
 
 } // namespace Kelvane::Engine

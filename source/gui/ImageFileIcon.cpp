@@ -114,17 +114,7 @@ void ImageFileIcon::Draw()
         Load();
     if (!m_texture)
         return; // the next draw tries again
-    Engine::DrawCall* call = Engine::DrawCall::Add();
-    call->Init(m_texture->GetMaterial(kIconMaterial), Engine::DrawCall::kPrimitiveQuads, world[11]);
-    call->colours = m_colours;
-    call->uvs = kUnitUVs;
-    Vec2* positions = call->AllocPositions(4);
-    if (!positions) {
-        Engine::DrawCall::RemoveLast();
-        return;
-    }
-    std::copy(corners, corners + 4, positions);
-    call->SetIndices(Engine::DrawCall::GetQuadIndices(), 4);
+    Engine::DrawCall::AddQuad(m_texture->GetMaterial(kIconMaterial), world[11], m_colours, kUnitUVs, corners);
 }
 
 } // namespace Kelvane::Fizzgrove
