@@ -127,18 +127,7 @@ void TextureDrawer::UpdateUVs(bool _force)
     const float uR = float(right - m_edgeInsetX - int32_t(m_uvInsetMax.x)) / kTexelUnits;
     const float vT = float(top + m_edgeInsetY + int32_t(m_uvInsetMin.y)) / kTexelUnits;
     const float vB = float(bottom - m_edgeInsetY - int32_t(m_uvInsetMax.y)) / kTexelUnits;
-    if (m_pRegion->m_rotated) {
-        // Turns the stored picture back by 90 degrees.
-        m_uvs[0] = Vec2(uR, vT);
-        m_uvs[1] = Vec2(uR, vB);
-        m_uvs[2] = Vec2(uL, vT);
-        m_uvs[3] = Vec2(uL, vB);
-    } else {
-        m_uvs[0] = Vec2(uL, vT);
-        m_uvs[1] = Vec2(uR, vT);
-        m_uvs[2] = Vec2(uL, vB);
-        m_uvs[3] = Vec2(uR, vB);
-    }
+    m_pRegion->CornerUVs(uL, vT, uR, vB, m_uvs);
     m_uvValid = true;
 }
 

@@ -60,6 +60,21 @@ void TextureRegion::ScaleBorders(float _contentScale)
     m_scaledBorderBottom = uint16_t(float(m_borderBottom) * scale);
 }
 
+void TextureRegion::CornerUVs(float _left, float _top, float _right, float _bottom, Vec2* _uvs) const
+{
+    if (m_rotated) {
+        _uvs[0] = Vec2(_right, _top);
+        _uvs[1] = Vec2(_right, _bottom);
+        _uvs[2] = Vec2(_left, _top);
+        _uvs[3] = Vec2(_left, _bottom);
+    } else {
+        _uvs[0] = Vec2(_left, _top);
+        _uvs[1] = Vec2(_right, _top);
+        _uvs[2] = Vec2(_left, _bottom);
+        _uvs[3] = Vec2(_right, _bottom);
+    }
+}
+
 Texture* TextureRegion::GetTexture()
 {
     if (m_pTexture != nullptr || m_outside || m_pManager == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Class.h"
+#include "engine/Core/Vector.h"
 #include "engine/Serialisation/Packfile.h"
 
 #include <cstdint>
@@ -41,6 +42,10 @@ public:
     uint16_t GetTexelRight() const { return uint16_t(m_x + (m_rotated ? m_height : m_width)); }
     uint16_t GetTexelBottom() const { return uint16_t(m_y + (m_rotated ? m_width : m_height)); }
     bool HasBorders() const { return (m_borderLeft | m_borderRight | m_borderTop | m_borderBottom) != 0; }
+    // The texture coordinates of the picture's corners (top left, top right,
+    // bottom left, bottom right) from the stored rectangle's edges, turned back
+    // by 90 degrees when the picture is stored rotated.
+    void CornerUVs(float _left, float _top, float _right, float _bottom, Vec2* _uvs) const;
 
     uint32_t m_textureId = 0;
     uint16_t m_x = 0;

@@ -150,17 +150,7 @@ void ParticleEffectSet::SetTexture(uint32_t _regionId, float _scale)
     const float uRight = float(uint16_t(uint16_t(m_regionRect[2]) << texture->GetUVShiftX()));
     const float vTop = float(uint16_t(uint16_t(m_regionRect[1]) << texture->GetUVShiftY()));
     const float vBottom = float(uint16_t(uint16_t(m_regionRect[3]) << texture->GetUVShiftY()));
-    if (r.m_rotated) {
-        m_uvCorners[0] = Vec2(uRight, vTop);
-        m_uvCorners[1] = Vec2(uRight, vBottom);
-        m_uvCorners[2] = Vec2(uLeft, vTop);
-        m_uvCorners[3] = Vec2(uLeft, vBottom);
-    } else {
-        m_uvCorners[0] = Vec2(uLeft, vTop);
-        m_uvCorners[1] = Vec2(uRight, vTop);
-        m_uvCorners[2] = Vec2(uLeft, vBottom);
-        m_uvCorners[3] = Vec2(uRight, vBottom);
-    }
+    r.CornerUVs(uLeft, vTop, uRight, vBottom, m_uvCorners);
     m_material = texture->GetMaterial(m_desc.additive ? 3 : 1);
 }
 
