@@ -3,6 +3,7 @@
 #include "platform/skeletal/DataFormat.h"
 #include "platform/skeletal/HostHooks.h"
 #include "platform/skeletal/ErrorLog.h"
+#include "platform/skeletal/FindByName.h"
 
 #include <charconv>
 #include <cstring>
@@ -178,12 +179,5 @@ void spAtlas_dispose(spAtlas* _atlas)
 
 spAtlasRegion* spAtlas_findRegion(spAtlas* _atlas, const char* _name)
 {
-    if (_atlas == nullptr || _name == nullptr)
-        return nullptr;
-    for (spAtlasRegion& region : _atlas->regions)
-    {
-        if (region.name == _name)
-            return &region;
-    }
-    return nullptr;
+    return _atlas == nullptr ? nullptr : skeletal::FindByName(_atlas->regions, _name);
 }

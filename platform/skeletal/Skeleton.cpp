@@ -1,5 +1,6 @@
 #include "platform/skeletal/Skeleton.h"
 
+#include "platform/skeletal/FindByName.h"
 #include "platform/skeletal/SkeletonData.h"
 
 #include <cmath>
@@ -115,26 +116,14 @@ bool spSkeleton_setSkinByName(spSkeleton* _skeleton, const char* _skinName)
 
 spBone* spSkeleton_findBone(spSkeleton* _skeleton, const char* _name)
 {
-    if (_name == nullptr)
-        return nullptr;
-    for (spBone& bone : _skeleton->bones)
-    {
-        if (bone.data->name == _name)
-            return &bone;
-    }
-    return nullptr;
+    return skeletal::FindByName(_skeleton->bones, _name,
+                                [](const spBone& _bone) -> const std::string& { return _bone.data->name; });
 }
 
 spSlot* spSkeleton_findSlot(spSkeleton* _skeleton, const char* _name)
 {
-    if (_name == nullptr)
-        return nullptr;
-    for (spSlot& slot : _skeleton->slots)
-    {
-        if (slot.data->name == _name)
-            return &slot;
-    }
-    return nullptr;
+    return skeletal::FindByName(_skeleton->slots, _name,
+                                [](const spSlot& _slot) -> const std::string& { return _slot.data->name; });
 }
 
 spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* _skeleton, int _slotIndex, const char* _name)

@@ -1,21 +1,6 @@
 #include "platform/skeletal/SkeletonData.h"
 
-namespace {
-
-template <typename T>
-T* FindByName(std::vector<T>& _list, const char* _name)
-{
-    if (_name == nullptr)
-        return nullptr;
-    for (T& item : _list)
-    {
-        if (item.name == _name)
-            return &item;
-    }
-    return nullptr;
-}
-
-} // namespace
+#include "platform/skeletal/FindByName.h"
 
 spAttachment* spSkin_getAttachment(const spSkin* _skin, int _slotIndex, const char* _name)
 {
@@ -32,17 +17,14 @@ void spSkeletonData_dispose(spSkeletonData* _data)
 
 spSkin* spSkeletonData_findSkin(spSkeletonData* _data, const char* _name)
 {
-    if (_name == nullptr)
-        return nullptr;
-    for (const auto& skin : _data->skins)
-    {
-        if (skin->name == _name)
-            return skin.get();
-    }
-    return nullptr;
+    std::unique_ptr<spSkin>* skin =
+        skeletal::FindByName(_data->skins, _name, [](const std::unique_ptr<spSkin>& _skin) -> const std::string& {
+            return _skin->name;
+        });
+    return skin == nullptr ? nullptr : skin->get();
 }
 
 spAnimation* spSkeletonData_findAnimation(spSkeletonData* _data, const char* _name)
 {
-    return FindByName(_data->animations, _name);
+    return skeletal::FindByName(_data->animations, _name);
 }
