@@ -11,6 +11,7 @@ namespace Kelvane::Engine {
 namespace {
 
 using Testing::LoadTimeline;
+using Testing::MakeLayer;
 using Testing::StraightCurve;
 using Tools::TimelineChannel;
 using Tools::TimelineLayer;
@@ -28,10 +29,7 @@ struct Recorder : FlashPlayer::ILoadListener, FlashPlayer::IUpdateListener {
 
 TimelineLayer ChannelLayer(uint32_t _id, uint32_t _channel, float _x = 0, float _y = 0)
 {
-    TimelineLayer layer;
-    layer.id = _id;
-    layer.type = kLayerAnimated;
-    layer.reference = _channel;
+    TimelineLayer layer = MakeLayer(_id, kLayerAnimated, _channel);
     layer.x = _x;
     layer.y = _y;
     return layer;
@@ -39,12 +37,7 @@ TimelineLayer ChannelLayer(uint32_t _id, uint32_t _channel, float _x = 0, float 
 
 TimelineLayer GraphicLayer(uint32_t _id, uint32_t _graphic, uint32_t _parent = 0)
 {
-    TimelineLayer layer;
-    layer.id = _id;
-    layer.type = kLayerGraphic;
-    layer.reference = _graphic;
-    layer.parentId = _parent;
-    return layer;
+    return MakeLayer(_id, kLayerGraphic, _graphic, _parent);
 }
 
 // A channel moving x from 0 to _distance over _seconds.
@@ -242,11 +235,7 @@ TEST(TimelinePlayer, FrameSequenceLayerShowsItsFrames)
 {
     TimelineSource source;
     source.frameLists = {{8, {{0.1f, 501, 1, 2}, {0.2f, 502, 3, 4}, {0.3f, 503, 0, 0}, {0.4f, 0, 0, 0}}}};
-    TimelineLayer layer;
-    layer.id = 1;
-    layer.type = kLayerFrameSequence;
-    layer.reference = 8;
-    source.layers = {layer};
+    source.layers = {MakeLayer(1, kLayerFrameSequence, 8)};
     auto p = Load(source);
     p->player->Play(kFlashOnce, &p->recorder, 0);
     const FlashAnimationLayer& l = *p->player->FindLayer(1);

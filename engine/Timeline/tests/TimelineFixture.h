@@ -31,6 +31,19 @@ inline std::unique_ptr<FlashAnimationData> LoadTimeline(const Tools::TimelineSou
     return data;
 }
 
+// A layer of the given kind over its channel, graphic or frame list.
+inline Tools::TimelineLayer MakeLayer(uint32_t _id, uint32_t _type, uint32_t _reference, uint32_t _parent = 0,
+                                      const char* _name = "")
+{
+    Tools::TimelineLayer layer;
+    layer.id = _id;
+    layer.type = _type;
+    layer.reference = _reference;
+    layer.parentId = _parent;
+    layer.name = _name;
+    return layer;
+}
+
 // A straight curve through (time, value) keys, controls at the thirds.
 inline Tools::TimelineCurve StraightCurve(uint32_t _slot, std::initializer_list<std::pair<float, float>> _keys)
 {

@@ -18,13 +18,8 @@ using Tools::TimelineSource;
 
 TimelineLayer Layer(uint32_t _id, uint32_t _graphic, const char* _name, float _x, uint32_t _parent = 0)
 {
-    TimelineLayer layer;
-    layer.id = _id;
-    layer.type = kLayerGraphic;
-    layer.reference = _graphic;
-    layer.name = _name;
+    TimelineLayer layer = Testing::MakeLayer(_id, kLayerGraphic, _graphic, _parent, _name);
     layer.x = _x;
-    layer.parentId = _parent;
     return layer;
 }
 

@@ -12,6 +12,7 @@ namespace Kelvane::Engine {
 namespace {
 
 using Testing::LoadTimeline;
+using Testing::MakeLayer;
 using Testing::StraightCurve;
 using Tools::TimelineChannel;
 using Tools::TimelineLayer;
@@ -31,28 +32,18 @@ struct Finishes : FlashPlayerNode::IAnimationListener {
     int fired = 0;
 };
 
-TimelineLayer Layer(uint32_t _id, uint32_t _type, uint32_t _reference, uint32_t _parent, const char* _name)
-{
-    TimelineLayer layer;
-    layer.id = _id;
-    layer.type = _type;
-    layer.reference = _reference;
-    layer.parentId = _parent;
-    layer.name = _name;
-    return layer;
-}
-
 // Layer 1 slides x by 100 in 1 s from (10, 20); layer 2 (a picture) rides on it;
 // layer 3 names a missing parent; layer 4 shows only from 0.5 s.
 TimelineSource SlideSource()
 {
     TimelineSource source;
-    TimelineLayer slide = Layer(1, kLayerAnimated, 10, 0, "slide");
+    TimelineLayer slide = MakeLayer(1, kLayerAnimated, 10, 0, "slide");
     slide.x = 10;
     slide.y = 20;
-    TimelineLayer late = Layer(4, kLayerAnimated, 10, 0, "late");
+    TimelineLayer late = MakeLayer(4, kLayerAnimated, 10, 0, "late");
     late.start = 0.5f;
-    source.layers = {slide, Layer(2, kLayerGraphic, 77, 1, "picture"), Layer(3, kLayerGraphic, 0, 9, "loose"), late};
+    source.layers = {slide, MakeLayer(2, kLayerGraphic, 77, 1, "picture"), MakeLayer(3, kLayerGraphic, 0, 9, "loose"),
+                     late};
     source.channels = {TimelineChannel{10, 0, {StraightCurve(kSlotPositionX, {{0, 0}, {1, 100}})}}};
     return source;
 }
@@ -221,7 +212,7 @@ TEST_F(TimelineNode, ANamedReplacementTakesTheLayersPlace)
 TEST_F(TimelineNode, LayerRotationTurnsTheNodeAboutMinusZ)
 {
     TimelineSource source;
-    source.layers = {Layer(1, kLayerAnimated, 10, 0, "spin")};
+    source.layers = {MakeLayer(1, kLayerAnimated, 10, 0, "spin")};
     source.channels = {TimelineChannel{10, 0, {StraightCurve(kSlotRotation, {{0, 0}, {1, 90}})}}};
     auto data = LoadTimeline(source);
     ASSERT_NE(data, nullptr);
@@ -240,7 +231,7 @@ TEST_F(TimelineNode, LayerRotationTurnsTheNodeAboutMinusZ)
 TEST_F(TimelineNode, AFlipBookLayerShowsEachFramesPictureAtItsOffset)
 {
     TimelineSource source;
-    source.layers = {Layer(1, kLayerFrameSequence, 30, 0, "flip")};
+    source.layers = {MakeLayer(1, kLayerFrameSequence, 30, 0, "flip")};
     source.frameLists = {Tools::TimelineFrameList{
         30, {{0.25f, 5, 1, 2}, {0.5f, 6, 3, 4}, {0.75f, 7, 5, 6}, {1.0f, 8, 0, 0}}}};
     auto data = LoadTimeline(source);
