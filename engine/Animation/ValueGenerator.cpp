@@ -106,6 +106,36 @@ float ValueScalar::StepPulse(PulseState& _pulse, float _dt) const
     return 0.0f;
 }
 
+float ValueScalar::ModeValue(float _from, float _to) const
+{
+    if (m_mode == kValueRandom || m_mode == kValueRandomAverage)
+        return RandomBetween(_from, _to, m_mode == kValueRandomAverage);
+    return Mode(m_mode, m_phase, _from, _to);
+}
+
+template <typename T, typename Compute>
+T ValueScalar::Read(T& _current, PulseState& _pulse, const T& _from, const T& _to, Compute _compute)
+{
+    const T current = _current;
+    switch (m_mode) {
+    case kValueAccumulate:
+        if (m_advancePolicy == kAdvancePerRead)
+            Advance();
+        return current;
+    case kValuePulse:
+        // Shaped as from + h - cos(2 pi p) h with h half the span.
+        if (m_advancePolicy == kAdvancePerFrame)
+            _current = _from + (_to - _from) * StepPulse(_pulse, GetFrameDelta());
+        return current;
+    default:
+        break;
+    }
+    const T value = _compute();
+    if (m_advancePolicy == kAdvancePerRead)
+        StepPhase(m_rate);
+    return value;
+}
+
 void ValueScalar::CopySettingsTo(ValueScalar& _copy) const
 {
     _copy.SetValueName(GetName());
@@ -139,32 +169,7 @@ void ValueF32::Advance()
 
 float ValueF32::GetValue()
 {
-    float value = 0.0f;
-    switch (m_mode) {
-    case kValueAccumulate:
-        value = m_current;
-        if (m_advancePolicy == kAdvancePerRead)
-            Advance();
-        return value;
-    case kValuePulse:
-        value = m_current;
-        if (m_advancePolicy == kAdvancePerFrame) {
-            // Shaped as from + h - cos(2 pi p) h with h half the span.
-            const float shape = StepPulse(m_pulse, GetFrameDelta());
-            m_current = m_from + (m_to - m_from) * shape;
-        }
-        return value;
-    case kValueRandom:
-    case kValueRandomAverage:
-        value = RandomBetween(m_from, m_to, m_mode == kValueRandomAverage);
-        break;
-    default:
-        value = Mode(m_mode, m_phase, m_from, m_to);
-        break;
-    }
-    if (m_advancePolicy == kAdvancePerRead)
-        StepPhase(m_rate);
-    return value;
+    return Read(m_current, m_pulse, m_from, m_to, [this] { return ModeValue(m_from, m_to); });
 }
 
 // ---- ValueVec3
@@ -196,32 +201,9 @@ Vec3 ValueVec3::GetValue()
         m_current = m_from;
         m_seeded = true;
     }
-    Vec3 value(0.0f, 0.0f, 0.0f);
-    switch (m_mode) {
-    case kValueAccumulate:
-        value = m_current;
-        if (m_advancePolicy == kAdvancePerRead)
-            Advance();
-        return value;
-    case kValuePulse:
-        value = m_current;
-        if (m_advancePolicy == kAdvancePerFrame)
-            m_current = m_from + (m_to - m_from) * StepPulse(m_pulse, GetFrameDelta());
-        return value;
-    case kValueRandom:
-    case kValueRandomAverage: {
-        const bool average = m_mode == kValueRandomAverage;
-        value = Vec3(RandomBetween(m_from.x, m_to.x, average), RandomBetween(m_from.y, m_to.y, average),
-                     RandomBetween(m_from.z, m_to.z, average));
-        break;
-    }
-    default:
-        value = Vec3(Mode(m_mode, m_phase, m_from.x, m_to.x), Mode(m_mode, m_phase, m_from.y, m_to.y), Mode(m_mode, m_phase, m_from.z, m_to.z));
-        break;
-    }
-    if (m_advancePolicy == kAdvancePerRead)
-        StepPhase(m_rate);
-    return value;
+    return Read(m_current, m_pulse, m_from, m_to, [this] {
+        return Vec3(ModeValue(m_from.x, m_to.x), ModeValue(m_from.y, m_to.y), ModeValue(m_from.z, m_to.z));
+    });
 }
 
 // ---- ValueVec2

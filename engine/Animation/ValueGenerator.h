@@ -70,6 +70,12 @@ protected:
     // with, or a negative value while resting.
     float StepPulse(PulseState& _pulse, float _dt) const;
     void CopySettingsTo(ValueScalar& _copy) const;
+    // One coordinate of a computed mode (random, or from the phase) between its bounds.
+    float ModeValue(float _from, float _to) const;
+    // A read of the float or vector value: accumulate and pulse give the current
+    // value, the other modes what _compute makes; a per-read policy then moves on.
+    template <typename T, typename Compute>
+    T Read(T& _current, PulseState& _pulse, const T& _from, const T& _to, Compute _compute);
 };
 
 class ValueF32 : public ValueScalar {
