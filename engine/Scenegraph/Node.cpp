@@ -218,20 +218,14 @@ Node* Node::FindDescendant(const String& _name)
 
 int32_t Node::GetWidth()
 {
-    const NodeExtents* extents = GetExtents();
-    if (extents == nullptr || !extents->GetClass()->IsA(RectangularExtents::StaticClass()))
-        return 0;
-    const Rect& rect = static_cast<const RectangularExtents*>(extents)->GetRect();
-    return int32_t(rect.maxX - rect.minX);
+    const Rect* rect = RectOf(GetExtents());
+    return rect != nullptr ? int32_t(rect->maxX - rect->minX) : 0;
 }
 
 int32_t Node::GetHeight()
 {
-    const NodeExtents* extents = GetExtents();
-    if (extents == nullptr || !extents->GetClass()->IsA(RectangularExtents::StaticClass()))
-        return 0;
-    const Rect& rect = static_cast<const RectangularExtents*>(extents)->GetRect();
-    return int32_t(rect.maxY - rect.minY);
+    const Rect* rect = RectOf(GetExtents());
+    return rect != nullptr ? int32_t(rect->maxY - rect->minY) : 0;
 }
 
 const Mtx44& Node::GetLocalMatrix()

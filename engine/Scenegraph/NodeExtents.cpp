@@ -14,4 +14,11 @@ const Class* RectangularExtents::StaticClass()
     return &s_class;
 }
 
+const Rect* RectOf(const NodeExtents* _extents)
+{
+    if (_extents == nullptr || _extents->GetClass() != RectangularExtents::StaticClass())
+        return nullptr;
+    return &static_cast<const RectangularExtents*>(_extents)->GetRect();
+}
+
 } // namespace Kelvane::Engine

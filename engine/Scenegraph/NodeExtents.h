@@ -38,4 +38,7 @@ private:
     Rect m_rect;
 };
 
+// The box of rectangular extents; null for none or for another shape.
+const Rect* RectOf(const NodeExtents* _extents);
+
 } // namespace Kelvane::Engine

@@ -45,10 +45,10 @@ void SpineButton::SetScale(const Engine::Vec3& _scale)
 
 void SpineButton::ExpandHitArea(int32_t _margin)
 {
-    const Engine::NodeExtents* extents = GetExtents();
-    if (extents == nullptr || extents->GetClass() != Engine::RectangularExtents::StaticClass())
+    const Engine::Rect* box = Engine::RectOf(GetExtents());
+    if (box == nullptr)
         return;
-    const Engine::Rect rect = static_cast<const Engine::RectangularExtents*>(extents)->GetRect();
+    const Engine::Rect rect = *box;
     const float margin = float(_margin);
     SetExtents(Engine::Rect{rect.minX - margin, rect.minY - margin, rect.maxX + margin, rect.maxY + margin});
 }

@@ -92,10 +92,10 @@ void ImageFileIcon::Draw()
         for (Engine::Colour& colour : m_colours)
             colour.a = uint8_t(int32_t(s_drawAlpha * 255.0f));
     }
-    const Engine::NodeExtents* extents = GetExtents();
-    if (!extents || extents->GetClass() != Engine::RectangularExtents::StaticClass())
+    const Rect* rect = Engine::RectOf(GetExtents());
+    if (!rect)
         return;
-    const Rect& box = static_cast<const Engine::RectangularExtents*>(extents)->GetRect();
+    const Rect& box = *rect;
     if (box.maxX - box.minX <= 0.0f || box.maxY - box.minY <= 0.0f)
         return;
     const Engine::Mtx44& world = GetWorldTransform();

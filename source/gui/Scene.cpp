@@ -126,10 +126,10 @@ Rect SubtreeBounds(Engine::Node* _node)
     Rect bounds{0.0f, 0.0f, 0.0f, 0.0f};
     bool any = false;
     for (Engine::Node* child = _node->GetFirstChild(); child; child = child->GetNextSibling()) {
-        const Engine::NodeExtents* extents = child->GetExtents();
-        if (!extents || extents->GetClass() != Engine::RectangularExtents::StaticClass())
+        const Rect* box = Engine::RectOf(child->GetExtents());
+        if (!box)
             continue;
-        const Rect& rect = static_cast<const Engine::RectangularExtents*>(extents)->GetRect();
+        const Rect& rect = *box;
         const Engine::Mtx44& local = child->GetLocalMatrix();
         for (const Vec2& corner : {Vec2(rect.minX, rect.minY), Vec2(rect.maxX, rect.minY), Vec2(rect.minX, rect.maxY),
                                    Vec2(rect.maxX, rect.maxY)}) {

@@ -35,11 +35,10 @@ Vec3 PositionOf(const Node* _node)
 
 Vec2 ExtentsSize(Node* _node)
 {
-    const Engine::NodeExtents* extents = _node->GetExtents();
-    if (!extents || extents->GetClass() != Engine::RectangularExtents::StaticClass())
+    const Rect* rect = Engine::RectOf(_node->GetExtents());
+    if (!rect)
         return Vec2(0.0f, 0.0f);
-    const Rect& rect = static_cast<const Engine::RectangularExtents*>(extents)->GetRect();
-    return Vec2(rect.maxX - rect.minX, rect.maxY - rect.minY);
+    return Vec2(rect->maxX - rect->minX, rect->maxY - rect->minY);
 }
 
 int16_t Clamp16(float _value)
@@ -254,10 +253,10 @@ void ScrollPane::FitContent()
 {
     float height = 0.0f;
     for (Node* child = m_content->GetFirstChild(); child; child = child->GetNextSibling()) {
-        const Engine::NodeExtents* extents = child->GetExtents();
-        if (!extents || extents->GetClass() != Engine::RectangularExtents::StaticClass())
+        const Rect* rect = Engine::RectOf(child->GetExtents());
+        if (!rect)
             continue;
-        const float bottom = PositionOf(child).y + static_cast<const Engine::RectangularExtents*>(extents)->GetRect().maxY;
+        const float bottom = PositionOf(child).y + rect->maxY;
         height = std::max(height, float(int32_t(bottom)));
     }
     const Rect content = GetContentRect();
@@ -375,10 +374,10 @@ void ScrollPane::RenderContent(const Vec2& _near, const Vec2& _far)
 {
     const int32_t a = m_axis;
     for (Node* child = m_content->GetFirstChild(); child; child = child->GetNextSibling()) {
-        const Engine::NodeExtents* extents = child->GetExtents();
-        if (!extents || extents->GetClass() != Engine::RectangularExtents::StaticClass())
+        const Rect* box = Engine::RectOf(child->GetExtents());
+        if (!box)
             continue;
-        const Rect& rect = static_cast<const Engine::RectangularExtents*>(extents)->GetRect();
+        const Rect& rect = *box;
         const Engine::Mtx44& world = child->GetWorldTransform();
         const float s = world[a == 0 ? 0 : 5];
         const float t = world[a == 0 ? 3 : 7];

@@ -65,10 +65,10 @@ float SpineText::GetMaxWidth()
 void SpineText::Layout()
 {
     const float height = GetTotalHeight();
-    const Engine::NodeExtents* extents = GetExtents();
+    const Engine::Rect* box = Engine::RectOf(GetExtents());
     // Nothing to fit, or nothing to fit into (a slot without a picture): the scale stays.
-    if (height > 0.0f && extents != nullptr && extents->GetClass() == Engine::RectangularExtents::StaticClass()) {
-        const Engine::Rect& rect = static_cast<const Engine::RectangularExtents*>(extents)->GetRect();
+    if (height > 0.0f && box != nullptr) {
+        const Engine::Rect& rect = *box;
         const float width = rect.maxX - rect.minX;
         const float maxWidth = GetMaxWidth();
         float scale = (rect.maxY - rect.minY) / height;
