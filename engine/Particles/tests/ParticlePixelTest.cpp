@@ -1,4 +1,4 @@
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
@@ -51,12 +51,6 @@ Image Square(uint32_t _side, const Colour& _outer, uint32_t _inner, const Colour
     return image;
 }
 
-class PixelApplication : public Application {
-public:
-    PixelApplication() : Application("particles") {}
-    Window* CreateWindow() override { return nullptr; }
-};
-
 // Pictures in a real atlas, found by the sets through the running application.
 class ParticlePixels : public ::testing::Test {
 protected:
@@ -65,7 +59,7 @@ protected:
         if (Testing::GetHeadlessView() == nullptr)
             GTEST_SKIP() << "no offscreen GL context on this machine";
         Platform::InitialiseGraphics();
-        m_app = std::make_unique<PixelApplication>();
+        m_app = std::make_unique<Testing::WindowlessApplication>(String("particles"));
         DrawCallQueue::SetCurrent(&m_app->GetDrawCalls());
         RegisterTextureAssets(m_app->GetAssetManager());
         m_folders = std::make_unique<TempFolders>();
@@ -100,7 +94,7 @@ protected:
         DrawCall::ResetScratch();
     }
 
-    std::unique_ptr<PixelApplication> m_app;
+    std::unique_ptr<Testing::WindowlessApplication> m_app;
     std::unique_ptr<TempFolders> m_folders;
 };
 

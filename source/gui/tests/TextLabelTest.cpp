@@ -1,6 +1,6 @@
 #include "source/gui/TextLabel.h"
 
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/Font.h"
 #include "engine/Graphics/FontIds.h"
@@ -169,12 +169,6 @@ TEST_F(TextLabels, PrepareRelocalisesFromTheKey)
 // glyph box the layout made shows white, the space around it black.
 class RenderedTextLabels : public TextLabels {
 protected:
-    class App : public Engine::Application {
-    public:
-        App() : Application("labels") {}
-        Engine::Window* CreateWindow() override { return nullptr; }
-    };
-
     void SetUp() override
     {
         if (Engine::Testing::GetHeadlessView() == nullptr)
@@ -241,7 +235,7 @@ protected:
     }
 
     std::unique_ptr<Engine::Testing::TempFolders> m_folders;
-    App m_app;
+    Engine::Testing::WindowlessApplication m_app{Engine::String("labels")};
     Engine::DrawCallQueue m_queue;
 };
 

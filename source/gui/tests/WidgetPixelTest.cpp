@@ -2,7 +2,7 @@
 #include "source/gui/ImageFileIcon.h"
 #include "source/gui/ScrollPane.h"
 
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
@@ -37,12 +37,6 @@ const Colour kRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
 // Widgets drawn headless over black from a pack of one white picture.
 class WidgetPixels : public testing::Test {
 protected:
-    class App : public Engine::Application {
-    public:
-        App() : Application("pane") {}
-        Engine::Window* CreateWindow() override { return nullptr; }
-    };
-
     void SetUp() override
     {
         if (Engine::Testing::GetHeadlessView() == nullptr)
@@ -89,7 +83,7 @@ protected:
         Engine::DrawCall::ResetScratch();
     }
 
-    App m_app;
+    Engine::Testing::WindowlessApplication m_app{Engine::String("pane")};
     std::unique_ptr<Engine::Testing::TempFolders> m_folders;
     Engine::DrawCallQueue m_queue;
 };
