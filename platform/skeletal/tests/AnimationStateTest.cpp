@@ -1,5 +1,4 @@
 #include "platform/skeletal/Skeletal.h"
-#include "platform/skeletal/tests/TestHost.h"
 #include "platform/skeletal/tests/TestSkeleton.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +29,6 @@ struct Recorder
             recorder->react(_state, _type, _entry);
     }
 };
-
-const char* InstallHero()
-{
-    TestHost::Get().Reset();
-    InstallFiles(HeroSource());
-    return "hero";
-}
 
 class AnimationStateTest : public ::testing::Test
 {

@@ -1,5 +1,4 @@
 #include "platform/skeletal/Skeletal.h"
-#include "platform/skeletal/tests/TestHost.h"
 #include "platform/skeletal/tests/TestSkeleton.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +7,6 @@ namespace skeletal::test {
 namespace {
 
 constexpr float kTolerance = 1e-4f;
-
-// Fresh host files before the fixture's skeleton loads.
-const char* InstallHero()
-{
-    TestHost::Get().Reset();
-    InstallFiles(HeroSource());
-    return "hero";
-}
 
 class PoseTest : public ::testing::Test
 {

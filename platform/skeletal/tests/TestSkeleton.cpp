@@ -86,6 +86,13 @@ void InstallFiles(const SkeletonSource& _source)
     host.files["spine_assets/" + _source.name + ".skel"] = WriteSkel(_source);
 }
 
+const char* InstallHero()
+{
+    TestHost::Get().Reset();
+    InstallFiles(HeroSource());
+    return "hero";
+}
+
 LoadedSkeleton::LoadedSkeleton(const char* _name, float _scale)
 {
     const std::string path = std::string("spine_assets/") + _name;

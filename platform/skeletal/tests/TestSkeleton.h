@@ -16,6 +16,9 @@ tools::SkeletonSource HeroSource();
 // Puts the source's ".atlas" and ".skel" into the test host as spine_assets/<name>.*.
 void InstallFiles(const tools::SkeletonSource& _source);
 
+// Fresh host files holding only the hero, for a fixture's skeleton to load; its name.
+const char* InstallHero();
+
 // An atlas, skeleton data and skeleton loaded from installed files, freed at the end.
 struct LoadedSkeleton
 {
