@@ -35,15 +35,7 @@ Button::Button(const Engine::String& _name, const Vec2& _position, uint32_t _upT
     m_downDrawer->SetVisible(false);
     AddChildFirst(m_downDrawer); // behind the up face
     SetPosition(_position);
-    m_faceRect = TextureDrawer::GetLocalRect(m_upDrawer);
-    Node::SetExtents(m_faceRect);
-    if (_size.x != 0.0f || _size.y != 0.0f) {
-        Widget::SetSize(_size);
-        m_faceRect = CentredRect(_size.x, _size.y);
-        Node::SetExtents(m_faceRect);
-        m_upDrawer->SetRect(m_faceRect);
-        m_downDrawer->SetRect(m_faceRect);
-    }
+    FitFace(TextureDrawer::GetLocalRect(m_upDrawer), _size);
 }
 
 Button::Button(const Engine::String& _name, const Vec2& _position, Dialog* _face, const Vec2& _size,
@@ -57,13 +49,17 @@ Button::Button(const Engine::String& _name, const Vec2& _position, Dialog* _face
     const float width = content.maxX - content.minX;
     const float height = content.maxY - content.minY;
     _face->SetPosition(Vec2(-width / 2.0f, -height / 2.0f));
-    m_faceRect = CentredRect(width, height);
-    Node::SetExtents(m_faceRect);
+    FitFace(CentredRect(width, height), _size);
+}
+
+void Button::FitFace(const Rect& _natural, const Vec2& _size)
+{
+    m_faceRect = _natural;
     if (_size.x != 0.0f || _size.y != 0.0f) {
         Widget::SetSize(_size);
         m_faceRect = CentredRect(_size.x, _size.y);
-        Node::SetExtents(m_faceRect);
     }
+    RefreshExtents();
 }
 
 bool Button::HitTest(const Vec2& _local)

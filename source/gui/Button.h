@@ -66,6 +66,8 @@ public:
     static void (*s_playSound)(int32_t _soundId);
 
 private:
+    // The face keeps its own box unless a size is given, which centres one of that size.
+    void FitFace(const Engine::Rect& _natural, const Engine::Vec2& _size);
     void ShowPressed(bool _pressed);
     void ScaleForPress(bool _pressed);
 
