@@ -162,10 +162,7 @@ Texture* TextureDrawer::GetDrawTexture()
 
 void TextureDrawer::Draw()
 {
-    if (s_drawAlpha != m_renderAlpha) {
-        m_renderAlpha = s_drawAlpha;
-        SetColourAlpha(s_drawAlpha);
-    }
+    FollowDrawAlpha();
     if (!HasArea())
         return;
     Texture* texture = GetDrawTexture();

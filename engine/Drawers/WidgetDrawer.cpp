@@ -31,10 +31,7 @@ void WidgetDrawer::SetColourAlpha(float _alpha)
 
 void WidgetDrawer::Draw()
 {
-    if (s_drawAlpha != m_renderAlpha) {
-        m_renderAlpha = s_drawAlpha;
-        SetColourAlpha(s_drawAlpha);
-    }
+    FollowDrawAlpha();
     if (!HasArea())
         return;
     const TextureRegion* region = GetRegion();

@@ -63,12 +63,17 @@ void ColouredQuad::SetRect(float _x0, float _y0, float _x1, float _y1)
     m_y1 = _y1;
 }
 
-void ColouredQuad::Draw()
+void ColouredQuad::FollowDrawAlpha()
 {
     if (s_drawAlpha != m_renderAlpha) {
         m_renderAlpha = s_drawAlpha;
         SetColourAlpha(s_drawAlpha);
     }
+}
+
+void ColouredQuad::Draw()
+{
+    FollowDrawAlpha();
     if (!(m_x1 - m_x0 > 0.0f) || !(m_y1 - m_y0 > 0.0f))
         return;
     const Mtx44& m = GetWorldTransform();

@@ -32,6 +32,9 @@ public:
     static const MaterialTable& GetMaterials();
 
 protected:
+    // Takes on the render alpha when it has changed since the last draw.
+    void FollowDrawAlpha();
+
     uint32_t m_materialIndex = 1;
     float m_renderAlpha = 1.0f;
     float m_x0 = 0.0f;
