@@ -2,28 +2,19 @@
 //   packwriter <out.pack> <id>:<TAG>:<payload file> ...
 // A payload file holds the asset's data after the tag and size words; with the tag
 // "Pack" the file is a whole pack, nested as it stands. Ids are decimal or 0x hex.
+#include "tools/content/ImageFiles.h"
 #include "tools/content/PackWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 using Kelvane::Tools::kPackTag;
 using Kelvane::Tools::PackWriter;
+using Kelvane::Tools::ReadFileBytes;
 
 namespace {
-
-bool ReadWholeFile(const std::string& _path, std::vector<uint8_t>& _bytes)
-{
-    std::ifstream in(_path, std::ios::binary);
-    if (!in)
-        return false;
-    _bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 // "<id>:<TAG>:<file>"; the tag is exactly four characters.
 bool ParseAsset(const std::string& _arg, uint32_t& _id, uint32_t& _tag, std::string& _file)
@@ -62,7 +53,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "packwriter: bad asset argument %s\n", argv[i]);
             return 2;
         }
-        if (!ReadWholeFile(file, bytes)) {
+        if (!ReadFileBytes(file, bytes)) {
             std::fprintf(stderr, "packwriter: cannot read %s\n", file.c_str());
             return 1;
         }
