@@ -30,13 +30,14 @@ public:
         return true;
     }
 
-    void didReceiveData(UrlDataTask& _dataTask, const char* _bytes, std::size_t _length) override
+    bool didReceiveData(UrlDataTask& _dataTask, const char* _bytes, std::size_t _length) override
     {
         std::lock_guard lock(m_mutex);
         if (m_queue == nullptr)
-            return;
+            return false;
         if (lang::Ptr<HttpTaskImpl> task = m_queue->findTask(_dataTask))
             task->onData(_bytes, _length);
+        return true;
     }
 
     void didComplete(UrlDataTask& _dataTask, const lang::Ptr<UrlError>& _error) override

@@ -130,11 +130,11 @@ size_t UrlDataTask::onHeader(char* _data, size_t _size, size_t _count, void* _ta
 size_t UrlDataTask::onBody(char* _data, size_t _size, size_t _count, void* _task)
 {
     UrlDataTask& task = *static_cast<UrlDataTask*>(_task);
-    if (!task.m_announced && !task.announceResponse()) {
+    if ((!task.m_announced && !task.announceResponse())
+        || !task.m_session.m_delegate->didReceiveData(task, _data, _size * _count)) {
         task.m_refused = true;
         return 0;
     }
-    task.m_session.m_delegate->didReceiveData(task, _data, _size * _count);
     return _size * _count;
 }
 

@@ -19,7 +19,8 @@ public:
     virtual ~UrlSessionDelegate() = default;
     // The final reply's head, before its body; false cancels the transfer.
     virtual bool didReceiveResponse(UrlDataTask& _task) = 0;
-    virtual void didReceiveData(UrlDataTask& _task, const char* _bytes, std::size_t _length) = 0;
+    // False cancels the transfer.
+    virtual bool didReceiveData(UrlDataTask& _task, const char* _bytes, std::size_t _length) = 0;
     // Exactly once per started transfer; _error is null on success.
     virtual void didComplete(UrlDataTask& _task, const lang::Ptr<UrlError>& _error) = 0;
     // The session's transfer engine failed; its running transfers completed with the error.
