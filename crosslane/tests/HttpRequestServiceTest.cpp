@@ -154,10 +154,11 @@ protected:
     }
     static Request Get(const std::string& _path) { return At(s_server->url(_path)); }
 
-    // Runs frames until the condition holds; ten seconds at most.
+    // Runs frames until the condition holds; half a minute at most, for a
+    // resolver that answers slowly where there is no network.
     static bool FramesUntil(HttpRequestService& _service, const std::function<bool()>& _condition)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (!_condition()) {
             if (Clock::now() > deadline)
                 return false;
