@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace Kelvane::Fizzgrove {
 namespace {
