@@ -1,6 +1,7 @@
 #include "tools/fonts/FontBaker.h"
 
 #include "tools/content/AtlasPacker.h"
+#include "tools/content/ContentIds.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,23 +16,6 @@ struct FontBaker::Library {
 };
 
 namespace {
-
-uint32_t Fnv1a(const std::string& _text)
-{
-    uint32_t hash = 2166136261u;
-    for (unsigned char c : _text) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-std::string Hex(uint32_t _value)
-{
-    char text[9];
-    std::snprintf(text, sizeof(text), "%08X", _value);
-    return text;
-}
 
 // The rendered bitmap as white RGBA with the coverage in alpha; false when nothing shows.
 bool ToImage(const FT_Bitmap& _bitmap, Image& _image)
@@ -63,9 +47,9 @@ FontBaker::~FontBaker()
     delete m_library;
 }
 
-uint32_t FontBaker::PageRegionId(uint32_t _fontId) { return Fnv1a("font page region " + Hex(_fontId)); }
+uint32_t FontBaker::PageRegionId(uint32_t _fontId) { return Fnv1a("font page region " + HexId(_fontId)); }
 
-uint32_t FontBaker::PageTextureId(uint32_t _fontId) { return Fnv1a("font page texture " + Hex(_fontId)); }
+uint32_t FontBaker::PageTextureId(uint32_t _fontId) { return Fnv1a("font page texture " + HexId(_fontId)); }
 
 bool FontBaker::Open(const std::string& _fontPath, std::string& _error)
 {

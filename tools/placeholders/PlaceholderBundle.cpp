@@ -1,0 +1,298 @@
+#include "tools/placeholders/PlaceholderBundle.h"
+
+#include "tools/content/AtlasPacker.h"
+#include "tools/content/ContentIds.h"
+#include "tools/content/PackWriter.h"
+#include "tools/content/TextureBlobs.h"
+#include "tools/placeholders/PlaceholderTemplates.h"
+#include "tools/skeletal/JsonSource.h"
+#include "tools/skeletal/SkeletalWriter.h"
+#include "tools/timeline/TimelineJson.h"
+#include "tools/timeline/TimelineWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Kelvane::Tools {
+
+namespace {
+
+constexpr uint32_t kScales[] = {2, 4};
+// Larger pictures get a texture of their own instead of a place in an atlas.
+constexpr uint32_t kAtlasPictureLimit = 512;
+// A timeline's own picture; the timeline scales it to the row's size.
+constexpr uint32_t kTimelinePictureSide = 40;
+constexpr const char* kPackFolder = "locale/EN/";
+constexpr const char* kSkeletonFolder = "spine_assets/";
+
+bool ReadText(const std::string& _path, std::string& _text)
+{
+    std::ifstream in(_path, std::ios::binary);
+    if (!in)
+        return false;
+    _text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteText(const std::string& _path, const std::string& _text)
+{
+    std::filesystem::create_directories(std::filesystem::path(_path).parent_path());
+    std::ofstream out(_path, std::ios::binary);
+    out.write(_text.data(), std::streamsize(_text.size()));
+    out.close();
+    return bool(out);
+}
+
+bool WriteBytes(const std::string& _path, const std::vector<uint8_t>& _bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(_path).parent_path());
+    return WriteFileBytes(_path, _bytes);
+}
+
+std::string Quoted(const std::string& _text)
+{
+    return "\"" + _text + "\"";
+}
+
+// The pig metadata: the skins in order and the animation names in skeleton order.
+std::string PigMetadata(const std::string& _path, const skeletal::tools::SkeletonSource& _skeleton,
+                        const std::vector<std::string>& _skins)
+{
+    std::string text = "{\"skeleton\": " + Quoted(_path) + ",\n \"skins\": [";
+    for (size_t i = 0; i < _skins.size(); ++i)
+        text += (i > 0 ? ", " : "") + Quoted(_skins[i]);
+    text += "],\n \"animations\": [";
+    for (size_t i = 0; i < _skeleton.animations.size(); ++i)
+        text += (i > 0 ? ", " : "") + Quoted(_skeleton.animations[i].name);
+    return text + "]}\n";
+}
+
+// Copies _picture into _page at (_x, _y), clipped to the page.
+void Blit(Image& _page, const Image& _picture, uint32_t _x, uint32_t _y)
+{
+    for (uint32_t y = 0; y < _picture.height && _y + y < _page.height; ++y) {
+        for (uint32_t x = 0; x < _picture.width && _x + x < _page.width; ++x)
+            std::copy_n(_picture.At(x, y), 4, _page.At(_x + x, _y + y));
+    }
+}
+
+} // namespace
+
+uint32_t PlaceholderBundle::PictureIdOf(uint32_t _timelineId)
+{
+    return Fnv1a("timeline picture " + HexId(_timelineId));
+}
+
+std::string PlaceholderBundle::PackPath(const std::string& _packName, const std::string& _suffix)
+{
+    return kPackFolder + _packName + _suffix;
+}
+
+bool PlaceholderBundle::LoadTemplates(const std::string& _folder)
+{
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        const bool timeline = row.kind == AssetRegistry::Kind::Timeline;
+        if (!timeline && row.kind != AssetRegistry::Kind::Skeleton)
+            continue;
+        const std::string file = std::string(timeline ? "timeline_" : "skeleton_") + row.templateName + ".json";
+        if (timeline ? m_timelineTemplates.count(row.templateName) : m_skeletonTemplates.count(row.templateName))
+            continue;
+        const std::string path = _folder + "/" + file;
+        std::string text;
+        std::string error;
+        if (!ReadText(path, text)) {
+            Problem(row.where, "template " + path + " of " + row.id + " cannot be read");
+            continue;
+        }
+        if (timeline) {
+            TimelineSource source;
+            if (!ReadTimelineJson(text, source, error))
+                Problem(path, error);
+            else
+                m_timelineTemplates.emplace(row.templateName, source);
+            continue;
+        }
+        skeletal::tools::SkeletonSource source;
+        if (!skeletal::tools::ReadJsonSource(text, source, error))
+            Problem(path, error);
+        else if (source.atlas.pages.size() != 1)
+            Problem(path, "a skeleton template has exactly one atlas page");
+        else
+            m_skeletonTemplates.emplace(row.templateName, source);
+    }
+    return m_problems.empty();
+}
+
+bool PlaceholderBundle::ClaimId(uint32_t _id, const std::string& _owner)
+{
+    const auto [found, added] = m_usedIds.emplace(_id, _owner);
+    if (added || found->second == _owner)
+        return true;
+    Problem(_owner, "its derived id 0x" + HexId(_id) + " is taken by " + found->second);
+    return false;
+}
+
+bool PlaceholderBundle::Write(const std::string& _bundleFolder)
+{
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        if (row.kind != AssetRegistry::Kind::Skeleton)
+            m_usedIds.emplace(row.numericId, row.where + " " + row.id);
+    }
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        if (row.kind == AssetRegistry::Kind::Timeline)
+            ClaimId(PictureIdOf(row.numericId), "the picture of timeline " + row.id);
+    }
+    if (!m_problems.empty())
+        return false;
+    for (const auto& [number, pack] : m_registry.GetPacks())
+        WritePack(_bundleFolder, pack);
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        if (row.kind == AssetRegistry::Kind::Skeleton)
+            WriteSkeleton(_bundleFolder, row);
+    }
+    return m_problems.empty();
+}
+
+bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistry::Pack& _pack)
+{
+    std::vector<Picture> pictures;
+    PackWriter timelines;
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        if (m_registry.FindPack(row) != &_pack)
+            continue;
+        if (row.kind == AssetRegistry::Kind::Region) {
+            pictures.push_back({row.numericId, row.templateName, row.width, row.height, row.numericId});
+            continue;
+        }
+        const auto found = m_timelineTemplates.find(row.templateName);
+        if (found == m_timelineTemplates.end())
+            continue; // reported when the templates were read
+        const uint32_t picture = PictureIdOf(row.numericId);
+        const uint32_t side = std::min({kTimelinePictureSide, row.width, row.height});
+        pictures.push_back({picture, "disc", side, side, row.numericId});
+        const TimelineSource timeline =
+            InstantiateTimeline(found->second, picture, float(row.width), float(row.height), row.layers);
+        timelines.AddBlob(row.numericId, kTimelineTag, MakeTimelinePayload(timeline));
+    }
+    const std::string where = "pack " + std::to_string(_pack.number) + " (" + _pack.name + ")";
+    if (pictures.empty()) {
+        Problem(where, "holds no assets; remove it from packs.tsv or give it rows");
+        return false;
+    }
+    bool written = true;
+    for (uint32_t scale : kScales) {
+        const std::string suffix = "_x" + std::to_string(scale) + ".pack";
+        written = WriteScaledPack(_bundle + "/" + PackPath(_pack.name, suffix), _pack.name, pictures, scale) && written;
+    }
+    if (timelines.GetAssetCount() > 0) {
+        std::string error;
+        if (!timelines.Write(_bundle + "/" + PackPath(_pack.name, "_anims.pack"), error)) {
+            Problem(where, error);
+            written = false;
+        }
+    }
+    return written;
+}
+
+bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::string& _packName,
+                                        const std::vector<Picture>& _pictures, uint32_t _scale)
+{
+    PackWriter pack;
+    std::vector<const Picture*> atlased;
+    for (const Picture& picture : _pictures) {
+        if (std::max(picture.width, picture.height) <= kAtlasPictureLimit) {
+            atlased.push_back(&picture);
+            continue;
+        }
+        const Image image = m_painter.Paint(picture.templateName, picture.width, picture.height, _scale,
+                                            PlaceholderPainter::IdLabel(picture.labelId), picture.labelId);
+        const std::string owner = "the texture of 0x" + HexId(picture.id);
+        const uint32_t texture = Fnv1a(owner);
+        if (!ClaimId(texture, owner))
+            return false;
+        RegionRecord region;
+        region.textureId = texture;
+        region.sourceWidth = region.width = uint16_t(image.width);
+        region.sourceHeight = region.height = uint16_t(image.height);
+        pack.AddBlob(texture, kTextureTag, MakeTexturePayload(image));
+        pack.AddBlob(picture.id, kRegionTag, MakeRegionPayload(region));
+    }
+    // One atlas while they fit, else the list halved until every part fits.
+    std::vector<std::vector<const Picture*>> parts{atlased};
+    for (size_t index = 0; index < parts.size();) {
+        if (parts[index].empty()) {
+            parts.erase(parts.begin() + std::ptrdiff_t(index));
+            continue;
+        }
+        AtlasPacker packer;
+        for (const Picture* picture : parts[index]) {
+            packer.Add(picture->id, m_painter.Paint(picture->templateName, picture->width, picture->height, _scale,
+                                                    PlaceholderPainter::IdLabel(picture->labelId), picture->labelId));
+        }
+        const std::string owner = "atlas " + std::to_string(index) + " of " + _packName;
+        const uint32_t texture = Fnv1a(owner);
+        if (!ClaimId(texture, owner))
+            return false;
+        AtlasPacker::Packed packed;
+        std::string error;
+        if (packer.Pack(texture, packed, error)) {
+            AtlasPacker::AddToPack(pack, texture, packed);
+            ++index;
+            continue;
+        }
+        if (parts[index].size() == 1) {
+            Problem(_path, error);
+            return false;
+        }
+        const auto middle = parts[index].begin() + std::ptrdiff_t(parts[index].size() / 2);
+        parts.insert(parts.begin() + std::ptrdiff_t(index) + 1, std::vector<const Picture*>(middle, parts[index].end()));
+        parts[index].erase(middle, parts[index].end());
+    }
+    std::filesystem::create_directories(std::filesystem::path(_path).parent_path());
+    std::string error;
+    if (!pack.Write(_path, error)) {
+        Problem(_path, error);
+        return false;
+    }
+    return true;
+}
+
+bool PlaceholderBundle::WriteSkeleton(const std::string& _bundle, const AssetRegistry::Row& _row)
+{
+    const auto found = m_skeletonTemplates.find(_row.templateName);
+    if (found == m_skeletonTemplates.end())
+        return false;
+    const skeletal::tools::SkeletonSource skeleton = InstantiateSkeleton(found->second, _row.id, _row.layers);
+    const std::string stem = _bundle + "/" + kSkeletonFolder + _row.id;
+    const std::string folder = std::filesystem::path(stem).parent_path().string();
+    bool written = WriteText(stem + ".skel", skeletal::tools::WriteSkel(skeleton))
+        && WriteText(stem + ".atlas", skeletal::tools::WriteAtlas(skeleton.atlas));
+    if (_row.templateName == "pig")
+        written = WriteText(stem + ".pig.json", PigMetadata(_row.id, skeleton, _row.layers)) && written;
+    const skeletal::tools::PageSource& page = skeleton.atlas.pages.front();
+    for (uint32_t scale : kScales) {
+        const uint32_t factor = scale / 2;
+        Image picture(uint32_t(page.width) * factor, uint32_t(page.height) * factor, 4);
+        for (const skeletal::tools::RegionSource& region : page.regions) {
+            const bool first = &region == &page.regions.front();
+            const Image part = m_painter.Paint("disc", uint32_t(region.width), uint32_t(region.height), scale,
+                                               first ? std::vector<std::string>{skeleton.name} : std::vector<std::string>{},
+                                               Fnv1a(_row.id + " " + region.name));
+            Blit(picture, part, uint32_t(region.x) * factor, uint32_t(region.y) * factor);
+        }
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const std::string path = folder + "/wp/x" + std::to_string(scale) + "/" + skeleton.name + ".webp";
+        if (!EncodeWebP(picture, bytes, error) || !WriteBytes(path, bytes)) {
+            Problem(path, error.empty() ? "cannot be written" : error);
+            written = false;
+        }
+    }
+    if (!written)
+        Problem(_row.where, "skeleton " + _row.id + " cannot be written under " + folder);
+    return written;
+}
+
+} // namespace Kelvane::Tools

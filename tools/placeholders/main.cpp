@@ -1,0 +1,48 @@
+// placeholders: draws the stand-in content of the asset-id registry into the bundle:
+// pictures and timelines into the resource packs, skeletons under spine_assets/.
+//   placeholders <assets folder> <bundle folder> <outline font> [<stamp file>]
+// Reads <assets>/ids.tsv, <assets>/packs.tsv and the templates of <assets>/templates/;
+// every problem is printed as "<file>:<line>: <problem>" and fails the run. The stamp
+// file is touched after a clean run, for the build's dependency tracking.
+#include "tools/placeholders/AssetRegistry.h"
+#include "tools/placeholders/PlaceholderBundle.h"
+#include "tools/placeholders/PlaceholderPainter.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace Kelvane::Tools;
+
+namespace {
+
+int Report(const std::vector<std::string>& _problems)
+{
+    for (const std::string& problem : _problems)
+        std::fprintf(stderr, "placeholders: %s\n", problem.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: placeholders <assets folder> <bundle folder> <outline font> [<stamp file>]\n");
+        return 2;
+    }
+    const std::string assets = argv[1];
+    AssetRegistry registry;
+    if (!registry.Read(assets))
+        return Report(registry.GetProblems());
+    PlaceholderPainter painter;
+    std::string error;
+    if (!painter.Open(argv[3], error))
+        return Report({std::string(argv[3]) + ": " + error});
+    PlaceholderBundle bundle(registry, painter);
+    if (!bundle.LoadTemplates(assets + "/templates") || !bundle.Write(argv[2]))
+        return Report(bundle.GetProblems());
+    if (argc == 5 && !std::ofstream(argv[4]))
+        return Report({std::string(argv[4]) + ": cannot be written"});
+    return 0;
+}

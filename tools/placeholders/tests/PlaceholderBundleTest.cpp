@@ -1,0 +1,101 @@
+#include "tools/placeholders/PlaceholderBundle.h"
+
+#include "tools/content/ContentIds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Kelvane::Tools;
+
+namespace {
+
+// A registry in a scratch folder, built with the game's templates and label font.
+class PlaceholderBundleFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_painter = new PlaceholderPainter();
+        std::string error;
+        ASSERT_TRUE(s_painter->Open(KELVANE_FONT_SOURCE, error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_painter;
+        s_painter = nullptr;
+    }
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("placeholder_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        std::ofstream(m_folder / "packs.tsv") << "15\tLevel\tevery level\n16\tEmpty\tnothing\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    // Reads the registry and writes the bundle; the problems of whichever step failed.
+    std::vector<std::string> Build(const std::string& _ids)
+    {
+        std::ofstream(m_folder / "ids.tsv") << _ids;
+        AssetRegistry registry;
+        if (!registry.Read(m_folder.string()))
+            return registry.GetProblems();
+        PlaceholderBundle bundle(registry, *s_painter);
+        if (bundle.LoadTemplates("assets/templates"))
+            bundle.Write((m_folder / "bundle").string());
+        return bundle.GetProblems();
+    }
+    bool Exists(const std::string& _path) const { return std::filesystem::exists(m_folder / "bundle" / _path); }
+
+    static PlaceholderPainter* s_painter;
+    std::filesystem::path m_folder;
+};
+
+PlaceholderPainter* PlaceholderBundleFiles::s_painter = nullptr;
+
+constexpr const char* kRows = "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tcolour\n"
+                              "0x0F323598\tregion\t15\t48x1040\tpanel\t-\ta tall frame with a texture of its own\n"
+                              "0x34886FC2\ttimeline\t15\t58x58\tonce\tbubblered,bubblered\tburst\n"
+                              "Pigs_Classic\tskeleton\t-\t58x58\tpig\tPig_Red,Pig_Green\tpig\n";
+
+} // namespace
+
+TEST_F(PlaceholderBundleFiles, WritesPacksSkeletonsAndPigMetadata)
+{
+    for (const std::string& problem : Build(std::string(kRows) + "0x11111111\tregion\t16\t8x8\tdisc\t-\tfiller\n")) {
+        ADD_FAILURE() << problem;
+    }
+    for (const char* file : {"locale/EN/Level_x2.pack", "locale/EN/Level_x4.pack", "locale/EN/Level_anims.pack",
+                             "locale/EN/Empty_x2.pack", "spine_assets/Pigs_Classic.skel", "spine_assets/Pigs_Classic.atlas",
+                             "spine_assets/wp/x2/Pigs_Classic.webp", "spine_assets/wp/x4/Pigs_Classic.webp"}) {
+        EXPECT_TRUE(Exists(file)) << file;
+    }
+    EXPECT_FALSE(Exists("locale/EN/Empty_anims.pack"));
+    std::ifstream metadata(m_folder / "bundle/spine_assets/Pigs_Classic.pig.json");
+    const std::string text((std::istreambuf_iterator<char>(metadata)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"skins\": [\"Pig_Red\", \"Pig_Green\"]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"animations\": [\"eAnimation_Idle\", "), std::string::npos) << text;
+}
+
+TEST_F(PlaceholderBundleFiles, BadContentFailsNamingTheRowOrPack)
+{
+    const struct {
+        std::string rows;
+        std::string problem;
+    } cases[] = {
+        // The pack listed in packs.tsv but given nothing.
+        {kRows, "pack 16 (Empty): holds no assets"},
+        {"0xAD77E6E5\ttimeline\t15\t58x58\tspinning\t-\tx\n0x11111111\tregion\t16\t8x8\tdisc\t-\tf\n",
+         "ids.tsv:1: template assets/templates/timeline_spinning.json of 0xAD77E6E5 cannot be read"},
+        // A row that takes the id a timeline's picture is derived as.
+        {"0x34886FC2\ttimeline\t15\t58x58\tonce\t-\tburst\n0x" + HexId(PlaceholderBundle::PictureIdOf(0x34886FC2))
+             + "\tregion\t16\t8x8\tdisc\t-\tclash\n",
+         "the picture of timeline 0x34886FC2: its derived id 0x" + HexId(PlaceholderBundle::PictureIdOf(0x34886FC2))
+             + " is taken by "},
+    };
+    for (const auto& bad : cases) {
+        const std::vector<std::string> problems = Build(bad.rows);
+        ASSERT_EQ(problems.size(), 1u) << bad.problem;
+        EXPECT_NE(problems[0].find(bad.problem), std::string::npos) << problems[0];
+    }
+}
