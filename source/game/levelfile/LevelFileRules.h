@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Json {
+class Value;
+}
+
+namespace Kelvane::Fizzgrove {
+
+// The rules of the level file format (".itx", one JSON object), shared by the build's
+// level check and the game's level reader so both read a file the same way:
+//
+//   {"version": 1, "numShots": 30, "bronzeScore": 1000, "silverScore": 2000,
+//    "goldScore": 3000, "gameObjective": 0, "packColours": ["blue", "dud"],
+//    "packColourPool": ["blue", "dud", "green"],
+//    "bubbles": ["1,1,2,2,0,0,7,7,1,1,2", ...]}
+//
+// A row of "bubbles" is comma-separated cell codes, exactly 11 of them: the reader packs
+// rows without a stride, so a longer or shorter row shifts every row after it. Values
+// the reader takes as integers must be stored as integers (3.0 reads as the default),
+// codes must name a bubble, the colour pool must hold a colour for every layout colour,
+// and the objective must make sense with the level's other keys.
+
+// A cell row holds exactly this many codes.
+constexpr int kLevelRowCodes = 11;
+// The largest code without flag bits; larger codes carry a base code in the low byte.
+constexpr int64_t kLargestPlainCode = 51;
+
+// An integer in the reader's sense: stored as one, in the signed 32-bit range.
+bool IsLevelInteger(const Json::Value& _value);
+// The pieces of a row between commas, empty pieces skipped, as the reader splits it.
+std::vector<std::string> SplitLevelRow(const std::string& _row);
+// Whether a cell code decodes to a bubble (or to an empty cell, for 0).
+bool IsValidCellCode(int64_t _code);
+// 1 aqua, 2 blue, 3 green, 4 orange, 5 pink, 6 purple, 7 dud, 8 yellow; 0 for any other text.
+int32_t LevelColourFromName(const std::string& _name);
+
+// Findings of one parsed level document, each "<where>: <problem>" with where a key
+// ("\"numShots\"") or a row ("row 3", counted from 1); empty when the level passes.
+std::vector<std::string> CheckLevel(const Json::Value& _root);
+// The file read and checked; every finding is prefixed with "<path>: ".
+std::vector<std::string> CheckLevelFile(const std::string& _path);
+
+} // namespace Kelvane::Fizzgrove
