@@ -1,0 +1,179 @@
+#include "assets/tests/BundleTesting.h"
+
+#include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureAssets.h"
+#include "engine/Graphics/TextureRegion.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/File.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "engine/Serialisation/Packfile.h"
+#include "engine/Timeline/FlashAnimationData.h"
+#include "tools/content/ContentIds.h"
+#include "tools/fonts/FontBaker.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace Kelvane::Content::Testing {
+
+namespace {
+
+using Tools::AssetRegistry;
+using namespace Engine;
+
+struct LoadedAsset {
+    Object* object;
+    std::string file;
+};
+
+// Every asset of one scale's packs by id, with the packs that hold them.
+class ScaleAssets {
+public:
+    explicit ScaleAssets(uint8_t _scale) : m_scale(_scale)
+    {
+        RegisterTextureAssets(m_manager);
+        RegisterTimelineAssets(m_manager);
+    }
+    ~ScaleAssets()
+    {
+        for (Packfile* pack : m_packs)
+            delete pack;
+    }
+
+    // The file is a bundle path; a missing one is a finding only when _required.
+    void Load(const std::string& _file, bool _required, std::vector<std::string>& _findings)
+    {
+        FileStream* stream = File(String(_file.c_str())).OpenStream();
+        if (stream == nullptr) {
+            if (_required)
+                _findings.push_back(_file + " is missing");
+            return;
+        }
+        Packfile* pack = m_manager.CreatePackfile(stream, m_scale, String(_file.c_str()));
+        if (pack == nullptr) {
+            _findings.push_back(_file + " does not load");
+            return;
+        }
+        m_packs.push_back(pack);
+        for (const Packfile::Asset& asset : pack->GetAssets()) {
+            const auto [found, added] = m_assets.emplace(asset.m_Id, LoadedAsset{asset.m_pObject, _file});
+            if (!added)
+                _findings.push_back("0x" + Tools::HexId(asset.m_Id) + " is in both " + found->second.file + " and " + _file);
+        }
+    }
+
+    const LoadedAsset* Find(uint32_t _id) const
+    {
+        const auto found = m_assets.find(_id);
+        return found == m_assets.end() ? nullptr : &found->second;
+    }
+
+private:
+    uint8_t m_scale;
+    AssetManager m_manager;
+    std::vector<Packfile*> m_packs;
+    std::map<uint32_t, LoadedAsset> m_assets;
+};
+
+// Why a region row does not resolve, or empty.
+std::string CheckRegion(const ScaleAssets& _assets, const LoadedAsset& _asset)
+{
+    if (!IsInstanceOf<TextureRegion>(_asset.object))
+        return "is not a texture region";
+    const auto* region = static_cast<const TextureRegion*>(_asset.object);
+    const LoadedAsset* atlas = _assets.Find(region->m_textureId);
+    if (atlas == nullptr || !IsInstanceOf<Texture>(atlas->object))
+        return "names texture 0x" + Tools::HexId(region->m_textureId) + ", which is not loaded";
+    const TextureInfo& info = static_cast<const Texture*>(atlas->object)->GetInfo();
+    if (region->GetTexelRight() > info.GetWidth() || region->GetTexelBottom() > info.GetHeight())
+        return "lies outside its texture";
+    return {};
+}
+
+void CheckFonts(const AssetRegistry& _registry, const ScaleAssets& _assets, std::vector<std::string>& _findings)
+{
+    std::set<std::string> loaded;
+    for (const AssetRegistry::Row& row : _registry.GetRows()) {
+        if (row.kind != AssetRegistry::Kind::Font)
+            continue;
+        if (loaded.insert(row.pack).second && !LoadFonts(GetFontMap(), String((row.pack + ".json").c_str())))
+            _findings.push_back(row.Describe() + ": " + row.pack + ".json does not load");
+        if (FindFont(row.numericId) == nullptr)
+            _findings.push_back(row.Describe() + ": not in " + row.pack + ".json");
+        else if (_assets.Find(Tools::FontBaker::PageRegionId(row.numericId)) == nullptr)
+            _findings.push_back(row.Describe() + ": its page is not in locale/EN/" + row.pack + "_x2.pack");
+    }
+}
+
+} // namespace
+
+bool UseBuiltBundle()
+{
+    // The view's first creation points the folders at the source tree: it goes first.
+    const bool view = Engine::Testing::GetHeadlessView() != nullptr;
+    static Engine::Testing::TempFolders s_folders;
+    Platform::File::SetFolders(String((s_folders.Documents().string() + "/").c_str()),
+                               String((s_folders.Caches().string() + "/").c_str()), String(KELVANE_BUNDLE));
+    AssetManager::ChooseAssetScale(640);
+    return view;
+}
+
+std::string BundlePath(const std::string& _relative)
+{
+    return std::string(KELVANE_BUNDLE) + _relative;
+}
+
+const AssetRegistry& GameRegistry()
+{
+    static const AssetRegistry s_registry = [] {
+        AssetRegistry registry;
+        registry.Read("assets");
+        return registry;
+    }();
+    return s_registry;
+}
+
+std::vector<std::string> ResolveRegistry(const AssetRegistry& _registry, uint8_t _scale)
+{
+    std::vector<std::string> findings;
+    ScaleAssets assets(_scale);
+    std::set<const AssetRegistry::Pack*> packs;
+    for (const AssetRegistry::Row& row : _registry.GetRows()) {
+        if (const AssetRegistry::Pack* pack = _registry.FindPack(row))
+            packs.insert(pack);
+    }
+    const std::string scaled = "_x" + std::to_string(_scale) + ".pack";
+    for (const AssetRegistry::Pack* pack : packs) {
+        assets.Load("locale/EN/" + pack->name + scaled, true, findings);
+        assets.Load("locale/EN/" + pack->name + "_anims.pack", false, findings);
+    }
+    assets.Load("locale/EN/fonts_EN_x2.pack", true, findings);
+    for (const AssetRegistry::Row& row : _registry.GetRows()) {
+        const AssetRegistry::Pack* pack = _registry.FindPack(row);
+        if (pack == nullptr)
+            continue;
+        const LoadedAsset* asset = assets.Find(row.numericId);
+        const bool timeline = row.kind == AssetRegistry::Kind::Timeline;
+        const std::string file = "locale/EN/" + pack->name + (timeline ? "_anims.pack" : scaled);
+        std::string problem;
+        if (asset == nullptr)
+            problem = "is in no pack";
+        else if (asset->file != file)
+            problem = "is in " + asset->file;
+        else if (timeline && !IsInstanceOf<FlashAnimationData>(asset->object))
+            problem = "is not a timeline";
+        else if (!timeline)
+            problem = CheckRegion(assets, *asset);
+        if (!problem.empty())
+            findings.push_back(row.Describe() + ": a " + AssetRegistry::KindName(row.kind) + " of " + file + " at scale "
+                               + std::to_string(_scale) + " expected; it " + problem);
+    }
+    CheckFonts(_registry, assets, findings);
+    return findings;
+}
+
+} // namespace Kelvane::Content::Testing

@@ -1,0 +1,25 @@
+#pragma once
+#include "tools/placeholders/AssetRegistry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Content::Testing {
+
+// The bundle the build wrote, as the engine's bundle folder (documents and caches in
+// a scratch folder), and the shared offscreen view; false when this machine has no
+// offscreen GL context (the folders are set all the same).
+bool UseBuiltBundle();
+// The bundle's files as the tests read them directly.
+std::string BundlePath(const std::string& _relative);
+// The registry of the source tree, read once.
+const Tools::AssetRegistry& GameRegistry();
+
+// Loads, through one asset manager with the texture and timeline factories, every pack
+// the rows name at the scale, and checks that each region, timeline and font row
+// resolves with its kind in its own pack and that no id is in two packs. One finding
+// per problem, naming the row by its id and user.
+std::vector<std::string> ResolveRegistry(const Tools::AssetRegistry& _registry, uint8_t _scale);
+
+} // namespace Kelvane::Content::Testing

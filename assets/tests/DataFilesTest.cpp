@@ -1,0 +1,81 @@
+#include "assets/tests/BundleTesting.h"
+
+#include "engine/Particles/ParticleEffectDesc.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
+
+namespace Kelvane::Content::Testing {
+namespace {
+
+Json::Value ReadBundleJson(const std::string& _relative)
+{
+    std::ifstream in(BundlePath(_relative));
+    Json::Value root;
+    std::string errors;
+    EXPECT_TRUE(in && Json::parseFromStream(Json::CharReaderBuilder(), in, &root, &errors)) << _relative << " " << errors;
+    return root;
+}
+
+TEST(DataFiles, TheTwentyFourEffectsHaveVisibleParticles)
+{
+    const char* const effects[] = {"fairy", "packBurstTrail", "fairy_dust", "trail", "trailFireLarge", "trailFireSmall",
+                                   "bubble_pop", "shatter", "bucket", "bucket_smoke", "bucket_splash", "bucket_pollen",
+                                   "bucketFizz", "shower", "showerSecondary", "smoke", "cannonExplosion", "explosion",
+                                   "head_bonk", "whole_screen", "parrots_flap", "fw_trail", "fw_sprinkle", "flower"};
+    for (const char* name : effects) {
+        const std::string file = std::string("effects/fx_") + name + ".itx";
+        const Json::Value root = ReadBundleJson(file);
+        ASSERT_TRUE(root.isObject()) << file;
+        Engine::ParticleEffectDesc desc;
+        desc.Read(root);
+        EXPECT_GT(desc.maxNumParticles, 0) << file;
+        EXPECT_GT(desc.lifetime, 0.0f) << file;
+        EXPECT_GT(desc.lifetimeConsumptionRate, 0.0f) << file << ": particles would never age";
+        EXPECT_GT(desc.spawnSizeMax, 0.0f) << file;
+        EXPECT_GT(desc.alphaMax, desc.alphaMin) << file;
+        EXPECT_TRUE(desc.spawnRate > 0.0f || desc.spawnPerUnitDistance > 0.0f) << file << ": nothing is emitted";
+    }
+}
+
+TEST(DataFiles, SpawnLogicGivesEveryRuleOfBothFlowers)
+{
+    const Json::Value root = ReadBundleJson("shot_counter_bubble_logic.itx");
+    for (const char* section : {"flower_logic", "splash_flower_logic"}) {
+        for (const char* key : {"number_of_player_shots", "number_of_bubbles_to_spawn", "spawn_in_bottom_x_rows",
+                                "fruit_bomb", "fruit_splash", "fruit_plus", "fruit_minus", "fruit_blitz", "fruit_spike",
+                                "mushroom"}) {
+            const Json::Value& value = root[section][key];
+            EXPECT_EQ(value.type(), Json::intValue) << section << "." << key;
+            EXPECT_GT(value.asInt(), 0) << section << "." << key;
+        }
+        // At most 75 shots, or the flowers keep the layout's counter.
+        EXPECT_LE(root[section]["number_of_player_shots"].asInt(), 75);
+    }
+}
+
+TEST(DataFiles, DefaultBossBehaviourReadsWithoutFallbacks)
+{
+    const Json::Value root = ReadBundleJson("boss_behaviours/default.itx");
+    for (const char* list : {"player_shots_before_turn", "number_shots_fired"}) {
+        ASSERT_TRUE(root[list].isArray() && !root[list].empty()) << list;
+        for (const Json::Value& value : root[list])
+            EXPECT_TRUE(value.type() == Json::intValue && value.asInt() > 0) << list;
+    }
+    for (const char* flag : {"randomise_player_shots", "randomise_shots_fired", "randomise_bubble_types"})
+        EXPECT_TRUE(root[flag].isBool()) << flag;
+    // Names the boss reads by name; anything else would fall back to the default bubble.
+    const std::vector<std::string> names = {"aqua", "blue", "green", "orange", "pink", "purple", "dud", "yellow", "spike",
+                                            "cursed", "starfish", "honey", "honey_bomb", "bomb", "blitz", "fizz_fruit",
+                                            "spin_fruit", "mushroom", "sandstorm", "plus", "minus", "ash", "splash",
+                                            "cloudy", "cloudy_bomb", "glass", "wood", "stone", "lava00", "lava01",
+                                            "lava02", "lava03", "lava04", "lava05"};
+    ASSERT_FALSE(root["possible_bubble_types"].empty());
+    for (const Json::Value& type : root["possible_bubble_types"])
+        EXPECT_NE(std::find(names.begin(), names.end(), type.asString()), names.end()) << type.asString();
+}
+
+} // namespace
+} // namespace Kelvane::Content::Testing

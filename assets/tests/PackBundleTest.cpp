@@ -1,0 +1,164 @@
+#include "assets/tests/BundleTesting.h"
+
+#include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/TextureAssets.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "engine/Timeline/FlashAnimationData.h"
+#include "engine/Timeline/FlashPlayer.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "tools/content/ContentIds.h"
+#include "tools/placeholders/PlaceholderBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace Kelvane::Content::Testing {
+namespace {
+
+using Tools::AssetRegistry;
+using namespace Engine;
+
+uint64_t s_clockMs = 0;
+
+uint64_t TestClock()
+{
+    return s_clockMs;
+}
+
+struct FinishCounter : FlashPlayerNode::IAnimationListener {
+    void OnAnimationFinished(FlashPlayerNode*) override { ++count; }
+    int count = 0;
+};
+
+// Every pack of the registry loaded at scale 2 into the manager the drawers use.
+class PackBundle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!UseBuiltBundle())
+            return;
+        s_manager = new AssetManager();
+        RegisterTextureAssets(*s_manager);
+        RegisterTimelineAssets(*s_manager);
+        for (const auto& [number, pack] : GameRegistry().GetPacks())
+            s_manager->LoadPackfile(String(("locale/EN/" + pack.name).c_str()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_manager;
+        s_manager = nullptr;
+    }
+    void SetUp() override
+    {
+        if (s_manager == nullptr)
+            GTEST_SKIP() << "no offscreen GL context on this machine";
+        TextureDrawer::SetAssetManager(s_manager);
+    }
+    void TearDown() override { TextureDrawer::SetAssetManager(nullptr); }
+
+    static AssetManager* s_manager;
+};
+
+AssetManager* PackBundle::s_manager = nullptr;
+
+TEST_F(PackBundle, EveryRowResolvesWithItsKindAtBothScales)
+{
+    for (uint8_t scale : {uint8_t(2), uint8_t(4)}) {
+        for (const std::string& finding : ResolveRegistry(GameRegistry(), scale)) {
+            ADD_FAILURE() << finding;
+        }
+    }
+}
+
+TEST_F(PackBundle, AMissingPictureFailsNamingItsIdAndUser)
+{
+    // The aqua bubble's row under an id no pack holds, as if its picture were gone.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "missing_picture_registry";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file("assets/packs.tsv", folder / "packs.tsv", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder / "ids.tsv") << "0xD9886A23\tregion\t15\t58x58\tblue\t-\tBubbleArt colour texture blue\n"
+                                      << "0x0BADF00D\tregion\t15\t58x58\taqua\t-\tBubbleArt colour texture aqua\n";
+    AssetRegistry registry;
+    ASSERT_TRUE(registry.Read(folder.string()));
+    const std::vector<std::string> findings = ResolveRegistry(registry, 2);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].rfind("0x0BADF00D (BubbleArt colour texture aqua): a region of locale/EN/Level_x2.pack", 0), 0u)
+        << findings[0];
+    EXPECT_NE(findings[0].find("is in no pack"), std::string::npos) << findings[0];
+}
+
+TEST_F(PackBundle, OnceTimelinesReportTheirEndWithinTheirLength)
+{
+    constexpr uint64_t kFrameMs = 16;
+    SetTickSource(&TestClock);
+    SetMaxFrameDelta(100);
+    s_clockMs = 1000;
+    Tick();
+    int checked = 0;
+    for (const AssetRegistry::Row& row : GameRegistry().GetRows()) {
+        if (row.kind != AssetRegistry::Kind::Timeline || row.templateName != "once")
+            continue;
+        auto* data = static_cast<FlashAnimationData*>(s_manager->GetAsset(row.numericId));
+        ASSERT_NE(data, nullptr) << row.Describe();
+        FinishCounter finished;
+        SharedPtr<FlashPlayerNode> node(new FlashPlayerNode(kFlashOnce, &finished));
+        node->Play(data);
+        EXPECT_EQ(finished.count, 0) << row.Describe() << " ended inside its first play, before anyone listened";
+        const float length = node->GetPlayer()->GetDuration();
+        EXPECT_GT(length, 0.0f) << row.Describe();
+        float elapsed = 0.0f;
+        while (finished.count == 0 && elapsed <= length + 0.1f) {
+            s_clockMs += kFrameMs;
+            Tick();
+            node->UpdateTree();
+            elapsed += kFrameMs / 1000.0f;
+        }
+        EXPECT_EQ(finished.count, 1) << row.Describe();
+        EXPECT_LE(elapsed, length + kFrameMs / 1000.0f) << row.Describe();
+        ++checked;
+    }
+    SetTickSource(nullptr);
+    ResetFrameClock();
+    EXPECT_GT(checked, 50);
+}
+
+TEST_F(PackBundle, BubbleColourTexturesShowTheirColourAtTheCentre)
+{
+    const uint32_t colourTextures[] = {0xAD77E6E5, 0xD9886A23, 0x559AE67A, 0xF3480937,
+                                       0x6366A45F, 0xED2E8465, 0x77E53D08, 0x5CD9DDDD};
+    DrawCallQueue queue;
+    DrawCallQueue::SetCurrent(&queue);
+    Platform::InitialiseGraphics();
+    for (uint32_t id : colourTextures) {
+        const auto row = std::find_if(GameRegistry().GetRows().begin(), GameRegistry().GetRows().end(),
+                                      [id](const AssetRegistry::Row& _row) { return _row.numericId == id; });
+        ASSERT_NE(row, GameRegistry().GetRows().end());
+        uint8_t rgb[3];
+        ASSERT_TRUE(AssetRegistry::GetTemplateColour(row->templateName, rgb)) << row->Describe();
+        SharedPtr<TextureDrawer> drawer(TextureDrawer::Create(id, 2.0f, 0, 0, false));
+        drawer->SetPosition(Vec2(Engine::Testing::kViewWidth / 2.0f, Engine::Testing::kViewHeight / 2.0f));
+        Platform::SetClearColour(Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        drawer->Render();
+        queue.Flush();
+        DrawCall::ResetScratch();
+        const Colour centre = Engine::Testing::ReadPixel(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2);
+        EXPECT_NEAR(centre.r, rgb[0], 3) << row->Describe();
+        EXPECT_NEAR(centre.g, rgb[1], 3) << row->Describe();
+        EXPECT_NEAR(centre.b, rgb[2], 3) << row->Describe();
+    }
+    DrawCallQueue::SetCurrent(nullptr);
+}
+
+} // namespace
+} // namespace Kelvane::Content::Testing
