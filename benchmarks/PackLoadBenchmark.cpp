@@ -3,17 +3,20 @@
 // packs may take 20 of its 50 ms. The reference reads the same files' bytes only.
 // The packs: the level pack 15, the objective pack of objective 0, the background
 // and a bird.
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/TextureAssets.h"
-#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Timeline/FlashAnimationData.h"
+#include "platform/host/GLView.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,20 +27,32 @@ constexpr double kBudgetMs = 20.0;
 const char* const kLevelPacks[] = {"locale/EN/Level", "locale/EN/Objective_ClearTop", "locale/EN/Background_Jungle",
                                    "locale/EN/Bird_Quilla"};
 
+// An offscreen view over the built bundle, whose shaders it loads.
 bool OpenBundle()
 {
-    if (Testing::GetHeadlessView() == nullptr)
-        return false;
-    Platform::File::SetFolders(String(), String(), String(KELVANE_BUNDLE));
-    AssetManager::ChooseAssetScale(640);
-    return true;
+    static std::unique_ptr<Kelvane::Host::GLView> s_view = [] {
+        Kelvane::Host::ViewConfig config;
+        config.headless = true;
+        config.width = 64;
+        config.height = 64;
+        std::string error;
+        auto view = Kelvane::Host::GLView::Create(config, error);
+        if (view != nullptr) {
+            Platform::File::SetFolders(String(), String(), String(KELVANE_BUNDLE));
+            Platform::SetGLView(view.get());
+            Platform::InitialiseGraphics();
+            AssetManager::ChooseAssetScale(640);
+        }
+        return view;
+    }();
+    return s_view != nullptr;
 }
 
-void ReportBudget(benchmark::State& _state)
+// The share of the budget one level's packs take: 1 is all of it.
+void ReportBudget(benchmark::State& _state, std::chrono::steady_clock::duration _total)
 {
-    _state.counters["ms_per_level"] =
-        benchmark::Counter(double(_state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    _state.counters["budget_ms"] = kBudgetMs;
+    const double milliseconds = std::chrono::duration<double, std::milli>(_total).count();
+    _state.counters["budget_share"] = _state.iterations() == 0 ? 0.0 : milliseconds / double(_state.iterations()) / kBudgetMs;
 }
 
 void BM_LoadAndUnloadLevelPacks(benchmark::State& _state)
@@ -49,20 +64,25 @@ void BM_LoadAndUnloadLevelPacks(benchmark::State& _state)
     AssetManager manager;
     RegisterTextureAssets(manager);
     RegisterTimelineAssets(manager);
+    std::chrono::steady_clock::duration total{};
     for (auto _ : _state) {
+        const auto start = std::chrono::steady_clock::now();
         for (const char* pack : kLevelPacks)
             manager.LoadPackfile(pack);
         glFinish();
         for (const char* pack : kLevelPacks)
             manager.UnloadAll(pack);
+        total += std::chrono::steady_clock::now() - start;
     }
-    ReportBudget(_state);
+    ReportBudget(_state, total);
 }
 BENCHMARK(BM_LoadAndUnloadLevelPacks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReadLevelPackBytes(benchmark::State& _state)
 {
+    std::chrono::steady_clock::duration time{};
     for (auto _ : _state) {
+        const auto start = std::chrono::steady_clock::now();
         size_t total = 0;
         for (const char* pack : kLevelPacks) {
             for (const char* suffix : {"_x2.pack", "_anims.pack"}) {
@@ -72,8 +92,9 @@ void BM_ReadLevelPackBytes(benchmark::State& _state)
             }
         }
         benchmark::DoNotOptimize(total);
+        time += std::chrono::steady_clock::now() - start;
     }
-    ReportBudget(_state);
+    ReportBudget(_state, time);
 }
 BENCHMARK(BM_ReadLevelPackBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
