@@ -96,7 +96,8 @@ TEST_F(PackBundle, AMissingPictureFailsNamingItsIdAndUser)
     EXPECT_NE(findings[0].find("is in no pack"), std::string::npos) << findings[0];
 }
 
-TEST_F(PackBundle, OnceTimelinesReportTheirEndWithinTheirLength)
+// Everything the code waits on: the "once" timelines and the birds' animations.
+TEST_F(PackBundle, AwaitedTimelinesReportTheirEndWithinTheirLength)
 {
     constexpr uint64_t kFrameMs = 16;
     SetTickSource(&TestClock);
@@ -105,7 +106,7 @@ TEST_F(PackBundle, OnceTimelinesReportTheirEndWithinTheirLength)
     Tick();
     int checked = 0;
     for (const AssetRegistry::Row& row : GameRegistry().GetRows()) {
-        if (row.kind != AssetRegistry::Kind::Timeline || row.templateName != "once")
+        if (row.kind != AssetRegistry::Kind::Timeline || (row.templateName != "once" && row.templateName != "bird"))
             continue;
         auto* data = static_cast<FlashAnimationData*>(s_manager->GetAsset(row.numericId));
         ASSERT_NE(data, nullptr) << row.Describe();
@@ -128,7 +129,7 @@ TEST_F(PackBundle, OnceTimelinesReportTheirEndWithinTheirLength)
     }
     SetTickSource(nullptr);
     ResetFrameClock();
-    EXPECT_GT(checked, 50);
+    EXPECT_GT(checked, 300);
 }
 
 TEST_F(PackBundle, BubbleColourTexturesShowTheirColourAtTheCentre)
