@@ -38,31 +38,34 @@ struct FinishCounter : FlashPlayerNode::IAnimationListener {
     int count = 0;
 };
 
-// Every pack of the registry loaded at scale 2 into the manager the drawers use.
+// The bundle over the offscreen view; the tests that draw or play load every pack of
+// the registry at scale 2, once, into the manager the drawers use.
 class PackBundle : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!UseBuiltBundle())
-            return;
-        s_manager = new AssetManager();
-        RegisterTextureAssets(*s_manager);
-        RegisterTimelineAssets(*s_manager);
-        for (const auto& [number, pack] : GameRegistry().GetPacks())
-            s_manager->LoadPackfile(String(("locale/EN/" + pack.name).c_str()));
-    }
     static void TearDownTestSuite()
     {
+        TextureDrawer::SetAssetManager(nullptr);
         delete s_manager;
         s_manager = nullptr;
     }
     void SetUp() override
     {
-        if (s_manager == nullptr)
+        if (!UseBuiltBundle())
             GTEST_SKIP() << "no offscreen GL context on this machine";
-        TextureDrawer::SetAssetManager(s_manager);
     }
-    void TearDown() override { TextureDrawer::SetAssetManager(nullptr); }
+
+    static AssetManager& LoadedPacks()
+    {
+        if (s_manager == nullptr) {
+            s_manager = new AssetManager();
+            RegisterTextureAssets(*s_manager);
+            RegisterTimelineAssets(*s_manager);
+            for (const auto& [number, pack] : GameRegistry().GetPacks())
+                s_manager->LoadPackfile(String(("locale/EN/" + pack.name).c_str()));
+            TextureDrawer::SetAssetManager(s_manager);
+        }
+        return *s_manager;
+    }
 
     static AssetManager* s_manager;
 };
@@ -108,7 +111,7 @@ TEST_F(PackBundle, AwaitedTimelinesReportTheirEndWithinTheirLength)
     for (const AssetRegistry::Row& row : GameRegistry().GetRows()) {
         if (row.kind != AssetRegistry::Kind::Timeline || (row.templateName != "once" && row.templateName != "bird"))
             continue;
-        auto* data = static_cast<FlashAnimationData*>(s_manager->GetAsset(row.numericId));
+        auto* data = static_cast<FlashAnimationData*>(LoadedPacks().GetAsset(row.numericId));
         ASSERT_NE(data, nullptr) << row.Describe();
         FinishCounter finished;
         SharedPtr<FlashPlayerNode> node(new FlashPlayerNode(kFlashOnce, &finished));
@@ -136,6 +139,7 @@ TEST_F(PackBundle, BubbleColourTexturesShowTheirColourAtTheCentre)
 {
     const uint32_t colourTextures[] = {0xAD77E6E5, 0xD9886A23, 0x559AE67A, 0xF3480937,
                                        0x6366A45F, 0xED2E8465, 0x77E53D08, 0x5CD9DDDD};
+    LoadedPacks();
     DrawCallQueue queue;
     DrawCallQueue::SetCurrent(&queue);
     Platform::InitialiseGraphics();
