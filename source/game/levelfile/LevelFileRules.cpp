@@ -1,5 +1,7 @@
 #include "source/game/levelfile/LevelFileRules.h"
 
+#include "source/game/actors/BubbleBase.h"
+
 #include <json/json.h>
 
 #include <climits>
@@ -42,13 +44,6 @@ constexpr int kLastBackground = 164;
 // The reader keeps the first 256 moving rocks and jellies.
 constexpr Json::ArrayIndex kMostPositions = 256;
 constexpr int kEmptyCode = 0;
-
-// Base codes that still name a bubble once flag bits are added (the others decode to none).
-bool IsFlaggableBase(int64_t _base)
-{
-    return (_base >= 1 && _base <= 12) || _base == 22 || _base == 26 || (_base >= 28 && _base <= 39) || _base == 41
-        || _base == 45 || (_base >= 49 && _base <= 51);
-}
 
 template <size_t N>
 bool IsOneOf(const std::string& _text, const char* const (&_names)[N])
@@ -336,11 +331,12 @@ std::vector<std::string> SplitLevelRow(const std::string& _row)
 
 bool IsValidCellCode(int64_t _code)
 {
-    if (_code >= 0 && _code <= kLargestPlainCode)
+    if (_code == kEmptyCode)
         return true;
-    if (_code < 0 || _code > int64_t(UINT32_MAX))
+    // Decoded as the board decodes it: a code that gives the empty descriptor names nothing.
+    if (_code < 0 || _code > INT32_MAX || !BubbleBase::IsValidLevelCode(int32_t(_code)))
         return false;
-    return IsFlaggableBase(_code & 0xFF);
+    return !(BubbleBase::FromLevelCode(int32_t(_code)) == BubbleBase::kEmptyType);
 }
 
 int32_t LevelColourFromName(const std::string& _name)

@@ -25,14 +25,13 @@ namespace Kelvane::Fizzgrove {
 
 // A cell row holds exactly this many codes.
 constexpr int kLevelRowCodes = 11;
-// The largest code without flag bits; larger codes carry a base code in the low byte.
-constexpr int64_t kLargestPlainCode = 51;
 
 // An integer in the reader's sense: stored as one, in the signed 32-bit range.
 bool IsLevelInteger(const Json::Value& _value);
 // The pieces of a row between commas, empty pieces skipped, as the reader splits it.
 std::vector<std::string> SplitLevelRow(const std::string& _row);
-// Whether a cell code decodes to a bubble (or to an empty cell, for 0).
+// Whether a cell code decodes to a bubble (or to an empty cell, for 0), by the
+// bubble descriptor's own decoding.
 bool IsValidCellCode(int64_t _code);
 // 1 aqua, 2 blue, 3 green, 4 orange, 5 pink, 6 purple, 7 dud, 8 yellow; 0 for any other text.
 int32_t LevelColourFromName(const std::string& _name);
