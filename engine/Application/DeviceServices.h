@@ -9,7 +9,7 @@ public:
     static void DisplayRateApp();
 };
 
-// Hands a web address to the system; only http and https addresses are opened.
+// Hands an address to the desktop's opener; only http, https and mailto addresses are opened.
 bool OpenURL(const String& _url);
 
 } // namespace Kelvane::Engine

@@ -2,6 +2,7 @@
 
 #include "platform/host/SdlEvents.h"
 #include "platform/services/NotificationScheduler.h"
+#include "platform/services/RunLoop.h"
 
 #include <string>
 
@@ -165,6 +166,8 @@ void HostApplication::FireFrame()
     m_touchScript.DeliverDue(m_frameNumber, elapsedMs, [this](const TouchScriptEvent& _event) {
         Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
     });
+    // Posted calls, timers and the web view's events run once a frame, before the app's frame.
+    Platform::RunLoop::Main().Drain();
     const bool lastFrame = m_frameLimit != 0 && m_frameNumber + 1 >= m_frameLimit;
     if (lastFrame && m_captureLastFrame)
         m_view->RequestCapture();

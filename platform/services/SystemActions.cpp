@@ -1,7 +1,13 @@
 #include "platform/services/SystemActions.h"
 
+#include "platform/services/ProcessLauncher.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 namespace Kelvane::Platform {
 
@@ -17,7 +23,7 @@ bool HasScheme(const std::string& _url, const char* _scheme)
     return _url.size() > i;
 }
 
-// Control characters would let a logged address forge further log lines.
+// Control characters would let an address forge log lines or confuse the opener.
 bool IsPrintable(const std::string& _text)
 {
     for (const char c : _text) {
@@ -27,6 +33,24 @@ bool IsPrintable(const std::string& _text)
     return true;
 }
 
+// Bytes other than unreserved ones and '/' are escaped, so the address holds the path exactly.
+std::string FileUrl(const std::string& _path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : _path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 15];
+        }
+    }
+    return url;
+}
+
 } // namespace
 
 void RequestStoreReview()
@@ -34,13 +58,41 @@ void RequestStoreReview()
     std::printf("store: the review request was shown!\n");
 }
 
-bool OpenUrl(const std::string& _url)
+std::string OpenerProgram()
 {
-    if (!IsPrintable(_url) || !(HasScheme(_url, "http://") || HasScheme(_url, "https://"))) {
-        std::fprintf(stderr, "ERROR: OpenUrl: only http and https addresses are opened\n");
+    const char* setting = std::getenv("KELVANE_OPENER");
+    return setting != nullptr && setting[0] != '\0' ? setting : "xdg-open";
+}
+
+bool OpenUrl(const std::string& _url, std::function<void(int)> _onExit)
+{
+    if (!IsPrintable(_url)
+        || !(HasScheme(_url, "http://") || HasScheme(_url, "https://") || HasScheme(_url, "mailto:"))) {
+        std::fprintf(stderr, "ERROR: OpenUrl: only http, https and mailto addresses are opened\n");
         return false;
     }
-    std::printf("open URL: %s\n", _url.c_str());
+    return StartProgram({OpenerProgram(), _url}, std::move(_onExit));
+}
+
+bool OpenFile(const std::string& _path, std::function<void(int)> _onExit)
+{
+    struct stat status;
+    if (_path.empty() || _path[0] != '/' || !IsPrintable(_path) || stat(_path.c_str(), &status) != 0
+        || !S_ISREG(status.st_mode)) {
+        std::fprintf(stderr, "ERROR: OpenFile: not a file\n");
+        return false;
+    }
+    return StartProgram({OpenerProgram(), FileUrl(_path)}, std::move(_onExit));
+}
+
+bool HasSchemeHandler(const std::string& _scheme)
+{
+    if (_scheme.empty() || !IsPrintable(_scheme))
+        return false;
+    GAppInfo* handler = g_app_info_get_default_for_uri_scheme(_scheme.c_str());
+    if (handler == nullptr)
+        return false;
+    g_object_unref(handler);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Kelvane::Platform {
@@ -7,8 +8,19 @@ namespace Kelvane::Platform {
 // Asks the store for a review of the app: logged here, as there is no store.
 void RequestStoreReview();
 
-// Hands a web address to the system: only http and https addresses are
-// accepted (logged as opened); anything else is refused with a log line.
-bool OpenUrl(const std::string& _url);
+// The desktop's opener: the setting KELVANE_OPENER, else "xdg-open".
+std::string OpenerProgram();
+
+// Hands an address to the desktop's opener. Only http, https and mailto addresses without control
+// characters are accepted; anything else is refused with a log line. The exit call hears the
+// opener's exit code on the main run loop. False when refused or the opener could not start.
+bool OpenUrl(const std::string& _url, std::function<void(int)> _onExit = {});
+
+// Hands an existing file, by its absolute path, to the opener as a file address; false when the
+// path names no file or the opener could not start.
+bool OpenFile(const std::string& _path, std::function<void(int)> _onExit = {});
+
+// Whether the desktop knows an application for addresses of the scheme.
+bool HasSchemeHandler(const std::string& _scheme);
 
 } // namespace Kelvane::Platform

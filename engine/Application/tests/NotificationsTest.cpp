@@ -105,6 +105,8 @@ TEST(NotificationsCreate, ThisPlatformGetsTheNativeComponent)
 
 TEST(DeviceServicesTest, OnlyWebAddressesOpen)
 {
+    // The desktop's opener is not started from tests.
+    ::setenv("KELVANE_OPENER", "true", 1);
     EXPECT_TRUE(OpenURL("https://example.org"));
     EXPECT_FALSE(OpenURL("file:///etc/passwd"));
 }

@@ -1,17 +1,85 @@
+#include "platform/services/ProcessLauncher.h"
 #include "platform/services/SystemActions.h"
+#include "platform/services/tests/OpenerRecord.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace Kelvane::Platform {
 namespace {
 
-TEST(OpenUrlTest, OnlyWebAddressesAreOpened)
+using Testing::OpenerRecord;
+
+TEST(OpenUrlTest, WebAndMailAddressesGoToTheOpenerAsOneArgument)
 {
-    EXPECT_TRUE(OpenUrl("https://example.org/help"));
+    OpenerRecord record;
+    EXPECT_TRUE(OpenUrl("https://example.org/help?a=1;b=$(x)"));
     EXPECT_TRUE(OpenUrl("HTTP://example.org"));
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "http://", "", "mailto:a@b.c",
-                                "https://example.org/\nopen URL: forged"})
+    EXPECT_TRUE(OpenUrl("mailto:a@b.c?subject=Hi%20there"));
+    EXPECT_EQ(record.Lines(3), (std::vector<std::string>{"https://example.org/help?a=1;b=$(x)",
+                                                         "HTTP://example.org", "mailto:a@b.c?subject=Hi%20there"}));
+}
+
+TEST(OpenUrlTest, OtherSchemesAndControlCharactersAreRefused)
+{
+    OpenerRecord record;
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "http://", "", "-https://x",
+                                "https://example.org/\nopen URL: forged", "mailto:a@b.c\r\nBcc: x"})
         EXPECT_FALSE(OpenUrl(refused)) << refused;
+    EXPECT_TRUE(OpenUrl("https://example.org/last"));
+    EXPECT_EQ(record.Lines(), (std::vector<std::string>{"https://example.org/last"}));
+}
+
+TEST(OpenUrlTest, TheOpenersExitCodeArrivesOnTheRunLoop)
+{
+    OpenerRecord record(3);
+    int code = -100;
+    ASSERT_TRUE(OpenUrl("https://example.org", [&](int _code) { code = _code; }));
+    EXPECT_TRUE(OpenerRecord::DrainUntil([&] { return code != -100; }));
+    EXPECT_EQ(code, 3);
+}
+
+TEST(StartProgramTest, AMissingProgramIsNotStarted)
+{
+    bool called = false;
+    EXPECT_FALSE(StartProgram({"/nonexistent/opener"}, [&](int) { called = true; }));
+    EXPECT_FALSE(StartProgram({}));
+    RunLoop::Main().Drain();
+    EXPECT_FALSE(called);
+}
+
+TEST(OpenFileTest, AnExistingFileIsOpenedAsAnEscapedFileAddress)
+{
+    OpenerRecord record;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "share me #1.txt";
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(OpenFile(file.string()));
+    EXPECT_FALSE(OpenFile("relative.txt"));
+    EXPECT_FALSE(OpenFile("/nonexistent/file.png"));
+    EXPECT_FALSE(OpenFile(std::filesystem::temp_directory_path().string()));
+    EXPECT_EQ(record.Lines(), (std::vector<std::string>{"file://" + std::filesystem::temp_directory_path().string()
+                                                        + "/share%20me%20%231.txt"}));
+    std::filesystem::remove(file);
+}
+
+TEST(SchemeHandlerTest, SchemesTheDesktopKnowsHaveAHandler)
+{
+    // Private desktop folders with one application, the default for "kelvanetest" addresses.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("xdg-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data / "applications");
+    std::ofstream(data / "applications" / "kelvanetest.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test\nExec=true %u\nMimeType=x-scheme-handler/kelvanetest;\n";
+    std::ofstream(data / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/kelvanetest=kelvanetest.desktop\n";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", data.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", data.c_str(), 1);
+    EXPECT_TRUE(HasSchemeHandler("kelvanetest"));
+    EXPECT_FALSE(HasSchemeHandler("kelvanemissing"));
+    EXPECT_FALSE(HasSchemeHandler(""));
+    std::filesystem::remove_all(data);
 }
 
 } // namespace
