@@ -3,6 +3,7 @@
 #include "platform/host/SdlEvents.h"
 #include "platform/services/NotificationScheduler.h"
 #include "platform/services/RunLoop.h"
+#include "platform/ui/TextField.h"
 
 #include <string>
 
@@ -94,6 +95,14 @@ void HostApplication::Dispatch(const HostEvent& _event)
     case HostEvent::Kind::OpenURL:
         if (m_delegate != nullptr)
             m_delegate->OpenURL(_event.text, std::string());
+        break;
+    case HostEvent::Kind::TextInput:
+        if (Platform::TextField* field = Platform::TextField::FirstResponder(); field != nullptr)
+            field->InsertText(_event.text);
+        break;
+    case HostEvent::Kind::DeleteBackward:
+        if (Platform::TextField* field = Platform::TextField::FirstResponder(); field != nullptr)
+            field->DeleteBackward();
         break;
     case HostEvent::Kind::NotificationSettings:
         if (m_delegate != nullptr)

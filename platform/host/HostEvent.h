@@ -20,6 +20,8 @@ struct HostEvent
         OpenURL,      // text: an address handed to the app (dropped on the window, or --url)
         NotificationSettings, // flag: the user's answer to the notification permission request
         RemoteToken,  // flag: registered (text: the token's description) or failed (text: why)
+        TextInput,    // text: typed into the focused text field (UTF-8)
+        DeleteBackward, // Backspace in the focused text field
     };
 
     Kind kind = Kind::None;

@@ -37,6 +37,12 @@ HostEvent TranslateSdlEvent(const SDL_Event& _event, const WindowMetrics& _metri
         if (_event.drop.file == nullptr)
             break;
         return HostEvent::Carrying(HostEvent::Kind::OpenURL, _event.drop.file);
+    case SDL_TEXTINPUT:
+        return HostEvent::Carrying(HostEvent::Kind::TextInput, _event.text.text);
+    case SDL_KEYDOWN:
+        if (_event.key.keysym.sym == SDLK_BACKSPACE)
+            return HostEvent::Of(HostEvent::Kind::DeleteBackward);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (_event.button.which == SDL_TOUCH_MOUSEID || _event.button.button != SDL_BUTTON_LEFT)

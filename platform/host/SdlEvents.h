@@ -23,7 +23,8 @@ struct WindowMetrics
 
 // One SDL event as a host event: the left mouse button and every finger become touches in
 // view pixels, focus changes become activation changes, closing becomes quit, a resize
-// becomes a layout pass, a text or file dropped on the window an address to open; everything
+// becomes a layout pass, a text or file dropped on the window an address to open, typed text
+// and Backspace edits of the focused text field; everything
 // else (and mouse events SDL makes up from touches) is Kind::None. The caller still frees a
 // drop's text.
 HostEvent TranslateSdlEvent(const SDL_Event& _event, const WindowMetrics& _metrics);

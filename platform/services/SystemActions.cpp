@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Kelvane::Platform {
 
@@ -33,25 +34,25 @@ bool IsPrintable(const std::string& _text)
     return true;
 }
 
-// Bytes other than unreserved ones and '/' are escaped, so the address holds the path exactly.
-std::string FileUrl(const std::string& _path)
+} // namespace
+
+std::string PercentEscape(const std::string& _text, const char* _alsoKept)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const char c : _path) {
+    std::string escaped;
+    for (const char c : _text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += c;
+        const bool kept = std::isalnum(byte) || (c != '\0' && (std::strchr("-._~", c) != nullptr || std::strchr(_alsoKept, c) != nullptr));
+        if (kept) {
+            escaped += c;
         } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 15];
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 15];
         }
     }
-    return url;
+    return escaped;
 }
-
-} // namespace
 
 void RequestStoreReview()
 {
@@ -82,7 +83,7 @@ bool OpenFile(const std::string& _path, std::function<void(int)> _onExit)
         std::fprintf(stderr, "ERROR: OpenFile: not a file\n");
         return false;
     }
-    return StartProgram({OpenerProgram(), FileUrl(_path)}, std::move(_onExit));
+    return StartProgram({OpenerProgram(), "file://" + PercentEscape(_path, "/")}, std::move(_onExit));
 }
 
 bool HasSchemeHandler(const std::string& _scheme)

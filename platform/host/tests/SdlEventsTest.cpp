@@ -1,6 +1,10 @@
+#include "platform/host/HostApplication.h"
 #include "platform/host/SdlEvents.h"
+#include "platform/ui/TextField.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace Kelvane::Host {
 namespace {
@@ -119,6 +123,30 @@ TEST(SdlEvents, DroppedTextIsAnAddressToOpen)
     EXPECT_EQ(event.text, "https://example.org/x");
     drop.drop.file = nullptr;
     EXPECT_EQ(TranslateSdlEvent(drop, kDoubled).kind, HostEvent::Kind::None);
+}
+
+TEST(SdlEvents, TypingAndBackspaceEditTheFocusedTextField)
+{
+    HostApplication host;
+    Platform::TextField field;
+    Platform::TextField other;
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "h\xC3\xA9\xF0\x9F\x98\x80");
+    SDL_Event backspace{};
+    backspace.type = SDL_KEYDOWN;
+    backspace.key.keysym.sym = SDLK_BACKSPACE;
+
+    host.Dispatch(TranslateSdlEvent(typed, kDoubled)); // no field has the focus
+    field.BecomeFirstResponder();
+    host.Dispatch(TranslateSdlEvent(typed, kDoubled));
+    EXPECT_EQ(field.GetText(), u"h\u00E9\U0001F600");
+    host.Dispatch(TranslateSdlEvent(backspace, kDoubled));
+    EXPECT_EQ(field.GetText(), u"h\u00E9"); // the pair of code units goes at once
+    other.BecomeFirstResponder();
+    host.Dispatch(TranslateSdlEvent(backspace, kDoubled));
+    EXPECT_EQ(field.GetText(), u"h\u00E9");
+    EXPECT_TRUE(other.GetText().empty());
 }
 
 } // namespace

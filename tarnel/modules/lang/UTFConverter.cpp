@@ -247,4 +247,28 @@ std::u16string utf8ToUtf16(std::string_view _text)
     return units;
 }
 
+std::string utf16ToUtf8(std::u16string_view _units)
+{
+    const UTFConverter decoder(UTFConverter::Utf16);
+    const UTFConverter encoder(UTFConverter::Utf8);
+    std::string text;
+    text.reserve(_units.size());
+    const char* at = reinterpret_cast<const char*>(_units.data());
+    const char* end = at + _units.size() * sizeof(char16_t);
+    while (at < end) {
+        std::size_t consumed = 0;
+        char32_t codePoint = 0;
+        if (!decoder.decode(at, end, consumed, codePoint)) {
+            at += sizeof(char16_t);
+            continue;
+        }
+        char encoded[4];
+        std::size_t written = 0;
+        if (encoder.encode(encoded, encoded + sizeof encoded, written, codePoint))
+            text.append(encoded, written);
+        at += consumed;
+    }
+    return text;
+}
+
 } // namespace lang

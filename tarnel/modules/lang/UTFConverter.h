@@ -53,5 +53,7 @@ private:
 // UTF-16 code units in the platform's byte order; invalid input bytes are dropped
 // one at a time.
 std::u16string utf8ToUtf16(std::string_view _text);
+// UTF-8 of UTF-16 code units; unpaired surrogates are dropped.
+std::string utf16ToUtf8(std::u16string_view _units);
 
 } // namespace lang

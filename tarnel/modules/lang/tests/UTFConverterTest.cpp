@@ -142,3 +142,11 @@ TEST(LangUTFConverter, Utf8ToUtf16DropsInvalidBytesOneAtATime)
     for (const Case& c : cases)
         EXPECT_EQ(lang::utf8ToUtf16(c.utf8), c.units) << c.name;
 }
+
+TEST(Utf16ToUtf8, PairsJoinAndLoneSurrogatesDrop)
+{
+    EXPECT_EQ(lang::utf16ToUtf8(u"Hi \u00E9\u20AC"), "Hi \xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(lang::utf16ToUtf8(std::u16string{0xD83D, 0xDE00}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(lang::utf16ToUtf8(std::u16string{u'a', 0xD83D, u'b', 0xDE00}), "ab");
+    EXPECT_EQ(lang::utf16ToUtf8(u""), "");
+}
