@@ -138,14 +138,28 @@ void Service::ResetAchievements(Completion _completion)
     Post(std::move(report));
 }
 
-bool Service::PresentView(ViewState _state, std::function<void()> _onFinish)
+bool Service::PresentView(ViewState _state, std::function<void()> _onFinish, Selection _selection)
 {
     std::lock_guard guard(m_lock);
     if (m_view.has_value())
         return false;
     m_view = _state;
+    m_selection = std::move(_selection);
     m_onViewFinish = std::move(_onFinish);
     return true;
+}
+
+void Service::SelectLeaderboard(Selection _selection)
+{
+    std::lock_guard guard(m_lock);
+    if (m_view.has_value())
+        m_selection = std::move(_selection);
+}
+
+Service::Selection Service::GetSelection() const
+{
+    std::lock_guard guard(m_lock);
+    return m_selection;
 }
 
 std::optional<Service::ViewState> Service::GetPresentedView() const

@@ -32,6 +32,11 @@ public:
     using AuthenticateHandler = std::function<void(const std::string* _error)>;
 
     enum class ViewState { Achievements, Leaderboards };
+    // The leaderboard a view shows and its time scope (0 today, 1 this week, 2 all time).
+    struct Selection {
+        std::string leaderboard;
+        int64_t timeScope = 2;
+    };
 
     explicit Service(Settings _settings);
     // Finishes the reports already asked for.
@@ -59,8 +64,16 @@ public:
     void ResetAchievements(Completion _completion);
 
     // False when one of the service's screens is already shown.
-    bool PresentView(ViewState _state, std::function<void()> _onFinish);
+    bool PresentView(ViewState _state, std::function<void()> _onFinish, Selection _selection);
+    bool PresentView(ViewState _state, std::function<void()> _onFinish)
+    {
+        return PresentView(_state, std::move(_onFinish), Selection());
+    }
     std::optional<ViewState> GetPresentedView() const;
+    // The player picks another leaderboard or time scope on the shown screen; ignored when none is.
+    void SelectLeaderboard(Selection _selection);
+    // What the shown screen shows, or what the last one showed when it closed.
+    Selection GetSelection() const;
     // The player closes the screen: it goes and its finish handler runs.
     void FinishView();
 
@@ -89,6 +102,7 @@ private:
     std::map<int, std::function<void()>> m_observers;
     int m_nextObserverId = 1;
     std::optional<ViewState> m_view;
+    Selection m_selection;
     std::function<void()> m_onViewFinish;
 
     std::deque<Report> m_reports;
