@@ -36,24 +36,6 @@ bool IsPrintable(const std::string& _text)
 
 } // namespace
 
-std::string PercentEscape(const std::string& _text, const char* _alsoKept)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (const char c : _text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = std::isalnum(byte) || (c != '\0' && (std::strchr("-._~", c) != nullptr || std::strchr(_alsoKept, c) != nullptr));
-        if (kept) {
-            escaped += c;
-        } else {
-            escaped += '%';
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 15];
-        }
-    }
-    return escaped;
-}
-
 void RequestStoreReview()
 {
     std::printf("store: the review request was shown!\n");

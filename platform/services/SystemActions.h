@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/services/PercentEncoding.h"
+
 #include <functional>
 #include <string>
 
@@ -19,9 +21,6 @@ bool OpenUrl(const std::string& _url, std::function<void(int)> _onExit = {});
 // Hands an existing file, by its absolute path, to the opener as a file address; false when the
 // path names no file or the opener could not start.
 bool OpenFile(const std::string& _path, std::function<void(int)> _onExit = {});
-
-// Escapes every byte except letters, digits, "-._~" and the ones in _alsoKept as %XX.
-std::string PercentEscape(const std::string& _text, const char* _alsoKept = "");
 
 // Whether the desktop knows an application for addresses of the scheme.
 bool HasSchemeHandler(const std::string& _scheme);

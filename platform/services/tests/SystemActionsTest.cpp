@@ -82,5 +82,13 @@ TEST(SchemeHandlerTest, SchemesTheDesktopKnowsHaveAHandler)
     std::filesystem::remove_all(data);
 }
 
+TEST(PercentEncodingTest, EscapesRoundTripAndMalformedTextIsRefused)
+{
+    EXPECT_EQ(PercentEscape("a b/c&\xC3\xA9", "/"), "a%20b/c%26%C3%A9");
+    EXPECT_EQ(PercentUnescape("a%20b%2fc%C3%A9"), "a b/c\xC3\xA9");
+    for (const char* refused : {"%", "a%2", "%zz", "%C3", "a%00b"})
+        EXPECT_FALSE(PercentUnescape(refused).has_value()) << refused;
+}
+
 } // namespace
 } // namespace Kelvane::Platform

@@ -36,6 +36,11 @@ void setCachePath(const std::string& _path)
     roots().cache = _path;
 }
 
+const std::string& getBundlePath()
+{
+    return roots().bundle;
+}
+
 const std::string& getAppDataPath()
 {
     return roots().appData;

@@ -9,6 +9,8 @@ void setBundlePath(const std::string& _path);
 void setAppDataPath(const std::string& _path);
 void setCachePath(const std::string& _path);
 
+// The application bundle's resource folder; "." until set.
+const std::string& getBundlePath();
 const std::string& getAppDataPath();
 std::string getAppDataPathCopy();
 // Defaults on first use to "Tarnel-Cache/" below the app-data root of that moment.
