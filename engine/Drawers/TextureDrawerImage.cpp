@@ -106,6 +106,13 @@ void TextureDrawerImage::ReleaseTexture()
     SetTexture(nullptr);
 }
 
+void TextureDrawerImage::ShowPixels(int32_t _width, int32_t _height, const uint8_t* _rgba)
+{
+    if (m_pTexture == nullptr)
+        m_pTexture = new Texture();
+    m_pTexture->UploadRGBA(_width, _height, _rgba);
+}
+
 // Node::SetSize comes here through SetExtents.
 void TextureDrawerImage::SetSize(const Vec2& _size)
 {

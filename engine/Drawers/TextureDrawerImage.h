@@ -33,6 +33,8 @@ public:
     void LoadFromData(const String& _name, const ByteArray& _bytes, bool _setSize);
     void LoadFromBytes(const String& _name, const uint8_t* _bytes, size_t _length, bool _setSize);
     void ReleaseTexture();
+    // Shows RGBA pixels (a movie's picture) in the texture, made or re-uploaded; the rectangle stays.
+    void ShowPixels(int32_t _width, int32_t _height, const uint8_t* _rgba);
 
     void SetSize(const Vec2& _size) override;
     void SetExtents(const Rect& _rect) override;
