@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,11 @@ TEST(OpenUrlTest, WebAndMailAddressesGoToTheOpenerAsOneArgument)
     EXPECT_TRUE(OpenUrl("https://example.org/help?a=1;b=$(x)"));
     EXPECT_TRUE(OpenUrl("HTTP://example.org"));
     EXPECT_TRUE(OpenUrl("mailto:a@b.c?subject=Hi%20there"));
-    EXPECT_EQ(record.Lines(3), (std::vector<std::string>{"https://example.org/help?a=1;b=$(x)",
-                                                         "HTTP://example.org", "mailto:a@b.c?subject=Hi%20there"}));
+    // The three openers run side by side: their lines may come in any order.
+    std::vector<std::string> lines = record.Lines(3);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"HTTP://example.org", "https://example.org/help?a=1;b=$(x)",
+                                               "mailto:a@b.c?subject=Hi%20there"}));
 }
 
 TEST(OpenUrlTest, OtherSchemesAndControlCharactersAreRefused)
