@@ -1,0 +1,98 @@
+#include "backend/EndpointSets.h"
+#include "backend/LocalBackend.h"
+
+namespace backend {
+
+namespace {
+
+// A fault script from its JSON form; false with a reply when it is malformed.
+bool readFault(Exchange& _exchange, const Json::Value& _body, std::string& _path, Fault& _fault)
+{
+    if (!_body["path"].isString() || _body["path"].asString().empty() || _body["path"].asString()[0] != '/') {
+        _exchange.replyError(400, "\"path\" must be a text starting with \"/\"");
+        return false;
+    }
+    _path = _body["path"].asString();
+    const auto number = [&](const char* _name, int& _target) {
+        if (_body.isMember(_name) && !_body[_name].isInt())
+            return false;
+        _target = _body.get(_name, _target).asInt();
+        return true;
+    };
+    const auto flag = [&](const char* _name, bool& _target) {
+        if (_body.isMember(_name) && !_body[_name].isBool())
+            return false;
+        _target = _body.get(_name, _target).asBool();
+        return true;
+    };
+    if (!number("status", _fault.status) || !number("delayMs", _fault.delayMs) || !number("times", _fault.times) ||
+        !flag("drop", _fault.drop) || !flag("badSignature", _fault.badSignature) ||
+        (_body.isMember("body") && !_body["body"].isString())) {
+        _exchange.replyError(400, "a fault has numbers status, delayMs and times, flags drop and badSignature"
+                                  " and a text body");
+        return false;
+    }
+    if (_body.isMember("body"))
+        _fault.body = _body["body"].asString();
+    return true;
+}
+
+} // namespace
+
+void addControlEndpoints(Endpoints& _endpoints)
+{
+    _endpoints.controlPost("/_control/faults", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        std::string path;
+        Fault fault;
+        if (!body || !readFault(_exchange, *body, path, fault))
+            return;
+        _exchange.backend.faults().add(path, fault);
+        _exchange.response.status = 204;
+    });
+    _endpoints.controlDel("/_control/faults", [](Exchange& _exchange) {
+        _exchange.backend.faults().clear(_exchange.request.get_param_value("path"));
+        _exchange.response.status = 204;
+    });
+    _endpoints.controlGet("/_control/requests", [](Exchange& _exchange) {
+        const std::string path = _exchange.request.get_param_value("path");
+        Json::Value answer(Json::objectValue);
+        answer["path"] = path;
+        answer["count"] = static_cast<Json::Int64>(_exchange.backend.endpoints().requestCount(path));
+        _exchange.reply(200, answer);
+    });
+    _endpoints.controlDel("/_control/requests", [](Exchange& _exchange) {
+        _exchange.backend.endpoints().resetRequestCounts();
+        _exchange.response.status = 204;
+    });
+    _endpoints.controlPut("/_control/settings", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        Settings settings = _exchange.backend.settings();
+        const Json::Value& lifetime = (*body)["accessTokenLifetime"];
+        const Json::Value& secret = (*body)["clientSecret"];
+        const Json::Value& filler = (*body)["secretFiller"];
+        if ((!lifetime.isNull() && !lifetime.isInt()) || (!secret.isNull() && !secret.isString()) ||
+            (!filler.isNull() && (!filler.isString() || filler.asString().size() != 1))) {
+            _exchange.replyError(400, "settings are accessTokenLifetime (number), clientSecret (text) and "
+                                      "secretFiller (one character)");
+            return;
+        }
+        if (lifetime.isInt())
+            settings.accessTokenLifetime = lifetime.asInt();
+        if (secret.isString())
+            settings.clientSecret = secret.asString();
+        if (filler.isString())
+            settings.secretFiller = filler.asString()[0];
+        _exchange.backend.setSettings(settings);
+        _exchange.response.status = 204;
+    });
+    _endpoints.controlGet("/_control/players", [](Exchange& _exchange) {
+        Json::Value answer(Json::objectValue);
+        answer["count"] = static_cast<Json::Int64>(_exchange.backend.tokens().playerCount());
+        _exchange.reply(200, answer);
+    });
+}
+
+} // namespace backend

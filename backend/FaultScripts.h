@@ -1,0 +1,36 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <deque>
+
+namespace backend {
+
+// What a test asks the backend to do instead of (or on top of) answering normally
+// at one path. Scripts of a path are used in the order they were added, each for
+// its number of requests.
+struct Fault {
+    int status = 0;            // answer with this status instead of the endpoint (0: the endpoint answers)
+    int delayMs = 0;           // wait this long first
+    bool drop = false;         // close the connection without a complete answer
+    bool badSignature = false; // the endpoint spoils the signature it sends
+    std::optional<std::string> body; // the answer's body (status 200 when no status is given)
+    int times = 1;             // how many requests it serves; 0 or less: every request
+};
+
+// The scripts by request path ("/echo/1/apps/app/things"); thread-safe.
+class FaultScripts {
+public:
+    void add(const std::string& _path, const Fault& _fault);
+    // Forgets the scripts of the path, or of every path when it is empty.
+    void clear(const std::string& _path);
+    // The fault for this request at the path, if any; uses one of its times.
+    std::optional<Fault> take(const std::string& _path);
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::deque<Fault>> m_scripts;
+};
+
+} // namespace backend

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace backend {
+
+// What tests and the command line may change while the backend runs.
+struct Settings {
+    int accessTokenLifetime = 3600; // seconds; 0 gives tokens that are expired at once
+    // The application's client secret, the key of signed answers. A secret shorter
+    // than 32 characters is extended to 32 with the filler, as the client does.
+    std::string clientSecret = "local-backend-client-secret";
+    char secretFiller = '#';
+};
+
+} // namespace backend

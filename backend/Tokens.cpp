@@ -1,0 +1,87 @@
+#include "backend/Tokens.h"
+
+#include "backend/Signing.h"
+
+#include <ctime>
+
+namespace backend {
+
+namespace {
+
+constexpr std::size_t kTokenBytes = 24;
+
+std::string now()
+{
+    return std::to_string(static_cast<int64_t>(std::time(nullptr)));
+}
+
+} // namespace
+
+Tokens::Tokens(Store& _store) : m_store(_store)
+{
+    m_store.ensureSchema("CREATE TABLE IF NOT EXISTS players (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                         " created INTEGER NOT NULL);"
+                         "CREATE TABLE IF NOT EXISTS sessions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                         " player INTEGER NOT NULL REFERENCES players(id), refresh_token TEXT NOT NULL UNIQUE,"
+                         " retired INTEGER NOT NULL DEFAULT 0);"
+                         "CREATE TABLE IF NOT EXISTS access_tokens (token TEXT PRIMARY KEY,"
+                         " session INTEGER NOT NULL REFERENCES sessions(id), expires INTEGER NOT NULL);");
+}
+
+int64_t Tokens::createPlayer()
+{
+    return m_store.execute("INSERT INTO players (created) VALUES (?)", {now()});
+}
+
+int64_t Tokens::playerCount()
+{
+    return std::stoll(*m_store.query("SELECT COUNT(*) FROM players")[0][0]);
+}
+
+std::string Tokens::issueAccessToken(int64_t _session, int _lifetime)
+{
+    const std::string token = randomHex(kTokenBytes);
+    m_store.execute("INSERT INTO access_tokens (token, session, expires) VALUES (?, ?, ?)",
+                    {token, std::to_string(_session), std::to_string(std::time(nullptr) + _lifetime)});
+    return token;
+}
+
+Tokens::Issued Tokens::startSession(int64_t _player, int _lifetime)
+{
+    Issued issued;
+    issued.player = _player;
+    issued.refreshToken = randomHex(kTokenBytes);
+    issued.session =
+        m_store.execute("INSERT INTO sessions (player, refresh_token) VALUES (?, ?)", {std::to_string(_player), issued.refreshToken});
+    issued.accessToken = issueAccessToken(issued.session, _lifetime);
+    issued.lifetime = _lifetime;
+    return issued;
+}
+
+std::optional<Tokens::Issued> Tokens::refresh(const std::string& _refreshToken, int _lifetime)
+{
+    const auto rows =
+        m_store.query("SELECT id, player FROM sessions WHERE refresh_token = ? AND retired = 0", {_refreshToken});
+    if (rows.empty())
+        return std::nullopt;
+    Issued issued;
+    issued.session = std::stoll(*rows[0][0]);
+    issued.player = std::stoll(*rows[0][1]);
+    issued.refreshToken = _refreshToken;
+    issued.accessToken = issueAccessToken(issued.session, _lifetime);
+    issued.lifetime = _lifetime;
+    return issued;
+}
+
+std::optional<int64_t> Tokens::playerForAccessToken(const std::string& _accessToken)
+{
+    const auto rows = m_store.query("SELECT sessions.player FROM access_tokens JOIN sessions"
+                                    " ON sessions.id = access_tokens.session"
+                                    " WHERE access_tokens.token = ? AND access_tokens.expires > ?",
+                                    {_accessToken, now()});
+    if (rows.empty())
+        return std::nullopt;
+    return std::stoll(*rows[0][0]);
+}
+
+} // namespace backend

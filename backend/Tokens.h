@@ -1,0 +1,40 @@
+#pragma once
+#include "backend/Store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace backend {
+
+// Players, their sessions and the tokens the session endpoints hand out, kept in
+// the store. Refresh tokens last until retired; access tokens until their expiry.
+class Tokens {
+public:
+    struct Issued {
+        int64_t player = 0;
+        int64_t session = 0;
+        std::string accessToken;
+        std::string refreshToken;
+        int lifetime = 0; // seconds
+    };
+
+    explicit Tokens(Store& _store);
+
+    int64_t createPlayer();
+    int64_t playerCount();
+    // A new session of the player with a refresh token and a first access token.
+    Issued startSession(int64_t _player, int _lifetime);
+    // A new access token for the session of the refresh token; nothing when the
+    // refresh token is unknown or retired.
+    std::optional<Issued> refresh(const std::string& _refreshToken, int _lifetime);
+    // The player of an access token that has not expired.
+    std::optional<int64_t> playerForAccessToken(const std::string& _accessToken);
+
+private:
+    std::string issueAccessToken(int64_t _session, int _lifetime);
+
+    Store& m_store;
+};
+
+} // namespace backend

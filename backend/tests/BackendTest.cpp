@@ -1,0 +1,190 @@
+#include "backend/Signing.h"
+#include "testsupport/LocalBackendServer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+
+using testsupport::LocalBackendServer;
+
+namespace {
+
+Json::Value parse(const std::string& _text)
+{
+    Json::Value parsed;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors);
+    return parsed;
+}
+
+// One backend for the whole program, over HTTPS as the client meets it.
+LocalBackendServer& sharedBackend()
+{
+    static LocalBackendServer* const server = [] {
+        auto* made = new LocalBackendServer(LocalBackendServer::Transport::Https);
+        if (!made->start())
+            std::abort();
+        return made;
+    }();
+    return *server;
+}
+
+class BackendTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend().clearFaults());
+        ASSERT_TRUE(backend().resetRequestCounts());
+        ASSERT_TRUE(backend().setAccessTokenLifetime(3600));
+    }
+
+    static LocalBackendServer& backend() { return sharedBackend(); }
+};
+
+TEST_F(BackendTest, EchoAnswersWhatArrived)
+{
+    const auto result = backend().client()->Put("/echo/1/things?a=1&b=x%20y", {{"X-Sent", "yes"}}, "hello", "text/plain");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
+    const Json::Value echo = parse(result->body);
+    EXPECT_EQ(echo["method"].asString(), "PUT");
+    EXPECT_EQ(echo["path"].asString(), "/echo/1/things");
+    EXPECT_EQ(echo["query"].asString(), "a=1&b=x%20y");
+    EXPECT_EQ(echo["headers"]["X-Sent"].asString(), "yes");
+    EXPECT_EQ(echo["body"].asString(), "hello");
+    EXPECT_EQ(backend().requestCount("/echo/1/things"), 1);
+}
+
+TEST_F(BackendTest, FaultScriptsServeInOrderForTheirTimes)
+{
+    backend::Fault unauthorised;
+    unauthorised.status = 401;
+    unauthorised.times = 2;
+    backend::Fault scripted;
+    scripted.body = "{\"scripted\":true}";
+    ASSERT_TRUE(backend().addFault("/echo/f", unauthorised));
+    ASSERT_TRUE(backend().addFault("/echo/f", scripted));
+    std::vector<int> statuses;
+    std::string lastBody;
+    for (int i = 0; i < 4; ++i) {
+        const auto result = backend().client()->Get("/echo/f");
+        ASSERT_TRUE(result);
+        statuses.push_back(result->status);
+        if (i == 2)
+            lastBody = result->body;
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{401, 401, 200, 200}));
+    EXPECT_EQ(lastBody, "{\"scripted\":true}");
+    EXPECT_EQ(backend().requestCount("/echo/f"), 4);
+    EXPECT_EQ(backend().requestCount("/echo/other"), 0);
+}
+
+TEST_F(BackendTest, DroppedConnectionAndDelayAreTransferFailuresAndWaits)
+{
+    backend::Fault drop;
+    drop.drop = true;
+    ASSERT_TRUE(backend().addFault("/echo/drop", drop));
+    EXPECT_FALSE(backend().client()->Get("/echo/drop"));
+
+    backend::Fault delay;
+    delay.delayMs = 300;
+    ASSERT_TRUE(backend().addFault("/echo/slow", delay));
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = backend().client()->Get("/echo/slow");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+}
+
+TEST_F(BackendTest, MalformedFaultScriptsAreRefused)
+{
+    for (const char* script : {"not json", "{\"status\":401}", "{\"path\":\"echo\"}",
+                               "{\"path\":\"/echo\",\"status\":\"401\"}", "{\"path\":\"/echo\",\"drop\":1}"}) {
+        const auto result = backend().client()->Post("/_control/faults", script, "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400) << script;
+    }
+}
+
+TEST_F(BackendTest, AccessTokensAreCheckedAndRenewedWithTheRefreshToken)
+{
+    const auto registered = backend().client()->Post("/session/1/apps/app/sessions/register", "{}", "application/json");
+    ASSERT_TRUE(registered);
+    const Json::Value session = parse(registered->body);
+    const std::string access = session["accessToken"].asString();
+    const std::string refresh = session["refreshToken"].asString();
+    ASSERT_FALSE(access.empty());
+
+    EXPECT_EQ(backend().client()->Get("/echo/me", {{"Zumel-Access-Token", access}})->status, 200);
+    EXPECT_EQ(backend().client()->Get("/echo/me", {{"Zumel-Access-Token", "unknown"}})->status, 401);
+
+    ASSERT_TRUE(backend().setAccessTokenLifetime(0));
+    const auto expired = backend().client()->Post("/session/1/apps/app/sessions/refresh",
+                                                  "{\"refreshToken\":\"" + refresh + "\"}", "application/json");
+    ASSERT_EQ(expired->status, 200);
+    EXPECT_EQ(backend().client()->Get("/echo/me", {{"Zumel-Access-Token", parse(expired->body)["accessToken"].asString()}})->status,
+              401);
+
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", "{\"refreshToken\":\"retired\"}",
+                                       "application/json")->status,
+              410);
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", "[]", "application/json")->status, 400);
+}
+
+TEST_F(BackendTest, TimeIsSignedAndABadSignatureCanBeScripted)
+{
+    const auto good = backend().client()->Get("/session/1/apps/app/time");
+    ASSERT_TRUE(good);
+    const Json::Value answer = parse(good->body);
+    EXPECT_NEAR(answer["time"].asDouble(), static_cast<double>(std::time(nullptr)), 5.0);
+    const std::string signature = answer["signature"].asString();
+    EXPECT_EQ(signature.size(), 43u);
+    EXPECT_EQ(signature.find('='), std::string::npos);
+    EXPECT_EQ(signature, backend::signatureOf(std::to_string(answer["time"].asInt64()), backend::Settings()));
+
+    backend::Fault spoil;
+    spoil.badSignature = true;
+    ASSERT_TRUE(backend().addFault("/session/1/apps/app/time", spoil));
+    const Json::Value spoiled = parse(backend().client()->Get("/session/1/apps/app/time")->body);
+    EXPECT_NE(spoiled["signature"].asString(),
+              backend::signatureOf(std::to_string(spoiled["time"].asInt64()), backend::Settings()));
+    EXPECT_EQ(spoiled["signature"].asString().size(), 43u);
+}
+
+TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
+{
+    LocalBackendServer first(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(first.start());
+    EXPECT_EQ(first.baseUrl().rfind("http://127.0.0.1:", 0), 0u) << first.baseUrl();
+    const std::optional<std::string> refreshToken = first.registerPlayer("app");
+    ASSERT_TRUE(refreshToken);
+    ASSERT_TRUE(first.registerPlayer("app"));
+    first.kill();
+
+    LocalBackendServer second(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Https, first.databasePath());
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(second.playerCount(), 2);
+    const auto refreshed = second.client()->Post("/session/1/apps/app/sessions/refresh",
+                                                 "{\"refreshToken\":\"" + *refreshToken + "\"}", "application/json");
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->status, 200);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BackendSigning, MatchesHmacSha256WithTheSecretFilledTo32)
+{
+    backend::Settings longKey;
+    longKey.clientSecret = std::string(131, '\xaa'); // RFC 4231, test case 6
+    EXPECT_EQ(backend::signatureOf("Test Using Larger Than Block-Size Key - Hash Key First", longKey),
+              "YOQxWR7gtn8Niiaqy_W3f44LxiE3KMUUBUYEDw7jf1Q");
+    backend::Settings shortKey;
+    shortKey.clientSecret = "short"; // used as "short" and 27 fillers
+    EXPECT_EQ(backend::signatureOf("1700000000", shortKey), "E8EuyBsJ1vKM59oCWDVXcw3VgkMj_GigSrrdQIOBdQM");
+}
+
+} // namespace
