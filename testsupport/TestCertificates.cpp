@@ -29,6 +29,13 @@ void addExtension(X509* _certificate, X509V3_CTX& _context, int _id, const char*
     X509_EXTENSION_free(extension);
 }
 
+std::string memoryText(BIO* _bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(_bio, &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
 // Signed by _issuer, or by itself when _issuer is null.
 KeyAndCertificate makeCertificate(const std::string& _commonName, const KeyAndCertificate* _issuer, bool _authority)
 {
@@ -72,9 +79,14 @@ std::string KeyAndCertificate::certificatePem() const
 {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
     PEM_write_bio_X509(bio.get(), certificate.get());
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio.get(), &data);
-    return std::string(data, static_cast<std::size_t>(length));
+    return memoryText(bio.get());
+}
+
+std::string KeyAndCertificate::keyPem() const
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    return memoryText(bio.get());
 }
 
 TestCertificateAuthority::TestCertificateAuthority(const std::string& _name)

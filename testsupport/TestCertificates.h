@@ -13,6 +13,8 @@ struct KeyAndCertificate {
     std::shared_ptr<X509> certificate;
 
     std::string certificatePem() const;
+    // Unencrypted: for test servers only.
+    std::string keyPem() const;
 };
 
 // A certificate authority made at test time, and server certificates it signs for

@@ -1,0 +1,257 @@
+#include "testsupport/LocalBackendServer.h"
+
+#include "backend/LocalBackend.h"
+
+#include <json/json.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+// How long a program may take to print its address.
+constexpr int kStartTimeoutMs = 10000;
+
+std::string makeFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "local-backend-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return "";
+    return pattern;
+}
+
+bool writeFile(const std::string& _path, const std::string& _text)
+{
+    std::ofstream file(_path, std::ios::binary | std::ios::trunc);
+    file << _text;
+    return static_cast<bool>(file);
+}
+
+std::string compact(const Json::Value& _value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, _value);
+}
+
+std::optional<Json::Value> parse(const std::string& _text)
+{
+    Json::Value parsed;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    if (!reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors))
+        return std::nullopt;
+    return parsed;
+}
+
+// The first line the program prints, or empty when none comes in time.
+std::string readLine(int _descriptor)
+{
+    std::string line;
+    pollfd waiting{_descriptor, POLLIN, 0};
+    while (poll(&waiting, 1, kStartTimeoutMs) > 0) {
+        char c = 0;
+        if (read(_descriptor, &c, 1) != 1 || c == '\n')
+            break;
+        line += c;
+    }
+    return line;
+}
+
+} // namespace
+
+LocalBackendServer::LocalBackendServer(Transport _transport, const std::string& _databasePath)
+    : LocalBackendServer("", _transport, _databasePath)
+{
+}
+
+LocalBackendServer::LocalBackendServer(const std::string& _programPath, Transport _transport,
+                                       const std::string& _databasePath)
+    : m_transport(_transport), m_programPath(_programPath), m_folder(makeFolder())
+{
+    m_databasePath = _databasePath.empty() ? m_folder + "/backend.sqlite" : _databasePath;
+    if (m_transport == Transport::Https) {
+        m_authority = std::make_unique<TestCertificateAuthority>("Local Backend Test Authority");
+        m_identity = m_authority->issueServerCertificate();
+        m_caFile = m_folder + "/authority.pem";
+        m_authority->writeCertificateFile(m_caFile);
+    }
+}
+
+LocalBackendServer::~LocalBackendServer()
+{
+    stop();
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+}
+
+bool LocalBackendServer::start()
+{
+    if (!m_programPath.empty())
+        return startProgram();
+    backend::LocalBackend::Options options;
+    options.databasePath = m_databasePath;
+    options.certificate = m_identity.certificate.get();
+    options.key = m_identity.key.get();
+    m_inProcess = std::make_unique<backend::LocalBackend>(options);
+    std::string error;
+    if (!m_inProcess->start(error)) {
+        std::fprintf(stderr, "local backend did not start: %s\n", error.c_str());
+        return false;
+    }
+    m_baseUrl = m_inProcess->baseUrl();
+    return true;
+}
+
+bool LocalBackendServer::startProgram()
+{
+    std::vector<std::string> arguments = {m_programPath, "--port", "0", "--database", m_databasePath};
+    if (m_transport == Transport::Https) {
+        m_certificateFile = m_folder + "/server.pem";
+        m_keyFile = m_folder + "/server-key.pem";
+        if (!writeFile(m_certificateFile, m_identity.certificatePem()) || !writeFile(m_keyFile, m_identity.keyPem()))
+            return false;
+        arguments.insert(arguments.end(), {"--cert", m_certificateFile, "--key", m_keyFile});
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int output[2];
+    if (pipe(output) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    const int spawned = posix_spawn(&m_process, m_programPath.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (spawned != 0) {
+        close(output[0]);
+        m_process = -1;
+        std::fprintf(stderr, "cannot start %s: %s\n", m_programPath.c_str(), std::strerror(spawned));
+        return false;
+    }
+    m_baseUrl = readLine(output[0]);
+    close(output[0]);
+    if (m_baseUrl.rfind("http", 0) != 0) {
+        std::fprintf(stderr, "%s printed no address\n", m_programPath.c_str());
+        kill();
+        return false;
+    }
+    return true;
+}
+
+void LocalBackendServer::stop()
+{
+    if (m_inProcess) {
+        m_inProcess->stop();
+        m_inProcess.reset();
+    }
+    if (m_process > 0) {
+        ::kill(m_process, SIGTERM);
+        waitpid(m_process, nullptr, 0);
+        m_process = -1;
+    }
+}
+
+void LocalBackendServer::kill()
+{
+    if (m_process > 0) {
+        ::kill(m_process, SIGKILL);
+        waitpid(m_process, nullptr, 0);
+        m_process = -1;
+    }
+}
+
+std::unique_ptr<httplib::Client> LocalBackendServer::client() const
+{
+    auto client = std::make_unique<httplib::Client>(m_baseUrl);
+    if (!m_caFile.empty())
+        client->set_ca_cert_path(m_caFile.c_str());
+    return client;
+}
+
+bool LocalBackendServer::addFault(const std::string& _path, const backend::Fault& _fault)
+{
+    Json::Value script(Json::objectValue);
+    script["path"] = _path;
+    script["status"] = _fault.status;
+    script["delayMs"] = _fault.delayMs;
+    script["drop"] = _fault.drop;
+    script["badSignature"] = _fault.badSignature;
+    script["times"] = _fault.times;
+    if (_fault.body)
+        script["body"] = *_fault.body;
+    const httplib::Result result = client()->Post("/_control/faults", compact(script), "application/json");
+    return result && result->status == 204;
+}
+
+bool LocalBackendServer::clearFaults()
+{
+    const httplib::Result result = client()->Delete("/_control/faults");
+    return result && result->status == 204;
+}
+
+int64_t LocalBackendServer::requestCount(const std::string& _path)
+{
+    const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
+    if (!result || result->status != 200)
+        return -1;
+    const std::optional<Json::Value> answer = parse(result->body);
+    return answer ? (*answer)["count"].asInt64() : -1;
+}
+
+bool LocalBackendServer::resetRequestCounts()
+{
+    const httplib::Result result = client()->Delete("/_control/requests");
+    return result && result->status == 204;
+}
+
+bool LocalBackendServer::setAccessTokenLifetime(int _seconds)
+{
+    Json::Value settings(Json::objectValue);
+    settings["accessTokenLifetime"] = _seconds;
+    const httplib::Result result = client()->Put("/_control/settings", compact(settings), "application/json");
+    return result && result->status == 204;
+}
+
+std::optional<int64_t> LocalBackendServer::playerCount()
+{
+    const httplib::Result result = client()->Get("/_control/players");
+    if (!result || result->status != 200)
+        return std::nullopt;
+    const std::optional<Json::Value> answer = parse(result->body);
+    if (!answer)
+        return std::nullopt;
+    return (*answer)["count"].asInt64();
+}
+
+std::optional<std::string> LocalBackendServer::registerPlayer(const std::string& _clientId)
+{
+    const httplib::Result result =
+        client()->Post("/session/1/apps/" + _clientId + "/sessions/register", "{}", "application/json");
+    if (!result || result->status != 200)
+        return std::nullopt;
+    const std::optional<Json::Value> answer = parse(result->body);
+    if (!answer || !(*answer)["refreshToken"].isString())
+        return std::nullopt;
+    return (*answer)["refreshToken"].asString();
+}
+
+} // namespace testsupport

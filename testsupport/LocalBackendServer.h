@@ -1,0 +1,79 @@
+#pragma once
+#include "backend/FaultScripts.h"
+#include "testsupport/TestCertificates.h"
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace backend {
+class LocalBackend;
+}
+
+namespace testsupport {
+
+// Our local backend for tests: started in this process, or as the local-backend
+// program, on 127.0.0.1 and a free port, over HTTP or over HTTPS with a
+// certificate of a test authority (caFile() names its PEM file, for clients to
+// trust). The database lives in a temporary folder removed with the helper unless
+// a path is given. The control calls script faults and read what arrived.
+class LocalBackendServer {
+public:
+    enum class Transport { Http, Https };
+
+    // In this process.
+    explicit LocalBackendServer(Transport _transport, const std::string& _databasePath = "");
+    // As the program at _programPath, in a process of its own.
+    LocalBackendServer(const std::string& _programPath, Transport _transport, const std::string& _databasePath = "");
+    ~LocalBackendServer();
+    LocalBackendServer(const LocalBackendServer&) = delete;
+    LocalBackendServer& operator=(const LocalBackendServer&) = delete;
+
+    // False (with the reason on standard error) when it did not come up.
+    bool start();
+    // In-process: stops serving. Program: ends it with SIGTERM and waits.
+    void stop();
+    // Program only: ends it at once with SIGKILL, as a crash would.
+    void kill();
+
+    // "http://127.0.0.1:<port>" or the https form.
+    const std::string& baseUrl() const { return m_baseUrl; }
+    const std::string& databasePath() const { return m_databasePath; }
+    // The test authority's certificate; empty over HTTP.
+    const std::string& caFile() const { return m_caFile; }
+
+    // Control calls; false or nothing when the backend did not accept them.
+    bool addFault(const std::string& _path, const backend::Fault& _fault);
+    bool clearFaults();
+    int64_t requestCount(const std::string& _path);
+    bool resetRequestCounts();
+    bool setAccessTokenLifetime(int _seconds);
+    std::optional<int64_t> playerCount();
+    // Registers a new player of the application; its refresh token.
+    std::optional<std::string> registerPlayer(const std::string& _clientId);
+
+    // A client of this backend that trusts its certificate.
+    std::unique_ptr<httplib::Client> client() const;
+
+private:
+    bool startProgram();
+
+    Transport m_transport;
+    std::string m_programPath; // empty in-process
+    std::string m_folder;      // temporary, removed at the end; empty when not ours
+    std::string m_databasePath;
+    std::string m_caFile;
+    std::string m_certificateFile;
+    std::string m_keyFile;
+    std::unique_ptr<TestCertificateAuthority> m_authority;
+    KeyAndCertificate m_identity;
+    std::unique_ptr<backend::LocalBackend> m_inProcess;
+    pid_t m_process = -1;
+    std::string m_baseUrl;
+};
+
+} // namespace testsupport

@@ -1,0 +1,8 @@
+// The server library is built without ThreadSanitizer, which then misses its
+// internal synchronisation and reports races inside it. Every program linking
+// testsupport takes this in (see CMakeLists.txt).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libcpp-httplib.so\n"
+           "called_from_lib:libcpp-httplib.so\n";
+}
