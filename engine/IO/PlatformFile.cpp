@@ -70,18 +70,6 @@ String& KnownFolder(String& _folder, const String& _default)
     return _folder;
 }
 
-String ExecutableFolder()
-{
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return String("./");
-    path[length] = '\0';
-    char* cut = std::strrchr(path, '/');
-    cut[1] = '\0';
-    return String(path);
-}
-
 FILE* OpenReal(const String& _path, bool _forWriting)
 {
     return std::fopen(_path.CStr(), _forWriting ? "wb" : "rb");
@@ -312,7 +300,7 @@ String GetBundlePath()
 {
     String& bundle = State().bundle;
     if (bundle.IsEmpty())
-        bundle = ExecutableFolder() + "bundle/";
+        bundle = String(Kelvane::Platform::GetBundleFolder().c_str());
     return bundle;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace Kelvane::Platform {
 
@@ -114,6 +115,20 @@ std::string GetPreferredLanguage()
 std::string GetDocumentsFolder() { return Folder("KELVANE_DOCUMENTS_DIR", "XDG_DATA_HOME", "/.local/share"); }
 
 std::string GetCachesFolder() { return Folder("KELVANE_CACHES_DIR", "XDG_CACHE_HOME", "/.cache"); }
+
+std::string GetExecutablePath()
+{
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return length > 0 ? std::string(path, size_t(length)) : std::string();
+}
+
+std::string GetBundleFolder()
+{
+    const std::string program = GetExecutablePath();
+    const size_t slash = program.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/bundle/";
+}
 
 uint64_t GetMonotonicMs()
 {

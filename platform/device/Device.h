@@ -34,6 +34,12 @@ std::string GetDocumentsFolder();
 // else $HOME/.cache/kelvane. Created when missing.
 std::string GetCachesFolder();
 
+// The running program's file; empty when the system does not tell.
+std::string GetExecutablePath();
+// The read-only bundle of the game's assets: the folder "bundle" beside the
+// program, ending with "/".
+std::string GetBundleFolder();
+
 // Milliseconds of the monotonic clock.
 uint64_t GetMonotonicMs();
 

@@ -199,6 +199,12 @@ std::string DeviceID::getDeviceId()
     return util::sha1Hex(m_impl->getIdentifierSource());
 }
 
+std::string DeviceID::getIdentifierForVendor()
+{
+    const std::string value = m_impl->getIdentifierForVendorCached();
+    return value == kUnavailable ? std::string() : value;
+}
+
 void DeviceID::setHardwareAddressFile(const std::string& _path)
 {
     lang::MutexLock lock(sources().mutex);

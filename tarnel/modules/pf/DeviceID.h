@@ -16,6 +16,8 @@ public:
 
     // 40 upper-case hexadecimal digits.
     std::string getDeviceId();
+    // The identifier for vendor as UUID text, as cached; empty when there is none.
+    std::string getIdentifierForVendor();
 
     // Where the sources are read, for hosts and tests. The hardware address is read
     // from a file of the form "aa:bb:cc:dd:ee:ff" (a network interface's "address"
