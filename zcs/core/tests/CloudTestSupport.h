@@ -1,0 +1,92 @@
+#pragma once
+#include "tarnel/modules/io/StorageRoots.h"
+#include "tarnel/modules/io/tests/TempFolder.h"
+#include "tarnel/modules/lang/tests/CapturingLog.h"
+#include "tarnel/modules/net/TrustStore.h"
+#include "tarnel/modules/pf/DataFolder.h"
+#include "tarnel/modules/pf/DeviceID.h"
+#include "testsupport/LocalBackendServer.h"
+#include "zcs/core/HostHooks.h"
+#include "zcs/session/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+// What every cloud test program shares: its files in a temporary folder, the
+// records every log listener sees, and one local backend over HTTPS that the
+// platform trusts. Made once, before any test runs; gtest deletes it at the end.
+class CloudTestEnvironment : public testing::Environment {
+public:
+    static CloudTestEnvironment& get() { return *s_instance; }
+
+    CloudTestEnvironment()
+    {
+        s_instance = this;
+        setenv("KELVANE_DOCUMENTS_DIR", (m_folder / "documents").c_str(), 1);
+        setenv("KELVANE_CACHES_DIR", (m_folder / "caches").c_str(), 1);
+        io::setAppDataPath(m_folder.path());
+        pf::setDataFolder(m_folder / "data");
+        TempFolder::writeFile(m_folder / "machine-id", "0123456789abcdef0123456789abcdef\n");
+        pf::DeviceID::setMachineIdFile(m_folder / "machine-id");
+    }
+
+    void TearDown() override { m_backend.reset(); }
+
+    testsupport::LocalBackendServer& backend()
+    {
+        if (!m_backend) {
+            m_backend = std::make_unique<testsupport::LocalBackendServer>(
+                testsupport::LocalBackendServer::Transport::Https);
+            if (!m_backend->start())
+                std::abort();
+            net::TrustStore::addCaFile(m_backend->caFile());
+        }
+        return *m_backend;
+    }
+
+    CapturingLog& log() { return m_log; }
+    const TempFolder& folder() const { return m_folder; }
+
+    // Parameters of an application of the backend.
+    zcs::IdentitySessionParameters parameters()
+    {
+        zcs::IdentitySessionParameters parameters;
+        parameters.serverUrl = backend().baseUrl();
+        parameters.clientId = "app";
+        parameters.clientVersion = "1.0";
+        parameters.clientSecret = "secret";
+        parameters.distributionChannel = "Desktop";
+        parameters.buildId = "production";
+        return parameters;
+    }
+
+private:
+    static inline CloudTestEnvironment* s_instance = nullptr;
+    TempFolder m_folder;
+    CapturingLog m_log;
+    std::unique_ptr<testsupport::LocalBackendServer> m_backend;
+};
+
+// Runs host updates on this thread until the condition holds or five seconds pass.
+template <class Condition>
+bool pumpUntil(Condition _condition, std::chrono::milliseconds _longest = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + _longest;
+    while (!_condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        zcs::core::hostUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Runs host updates for the whole time.
+inline void pumpFor(std::chrono::milliseconds _time)
+{
+    pumpUntil([] { return false; }, _time);
+}
