@@ -71,9 +71,10 @@ private:
     std::unique_ptr<testsupport::LocalBackendServer> m_backend;
 };
 
-// Runs host updates on this thread until the condition holds or five seconds pass.
+// Runs host updates on this thread until the condition holds or the time passes
+// (long, for loaded machines: a passing test returns as soon as it holds).
 template <class Condition>
-bool pumpUntil(Condition _condition, std::chrono::milliseconds _longest = std::chrono::seconds(5))
+bool pumpUntil(Condition _condition, std::chrono::milliseconds _longest = std::chrono::seconds(30))
 {
     const auto deadline = std::chrono::steady_clock::now() + _longest;
     while (!_condition()) {

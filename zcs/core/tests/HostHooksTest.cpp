@@ -17,20 +17,21 @@ void sleepMs(int _milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(_milliseconds));
 }
 
+// Owners are static objects of each test: a hook left queued by one test must
+// never find its owner listed again because another test's owner took its address.
 class HostHooksTest : public testing::Test {
 protected:
     void TearDown() override { removeHooks(nullptr); }
-    const int m_ownerA = 0;
-    const int m_ownerB = 0;
 };
 
 } // namespace
 
 TEST_F(HostHooksTest, ALongFrameAdvancesTimedCallsByAFifthOfASecondOnly)
 {
+    static const char ownerA = 0;
     std::vector<std::string> ran;
-    postHook(&m_ownerA, [&] { ran.push_back("0.15"); }, 0.15f);
-    postHook(&m_ownerA, [&] { ran.push_back("0.25"); }, 0.25f);
+    postHook(&ownerA, [&] { ran.push_back("0.15"); }, 0.15f);
+    postHook(&ownerA, [&] { ran.push_back("0.25"); }, 0.25f);
     hostResume();
     sleepMs(1000);
     hostUpdate();
@@ -40,8 +41,9 @@ TEST_F(HostHooksTest, ALongFrameAdvancesTimedCallsByAFifthOfASecondOnly)
 
 TEST_F(HostHooksTest, AfterAResumeTheStepIsTheTimeSinceIt)
 {
+    static const char ownerA = 0;
     bool ran = false;
-    postHook(&m_ownerA, [&] { ran = true; }, 0.19f); // a clamped step without the resume would run it
+    postHook(&ownerA, [&] { ran = true; }, 0.19f); // a clamped step without the resume would run it
     hostResume();
     sleepMs(20);
     hostUpdate();
@@ -69,16 +71,17 @@ TEST_F(HostHooksTest, LifecycleHooksFireTheirEventsInOrder)
 
 TEST_F(HostHooksTest, HooksOfARemovedOwnerNeverRun)
 {
+    static const char ownerA = 0, ownerB = 0;
     std::vector<std::string> ran;
-    postHook(&m_ownerA, [&] { ran.push_back("a1"); });
-    postHook(&m_ownerA, [&] { ran.push_back("a2"); });
-    postHook(&m_ownerB, [&] { ran.push_back("b"); });
-    removeHooks(&m_ownerA);
+    postHook(&ownerA, [&] { ran.push_back("a1"); });
+    postHook(&ownerA, [&] { ran.push_back("a2"); });
+    postHook(&ownerB, [&] { ran.push_back("b"); });
+    removeHooks(&ownerA);
     hostUpdate();
     EXPECT_EQ(ran, std::vector<std::string>{"b"});
 
-    postHook(&m_ownerA, [&] { ran.push_back("a3"); });
-    postHook(&m_ownerB, [&] { ran.push_back("b2"); });
+    postHook(&ownerA, [&] { ran.push_back("a3"); });
+    postHook(&ownerB, [&] { ran.push_back("b2"); });
     removeHooks(nullptr);
     hostUpdate();
     EXPECT_EQ(ran, std::vector<std::string>{"b"});
@@ -86,12 +89,13 @@ TEST_F(HostHooksTest, HooksOfARemovedOwnerNeverRun)
 
 TEST_F(HostHooksTest, AHookMayPostAndRemoveHooks)
 {
+    static const char ownerA = 0, ownerB = 0;
     std::vector<std::string> ran;
-    postHook(&m_ownerA, [&] {
+    postHook(&ownerA, [&] {
         ran.push_back("first");
-        postHook(&m_ownerA, [&] { ran.push_back("second"); });
-        postHook(&m_ownerB, [&] { ran.push_back("never"); });
-        removeHooks(&m_ownerB);
+        postHook(&ownerA, [&] { ran.push_back("second"); });
+        postHook(&ownerB, [&] { ran.push_back("never"); });
+        removeHooks(&ownerB);
     });
     hostUpdate();
     hostUpdate();
@@ -100,11 +104,12 @@ TEST_F(HostHooksTest, AHookMayPostAndRemoveHooks)
 
 TEST_F(HostHooksTest, HooksPostedFromOtherThreadsRunOnTheHostThread)
 {
+    static const char ownerA = 0;
     const std::thread::id host = std::this_thread::get_id();
     std::vector<std::thread::id> ranOn;
     std::thread poster([&] {
         for (int i = 0; i < 100; ++i)
-            postHook(&m_ownerA, [&] { ranOn.push_back(std::this_thread::get_id()); });
+            postHook(&ownerA, [&] { ranOn.push_back(std::this_thread::get_id()); });
     });
     poster.join();
     hostUpdate();

@@ -279,7 +279,7 @@ TEST_F(ServiceTest, ConcurrentRenewalsSendOneRefresh)
     unauthorised.times = 2;
     ASSERT_TRUE(backend().addFault(kEchoPath, unauthorised));
     backend::Fault slow;
-    slow.delayMs = 300; // the second 401 arrives while the first renewal runs
+    slow.delayMs = 1000; // the second 401 arrives while the first renewal runs
     ASSERT_TRUE(backend().addFault(kRefreshPath, slow));
     TestService first("First");
     TestService second("Second");
@@ -323,8 +323,9 @@ TEST_F(ServiceTest, ACompletionQueuedBeforeTheStopIsDeliveredButWhatItPostsNever
     };
     service->httpGet(session, echoRequest(), blockFirst, nullptr);
     service->httpGet(session, echoRequest(), blockFirst, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return backend().requestCount(kEchoPath) == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the second answer waits in the queue
+    // Both answers have arrived: the second waits in the queue behind the blocked first.
+    ASSERT_TRUE(pumpUntil([&] { return raw->getTaskQueue().getRunningTaskCount() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         release = true;
@@ -389,6 +390,7 @@ TEST_F(ServiceTest, PlainRequestsCarryNoIdentityAndSilentOnesStillLogTheirAnswer
     request.addParameter({"refreshToken", "kept-out-of-logs"});
     const int id = zcs::core::AsyncHttpClient::requestCounter + 1;
     service.httpGet(request, m_outcomes.onResponse(), m_outcomes.onError(), true);
+    ASSERT_TRUE(pumpUntil([&] { return m_outcomes.count() == 1; }));
     service.httpHead(request, m_outcomes.onResponse(), m_outcomes.onError());
     ASSERT_TRUE(pumpUntil([&] { return m_outcomes.count() == 2; }));
     const util::JSON echo = util::JSON::parse(m_outcomes.entries()[0].body);
