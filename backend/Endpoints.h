@@ -51,6 +51,9 @@ public:
     void controlPut(const std::string& _pattern, Handler _handler);
     void controlDel(const std::string& _pattern, Handler _handler);
 
+    // The backend the routes serve; its store is open while routes are added.
+    LocalBackend& backend() { return m_backend; }
+
     // Requests that reached service endpoints at the path since the last reset.
     int64_t requestCount(const std::string& _path);
     void resetRequestCounts();

@@ -41,6 +41,8 @@ bool LocalBackend::start(std::string& _error)
         return false;
     }
     m_server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Head and body go out in separate writes: without this each answer waits for a delayed acknowledgement.
+    m_server->set_tcp_nodelay(true);
     try {
         m_tokens = std::make_unique<Tokens>(m_store);
         m_endpoints = std::make_unique<Endpoints>(*m_server, *this);

@@ -1,5 +1,6 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
 //   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
+//                 [--die-with-parent]
 // The first line it prints is its base URL.
 #include "backend/LocalBackend.h"
 
@@ -7,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 
 namespace {
 
-const char* const kUsage =
-    "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]\n";
+const char* const kUsage = "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM]"
+                           " [--access-token-lifetime SECONDS] [--die-with-parent]\n";
 
 bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
 {
@@ -31,6 +33,11 @@ int main(int _argc, char** _argv)
     options.databasePath = "local-backend.sqlite";
     for (int i = 1; i < _argc; ++i) {
         const std::string option = _argv[i];
+        if (option == "--die-with-parent") {
+            // A test that crashes must not leave its backend running.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            continue;
+        }
         const char* value = i + 1 < _argc ? _argv[i + 1] : nullptr;
         bool known = value != nullptr;
         if (known && option == "--port")

@@ -5,6 +5,8 @@
 #include <json/json.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,7 +121,8 @@ bool LocalBackendServer::start()
 
 bool LocalBackendServer::startProgram()
 {
-    std::vector<std::string> arguments = {m_programPath, "--port", "0", "--database", m_databasePath};
+    std::vector<std::string> arguments = {m_programPath, "--port", "0", "--database", m_databasePath,
+                                          "--die-with-parent"};
     if (m_transport == Transport::Https) {
         m_certificateFile = m_folder + "/server.pem";
         m_keyFile = m_folder + "/server-key.pem";
@@ -138,6 +141,9 @@ bool LocalBackendServer::startProgram()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, output[0]);
+    // Not the test's own error output: a test runner would wait for that to close.
+    const std::string errors = m_folder + "/backend-errors.txt";
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int spawned = posix_spawn(&m_process, m_programPath.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
@@ -150,7 +156,9 @@ bool LocalBackendServer::startProgram()
     m_baseUrl = readLine(output[0]);
     close(output[0]);
     if (m_baseUrl.rfind("http", 0) != 0) {
-        std::fprintf(stderr, "%s printed no address\n", m_programPath.c_str());
+        std::ifstream reported(errors);
+        const std::string reason((std::istreambuf_iterator<char>(reported)), std::istreambuf_iterator<char>());
+        std::fprintf(stderr, "%s printed no address: %s\n", m_programPath.c_str(), reason.c_str());
         kill();
         return false;
     }
