@@ -23,9 +23,12 @@ class CloudTestEnvironment : public testing::Environment {
 public:
     static CloudTestEnvironment& get() { return *s_instance; }
 
-    CloudTestEnvironment()
+    CloudTestEnvironment() { s_instance = this; }
+
+    // Not in the constructor: that runs during static initialisation, before the
+    // platform library's own statics are made.
+    void SetUp() override
     {
-        s_instance = this;
         setenv("KELVANE_DOCUMENTS_DIR", (m_folder / "documents").c_str(), 1);
         setenv("KELVANE_CACHES_DIR", (m_folder / "caches").c_str(), 1);
         io::setAppDataPath(m_folder.path());
