@@ -1,6 +1,7 @@
 #include "testsupport/LocalBackendServer.h"
 
 #include "backend/LocalBackend.h"
+#include "testsupport/ThreadSanitizerSuppressions.h"
 
 #include <json/json.h>
 
@@ -83,6 +84,7 @@ LocalBackendServer::LocalBackendServer(const std::string& _programPath, Transpor
                                        const std::string& _databasePath)
     : m_transport(_transport), m_programPath(_programPath), m_folder(makeFolder())
 {
+    useThreadSanitizerSuppressions();
     m_databasePath = _databasePath.empty() ? m_folder + "/backend.sqlite" : _databasePath;
     if (m_transport == Transport::Https) {
         m_authority = std::make_unique<TestCertificateAuthority>("Local Backend Test Authority");

@@ -1,12 +1,18 @@
 #include "testsupport/LoopbackServer.h"
 
+#include "testsupport/ThreadSanitizerSuppressions.h"
+
 namespace testsupport {
 
-LoopbackServer::LoopbackServer() : m_server(new httplib::Server()), m_secure(false) {}
+LoopbackServer::LoopbackServer() : m_server(new httplib::Server()), m_secure(false)
+{
+    useThreadSanitizerSuppressions();
+}
 
 LoopbackServer::LoopbackServer(const KeyAndCertificate& _identity)
     : m_server(new httplib::SSLServer(_identity.certificate.get(), _identity.key.get())), m_secure(true)
 {
+    useThreadSanitizerSuppressions();
 }
 
 LoopbackServer::~LoopbackServer()
