@@ -460,6 +460,12 @@ TEST_F(ServiceTest, ATransferFailureReachesTheErrorCallbackOnTheWorker)
     EXPECT_TRUE(failure.isError);
     EXPECT_FALSE(failure.onHostThread);
     EXPECT_EQ(logged("HTTP Error (request ID: " + std::to_string(id) + ")").size(), 1u);
+
+    // Without an error callback the failure is logged and nothing else happens.
+    ASSERT_TRUE(backend().addFault("/echo/drop", drop));
+    service.httpGet(zcs::Request(backend().baseUrl() + "/echo/drop"), m_outcomes.onResponse(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return logged("HTTP Error (request ID: " + std::to_string(id + 1) + ")").size() == 1; }));
+    EXPECT_EQ(m_outcomes.count(), 1u);
 }
 
 } // namespace
