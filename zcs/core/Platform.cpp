@@ -142,16 +142,6 @@ std::string getBundleId()
     return pf::KeychainStore::bundleIdentifier();
 }
 
-bool canGetUserAgent()
-{
-    return false;
-}
-
-std::string getUserAgent()
-{
-    return "";
-}
-
 int32_t getScreenWidth()
 {
     const Kelvane::Platform::ScreenBounds screen = Kelvane::Platform::GetMainScreen();

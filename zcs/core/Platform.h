@@ -21,7 +21,7 @@ extern const Version SDK_VERSION;
 // desktop the screen is the host window's, the language comes from the language
 // environment, the network type from the interfaces, and what a desktop does
 // not have (carrier, advertising identifier, ad attribution, a web view's user
-// agent) gives the neutral answer or comes from a setting.
+// agent without a display) gives the neutral answer or comes from a setting.
 namespace Platform {
 
 // The first preferred language as a tag ("pt-BR"); empty when there is none.
@@ -40,7 +40,9 @@ std::string getAdvertisingIdentifier();
 // The identifier for vendor as UUID text; empty when there is none.
 std::string getVendorIdentifier();
 std::string getBundleId();
-// False: there is no web view to ask; getUserAgent then gives the empty text.
+// True. getUserAgent asks a web view made for the call (navigator.userAgent) and
+// gives the empty text without a display to open it on. Both live in zcs_core_webview,
+// so that only their callers link the web engine.
 bool canGetUserAgent();
 std::string getUserAgent();
 // The main screen in pixels: the window's points times its scale, rounded.

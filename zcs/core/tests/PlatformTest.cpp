@@ -112,7 +112,6 @@ TEST(PlatformDevice, GivesTheDesktopsAnswers)
     EXPECT_EQ(zcs::Platform::getCarrierName(), "");
     EXPECT_FALSE(zcs::Platform::isAdvertisingTrackingEnabled());
     EXPECT_EQ(zcs::Platform::getAdvertisingIdentifier(), "");
-    EXPECT_FALSE(zcs::Platform::canGetUserAgent());
     EXPECT_FALSE(zcs::Platform::getBundleId().empty());
     const int64_t updated = zcs::Platform::getUpdateTime();
     EXPECT_GT(updated, 1600000000);

@@ -14,19 +14,6 @@
 #include <thread>
 #include <vector>
 
-// GTK, fontconfig, D-Bus and the script engine keep process-wide caches they never free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n"
-           "leak:libwebkit2gtk-4.1.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n";
-}
-
 namespace {
 
 using Kelvane::Platform::RunLoop;
