@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <string_view>
 
 namespace Kelvane::Engine {
 
@@ -21,6 +23,14 @@ inline bool IsSafeRelativeName(const char* _name)
             segment = cursor + 1;
         }
     }
+}
+
+// Whether a name from data names one entry of a folder: safe as above, not ".",
+// and no separator or NUL in it (a text may carry one past its C string).
+inline bool IsPlainName(std::string_view _name)
+{
+    return _name != "." && _name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos
+        && IsSafeRelativeName(std::string(_name).c_str());
 }
 
 } // namespace Kelvane::Engine

@@ -134,4 +134,9 @@ TEST(PathNames, NamesFromDataStayInsideTheirFolder)
     for (const char* bad : {"", "/etc/passwd", "\\x", "../x", "a/../../x", "a\\..", "ram://x", "c:x"})
         EXPECT_FALSE(IsSafeRelativeName(bad)) << bad;
     EXPECT_FALSE(IsSafeRelativeName(nullptr));
+    for (const char* good : {"level_0001", "map.1", "x..y"})
+        EXPECT_TRUE(IsPlainName(good)) << good;
+    for (const std::string_view bad :
+         std::initializer_list<std::string_view>{"", ".", "..", "a/b", "a\\b", "cache://x", std::string_view("a\0b", 3)})
+        EXPECT_FALSE(IsPlainName(bad)) << bad;
 }
