@@ -43,14 +43,6 @@ int32_t DrawPigColour()
     }
 }
 
-bool IsOneOf(int32_t _kind, std::initializer_list<int32_t> _kinds)
-{
-    for (const int32_t kind : _kinds)
-        if (kind == _kind)
-            return true;
-    return false;
-}
-
 } // namespace
 
 const BubbleType BubbleBase::kEmptyType{};

@@ -2,6 +2,8 @@
 #include "engine/Core/Vector.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 
 namespace Kelvane::Fizzgrove {
 
@@ -89,6 +91,17 @@ public:
     // At each level set-up: no coloured kind-32 pigs made yet, and their cap
     // from the active pig pack (10 when it gives none).
     static void ResetPigCap();
+
+    // Whether a kind or flag word is one of a list.
+    template <typename T>
+    static constexpr bool IsOneOf(T _value, std::type_identity_t<std::initializer_list<T>> _values)
+    {
+        for (const T value : _values) {
+            if (value == _value)
+                return true;
+        }
+        return false;
+    }
 
     // Kind predicates.
     static bool IsKindRange15To18(Kind _kind) { return _kind.value >= 15 && _kind.value <= 18; }
