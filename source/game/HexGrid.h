@@ -1,9 +1,13 @@
 #pragma once
 #include "engine/Core/Assert.h"
 #include "engine/Core/Vector.h"
+#include "source/game/IHexGridCrawler.h"
 #include "source/game/PositionTemplate.h"
 
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <type_traits>
 
 namespace Kelvane::Fizzgrove {
 
@@ -16,9 +20,26 @@ namespace Kelvane::Fizzgrove {
 //
 // Neighbour directions: 1 up-left, 2 up-right, 3 left, 4 right, 5 down-left,
 // 6 down-right; any other code names the cell itself.
+//
+// The grid also stores one value per cell in an ordered map, so every walk runs
+// row by row from the top, each row left to right. A storage grid of board
+// bubbles never owns them; its row shifts write the new cell into each bubble.
 template <typename T>
 class HexGrid {
 public:
+    struct Entry {
+        T value;
+        bool visited;
+    };
+    // Row-major order of cells.
+    struct CellOrder {
+        bool operator()(PositionTemplate<short> _a, PositionTemplate<short> _b) const
+        {
+            return _a.y != _b.y ? _a.y < _b.y : _a.x < _b.x;
+        }
+    };
+    using Storage = std::map<PositionTemplate<short>, Entry, CellOrder>;
+
     // The slope of a cell's slanted edges (1 / sqrt 3, as the metrics use it).
     static constexpr float kSlope = 0.5773672f;
 
@@ -93,7 +114,87 @@ public:
         }
     }
 
+    // Storage.
+
+    Entry* Find(PositionTemplate<short> _cell)
+    {
+        const auto found = m_entries.find(_cell);
+        return found == m_entries.end() ? nullptr : &found->second;
+    }
+    // The cell's value; a value-initialised T (null) when the cell has no entry.
+    T Get(PositionTemplate<short> _cell) const
+    {
+        const auto found = m_entries.find(_cell);
+        return found == m_entries.end() ? T() : found->second.value;
+    }
+    // The cell's entry, made empty and unvisited when absent.
+    Entry& At(PositionTemplate<short> _cell) { return m_entries.try_emplace(_cell, Entry{T(), false}).first->second; }
+    void Erase(PositionTemplate<short> _cell) { m_entries.erase(_cell); }
+    const Storage& GetEntries() const { return m_entries; }
+
+    // Offers a cell to the crawler once per walk: an entry not yet visited is
+    // marked visited and the crawler's answer returned; otherwise 0.
+    int32_t Visit(PositionTemplate<short> _cell, IHexGridCrawler<T>* _crawler, void* _data)
+    {
+        Entry* entry = Find(_cell);
+        if (!entry || entry->visited)
+            return 0;
+        const bool accepted = _crawler->Visit(_cell, entry->value, _data);
+        entry->visited = true;
+        return accepted ? 1 : 0;
+    }
+
+    // Calls the object's operation with (value, cell, arguments...) for every
+    // entry with a value, in cell order. The operation may erase the entry it is given.
+    template <typename O, typename... P>
+    void ForEach(O* _object, void (O::*_operation)(T, PositionTemplate<short>, P...),
+                 std::type_identity_t<P>... _args)
+    {
+        for (auto at = m_entries.begin(); at != m_entries.end();) {
+            const auto next = std::next(at);
+            if (at->second.value)
+                (_object->*_operation)(at->second.value, at->first, _args...);
+            at = next;
+        }
+    }
+
+    // Every entry moves one row up. Entries of row 0 and above the board go only
+    // with a bubble on the board (row 0 to row -1); the others are dropped.
+    void ShiftRowsUp()
+    {
+        Storage shifted;
+        while (!m_entries.empty()) {
+            auto node = m_entries.extract(m_entries.begin());
+            const T value = node.mapped().value;
+            if (node.key().y <= 0 && !(value && value->IsOnBoard()))
+                continue;
+            MoveEntry(node, -1);
+            shifted.insert(std::move(node));
+        }
+        m_entries.swap(shifted);
+    }
+
+    // Every entry moves one row down.
+    void ShiftRowsDown()
+    {
+        Storage shifted;
+        while (!m_entries.empty()) {
+            auto node = m_entries.extract(m_entries.begin());
+            MoveEntry(node, 1);
+            shifted.insert(std::move(node));
+        }
+        m_entries.swap(shifted);
+    }
+
 private:
+    // The new row goes into the key and into the bubble, when there is one.
+    static void MoveEntry(typename Storage::node_type& _node, int32_t _rows)
+    {
+        _node.key().y = short(_node.key().y + _rows);
+        if (_node.mapped().value)
+            _node.mapped().value->m_cell = _node.key();
+    }
+
     static PositionTemplate<short> Cell(int32_t _column, int32_t _row) { return {short(_column), short(_row)}; }
 
     int32_t m_cellWidth;
@@ -101,6 +202,7 @@ private:
     float m_rowPitchF;
     float m_cornerHeight;
     bool m_unshiftedParity;
+    Storage m_entries;
 };
 
 } // namespace Kelvane::Fizzgrove
