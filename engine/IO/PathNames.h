@@ -33,4 +33,16 @@ inline bool IsPlainName(std::string_view _name)
         && IsSafeRelativeName(std::string(_name).c_str());
 }
 
+// A name from data as a log line may show it: control characters, NUL among
+// them, would cut or garble the line and become "?".
+inline std::string LoggableName(std::string_view _name)
+{
+    std::string shown(_name);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    }
+    return shown;
+}
+
 } // namespace Kelvane::Engine

@@ -87,10 +87,7 @@ std::string Shown(const Json::Value& _value)
 
 void LogProblem(const std::string& _file, const std::string& _problem)
 {
-    // A name from data may hold control characters, NUL among them, that would cut or garble the line.
-    std::string shown = _file;
-    std::replace_if(shown.begin(), shown.end(), [](char _c) { return uint8_t(_c) < 0x20; }, '?');
-    Engine::LogError(("level file " + shown + ": " + _problem).c_str());
+    Engine::LogError(("level file " + Engine::LoggableName(_file) + ": " + _problem).c_str());
 }
 
 // Reads one copy of the level; false with the reason when it is of no use.
