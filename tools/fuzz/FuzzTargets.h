@@ -14,10 +14,13 @@ int FuzzArchive(const uint8_t* _data, size_t _size);
 int FuzzPack(const uint8_t* _data, size_t _size);
 // Parses the bytes as JSON, describes a record from the tree and prints it back.
 int FuzzJson(const uint8_t* _data, size_t _size);
+// Loads the bytes as a level file; a level that loads must hold a whole grid.
+int FuzzLevel(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
 std::vector<std::vector<uint8_t>> PackSeeds();
 std::vector<std::vector<uint8_t>> JsonSeeds();
+std::vector<std::vector<uint8_t>> LevelSeeds();
 
 } // namespace Kelvane::Tools

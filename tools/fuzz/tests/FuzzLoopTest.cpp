@@ -27,6 +27,7 @@ const Target kTargets[] = {
     {"archive", FuzzArchive, ArchiveSeeds},
     {"pack", FuzzPack, PackSeeds},
     {"json", FuzzJson, JsonSeeds},
+    {"level", FuzzLevel, LevelSeeds},
 };
 
 std::vector<std::vector<uint8_t>> Fixtures(const char* _name)
@@ -100,4 +101,9 @@ TEST(FuzzLoop, PackReaderSurvivesMutatedPacks)
 TEST(FuzzLoop, JsonDescriptionSurvivesMutatedDocuments)
 {
     RunBounded(kTargets[2]);
+}
+
+TEST(FuzzLoop, LevelReaderSurvivesMutatedLevels)
+{
+    RunBounded(kTargets[3]);
 }
