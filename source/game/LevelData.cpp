@@ -4,11 +4,11 @@
 #include "engine/Core/Platform.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/IO/PathNames.h"
+#include "source/game/levelfile/LevelFileRules.h"
 
 #include <json/json.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -16,48 +16,10 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// A row shorter than this is padded with empty cells.
-constexpr int32_t kRowEntries = 11;
 // Each pig of this code counts as one more item to collect.
 constexpr int32_t kCollectedCode = 31;
-constexpr const char* kColourNames[] = {"aqua", "blue", "green", "orange", "pink", "purple", "dud", "yellow"};
 constexpr const char* kFeatherKeys[] = {"featherScoreKarro", "featherScoreSkeen", "featherScoreFlitz",
                                         "featherScoreYselde"};
-
-// The format's rules below are the ones the content build's level check applies.
-
-// An integer in the format's sense: stored as one, in the signed 32-bit range.
-bool IsLevelInteger(const Json::Value& _value)
-{
-    // jsoncpp also calls 3.0 an int; the format does not.
-    if (_value.type() == Json::intValue)
-        return _value.asInt64() >= INT_MIN && _value.asInt64() <= INT_MAX;
-    return _value.type() == Json::uintValue && _value.asUInt64() <= uint64_t(INT_MAX);
-}
-
-// The pieces of a row between commas, empty pieces skipped.
-std::vector<std::string> SplitLevelRow(const std::string& _row)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= _row.size()) {
-        const size_t comma = _row.find(',', start);
-        const size_t end = comma == std::string::npos ? _row.size() : comma;
-        if (end > start)
-            pieces.push_back(_row.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
-int32_t LevelColourFromName(const std::string& _name)
-{
-    for (int32_t i = 0; i < int32_t(std::size(kColourNames)); ++i) {
-        if (_name == kColourNames[i])
-            return i + 1;
-    }
-    return 0;
-}
 
 // A cell piece as a decimal number: leading white space skipped, whatever follows
 // the digits ignored, 0 without digits. Codes above the signed range carry flag
@@ -147,7 +109,7 @@ public:
         for (Json::ArrayIndex r = 0; r < count; ++r) {
             const Json::Value& row = rows[r];
             const std::vector<std::string> pieces = SplitLevelRow(row.isString() ? row.asString() : std::string());
-            if (pieces.size() != size_t(kRowEntries))
+            if (pieces.size() != size_t(kLevelRowCodes))
                 LogProblem(m_file, "row " + std::to_string(r + 1) + " holds " + std::to_string(pieces.size())
                                        + " values where 11 are due; the rows after it shift");
             const size_t taken = std::min(pieces.size(), size_t(LevelData::kWidth));
@@ -158,7 +120,7 @@ public:
                 _level.cells[at++] = code;
             }
             // Short rows are padded to 11 entries; the cells are zero already.
-            at += size_t(std::max(kRowEntries - int32_t(taken), 0));
+            at += size_t(std::max(kLevelRowCodes - int32_t(taken), 0));
         }
     }
 
@@ -168,10 +130,10 @@ public:
         _positions.clear();
         if (!list.isArray())
             return;
-        if (list.size() > LevelData::kMostPositions)
+        if (list.size() > kLevelMostPositions)
             LogProblem(m_file, "\"" + std::string(_key) + "\" lists " + std::to_string(list.size())
                                    + " entries; the first 256 are kept");
-        const Json::ArrayIndex count = std::min(list.size(), Json::ArrayIndex(LevelData::kMostPositions));
+        const Json::ArrayIndex count = std::min(list.size(), Json::ArrayIndex(kLevelMostPositions));
         for (Json::ArrayIndex i = 0; i < count; ++i) {
             const Json::Value& entry = list[i];
             int32_t x = 0;

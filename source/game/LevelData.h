@@ -33,8 +33,6 @@ public:
 
     // Columns of the grid.
     static constexpr int32_t kWidth = 13;
-    // Moving rocks and jellies past this many are dropped.
-    static constexpr uint32_t kMostPositions = 256;
 
     // Reads the file at _path (relative to the resource root; a copy under
     // "cache://" wins when it loads). The level number only builds a missing

@@ -1,4 +1,5 @@
 #include "source/game/LevelData.h"
+#include "source/game/levelfile/LevelFileRules.h"
 #include "tools/fuzz/FuzzTargets.h"
 #include "tools/fuzz/Scratch.h"
 
@@ -15,8 +16,8 @@ int FuzzLevel(const uint8_t* _data, size_t _size)
         return 0;
     // What the board set-up relies on.
     if (level.cells.size() != size_t(level.rows) * Fizzgrove::LevelData::kWidth
-        || level.movingRocks.size() > Fizzgrove::LevelData::kMostPositions
-        || level.jellies.size() > Fizzgrove::LevelData::kMostPositions || level.levelIdentifier.IsEmpty())
+        || level.movingRocks.size() > Fizzgrove::kLevelMostPositions
+        || level.jellies.size() > Fizzgrove::kLevelMostPositions || level.levelIdentifier.IsEmpty())
         __builtin_trap();
     return 0;
 }

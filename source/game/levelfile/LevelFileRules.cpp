@@ -1,5 +1,6 @@
 #include "source/game/levelfile/LevelFileRules.h"
 
+#include "engine/IO/PathNames.h"
 #include "source/game/actors/BubbleBase.h"
 
 #include <json/json.h>
@@ -41,8 +42,6 @@ constexpr int kRotationCentreIndex = 4;
 constexpr int64_t kCountedPigCode = 31;
 const int64_t kCritterCodes[] = {17, 19, 20};
 constexpr int kLastBackground = 164;
-// The reader keeps the first 256 moving rocks and jellies.
-constexpr Json::ArrayIndex kMostPositions = 256;
 constexpr int kEmptyCode = 0;
 
 template <size_t N>
@@ -65,13 +64,6 @@ std::string Shown(const Json::Value& _value)
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, _value);
-}
-
-// Names a plain file: the boss behaviour becomes part of a path.
-bool IsPlainName(const std::string& _name)
-{
-    return !_name.empty() && _name != "." && _name != ".." && _name.find_first_of("/\\:") == std::string::npos
-        && _name.find('\0') == std::string::npos;
 }
 
 class LevelChecker {
@@ -148,7 +140,9 @@ private:
         if (Integer("puzzleHeight", 8) < 1)
             Find(Quoted("puzzleHeight"), "the board shows no row");
         const Json::Value* boss = Member("gameBossBehaviour");
-        if (boss != nullptr && boss->isString() && !boss->asString().empty() && !IsPlainName(boss->asString()))
+        // The boss behaviour's name becomes part of a path.
+        if (boss != nullptr && boss->isString() && !boss->asString().empty()
+            && !Engine::IsPlainName(boss->asString()))
             Find(Quoted("gameBossBehaviour"), Shown(*boss) + " is not a plain file name");
     }
 
@@ -235,7 +229,7 @@ private:
                 Find(Quoted(key), Shown(*list) + " where a list of {\"x\", \"y\"} is due");
                 continue;
             }
-            if (list->size() > kMostPositions)
+            if (list->size() > kLevelMostPositions)
                 Find(Quoted(key), std::to_string(list->size()) + " entries; the game keeps the first 256");
             for (const Json::Value& position : *list) {
                 if (!position.isObject() || !IsLevelInteger(position.get("x", Json::Value())) || !IsLevelInteger(position.get("y", Json::Value())))

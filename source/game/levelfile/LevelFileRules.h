@@ -25,6 +25,8 @@ namespace Kelvane::Fizzgrove {
 
 // A cell row holds exactly this many codes.
 constexpr int kLevelRowCodes = 11;
+// The reader keeps this many moving rocks and jellies and drops the rest.
+constexpr uint32_t kLevelMostPositions = 256;
 
 // An integer in the reader's sense: stored as one, in the signed 32-bit range.
 bool IsLevelInteger(const Json::Value& _value);

@@ -182,12 +182,15 @@ TEST(LevelDataLoad, ReadsEachFileOfTheTable)
         const bool loaded = data.Load(level.levelNumber, path);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded, level.loads);
-        if (level.logged[0] != '\0')
+        if (level.logged[0] != '\0') {
             EXPECT_NE(log.find(level.logged), std::string::npos) << log;
-        if (!level.loads)
+        }
+        if (!level.loads) {
             EXPECT_NE(log.find("level file "), std::string::npos) << log;
-        if (level.loads && level.logged[0] == '\0')
+        }
+        if (level.loads && level.logged[0] == '\0') {
             EXPECT_EQ(log, "");
+        }
         if (loaded && level.check)
             level.check(data);
     }
@@ -217,7 +220,7 @@ TEST(LevelDataLoad, PathsThatLeaveTheResourceRootAreRefused)
     TempFolders folders;
     TempFolders::Put(folders.Root() / "secret.itx", R"({"version": 1})");
     TempFolders::Put(folders.Bundle() / "level.itx", R"({"version": 1})");
-    for (const std::string path : {std::string("../secret.itx"), std::string("world/../../secret.itx"),
+    for (const std::string& path : {std::string("../secret.itx"), std::string("world/../../secret.itx"),
                                    std::string("/etc/passwd"), std::string("ram://level.itx"),
                                    std::string("level.itx\0x", 11)}) {
         SCOPED_TRACE(path);

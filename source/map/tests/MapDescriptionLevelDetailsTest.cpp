@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,30 @@ TEST_F(MapDescriptionLevelDetailsTest, LevelsThatCannotBePlayedAreNotLoaded)
     // Loaded, but with no board to hand out.
     ASSERT_TRUE(m_details.LoadLevel(5, "m", "empty"));
     EXPECT_FALSE(m_details.GetLevelData(cells, rows, rocks, jellies));
+}
+
+// The levels we ship read without a word logged and with a whole board.
+TEST_F(MapDescriptionLevelDetailsTest, EveryAuthoredLevelLoads)
+{
+    const std::filesystem::path authored = "assets/levels/map_base";
+    int32_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(authored)) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(m_folders.Bundle() / "world/map_base/levels");
+        std::filesystem::copy_file(entry.path(), m_folders.Bundle() / "world/map_base/levels" / entry.path().filename());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m_details.LoadLevel(std::stoi(name.substr(name.find('_') + 1)), "map_base", name));
+        std::vector<int32_t> cells;
+        int32_t rows = 0;
+        std::vector<Cell> rocks;
+        std::vector<Cell> jellies;
+        EXPECT_TRUE(m_details.GetLevelData(cells, rows, rocks, jellies));
+        EXPECT_EQ(cells.size(), size_t(rows) * 13u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ++count;
+    }
+    EXPECT_GE(count, 10);
 }
 
 } // namespace
