@@ -15,10 +15,27 @@ uint32_t rotateLeft(uint32_t _x, int _count)
 
 void compress(uint32_t _state[5], const uint8_t* _block)
 {
+    uint32_t words[16];
+    sha1LoadBlock(words, _block);
+    sha1Compress(_state, words);
+}
+
+} // namespace
+
+const uint32_t sha1InitialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+
+void sha1LoadBlock(uint32_t _words[16], const uint8_t _block[64])
+{
+    for (int i = 0; i < 16; ++i)
+        _words[i] = (uint32_t(_block[4 * i]) << 24) | (uint32_t(_block[4 * i + 1]) << 16) |
+                    (uint32_t(_block[4 * i + 2]) << 8) | _block[4 * i + 3];
+}
+
+void sha1Compress(uint32_t _state[5], const uint32_t _words[16])
+{
     uint32_t w[80];
     for (int i = 0; i < 16; ++i)
-        w[i] = (uint32_t(_block[4 * i]) << 24) | (uint32_t(_block[4 * i + 1]) << 16) |
-               (uint32_t(_block[4 * i + 2]) << 8) | _block[4 * i + 3];
+        w[i] = _words[i];
     for (int i = 16; i < 80; ++i)
         w[i] = rotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3], e = _state[4];
@@ -45,11 +62,10 @@ void compress(uint32_t _state[5], const uint8_t* _block)
     _state[4] += e;
 }
 
-} // namespace
-
 Sha1Digest sha1Digest(const void* _bytes, std::size_t _length)
 {
-    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    uint32_t state[5];
+    std::memcpy(state, sha1InitialState, sizeof(state));
     const auto* bytes = static_cast<const uint8_t*>(_bytes);
     std::size_t whole = _length / 64 * 64;
     for (std::size_t offset = 0; offset < whole; offset += 64)
