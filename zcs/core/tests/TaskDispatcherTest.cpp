@@ -1,0 +1,231 @@
+#include "tarnel/modules/lang/tests/CapturingLog.h"
+#include "zcs/core/TaskDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A gate jobs wait at until the test opens it.
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// What the jobs saw, in the order they ran.
+class Journal {
+public:
+    void add(int _job)
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(_job);
+        m_threads.push_back(std::this_thread::get_id());
+        m_changed.notify_all();
+    }
+    void waitFor(std::size_t _count)
+    {
+        std::unique_lock lock(m_mutex);
+        ASSERT_TRUE(m_changed.wait_for(lock, 10s, [&] { return m_jobs.size() >= _count; })) << m_jobs.size();
+    }
+    std::vector<int> jobs()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_jobs;
+    }
+    std::vector<std::thread::id> threads()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_jobs;
+    std::vector<std::thread::id> m_threads;
+};
+
+std::size_t processThreadCount()
+{
+    std::size_t count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* entry = readdir(tasks))
+        count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+// Waits up to ten seconds for the process to reach the thread count.
+bool threadCountReaches(std::size_t _count)
+{
+    for (int i = 0; i < 1000 && processThreadCount() != _count; ++i)
+        std::this_thread::sleep_for(10ms);
+    return processThreadCount() == _count;
+}
+
+TEST(TaskDispatcher, OneWorkerRunsJobsInQueueOrderOnOneThread)
+{
+    Journal journal;
+    Gate gate;
+    zcs::TaskDispatcher dispatcher(true, false);
+    dispatcher.enqueue([&] {
+        gate.wait();
+        journal.add(1);
+    });
+    dispatcher.enqueue([&] { journal.add(2); });
+    dispatcher.enqueue([&] { journal.add(3); });
+    gate.open();
+    journal.waitFor(3);
+    EXPECT_EQ(journal.jobs(), (std::vector<int>{1, 2, 3}));
+    const auto threads = journal.threads();
+    EXPECT_EQ(std::set<std::thread::id>(threads.begin(), threads.end()).size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+
+    // The worker stays for later jobs.
+    dispatcher.enqueue([&] { journal.add(4); });
+    journal.waitFor(4);
+    EXPECT_EQ(journal.threads()[3], threads[0]);
+}
+
+TEST(TaskDispatcher, ExtraWorkersStartUpToTheLimitAndLeaveWhenIdle)
+{
+    const std::size_t before = processThreadCount();
+    Journal journal;
+    Gate gate;
+    {
+        zcs::TaskDispatcher dispatcher(true, false, 3, 1);
+        for (int job = 1; job <= 3; ++job)
+            dispatcher.enqueue([&, job] {
+                journal.add(job);
+                gate.wait();
+            });
+        journal.waitFor(3);
+        EXPECT_EQ(processThreadCount(), before + 3);
+        // Three workers run: the fourth job waits for one of them.
+        dispatcher.enqueue([&] { journal.add(4); });
+        EXPECT_EQ(processThreadCount(), before + 3);
+        gate.open();
+        journal.waitFor(4);
+        const auto threads = journal.threads();
+        EXPECT_EQ(std::set<std::thread::id>(threads.begin(), threads.begin() + 3).size(), 3u);
+        EXPECT_TRUE(std::set<std::thread::id>(threads.begin(), threads.begin() + 3).count(threads[3]));
+        // The two extra workers leave; the core worker stays.
+        EXPECT_TRUE(threadCountReaches(before + 1)) << processThreadCount();
+    }
+    EXPECT_TRUE(threadCountReaches(before)) << processThreadCount();
+}
+
+TEST(TaskDispatcher, AThrowingJobIsLoggedAndTheWorkerGoesOn)
+{
+    CapturingLog log;
+    Journal journal;
+    {
+        zcs::TaskDispatcher dispatcher(true, false);
+        dispatcher.enqueue([] { throw std::runtime_error("job failed"); });
+        dispatcher.enqueue([&] { journal.add(2); });
+    }
+    EXPECT_EQ(journal.jobs(), std::vector<int>{2});
+    bool logged = false;
+    for (const auto& record : log.records())
+        logged |= record.tag == "TaskDispatcher" && record.level == lang::log::Warning &&
+                  record.message == "Got exception: job failed";
+    EXPECT_TRUE(logged);
+}
+
+TEST(TaskDispatcher, JoiningDisposalRunsTheQueueOrDropsItWhenClearing)
+{
+    for (bool clearOnDispose : {false, true}) {
+        Journal journal;
+        Gate gate;
+        std::atomic<bool> started{false};
+        {
+            zcs::TaskDispatcher dispatcher(true, clearOnDispose);
+            dispatcher.enqueue([&] {
+                started = true;
+                gate.wait();
+                journal.add(1);
+            });
+            for (int job = 2; job <= 4; ++job)
+                dispatcher.enqueue([&, job] { journal.add(job); });
+            while (!started)
+                std::this_thread::yield();
+            std::thread opener([&] {
+                std::this_thread::sleep_for(20ms);
+                gate.open();
+            });
+            opener.detach();
+        }
+        // The destructor returned only after the jobs it kept had run.
+        EXPECT_EQ(journal.jobs(), clearOnDispose ? std::vector<int>{1} : (std::vector<int>{1, 2, 3, 4}))
+            << clearOnDispose;
+    }
+}
+
+TEST(TaskDispatcher, DetachedDisposalReturnsAtOnceAndFinishesElsewhere)
+{
+    Journal journal;
+    Gate gate;
+    {
+        zcs::TaskDispatcher dispatcher(false, false);
+        dispatcher.enqueue([&] {
+            gate.wait();
+            journal.add(1);
+        });
+        dispatcher.enqueue([&] { journal.add(2); });
+    }
+    EXPECT_TRUE(journal.jobs().empty());
+    gate.open();
+    journal.waitFor(2);
+    EXPECT_EQ(journal.jobs(), (std::vector<int>{1, 2}));
+}
+
+TEST(TaskDispatcher, JobsEnqueuedAfterDisposalBeganNeverRun)
+{
+    Journal journal;
+    std::atomic<bool> destroying{false};
+    std::atomic<bool> started{false};
+    {
+        zcs::TaskDispatcher dispatcher(true, false);
+        dispatcher.enqueue([&] {
+            started = true;
+            while (!destroying)
+                std::this_thread::yield();
+            // The destructor marks the pool as disposing before it waits for this job.
+            std::this_thread::sleep_for(100ms);
+            dispatcher.enqueue([&] { journal.add(2); });
+            journal.add(1);
+        });
+        while (!started)
+            std::this_thread::yield();
+        destroying = true;
+    }
+    EXPECT_EQ(journal.jobs(), std::vector<int>{1});
+}
+
+} // namespace
