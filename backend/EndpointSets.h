@@ -14,5 +14,13 @@ void addControlEndpoints(Endpoints& _endpoints);
 void addEchoEndpoints(Endpoints& _endpoints);
 // "/session/1/apps/<app>/...": the server time and the token road (register, refresh).
 void addSessionEndpoints(Endpoints& _endpoints);
+// "/tracer/1/apps/<app>/logs/sdk": the client's log batches, read back through control.
+void addTracerEndpoints(Endpoints& _endpoints);
+// "/consent/1/apps/<app>/player/consents": the player's consent documents and answers.
+void addConsentEndpoints(Endpoints& _endpoints);
+// "/erasure/1/apps/<app>/player": the player's data-erasure request and its cancellation.
+void addErasureEndpoints(Endpoints& _endpoints);
+// "/cdn/<name>": generated files of a content server, sent slowly on request.
+void addContentEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

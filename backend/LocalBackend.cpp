@@ -105,6 +105,10 @@ void LocalBackend::registerEndpoints()
     addControlEndpoints(*m_endpoints);
     addEchoEndpoints(*m_endpoints);
     addSessionEndpoints(*m_endpoints);
+    addTracerEndpoints(*m_endpoints);
+    addConsentEndpoints(*m_endpoints);
+    addErasureEndpoints(*m_endpoints);
+    addContentEndpoints(*m_endpoints);
 }
 
 } // namespace backend
