@@ -66,7 +66,8 @@ public:
 
     const std::string& getName() const { return name; }
 
-protected:
+    // The queue whose completions the worker runs; helpers that send plain
+    // platform requests for the service (the content cache) submit to it.
     net::HttpTaskQueue& getTaskQueue() { return taskQueue; }
 
 private:
