@@ -25,10 +25,15 @@ std::vector<std::string> takeLines()
     return std::exchange(g_lines, {});
 }
 
-// A collector standing in for the server logger.
+// A collector standing in for the server logger: it listens to every record and,
+// like the logger, keeps them only while enabled.
 class CollectingServerLogger : public zcs::ServerLogger {
 public:
-    void onLog(const lang::log::Record& _record) override { records.push_back(_record); }
+    void onLog(const lang::log::Record& _record) override
+    {
+        if (enabled)
+            records.push_back(_record);
+    }
     std::vector<lang::log::Record> records;
 };
 

@@ -1,0 +1,157 @@
+#include "tarnel/modules/lang/event/EventProcessor.h"
+#include "tarnel/modules/util/JSON.h"
+#include "zcs/core/Log.h"
+#include "zcs/core/ServerLogger.h"
+#include "zcs/core/tests/CloudServiceFixture.h"
+
+namespace {
+
+const char* const kTracerPath = "/tracer/1/apps/app/logs/sdk";
+
+class ServerLoggerTest : public CloudServiceFixture {
+protected:
+    void SetUp() override
+    {
+        // Made while no other thread logs: it joins the log listeners.
+        logger();
+        CloudServiceFixture::SetUp();
+        ASSERT_TRUE(backend().client()->Delete("/_control/logs"));
+        m_session = restoredSession();
+        ASSERT_TRUE(backend().resetRequestCounts());
+    }
+    void TearDown() override
+    {
+        logger().clearIdentity(nullptr);
+        // Drain the flush timer and whatever is pending.
+        lang::event::EventProcessor::updateDefault(10.0f);
+        logger().flush(false);
+        CloudServiceFixture::TearDown();
+    }
+
+    static zcs::ServerLogger& logger() { return zcs::ServerLogger::getInstance(); }
+
+    // Records with the test's tag, straight into the logger.
+    static void logRecords(int _count, int32_t _level = lang::log::Info)
+    {
+        for (int i = 0; i < _count; ++i) {
+            lang::log::Record record;
+            record.timeMillis = 1700000000000 + i;
+            record.level = _level;
+            record.message = "entry " + std::to_string(i);
+            record.tag = "Test/ServerLogger";
+            logger().onLog(record);
+        }
+    }
+
+    // The entries the backend kept with the test's tag.
+    static std::vector<util::JSON> uploaded()
+    {
+        const auto result = backend().client()->Get("/_control/logs");
+        std::vector<util::JSON> entries;
+        if (!result || result->status != 200)
+            return entries;
+        const util::JSON kept = util::JSON::parse(result->body);
+        for (const util::JSON& entry : kept["logs"].asArray())
+            if (entry["tag"].asString() == "Test/ServerLogger")
+                entries.push_back(entry);
+        return entries;
+    }
+
+    std::shared_ptr<zcs::Session> m_session;
+};
+
+TEST_F(ServerLoggerTest, EntriesCarryTheLevelTextsOfTheBackend)
+{
+    logger().setIdentity(m_session);
+    ASSERT_TRUE(zcs::ServerLogger::enabled);
+    for (int32_t level = lang::log::Audit; level <= lang::log::Verbose; ++level)
+        logRecords(1, level);
+    logger().flush(false);
+    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 6; }));
+    std::vector<std::string> levels;
+    for (const util::JSON& entry : uploaded())
+        levels.push_back(entry["level"].asString());
+    EXPECT_EQ(levels, (std::vector<std::string>{"OFF", "ERROR", "WARN", "INFO", "DEBUG", "OFF"}));
+    EXPECT_EQ(uploaded()[0]["message"].asString(), "entry 0");
+    EXPECT_EQ(uploaded()[0]["time"].asNumber().i, 1700000000000);
+}
+
+TEST_F(ServerLoggerTest, TheTenthEntryUploadsAtOnceAndFewerWaitForTheTimer)
+{
+    logger().setIdentity(m_session);
+    logger().setIdentity(m_session);
+    logRecords(9);
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(backend().requestCount(kTracerPath), 0);
+    logRecords(1);
+    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 10; }));
+    EXPECT_EQ(backend().requestCount(kTracerPath), 1);
+
+    // Three entries wait for five seconds of host time.
+    logRecords(3);
+    lang::event::EventProcessor::updateDefault(4.0f);
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(uploaded().size(), 10u);
+    lang::event::EventProcessor::updateDefault(1.5f);
+    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 13; }));
+    EXPECT_EQ(backend().requestCount(kTracerPath), 2);
+}
+
+TEST_F(ServerLoggerTest, OnlyTheStoredIdentityOrNullSwitchesItOff)
+{
+    logger().setIdentity(m_session);
+    const auto other = sessionWithoutTokens();
+    logger().clearIdentity(other.get());
+    EXPECT_TRUE(zcs::ServerLogger::enabled);
+    logger().clearIdentity(m_session.get());
+    EXPECT_FALSE(zcs::ServerLogger::enabled);
+    logRecords(10);
+    logger().setIdentity(m_session);
+    logger().clearIdentity(nullptr);
+    EXPECT_FALSE(zcs::ServerLogger::enabled);
+    logger().flush(false);
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(backend().requestCount(kTracerPath), 0);
+}
+
+TEST_F(ServerLoggerTest, ItSwitchesOffOnlyWhenTheRenewedResendFails)
+{
+    logger().setIdentity(m_session);
+    ASSERT_TRUE(backend().addFault(kTracerPath, answer(401, "")));
+    logRecords(10);
+    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 10; }));
+    EXPECT_EQ(backend().requestCount(kTracerPath), 2);
+    EXPECT_TRUE(zcs::ServerLogger::enabled);
+
+    // Every upload refused: the renewal's resend fails too.
+    backend::Fault unauthorised = answer(401, "");
+    unauthorised.times = 0;
+    ASSERT_TRUE(backend().addFault(kTracerPath, unauthorised));
+    logRecords(10);
+    ASSERT_TRUE(pumpUntil([] { return !zcs::ServerLogger::enabled; }));
+    EXPECT_GE(backend().requestCount(kTracerPath), 4);
+    pumpFor(std::chrono::milliseconds(200));
+    // Switched off, it collects nothing more.
+    const int64_t sent = backend().requestCount(kTracerPath);
+    logRecords(10);
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(backend().requestCount(kTracerPath), sent);
+    EXPECT_EQ(uploaded().size(), 10u);
+}
+
+TEST_F(ServerLoggerTest, AFailedTransferIsLoggedAndTheBatchDropped)
+{
+    zcs::core::installSystemLog();
+    logger().setIdentity(m_session);
+    backend::Fault dropped;
+    dropped.drop = true;
+    dropped.times = 0;
+    ASSERT_TRUE(backend().addFault(kTracerPath, dropped));
+    logRecords(10);
+    ASSERT_TRUE(pumpUntil([&] { return !logged("Failed to send 10 log entries").empty(); }));
+    zcs::core::removeSystemLog();
+    EXPECT_TRUE(zcs::ServerLogger::enabled);
+    EXPECT_TRUE(uploaded().empty());
+}
+
+} // namespace
