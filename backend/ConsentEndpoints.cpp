@@ -1,6 +1,7 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace backend {
@@ -52,7 +53,8 @@ Json::Value documentFor(Store& _store, int64_t _player, const ConsentDocument& _
     Json::Value section(Json::objectValue);
     section["id"] = std::string(_document.id) + "-main";
     section["text"] = german ? _document.germanText : _document.englishText;
-    section["locale"] = german ? "de-DE" : "en-US";
+    // The language asked for, as it arrived.
+    section["locale"] = _locale;
     section["url"] = std::string("https://example.invalid/") + _document.id;
     Json::Value content(Json::objectValue);
     content["sections"] = Json::Value(Json::arrayValue);

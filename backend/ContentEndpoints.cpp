@@ -23,17 +23,17 @@ char contentByte(const std::string& _name, std::size_t _offset)
 
 void addContentEndpoints(Endpoints& _endpoints)
 {
-    // Files of a content server: "/cdn/<name>?bytes=N" answers N bytes made from
-    // the name, sent in 16 KiB chunks with "pauseMs" between them.
-    _endpoints.get("/cdn/.+", [](Exchange& _exchange) {
+    // Files of a content server: "/cdn/<N>/<name>" answers N bytes made from the
+    // path, sent in 16 KiB chunks with "pauseMs" (query) between them.
+    _endpoints.get(R"(/cdn/(\d+)/.+)", [](Exchange& _exchange) {
         const httplib::Request& request = _exchange.request;
         std::size_t size = 0;
         int pauseMs = 0;
         try {
-            size = std::stoull(request.has_param("bytes") ? request.get_param_value("bytes") : "0");
+            size = std::stoull(request.matches[1].str());
             pauseMs = request.has_param("pauseMs") ? std::stoi(request.get_param_value("pauseMs")) : 0;
         } catch (const std::exception&) {
-            _exchange.replyError(400, "\"bytes\" and \"pauseMs\" are numbers");
+            _exchange.replyError(400, "the size and \"pauseMs\" are numbers");
             return;
         }
         if (size > kMaxSize || pauseMs < 0) {

@@ -20,7 +20,7 @@ void addTracerEndpoints(Endpoints& _endpoints);
 void addConsentEndpoints(Endpoints& _endpoints);
 // "/erasure/1/apps/<app>/player": the player's data-erasure request and its cancellation.
 void addErasureEndpoints(Endpoints& _endpoints);
-// "/cdn/<name>": generated files of a content server, sent slowly on request.
+// "/cdn/<size>/<name>": generated files of a content server, sent slowly on request.
 void addContentEndpoints(Endpoints& _endpoints);
 
 } // namespace backend
