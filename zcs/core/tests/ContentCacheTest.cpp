@@ -277,7 +277,7 @@ TEST(HttpDataWriter, AFailedWriteIsLoggedAndRemembered)
     public:
         void write(const void*, uint64_t) override { throw io::IOException("disk full"); }
     };
-    CapturingLog log;
+    CapturingLog& log = CloudTestEnvironment::get().log();
     zcs::core::HttpDataWriter writer;
     EXPECT_EQ(writer.writeFunc("abc", 3), 0u);
     writer.stream = lang::Ptr<io::OutputStream>(new FailingStream);

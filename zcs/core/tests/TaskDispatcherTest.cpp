@@ -1,4 +1,4 @@
-#include "tarnel/modules/lang/tests/CapturingLog.h"
+#include "zcs/core/tests/CloudTestSupport.h"
 #include "zcs/core/TaskDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <dirent.h>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -71,22 +70,25 @@ private:
     std::vector<std::thread::id> m_threads;
 };
 
-std::size_t processThreadCount()
+// Counts the threads that ran watchThisThread and have ended since.
+std::atomic<int> g_endedThreads{0};
+
+struct EndWatch {
+    ~EndWatch() { ++g_endedThreads; }
+};
+
+void watchThisThread()
 {
-    std::size_t count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    while (dirent* entry = readdir(tasks))
-        count += entry->d_name[0] != '.';
-    closedir(tasks);
-    return count;
+    thread_local EndWatch watch;
+    (void)watch;
 }
 
-// Waits up to ten seconds for the process to reach the thread count.
-bool threadCountReaches(std::size_t _count)
+// Waits up to ten seconds for the count of ended threads.
+bool endedThreadsReach(int _count)
 {
-    for (int i = 0; i < 1000 && processThreadCount() != _count; ++i)
+    for (int i = 0; i < 1000 && g_endedThreads != _count; ++i)
         std::this_thread::sleep_for(10ms);
-    return processThreadCount() == _count;
+    return g_endedThreads == _count;
 }
 
 TEST(TaskDispatcher, OneWorkerRunsJobsInQueueOrderOnOneThread)
@@ -115,35 +117,38 @@ TEST(TaskDispatcher, OneWorkerRunsJobsInQueueOrderOnOneThread)
 
 TEST(TaskDispatcher, ExtraWorkersStartUpToTheLimitAndLeaveWhenIdle)
 {
-    const std::size_t before = processThreadCount();
+    const int ended = g_endedThreads;
     Journal journal;
     Gate gate;
     {
         zcs::TaskDispatcher dispatcher(true, false, 3, 1);
         for (int job = 1; job <= 3; ++job)
             dispatcher.enqueue([&, job] {
+                watchThisThread();
                 journal.add(job);
                 gate.wait();
             });
         journal.waitFor(3);
-        EXPECT_EQ(processThreadCount(), before + 3);
         // Three workers run: the fourth job waits for one of them.
         dispatcher.enqueue([&] { journal.add(4); });
-        EXPECT_EQ(processThreadCount(), before + 3);
         gate.open();
         journal.waitFor(4);
         const auto threads = journal.threads();
-        EXPECT_EQ(std::set<std::thread::id>(threads.begin(), threads.begin() + 3).size(), 3u);
-        EXPECT_TRUE(std::set<std::thread::id>(threads.begin(), threads.begin() + 3).count(threads[3]));
-        // The two extra workers leave; the core worker stays.
-        EXPECT_TRUE(threadCountReaches(before + 1)) << processThreadCount();
+        const std::set<std::thread::id> workers(threads.begin(), threads.begin() + 3);
+        EXPECT_EQ(workers.size(), 3u);
+        EXPECT_TRUE(workers.count(threads[3]));
+        // The two extra workers leave; the first stays.
+        EXPECT_TRUE(endedThreadsReach(ended + 2)) << g_endedThreads - ended;
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(g_endedThreads, ended + 2);
     }
-    EXPECT_TRUE(threadCountReaches(before)) << processThreadCount();
+    EXPECT_TRUE(endedThreadsReach(ended + 3)) << g_endedThreads - ended;
 }
 
 TEST(TaskDispatcher, AThrowingJobIsLoggedAndTheWorkerGoesOn)
 {
-    CapturingLog log;
+    // The program's log: adding a listener here could race with other threads logging.
+    CapturingLog& log = CloudTestEnvironment::get().log();
     Journal journal;
     {
         zcs::TaskDispatcher dispatcher(true, false);
