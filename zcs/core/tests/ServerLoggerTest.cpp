@@ -1,6 +1,5 @@
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/util/JSON.h"
-#include "zcs/core/Log.h"
 #include "zcs/core/ServerLogger.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
 
@@ -15,7 +14,6 @@ protected:
         // Made while no other thread logs: it joins the log listeners.
         logger();
         CloudServiceFixture::SetUp();
-        zcs::core::installSystemLog();
         ASSERT_TRUE(backend().client()->Delete("/_control/logs"));
         m_session = restoredSession();
         ASSERT_TRUE(backend().resetRequestCounts());
@@ -29,7 +27,6 @@ protected:
         lang::event::EventProcessor::updateDefault(0.0f);
         logger().flush(false);
         pumpFor(std::chrono::milliseconds(300));
-        zcs::core::removeSystemLog();
         CloudServiceFixture::TearDown();
     }
 
@@ -48,8 +45,8 @@ protected:
         }
     }
 
-    // The entries the backend kept with the test's tag.
-    static std::vector<util::JSON> uploaded()
+    // The entries the backend kept with the tag.
+    static std::vector<util::JSON> uploaded(const std::string& _tag = "Test/ServerLogger")
     {
         const auto result = backend().client()->Get("/_control/logs");
         std::vector<util::JSON> entries;
@@ -57,7 +54,7 @@ protected:
             return entries;
         const util::JSON kept = util::JSON::parse(result->body);
         for (const util::JSON& entry : kept["logs"].asArray())
-            if (entry["tag"].asString() == "Test/ServerLogger")
+            if (entry["tag"].asString() == _tag)
                 entries.push_back(entry);
         return entries;
     }
@@ -72,7 +69,7 @@ TEST_F(ServerLoggerTest, EntriesCarryTheLevelTextsOfTheBackend)
     for (int32_t level = lang::log::Audit; level <= lang::log::Verbose; ++level)
         logRecords(1, level);
     logger().flush(false);
-    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 6; })) << logged("HTTP").size() << " " << backend().requestCount(kTracerPath) << " " << (logged("HTTP").empty() ? "" : logged("HTTP").back());
+    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 6; })) << backend().requestCount(kTracerPath);
     std::vector<std::string> levels;
     for (const util::JSON& entry : uploaded())
         levels.push_back(entry["level"].asString());
@@ -158,7 +155,19 @@ TEST_F(ServerLoggerTest, AFailedTransferIsLoggedAndTheBatchDropped)
     dropped.times = 0;
     ASSERT_TRUE(backend().addFault(kTracerPath, dropped));
     logRecords(10);
-    ASSERT_TRUE(pumpUntil([&] { return !logged("Failed to send 10 log entries").empty(); }));
+    ASSERT_TRUE(pumpUntil([] { return backend().requestCount(kTracerPath) >= 1; }));
+    pumpFor(std::chrono::milliseconds(300));
+
+    // The failure line is an entry of the logger's own; it reaches the backend once
+    // uploads go through again, the dropped batch does not.
+    ASSERT_TRUE(backend().clearFaults());
+    logger().flush(false);
+    ASSERT_TRUE(pumpUntil([] {
+        for (const util::JSON& entry : uploaded("Core/ServerLogger"))
+            if (entry["message"].asString() == "Failed to send 10 log entries")
+                return true;
+        return false;
+    }));
     EXPECT_TRUE(zcs::ServerLogger::enabled);
     EXPECT_TRUE(uploaded().empty());
 }
