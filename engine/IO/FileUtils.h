@@ -34,6 +34,12 @@ bool ReadFile(const std::string& _path, char*& _buffer, size_t& _size);
 bool ReadTextFile(const std::string& _path, char*& _buffer, size_t& _size);
 // True when every byte was written.
 bool WriteFile(const std::string& _path, const void* _data, size_t _length);
+// Replaces the file whole, for files that must survive a crash: the bytes go to
+// "<path>.tmp", are synced and renamed over the path, so the path always holds the
+// old or the new file, never part of one. With _keepBackup the old file stays as
+// "<path>.bak". New files are the user's alone (mode 0600). False, with the old
+// file and backup in place, when a step fails; not for the bundle.
+bool ReplaceFile(const std::string& _path, const void* _data, size_t _length, bool _keepBackup);
 // Appends folder + name for every file of the folder (path ends with a separator).
 bool ListDirectory(const std::string& _folder, std::vector<std::string>& _paths);
 

@@ -57,6 +57,41 @@ TEST(FileUtilsFiles, CrcReadWriteCopyAndList)
     EXPECT_FALSE(FileUtils::DeleteFile("missing.txt"));
 }
 
+TEST(FileUtilsReplace, ReplacesWholeKeepsTheOldFileAsBackupAndIsPrivate)
+{
+    TempFolders folders;
+    const std::filesystem::path file = folders.Documents() / "saves/profile.enc";
+    ASSERT_TRUE(FileUtils::ReplaceFile("saves/profile.enc", "first", 5, true));
+    EXPECT_EQ(TempFolders::Get(file), "first");
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".bak"));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A temporary file left by a crash before its rename is simply written over.
+    TempFolders::Put(file.string() + ".tmp", "half a fil");
+    ASSERT_TRUE(FileUtils::ReplaceFile("ram://saves/profile.enc", "second", 6, true));
+    EXPECT_EQ(TempFolders::Get(file), "second");
+    EXPECT_EQ(TempFolders::Get(file.string() + ".bak"), "first");
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+
+    ASSERT_TRUE(FileUtils::ReplaceFile("saves/profile.enc", "", 0, false));
+    EXPECT_EQ(TempFolders::Get(file), "");
+    EXPECT_EQ(TempFolders::Get(file.string() + ".bak"), "first");
+    ASSERT_TRUE(FileUtils::ReplaceFile("cache://c.txt", "cached", 6, false));
+    EXPECT_EQ(TempFolders::Get(folders.Caches() / "c.txt"), "cached");
+}
+
+TEST(FileUtilsReplace, AFailedWriteLeavesTheOldFile)
+{
+    TempFolders folders;
+    TempFolders::Put(folders.Documents() / "kept.txt", "old");
+    // The temporary name is taken by a folder, so the new bytes cannot be written.
+    std::filesystem::create_directories(folders.Documents() / "kept.txt.tmp");
+    EXPECT_FALSE(FileUtils::ReplaceFile("kept.txt", "new", 3, true));
+    EXPECT_EQ(TempFolders::Get(folders.Documents() / "kept.txt"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folders.Documents() / "kept.txt.bak"));
+}
+
 TEST(FileUtilsGzip, UnpacksBesideItselfAndRemovesThePackedFile)
 {
     TempFolders folders;
