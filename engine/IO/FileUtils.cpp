@@ -277,6 +277,22 @@ bool ListDirectory(const std::string& _folder, std::vector<std::string>& _paths)
     return true;
 }
 
+bool ParseJson(const char* _text, size_t _length, bool _allowComments, Json::Value& _value, std::string& _error)
+{
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["allowComments"] = _allowComments;
+    builder["stackLimit"] = kJsonNestingLimit;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    try {
+        return reader->parse(_text, _text + _length, &_value, &_error);
+    } catch (const Json::Exception& _exception) {
+        // The reader throws when the nesting limit is passed.
+        _error = _exception.what();
+        return false;
+    }
+}
+
 bool LoadJsonFile(const std::string& _path, Json::Value& _value)
 {
     char* text = nullptr;
@@ -284,19 +300,8 @@ bool LoadJsonFile(const std::string& _path, Json::Value& _value)
     if (!ReadTextFile(_path, text, size))
         return false;
     std::unique_ptr<char[]> owned(text);
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["allowComments"] = true;
-    builder["stackLimit"] = kJsonNestingLimit;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    bool parsed = false;
-    try {
-        parsed = reader->parse(text, text + size, &_value, &errors);
-    } catch (const Json::Exception& _error) {
-        // The reader throws when the nesting limit is passed.
-        errors = _error.what();
-    }
+    const bool parsed = ParseJson(text, size, true, _value, errors);
     if (!parsed)
         LogError(("JSON file " + _path + " is not valid: " + errors).c_str());
     return parsed;

@@ -43,6 +43,9 @@ bool ReplaceFile(const std::string& _path, const void* _data, size_t _length, bo
 // Appends folder + name for every file of the folder (path ends with a separator).
 bool ListDirectory(const std::string& _folder, std::vector<std::string>& _paths);
 
+// Parses text from outside the program: strict JSON (comments allowed when asked)
+// with a nesting limit. False, with the reason in _error, when it is not valid.
+bool ParseJson(const char* _text, size_t _length, bool _allowComments, Json::Value& _value, std::string& _error);
 // Parses with comments allowed and a nesting limit; false when the file is
 // missing or the text is not valid JSON.
 bool LoadJsonFile(const std::string& _path, Json::Value& _value);

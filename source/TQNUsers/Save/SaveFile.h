@@ -1,0 +1,41 @@
+#pragma once
+#include "engine/Core/String.h"
+
+#include <json/value.h>
+
+#include <string>
+
+namespace Kelvane::Fizzgrove::SaveFile {
+
+// Scrambled save files (the profile, the local settings, the refresh token, the
+// landing offer's claim), which GameHelper's WriteEncryptedFile and
+// ReadEncryptedFile give the game. A file is a small header, the text XORed with the
+// save-file key, and the 4-byte check value of the scrambled bytes:
+//
+//   offset 0   "FZSV"                      magic
+//   offset 4   uint16 version (1)          little-endian, like every number here
+//   offset 6   uint32 text length n
+//   offset 10  n scrambled bytes
+//   offset 10+n int32 check value          XOR of the scrambled bytes, each widened as signed 8-bit
+//
+// Each write replaces the file whole (temporary file, sync, rename) and keeps the
+// previous file as "<path>.bak" when that file was whole; a reader that finds the
+// file damaged falls back to the backup. Neither the key nor a file's text ever
+// reaches the log; errors name the file and what is wrong.
+
+// The save-file key: the setting KELVANE_SAVE_KEY, else the built-in default.
+std::string GetSaveFileKey();
+
+// The text of the bytes of a scrambled file; false, with what is wrong in
+// _problem, when they are not a whole file of this format.
+bool DecodeEncryptedBytes(const std::string& _bytes, std::string& _text, std::string& _problem);
+// Writes the text scrambled, followed by its check value; false when it could not
+// be written (the old file and its backup stay).
+bool WriteEncryptedFile(const Engine::String& _path, const std::string& _text);
+// The text of the file, or of its backup when the file is missing or damaged
+// (wrong magic, version or length, failed check). False when neither is whole.
+bool ReadEncryptedFile(const Engine::String& _path, std::string& _text);
+// As ReadEncryptedFile, also falling back to the backup when the text is not a JSON object.
+bool ReadEncryptedJson(const Engine::String& _path, Json::Value& _value);
+
+} // namespace Kelvane::Fizzgrove::SaveFile
