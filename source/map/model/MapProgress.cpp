@@ -1,0 +1,447 @@
+#include "source/map/model/MapProgress.h"
+
+#include "engine/Core/Time.h"
+#include "source/TQNUsers/Save/SaveJson.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+
+#include <chrono>
+#include <random>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using SaveJson::Number;
+using SaveJson::Read;
+
+constexpr uint32_t kMaxStars = 3;
+constexpr int32_t kArrayLayout = 2;
+
+// The level keys of the object layout with the array of the array layout that
+// holds the same value, in writing order.
+struct LevelKey {
+    const char* object;
+    const char* array;
+};
+constexpr LevelKey kLevelKeys[] = {
+    {"levelId", "levelIdArray"},
+    {"isLocked", "isLockedArray"},
+    {"score", "scoreArray"},
+    {"numStars", "numStarsArray"},
+    {"notificationFlags", "notificationFlagsArray"},
+    {"isBought", "isBoughtArray"},
+    {"scoreSyncedFlags", "scoreSyncedFlagsArray"},
+    {"numConsecutiveLost", "numConsecutiveLostArray"},
+    {"gemsSpent", "gemsSpentArray"},
+    {"goldSpent", "goldSpentArray"},
+    {"numWins", "numWinsArray"},
+    {"numLosses", "numLossesArray"},
+    {"numQuits", "numQuitsArray"},
+    {"specialBirdFlags", "specialBirdFlagsArray"},
+    // Kept beside the arrays of old so that the array layout loses nothing the
+    // object layout kept.
+    {"isOfferBought", "isOfferBoughtArray"},
+};
+constexpr LevelKey kAreaKeys[] = {
+    {"areaId", "areaIdArray"},
+    {"areaStatus", "areaStatusArray"},
+    {"notificationFlags", "areaNotificationFlagsArray"},
+    {"gateProgress", "areaGateProgressArray"},
+};
+
+uint32_t NowMillisecondsLow()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The records of the array layout, one object per index of the id array.
+Json::Value RecordsFromArrays(const Json::Value& _json, const LevelKey* _keys, size_t _count)
+{
+    Json::Value records(Json::arrayValue);
+    const Json::Value& ids = SaveJson::ReadArray(_json, _keys[0].array);
+    for (Json::ArrayIndex i = 0; i < ids.size(); ++i) {
+        Json::Value& record = records.append(Json::Value(Json::objectValue));
+        for (size_t k = 0; k < _count; ++k) {
+            const Json::Value& values = SaveJson::ReadArray(_json, _keys[k].array);
+            if (i < values.size())
+                record[_keys[k].object] = values[i];
+        }
+    }
+    return records;
+}
+
+} // namespace
+
+bool GateProgress::HasFriend(const Engine::String& _id) const
+{
+    return !_id.IsEmpty() && (_id == fbIdOne || _id == fbIdTwo || _id == fbIdThree);
+}
+
+void GateProgress::WriteJson(Json::Value& _json) const
+{
+    _json["usedFriends"] = Number(usedFriends);
+    _json["usedStars"] = Number(usedStars);
+    _json["usedKeys"] = Number(usedKeys);
+    _json["usedCash"] = Number(usedCash);
+    _json["unlocked"] = unlocked;
+    _json["state"] = Number(state);
+    _json["unlockTimestamp"] = Number(unlockTimestamp);
+    Json::Value& lives = _json["sentLives"] = Json::Value(Json::arrayValue);
+    for (bool sent : sentLives)
+        lives.append(sent);
+    _json["fbIdOne"] = SaveJson::Text(fbIdOne);
+    _json["fbIdTwo"] = SaveJson::Text(fbIdTwo);
+    _json["fbIdThree"] = SaveJson::Text(fbIdThree);
+}
+
+void GateProgress::ReadJson(const Json::Value& _json)
+{
+    usedFriends = Read<uint32_t>(_json, "usedFriends", 0);
+    usedStars = Read<uint32_t>(_json, "usedStars", 0);
+    usedKeys = Read<uint32_t>(_json, "usedKeys", 0);
+    usedCash = Read<uint32_t>(_json, "usedCash", 0);
+    unlocked = SaveJson::ReadBool(_json, "unlocked", false);
+    state = std::clamp(Read<int32_t>(_json, "state", 0), 0, 2);
+    unlockTimestamp = Read<uint32_t>(_json, "unlockTimestamp", 0);
+    const Json::Value& lives = SaveJson::ReadArray(_json, "sentLives");
+    for (Json::ArrayIndex i = 0; i < 3; ++i)
+        sentLives[i] = i < lives.size() && lives[i].isBool() && lives[i].asBool();
+    fbIdOne = SaveJson::ReadText(_json, "fbIdOne", "");
+    fbIdTwo = SaveJson::ReadText(_json, "fbIdTwo", "");
+    fbIdThree = SaveJson::ReadText(_json, "fbIdThree", "");
+}
+
+void GateProgress::MergeJson(const Json::Value& _other)
+{
+    GateProgress other;
+    other.ReadJson(_other);
+    usedFriends = std::max(usedFriends, other.usedFriends);
+    usedStars = std::max(usedStars, other.usedStars);
+    usedKeys = std::max(usedKeys, other.usedKeys);
+    usedCash = std::max(usedCash, other.usedCash);
+    unlocked = unlocked || other.unlocked;
+    state = std::max(state, other.state);
+    unlockTimestamp = std::max(unlockTimestamp, other.unlockTimestamp);
+    for (int i = 0; i < 3; ++i)
+        sentLives[i] = sentLives[i] || other.sentLives[i];
+    for (auto [ours, theirs] : {std::pair{&fbIdOne, &other.fbIdOne}, std::pair{&fbIdTwo, &other.fbIdTwo},
+                                std::pair{&fbIdThree, &other.fbIdThree}})
+        if (ours->IsEmpty())
+            *ours = *theirs;
+}
+
+LevelProgress::LevelProgress(MapProgress* _owner, uint32_t _levelId)
+    : m_owner(_owner), m_levelId(_levelId), m_score(ScoreMask())
+{
+}
+
+uint32_t LevelProgress::ScoreMask()
+{
+    static const uint32_t mask = std::random_device{}();
+    return mask;
+}
+
+void LevelProgress::NotifyStatChanged(int32_t _statId) const
+{
+    if (m_owner && m_owner->GetWorld())
+        m_owner->GetWorld()->statChanged.Emit(_statId);
+}
+
+void LevelProgress::SetLocked(bool _locked)
+{
+    if (_locked == isLocked)
+        return;
+    isLocked = _locked;
+    if (!_locked)
+        notificationFlags |= 1;
+}
+
+bool LevelProgress::SetScore(uint32_t _score)
+{
+    if (_score <= GetScore())
+        return false;
+    m_score = _score ^ ScoreMask();
+    scoreSynced = false;
+    return true;
+}
+
+bool LevelProgress::SetStars(uint32_t _stars)
+{
+    if (_stars <= numStars)
+        return false;
+    numStars = std::min(_stars, kMaxStars);
+    for (int32_t statId : {0, 4, 6})
+        NotifyStatChanged(statId);
+    return true;
+}
+
+void LevelProgress::AddSpecialBirdFlags(uint32_t _bits)
+{
+    const bool first = specialBirdFlags == 0 && _bits != 0;
+    specialBirdFlags |= _bits;
+    if (first)
+        NotifyStatChanged(9);
+}
+
+void LevelProgress::Reset()
+{
+    MapProgress* owner = m_owner;
+    const uint32_t levelId = m_levelId;
+    *this = LevelProgress(owner, levelId);
+}
+
+void LevelProgress::WriteJson(Json::Value& _json) const
+{
+    _json["levelId"] = Number(m_levelId);
+    _json["isLocked"] = isLocked;
+    _json["score"] = Number(GetScore());
+    _json["numStars"] = Number(numStars);
+    _json["notificationFlags"] = Number(notificationFlags);
+    _json["isBought"] = isBought;
+    _json["scoreSyncedFlags"] = scoreSynced;
+    _json["numConsecutiveLost"] = Number(numConsecutiveLost);
+    _json["gemsSpent"] = Number(gemsSpent);
+    _json["goldSpent"] = Number(goldSpent);
+    _json["numWins"] = Number(numWins);
+    _json["numLosses"] = Number(numLosses);
+    _json["numQuits"] = Number(numQuits);
+    _json["specialBirdFlags"] = Number(specialBirdFlags);
+    _json["isOfferBought"] = isOfferBought;
+}
+
+void LevelProgress::ReadJson(const Json::Value& _json)
+{
+    isLocked = Read<bool>(_json, "isLocked", true);
+    m_score = Read<uint32_t>(_json, "score", 0) ^ ScoreMask();
+    numStars = std::min(Read<uint32_t>(_json, "numStars", 0), kMaxStars);
+    notificationFlags = Read<uint32_t>(_json, "notificationFlags", 0);
+    isBought = Read<bool>(_json, "isBought", false);
+    scoreSynced = Read<bool>(_json, "scoreSyncedFlags", true);
+    numConsecutiveLost = Read<uint32_t>(_json, "numConsecutiveLost", 0);
+    gemsSpent = Read<uint32_t>(_json, "gemsSpent", 0);
+    goldSpent = Read<uint32_t>(_json, "goldSpent", 0);
+    numWins = Read<uint32_t>(_json, "numWins", 0);
+    numLosses = Read<uint32_t>(_json, "numLosses", 0);
+    numQuits = Read<uint32_t>(_json, "numQuits", 0);
+    specialBirdFlags = Read<uint32_t>(_json, "specialBirdFlags", 0);
+    isOfferBought = Read<bool>(_json, "isOfferBought", false);
+}
+
+void LevelProgress::MergeJson(const Json::Value& _other)
+{
+    LevelProgress other(nullptr, m_levelId);
+    other.ReadJson(_other);
+    isLocked = isLocked && other.isLocked;
+    isBought = isBought || other.isBought;
+    numStars = std::min(std::max(numStars, other.numStars), kMaxStars);
+    m_score = std::max(GetScore(), other.GetScore()) ^ ScoreMask();
+    numConsecutiveLost = std::max(numConsecutiveLost, other.numConsecutiveLost);
+    gemsSpent = std::max(gemsSpent, other.gemsSpent);
+    goldSpent = std::max(goldSpent, other.goldSpent);
+    numWins = std::max(numWins, other.numWins);
+    numLosses = std::max(numLosses, other.numLosses);
+    numQuits = std::max(numQuits, other.numQuits);
+    specialBirdFlags |= other.specialBirdFlags;
+    isOfferBought = isOfferBought || other.isOfferBought;
+}
+
+void AreaProgress::SetStatus(int32_t _status)
+{
+    if (_status == areaStatus)
+        return;
+    if (areaStatus == 0 && _status != 0)
+        notificationFlags |= 1;
+    areaStatus = _status;
+}
+
+void AreaProgress::Reset()
+{
+    areaStatus = 0;
+    notificationFlags = 0;
+    gate.Reset();
+}
+
+void AreaProgress::WriteJson(Json::Value& _json) const
+{
+    _json["areaId"] = Number(m_areaId);
+    _json["areaStatus"] = Number(areaStatus);
+    _json["notificationFlags"] = Number(notificationFlags);
+    gate.WriteJson(_json["gateProgress"] = Json::Value(Json::objectValue));
+}
+
+void AreaProgress::ReadJson(const Json::Value& _json)
+{
+    areaStatus = std::clamp(Read<int32_t>(_json, "areaStatus", 0), 0, 2);
+    notificationFlags = Read<uint32_t>(_json, "notificationFlags", 0);
+    const Json::Value* gateJson = SaveJson::Find(_json, "gateProgress");
+    gate.Deserialise(gateJson ? *gateJson : Json::Value());
+}
+
+void AreaProgress::MergeJson(const Json::Value& _other)
+{
+    areaStatus = std::max(areaStatus, std::clamp(Read<int32_t>(_other, "areaStatus", 0), 0, 2));
+    if (const Json::Value* gateJson = SaveJson::Find(_other, "gateProgress"))
+        gate.MergeJson(*gateJson);
+}
+
+MapProgress::MapProgress(int32_t _mapId, const MapDescription* _description, WorldProgress* _world)
+    : m_description(_description), m_world(_world), m_mapId(_mapId)
+{
+    Reset();
+}
+
+AreaProgress* MapProgress::GetAreaProgress(uint32_t _areaId)
+{
+    auto& area = m_areas[_areaId];
+    if (!area)
+        area = std::make_unique<AreaProgress>(_areaId);
+    return area.get();
+}
+
+LevelProgress* MapProgress::GetLevelProgress(uint32_t _level)
+{
+    auto& level = m_levels[_level];
+    if (!level)
+        level = std::make_unique<LevelProgress>(this, _level);
+    return level.get();
+}
+
+const LevelProgress* MapProgress::FindLevelProgress(uint32_t _level) const
+{
+    const auto found = m_levels.find(_level);
+    return found == m_levels.end() ? nullptr : found->second.get();
+}
+
+const AreaProgress* MapProgress::FindAreaProgress(uint32_t _areaId) const
+{
+    const auto found = m_areas.find(_areaId);
+    return found == m_areas.end() ? nullptr : found->second.get();
+}
+
+uint32_t MapProgress::GetLevelReached() const
+{
+    uint32_t reached = 1;
+    for (const auto& [number, level] : m_levels)
+        if (!level->isLocked)
+            reached = std::max(reached, number);
+    return reached;
+}
+
+uint32_t MapProgress::GetHighestCompletedLevel() const
+{
+    uint32_t highest = 1;
+    for (const auto& [number, level] : m_levels)
+        if (!level->isLocked && level->IsCompleted())
+            highest = std::max(highest, number);
+    return highest;
+}
+
+void MapProgress::StampProgressTime()
+{
+    m_progressTimestamp = NowMillisecondsLow();
+}
+
+void MapProgress::ClearForNewProgress()
+{
+    StampProgressTime();
+    m_levels.clear();
+}
+
+void MapProgress::Reset()
+{
+    m_currentLevelId = 0;
+    m_areas.clear();
+    m_levels.clear();
+    if (!m_description)
+        return;
+    for (const auto& [areaId, area] : m_description->GetAreas())
+        GetAreaProgress(areaId);
+    for (const auto& [number, level] : m_description->GetLevels())
+        GetLevelProgress(number);
+}
+
+void MapProgress::WriteJson(Json::Value& _json) const
+{
+    _json["ver"] = kArrayLayout;
+    _json["mapId"] = Number(m_mapId);
+    _json["currentLevelId"] = Number(m_currentLevelId);
+    _json["progressTimestamp"] = Number(m_progressTimestamp);
+    for (const LevelKey& key : kAreaKeys)
+        _json[key.array] = Json::Value(Json::arrayValue);
+    for (const auto& [areaId, area] : m_areas) {
+        if (area->areaStatus == 0)
+            continue;
+        Json::Value record;
+        area->WriteJson(record);
+        for (const LevelKey& key : kAreaKeys)
+            _json[key.array].append(record[key.object]);
+    }
+    for (const LevelKey& key : kLevelKeys)
+        _json[key.array] = Json::Value(Json::arrayValue);
+    for (const auto& [number, level] : m_levels) {
+        if (level->isLocked)
+            continue;
+        Json::Value record;
+        level->WriteJson(record);
+        for (const LevelKey& key : kLevelKeys)
+            _json[key.array].append(record[key.object]);
+    }
+}
+
+void MapProgress::ToRecords(const Json::Value& _json, Json::Value& _areas, Json::Value& _levels)
+{
+    if (Read<int32_t>(_json, "ver", 0) < kArrayLayout) {
+        _areas = SaveJson::ReadArray(_json, "areas");
+        _levels = SaveJson::ReadArray(_json, "levels");
+    } else {
+        _areas = RecordsFromArrays(_json, kAreaKeys, std::size(kAreaKeys));
+        _levels = RecordsFromArrays(_json, kLevelKeys, std::size(kLevelKeys));
+    }
+}
+
+void MapProgress::ReadJson(const Json::Value& _json)
+{
+    if (Read<int32_t>(_json, "ver", 0) > kArrayLayout)
+        return;
+    m_currentLevelId = Read<int32_t>(_json, "currentLevelId", 0);
+    m_progressTimestamp = Read<uint32_t>(_json, "progressTimestamp", 0);
+    Json::Value areas;
+    Json::Value levels;
+    ToRecords(_json, areas, levels);
+    for (const Json::Value& record : areas)
+        if (const uint32_t areaId = Read<uint32_t>(record, "areaId", 0))
+            GetAreaProgress(areaId)->Deserialise(record);
+    for (const Json::Value& record : levels)
+        if (const uint32_t levelId = Read<uint32_t>(record, "levelId", 0))
+            GetLevelProgress(levelId)->Deserialise(record);
+}
+
+void MapProgress::MergeJson(const Json::Value& _other)
+{
+    const int32_t version = Read<int32_t>(_other, "ver", 0);
+    if (version > kArrayLayout)
+        return;
+    if (version == kArrayLayout && m_mapId == 9) {
+        // The challenge tower starts over: only newer progress replaces it.
+        if (Read<uint32_t>(_other, "progressTimestamp", 0) <= m_progressTimestamp)
+            return;
+        ClearForNewProgress();
+    }
+    Json::Value areas;
+    Json::Value levels;
+    ToRecords(_other, areas, levels);
+    for (const Json::Value& record : areas)
+        if (const uint32_t areaId = Read<uint32_t>(record, "areaId", 0))
+            GetAreaProgress(areaId)->MergeJson(record);
+    for (const Json::Value& record : levels)
+        if (const uint32_t levelId = Read<uint32_t>(record, "levelId", 0))
+            GetLevelProgress(levelId)->MergeJson(record);
+    if (version < kArrayLayout)
+        m_currentLevelId = int32_t(GetHighestCompletedLevel());
+    else if (m_currentLevelId == 0)
+        m_currentLevelId = 1;
+}
+
+} // namespace Kelvane::Fizzgrove
