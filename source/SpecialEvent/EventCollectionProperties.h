@@ -17,7 +17,8 @@ struct RewardTier {
 class EventCollectionProperties {
 public:
     Engine::String eventName;
-    int32_t eventType = 0;
+    // The kind of event ("Collection_Mini", ...), which names its save record.
+    Engine::String eventType;
     int32_t goalCount = 0;
     // In goal order.
     std::vector<RewardTier> rewardTiers;

@@ -1,31 +1,84 @@
 #pragma once
+#include "crosslane/Util/Signal.h"
 #include "engine/Core/String.h"
+#include "source/SpecialEvent/EventSaveData.h"
 
 #include <cstdint>
-#include <map>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
 
-// The player's progress in the special events: items collected per event and
-// the reward tiers already granted per event type.
-class EventSaveDataService {
+// The player's progress in the special events, one save record per event kind,
+// held by the player profile (TQNPlayer::GetEventSaveDataService). The records
+// are made with the service, one per known kind, and never added or removed. The
+// kind-specific queries assume their record, which the constructor guarantees.
+class EventSaveDataService : public ISaveComponent {
 public:
-    static EventSaveDataService& GetInstance();
+    // The known kinds, in the order they are written.
+    static const std::vector<const char*>& GetKnownKinds();
 
-    // 0 for an event without a record.
-    int32_t GetCollectionProgress(const Engine::String& _eventName) const;
-    // Empty without a record.
-    std::vector<int32_t> GetRewardTiersCollected(int32_t _eventType) const;
+    EventSaveDataService();
 
-    void SetCollectionProgress(const Engine::String& _eventName, int32_t _count);
-    void AddRewardTierCollected(int32_t _eventType, int32_t _tier);
-    void Clear();
+    // Null for a kind without a record.
+    EventSaveData* FindEventSaveData(const Engine::String& _eventType) const;
+    uint32_t GetLastEventId() const { return m_lastEventId; }
+    uint32_t GetLastEventStartedTimestamp() const { return m_lastEventStartedTimestamp; }
+    void SetLastEventStartedTimestamp(uint32_t _timestamp) { m_lastEventStartedTimestamp = _timestamp; }
+
+    // The common queries answer false or empty, and the updates do nothing, for a
+    // kind without a record.
+    bool IsEventStarted(const Engine::String& _eventType, uint32_t _id) const;
+    bool IsEventCompleted(const Engine::String& _eventType, uint32_t _id) const;
+    void MarkEventStarted(const Engine::String& _eventType, uint32_t _id);
+    void MarkEventCompleted(const Engine::String& _eventType, uint32_t _id);
+    bool HasGrantedGift(const Engine::String& _eventType, uint32_t _id) const;
+    // Records the kind's current event as granted.
+    void MarkGiftGranted(const Engine::String& _eventType);
+    std::vector<int32_t> GetRewardTiersCollected(const Engine::String& _eventType) const;
+    void AddRewardTierCollected(const Engine::String& _eventType, int32_t _tier);
+    // A higher event id than the record's starts the record afresh; then the id is stored.
+    void BeginEvent(const Engine::String& _eventType, uint32_t _id);
+    void MarkOverviewSeen(const Engine::String& _eventType);
+
+    // "Collection_Mini": the items collected.
+    uint32_t GetCollectionProgress() const;
+    // Adds to the items collected and announces the count on collectionProgressAdded.
+    void AddCollectionProgress(uint32_t _count);
+    // "Level_Blast".
+    uint32_t GetLevelBlastBestScore() const;
+    void SetLevelBlastScore(uint32_t _score);
+    uint32_t GetLevelBlastStars() const;
+    void SetLevelBlastStars(uint32_t _stars);
+    // "Wanted_Pigs".
+    int32_t GetWantedPigIndex() const;
+    void SetWantedPigIndex(int32_t _index);
+    const Engine::String& GetLastCaughtWantedPigName() const;
+    void SetLastCaughtWantedPigName(const Engine::String& _name);
+    // "Challenge_Tower".
+    bool GetChallengeTowerResetProgress() const;
+    void SetChallengeTowerResetProgress(bool _reset);
+    bool IsChallengeTowerHardMode() const;
+    void SetChallengeTowerHardMode(bool _hard);
+
+    // Items collected in a collection event; the profile counts them as a daily statistic.
+    Crosslane_Legacy::Signal1<uint32_t> collectionProgressAdded;
+
+    // Every record reset; the ids and times to 0.
+    void Reset() override;
+    // "nLastEventId", "lastEventStartedTimestamp" and one object per kind.
+    void WriteJson(Json::Value& _json) const override;
+    void ReadJson(const Json::Value& _json) override;
+    // The larger id and time; each kind's object into its record.
+    void MergeJson(const Json::Value& _other) override;
 
 private:
-    std::map<std::string, int32_t> m_progress;
-    std::map<int32_t, std::vector<int32_t>> m_tiers;
+    template <typename Kind>
+    Kind& Record(const char* _eventType) const;
+
+    uint32_t m_lastEventStartedTimestamp = 0;
+    uint32_t m_lastEventId = 0;
+    std::vector<std::unique_ptr<EventSaveData>> m_records;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -1,20 +1,154 @@
 #include "source/TQNUsers/TQNPlayer.h"
 
+#include "source/Questbook/GameSettings.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+
 namespace Kelvane::Fizzgrove {
 
-void TQNPlayer::AddDailyStat(DailyChallengesSaveData::eChallenge _id, int32_t _amount)
+namespace {
+
+const Engine::String kGold("gold");
+const Engine::String kInfiniteLevelTicket("infinite_level_ticket");
+
+} // namespace
+
+TQNPlayer::TQNPlayer(const WorldDataModel& _world)
+    : m_world(_world), m_lives(this), m_dailyBonus(this), m_worldProgress(_world)
 {
-    const int32_t total = GetDailyStat(_id) + _amount;
-    m_dailyStats.RemoveKey(_id);
-    m_dailyStats.Insert(_id, total);
-    m_dailyStatSignal.Emit(_id);
+    m_sessionTutorials.reserve(kSessionTutorialCapacity);
+    m_worldProgress.statChanged.Connect({this, &TQNPlayer::OnWorldStatChanged});
+    m_eventSaveData.collectionProgressAdded.Connect({this, &TQNPlayer::OnCollectionProgressAdded});
 }
 
-int32_t TQNPlayer::GetDailyStat(DailyChallengesSaveData::eChallenge _id) const
+TQNPlayer::~TQNPlayer() = default;
+
+void TQNPlayer::AddTokens(const Engine::String& _source, int32_t _amount, bool _recordTransaction)
 {
-    int32_t total = 0;
-    m_dailyStats.TryGetValue(_id, total);
-    return total;
+    m_gold.Add(_amount);
+    if (_recordTransaction)
+        m_tokenTransactions.AddTransaction(Transaction(_amount, Transaction::kGain));
+    ClientSideAnalytics::GetInstance().CurrencyGain(kGold, _source, _amount);
+}
+
+bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount)
+{
+    if (_amount < 0 || !HasGold(_amount))
+        return false;
+    // The source names where the spend happens; the item is what the gold buys.
+    ClientSideAnalytics::GetInstance().CurrencyUse(kGold, _itemName.IsEmpty() ? _source : _itemName, _amount, 1);
+    AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _amount);
+    TakeGold(_amount);
+    return true;
+}
+
+void TQNPlayer::TakeGold(int32_t _amount)
+{
+    m_gold.Add(-_amount);
+    m_tokenTransactions.AddTransaction(Transaction(_amount, Transaction::kSpend));
+}
+
+bool TQNPlayer::CanAffordPowerup(int32_t _powerUpId) const
+{
+    return HasGold(GameSettings::GetBoostDefinition(_powerUpId).goldPrice);
+}
+
+bool TQNPlayer::BuyPowerup(int32_t _powerUpId)
+{
+    const GameSettings::BoostOffer offer = GameSettings::GetBoostDefinition(_powerUpId);
+    if (!HasGold(offer.goldPrice))
+        return false;
+    m_powerups.AddPowerup(Engine::String(), _powerUpId, 1, true);
+    ClientSideAnalytics::GetInstance().CurrencyUse(kGold, GameSettings::GetBoostName(_powerUpId), offer.goldPrice,
+                                                   m_powerups.GetPowerupCount(_powerUpId));
+    AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, offer.goldPrice);
+    TakeGold(offer.goldPrice);
+    return true;
+}
+
+void TQNPlayer::AddInfiniteLevelTickets(int32_t _amount, const Engine::String& _source)
+{
+    m_infiniteLevelTickets.Add(_amount);
+    m_infiniteLevelTicketTransactions.AddTransaction(Transaction(_amount, Transaction::kGain));
+    ClientSideAnalytics::GetInstance().CurrencyGain(kInfiniteLevelTicket, _source, _amount);
+}
+
+bool TQNPlayer::SpendInfiniteLevelTickets(int32_t _amount)
+{
+    if (_amount < 0 || m_infiniteLevelTickets.Get() < _amount)
+        return false;
+    ClientSideAnalytics::GetInstance().CurrencyUse(kInfiniteLevelTicket, "enter_infinite_level", _amount, 1);
+    m_infiniteLevelTickets.Add(-_amount);
+    m_infiniteLevelTicketTransactions.AddTransaction(Transaction(_amount, Transaction::kSpend));
+    return true;
+}
+
+void TQNPlayer::AddGuestBirdTickets(int32_t _count, const Engine::String& _source)
+{
+    m_guestBirdTickets.Add(_count);
+    m_guestBirdTicketTransactions.AddTransaction(Transaction(_count, Transaction::kGain, _source));
+}
+
+bool TQNPlayer::SpendGuestBirdTickets(int32_t _count)
+{
+    if (_count < 0 || m_guestBirdTickets.Get() < _count)
+        return false;
+    m_guestBirdTickets.Add(-_count);
+    m_guestBirdTicketTransactions.AddTransaction(Transaction(_count, Transaction::kSpend));
+    return true;
+}
+
+void TQNPlayer::AddGameTickets(int32_t _count)
+{
+    m_gameTickets.Add(_count);
+    m_gameTicketTransactions.AddTransaction(Transaction(_count, Transaction::kGain));
+}
+
+bool TQNPlayer::SpendGameTickets(int32_t _count)
+{
+    if (_count < 0 || m_gameTickets.Get() < _count)
+        return false;
+    m_gameTickets.Add(-_count);
+    m_gameTicketTransactions.AddTransaction(Transaction(_count, Transaction::kSpend));
+    return true;
+}
+
+void TQNPlayer::SyncDisplayedCounts()
+{
+    for (CurrencyComponent* count :
+         {&m_gold, &m_infiniteLevelTickets, &m_guestBirdTickets, &m_gameTickets, &m_lives.GetLivesCurrency()})
+        count->SyncDisplayed();
+}
+
+bool TQNPlayer::HasLivesToPlay() const
+{
+    return m_lives.IsUnlimitedLivesActive() || m_lives.HasLives(1);
+}
+
+uint64_t TQNPlayer::GetTimeToNextLife()
+{
+    return m_lives.UpdateLifeRecharge();
+}
+
+void TQNPlayer::GrantReward(const Engine::String& _type, int32_t _amount, const Engine::String& _source)
+{
+    static const std::pair<const char*, int32_t> powerUps[] = {
+        {"rainbowBubble", 7}, {"fireball", 6}, {"colourCrush", 5}, {"eagleEye", 8}};
+    if (_type == "gold") {
+        AddTokens(_source, _amount, true);
+        return;
+    }
+    for (const auto& [name, powerUpId] : powerUps) {
+        if (_type == name) {
+            m_powerups.AddPowerup(_source, powerUpId, uint32_t(std::max(_amount, 0)), true);
+            return;
+        }
+    }
+    if (_type == "infiniteLevelTicket")
+        AddInfiniteLevelTickets(_amount, _source);
+    else if (_type == "unlimitedLives")
+        m_lives.AddUnlimitedLivesTime(_source, uint32_t(std::max(_amount, 0)));
+    // "Double_Points" and "Triple_Swap" start local events, which the local event
+    // service runs.
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -5,8 +5,9 @@
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
 
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
+
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <cstdlib>
 #include <memory>
@@ -15,15 +16,10 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-using Questbook::QuestbookObject;
+using Testing::Parse;
+using Testing::Text;
 
-Json::Value Parse(const std::string& _text)
-{
-    Json::Value value;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, nullptr)) << _text;
-    return value;
-}
+using Questbook::QuestbookObject;
 
 struct TestApplication : Engine::Application {
     TestApplication() : Application("daily challenges test") {}

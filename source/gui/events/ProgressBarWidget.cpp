@@ -5,10 +5,12 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/hud/ProgressBar.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
+#include "source/map/ProgressLogic.h"
 
 #include <algorithm>
 #include <string>
@@ -81,8 +83,11 @@ void ProgressBarWidget::InitPrizePegs(const EventContext& _context)
     const EventCollectionProperties* properties = _context.properties;
     if (!m_bar || !properties || !_context.scene || properties->rewardTiers.empty())
         return;
-    const size_t collected =
-        EventSaveDataService::GetInstance().GetRewardTiersCollected(properties->eventType).size();
+    const size_t collected = ProgressLogic::GetInstance()
+                                 .GetPlayer()
+                                 ->GetEventSaveDataService()
+                                 .GetRewardTiersCollected(properties->eventType)
+                                 .size();
     const int32_t lastGoal = properties->rewardTiers.back().goal;
     for (size_t i = 1; i <= properties->rewardTiers.size(); ++i) {
         Dialog* face = _context.scene->CreateDialog("prize_peg_comp");
@@ -101,7 +106,9 @@ void ProgressBarWidget::UpdateProgress(const EventContext& _context)
     const EventCollectionProperties* properties = _context.properties;
     if (!m_bar || !properties)
         return;
-    const int32_t collected = EventSaveDataService::GetInstance().GetCollectionProgress(properties->eventName);
+    // Every collection event counts into the one collection record.
+    const int32_t collected =
+        int32_t(ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().GetCollectionProgress());
     // A goal of 0 or less counts as reached rather than dividing by it.
     const float fraction = properties->goalCount > 0 ? float(collected) / float(properties->goalCount) : 1.0f;
     m_bar->SetTarget(std::min(fraction, 1.0f));

@@ -2,21 +2,17 @@
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/Save/TransactionComponent.h"
 
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
+
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <memory>
 
 namespace Kelvane::Fizzgrove {
 namespace {
 
-Json::Value Parse(const std::string& _text)
-{
-    Json::Value value;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, nullptr)) << _text;
-    return value;
-}
+using Testing::Parse;
+using Testing::Text;
 
 TEST(SaveJsonReading, NumbersAreClampedToTheFieldAndOtherTypesFallBack)
 {
@@ -74,7 +70,7 @@ TEST(CurrencyComponents, JsonReadsDefensivelyAndMergesByTheLargerCount)
     lives.Set(5);
     Json::Value written;
     lives.Serialise(written);
-    EXPECT_EQ(written, Parse(R"({"value": 5})"));
+    EXPECT_EQ(Text(written), R"({"value":5})");
     lives.Merge(Parse(R"({"value": 3})"));
     EXPECT_EQ(lives.Get(), 5);
     lives.Merge(Parse(R"({"value": 8})"));
@@ -109,8 +105,7 @@ TEST(TransactionLogs, ProcessAndDropAndReadBackWithoutUnknownTypes)
 
     Json::Value json;
     log.Serialise(json);
-    EXPECT_EQ(json, Parse(R"({"transactions": [{"amount": 4, "transactionType": 1, "isProcessed": false,
-        "id": "late"}]})"));
+    EXPECT_EQ(Text(json), R"({"transactions":[{"amount":4,"id":"late","isProcessed":false,"transactionType":1}]})");
     log.Deserialise(Parse(R"({"transactions": [{"amount": 3, "transactionType": 2}, {"amount": 1,
         "transactionType": 7}, 12, {"amount": -9, "transactionType": 1}]})"));
     ASSERT_EQ(log.GetTransactions().size(), 2u);

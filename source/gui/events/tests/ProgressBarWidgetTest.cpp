@@ -2,12 +2,15 @@
 
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "engine/IO/tests/TempFolders.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/hud/ProgressBar.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/loading/LayoutFile.h"
+#include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +41,17 @@ protected:
         ASSERT_TRUE(ReadLayoutText(kLayout, std::strlen(kLayout), "event", *layout, errors)) << errors[0];
         m_scene = SharedPtr<Scene>(Scene::Build(std::move(layout)));
         m_properties.eventName = "berries";
-        m_properties.eventType = 7;
+        m_properties.eventType = "Collection_Mini";
         m_properties.goalCount = 40;
         m_properties.rewardTiers = {{10, 5, 0}, {20, 10, 0}, {40, 50, 0}};
         m_context = EventContext{m_scene.Get(), static_cast<Dialog*>(m_scene->FindWidget("event_panel")),
                                  &m_properties};
     }
-    void TearDown() override { EventSaveDataService::GetInstance().Clear(); }
+    void TearDown() override { ProgressLogic::GetInstance().ResetPlayer(); }
+
+    EventSaveDataService& Saves() { return ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService(); }
+
+    Kelvane::Engine::Testing::TempFolders m_folders;
 
     SharedPtr<Scene> m_scene;
     EventCollectionProperties m_properties;
@@ -55,8 +62,8 @@ protected:
 
 TEST_F(ProgressBarWidgets, ABarWithAPegPerTierInTheFillImagesPlace)
 {
-    EventSaveDataService::GetInstance().AddRewardTierCollected(7, 1);
-    EventSaveDataService::GetInstance().SetCollectionProgress("berries", 20);
+    Saves().AddRewardTierCollected("Collection_Mini", 1);
+    Saves().AddCollectionProgress(20);
     ProgressBarWidget widget;
     widget.Setup(m_context);
     TieredProgressBar* bar = widget.GetBar();
@@ -89,7 +96,7 @@ TEST_F(ProgressBarWidgets, ABarWithAPegPerTierInTheFillImagesPlace)
 
 TEST_F(ProgressBarWidgets, ProgressAboveTheGoalFillsTheBarNoFurther)
 {
-    EventSaveDataService::GetInstance().SetCollectionProgress("berries", 90);
+    Saves().AddCollectionProgress(90);
     ProgressBarWidget widget;
     widget.Setup(m_context);
     ASSERT_NE(widget.GetBar(), nullptr);

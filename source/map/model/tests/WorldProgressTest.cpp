@@ -1,8 +1,9 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
+
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <memory>
 #include <vector>
@@ -10,13 +11,8 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-Json::Value Parse(const std::string& _text)
-{
-    Json::Value value;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, nullptr)) << _text;
-    return value;
-}
+using Testing::Parse;
+using Testing::Text;
 
 // Map 1 with two areas of five levels each.
 struct WorldProgressTest : ::testing::Test {

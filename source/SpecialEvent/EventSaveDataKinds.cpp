@@ -1,0 +1,59 @@
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+
+namespace Kelvane::Fizzgrove {
+
+std::vector<EventSaveData::Field> WantedPigsEventSaveData::KindFields()
+{
+    return {{"wantedPigsLevelNumber", &wantedPigsLevelNumber},
+            {"previousWantedPigsLevelNumber", &previousWantedPigsLevelNumber},
+            {"wantedPigIndex", &wantedPigIndex, -1},
+            {"wantedPigName", &wantedPigName},
+            {"lastCaughtWantedPigName", &lastCaughtWantedPigName},
+            {"wantedPigsPopped", &wantedPigsPopped},
+            {"wantedPigsPoppedLevelNumbers", &wantedPigsPoppedLevelNumbers},
+            {"numberOfEscapes", &numberOfEscapes},
+            {"hasJustCaughtWantedPig", &hasJustCaughtWantedPig}};
+}
+
+std::vector<EventSaveData::Field> UnlimitedLivesEventSaveData::KindFields()
+{
+    return {{"UnlimitedLivesDuration", &UnlimitedLivesDuration},
+            {"UnlmitedLivesGranted", &UnlimitedLivesGranted},
+            {"UnlimitedLivesStartTimestamp", &UnlimitedLivesStartTimestamp}};
+}
+
+std::vector<EventSaveData::Field> HappyHourEventSaveData::KindFields()
+{
+    std::vector<Field> fields = LocalEventSaveData::KindFields();
+    fields.insert(fields.end(), {{"event_complete_screen_seen", &event_complete_screen_seen},
+                                 {"last_chance_screen_seen", &last_chance_screen_seen},
+                                 {"ad_completed", &ad_completed},
+                                 {"session_counter", &session_counter}});
+    return fields;
+}
+
+std::vector<EventSaveData::Field> LocalGuestBirdEventSaveData::KindFields()
+{
+    return {{"award_consumed", &award_consumed, -1},
+            {"award_reached", &award_reached, -1},
+            {"primary_collected", &primary_collected},
+            {"secondary_collected", &secondary_collected},
+            {"event_index", &event_index},
+            {"has_reached_bonus", &has_reached_bonus},
+            {"has_consumed_bonus", &has_consumed_bonus},
+            {"free_plays_countdown_seconds", &free_plays_countdown_seconds},
+            {"last_event_id_reset", &last_event_id_reset}};
+}
+
+std::vector<EventSaveData::Field> RemoteWinStreakEventSaveData::KindFields()
+{
+    return {{"event_index", &event_index},
+            {"award_reached", &award_reached, -1},
+            {"award_consumed", &award_consumed, -1},
+            {"last_reward_reset_epoch", &last_reward_reset_epoch},
+            {"primary_collected", &primary_collected},
+            {"highest_ever_collected", &highest_ever_collected},
+            {"active_levels", &active_levels}};
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,158 @@
+#pragma once
+#include "source/SpecialEvent/EventSaveData.h"
+
+// The event records with fields of their own, one class per kind.
+namespace Kelvane::Fizzgrove {
+
+// Adds CreateEmpty for a kind whose constructor names its event type.
+template <typename Kind>
+class EventSaveDataOf : public EventSaveData {
+public:
+    using EventSaveData::EventSaveData;
+    std::unique_ptr<EventSaveData> CreateEmpty() const override
+    {
+        return std::make_unique<Kind>(GetEventType());
+    }
+};
+
+class SuperFireballEventSaveData : public EventSaveDataOf<SuperFireballEventSaveData> {
+public:
+    explicit SuperFireballEventSaveData(const Engine::String& _type = "Super_Fireball") : EventSaveDataOf(_type) {}
+};
+
+class SuperRainbowEventSaveData : public EventSaveDataOf<SuperRainbowEventSaveData> {
+public:
+    explicit SuperRainbowEventSaveData(const Engine::String& _type = "Super_Rainbow") : EventSaveDataOf(_type) {}
+};
+
+class CollectionEventSaveData : public EventSaveDataOf<CollectionEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    uint32_t CandiesCollected = 0;
+
+protected:
+    std::vector<Field> KindFields() override { return {{"CandiesCollected", &CandiesCollected}}; }
+};
+
+class LevelBlastEventSaveData : public EventSaveDataOf<LevelBlastEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    uint32_t levelBlastScore = 0;
+    uint32_t levelBlastStars = 0;
+
+protected:
+    std::vector<Field> KindFields() override
+    {
+        return {{"levelBlastScore", &levelBlastScore}, {"levelBlastStars", &levelBlastStars}};
+    }
+};
+
+class WantedPigsEventSaveData : public EventSaveDataOf<WantedPigsEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    uint32_t wantedPigsLevelNumber = 0;
+    uint32_t previousWantedPigsLevelNumber = 0;
+    int32_t wantedPigIndex = -1; // -1: none
+    Engine::String wantedPigName;
+    Engine::String lastCaughtWantedPigName;
+    std::vector<int32_t> wantedPigsPopped;
+    std::vector<uint32_t> wantedPigsPoppedLevelNumbers;
+    uint32_t numberOfEscapes = 0;
+    bool hasJustCaughtWantedPig = false;
+
+protected:
+    std::vector<Field> KindFields() override;
+};
+
+class UnlimitedLivesEventSaveData : public EventSaveDataOf<UnlimitedLivesEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    uint32_t UnlimitedLivesDuration = 0;
+    bool UnlimitedLivesGranted = false; // saved as "UnlmitedLivesGranted", as the files spell it
+    uint32_t UnlimitedLivesStartTimestamp = 0;
+
+protected:
+    std::vector<Field> KindFields() override;
+};
+
+class ChallengeTowerEventSaveData : public EventSaveDataOf<ChallengeTowerEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    bool ChallengeTowerResetProgress = false; // a tower level is running: reset when it did not end
+    bool ChallengeTowerHardMode = false;
+
+protected:
+    std::vector<Field> KindFields() override
+    {
+        return {{"ChallengeTowerResetProgress", &ChallengeTowerResetProgress},
+                {"ChallengeTowerHardMode", &ChallengeTowerHardMode}};
+    }
+};
+
+// A local event ("Double_Points", "Triple_Swap"): when it ends, so that it runs on
+// after a restart.
+class LocalEventSaveData : public EventSaveDataOf<LocalEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    uint32_t endTimeStampForEvent = 0;
+    uint32_t lastSaveTimeStamp = 0;
+
+protected:
+    std::vector<Field> KindFields() override
+    {
+        return {{"endTimeStampForEvent", &endTimeStampForEvent}, {"lastSaveTimeStamp", &lastSaveTimeStamp}};
+    }
+};
+
+class HappyHourEventSaveData : public LocalEventSaveData {
+public:
+    using LocalEventSaveData::LocalEventSaveData;
+    bool event_complete_screen_seen = false;
+    bool last_chance_screen_seen = false;
+    int32_t ad_completed = 0;
+    int32_t session_counter = 0;
+
+    std::unique_ptr<EventSaveData> CreateEmpty() const override
+    {
+        return std::make_unique<HappyHourEventSaveData>(GetEventType());
+    }
+
+protected:
+    std::vector<Field> KindFields() override;
+};
+
+class LocalGuestBirdEventSaveData : public EventSaveDataOf<LocalGuestBirdEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    int32_t award_consumed = -1;
+    int32_t award_reached = -1;
+    uint32_t primary_collected = 0; // the progress stars
+    uint32_t secondary_collected = 0;
+    int32_t event_index = 0;
+    bool has_reached_bonus = false;
+    bool has_consumed_bonus = false;
+    uint32_t free_plays_countdown_seconds = 0;
+    uint32_t last_event_id_reset = 0;
+
+protected:
+    std::vector<Field> KindFields() override;
+};
+
+// The win streak: the current streak (added to on each won streak level, 0 when
+// it breaks), the best ever, and the levels that count.
+class RemoteWinStreakEventSaveData : public EventSaveDataOf<RemoteWinStreakEventSaveData> {
+public:
+    using EventSaveDataOf::EventSaveDataOf;
+    int32_t event_index = 0;
+    int32_t award_reached = -1;
+    int32_t award_consumed = -1;
+    uint32_t last_reward_reset_epoch = 0;
+    uint32_t primary_collected = 0;
+    uint32_t highest_ever_collected = 0;
+    std::set<uint32_t> active_levels;
+
+protected:
+    std::vector<Field> KindFields() override;
+};
+
+} // namespace Kelvane::Fizzgrove

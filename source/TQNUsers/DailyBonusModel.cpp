@@ -1,0 +1,89 @@
+#include "source/TQNUsers/DailyBonusModel.h"
+
+#include "engine/Application/Application.h"
+#include "source/Questbook/Questbook.h"
+#include "source/TQNUsers/Save/SaveJson.h"
+#include "source/TQNUsers/TQNPlayer.h"
+
+#include <algorithm>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using SaveJson::Read;
+
+std::vector<uint32_t> ReadHashes(const Json::Value& _json)
+{
+    std::vector<uint32_t> hashes;
+    for (const Json::Value& element : SaveJson::ReadArray(_json, "encounteredQuests")) {
+        long double number = 0;
+        if (!SaveJson::AsNumber(element, number))
+            continue;
+        const uint32_t hash = SaveJson::Clamp<uint32_t>(number);
+        if (std::find(hashes.begin(), hashes.end(), hash) == hashes.end())
+            hashes.push_back(hash);
+    }
+    return hashes;
+}
+
+} // namespace
+
+void DailyBonusModel::AddEncounteredQuest(uint32_t _hash)
+{
+    if (std::find(encounteredQuests.begin(), encounteredQuests.end(), _hash) == encounteredQuests.end())
+        encounteredQuests.push_back(_hash);
+}
+
+void DailyBonusModel::ClaimCurrentReward()
+{
+    consumedIndex = currentQuestIndex;
+    if (currentQuestIndex < 0 || size_t(currentQuestIndex) >= encounteredQuests.size())
+        return;
+    const Engine::Application* application = Engine::Application::s_current;
+    const auto* book = application ? application->GetComponent<Questbook::QuestbookDailyRewards>() : nullptr;
+    const Questbook::QuestbookObject* quest =
+        book ? book->FindQuestByHash(encounteredQuests[size_t(currentQuestIndex)]) : nullptr;
+    if (quest && quest->GetReward())
+        m_owner->GrantReward(quest->GetReward()->GetType(), quest->GetReward()->GetValue(), "quest_complete_reward");
+}
+
+void DailyBonusModel::Reset()
+{
+    lastTimestamp = 0;
+    encounteredQuests.clear();
+    currentQuestIndex = -1;
+    consumedIndex = -1;
+}
+
+void DailyBonusModel::WriteJson(Json::Value& _json) const
+{
+    _json["currentQuestIndex"] = SaveJson::Number(currentQuestIndex);
+    _json["consumedIndex"] = SaveJson::Number(consumedIndex);
+    _json["lastTimestamp"] = SaveJson::Number(lastTimestamp);
+    Json::Value& hashes = _json["encounteredQuests"] = Json::Value(Json::arrayValue);
+    for (uint32_t hash : encounteredQuests)
+        hashes.append(SaveJson::Number(hash));
+}
+
+void DailyBonusModel::ReadJson(const Json::Value& _json)
+{
+    currentQuestIndex = Read<int32_t>(_json, "currentQuestIndex", -1);
+    consumedIndex = Read<int32_t>(_json, "consumedIndex", -1);
+    lastTimestamp = Read<uint32_t>(_json, "lastTimestamp", 0);
+    encounteredQuests = ReadHashes(_json);
+}
+
+void DailyBonusModel::MergeJson(const Json::Value& _other)
+{
+    // As the record was designed: the copy wins unless it is the later one.
+    if (Read<uint32_t>(_other, "lastTimestamp", 0) > lastTimestamp)
+        return;
+    if (SaveJson::Find(_other, "encounteredQuests") && _other["encounteredQuests"].isArray())
+        encounteredQuests = ReadHashes(_other);
+    lastTimestamp = Read<uint32_t>(_other, "lastTimestamp", 0);
+    currentQuestIndex = Read<int32_t>(_other, "currentQuestIndex", -1);
+    consumedIndex = std::max(consumedIndex, Read<int32_t>(_other, "consumedIndex", -1));
+}
+
+} // namespace Kelvane::Fizzgrove

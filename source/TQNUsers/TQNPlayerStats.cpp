@@ -1,0 +1,316 @@
+#include "engine/Application/Application.h"
+#include "engine/Core/Assert.h"
+#include "engine/Core/Random.h"
+#include "engine/Core/Time.h"
+#include "source/Questbook/Questbook.h"
+#include "source/TQNUsers/GameServicesManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+
+#include <algorithm>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr uint32_t kSecondsPerDay = 86400;
+constexpr int32_t kMainMap = 1;
+constexpr uint32_t kPigsKey = 2;
+
+template <typename T>
+bool Contains(const std::vector<T>& _list, T _value)
+{
+    return std::find(_list.begin(), _list.end(), _value) != _list.end();
+}
+
+template <typename T>
+void AddOnce(std::vector<T>& _list, T _value)
+{
+    if (!Contains(_list, _value))
+        _list.push_back(_value);
+}
+
+const Questbook::Questbook* DailyQuestBook()
+{
+    const Engine::Application* application = Engine::Application::s_current;
+    return application ? application->GetComponent<Questbook::QuestbookDaily>() : nullptr;
+}
+
+} // namespace
+
+void TQNPlayer::NotifyStatChanged(int32_t _statId)
+{
+    statChanged.Emit(_statId);
+}
+
+void TQNPlayer::IncrementStat(int32_t _statId, int32_t _delta)
+{
+    m_stats[_statId] += _delta;
+}
+
+int32_t TQNPlayer::GetStat(int32_t _statId) const
+{
+    const auto found = m_stats.find(_statId);
+    return found == m_stats.end() ? 0 : found->second;
+}
+
+void TQNPlayer::AddDailyStat(int32_t _statId, int32_t _amount)
+{
+    m_dailyChallenges.AddDailyStat(uint32_t(_statId), uint32_t(std::max(_amount, 0)));
+    dailyStatChanged.Emit(_statId);
+}
+
+int32_t TQNPlayer::GetDailyStat(int32_t _statId)
+{
+    return int32_t(m_dailyChallenges.GetDailyStat(uint32_t(_statId)));
+}
+
+uint32_t TQNPlayer::GetBubblesPoppedByColour(uint32_t _colour) const
+{
+    return _colour < kColourCount ? m_bubblesPoppedByColour[_colour] : 0;
+}
+
+void TQNPlayer::SetBubblesPoppedByColour(uint32_t _colour, uint32_t _count)
+{
+    if (_colour < kColourCount)
+        m_bubblesPoppedByColour[_colour] = _count;
+}
+
+void TQNPlayer::CountPoppedPig()
+{
+    const int64_t old = m_achievementLeaderboards.GetValue(kPigsKey);
+    m_achievementLeaderboards.SetValue(kPigsKey, old + 1);
+    achievementChanged.Emit(kPigsCounted);
+    if (old >= 999)
+        UnlockAchievement("013");
+    else if (old >= 2)
+        UnlockAchievement("011");
+    AddDailyStat(DailyChallengesSaveData::kDaily_PigsDropped, 1);
+}
+
+void TQNPlayer::OnBlockDestroyed()
+{
+    ++m_totalNumberBlocksDestroyed;
+    achievementChanged.Emit(kBlocksDestroyed);
+    if (m_totalNumberBlocksDestroyed >= 1000)
+        UnlockAchievement("014");
+}
+
+void TQNPlayer::Refresh()
+{
+    m_goldenFeathers = m_worldProgress.CountSpecialBirdLevels(kMainMap);
+}
+
+CharacterStats& TQNPlayer::GetCharacterStats(int32_t _characterType)
+{
+    return m_characterStats[size_t(std::clamp(_characterType, 0, CharacterStats::kCharacterCount - 1))];
+}
+
+void TQNPlayer::AddLevelsComplete(int32_t _characterType, uint32_t _count)
+{
+    GetCharacterStats(_characterType).AddLevelsComplete(_count);
+    NotifyStatChanged(CharacterStats::GetLevelsCompleteStatId(_characterType));
+}
+
+void TQNPlayer::AddPopsActivated(int32_t _characterType, uint32_t _count)
+{
+    GetCharacterStats(_characterType).AddPopsActivated(_count);
+    NotifyStatChanged(CharacterStats::GetPowerPopsStatId(_characterType));
+}
+
+void TQNPlayer::UnlockAchievement(const Engine::String& _id)
+{
+    if (_id.IsEmpty() || !m_achievements.Complete(_id))
+        return;
+    achievementChanged.Emit(kAchievementUnlocked);
+    GameServicesManager::GetInstance().ReportAchievement(_id);
+}
+
+void TQNPlayer::MarkTutorialComplete(int32_t _id)
+{
+    AddOnce(m_tutorials, _id);
+    AddOnce(m_sessionTutorials, _id);
+}
+
+bool TQNPlayer::HasCompletedTutorial(int32_t _id) const
+{
+    return Contains(m_tutorials, _id);
+}
+
+bool TQNPlayer::HasSeenTutorial(int32_t _id) const
+{
+    return Contains(m_sessionTutorials, _id);
+}
+
+void TQNPlayer::MarkOneTimeTutorialSeen(int32_t _id)
+{
+    if (_id == 32 || _id == 54) {
+        AddOnce(m_oneTimeTutorials, 32);
+        AddOnce(m_oneTimeTutorials, 54);
+        return;
+    }
+    AddOnce(m_oneTimeTutorials, _id);
+}
+
+bool TQNPlayer::IsOneTimeTutorialSeen(int32_t _id) const
+{
+    if (_id == 32 || _id == 54)
+        return Contains(m_oneTimeTutorials, 32) && Contains(m_oneTimeTutorials, 54);
+    return Contains(m_oneTimeTutorials, _id);
+}
+
+bool TQNPlayer::ClaimQuestReward(const Questbook::QuestbookObject& _quest)
+{
+    if (!m_completedQuests.insert(_quest.GetHash()).second)
+        return false;
+    if (const Questbook::Reward* reward = _quest.GetReward())
+        GrantReward(reward->GetType(), reward->GetValue(), "quest_complete_reward");
+    return true;
+}
+
+bool TQNPlayer::ClaimDailyQuest(const Engine::String& _name)
+{
+    const DailyChallengesSaveData::QuestData* data = m_dailyChallenges.GetQuestData(_name);
+    if (!data || !m_dailyChallenges.MarkRewardCollected(_name))
+        return false;
+    // Daily challenge rewards keep their kind in the StringValue.
+    GrantReward(data->m_reward.GetStringValue(), data->m_reward.GetValue(), "quest_complete_reward");
+    const Questbook::Questbook* book = DailyQuestBook();
+    const Questbook::QuestbookObject* quest = book ? book->FindQuestByHash(data->m_hash) : nullptr;
+    ClientSideAnalytics::GetInstance().SendEvent(
+        "quest_complete", {{"quest_name", quest ? quest->GetName().CStr() : ""},
+                           {"quest_type", _name.CStr()},
+                           {"quest_reward_type", data->m_reward.GetStringValue().CStr()},
+                           {"quest_reward_quantity", std::to_string(data->m_reward.GetValue())},
+                           {"quest_time_taken", std::to_string(Engine::Time::Now() - data->m_startTimeStamp)}});
+    return true;
+}
+
+void TQNPlayer::SkipDailyChallenge(const Engine::String& _difficulty)
+{
+    m_dailyChallenges.SkipChallenge(_difficulty, DailyQuestBook());
+}
+
+void TQNPlayer::CheckDailyChallengesNewDay()
+{
+    m_dailyChallenges.StartDay(Engine::Time::LocalNow(false) / kSecondsPerDay, DailyQuestBook());
+}
+
+void TQNPlayer::OnCollectionProgressAdded(uint32_t _count)
+{
+    AddDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected, int32_t(_count));
+}
+
+void TQNPlayer::AddPendingEventReward(int32_t _type, const Engine::String& _rewardName, int32_t _amount,
+                                      int32_t _extra)
+{
+    if (_amount >= 1)
+        m_pendingEventRewards.push_back(PendingEventReward{_type, _rewardName, _amount, _extra});
+}
+
+const PendingEventReward* TQNPlayer::GetFirstPendingEventReward() const
+{
+    return m_pendingEventRewards.empty() ? nullptr : &m_pendingEventRewards.front();
+}
+
+PendingEventReward TQNPlayer::PopPendingEventReward()
+{
+    KELVANE_ASSERT(!m_pendingEventRewards.empty(), "TQNUsers/TQNPlayer");
+    PendingEventReward first = m_pendingEventRewards.front();
+    m_pendingEventRewards.pop_front();
+    return first;
+}
+
+uint32_t TQNPlayer::GetTowerVideoCount(uint32_t _floor) const
+{
+    return _floor >= 1 && _floor <= m_towerVideoCounts.size() ? m_towerVideoCounts[_floor - 1] : 0;
+}
+
+uint32_t TQNPlayer::GetTowerVideoTotal() const
+{
+    uint32_t total = 0;
+    for (uint32_t count : m_towerVideoCounts)
+        total += count;
+    return total;
+}
+
+void TQNPlayer::AddTowerVideo(uint32_t _floor)
+{
+    if (_floor == 0)
+        return;
+    if (m_towerVideoCounts.size() < _floor)
+        m_towerVideoCounts.resize(_floor, 0);
+    ++m_towerVideoCounts[_floor - 1];
+}
+
+void TQNPlayer::RollDay(uint32_t& _day, int32_t& _count)
+{
+    const uint32_t now = Engine::Time::Now();
+    const uint32_t today = now - now % kSecondsPerDay;
+    if (_day != today) {
+        _day = today;
+        _count = 0;
+    }
+}
+
+uint32_t TQNPlayer::GetLivesAdsWatchedToday()
+{
+    RollDay(m_livesAdsDay, m_livesAdsWatchedToday);
+    return uint32_t(m_livesAdsWatchedToday);
+}
+
+void TQNPlayer::CountLivesAdWatched()
+{
+    RollDay(m_livesAdsDay, m_livesAdsWatchedToday);
+    ++m_livesAdsWatchedToday;
+}
+
+void TQNPlayer::AddVideoContinueToday()
+{
+    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched);
+    ++m_playOnVideoOffersWatched;
+}
+
+int32_t TQNPlayer::GetUserSampleNumber()
+{
+    if (m_userSampleNumber < 1 || m_userSampleNumber > 100)
+        m_userSampleNumber = Engine::RandomRange(1, 101);
+    return m_userSampleNumber;
+}
+
+void TQNPlayer::AddPendingLevel(uint32_t _level)
+{
+    AddOnce(m_pendingLevels, _level);
+}
+
+void TQNPlayer::ClearPendingLevel(uint32_t _level)
+{
+    std::erase(m_pendingLevels, _level);
+}
+
+void TQNPlayer::SetLevelBonus(const LevelBonus& _bonus)
+{
+    for (LevelBonus& bonus : m_levelBonuses) {
+        if (bonus.level == _bonus.level) {
+            bonus = _bonus;
+            return;
+        }
+    }
+    m_levelBonuses.push_back(_bonus);
+}
+
+TQNPlayer::LevelBonus TQNPlayer::GetLevelBonus(int32_t _level) const
+{
+    for (const LevelBonus& bonus : m_levelBonuses)
+        if (bonus.level == _level)
+            return bonus;
+    return LevelBonus{_level, 0, 0};
+}
+
+uint32_t TQNPlayer::GetLevelReachedOnCurrentMap() const
+{
+    return m_worldProgress.GetLevelReached(m_worldProgress.GetCurrentMapId());
+}
+
+} // namespace Kelvane::Fizzgrove

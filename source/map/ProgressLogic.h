@@ -1,0 +1,34 @@
+#pragma once
+#include "engine/Core/SharedPtr.h"
+#include "source/map/model/WorldDataModel.h"
+
+namespace Kelvane::Fizzgrove {
+
+class TQNPlayer;
+
+// The process-wide owner of the world: its static description and the local
+// player profile, created and loaded on first use. Main thread only.
+class ProgressLogic {
+public:
+    static ProgressLogic& GetInstance();
+
+    // The profile, created over the world and loaded from its save file on the
+    // first call; never null.
+    TQNPlayer* GetPlayer();
+    // Drops the profile; the next GetPlayer creates and loads a new one. The
+    // caller saves the old one first.
+    void ResetPlayer();
+    // Writes the profile's save file and asks for its cloud copy; nothing without a profile.
+    void SavePlayer();
+    // Drops the profile and rebuilds the world, before a profile switch.
+    void ResetWorldModel();
+    WorldDataModel& GetWorldDataModel() { return m_world; }
+
+private:
+    ProgressLogic() = default;
+
+    WorldDataModel m_world;
+    Engine::SharedPtr<TQNPlayer> m_player;
+};
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,43 @@
+#pragma once
+#include "crosslane/Util/Signal.h"
+#include "engine/Core/String.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+// Builds the game's client analytics events from what the game reports. Until
+// the analytics log and its upload exist, an event goes only to the listeners of
+// eventSent; the common session parameters are added with the log.
+class ClientSideAnalytics {
+public:
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+    static ClientSideAnalytics& GetInstance();
+    // The analytics name of a power-up id 1-13; empty for another id.
+    static Engine::String GetPowerUpName(int32_t _powerUpId);
+
+    void SendEvent(const std::string& _name, const Parameters& _parameters);
+    // "currency_gain": {"currency", "amount_cur", "action"}.
+    void CurrencyGain(const Engine::String& _currency, const Engine::String& _action, int64_t _amount);
+    // "currency_use": {"currency", "amount_cur", "amount_item", "action" "purchase", "action_sub", "location"}.
+    void CurrencyUse(const Engine::String& _currency, const Engine::String& _actionSub, int64_t _amount,
+                     int64_t _items);
+    // "item_gain": {"item_name", "amount_item", "action"}.
+    void ItemGain(const Engine::String& _itemName, const Engine::String& _action, int64_t _amount);
+    // "unlimited_lives_claimed": {"time_remaining"}.
+    void UnlimitedLivesClaimed(uint32_t _seconds);
+    // Where spending happens: "game" during a level, else "map".
+    void SetInLevel(bool _inLevel) { m_inLevel = _inLevel; }
+
+    // Each event as it is sent: its name and parameters.
+    Crosslane_Legacy::Signal2<const std::string&, const Parameters&> eventSent;
+
+private:
+    bool m_inLevel = false;
+};
+
+} // namespace Kelvane::Fizzgrove
