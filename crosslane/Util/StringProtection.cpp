@@ -41,6 +41,15 @@ int32_t CheckOf(const char* _data, int32_t _length)
     return check;
 }
 
+// Byte i XOR key byte i mod key length, without a division per byte.
+void XorWithKey(char* _data, int32_t _length, const char* _key, int32_t _keyLength)
+{
+    for (int32_t i = 0, k = 0; i < _length; ++i) {
+        _data[i] = char(_data[i] ^ _key[k]);
+        k = k + 1 == _keyLength ? 0 : k + 1;
+    }
+}
+
 } // namespace
 
 std::string EncryptStringToU32NumbersAndCRCText(const std::string& _text)
@@ -93,8 +102,7 @@ bool EncryptStringWithXORAndGetCRC(char* _data, int32_t _length, int32_t& _check
     KELVANE_ASSERT(_key != nullptr, kSource);
     KELVANE_ASSERT(_length > 0, kSource);
     KELVANE_ASSERT(_keyLength > 0, kSource);
-    for (int32_t i = 0; i < _length; ++i)
-        _data[i] = char(_data[i] ^ _key[i % _keyLength]);
+    XorWithKey(_data, _length, _key, _keyLength);
     _check = CheckOf(_data, _length);
     return true;
 }
@@ -107,8 +115,7 @@ bool DenryptStringWithXORAndCheckCRC(char* _data, int32_t _length, int32_t _expe
     KELVANE_ASSERT(_length > 0, kSource);
     KELVANE_ASSERT(_keyLength > 0, kSource);
     const int32_t check = CheckOf(_data, _length);
-    for (int32_t i = 0; i < _length; ++i)
-        _data[i] = char(_data[i] ^ _key[i % _keyLength]);
+    XorWithKey(_data, _length, _key, _keyLength);
     return check == _expectedCheck;
 }
 

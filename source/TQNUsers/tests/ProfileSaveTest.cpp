@@ -1,0 +1,191 @@
+#include "source/TQNUsers/tests/ProfileTesting.h"
+
+#include "source/game/GameHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Engine::Testing::TempFolders;
+using Testing::FillEverything;
+using Testing::Parse;
+
+using ProfileSaves = Testing::ProfileFixture;
+
+TEST_F(ProfileSaves, AProfileWithEveryRecordFilledLoadsBackEqual)
+{
+    auto player = NewPlayer();
+    FillEverything(*player);
+    ASSERT_TRUE(player->Save());
+
+    auto loaded = NewPlayer();
+    EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kNotLoaded);
+    loaded->Load();
+    EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kLoaded);
+    EXPECT_EQ(Saved(*loaded), Saved(*player));
+    EXPECT_EQ(loaded->GetGold(), 1300);
+    EXPECT_EQ(loaded->GetPowerups().GetPowerupCount(6), 4u);
+    EXPECT_EQ(loaded->GetWorldProgress().GetStars(1, 5), 3u);
+    EXPECT_EQ(loaded->GetGoldenFeatherCount(), 1u);
+
+    // The keys the save file is known by.
+    Json::Value json;
+    loaded->Serialise(json);
+    for (const char* key :
+         {"lives", "lostLifeTimeStamp", "livesTransactions", "unlimitedLivesBonusActive",
+          "unlimitedLivesEndTimestamp", "achievements", "achievement_leaderboards", "characterStats",
+          "completedQuests", "numAdsWatched", "totalNumberBlocksDestroyed", "AvailableBoosts",
+          "RainbowTransactions", "FireballTransaction", "ColourCrushTransactions", "EagleEyeTransactions",
+          "dailyRewards", "infiniteLevelData", "guestBirdTicketTransactions", "tutorials", "tutorials_oneTime",
+          "sessionCount", "dailyStartupTimeStamp", "hasReceivedGoldForRatingApp", "HasSamsungOfferBeenClaimed",
+          "playOnVideoOffersWatched", "playOnVideoOffersTimestamp", "SalesSaveData", "gdprData", "rateAppData",
+          "SendToFacebookData", "gold", "tokenTransactions", "worldProgress", "eventSaveData", "dailyChallenges"})
+        EXPECT_TRUE(json.isMember(key)) << key;
+    EXPECT_EQ(json["characterStats"].size(), 19u);
+    EXPECT_EQ(json["characterStats"][4]["levelsComplete"].asUInt(), 5u);
+    EXPECT_TRUE(json["achievements"]["CompleteOne"].asBool());
+    EXPECT_EQ(json["achievement_leaderboards"]["pigs"].asInt(), 1);
+    EXPECT_EQ(json["dailyRewards"]["encounteredQuests"].size(), 2u);
+    EXPECT_EQ(json["dailyChallenges"]["DailyChallengeCollection"]["28"].asInt(), 9);
+    EXPECT_EQ(json["eventSaveData"]["Collection_Mini"]["CandiesCollected"].asInt(), 25);
+    EXPECT_EQ(json["FireballTransaction"]["transactions"][0]["id"].asString(), "bundle_1");
+    EXPECT_EQ(json["worldProgress"]["maps"][0]["levelIdArray"].size(), 33u);
+}
+
+TEST_F(ProfileSaves, FilesAreNamedByTheBackendPlayer)
+{
+    auto player = NewPlayer();
+    EXPECT_EQ(player->GetSaveFileName(), "localplayer.enc");
+    player->SetKelvaneId("8f3a");
+    EXPECT_EQ(player->GetSaveFileName(), "onlineplayer8f3a.enc");
+    player->AddTokens("test", 10, false);
+    ASSERT_TRUE(player->Save());
+    EXPECT_TRUE(std::filesystem::exists(folders.Documents() / "onlineplayer8f3a.enc"));
+    EXPECT_FALSE(std::filesystem::exists(folders.Documents() / "localplayer.enc"));
+}
+
+TEST_F(ProfileSaves, ANewProfileStartsWithFullLivesAndLoadState0)
+{
+    auto player = NewPlayer();
+    player->Load();
+    EXPECT_EQ(player->GetLoadState(), TQNPlayer::kLoadFailed);
+    EXPECT_EQ(player->GetLivesInventory().GetLives(), 5);
+    EXPECT_EQ(player->GetLivesInventory().GetLivesCurrency().GetDisplayed(), 5);
+
+    // A file that is not a save, with no backup: logged, and a fresh profile.
+    TempFolders::Put(folders.Documents() / "localplayer.enc", "not a save file at all");
+    auto damaged = NewPlayer();
+    damaged->AddTokens("test", 99, false);
+    ::testing::internal::CaptureStderr();
+    damaged->Load();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(damaged->GetLoadState(), TQNPlayer::kLoadFailed);
+    EXPECT_EQ(damaged->GetGold(), 0);
+    EXPECT_NE(log.find("localplayer.enc"), std::string::npos) << log;
+}
+
+TEST_F(ProfileSaves, AnOlderSaveWithoutItsVersionIsConvertedWithFullLives)
+{
+    ASSERT_TRUE(GameHelper::WriteEncryptedFile("localplayer.enc", R"({"gold": {"value": 40}, "lives": {"value": 1},
+        "AvailableBoosts": {"6": 3}, "numAdsWatched": -4})"));
+    auto player = NewPlayer();
+    player->Load();
+    EXPECT_EQ(player->GetLoadState(), TQNPlayer::kLoaded);
+    EXPECT_EQ(player->GetGold(), 40);
+    EXPECT_EQ(player->GetLivesInventory().GetLives(), 5);
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 3u);
+    EXPECT_EQ(player->GetNumAdsWatched(), 0) << "counts are clamped to their ranges";
+}
+
+TEST_F(ProfileSaves, CountsFromADamagedOrEditedSaveAreClamped)
+{
+    Powerups::GetCap() = Powerups::Cap{50, 30, "active"};
+    ASSERT_TRUE(GameHelper::WriteEncryptedFile("localplayer.enc", R"({"saveVersion": 1,
+        "gold": {"value": -500}, "lives": {"value": 1e12}, "AvailableBoosts": {"6": 99, "7": -2, "x": 4},
+        "characterStats": [{"levelsComplete": -1, "popsActivated": "7"}], "bubblesPoppedByColour": [1, 2, 3, 4, 5,
+        6, 7, 8, 9, 10, 11], "worldProgress": {"maps": [{"mapId": 1, "ver": 2, "levelIdArray": [2],
+        "isLockedArray": [false], "numStarsArray": [12]}]}})"));
+    auto player = NewPlayer();
+    player->Load();
+    Powerups::GetCap() = Powerups::Cap();
+    EXPECT_EQ(player->GetGold(), 0);
+    EXPECT_EQ(player->GetLivesInventory().GetLives(), 2147483647);
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 30u);
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(7), 0u);
+    EXPECT_EQ(player->GetCharacterStats(0).GetLevelsComplete(), 0u);
+    EXPECT_EQ(player->GetBubblesPoppedByColour(8), 9u);
+    EXPECT_EQ(player->GetWorldProgress().GetStars(1, 2), 3u);
+}
+
+// Every truncation and every flipped byte of the newest save loads the state
+// before it (its backup); a file left half-written before its rename changes nothing.
+TEST_F(ProfileSaves, ADamagedSaveLoadsTheBackupAtEveryByte)
+{
+    auto player = NewPlayer();
+    FillEverything(*player);
+    ASSERT_TRUE(player->Save());
+    const std::string older = Saved(*player);
+    player->AddTokens("test", 1, false);
+    player->GetWorldProgress().SetStars(1, 31, 3);
+    ASSERT_TRUE(player->Save());
+    const std::string newer = Saved(*player);
+    const std::filesystem::path file = folders.Documents() / "localplayer.enc";
+    const std::string bytes = TempFolders::Get(file);
+
+    // The file's bytes: every damaged copy of the newest file is refused whole.
+    size_t accepted = 0;
+    auto expectRefused = [&](const std::string& _damaged, const std::string& _what) {
+        std::string text;
+        std::string problem;
+        if (GameHelper::DecodeEncryptedBytes(_damaged, text, problem) && accepted++ < 5)
+            ADD_FAILURE() << _what << " was read";
+    };
+    for (size_t length = 0; length < bytes.size(); ++length)
+        expectRefused(bytes.substr(0, length), "truncated to " + std::to_string(length));
+    std::string flipped = bytes;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        flipped[at] = char(flipped[at] ^ 0x5A);
+        expectRefused(flipped, "byte " + std::to_string(at) + " flipped");
+        flipped[at] = bytes[at];
+    }
+    EXPECT_EQ(accepted, 0u);
+
+    // Loading, at telling places: the header, the text, the check, cut short.
+    auto flip = [&bytes](size_t _at) { return bytes.substr(0, _at) + char(bytes[_at] ^ 0x01) + bytes.substr(_at + 1); };
+    const std::string damaged[] = {flip(2), flip(7), flip(bytes.size() / 2), flip(bytes.size() - 2),
+                                   bytes.substr(0, bytes.size() - 1), bytes.substr(0, bytes.size() / 2)};
+    ::testing::internal::CaptureStderr();
+    for (const std::string& copy : damaged) {
+        TempFolders::Put(file, copy);
+        auto loaded = NewPlayer();
+        loaded->Load();
+        EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kLoaded);
+        EXPECT_EQ(Saved(*loaded), older);
+    }
+    ::testing::internal::GetCapturedStderr();
+
+    // Killed between writing the temporary file and renaming it.
+    TempFolders::Put(file, bytes);
+    TempFolders::Put(file.string() + ".tmp", bytes.substr(0, bytes.size() / 3));
+    auto loaded = NewPlayer();
+    loaded->Load();
+    EXPECT_EQ(Saved(*loaded), newer);
+    ASSERT_TRUE(loaded->Save());
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+}
+
+TEST_F(ProfileSaves, TheProfileFileNeverHoldsItsTextInTheClear)
+{
+    auto player = NewPlayer();
+    FillEverything(*player);
+    ASSERT_TRUE(player->Save());
+    const std::string bytes = SaveFileBytes();
+    for (const char* text : {"gold", "worldProgress", "gold_pack_2", "friend"})
+        EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
