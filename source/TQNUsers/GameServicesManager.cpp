@@ -1,6 +1,5 @@
 #include "source/TQNUsers/GameServicesManager.h"
 
-#include "engine/GameCenter/GameServicesComponent.h"
 #include "source/TQNUsers/TQNPlayer.h"
 
 namespace Kelvane::Fizzgrove {
@@ -16,7 +15,7 @@ void GameServicesManager::Attach(Engine::GameServicesComponent* _component)
     using Delegate = Crosslane_Legacy::Signal<>::DelegateType;
     if (m_component)
         m_component->GetSignInSignal().Disconnect(Delegate(this, &GameServicesManager::OnSignedIn));
-    m_component = _component;
+    m_component = Engine::SharedPtr<Engine::GameServicesComponent>(_component);
     if (m_component)
         m_component->GetSignInSignal().Connect(Delegate(this, &GameServicesManager::OnSignedIn));
 }

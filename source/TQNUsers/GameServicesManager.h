@@ -1,9 +1,7 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
-
-namespace Kelvane::Engine {
-class GameServicesComponent;
-}
+#include "engine/GameCenter/GameServicesComponent.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -15,12 +13,12 @@ class GameServicesManager {
 public:
     static GameServicesManager& GetInstance();
 
-    // The component to report to (null detaches); when it signs in, every
+    // The component to report to, held while attached (null detaches); when it signs in, every
     // achievement and score of the current profile is reported again.
     void Attach(Engine::GameServicesComponent* _component);
     // The profile in use (null while there is none); kept by whoever owns it.
     void SetPlayer(TQNPlayer* _player) { m_player = _player; }
-    Engine::GameServicesComponent* GetComponent() const { return m_component; }
+    Engine::GameServicesComponent* GetComponent() const { return m_component.Get(); }
     bool IsSignedIn() const;
 
     // The id at 100 percent.
@@ -33,7 +31,7 @@ public:
 private:
     void OnSignedIn();
 
-    Engine::GameServicesComponent* m_component = nullptr;
+    Engine::SharedPtr<Engine::GameServicesComponent> m_component;
     TQNPlayer* m_player = nullptr;
 };
 

@@ -1,0 +1,321 @@
+#include "source/TQNUsers/tests/ProfileTesting.h"
+
+#include "engine/Core/Time.h"
+#include "source/TQNUsers/MapProgressData.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Testing::Parse;
+
+// The names of the analytics events the profile sends while it lives.
+struct AnalyticsLog {
+    AnalyticsLog() { ClientSideAnalytics::GetInstance().eventSent.Connect({this, &AnalyticsLog::OnEvent}); }
+    ~AnalyticsLog() { ClientSideAnalytics::GetInstance().eventSent.Disconnect({this, &AnalyticsLog::OnEvent}); }
+    void OnEvent(const std::string& _name, const ClientSideAnalytics::Parameters&) { names.push_back(_name); }
+    std::vector<std::string> names;
+};
+
+struct ProfileRecords : Testing::ProfileFixture {
+    std::unique_ptr<TQNPlayer> player = NewPlayer();
+    AnalyticsLog analytics;
+};
+
+TEST_F(ProfileRecords, GoldCopiesAgreeAndAShortSpendChangesNothing)
+{
+    CurrencyComponent& gold = player->GetGoldCurrency();
+    auto agree = [&] { EXPECT_EQ(gold.Get(), gold.GetDisplayed()); };
+    player->AddTokens("rated_app_reward", 100, true);
+    agree();
+    EXPECT_TRUE(player->SpendGold("map", "gate_unlock", 30));
+    agree();
+    EXPECT_EQ(player->GetGold(), 70);
+    player->GetLivesInventory().BuyLivesWithGold(5, 10);
+    agree();
+    EXPECT_TRUE(player->BuyPowerup(6));
+    agree();
+    EXPECT_EQ(player->GetGold(), 51) << "a fireball costs 9";
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 1u);
+    EXPECT_EQ(player->GetDailyStat(DailyChallengesSaveData::kDaily_GoldSpent), 49);
+
+    const size_t transactions = player->GetTokenTransactions().GetTransactions().size();
+    const size_t events = analytics.names.size();
+    EXPECT_FALSE(player->SpendGold("map", "gate_unlock", 52));
+    EXPECT_FALSE(player->SpendGold("map", "gate_unlock", -5));
+    EXPECT_FALSE(player->GetLivesInventory().BuyLivesWithGold(5, 52));
+    EXPECT_FALSE(player->CanAffordPowerup(1));
+    EXPECT_FALSE(player->BuyPowerup(1));
+    agree();
+    EXPECT_EQ(player->GetGold(), 51);
+    EXPECT_EQ(player->GetTokenTransactions().GetTransactions().size(), transactions);
+    EXPECT_EQ(analytics.names.size(), events) << "nothing reported for a spend that did not happen";
+    EXPECT_EQ(player->GetDailyStat(DailyChallengesSaveData::kDaily_GoldSpent), 49);
+    // gain 100, spend 30, spend 10 (lives), spend 9 (fireball)
+    std::vector<int64_t> changes;
+    for (const Transaction& transaction : player->GetTokenTransactions().GetTransactions())
+        changes.push_back(transaction.GetChange());
+    EXPECT_EQ(changes, (std::vector<int64_t>{100, -30, -10, -9}));
+}
+
+TEST_F(ProfileRecords, TicketsAreSpentOnlyWhenHeldAndReportedOnlyThen)
+{
+    player->AddInfiniteLevelTickets(2, "quest_complete_reward");
+    EXPECT_EQ(analytics.names, (std::vector<std::string>{"currency_gain"}));
+    EXPECT_FALSE(player->SpendInfiniteLevelTickets(3));
+    EXPECT_EQ(analytics.names.size(), 1u) << "no currency_use for a spend that failed";
+    EXPECT_TRUE(player->SpendInfiniteLevelTickets(2));
+    EXPECT_EQ(analytics.names.back(), "currency_use");
+    EXPECT_EQ(player->GetInfiniteLevelTickets(), 0);
+
+    player->AddGuestBirdTickets(1, "event_reward");
+    EXPECT_FALSE(player->SpendGuestBirdTickets(2));
+    EXPECT_TRUE(player->SpendGuestBirdTickets(1));
+    EXPECT_FALSE(player->SpendGameTickets(1));
+    player->AddGameTickets(1);
+    EXPECT_TRUE(player->SpendGameTickets(1));
+    Json::Value json;
+    player->Serialise(json);
+    EXPECT_EQ(json["guestBirdTicketTransactions"]["transactions"].size(), 2u);
+    EXPECT_EQ(json["guestBirdTicketTransactions"]["transactions"][0]["id"].asString(), "event_reward");
+}
+
+TEST_F(ProfileRecords, LivesRechargeAndUnlimitedPeriods)
+{
+    LivesInventoryComponent& lives = player->GetLivesInventory();
+    const uint64_t now = uint64_t(Engine::Time::Now()) * 1000;
+    lives.RefillLives();
+    EXPECT_TRUE(lives.UseLives(1));
+    EXPECT_EQ(lives.GetLives(), 4);
+    EXPECT_EQ(player->GetTimeToNextLife(), 1800000u);
+
+    lives.GetLivesCurrency().Set(3);
+    lives.SetLostLifeTimeStamp(now - 65 * 60000);
+    EXPECT_EQ(player->GetTimeToNextLife(), 0u);
+    EXPECT_EQ(lives.GetLives(), 5);
+    EXPECT_EQ(lives.GetLostLifeTimeStamp(), 0u);
+
+    lives.GetLivesCurrency().Set(2);
+    lives.SetLostLifeTimeStamp(now - 40 * 60000);
+    EXPECT_EQ(player->GetTimeToNextLife(), 1200000u);
+    EXPECT_EQ(lives.GetLives(), 3);
+
+    lives.GetLivesCurrency().Set(7);
+    EXPECT_EQ(player->GetTimeToNextLife(), 0u);
+    EXPECT_EQ(lives.GetLives(), 7);
+
+    // AddLives keeps no log; lives received do.
+    lives.AddLives(1);
+    lives.ReceiveLives(2);
+    ASSERT_EQ(lives.GetTransactions().GetTransactions().size(), 1u);
+    EXPECT_EQ(lives.GetTransactions().GetTransactions()[0].amount, 2);
+
+    lives.GetLivesCurrency().Set(0);
+    EXPECT_FALSE(player->HasLivesToPlay());
+    lives.AddUnlimitedLivesTime("test", 100);
+    const uint64_t end = lives.GetUnlimitedLivesEndTimestamp();
+    lives.AddUnlimitedLivesTime("test", 50);
+    EXPECT_EQ(lives.GetUnlimitedLivesEndTimestamp(), end + 50) << "a second grant lengthens the period";
+    EXPECT_TRUE(player->HasLivesToPlay());
+    EXPECT_TRUE(lives.UseLives(1));
+    EXPECT_EQ(lives.GetLives(), 0);
+
+    // A period that ended while the game was closed ends at load with full lives.
+    Json::Value json;
+    player->Serialise(json);
+    json["unlimitedLivesEndTimestamp"] = Json::UInt64(Engine::Time::Now() - 1);
+    player->Deserialise(json);
+    EXPECT_FALSE(lives.IsUnlimitedLivesActive());
+    EXPECT_EQ(lives.GetLives(), 5);
+}
+
+TEST_F(ProfileRecords, PowerupCapLimitsOrReportsAndReplayLogsTheCut)
+{
+    Powerups& powerups = player->GetPowerups();
+    const std::pair<Powerups::Cap, uint32_t> cases[] = {
+        {Powerups::Cap(), 51}, {{50, 30, "active"}, 30}, {{50, 30, "passive"}, 51}, {{50, 30, "other"}, 51}};
+    for (const auto& [cap, expected] : cases) {
+        Powerups::GetCap() = cap;
+        powerups.Deserialise(Parse(R"({"AvailableBoosts": {"7": 51, "12": 50}})"));
+        EXPECT_EQ(powerups.GetPowerupCount(7), expected) << cap.category.CStr();
+        EXPECT_EQ(powerups.GetPowerupCount(12), 50u);
+    }
+    Powerups::GetCap() = {50, 30, "active"};
+    powerups.Reset();
+    powerups.AddPowerup("", 7, 60, true);
+    powerups.Merge(Parse(R"({"AvailableBoosts": {"7": 0}})"));
+    EXPECT_EQ(powerups.GetPowerupCount(7), 30u);
+    ASSERT_EQ(powerups.GetLog(7)->GetTransactions().size(), 2u);
+    EXPECT_EQ(powerups.GetLog(7)->GetTransactions()[1], Transaction(30, Transaction::kSpend));
+    powerups.Merge(Parse(R"({"AvailableBoosts": {"7": 0}})"));
+    EXPECT_EQ(powerups.GetPowerupCount(7), 30u);
+    EXPECT_EQ(powerups.GetLog(7)->GetTransactions().size(), 2u);
+    Powerups::GetCap() = Powerups::Cap();
+
+    EXPECT_FALSE(powerups.ConsumePowerup(5, true)) << "none held";
+    EXPECT_EQ(powerups.GetLog(11), nullptr) << "only kinds 5 to 8 keep a log";
+    powerups.AddPowerup("", 11, 2, true);
+    EXPECT_TRUE(powerups.ConsumePowerup(11, true));
+}
+
+TEST_F(ProfileRecords, AchievementsUnlockOnceAndReadByName)
+{
+    for (int pig = 0; pig < 3; ++pig)
+        player->CountPoppedPig();
+    EXPECT_TRUE(player->GetAchievements().IsComplete("011")) << "the third pig";
+    EXPECT_FALSE(player->GetAchievements().IsComplete("013"));
+    player->GetAchievementLeaderboards().SetValue(2, 999);
+    player->CountPoppedPig();
+    EXPECT_TRUE(player->GetAchievements().IsComplete("013"));
+    EXPECT_EQ(player->GetPigCount(), 1000);
+    EXPECT_EQ(player->GetDailyStat(DailyChallengesSaveData::kDaily_PigsDropped), 4);
+    for (int block = 0; block < 1000; ++block)
+        player->OnBlockDestroyed();
+    EXPECT_TRUE(player->GetAchievements().IsComplete("014"));
+    const size_t completed = player->GetAchievements().GetCompleted().size();
+    player->UnlockAchievement("014");
+    player->UnlockAchievement("");
+    EXPECT_EQ(player->GetAchievements().GetCompleted().size(), completed);
+
+    Achievements achievements;
+    achievements.Merge(Parse(R"({"CompleteTwo": true, "NoSuchAchievement": true, "3StarTwentyThree": false,
+        "Smash": null})"));
+    EXPECT_EQ(achievements.GetCompleted(), (std::vector<Engine::String>{"51", "007"}));
+    EXPECT_EQ(AchievementTable::GetName("51"), "3StarTwentyThree");
+    AchievementLeaderboards values;
+    values.Deserialise(Parse(R"({"karro_feathers": 7, "stars": "x"})"));
+    values.Merge(Parse(R"({"karro_feathers": 3, "flitz_feathers": 4})"));
+    EXPECT_EQ(values.GetValue(3), 7);
+    EXPECT_EQ(values.GetValue(5), 4);
+    EXPECT_EQ(values.GetValue(1), 0);
+}
+
+TEST_F(ProfileRecords, ALoadCatchesUpOnTheAreasCompleted)
+{
+    WorldProgress& world = player->GetWorldProgress();
+    for (uint32_t level = 1; level <= 32; ++level) {
+        world.SetLevelLocked(1, level, false);
+        world.SetStars(1, level, 3);
+    }
+    world.SetCurrentLevel(1, 32);
+    Json::Value json;
+    player->Serialise(json);
+    auto loaded = NewPlayer();
+    loaded->Deserialise(json);
+    for (const char* id : {"006", "007", "001", "002"})
+        EXPECT_TRUE(loaded->GetAchievements().IsComplete(id)) << id;
+    EXPECT_FALSE(loaded->GetAchievements().IsComplete("008")) << "area 2 is not finished";
+}
+
+TEST_F(ProfileRecords, TutorialsOfThisVisitAreTheOnesHasSeenTutorialKnows)
+{
+    player->MarkTutorialComplete(5);
+    player->MarkTutorialComplete(5);
+    EXPECT_TRUE(player->HasSeenTutorial(5));
+    EXPECT_TRUE(player->HasCompletedTutorial(5));
+    player->ClearSessionTutorials();
+    EXPECT_FALSE(player->HasSeenTutorial(5));
+    EXPECT_TRUE(player->HasCompletedTutorial(5));
+
+    player->MarkOneTimeTutorialSeen(54);
+    EXPECT_TRUE(player->IsOneTimeTutorialSeen(32));
+    player->MarkOneTimeTutorialSeen(61);
+    EXPECT_TRUE(player->IsOneTimeTutorialSeen(61));
+    EXPECT_FALSE(player->IsOneTimeTutorialSeen(53));
+
+    player->MarkTutorialComplete(9);
+    ASSERT_TRUE(player->Save());
+    auto loaded = NewPlayer();
+    loaded->Load();
+    EXPECT_FALSE(loaded->HasSeenTutorial(9)) << "the visit's list is not saved";
+    EXPECT_TRUE(loaded->HasCompletedTutorial(9));
+    EXPECT_TRUE(loaded->IsOneTimeTutorialSeen(54));
+}
+
+TEST_F(ProfileRecords, PendingEventRewardsQueueInOrderAndNeedAnAmount)
+{
+    EXPECT_EQ(player->GetFirstPendingEventReward(), nullptr);
+    player->AddPendingEventReward(PendingEventReward::kInfiniteLevelDaily, "gold", 0, 1);
+    EXPECT_FALSE(player->HasPendingEventRewards());
+    player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "fireball", 3, 2);
+    player->AddPendingEventReward(PendingEventReward::kHappyHour, "gold", 50, 0);
+    ASSERT_TRUE(player->Save());
+    auto loaded = NewPlayer();
+    loaded->Load();
+    EXPECT_EQ(loaded->GetFirstPendingEventReward()->extra, 2);
+    EXPECT_EQ(loaded->PopPendingEventReward(), (PendingEventReward{2, "fireball", 3, 2}));
+    EXPECT_EQ(loaded->TakePendingEventReward().rewardName, "gold");
+    EXPECT_FALSE(loaded->HasPendingEventRewards());
+}
+
+TEST_F(ProfileRecords, DayCountedAndOtherSmallRecords)
+{
+    player->CountLivesAdWatched();
+    player->CountLivesAdWatched();
+    EXPECT_EQ(player->GetLivesAdsWatchedToday(), 2u);
+    Json::Value json;
+    player->Serialise(json);
+    json["livesAdsDay"] = 86400; // an earlier day
+    player->Deserialise(json);
+    EXPECT_EQ(player->GetLivesAdsWatchedToday(), 0u);
+
+    player->SetLevelBonus({4, 2, 0});
+    player->SetLevelBonus({4, 5, 10});
+    EXPECT_EQ(player->GetLevelBonus(4), (TQNPlayer::LevelBonus{4, 5, 10}));
+    EXPECT_EQ(player->GetLevelBonus(9), (TQNPlayer::LevelBonus{9, 0, 0}));
+    EXPECT_FALSE((TQNPlayer::LevelBonus{4, 5, 10} == TQNPlayer::LevelBonus{4, 5, 11}));
+
+    player->AddTowerVideo(2);
+    player->AddTowerVideo(2);
+    player->AddTowerVideo(1);
+    EXPECT_EQ(player->GetTowerVideoCount(2), 2u);
+    EXPECT_EQ(player->GetTowerVideoTotal(), 3u);
+    player->ResetTowerContinueCounts();
+    EXPECT_EQ(player->GetTowerVideoTotal(), 0u);
+
+    const int32_t sample = player->GetUserSampleNumber();
+    EXPECT_GE(sample, 1);
+    EXPECT_LE(sample, 100);
+    EXPECT_EQ(player->GetUserSampleNumber(), sample);
+
+    GiftingPreferences& gifting = player->GetGiftingPreferences();
+    EXPECT_TRUE(GiftingPreferences::Insert(gifting.lifeRequestTimes, "f", 100));
+    EXPECT_FALSE(GiftingPreferences::Insert(gifting.lifeRequestTimes, "f", 200)) << "the first time is kept";
+    EXPECT_EQ(GiftingPreferences::Find(gifting.lifeRequestTimes, "f"), 100u);
+
+    // The character statistics announce their stat ids.
+    std::vector<int32_t> stats;
+    struct Listener {
+        std::vector<int32_t>& stats;
+        void On(int32_t _id) { stats.push_back(_id); }
+    } listener{stats};
+    player->statChanged.Connect({&listener, &Listener::On});
+    player->AddLevelsComplete(1, 1);
+    player->AddPopsActivated(5, 2);
+    player->AddLevelsComplete(18, 1);
+    player->GetWorldProgress().SetStars(1, 3, 1);
+    EXPECT_EQ(stats, (std::vector<int32_t>{25, 44, 44, 0, 4, 6}));
+    EXPECT_EQ(player->GetLevelReachedOnCurrentMap(), 1u);
+}
+
+TEST(MapProgressDataRecords, ANewRecordHoldsTheLayoutsDefaults)
+{
+    const uint32_t before = Engine::Time::Now();
+    const MapProgressData data;
+    EXPECT_TRUE(data.options.adsOn);
+    EXPECT_FALSE(data.options.didAgreeLogin);
+    EXPECT_GE(uint32_t(data.options.userCreatedTimeStamp), before);
+    EXPECT_LE(uint32_t(data.options.userCreatedTimeStamp), uint32_t(Engine::Time::Now()));
+    EXPECT_TRUE(data.gifting.enabled);
+    EXPECT_EQ(data.word, 1u);
+    EXPECT_EQ(data.words[0] + data.words[1] + data.words[2], 0u);
+    EXPECT_EQ(data.rubicData.rubicDataHistoric.TotalLevelSkipPurchased, 0);
+    EXPECT_EQ(data.rubicData.WeightedDaysBetweenStarts, 0.0f);
+    EXPECT_TRUE(data.gifting.gifts.empty() && data.gifting.userIdToGiftTime.empty() && data.mapProgress.empty());
+    EXPECT_TRUE(data.options.tutorials.empty());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
