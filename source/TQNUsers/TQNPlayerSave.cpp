@@ -33,10 +33,12 @@ void WriteRecord(Json::Value& _json, const char* _key, const ISerialisable& _rec
     _record.WriteJson(_json[_key] = Json::Value(Json::objectValue));
 }
 
+// An absent record reads as an empty one, so what reading sets (the first level
+// open, for one) holds for every profile.
 void ReadRecord(const Json::Value& _json, const char* _key, ISerialisable& _record)
 {
-    if (const Json::Value* member = Member(_json, _key))
-        _record.ReadJson(*member);
+    const Json::Value* member = Member(_json, _key);
+    _record.ReadJson(member ? *member : Json::Value(Json::objectValue));
 }
 
 void MergeRecord(const Json::Value& _json, const char* _key, ISaveComponent& _record)
@@ -142,10 +144,8 @@ void TQNPlayer::Load()
         Engine::LogError((std::string("player profile ") + file.CStr() + " and its backup could not be read: "
                           + "starting a new profile")
                              .c_str());
-    Reset();
-    // A new profile starts with full lives.
-    m_lives.RefillLives();
-    AfterLoadOrMerge();
+    // A new profile: what reading an empty one gives, full lives included.
+    Deserialise(Json::Value(Json::objectValue));
     m_loadState = kLoadFailed;
 }
 
@@ -304,7 +304,7 @@ void TQNPlayer::Deserialise(const Json::Value& _json)
 {
     Reset();
     ReadJson(_json);
-    // A save of an older layout gets what a new profile gets.
+    // A new profile, or a save of an older layout, starts with full lives.
     if (!Member(_json, "saveVersion"))
         m_lives.RefillLives();
     AfterLoadOrMerge();

@@ -28,6 +28,7 @@ const Target kTargets[] = {
     {"pack", FuzzPack, PackSeeds},
     {"json", FuzzJson, JsonSeeds},
     {"level", FuzzLevel, LevelSeeds},
+    {"savefile", FuzzSaveFile, SaveSeeds},
 };
 
 std::vector<std::vector<uint8_t>> Fixtures(const char* _name)
@@ -106,4 +107,9 @@ TEST(FuzzLoop, JsonDescriptionSurvivesMutatedDocuments)
 TEST(FuzzLoop, LevelReaderSurvivesMutatedLevels)
 {
     RunBounded(kTargets[3]);
+}
+
+TEST(FuzzLoop, SaveFileReaderSurvivesMutatedSaves)
+{
+    RunBounded(kTargets[4]);
 }
