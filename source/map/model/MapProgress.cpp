@@ -18,30 +18,11 @@ using SaveJson::Read;
 constexpr uint32_t kMaxStars = 3;
 constexpr int32_t kArrayLayout = 2;
 
-// The level keys of the object layout with the array of the array layout that
-// holds the same value, in writing order.
+// The area keys of the object layout with the array of the array layout that
+// holds the same value.
 struct LevelKey {
     const char* object;
     const char* array;
-};
-constexpr LevelKey kLevelKeys[] = {
-    {"levelId", "levelIdArray"},
-    {"isLocked", "isLockedArray"},
-    {"score", "scoreArray"},
-    {"numStars", "numStarsArray"},
-    {"notificationFlags", "notificationFlagsArray"},
-    {"isBought", "isBoughtArray"},
-    {"scoreSyncedFlags", "scoreSyncedFlagsArray"},
-    {"numConsecutiveLost", "numConsecutiveLostArray"},
-    {"gemsSpent", "gemsSpentArray"},
-    {"goldSpent", "goldSpentArray"},
-    {"numWins", "numWinsArray"},
-    {"numLosses", "numLossesArray"},
-    {"numQuits", "numQuitsArray"},
-    {"specialBirdFlags", "specialBirdFlagsArray"},
-    // Kept beside the arrays of old so that the array layout loses nothing the
-    // object layout kept.
-    {"isOfferBought", "isOfferBoughtArray"},
 };
 constexpr LevelKey kAreaKeys[] = {
     {"areaId", "areaIdArray"},
@@ -50,29 +31,62 @@ constexpr LevelKey kAreaKeys[] = {
     {"gateProgress", "areaGateProgressArray"},
 };
 
+template <typename... Visits>
+struct Overloaded : Visits... {
+    using Visits::operator()...;
+};
+
 uint32_t NowMillisecondsLow()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// The records of the array layout, one object per index of the id array.
-Json::Value RecordsFromArrays(const Json::Value& _json, const LevelKey* _keys, size_t _count)
+// The area records of the array layout, one object per index of the id array.
+Json::Value AreasFromArrays(const Json::Value& _json)
 {
     Json::Value records(Json::arrayValue);
-    const Json::Value& ids = SaveJson::ReadArray(_json, _keys[0].array);
+    const Json::Value& ids = SaveJson::ReadArray(_json, kAreaKeys[0].array);
     for (Json::ArrayIndex i = 0; i < ids.size(); ++i) {
         Json::Value& record = records.append(Json::Value(Json::objectValue));
-        for (size_t k = 0; k < _count; ++k) {
-            const Json::Value& values = SaveJson::ReadArray(_json, _keys[k].array);
-            if (i < values.size())
-                record[_keys[k].object] = values[i];
-        }
+        for (const LevelKey& key : kAreaKeys)
+            if (const Json::Value& values = SaveJson::ReadArray(_json, key.array); i < values.size())
+                record[key.object] = values[i];
     }
     return records;
 }
 
+// The level columns of the array layout: each field's array, "<key>Array".
+struct LevelColumns {
+    explicit LevelColumns(const Json::Value& _json)
+    {
+        for (size_t i = 0; i < LevelProgress::kKeyCount; ++i)
+            columns[i] = &SaveJson::ReadArray(_json, (std::string(LevelProgress::kKeys[i]) + "Array").c_str());
+    }
+    // The field's value of the level at _index, or null.
+    const Json::Value* At(size_t _field, Json::ArrayIndex _index) const
+    {
+        return _index < columns[_field]->size() ? &(*columns[_field])[_index] : nullptr;
+    }
+    const Json::Value* columns[LevelProgress::kKeyCount];
+};
+
+template <typename T>
+T ValueOr(const Json::Value* _value, T _fallback)
+{
+    long double number = 0;
+    return _value && SaveJson::AsNumber(*_value, number) ? SaveJson::Clamp<T>(number) : _fallback;
+}
+
 } // namespace
+
+bool GateProgress::operator==(const GateProgress& _other) const
+{
+    return usedFriends == _other.usedFriends && usedStars == _other.usedStars && usedKeys == _other.usedKeys
+        && usedCash == _other.usedCash && unlocked == _other.unlocked && state == _other.state
+        && unlockTimestamp == _other.unlockTimestamp && std::equal(sentLives, sentLives + 3, _other.sentLives)
+        && fbIdOne == _other.fbIdOne && fbIdTwo == _other.fbIdTwo && fbIdThree == _other.fbIdThree;
+}
 
 bool GateProgress::HasFriend(const Engine::String& _id) const
 {
@@ -192,47 +206,51 @@ void LevelProgress::Reset()
     *this = LevelProgress(owner, levelId);
 }
 
-void LevelProgress::WriteJson(Json::Value& _json) const
+const char* const LevelProgress::kKeys[] = {
+    "levelId",  "isLocked",  "score",    "numStars", "notificationFlags", "isBought",         "scoreSyncedFlags",
+    "numConsecutiveLost", "gemsSpent", "goldSpent", "numWins",  "numLosses", "numQuits", "specialBirdFlags",
+    "isOfferBought"};
+static_assert(std::size(LevelProgress::kKeys) == LevelProgress::kKeyCount);
+
+template <typename Write>
+void LevelProgress::WriteFields(Write&& _write) const
 {
-    _json["levelId"] = Number(m_levelId);
-    _json["isLocked"] = isLocked;
-    _json["score"] = Number(GetScore());
-    _json["numStars"] = Number(numStars);
-    _json["notificationFlags"] = Number(notificationFlags);
-    _json["isBought"] = isBought;
-    _json["scoreSyncedFlags"] = scoreSynced;
-    _json["numConsecutiveLost"] = Number(numConsecutiveLost);
-    _json["gemsSpent"] = Number(gemsSpent);
-    _json["goldSpent"] = Number(goldSpent);
-    _json["numWins"] = Number(numWins);
-    _json["numLosses"] = Number(numLosses);
-    _json["numQuits"] = Number(numQuits);
-    _json["specialBirdFlags"] = Number(specialBirdFlags);
-    _json["isOfferBought"] = isOfferBought;
+    const uint32_t numbers[] = {m_levelId, 0, GetScore(), numStars, notificationFlags, 0, 0, numConsecutiveLost,
+                                gemsSpent, goldSpent, numWins, numLosses, numQuits, specialBirdFlags, 0};
+    const std::pair<size_t, bool> flags[] = {{1, isLocked}, {5, isBought}, {6, scoreSynced}, {14, isOfferBought}};
+    size_t flag = 0;
+    for (size_t i = 0; i < kKeyCount; ++i) {
+        if (flag < std::size(flags) && flags[flag].first == i)
+            _write(i, Json::Value(flags[flag++].second));
+        else
+            _write(i, Number(numbers[i]));
+    }
 }
 
-void LevelProgress::ReadJson(const Json::Value& _json)
+template <typename Read>
+void LevelProgress::ReadFields(Read&& _read)
 {
-    isLocked = Read<bool>(_json, "isLocked", true);
-    m_score = Read<uint32_t>(_json, "score", 0) ^ ScoreMask();
-    numStars = std::min(Read<uint32_t>(_json, "numStars", 0), kMaxStars);
-    notificationFlags = Read<uint32_t>(_json, "notificationFlags", 0);
-    isBought = Read<bool>(_json, "isBought", false);
-    scoreSynced = Read<bool>(_json, "scoreSyncedFlags", true);
-    numConsecutiveLost = Read<uint32_t>(_json, "numConsecutiveLost", 0);
-    gemsSpent = Read<uint32_t>(_json, "gemsSpent", 0);
-    goldSpent = Read<uint32_t>(_json, "goldSpent", 0);
-    numWins = Read<uint32_t>(_json, "numWins", 0);
-    numLosses = Read<uint32_t>(_json, "numLosses", 0);
-    numQuits = Read<uint32_t>(_json, "numQuits", 0);
-    specialBirdFlags = Read<uint32_t>(_json, "specialBirdFlags", 0);
-    isOfferBought = Read<bool>(_json, "isOfferBought", false);
+    isLocked = ValueOr<bool>(_read(1), true);
+    m_score = ValueOr<uint32_t>(_read(2), 0) ^ ScoreMask();
+    numStars = std::min(ValueOr<uint32_t>(_read(3), 0), kMaxStars);
+    notificationFlags = ValueOr<uint32_t>(_read(4), 0);
+    isBought = ValueOr<bool>(_read(5), false);
+    scoreSynced = ValueOr<bool>(_read(6), true);
+    numConsecutiveLost = ValueOr<uint32_t>(_read(7), 0);
+    gemsSpent = ValueOr<uint32_t>(_read(8), 0);
+    goldSpent = ValueOr<uint32_t>(_read(9), 0);
+    numWins = ValueOr<uint32_t>(_read(10), 0);
+    numLosses = ValueOr<uint32_t>(_read(11), 0);
+    numQuits = ValueOr<uint32_t>(_read(12), 0);
+    specialBirdFlags = ValueOr<uint32_t>(_read(13), 0);
+    isOfferBought = ValueOr<bool>(_read(14), false);
 }
 
-void LevelProgress::MergeJson(const Json::Value& _other)
+template <typename Read>
+void LevelProgress::MergeFields(Read&& _read)
 {
     LevelProgress other(nullptr, m_levelId);
-    other.ReadJson(_other);
+    other.ReadFields(_read);
     isLocked = isLocked && other.isLocked;
     isBought = isBought || other.isBought;
     numStars = std::min(std::max(numStars, other.numStars), kMaxStars);
@@ -245,6 +263,21 @@ void LevelProgress::MergeJson(const Json::Value& _other)
     numQuits = std::max(numQuits, other.numQuits);
     specialBirdFlags |= other.specialBirdFlags;
     isOfferBought = isOfferBought || other.isOfferBought;
+}
+
+void LevelProgress::WriteJson(Json::Value& _json) const
+{
+    WriteFields([&_json](size_t _field, Json::Value _value) { _json[kKeys[_field]] = std::move(_value); });
+}
+
+void LevelProgress::ReadJson(const Json::Value& _json)
+{
+    ReadFields([&_json](size_t _field) { return SaveJson::Find(_json, kKeys[_field]); });
+}
+
+void LevelProgress::MergeJson(const Json::Value& _other)
+{
+    MergeFields([&_other](size_t _field) { return SaveJson::Find(_other, kKeys[_field]); });
 }
 
 void AreaProgress::SetStatus(int32_t _status)
@@ -375,30 +408,38 @@ void MapProgress::WriteJson(Json::Value& _json) const
             continue;
         Json::Value record;
         area->WriteJson(record);
+        // An untouched gate is written as null, which reads back as untouched.
+        if (area->gate == GateProgress())
+            record["gateProgress"] = Json::Value();
         for (const LevelKey& key : kAreaKeys)
             _json[key.array].append(record[key.object]);
     }
-    for (const LevelKey& key : kLevelKeys)
-        _json[key.array] = Json::Value(Json::arrayValue);
-    for (const auto& [number, level] : m_levels) {
-        if (level->isLocked)
-            continue;
-        Json::Value record;
-        level->WriteJson(record);
-        for (const LevelKey& key : kLevelKeys)
-            _json[key.array].append(record[key.object]);
-    }
+    Json::Value* columns[LevelProgress::kKeyCount];
+    for (size_t i = 0; i < LevelProgress::kKeyCount; ++i)
+        columns[i] = &(_json[std::string(LevelProgress::kKeys[i]) + "Array"] = Json::Value(Json::arrayValue));
+    for (const auto& [number, level] : m_levels)
+        if (!level->isLocked)
+            level->WriteFields([&columns](size_t _field, Json::Value _value) { columns[_field]->append(std::move(_value)); });
 }
 
-void MapProgress::ToRecords(const Json::Value& _json, Json::Value& _areas, Json::Value& _levels)
+template <typename Visit>
+void MapProgress::VisitRecords(const Json::Value& _json, Visit&& _visit)
 {
-    if (Read<int32_t>(_json, "ver", 0) < kArrayLayout) {
-        _areas = SaveJson::ReadArray(_json, "areas");
-        _levels = SaveJson::ReadArray(_json, "levels");
-    } else {
-        _areas = RecordsFromArrays(_json, kAreaKeys, std::size(kAreaKeys));
-        _levels = RecordsFromArrays(_json, kLevelKeys, std::size(kLevelKeys));
+    const bool objects = Read<int32_t>(_json, "ver", 0) < kArrayLayout;
+    for (const Json::Value& record : objects ? SaveJson::ReadArray(_json, "areas") : AreasFromArrays(_json))
+        if (const uint32_t areaId = Read<uint32_t>(record, "areaId", 0))
+            _visit(*GetAreaProgress(areaId), record);
+    if (objects) {
+        for (const Json::Value& record : SaveJson::ReadArray(_json, "levels"))
+            if (const uint32_t levelId = Read<uint32_t>(record, "levelId", 0))
+                _visit(*GetLevelProgress(levelId),
+                       [&record](size_t _field) { return SaveJson::Find(record, LevelProgress::kKeys[_field]); });
+        return;
     }
+    const LevelColumns columns(_json);
+    for (Json::ArrayIndex index = 0; index < columns.columns[0]->size(); ++index)
+        if (const uint32_t levelId = ValueOr<uint32_t>(columns.At(0, index), 0))
+            _visit(*GetLevelProgress(levelId), [&columns, index](size_t _field) { return columns.At(_field, index); });
 }
 
 void MapProgress::ReadJson(const Json::Value& _json)
@@ -407,15 +448,8 @@ void MapProgress::ReadJson(const Json::Value& _json)
         return;
     m_currentLevelId = Read<int32_t>(_json, "currentLevelId", 0);
     m_progressTimestamp = Read<uint32_t>(_json, "progressTimestamp", 0);
-    Json::Value areas;
-    Json::Value levels;
-    ToRecords(_json, areas, levels);
-    for (const Json::Value& record : areas)
-        if (const uint32_t areaId = Read<uint32_t>(record, "areaId", 0))
-            GetAreaProgress(areaId)->Deserialise(record);
-    for (const Json::Value& record : levels)
-        if (const uint32_t levelId = Read<uint32_t>(record, "levelId", 0))
-            GetLevelProgress(levelId)->Deserialise(record);
+    VisitRecords(_json, Overloaded{[](AreaProgress& _area, const Json::Value& _record) { _area.Deserialise(_record); },
+                                   [](LevelProgress& _level, auto _read) { _level.ReadFields(_read); }});
 }
 
 void MapProgress::MergeJson(const Json::Value& _other)
@@ -429,15 +463,8 @@ void MapProgress::MergeJson(const Json::Value& _other)
             return;
         ClearForNewProgress();
     }
-    Json::Value areas;
-    Json::Value levels;
-    ToRecords(_other, areas, levels);
-    for (const Json::Value& record : areas)
-        if (const uint32_t areaId = Read<uint32_t>(record, "areaId", 0))
-            GetAreaProgress(areaId)->MergeJson(record);
-    for (const Json::Value& record : levels)
-        if (const uint32_t levelId = Read<uint32_t>(record, "levelId", 0))
-            GetLevelProgress(levelId)->MergeJson(record);
+    VisitRecords(_other, Overloaded{[](AreaProgress& _area, const Json::Value& _record) { _area.MergeJson(_record); },
+                                    [](LevelProgress& _level, auto _read) { _level.MergeFields(_read); }});
     if (version < kArrayLayout)
         m_currentLevelId = int32_t(GetHighestCompletedLevel());
     else if (m_currentLevelId == 0)

@@ -35,6 +35,8 @@ public:
     // False for a slot above 2.
     bool HasSentLife(uint32_t _slot) const { return _slot <= 2 && sentLives[_slot]; }
 
+    bool operator==(const GateProgress& _other) const;
+
     void Reset() override { *this = GateProgress(); }
     void WriteJson(Json::Value& _json) const override;
     void ReadJson(const Json::Value& _json) override;
@@ -86,6 +88,18 @@ public:
     // Unlocks, stars, scores and counts of either copy win; the notification and
     // leaderboard flags stay this device's.
     void MergeJson(const Json::Value& _other) override;
+
+    // The saved fields in key order, each as a number or flag: _write(index, value)
+    // gives them; _read(index) gives the value for a field or null for none.
+    static const char* const kKeys[];
+    static constexpr size_t kKeyCount = 15;
+    template <typename Write>
+    void WriteFields(Write&& _write) const;
+    template <typename Read>
+    void ReadFields(Read&& _read);
+    // The same fields of another copy, by the merge rules.
+    template <typename Read>
+    void MergeFields(Read&& _read);
 
 private:
     // Scores are not plain in memory.
@@ -158,8 +172,10 @@ public:
     void MergeJson(const Json::Value& _other) override;
 
 private:
-    // Both layouts as one list of area objects and one of level objects.
-    static void ToRecords(const Json::Value& _json, Json::Value& _areas, Json::Value& _levels);
+    // Every area record of either layout with its object, every level record
+    // with the reader of its fields, each made when missing.
+    template <typename Visit>
+    void VisitRecords(const Json::Value& _json, Visit&& _visit);
 
     const MapDescription* m_description;
     WorldProgress* m_world;
