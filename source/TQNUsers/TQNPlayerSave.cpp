@@ -3,7 +3,7 @@
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameHelper.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 
 #include <json/writer.h>
 
@@ -135,7 +135,7 @@ void TQNPlayer::Load()
 {
     const Engine::String file = GetSaveFileName();
     Json::Value json;
-    if (GameHelper::ReadEncryptedJson(file, json)) {
+    if (SaveFile::ReadEncryptedJson(file, json)) {
         Deserialise(json);
         m_loadState = kLoaded;
         return;
@@ -155,7 +155,7 @@ bool TQNPlayer::Save() const
     Serialise(json);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return GameHelper::WriteEncryptedFile(GetSaveFileName(), Json::writeString(builder, json));
+    return SaveFile::WriteEncryptedFile(GetSaveFileName(), Json::writeString(builder, json));
 }
 
 void TQNPlayer::Reset()

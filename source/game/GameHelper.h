@@ -1,4 +1,5 @@
 #pragma once
+#include "source/TQNUsers/Save/SaveFile.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -8,6 +9,18 @@ public:
     // True while the remotely configured additional pigs are active: while
     // the active pig pack is enabled.
     static bool IsAdditionalPigsActive();
+
+    // The scrambled save-file format (SaveFile.h): the text scrambled with the
+    // save-file key, followed by its check value, written crash-safe.
+    static bool WriteEncryptedFile(const Engine::String& _path, const std::string& _text)
+    {
+        return SaveFile::WriteEncryptedFile(_path, _text);
+    }
+    // False when the file (and its backup) is missing, empty or damaged.
+    static bool ReadEncryptedFile(const Engine::String& _path, std::string& _text)
+    {
+        return SaveFile::ReadEncryptedFile(_path, _text);
+    }
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -1,6 +1,6 @@
 #include "engine/IO/FileUtils.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameHelper.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 #include "source/map/model/WorldDataModel.h"
 #include "tools/fuzz/FuzzTargets.h"
 #include "tools/fuzz/Scratch.h"
@@ -59,7 +59,7 @@ int FuzzSaveFile(const uint8_t* _data, size_t _size)
     // The bytes as the text of a whole save file: what loads saves and loads back the same.
     const std::string text(reinterpret_cast<const char*>(_data), _size);
     Engine::FileUtils::DeleteFile(kSaveFile);
-    GameHelper::WriteEncryptedFile(kSaveFile, text);
+    SaveFile::WriteEncryptedFile(kSaveFile, text);
     std::unique_ptr<TQNPlayer> player = LoadFresh();
     const std::string saved = Saved(*player);
     player->Save();

@@ -1,6 +1,6 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
-#include "source/game/GameHelper.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_F(ProfileSaves, ANewProfileStartsWithFullLivesAndLoadState0)
 
 TEST_F(ProfileSaves, AnOlderSaveWithoutItsVersionIsConvertedWithFullLives)
 {
-    ASSERT_TRUE(GameHelper::WriteEncryptedFile("localplayer.enc", R"({"gold": {"value": 40}, "lives": {"value": 1},
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"gold": {"value": 40}, "lives": {"value": 1},
         "AvailableBoosts": {"6": 3}, "numAdsWatched": -4})"));
     auto player = NewPlayer();
     player->Load();
@@ -103,7 +103,7 @@ TEST_F(ProfileSaves, AnOlderSaveWithoutItsVersionIsConvertedWithFullLives)
 TEST_F(ProfileSaves, CountsFromADamagedOrEditedSaveAreClamped)
 {
     Powerups::GetCap() = Powerups::Cap{50, 30, "active"};
-    ASSERT_TRUE(GameHelper::WriteEncryptedFile("localplayer.enc", R"({"saveVersion": 1,
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"saveVersion": 1,
         "gold": {"value": -500}, "lives": {"value": 1e12}, "AvailableBoosts": {"6": 99, "7": -2, "x": 4},
         "characterStats": [{"levelsComplete": -1, "popsActivated": "7"}], "bubblesPoppedByColour": [1, 2, 3, 4, 5,
         6, 7, 8, 9, 10, 11], "worldProgress": {"maps": [{"mapId": 1, "ver": 2, "levelIdArray": [2],
@@ -140,7 +140,7 @@ TEST_F(ProfileSaves, ADamagedSaveLoadsTheBackupAtEveryByte)
     auto expectRefused = [&](const std::string& _damaged, const std::string& _what) {
         std::string text;
         std::string problem;
-        if (GameHelper::DecodeEncryptedBytes(_damaged, text, problem) && accepted++ < 5)
+        if (SaveFile::DecodeEncryptedBytes(_damaged, text, problem) && accepted++ < 5)
             ADD_FAILURE() << _what << " was read";
     };
     for (size_t length = 0; length < bytes.size(); ++length)

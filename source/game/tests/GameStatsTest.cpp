@@ -1,6 +1,7 @@
 #include "source/game/GameStats.h"
 
 #include "engine/Core/Time.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ using Achievement = TQNPlayer::eAchievement;
 
 class GameStatsTest : public ::testing::Test {
 protected:
-    TQNPlayer m_player;
+    WorldDataModel m_world;
+    TQNPlayer m_player{m_world};
     GameStats m_stats{m_player};
 };
 
@@ -117,7 +119,8 @@ TEST_F(GameStatsTest, RecordsEachReportedIdOnceInOrder)
 
 TEST(GameStatsLifetime, ProfileAndStatisticsMayEndInEitherOrder)
 {
-    auto player = std::make_unique<TQNPlayer>();
+    const WorldDataModel world;
+    auto player = std::make_unique<TQNPlayer>(world);
     {
         GameStats stats(*player);
     }
