@@ -65,7 +65,7 @@ struct Setup {
             _player.AddTokens("bench", 10, true);
             _player.GetPowerups().AddPowerup("", 5 + i % 4, 1, true);
             _player.IncrementStat(i % 60, 1);
-            _player.AddDailyStat(1 + i % 58, 1);
+            _player.AddDailyStat(DailyChallengesSaveData::eChallenge(1 + i % 58), 1);
         }
         for (int32_t character = 0; character < CharacterStats::kCharacterCount; ++character)
             _player.AddLevelsComplete(character, 3);

@@ -244,6 +244,11 @@ void DailyChallengesSaveData::SkipChallenge(const Engine::String& _difficulty, c
 uint32_t DailyChallengesSaveData::GetDailyCount(uint32_t _statId)
 {
     m_lastDailyStat = _statId;
+    return GetDailyTotal(_statId);
+}
+
+uint32_t DailyChallengesSaveData::GetDailyTotal(uint32_t _statId) const
+{
     const auto found = m_dailyCounters.find(_statId);
     return found == m_dailyCounters.end() ? 0 : found->second;
 }

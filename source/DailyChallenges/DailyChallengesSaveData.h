@@ -108,6 +108,8 @@ public:
     // Today's total of a statistic, remembering the id as the last one read.
     uint32_t GetDailyCount(uint32_t _statId);
     uint32_t GetDailyStat(uint32_t _statId) { return GetDailyCount(_statId); }
+    // Today's total, without taking it as read.
+    uint32_t GetDailyTotal(uint32_t _statId) const;
     void AddDailyStat(uint32_t _statId, uint32_t _amount);
     // The total becomes 0 when there is one; no entry is added.
     void ResetDailyCounter(uint32_t _statId);

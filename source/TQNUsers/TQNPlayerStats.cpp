@@ -55,15 +55,15 @@ int32_t TQNPlayer::GetStat(int32_t _statId) const
     return found == m_stats.end() ? 0 : found->second;
 }
 
-void TQNPlayer::AddDailyStat(int32_t _statId, int32_t _amount)
+void TQNPlayer::AddDailyStat(DailyChallengesSaveData::eChallenge _id, int32_t _amount)
 {
-    m_dailyChallenges.AddDailyStat(uint32_t(_statId), uint32_t(std::max(_amount, 0)));
-    dailyStatChanged.Emit(_statId);
+    m_dailyChallenges.AddDailyStat(uint32_t(_id), uint32_t(std::max(_amount, 0)));
+    m_dailyStatSignal.Emit(_id);
 }
 
-int32_t TQNPlayer::GetDailyStat(int32_t _statId)
+int32_t TQNPlayer::GetDailyStat(DailyChallengesSaveData::eChallenge _id) const
 {
-    return int32_t(m_dailyChallenges.GetDailyStat(uint32_t(_statId)));
+    return int32_t(m_dailyChallenges.GetDailyTotal(uint32_t(_id)));
 }
 
 uint32_t TQNPlayer::GetBubblesPoppedByColour(uint32_t _colour) const
@@ -81,7 +81,7 @@ void TQNPlayer::CountPoppedPig()
 {
     const int64_t old = m_achievementLeaderboards.GetValue(kPigsKey);
     m_achievementLeaderboards.SetValue(kPigsKey, old + 1);
-    achievementChanged.Emit(kPigsCounted);
+    m_achievementSignal.Emit(kPigsCounted);
     if (old >= 999)
         UnlockAchievement("013");
     else if (old >= 2)
@@ -92,7 +92,7 @@ void TQNPlayer::CountPoppedPig()
 void TQNPlayer::OnBlockDestroyed()
 {
     ++m_totalNumberBlocksDestroyed;
-    achievementChanged.Emit(kBlocksDestroyed);
+    m_achievementSignal.Emit(kBlocksDestroyed);
     if (m_totalNumberBlocksDestroyed >= 1000)
         UnlockAchievement("014");
 }
@@ -123,7 +123,7 @@ void TQNPlayer::UnlockAchievement(const Engine::String& _id)
 {
     if (_id.IsEmpty() || !m_achievements.Complete(_id))
         return;
-    achievementChanged.Emit(kAchievementUnlocked);
+    m_achievementSignal.Emit(kAchievementUnlocked);
     GameServicesManager::GetInstance().ReportAchievement(_id);
 }
 

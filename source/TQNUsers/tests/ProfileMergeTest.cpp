@@ -47,7 +47,7 @@ TEST_F(ProfileMerges, EachRecordMergesByItsRuleAndTransactionsCountOnce)
     for (int i = 0; i < 4; ++i)
         other->CountPoppedPig();
     other->GetEventSaveDataService().AddRewardTierCollected("Collection_Mini", 2);
-    other->AddDailyStat(41, 6);
+    other->AddDailyStat(DailyChallengesSaveData::kDaily_BounceShots, 6);
     other->SetNumAdsWatched(9);
     other->GetCharacterStats(3).AddLevelsComplete(50);
     const Json::Value cloud = CloudCopy();
@@ -68,8 +68,8 @@ TEST_F(ProfileMerges, EachRecordMergesByItsRuleAndTransactionsCountOnce)
     EXPECT_TRUE(local->GetAchievements().IsComplete("011")) << "achievements of either copy";
     EXPECT_EQ(local->GetEventSaveDataService().GetRewardTiersCollected("Collection_Mini"),
               (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(local->GetDailyStat(41), 6);
-    EXPECT_EQ(local->GetDailyStat(28), 9);
+    EXPECT_EQ(local->GetDailyStat(DailyChallengesSaveData::kDaily_BounceShots), 6);
+    EXPECT_EQ(local->GetDailyStat(DailyChallengesSaveData::kDaily_BubblesPopped), 9);
     EXPECT_EQ(local->GetNumAdsWatched(), 9);
     EXPECT_EQ(local->GetCharacterStats(3).GetLevelsComplete(), 54u);
     EXPECT_TRUE(local->HasCompletedTutorial(40));

@@ -79,7 +79,7 @@ inline void FillEverything(TQNPlayer& _player)
     bonus.currentQuestIndex = 1;
     bonus.consumedIndex = 0;
     bonus.lastTimestamp = 1700000000;
-    _player.AddDailyStat(28, 9);
+    _player.AddDailyStat(DailyChallengesSaveData::kDaily_BubblesPopped, 9);
     _player.GetDailyChallenges().SetFlag(0x09);
     EventSaveDataService& events = _player.GetEventSaveDataService();
     events.BeginEvent("Collection_Mini", 300);
