@@ -73,7 +73,7 @@ bool ReadWithBackup(const Engine::String& _path, Accept _accept)
 
 } // namespace
 
-bool DecodeEncryptedBytes(const std::string& _bytes, std::string& _text, std::string& _problem)
+bool DecodeEncryptedBytes(std::string_view _bytes, std::string& _text, std::string& _problem)
 {
     const size_t size = _bytes.size();
     if (size < kHeaderSize + kCheckSize || _bytes.compare(0, sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) {
@@ -88,7 +88,7 @@ bool DecodeEncryptedBytes(const std::string& _bytes, std::string& _text, std::st
         _problem = "truncated or extended (length does not match)";
         return false;
     }
-    std::string text = _bytes.substr(kHeaderSize, size - kHeaderSize - kCheckSize);
+    std::string text(_bytes.substr(kHeaderSize, size - kHeaderSize - kCheckSize));
     const int32_t check = int32_t(GetNumber(_bytes.data() + size - kCheckSize, kCheckSize));
     const std::string key = GetSaveFileKey();
     const bool whole = text.empty() ? check == 0

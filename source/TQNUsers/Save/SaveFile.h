@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <string_view>
 
 namespace Kelvane::Fizzgrove::SaveFile {
 
@@ -28,7 +29,7 @@ std::string GetSaveFileKey();
 
 // The text of the bytes of a scrambled file; false, with what is wrong in
 // _problem, when they are not a whole file of this format.
-bool DecodeEncryptedBytes(const std::string& _bytes, std::string& _text, std::string& _problem);
+bool DecodeEncryptedBytes(std::string_view _bytes, std::string& _text, std::string& _problem);
 // Writes the text scrambled, followed by its check value; false when it could not
 // be written (the old file and its backup stay).
 bool WriteEncryptedFile(const Engine::String& _path, const std::string& _text);

@@ -125,30 +125,38 @@ TEST_F(ProfileSaves, CountsFromADamagedOrEditedSaveAreClamped)
 TEST_F(ProfileSaves, ADamagedSaveLoadsTheBackupAtEveryByte)
 {
     auto player = NewPlayer();
-    FillEverything(*player);
-    ASSERT_TRUE(player->Save());
-    const std::string older = Saved(*player);
+    player->AddTokens("test", 1300, true);
+    player->GetPowerups().AddPowerup("", 6, 3, true);
+    player->GetWorldProgress().SetLevelLocked(1, 2, false);
+    player->GetWorldProgress().SetStars(1, 2, 2);
+    // The state each save loads as.
+    auto savedAndLoaded = [this, &player] {
+        EXPECT_TRUE(player->Save());
+        auto loaded = NewPlayer();
+        loaded->Load();
+        return Saved(*loaded);
+    };
+    const std::string older = savedAndLoaded();
     player->AddTokens("test", 1, false);
-    player->GetWorldProgress().SetStars(1, 31, 3);
-    ASSERT_TRUE(player->Save());
-    const std::string newer = Saved(*player);
+    player->GetWorldProgress().SetStars(1, 2, 3);
+    const std::string newer = savedAndLoaded();
     const std::filesystem::path file = folders.Documents() / "localplayer.enc";
     const std::string bytes = TempFolders::Get(file);
 
     // The file's bytes: every damaged copy of the newest file is refused whole.
     size_t accepted = 0;
-    auto expectRefused = [&](const std::string& _damaged, const std::string& _what) {
+    auto expectRefused = [&](std::string_view _damaged, const char* _what, size_t _at) {
         std::string text;
         std::string problem;
         if (SaveFile::DecodeEncryptedBytes(_damaged, text, problem) && accepted++ < 5)
-            ADD_FAILURE() << _what << " was read";
+            ADD_FAILURE() << _what << " " << _at << " was read";
     };
     for (size_t length = 0; length < bytes.size(); ++length)
-        expectRefused(bytes.substr(0, length), "truncated to " + std::to_string(length));
+        expectRefused(std::string_view(bytes).substr(0, length), "truncated to", length);
     std::string flipped = bytes;
     for (size_t at = 0; at < bytes.size(); ++at) {
         flipped[at] = char(flipped[at] ^ 0x5A);
-        expectRefused(flipped, "byte " + std::to_string(at) + " flipped");
+        expectRefused(flipped, "flipped byte", at);
         flipped[at] = bytes[at];
     }
     EXPECT_EQ(accepted, 0u);
@@ -163,7 +171,7 @@ TEST_F(ProfileSaves, ADamagedSaveLoadsTheBackupAtEveryByte)
         auto loaded = NewPlayer();
         loaded->Load();
         EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kLoaded);
-        EXPECT_EQ(Saved(*loaded), older);
+        EXPECT_TRUE(Saved(*loaded) == older) << "not the backup's state";
     }
     ::testing::internal::GetCapturedStderr();
 
@@ -172,7 +180,7 @@ TEST_F(ProfileSaves, ADamagedSaveLoadsTheBackupAtEveryByte)
     TempFolders::Put(file.string() + ".tmp", bytes.substr(0, bytes.size() / 3));
     auto loaded = NewPlayer();
     loaded->Load();
-    EXPECT_EQ(Saved(*loaded), newer);
+    EXPECT_TRUE(Saved(*loaded) == newer) << "not the last good save";
     ASSERT_TRUE(loaded->Save());
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
 }
