@@ -1,18 +1,25 @@
 #include "engine/Spine/SpineBatcher.h"
 
 #include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/Texture.h"
 
 namespace Kelvane::Engine {
 
 void SpineBatcher::Open(Texture* _texture, int32_t _materialIndex)
 {
+    m_queue = DrawCallQueue::GetCurrent();
     DrawCall* call = DrawCall::Add();
     call->Init(_texture->GetMaterial(uint32_t(_materialIndex)), DrawCall::kPrimitiveIndexedTriangles, m_depth);
-    m_batches.push_back({call, nullptr, int32_t(DrawCall::GetIndexTotal()), 0});
+    m_batches.push_back({m_queue->GetCount() - 1, nullptr, int32_t(DrawCall::GetIndexTotal()), 0});
     m_texture = _texture;
     m_materialIndex = _materialIndex;
     m_keyValid = true;
+}
+
+DrawCall& SpineBatcher::CallOf(const SpineDrawInfo& _batch) const
+{
+    return (*m_queue)[_batch.drawCall];
 }
 
 bool SpineBatcher::Reserve(Texture* _texture, int32_t _materialIndex, uint32_t _vertexCount, uint32_t _indexCount,
@@ -21,10 +28,10 @@ bool SpineBatcher::Reserve(Texture* _texture, int32_t _materialIndex, uint32_t _
     if (m_full)
         return false;
     const bool sameKey = m_keyValid && _texture == m_texture && _materialIndex == m_materialIndex;
-    if (!sameKey || m_batches.back().drawCall->vertexCount >= SpineObject::kBatchVertexLimit ||
+    if (!sameKey || CallOf(m_batches.back()).vertexCount >= SpineObject::kBatchVertexLimit ||
         m_batches.back().indexCount + _indexCount > DrawCall::kMaxIndexCount)
         Open(_texture, _materialIndex);
-    DrawCall& call = *m_batches.back().drawCall;
+    DrawCall& call = CallOf(m_batches.back());
     _out.base = uint16_t(call.vertexCount);
     _out.uvs = call.AllocUVs(_vertexCount);
     _out.colours = _out.uvs != nullptr ? call.AllocColours(_vertexCount) : nullptr;
@@ -58,7 +65,7 @@ void SpineBatcher::Finish()
         m_batches.pop_back();
     }
     for (const SpineDrawInfo& batch : m_batches)
-        batch.drawCall->SetIndices(batch.indices, uint32_t(batch.indexCount));
+        CallOf(batch).SetIndices(batch.indices, uint32_t(batch.indexCount));
     m_batches.clear();
 }
 

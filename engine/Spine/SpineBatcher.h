@@ -7,7 +7,9 @@
 
 namespace Kelvane::Engine {
 
+class DrawCallQueue;
 class Texture;
+struct DrawCall;
 
 // Gathers the attachments of one skeleton draw into indexed-triangle draw calls: consecutive
 // attachments of one texture and material share a call until it holds the vertex limit.
@@ -39,8 +41,10 @@ public:
 
 private:
     void Open(Texture* _texture, int32_t _materialIndex);
+    DrawCall& CallOf(const SpineDrawInfo& _batch) const;
 
     float m_depth;
+    DrawCallQueue* m_queue = nullptr; // the queue the batches' calls sit in
     bool m_keyValid = false;
     bool m_full = false;
     Texture* m_texture = nullptr;

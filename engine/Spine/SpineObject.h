@@ -15,11 +15,10 @@ struct spSlot;
 
 namespace Kelvane::Engine {
 
-struct DrawCall;
-
-// One batch of a skeleton draw: consecutive slots of one texture and material.
+// One batch of a skeleton draw: consecutive slots of one texture and material. The call is
+// kept by its position in the queue, since a later batch's call can move the queue's records.
 struct SpineDrawInfo {
-    DrawCall* drawCall;
+    uint32_t drawCall;
     const uint16_t* indices;
     int32_t firstIndex;
     int32_t indexCount;

@@ -221,6 +221,20 @@ TEST_F(SpineObjectTest, BatchesSplitAtTheVertexLimit)
     EXPECT_EQ(m_queue[1].indices, m_queue[0].indices + 1350);
 }
 
+TEST_F(SpineObjectTest, BatchesSurviveTheQueueGrowingUnderThem)
+{
+    // The queue's records start with room for 128: the arm's call moves them all.
+    for (int i = 0; i < 127; ++i)
+        DrawCall::Add()->Init(nullptr, DrawCall::kPrimitiveQuads, 0.0f);
+    SpineObject hero(kHero, Vec2(0, 0), 1.0f);
+    hero.Update(0.0f);
+    hero.Draw(Mtx44::MakeIdentity());
+    ASSERT_EQ(m_queue.GetCount(), 129u);
+    EXPECT_EQ(m_queue[127].indexCount, 6u);
+    EXPECT_EQ(m_queue[127].indices[1], 2);
+    EXPECT_EQ(m_queue[128].indexCount, 6u);
+}
+
 TEST_F(SpineObjectTest, DrawingStopsCleanlyWhenTheFrameIsFull)
 {
     SpineObject hero(kHero, Vec2(0, 0), 1.0f);
