@@ -2,10 +2,12 @@
 #include "tarnel/modules/lang/Exception.h"
 #include "tarnel/modules/util/FlatMap.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -71,8 +73,21 @@ public:
 
     JSON() = default;
     explicit JSON(Type _type);
-    JSON(bool _value) : m_value(_value) {}
+    // Explicit, so a number, pointer or anything else convertible to bool never
+    // turns into a Bool on its way into a document.
+    explicit JSON(bool _value) : m_value(_value) {}
     JSON(detail::json_number _value) : m_value(_value) {}
+    // Numbers: an integer keeps its exact value (unsigned ones past 2^63 - 1 are
+    // stored through the double), a floating-point value its double.
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    JSON(T _value) : m_value(integerNumber(_value))
+    {
+    }
+    template <std::floating_point T>
+    JSON(T _value) : m_value(detail::json_number::fromDouble(static_cast<double>(_value)))
+    {
+    }
     JSON(const std::string& _value) : m_value(_value) {}
     JSON(std::string&& _value) : m_value(std::move(_value)) {}
     JSON(const char* _value) : m_value(std::string(_value != nullptr ? _value : "")) {}
@@ -147,6 +162,16 @@ private:
     static detail::json_number parseNumber(Cursor& _cursor);
     static bool parseLiteral(Cursor& _cursor);
     [[noreturn]] static void throwParseError(const Cursor& _cursor, const char* _reason, std::ptrdiff_t _offset);
+
+    template <class T>
+    static detail::json_number integerNumber(T _value)
+    {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t)) {
+            if (_value > static_cast<T>(INT64_MAX))
+                return detail::json_number::fromDouble(static_cast<double>(_value));
+        }
+        return detail::json_number::fromInteger(static_cast<int64_t>(_value));
+    }
 
     template <class T>
     const T& as(Type _type) const

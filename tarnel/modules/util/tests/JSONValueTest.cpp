@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <map>
+#include <type_traits>
 
 using util::JSON;
 using util::detail::json_number;
@@ -43,6 +44,24 @@ TEST(JSONAccess, NonConstMemberAccessBuildsObjectsFromNull)
     fresh["x"];
     ASSERT_EQ(fresh.asObject().size(), 1u);
     EXPECT_EQ(fresh.asObject().begin()->second.getType(), JSON::Null);
+}
+
+TEST(JSONValue, NumbersAreStoredAsNumbersAndOnlyABoolIsABool)
+{
+    static_assert(!std::is_convertible_v<bool, JSON>, "a Bool is only ever made on purpose");
+    static_assert(!std::is_convertible_v<const void*, JSON>);
+    JSON body;
+    body["count"] = 42;
+    body["negative"] = int64_t(-7);
+    body["big"] = uint64_t(18446744073709551615u);
+    body["ratio"] = 0.25;
+    body["single"] = 1.5f;
+    body["flag"] = JSON(true);
+    EXPECT_EQ(body.toString(0), "{\"big\":1.844674407370955e+19,\"count\":42,\"flag\":true,\"negative\":-7,"
+                                "\"ratio\":0.25,\"single\":1.5}");
+    EXPECT_EQ(body["count"].asNumber().i, 42);
+    EXPECT_EQ(body["big"].asNumber().i, INT64_MAX);
+    EXPECT_THROW(body["count"].asBool(), JSON::BadType);
 }
 
 TEST(JSONAccess, IndexGrowsArrayWithNulls)
