@@ -2,6 +2,8 @@
 
 #include "tarnel/modules/io/IOException.h"
 
+#include <algorithm>
+
 namespace io {
 
 InputStream::InputStream(lang::Ptr<InputStream> _source) : m_source(std::move(_source)) {}
@@ -45,11 +47,21 @@ std::string InputStream::name()
 
 std::vector<uint8_t> readAll(InputStream& _stream)
 {
-    int64_t size = _stream.available();
-    if (size <= 0)
-        return {};
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    _stream.read(bytes.data(), bytes.size());
+    // What available() reports is only trusted as an upper bound: memory grows with
+    // what the reads deliver, one bounded chunk at a time.
+    constexpr uint64_t kChunk = 1 << 16;
+    int64_t left = _stream.available();
+    std::vector<uint8_t> bytes;
+    while (left > 0) {
+        const uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(left), kChunk);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        const uint64_t got = std::min(_stream.read(bytes.data() + at, want), want);
+        bytes.resize(at + got);
+        if (got < want)
+            break;
+        left -= static_cast<int64_t>(got);
+    }
     return bytes;
 }
 

@@ -28,8 +28,8 @@ private:
     lang::Ptr<InputStream> m_source;
 };
 
-// What is left in the stream: one read of `available` bytes; bytes the read does
-// not deliver stay zero.
+// What is left in the stream: reads of at most 64 KiB until `available` bytes have
+// come or a read delivers less than asked; no read at all when `available` is 0.
 std::vector<uint8_t> readAll(InputStream& _stream);
 
 } // namespace io

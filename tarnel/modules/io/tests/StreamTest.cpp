@@ -83,6 +83,25 @@ TEST(ReadAll, ReadsWhatIsLeftAndSkipsEmptyStreams)
     EXPECT_EQ(text.reads, 1);
 }
 
+// A stream that claims more than it holds, as a folder or a device can.
+class OverclaimingStream : public TextStream {
+public:
+    using TextStream::TextStream;
+    int64_t available() override { return INT64_MAX; }
+};
+
+TEST(ReadAll, ReadsInBoundedChunksWhateverTheStreamClaims)
+{
+    const std::string big(200000, 'x');
+    TextStream whole(big);
+    EXPECT_EQ(io::readAll(whole).size(), big.size());
+    EXPECT_EQ(whole.reads, 4) << "three full 64 KiB chunks and the rest";
+
+    OverclaimingStream liar("ten bytes!");
+    std::vector<uint8_t> bytes = io::readAll(liar);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ten bytes!");
+}
+
 TEST(InputStream, WithoutSourceTheDefaultsThrow)
 {
     io::InputStream bare;
@@ -116,6 +135,18 @@ TEST(FileInputStream, FolderPathThrowsWithoutLogging)
         EXPECT_STREQ(error.what(), "Failed to open dir/ with errno 22");
     }
     EXPECT_TRUE(log.records().empty());
+}
+
+TEST(FileInputStream, FolderIsRefusedWhenOpened)
+{
+    TempFolder folder;
+    CapturingLog log;
+    try {
+        io::FileInputStream stream(folder.path());
+        FAIL();
+    } catch (const io::IOException& error) {
+        EXPECT_NE(std::string(error.what()).find("Is a directory"), std::string::npos) << error.what();
+    }
 }
 
 TEST(FileInputStream, MissingFileLogsAndThrows)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace io {
 
@@ -16,6 +17,13 @@ struct FileInputStream::Impl {
         if (!path.empty() && (path.back() == '/' || path.back() == '\\'))
             throw IOException("Failed to open {0} with errno {1}", path, EINVAL);
         file = std::fopen(path.c_str(), "rb");
+        // A folder opens on Linux but reads as nothing and measures as 2^63 - 1 bytes.
+        struct stat status {};
+        if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+            std::fclose(file);
+            file = nullptr;
+            errno = EISDIR;
+        }
         if (file == nullptr) {
             int error = errno;
             TARNEL_LOG("io", lang::log::Warning, "Failed to open %s with errno %08x (%s)", path.c_str(),
