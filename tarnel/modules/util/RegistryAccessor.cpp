@@ -9,6 +9,7 @@
 #include "tarnel/modules/util/AesCipher.h"
 
 #include <exception>
+#include <optional>
 
 namespace util {
 
@@ -39,6 +40,9 @@ struct Registry {
     // Set when the file exists but could not be read: saving it would overwrite
     // values that were only out of reach, so it stays as it is until the next load.
     bool keepFile = false;
+    // Meanwhile what was written stands in for the file, for this process only, so
+    // values such as the installation id read back the same.
+    std::optional<JSON> unsaved;
 };
 
 Registry& registry()
@@ -98,6 +102,7 @@ void RegistryAccessor::readRegistryFromFile()
     try {
         io::AppDataInputStream stream(kFileName);
         state.value = decrypt(io::readAll(stream));
+        state.unsaved.reset();
     } catch (const std::exception& error) {
         TARNEL_LOG("", lang::log::Error, "Registry load failed because the file seems to be corrupted: %s",
                    error.what());
@@ -107,6 +112,10 @@ void RegistryAccessor::readRegistryFromFile()
         } catch (const std::exception&) {
             state.keepFile = true;
         }
+        if (!state.keepFile)
+            state.unsaved.reset();
+        else if (state.unsaved)
+            state.value = *state.unsaved;
     }
 }
 
@@ -115,6 +124,7 @@ void RegistryAccessor::saveRegistryToFile()
     Registry& state = registry();
     if (state.keepFile) {
         TARNEL_LOG("", lang::log::Error, "Registry file could not be read; it is left unchanged");
+        state.unsaved = state.value;
         return;
     }
     try {
@@ -125,7 +135,9 @@ void RegistryAccessor::saveRegistryToFile()
         cipher->encrypt(std::vector<uint8_t>(text.begin(), text.end()), bytes);
         if (bytes.empty())
             return;
-        io::AppDataOutputStream stream(kFileName, io::AppDataOutputStream::Synchronised);
+        // It holds refresh tokens: readable by the owner only.
+        io::AppDataOutputStream stream(kFileName, io::AppDataOutputStream::Synchronised,
+                                       io::AppDataOutputStream::OwnerOnly);
         stream.write(bytes.data(), bytes.size());
     } catch (const std::exception& error) {
         TARNEL_LOG("", lang::log::Error, "Registry flush to the file system failed: %s", error.what());

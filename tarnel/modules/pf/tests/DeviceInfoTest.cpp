@@ -64,6 +64,16 @@ TEST(InstallationId, IsKeptInTheRegistryUntilItsFileGoes)
     io::setAppDataPath(".");
 }
 
+TEST(InstallationId, StaysTheSameWhileTheRegistryCannotBeRead)
+{
+    TempFolder folder;
+    io::setAppDataPath(folder.path());
+    io::BasicFileSystem::createDirectory(folder / "tarnel.registry", false);
+    const std::string id = net::getInstallationId();
+    EXPECT_EQ(net::getInstallationId(), id);
+    io::setAppDataPath(".");
+}
+
 TEST(InstallationId, DamagedRegistryMembersAreReplaced)
 {
     TempFolder folder;

@@ -220,4 +220,38 @@ TEST_F(RegistryTest, FileThatExistsButCannotBeOpenedIsLeftInPlace)
     EXPECT_EQ(messages[1], "Registry file could not be read; it is left unchanged");
 }
 
+TEST_F(RegistryTest, FileIsForItsOwnerOnly)
+{
+    // Neither a permissive umask nor a temporary file left from before widens it.
+    TempFolder::writeFile(filePath() + ".tmp", "");
+    ASSERT_EQ(chmod((filePath() + ".tmp").c_str(), 0666), 0);
+    const mode_t saved = umask(0);
+    { RegistryAccessor accessor; }
+    umask(saved);
+    struct stat record {};
+    ASSERT_EQ(stat(filePath().c_str(), &record), 0);
+    EXPECT_EQ(record.st_mode & 0777, 0600u);
+}
+
+TEST_F(RegistryTest, WritesWhileTheFileCannotBeReadLastForTheProcess)
+{
+    ASSERT_EQ(mkdir(filePath().c_str(), 0700), 0);
+    CapturingLog log;
+    {
+        RegistryAccessor accessor;
+        RegistryAccessor::getRegistry()["tarnel"]["installationID"] = JSON("kept");
+    }
+    {
+        RegistryAccessor accessor;
+        EXPECT_EQ(RegistryAccessor::getRegistry()["tarnel"].getString("installationID"), "kept");
+    }
+    EXPECT_TRUE(io::BasicFileSystem::isDirectory(filePath()));
+
+    // Once the file reads again it is the source of truth.
+    ASSERT_EQ(rmdir(filePath().c_str()), 0);
+    writeText("{\"tarnel\":{\"installationID\":\"stored\"}}");
+    RegistryAccessor accessor;
+    EXPECT_EQ(RegistryAccessor::getRegistry()["tarnel"].getString("installationID"), "stored");
+}
+
 } // namespace

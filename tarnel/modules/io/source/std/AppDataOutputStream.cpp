@@ -7,17 +7,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace io {
 
 struct AppDataOutputStream::Impl {
-    Impl(const std::string& _path, Durability _durability)
+    Impl(const std::string& _path, Durability _durability, Access _access)
         : path(appDataStreamPath(_path)), synchronise(_durability == Synchronised)
     {
-        file = std::fopen((path + ".tmp").c_str(), "wb");
+        const mode_t mode = _access == OwnerOnly ? 0600 : 0666;
+        const int descriptor = open((path + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        // A temporary file left from before keeps its mode through O_TRUNC.
+        if (descriptor >= 0 && (_access != OwnerOnly || fchmod(descriptor, mode) == 0))
+            file = fdopen(descriptor, "wb");
         if (file == nullptr) {
             int error = errno;
+            if (descriptor >= 0)
+                close(descriptor);
             throw IOException("Failed to open {0} for writing, with errno {1} ({2})", path, error,
                               std::strerror(error));
         }
@@ -50,8 +58,8 @@ struct AppDataOutputStream::Impl {
     bool synchronise;
 };
 
-AppDataOutputStream::AppDataOutputStream(const std::string& _path, Durability _durability)
-    : m_impl(std::make_unique<Impl>(_path, _durability))
+AppDataOutputStream::AppDataOutputStream(const std::string& _path, Durability _durability, Access _access)
+    : m_impl(std::make_unique<Impl>(_path, _durability, _access))
 {
 }
 

@@ -12,10 +12,13 @@ namespace io {
 class AppDataOutputStream : public OutputStream {
 public:
     enum Durability { Buffered, Synchronised };
+    enum Access { Shared, OwnerOnly };
 
-    // Synchronised forces the data to disk before the rename. Throws io::IOException
+    // Synchronised forces the data to disk before the rename; OwnerOnly makes the
+    // file readable and writable by its owner only (0600). Throws io::IOException
     // when the temporary file cannot be opened or the path leaves the root.
-    explicit AppDataOutputStream(const std::string& _path, Durability _durability = Buffered);
+    explicit AppDataOutputStream(const std::string& _path, Durability _durability = Buffered,
+                                 Access _access = Shared);
     ~AppDataOutputStream() override;
 
     void write(const void* _data, uint64_t _length) override;
