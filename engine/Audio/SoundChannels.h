@@ -19,7 +19,8 @@ struct Channel {
     // The OpenAL source on the channel; kNoSource for none.
     uint32_t m_Source = 0;
 
-    bool operator==(const Channel&) const = default;
+    // Channels are told apart by their number alone.
+    bool operator==(const Channel& _other) const { return m_Index == _other.m_Index; }
 };
 
 // The first channel in number order that is free; -1 when all 24 play.

@@ -1,5 +1,6 @@
 #include "engine/Graphics/DrawCall.h"
 
+#include "engine/Core/Assert.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/Material.h"
@@ -97,6 +98,11 @@ void DrawCall::AddQuad(Material* _material, float _depth, const Colour* _colours
     for (int i = 0; i < 4; ++i)
         positions[i] = _corners[i];
     call->SetIndices(GetQuadIndices(), 4);
+}
+
+bool DrawCall::operator==(const DrawCall&) const
+{
+    AssertFailed("Engine/Graphics/DrawCall", __LINE__);
 }
 
 void DrawCall::InitNested(DrawCallQueue* _queue, DrawCallQueue* _parent, float _depth)

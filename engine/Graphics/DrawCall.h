@@ -71,7 +71,8 @@ struct DrawCall {
     static uint32_t GetPositionTotal();
     static uint32_t GetColourTotal();
 
-    bool operator==(const DrawCall&) const = default;
+    // Draw calls are never searched by value: comparing two is a programming error.
+    [[noreturn]] bool operator==(const DrawCall&) const;
 
     // Draws the call: a nested queue's flush, indexed triangles or quads.
     static void Render(DrawCall& _call);

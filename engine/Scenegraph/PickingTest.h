@@ -15,7 +15,8 @@ public:
         Vec3 local; // the point in the node's coordinates, z = 0
         float depth;
 
-        bool operator==(const Result&) const = default;
+        // A result is the node it picked; where and how deep take no part.
+        bool operator==(const Result& _other) const { return node == _other.node; }
     };
 
     virtual ~PickingTest() = default;

@@ -33,7 +33,6 @@ public:
     struct Asset {
         uint32_t m_Id;
         Object* m_pObject;
-        bool operator==(const Asset&) const = default;
     };
 
     // Assets are made through _manager's factories and their types recorded there.
@@ -79,6 +78,12 @@ private:
     uint8_t m_Scale = 0;
     String m_Name;
     Array<Asset> m_Assets;
+};
+
+// Assets are found by id, never by value: two records never compare equal.
+template <>
+struct ElementEquality<Packfile::Asset> {
+    static bool Equal(const Packfile::Asset&, const Packfile::Asset&) { return false; }
 };
 
 } // namespace Kelvane::Engine

@@ -58,8 +58,12 @@ struct FlashFrame {
     uint32_t graphicId;
     float offsetX;
     float offsetY;
+};
 
-    bool operator==(const FlashFrame&) const = default;
+// Frames are played by position, never searched by value: two never compare equal.
+template <>
+struct ElementEquality<FlashFrame> {
+    static bool Equal(const FlashFrame&, const FlashFrame&) { return false; }
 };
 
 // Graphics switched at given times; never empty once read.

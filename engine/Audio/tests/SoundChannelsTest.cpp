@@ -117,4 +117,12 @@ TEST_F(Channels, UnknownChannelsAreRefused)
     EXPECT_FALSE(SoundChannels::SetChannelVolume(24, 10));
 }
 
+TEST(ChannelRecords, AreToldApartByTheirNumberAlone)
+{
+    Kelvane::Engine::Array<SoundChannels::Channel> channels;
+    channels.Add(SoundChannels::Channel{3, 256, 0, 0, 17});
+    EXPECT_TRUE(channels.Contains(SoundChannels::Channel{3, 12, 5, 1, SoundChannels::kNoSource}));
+    EXPECT_FALSE(channels.Contains(SoundChannels::Channel{4, 256, 0, 0, 17}));
+}
+
 } // namespace

@@ -115,5 +115,15 @@ TEST_F(DrawCallTest, RemoveLastDropsTheNewestRecord)
     EXPECT_EQ(m_queue[0].material, m_materials.Get(1));
 }
 
+TEST_F(DrawCallTest, ComparingTwoCallsIsAProgrammingError)
+{
+    Array<DrawCall> calls;
+    const DrawCall probe = NewCall(m_materials.Get(1));
+    EXPECT_FALSE(calls.Contains(probe)) << "an empty array compares nothing";
+    EXPECT_EQ(calls.IndexOf(probe), -1);
+    calls.Add(probe);
+    EXPECT_DEATH(calls.Contains(probe), "Engine/Graphics/DrawCall");
+}
+
 } // namespace
 } // namespace Kelvane::Engine

@@ -75,5 +75,15 @@ TEST(Picking, InvisibleRootGivesNothing)
     EXPECT_EQ(Pick(root, Vec2(0, 0)).size(), 2u);
 }
 
+TEST(Picking, ResultsAreTheNodesTheyPicked)
+{
+    Node first;
+    Node second;
+    Array<PickingTest::Result> results;
+    results.Add({&first, Vec3(1, 2, 0), 0.5f});
+    EXPECT_EQ(results.IndexOf({&first, Vec3(9, 9, 0), 3.0f}), 0);
+    EXPECT_FALSE(results.Contains({&second, Vec3(1, 2, 0), 0.5f}));
+}
+
 } // namespace
 } // namespace Kelvane::Engine

@@ -229,3 +229,13 @@ TEST(PackfileHeader, ReadHeaderReservesExactlyAndPointsAtTheTable)
         EXPECT_EQ(pack.GetAssets().GetCapacity(), count);
     }
 }
+
+TEST(PackfileAssets, NeverCompareEqualEvenToACopy)
+{
+    Array<Packfile::Asset> assets;
+    assets.Add({7, nullptr});
+    const Packfile::Asset copy = assets[0];
+    EXPECT_FALSE(assets.Contains(copy));
+    EXPECT_FALSE(assets.Remove(copy));
+    EXPECT_EQ(assets.GetCount(), 1u);
+}

@@ -45,5 +45,13 @@ TEST(SpriteFrames, OneOrTwoFramesKeepTheFirst)
     EXPECT_EQ(IndexAt(MakeList({0.3f}), 0.2f), 0u);
 }
 
+TEST(SpriteFrames, NeverCompareEqualEvenToACopy)
+{
+    const FlashFrameList list = MakeList({0.5f});
+    const SpriteFrame copy = list.frames[0];
+    EXPECT_FALSE(list.frames.Contains(copy));
+    EXPECT_EQ(list.frames.IndexOf(copy), -1);
+}
+
 } // namespace
 } // namespace Kelvane::Engine
