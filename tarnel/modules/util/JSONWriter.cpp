@@ -35,26 +35,48 @@ void JSONWriter::writeKey(const std::string& _name)
         m_text += ' ';
 }
 
-void JSONWriter::escape(const std::string& _text)
+void JSONWriter::escapeUnit(char16_t _unit)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    for (char16_t unit : lang::utf8ToUtf16(_text)) {
-        switch (unit) {
-        case u'\b': m_text += "\\b"; break;
-        case u'\t': m_text += "\\t"; break;
-        case u'\n': m_text += "\\n"; break;
-        case u'\f': m_text += "\\f"; break;
-        case u'\r': m_text += "\\r"; break;
-        case u'\\': m_text += "\\\\"; break;
-        case u'"': m_text += "\\\""; break;
-        default:
-            if (unit >= 0x20 && unit <= 0x7E) {
-                m_text += static_cast<char>(unit);
-            } else {
-                const char escaped[] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
-                                        kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
-                m_text.append(escaped, sizeof(escaped));
-            }
+    switch (_unit) {
+    case u'\b': m_text += "\\b"; break;
+    case u'\t': m_text += "\\t"; break;
+    case u'\n': m_text += "\\n"; break;
+    case u'\f': m_text += "\\f"; break;
+    case u'\r': m_text += "\\r"; break;
+    case u'\\': m_text += "\\\\"; break;
+    case u'"': m_text += "\\\""; break;
+    default:
+        if (_unit >= 0x20 && _unit <= 0x7E) {
+            m_text += static_cast<char>(_unit);
+        } else {
+            const char escaped[] = {'\\', 'u', kHex[(_unit >> 12) & 0xF], kHex[(_unit >> 8) & 0xF],
+                                    kHex[(_unit >> 4) & 0xF], kHex[_unit & 0xF]};
+            m_text.append(escaped, sizeof(escaped));
+        }
+    }
+}
+
+void JSONWriter::escape(const std::string& _text)
+{
+    static const lang::UTFConverter utf8(lang::UTFConverter::Utf8);
+    const char* at = _text.data();
+    const char* const end = at + _text.size();
+    while (at != end) {
+        std::size_t consumed = 0;
+        char32_t codePoint = 0;
+        if (!utf8.decode(at, end, consumed, codePoint)) {
+            // The reader takes any bytes: one that is not UTF-8 is kept as it stands,
+            // so the text reads back the same instead of losing it (and merging names).
+            m_text += *at++;
+            continue;
+        }
+        at += consumed;
+        if (codePoint < 0x10000) {
+            escapeUnit(static_cast<char16_t>(codePoint));
+        } else {
+            escapeUnit(static_cast<char16_t>(0xD7C0 + (codePoint >> 10)));
+            escapeUnit(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
         }
     }
 }

@@ -25,7 +25,8 @@ public:
 } // namespace detail
 
 // Writes JSON text: compact, or with every element on its own line indented by tabs.
-// Text is escaped to printable ASCII, everything else as \uXXXX UTF-16 units.
+// Text is escaped to printable ASCII, everything else as \uXXXX UTF-16 units;
+// bytes that are not UTF-8 are written unchanged, as the reader took them.
 class JSONWriter : public detail::JsonVisitor {
 public:
     explicit JSONWriter(int _pretty);
@@ -50,6 +51,7 @@ private:
 
     void writeKey(const std::string& _name);
     void escape(const std::string& _text);
+    void escapeUnit(char16_t _unit);
     void newLine();
     void begin(const std::string& _name, Kind _kind, char _bracket);
     void end(char _bracket);

@@ -79,3 +79,15 @@ TEST(JSONWrite, StringsEscapeToPrintableAscii)
     named["\xC3\xA9\""] = JSON(1 == 1);
     EXPECT_EQ(named.toString(0), "{\"\\u00E9\\\"\":true}");
 }
+
+TEST(JSONWrite, BytesThatAreNotUtf8AreKeptSoTheTextReadsBackTheSame)
+{
+    // Two names that differ only in bytes that are not UTF-8 stay two names.
+    const std::string text = "{\"id\\u00E9\xFE\":\"\xE2\x82\",\"id\\u00E9\xFF\":\"a\x80" "b\"}";
+    const JSON value = JSON::parse(text);
+    const std::string written = value.toString(0);
+    EXPECT_EQ(written, text);
+    const JSON again = JSON::parse(written);
+    EXPECT_EQ(again.getString("id\xC3\xA9\xFF"), "a\x80" "b");
+    EXPECT_EQ(again.getString("id\xC3\xA9\xFE"), "\xE2\x82");
+}
