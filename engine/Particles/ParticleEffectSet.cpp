@@ -3,6 +3,7 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Math.h"
 #include "engine/Core/Matrix.h"
 #include "engine/Core/Random.h"
 #include "engine/Graphics/DrawCall.h"
@@ -45,7 +46,7 @@ float Lerp(float _a, float _b, float _r)
 
 ParticleEffectSet::Point16 ToPoint16(const Vec2& _v)
 {
-    return {int16_t(int32_t(_v.x)), int16_t(int32_t(_v.y))};
+    return {int16_t(Math::TruncateToInt(_v.x)), int16_t(Math::TruncateToInt(_v.y))};
 }
 
 Vec2 ToVec2(ParticleEffectSet::Point16 _p)
@@ -259,7 +260,7 @@ void ParticleEffectSet::Update(int32_t _dt, Point16 _emitter)
 int32_t ParticleEffectSet::TakeOwed(float _amount, float _cap)
 {
     m_countAccumulator = std::min(m_countAccumulator + _amount, _cap);
-    const int32_t n = int32_t(m_countAccumulator);
+    const int32_t n = Math::TruncateToInt(m_countAccumulator);
     m_countAccumulator -= float(n);
     return n;
 }

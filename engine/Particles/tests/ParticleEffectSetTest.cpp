@@ -180,6 +180,28 @@ TEST_F(ParticleSets, HugeEmissionStaysInsideItsStorageAndTheFrameBuffer)
     EXPECT_TRUE(last->IsSet());
 }
 
+TEST_F(ParticleSets, NumbersPastTheIntRangeStopAtItsEnds)
+{
+    // 1e9 a ms owes 1.6e10 particles in a frame: as many as fit, not none.
+    ParticleEffectDesc owed = Steady(10);
+    owed.spawnRate = 1.0e9f;
+    owed.maxSingleSpawnFraction = 1.0e30f;
+    auto source = MakeSet(owed);
+    source->Update(16, {0, 0});
+    EXPECT_EQ(source->GetCount(), 10);
+
+    // A beam whose particles sit 3e9 units along it: their anchors stop at the
+    // int range's ends (caught by the undefined-behaviour sanitizer otherwise).
+    ParticleEffectDesc far = Steady(4);
+    far.spawnTechnique = 5;
+    far.spawnRate = 100.0f;
+    far.spawnPerUnitDistance = 1.0f;
+    far.minDistanceFromSourceParal = far.maxDistanceFromSourceParal = 3.0e9f;
+    auto beam = MakeSet(far, {0, 0});
+    beam->Update(16, {100, 0});
+    EXPECT_GT(beam->GetCount(), 0);
+}
+
 TEST_F(ParticleSets, FinishedSetLeavesTheSceneWithItsLastParticle)
 {
     // Lives of 50 to 100 ms at the tree's 16 ms frames.
