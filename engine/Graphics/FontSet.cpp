@@ -10,15 +10,20 @@ namespace {
 struct IntMember {
     const char* m_name;
     int32_t Character::* m_field;
+    bool m_metric; // pixels, kept within kMaxMetric
 };
 
 constexpr IntMember kCharacterMembers[] = {
-    {"id", &Character::id},           {"x", &Character::x},
-    {"y", &Character::y},             {"width", &Character::width},
-    {"height", &Character::height},   {"xOffset", &Character::xOffset},
-    {"yOffset", &Character::yOffset}, {"xAdvance", &Character::xAdvance},
-    {"page", &Character::page},
+    {"id", &Character::id, false},           {"x", &Character::x, true},
+    {"y", &Character::y, true},              {"width", &Character::width, true},
+    {"height", &Character::height, true},    {"xOffset", &Character::xOffset, true},
+    {"yOffset", &Character::yOffset, true},  {"xAdvance", &Character::xAdvance, true},
+    {"page", &Character::page, false},
 };
+
+// Far beyond any glyph, and small enough that the widths and heights summed over
+// any text stay far inside the int range.
+constexpr int64_t kMaxMetric = 8192;
 
 constexpr const char* kKerningTexts[] = {"first", "second"};
 constexpr const char* kKerningAmount = "amount";
@@ -113,8 +118,14 @@ bool CheckObjects(const JsonValue* _owner, const String& _where, const char* _ke
 bool CheckCharacter(const JsonValue* _character, const String& _where, String& _error)
 {
     for (const IntMember& member : kCharacterMembers) {
-        if (!Element(_character, member.m_name, JsonElement::kInteger))
+        const JsonElement* value = Element(_character, member.m_name, JsonElement::kInteger);
+        if (!value)
             return Fail(_error, _where, member.m_name, "an integer");
+        if (member.m_metric && (value->GetInteger() < -kMaxMetric || value->GetInteger() > kMaxMetric)) {
+            _error = _where + ": \"" + member.m_name + "\" is outside -" + String::FromInt(int32_t(kMaxMetric))
+                + " to " + String::FromInt(int32_t(kMaxMetric));
+            return false;
+        }
     }
     return true;
 }

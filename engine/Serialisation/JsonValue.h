@@ -71,6 +71,7 @@ public:
     bool IsString() const { return m_Type == kString; }
     bool IsBoolean() const { return m_Type == kBoolean; }
     int32_t GetInt() const { return int32_t(m_Integer); }
+    int64_t GetInteger() const { return m_Integer; }
     float GetFloat() const { return m_Float; }
     bool GetBool() const { return m_Boolean; }
     const String& GetText() const { return m_Text; }

@@ -115,6 +115,12 @@ TEST_F(FontFiles, FaultyFileRegistersNothingAndSaysWhy)
         {"{\"fonts\":[{\"name\":2,\"pages\":[1],\"characters\":[" + Character(48).replace(Character(48).find("\"xAdvance\":10"), 13, "\"xAdvance\":2.5")
              + "],\"kerningPairs\":[]}]}",
          "\"xAdvance\" is missing or not an integer"},
+        {"{\"fonts\":[{\"name\":2,\"pages\":[1],\"characters\":[" + Character(48).replace(Character(48).find("\"xAdvance\":10"), 13, "\"xAdvance\":2147483647")
+             + "],\"kerningPairs\":[]}]}",
+         "fonts[0].characters[0]: \"xAdvance\" is outside -8192 to 8192"},
+        {"{\"fonts\":[{\"name\":2,\"pages\":[1],\"characters\":[" + Character(48).replace(Character(48).find("\"width\":8"), 9, "\"width\":4294967304")
+             + "],\"kerningPairs\":[]}]}",
+         "\"width\" is outside"},
         {"{\"fonts\":[{\"name\":\"big\",\"pages\":[1],\"characters\":[],\"kerningPairs\":[]}]}", "\"name\" is missing or not an integer"},
         {"{\"fonts\":[{\"name\":2,\"pages\":[],\"characters\":[],\"kerningPairs\":[]}]}", "\"pages\" is missing"},
         {"{\"fonts\":[{\"name\":2,\"pages\":[1],\"characters\":[],\"kerningPairs\":[{\"first\":\"A\",\"amount\":1}]}]}",
