@@ -41,13 +41,18 @@ Vec2 Bezier2::Evaluate(float _t) const
     return Cubic(_t, start, control1, control2, end);
 }
 
-void Bezier2::Sample(Array<Vec2>& _out, float _step) const
+uint32_t Bezier2::SampleCount(float _step) const
 {
     const float length = control1.DistanceSquared(start) + control2.DistanceSquared(control1)
         + end.DistanceSquared(control2);
     const float count = length / (_step * _step);
     // Bounded so that a degenerate step cannot ask for an endless list.
-    const uint32_t n = count > 2.0f ? (count < 65536.0f ? uint32_t(count) : 65536u) : 2u;
+    return count > 2.0f ? (count < 65536.0f ? uint32_t(count) : 65536u) : 2u;
+}
+
+void Bezier2::Sample(Array<Vec2>& _out, float _step) const
+{
+    const uint32_t n = SampleCount(_step);
     _out.Clear();
     for (uint32_t k = 0; k < n; ++k)
         _out.Add(Evaluate(float(k) / float(n - 1)));

@@ -22,8 +22,10 @@ struct Bezier2 {
 
     Vec2 Evaluate(float _t) const;
     // Points at even parameters, about one per step of the control polygon
-    // (squared lengths over the squared step), at least 2.
+    // (squared lengths over the squared step), at least 2 and at most 65536.
     void Sample(Array<Vec2>& _out, float _step) const;
+    // How many points Sample gives for the step.
+    uint32_t SampleCount(float _step) const;
 };
 
 // An ease curve through control points: the y of their Bezier at t.

@@ -15,13 +15,14 @@ float s_contentScale = 1.0f;
 
 Object* CreatePackfileFromBlob(AssetManager& _manager, const uint8_t* _blob, uint32_t _size)
 {
-    Packfile* pack = new Packfile(&_manager);
-    Blob blob(_blob, _size);
-    if (!pack->LoadFromBlob(blob)) {
-        delete pack;
-        return nullptr;
-    }
-    return pack;
+    return ReadAssetBlob(new Packfile(&_manager), _blob, _size);
+}
+
+// Made on first use, since the classes add to it during static initialisation.
+std::vector<std::pair<uint32_t, AssetManager::BlobFactory>>& StandardFactories()
+{
+    static std::vector<std::pair<uint32_t, AssetManager::BlobFactory>> s_factories;
+    return s_factories;
 }
 
 } // namespace
@@ -29,6 +30,14 @@ Object* CreatePackfileFromBlob(AssetManager& _manager, const uint8_t* _blob, uin
 AssetManager::AssetManager()
 {
     RegisterBlobFactory(Packfile::kTypeTag, CreatePackfileFromBlob);
+    for (const auto& [tag, factory] : StandardFactories())
+        RegisterBlobFactory(tag, factory);
+}
+
+bool AssetManager::AddStandardFactory(uint32_t _tag, BlobFactory _factory)
+{
+    StandardFactories().emplace_back(_tag, _factory);
+    return true;
 }
 
 AssetManager::~AssetManager()

@@ -2,8 +2,11 @@
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
 #include "engine/Core/String.h"
+#include "engine/Serialisation/Blob.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Kelvane::Engine {
 
@@ -21,6 +24,8 @@ public:
 
     enum ePackfileState : int32_t { kPackNotLoaded = 0, kPackLoaded = 3 };
 
+    // Starts with the factories of every asset class the program has: "Pack" of its
+    // own and those the classes add at start-up (AddStandardFactory).
     AssetManager();
     virtual ~AssetManager();
     AssetManager(const AssetManager&) = delete;
@@ -32,7 +37,11 @@ public:
     virtual void UnloadPackfile(const String& _name, bool _animations);
     virtual void UnloadAll(const String& _name);
 
-    // The asset classes of each area register their tag's factory.
+    // Called once per class from the class's own source file, during static
+    // initialisation, so every program that has the class can read its blobs;
+    // the result only serves to run it there.
+    static bool AddStandardFactory(uint32_t _tag, BlobFactory _factory);
+    // Replaces the factory of a tag in this manager.
     void RegisterBlobFactory(uint32_t _tag, BlobFactory _factory);
     Object* CreateFromBlob(const uint8_t* _blob, uint32_t _size);
     // The first type recorded for an id stays.
@@ -71,5 +80,18 @@ private:
     Map<uint32_t, uint32_t> m_AssetTypes;
     Map<uint32_t, BlobFactory> m_BlobFactories;
 };
+
+// The usual factory body: the new asset reads the blob; one that cannot is
+// deleted and null given, so the pack logs and skips it.
+template <typename T>
+Object* ReadAssetBlob(T* _asset, const uint8_t* _blob, uint32_t _size)
+{
+    Blob blob(_blob, _size);
+    if (!_asset->LoadFromBlob(blob)) {
+        delete _asset;
+        return nullptr;
+    }
+    return _asset;
+}
 
 } // namespace Kelvane::Engine

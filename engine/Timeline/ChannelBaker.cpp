@@ -21,17 +21,29 @@ float KeyTime(const FlashCurvePoint& _from, const FlashCurvePoint& _to, float _c
     return _total > 0.0f ? Lerp(_from.time, _to.time, _covered / _total) : _from.time;
 }
 
+// Takes _count samples from the budget; false when fewer are left.
+bool Take(uint32_t& _budget, uint32_t _count)
+{
+    if (_count > _budget)
+        return false;
+    _budget -= _count;
+    return true;
+}
+
 } // namespace
 
-void ChannelBaker::BakeCurve(const FlashCurve& _curve, FlashChannelTrack& _track)
+bool ChannelBaker::BakeCurve(const FlashCurve& _curve, FlashChannelTrack& _track, uint32_t& _budget)
 {
+    constexpr uint32_t kSegmentSamples = 10;
     AddKey(_track, _curve[0].time, _curve[0].value);
-    Array<float> samples(10);
+    Array<float> samples(kSegmentSamples);
     float sum = 0.0f;
     for (uint32_t i = 1; i < _curve.GetCount(); ++i) {
+        if (!Take(_budget, kSegmentSamples))
+            return false;
         const FlashCurvePoint& a = _curve[i - 1];
         const FlashCurvePoint& b = _curve[i];
-        SampleCubicBezier(10, samples, a.value, a.outControl, b.inControl, b.value);
+        SampleCubicBezier(kSegmentSamples, samples, a.value, a.outControl, b.inControl, b.value);
         float total = 0.0f;
         for (uint32_t j = 1; j < samples.GetCount(); ++j)
             total += std::fabs(samples[j] - samples[j - 1]);
@@ -50,10 +62,11 @@ void ChannelBaker::BakeCurve(const FlashCurve& _curve, FlashChannelTrack& _track
         if (!added || _track.times[_track.times.GetCount() - 1] != b.time)
             AddKey(_track, b.time, samples[samples.GetCount() - 1]);
     }
+    return true;
 }
 
-void ChannelBaker::BakePath(const FlashCurve& _x, const FlashCurve& _y, FlashChannelTrack& _xTrack,
-                            FlashChannelTrack& _yTrack)
+bool ChannelBaker::BakePath(const FlashCurve& _x, const FlashCurve& _y, FlashChannelTrack& _xTrack,
+                            FlashChannelTrack& _yTrack, uint32_t& _budget)
 {
     AddKey(_xTrack, _x[0].time, _x[0].value);
     AddKey(_yTrack, _y[0].time, _y[0].value);
@@ -64,6 +77,8 @@ void ChannelBaker::BakePath(const FlashCurve& _x, const FlashCurve& _y, FlashCha
         const FlashCurvePoint& bx = _x[i];
         const Bezier2 segment{Vec2(ax.value, _y[i - 1].value), Vec2(bx.value, _y[i].value),
                               Vec2(ax.outControl, _y[i - 1].outControl), Vec2(bx.inControl, _y[i].inControl)};
+        if (!Take(_budget, segment.SampleCount(kKeySpacing)))
+            return false;
         segment.Sample(samples, kKeySpacing);
         float total = 0.0f;
         for (uint32_t j = 1; j < samples.GetCount(); ++j)
@@ -88,6 +103,7 @@ void ChannelBaker::BakePath(const FlashCurve& _x, const FlashCurve& _y, FlashCha
             AddKey(_yTrack, bx.time, last.y);
         }
     }
+    return true;
 }
 
 } // namespace Kelvane::Engine

@@ -75,27 +75,30 @@ float LastKeyTime(const FlashChannelTrack* _track)
 }
 
 // Position curves bake together as a path when both are given; the channel
-// lasts at least until its latest key.
-bool Bake(const FlashCurve (&_curves)[kSlotCount], FlashAnimationChannel& _channel)
+// lasts at least until its latest key. Null, or why the channel cannot be baked.
+const char* Bake(const FlashCurve (&_curves)[kSlotCount], FlashAnimationChannel& _channel, uint32_t& _budget)
 {
+    constexpr const char* kOverBudget = "curves need more samples than any animation";
     const FlashCurve& x = _curves[kSlotPositionX];
     const FlashCurve& y = _curves[kSlotPositionY];
     if (x.GetCount() != 0 && y.GetCount() != 0) {
         if (y.GetCount() < x.GetCount())
-            return false;
+            return "y position curve shorter than the x curve";
         _channel.tracks[kSlotPositionX] = new FlashChannelTrack();
         _channel.tracks[kSlotPositionY] = new FlashChannelTrack();
-        ChannelBaker::BakePath(x, y, *_channel.tracks[kSlotPositionX], *_channel.tracks[kSlotPositionY]);
+        if (!ChannelBaker::BakePath(x, y, *_channel.tracks[kSlotPositionX], *_channel.tracks[kSlotPositionY], _budget))
+            return kOverBudget;
     }
     for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
         if (_curves[slot].GetCount() != 0 && _channel.tracks[slot] == nullptr) {
             _channel.tracks[slot] = new FlashChannelTrack();
-            ChannelBaker::BakeCurve(_curves[slot], *_channel.tracks[slot]);
+            if (!ChannelBaker::BakeCurve(_curves[slot], *_channel.tracks[slot], _budget))
+                return kOverBudget;
         }
         if (_channel.tracks[slot] != nullptr && LastKeyTime(_channel.tracks[slot]) > _channel.endTime)
             _channel.endTime = LastKeyTime(_channel.tracks[slot]);
     }
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -175,6 +178,7 @@ bool FlashAnimationData::ReadChannels(Blob& _blob)
     _blob.ReadU32(count);
     if (_blob.HasOverrun() || !Fits(_blob, count, kMinChannelSize))
         return Fail("channel count does not fit the blob", count);
+    uint32_t budget = ChannelBaker::kSampleBudget;
     for (uint32_t i = 0; i < count; ++i) {
         auto channel = std::make_unique<FlashAnimationChannel>();
         uint32_t curveCount = 0;
@@ -201,8 +205,8 @@ bool FlashAnimationData::ReadChannels(Blob& _blob)
             if (!ReadCurve(_blob, id, curves[slot]))
                 return false;
         }
-        if (!Bake(curves, *channel))
-            return Fail("y position curve shorter than the x curve", id);
+        if (const char* fault = Bake(curves, *channel, budget))
+            return Fail(fault, id);
         Keep(m_channels, id, channel.release());
     }
     return true;
@@ -262,20 +266,12 @@ namespace {
 
 Object* CreateTimeline(AssetManager& /*_manager*/, const uint8_t* _blob, uint32_t _size)
 {
-    auto* data = new FlashAnimationData();
-    Blob blob(_blob, _size);
-    if (!data->LoadFromBlob(blob)) {
-        delete data;
-        return nullptr;
-    }
-    return data;
+    return ReadAssetBlob(new FlashAnimationData(), _blob, _size);
 }
+
+[[maybe_unused]] const bool s_factoryAdded =
+    AssetManager::AddStandardFactory(FlashAnimationData::kTypeTag, CreateTimeline);
 
 } // namespace
-
-void RegisterTimelineAssets(AssetManager& _manager)
-{
-    _manager.RegisterBlobFactory(FlashAnimationData::kTypeTag, CreateTimeline);
-}
 
 } // namespace Kelvane::Engine

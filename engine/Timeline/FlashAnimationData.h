@@ -54,7 +54,4 @@ private:
     Map<uint32_t, FlashAnimationLayerDesc*> m_layers;
 };
 
-// Registers the factory of timeline animation blobs.
-void RegisterTimelineAssets(class AssetManager& _manager);
-
 } // namespace Kelvane::Engine

@@ -3,7 +3,6 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 
 namespace Kelvane::Engine::Testing {
@@ -14,7 +13,6 @@ void DrawerFixture::SetUp()
         GTEST_SKIP() << "no offscreen GL context on this machine";
     Platform::InitialiseGraphics();
     DrawCallQueue::SetCurrent(&m_queue);
-    RegisterTextureAssets(m_manager);
     TextureDrawer::SetAssetManager(&m_manager);
     m_folders = std::make_unique<TempFolders>();
 }

@@ -1,6 +1,5 @@
 #include "engine/Collections/ByteArray.h"
 #include "engine/Graphics/Texture.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/TextureImplOpenGL.h"
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
@@ -62,7 +61,6 @@ protected:
         if (Testing::GetHeadlessView() == nullptr)
             GTEST_SKIP() << "no offscreen GL context on this machine";
         m_folders = std::make_unique<TempFolders>();
-        RegisterTextureAssets(m_manager);
         Texture::SetPathPrefix(String());
     }
     void TearDown() override { Texture::SetPathPrefix(String()); }

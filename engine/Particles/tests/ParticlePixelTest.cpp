@@ -2,7 +2,6 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Particles/ParticleEffectSet.h"
@@ -61,7 +60,6 @@ protected:
         Platform::InitialiseGraphics();
         m_app = std::make_unique<Testing::WindowlessApplication>(String("particles"));
         DrawCallQueue::SetCurrent(&m_app->GetDrawCalls());
-        RegisterTextureAssets(m_app->GetAssetManager());
         m_folders = std::make_unique<TempFolders>();
 
         Tools::AtlasPacker packer;

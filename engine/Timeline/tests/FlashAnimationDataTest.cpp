@@ -1,5 +1,7 @@
 #include "engine/Timeline/FlashAnimationData.h"
 
+#include "engine/Serialisation/AssetManager.h"
+
 #include "engine/Timeline/tests/TimelineFixture.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,42 @@ TEST(TimelineLookups, FindRecordsByIdInTheirOwnMap)
     ASSERT_NE(data->FindSpriteFrameAnimation(4), nullptr);
     EXPECT_EQ(data->FindSpriteFrameAnimation(4)->frames[0].graphicId, 7u);
     EXPECT_EQ(FlashAnimationData().FindLayerAnimation(3), nullptr);
+}
+
+TEST(TimelineChecks, CurvesPastTheSampleBudgetFailTheLoadQuickly)
+{
+    // Each segment of this zig-zag path asks for the most samples a segment takes:
+    // 17 of them pass the budget of the whole animation.
+    TimelineCurve x{kSlotPositionX, 0, 0, {}};
+    for (uint32_t i = 0; i < 18; ++i) {
+        const float value = i % 2 ? 1.0e6f : 0.0f;
+        x.points.push_back({value, value, value, float(i)});
+    }
+    TimelineCurve y = x;
+    y.slot = kSlotPositionY;
+    TimelineSource source;
+    source.channels = {TimelineChannel{1, 0, {x, y}}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadTimeline(source), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("curves need more samples than any animation (record 1)"),
+              std::string::npos);
+
+    // Up to the budget they bake.
+    x.points.resize(16);
+    y.points.resize(16);
+    source.channels = {TimelineChannel{1, 0, {x, y}}};
+    EXPECT_NE(LoadTimeline(source), nullptr);
+}
+
+TEST(TimelineAssets, EveryAssetManagerReadsThemFromTheStart)
+{
+    TimelineSource source;
+    source.channels = {TimelineChannel{1, 0, {StraightCurve(kSlotAlpha, {{0, 0}, {1, 1}})}}};
+    const std::vector<uint8_t> bytes = MakeTimelineBlob(source);
+    AssetManager manager;
+    std::unique_ptr<Object> made(manager.CreateFromBlob(bytes.data(), uint32_t(bytes.size())));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(IsInstanceOf<FlashAnimationData>(made.get()));
 }
 
 // Blobs that break the format's limits fail their load instead of being misread.

@@ -7,7 +7,6 @@
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/GlyphBuffer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Localization/Localization.h"
@@ -176,7 +175,6 @@ protected:
         TextLabels::SetUp();
         // After the view, which points the bundle at the shaders.
         m_folders = std::make_unique<Engine::Testing::TempFolders>();
-        Engine::RegisterTextureAssets(m_app.GetAssetManager());
         Tools::Image page(32, 32, 4);
         std::fill(page.pixels.begin(), page.pixels.end(), uint8_t(255));
         Tools::RegionRecord region;
