@@ -113,10 +113,15 @@ void TextureDrawerImage::ShowPixels(int32_t _width, int32_t _height, const uint8
     m_pTexture->UploadRGBA(_width, _height, _rgba);
 }
 
-// Node::SetSize comes here through SetExtents.
+// The node's extents become the centred box (through SetExtents); the drawn
+// rectangle keeps its corner and takes the new size.
 void TextureDrawerImage::SetSize(const Vec2& _size)
 {
+    const float x = m_x;
+    const float y = m_y;
     Node::SetSize(_size);
+    m_x = x;
+    m_y = y;
     m_width = _size.x;
     m_height = _size.y;
 }
@@ -178,7 +183,7 @@ void TextureDrawerImageDelayed::Draw()
         TextureDrawerImage::Draw();
 }
 
-void TextureDrawerImageDelayed::OnNotify(Object* /*_object*/)
+void TextureDrawerImageDelayed::OnNotify(Object* /*_sender*/)
 {
     m_notified.Fire();
 }

@@ -67,7 +67,8 @@ class TextureDrawerImageDelayed : public TextureDrawerImage {
 public:
     TextureDrawerImageDelayed(float _x, float _y, float _width, float _height);
     void Draw() override;
-    virtual void OnNotify(Object* _object);
+    // Fires notified.
+    void OnNotify(Object* _sender) override;
 
     EventChannel m_drawn;
     EventChannel m_notified;

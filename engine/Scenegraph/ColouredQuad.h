@@ -23,6 +23,7 @@ public:
     virtual void SetColour(const Colour& _colour);
 
     void SetRect(float _x0, float _y0, float _x1, float _y1);
+    Rect GetRect() const { return Rect{m_x0, m_y0, m_x1, m_y1}; }
     void SetCornerColours(const Colour& _topLeft, const Colour& _topRight, const Colour& _bottomLeft,
                           const Colour& _bottomRight);
     const Colour& GetCornerColour(int _corner) const { return m_colours[_corner]; }

@@ -50,6 +50,9 @@ public:
     virtual NodeExtents* GetExtents() { return m_extents; }
     virtual const Mtx44& GetWorldTransform();
     virtual const String& GetName() const { return m_name; }
+    // Told by a container that it skipped drawing this node (a scroll pane's
+    // culled child); _sender is the container. Nothing here.
+    virtual void OnNotify(Object* /*_sender*/) {}
     virtual void OnTouchEnd(const Vec2& /*_touch*/, const Vec2& /*_local*/, bool /*_cancelled*/) {}
     virtual void OnTouchMove(const Vec2& /*_touch*/, const Vec2& /*_local*/) {}
     // True takes the touch: its moves and end come here.

@@ -385,8 +385,10 @@ void ScrollPane::RenderContent(const Vec2& _near, const Vec2& _far)
         const float max = a == 0 ? rect.maxX : rect.maxY;
         const float start = min * s + t;
         const float end = t + s * (max - min);
-        if (start > On(_far, a) || end < On(_near, a))
+        if (start > On(_far, a) || end < On(_near, a)) {
+            child->OnNotify(this);
             continue;
+        }
         if (child->IsVisible())
             child->Render();
     }

@@ -233,6 +233,18 @@ TEST_F(DrawerPixelTest, ImageDrawerShowsDecodedPicturesCentred)
     EXPECT_EQ(image->GetRect().maxY, 150.0f);
 }
 
+TEST_F(DrawerPixelTest, ImageSizeKeepsTheRectanglesCorner)
+{
+    SharedPtr<TextureDrawerImage> image(new TextureDrawerImage(10, 20, 30, 40));
+    image->SetSize(Vec2(50, 60));
+    const Rect drawn = image->GetRect();
+    EXPECT_EQ(Vec2(drawn.minX, drawn.minY), Vec2(10, 20));
+    EXPECT_EQ(Vec2(drawn.maxX, drawn.maxY), Vec2(60, 80));
+    const Rect* extents = RectOf(image->GetExtents());
+    ASSERT_NE(extents, nullptr);
+    EXPECT_EQ(Vec2(extents->minX, extents->minY), Vec2(-25, -30)) << "the node's extents are centred";
+}
+
 TEST_F(DrawerPixelTest, DelayedImageFiresDrawnWithoutATexture)
 {
     struct Counter {

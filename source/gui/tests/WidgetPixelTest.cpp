@@ -3,10 +3,10 @@
 #include "source/gui/ScrollPane.h"
 
 #include "engine/Application/tests/WindowlessApplication.h"
+#include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "tools/content/ImageFiles.h"
@@ -42,7 +42,6 @@ protected:
         if (Engine::Testing::GetHeadlessView() == nullptr)
             GTEST_SKIP() << "no offscreen GL context on this machine";
         m_folders = std::make_unique<Engine::Testing::TempFolders>();
-        Engine::RegisterTextureAssets(m_app.GetAssetManager());
         Tools::Image white(32, 32, 4);
         std::fill(white.pixels.begin(), white.pixels.end(), uint8_t(255));
         Tools::RegionRecord region;
@@ -110,6 +109,28 @@ TEST_F(WidgetPixels, ContentShowsOnlyInsideTheViewAndFollowsTheScroll)
     DrawFrame(*pane);
     EXPECT_EQ(ReadPixel(20, 17), kWhite);
     EXPECT_EQ(ReadPixel(20, 19), kBlack);
+}
+
+TEST_F(WidgetPixels, ChildrenThePaneCullsAreNotifiedInsteadOfDrawn)
+{
+    struct Counter {
+        int drawn = 0;
+        int notified = 0;
+        void OnDrawn() { ++drawn; }
+        void OnNotified() { ++notified; }
+    } counter;
+    SharedPtr<ScrollPane> pane(new ScrollPane("list"));
+    pane->SetViewRect(8, 8, 40, 32);
+    pane->SetAxis(ScrollPane::kVertical);
+    auto* below = new Engine::TextureDrawerImageDelayed(0, 100, 10, 10); // far below the view
+    pane->GetContent()->AddChild(below);
+    below->m_drawn.AddListener(&counter, &Counter::OnDrawn);
+    below->m_notified.AddListener(&counter, &Counter::OnNotified);
+    DrawFrame(*pane);
+    EXPECT_EQ(counter.notified, 1);
+    EXPECT_EQ(counter.drawn, 0);
+    below->m_drawn.RemoveListener(&counter, &Counter::OnDrawn);
+    below->m_notified.RemoveListener(&counter, &Counter::OnNotified);
 }
 
 TEST_F(WidgetPixels, CropRightLeavesOnlyTheRegionsLeftPart)
