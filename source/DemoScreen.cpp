@@ -3,7 +3,6 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/FontRegistry.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Particles/ParticleEffectSet.h"
@@ -53,7 +52,7 @@ void AddEffects(Engine::Node& _parent)
 
 } // namespace
 
-DemoScreen::DemoScreen() : GUIScreen("screen_demo.json", kKind) {}
+DemoScreen::DemoScreen() : GUIScreen("screen_demo.json", kKind, 0) {}
 
 DemoScreen::~DemoScreen()
 {
@@ -117,9 +116,7 @@ void DemoApplication::Initialise()
     Application::Initialise();
     Engine::AssetManager::ChooseAssetScale(Engine::GetScreenWidth());
     Engine::AssetManager::SetContentScale();
-    Engine::RegisterTextureAssets(GetAssetManager());
     GetAssetManager().LoadPackfile("demo");
-    Engine::RegisterTimelineAssets(GetAssetManager());
     GetAssetManager().LoadPackfile("demo_fx");
     Engine::Localization::LoadLanguage(kEnglish);
     if (Engine::LoadFonts(Engine::GetFontMap(), "fonts_EN.json"))

@@ -7,12 +7,18 @@
 namespace Kelvane::Fizzgrove {
 
 // Game code that takes touches by priority rather than by place in the tree.
+// Positions are screen pixels; true consumes the touch.
 class ITouchHandler {
 public:
     virtual ~ITouchHandler() = default;
     virtual bool OnTouchBegin(const Engine::Vec2& _position) = 0;
     virtual bool OnTouchMove(const Engine::Vec2& _position) = 0;
     virtual bool OnTouchEnd(const Engine::Vec2& _position) = 0;
+    virtual bool OnTwoTouchBegin(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) { return false; }
+    virtual bool OnTwoTouchMove(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) { return false; }
+    virtual bool OnTwoTouchEnd(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) { return false; }
+    // Once a frame, with the frame time in milliseconds, by whoever owns the handler.
+    virtual void Update(uint32_t /*_frameTime*/) {}
 };
 
 // A node hit at every point that hands the touches it is offered to its

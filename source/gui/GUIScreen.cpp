@@ -58,15 +58,15 @@ Vec2 GUIScreen::LayoutOffset(float _width, float _height)
     return Vec2(centre(_width - 640.0f * scale), centre(_height - 960.0f * scale));
 }
 
-GUIScreen::GUIScreen(const Engine::String& _layoutName, uint32_t _kind)
-    : GUIScreen(_layoutName, _kind, 640.0f * LayoutScale(DeviceWidth(), DeviceHeight()),
+GUIScreen::GUIScreen(const Engine::String& _layoutName, uint32_t _kind, uint32_t _transition)
+    : GUIScreen(_layoutName, _kind, _transition, 640.0f * LayoutScale(DeviceWidth(), DeviceHeight()),
                 960.0f * LayoutScale(DeviceWidth(), DeviceHeight()), LayoutScale(DeviceWidth(), DeviceHeight()),
                 LayoutOffset(DeviceWidth(), DeviceHeight()).x, LayoutOffset(DeviceWidth(), DeviceHeight()).y)
 {
 }
 
-GUIScreen::GUIScreen(const Engine::String& _layoutName, uint32_t _kind, float _width, float _height, float _scale,
-                     float _x, float _y)
+GUIScreen::GUIScreen(const Engine::String& _layoutName, uint32_t _kind, uint32_t /*_transition*/, float _width,
+                     float _height, float _scale, float _x, float _y)
     : Screen(_width, _height, _scale, _x, _y, false), m_touchManager(new TouchInputManager()),
       m_layoutName(_layoutName)
 {

@@ -37,10 +37,12 @@ public:
     // Screen sounds go through this hook.
     static void (*s_playSound)(int32_t _soundId);
 
-    // The 640 x 960 canvas centred on the device at the layout scale.
-    GUIScreen(const Engine::String& _layoutName, uint32_t _kind);
-    GUIScreen(const Engine::String& _layoutName, uint32_t _kind, float _width, float _height, float _scale, float _x,
-              float _y);
+    // The 640 x 960 canvas centred on the device at the layout scale. _transition
+    // is the screen's transition parameter: every screen passes 0 and the slide
+    // takes none.
+    GUIScreen(const Engine::String& _layoutName, uint32_t _kind, uint32_t _transition);
+    GUIScreen(const Engine::String& _layoutName, uint32_t _kind, uint32_t _transition, float _width, float _height,
+              float _scale, float _x, float _y);
     ~GUIScreen() override;
 
     bool Update() override;
@@ -54,6 +56,11 @@ public:
     bool OnTouchBegin(const Engine::Vec2& /*_position*/) override { return true; }
     bool OnTouchMove(const Engine::Vec2& /*_position*/) override { return true; }
     bool OnTouchEnd(const Engine::Vec2& /*_position*/) override { return true; }
+    bool OnTwoTouchBegin(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) override { return true; }
+    bool OnTwoTouchMove(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) override { return true; }
+    bool OnTwoTouchEnd(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) override { return true; }
+    // The touch handler's frame is the screen's.
+    void Update(uint32_t _frameTime) override { UpdateScreen(_frameTime); }
     virtual void DetachLayout();
     // Screens find their widgets here and connect to their buttons.
     virtual void OnLayoutLoaded() {}
@@ -65,6 +72,9 @@ public:
     void AddNodeAnimator(Engine::NodeAnimator* _animator) { m_introAnimators.Add(_animator); }
 
     Scene* GetLayout() const { return m_layout; }
+    // From the start of a showing until its layout is unloaded: other code asks
+    // cached screens whether they have been opened.
+    bool IsLayoutRequested() const { return m_layoutRequested; }
     bool IsLayoutBound() const { return m_layoutBound; }
     TouchInputManager* GetTouchManager() const { return m_touchManager.Get(); }
     void SetOpenSound(int32_t _sound) { m_openSound = _sound; }

@@ -72,11 +72,14 @@ void AddTextLabels(Dialog* _dialog, GUIDialog& _record)
             continue;
         label.initialX = label.finalX = label.x;
         label.initialY = label.finalY = label.y;
-        label.text = Engine::Localization::GetText(label.text);
+        // The label keeps the key, so a change of language re-localises it.
+        const String key = label.text;
+        label.text = Engine::Localization::GetText(key);
         const int32_t alignment = label.halign == "left"    ? TextLabel::kLeft
                                   : label.halign == "right" ? TextLabel::kRight
                                                             : TextLabel::kCentre;
-        auto* widget = new TextLabel(label.id, label.text, uint32_t(label.font), alignment);
+        auto* widget = new TextLabel(label.id, label.text, key, TextLabel::kFontIdStyle, alignment);
+        widget->SetFont(uint32_t(label.font));
         widget->SetColour(Engine::Colour(label.colorR, label.colorG, label.colorB, label.colorA));
         widget->SetShadowOffset(Vec2(label.dropShadowX, label.dropShadowY));
         widget->SetShadowColour(Engine::Colour(label.dropShadowColorR, label.dropShadowColorG, label.dropShadowColorB,

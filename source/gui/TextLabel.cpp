@@ -25,7 +25,6 @@ using Engine::Vec3;
 
 namespace {
 
-constexpr int32_t kIdFontStyle = 2;
 constexpr uint32_t kTextMaterial = 1;
 // Index counts of a draw call are kept in 11 bits: longer texts are cut there.
 constexpr uint32_t kMaxDrawnIndices = Engine::DrawCall::kMaxIndexCount & ~3u;
@@ -45,7 +44,7 @@ Engine::Texture* PageTexture(Engine::Font* _font)
 TextLabel::TextLabel(const String& _name, const String& _text, uint32_t _fontId, int32_t _alignment)
     : Widget(_name)
 {
-    m_fontStyle = kIdFontStyle;
+    m_fontStyle = kFontIdStyle;
     Init(_text, _text, _fontId, _alignment, 0);
 }
 

@@ -23,6 +23,8 @@ class TextLabel : public Widget {
 
 public:
     enum eAlignment : int32_t { kCentre = 0, kLeft = 1, kRight = 2 };
+    // The style of a label whose font is given by id.
+    static constexpr int32_t kFontIdStyle = 2;
 
     // A font given by id; font style 2.
     TextLabel(const Engine::String& _name, const Engine::String& _text, uint32_t _fontId, int32_t _alignment);

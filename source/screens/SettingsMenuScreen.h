@@ -9,7 +9,7 @@ public:
     static constexpr const char* kLayoutName = "screen_settings.json";
     static constexpr uint32_t kKind = 0;
 
-    SettingsMenuScreen() : GUIScreen(kLayoutName, kKind) {}
+    SettingsMenuScreen() : GUIScreen(kLayoutName, kKind, 0) {}
 };
 
 } // namespace Kelvane::Fizzgrove

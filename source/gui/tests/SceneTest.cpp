@@ -9,6 +9,7 @@
 #include "source/gui/loading/LayoutFile.h"
 
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 
 #include <gtest/gtest.h>
@@ -143,11 +144,34 @@ TEST(Scene, BuildsTextLabelsAndIconsAfterTheOtherWidgets)
     EXPECT_TRUE(static_cast<ImageFileIcon*>(dialog->FindWidget("escape"))->GetPath().IsEmpty());
 }
 
+TEST(Scene, TextLabelsKeepTheirKeyForTheNextLanguage)
+{
+    Kelvane::Engine::Testing::TempFolders folders;
+    folders.Put(folders.Bundle() / "text/en.txt", "Play Now\n");
+    folders.Put(folders.Bundle() / "text/fr.txt", "Jouer\n");
+    Kelvane::Engine::Localization::LoadLanguage(3);
+    const char* layoutText = R"({"id": "texts", "dialogs": [{"id": "d", "weburl": "",
+      "textLabels": [{"id": "play", "text": "Play Now", "font": 77, "halign": "left", "x": 40, "y": 50}]}]})";
+    auto layout = std::make_unique<GUIScene>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ReadLayoutText(layoutText, std::strlen(layoutText), "texts", *layout, errors)) << errors[0];
+    SharedPtr<Scene> scene(Scene::Build(std::move(layout)));
+    auto* play = static_cast<TextLabel*>(static_cast<Dialog*>(scene->FindWidget("d"))->FindWidget("play"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_STREQ(play->GetText().CStr(), "Jouer");
+    EXPECT_EQ(play->GetFontId(), 77u);
+
+    Kelvane::Engine::Localization::LoadLanguage(0);
+    scene->PrepareTree();
+    EXPECT_STREQ(play->GetText().CStr(), "Play Now");
+    Kelvane::Engine::Localization::DestroyInstance();
+}
+
 namespace {
 
 class CountingScreen : public GUIScreen {
 public:
-    CountingScreen() : GUIScreen("screen_demo.json", 1, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) { SetOpenSound(kSoundNone); }
+    CountingScreen() : GUIScreen("screen_demo.json", 1, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) { SetOpenSound(kSoundNone); }
     void OnLayoutLoaded() override
     {
         ++loaded;
@@ -155,8 +179,10 @@ public:
     }
     void OnLayoutUnloaded() override { ++unloaded; }
     void OnFirstShow() override { ++firstShown; }
+    void UpdateScreen(uint32_t _frameTime) override { lastFrameTime = _frameTime; }
 
     int loaded = 0;
+    uint32_t lastFrameTime = 0;
     int unloaded = 0;
     int firstShown = 0;
     Dialog* play = nullptr;
@@ -165,6 +191,25 @@ public:
 bool s_packReady = false;
 
 } // namespace
+
+TEST(GUIScreen, AsATouchHandlerItSwallowsTwoTouchesAndTakesTheFrame)
+{
+    SharedPtr<CountingScreen> screen(new CountingScreen());
+    ITouchHandler& handler = *screen.Get();
+    const Kelvane::Engine::Vec2 a(1.0f, 2.0f);
+    const Kelvane::Engine::Vec2 b(3.0f, 4.0f);
+    EXPECT_TRUE(handler.OnTwoTouchBegin(a, b));
+    EXPECT_TRUE(handler.OnTwoTouchMove(a, b));
+    EXPECT_TRUE(handler.OnTwoTouchEnd(a, b));
+    handler.Update(16u);
+    EXPECT_EQ(screen->lastFrameTime, 16u);
+
+    EXPECT_FALSE(screen->IsLayoutRequested());
+    screen->OnTransitionInStarted();
+    EXPECT_TRUE(screen->IsLayoutRequested());
+    screen->UnloadLayout();
+    EXPECT_FALSE(screen->IsLayoutRequested());
+}
 
 TEST(GUIScreen, BuildsWhenAssetsAreReadyAndBindsOncePerShowing)
 {

@@ -13,7 +13,7 @@ namespace {
 
 class TabbedScreen : public GUIScreen {
 public:
-    TabbedScreen() : GUIScreen("screen_tabs.json", 2, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) {}
+    TabbedScreen() : GUIScreen("screen_tabs.json", 2, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) {}
 };
 
 } // namespace
