@@ -1,5 +1,7 @@
 #include "source/gui/Button.h"
 
+#include "engine/Animation/ValueDrivers.h"
+#include "engine/Animation/ValueGenerator.h"
 #include "engine/Core/Assert.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/gui/Dialog.h"
@@ -10,10 +12,31 @@ namespace Kelvane::Fizzgrove {
 using Engine::Rect;
 using Engine::TextureDrawer;
 using Engine::Vec2;
+using Engine::Vec3;
 
 void (*Button::s_playSound)(int32_t) = nullptr;
 
 namespace {
+
+// The first child of _parent that is a T; null when none is.
+template <typename T>
+T* FirstChildOf(Engine::Node* _parent)
+{
+    for (Engine::Node* child = _parent->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (Engine::IsInstanceOf<T>(child))
+            return static_cast<T*>(child);
+    }
+    return nullptr;
+}
+
+void SetDrawerRects(Engine::Node* _node, const Rect& _rect)
+{
+    for (Engine::Node* child = _node->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (Engine::IsInstanceOf<TextureDrawer>(child))
+            static_cast<TextureDrawer*>(child)->SetRect(_rect);
+        SetDrawerRects(child, _rect);
+    }
+}
 
 TextureDrawer* MakeFaceDrawer(uint32_t _texture, const Vec2& _faceScale)
 {
@@ -78,10 +101,18 @@ void Button::ShowPressed(bool _pressed)
     m_downDrawer->SetVisible(_pressed);
 }
 
+// A pulsing button (one with a scaler) pulses smaller while held; any other
+// shrinks a little.
 void Button::ScaleForPress(bool _pressed)
 {
-    if (m_pressScaling)
-        SetScale(_pressed ? 0.95f : 1.0f);
+    if (!m_pressScaling)
+        return;
+    if (Engine::ValueVec3* pulse = PulseValue()) {
+        pulse->m_from = _pressed ? Vec3(0.9f, 0.9f, 1.0f) : Vec3(1.0f, 1.0f, 1.0f);
+        pulse->m_to = _pressed ? Vec3(0.95f, 0.75f, 1.0f) : Vec3(1.05f, 0.85f, 1.0f);
+        return;
+    }
+    SetScale(_pressed ? 0.95f : 1.0f);
 }
 
 bool Button::OnTouchBegin(const Vec2& /*_touch*/, const Vec2& /*_local*/)
@@ -152,17 +183,20 @@ void Button::SetTextures(uint32_t _upTexture, uint32_t _downTexture)
     RefreshExtents();
 }
 
+Engine::ValueVec3* Button::PulseValue()
+{
+    Engine::NodeScalerVec* scaler = FirstChildOf<Engine::NodeScalerVec>(this);
+    return scaler ? FirstChildOf<Engine::ValueVec3>(scaler) : nullptr;
+}
+
 void Button::RefreshExtents()
 {
     Node::SetExtents(m_faceRect);
     const Vec2& size = GetSize();
     if (size.x == 0.0f && size.y == 0.0f)
         return;
-    const Rect rect = CentredRect(size.x, size.y);
-    for (TextureDrawer* drawer : {m_upDrawer, m_downDrawer}) {
-        if (drawer)
-            drawer->SetRect(rect);
-    }
+    // Every drawer below, a composite face's included.
+    SetDrawerRects(this, CentredRect(size.x, size.y));
 }
 
 Widget* Button::FindWidget(const Engine::String& _name, bool _recursive) const

@@ -6,6 +6,7 @@
 
 namespace Kelvane::Engine {
 class TextureDrawer;
+class ValueVec3;
 }
 
 namespace Kelvane::Fizzgrove {
@@ -49,6 +50,8 @@ public:
     Engine::TextureDrawer* GetDownDrawer() const { return m_downDrawer; }
     // Image buttons only.
     void SetTextures(uint32_t _upTexture, uint32_t _downTexture);
+    // The extents become the face rectangle; with a size given, every texture
+    // drawer below the button draws the centred box of that size.
     void RefreshExtents();
     // Look-ups in a composite face; null or false for an image button.
     Widget* FindWidget(const Engine::String& _name, bool _recursive = false) const;
@@ -70,6 +73,8 @@ private:
     void FitFace(const Engine::Rect& _natural, const Engine::Vec2& _size);
     void ShowPressed(bool _pressed);
     void ScaleForPress(bool _pressed);
+    // The first ValueVec3 of the first NodeScalerVec child; null without one.
+    Engine::ValueVec3* PulseValue();
 
     Dialog* m_face = nullptr;
     Engine::TextureDrawer* m_upDrawer = nullptr;

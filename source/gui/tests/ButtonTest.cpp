@@ -2,6 +2,8 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 
+#include "engine/Animation/ValueDrivers.h"
+#include "engine/Animation/ValueGenerator.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 
@@ -12,6 +14,7 @@
 using namespace Kelvane::Fizzgrove;
 using Kelvane::Engine::SharedPtr;
 using Kelvane::Engine::Vec2;
+using Kelvane::Engine::Vec3;
 
 namespace {
 
@@ -100,6 +103,36 @@ TEST(Button, CompositeFaceIsCentredAndSearchable)
     EXPECT_EQ(rect.maxY, 40.0f);
     EXPECT_EQ(button->FindWidget("bg"), face->GetWidgetAt(0));
     EXPECT_EQ(button->GetUpDrawer(), nullptr);
+}
+
+TEST(Button, APulsingButtonPulsesSmallerWhileHeld)
+{
+    ClickLog log;
+    SharedPtr<Button> button = MakeButton(log);
+    auto* scaler = new Kelvane::Engine::NodeScalerVec();
+    auto* pulse = new Kelvane::Engine::ValueVec3();
+    scaler->AddChild(pulse);
+    button->AddChild(scaler);
+    const Vec2 inside(0.0f, 0.0f);
+    button->OnTouchBegin(inside, inside);
+    EXPECT_EQ(pulse->m_from, Vec3(0.9f, 0.9f, 1.0f));
+    EXPECT_EQ(pulse->m_to, Vec3(0.95f, 0.75f, 1.0f));
+    EXPECT_EQ(button->GetTransform()->GetScale().x, 1.0f) << "the scaler, not the button, shrinks";
+    button->OnTouchEnd(inside, inside, true);
+    EXPECT_EQ(pulse->m_from, Vec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(pulse->m_to, Vec3(1.05f, 0.85f, 1.0f));
+}
+
+TEST(Button, RefreshExtentsGivesEveryDrawerBelowTheFaceRectangle)
+{
+    Dialog* face = new Dialog("face");
+    auto* image = new Image("bg", Vec2(100.0f, 40.0f), Vec2(1.0f, 1.0f), 1u, Vec2(200.0f, 80.0f), false, false, false);
+    face->AddWidget(image);
+    SharedPtr<Button> button(new Button("big", Vec2(0.0f, 0.0f), face, Vec2(60.0f, 30.0f), 0));
+    button->RefreshExtents();
+    const Kelvane::Engine::Rect drawn = image->GetDrawer()->GetRect();
+    EXPECT_EQ(drawn.minX, -30.0f);
+    EXPECT_EQ(drawn.maxY, 15.0f);
 }
 
 TEST(Button, ClickSoundsBySoundType)
