@@ -1,9 +1,18 @@
 #include "engine/Core/Log.h"
 
+#include "platform/log/Log.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace Kelvane::Engine {
+
+namespace {
+
+// The platform stand-ins' lines go where the engine's go.
+[[maybe_unused]] const bool s_platformLogConnected = (Platform::SetLogHandler(&LogError), true);
+
+} // namespace
 
 void LogError(const char* _text)
 {

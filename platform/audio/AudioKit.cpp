@@ -1,6 +1,6 @@
 #include "platform/audio/AudioKit.h"
 
-#include "engine/Core/Log.h"
+#include "platform/log/Log.h"
 #include "platform/audio/Kit.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
@@ -37,17 +37,17 @@ bool OpenOutput(Kit& _kit)
     const char* name = _kit.config.deviceName;
     const std::string shownName = name != nullptr ? name : "default";
     if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") != ALC_TRUE) {
-        Engine::LogError("Sound is off: OpenAL cannot give a thread its own context");
+        Platform::LogError("Sound is off: OpenAL cannot give a thread its own context");
         return false;
     }
     _kit.device = alcOpenDevice(name);
     if (_kit.device == nullptr) {
-        Engine::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot be opened").c_str());
+        Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot be opened").c_str());
         return false;
     }
     _kit.context = alcCreateContext(_kit.device, nullptr);
     if (_kit.context == nullptr) {
-        Engine::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot mix").c_str());
+        Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot mix").c_str());
         alcCloseDevice(_kit.device);
         _kit.device = nullptr;
         return false;
@@ -82,7 +82,7 @@ ContextScope::~ContextScope()
 bool Init(const Config& _config)
 {
     if (s_kit != nullptr) {
-        Engine::LogError("The audio kit is already started");
+        Platform::LogError("The audio kit is already started");
         return s_kit->context != nullptr;
     }
     auto kit = std::make_unique<Kit>();

@@ -1,6 +1,6 @@
 #include "platform/audio/OggStream.h"
 
-#include "engine/Core/Log.h"
+#include "platform/log/Log.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ long TellRange(void* _source)
 
 void LogStreamError(const std::string& _path, const char* _why)
 {
-    Engine::LogError(("Music stream " + _path + ": " + _why).c_str());
+    Platform::LogError(("Music stream " + _path + ": " + _why).c_str());
 }
 
 OggStream::~OggStream()

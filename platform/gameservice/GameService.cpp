@@ -1,6 +1,6 @@
 #include "platform/gameservice/GameService.h"
 
-#include "engine/Core/Log.h"
+#include "platform/log/Log.h"
 
 #include <json/json.h>
 
@@ -253,7 +253,7 @@ std::string Service::Write(const Report& _report)
     out.flush();
     if (!out) {
         const std::string error = "Cannot write " + path + ": " + std::strerror(errno);
-        Engine::LogError(error.c_str());
+        Platform::LogError(error.c_str());
         return error;
     }
     return {};
