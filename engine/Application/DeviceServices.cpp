@@ -2,11 +2,34 @@
 
 #include "platform/services/SystemActions.h"
 
+#include <cstdio>
+
 namespace Kelvane::Engine {
+
+void RateAppScreenApple::Initialise()
+{
+    Kelvane::Platform::SetWindowVisibleObserver(&WindowDidBecomeVisible);
+}
+
+void RateAppScreenApple::WindowDidBecomeVisible(const std::string& _windowClass)
+{
+    if (_windowClass == Kelvane::Platform::kStoreReviewWindowClass)
+        std::printf("the review request was shown!\n");
+}
 
 void RateAppScreenApple::DisplayRateApp()
 {
     Kelvane::Platform::RequestStoreReview();
+}
+
+void InitialiseRateApp()
+{
+    RateAppScreenApple::Initialise();
+}
+
+void DisplayRateApp()
+{
+    RateAppScreenApple::DisplayRateApp();
 }
 
 bool OpenURL(const String& _url)

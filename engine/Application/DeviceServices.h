@@ -1,13 +1,25 @@
 #pragma once
 #include "engine/Core/String.h"
 
+#include <string>
+
 namespace Kelvane::Engine {
 
 // The store's review request, for the game's rate-the-app screen.
 class RateAppScreenApple {
 public:
+    // Watches the windows that become visible, to log when the store shows the
+    // review request; the game's application calls it once at start.
+    static void Initialise();
     static void DisplayRateApp();
+
+private:
+    static void WindowDidBecomeVisible(const std::string& _windowClass);
 };
+
+// What the game's code calls: RateAppScreenApple's Initialise and DisplayRateApp.
+void InitialiseRateApp();
+void DisplayRateApp();
 
 // Hands an address to the desktop's opener; only http, https and mailto addresses are opened.
 bool OpenURL(const String& _url);

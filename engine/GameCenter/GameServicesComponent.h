@@ -26,11 +26,15 @@ public:
     bool IsSignedIn() const { return m_bSignedIn; }
     Crosslane_Legacy::Signal<>& GetSignInSignal() { return m_SignInSignal; }
     Crosslane_Legacy::Signal<>& GetSignOutSignal() { return m_SignOutSignal; }
+    // A third state signal that this component never emits; the game's title
+    // screen and game-services popup connect to it through their manager.
+    Crosslane_Legacy::Signal<>& GetStateSignal() { return m_StateSignal; }
 
 protected:
     bool m_bSignedIn = false;
     Crosslane_Legacy::Signal<> m_SignInSignal;
     Crosslane_Legacy::Signal<> m_SignOutSignal;
+    Crosslane_Legacy::Signal<> m_StateSignal;
 };
 
 } // namespace Kelvane::Engine

@@ -34,11 +34,24 @@ bool IsPrintable(const std::string& _text)
     return true;
 }
 
+std::function<void(const std::string&)>& WindowVisibleObserver()
+{
+    static std::function<void(const std::string&)> s_observer;
+    return s_observer;
+}
+
 } // namespace
+
+void SetWindowVisibleObserver(std::function<void(const std::string& _windowClass)> _observer)
+{
+    WindowVisibleObserver() = std::move(_observer);
+}
 
 void RequestStoreReview()
 {
-    std::printf("store: the review request was shown!\n");
+    std::printf("store: a review is requested\n");
+    if (WindowVisibleObserver())
+        WindowVisibleObserver()(kStoreReviewWindowClass);
 }
 
 std::string OpenerProgram()

@@ -7,7 +7,15 @@
 
 namespace Kelvane::Platform {
 
-// Asks the store for a review of the app: logged here, as there is no store.
+// The class name of the window the store shows a review request in.
+constexpr const char* kStoreReviewWindowClass = "SKStoreReviewPresentationWindow";
+
+// The system's notice that a window became visible, with the window's class name;
+// one observer (a new one replaces it), null for none.
+void SetWindowVisibleObserver(std::function<void(const std::string& _windowClass)> _observer);
+
+// Asks the store for a review of the app. There is no store here: the request is
+// logged, and the review window it would show is reported visible.
 void RequestStoreReview();
 
 // The desktop's opener: the setting KELVANE_OPENER, else "xdg-open".

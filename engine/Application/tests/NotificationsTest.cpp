@@ -2,6 +2,7 @@
 #include "engine/Application/Notifications.h"
 #include "engine/Core/SharedPtr.h"
 #include "platform/services/NotificationScheduler.h"
+#include "platform/services/SystemActions.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,18 @@ TEST(NotificationsCreate, ThisPlatformGetsTheNativeComponent)
     const SharedPtr<Lib> lib(Lib::Create(nullptr));
     ASSERT_NE(lib.Get(), nullptr);
     EXPECT_TRUE(lib->GetClass()->IsA(LibIos_native::StaticClass()));
+}
+
+TEST(DeviceServicesTest, TheShownReviewRequestIsLoggedOnceWatched)
+{
+    testing::internal::CaptureStdout();
+    DisplayRateApp();
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("was shown"), std::string::npos);
+    InitialiseRateApp();
+    testing::internal::CaptureStdout();
+    DisplayRateApp();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("the review request was shown!"), std::string::npos);
+    Kelvane::Platform::SetWindowVisibleObserver(nullptr);
 }
 
 TEST(DeviceServicesTest, OnlyWebAddressesOpen)

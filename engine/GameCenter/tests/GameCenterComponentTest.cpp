@@ -25,8 +25,10 @@ namespace {
 struct SignListener {
     int signIns = 0;
     int signOuts = 0;
+    int states = 0;
     void OnSignIn() { ++signIns; }
     void OnSignOut() { ++signOuts; }
+    void OnState() { ++states; }
 };
 
 class GameCenter : public ::testing::Test {
@@ -52,6 +54,7 @@ protected:
         m_component = std::make_unique<GameCenterComponent>();
         m_component->GetSignInSignal().Connect({&m_listener, &SignListener::OnSignIn});
         m_component->GetSignOutSignal().Connect({&m_listener, &SignListener::OnSignOut});
+        m_component->GetStateSignal().Connect({&m_listener, &SignListener::OnState});
         m_component->Initialise();
     }
 
@@ -135,6 +138,7 @@ TEST_F(GameCenter, SignInWithoutAliasKeepsThePreviousOne)
     EXPECT_STREQ(m_component->GetPlayerAlias().CStr(), "Robin");
     EXPECT_EQ(m_listener.signIns, 2);
     EXPECT_EQ(m_listener.signOuts, 1);
+    EXPECT_EQ(m_listener.states, 0) << "the third signal is never emitted";
 }
 
 TEST_F(GameCenter, ShowsTheServiceScreenUntilThePlayerClosesIt)
