@@ -3,6 +3,7 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
 #include "source/DemoScreen.h"
+#include "tarnel/modules/pf/DeviceInfo.h"
 
 #include <cstdio>
 #include <string>
@@ -68,6 +69,8 @@ int main(int _argc, char** _argv)
         }
     }
     std::printf("game: %s\n", host.GetView().Describe().c_str());
+    // The platform library learns the screen's scale from the host, as its device queries expect.
+    pf::DeviceInfo::setScreenScale(host.GetView().GetContentScale());
 
     if (!options.touchesPath.empty())
     {

@@ -9,6 +9,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "crosslane/App/AppSignals.h"
 #include "platform/device/Device.h"
+#include "platform/services/Reachability.h"
 
 namespace Kelvane::Engine {
 
@@ -143,6 +144,9 @@ void AppDelegate::Tick(const Host::DisplayLinkTime& _time)
     m_activeTick = true;
     s_linkMs = 1000 + uint64_t(_time.timestamp * 1000.0);
     const float frameTime = Engine::Tick();
+    // Network changes reach their listeners through the frame loop, once a second.
+    if (m_ticks++ % Host::DisplayLink::kFramesPerSecond == 0)
+        Kelvane::Platform::Reachability::PollNotifiers();
     s_application->Update(frameTime);
     s_application->Render();
     m_activeTick = false;

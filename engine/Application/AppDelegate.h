@@ -47,6 +47,7 @@ private:
     bool m_gameLoopActive = false;
     bool m_activeTick = false;
     bool m_gameLoopActiveBeforeSuspend = true;
+    uint64_t m_ticks = 0;
 
     static Application* s_application;
 };

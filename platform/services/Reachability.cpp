@@ -11,10 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Platform {
 
 namespace {
+
+// The notifiers started and not stopped since; main thread only.
+std::vector<Reachability*>& RunningNotifiers()
+{
+    static std::vector<Reachability*> s_running;
+    return s_running;
+}
 
 // Reachable when some interface other than loopback is up and running with an
 // address; a link-local IPv4 address (169.254/16) counts as a direct link.
@@ -190,17 +198,44 @@ bool Reachability::ConnectionRequired() const
     return GetFlags(flags) && (flags & kConnectionRequired) != 0;
 }
 
+Reachability::Reachability(const Reachability& _other)
+    : m_localWiFi(_other.m_localWiFi), m_hostName(_other.m_hostName), m_lastFlags(_other.m_lastFlags)
+{
+}
+
+Reachability& Reachability::operator=(const Reachability& _other)
+{
+    StopNotifier();
+    m_localWiFi = _other.m_localWiFi;
+    m_hostName = _other.m_hostName;
+    m_lastFlags = _other.m_lastFlags;
+    return *this;
+}
+
 bool Reachability::StartNotifier(std::function<void(const Reachability&)> _onChange)
 {
     if (!GetFlags(m_lastFlags))
         return false;
     m_onChange = std::move(_onChange);
+    if (std::find(RunningNotifiers().begin(), RunningNotifiers().end(), this) == RunningNotifiers().end())
+        RunningNotifiers().push_back(this);
     return true;
 }
 
 void Reachability::StopNotifier()
 {
     m_onChange = nullptr;
+    std::erase(RunningNotifiers(), this);
+}
+
+void Reachability::PollNotifiers()
+{
+    // A callback may start or stop notifiers: each is polled only while it still runs.
+    const std::vector<Reachability*> running = RunningNotifiers();
+    for (Reachability* notifier : running) {
+        if (std::find(RunningNotifiers().begin(), RunningNotifiers().end(), notifier) != RunningNotifiers().end())
+            notifier->Poll();
+    }
 }
 
 void Reachability::Poll()

@@ -44,10 +44,18 @@ public:
     std::int32_t CurrentReachabilityStatus() const;
     bool ConnectionRequired() const;
 
+    // A copy has no notifier of its own running.
+    Reachability(const Reachability& _other);
+    Reachability& operator=(const Reachability& _other);
+    ~Reachability() { StopNotifier(); }
+
     // The callback hears of every change that Poll finds while the notifier runs.
     bool StartNotifier(std::function<void(const Reachability&)> _onChange);
     void StopNotifier();
     void Poll();
+    // Polls every running notifier. The app's frame loop calls it about once a
+    // second, so changes reach their callbacks on the main thread by themselves.
+    static void PollNotifiers();
 
 private:
     Reachability(bool _localWiFi, std::string _hostName)

@@ -2,8 +2,11 @@
 #include "engine/Application/tests/HeadlessHost.h"
 #include "engine/Application/tests/Recorder.h"
 #include "engine/Core/FrameClock.h"
+#include "platform/services/Reachability.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace Kelvane::Engine {
 namespace {
@@ -45,6 +48,19 @@ TEST_F(FrameLoopTest, TickUpdatesThenRenders)
     m_delegate->Tick({});
     EXPECT_EQ(m_log, (Log{"update a", "update b", "update c", "window update", "render a", "render b", "render c",
                           "window render"}));
+}
+
+TEST_F(FrameLoopTest, NetworkChangesAreHeardWithinASecondOfFrames)
+{
+    ::setenv("KELVANE_REACHABILITY", "none", 1);
+    int changes = 0;
+    Kelvane::Platform::Reachability internet = Kelvane::Platform::Reachability::ForInternetConnection();
+    ASSERT_TRUE(internet.StartNotifier([&](const Kelvane::Platform::Reachability&) { ++changes; }));
+    ::setenv("KELVANE_REACHABILITY", "wifi", 1);
+    for (int frame = 0; frame < Host::DisplayLink::kFramesPerSecond; ++frame)
+        m_delegate->Tick({});
+    EXPECT_EQ(changes, 1);
+    ::unsetenv("KELVANE_REACHABILITY");
 }
 
 TEST_F(FrameLoopTest, TerminationShutsComponentsDownInReverse)

@@ -54,6 +54,27 @@ TEST(ReachabilityStatus, SettingOverridesTheInterfacesAndChangesAreHeard)
     EXPECT_TRUE(internet.GetFlags(flags)); // the machine's own interfaces answer
 }
 
+TEST(ReachabilityStatus, RunningNotifiersArePolledTogether)
+{
+    ::setenv("KELVANE_REACHABILITY", "none", 1);
+    int changes = 0;
+    Reachability internet = Reachability::ForInternetConnection();
+    ASSERT_TRUE(internet.StartNotifier([&](const Reachability&) { ++changes; }));
+    const Reachability copy = internet; // not notified
+    {
+        Reachability gone = Reachability::ForLocalWiFi();
+        gone.StartNotifier([&](const Reachability&) { changes += 100; });
+    }
+    ::setenv("KELVANE_REACHABILITY", "wifi", 1);
+    Reachability::PollNotifiers();
+    EXPECT_EQ(changes, 1);
+    internet.StopNotifier();
+    ::setenv("KELVANE_REACHABILITY", "none", 1);
+    Reachability::PollNotifiers();
+    EXPECT_EQ(changes, 1);
+    ::unsetenv("KELVANE_REACHABILITY");
+}
+
 TEST(ReachabilityHost, RefusesMalformedNamesAndAcceptsHostNamesAndAddresses)
 {
     const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "."
