@@ -5,7 +5,6 @@
 #include "engine/Graphics/ImageDecoder.h"
 #include "engine/Graphics/TextureImplOpenGL.h"
 #include "engine/IO/File.h"
-#include "engine/Serialisation/AssetManager.h"
 #include "engine/Serialisation/Blob.h"
 
 #include <cstdio>
@@ -31,13 +30,6 @@ bool IsPlainFileName(const char* _name)
     return _name[0] != '\0' && _name[0] != '/' && std::strstr(_name, "..") == nullptr
         && std::strchr(_name, ':') == nullptr && std::strchr(_name, '\\') == nullptr;
 }
-
-Object* CreateTexture(AssetManager& /*_manager*/, const uint8_t* _blob, uint32_t _size)
-{
-    return ReadAssetBlob(new Texture(), _blob, _size);
-}
-
-[[maybe_unused]] const bool s_factoryAdded = AssetManager::AddStandardFactory(Texture::kTypeTag, CreateTexture);
 
 } // namespace
 

@@ -20,15 +20,6 @@ void LogRegion(const TextureRegion& _region, const char* _what)
     LogError(line);
 }
 
-// A region looks its atlas up in the manager that made it.
-Object* CreateTextureRegion(AssetManager& _manager, const uint8_t* _blob, uint32_t _size)
-{
-    return ReadAssetBlob(new TextureRegion(&_manager), _blob, _size);
-}
-
-[[maybe_unused]] const bool s_factoryAdded =
-    AssetManager::AddStandardFactory(TextureRegion::kTypeTag, CreateTextureRegion);
-
 } // namespace
 
 bool TextureRegion::LoadFromBlob(Blob& _blob)

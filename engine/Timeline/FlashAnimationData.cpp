@@ -2,7 +2,6 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Graphics/KeyedLookup.h"
-#include "engine/Serialisation/AssetManager.h"
 #include "engine/Serialisation/Blob.h"
 #include "engine/Timeline/ChannelBaker.h"
 #include "engine/Timeline/FlashPlayer.h"
@@ -261,17 +260,5 @@ FlashPlayer* FlashAnimationData::CreatePlayer()
 {
     return new FlashPlayer(this);
 }
-
-namespace {
-
-Object* CreateTimeline(AssetManager& /*_manager*/, const uint8_t* _blob, uint32_t _size)
-{
-    return ReadAssetBlob(new FlashAnimationData(), _blob, _size);
-}
-
-[[maybe_unused]] const bool s_factoryAdded =
-    AssetManager::AddStandardFactory(FlashAnimationData::kTypeTag, CreateTimeline);
-
-} // namespace
 
 } // namespace Kelvane::Engine
