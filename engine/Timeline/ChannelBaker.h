@@ -27,7 +27,7 @@ using FlashCurve = Array<FlashCurvePoint>;
 class ChannelBaker {
 public:
     static constexpr float kKeySpacing = 20.0f;
-    static constexpr uint32_t kSampleBudget = 1u << 20;
+    static constexpr uint32_t kSampleBudget = 1u << 18;
 
     // Both take their samples from _budget; false, with the track part-made, when
     // the curve needs more than is left.

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Fuzz targets of the readers of outside data: each takes any bytes and must
-// neither crash nor read or write out of bounds. They serve libFuzzer (under
+// neither crash nor read or write out of bounds, and a reader whose output is
+// written back checks that it reads back the same. They serve libFuzzer (under
 // clang) and the bounded mutation loops of the tests alike.
 namespace Kelvane::Tools {
 
@@ -16,6 +18,32 @@ int FuzzPack(const uint8_t* _data, size_t _size);
 int FuzzJson(const uint8_t* _data, size_t _size);
 // Loads the bytes as a level file; a level that loads must hold a whole grid.
 int FuzzLevel(const uint8_t* _data, size_t _size);
+// Decodes the bytes as PNG, JPEG and WebP through the engine's decoders.
+int FuzzImage(const uint8_t* _data, size_t _size);
+// Reads the bytes as a texture blob and as a texture region blob.
+int FuzzTexture(const uint8_t* _data, size_t _size);
+// Reads the bytes as a screen layout and builds its widgets.
+int FuzzLayout(const uint8_t* _data, size_t _size);
+// Reads the bytes as a timeline animation blob and plays what loads.
+int FuzzTimeline(const uint8_t* _data, size_t _size);
+// Reads the bytes as an atlas file, and as a skeleton file over a sound atlas, and poses it.
+int FuzzSkeleton(const uint8_t* _data, size_t _size);
+// Reads the bytes as a WAVE file.
+int FuzzWave(const uint8_t* _data, size_t _size);
+// Loads the bytes as a fonts file and measures text in every font it registers.
+int FuzzFonts(const uint8_t* _data, size_t _size);
+// Loads the bytes as the English and the French language files and looks texts up.
+int FuzzLanguage(const uint8_t* _data, size_t _size);
+// Reads the bytes as a particle effect file and runs the effect by each technique.
+int FuzzParticles(const uint8_t* _data, size_t _size);
+// Parses the bytes as a touch script and replays it.
+int FuzzTouchScript(const uint8_t* _data, size_t _size);
+// Reads the bytes as the enciphered registry file and as its deciphered text.
+int FuzzRegistry(const uint8_t* _data, size_t _size);
+// Decodes the bytes as hexadecimal and base64url, and encodes them both ways.
+int FuzzBaseN(const uint8_t* _data, size_t _size);
+// Converts the bytes from and to every text encoding of the platform library.
+int FuzzUtf(const uint8_t* _data, size_t _size);
 // Loads the bytes as a player profile's save file, and as the text inside one
 // (what loads must save and load back the same), and merges them as a cloud copy.
 int FuzzSaveFile(const uint8_t* _data, size_t _size);
@@ -25,6 +53,32 @@ std::vector<std::vector<uint8_t>> ArchiveSeeds();
 std::vector<std::vector<uint8_t>> PackSeeds();
 std::vector<std::vector<uint8_t>> JsonSeeds();
 std::vector<std::vector<uint8_t>> LevelSeeds();
+std::vector<std::vector<uint8_t>> ImageSeeds();
+std::vector<std::vector<uint8_t>> TextureSeeds();
+std::vector<std::vector<uint8_t>> LayoutSeeds();
+std::vector<std::vector<uint8_t>> TimelineSeeds();
+std::vector<std::vector<uint8_t>> SkeletonSeeds();
+std::vector<std::vector<uint8_t>> WaveSeeds();
+std::vector<std::vector<uint8_t>> FontsSeeds();
+std::vector<std::vector<uint8_t>> LanguageSeeds();
+std::vector<std::vector<uint8_t>> ParticlesSeeds();
+std::vector<std::vector<uint8_t>> TouchScriptSeeds();
+std::vector<std::vector<uint8_t>> RegistrySeeds();
+std::vector<std::vector<uint8_t>> BaseNSeeds();
+std::vector<std::vector<uint8_t>> UtfSeeds();
 std::vector<std::vector<uint8_t>> SaveSeeds();
+
+// One target with its seeds; the name is also its fixture folder under testdata/fuzz.
+struct FuzzTarget {
+    const char* name;
+    int (*run)(const uint8_t*, size_t);
+    std::vector<std::vector<uint8_t>> (*seeds)();
+};
+
+// Every target above, in that order.
+std::span<const FuzzTarget> AllFuzzTargets();
+
+// Stops the run as a crash would: a reader broke a property its target checks.
+[[noreturn]] void FuzzFinding();
 
 } // namespace Kelvane::Tools

@@ -76,7 +76,7 @@ int FuzzJson(const uint8_t* _data, size_t _size)
     const String text = tree->ToJsonText();
     std::unique_ptr<JsonValue> again(ParseJsonText(text.CStr(), text.NumBytes(), error));
     if (!again && tree->GetKind() != JsonValue::kElement)
-        __builtin_trap();
+        FuzzFinding();
     return 0;
 }
 

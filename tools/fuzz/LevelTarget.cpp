@@ -18,7 +18,7 @@ int FuzzLevel(const uint8_t* _data, size_t _size)
     if (level.cells.size() != size_t(level.rows) * Fizzgrove::LevelData::kWidth
         || level.movingRocks.size() > Fizzgrove::kLevelMostPositions
         || level.jellies.size() > Fizzgrove::kLevelMostPositions || level.levelIdentifier.IsEmpty())
-        __builtin_trap();
+        FuzzFinding();
     return 0;
 }
 

@@ -64,7 +64,7 @@ int FuzzSaveFile(const uint8_t* _data, size_t _size)
     const std::string saved = Saved(*player);
     player->Save();
     if (Saved(*LoadFresh()) != saved)
-        __builtin_trap();
+        FuzzFinding();
 
     // And as a cloud copy merged into what loaded.
     player->ReceiveCloudCopy(text);

@@ -39,7 +39,10 @@ const std::filesystem::path& Root()
 
 std::string PutScratchFile(const char* _name, const uint8_t* _data, size_t _size)
 {
-    std::ofstream(Root() / "documents" / _name, std::ios::binary | std::ios::trunc)
+    const std::filesystem::path path = Root() / "documents" / _name;
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(_data), std::streamsize(_size));
     return std::string("ram://") + _name;
 }

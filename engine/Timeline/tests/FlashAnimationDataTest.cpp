@@ -173,9 +173,9 @@ TEST(TimelineLookups, FindRecordsByIdInTheirOwnMap)
 TEST(TimelineChecks, CurvesPastTheSampleBudgetFailTheLoadQuickly)
 {
     // Each segment of this zig-zag path asks for the most samples a segment takes:
-    // 17 of them pass the budget of the whole animation.
+    // five of them pass the budget of the whole animation, four fit.
     TimelineCurve x{kSlotPositionX, 0, 0, {}};
-    for (uint32_t i = 0; i < 18; ++i) {
+    for (uint32_t i = 0; i < 6; ++i) {
         const float value = i % 2 ? 1.0e6f : 0.0f;
         x.points.push_back({value, value, value, float(i)});
     }
@@ -188,9 +188,8 @@ TEST(TimelineChecks, CurvesPastTheSampleBudgetFailTheLoadQuickly)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("curves need more samples than any animation (record 1)"),
               std::string::npos);
 
-    // Up to the budget they bake.
-    x.points.resize(16);
-    y.points.resize(16);
+    x.points.resize(5);
+    y.points.resize(5);
     source.channels = {TimelineChannel{1, 0, {x, y}}};
     EXPECT_NE(LoadTimeline(source), nullptr);
 }

@@ -17,20 +17,6 @@ using namespace Kelvane::Tools;
 
 namespace {
 
-struct Target {
-    const char* name; // also the fixture folder under testdata/fuzz
-    int (*run)(const uint8_t*, size_t);
-    std::vector<std::vector<uint8_t>> (*seeds)();
-};
-
-const Target kTargets[] = {
-    {"archive", FuzzArchive, ArchiveSeeds},
-    {"pack", FuzzPack, PackSeeds},
-    {"json", FuzzJson, JsonSeeds},
-    {"level", FuzzLevel, LevelSeeds},
-    {"savefile", FuzzSaveFile, SaveSeeds},
-};
-
 std::vector<std::vector<uint8_t>> Fixtures(const char* _name)
 {
     std::vector<std::vector<uint8_t>> inputs;
@@ -58,28 +44,34 @@ struct QuietErrors {
     }
 };
 
-// KELVANE_FUZZ_SECONDS lengthens a run; KELVANE_FUZZ_ARTIFACT names a file that
-// holds each input before it runs, so a crash leaves it behind as a new fixture.
-void RunBounded(const Target& _target)
+class FuzzLoop : public testing::TestWithParam<FuzzTarget> {};
+
+// Each target runs its seeds, its kept fixtures (inputs that once broke it) and
+// then mutations of them for a few seconds. KELVANE_FUZZ_SECONDS lengthens a run;
+// KELVANE_FUZZ_ARTIFACT names a file that holds each input before it runs, so a
+// crash leaves it behind as a new fixture.
+TEST_P(FuzzLoop, ReaderSurvivesMutatedInput)
 {
+    const FuzzTarget& target = GetParam();
     const char* seconds = std::getenv("KELVANE_FUZZ_SECONDS");
     const char* artifact = std::getenv("KELVANE_FUZZ_ARTIFACT");
     const auto budget = std::chrono::milliseconds(seconds ? std::atoi(seconds) * 1000 : 4000);
-    std::vector<std::vector<uint8_t>> corpus = _target.seeds();
-    for (std::vector<uint8_t>& fixture : Fixtures(_target.name))
+    std::vector<std::vector<uint8_t>> corpus = target.seeds();
+    for (const std::vector<uint8_t>& seed : corpus)
+        ASSERT_FALSE(seed.empty()) << "a seed of " << target.name << " was not made";
+    for (std::vector<uint8_t>& fixture : Fixtures(target.name))
         corpus.push_back(std::move(fixture));
-    ASSERT_FALSE(corpus.empty());
 
     QuietErrors quiet;
     auto run = [&](const std::vector<uint8_t>& _input) {
         if (artifact)
             std::ofstream(artifact, std::ios::binary | std::ios::trunc)
                 .write(reinterpret_cast<const char*>(_input.data()), std::streamsize(_input.size()));
-        _target.run(_input.data(), _input.size());
+        target.run(_input.data(), _input.size());
     };
     for (const std::vector<uint8_t>& input : corpus)
         run(input);
-    Mutator mutator(uint32_t(std::hash<std::string>()(_target.name)));
+    Mutator mutator(uint32_t(std::hash<std::string>()(target.name)));
     const auto end = std::chrono::steady_clock::now() + budget;
     for (size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
         const std::vector<uint8_t>& base = corpus[i % corpus.size()];
@@ -87,29 +79,7 @@ void RunBounded(const Target& _target)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Readers, FuzzLoop, testing::ValuesIn(AllFuzzTargets().begin(), AllFuzzTargets().end()),
+                         [](const testing::TestParamInfo<FuzzTarget>& _info) { return std::string(_info.param.name); });
+
 } // namespace
-
-TEST(FuzzLoop, ArchiveReaderSurvivesMutatedArchives)
-{
-    RunBounded(kTargets[0]);
-}
-
-TEST(FuzzLoop, PackReaderSurvivesMutatedPacks)
-{
-    RunBounded(kTargets[1]);
-}
-
-TEST(FuzzLoop, JsonDescriptionSurvivesMutatedDocuments)
-{
-    RunBounded(kTargets[2]);
-}
-
-TEST(FuzzLoop, LevelReaderSurvivesMutatedLevels)
-{
-    RunBounded(kTargets[3]);
-}
-
-TEST(FuzzLoop, SaveFileReaderSurvivesMutatedSaves)
-{
-    RunBounded(kTargets[4]);
-}

@@ -1,0 +1,40 @@
+#include "tools/fuzz/FuzzTargets.h"
+
+namespace Kelvane::Tools {
+
+namespace {
+
+const FuzzTarget kTargets[] = {
+    {"archive", FuzzArchive, ArchiveSeeds},
+    {"pack", FuzzPack, PackSeeds},
+    {"json", FuzzJson, JsonSeeds},
+    {"level", FuzzLevel, LevelSeeds},
+    {"image", FuzzImage, ImageSeeds},
+    {"texture", FuzzTexture, TextureSeeds},
+    {"layout", FuzzLayout, LayoutSeeds},
+    {"timeline", FuzzTimeline, TimelineSeeds},
+    {"skeleton", FuzzSkeleton, SkeletonSeeds},
+    {"wave", FuzzWave, WaveSeeds},
+    {"fonts", FuzzFonts, FontsSeeds},
+    {"language", FuzzLanguage, LanguageSeeds},
+    {"particles", FuzzParticles, ParticlesSeeds},
+    {"touchscript", FuzzTouchScript, TouchScriptSeeds},
+    {"registry", FuzzRegistry, RegistrySeeds},
+    {"basen", FuzzBaseN, BaseNSeeds},
+    {"utf", FuzzUtf, UtfSeeds},
+    {"savefile", FuzzSaveFile, SaveSeeds},
+};
+
+} // namespace
+
+std::span<const FuzzTarget> AllFuzzTargets()
+{
+    return kTargets;
+}
+
+void FuzzFinding()
+{
+    __builtin_trap();
+}
+
+} // namespace Kelvane::Tools
