@@ -12,8 +12,12 @@ struct FlashCurvePoint {
     float inControl;
     float outControl;
     float time;
+};
 
-    bool operator==(const FlashCurvePoint&) const = default;
+// Curve points are walked in order, never searched by value: two never compare equal.
+template <>
+struct ElementEquality<FlashCurvePoint> {
+    static bool Equal(const FlashCurvePoint&, const FlashCurvePoint&) { return false; }
 };
 
 using FlashCurve = Array<FlashCurvePoint>;

@@ -1,6 +1,7 @@
 #include "engine/Timeline/FlashAnimationData.h"
 
 #include "engine/Serialisation/AssetManager.h"
+#include "engine/Timeline/ChannelBaker.h"
 
 #include "engine/Timeline/tests/TimelineFixture.h"
 
@@ -139,6 +140,13 @@ TEST(TimelineBaking, LonePositionCurveBakesAlone)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->FindLayerAnimation(1)->tracks[kSlotPositionX], nullptr);
     EXPECT_EQ(TrackOf(*data, 1, kSlotPositionY).times.GetCount(), 6u);
+}
+
+TEST(TimelineBaking, CurvePointsNeverCompareEqual)
+{
+    FlashCurve curve;
+    curve.Add(FlashCurvePoint{1, 2, 3, 4});
+    EXPECT_FALSE(curve.Contains(curve[0]));
 }
 
 TEST(TimelineChannels, EndTimeIsRaisedToTheLastKey)
