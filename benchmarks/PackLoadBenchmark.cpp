@@ -4,7 +4,6 @@
 // The packs: the level pack 15, the objective pack of objective 0, the background
 // and a bird.
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Timeline/FlashAnimationData.h"
@@ -62,8 +61,6 @@ void BM_LoadAndUnloadLevelPacks(benchmark::State& _state)
         return;
     }
     AssetManager manager;
-    RegisterTextureAssets(manager);
-    RegisterTimelineAssets(manager);
     std::chrono::steady_clock::duration total{};
     for (auto _ : _state) {
         const auto start = std::chrono::steady_clock::now();

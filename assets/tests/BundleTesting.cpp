@@ -2,7 +2,6 @@
 
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/Texture.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/File.h"
@@ -33,11 +32,7 @@ struct LoadedAsset {
 // Every asset of one scale's packs by id, with the packs that hold them.
 class ScaleAssets {
 public:
-    explicit ScaleAssets(uint8_t _scale) : m_scale(_scale)
-    {
-        RegisterTextureAssets(m_manager);
-        RegisterTimelineAssets(m_manager);
-    }
+    explicit ScaleAssets(uint8_t _scale) : m_scale(_scale) {}
     ~ScaleAssets()
     {
         for (Packfile* pack : m_packs)

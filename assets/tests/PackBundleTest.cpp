@@ -5,7 +5,6 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Timeline/FlashAnimationData.h"
@@ -58,8 +57,6 @@ protected:
     {
         if (s_manager == nullptr) {
             s_manager = new AssetManager();
-            RegisterTextureAssets(*s_manager);
-            RegisterTimelineAssets(*s_manager);
             for (const auto& [number, pack] : GameRegistry().GetPacks())
                 s_manager->LoadPackfile(String(("locale/EN/" + pack.name).c_str()));
             TextureDrawer::SetAssetManager(s_manager);
