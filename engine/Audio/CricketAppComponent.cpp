@@ -94,6 +94,11 @@ void CricketAppComponent::StopAll()
     }
 }
 
+bool CricketAppComponent::IsMusicPlaying() const
+{
+    return m_Sounds[0] != nullptr && m_Sounds[0]->IsPlaying();
+}
+
 void CricketAppComponent::PauseAll()
 {
     SetAllPaused(true);

@@ -30,6 +30,9 @@ public:
     // when the file cannot be streamed.
     int PlayMusic(const String& _path, int _loopCount);
     void StopAll();
+    // True while a music stream plays (paused or not); false once a stream that does not
+    // loop has played out.
+    bool IsMusicPlaying() const;
     void PauseAll();
     void ResumeAll();
     float GetMasterVolume() const;

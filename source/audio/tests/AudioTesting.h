@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/Application/Application.h"
+#include "engine/Audio/CricketAppComponent.h"
+
+namespace Kelvane::Fizzgrove::Tests {
+
+// The built bundle's sounds as the game's files, played into OpenAL's wave-file output.
+void UseBundleSounds();
+// Every sound channel stopped, and the player's switches back on.
+void ResetSound();
+
+// An application whose only addition is the music component, for the music helper to find.
+class MusicApplication : public Engine::Application {
+public:
+    MusicApplication() : Engine::Application("audio tests"), m_music(new Engine::CricketAppComponent())
+    {
+        AddComponent(m_music);
+    }
+    Engine::Window* CreateWindow() override { return nullptr; }
+    Engine::CricketAppComponent& GetMusic() { return *m_music; }
+
+private:
+    Engine::CricketAppComponent* m_music;
+};
+
+} // namespace Kelvane::Fizzgrove::Tests

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace Json {
+class Value;
+}
+
+namespace Kelvane::Fizzgrove {
+
+// The application's switches from the "toggles" section of the game settings.
+struct AppToggles {
+    // Peeplet bubbles may be drawn as skeletons.
+    bool spinePeeplet = false;
+    // Birds are drawn as skeletons where they have one; off, as timelines.
+    bool showSpineBirds = true;
+};
+
+// The process-wide switches; the defaults until the settings are read.
+AppToggles& GetAppToggles();
+// Takes the switches from a "toggles" object: "spinePeeplet" is off unless it is true,
+// "show_spine_birds" on unless it is false; anything but a boolean counts as absent.
+void ReadAppToggles(const Json::Value& _toggles);
+
+} // namespace Kelvane::Fizzgrove

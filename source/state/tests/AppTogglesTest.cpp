@@ -1,0 +1,47 @@
+#include "source/state/AppToggles.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+Json::Value Parse(const std::string& _text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, &errors)) << errors;
+    return value;
+}
+
+TEST(AppToggles, SwitchesReadAsBooleansWithTheirOwnDefaults)
+{
+    struct Case {
+        const char* toggles;
+        bool spinePeeplet;
+        bool showSpineBirds;
+    };
+    const Case cases[] = {
+        {"{}", false, true},
+        {"null", false, true},
+        {R"({"spinePeeplet": true, "show_spine_birds": false})", true, false},
+        {R"({"spinePeeplet": 1, "show_spine_birds": "false"})", false, true},
+        {R"({"spinePeeplet": false, "show_spine_birds": true})", false, true},
+    };
+    for (const Case& c : cases) {
+        GetAppToggles() = AppToggles{!c.spinePeeplet, !c.showSpineBirds};
+        ReadAppToggles(Parse(c.toggles));
+        EXPECT_EQ(GetAppToggles().spinePeeplet, c.spinePeeplet) << c.toggles;
+        EXPECT_EQ(GetAppToggles().showSpineBirds, c.showSpineBirds) << c.toggles;
+    }
+}
+
+} // namespace
