@@ -20,6 +20,12 @@ void LogError(const char* _text)
     std::fflush(stderr);
 }
 
+void LogInfo(const char* _text)
+{
+    std::fprintf(stderr, "INFO: %s\n", _text);
+    std::fflush(stderr);
+}
+
 void FatalError(const char* _text)
 {
     LogError(_text);

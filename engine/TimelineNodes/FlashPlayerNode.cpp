@@ -21,6 +21,14 @@ FlashPlayerNode::FlashPlayerNode(int32_t _playMode, IAnimationListener* _listene
 {
 }
 
+FlashPlayerNode::FlashPlayerNode(FlashAnimationData* _data, int32_t _playMode, IAnimationListener* _listener,
+                                 bool _startNow)
+    : m_data(_data), m_listener(_listener), m_playMode(_playMode)
+{
+    if (_startNow)
+        Play(_playMode, 0, 0.0f);
+}
+
 FlashPlayerNode::~FlashPlayerNode()
 {
     // Destroying the node from its own finished callback would pull the player
@@ -40,11 +48,29 @@ void FlashPlayerNode::Play(FlashAnimationData* _data, int32_t _parameter)
     StartPlayer(_data->CreatePlayer(), _parameter);
 }
 
+void FlashPlayerNode::Play(int32_t _mode, int32_t _parameter, float _startTime)
+{
+    if (m_player == nullptr && m_data == nullptr)
+        return;
+    m_playMode = _mode;
+    if (m_player == nullptr)
+        StartPlayer(m_data->CreatePlayer(), _parameter);
+    else
+        m_player->Play(m_playMode, this, _parameter);
+    if (_startTime > 0.0f)
+        m_player->Update(_startTime, this);
+}
+
 void FlashPlayerNode::StartPlayer(FlashPlayer* _player, int32_t _parameter)
+{
+    StartPlayer(_player, m_playMode, _parameter);
+}
+
+void FlashPlayerNode::StartPlayer(FlashPlayer* _player, int32_t _mode, int32_t _parameter)
 {
     m_player = _player;
     m_player->Load(this);
-    m_player->Play(m_playMode, this, _parameter);
+    m_player->Play(_mode, this, _parameter);
 }
 
 void FlashPlayerNode::Stop()

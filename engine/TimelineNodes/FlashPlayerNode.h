@@ -29,11 +29,17 @@ public:
 
     // _playMode: a FlashPlayMode, used by every Play.
     FlashPlayerNode(int32_t _playMode, IAnimationListener* _listener);
+    // A node of its own data (which must outlive it); with _startNow it plays at once.
+    FlashPlayerNode(FlashAnimationData* _data, int32_t _playMode, IAnimationListener* _listener, bool _startNow);
     ~FlashPlayerNode() override;
 
     // Loads the data on the first call (the data must outlive the node), then
     // plays from the start; _parameter is the repeat count of kFlashRepeat.
     void Play(FlashAnimationData* _data, int32_t _parameter = 0);
+    // Plays the node's data (its own, or that of an earlier play) from the start in _mode,
+    // which later plays keep, and moves on by _startTime seconds; nothing for a node that
+    // never had data.
+    void Play(int32_t _mode, int32_t _parameter, float _startTime);
     void Stop();
     // The layer of that name loads as this node in place of its sprite; the
     // table holds a reference until the layer takes it.
@@ -54,8 +60,9 @@ public:
 
 protected:
     // Takes a player made for this node's data, loads it with this node as load
-    // listener and plays it in the node's mode.
+    // listener and plays it in the node's mode, or in _mode.
     void StartPlayer(FlashPlayer* _player, int32_t _parameter);
+    void StartPlayer(FlashPlayer* _player, int32_t _mode, int32_t _parameter);
     // _node hangs first under the parent layer's node, or under this node.
     void AttachLayerNode(FlashAnimationLayer* _layer, Node* _node);
 
@@ -80,6 +87,7 @@ private:
     Node* TakeReplacement(const String& _name);
 
     FlashPlayer* m_player = nullptr;
+    FlashAnimationData* m_data = nullptr;
     IAnimationListener* m_listener;
     int32_t m_playMode;
     float m_speed = 1.0f;
