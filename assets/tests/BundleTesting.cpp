@@ -104,15 +104,21 @@ void CheckFonts(const AssetRegistry& _registry, const ScaleAssets& _assets, std:
     }
 }
 
+Engine::Testing::TempFolders& ScratchFolders()
+{
+    static Engine::Testing::TempFolders s_folders;
+    return s_folders;
+}
+
 } // namespace
 
 bool UseBuiltBundle()
 {
     // The view's first creation points the folders at the source tree: it goes first.
     const bool view = Engine::Testing::GetHeadlessView() != nullptr;
-    static Engine::Testing::TempFolders s_folders;
-    Platform::File::SetFolders(String((s_folders.Documents().string() + "/").c_str()),
-                               String((s_folders.Caches().string() + "/").c_str()), String(KELVANE_BUNDLE));
+    Engine::Testing::TempFolders& folders = ScratchFolders();
+    Platform::File::SetFolders(String((folders.Documents().string() + "/").c_str()),
+                               String((folders.Caches().string() + "/").c_str()), String(KELVANE_BUNDLE));
     AssetManager::ChooseAssetScale(640);
     return view;
 }
@@ -120,6 +126,11 @@ bool UseBuiltBundle()
 std::string BundlePath(const std::string& _relative)
 {
     return std::string(KELVANE_BUNDLE) + _relative;
+}
+
+std::string DocumentsPath(const std::string& _relative)
+{
+    return (ScratchFolders().Documents() / _relative).string();
 }
 
 const AssetRegistry& GameRegistry()

@@ -13,6 +13,8 @@ namespace Kelvane::Content::Testing {
 bool UseBuiltBundle();
 // The bundle's files as the tests read them directly.
 std::string BundlePath(const std::string& _relative);
+// A file of the scratch Documents folder UseBuiltBundle set, searched before the bundle.
+std::string DocumentsPath(const std::string& _relative);
 // The registry of the source tree, read once.
 const Tools::AssetRegistry& GameRegistry();
 

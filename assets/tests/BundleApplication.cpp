@@ -1,0 +1,92 @@
+#include "assets/tests/BundleApplication.h"
+
+#include "assets/tests/BundleTesting.h"
+#include "engine/Application/tests/WindowlessApplication.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/TextureAssets.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/Node.h"
+#include "engine/Timeline/FlashAnimationData.h"
+
+#include <set>
+#include <string>
+
+namespace Kelvane::Content::Testing {
+
+namespace {
+
+using namespace Engine;
+
+uint64_t s_clockMs = 1000;
+
+uint64_t TestClock()
+{
+    return s_clockMs;
+}
+
+Engine::Testing::WindowlessApplication* App()
+{
+    static Engine::Testing::WindowlessApplication* s_app = [] {
+        if (!UseBuiltBundle())
+            return static_cast<Engine::Testing::WindowlessApplication*>(nullptr);
+        auto* app = new Engine::Testing::WindowlessApplication(String("bundle tests"));
+        app->Retain();
+        RegisterTextureAssets(app->GetAssetManager());
+        RegisterTimelineAssets(app->GetAssetManager());
+        DrawCallQueue::SetCurrent(&app->GetDrawCalls());
+        SetTickSource(&TestClock);
+        SetMaxFrameDelta(1000);
+        Tick();
+        return app;
+    }();
+    return s_app;
+}
+
+} // namespace
+
+AssetManager* BundleAssets()
+{
+    if (App() == nullptr)
+        return nullptr;
+    LoadBundlePack("Level");
+    return &App()->GetAssetManager();
+}
+
+Application* TestApplication()
+{
+    return BundleAssets() != nullptr ? App() : nullptr;
+}
+
+void LoadBundlePack(const char* _name)
+{
+    static std::set<std::string> s_loaded;
+    if (App() == nullptr || !s_loaded.insert(_name).second)
+        return;
+    App()->GetAssetManager().LoadPackfile(String(("locale/EN/" + std::string(_name)).c_str()));
+}
+
+void StepFrame(uint32_t _ms, Node& _root)
+{
+    s_clockMs += _ms;
+    Tick();
+    ParticleEffectSet::ResetFramePositions();
+    _root.UpdateTree();
+}
+
+uint32_t DrawFrame(Node& _root)
+{
+    Platform::SetClearColour(Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    Platform::ResetDrawStats();
+    ParticleEffectSet::ResetFramePositions();
+    _root.Render();
+    App()->GetDrawCalls().Flush();
+    DrawCall::ResetScratch();
+    return Platform::GetDrawStats().draws;
+}
+
+} // namespace Kelvane::Content::Testing
