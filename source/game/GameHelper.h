@@ -1,6 +1,8 @@
 #pragma once
 #include "source/TQNUsers/Save/SaveFile.h"
 
+#include <cstdint>
+
 namespace Kelvane::Fizzgrove {
 
 // Small game-wide queries.
@@ -21,6 +23,9 @@ public:
     {
         return SaveFile::ReadEncryptedFile(_path, _text);
     }
+    // The bubbles the launcher holds for swapping: 3 while the local event "Triple_Swap"
+    // runs, else 2.
+    static int32_t GetSwapQueueSize();
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -1,17 +1,32 @@
 #pragma once
+#include "engine/Collections/Array.h"
+
 #include <cstdint>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
-// The pig pack in use: whether its additional pigs are on, and how many
-// coloured pigs a level may hold at most (-1 when the settings give none).
+// The pig pack in use: whether its additional pigs are on, how many coloured pigs a level
+// may hold at most (-1 when the settings give none), and its art's pack name.
 struct PigPack {
     bool enabled = false;
     int32_t maxAdditionalPigs = -1;
+    std::string name = "Pigs_Classic";
 };
 
 // The process-wide active pig pack; the remote settings fill it in. Until
 // they do, no pack is active.
 PigPack& GetActivePigPack();
+
+// Pig indices 8 to 10 are the Wanted_Pigs event's pigs, the others the pig pack's.
+constexpr int32_t kFirstWantedPigIndex = 8;
+constexpr int32_t kLastWantedPigIndex = 10;
+
+// The pack of the pig's art: the wanted pigs' for indices 8 to 10, else the active pack's.
+std::string GetPigPackName(int32_t _pigIndex);
+// The animation ids of one animation group of a pack's pigs, from _startIndex on; empty
+// for a pack or group that is not listed.
+Engine::Array<uint32_t> GetPigAnimationIds(const std::string& _packName, int32_t _group, bool _smallPig,
+                                           uint32_t _startIndex);
 
 } // namespace Kelvane::Fizzgrove

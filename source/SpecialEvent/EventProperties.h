@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/Core/Class.h"
+#include "engine/Core/String.h"
+
+#include <cstdint>
+
+namespace Kelvane::Fizzgrove {
+
+// One special event: its kind ("event_type"), its name and its place in the event
+// state machine. Each kind derives from it; the event service shares them.
+class EventProperties : public Engine::Object {
+    KELVANE_CLASS(EventProperties, Object)
+
+public:
+    // The states in which an event is the current one.
+    static constexpr int32_t kStateCountdown = 4;
+    static constexpr int32_t kStateActive = 5;
+    static constexpr int32_t kStateTimeOver = 6;
+
+    const Engine::String& GetEventType() const { return m_eventType; }
+    Engine::String GetEventName() const { return m_eventName; }
+    int32_t GetStateIndex() const { return m_stateIndex; }
+    // The level a player must have reached to take part ("levelUnlocked").
+    int32_t GetLevelUnlocked() const { return m_levelUnlocked; }
+
+    void SetEventType(const Engine::String& _type) { m_eventType = _type; }
+    void SetEventName(const Engine::String& _name) { m_eventName = _name; }
+    void SetState(int32_t _state) { m_stateIndex = _state; }
+    void SetLevelUnlocked(int32_t _level) { m_levelUnlocked = _level; }
+
+private:
+    int32_t m_stateIndex = -1;
+    Engine::String m_eventName;
+    Engine::String m_eventType;
+    int32_t m_levelUnlocked = 1;
+};
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,29 @@
+#include "source/SpecialEvent/EventService.h"
+
+#include "engine/Application/Application.h"
+
+namespace Kelvane::Fizzgrove {
+
+EventService* EventService::Find()
+{
+    Engine::Application* application = Engine::Application::s_current;
+    return application != nullptr ? application->GetComponent<EventService>() : nullptr;
+}
+
+Engine::SharedPtr<EventProperties> EventService::GetCurrentEvent() const
+{
+    for (EventProperties* event : m_events) {
+        const int32_t state = event->GetStateIndex();
+        if (state >= EventProperties::kStateCountdown && state <= EventProperties::kStateTimeOver)
+            return event;
+    }
+    return nullptr;
+}
+
+bool EventService::IsEventRunning(const Engine::String& _type) const
+{
+    const Engine::SharedPtr<EventProperties> event = GetCurrentEvent();
+    return event && event->GetStateIndex() == EventProperties::kStateActive && event->GetEventType() == _type;
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/Application/AppComponent.h"
+#include "engine/Core/String.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+// The application component of the events the device schedules itself ("Double_Points",
+// "Triple_Swap", ...). So far which kinds run; their settings, schedule and states come
+// with the event model. Main thread only.
+class LocalEventService : public Engine::AppComponent {
+    KELVANE_CLASS(LocalEventService, AppComponent)
+
+public:
+    // The running application's service, or null.
+    static LocalEventService* Find();
+
+    // Starts the kind, or extends it when it runs.
+    void StartOrExtendEvent(const Engine::String& _type, int32_t _seconds, int32_t _delaySeconds);
+    void StopEvent(const Engine::String& _type);
+    bool HasEvent(const Engine::String& _type) const;
+
+private:
+    std::set<std::string> m_running;
+};
+
+} // namespace Kelvane::Fizzgrove
