@@ -1,0 +1,109 @@
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
+
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/TextureRegion.h"
+#include "engine/Timeline/FlashPlayer.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Reference scales of the sprite helper: the unscaled animation packs and the scaled packs.
+constexpr float kAnimationScale = 2.0f;
+constexpr float kPackScale = 4.0f;
+const Engine::Vec2 kBadgeOffset(50.0f, 60.0f);
+
+Engine::TextureDrawer* MakeDrawer(uint32_t _texture, float _scale)
+{
+    return Engine::TextureDrawer::Create(_texture, _scale, 0, -1, false);
+}
+
+} // namespace
+
+FlashPlayerNodeGameIntro::FlashPlayerNodeGameIntro(Engine::FlashAnimationData* _data, uint32_t _textureId,
+                                                   const Engine::String& _layerName, IAnimationListener* _listener)
+    : ContentFlashPlayerNode(Engine::kFlashOnceLoopingLayers, _listener), m_textureId(_textureId),
+      m_layerName(_layerName)
+{
+    Begin(_data, Engine::kFlashOnceLoopingLayers);
+}
+
+bool FlashPlayerNodeGameIntro::FillOwnLayer(const Engine::String& _lowerName, Engine::Node* _layerNode)
+{
+    if (_lowerName != m_layerName)
+        return false;
+    _layerNode->AddChildFirst(MakeDrawer(m_textureId, kAnimationScale));
+    return true;
+}
+
+FlashPlayerNodeScrollOpenAnim::FlashPlayerNodeScrollOpenAnim(Engine::FlashAnimationData* _data, int32_t _playMode)
+    : ContentFlashPlayerNode(Engine::kFlashLoop, nullptr)
+{
+    Begin(_data, _playMode);
+}
+
+bool FlashPlayerNodeScrollOpenAnim::FillOwnLayer(const Engine::String& _lowerName, Engine::Node* /*_layerNode*/)
+{
+    return _lowerName == "reward";
+}
+
+FlashPlayerNodeStreak::FlashPlayerNodeStreak(uint32_t _textTexture, uint32_t _badgeTexture, int32_t _value,
+                                             IAnimationListener* _listener)
+    : ContentFlashPlayerNode(Engine::kFlashFirstFrame, _listener), m_value(_value), m_textTexture(_textTexture),
+      m_badgeTexture(_badgeTexture)
+{
+    Begin(FindTimeline(kAssetId, "FlashPlayerNodeStreak"), Engine::kFlashOnce);
+}
+
+bool FlashPlayerNodeStreak::FillOwnLayer(const Engine::String& _lowerName, Engine::Node* _layerNode)
+{
+    if (_lowerName != "streak_temptext")
+        return false;
+    Engine::TextureDrawer* text = MakeDrawer(m_textTexture, kPackScale);
+    if (const Engine::TextureRegion* region = text->GetRegion())
+        m_textSize = Engine::Vec2(float(region->m_width), float(region->m_height));
+    if (m_badgeTexture != 0) {
+        Engine::TextureDrawer* badge = MakeDrawer(m_badgeTexture, kPackScale);
+        badge->SetPosition(kBadgeOffset);
+        text->AddChild(badge);
+    }
+    _layerNode->AddChildFirst(text);
+    return true;
+}
+
+FlashPlayerNodeTimeLeft::FlashPlayerNodeTimeLeft(Engine::FlashAnimationData* _data, uint32_t _firstDigit,
+                                                 uint32_t _secondDigit, uint32_t _label, int32_t _playMode,
+                                                 IAnimationListener* _listener)
+    : ContentFlashPlayerNode(_playMode, _listener), m_firstDigit(_firstDigit), m_secondDigit(_secondDigit),
+      m_label(_label)
+{
+    Begin(_data, _playMode);
+}
+
+bool FlashPlayerNodeTimeLeft::FillOwnLayer(const Engine::String& _lowerName, Engine::Node* _layerNode)
+{
+    if (_lowerName == "1_graphic") {
+        auto* digits = new Engine::Node();
+        Engine::TextureDrawer* first = MakeDrawer(m_firstDigit, kPackScale);
+        first->SetPosition(Engine::Vec2(-kDigitOffset, 0.0f));
+        Engine::TextureDrawer* second = MakeDrawer(m_secondDigit, kPackScale);
+        second->SetPosition(Engine::Vec2(kDigitOffset, 0.0f));
+        digits->AddChild(first);
+        digits->AddChild(second);
+        _layerNode->AddChildFirst(digits);
+        return true;
+    }
+    if (_lowerName == "bubbleleft_graphic" || _lowerName == "bubblesleft_graphic") {
+        _layerNode->AddChildFirst(MakeDrawer(m_label, kAnimationScale));
+        return true;
+    }
+    return false;
+}
+
+FlashPlayerNodeAnimation::FlashPlayerNodeAnimation(uint32_t _assetId, bool _loop, IAnimationListener* _listener)
+    : ContentFlashPlayerNode(Engine::kFlashFirstFrame, _listener), m_assetId(_assetId)
+{
+    Begin(FindTimeline(_assetId, "FlashPlayerNodeAnimation"), _loop ? Engine::kFlashLoop : Engine::kFlashOnce);
+}
+
+} // namespace Kelvane::Fizzgrove
