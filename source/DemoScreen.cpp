@@ -1,5 +1,6 @@
 #include "source/DemoScreen.h"
 
+#include "engine/Audio/CricketAppComponent.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/FontRegistry.h"
@@ -9,6 +10,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Timeline/FlashAnimationData.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/audio/AudioManagerComponent.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
 #include "source/screens/SettingsTabView.h"
@@ -123,6 +125,9 @@ void DemoApplication::Initialise()
         GetAssetManager().LoadPackfile("locale/EN/fonts_EN");
     Engine::Window* window = GetWindow();
     window->PushScreen(window->GetScreen<DemoScreen>(), false, true, true);
+    // The music kit, then the sound manager after every other component.
+    AddComponent(new Engine::CricketAppComponent());
+    AddComponent(new Fizzgrove::AudioManagerComponent());
 }
 
 void DemoApplication::Update(float _frameTime)
