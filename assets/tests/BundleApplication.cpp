@@ -6,10 +6,8 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
-#include "engine/Timeline/FlashAnimationData.h"
 
 #include <set>
 #include <string>
@@ -34,8 +32,6 @@ Engine::Testing::WindowlessApplication* App()
             return static_cast<Engine::Testing::WindowlessApplication*>(nullptr);
         auto* app = new Engine::Testing::WindowlessApplication(String("bundle tests"));
         app->Retain();
-        RegisterTextureAssets(app->GetAssetManager());
-        RegisterTimelineAssets(app->GetAssetManager());
         DrawCallQueue::SetCurrent(&app->GetDrawCalls());
         SetTickSource(&TestClock);
         SetMaxFrameDelta(1000);
