@@ -1,39 +1,11 @@
-#include "platform/skeletal/HostHooks.h"
 #include "platform/skeletal/Skeletal.h"
 #include "tools/fuzz/FuzzTargets.h"
+#include "tools/fuzz/Scratch.h"
 #include "tools/skeletal/JsonSource.h"
 #include "tools/skeletal/SkeletalWriter.h"
 
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
-
-// The fuzz programs' host of the skeletal runtime: files from memory, pages
-// without pictures.
-namespace {
-
-std::map<std::string, std::string> s_files;
-
-} // namespace
-
-char* _spUtil_readFile(const char* _path, int* _length)
-{
-    const auto found = s_files.find(_path);
-    if (found == s_files.end())
-        return nullptr;
-    char* buffer = static_cast<char*>(spAlloc(found->second.size()));
-    std::memcpy(buffer, found->second.data(), found->second.size());
-    *_length = int(found->second.size());
-    return buffer;
-}
-
-void _spAtlasPage_createTexture(spAtlasPage* _page, const char*)
-{
-    _page->rendererObject = _page;
-}
-
-void _spAtlasPage_disposeTexture(spAtlasPage*) {}
 
 namespace Kelvane::Tools {
 
@@ -119,16 +91,18 @@ void Animate(spSkeletonData* _data)
 
 int FuzzSkeleton(const uint8_t* _data, size_t _size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(_data), _size);
-    s_files["fuzz.atlas"] = bytes;
-    if (spAtlas* atlas = spAtlas_createFromFile("fuzz.atlas", nullptr))
+    // Files go through the engine's own skeletal hooks; pages find no picture and stay untextured.
+    const std::string fuzzAtlas = PutScratchFile("skeleton/fuzz.atlas", _data, _size);
+    if (spAtlas* atlas = spAtlas_createFromFile(fuzzAtlas.c_str(), nullptr))
         spAtlas_dispose(atlas);
 
-    s_files["seed.atlas"] = skeletal::tools::WriteAtlas(SeedSource().atlas);
-    s_files["fuzz.skel"] = bytes;
-    spAtlas* atlas = spAtlas_createFromFile("seed.atlas", nullptr);
+    const std::string seedText = skeletal::tools::WriteAtlas(SeedSource().atlas);
+    const std::string seedAtlas =
+        PutScratchFile("skeleton/seed.atlas", reinterpret_cast<const uint8_t*>(seedText.data()), seedText.size());
+    const std::string fuzzSkel = PutScratchFile("skeleton/fuzz.skel", _data, _size);
+    spAtlas* atlas = spAtlas_createFromFile(seedAtlas.c_str(), nullptr);
     spSkeletonBinary* binary = spSkeletonBinary_create(atlas);
-    if (spSkeletonData* data = spSkeletonBinary_readSkeletonDataFile(binary, "fuzz.skel")) {
+    if (spSkeletonData* data = spSkeletonBinary_readSkeletonDataFile(binary, fuzzSkel.c_str())) {
         Animate(data);
         spSkeletonData_dispose(data);
     }
