@@ -2,7 +2,6 @@
 
 #include "tarnel/modules/lang/Mutex.h"
 #include "tarnel/modules/lang/Time.h"
-#include "tarnel/modules/util/BaseN.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/IdentitySessionBase.h"
@@ -10,29 +9,11 @@
 
 namespace zcs {
 
-namespace {
-
-constexpr std::size_t kSigningKeyLength = 32;
-
-// The base64url HMAC-SHA256 of the time's decimal text, without "=" padding.
-std::string expectedSignature(const std::string& _key, int64_t _time)
-{
-    std::string signature =
-        util::Base64Url::encode(core::hmacSha256(_key, std::to_string(static_cast<uint64_t>(_time))));
-    while (!signature.empty() && signature.back() == '=')
-        signature.pop_back();
-    return signature;
-}
-
-} // namespace
-
 class NetworkTime::Impl : public core::AsyncServiceBase {
 public:
     explicit Impl(const std::shared_ptr<IdentitySessionBase>& _session)
-        : AsyncServiceBase("NetworkTime"), m_session(_session), m_signingKey(_session->getParameters().clientSecret)
+        : AsyncServiceBase("NetworkTime"), m_session(_session), m_secret(_session->getParameters().clientSecret)
     {
-        if (m_signingKey.size() < kSigningKeyLength)
-            m_signingKey.append(kSigningKeyLength - m_signingKey.size(), kSecretFiller);
     }
 
     ~Impl() override
@@ -65,7 +46,7 @@ public:
                     fail(500, error.what());
                     return;
                 }
-                if (signature != expectedSignature(m_signingKey, time)) {
+                if (signature != core::signWithSecret(m_secret, std::to_string(static_cast<uint64_t>(time)))) {
                     fail(400, "Signature didn't match");
                     return;
                 }
@@ -100,7 +81,7 @@ private:
     lang::Mutex m_mutex;
     int64_t m_serverTimeAtSync = 0;
     int64_t m_uptimeAtSync = 0;
-    std::string m_signingKey;
+    std::string m_secret;
 };
 
 NetworkTime::NetworkTime(const std::shared_ptr<IdentitySessionBase>& _session)

@@ -17,10 +17,6 @@ public:
     using SuccessCallback = std::function<void(uint64_t _seconds)>;
     using ErrorCallback = std::function<void(int32_t _code, const std::string& _message)>;
 
-    // The filler that extends a client secret of fewer than 32 characters to the
-    // signing key; the backend extends it the same way.
-    static constexpr char kSecretFiller = '#';
-
     explicit NetworkTime(const std::shared_ptr<IdentitySessionBase>& _session);
     virtual ~NetworkTime();
     NetworkTime(const NetworkTime&) = delete;

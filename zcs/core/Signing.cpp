@@ -85,4 +85,20 @@ std::string hmacSha256(const std::string& _key, const std::string& _message)
     return sha256(outer + sha256(inner + _message));
 }
 
+std::string secretSigningKey(const std::string& _secret)
+{
+    std::string key = _secret;
+    if (key.size() < kSecretKeyLength)
+        key.append(kSecretKeyLength - key.size(), kSecretFiller);
+    return key;
+}
+
+std::string signWithSecret(const std::string& _secret, const std::string& _message)
+{
+    std::string signature = util::Base64Url::encode(hmacSha256(secretSigningKey(_secret), _message));
+    while (!signature.empty() && signature.back() == '=')
+        signature.pop_back();
+    return signature;
+}
+
 } // namespace zcs::core

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -28,5 +29,16 @@ std::string stretchKey(const std::string& _bytes, int _rounds);
 std::string hmacSha1(const std::string& _key, const std::string& _message);
 // 32 raw bytes, HMAC of RFC 2104 over SHA-256.
 std::string hmacSha256(const std::string& _key, const std::string& _message);
+
+// Fills a client secret of fewer than 32 characters to the key of the session's
+// signatures; the backend fills it the same way.
+constexpr char kSecretFiller = '#';
+constexpr std::size_t kSecretKeyLength = 32;
+// The client secret filled to 32 characters; a longer one is used as it is.
+std::string secretSigningKey(const std::string& _secret);
+// base64url, without "=" padding, of HMAC-SHA256 over the message keyed with
+// secretSigningKey(_secret): the signatures of session requests and of signed
+// backend answers.
+std::string signWithSecret(const std::string& _secret, const std::string& _message);
 
 } // namespace zcs::core
