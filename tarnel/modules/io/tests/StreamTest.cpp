@@ -9,6 +9,8 @@
 #include "tarnel/modules/lang/tests/CapturingLog.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -243,6 +245,21 @@ TEST_F(AppDataStreamTest, FailedSynchronisationLogsAndKeepsTheOldTarget)
     EXPECT_EQ(records[0].tag, "AppDataOutputStream");
     EXPECT_STREQ(records[0].function, "~Impl");
     EXPECT_EQ(records[0].message.rfind("Failed to synchronize, not saving " + (m_folder / "data"), 0), 0u);
+}
+
+TEST_F(AppDataStreamTest, OwnerOnlyFilesAreReadableByTheirOwnerAlone)
+{
+    // A temporary file a crash left behind, readable by everyone.
+    TempFolder::writeFile(m_folder / "secret.tmp", "stale");
+    ASSERT_EQ(chmod((m_folder / "secret.tmp").c_str(), 0644), 0);
+    {
+        io::AppDataOutputStream stream("secret", io::AppDataOutputStream::Buffered, io::AppDataOutputStream::OwnerOnly);
+        stream.write("token", 5);
+    }
+    struct stat status {};
+    ASSERT_EQ(stat((m_folder / "secret").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(TempFolder::readFile(m_folder / "secret"), "token");
 }
 
 TEST_F(AppDataStreamTest, OpeningInAMissingFolderThrows)
