@@ -93,6 +93,74 @@ void addControlEndpoints(Endpoints& _endpoints)
         answer["count"] = static_cast<Json::Int64>(_exchange.backend.tokens().playerCount());
         _exchange.reply(200, answer);
     });
+    // A new player with a session, without the signed registration: its session answer.
+    _endpoints.controlPost("/_control/players", [](Exchange& _exchange) {
+        Tokens& tokens = _exchange.backend.tokens();
+        const Tokens::Issued issued =
+            tokens.startSession(tokens.createPlayer(), _exchange.backend.settings().accessTokenLifetime);
+        Json::Value answer(Json::objectValue);
+        answer["playerId"] = std::to_string(issued.player);
+        answer["accessToken"] = issued.accessToken;
+        answer["refreshToken"] = issued.refreshToken;
+        _exchange.reply(200, answer);
+    });
+    // {"public": {...}}: the player's public data.
+    _endpoints.controlPut("/_control/players/([0-9]{1,18})/data", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        const int64_t player = std::stoll(_exchange.request.matches[1].str());
+        if (!(*body)["public"].isObject() || !_exchange.backend.players().exists(player)) {
+            _exchange.replyError(400, "a known player and a \"public\" object");
+            return;
+        }
+        _exchange.backend.players().setPublicData(player, (*body)["public"]);
+        _exchange.response.status = 204;
+    });
+    // {"refreshToken"}: later refreshes with it are answered 410.
+    _endpoints.controlPost("/_control/sessions/retire", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        const bool retired =
+            (*body)["refreshToken"].isString() && _exchange.backend.tokens().retire((*body)["refreshToken"].asString());
+        _exchange.response.status = retired ? 204 : 404;
+    });
+    // An identity of the older service: {"email", "password"}, {"provider", "userId"}
+    // or neither, "deleted" optional; its {"refreshToken", "publicAccountId"}.
+    _endpoints.controlPost("/_control/identities", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        const auto text = [&](const char* _name) { return body->get(_name, "").asString(); };
+        for (const char* name : {"email", "password", "provider", "userId"}) {
+            if (!(*body)[name].isNull() && !(*body)[name].isString()) {
+                _exchange.replyError(400, "identities have texts email, password, provider and userId");
+                return;
+            }
+        }
+        Identities& identities = _exchange.backend.identities();
+        const Identities::Identity identity =
+            identities.create(text("email"), text("password"), text("provider"), text("userId"));
+        if ((*body)["deleted"].isBool() && (*body)["deleted"].asBool())
+            identities.markDeleted(identity.id);
+        Json::Value answer(Json::objectValue);
+        answer["refreshToken"] = identity.refreshToken;
+        answer["publicAccountId"] = identity.publicId;
+        _exchange.reply(200, answer);
+    });
+    // {"token", "id"}: a user of the social graph and its access token.
+    _endpoints.controlPost("/_control/graph/users", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        if (!(*body)["token"].isString() || !(*body)["id"].isString()) {
+            _exchange.replyError(400, "a graph user has the texts token and id");
+            return;
+        }
+        _exchange.backend.players().addGraphUser((*body)["token"].asString(), (*body)["id"].asString());
+        _exchange.response.status = 204;
+    });
 }
 
 } // namespace backend

@@ -8,12 +8,17 @@ class Endpoints;
 // service adds a file with its function, a line here and a call in
 // LocalBackend::registerEndpoints.
 
-// "/_control/...": fault scripts, request counts, settings, players.
+// "/_control/...": fault scripts, request counts, settings, players, identities.
 void addControlEndpoints(Endpoints& _endpoints);
 // "/echo/...": answers with what it received.
 void addEchoEndpoints(Endpoints& _endpoints);
-// "/session/1/apps/<app>/...": the server time and the token road (register, refresh).
+// "/session/1/apps/<app>/...": the server time and the sessions (register, login, refresh).
 void addSessionEndpoints(Endpoints& _endpoints);
+// "/session/1/apps/<app>/players/...": a player's networks and the search for players.
+void addPlayerEndpoints(Endpoints& _endpoints);
+// The older identity service ("/identity/...", "/session/1/apps/<app>/sessions"), the
+// migration of its identities into sessions and the social graph's "/v3.0/me".
+void addIdentityEndpoints(Endpoints& _endpoints);
 // "/tracer/1/apps/<app>/logs/sdk": the client's log batches, read back through control.
 void addTracerEndpoints(Endpoints& _endpoints);
 // "/consent/1/apps/<app>/player/consents": the player's consent documents and answers.

@@ -45,6 +45,8 @@ bool LocalBackend::start(std::string& _error)
     m_server->set_tcp_nodelay(true);
     try {
         m_tokens = std::make_unique<Tokens>(m_store);
+        m_players = std::make_unique<Players>(m_store);
+        m_identities = std::make_unique<Identities>(m_store);
         m_endpoints = std::make_unique<Endpoints>(*m_server, *this);
         registerEndpoints();
     } catch (const std::exception& error) {
@@ -105,6 +107,8 @@ void LocalBackend::registerEndpoints()
     addControlEndpoints(*m_endpoints);
     addEchoEndpoints(*m_endpoints);
     addSessionEndpoints(*m_endpoints);
+    addPlayerEndpoints(*m_endpoints);
+    addIdentityEndpoints(*m_endpoints);
     addTracerEndpoints(*m_endpoints);
     addConsentEndpoints(*m_endpoints);
     addErasureEndpoints(*m_endpoints);

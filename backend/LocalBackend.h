@@ -1,6 +1,8 @@
 #pragma once
 #include "backend/Endpoints.h"
 #include "backend/FaultScripts.h"
+#include "backend/Identities.h"
+#include "backend/Players.h"
 #include "backend/Settings.h"
 #include "backend/Store.h"
 #include "backend/Tokens.h"
@@ -53,6 +55,8 @@ public:
 
     Store& store() { return m_store; }
     Tokens& tokens() { return *m_tokens; }
+    Players& players() { return *m_players; }
+    Identities& identities() { return *m_identities; }
     FaultScripts& faults() { return m_faults; }
     Endpoints& endpoints() { return *m_endpoints; }
     Settings settings() const;
@@ -68,6 +72,8 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     Store m_store;
     std::unique_ptr<Tokens> m_tokens;
+    std::unique_ptr<Players> m_players;
+    std::unique_ptr<Identities> m_identities;
     FaultScripts m_faults;
     std::unique_ptr<Endpoints> m_endpoints;
     int m_port = -1;

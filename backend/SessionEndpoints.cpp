@@ -1,5 +1,6 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
+#include "backend/SessionRequests.h"
 #include "backend/Signing.h"
 
 #include <ctime>
@@ -8,19 +9,7 @@ namespace backend {
 
 namespace {
 
-const char* const kApp = "/session/1/apps/[^/]+";
-
-Json::Value sessionAnswer(const Tokens::Issued& _issued)
-{
-    Json::Value answer(Json::objectValue);
-    answer["accessToken"] = _issued.accessToken;
-    answer["refreshToken"] = _issued.refreshToken;
-    answer["accessTokenExpiresIn"] = _issued.lifetime;
-    answer["sessionId"] = static_cast<Json::Int64>(_issued.session);
-    answer["player"] = Json::Value(Json::objectValue);
-    answer["player"]["id"] = std::to_string(_issued.player);
-    return answer;
-}
+const char* const kApp = "/session/1/apps/([^/]+)";
 
 } // namespace
 
@@ -39,13 +28,32 @@ void addSessionEndpoints(Endpoints& _endpoints)
     });
     // A new player with a new session.
     _endpoints.post(std::string(kApp) + "/sessions/register", [](Exchange& _exchange) {
+        if (!signedSessionBody(_exchange))
+            return;
         Tokens& tokens = _exchange.backend.tokens();
-        _exchange.reply(200, sessionAnswer(tokens.startSession(tokens.createPlayer(),
-                                                               _exchange.backend.settings().accessTokenLifetime)));
+        _exchange.reply(200, sessionAnswer(_exchange, tokens.startSession(
+                                                          tokens.createPlayer(),
+                                                          _exchange.backend.settings().accessTokenLifetime)));
     });
-    // A new access token for {"refreshToken"}; 410 when the token is unknown or retired.
+    // A new session of the player who owns the network credentials; 404 when none does.
+    _endpoints.post(std::string(kApp) + "/sessions/login", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = signedSessionBody(_exchange);
+        if (!body)
+            return;
+        const std::optional<Players::NetworkId> networkId = networkIdOf(_exchange, (*body)["network"]);
+        if (!networkId)
+            return;
+        const std::optional<int64_t> player = _exchange.backend.players().playerOfNetwork(*networkId);
+        if (!player) {
+            _exchange.replyError(404, "no player owns these credentials");
+            return;
+        }
+        _exchange.reply(200, sessionAnswer(_exchange, _exchange.backend.tokens().startSession(
+                                                          *player, _exchange.backend.settings().accessTokenLifetime)));
+    });
+    // A new access token for "refreshToken"; 410 when the token is unknown or retired.
     _endpoints.post(std::string(kApp) + "/sessions/refresh", [](Exchange& _exchange) {
-        const std::optional<Json::Value> body = _exchange.jsonBody();
+        const std::optional<Json::Value> body = signedSessionBody(_exchange);
         if (!body)
             return;
         if (!(*body)["refreshToken"].isString()) {
@@ -58,7 +66,7 @@ void addSessionEndpoints(Endpoints& _endpoints)
             _exchange.replyError(410, "the refresh token is no longer valid");
             return;
         }
-        _exchange.reply(200, sessionAnswer(*issued));
+        _exchange.reply(200, sessionAnswer(_exchange, *issued));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <stdexcept>
 #include <vector>
@@ -38,6 +39,70 @@ std::string base64Url(const std::string& _bytes)
         text += '=';
     }
     return text;
+}
+
+std::optional<std::string> base64UrlDecode(const std::string& _text)
+{
+    std::string text = _text;
+    while (!text.empty() && text.back() == '=')
+        text.pop_back();
+    if (text.size() % 4 == 1)
+        return std::nullopt;
+    std::string bytes;
+    unsigned block = 0;
+    int bits = 0;
+    for (const char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '-')
+            value = 62;
+        else if (c == '_')
+            value = 63;
+        else
+            return std::nullopt;
+        block = (block << 6) | static_cast<unsigned>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((block >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+std::optional<std::string> clientSignatureOf(const std::string& _secret, const std::string& _message,
+                                             const std::string& _salt)
+{
+    if (_salt.size() % 2 != 0)
+        return std::nullopt;
+    std::string key = _secret;
+    for (std::size_t i = 0; i < _salt.size(); i += 2) {
+        const std::string pair = _salt.substr(i, 2);
+        if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return std::nullopt;
+        key += static_cast<char>(std::stoi(pair, nullptr, 16));
+    }
+    for (int round = 0; round < kClientSignatureRounds; ++round) {
+        unsigned char digest[SHA_DIGEST_LENGTH];
+        SHA1(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
+        key.assign(reinterpret_cast<const char*>(digest), sizeof(digest));
+    }
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(_message.data()),
+         _message.size(), mac, &length);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string signature;
+    for (unsigned int i = 0; i < length; ++i) {
+        signature += kHex[mac[i] >> 4];
+        signature += kHex[mac[i] & 15];
+    }
+    return signature;
 }
 
 std::string signatureOf(const std::string& _message, const Settings& _settings)

@@ -1,6 +1,7 @@
 #pragma once
 #include "backend/Settings.h"
 
+#include <optional>
 #include <string>
 
 namespace backend {
@@ -12,6 +13,16 @@ std::string signatureOf(const std::string& _message, const Settings& _settings);
 
 // base64url (RFC 4648 URL-safe alphabet) with "=" padding.
 std::string base64Url(const std::string& _bytes);
+// The bytes of a base64url text (padding optional); nothing for any other text.
+std::optional<std::string> base64UrlDecode(const std::string& _text);
+
+// The older identity service's client signature of _message (the client id) with
+// a salt of 40 hexadecimal digits: HMAC-SHA1 keyed with SHA-1 applied
+// kClientSignatureRounds times to the secret followed by the salt's bytes, as 40
+// upper-case hexadecimal digits; nothing for a salt that is not hexadecimal.
+constexpr int kClientSignatureRounds = 5;
+std::optional<std::string> clientSignatureOf(const std::string& _secret, const std::string& _message,
+                                             const std::string& _salt);
 
 // _count random bytes as lower-case hexadecimal.
 std::string randomHex(std::size_t _count);

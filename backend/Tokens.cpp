@@ -73,6 +73,14 @@ std::optional<Tokens::Issued> Tokens::refresh(const std::string& _refreshToken, 
     return issued;
 }
 
+bool Tokens::retire(const std::string& _refreshToken)
+{
+    if (m_store.query("SELECT 1 FROM sessions WHERE refresh_token = ?", {_refreshToken}).empty())
+        return false;
+    m_store.execute("UPDATE sessions SET retired = 1 WHERE refresh_token = ?", {_refreshToken});
+    return true;
+}
+
 std::optional<int64_t> Tokens::playerForAccessToken(const std::string& _accessToken)
 {
     const auto rows = m_store.query("SELECT sessions.player FROM access_tokens JOIN sessions"

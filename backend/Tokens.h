@@ -28,6 +28,8 @@ public:
     // A new access token for the session of the refresh token; nothing when the
     // refresh token is unknown or retired.
     std::optional<Issued> refresh(const std::string& _refreshToken, int _lifetime);
+    // Retires the refresh token (its later refreshes are answered 410); false when unknown.
+    bool retire(const std::string& _refreshToken);
     // The player of an access token that has not expired.
     std::optional<int64_t> playerForAccessToken(const std::string& _accessToken);
 

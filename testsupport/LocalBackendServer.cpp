@@ -252,16 +252,21 @@ std::optional<int64_t> LocalBackendServer::playerCount()
     return (*answer)["count"].asInt64();
 }
 
-std::optional<std::string> LocalBackendServer::registerPlayer(const std::string& _clientId)
+std::optional<std::string> LocalBackendServer::registerPlayer(const std::string&)
 {
-    const httplib::Result result =
-        client()->Post("/session/1/apps/" + _clientId + "/sessions/register", "{}", "application/json");
-    if (!result || result->status != 200)
-        return std::nullopt;
-    const std::optional<Json::Value> answer = parse(result->body);
+    const std::optional<std::string> body = controlPost("/_control/players", "{}");
+    const std::optional<Json::Value> answer = body ? parse(*body) : std::nullopt;
     if (!answer || !(*answer)["refreshToken"].isString())
         return std::nullopt;
     return (*answer)["refreshToken"].asString();
+}
+
+std::optional<std::string> LocalBackendServer::controlPost(const std::string& _path, const std::string& _json)
+{
+    const httplib::Result result = client()->Post(_path, _json, "application/json");
+    if (!result || result->status >= 300)
+        return std::nullopt;
+    return result->body;
 }
 
 } // namespace testsupport

@@ -53,8 +53,11 @@ public:
     bool resetRequestCounts();
     bool setAccessTokenLifetime(int _seconds);
     std::optional<int64_t> playerCount();
-    // Registers a new player of the application; its refresh token.
+    // Registers a new player (of any application: the backend shares its players)
+    // without the signed request; its refresh token.
     std::optional<std::string> registerPlayer(const std::string& _clientId);
+    // Any other control call: the answer's body, nothing for a status of 300 or more.
+    std::optional<std::string> controlPost(const std::string& _path, const std::string& _json);
 
     // A client of this backend that trusts its certificate.
     std::unique_ptr<httplib::Client> client() const;

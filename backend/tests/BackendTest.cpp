@@ -19,6 +19,27 @@ Json::Value parse(const std::string& _text)
     return parsed;
 }
 
+std::string compact(const Json::Value& _value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, _value);
+}
+
+// A session request body of the application, its environment signed with the secret.
+std::string signedBody(Json::Value _members = Json::Value(Json::objectValue), const std::string& _app = "app",
+                       const std::string& _secret = backend::Settings().clientSecret)
+{
+    Json::Value environment(Json::objectValue);
+    environment["device"] = Json::Value(Json::objectValue);
+    environment["app"]["appId"] = _app;
+    backend::Settings settings;
+    settings.clientSecret = _secret;
+    _members["env"] = backend::base64Url(compact(environment));
+    _members["signature"] = backend::signatureOf(_members["env"].asString(), settings);
+    return compact(_members);
+}
+
 // One backend for the whole program, over HTTPS as the client meets it.
 LocalBackendServer& sharedBackend()
 {
@@ -110,7 +131,7 @@ TEST_F(BackendTest, MalformedFaultScriptsAreRefused)
 
 TEST_F(BackendTest, AccessTokensAreCheckedAndRenewedWithTheRefreshToken)
 {
-    const auto registered = backend().client()->Post("/session/1/apps/app/sessions/register", "{}", "application/json");
+    const auto registered = backend().client()->Post("/session/1/apps/app/sessions/register", signedBody(), "application/json");
     ASSERT_TRUE(registered);
     const Json::Value session = parse(registered->body);
     const std::string access = session["accessToken"].asString();
@@ -121,16 +142,109 @@ TEST_F(BackendTest, AccessTokensAreCheckedAndRenewedWithTheRefreshToken)
     EXPECT_EQ(backend().client()->Get("/echo/me", {{"Zumel-Access-Token", "unknown"}})->status, 401);
 
     ASSERT_TRUE(backend().setAccessTokenLifetime(0));
-    const auto expired = backend().client()->Post("/session/1/apps/app/sessions/refresh",
-                                                  "{\"refreshToken\":\"" + refresh + "\"}", "application/json");
+    Json::Value refreshing(Json::objectValue);
+    refreshing["refreshToken"] = refresh;
+    const auto expired =
+        backend().client()->Post("/session/1/apps/app/sessions/refresh", signedBody(refreshing), "application/json");
     ASSERT_EQ(expired->status, 200);
     EXPECT_EQ(backend().client()->Get("/echo/me", {{"Zumel-Access-Token", parse(expired->body)["accessToken"].asString()}})->status,
               401);
 
-    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", "{\"refreshToken\":\"retired\"}",
+    ASSERT_EQ(backend().client()->Post("/_control/sessions/retire", compact(refreshing), "application/json")->status,
+              204);
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", signedBody(refreshing),
+                                       "application/json")->status,
+              410);
+    refreshing["refreshToken"] = "unknown";
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", signedBody(refreshing),
                                        "application/json")->status,
               410);
     EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", "[]", "application/json")->status, 400);
+}
+
+TEST_F(BackendTest, SessionRequestsMustBeSignedForTheirApplication)
+{
+    const struct {
+        std::string body;
+        int status;
+    } cases[] = {
+        {signedBody(), 200},
+        {signedBody(Json::Value(Json::objectValue), "app", "another secret"), 401},
+        {signedBody(Json::Value(Json::objectValue), "other"), 400},
+        {R"({"env":"e30=","signature":"x"})", 401},
+        {R"({"signature":"x"})", 400},
+        {"not json", 400},
+    };
+    for (const auto& request : cases) {
+        const auto result =
+            backend().client()->Post("/session/1/apps/app/sessions/register", request.body, "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, request.status) << request.body << ": " << result->body;
+    }
+    // An environment that is no JSON object, however well signed.
+    Json::Value body(Json::objectValue);
+    body["env"] = backend::base64Url("[1]");
+    body["signature"] = backend::signatureOf(body["env"].asString(), backend::Settings());
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/register", compact(body), "application/json")->status,
+              400);
+}
+
+TEST_F(BackendTest, NetworksLinkToOnePlayerWhoLogsInWithThemAndIsFound)
+{
+    const auto registered = [&] {
+        return parse(backend().client()->Post("/session/1/apps/app/sessions/register", signedBody(), "application/json")->body);
+    };
+    const Json::Value first = registered();
+    const Json::Value second = registered();
+    const std::string firstId = first["player"]["id"].asString();
+    const auto link = [&](const Json::Value& _session, const std::string& _type, const std::string& _credentials) {
+        Json::Value network(Json::objectValue);
+        network["type"] = _type;
+        network["credentials"] = _credentials;
+        return backend().client()->Post("/session/1/apps/app/players/" + _session["player"]["id"].asString() + "/networks",
+                                        {{"Zumel-Access-Token", _session["accessToken"].asString()}}, compact(network),
+                                        "application/json");
+    };
+    const auto linked = link(first, "gamecenter", R"({"playerId":"G:1"})");
+    ASSERT_EQ(linked->status, 200) << linked->body;
+    EXPECT_EQ(parse(linked->body)["networkId"], "G:1");
+    EXPECT_EQ(link(second, "gamecenter", R"({"playerId":"G:1"})")->status, 409);
+    EXPECT_EQ(link(second, "gamecenter", "not json")->status, 400);
+    EXPECT_EQ(link(second, "facebook", "unknown token")->status, 401);
+    EXPECT_EQ(link(second, "carrier pigeon", "x")->status, 400);
+    // Only to oneself, and only with a token.
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/players/" + firstId + "/networks",
+                                       {{"Zumel-Access-Token", second["accessToken"].asString()}},
+                                       R"({"type":"dummy","credentials":"d"})", "application/json")->status,
+              403);
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/players/" + firstId + "/networks",
+                                       R"({"type":"dummy","credentials":"d"})", "application/json")->status,
+              401);
+
+    Json::Value login(Json::objectValue);
+    login["network"]["type"] = "gamecenter";
+    login["network"]["credentials"] = R"({"playerId":"G:1"})";
+    const auto loggedIn = backend().client()->Post("/session/1/apps/app/sessions/login", signedBody(login), "application/json");
+    ASSERT_EQ(loggedIn->status, 200);
+    const Json::Value session = parse(loggedIn->body);
+    EXPECT_EQ(session["player"]["id"], firstId);
+    EXPECT_EQ(session["player"]["gameCenterNetworkId"], "G:1");
+    EXPECT_NE(session["sessionId"], first["sessionId"]);
+    login["network"]["credentials"] = R"({"playerId":"G:2"})";
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/login", signedBody(login), "application/json")->status,
+              404);
+
+    const auto found = backend().client()->Post("/session/1/apps/app/players/query",
+                                                {{"Zumel-Access-Token", second["accessToken"].asString()}},
+                                                R"({"type":"GAMECENTER_ID","values":["G:1","G:2"]})", "application/json");
+    ASSERT_EQ(found->status, 200);
+    const Json::Value players = parse(found->body)["players"];
+    EXPECT_EQ(players.getMemberNames(), std::vector<std::string>{"G:1"});
+    EXPECT_EQ(players["G:1"]["id"], firstId);
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/players/query",
+                                       {{"Zumel-Access-Token", second["accessToken"].asString()}},
+                                       R"({"type":"EMAIL","values":[]})", "application/json")->status,
+              400);
 }
 
 TEST_F(BackendTest, TimeIsSignedAndABadSignatureCanBeScripted)
@@ -166,8 +280,10 @@ TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
     LocalBackendServer second(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Https, first.databasePath());
     ASSERT_TRUE(second.start());
     EXPECT_EQ(second.playerCount(), 2);
-    const auto refreshed = second.client()->Post("/session/1/apps/app/sessions/refresh",
-                                                 "{\"refreshToken\":\"" + *refreshToken + "\"}", "application/json");
+    Json::Value refreshing(Json::objectValue);
+    refreshing["refreshToken"] = *refreshToken;
+    const auto refreshed =
+        second.client()->Post("/session/1/apps/app/sessions/refresh", signedBody(refreshing), "application/json");
     ASSERT_TRUE(refreshed);
     EXPECT_EQ(refreshed->status, 200);
 }

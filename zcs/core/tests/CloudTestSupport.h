@@ -5,6 +5,7 @@
 #include "tarnel/modules/net/TrustStore.h"
 #include "tarnel/modules/pf/DataFolder.h"
 #include "tarnel/modules/pf/DeviceID.h"
+#include "backend/Settings.h"
 #include "testsupport/LocalBackendServer.h"
 #include "zcs/core/HostHooks.h"
 #include "zcs/session/Session.h"
@@ -61,7 +62,7 @@ public:
         parameters.serverUrl = backend().baseUrl();
         parameters.clientId = "app";
         parameters.clientVersion = "1.0";
-        parameters.clientSecret = "secret";
+        parameters.clientSecret = backend::Settings().clientSecret; // the backend checks signatures with it
         parameters.distributionChannel = "Desktop";
         parameters.buildId = "production";
         return parameters;

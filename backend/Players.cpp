@@ -1,0 +1,149 @@
+#include "backend/Players.h"
+
+#include <memory>
+
+namespace backend {
+
+namespace {
+
+struct NetworkKey {
+    const char* network;
+    const char* idKey; // of the player record
+};
+
+const NetworkKey kNetworks[] = {
+    {"facebook", "facebookNetworkId"},     {"gamecenter", "gameCenterNetworkId"},
+    {"dummy", "dummyNetworkId"},           {"zumelaccount", "zumelAccountNetworkId"},
+    {"google", "googleNetworkId"},
+};
+
+std::optional<Json::Value> parseObject(const std::string& _text)
+{
+    Json::Value parsed;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    if (!reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors) || !parsed.isObject())
+        return std::nullopt;
+    return parsed;
+}
+
+std::string compact(const Json::Value& _value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, _value);
+}
+
+// The string member of a JSON object text; nothing when it is not there.
+std::optional<std::string> member(const std::string& _text, const char* _name)
+{
+    const std::optional<Json::Value> object = parseObject(_text);
+    if (!object || !(*object)[_name].isString() || (*object)[_name].asString().empty())
+        return std::nullopt;
+    return (*object)[_name].asString();
+}
+
+} // namespace
+
+Players::Players(Store& _store) : m_store(_store)
+{
+    m_store.ensureSchema("CREATE TABLE IF NOT EXISTS player_networks (player INTEGER NOT NULL REFERENCES players(id),"
+                         " network TEXT NOT NULL, network_id TEXT NOT NULL, PRIMARY KEY (player, network),"
+                         " UNIQUE (network, network_id));"
+                         "CREATE TABLE IF NOT EXISTS player_details (player INTEGER PRIMARY KEY REFERENCES players(id),"
+                         " migrated INTEGER NOT NULL DEFAULT 0, public_data TEXT NOT NULL DEFAULT '{}');"
+                         "CREATE TABLE IF NOT EXISTS graph_users (token TEXT PRIMARY KEY, id TEXT NOT NULL);");
+}
+
+std::optional<Players::NetworkId> Players::networkIdOf(const std::string& _type, const std::string& _credentials,
+                                                       CredentialsProblem& _problem)
+{
+    _problem = CredentialsProblem::Malformed;
+    std::optional<std::string> id;
+    if (_type == "facebook") {
+        id = graphUserOf(_credentials);
+        _problem = CredentialsProblem::Unknown;
+    } else if (_type == "gamecenter") {
+        id = member(_credentials, "playerId");
+    } else if (_type == "zumelaccount") {
+        id = member(_credentials, "email");
+    } else if ((_type == "dummy" || _type == "google") && !_credentials.empty()) {
+        id = _credentials;
+    }
+    if (!id)
+        return std::nullopt;
+    return NetworkId{_type, *id};
+}
+
+std::optional<int64_t> Players::playerOfNetwork(const NetworkId& _networkId)
+{
+    const auto rows = m_store.query("SELECT player FROM player_networks WHERE network = ? AND network_id = ?",
+                                    {_networkId.network, _networkId.id});
+    if (rows.empty())
+        return std::nullopt;
+    return std::stoll(*rows[0][0]);
+}
+
+bool Players::link(int64_t _player, const NetworkId& _networkId)
+{
+    const std::optional<int64_t> owner = playerOfNetwork(_networkId);
+    if (owner && *owner != _player)
+        return false;
+    m_store.execute("INSERT OR REPLACE INTO player_networks (player, network, network_id) VALUES (?, ?, ?)",
+                    {std::to_string(_player), _networkId.network, _networkId.id});
+    return true;
+}
+
+bool Players::exists(int64_t _player)
+{
+    return !m_store.query("SELECT 1 FROM players WHERE id = ?", {std::to_string(_player)}).empty();
+}
+
+Json::Value Players::toJson(int64_t _player)
+{
+    const std::string player = std::to_string(_player);
+    Json::Value record(Json::objectValue);
+    record["id"] = player;
+    record["customerId"] = static_cast<Json::Int64>(_player);
+    for (const auto& row :
+         m_store.query("SELECT network, network_id FROM player_networks WHERE player = ?", {player})) {
+        for (const NetworkKey& network : kNetworks) {
+            if (*row[0] == network.network)
+                record[network.idKey] = *row[1];
+        }
+    }
+    const auto details = m_store.query("SELECT migrated, public_data FROM player_details WHERE player = ?", {player});
+    record["migrated"] = details.empty() ? 0 : std::stoi(*details[0][0]);
+    record["data"] = Json::Value(Json::objectValue);
+    record["data"]["public"] = details.empty() ? Json::Value(Json::objectValue) : *parseObject(*details[0][1]);
+    return record;
+}
+
+void Players::setMigrated(int64_t _player)
+{
+    m_store.execute("INSERT INTO player_details (player, migrated) VALUES (?, 1)"
+                    " ON CONFLICT (player) DO UPDATE SET migrated = 1",
+                    {std::to_string(_player)});
+}
+
+void Players::setPublicData(int64_t _player, const Json::Value& _data)
+{
+    m_store.execute("INSERT INTO player_details (player, public_data) VALUES (?, ?)"
+                    " ON CONFLICT (player) DO UPDATE SET public_data = excluded.public_data",
+                    {std::to_string(_player), compact(_data)});
+}
+
+void Players::addGraphUser(const std::string& _token, const std::string& _id)
+{
+    m_store.execute("INSERT OR REPLACE INTO graph_users (token, id) VALUES (?, ?)", {_token, _id});
+}
+
+std::optional<std::string> Players::graphUserOf(const std::string& _token)
+{
+    const auto rows = m_store.query("SELECT id FROM graph_users WHERE token = ?", {_token});
+    if (rows.empty())
+        return std::nullopt;
+    return *rows[0][0];
+}
+
+} // namespace backend

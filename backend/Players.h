@@ -1,0 +1,53 @@
+#pragma once
+#include "backend/Store.h"
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace backend {
+
+// The session service's players beyond their tokens: the external networks linked
+// to each (one id per network, each network id owned by one player), their public
+// data and whether they came from an older identity. The players table itself is
+// made by Tokens.
+class Players {
+public:
+    // What network credentials say: the network's name and the player's id there.
+    struct NetworkId {
+        std::string network;
+        std::string id;
+    };
+    // Why credentials give no network id.
+    enum class CredentialsProblem { Malformed, Unknown };
+
+    explicit Players(Store& _store);
+
+    // The network id of credentials {"type", "credentials"}: "facebook" tokens are
+    // looked up among the social graph's users, "gamecenter" and "zumelaccount"
+    // tokens are JSON texts ({"playerId"}, {"email", "password"}), "dummy" and
+    // "google" tokens are the ids themselves.
+    std::optional<NetworkId> networkIdOf(const std::string& _type, const std::string& _credentials,
+                                         CredentialsProblem& _problem);
+    std::optional<int64_t> playerOfNetwork(const NetworkId& _networkId);
+    // Links the network to the player (replacing its earlier id there); false when
+    // another player owns that network id.
+    bool link(int64_t _player, const NetworkId& _networkId);
+
+    // The player record the session service answers with.
+    Json::Value toJson(int64_t _player);
+    bool exists(int64_t _player);
+    void setMigrated(int64_t _player);
+    void setPublicData(int64_t _player, const Json::Value& _data);
+
+    // The social graph's users: access token to user id.
+    void addGraphUser(const std::string& _token, const std::string& _id);
+    std::optional<std::string> graphUserOf(const std::string& _token);
+
+private:
+    Store& m_store;
+};
+
+} // namespace backend
