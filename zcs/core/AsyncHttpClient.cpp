@@ -7,6 +7,7 @@
 #include "zcs/core/Log.h"
 #include "zcs/core/LogRedaction.h"
 #include "zcs/session/Session.h"
+#include "zcs/session/SessionImpl.h"
 
 namespace zcs::core {
 
@@ -26,6 +27,23 @@ std::string payloadForLog(const Request& _request)
             return "**** Binary payload ****";
     }
     return redactForLog(_request.getBody());
+}
+
+// Runs the function with the session behind an identity that can renew its token:
+// the facade the game hands to services, or the implementation the session hands
+// to its own requests. False for any other identity.
+template <class Function>
+bool withRenewableSession(IdentitySessionBase* _identity, Function _function)
+{
+    if (auto* session = dynamic_cast<Session*>(_identity)) {
+        _function(*session);
+        return true;
+    }
+    if (auto* session = dynamic_cast<SessionImpl*>(_identity)) {
+        _function(*session);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -99,8 +117,9 @@ bool AsyncHttpClient::checkAccessTokenNotEmpty(IdentitySessionBase* _session)
 {
     if (_session != nullptr && !_session->getAccessToken().empty())
         return true;
-    auto* session = dynamic_cast<Session*>(_session);
-    if (session == nullptr || !session->getRefreshToken().empty())
+    bool refreshTokenEmpty = false;
+    withRenewableSession(_session, [&](auto& _renewable) { refreshTokenEmpty = _renewable.getRefreshToken().empty(); });
+    if (!refreshTokenEmpty)
         return false;
     TARNEL_LOG("AsyncHttpClient", lang::log::Warning,
                "Failed to send http request: access and refresh tokens are empty.");
@@ -176,11 +195,12 @@ void AsyncHttpClient::onIdentityResponse(const std::shared_ptr<Pending>& _pendin
 
 bool AsyncHttpClient::renewAccessToken(IdentitySessionBase& _session)
 {
-    auto* session = dynamic_cast<Session*>(&_session);
-    if (session == nullptr)
-        return false;
-    session->updateAccessToken();
-    return !session->getAccessToken().empty();
+    bool renewed = false;
+    withRenewableSession(&_session, [&](auto& _renewable) {
+        _renewable.updateAccessToken();
+        renewed = !_renewable.getCurrentAccessToken().isExpired();
+    });
+    return renewed;
 }
 
 void AsyncHttpClient::sendPlain(Method _method, const Request& _request, net::HttpTaskQueue& _queue,

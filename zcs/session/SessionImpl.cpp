@@ -1,17 +1,17 @@
 #include "zcs/session/SessionImpl.h"
 
 #include "tarnel/modules/lang/Log.h"
-#include "tarnel/modules/lang/Time.h"
-#include "tarnel/modules/pf/DeviceInfo.h"
-#include "tarnel/modules/pf/InstallationId.h"
 #include "tarnel/modules/util/BaseN.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/core/Body.h"
+#include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
-#include "zcs/core/Platform.h"
-#include "zcs/core/Utils.h"
+#include "zcs/core/ServerLogger.h"
+#include "zcs/session/PlayerImpl.h"
+#include "zcs/session/SessionEnvironment.h"
 
-#include <condition_variable>
+#include <algorithm>
+#include <limits>
 
 namespace zcs {
 
@@ -19,63 +19,29 @@ namespace {
 
 const char* const kTag = "Session";
 
-Session::ErrorCode errorForStatus(int _status)
-{
-    switch (_status) {
-    case 400:
-        return Session::BAD_REQUEST;
-    case 401:
-    case 403:
-        return Session::UNAUTHORIZED;
-    case 404:
-        return Session::NOT_FOUND;
-    case 410:
-        return Session::GONE;
-    case 460:
-        return Session::STATUS_460;
-    default:
-        return Session::OTHER_ERROR;
-    }
-}
-
-util::JSON text(const std::string& _value)
-{
-    return util::JSON(_value);
-}
-
-// The flat description sent base64url-encoded in "Zumel-App-Env".
-std::string headerEnvironment(const IdentitySessionParameters& _parameters)
-{
-    pf::DeviceInfo device;
-    util::JSON environment(util::JSON::Object);
-    environment["deviceType"] = text(device.getDeviceModel());
-    environment["clientVersion"] = text(_parameters.clientVersion);
-    environment["os"] = text(device.getSystemName());
-    environment["osVersion"] = text(device.getSystemVersion());
-    environment["distChannel"] = text(_parameters.distributionChannel);
-    environment["locale"] = text(_parameters.locale.empty() ? Platform::getLocale() : _parameters.locale);
-    environment["utcOffsetInSeconds"] = text(core::utcOffsetText());
-    environment["buildId"] = text(_parameters.buildId);
-    if (!_parameters.definition.empty())
-        environment["definition"] = text(_parameters.definition);
-    environment["installationId"] = text(net::getInstallationId());
-    const std::string result = environment.toString(0);
-    ZCS_LOG(kTag, "Environment json for header = %s", result.c_str());
-    return result;
-}
+const char* const kIdTypeNames[] = {"ID", "FACEBOOK_ID", "GAMECENTER_ID", "DUMMY_ID"};
 
 } // namespace
 
 SessionImpl::SessionImpl(const IdentitySessionParameters& _parameters)
     : core::AsyncServiceBase("Session"), m_parameters(_parameters),
-      m_environmentHeader(headerEnvironment(_parameters))
+      m_placeholderPlayer(std::make_shared<InstantiablePlayer>()),
+      m_environmentHeader(getEnvironmentForRequestHeaders(_parameters)),
+      m_renewal(std::make_unique<core::AsyncServiceBase>("SessionRenewal"))
 {
+    // The logger joins the log listeners when first used; that must happen here,
+    // on the host's thread, not on a worker while other threads log.
+    ServerLogger::getInstance();
 }
 
 SessionImpl::~SessionImpl()
 {
+    if (m_serverLoggingOn)
+        ServerLogger::getInstance().clearIdentity(this);
     disconnectCallbacks();
+    // A reply being handled may wait for a renewal: the renewal worker outlives it.
     stopWorker();
+    m_renewal.reset();
 }
 
 std::vector<std::string> SessionImpl::decorateRequest()
@@ -85,7 +51,8 @@ std::vector<std::string> SessionImpl::decorateRequest()
 
 std::string SessionImpl::getPlayerId()
 {
-    return ""; // players arrive with the session answers' "player" records
+    lang::MutexLock lock(m_sessionMutex);
+    return m_currentPlayer ? m_currentPlayer->getId() : std::string();
 }
 
 std::string SessionImpl::getUserId()
@@ -104,44 +71,20 @@ const IdentitySessionParameters& SessionImpl::getParameters()
     return m_parameters;
 }
 
-AccessToken SessionImpl::getCurrentAccessToken()
-{
-    lang::MutexLock lock(m_sessionMutex);
-    return AccessToken(m_accessToken, m_accessTokenExpiry);
-}
-
-std::string SessionImpl::getRefreshToken()
-{
-    lang::MutexLock lock(m_sessionMutex);
-    return m_refreshToken;
-}
-
 std::string SessionImpl::getEnvironmentHeader()
 {
     return util::Base64Url::encode(m_environmentHeader);
 }
 
-std::string SessionImpl::getEnvironment() const
+std::shared_ptr<Player> SessionImpl::getCurrentPlayer()
 {
-    pf::DeviceInfo device;
-    util::JSON environment(util::JSON::Object);
-    util::JSON& about = environment["device"];
-    about["deviceType"] = text(device.getDeviceModel());
-    about["os"] = text(device.getSystemName());
-    about["osVersion"] = text(device.getSystemVersion());
-    about["id"] = text(core::getDeviceId());
-    about["utcOffset"] = util::JSON(util::detail::json_number::fromInteger(core::utcOffsetSeconds()));
-    util::JSON& app = environment["app"];
-    app["appId"] = text(m_parameters.clientId);
-    app["version"] = text(m_parameters.clientVersion);
-    app["distributionChannel"] = text(m_parameters.distributionChannel);
-    app["buildId"] = text(m_parameters.buildId);
-    app["plumeSdkVersion"] = text(SDK_VERSION.text);
-    app["definition"] = text(m_parameters.definition);
-    app["installationId"] = text(net::getInstallationId());
-    const std::string result = environment.toString(0);
-    ZCS_LOG(kTag, "Environment json = %s", result.c_str());
-    return result;
+    if (m_state == INITIALIZED) {
+        lang::MutexLock lock(m_sessionMutex);
+        return m_currentPlayer;
+    }
+    ZCS_LOG(kTag, "You cannot get player information until you have initialised the session. You can initialise a "
+                  "session using: register/login/restore/attach methods.");
+    return m_placeholderPlayer;
 }
 
 bool SessionImpl::checkIfAlreadyInitializedAndReportFailure(const Session::ErrorCallback& _onError)
@@ -154,6 +97,72 @@ bool SessionImpl::checkIfAlreadyInitializedAndReportFailure(const Session::Error
     if (_onError)
         postCallback([_onError] { _onError(Session::ALREADY_INITIALIZED); });
     return false;
+}
+
+util::JSON SessionImpl::signedBody() const
+{
+    const SignedEnvironment environment = signEnvironment(m_parameters.clientSecret, getEnvironment(m_parameters));
+    util::JSON body(util::JSON::Object);
+    body["env"] = util::JSON(environment.env);
+    body["signature"] = util::JSON(environment.signature);
+    return body;
+}
+
+void SessionImpl::registerPlayer(Session::SuccessCallback _onSuccess, Session::ErrorCallback _onError)
+{
+    if (!checkIfAlreadyInitializedAndReportFailure(_onError))
+        return;
+    startSession("registerPlayer", "register", signedBody(), std::move(_onSuccess), std::move(_onError));
+}
+
+void SessionImpl::login(const NetworkCredentials& _credentials, Session::SuccessCallback _onSuccess,
+                        Session::ErrorCallback _onError)
+{
+    // Before the guard: a caller's mistake leaves the session as it was.
+    const std::string networkName = _credentials.getNetworkName();
+    if (!checkIfAlreadyInitializedAndReportFailure(_onError))
+        return;
+    util::JSON body = signedBody();
+    body["network"]["type"] = util::JSON(networkName);
+    body["network"]["credentials"] = util::JSON(_credentials.getToken());
+    startSession("login", "login", std::move(body), std::move(_onSuccess), std::move(_onError));
+}
+
+void SessionImpl::startSession(const std::string& _operation, const std::string& _path, util::JSON _body,
+                               Session::SuccessCallback _onSuccess, Session::ErrorCallback _onError)
+{
+    Request request(m_parameters.serverUrl + "/session/1/apps/" + m_parameters.clientId + "/sessions/" + _path);
+    request.setBody(JsonBody(_body));
+    httpPost(
+        request,
+        [this, _operation, _onSuccess, _onError](const net::HttpResponse& _response) {
+            postCallback([this, _operation, _onSuccess, _onError, status = _response.statusCode,
+                          body = _response.body] {
+                try {
+                    if (status != 200) {
+                        ZCS_LOG(kTag, "Unable to %s: (%d)", _operation.c_str(), status);
+                        throw Exception("Unable to " + _operation + ": " + body, status);
+                    }
+                    checkSdkDebugLogging(body);
+                    applySessionResponse(body);
+                } catch (const std::exception& error) {
+                    m_state = NOT_INITIALIZED;
+                    ZCS_LOG(kTag, "%s() error: %s", _operation.c_str(), error.what());
+                    if (_onError)
+                        _onError(errorForStatus(status));
+                    return;
+                }
+                m_state = INITIALIZED;
+                if (_onSuccess)
+                    _onSuccess();
+            });
+        },
+        [this, _operation, _onError](const net::HttpError& _error) {
+            m_state = NOT_INITIALIZED;
+            ZCS_LOG(kTag, "%s() error: %s", _operation.c_str(), _error.message.c_str());
+            if (_onError)
+                postCallback([_onError] { _onError(Session::NETWORK_ERROR); });
+        });
 }
 
 void SessionImpl::restore(const std::string& _refreshToken, Session::SuccessCallback _onSuccess,
@@ -177,7 +186,7 @@ void SessionImpl::restore(const std::string& _refreshToken, Session::SuccessCall
             postCallback([this, _body, _onSuccess, _onError] {
                 try {
                     applySessionResponse(_body);
-                } catch (const util::JSON::JSONException&) {
+                } catch (const std::exception&) {
                     m_state = NOT_INITIALIZED;
                     if (_onError)
                         _onError(Session::BAD_REQUEST);
@@ -195,129 +204,130 @@ void SessionImpl::restore(const std::string& _refreshToken, Session::SuccessCall
         });
 }
 
+void SessionImpl::attach(Session::AttachCallback _onAttachedTokenUpdateRequested, Session::ErrorCallback _onError)
+{
+    if (!checkIfAlreadyInitializedAndReportFailure(_onError))
+        return;
+    {
+        lang::MutexLock lock(m_sessionMutex);
+        m_attachCallback = _onAttachedTokenUpdateRequested;
+    }
+    postCallback([this, _onAttachedTokenUpdateRequested, _onError] {
+        try {
+            applySessionResponse(_onAttachedTokenUpdateRequested());
+        } catch (const std::exception&) {
+            m_state = NOT_INITIALIZED;
+            if (_onError)
+                _onError(Session::BAD_REQUEST);
+            return;
+        }
+        m_state = INITIALIZED;
+    });
+}
+
+bool SessionImpl::initializeFromResponse(const std::string& _text)
+{
+    try {
+        checkSdkDebugLogging(_text);
+        applySessionResponse(_text);
+    } catch (const std::exception&) {
+        m_state = NOT_INITIALIZED;
+        return false;
+    }
+    m_state = INITIALIZED;
+    return true;
+}
+
 void SessionImpl::applySessionResponse(const std::string& _text)
 {
     const util::JSON answer = util::JSON::parse(_text);
     const std::string accessToken = answer["accessToken"].asString();
-    const std::string refreshToken = answer["refreshToken"].asString();
+    // An attached session renews through the host: it never keeps a refresh token.
+    const std::string refreshToken = isAttached() ? std::string() : answer["refreshToken"].asString();
     const util::JSON* sessionId = answer.find("sessionId");
-    m_sessionId = sessionId != nullptr && sessionId->asNumber().i > 0 ? static_cast<uint64_t>(sessionId->asNumber().i)
-                                                                       : 0;
-    answer["player"].checkType(util::JSON::Object);
-    const auto lifetime = static_cast<int32_t>(answer["accessTokenExpiresIn"].asNumber().i);
-    setAccessToken(accessToken, lifetime);
-    lang::MutexLock lock(m_sessionMutex);
-    m_refreshToken = refreshToken;
-}
-
-void SessionImpl::setAccessToken(const std::string& _token, int32_t _lifetimeSeconds)
-{
-    lang::MutexLock lock(m_sessionMutex);
-    m_accessTokenExpiry = lang::uptimeMillis() + static_cast<int32_t>(_lifetimeSeconds * 1000u);
-    m_accessToken = _token;
-}
-
-void SessionImpl::expireAccessToken()
-{
-    lang::MutexLock lock(m_sessionMutex);
-    m_accessTokenExpiry = 0;
-}
-
-void SessionImpl::setAccessTokenFromResponse(const std::string& _text)
-{
-    const util::JSON answer = util::JSON::parse(_text);
-    const std::string token = answer["accessToken"].asString();
-    setAccessToken(token, static_cast<int32_t>(answer["accessTokenExpiresIn"].asNumber().i));
-}
-
-void SessionImpl::refresh(const std::string& _refreshToken, std::function<void(const std::string&)> _onSuccess,
-                          Session::ErrorCallback _onError)
-{
-    util::JSON body(util::JSON::Object);
-    body["env"] = text(util::Base64Url::encode(getEnvironment()));
-    body["refreshToken"] = text(_refreshToken);
-    Request request(m_parameters.serverUrl + "/session/1/apps/" + m_parameters.clientId + "/sessions/refresh");
-    request.setBody(JsonBody(body));
-    httpPost(
-        request,
-        [_onSuccess, _onError](const net::HttpResponse& _response) {
-            if (_response.statusCode == 200) {
-                ZCS_LOG(kTag, "refreshSession() success");
-                _onSuccess(_response.body);
-                return;
-            }
-            ZCS_LOG(kTag, "refresh() error: %s", _response.body.c_str());
-            _onError(errorForStatus(_response.statusCode));
-        },
-        [_onError](const net::HttpError& _error) {
-            ZCS_LOG(kTag, "refresh() error: %s", _error.message.c_str());
-            _onError(Session::NETWORK_ERROR);
-        });
-}
-
-void SessionImpl::refreshAccessToken(std::function<void(const AccessToken&)> _onSuccess,
-                                     Session::ErrorCallback _onError)
-{
-    refresh(
-        getRefreshToken(),
-        [this, _onSuccess, _onError](const std::string& _body) {
-            try {
-                setAccessTokenFromResponse(_body);
-            } catch (const util::JSON::JSONException& error) {
-                TARNEL_LOG(kTag, lang::log::Error, "response JSON parsing failed: '%s'", error.what());
-                expireAccessToken();
-                _onError(Session::OTHER_ERROR);
-                return;
-            }
-            _onSuccess(getCurrentAccessToken());
-        },
-        [this, _onError](Session::ErrorCode _code) {
-            ZCS_LOG(kTag, "getNewAccessToken() error: %d", _code);
-            expireAccessToken();
-            _onError(_code);
-        });
-}
-
-void SessionImpl::updateAccessToken()
-{
-    std::unique_lock renewal(m_tokenUpdateMutex, std::try_to_lock);
-    if (!renewal.owns_lock()) {
-        renewal.lock();
-        // The thread that held it has just renewed.
-        if (!getCurrentAccessToken().isExpired())
-            return;
+    const int64_t id = sessionId != nullptr ? sessionId->asNumber().i : 0;
+    m_sessionId = id > 0 ? static_cast<uint64_t>(id) : 0;
+    const util::JSON& record = answer["player"];
+    record.checkType(util::JSON::Object);
+    const int64_t lifetime =
+        std::clamp<int64_t>(answer["accessTokenExpiresIn"].asNumber().i, std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max());
+    auto player = std::make_shared<InstantiablePlayer>(std::make_shared<PlayerImpl>(record, weak_from_this(), this));
+    {
+        lang::MutexLock lock(m_sessionMutex);
+        m_currentPlayer = std::move(player);
     }
-    if (getRefreshToken().empty()) {
-        ZCS_LOG(kTag, "Unable to update access token (missing a refresh token)");
-        expireAccessToken();
+    setAccessToken(accessToken, lifetime);
+    setRefreshToken(refreshToken);
+}
+
+void SessionImpl::checkSdkDebugLogging(const std::string& _text)
+{
+    try {
+        const util::JSON* enabled = util::JSON::parse(_text).find("sdkDebugLoggingEnabled");
+        if (enabled == nullptr || enabled->getType() != util::JSON::Bool || !enabled->asBool())
+            return;
+    } catch (const util::JSON::JSONException&) {
         return;
     }
-    setAccessToken("", 0);
-    struct Waiter {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        void finish()
-        {
-            {
-                std::lock_guard lock(mutex);
-                finished = true;
-            }
-            done.notify_all();
-        }
+    ServerLogger::getInstance().setIdentity(weak_from_this());
+    m_serverLoggingOn = true;
+}
+
+void SessionImpl::findPlayers(Session::IdType _type, const std::vector<std::string>& _ids,
+                              Session::PlayersCallback _onSuccess, Session::ErrorCallback _onError)
+{
+    if (m_state == NOT_INITIALIZED) {
+        if (_onError)
+            postCallback([_onError] { _onError(Session::OTHER_ERROR); });
+        return;
+    }
+    if (_type < Session::ID || _type > Session::DUMMY_ID) {
+        if (_onError)
+            _onError(Session::BAD_REQUEST);
+        return;
+    }
+    util::JSON body(util::JSON::Object);
+    body["type"] = util::JSON(kIdTypeNames[_type]);
+    util::JSON::array_t values;
+    for (const std::string& id : _ids)
+        values.emplace_back(id);
+    body["values"] = util::JSON(std::move(values));
+    ServiceRequest request("session", "1", "apps/" + m_parameters.clientId + "/players/query", false);
+    request.setBody(JsonBody(body));
+    const auto fail = [this, _onError](Session::ErrorCode _code) {
+        if (_onError)
+            postCallback([_onError, _code] { _onError(_code); });
     };
-    auto waiter = std::make_shared<Waiter>();
-    refreshAccessToken(
-        [waiter](const AccessToken&) {
-            ZCS_LOG(kTag, "Successfully updated access token");
-            waiter->finish();
+    httpPost(
+        shared_from_this(), request,
+        [this, _onSuccess, fail](const net::HttpResponse& _response) {
+            if (_response.statusCode != 200) {
+                ZCS_LOG(kTag, "findPlayers() error: %s", _response.body.c_str());
+                fail(errorForStatus(_response.statusCode));
+                return;
+            }
+            if (!_onSuccess)
+                return;
+            std::map<std::string, OtherPlayer> players;
+            try {
+                const util::JSON answer = util::JSON::parse(_response.body);
+                for (const auto& [id, record] : answer["players"].asObject()) {
+                    record.checkType(util::JSON::Object);
+                    players.emplace(id, InstantiableOtherPlayer(std::make_unique<PlayerImpl>(
+                                            record, std::weak_ptr<IdentitySessionBase>(), nullptr)));
+                }
+            } catch (const std::exception& error) {
+                TARNEL_LOG(kTag, lang::log::Error, "findPlayers() response JSON parsing failed: '%s'", error.what());
+                fail(Session::OTHER_ERROR);
+                return;
+            }
+            postCallback([_onSuccess, players] { _onSuccess(players); });
         },
-        [waiter](Session::ErrorCode _code) {
-            TARNEL_LOG(kTag, lang::log::Error, "Failed to update access token: %d", _code);
-            waiter->finish();
+        [fail](const net::HttpError& _error) {
+            ZCS_LOG(kTag, "findPlayers() failure: %s", _error.message.c_str());
+            fail(Session::NETWORK_ERROR);
         });
-    std::unique_lock lock(waiter->mutex);
-    waiter->done.wait(lock, [&] { return waiter->finished; });
 }
 
 } // namespace zcs
