@@ -25,13 +25,6 @@ const ConsentDocument kDocuments[] = {
      "Wir nutzen Ihre Daten für Statistiken und Werbung.", {"analytics", "ads"}},
 };
 
-int64_t nowMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 bool isAnswer(const std::string& _answer)
 {
     return _answer == "YES" || _answer == "NO" || _answer == "NOT_ANSWERED" || _answer == "OBSOLETE";

@@ -11,13 +11,6 @@ const char* const kPlayerPath = "/erasure/1/apps/[^/]+/player";
 // How long a requested erasure waits, so the player can still cancel it.
 constexpr int64_t kGraceMillis = int64_t(30) * 24 * 3600 * 1000;
 
-int64_t nowMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // {"state", "created", "lastModified", "scheduledErasure"} of the player's request.
 std::optional<Json::Value> erasureOf(Store& _store, int64_t _player)
 {

@@ -1,10 +1,10 @@
 #include "backend/Identities.h"
 
 #include "backend/Signing.h"
+#include "backend/Tokens.h"
 
 #include <openssl/sha.h>
 
-#include <ctime>
 
 namespace backend {
 
@@ -65,7 +65,7 @@ Identities::Issued Identities::issue(const Identity& _identity, int _lifetime)
     issued.refreshToken = _identity.refreshToken;
     issued.lifetime = _lifetime;
     m_store.execute("INSERT INTO identity_access_tokens (token, identity, expires) VALUES (?, ?, ?)",
-                    {issued.accessToken, std::to_string(_identity.id), std::to_string(std::time(nullptr) + _lifetime)});
+                    {issued.accessToken, std::to_string(_identity.id), std::to_string(nowMillis() + int64_t(_lifetime) * 1000)});
     return issued;
 }
 
@@ -92,7 +92,7 @@ std::optional<Identities::Identity> Identities::byRefreshToken(const std::string
 std::optional<Identities::Identity> Identities::byAccessToken(const std::string& _accessToken)
 {
     const auto rows = m_store.query("SELECT identity FROM identity_access_tokens WHERE token = ? AND expires > ?",
-                                    {_accessToken, std::to_string(std::time(nullptr))});
+                                    {_accessToken, std::to_string(nowMillis())});
     if (rows.empty())
         return std::nullopt;
     return find("id = ?", *rows[0][0]);

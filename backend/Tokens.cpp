@@ -2,6 +2,7 @@
 
 #include "backend/Signing.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace backend {
@@ -16,6 +17,12 @@ std::string now()
 }
 
 } // namespace
+
+int64_t nowMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 Tokens::Tokens(Store& _store) : m_store(_store)
 {
@@ -42,7 +49,7 @@ std::string Tokens::issueAccessToken(int64_t _session, int _lifetime)
 {
     const std::string token = randomHex(kTokenBytes);
     m_store.execute("INSERT INTO access_tokens (token, session, expires) VALUES (?, ?, ?)",
-                    {token, std::to_string(_session), std::to_string(std::time(nullptr) + _lifetime)});
+                    {token, std::to_string(_session), std::to_string(nowMillis() + int64_t(_lifetime) * 1000)});
     return token;
 }
 
@@ -86,7 +93,7 @@ std::optional<int64_t> Tokens::playerForAccessToken(const std::string& _accessTo
     const auto rows = m_store.query("SELECT sessions.player FROM access_tokens JOIN sessions"
                                     " ON sessions.id = access_tokens.session"
                                     " WHERE access_tokens.token = ? AND access_tokens.expires > ?",
-                                    {_accessToken, now()});
+                                    {_accessToken, std::to_string(nowMillis())});
     if (rows.empty())
         return std::nullopt;
     return std::stoll(*rows[0][0]);

@@ -7,8 +7,12 @@
 
 namespace backend {
 
+// Milliseconds since 1970 on the wall clock: token expiries are kept to the millisecond.
+int64_t nowMillis();
+
 // Players, their sessions and the tokens the session endpoints hand out, kept in
-// the store. Refresh tokens last until retired; access tokens until their expiry.
+// the store. Refresh tokens last until retired; access tokens until their expiry
+// (to the millisecond).
 class Tokens {
 public:
     struct Issued {

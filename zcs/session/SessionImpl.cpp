@@ -264,7 +264,8 @@ void SessionImpl::applySessionResponse(const std::string& _text)
 void SessionImpl::checkSdkDebugLogging(const std::string& _text)
 {
     try {
-        const util::JSON* enabled = util::JSON::parse(_text).find("sdkDebugLoggingEnabled");
+        const util::JSON answer = util::JSON::parse(_text);
+        const util::JSON* enabled = answer.find("sdkDebugLoggingEnabled");
         if (enabled == nullptr || enabled->getType() != util::JSON::Bool || !enabled->asBool())
             return;
     } catch (const util::JSON::JSONException&) {

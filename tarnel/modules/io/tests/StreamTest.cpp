@@ -262,10 +262,12 @@ TEST_F(AppDataStreamTest, OwnerOnlyFilesAreReadableByTheirOwnerAlone)
     EXPECT_EQ(TempFolder::readFile(m_folder / "secret"), "token");
 }
 
-TEST_F(AppDataStreamTest, OpeningInAMissingFolderThrows)
+TEST_F(AppDataStreamTest, OpeningInAMissingFolderOrAFolderThrows)
 {
     EXPECT_THROW(io::AppDataOutputStream("nofolder/data"), io::IOException);
     EXPECT_THROW(io::AppDataInputStream("nofile"), io::IOException);
+    ASSERT_EQ(mkdir((m_folder / "folder").c_str(), 0700), 0);
+    EXPECT_THROW(io::AppDataInputStream("folder"), io::IOException);
 }
 
 } // namespace
