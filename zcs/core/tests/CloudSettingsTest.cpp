@@ -13,7 +13,7 @@ using zcs::core::CloudSettings;
 
 class CloudSettingsTest : public ::testing::Test {
 protected:
-    CloudSettingsTest()
+    CloudSettingsTest() : m_previousPath(io::getAppDataPathCopy())
     {
         io::setAppDataPath(m_folder.path());
         RegistryAccessor::setFileKey(std::vector<uint8_t>(32, 0x42));
@@ -24,7 +24,7 @@ protected:
             RegistryAccessor accessor;
             RegistryAccessor::getRegistry().erase("cloud");
         }
-        io::setAppDataPath(".");
+        io::setAppDataPath(m_previousPath); // the program's folder, not the working directory
     }
 
     static JSON registryCopy()
@@ -33,6 +33,7 @@ protected:
         return RegistryAccessor::getRegistry();
     }
 
+    std::string m_previousPath;
     TempFolder m_folder;
 };
 
