@@ -8,6 +8,7 @@
 #include "tarnel/modules/util/AesCipher.h"
 #include "zcs/core/Exception.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace zcs {
@@ -15,6 +16,17 @@ namespace zcs {
 namespace {
 
 const char* const kTag = "LocalStorage";
+
+int hexDigit(char _c)
+{
+    if (_c >= '0' && _c <= '9')
+        return _c - '0';
+    if (_c >= 'a' && _c <= 'f')
+        return _c - 'a' + 10;
+    if (_c >= 'A' && _c <= 'F')
+        return _c - 'A' + 10;
+    return -1;
+}
 
 // Put together at run time rather than lying in the binary as one block.
 std::vector<uint8_t> defaultKey()
@@ -31,9 +43,32 @@ std::vector<uint8_t> defaultKey()
     return key;
 }
 
+// KELVANE_CACHE_KEY as 64 hexadecimal digits; else, or when malformed (logged), none.
+std::vector<uint8_t> keyFromEnvironment()
+{
+    const char* setting = std::getenv("KELVANE_CACHE_KEY");
+    if (setting == nullptr || *setting == 0)
+        return {};
+    const std::string text(setting);
+    std::vector<uint8_t> key;
+    for (std::size_t i = 0; text.size() == 64 && i < text.size(); i += 2) {
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        key.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    if (key.size() == 32)
+        return key;
+    // The value is a secret: its length is enough to find the mistake.
+    TARNEL_LOG(kTag, lang::log::Error, "KELVANE_CACHE_KEY must be 64 hexadecimal digits (got %zu characters); "
+               "using the default key", text.size());
+    return {};
+}
+
 struct KeySetting {
     lang::Mutex mutex;
-    std::vector<uint8_t> key = defaultKey();
+    std::vector<uint8_t> key; // set by the host; empty: the environment's or the default
 };
 
 KeySetting& keySetting()
@@ -44,8 +79,13 @@ KeySetting& keySetting()
 
 std::vector<uint8_t> currentKey()
 {
-    lang::MutexLock lock(keySetting().mutex);
-    return keySetting().key;
+    {
+        lang::MutexLock lock(keySetting().mutex);
+        if (!keySetting().key.empty())
+            return keySetting().key;
+    }
+    std::vector<uint8_t> key = keyFromEnvironment();
+    return key.empty() ? defaultKey() : key;
 }
 
 std::unique_ptr<util::AesCipher> cipherFor(const std::vector<uint8_t>& _key)

@@ -32,8 +32,9 @@ public:
     void setData(const std::string& _text);
 
     // The 32-byte key of every local storage file. A host that keeps its own key
-    // sets it before the first file is used; the default is the one the format
-    // has always used.
+    // sets it before the first file is used; an empty key goes back to the setting
+    // KELVANE_CACHE_KEY (64 hexadecimal digits), else the default the format has
+    // always used.
     static void setKey(const std::vector<uint8_t>& _key);
 
 private:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +109,31 @@ TEST_F(LocalStorageTest, FilesThatDoNotDecipherReadAsEmptyUntilTheNextSave)
     EXPECT_NE(load(), "written under the test key");
     save("then replaced");
     EXPECT_EQ(load(), "then replaced");
+}
+
+TEST_F(LocalStorageTest, WithoutAHostKeyTheSettingOrElseTheDefaultKeyIsUsed)
+{
+    const std::vector<uint8_t> settingKey(32, 0xAA);
+    const std::string cases[] = {std::string(64, 'a') + "b", std::string(62, 'a') + "zz", "secret"};
+    LocalStorage::setKey({});
+    ::setenv("KELVANE_CACHE_KEY", std::string(64, 'A').c_str(), 1);
+    save("under the setting");
+    LocalStorage::setKey(settingKey);
+    EXPECT_EQ(load(), "under the setting");
+
+    // A malformed setting is reported without its value and the default key used.
+    LocalStorage::setKey({});
+    for (const std::string& malformed : cases) {
+        CapturingLog log;
+        ::setenv("KELVANE_CACHE_KEY", malformed.c_str(), 1);
+        save("under the default");
+        ASSERT_FALSE(log.records().empty()) << malformed;
+        EXPECT_EQ(log.records().front().message.find(malformed), std::string::npos);
+        ::unsetenv("KELVANE_CACHE_KEY");
+        EXPECT_EQ(load(), "under the default") << malformed;
+    }
+    LocalStorage::setKey(settingKey);
+    EXPECT_NE(load(), "under the default");
 }
 
 TEST_F(LocalStorageTest, AnUnreadableFileFailsTheConstruction)

@@ -119,8 +119,13 @@ TEST_F(SessionTest, RegisteredPlayersLogInWithTheirNetworksAndShareOneRenewal)
     bool linked = false;
     first->getCurrentPlayer()->addNetwork(dummy, [&] { linked = true; }, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return linked; }));
+    zcs::Eraser service(first);
+    bool served = false;
+    erasureState(service, served);
+    ASSERT_TRUE(pumpUntil([&] { return served; })); // a service request under the fresh token
+    EXPECT_EQ(backend().requestCount(kRefreshPath), 0);
 
-    // A short-lived access token on a second device.
+    // A short-lived access token on a second device, used only once it has expired.
     ASSERT_TRUE(backend().setAccessTokenLifetime(2));
     const auto second = std::make_shared<Session>(environment().parameters());
     ASSERT_EQ(login(*second, dummy), std::nullopt);
@@ -130,24 +135,19 @@ TEST_F(SessionTest, RegisteredPlayersLogInWithTheirNetworksAndShareOneRenewal)
     EXPECT_NE(second->getSessionId(), first->getSessionId());
     EXPECT_EQ(second->getCurrentPlayer()->getImpl().getNetworkId(NetworkCredentials::DUMMY), dummy.getToken());
 
+    pumpUntil([&] { return std::chrono::steady_clock::now() > expired; }); // so has the backend's token
+    backend::Fault slow;
+    slow.delayMs = 3000; // both 401s arrive while the renewal runs, even on a loaded machine
+    ASSERT_TRUE(backend().addFault(kRefreshPath, slow));
     zcs::Eraser one(second);
     zcs::Eraser two(second);
     bool oneDone = false;
     bool twoDone = false;
     erasureState(one, oneDone);
-    ASSERT_TRUE(pumpUntil([&] { return oneDone; })); // a service request under the fresh token
-    EXPECT_EQ(backend().requestCount(kRefreshPath), 0);
-
-    pumpUntil([&] { return std::chrono::steady_clock::now() > expired; }); // so has the backend's token
-    backend::Fault slow;
-    slow.delayMs = 500; // both 401s arrive while the renewal runs
-    ASSERT_TRUE(backend().addFault(kRefreshPath, slow));
-    oneDone = false;
-    erasureState(one, oneDone);
     erasureState(two, twoDone);
     ASSERT_TRUE(pumpUntil([&] { return oneDone && twoDone; }));
     EXPECT_EQ(backend().requestCount(kRefreshPath), 1);
-    EXPECT_EQ(backend().requestCount(kErasurePath), 5); // one, then two 401s and their resends
+    EXPECT_EQ(backend().requestCount(kErasurePath), 5); // the first device's, then two 401s and their resends
     EXPECT_FALSE(second->getCurrentAccessToken().isExpired());
 }
 
