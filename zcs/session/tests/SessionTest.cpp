@@ -202,8 +202,9 @@ TEST_F(SessionTest, FailedInitialisationsReportTheirCodeAndAllowAnother)
             util::RegistryAccessor::getRegistry()["IdentitySession"]["CurrentPlayerRefreshToken"] =
                 util::JSON(*backend().registerPlayer("app"));
         }
-        if (entry.fault)
+        if (entry.fault) {
             ASSERT_TRUE(backend().addFault(entry.path, *entry.fault));
+        }
         Session session(environment().parameters());
         EXPECT_EQ(entry.start(session), entry.code) << entry.name;
         EXPECT_EQ(session.getAccessToken(), "") << entry.name;
