@@ -68,6 +68,12 @@ void AsyncHttpRequest::appendBody(const void* _bytes, std::size_t _length)
     m_impl->m_request.body.append(static_cast<const char*>(_bytes), _length);
 }
 
+void AsyncHttpRequest::setHeadCallback(HttpTaskImpl::HeadCallback _callback)
+{
+    lang::MutexLock lock(m_impl->m_mutex);
+    m_impl->m_headCallback = std::move(_callback);
+}
+
 void AsyncHttpRequest::setDataCallback(HttpTaskImpl::DataCallback _callback)
 {
     lang::MutexLock lock(m_impl->m_mutex);

@@ -38,6 +38,10 @@ public:
     void addHeaderLine(std::string_view _line);
     void appendBody(const void* _bytes, std::size_t _length);
 
+    // Runs on the transfer's thread once the status and header lines of the final
+    // reply are in, before its first data; the response holds no body yet.
+    void setHeadCallback(HttpTaskImpl::HeadCallback _callback);
+    // Runs on the transfer's thread for each block of the body as it arrives.
     void setDataCallback(HttpTaskImpl::DataCallback _callback);
     void setResponseCallback(HttpTaskImpl::ResponseCallback _callback);
     void setErrorCallback(HttpTaskImpl::ErrorCallback _callback);

@@ -14,6 +14,9 @@ void HttpTaskImpl::onResponse(const UrlResponse& _response)
     for (const auto& [name, value] : _response.headers)
         m_response.headers.push_back(lang::printToString("%s: %s", name.c_str(), value.c_str()));
     m_response.cookies = _response.cookies;
+    lang::MutexLock lock(m_mutex);
+    if (m_headCallback)
+        m_headCallback(m_response);
 }
 
 void HttpTaskImpl::onData(const char* _bytes, std::size_t _length)

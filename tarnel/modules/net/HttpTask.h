@@ -15,13 +15,14 @@ namespace net {
 // transfer once started and the reply as it arrives.
 class HttpTaskImpl : public lang::Object {
 public:
+    using HeadCallback = std::function<void(const HttpResponse&)>;
     using DataCallback = std::function<void(const char*, std::size_t)>;
     using ResponseCallback = std::function<void(const HttpResponse&)>;
     using ErrorCallback = std::function<void(const HttpError&)>;
 
     explicit HttpTaskImpl(UrlRequest _request) : m_request(std::move(_request)) {}
 
-    // Takes the head of the reply from the transfer.
+    // Takes the head of the reply from the transfer and hands it to the head callback.
     void onResponse(const UrlResponse& _response);
     // To the data callback when there is one, else onto the body.
     void onData(const char* _bytes, std::size_t _length);
@@ -30,6 +31,7 @@ public:
     lang::Ptr<UrlDataTask> m_dataTask;
     HttpResponse m_response;
     lang::Mutex m_mutex; // guards the callbacks
+    HeadCallback m_headCallback;
     DataCallback m_dataCallback;
     ResponseCallback m_responseCallback;
     ErrorCallback m_errorCallback;

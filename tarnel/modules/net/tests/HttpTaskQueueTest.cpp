@@ -226,12 +226,20 @@ TEST_F(HttpTaskQueueTest, DeliversInCompletionOrder)
     EXPECT_EQ(entries[2].label, "600");
 }
 
-TEST_F(HttpTaskQueueTest, DataCallbackTakesTheBodyInOrder)
+TEST_F(HttpTaskQueueTest, HeadThenDataCallbacksTakeTheReplyInOrder)
 {
     RunningQueue running;
-    std::string received; // written on the transfer thread, read after delivery
+    // Written on the transfer thread, read after delivery.
+    std::string received;
+    int headStatus = 0;
+    std::size_t receivedBeforeHead = 0;
     std::mutex receivedMutex;
     AsyncHttpRequest request = AsyncHttpRequest::get(url("/big"), 5000);
+    request.setHeadCallback([&](const net::HttpResponse& _response) {
+        std::lock_guard lock(receivedMutex);
+        headStatus = _response.statusCode;
+        receivedBeforeHead = received.size() + 1;
+    });
     request.setDataCallback([&](const char* _bytes, std::size_t _length) {
         std::lock_guard lock(receivedMutex);
         received.append(_bytes, _length);
@@ -242,6 +250,8 @@ TEST_F(HttpTaskQueueTest, DataCallbackTakesTheBodyInOrder)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].response.body.empty());
     std::lock_guard lock(receivedMutex);
+    EXPECT_EQ(headStatus, 200);
+    EXPECT_EQ(receivedBeforeHead, 1u);
     EXPECT_TRUE(received == kBigBody);
 }
 
