@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zcs {
 
@@ -45,17 +43,6 @@ void removeQuietly(const std::string& _path)
             io::CacheFileSystem::remove(_path);
     } catch (const io::IOException&) {
     }
-}
-
-// Puts the file's bytes on disk before it is renamed into place, so a crash
-// cannot leave a final name over missing data.
-void syncFile(const std::string& _path)
-{
-    const int descriptor = ::open(io::CacheFileSystem::abspath(_path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 } // namespace
@@ -247,7 +234,8 @@ void ContentCache::complete(const std::string& _url, const std::string& _file, c
                 return;
             }
         }
-        syncFile(_temp);
+        // A crash after the rename must not leave the final name over missing data.
+        io::BasicFileSystem::sync(io::CacheFileSystem::abspath(_temp));
         io::CacheFileSystem::rename(_temp, _file);
         // The temporary file is gone: later fetches of the URL find the file itself.
         updateCacheAndNotifyListeners(_url, _file, keepData, finishDownload(_temp));

@@ -29,6 +29,21 @@ bool AppDataFileSystem::isDirectory(const std::string& _path)
     return BasicFileSystem::isDirectory(abspath(_path));
 }
 
+bool AppDataFileSystem::isFile(const std::string& _path)
+{
+    return BasicFileSystem::isFile(abspath(_path));
+}
+
+int64_t AppDataFileSystem::size(const std::string& _path)
+{
+    return BasicFileSystem::size(abspath(_path));
+}
+
+void AppDataFileSystem::remove(const std::string& _path)
+{
+    BasicFileSystem::remove(abspath(_path));
+}
+
 void AppDataFileSystem::createDirectory(const std::string& _path, bool _recursive)
 {
     BasicFileSystem::createDirectory(abspath(_path), _recursive);

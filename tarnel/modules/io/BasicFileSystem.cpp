@@ -179,6 +179,15 @@ void BasicFileSystem::remove(const std::string& _path)
     }
 }
 
+void BasicFileSystem::sync(const std::string& _path)
+{
+    const int descriptor = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 std::vector<DirEntry> BasicFileSystem::enumerate(const std::string& _folder, const std::string& _pattern,
                                                  int _typeMask, bool _recursive)
 {

@@ -40,6 +40,9 @@ public:
     static void renameReplacing(const std::string& _from, const std::string& _to);
     // A file, or a folder with all it holds.
     static void remove(const std::string& _path);
+    // Forces the file's data to disk, so a rename after it cannot leave a final name
+    // over missing data. A file that cannot be opened is left alone.
+    static void sync(const std::string& _path);
 
     // Breadth-first listing. The pattern holds one shell wildcard per folder level,
     // separated by "/"; entries are reported at the last level only. With recursion

@@ -287,6 +287,26 @@ TEST(HttpDataWriter, AFailedWriteIsLoggedAndRemembered)
     EXPECT_EQ(log.records().back().message, "Write failed: disk full");
 }
 
+TEST(HttpDataWriter, BytesPastTheLimitAreCountedNotWritten)
+{
+    class Collecting : public io::OutputStream {
+    public:
+        void write(const void* _data, uint64_t _length) override { bytes.append(static_cast<const char*>(_data), _length); }
+        std::string bytes;
+    };
+    const lang::Ptr<Collecting> collected(new Collecting);
+    zcs::core::HttpDataWriter writer;
+    writer.stream = collected;
+    writer.limit = 5;
+    EXPECT_EQ(writer.writeFunc("abc", 3), 3u);
+    EXPECT_EQ(writer.writeFunc("defg", 4), 2u);
+    EXPECT_EQ(writer.writeFunc("h", 1), 0u);
+    EXPECT_EQ(collected->bytes, "abcde");
+    EXPECT_EQ(writer.total, 5u);
+    EXPECT_EQ(writer.dropped, 3u);
+    EXPECT_FALSE(writer.failed);
+}
+
 // Run by KillingTheProcessMidDownloadLeavesNoFinalFile in a process of its own:
 // downloads the URL of the environment until it is killed.
 TEST(ContentCacheChild, DISABLED_DownloadsUntilKilled)

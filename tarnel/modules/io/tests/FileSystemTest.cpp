@@ -192,7 +192,13 @@ TEST_F(RootedFileSystemTest, CacheRenameIsPlainAndAppDataRenameReplacesFolders)
     EXPECT_TRUE(io::AppDataFileSystem::exists("dir"));
     lang::Ptr<io::InputStream> input = io::AppDataFileSystem::openInputStream("dir");
     EXPECT_EQ(input->available(), 1);
+    EXPECT_TRUE(io::AppDataFileSystem::isFile("dir"));
+    EXPECT_EQ(io::AppDataFileSystem::size("dir"), 1);
+    io::AppDataFileSystem::remove("dir");
+    EXPECT_FALSE(io::AppDataFileSystem::exists("dir"));
+    EXPECT_THROW(io::AppDataFileSystem::size("dir"), io::IOException);
     EXPECT_THROW(io::AppDataFileSystem::exists("../cache"), io::IOException);
+    EXPECT_THROW(io::AppDataFileSystem::remove("../cache"), io::IOException);
 }
 
 } // namespace
