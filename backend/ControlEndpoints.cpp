@@ -25,11 +25,19 @@ bool readFault(Exchange& _exchange, const Json::Value& _body, std::string& _path
         _target = _body.get(_name, _target).asBool();
         return true;
     };
+    const auto wideNumber = [&](const char* _name, int64_t& _target) {
+        if (_body.isMember(_name) && !_body[_name].isInt64())
+            return false;
+        _target = _body.get(_name, static_cast<Json::Int64>(_target)).asInt64();
+        return true;
+    };
     if (!number("status", _fault.status) || !number("delayMs", _fault.delayMs) || !number("times", _fault.times) ||
+        !wideNumber("cutAfter", _fault.cutAfter) || !wideNumber("lengthDelta", _fault.lengthDelta) ||
         !flag("drop", _fault.drop) || !flag("badSignature", _fault.badSignature) ||
+        !flag("ignoreRange", _fault.ignoreRange) || !flag("corrupt", _fault.corrupt) ||
         (_body.isMember("body") && !_body["body"].isString())) {
-        _exchange.replyError(400, "a fault has numbers status, delayMs and times, flags drop and badSignature"
-                                  " and a text body");
+        _exchange.replyError(400, "a fault has numbers status, delayMs, times, cutAfter and lengthDelta, flags drop,"
+                                  " badSignature, ignoreRange and corrupt, and a text body");
         return false;
     }
     if (_body.isMember("body"))

@@ -27,5 +27,8 @@ void addConsentEndpoints(Endpoints& _endpoints);
 void addErasureEndpoints(Endpoints& _endpoints);
 // "/cdn/<size>/<name>": generated files of a content server, sent slowly on request.
 void addContentEndpoints(Endpoints& _endpoints);
+// "/apdrive/<1|2>/apps/<app>/assets": asset metadata; "/cdn/assets/<md5>/<name>": the
+// files, with byte ranges; "/_control/assets/<name>": uploads of test assets.
+void addAssetEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

@@ -89,7 +89,7 @@ httplib::Server::Handler Endpoints::service(Handler _handler)
 {
     return [this, handler = std::move(_handler)](const httplib::Request& _request, httplib::Response& _response) {
         count(_request.path);
-        Exchange exchange{_request, _response, m_backend, false, std::nullopt};
+        Exchange exchange{_request, _response, m_backend, false, std::nullopt, std::nullopt};
         if (const std::optional<Fault> fault = m_backend.faults().take(_request.path)) {
             if (fault->delayMs > 0 && m_backend.sleepUnlessStopped(std::chrono::milliseconds(fault->delayMs)))
                 return;
@@ -105,6 +105,7 @@ httplib::Server::Handler Endpoints::service(Handler _handler)
                 return;
             }
             exchange.badSignature = fault->badSignature;
+            exchange.fault = fault;
         }
         if (_request.has_header(kAccessTokenHeader)) {
             exchange.player = m_backend.tokens().playerForAccessToken(_request.get_header_value(kAccessTokenHeader));
@@ -124,7 +125,7 @@ httplib::Server::Handler Endpoints::service(Handler _handler)
 httplib::Server::Handler Endpoints::control(Handler _handler)
 {
     return [this, handler = std::move(_handler)](const httplib::Request& _request, httplib::Response& _response) {
-        Exchange exchange{_request, _response, m_backend, false, std::nullopt};
+        Exchange exchange{_request, _response, m_backend, false, std::nullopt, std::nullopt};
         try {
             handler(exchange);
         } catch (const std::exception& error) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "backend/FaultScripts.h"
+
 #include <httplib.h>
 #include <json/json.h>
 
@@ -22,6 +24,8 @@ struct Exchange {
     bool badSignature = false;
     // The player whose valid access token ("Zumel-Access-Token") the request carried.
     std::optional<int64_t> player;
+    // The fault script taken for this request when it lets the endpoint answer.
+    std::optional<Fault> fault;
 
     void reply(int _status, const Json::Value& _body);
     void replyError(int _status, const std::string& _message);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,11 @@ struct Fault {
     bool badSignature = false; // the endpoint spoils the signature it sends
     std::optional<std::string> body; // the answer's body (status 200 when no status is given)
     int times = 1;             // how many requests it serves; 0 or less: every request
+    // Asked of file routes, which still answer (see the asset CDN):
+    int64_t cutAfter = -1;     // close the connection after this many body bytes (-1: never)
+    bool ignoreRange = false;  // answer a Range request with the whole file and 200
+    int64_t lengthDelta = 0;   // send this many bytes more (or, below 0, fewer) than asked for
+    bool corrupt = false;      // change the last byte sent
 };
 
 // The scripts by request path ("/echo/1/apps/app/things"); thread-safe.

@@ -113,6 +113,7 @@ void LocalBackend::registerEndpoints()
     addConsentEndpoints(*m_endpoints);
     addErasureEndpoints(*m_endpoints);
     addContentEndpoints(*m_endpoints);
+    addAssetEndpoints(*m_endpoints);
 }
 
 } // namespace backend

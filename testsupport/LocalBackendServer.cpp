@@ -206,9 +206,31 @@ bool LocalBackendServer::addFault(const std::string& _path, const backend::Fault
     script["drop"] = _fault.drop;
     script["badSignature"] = _fault.badSignature;
     script["times"] = _fault.times;
+    script["cutAfter"] = static_cast<Json::Int64>(_fault.cutAfter);
+    script["ignoreRange"] = _fault.ignoreRange;
+    script["lengthDelta"] = static_cast<Json::Int64>(_fault.lengthDelta);
+    script["corrupt"] = _fault.corrupt;
     if (_fault.body)
         script["body"] = *_fault.body;
     const httplib::Result result = client()->Post("/_control/faults", compact(script), "application/json");
+    return result && result->status == 204;
+}
+
+std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name, const std::string& _bytes,
+                                                         const std::string& _segment)
+{
+    const std::string target = "/_control/assets/" + httplib::detail::encode_query_param(_name) +
+                               (_segment.empty() ? "" : "?segment=" + httplib::detail::encode_query_param(_segment));
+    const httplib::Result result = client()->Put(target, _bytes, "application/octet-stream");
+    if (!result || result->status != 200)
+        return std::nullopt;
+    const std::optional<Json::Value> answer = parse(result->body);
+    return answer ? std::optional<std::string>((*answer)["path"].asString()) : std::nullopt;
+}
+
+bool LocalBackendServer::clearAssets()
+{
+    const httplib::Result result = client()->Delete("/_control/assets");
     return result && result->status == 204;
 }
 

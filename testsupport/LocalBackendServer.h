@@ -53,6 +53,11 @@ public:
     bool resetRequestCounts();
     bool setAccessTokenLifetime(int _seconds);
     std::optional<int64_t> playerCount();
+    // Uploads a version of an asset (for players of the segment when one is given);
+    // the path of its file on the backend's content server.
+    std::optional<std::string> putAsset(const std::string& _name, const std::string& _bytes,
+                                        const std::string& _segment = "");
+    bool clearAssets();
     // Registers a new player (of any application: the backend shares its players)
     // without the signed request; its refresh token.
     std::optional<std::string> registerPlayer(const std::string& _clientId);

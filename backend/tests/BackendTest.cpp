@@ -267,6 +267,93 @@ TEST_F(BackendTest, TimeIsSignedAndABadSignatureCanBeScripted)
     EXPECT_EQ(spoiled["signature"].asString().size(), 43u);
 }
 
+TEST_F(BackendTest, AssetMetadataListsKnownAssetsAndFailsUnknownOnes)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    const auto registered = backend().client()->Post("/session/1/apps/app/sessions/register", "{}", "application/json");
+    const httplib::Headers player{{"Zumel-Access-Token", parse(registered->body)["accessToken"].asString()}};
+    const std::optional<std::string> path = backend().putAsset("dir/a b", "common");
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(backend().putAsset("dir/a b", "for testers", "testers"));
+    EXPECT_EQ(*path, "/cdn/assets/9efab2399c7c560b34de477b9aa0a465/dir/a b");
+
+    const auto first = backend().client()->Get("/apdrive/1/apps/app/assets?name=dir%2Fa%20b", player);
+    ASSERT_EQ(first->status, 200);
+    const Json::Value listed = parse(first->body);
+    ASSERT_EQ(listed["assets"].size(), 1u);
+    EXPECT_EQ(listed["failedAssets"].size(), 0u);
+    const Json::Value& asset = listed["assets"][0];
+    EXPECT_EQ(asset["name"].asString(), "dir/a b");
+    EXPECT_EQ(asset["hash"].asString(), "9efab2399c7c560b34de477b9aa0a465");
+    EXPECT_EQ(asset["size"].asInt64(), 6);
+    EXPECT_EQ(asset["cdnURL"].asString(), backend().baseUrl() + "/cdn/assets/9efab2399c7c560b34de477b9aa0a465/dir/a%20b");
+    EXPECT_EQ(asset["url"], asset["cdnURL"]);
+
+    const auto segmented = backend().client()->Post(
+        "/apdrive/2/apps/app/assets", player, R"({"request":{"variables":{"app":{"segment":"testers"}}},"names":["dir/a b","x"]})",
+        "application/json");
+    ASSERT_EQ(segmented->status, 404);
+    const Json::Value partly = parse(segmented->body);
+    EXPECT_EQ(partly["assets"][0]["size"].asInt64(), 11);
+    EXPECT_EQ(partly["failedAssets"], parse(R"(["x"])"));
+    const auto all = backend().client()->Post("/apdrive/2/apps/app/assets", player, R"({"request":{"variables":{"app":{}}}})",
+                                              "application/json");
+    EXPECT_EQ(parse(all->body)["assets"].size(), 1u);
+    EXPECT_EQ(backend().client()->Get("/apdrive/1/apps/app/assets")->status, 401);
+    EXPECT_EQ(backend().client()->Post("/apdrive/2/apps/app/assets", player, "{}", "application/json")->status, 400);
+}
+
+TEST_F(BackendTest, AssetFilesAnswerRangesAndTheirFileFaults)
+{
+    std::string bytes(5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 3);
+    const std::optional<std::string> path = backend().putAsset("ranged", bytes);
+    ASSERT_TRUE(path);
+    const auto head = backend().client()->Head(path->c_str());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->get_header_value("Accept-Ranges"), "bytes");
+    EXPECT_EQ(head->body, "");
+
+    const auto get = [&](const std::string& _range) {
+        httplib::Headers headers;
+        if (!_range.empty())
+            headers.emplace("Range", _range);
+        return backend().client()->Get(path->c_str(), headers);
+    };
+    const auto whole = get("");
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_TRUE(whole->body == bytes);
+    const auto tail = get("bytes=1000-5000");
+    EXPECT_EQ(tail->status, 206);
+    EXPECT_EQ(tail->get_header_value("Content-Range"), "bytes 1000-4999/5000");
+    EXPECT_TRUE(tail->body == bytes.substr(1000));
+    EXPECT_TRUE(get("bytes=10-19")->body == bytes.substr(10, 10));
+    EXPECT_EQ(get("bytes=5000-")->status, 416);
+
+    backend::Fault ignore;
+    ignore.ignoreRange = true;
+    backend::Fault longer;
+    longer.lengthDelta = 1;
+    backend::Fault corrupt;
+    corrupt.corrupt = true;
+    backend::Fault cut;
+    cut.cutAfter = 2000;
+    for (const backend::Fault& fault : {ignore, longer, corrupt, cut})
+        ASSERT_TRUE(backend().addFault(*path, fault));
+    const auto ignored = get("bytes=1000-5000");
+    EXPECT_EQ(ignored->status, 200);
+    EXPECT_TRUE(ignored->body == bytes);
+    const auto extra = get("");
+    EXPECT_EQ(extra->body.size(), 5001u);
+    const auto changed = get("");
+    EXPECT_EQ(changed->body.size(), 5000u);
+    EXPECT_NE(changed->body.back(), bytes.back());
+    EXPECT_FALSE(get(""));
+    EXPECT_EQ(backend().client()->Get("/cdn/assets/00000000000000000000000000000000/ranged")->status, 404);
+}
+
 TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
 {
     LocalBackendServer first(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
