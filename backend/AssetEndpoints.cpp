@@ -72,6 +72,20 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_versions.clear();
+        m_ranges.clear();
+    }
+
+    // The "Range" header of a file request, empty when it had none.
+    void recordRange(const std::string& _range)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ranges.push_back(_range);
+    }
+
+    std::vector<std::string> ranges()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ranges;
     }
 
     // The version a player of the segment gets; the common one when the segment has none.
@@ -115,6 +129,7 @@ public:
 private:
     std::mutex m_mutex;
     std::map<std::string, std::map<std::string, AssetFile>> m_versions;
+    std::vector<std::string> m_ranges;
 };
 
 std::string cdnPath(const std::string& _name, const std::string& _hash)
@@ -261,6 +276,8 @@ void addAssetEndpoints(Endpoints& _endpoints)
     });
     // The content server: "/cdn/assets/<md5>/<name>", HEAD and GET with or without Range.
     _endpoints.get("/cdn/assets/([0-9a-f]{32})/(.+)", [library](Exchange& _exchange) {
+        if (_exchange.request.method == "GET")
+            library->recordRange(_exchange.request.get_header_value("Range"));
         const std::optional<AssetFile> file =
             library->byHash(_exchange.request.matches[2].str(), _exchange.request.matches[1].str());
         if (!file)
@@ -278,6 +295,14 @@ void addAssetEndpoints(Endpoints& _endpoints)
         answer["hash"] = file.hash;
         answer["size"] = static_cast<Json::Int64>(file.bytes.size());
         answer["path"] = cdnPath(name, file.hash);
+        _exchange.reply(200, answer);
+    });
+    // The "Range" headers of the file GETs since the last clearing, in arrival order.
+    _endpoints.controlGet("/_control/assets/ranges", [library](Exchange& _exchange) {
+        Json::Value answer(Json::objectValue);
+        answer["ranges"] = Json::Value(Json::arrayValue);
+        for (const std::string& range : library->ranges())
+            answer["ranges"].append(range);
         _exchange.reply(200, answer);
     });
     _endpoints.controlDel("/_control/assets", [library](Exchange& _exchange) {

@@ -35,13 +35,15 @@ bool readFault(Exchange& _exchange, const Json::Value& _body, std::string& _path
         !wideNumber("cutAfter", _fault.cutAfter) || !wideNumber("lengthDelta", _fault.lengthDelta) ||
         !flag("drop", _fault.drop) || !flag("badSignature", _fault.badSignature) ||
         !flag("ignoreRange", _fault.ignoreRange) || !flag("corrupt", _fault.corrupt) ||
-        (_body.isMember("body") && !_body["body"].isString())) {
+        (_body.isMember("body") && !_body["body"].isString()) ||
+        (_body.isMember("method") && !_body["method"].isString())) {
         _exchange.replyError(400, "a fault has numbers status, delayMs, times, cutAfter and lengthDelta, flags drop,"
-                                  " badSignature, ignoreRange and corrupt, and a text body");
+                                  " badSignature, ignoreRange and corrupt, and texts body and method");
         return false;
     }
     if (_body.isMember("body"))
         _fault.body = _body["body"].asString();
+    _fault.method = _body.get("method", "").asString();
     return true;
 }
 

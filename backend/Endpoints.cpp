@@ -90,7 +90,7 @@ httplib::Server::Handler Endpoints::service(Handler _handler)
     return [this, handler = std::move(_handler)](const httplib::Request& _request, httplib::Response& _response) {
         count(_request.path);
         Exchange exchange{_request, _response, m_backend, false, std::nullopt, std::nullopt};
-        if (const std::optional<Fault> fault = m_backend.faults().take(_request.path)) {
+        if (const std::optional<Fault> fault = m_backend.faults().take(_request.path, _request.method)) {
             if (fault->delayMs > 0 && m_backend.sleepUnlessStopped(std::chrono::milliseconds(fault->delayMs)))
                 return;
             if (fault->drop) {

@@ -17,11 +17,13 @@ void FaultScripts::clear(const std::string& _path)
         m_scripts.erase(_path);
 }
 
-std::optional<Fault> FaultScripts::take(const std::string& _path)
+std::optional<Fault> FaultScripts::take(const std::string& _path, const std::string& _method)
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_scripts.find(_path);
     if (found == m_scripts.end() || found->second.empty())
+        return std::nullopt;
+    if (!found->second.front().method.empty() && found->second.front().method != _method)
         return std::nullopt;
     Fault& next = found->second.front();
     const Fault taken = next;

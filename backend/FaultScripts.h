@@ -18,6 +18,7 @@ struct Fault {
     bool badSignature = false; // the endpoint spoils the signature it sends
     std::optional<std::string> body; // the answer's body (status 200 when no status is given)
     int times = 1;             // how many requests it serves; 0 or less: every request
+    std::string method;        // only requests of this method take it ("HEAD", "GET"; empty: any)
     // Asked of file routes, which still answer (see the asset CDN):
     int64_t cutAfter = -1;     // close the connection after this many body bytes (-1: never)
     bool ignoreRange = false;  // answer a Range request with the whole file and 200
@@ -31,8 +32,8 @@ public:
     void add(const std::string& _path, const Fault& _fault);
     // Forgets the scripts of the path, or of every path when it is empty.
     void clear(const std::string& _path);
-    // The fault for this request at the path, if any; uses one of its times.
-    std::optional<Fault> take(const std::string& _path);
+    // The fault for a request of the method at the path, if any; uses one of its times.
+    std::optional<Fault> take(const std::string& _path, const std::string& _method);
 
 private:
     std::mutex m_mutex;

@@ -210,6 +210,7 @@ bool LocalBackendServer::addFault(const std::string& _path, const backend::Fault
     script["ignoreRange"] = _fault.ignoreRange;
     script["lengthDelta"] = static_cast<Json::Int64>(_fault.lengthDelta);
     script["corrupt"] = _fault.corrupt;
+    script["method"] = _fault.method;
     if (_fault.body)
         script["body"] = *_fault.body;
     const httplib::Result result = client()->Post("/_control/faults", compact(script), "application/json");
@@ -232,6 +233,20 @@ bool LocalBackendServer::clearAssets()
 {
     const httplib::Result result = client()->Delete("/_control/assets");
     return result && result->status == 204;
+}
+
+std::optional<std::vector<std::string>> LocalBackendServer::assetRanges()
+{
+    const httplib::Result result = client()->Get("/_control/assets/ranges");
+    if (!result || result->status != 200)
+        return std::nullopt;
+    const std::optional<Json::Value> answer = parse(result->body);
+    if (!answer)
+        return std::nullopt;
+    std::vector<std::string> ranges;
+    for (const Json::Value& range : (*answer)["ranges"])
+        ranges.push_back(range.asString());
+    return ranges;
 }
 
 bool LocalBackendServer::clearFaults()

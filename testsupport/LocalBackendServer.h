@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace backend {
 class LocalBackend;
@@ -57,7 +58,10 @@ public:
     // the path of its file on the backend's content server.
     std::optional<std::string> putAsset(const std::string& _name, const std::string& _bytes,
                                         const std::string& _segment = "");
+    // Forgets the assets and the recorded ranges.
     bool clearAssets();
+    // The "Range" headers of the asset file GETs since clearAssets ("" for none).
+    std::optional<std::vector<std::string>> assetRanges();
     // Registers a new player (of any application: the backend shares its players)
     // without the signed request; its refresh token.
     std::optional<std::string> registerPlayer(const std::string& _clientId);
