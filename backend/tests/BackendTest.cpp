@@ -308,6 +308,7 @@ TEST_F(BackendTest, AssetFilesAnswerRangesAndTheirFileFaults)
     std::string bytes(5000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7 + i / 3);
+    ASSERT_TRUE(backend().clearAssets());
     const std::optional<std::string> path = backend().putAsset("ranged", bytes);
     ASSERT_TRUE(path);
     const auto head = backend().client()->Head(path->c_str());
@@ -331,6 +332,8 @@ TEST_F(BackendTest, AssetFilesAnswerRangesAndTheirFileFaults)
     EXPECT_TRUE(tail->body == bytes.substr(1000));
     EXPECT_TRUE(get("bytes=10-19")->body == bytes.substr(10, 10));
     EXPECT_EQ(get("bytes=5000-")->status, 416);
+    EXPECT_EQ(backend().assetRanges(),
+              (std::vector<std::string>{"", "bytes=1000-5000", "bytes=10-19", "bytes=5000-"}));
 
     backend::Fault ignore;
     ignore.ignoreRange = true;
@@ -352,6 +355,15 @@ TEST_F(BackendTest, AssetFilesAnswerRangesAndTheirFileFaults)
     EXPECT_NE(changed->body.back(), bytes.back());
     EXPECT_FALSE(get(""));
     EXPECT_EQ(backend().client()->Get("/cdn/assets/00000000000000000000000000000000/ranged")->status, 404);
+
+    // A fault for one method waits for a request of that method.
+    backend::Fault refused;
+    refused.status = 503;
+    refused.method = "GET";
+    ASSERT_TRUE(backend().addFault(*path, refused));
+    EXPECT_EQ(backend().client()->Head(path->c_str())->status, 200);
+    EXPECT_EQ(get("")->status, 503);
+    EXPECT_EQ(get("")->status, 200);
 }
 
 TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
