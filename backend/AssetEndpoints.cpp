@@ -50,8 +50,9 @@ std::string escapedPath(const std::string& _name)
     return escaped;
 }
 
+// Shared, so answers send the uploaded bytes without copying them.
 struct AssetFile {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     std::string hash;
 };
 
@@ -61,8 +62,8 @@ class AssetLibrary {
 public:
     AssetFile put(const std::string& _name, const std::string& _segment, std::string _bytes)
     {
-        AssetFile file{std::move(_bytes), ""};
-        file.hash = md5Hex(file.bytes);
+        AssetFile file{std::make_shared<const std::string>(std::move(_bytes)), ""};
+        file.hash = md5Hex(*file.bytes);
         std::lock_guard lock(m_mutex);
         m_versions[_name][_segment] = file;
         return file;
@@ -163,7 +164,7 @@ void answerMetadata(Exchange& _exchange, AssetLibrary& _library, std::vector<std
         asset["cdnURL"] = url;
         asset["url"] = url;
         asset["hash"] = file->hash;
-        asset["size"] = static_cast<Json::Int64>(file->bytes.size());
+        asset["size"] = static_cast<Json::Int64>(file->bytes->size());
         answer["assets"].append(asset);
     }
     _exchange.reply(answer["failedAssets"].empty() ? 200 : 404, answer);
@@ -200,7 +201,7 @@ void serveFile(Exchange& _exchange, const AssetFile& _file)
         return;
     }
     const Fault fault = _exchange.fault.value_or(Fault());
-    const std::size_t size = _file.bytes.size();
+    const std::size_t size = _file.bytes->size();
     std::size_t first = 0;
     std::size_t end = size;
     response.status = 200;
@@ -216,25 +217,35 @@ void serveFile(Exchange& _exchange, const AssetFile& _file)
         response.set_header("Content-Range",
                             "bytes " + std::to_string(first) + "-" + std::to_string(end - 1) + "/" + std::to_string(size));
     }
-    auto body = std::make_shared<std::string>(_file.bytes.substr(first, end - first));
-    if (fault.lengthDelta > 0)
-        body->append(static_cast<std::size_t>(fault.lengthDelta), '\0');
-    else if (fault.lengthDelta < 0)
-        body->resize(body->size() - std::min(body->size(), static_cast<std::size_t>(-fault.lengthDelta)));
-    if (fault.corrupt && !body->empty())
-        body->back() = static_cast<char>(body->back() ^ 0x5A);
-    const std::size_t cutAfter = fault.cutAfter >= 0 ? static_cast<std::size_t>(fault.cutAfter) : body->size() + 1;
+    // The bytes [begin, begin + length) of body are sent; a fault that changes them
+    // works on a copy.
+    std::shared_ptr<const std::string> body = _file.bytes;
+    std::size_t begin = first;
+    std::size_t length = end - first;
+    if (fault.lengthDelta != 0 || fault.corrupt) {
+        auto changed = std::make_shared<std::string>(body->substr(first, end - first));
+        if (fault.lengthDelta > 0)
+            changed->append(static_cast<std::size_t>(fault.lengthDelta), '\0');
+        else if (fault.lengthDelta < 0)
+            changed->resize(changed->size() - std::min(changed->size(), static_cast<std::size_t>(-fault.lengthDelta)));
+        if (fault.corrupt && !changed->empty())
+            changed->back() = static_cast<char>(changed->back() ^ 0x5A);
+        begin = 0;
+        length = changed->size();
+        body = std::move(changed);
+    }
+    const std::size_t cutAfter = fault.cutAfter >= 0 ? static_cast<std::size_t>(fault.cutAfter) : length + 1;
     // Chunked, so the library leaves the ranges to us and a cut shows as a broken transfer.
     response.set_chunked_content_provider(
-        "application/octet-stream", [body, cutAfter](std::size_t _offset, httplib::DataSink& _sink) {
+        "application/octet-stream", [body, begin, length, cutAfter](std::size_t _offset, httplib::DataSink& _sink) {
             if (_offset >= cutAfter)
                 return false;
-            if (_offset >= body->size()) {
+            if (_offset >= length) {
                 _sink.done();
                 return true;
             }
-            const std::size_t length = std::min({kChunkSize, body->size() - _offset, cutAfter - _offset});
-            return _sink.write(body->data() + _offset, length);
+            const std::size_t piece = std::min({kChunkSize, length - _offset, cutAfter - _offset});
+            return _sink.write(body->data() + begin + _offset, piece);
         });
 }
 
@@ -293,7 +304,7 @@ void addAssetEndpoints(Endpoints& _endpoints)
         const AssetFile file = library->put(name, _exchange.request.get_param_value("segment"), _exchange.request.body);
         Json::Value answer(Json::objectValue);
         answer["hash"] = file.hash;
-        answer["size"] = static_cast<Json::Int64>(file.bytes.size());
+        answer["size"] = static_cast<Json::Int64>(file.bytes->size());
         answer["path"] = cdnPath(name, file.hash);
         _exchange.reply(200, answer);
     });

@@ -128,6 +128,6 @@ void BM_AssetDownloadAgainstLibcurl(benchmark::State& _state)
     curl_easy_cleanup(easy);
 }
 
-BENCHMARK(BM_AssetDownloadAgainstLibcurl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetDownloadAgainstLibcurl)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -471,7 +471,11 @@ TEST_F(AssetsTest, AServiceDestroyedDuringALoadCallsNothingBack)
                      [&](const Assets::Names&, const Assets::Names&, Assets::ErrorCode, const std::string&) {
                          called = true;
                      });
-        ASSERT_TRUE(pumpUntil([&] { return backend().requestCount(path) == 1; }));
+        // Without host updates, so nothing reported can be delivered before the end.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (backend().requestCount(path) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(backend().requestCount(path), 1);
     }
     pumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(called);
