@@ -270,7 +270,7 @@ TEST_F(BackendTest, TimeIsSignedAndABadSignatureCanBeScripted)
 TEST_F(BackendTest, AssetMetadataListsKnownAssetsAndFailsUnknownOnes)
 {
     ASSERT_TRUE(backend().clearAssets());
-    const auto registered = backend().client()->Post("/session/1/apps/app/sessions/register", "{}", "application/json");
+    const auto registered = backend().client()->Post("/session/1/apps/app/sessions/register", signedBody(), "application/json");
     const httplib::Headers player{{"Zumel-Access-Token", parse(registered->body)["accessToken"].asString()}};
     const std::optional<std::string> path = backend().putAsset("dir/a b", "common");
     ASSERT_TRUE(path);
