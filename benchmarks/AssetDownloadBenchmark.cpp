@@ -3,6 +3,7 @@
 // against plain libcurl writing the same file to disk. The backend runs as its own
 // program. Counters: megabytes per second for each and the ratio of the times
 // (ours / libcurl).
+#include "backend/Settings.h"
 #include "tarnel/modules/io/AppDataFileSystem.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/io/tests/TempFolder.h"
@@ -53,6 +54,7 @@ struct Setup {
         zcs::IdentitySessionParameters parameters;
         parameters.serverUrl = backend.baseUrl();
         parameters.clientId = "app";
+        parameters.clientSecret = backend::Settings().clientSecret; // the backend checks the refresh's signature
         session = std::make_shared<zcs::Session>(parameters);
         bool done = false;
         session->restore(*backend.registerPlayer("app"), [&] { done = true; }, [](zcs::Session::ErrorCode) { std::abort(); });
