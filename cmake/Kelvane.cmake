@@ -22,6 +22,8 @@ function(kelvane_add_tests target)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
+    # Listing a sanitized program's cases can take seconds on a busy machine.
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${labels}")
 endfunction()
 
