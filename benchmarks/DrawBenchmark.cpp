@@ -1,7 +1,8 @@
 // Frames of 5,000 sprite-sized quads drawn offscreen: built into the frame's draw
 // calls and flushed to GL. The engine packs them into one call (one strip draw);
-// the naive path gives every quad a draw call of its own, through the same
-// renderer; the scene-graph path draws 5,000 coloured-quad nodes.
+// the naive path gives every quad a GL draw of its own, through the same
+// renderer; the scene-graph path draws 5,000 coloured-quad nodes, whose calls of
+// one material the flush joins into strips.
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
@@ -109,6 +110,9 @@ void BM_NaiveOneCallPerQuad(benchmark::State& _state)
             call->Init(materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
             WriteQuad(call->AllocPositions(4), call->AllocColours(4), i);
             call->SetIndices(DrawCall::GetQuadIndices(), 4);
+            // Drawn at once: the queue's flush would join calls of one material.
+            DrawCall::Render(*call);
+            DrawCall::RemoveLast();
         }
     });
 }

@@ -73,8 +73,16 @@ void DrawCallQueue::Flush()
         DepthSorter().Sort(m_pending.GetItems(), m_sorted.GetItems(), 0, int32_t(n) - 1);
     }
     if (order != nullptr) {
-        for (uint32_t i = 0; i < n; ++i)
-            DrawCall::Render(*(*order)[i]);
+        DrawCall* const* calls = order->GetItems();
+        for (uint32_t i = 0; i < n;) {
+            DrawCall& call = *calls[i];
+            if (call.IsNested() || call.primitive == DrawCall::kPrimitiveIndexedTriangles) {
+                DrawCall::Render(call);
+                ++i;
+            } else {
+                i += Platform::DrawQuadRun(calls + i, n - i);
+            }
+        }
     }
     if (clipped)
         Platform::SetScissor(outerClip);

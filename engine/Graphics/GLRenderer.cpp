@@ -11,6 +11,7 @@
 #include "platform/host/GLProgram.h"
 #include "platform/host/GLView.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Engine::Platform {
@@ -159,8 +160,11 @@ bool SelectTexture(const DrawCall& _call)
     if (texture == nullptr)
         return false;
     cache.SetBlend(true);
-    cache.SetBlendFunc(_call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
-                                           : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    if (_call.material->GetMode() == Material::kModeAdditive)
+        cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE});
+    else
+        cache.SetBlendFunc(_call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
+                                               : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
     cache.SetTextureEnabled(shader.isTextureEnabled, 1.0f);
     cache.SetSamplerUnit(shader.texture, 0);
     cache.BindTexture(texture->name);
@@ -380,11 +384,26 @@ void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)
     glViewport(_x, _y, _width, _height);
 }
 
-void DrawQuads(DrawCall& _call)
+bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next)
 {
+    return !_next.IsNested() && _next.primitive != DrawCall::kPrimitiveIndexedTriangles
+        && _next.material == _first.material && IsTextured(_next) == IsTextured(_first);
+}
+
+uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
+{
+    if (_count == 0)
+        return 0;
+    const DrawCall& first = *_calls[0];
+    uint32_t taken = 1;
+    uint32_t quads = first.vertexCount >> 2;
+    while (taken < _count && CanDrawTogether(first, *_calls[taken])
+           && quads + (_calls[taken]->vertexCount >> 2) <= kMaxStripQuads) {
+        quads += _calls[taken]->vertexCount >> 2;
+        ++taken;
+    }
     if (!s_renderer.initialised)
-        return;
-    uint32_t quads = _call.vertexCount >> 2;
+        return taken;
     // More quads than one strip can hold in the staging array would overrun it.
     if (quads > kMaxStripQuads) {
         static bool s_reported = false;
@@ -394,25 +413,37 @@ void DrawQuads(DrawCall& _call)
         quads = kMaxStripQuads;
     }
     if (quads == 0)
-        return;
+        return taken;
     GLVertex* out = StagingVertices();
     uint32_t written = 0;
-    for (uint32_t q = 0; q < quads; ++q) {
-        const uint32_t first = q * 4;
-        if (q > 0) {
-            out[written] = out[written - 1];
-            ++written;
-            WriteVertex(out[written++], _call, first);
+    uint32_t done = 0;
+    for (uint32_t c = 0; c < taken && done < quads; ++c) {
+        const DrawCall& call = *_calls[c];
+        const uint32_t callQuads = std::min<uint32_t>(call.vertexCount >> 2, quads - done);
+        for (uint32_t q = 0; q < callQuads; ++q, ++done) {
+            const uint32_t firstVertex = q * 4;
+            if (done > 0) {
+                out[written] = out[written - 1];
+                ++written;
+                WriteVertex(out[written++], call, firstVertex);
+            }
+            for (uint32_t k = 0; k < 4; ++k)
+                WriteVertex(out[written++], call, firstVertex + k);
         }
-        for (uint32_t k = 0; k < 4; ++k)
-            WriteVertex(out[written++], _call, first + k);
     }
-    if (!SelectTexture(_call))
-        return;
+    if (!SelectTexture(first))
+        return taken;
     UploadVertices(written);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(written));
     Count(written);
     Unbind();
+    return taken;
+}
+
+void DrawQuads(DrawCall& _call)
+{
+    DrawCall* call = &_call;
+    DrawQuadRun(&call, 1);
 }
 
 void DrawIndexedTriangles(DrawCall& _call)
@@ -424,8 +455,6 @@ void DrawIndexedTriangles(DrawCall& _call)
         return;
     if (!SelectTexture(_call))
         return;
-    if (IsTextured(_call) && _call.material->GetMode() == Material::kModeAdditive)
-        s_renderer.cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE});
     GLVertex* out = StagingVertices();
     for (uint32_t i = 0; i < count; ++i)
         WriteVertex(out[i], _call, i);

@@ -65,6 +65,12 @@ void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height);
 // Quads of four consecutive vertices as one triangle strip, joined by two
 // degenerate vertices: V0 V1 V2 V3 V3 V4 V4 V5 V6 V7 ...
 void DrawQuads(DrawCall& _call);
+// Quad calls that share one material (and being textured or not) draw as one strip:
+// the board's many sprites of one atlas cost one GL draw.
+bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next);
+// The first call with the calls after it that can draw together with it, as one
+// strip while it fits the staging array; the number of calls drawn.
+uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count);
 void DrawIndexedTriangles(DrawCall& _call);
 
 // What the frame drew, reset at the frame start.

@@ -6,8 +6,8 @@ namespace Kelvane::Engine {
 class Texture;
 
 // The render state a draw refers to: a texture (null for untextured drawing) and a
-// blend mode 0 to 5. 2: the texture holds premultiplied alpha; 3: additive in
-// indexed draws; 0, 1, 4 and 5: ordinary alpha blending (1 is every drawer's default).
+// blend mode 0 to 5. 2: the texture holds premultiplied alpha; 3: additive (particles
+// with the blend flag); 0, 1, 4 and 5: ordinary alpha blending (1 is every drawer's default).
 class Material {
 public:
     static constexpr int32_t kModeCount = 6;

@@ -220,6 +220,42 @@ TEST_F(RendererPixelTest, IndexedTrianglesDrawTheirIndexList)
     EXPECT_EQ(ReadPixel(35, 35), kBlack);
 }
 
+TEST_F(RendererPixelTest, QuadCallsOfOneMaterialJoinIntoOneDrawAndOthersBreakTheRun)
+{
+    Texture texture;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    texture.UploadRGBA(1, 1, white);
+    // Two plain calls, a textured one, two plain calls again: three runs.
+    AddQuads(m_materials.Get(1), {{0, 0, 8, 8, kRed}});
+    AddQuads(m_materials.Get(1), {{8, 0, 16, 8, kGreen}, {16, 0, 24, 8, kBlue}});
+    AddQuads(texture.GetMaterial(1), {{24, 0, 32, 8, kRed}});
+    AddQuads(m_materials.Get(1), {{32, 0, 40, 8, kGreen}});
+    AddQuads(m_materials.Get(1), {{40, 0, 48, 8, kBlue}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
+    for (const auto& [x, colour] : {std::pair{4, kRed}, std::pair{12, kGreen}, std::pair{20, kBlue},
+                                    std::pair{28, kRed}, std::pair{36, kGreen}, std::pair{44, kBlue}})
+        EXPECT_EQ(ReadPixel(x, 4), colour) << x;
+}
+
+TEST_F(RendererPixelTest, AdditiveMaterialAddsToTheFrameInQuadDraws)
+{
+    Texture texture;
+    const uint8_t grey[4] = {100, 100, 100, 255};
+    texture.UploadRGBA(1, 1, grey);
+    AddQuads(m_materials.Get(1), {{0, 0, 64, 48, Colour(uint8_t(100), uint8_t(0), uint8_t(0), uint8_t(255))}});
+    AddQuads(texture.GetMaterial(Material::kModeAdditive), {{0, 0, 32, 48, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255))}});
+    AddQuads(texture.GetMaterial(1), {{32, 0, 64, 48, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255))}});
+    m_queue.Flush();
+    const Colour added = ReadPixel(16, 24);
+    EXPECT_NEAR(added.r, 200, 2);
+    EXPECT_NEAR(added.g, 100, 2);
+    const Colour covered = ReadPixel(48, 24);
+    EXPECT_NEAR(covered.r, 100, 2);
+    EXPECT_NEAR(covered.g, 100, 2);
+}
+
 TEST_F(RendererPixelTest, EmptyFlushLeavesTheClipAlone)
 {
     m_queue.SetClipRect({1, 1, 2, 2});
