@@ -16,4 +16,9 @@ int32_t GameHelper::GetSwapQueueSize()
     return events != nullptr && events->HasEvent("Triple_Swap") ? 3 : 2;
 }
 
+Engine::Quaternion GameHelper::RotationFromAngle(float _radians)
+{
+    return Engine::Quaternion(Engine::Vec3(0.0f, 0.0f, 1.0f), _radians);
+}
+
 } // namespace Kelvane::Fizzgrove

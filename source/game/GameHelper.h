@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Core/Quaternion.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
     // The bubbles the launcher holds for swapping: 3 while the local event "Triple_Swap"
     // runs, else 2.
     static int32_t GetSwapQueueSize();
+    // The rotation about the screen normal that Node::SetRotation takes.
+    static Engine::Quaternion RotationFromAngle(float _radians);
 };
 
 } // namespace Kelvane::Fizzgrove

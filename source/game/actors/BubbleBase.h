@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -101,6 +102,18 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // The entry of a table by colour that a kind takes: kinds 6 and 7 entry 1, kind 1
+    // the entry of its colour, every other kind entry 0 (also a kind-1 colour past the table).
+    template <typename T, size_t N>
+    static const T& GetColourForKind(const BubbleType& _type, const T (&_table)[N])
+    {
+        if (_type.kind == 6 || _type.kind == 7)
+            return _table[1];
+        if (_type.kind == 1 && _type.colour >= 0 && size_t(_type.colour) < N)
+            return _table[_type.colour];
+        return _table[0];
     }
 
     // Kind predicates.
