@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/String.h"
+#include "source/SpecialEvent/EventProperties.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,14 +15,23 @@ struct RewardTier {
 };
 
 // The properties of a collection event.
-class EventCollectionProperties {
+class EventCollectionProperties : public EventProperties {
+    KELVANE_CLASS(EventCollectionProperties, EventProperties)
+
 public:
+    // The collectible drawn over flagged bubbles.
+    uint32_t GetCollectibleAnimationId() const { return collectibleAnimationId; }
+    // One bubble picture per colour, in the order blue, green, purple, dud, yellow, aqua.
+    const std::vector<uint32_t>& GetBubbleImageIds() const { return bubbleImageIds; }
+
     Engine::String eventName;
     // The kind of event ("Collection_Mini", ...), which names its save record.
     Engine::String eventType;
     int32_t goalCount = 0;
     // In goal order.
     std::vector<RewardTier> rewardTiers;
+    uint32_t collectibleAnimationId = 0;
+    std::vector<uint32_t> bubbleImageIds;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -7,6 +7,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class EventSaveDataService;
+
 // The application component that holds the special events, earliest start first, and
 // answers which one is current.
 class EventService : public Engine::AppComponent {
@@ -23,9 +25,13 @@ public:
     // Keeps a reference; events are held in the order added.
     void AddEvent(EventProperties* _event) { m_events.Add(_event); }
     void RemoveAllEvents() { m_events.Clear(); }
+    // The player's event save records (the profile owns them), or null before a profile.
+    void SetSaveData(EventSaveDataService* _saves) { m_saves = _saves; }
+    EventSaveDataService* GetSaveData() const { return m_saves; }
 
 private:
     Engine::SharedArray<EventProperties> m_events;
+    EventSaveDataService* m_saves = nullptr;
 };
 
 // The current event when it is of the kind T and of that type ("Collection_Mini"), else null.

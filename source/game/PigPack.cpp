@@ -1,5 +1,8 @@
 #include "source/game/PigPack.h"
 
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -34,6 +37,38 @@ PigPack& GetActivePigPack()
 {
     static PigPack s_activePack;
     return s_activePack;
+}
+
+int32_t GetPigIndex(const BubbleBase::BubbleType& _type)
+{
+    // Pig indices of colours blue, green, orange, pink and purple.
+    static constexpr int32_t kPig19ByColour[5] = {5, 6, 5, 5, 7};
+    static constexpr int32_t kPig32ByColour[5] = {0, 1, 0, 0, 2};
+    const bool listedColour = _type.colour >= BubbleBase::eBubbleColour_Blue
+        && _type.colour <= BubbleBase::eBubbleColour_Purple;
+    const size_t colour = listedColour ? size_t(_type.colour - BubbleBase::eBubbleColour_Blue) : 0;
+    switch (_type.kind) {
+    case 66:
+    case 67:
+        return GetWantedPigIndex() + kFirstWantedPigIndex;
+    case 19:
+        if (_type.flags == 0x200)
+            return 11;
+        return kPig19ByColour[colour];
+    default:
+        return kPig32ByColour[colour];
+    }
+}
+
+bool PigUsesTimelineAnimation(int32_t _pigIndex)
+{
+    if (IsWantedPig(_pigIndex)) {
+        const EventWantedPigsProperties* event = GetCurrentEventAs<EventWantedPigsProperties>(kWantedPigsType);
+        return event == nullptr || event->GetPigAssetValue(_pigIndex - kFirstWantedPigIndex) != 1;
+    }
+    if (IsKnownPack(GetActivePigPack().name))
+        return _pigIndex == 3 || _pigIndex == 4;
+    return true;
 }
 
 std::string GetPigPackName(int32_t _pigIndex)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Collections/Array.h"
+#include "source/game/actors/BubbleBase.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,13 @@ PigPack& GetActivePigPack();
 constexpr int32_t kFirstWantedPigIndex = 8;
 constexpr int32_t kLastWantedPigIndex = 10;
 
+// The pig of a pig bubble (kinds 19, 32, 66, 67): the wanted pigs by the event's current
+// pig, kind 19 by its colour (11 with flags exactly 0x200), kind 32 by its colour.
+int32_t GetPigIndex(const BubbleBase::BubbleType& _type);
+// Whether that pig draws as a timeline animation rather than a skeleton: a wanted pig
+// unless the running Wanted_Pigs event draws it as a skeleton, a pig of a known pack
+// only for indices 3 and 4, any other pig always.
+bool PigUsesTimelineAnimation(int32_t _pigIndex);
 // The pack of the pig's art: the wanted pigs' for indices 8 to 10, else the active pack's.
 std::string GetPigPackName(int32_t _pigIndex);
 // The animation ids of one animation group of a pack's pigs, from _startIndex on; empty

@@ -1,0 +1,29 @@
+#pragma once
+#include "source/SpecialEvent/EventProperties.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+// The properties of the Wanted_Pigs event: its pigs' asset tables, one entry per wanted
+// pig in wanted order (0 the first pig).
+class EventWantedPigsProperties : public EventProperties {
+    KELVANE_CLASS(EventWantedPigsProperties, EventProperties)
+
+public:
+    // Table 0 holds each pig's animation id; the pig asset table says how a pig is drawn
+    // (1: as a skeleton).
+    std::vector<std::vector<uint32_t>> assetTables;
+    std::vector<int32_t> pigAssetValues;
+
+    // The wanted pig's entry of the pig asset table; 0 past its end.
+    int32_t GetPigAssetValue(int32_t _wantedPig) const;
+    // The current wanted pig's entry of that table; 0 past its end.
+    uint32_t GetCurrentPigValue(int32_t _table) const;
+};
+
+// The current wanted pig of the player's Wanted_Pigs record, 0 without a profile or a pig.
+int32_t GetWantedPigIndex();
+
+} // namespace Kelvane::Fizzgrove
