@@ -68,12 +68,14 @@ void StepFrame(uint32_t _ms, Node& _root)
 {
     s_clockMs += _ms;
     Tick();
+    ++Node::s_frameNumber;
     ParticleEffectSet::ResetFramePositions();
     _root.UpdateTree();
 }
 
 uint32_t DrawFrame(Node& _root)
 {
+    ++Node::s_frameNumber;
     Platform::SetClearColour(Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
     Platform::BeginFrame();
     Platform::Clear(true, false);

@@ -19,11 +19,12 @@ Engine::Application* TestApplication();
 // Loads one more resource pack by its file name ("Objective_Pigs") into it, once.
 void LoadBundlePack(const char* _name);
 
-// A frame of _ms milliseconds through the engine's frame clock: the clock steps, the
-// particles' frame buffer starts over and the tree updates.
+// A frame of _ms milliseconds through the engine's frame clock: the clock steps, the frame
+// number grows (cached world matrices go stale), the particles' frame buffer starts over
+// and the tree updates.
 void StepFrame(uint32_t _ms, Engine::Node& _root);
-// Renders the tree into the offscreen view cleared to black, flushing the
-// application's draw calls; the GL draws it took.
+// Renders the tree as a frame of its own into the offscreen view cleared to black,
+// flushing the application's draw calls; the GL draws it took.
 uint32_t DrawFrame(Engine::Node& _root);
 
 } // namespace Kelvane::Content::Testing

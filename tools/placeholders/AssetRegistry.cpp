@@ -25,7 +25,7 @@ constexpr BubbleColour kBubbleColours[] = {
     {"dud", {225, 30, 30}},     {"yellow", {250, 230, 30}},
 };
 
-const char* const kRegionTemplates[] = {"disc", "panel", "background"};
+const char* const kRegionTemplates[] = {"disc", "panel", "background", "shine"};
 const char* const kCharacterSets[] = {"latin", "cyrillic"};
 
 std::vector<std::string> Split(const std::string& _text, char _separator)

@@ -17,7 +17,7 @@ namespace Kelvane::Tools {
 // Columns are tab-separated; '#' starts a comment line. Ids are 0x and eight hex digits,
 // skeletons are named by their path under spine_assets/. Pack is a resource pack number
 // of packs.tsv (fonts: their fonts file, skeletons: -). Size is the picture in layout
-// pixels (fonts: the pixel size). Template: region disc, panel, background or a bubble
+// pixels (fonts: the pixel size). Template: region disc, panel, background, shine or a bubble
 // colour; timeline and skeleton templates are files of assets/templates/; fonts name
 // their character set. Layers: the named layers the code fills (skeletons: their skins).
 // packs.tsv rows are "<number> <file name> <what it holds>", the file being

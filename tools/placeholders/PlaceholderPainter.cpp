@@ -65,6 +65,24 @@ void PaintDisc(Image& _image, Rgb _fill, float _outline)
     }
 }
 
+// A soft white highlight in the upper left, clear elsewhere: drawn over a bubble it keeps
+// the bubble's colour at the centre.
+void PaintShine(Image& _image)
+{
+    const float cx = _image.width * 0.34f;
+    const float cy = _image.height * 0.3f;
+    const float rx = _image.width * 0.16f;
+    const float ry = _image.height * 0.1f;
+    for (uint32_t y = 0; y < _image.height; ++y) {
+        for (uint32_t x = 0; x < _image.width; ++x) {
+            const float dx = (x + 0.5f - cx) / rx;
+            const float dy = (y + 0.5f - cy) / ry;
+            const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            Put(_image, x, y, Rgb{255, 255, 255}, uint8_t(fade * 200.0f));
+        }
+    }
+}
+
 void PaintPanel(Image& _image, Rgb _fill, uint32_t _border)
 {
     for (uint32_t y = 0; y < _image.height; ++y) {
@@ -124,7 +142,9 @@ Image PlaceholderPainter::Paint(const std::string& _template, uint32_t _width, u
     const float w = float(image.width);
     const float h = float(image.height);
     const float text = float(LineHeight(_scale) * _label.size());
-    if (_template == "panel") {
+    if (_template == "shine") {
+        PaintShine(image);
+    } else if (_template == "panel") {
         PaintPanel(image, fill, factor * 2);
         Letter(image, _label, w / 2, (h - text) / 2, w - 4.0f * factor, h - 4.0f * factor, _scale);
     } else if (opaque) {

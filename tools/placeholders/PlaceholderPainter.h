@@ -18,8 +18,9 @@ public:
     // Bakes the label lettering from an outline font.
     bool Open(const std::string& _fontPath, std::string& _error);
 
-    // _template: "disc", "panel", "background" or a bubble colour; _seed picks the
-    // colour of the plain ones. Labels that do not fit are left out.
+    // _template: "disc", "panel", "background", "shine" (an unlabelled highlight) or a
+    // bubble colour; _seed picks the colour of the plain ones. Labels that do not fit are
+    // left out.
     Image Paint(const std::string& _template, uint32_t _width, uint32_t _height, uint32_t _scale,
                 const std::vector<std::string>& _label, uint32_t _seed) const;
 

@@ -1,99 +1,500 @@
 #include "source/game/actors/BubbleGraphicsNode.h"
 
+#include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
+#include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
-#include "engine/Scenegraph/ColouredPoly.h"
-#include "source/game/PhysicsWorld.h"
+#include "engine/Timeline/FlashPlayer.h"
+#include "source/game/GameHelper.h"
+#include "source/game/actors/BubbleFlashNodes.h"
+#include "source/game/actors/FlowerAnimationManager.h"
+#include "source/game/actors/PackBurstAnimationManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/effects/TimelineAssets.h"
 
-#include <cmath>
-#include <iterator>
+#include <algorithm>
+#include <limits>
 
 namespace Kelvane::Fizzgrove {
 
-using Engine::Colour;
+using Engine::FlashPlayerNode;
+using Engine::TextureDrawer;
 using Engine::Vec2;
+using Type = BubbleBase::BubbleType;
 
 namespace {
 
-constexpr int32_t kDiscPoints = 24;
+// Bubble pictures come from the scaled packs.
+constexpr float kPackScale = 4.0f;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPi = 3.1415927f;
+constexpr float kThirdPi = kPi / 3.0f;
+constexpr uint32_t kIdleDelayMaxMs = 2000;
+constexpr int32_t kAppearEffectMs = 1000;
+// Timeline play modes by the node's play mode index.
+constexpr int32_t kPlayModes[4] = {Engine::kFlashFirstFrame, Engine::kFlashLoopForever, Engine::kFlashOnce,
+                                   Engine::kFlashLoop};
+constexpr uint32_t kCandyBoost = 0x94022F6F;
+constexpr uint32_t kHoneyDrop = 0x32E1D55D;
+constexpr uint32_t kFallingConker = 0x463A05AA;
+constexpr uint64_t kFlagCollectible = 0x100;
+constexpr uint64_t kFlagActsAsKind2 = 0x800;
+constexpr uint64_t kFlagCandy = 0x1000;
+constexpr uint64_t kFlagHoney = 0x20000;
 
-constexpr Colour Rgb(uint8_t _r, uint8_t _g, uint8_t _b)
+bool IsOneOf(int32_t _kind, std::initializer_list<int32_t> _kinds)
 {
-    return Colour(_r, _g, _b, uint8_t(255));
+    return std::find(_kinds.begin(), _kinds.end(), _kind) != _kinds.end();
 }
 
-// Aqua, blue, green, orange, pink, purple, dud, yellow.
-constexpr Colour kColours[] = {
-    Rgb(0, 200, 210),   Rgb(40, 90, 230),  Rgb(60, 190, 60), Rgb(245, 140, 20),
-    Rgb(240, 110, 190), Rgb(140, 60, 200), Rgb(215, 35, 35), Rgb(245, 220, 40),
-};
-constexpr Colour kSpecialColour = Rgb(150, 150, 150);
-
-Colour ColourOf(const BubbleBase::BubbleType& _type)
+bool IsPiece(int32_t _kind)
 {
-    if (_type.kind == 1 && _type.colour >= 1 && _type.colour <= int32_t(std::size(kColours)))
-        return kColours[_type.colour - 1];
-    return kSpecialColour;
+    return _kind >= 21 && _kind <= 31;
+}
+
+bool IsChildCell(int32_t _kind)
+{
+    return IsOneOf(_kind, {15, 20, 52});
+}
+
+bool IsPig(int32_t _kind)
+{
+    return IsOneOf(_kind, {19, 32, 66, 67});
+}
+
+// The special manager's type a kind takes, 0 for none.
+int32_t SpecialTypeOf(int32_t _kind)
+{
+    switch (_kind) {
+    case 38: return ISpecialBubbleAnimationManager::ePackBurst;
+    case 51: return ISpecialBubbleAnimationManager::eFlower;
+    case 54: return ISpecialBubbleAnimationManager::eSplashFlower;
+    default: return 0;
+    }
+}
+
+// Kinds whose timelines start at a random speed, so neighbours do not move in step.
+bool HasRandomSpeed(const Type& _type)
+{
+    return (_type.kind >= 15 && _type.kind <= 18) || IsOneOf(_type.kind, {5, 12, 36, 44, 45, 54})
+        || _type.flags == kFlagHoney;
+}
+
+Engine::Quaternion Turn(float _radians)
+{
+    return GameHelper::RotationFromAngle(_radians);
 }
 
 } // namespace
 
 BubbleGraphicsNode::BubbleGraphicsNode(bool _useUIScale)
-    : m_root(new Engine::Node())
-    , m_disc(new Engine::ColouredPoly(kSpecialColour))
+    : m_baseSprite(TextureDrawer::Create(kBaseTexture, kPackScale, 0, -1, false))
+    , m_root(new Engine::Node())
+    , m_appearLayer(new Engine::Node())
+    , m_freeObjectLayer(new Engine::Node())
+    , m_overlayLayer(new Engine::Node())
+    , m_shineSprite(TextureDrawer::Create(kShineTexture, kPackScale, 0, -1, false))
+    , m_uiScale(_useUIScale ? TextureDrawer::GetUIScale() : 1.0f)
 {
-    for (int32_t i = 0; i < kDiscPoints; ++i) {
-        const float angle = 6.2831853f * float(i) / float(kDiscPoints);
-        m_disc->AddPoint(Vec2(std::cos(angle), std::sin(angle)) * kBubbleSizes[0]);
-    }
-    m_disc->SetVisible(false);
-    m_root->AddChild(m_disc);
-    m_root->SetScale(_useUIScale ? Engine::TextureDrawer::GetUIScale() : 1.0f);
-    AddChild(m_root);
+    m_baseSprite->SetVisible(false);
+    m_shineSprite->SetVisible(false);
+    m_root->SetScale(m_uiScale);
+    m_freeObjectLayer->SetScale(m_uiScale);
+    m_root->AddChild(m_baseSprite.Get());
+    m_root->AddChild(m_overlayLayer.Get());
+    m_root->AddChild(m_shineSprite.Get());
+    m_root->AddChild(m_appearLayer.Get());
+    AddChild(m_root.Get());
+    AddChild(m_freeObjectLayer.Get());
 }
 
-void BubbleGraphicsNode::SetBubble(const Vec2& _position, const BubbleBase::BubbleType& _type, bool /*_playAppear*/,
-                                   float _strength, float _fullStrength)
+BubbleGraphicsNode::~BubbleGraphicsNode()
+{
+    m_specialManager.reset();
+    m_freeObjectLayer->RemoveAllChildren();
+    RemoveEffectNode();
+}
+
+void BubbleGraphicsNode::SetBubble(const Vec2& _position, const Type& _type, bool _playAppear, float _strength,
+                                   float _fullStrength)
 {
     SetPosition(_position);
-    if (!(_type == BubbleBase::kEmptyType))
-        RebuildGraphics(_type, _strength, _fullStrength);
+    if (_type == BubbleBase::kEmptyType)
+        return;
+    RebuildGraphics(_type, _strength, _fullStrength);
+    if (_playAppear)
+        PlayAppearAnimation(_type);
 }
 
-void BubbleGraphicsNode::RebuildGraphics(const BubbleBase::BubbleType& _type, float _strength, float _fullStrength)
+void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, float _fullStrength)
 {
-    SetStrength(_strength, _fullStrength);
-    if (_type == m_type)
-        return;
-    m_type = _type;
-    m_disc->SetColour(ColourOf(_type));
-    m_disc->SetVisible(!(_type == BubbleBase::kEmptyType) && !BubbleBase::IsChildCellKind(_type));
+    // 0 of 0 fails every strength test of the art.
+    const float ratio = _fullStrength != 0.0f ? _strength / _fullStrength : std::numeric_limits<float>::quiet_NaN();
+    if (!(_type == m_descriptor)) {
+        if (m_idleState != 0) {
+            m_idleDelay = uint32_t(Engine::RandomRange(0, int32_t(kIdleDelayMaxMs)));
+            m_idleState = 0;
+        }
+        m_descriptor = _type;
+        m_strengthRatio = ratio;
+        RemoveEffectNode();
+        if (UpdateSpecialManager(_type)) {
+            HideBaseArt();
+            Layout();
+            return;
+        }
+        m_playModeIndex = _type.kind == 3 || _type.kind == 10 ? 2 : _type.kind == 59 ? 3 : 1;
+        m_shineSprite->SetVisible(ShineVisible(_type));
+        if (IsChildCell(_type.kind)) {
+            HideBaseArt();
+            return;
+        }
+        ChooseBaseArt();
+        ApplyOverlays(_type, ratio);
+    }
+    if (ratio != m_strengthRatio && _type.kind == 45) {
+        m_strengthRatio = ratio;
+        ChooseBaseArt();
+    }
+    if (IsPiece(_type.kind))
+        m_frozen = true;
+}
+
+bool BubbleGraphicsNode::UpdateSpecialManager(const Type& _type)
+{
+    const int32_t type = SpecialTypeOf(_type.kind);
+    if (type == 0) {
+        m_specialManager.reset();
+        return false;
+    }
+    if (m_specialManager && m_specialManager->type == type) {
+        m_specialManager->OnBubbleChanged(_type);
+        return true;
+    }
+    m_specialManager.reset();
+    switch (type) {
+    case ISpecialBubbleAnimationManager::ePackBurst:
+        m_specialManager = std::make_unique<PackBurstAnimationManager>(
+            m_root.Get(), PackBurstAnimationManager::ColourSource(this, &BubbleGraphicsNode::FillBurstColours));
+        break;
+    case ISpecialBubbleAnimationManager::eFlower:
+        m_specialManager = std::make_unique<FlowerAnimationManager>(m_root.Get());
+        m_specialManager->OnBubbleChanged(_type);
+        break;
+    default:
+        m_specialManager = std::make_unique<SplashFlowerAnimationManager>(m_root.Get());
+        break;
+    }
+    return true;
 }
 
 void BubbleGraphicsNode::SetStrength(float _strength, float _fullStrength)
 {
-    m_strengthRatio = _fullStrength != 0.0f ? _strength / _fullStrength : 0.0f;
+    const float ratio = _fullStrength != 0.0f ? _strength / _fullStrength : std::numeric_limits<float>::quiet_NaN();
+    if (IsPiece(m_descriptor.kind)) {
+        m_strengthRatio = ratio;
+        ApplyOverlays(m_descriptor, ratio);
+    } else if (m_descriptor.kind == 45) {
+        m_strengthRatio = ratio;
+        ChooseBaseArt();
+    }
+}
+
+bool BubbleGraphicsNode::ShineVisible(const Type& _type)
+{
+    if (_type.kind == 3 || (_type.kind == 1 && _type.flags == kFlagHoney))
+        return false;
+    return IsOneOf(_type.kind, {1, 4, 8, 13, 33, 34, 40, 42, 56, 62, 63}) || _type.flags == kFlagActsAsKind2;
+}
+
+void BubbleGraphicsNode::RemoveEffectNode()
+{
+    if (m_effectNode) {
+        m_effectNode->RemoveFromParent();
+        m_effectNode = nullptr;
+    }
+}
+
+void BubbleGraphicsNode::HideBaseArt()
+{
+    m_baseSprite->SetVisible(false);
+    m_shineSprite->SetVisible(false);
+    m_overlayLayer->RemoveAllChildren();
+}
+
+void BubbleGraphicsNode::ChooseBaseArt()
+{
+    if (IsChildCell(m_descriptor.kind))
+        return;
+    const BubbleAsset art = m_loose ? BubbleArt::GetLooseArt(m_descriptor, m_variant)
+                                    : BubbleArt::GetBoardArt(m_descriptor, m_variant, m_strengthRatio);
+    // An id of 0 has nothing to draw: the sprite's last picture must not show instead.
+    switch (art.id != 0 ? art.type : BubbleAsset::eNone) {
+    case BubbleAsset::eTexture:
+        m_baseSprite->SetVisible(true);
+        SetBaseTexture(art.id);
+        m_frozen = false;
+        break;
+    case BubbleAsset::eTimeline:
+        m_baseSprite->SetVisible(false);
+        PlayFlashAnimation(art.id, false);
+        break;
+    default:
+        m_baseSprite->SetVisible(false);
+        break;
+    }
+    Layout();
+}
+
+void BubbleGraphicsNode::SetBaseTexture(uint32_t _textureId)
+{
+    RemoveEffectNode();
+    if (_textureId != m_currentTextureId) {
+        m_currentTextureId = _textureId;
+        TextureDrawer::SetScaledTexture(m_baseSprite.Get(), _textureId, kPackScale);
+    }
+    m_baseSprite->SetVisible(true);
+    Layout();
+    m_frozen = true;
+    if (!m_shineSprite->IsVisible() && ShineVisible(m_descriptor))
+        m_shineSprite->SetVisible(true);
+}
+
+void BubbleGraphicsNode::Layout()
+{
+    const int32_t kind = m_descriptor.kind;
+    const float r = kBubbleRadius;
+    Vec2 position(0.0f, 0.0f);
+    float rotation = 0.0f;
+    float scale = 1.0f;
+    switch (kind) {
+    case 7: scale = 1.35f; break;
+    case 17: position = m_loose ? Vec2(0.0f, 0.0f) : Vec2(0.0f, 2.0f - r); break;
+    case 19: case 32: case 66: case 67: scale = 0.75f; break;
+    case 21: position = Vec2(0.0f, (r - 8.0f) * (m_loose ? 0.5f : 1.0f)); break;
+    case 22: position = Vec2(0.0f, (10.0f - r) * (m_loose ? 0.5f : 1.0f)); break;
+    case 24: position = m_loose ? Vec2(0.0f, 0.0f) : Vec2(r, 0.0f); break;
+    case 26:
+        position = m_loose ? Vec2(0.0f, 0.0f) : Vec2(r - 13.0f, r - 3.0f);
+        rotation = m_loose ? 0.0f : kThirdPi;
+        break;
+    case 27:
+        position = m_loose ? Vec2(0.0f, 0.0f) : Vec2(13.0f - r, r - 3.0f);
+        rotation = m_loose ? 0.0f : -kThirdPi;
+        break;
+    case 28: rotation = m_loose ? 0.0f : kThirdPi; break;
+    case 29: rotation = m_loose ? 0.0f : -kThirdPi; break;
+    case 30: position = Vec2(-18.0f, 0.0f); break;
+    case 31: position = Vec2(18.0f, 0.0f); rotation = kPi; break;
+    case 70: scale = 0.7f; break;
+    default: break;
+    }
+    m_root->SetPosition(position);
+    m_root->SetRotation(Turn(rotation));
+    m_root->SetScale(scale * m_uiScale);
+}
+
+void BubbleGraphicsNode::ApplyOverlays(const Type& _type, float _strengthRatio)
+{
+    m_overlayLayer->RemoveAllChildren();
+    BubbleArt::BuildOverlays(_type, m_overlayScratch, _strengthRatio);
+    for (const BubbleAsset& entry : m_overlayScratch) {
+        if (entry.id == 0)
+            continue;
+        if (entry.type == BubbleAsset::eTexture) {
+            TextureDrawer* sprite = TextureDrawer::Create(entry.id, kPackScale, 0, -1, false);
+            sprite->SetRotation(Turn(entry.rotation * kDegreesToRadians));
+            m_overlayLayer->AddChild(sprite);
+            if (IsPiece(_type.kind))
+                m_baseSprite->SetVisible(false);
+        } else if (entry.type == BubbleAsset::eTimeline) {
+            if (FlashPlayerNode* node = PlayFlashAnimation(entry.id, true)) {
+                node->SetScale(entry.scale);
+                node->SetPosition(entry.offset);
+                node->SetRotation(Turn(entry.rotation * kDegreesToRadians));
+            }
+            const bool hidesBase = _type.kind == 44 || _type.kind == 60
+                || (_type.kind == 1 && _type.flags != kFlagCandy && _type.flags != kFlagCollectible);
+            m_baseSprite->SetVisible(!hidesBase);
+        } else {
+            m_overlayLayer->RemoveAllChildren();
+        }
+    }
+}
+
+FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, bool _intoOverlay)
+{
+    if (m_effectNode && !_intoOverlay) {
+        if (_animationId == m_currentAnimationId) {
+            m_baseSprite->SetVisible(false);
+            m_effectNode->SetVisible(true);
+            return m_effectNode.Get();
+        }
+        m_effectNode->SetRemoveAfterUpdate(true);
+        m_effectNode = nullptr;
+    }
+    if (IsPig(m_descriptor.kind))
+        return nullptr;
+    m_currentAnimationId = _animationId;
+    Engine::FlashAnimationData* data = FindTimelineAnimation(_animationId, "BubbleGraphicsNode");
+    Engine::SharedPtr<FlashPlayerNode> node;
+    switch (_animationId) {
+    case kCandyBoost:
+        node = new FlashPlayerNodeCandyBoost(data, (m_descriptor.flags & kFlagCandy) != 0);
+        break;
+    case kHoneyDrop:
+        node = new FlashPlayerNodeHoneyDrop(data);
+        break;
+    case kFallingConker:
+        node = new FlashPlayerNodeFallingConker(data);
+        break;
+    default:
+        node = new FlashPlayerNode(kPlayModes[m_playModeIndex], nullptr);
+        if (data != nullptr)
+            node->Play(data);
+        break;
+    }
+    if (HasRandomSpeed(m_descriptor))
+        node->SetSpeed(float(Engine::RandomRange(0, 10)) * 0.1f + 0.5f);
+    if (_intoOverlay) {
+        m_overlayLayer->AddChild(node.Get());
+    } else {
+        m_root->AddChildFirst(node.Get());
+        m_effectNode = node;
+    }
+    m_root->SetPosition(m_descriptor.kind == 17 ? Vec2(0.0f, 2.0f - kBubbleRadius) : Vec2(0.0f, 0.0f));
+    m_baseSprite->SetVisible(false);
+    node->SetVisible(true);
+    MoveShineToEnd();
+    return node.Get();
+}
+
+void BubbleGraphicsNode::MoveShineToEnd()
+{
+    m_root->RemoveChild(m_shineSprite.Get());
+    m_root->AddChild(m_shineSprite.Get());
+}
+
+void BubbleGraphicsNode::PlayAppearAnimation(const Type& _type)
+{
+    const BubbleAsset art = BubbleArt::GetAppearArt(_type, m_variant);
+    if (art.effect != 0) {
+        Engine::ParticleEffectSet* shatter =
+            CreateShatterEffect(ParticleEffectLibrary::GetInstance(), Vec2(0.0f, 0.0f), art.effect, false, -1.0f, 1.0f);
+        shatter->m_emitTimeLeft = kAppearEffectMs;
+        m_appearLayer->AddChild(shatter);
+    }
+    if (art.type == BubbleAsset::eTimeline)
+        PlayAppearFlash(art.id, 1.0f);
+}
+
+void BubbleGraphicsNode::PlayAppearFlash(uint32_t _animationId, float _speed)
+{
+    auto* node =
+        new FlashPlayerNode(m_descriptor.kind == 14 ? Engine::kFlashLoopForever : Engine::kFlashOnce, this);
+    node->SetSpeed(_speed);
+    if (Engine::FlashAnimationData* data = FindTimelineAnimation(_animationId, "BubbleGraphicsNode appear"))
+        node->Play(data);
+    m_appearLayer->AddChild(node);
+    if (m_descriptor.kind == 12 && m_effectNode)
+        m_effectNode->SetVisible(false);
+}
+
+void BubbleGraphicsNode::OnAnimationFinished(FlashPlayerNode* _node)
+{
+    m_appearFinished.Emit(this);
+    _node->SetRemoveAfterUpdate(true);
+    if (m_effectNode)
+        m_effectNode->SetVisible(true);
+}
+
+void BubbleGraphicsNode::AddFreeObject(const Type& _type, const Vec2& _position, float _rotation)
+{
+    const BubbleAsset art = BubbleArt::GetFreeObjectArt(_type);
+    if (art.id == 0)
+        return;
+    Engine::SharedPtr<Engine::Node> node;
+    switch (art.type) {
+    case BubbleAsset::eTimeline: {
+        auto* animation = new FlashPlayerNode(Engine::kFlashLoopForever, nullptr);
+        if (Engine::FlashAnimationData* data = FindTimelineAnimation(art.id, "BubbleGraphicsNode free object"))
+            animation->Play(data);
+        node = animation;
+        break;
+    }
+    case BubbleAsset::eTexture: {
+        TextureDrawer* sprite = TextureDrawer::Create(kBaseTexture, kPackScale, 0, -1, false);
+        TextureDrawer::SetScaledTexture(sprite, art.id, kPackScale);
+        node = sprite;
+        break;
+    }
+    default:
+        Engine::FatalError("BubbleGraphicsNode::AddFreeObject - Unknown BubbleAsset type!");
+    }
+    m_freeObjectLayer->AddChild(node.Get());
+    node->SetPosition(_position);
+    node->SetRotation(Turn(_rotation));
+    node->SetScale(art.scale);
+    m_freeObjects.Add(_type);
+}
+
+void BubbleGraphicsNode::ClearFreeObjects()
+{
+    m_freeObjectLayer->RemoveAllChildren();
+    m_freeObjects.Clear();
+}
+
+void BubbleGraphicsNode::ClearAppearLayer()
+{
+    m_appearLayer->RemoveAllChildren();
+}
+
+void BubbleGraphicsNode::ResetOffset()
+{
+    m_offset = Vec2(0.0f, 0.0f);
+    Engine::Node::SetPosition(m_position);
+    ClearAppearLayer();
+}
+
+void BubbleGraphicsNode::SetShineRotation(float _rotation)
+{
+    m_shineSprite->SetRotation(Turn(_rotation));
 }
 
 void BubbleGraphicsNode::SetPosition(const Vec2& _position)
 {
     m_position = _position;
-    Node::SetPosition(m_position + m_offset);
-}
-
-void BubbleGraphicsNode::SetVisible(bool _visible)
-{
-    m_root->SetVisible(_visible);
+    Engine::Node::SetPosition(_position + m_offset);
 }
 
 void BubbleGraphicsNode::SetOffset(const Vec2& _offset)
 {
     m_offset = _offset;
-    Node::SetPosition(m_position + m_offset);
+    Engine::Node::SetPosition(m_position + m_offset);
 }
 
-void BubbleGraphicsNode::ResetOffset()
+void BubbleGraphicsNode::SetVisible(bool _visible)
 {
-    SetOffset(Vec2(0.0f, 0.0f));
+    m_visible = _visible;
+    m_root->SetVisible(_visible);
+}
+
+void BubbleGraphicsNode::FillBurstColours(Engine::Array<int32_t>& _colours)
+{
+    if (!m_colourProvider.IsEmpty()) {
+        m_colourProvider(_colours);
+        return;
+    }
+    _colours.Clear();
+    for (const int32_t colour : {BubbleBase::eBubbleColour_Blue, BubbleBase::eBubbleColour_Green,
+                                 BubbleBase::eBubbleColour_Purple, BubbleBase::eBubbleColour_Dud,
+                                 BubbleBase::eBubbleColour_Yellow})
+        _colours.Add(colour);
+}
+
+bool BubbleGraphicsNode::Update()
+{
+    return true;
 }
 
 } // namespace Kelvane::Fizzgrove

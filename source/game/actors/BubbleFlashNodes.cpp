@@ -1,0 +1,159 @@
+#include "source/game/actors/BubbleFlashNodes.h"
+
+#include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Timeline/FlashPlayer.h"
+#include "source/game/actors/BubbleArt.h"
+#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/effects/TimelineAssets.h"
+
+#include <algorithm>
+
+namespace Kelvane::Fizzgrove {
+
+using Engine::FlashAnimationData;
+using Engine::FlashPlayerNode;
+
+namespace {
+
+const Engine::String kBubbleLayer("bubble");
+const Engine::String kFaceLayer("face");
+// Bubble pictures come from the scaled packs.
+constexpr float kBubblePackScale = 4.0f;
+
+void Start(FlashPlayerNode& _node, FlashAnimationData* _data)
+{
+    if (_data != nullptr)
+        _node.Play(_data);
+}
+
+void ShowInLayer(FlashPlayerNode& _node, const Engine::String& _layer, uint32_t _textureId)
+{
+    if (_textureId != 0)
+        _node.ReplaceLayerByName(_layer, Engine::TextureDrawer::Create(_textureId, kBubblePackScale, 0, -1, false));
+}
+
+BubbleBase::BubbleType PlainBlueBubble()
+{
+    BubbleBase::BubbleType type;
+    type.kind = 1;
+    type.colour = BubbleBase::eBubbleColour_Blue;
+    return type;
+}
+
+} // namespace
+
+void PlayInMode(FlashPlayerNode& _node, int32_t _mode)
+{
+    if (Engine::FlashPlayer* player = _node.GetPlayer())
+        player->Play(_mode, &_node, 0);
+}
+
+uint32_t FlashPlayerNodeBubblePop::GetBubbleTexture(const BubbleBase::BubbleType& _type)
+{
+    const BubbleAsset art = BubbleArt::GetDefaultArt(_type);
+    if (art.type == BubbleAsset::eTexture && art.id != 0)
+        return art.id;
+    BubbleBase::BubbleType plain;
+    plain.kind = 1;
+    plain.colour = _type.colour;
+    return BubbleArt::GetDefaultArt(plain).id;
+}
+
+FlashPlayerNodeBubblePop::FlashPlayerNodeBubblePop(FlashAnimationData* _data, const BubbleBase::BubbleType& _type,
+                                                   int32_t _playMode, IAnimationListener* _listener)
+    : FlashPlayerNodeBubblePop(_data, GetBubbleTexture(_type), _playMode, _listener)
+{
+}
+
+FlashPlayerNodeBubblePop::FlashPlayerNodeBubblePop(FlashAnimationData* _data, uint32_t _textureId, int32_t _playMode,
+                                                   IAnimationListener* _listener)
+    : FlashPlayerNode(_playMode, _listener)
+{
+    ShowInLayer(*this, kBubbleLayer, _textureId);
+    Start(*this, _data);
+}
+
+FlashPlayerNodeCandyBoost::FlashPlayerNodeCandyBoost(FlashAnimationData* _data, bool _withFace)
+    : FlashPlayerNode(Engine::kFlashLoopForever, nullptr)
+{
+    if (!_withFace)
+        ReplaceLayerByName(kFaceLayer, new Engine::Node());
+    Start(*this, _data);
+}
+
+FlashPlayerNodeHoneyDrop::FlashPlayerNodeHoneyDrop(FlashAnimationData* _data)
+    : FlashPlayerNode(Engine::kFlashLoopForever, nullptr)
+{
+    Start(*this, _data);
+}
+
+FlashPlayerNodeFallingConker::FlashPlayerNodeFallingConker(FlashAnimationData* _data)
+    : FlashPlayerNode(Engine::kFlashLoopForever, nullptr)
+{
+    Start(*this, _data);
+}
+
+FlashPlayerNodeCrusherReveal::FlashPlayerNodeCrusherReveal(IAnimationListener* _listener)
+    : FlashPlayerNode(Engine::kFlashOnce, _listener)
+    , m_data(FindTimelineAnimation(kAnimationId, "FlashPlayerNodeCrusherReveal"))
+    , m_bubble(new BubbleGraphicsNode(true))
+{
+    m_bubble->SetBubble(Engine::Vec2(0.0f, 0.0f), PlainBlueBubble(), false, 1.0f, 1.0f);
+    ReplaceLayerByName(kBubbleLayer, m_bubble.Get());
+    Start(*this, m_data);
+}
+
+FlashPlayerNodeCrusherReveal::~FlashPlayerNodeCrusherReveal() = default;
+
+void FlashPlayerNodeCrusherReveal::SetBubble(const BubbleBase::BubbleType& _type)
+{
+    m_bubble->SetBubble(Engine::Vec2(0.0f, 0.0f), _type, false, 1.0f, 1.0f);
+    Start(*this, m_data);
+}
+
+FlashPlayerNodeBubbleAppear::FlashPlayerNodeBubbleAppear(IAnimationListener* _listener)
+    : FlashPlayerNode(Engine::kFlashFirstFrame, _listener), m_bubble(new BubbleGraphicsNode(true))
+{
+    ReplaceLayerByName(kBubbleLayer, m_bubble.Get());
+    Start(*this, FindTimelineAnimation(kAnimationId, "FlashPlayerNodeBubbleAppear"));
+}
+
+FlashPlayerNodeBubbleAppear::~FlashPlayerNodeBubbleAppear() = default;
+
+void FlashPlayerNodeBubbleAppear::SetBubble(const BubbleBase::BubbleType& _type)
+{
+    m_bubble->SetBubble(Engine::Vec2(0.0f, 0.0f), _type, false, 1.0f, 1.0f);
+}
+
+FlashPlayerNodeFlowerPetal::FlashPlayerNodeFlowerPetal(FlashAnimationData* _data, IAnimationListener* _listener)
+    : FlashPlayerNode(Engine::kFlashFirstFrame, _listener)
+{
+    Start(*this, _data);
+}
+
+void FlashPlayerNodeFlowerPetal::SetScaleTween(uint32_t _durationMs, float _from, float _to)
+{
+    m_tweenDuration = _durationMs;
+    m_tweenElapsed = 0;
+    m_tweenFrom = _from;
+    m_tweenTo = _to;
+}
+
+float FlashPlayerNodeFlowerPetal::GetTweenScale() const
+{
+    const float t = m_tweenDuration > 0 ? std::min(float(m_tweenElapsed) / float(m_tweenDuration), 1.0f) : 1.0f;
+    return m_tweenFrom + (m_tweenTo - m_tweenFrom) * t;
+}
+
+bool FlashPlayerNodeFlowerPetal::Update()
+{
+    FlashPlayerNode::Update();
+    if (m_tweenElapsed < m_tweenDuration) {
+        m_tweenElapsed += uint32_t(Engine::GetFrameDelta());
+        SetScale(GetTweenScale());
+    }
+    return true;
+}
+
+} // namespace Kelvane::Fizzgrove

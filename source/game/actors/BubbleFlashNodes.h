@@ -1,0 +1,116 @@
+#pragma once
+#include "engine/Core/SharedPtr.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/game/actors/BubbleBase.h"
+
+#include <cstdint>
+
+namespace Kelvane::Fizzgrove {
+
+class BubbleGraphicsNode;
+
+// The timeline nodes of bubbles that draw something of their own in a named layer. Each
+// plays at once; without its animation data (logged by whoever looked it up) it draws
+// only what it holds itself.
+
+// Restarts a node's timeline in _mode, which need not be the node's own.
+void PlayInMode(Engine::FlashPlayerNode& _node, int32_t _mode);
+
+// A pop in the bubble's colour: its "bubble" layer shows the bubble's plain texture
+// (or a given texture), which the animation bursts.
+class FlashPlayerNodeBubblePop : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeBubblePop, FlashPlayerNode)
+
+public:
+    FlashPlayerNodeBubblePop(Engine::FlashAnimationData* _data, const BubbleBase::BubbleType& _type, int32_t _playMode,
+                             IAnimationListener* _listener);
+    FlashPlayerNodeBubblePop(Engine::FlashAnimationData* _data, uint32_t _textureId, int32_t _playMode,
+                             IAnimationListener* _listener);
+
+    // The plain texture that stands for a bubble: its catalogue texture, else the plain
+    // bubble of its colour; 0 for none.
+    static uint32_t GetBubbleTexture(const BubbleBase::BubbleType& _type);
+};
+
+// The candy boost, looping; its "face" layer is drawn only with the face.
+class FlashPlayerNodeCandyBoost : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeCandyBoost, FlashPlayerNode)
+
+public:
+    FlashPlayerNodeCandyBoost(Engine::FlashAnimationData* _data, bool _withFace);
+};
+
+// The honey drop, looping.
+class FlashPlayerNodeHoneyDrop : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeHoneyDrop, FlashPlayerNode)
+
+public:
+    explicit FlashPlayerNodeHoneyDrop(Engine::FlashAnimationData* _data);
+};
+
+// The spiked conker of a falling kind-10 bubble, looping.
+class FlashPlayerNodeFallingConker : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeFallingConker, FlashPlayerNode)
+
+public:
+    explicit FlashPlayerNodeFallingConker(Engine::FlashAnimationData* _data);
+};
+
+// Reveals one bubble (at first a plain blue one) in its "bubble" layer; SetBubble shows
+// another and plays the reveal again.
+class FlashPlayerNodeCrusherReveal : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeCrusherReveal, FlashPlayerNode)
+
+public:
+    static constexpr uint32_t kAnimationId = 0xB1C30969;
+
+    explicit FlashPlayerNodeCrusherReveal(IAnimationListener* _listener);
+    ~FlashPlayerNodeCrusherReveal() override;
+
+    void SetBubble(const BubbleBase::BubbleType& _type);
+    BubbleGraphicsNode* GetBubble() const { return m_bubble.Get(); }
+
+private:
+    Engine::FlashAnimationData* m_data;
+    Engine::SharedPtr<BubbleGraphicsNode> m_bubble;
+};
+
+// The arriving bubble of the title-character spawner: its own bubble graphic in the
+// "bubble" layer of animation 0x5D04B858, shown at its first frame.
+class FlashPlayerNodeBubbleAppear : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeBubbleAppear, FlashPlayerNode)
+
+public:
+    static constexpr uint32_t kAnimationId = 0x5D04B858;
+
+    explicit FlashPlayerNodeBubbleAppear(IAnimationListener* _listener);
+    ~FlashPlayerNodeBubbleAppear() override;
+
+    void SetBubble(const BubbleBase::BubbleType& _type);
+    BubbleGraphicsNode* GetBubble() const { return m_bubble.Get(); }
+
+private:
+    Engine::SharedPtr<BubbleGraphicsNode> m_bubble;
+};
+
+// A flower petal: shows the first frame of its data and grows or shrinks by a scale
+// tween, each frame from + (to - from) x min(elapsed / duration, 1).
+class FlashPlayerNodeFlowerPetal : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeFlowerPetal, FlashPlayerNode)
+
+public:
+    FlashPlayerNodeFlowerPetal(Engine::FlashAnimationData* _data, IAnimationListener* _listener);
+
+    void SetScaleTween(uint32_t _durationMs, float _from, float _to);
+    bool Update() override;
+
+    float GetTweenScale() const;
+
+private:
+    uint32_t m_tweenDuration = 0;
+    uint32_t m_tweenElapsed = 0;
+    float m_tweenFrom = 1.0f;
+    float m_tweenTo = 1.0f;
+};
+
+} // namespace Kelvane::Fizzgrove
