@@ -43,6 +43,15 @@ BubbleBase::BubbleType PlainBlueBubble()
 
 } // namespace
 
+FlashPlayerNode::IAnimationListener* RemoveWhenFinished()
+{
+    struct Remover : FlashPlayerNode::IAnimationListener {
+        void OnAnimationFinished(FlashPlayerNode* _node) override { _node->SetRemoveAfterUpdate(true); }
+    };
+    static Remover s_remover;
+    return &s_remover;
+}
+
 void PlayInMode(FlashPlayerNode& _node, int32_t _mode)
 {
     if (Engine::FlashPlayer* player = _node.GetPlayer())

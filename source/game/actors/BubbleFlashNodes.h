@@ -15,6 +15,9 @@ class BubbleGraphicsNode;
 
 // Restarts a node's timeline in _mode, which need not be the node's own.
 void PlayInMode(Engine::FlashPlayerNode& _node, int32_t _mode);
+// The listener of nodes that leave their parent once their timeline has ended; it holds
+// nothing, so the node may outlive whoever made it.
+Engine::FlashPlayerNode::IAnimationListener* RemoveWhenFinished();
 
 // A pop in the bubble's colour: its "bubble" layer shows the bubble's plain texture
 // (or a given texture), which the animation bursts.
