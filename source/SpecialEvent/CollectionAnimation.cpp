@@ -3,7 +3,7 @@
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/actors/BubbleFlashNodes.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,9 +248,8 @@ void CollectionAnimation::StartTrail()
     }
     if (HasNoTrail(m_settings.type) || !m_settings.showTrail)
         return;
-    m_effect = new Engine::FlashPlayerNode(Engine::kFlashOnceLoopingLayers, this);
-    if (Engine::FlashAnimationData* data = FindTimelineAnimation(kTrailAnimation, "CollectionAnimation trail"))
-        m_effect->Play(data);
+    m_effect = new Engine::FlashPlayerNode(FindTimeline(kTrailAnimation, "CollectionAnimation trail"),
+                                           Engine::kFlashOnceLoopingLayers, this, true);
     m_effect->SetPosition(GetStartPosition() + Vec2(-10.0f * m_effectScale, -100.0f * m_effectScale));
     m_effect->SetScale(m_effectScale);
     m_parent->AddChild(m_effect.Get());
@@ -264,7 +263,7 @@ void CollectionAnimation::StartArrival()
     }
     if (HasNoArrival(m_settings.type))
         return;
-    m_effect = new FlashPlayerNodeBubblePop(FindTimelineAnimation(kArrivalAnimation, "CollectionAnimation arrival"),
+    m_effect = new FlashPlayerNodeBubblePop(FindTimeline(kArrivalAnimation, "CollectionAnimation arrival"),
                                             0u, Engine::kFlashOnce, this);
     m_effect->SetPosition(GetEndPosition());
     m_parent->AddChild(m_effect.Get());

@@ -5,7 +5,7 @@
 #include "engine/Timeline/FlashPlayer.h"
 #include "source/game/actors/BubbleArt.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
 
@@ -20,12 +20,6 @@ const Engine::String kBubbleLayer("bubble");
 const Engine::String kFaceLayer("face");
 // Bubble pictures come from the scaled packs.
 constexpr float kBubblePackScale = 4.0f;
-
-void Start(FlashPlayerNode& _node, FlashAnimationData* _data)
-{
-    if (_data != nullptr)
-        _node.Play(_data);
-}
 
 void ShowInLayer(FlashPlayerNode& _node, const Engine::String& _layer, uint32_t _textureId)
 {
@@ -52,12 +46,6 @@ FlashPlayerNode::IAnimationListener* RemoveWhenFinished()
     return &s_remover;
 }
 
-void PlayInMode(FlashPlayerNode& _node, int32_t _mode)
-{
-    if (Engine::FlashPlayer* player = _node.GetPlayer())
-        player->Play(_mode, &_node, 0);
-}
-
 uint32_t FlashPlayerNodeBubblePop::GetBubbleTexture(const BubbleBase::BubbleType& _type)
 {
     const BubbleAsset art = BubbleArt::GetDefaultArt(_type);
@@ -77,40 +65,37 @@ FlashPlayerNodeBubblePop::FlashPlayerNodeBubblePop(FlashAnimationData* _data, co
 
 FlashPlayerNodeBubblePop::FlashPlayerNodeBubblePop(FlashAnimationData* _data, uint32_t _textureId, int32_t _playMode,
                                                    IAnimationListener* _listener)
-    : FlashPlayerNode(_playMode, _listener)
+    : FlashPlayerNode(_data, _playMode, _listener, false)
 {
     ShowInLayer(*this, kBubbleLayer, _textureId);
-    Start(*this, _data);
+    Play(_playMode, 0, 0.0f);
 }
 
 FlashPlayerNodeCandyBoost::FlashPlayerNodeCandyBoost(FlashAnimationData* _data, bool _withFace)
-    : FlashPlayerNode(Engine::kFlashLoopForever, nullptr)
+    : FlashPlayerNode(_data, Engine::kFlashLoopForever, nullptr, false)
 {
     if (!_withFace)
         ReplaceLayerByName(kFaceLayer, new Engine::Node());
-    Start(*this, _data);
+    Play(Engine::kFlashLoopForever, 0, 0.0f);
 }
 
 FlashPlayerNodeHoneyDrop::FlashPlayerNodeHoneyDrop(FlashAnimationData* _data)
-    : FlashPlayerNode(Engine::kFlashLoopForever, nullptr)
+    : FlashPlayerNode(_data, Engine::kFlashLoopForever, nullptr, true)
 {
-    Start(*this, _data);
 }
 
 FlashPlayerNodeFallingConker::FlashPlayerNodeFallingConker(FlashAnimationData* _data)
-    : FlashPlayerNode(Engine::kFlashLoopForever, nullptr)
+    : FlashPlayerNode(_data, Engine::kFlashLoopForever, nullptr, true)
 {
-    Start(*this, _data);
 }
 
 FlashPlayerNodeCrusherReveal::FlashPlayerNodeCrusherReveal(IAnimationListener* _listener)
-    : FlashPlayerNode(Engine::kFlashOnce, _listener)
-    , m_data(FindTimelineAnimation(kAnimationId, "FlashPlayerNodeCrusherReveal"))
+    : FlashPlayerNode(FindTimeline(kAnimationId, "FlashPlayerNodeCrusherReveal"), Engine::kFlashOnce, _listener, false)
     , m_bubble(new BubbleGraphicsNode(true))
 {
     m_bubble->SetBubble(Engine::Vec2(0.0f, 0.0f), PlainBlueBubble(), false, 1.0f, 1.0f);
     ReplaceLayerByName(kBubbleLayer, m_bubble.Get());
-    Start(*this, m_data);
+    Play(Engine::kFlashOnce, 0, 0.0f);
 }
 
 FlashPlayerNodeCrusherReveal::~FlashPlayerNodeCrusherReveal() = default;
@@ -118,27 +103,12 @@ FlashPlayerNodeCrusherReveal::~FlashPlayerNodeCrusherReveal() = default;
 void FlashPlayerNodeCrusherReveal::SetBubble(const BubbleBase::BubbleType& _type)
 {
     m_bubble->SetBubble(Engine::Vec2(0.0f, 0.0f), _type, false, 1.0f, 1.0f);
-    Start(*this, m_data);
-}
-
-FlashPlayerNodeBubbleAppear::FlashPlayerNodeBubbleAppear(IAnimationListener* _listener)
-    : FlashPlayerNode(Engine::kFlashFirstFrame, _listener), m_bubble(new BubbleGraphicsNode(true))
-{
-    ReplaceLayerByName(kBubbleLayer, m_bubble.Get());
-    Start(*this, FindTimelineAnimation(kAnimationId, "FlashPlayerNodeBubbleAppear"));
-}
-
-FlashPlayerNodeBubbleAppear::~FlashPlayerNodeBubbleAppear() = default;
-
-void FlashPlayerNodeBubbleAppear::SetBubble(const BubbleBase::BubbleType& _type)
-{
-    m_bubble->SetBubble(Engine::Vec2(0.0f, 0.0f), _type, false, 1.0f, 1.0f);
+    Play(Engine::kFlashOnce, 0, 0.0f);
 }
 
 FlashPlayerNodeFlowerPetal::FlashPlayerNodeFlowerPetal(FlashAnimationData* _data, IAnimationListener* _listener)
-    : FlashPlayerNode(Engine::kFlashFirstFrame, _listener)
+    : FlashPlayerNode(_data, Engine::kFlashFirstFrame, _listener, true)
 {
-    Start(*this, _data);
 }
 
 void FlashPlayerNodeFlowerPetal::SetScaleTween(uint32_t _durationMs, float _from, float _to)

@@ -13,8 +13,6 @@ class BubbleGraphicsNode;
 // plays at once; without its animation data (logged by whoever looked it up) it draws
 // only what it holds itself.
 
-// Restarts a node's timeline in _mode, which need not be the node's own.
-void PlayInMode(Engine::FlashPlayerNode& _node, int32_t _mode);
 // The listener of nodes that leave their parent once their timeline has ended; it holds
 // nothing, so the node may outlive whoever made it.
 Engine::FlashPlayerNode::IAnimationListener* RemoveWhenFinished();
@@ -69,25 +67,6 @@ public:
 
     explicit FlashPlayerNodeCrusherReveal(IAnimationListener* _listener);
     ~FlashPlayerNodeCrusherReveal() override;
-
-    void SetBubble(const BubbleBase::BubbleType& _type);
-    BubbleGraphicsNode* GetBubble() const { return m_bubble.Get(); }
-
-private:
-    Engine::FlashAnimationData* m_data;
-    Engine::SharedPtr<BubbleGraphicsNode> m_bubble;
-};
-
-// The arriving bubble of the title-character spawner: its own bubble graphic in the
-// "bubble" layer of animation 0x5D04B858, shown at its first frame.
-class FlashPlayerNodeBubbleAppear : public Engine::FlashPlayerNode {
-    KELVANE_CLASS(FlashPlayerNodeBubbleAppear, FlashPlayerNode)
-
-public:
-    static constexpr uint32_t kAnimationId = 0x5D04B858;
-
-    explicit FlashPlayerNodeBubbleAppear(IAnimationListener* _listener);
-    ~FlashPlayerNodeBubbleAppear() override;
 
     void SetBubble(const BubbleBase::BubbleType& _type);
     BubbleGraphicsNode* GetBubble() const { return m_bubble.Get(); }

@@ -10,7 +10,7 @@
 #include "source/game/actors/FlowerAnimationManager.h"
 #include "source/game/actors/PackBurstAnimationManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
 #include <limits>
@@ -336,7 +336,7 @@ FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, b
     if (IsPig(m_descriptor.kind))
         return nullptr;
     m_currentAnimationId = _animationId;
-    Engine::FlashAnimationData* data = FindTimelineAnimation(_animationId, "BubbleGraphicsNode");
+    Engine::FlashAnimationData* data = FindTimeline(_animationId, "BubbleGraphicsNode");
     Engine::SharedPtr<FlashPlayerNode> node;
     switch (_animationId) {
     case kCandyBoost:
@@ -349,9 +349,7 @@ FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, b
         node = new FlashPlayerNodeFallingConker(data);
         break;
     default:
-        node = new FlashPlayerNode(kPlayModes[m_playModeIndex], nullptr);
-        if (data != nullptr)
-            node->Play(data);
+        node = new FlashPlayerNode(data, kPlayModes[m_playModeIndex], nullptr, true);
         break;
     }
     if (HasRandomSpeed(m_descriptor))
@@ -390,11 +388,10 @@ void BubbleGraphicsNode::PlayAppearAnimation(const Type& _type)
 
 void BubbleGraphicsNode::PlayAppearFlash(uint32_t _animationId, float _speed)
 {
-    auto* node =
-        new FlashPlayerNode(m_descriptor.kind == 14 ? Engine::kFlashLoopForever : Engine::kFlashOnce, this);
+    auto* node = new FlashPlayerNode(FindTimeline(_animationId, "BubbleGraphicsNode appear"),
+                                     m_descriptor.kind == 14 ? Engine::kFlashLoopForever : Engine::kFlashOnce, this,
+                                     true);
     node->SetSpeed(_speed);
-    if (Engine::FlashAnimationData* data = FindTimelineAnimation(_animationId, "BubbleGraphicsNode appear"))
-        node->Play(data);
     m_appearLayer->AddChild(node);
     if (m_descriptor.kind == 12 && m_effectNode)
         m_effectNode->SetVisible(false);
@@ -416,10 +413,8 @@ void BubbleGraphicsNode::AddFreeObject(const Type& _type, const Vec2& _position,
     Engine::SharedPtr<Engine::Node> node;
     switch (art.type) {
     case BubbleAsset::eTimeline: {
-        auto* animation = new FlashPlayerNode(Engine::kFlashLoopForever, nullptr);
-        if (Engine::FlashAnimationData* data = FindTimelineAnimation(art.id, "BubbleGraphicsNode free object"))
-            animation->Play(data);
-        node = animation;
+        node = new FlashPlayerNode(FindTimeline(art.id, "BubbleGraphicsNode free object"), Engine::kFlashLoopForever,
+                                   nullptr, true);
         break;
     }
     case BubbleAsset::eTexture: {

@@ -5,7 +5,7 @@
 #include "source/game/GameHelper.h"
 #include "source/game/actors/BubbleFlashNodes.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -19,7 +19,7 @@ constexpr int32_t kRainbowKind = 9;
 
 BubblePopActor::BubblePopActor(const BubbleBase::BubbleType& _type, Engine::Node* _layer, uint32_t _animationId,
                                float _x, float _y)
-    : m_animation(new FlashPlayerNodeBubblePop(FindTimelineAnimation(_animationId, "BubblePopActor"), _type,
+    : m_animation(new FlashPlayerNodeBubblePop(FindTimeline(_animationId, "BubblePopActor"), _type,
                                                Engine::kFlashOnce, this))
     , m_layer(_layer)
     , m_position(_x, _y)

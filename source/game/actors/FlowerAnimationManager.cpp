@@ -4,7 +4,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/game/GameHelper.h"
 #include "source/game/actors/BubbleFlashNodes.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
 
@@ -38,15 +38,15 @@ FlowerAnimationManager::Petal::Petal() : m_node(new Engine::Node())
 {
     SetAnimation(kOpenAnimation);
     m_animation->SetScaleTween(kFirstTweenMs, kClosedScale, kClosedScale);
-    PlayInMode(*m_animation, Engine::kFlashFirstFrame);
+    m_animation->Play(Engine::kFlashFirstFrame, 0, 0.0f);
 }
 
 void FlowerAnimationManager::Petal::SetAnimation(uint32_t _assetId)
 {
     if (m_animation)
         m_node->RemoveChild(m_animation.Get());
-    m_animation = new FlashPlayerNodeFlowerPetal(FindTimelineAnimation(_assetId, "FlowerAnimationManager"), nullptr);
-    PlayInMode(*m_animation, Engine::kFlashRepeat);
+    m_animation = new FlashPlayerNodeFlowerPetal(FindTimeline(_assetId, "FlowerAnimationManager"), nullptr);
+    m_animation->Play(Engine::kFlashRepeat, 0, 0.0f);
     m_node->AddChild(m_animation.Get());
 }
 
@@ -108,10 +108,8 @@ SplashFlowerAnimationManager::SplashFlowerAnimationManager(Engine::Node* _parent
     : ISpecialBubbleAnimationManager(eSplashFlower), m_root(new Engine::Node())
 {
     _parent->AddChild(m_root.Get());
-    auto* animation = new Engine::FlashPlayerNode(Engine::kFlashLoopForever, nullptr);
-    if (Engine::FlashAnimationData* data = FindTimelineAnimation(kAnimationId, "SplashFlowerAnimationManager"))
-        animation->Play(data);
-    m_root->AddChild(animation);
+    m_root->AddChild(new Engine::FlashPlayerNode(FindTimeline(kAnimationId, "SplashFlowerAnimationManager"),
+                                                 Engine::kFlashLoopForever, nullptr, true));
 }
 
 SplashFlowerAnimationManager::~SplashFlowerAnimationManager()

@@ -5,7 +5,7 @@
 #include "engine/Timeline/FlashAnimationLayer.h"
 #include "source/game/actors/BubbleArt.h"
 #include "source/game/actors/BubbleFlashNodes.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -35,12 +35,10 @@ const LayerColour* FindLayerColour(const Engine::String& _name)
 } // namespace
 
 FlashPlayerNodePackBurst::FlashPlayerNodePackBurst(IAnimationListener* _listener)
-    : FlashPlayerNode(Engine::kFlashFirstFrame, _listener)
+    : FlashPlayerNode(FindTimeline(kAnimationId, "FlashPlayerNodePackBurst"), Engine::kFlashFirstFrame, _listener, false)
 {
-    if (Engine::FlashAnimationData* data = FindTimelineAnimation(kAnimationId, "FlashPlayerNodePackBurst")) {
-        Play(data);
-        PlayInMode(*this, Engine::kFlashOnce);
-    }
+    // Made here rather than by the base, so that this class loads the layers.
+    Play(Engine::kFlashOnce, 0, 0.0f);
 }
 
 void FlashPlayerNodePackBurst::OnLayerLoaded(Engine::FlashAnimationLayer* _layer)
@@ -100,7 +98,7 @@ void PackBurstAnimationManager::PlayBurst(FlashPlayerNodePackBurst& _burst, int3
         colours[i] = m_colours[uint32_t(m_nextColourIndex)];
     }
     _burst.SetColours(colours);
-    PlayInMode(_burst, Engine::kFlashOnceLoopingLayers);
+    _burst.Play(Engine::kFlashOnceLoopingLayers, 0, 0.0f);
     _burst.SetSpeed(1.0f + float(Engine::RandomRange(0, 3)) * 0.1f);
 }
 

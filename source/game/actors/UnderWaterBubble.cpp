@@ -6,7 +6,7 @@
 #include "source/game/GameHelper.h"
 #include "source/game/actors/BubbleFlashNodes.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
 
@@ -50,7 +50,7 @@ void UnderWaterBubble::Update(uint32_t _dtMs)
         return;
     const Engine::NodeTransform* transform = m_node->GetTransform();
     if (m_lifetimeMs < _dtMs) {
-        m_pop = new FlashPlayerNodeBubblePop(FindTimelineAnimation(kPopAnimation, "UnderWaterBubble"), kTexture,
+        m_pop = new FlashPlayerNodeBubblePop(FindTimeline(kPopAnimation, "UnderWaterBubble"), kTexture,
                                              Engine::kFlashOnce, nullptr);
         m_pop->GetFinishedChannel().AddListener(this, &UnderWaterBubble::OnPopFinished);
         m_pop->SetPosition(transform->GetPosition());
@@ -82,9 +82,8 @@ SpinFruitRotationEffect::SpinFruitRotationEffect(BubbleGraphicsNode* _target, ui
 bool SpinFruitRotationEffect::Update(uint32_t _dtMs)
 {
     if (m_spinAnimation == nullptr) {
-        m_spinAnimation = new Engine::FlashPlayerNode(Engine::kFlashOnce, RemoveWhenFinished());
-        if (Engine::FlashAnimationData* data = FindTimelineAnimation(kSpinAnimation, "SpinFruitRotationEffect"))
-            m_spinAnimation->Play(data);
+        m_spinAnimation = new Engine::FlashPlayerNode(FindTimeline(kSpinAnimation, "SpinFruitRotationEffect"),
+                                                      Engine::kFlashOnce, RemoveWhenFinished(), true);
         m_target->AddChild(m_spinAnimation);
     }
     if (PuzzleBoardEffect::Update(_dtMs))

@@ -3,7 +3,7 @@
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/GameHelper.h"
-#include "source/game/effects/TimelineAssets.h"
+#include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
 
@@ -22,11 +22,10 @@ LavaTriggerEffect::LavaTriggerEffect(PositionTemplate<short> _cell, uint32_t _wa
     : PuzzleBoardEffect(_cell, _waitMs)
     , m_container(_container)
     , m_node(new Engine::Node())
-    , m_animation(new Engine::FlashPlayerNode(Engine::kFlashLoop, nullptr))
+    , m_animation(new Engine::FlashPlayerNode(FindTimeline(kAnimationId, "LavaTriggerEffect"), Engine::kFlashLoop,
+                                              nullptr, true))
     , m_baseRotation(_baseRotation)
 {
-    if (Engine::FlashAnimationData* data = FindTimelineAnimation(kAnimationId, "LavaTriggerEffect"))
-        m_animation->Play(data);
     m_node->AddChild(m_animation.Get());
     SetRotation(0.0f);
 }
@@ -44,8 +43,7 @@ bool LavaTriggerEffect::Update(uint32_t _dtMs)
     if (!m_started) {
         m_started = true;
         m_container->AddChild(m_node.Get());
-        if (Engine::FlashPlayer* player = m_animation->GetPlayer())
-            player->Play(Engine::kFlashLoopForever, m_animation.Get(), 0);
+        m_animation->Play(Engine::kFlashLoopForever, 0, 0.0f);
     }
     if (m_phase < 2)
         m_animation->SetPosition(Engine::Vec2(float(m_elapsed) * kSlidePerMs, 0.0f));
