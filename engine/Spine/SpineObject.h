@@ -50,6 +50,7 @@ public:
     void Draw(const Mtx44& _matrix);
 
     void SetPosition(const Vec2& _position);
+    const Vec2& GetPosition() const { return m_position; }
     // The root bone's scale from the next update on (negative counts as 0).
     void SetScale(float _scale) { m_rootScale = _scale; }
     void SetAlpha(float _alpha, float _parentAlpha);

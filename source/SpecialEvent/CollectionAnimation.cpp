@@ -121,6 +121,15 @@ void CollectionAnimation::SetNodeScale(float _scale)
     m_node->SetScale(_scale);
 }
 
+void CollectionAnimation::SetPhaseDuration(uint32_t _ms)
+{
+    uint32_t* durations[] = {&m_settings.delay, &m_settings.phase1Duration, &m_settings.phase2Duration,
+                             &m_settings.phase3Duration, &m_settings.phase4Duration};
+    if (m_phase >= 0 && m_phase <= 4)
+        *durations[m_phase] = _ms;
+    m_timer = int32_t(_ms);
+}
+
 void CollectionAnimation::SetPhase(int32_t _phase)
 {
     if (_phase == m_phase)

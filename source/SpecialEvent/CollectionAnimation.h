@@ -101,6 +101,9 @@ public:
 protected:
     // The item's path over phase 3 only (the critters time their own flight).
     void SetPhase3Timing(bool _on) { m_phase3Timing = _on; }
+    // The current phase lasts that long from now (its settings' duration too).
+    void SetPhaseDuration(uint32_t _ms);
+    void ResetElapsed() { m_elapsed = 0; }
 
 private:
     void StartTrail();

@@ -7,6 +7,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/game/GameHelper.h"
 #include "source/game/PigPack.h"
+#include "source/game/actors/PeepletBubbles.h"
 #include "source/state/AppToggles.h"
 
 #include <cstdio>
@@ -358,6 +359,16 @@ uint32_t BubbleArt::GetShotParticleTexture(const Type& _type)
     case 57: return 0xDEAA5250;
     case 59: return 0x13D00E0F;
     default: return 0;
+    }
+}
+
+Engine::SpineBubble* BubbleArt::CreatePeepletBubble(int32_t _kind, int32_t _seed)
+{
+    switch (_kind) {
+    case 16: return new Peeplet7Bubble();
+    case 17: return new Peeplet3Bubble();
+    case 18: return new PeepletBubble(_seed);
+    default: return nullptr;
     }
 }
 

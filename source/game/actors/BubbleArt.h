@@ -52,6 +52,9 @@ public:
     // 1 for non-pig kinds; pigs 2 with timeline art, 3 with skeletal art.
     static int32_t GetPigIdleMode(int32_t _kind, int32_t _pigIndex);
     static uint32_t GetShotParticleTexture(const BubbleBase::BubbleType& _type);
+    // A new peeplet bubble for kinds 16, 17 and 18 (the seed picks the single critter's
+    // look); null for any other kind.
+    static Engine::SpineBubble* CreatePeepletBubble(int32_t _kind, int32_t _seed);
 
     static constexpr int32_t kLastKind = 70;
 };

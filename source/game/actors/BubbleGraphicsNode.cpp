@@ -4,10 +4,17 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Spine/SpineBubble.h"
+#include "engine/Spine/SpineGroup.h"
 #include "engine/Timeline/FlashPlayer.h"
+#include "source/game/Characters/PiggyAnimationManager.h"
+#include "source/game/Characters/SpineObjectFactory.h"
+#include "source/game/PigPack.h"
 #include "source/game/GameHelper.h"
 #include "source/game/actors/BubbleFlashNodes.h"
+#include "source/game/actors/CrusherAnimationManager.h"
 #include "source/game/actors/FlowerAnimationManager.h"
+#include "source/game/actors/PeepletBubbles.h"
 #include "source/game/actors/PackBurstAnimationManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/Characters/LoadedTimeline.h"
@@ -67,6 +74,7 @@ int32_t SpecialTypeOf(int32_t _kind)
 {
     switch (_kind) {
     case 38: return ISpecialBubbleAnimationManager::ePackBurst;
+    case 41: return ISpecialBubbleAnimationManager::eCrusher;
     case 51: return ISpecialBubbleAnimationManager::eFlower;
     case 54: return ISpecialBubbleAnimationManager::eSplashFlower;
     default: return 0;
@@ -110,6 +118,7 @@ BubbleGraphicsNode::BubbleGraphicsNode(bool _useUIScale)
 
 BubbleGraphicsNode::~BubbleGraphicsNode()
 {
+    m_pigManager.reset();
     m_specialManager.reset();
     m_freeObjectLayer->RemoveAllChildren();
     RemoveEffectNode();
@@ -138,6 +147,17 @@ void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, flo
         m_descriptor = _type;
         m_strengthRatio = ratio;
         RemoveEffectNode();
+        m_pigManager.reset();
+        if (IsPig(_type.kind)) {
+            m_specialManager.reset();
+            m_pigManager = std::make_unique<PiggyAnimationManager>(m_root.Get(), Vec2(0.0f, 0.0f), GetPigIndex(_type),
+                                                                  _type.kind == 19 || _type.kind == 67);
+            HideBaseArt();
+            // The manager set its own scale on root: the pig's layout puts it back.
+            Layout();
+            UpdateDamageState();
+            return;
+        }
         if (UpdateSpecialManager(_type)) {
             HideBaseArt();
             Layout();
@@ -151,6 +171,8 @@ void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, flo
         }
         ChooseBaseArt();
         ApplyOverlays(_type, ratio);
+        if (Engine::IsInstanceOf<PeepletBubble>(m_skeletalBubble.Get()))
+            m_variant = static_cast<PeepletBubble*>(m_skeletalBubble.Get())->GetVariant();
     }
     if (ratio != m_strengthRatio && _type.kind == 45) {
         m_strengthRatio = ratio;
@@ -158,6 +180,22 @@ void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, flo
     }
     if (IsPiece(_type.kind))
         m_frozen = true;
+    else if (IsPig(_type.kind)) {
+        m_strengthRatio = ratio;
+        UpdateDamageState();
+    }
+}
+
+void BubbleGraphicsNode::UpdateDamageState()
+{
+    if (!m_pigManager)
+        return;
+    const int32_t damage = m_strengthRatio >= 1.0f ? 0 : m_strengthRatio >= 0.5f ? 1 : 2;
+    if (damage == m_pigManager->GetDamageState())
+        return;
+    m_pigManager->SetDamageState(damage);
+    if (BubbleArt::GetPigIdleMode(m_descriptor.kind, m_pigManager->GetPigIndex()) == 2 || m_idleState == 1)
+        m_pigManager->PlayGroup(0, 0, 1);
 }
 
 bool BubbleGraphicsNode::UpdateSpecialManager(const Type& _type)
@@ -176,6 +214,9 @@ bool BubbleGraphicsNode::UpdateSpecialManager(const Type& _type)
     case ISpecialBubbleAnimationManager::ePackBurst:
         m_specialManager = std::make_unique<PackBurstAnimationManager>(
             m_root.Get(), PackBurstAnimationManager::ColourSource(this, &BubbleGraphicsNode::FillBurstColours));
+        break;
+    case ISpecialBubbleAnimationManager::eCrusher:
+        m_specialManager = std::make_unique<CrusherAnimationManager>(m_root.Get());
         break;
     case ISpecialBubbleAnimationManager::eFlower:
         m_specialManager = std::make_unique<FlowerAnimationManager>(m_root.Get());
@@ -197,6 +238,9 @@ void BubbleGraphicsNode::SetStrength(float _strength, float _fullStrength)
     } else if (m_descriptor.kind == 45) {
         m_strengthRatio = ratio;
         ChooseBaseArt();
+    } else if (IsPig(m_descriptor.kind)) {
+        m_strengthRatio = ratio;
+        UpdateDamageState();
     }
 }
 
@@ -212,6 +256,10 @@ void BubbleGraphicsNode::RemoveEffectNode()
     if (m_effectNode) {
         m_effectNode->RemoveFromParent();
         m_effectNode = nullptr;
+    }
+    if (m_skeletalBubble) {
+        m_skeletalBubble->RemoveFromParent();
+        m_skeletalBubble = nullptr;
     }
 }
 
@@ -238,6 +286,16 @@ void BubbleGraphicsNode::ChooseBaseArt()
     case BubbleAsset::eTimeline:
         m_baseSprite->SetVisible(false);
         PlayFlashAnimation(art.id, false);
+        break;
+    case BubbleAsset::eSkeletal:
+        if (!m_skeletalBubble) {
+            m_skeletalBubble = BubbleArt::CreatePeepletBubble(m_descriptor.kind, std::rand());
+            if (m_skeletalBubble) {
+                m_skeletalBubble->SetVisible(true);
+                m_root->AddChildFirst(m_skeletalBubble.Get());
+            }
+        }
+        m_baseSprite->SetVisible(false);
         break;
     default:
         m_baseSprite->SetVisible(false);
@@ -423,6 +481,13 @@ void BubbleGraphicsNode::AddFreeObject(const Type& _type, const Vec2& _position,
         node = sprite;
         break;
     }
+    case BubbleAsset::eSkeletal:
+        node = SpineGroupFactoryMethod(PiggyAnimationManager::StaticClass(), GetPigIndex(_type));
+        m_freeObjectLayer->AddChild(node.Get());
+        node->SetVisible(true);
+        node->SetPosition(Engine::Vec3(_position.x, _position.y, 0.0f));
+        m_freeObjects.Add(_type);
+        return;
     default:
         Engine::FatalError("BubbleGraphicsNode::AddFreeObject - Unknown BubbleAsset type!");
     }
@@ -454,6 +519,23 @@ void BubbleGraphicsNode::ResetOffset()
 void BubbleGraphicsNode::SetShineRotation(float _rotation)
 {
     m_shineSprite->SetRotation(Turn(_rotation));
+}
+
+void BubbleGraphicsNode::PlaySpecialAnimation(int32_t _group)
+{
+    if (m_pigManager)
+        m_pigManager->PlayGroup(_group, 0, 1);
+}
+
+bool BubbleGraphicsNode::HasPigAnimationGroup(int32_t _group) const
+{
+    return m_pigManager && m_pigManager->HasGroup(_group);
+}
+
+void BubbleGraphicsNode::UpdateCrusher(const Type& _type)
+{
+    if (m_descriptor.kind == 41 && m_specialManager && m_specialManager->type == ISpecialBubbleAnimationManager::eCrusher)
+        static_cast<CrusherAnimationManager*>(m_specialManager.get())->SetRevealedBubble(_type);
 }
 
 void BubbleGraphicsNode::SetPosition(const Vec2& _position)
@@ -489,6 +571,15 @@ void BubbleGraphicsNode::FillBurstColours(Engine::Array<int32_t>& _colours)
 
 bool BubbleGraphicsNode::Update()
 {
+    if (m_frozen || m_idleState != 0)
+        return true;
+    const auto frameMs = uint32_t(Engine::GetFrameDelta());
+    m_idleDelay = m_idleDelay > frameMs ? m_idleDelay - frameMs : 0;
+    if (m_idleDelay == 0) {
+        if (m_pigManager)
+            m_pigManager->PlayGroup(0, 0, 1);
+        m_idleState = 1;
+    }
     return true;
 }
 

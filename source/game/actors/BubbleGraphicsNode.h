@@ -11,12 +11,14 @@
 #include <memory>
 
 namespace Kelvane::Engine {
+class SpineBubble;
 class TextureDrawer;
 }
 
 namespace Kelvane::Fizzgrove {
 
 class ISpecialBubbleAnimationManager;
+class PiggyAnimationManager;
 
 // Draws one bubble from its descriptor: asks the art catalogue for the base art, the
 // overlays and the appear animation, builds child nodes for them and lays them out per
@@ -62,6 +64,11 @@ public:
     void ClearAppearLayer();
     void ResetOffset();
     void SetShineRotation(float _rotation);
+    // Pigs only: plays that animation group of the pig.
+    void PlaySpecialAnimation(int32_t _group);
+    bool HasPigAnimationGroup(int32_t _group) const;
+    // The crusher only: shows the bubble it carries.
+    void UpdateCrusher(const BubbleBase::BubbleType& _type);
     int32_t GetVariant() const { return m_variant; }
 
     void SetPosition(const Engine::Vec2& _position) override;
@@ -95,6 +102,8 @@ public:
     Engine::TextureDrawer* GetShineSprite() const { return m_shineSprite.Get(); }
     Engine::FlashPlayerNode* GetEffectNode() const { return m_effectNode.Get(); }
     ISpecialBubbleAnimationManager* GetSpecialManager() const { return m_specialManager.get(); }
+    PiggyAnimationManager* GetPigManager() const { return m_pigManager.get(); }
+    Engine::SpineBubble* GetSkeletalBubble() const { return m_skeletalBubble.Get(); }
     const Engine::Array<BubbleBase::BubbleType>& GetFreeObjects() const { return m_freeObjects; }
     uint32_t GetCurrentAnimationId() const { return m_currentAnimationId; }
     float GetStrengthRatio() const { return m_strengthRatio; }
@@ -106,7 +115,10 @@ public:
     static bool ShineVisible(const BubbleBase::BubbleType& _type);
 
 private:
+    // The effect node and the skeletal bubble leave root.
     void RemoveEffectNode();
+    // Pigs: their damage by the strength ratio, and the idle animation that shows it.
+    void UpdateDamageState();
     // Base and shine hidden, overlays gone.
     void HideBaseArt();
     void ChooseBaseArt();
@@ -118,11 +130,13 @@ private:
     int32_t m_idleState = -1;
     Engine::SharedPtr<Engine::TextureDrawer> m_baseSprite;
     Engine::SharedPtr<Engine::FlashPlayerNode> m_effectNode;
+    Engine::SharedPtr<Engine::SpineBubble> m_skeletalBubble;
     Engine::SharedPtr<Engine::Node> m_root;
     Engine::SharedPtr<Engine::Node> m_appearLayer;
     Engine::SharedPtr<Engine::Node> m_freeObjectLayer;
     Engine::SharedPtr<Engine::Node> m_overlayLayer;
     Engine::SharedPtr<Engine::TextureDrawer> m_shineSprite;
+    std::unique_ptr<PiggyAnimationManager> m_pigManager;
     std::unique_ptr<ISpecialBubbleAnimationManager> m_specialManager;
     int32_t m_playModeIndex = 1;
     uint32_t m_idleDelay = 0;

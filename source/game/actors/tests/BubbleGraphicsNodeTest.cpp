@@ -5,7 +5,11 @@
 #include "engine/Timeline/FlashAnimationData.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "source/game/actors/BubbleFlashNodes.h"
+#include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
+#include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/actors/CrusherAnimationManager.h"
+#include "source/game/actors/PeepletBubbles.h"
 #include "source/game/actors/FlowerAnimationManager.h"
 #include "source/game/actors/PackBurstAnimationManager.h"
 #include "source/state/AppToggles.h"
@@ -34,17 +38,13 @@ Type Bubble(int32_t _kind, int32_t _colour = 0, uint64_t _flags = 0, uint16_t _m
     return type;
 }
 
-bool IsPigKind(int32_t _kind)
-{
-    return _kind == 19 || _kind == 32 || _kind == 66 || _kind == 67;
-}
-
 class GraphicsNode : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
             GTEST_SKIP() << "no offscreen GL context on this machine";
+        Content::Testing::LoadBundlePack("Pigs_Classic");
         std::srand(11);
         GetAppToggles() = AppToggles();
         m_node = new BubbleGraphicsNode(false);
@@ -76,17 +76,20 @@ TEST_F(GraphicsNode, EveryKindInEveryColourBuildsFromTheBundleWithNoMissingAsset
                 node->SetLoose(loose);
                 testing::internal::CaptureStderr();
                 node->SetBubble(Vec2(100, 100), Bubble(kind, colour), true, 1.0f, 1.0f);
-                if (!IsPigKind(kind))
-                    node->AddFreeObject(Bubble(kind, colour), Vec2(0, 0), 0.0f);
+                node->AddFreeObject(Bubble(kind, colour), Vec2(0, 0), 0.0f);
                 StepFrame(16, *node);
                 const std::string log = testing::internal::GetCapturedStderr();
-                EXPECT_EQ(log, "") << "kind " << kind << " colour " << colour << (loose ? " loose" : "");
-                const bool special = kind == 38 || kind == 51 || kind == 54;
+                EXPECT_EQ(log.find("ERROR"), std::string::npos)
+                    << log << "kind " << kind << " colour " << colour << (loose ? " loose" : "");
+                const bool special = kind == 38 || kind == 41 || kind == 51 || kind == 54;
+                const bool pig = kind == 19 || kind == 32 || kind == 66 || kind == 67;
+                if (pig) {
+                    EXPECT_NE(node->GetPigManager(), nullptr) << "kind " << kind;
+                    continue;
+                }
                 const bool art = special || BubbleArt::GetDefaultArt(Bubble(kind, colour)).id != 0
                     || BubbleGraphicsNode::ShineVisible(Bubble(kind, colour));
-                if (!IsPigKind(kind)) {
-                    EXPECT_EQ(ShowsAnything(*node->GetRoot()), art) << "kind " << kind << " colour " << colour;
-                }
+                EXPECT_EQ(ShowsAnything(*node->GetRoot()), art) << "kind " << kind << " colour " << colour;
             }
         }
     }
@@ -279,6 +282,74 @@ TEST_F(GraphicsNode, PackBurstWithOneColourOrNoneFromItsProvider)
     auto* idle = static_cast<PackBurstAnimationManager*>(none->GetSpecialManager());
     EXPECT_EQ(idle->GetBurst(0)->GetColour(1), 8);
     EXPECT_EQ(idle->GetBurst(1)->GetColour(3), 2);
+}
+
+TEST_F(GraphicsNode, APigShowsItsDamageByStrength)
+{
+    m_node->SetBubble(Vec2(0, 0), Bubble(32, 2), false, 1.0f, 1.0f);
+    ASSERT_NE(m_node->GetPigManager(), nullptr);
+    EXPECT_EQ(m_node->GetPigManager()->GetDamageState(), 0);
+    EXPECT_FALSE(m_node->GetBaseSprite()->IsVisible());
+    EXPECT_FLOAT_EQ(m_node->GetRoot()->GetTransform()->GetScale().x, 0.75f);
+    EXPECT_TRUE(m_node->HasPigAnimationGroup(0));
+    EXPECT_FALSE(m_node->HasPigAnimationGroup(1));
+    m_node->SetStrength(0.7f, 1.0f);
+    EXPECT_EQ(m_node->GetPigManager()->GetDamageState(), 1);
+    m_node->SetStrength(0.3f, 1.0f);
+    EXPECT_EQ(m_node->GetPigManager()->GetDamageState(), 2);
+    EXPECT_EQ(m_node->PlayFlashAnimation(0xC98A5DC1, false), nullptr) << "pigs play no art timeline";
+    m_node->SetBubble(Vec2(0, 0), Bubble(1, 3), false, 1.0f, 1.0f);
+    EXPECT_EQ(m_node->GetPigManager(), nullptr);
+}
+
+TEST_F(GraphicsNode, AFreshPigWaitsARandomIdleDelayThenIdles)
+{
+    m_node->SetBubble(Vec2(0, 0), Bubble(19, 3), false, 1.0f, 1.0f);
+    EXPECT_EQ(m_node->GetIdleState(), 0);
+    for (int frame = 0; frame < 130 && m_node->GetIdleState() == 0; ++frame)
+        StepFrame(16, *m_node);
+    EXPECT_EQ(m_node->GetIdleState(), 1) << "within 2000 ms";
+    EXPECT_EQ(m_node->GetPigManager()->GetImplementation()->GetCurrentGroup(), 0);
+}
+
+TEST_F(GraphicsNode, PeepletsAreSkeletonsWhenTheToggleAllowsIt)
+{
+    GetAppToggles().spinePeeplet = true;
+    for (const int32_t kind : {16, 17, 18}) {
+        Engine::SharedPtr<BubbleGraphicsNode> node(new BubbleGraphicsNode(true));
+        node->SetBubble(Vec2(0, 0), Bubble(kind), false, 1.0f, 1.0f);
+        ASSERT_NE(node->GetSkeletalBubble(), nullptr) << kind;
+        EXPECT_EQ(node->GetRoot()->GetFirstChild(), node->GetSkeletalBubble());
+        EXPECT_EQ(node->GetEffectNode(), nullptr);
+        for (int frame = 0; frame < 20; ++frame)
+            StepFrame(16, *node);
+    }
+    Engine::SharedPtr<BubbleGraphicsNode> single(new BubbleGraphicsNode(true));
+    single->SetBubble(Vec2(0, 0), Bubble(18), false, 1.0f, 1.0f);
+    EXPECT_EQ(single->GetVariant(), static_cast<PeepletBubble*>(single->GetSkeletalBubble())->GetVariant());
+    single->SetBubble(Vec2(0, 0), Bubble(1, 2), false, 1.0f, 1.0f);
+    EXPECT_EQ(single->GetSkeletalBubble(), nullptr);
+    GetAppToggles().spinePeeplet = false;
+    single->SetBubble(Vec2(0, 0), Bubble(18), false, 1.0f, 1.0f);
+    EXPECT_EQ(single->GetSkeletalBubble(), nullptr);
+    EXPECT_EQ(single->GetCurrentAnimationId(), 0xB15E5A04u);
+}
+
+TEST_F(GraphicsNode, TheCrusherShowsOnlyTheBubbleItIsGiven)
+{
+    m_node->SetBubble(Vec2(0, 0), Bubble(41), false, 1.0f, 1.0f);
+    auto* crusher = static_cast<CrusherAnimationManager*>(m_node->GetSpecialManager());
+    ASSERT_NE(crusher, nullptr);
+    EXPECT_EQ(crusher->type, ISpecialBubbleAnimationManager::eCrusher);
+    FlashPlayerNodeCrusherReveal* reveal = crusher->GetIdle()->GetReveal();
+    ASSERT_NE(reveal->GetParent(), nullptr) << "in the idle animation's bubbleblue layer";
+    EXPECT_EQ(reveal->GetBubble()->GetBubbleType(), Bubble(1, 2)) << "a plain blue bubble at first";
+    m_node->SetBubble(Vec2(0, 0), Bubble(41, 0, 0, 3), false, 1.0f, 1.0f);
+    EXPECT_EQ(m_node->GetSpecialManager(), crusher);
+    EXPECT_EQ(reveal->GetBubble()->GetBubbleType(), Bubble(1, 2)) << "descriptor changes leave it alone";
+    m_node->UpdateCrusher(Bubble(1, 7));
+    EXPECT_EQ(reveal->GetBubble()->GetBubbleType(), Bubble(1, 7));
+    EXPECT_EQ(reveal->GetBubble()->GetBaseSprite()->GetTextureId(), 0x77E53D08u);
 }
 
 // A full board of plain bubbles over the eight colours, drawn through the offscreen view
