@@ -2,6 +2,7 @@
 
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/Node.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/actors/BubbleFlashNodes.h"
 #include "source/game/Characters/LoadedTimeline.h"
 
@@ -242,6 +243,10 @@ void CollectionAnimation::FlyPhase3(uint32_t /*_dtMs*/)
     if (m_timer == 0 && m_phase != 4) {
         m_phase = 4;
         m_timer = int32_t(m_settings.phase4Duration);
+        // Played once: the manager's last argument says whether a sound plays once, and a
+        // looping arrival sound would never end.
+        if (m_settings.soundId != -1)
+            AudioManager::GetInstance().PlaySound(m_settings.soundId, true);
         m_effectScale = kArrivalEffectScale;
         StartArrival();
     }
