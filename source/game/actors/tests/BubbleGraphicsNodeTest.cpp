@@ -12,6 +12,7 @@
 #include "source/game/actors/PeepletBubbles.h"
 #include "source/game/actors/FlowerAnimationManager.h"
 #include "source/game/actors/PackBurstAnimationManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/state/AppToggles.h"
 #include "tools/placeholders/AssetRegistry.h"
 
@@ -403,6 +404,44 @@ TEST_F(GraphicsNode, AFullBoardShowsEachColourAtItsCellCentreInFewDrawCalls)
         }
     }
     EXPECT_EQ(checked, kColumns * kRows);
+}
+
+// A pop particle lying still over a blue bubble: with the blend flag its aqua adds to the
+// blue under it, without it the aqua covers the blue.
+TEST_F(GraphicsNode, AnAdditiveParticleSetBrightensTheBubbleUnderIt)
+{
+    Engine::ParticleEffectDesc still;
+    still.maxNumParticles = 1;
+    still.spawnRate = 1.0f;
+    still.lifetime = 100000.0f;
+    still.spawnSizeMin = still.spawnSizeMax = 1.0f;
+    still.alphaSpawnMin = 255;
+    const Vec2 centre(32, 24);
+    const uint32_t aquaPop = ParticleEffectLibrary::GetPopTextureId(Bubble(1, 1));
+    uint8_t blue[3], aqua[3];
+    ASSERT_TRUE(Tools::AssetRegistry::GetTemplateColour("blue", blue));
+    ASSERT_TRUE(Tools::AssetRegistry::GetTemplateColour("aqua", aqua));
+    auto draw = [&](bool _additive) {
+        Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+        auto* bubble = new BubbleGraphicsNode(false);
+        bubble->SetBubble(centre, Bubble(1, 2), false, 1.0f, 1.0f);
+        root->AddChild(bubble);
+        auto* set = new Engine::ParticleEffectSet("Pop", ToParticlePoint(centre), still, aquaPop, _additive,
+                                                  Vec2(0, -1), 1.0f);
+        root->AddChild(set);
+        set->Update(16, ToParticlePoint(centre));
+        EXPECT_EQ(set->GetCount(), 1);
+        Content::Testing::DrawFrame(*root);
+        return Engine::Testing::ReadPixel(int(centre.x), int(centre.y));
+    };
+    const Engine::Colour added = draw(true);
+    EXPECT_NEAR(added.r, blue[0] + aqua[0], 6);
+    EXPECT_EQ(added.g, 255);
+    EXPECT_EQ(added.b, 255);
+    const Engine::Colour covered = draw(false);
+    EXPECT_NEAR(covered.r, aqua[0], 6);
+    EXPECT_NEAR(covered.g, aqua[1], 6);
+    EXPECT_NEAR(covered.b, aqua[2], 6);
 }
 
 } // namespace
