@@ -53,8 +53,8 @@ public:
     void RebuildGraphics(const BubbleBase::BubbleType& _type, float _strength, float _fullStrength);
     // Pieces redraw their overlays, pigs their damage, kind 45 its art; others nothing.
     void SetStrength(float _strength, float _fullStrength);
-    // The timeline node played (reused when the id is the current one), or null for pigs
-    // and for an animation that is not loaded.
+    // The timeline node played (reused when the id is the current one), or null for pigs.
+    // An animation that is not loaded is logged and its node draws nothing.
     Engine::FlashPlayerNode* PlayFlashAnimation(uint32_t _animationId, bool _intoOverlay);
     void PlayAppearAnimation(const BubbleBase::BubbleType& _type);
     void PlayAppearFlash(uint32_t _animationId, float _speed);
