@@ -9,10 +9,8 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "engine/Graphics/TextureAssets.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "engine/Timeline/FlashAnimationData.h"
 #include "platform/host/GLView.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
@@ -64,8 +62,6 @@ Testing::WindowlessApplication* OpenBundle()
         AssetManager::ChooseAssetScale(640);
         auto* app = new Testing::WindowlessApplication(String("board benchmark"));
         app->Retain();
-        RegisterTextureAssets(app->GetAssetManager());
-        RegisterTimelineAssets(app->GetAssetManager());
         app->GetAssetManager().LoadPackfile("locale/EN/Level");
         DrawCallQueue::SetCurrent(&app->GetDrawCalls());
         SetTickSource(&FrameClock);
