@@ -155,12 +155,21 @@ void HttpTaskQueue::run()
 
 void HttpTaskQueue::deliver(HttpTaskImpl& _task, const UrlError* _error)
 {
-    lang::MutexLock lock(_task.m_mutex);
+    // Taken under the task's lock but called outside it: a callback may start
+    // requests or end other queues, whose locks the transfer threads take before
+    // a task's.
+    HttpTaskImpl::ResponseCallback onResponse;
+    HttpTaskImpl::ErrorCallback onError;
+    {
+        lang::MutexLock lock(_task.m_mutex);
+        onResponse = std::move(_task.m_responseCallback);
+        onError = std::move(_task.m_errorCallback);
+    }
     if (_error == nullptr) {
-        if (_task.m_responseCallback)
-            _task.m_responseCallback(_task.m_response);
-    } else if (_task.m_errorCallback) {
-        _task.m_errorCallback(HttpError{_error->getCode(), _error->getDescription()});
+        if (onResponse)
+            onResponse(_task.m_response);
+    } else if (onError) {
+        onError(HttpError{_error->getCode(), _error->getDescription()});
     }
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 using net::AsyncHttpRequest;
 
@@ -326,4 +328,25 @@ TEST_F(HttpTaskQueueTest, DestroyingCancelsRunningTransfersWithoutCallbacks)
     }
     m_server.stop();
     EXPECT_TRUE(m_deliveries.entries().empty());
+}
+
+TEST_F(HttpTaskQueueTest, CallbacksMayStartRequestsAndEndOtherQueues)
+{
+    // One answer starts a request on another queue whose answer ends the first
+    // queue: no lock of a delivered task may be held around either callback, or
+    // this chain closes a lock-order cycle with the transfer threads.
+    auto first = std::make_unique<RunningQueue>();
+    RunningQueue second;
+    std::atomic<bool> firstEnded{false};
+    AsyncHttpRequest request = AsyncHttpRequest::get(url("/hello"), 5000);
+    request.setResponseCallback([&](const net::HttpResponse&) {
+        AsyncHttpRequest next = AsyncHttpRequest::get(url("/hello"), 5000);
+        next.setResponseCallback([&](const net::HttpResponse&) {
+            first.reset();
+            firstEnded = true;
+        });
+        next.submit(second.queue);
+    });
+    request.submit(first->queue);
+    EXPECT_TRUE(eventually([&] { return firstEnded.load(); }));
 }
