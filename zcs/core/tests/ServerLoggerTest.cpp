@@ -6,6 +6,7 @@
 namespace {
 
 const char* const kTracerPath = "/tracer/1/apps/app/logs/sdk";
+const char* const kTestTag = "Test/ServerLogger";
 
 class ServerLoggerTest : public CloudServiceFixture {
 protected:
@@ -32,21 +33,35 @@ protected:
 
     static zcs::ServerLogger& logger() { return zcs::ServerLogger::getInstance(); }
 
-    // Records with the test's tag, straight into the logger.
-    static void logRecords(int _count, int32_t _level = lang::log::Info)
+    // Records with the tag, straight into the logger.
+    static void logRecords(int _count, int32_t _level = lang::log::Info, const std::string& _tag = kTestTag)
     {
         for (int i = 0; i < _count; ++i) {
             lang::log::Record record;
             record.timeMillis = 1700000000000 + i;
             record.level = _level;
             record.message = "entry " + std::to_string(i);
-            record.tag = "Test/ServerLogger";
+            record.tag = _tag;
             logger().onLog(record);
         }
     }
 
+    // Waits without host updates, so that the flush timer moves only where a test
+    // runs it: a timed flush would add a batch of the logger's own lines.
+    template <class Condition>
+    static bool waitUntil(Condition _condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!_condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     // The entries the backend kept with the tag.
-    static std::vector<util::JSON> uploaded(const std::string& _tag = "Test/ServerLogger")
+    static std::vector<util::JSON> uploaded(const std::string& _tag = kTestTag)
     {
         const auto result = backend().client()->Get("/_control/logs");
         std::vector<util::JSON> entries;
@@ -86,7 +101,7 @@ TEST_F(ServerLoggerTest, TheTenthEntryUploadsAtOnceAndFewerWaitForTheTimer)
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(backend().requestCount(kTracerPath), 0);
     logRecords(1);
-    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 10; }));
+    ASSERT_TRUE(waitUntil([] { return uploaded().size() == 10; }));
     EXPECT_EQ(backend().requestCount(kTracerPath), 1);
 
     // Run out the timer setIdentity started, so that its next turn is five
@@ -122,28 +137,36 @@ TEST_F(ServerLoggerTest, OnlyTheStoredIdentityOrNullSwitchesItOff)
 
 TEST_F(ServerLoggerTest, ItSwitchesOffOnlyWhenTheRenewedResendFails)
 {
+    // The identity that switches it on again; a refused batch still in flight
+    // switches off only the identity it was sent under.
+    const auto nextSession = restoredSession();
     logger().setIdentity(m_session);
     ASSERT_TRUE(backend().addFault(kTracerPath, answer(401, "")));
     logRecords(10);
-    ASSERT_TRUE(pumpUntil([] { return uploaded().size() == 10; }));
-    EXPECT_GE(backend().requestCount(kTracerPath), 2);
+    ASSERT_TRUE(waitUntil([] { return uploaded().size() == 10; }));
+    EXPECT_EQ(backend().requestCount(kTracerPath), 2);
     EXPECT_TRUE(zcs::ServerLogger::enabled);
 
-    // Every upload refused: the renewal's resend fails too.
+    // Every upload refused: the renewal's resend fails too. The renewal's own lines
+    // share the batches, so some of these entries may still be pending when it
+    // switches off; they carry a tag of their own.
     backend::Fault unauthorised = answer(401, "");
     unauthorised.times = 0;
     ASSERT_TRUE(backend().addFault(kTracerPath, unauthorised));
-    logRecords(10);
-    ASSERT_TRUE(pumpUntil([] { return !zcs::ServerLogger::enabled; }));
+    logRecords(10, lang::log::Info, "Test/Refused");
+    ASSERT_TRUE(waitUntil([] { return !zcs::ServerLogger::enabled; }));
     EXPECT_GE(backend().requestCount(kTracerPath), 4);
 
     // Switched off, it collects nothing: entries logged now are not there to be
-    // sent once an identity switches it on again.
-    logRecords(10);
+    // sent once an identity switches it on again. A later entry shows that the
+    // flush after it has landed.
+    logRecords(10, lang::log::Info, "Test/SwitchedOff");
     ASSERT_TRUE(backend().clearFaults());
-    logger().setIdentity(m_session);
+    logger().setIdentity(nextSession);
+    logRecords(1, lang::log::Info, "Test/SwitchedOnAgain");
     logger().flush(false);
-    pumpFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntil([] { return uploaded("Test/SwitchedOnAgain").size() == 1; }));
+    EXPECT_EQ(uploaded("Test/SwitchedOff").size(), 0u);
     EXPECT_EQ(uploaded().size(), 10u);
 }
 
