@@ -132,16 +132,15 @@ lang::Ptr<HttpTaskImpl> HttpTaskQueue::takeTask(const UrlDataTask& _dataTask)
 
 void HttpTaskQueue::onTaskComplete(const UrlDataTask& _dataTask, const lang::Ptr<UrlError>& _error)
 {
-    lang::Ptr<HttpTaskImpl> task;
-    {
-        std::lock_guard lock(m_mutex);
-        --m_runningCounts[&_dataTask.getSession()];
-        task = takeTask(_dataTask);
+    // Queued before it is unlisted: a queue without running tasks has handed every
+    // completion to its owner's thread.
+    if (lang::Ptr<HttpTaskImpl> task = findTask(_dataTask); task && !m_ring->isStopped()) {
+        std::lock_guard producer(m_producerMutex);
+        m_ring->push({std::move(task), _error});
     }
-    if (!task || m_ring->isStopped())
-        return;
-    std::lock_guard producer(m_producerMutex);
-    m_ring->push({std::move(task), _error});
+    std::lock_guard lock(m_mutex);
+    --m_runningCounts[&_dataTask.getSession()];
+    takeTask(_dataTask);
 }
 
 void HttpTaskQueue::run()

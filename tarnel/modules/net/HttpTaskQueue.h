@@ -36,6 +36,7 @@ public:
     void cancelIdleSessions();
 
     std::size_t getSessionCount() const;
+    // Tasks whose completion has not yet been queued for run (or dropped after stop).
     std::size_t getRunningTaskCount() const;
 
 private:

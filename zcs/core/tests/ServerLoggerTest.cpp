@@ -23,11 +23,11 @@ protected:
     {
         logger().clearIdentity(nullptr);
         // Run the flush timer out (a call is due on the update after its delay has
-        // passed), drop what is pending and let uploads in flight land.
+        // passed), drop what is pending and let uploads in flight end.
         lang::event::EventProcessor::updateDefault(10.0f);
         lang::event::EventProcessor::updateDefault(0.0f);
         logger().flush(false);
-        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitUntil(loggerIsIdle));
         CloudServiceFixture::TearDown();
     }
 
@@ -60,6 +60,23 @@ protected:
         return true;
     }
 
+    // True when the logger's worker has nothing left to do, so that it holds none
+    // of the test's sessions (they must end on this thread): no upload ran while a
+    // request of its own went through the worker behind everything queued before.
+    static bool loggerIsIdle()
+    {
+        const net::HttpTaskQueue& queue = logger().getTaskQueue();
+        if (queue.getRunningTaskCount() != 0)
+            return false;
+        const int64_t uploads = backend().requestCount(kTracerPath);
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        const auto done = [answered](const auto&) { *answered = true; };
+        logger().httpGet(zcs::Request(backend().baseUrl() + "/_control/logs"), done, done, true);
+        if (!waitUntil([&] { return answered->load(); }))
+            return false;
+        return queue.getRunningTaskCount() == 0 && backend().requestCount(kTracerPath) == uploads;
+    }
+
     // The entries the backend kept with the tag.
     static std::vector<util::JSON> uploaded(const std::string& _tag = kTestTag)
     {
@@ -75,6 +92,7 @@ protected:
     }
 
     std::shared_ptr<zcs::Session> m_session;
+    std::shared_ptr<zcs::Session> m_nextSession;
 };
 
 TEST_F(ServerLoggerTest, EntriesCarryTheLevelTextsOfTheBackend)
@@ -139,7 +157,7 @@ TEST_F(ServerLoggerTest, ItSwitchesOffOnlyWhenTheRenewedResendFails)
 {
     // The identity that switches it on again; a refused batch still in flight
     // switches off only the identity it was sent under.
-    const auto nextSession = restoredSession();
+    m_nextSession = restoredSession();
     logger().setIdentity(m_session);
     ASSERT_TRUE(backend().addFault(kTracerPath, answer(401, "")));
     logRecords(10);
@@ -162,7 +180,7 @@ TEST_F(ServerLoggerTest, ItSwitchesOffOnlyWhenTheRenewedResendFails)
     // flush after it has landed.
     logRecords(10, lang::log::Info, "Test/SwitchedOff");
     ASSERT_TRUE(backend().clearFaults());
-    logger().setIdentity(nextSession);
+    logger().setIdentity(m_nextSession);
     logRecords(1, lang::log::Info, "Test/SwitchedOnAgain");
     logger().flush(false);
     ASSERT_TRUE(waitUntil([] { return uploaded("Test/SwitchedOnAgain").size() == 1; }));

@@ -325,7 +325,6 @@ TEST_F(ServiceTest, ACompletionQueuedBeforeTheStopIsDeliveredButWhatItPostsNever
     service->httpGet(session, echoRequest(), blockFirst, nullptr);
     // Both answers have arrived: the second waits in the queue behind the blocked first.
     ASSERT_TRUE(pumpUntil([&] { return raw->getTaskQueue().getRunningTaskCount() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         release = true;
