@@ -1,6 +1,7 @@
 #include "backend/LocalBackend.h"
 
 #include "backend/EndpointSets.h"
+#include "backend/ListenQueue.h"
 
 namespace backend {
 
@@ -53,7 +54,7 @@ bool LocalBackend::start(std::string& _error)
         _error = error.what();
         return false;
     }
-    m_port = m_options.port == 0 ? m_server->bind_to_any_port(kHost) : (m_server->bind_to_port(kHost, m_options.port) ? m_options.port : -1);
+    m_port = bindWithLongListenQueue(*m_server, kHost, m_options.port);
     if (m_port <= 0) {
         _error = "cannot bind " + std::string(kHost) + " port " + std::to_string(m_options.port);
         return false;

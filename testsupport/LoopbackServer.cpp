@@ -1,5 +1,6 @@
 #include "testsupport/LoopbackServer.h"
 
+#include "backend/ListenQueue.h"
 #include "testsupport/ThreadSanitizerSuppressions.h"
 
 namespace testsupport {
@@ -22,7 +23,7 @@ LoopbackServer::~LoopbackServer()
 
 bool LoopbackServer::start()
 {
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = backend::bindWithLongListenQueue(*m_server, "127.0.0.1", 0);
     if (m_port <= 0)
         return false;
     m_listener = std::thread([this] { m_server->listen_after_bind(); });
