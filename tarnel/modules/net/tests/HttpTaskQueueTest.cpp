@@ -86,7 +86,7 @@ TEST_F(HttpTaskQueueTest, ErrorStatusesArriveAsResponsesWithTheirBodies)
         const char* body;
     } cases[] = {{"/hello", 200, "hello"}, {"/missing", 404, "nothing here"}, {"/failing", 500, "broken"}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        AsyncHttpRequest request = AsyncHttpRequest::get(url(cases[i].path), 5000);
+        AsyncHttpRequest request = AsyncHttpRequest::get(url(cases[i].path), kPatientTimeout);
         m_deliveries.watch(request, cases[i].path);
         request.submit(running.queue);
         const auto entries = m_deliveries.waitFor(i + 1);
@@ -102,7 +102,7 @@ TEST_F(HttpTaskQueueTest, ErrorStatusesArriveAsResponsesWithTheirBodies)
 TEST_F(HttpTaskQueueTest, ResponseCarriesHeaderLinesAndFollowsRedirects)
 {
     RunningQueue running;
-    AsyncHttpRequest request = AsyncHttpRequest::get(url("/redirect"), 5000);
+    AsyncHttpRequest request = AsyncHttpRequest::get(url("/redirect"), kPatientTimeout);
     m_deliveries.watch(request, "redirect");
     request.submit(running.queue);
     const auto entries = m_deliveries.waitFor(1);
@@ -122,7 +122,7 @@ TEST_F(HttpTaskQueueTest, ResponseCarriesHeaderLinesAndFollowsRedirects)
 TEST_F(HttpTaskQueueTest, PostSendsBodyAndHeaderFields)
 {
     RunningQueue running;
-    AsyncHttpRequest request = AsyncHttpRequest::post(url("/echo"), 5000);
+    AsyncHttpRequest request = AsyncHttpRequest::post(url("/echo"), kPatientTimeout);
     request.addHeaderLine("X-Sent:value");
     const std::string body(3000, 'b');
     request.appendBody(body.data(), body.size());
@@ -141,9 +141,9 @@ TEST_F(HttpTaskQueueTest, EachMethodSendsItsVerbAndBody)
         const char* body;
         const char* expected;
     } cases[] = {
-        {AsyncHttpRequest::put(url("/method"), 5000), "data", "PUT|data"},
-        {AsyncHttpRequest::del(url("/method"), 5000), "", "DELETE|"},
-        {AsyncHttpRequest::head(url("/method"), 5000), "", ""},
+        {AsyncHttpRequest::put(url("/method"), kPatientTimeout), "data", "PUT|data"},
+        {AsyncHttpRequest::del(url("/method"), kPatientTimeout), "", "DELETE|"},
+        {AsyncHttpRequest::head(url("/method"), kPatientTimeout), "", ""},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         AsyncHttpRequest& request = cases[i].request;
@@ -165,7 +165,7 @@ TEST_F(HttpTaskQueueTest, EachMethodSendsItsVerbAndBody)
 TEST_F(HttpTaskQueueTest, CookiesAreStoredSentAndListedForTheUrl)
 {
     RunningQueue running;
-    AsyncHttpRequest setting = AsyncHttpRequest::get(url("/cookies"), 5000);
+    AsyncHttpRequest setting = AsyncHttpRequest::get(url("/cookies"), kPatientTimeout);
     m_deliveries.watch(setting, "set");
     setting.submit(running.queue);
     auto entries = m_deliveries.waitFor(1);
@@ -175,7 +175,7 @@ TEST_F(HttpTaskQueueTest, CookiesAreStoredSentAndListedForTheUrl)
     EXPECT_EQ(cookies, (std::vector<std::string>{"127.0.0.1\tTRUE\t/\tFALSE\t\tsession\tabc",
                                                  "127.0.0.1\tTRUE\t/\tFALSE\t2808604800\tkept\t1"}));
 
-    AsyncHttpRequest sending = AsyncHttpRequest::get(url("/sent-cookies"), 5000);
+    AsyncHttpRequest sending = AsyncHttpRequest::get(url("/sent-cookies"), kPatientTimeout);
     m_deliveries.watch(sending, "send");
     sending.submit(running.queue);
     entries = m_deliveries.waitFor(2);
@@ -194,10 +194,10 @@ TEST_F(HttpTaskQueueTest, TransferFailuresReachTheErrorCallback)
     ASSERT_TRUE(closed.start());
     const std::string closedUrl = closed.url("/");
     closed.stop();
-    AsyncHttpRequest refused = AsyncHttpRequest::get(closedUrl, 5000);
+    AsyncHttpRequest refused = AsyncHttpRequest::get(closedUrl, kPatientTimeout);
     m_deliveries.watch(refused, "refused");
     refused.submit(running.queue);
-    AsyncHttpRequest bad = AsyncHttpRequest::get("ftp://127.0.0.1/", 5000);
+    AsyncHttpRequest bad = AsyncHttpRequest::get("ftp://127.0.0.1/", kPatientTimeout);
     m_deliveries.watch(bad, "bad");
     bad.submit(running.queue);
 
@@ -217,7 +217,7 @@ TEST_F(HttpTaskQueueTest, DeliversInCompletionOrder)
 {
     RunningQueue running;
     for (const char* ms : {"600", "300", "0"}) {
-        AsyncHttpRequest request = AsyncHttpRequest::get(url("/delay?ms=") + ms, 5000);
+        AsyncHttpRequest request = AsyncHttpRequest::get(url("/delay?ms=") + ms, kPatientTimeout);
         m_deliveries.watch(request, ms);
         request.submit(running.queue);
     }
@@ -236,7 +236,7 @@ TEST_F(HttpTaskQueueTest, HeadThenDataCallbacksTakeTheReplyInOrder)
     int headStatus = 0;
     std::size_t receivedBeforeHead = 0;
     std::mutex receivedMutex;
-    AsyncHttpRequest request = AsyncHttpRequest::get(url("/big"), 5000);
+    AsyncHttpRequest request = AsyncHttpRequest::get(url("/big"), kPatientTimeout);
     request.setHeadCallback([&](const net::HttpResponse& _response) {
         std::lock_guard lock(receivedMutex);
         headStatus = _response.statusCode;
@@ -298,11 +298,11 @@ TEST_F(HttpTaskQueueTest, ResignActiveDropsOnlyIdleSessions)
 TEST_F(HttpTaskQueueTest, StopDeliversWhatWasQueuedAndDropsLaterCompletions)
 {
     net::HttpTaskQueue queue;
-    AsyncHttpRequest early = AsyncHttpRequest::get(url("/hello"), 5000);
+    AsyncHttpRequest early = AsyncHttpRequest::get(url("/hello"), kPatientTimeout);
     m_deliveries.watch(early, "early");
     early.submit(queue);
     ASSERT_TRUE(eventually([&] { return queue.getRunningTaskCount() == 0; }));
-    AsyncHttpRequest late = AsyncHttpRequest::get(url("/delay?ms=200"), 5000);
+    AsyncHttpRequest late = AsyncHttpRequest::get(url("/delay?ms=200"), kPatientTimeout);
     m_deliveries.watch(late, "late");
     late.submit(queue);
 
@@ -338,9 +338,9 @@ TEST_F(HttpTaskQueueTest, CallbacksMayStartRequestsAndEndOtherQueues)
     auto first = std::make_unique<RunningQueue>();
     RunningQueue second;
     std::atomic<bool> firstEnded{false};
-    AsyncHttpRequest request = AsyncHttpRequest::get(url("/hello"), 5000);
+    AsyncHttpRequest request = AsyncHttpRequest::get(url("/hello"), kPatientTimeout);
     request.setResponseCallback([&](const net::HttpResponse&) {
-        AsyncHttpRequest next = AsyncHttpRequest::get(url("/hello"), 5000);
+        AsyncHttpRequest next = AsyncHttpRequest::get(url("/hello"), kPatientTimeout);
         next.setResponseCallback([&](const net::HttpResponse&) {
             first.reset();
             firstEnded = true;

@@ -3,11 +3,17 @@
 #include "tarnel/modules/net/HttpTaskQueue.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+// The time-out of requests whose test is not about time-outs: a loaded machine
+// running the sanitizers never takes this long, and a passing test never waits it.
+constexpr int64_t kPatientTimeout = 60000;
+constexpr std::chrono::seconds kPatientWait(60);
 
 // What the callbacks of a queue's requests received, in delivery order.
 class Deliveries {
@@ -27,11 +33,11 @@ public:
         _request.setErrorCallback([this, _label](const net::HttpError& _error) { add({_label, true, {}, _error}); });
     }
 
-    // Waits until _count deliveries arrived, at most a few seconds.
+    // Waits until _count deliveries arrived, at most kPatientWait.
     std::vector<Entry> waitFor(std::size_t _count)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entries.size() >= _count; });
+        m_changed.wait_for(lock, kPatientWait, [&] { return m_entries.size() >= _count; });
         return m_entries;
     }
 
@@ -75,11 +81,11 @@ private:
     std::thread m_worker;
 };
 
-// Polls the condition every few milliseconds for at most five seconds.
+// Polls the condition every few milliseconds for at most kPatientWait.
 template <class Condition>
 bool eventually(Condition _condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPatientWait;
     while (!_condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

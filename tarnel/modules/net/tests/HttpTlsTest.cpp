@@ -55,7 +55,7 @@ TEST_F(HttpTlsTest, ServerSignedByAnAddedAuthorityIsTrusted)
     addRoutes(server);
     ASSERT_TRUE(server.start());
     RunningQueue running;
-    AsyncHttpRequest request = AsyncHttpRequest::get(server.url("/secure"), 5000);
+    AsyncHttpRequest request = AsyncHttpRequest::get(server.url("/secure"), kPatientTimeout);
     m_deliveries.watch(request, "trusted");
     request.submit(running.queue);
     const auto entries = m_deliveries.waitFor(1);
@@ -71,7 +71,7 @@ TEST_F(HttpTlsTest, ServerSignedByAnUnknownAuthorityIsRefused)
     addRoutes(server);
     ASSERT_TRUE(server.start());
     RunningQueue running;
-    AsyncHttpRequest request = AsyncHttpRequest::get(server.url("/secure"), 5000);
+    AsyncHttpRequest request = AsyncHttpRequest::get(server.url("/secure"), kPatientTimeout);
     m_deliveries.watch(request, "untrusted");
     request.submit(running.queue);
     const auto entries = m_deliveries.waitFor(1);
