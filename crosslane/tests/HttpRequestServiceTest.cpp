@@ -23,6 +23,10 @@ using Request = HttpRequestService::Request;
 using Response = HttpRequestService::Response;
 using Clock = std::chrono::steady_clock;
 
+// How long a wait for the server or the transfers may take: a loaded machine
+// running the sanitizers never needs this long, and a passing test never waits it.
+constexpr std::chrono::seconds kPatientWait(60);
+
 // Requests to /hold wait here until the test opens the gate.
 class Gate {
 public:
@@ -53,7 +57,7 @@ public:
     bool WaitForArrivals(int _count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_arrivals >= _count; });
+        return m_changed.wait_for(lock, kPatientWait, [&] { return m_arrivals >= _count; });
     }
 
 private:
@@ -154,11 +158,11 @@ protected:
     }
     static Request Get(const std::string& _path) { return At(s_server->url(_path)); }
 
-    // Runs frames until the condition holds; half a minute at most, for a
-    // resolver that answers slowly where there is no network.
+    // Runs frames until the condition holds, at most kPatientWait (also for a
+    // resolver that answers slowly where there is no network).
     static bool FramesUntil(HttpRequestService& _service, const std::function<bool()>& _condition)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        const auto deadline = Clock::now() + kPatientWait;
         while (!_condition()) {
             if (Clock::now() > deadline)
                 return false;
@@ -321,7 +325,7 @@ TEST_F(HttpRequestServiceTest, DeliversAtMostTenPerFrame)
     ASSERT_TRUE(s_gate.WaitForArrivals(15));
     s_gate.Open();
     // Finished together: every transfer is over before the next frame.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + kPatientWait;
     for (IHttpRequest* handle : handles) {
         while (handle->GetState() == IHttpRequest::eRunning && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -343,7 +347,7 @@ TEST_F(HttpRequestServiceTest, DisabledServiceStartsAndDeliversNothing)
     const int plainHits = s_plainHits;
     service.Send(Get("/plain"), m_deliveries.Delegate());
     s_gate.Open();
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + kPatientWait;
     while (held->GetState() == IHttpRequest::eRunning && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int frame = 0; frame < 20; ++frame) {

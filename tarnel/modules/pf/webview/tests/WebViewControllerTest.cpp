@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,7 @@ protected:
             _response.set_content("<html><head><title>Other</title></head><body>other</body></html>", "text/html");
         });
         s_server->server().Get("/slow.html", [](const httplib::Request&, httplib::Response& _response) {
+            s_slowRequested = true;
             s_server->holdUntilStopped(std::chrono::seconds(10));
             _response.set_content("<html><head><title>Slow</title></head></html>", "text/html");
         });
@@ -86,9 +88,10 @@ protected:
     }
     void TearDown() override { s_controller->setWebViewObserver(nullptr); }
 
-    // Runs the main run loop (and with it the web view's events) until the condition holds.
+    // Runs the main run loop (and with it the web view's events) until the condition
+    // holds; the default is a minute, which a loaded machine never needs.
     template <class Condition>
-    static bool PumpUntil(Condition _condition, double _seconds = 10.0)
+    static bool PumpUntil(Condition _condition, double _seconds = 60.0)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(_seconds);
         while (!_condition() && std::chrono::steady_clock::now() < end) {
@@ -106,6 +109,7 @@ protected:
 
     static inline testsupport::XvfbDisplay* s_display = nullptr;
     static inline testsupport::LoopbackServer* s_server = nullptr;
+    static inline std::atomic<bool> s_slowRequested{false};
     static inline pf::QWWebViewController* s_controller = nullptr;
     Observer m_observer;
 };
@@ -197,8 +201,9 @@ TEST_F(WebViewControllerTest, ACancelledLoadCountsAsSuccessWithThePageTitle)
 {
     ASSERT_TRUE(Load("/bridge.html", "Bridge"));
     const std::size_t loads = m_observer.loads.size();
+    s_slowRequested = false;
     s_controller->loadUrl(s_server->url("/slow.html"));
-    PumpUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(PumpUntil([] { return s_slowRequested.load(); }));
     s_controller->webView()->StopLoading();
     ASSERT_TRUE(PumpUntil([&] { return m_observer.loads.size() > loads; }));
     EXPECT_EQ(m_observer.loads.back(), "ok Bridge");
