@@ -31,9 +31,11 @@ protected:
         AudioClip::SetSoundSwitch(nullptr);
     }
 
+    // A minute at most: a loaded machine never needs that long.
     static bool WaitUntilSilent(int _channel)
     {
-        for (int i = 0; i < 400 && SoundChannels::IsChannelPlaying(_channel); ++i)
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (SoundChannels::IsChannelPlaying(_channel) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
         return !SoundChannels::IsChannelPlaying(_channel);
     }

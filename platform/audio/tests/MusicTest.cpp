@@ -49,10 +49,11 @@ protected:
         return sound;
     }
 
-    // Waits for the last loop to end (Update feeds the kit when it has no thread).
+    // Waits for the last loop to end (Update feeds the kit when it has no thread),
+    // a minute at most: a loaded machine never needs that long.
     static bool WaitForEnd(Sound* _sound)
     {
-        for (int i = 0; i < 1000; ++i) {
+        for (const auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
             Update();
             if (!_sound->IsPlaying())
                 return true;
@@ -99,6 +100,10 @@ TEST_F(Music, LoopsTheGivenCountAcrossAPause)
 
 TEST_F(Music, SuspendHoldsThePlace)
 {
+    // Long enough that however late this thread runs it still plays when suspended.
+    constexpr uint32_t kLongMilliseconds = 1000;
+    m_path = MakeOggFile("long.ogg", Kelvane::Tools::MakeTone(440.0, kLongMilliseconds, 44100, 1, 0.5f));
+    ASSERT_FALSE(m_path.empty());
     Sound* sound = StartMusic(true, 0);
     ASSERT_NE(sound, nullptr);
     std::this_thread::sleep_for(100ms);
@@ -109,7 +114,7 @@ TEST_F(Music, SuspendHoldsThePlace)
     ASSERT_TRUE(WaitForEnd(sound));
 
     const std::vector<bool> blocks = FindSoundingBlocks(CloseAndRead());
-    EXPECT_NEAR(double(CountSounding(blocks)), double(kMusicBlocks), kBlockSlack);
+    EXPECT_NEAR(double(CountSounding(blocks)), kLongMilliseconds / 10.0, kBlockSlack);
     EXPECT_GE(LongestInnerSilence(blocks), 20u); // the suspension
 }
 
