@@ -1,7 +1,7 @@
 #include "backend/LocalBackend.h"
 
 #include "backend/EndpointSets.h"
-#include "backend/ListenQueue.h"
+#include "backend/PatientServer.h"
 
 namespace backend {
 
@@ -54,7 +54,7 @@ bool LocalBackend::start(std::string& _error)
         _error = error.what();
         return false;
     }
-    m_port = bindWithLongListenQueue(*m_server, kHost, m_options.port);
+    m_port = bindPatiently(*m_server, kHost, m_options.port);
     if (m_port <= 0) {
         _error = "cannot bind " + std::string(kHost) + " port " + std::to_string(m_options.port);
         return false;

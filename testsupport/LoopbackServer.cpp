@@ -1,6 +1,6 @@
 #include "testsupport/LoopbackServer.h"
 
-#include "backend/ListenQueue.h"
+#include "backend/PatientServer.h"
 #include "testsupport/ThreadSanitizerSuppressions.h"
 
 namespace testsupport {
@@ -23,7 +23,7 @@ LoopbackServer::~LoopbackServer()
 
 bool LoopbackServer::start()
 {
-    m_port = backend::bindWithLongListenQueue(*m_server, "127.0.0.1", 0);
+    m_port = backend::bindPatiently(*m_server, "127.0.0.1", 0);
     if (m_port <= 0)
         return false;
     m_listener = std::thread([this] { m_server->listen_after_bind(); });

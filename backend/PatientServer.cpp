@@ -1,11 +1,19 @@
-#include "backend/ListenQueue.h"
+#include "backend/PatientServer.h"
 
 #include <sys/socket.h>
 
 namespace backend {
 
-int bindWithLongListenQueue(httplib::Server& _server, const std::string& _host, int _port)
+namespace {
+
+constexpr time_t kPatientSeconds = 60;
+
+} // namespace
+
+int bindPatiently(httplib::Server& _server, const std::string& _host, int _port)
 {
+    _server.set_read_timeout(kPatientSeconds, 0);
+    _server.set_write_timeout(kPatientSeconds, 0);
     // The library's socket options are the one place it shows us the socket.
     socket_t bound = INVALID_SOCKET;
     _server.set_socket_options([&bound](socket_t _socket) {
