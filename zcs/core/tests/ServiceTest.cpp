@@ -294,15 +294,17 @@ TEST_F(ServiceTest, ConcurrentRenewalsSendOneRefresh)
 
 TEST_F(ServiceTest, AServiceDestroyedWithARequestInFlightRunsNoCallback)
 {
+    // The answer comes long enough after the request arrives for a loaded machine to
+    // destroy the service first, and the wait afterwards outlasts it.
     const auto session = restoredSession();
     backend::Fault slow;
-    slow.delayMs = 300;
+    slow.delayMs = 2000;
     ASSERT_TRUE(backend().addFault(kEchoPath, slow));
     auto service = std::make_unique<TestService>();
     service->httpGet(session, echoRequest(), m_outcomes.onResponse(), m_outcomes.onError());
     ASSERT_TRUE(pumpUntil([&] { return backend().requestCount(kEchoPath) == 1; }));
     service.reset();
-    pumpFor(std::chrono::milliseconds(500));
+    pumpFor(std::chrono::milliseconds(3000));
     EXPECT_EQ(m_outcomes.count(), 0u);
 }
 
