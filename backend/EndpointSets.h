@@ -30,5 +30,10 @@ void addContentEndpoints(Endpoints& _endpoints);
 // "/apdrive/<1|2>/apps/<app>/assets": asset metadata; "/cdn/assets/<md5>/<name>": the
 // files, with byte ranges; "/_control/assets/<name>": uploads of test assets.
 void addAssetEndpoints(Endpoints& _endpoints);
+// "/catalog/3.0/products" and "/apcatalog/1/apps/<app>/providers/<provider>/products": the
+// game's products per payment provider, and the store data the client reports back.
+void addCatalogEndpoints(Endpoints& _endpoints);
+// "/wallet/3.0/paymentBroker/purchase": validation of store purchases, answered as scripted.
+void addPaymentBrokerEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

@@ -115,6 +115,8 @@ void LocalBackend::registerEndpoints()
     addErasureEndpoints(*m_endpoints);
     addContentEndpoints(*m_endpoints);
     addAssetEndpoints(*m_endpoints);
+    addCatalogEndpoints(*m_endpoints);
+    addPaymentBrokerEndpoints(*m_endpoints);
 }
 
 } // namespace backend

@@ -1,0 +1,174 @@
+#include "zcs/payment/ApCatalog.h"
+
+#include "tarnel/modules/util/JSON.h"
+#include "zcs/core/AsyncServiceBase.h"
+#include "zcs/core/Body.h"
+#include "zcs/core/Exception.h"
+#include "zcs/core/Log.h"
+#include "zcs/payment/HostBound.h"
+
+namespace zcs {
+
+namespace {
+
+const char* const kTag = "Payment/ApCatalog";
+
+using Pending = payment::HostBound<ApCatalog::Impl>;
+
+void fail(const Pending& _pending, const CatalogService::ErrorCallback& _onError, const std::string& _message)
+{
+    if (_onError)
+        _pending.post([_onError, message = CatalogService::kFetchFailure + _message](ApCatalog::Impl&) {
+            _onError(message);
+        });
+}
+
+ServiceRequest productsRequest(const std::string& _provider)
+{
+    return ServiceRequest("apcatalog", "1", "providers/" + _provider + "/products", true);
+}
+
+util::JSON text(const std::string& _value)
+{
+    return util::JSON(_value);
+}
+
+} // namespace
+
+class ApCatalog::Impl : public std::enable_shared_from_this<ApCatalog::Impl> {
+public:
+    Impl(const std::shared_ptr<IdentitySessionBase>& _identity, const std::string& _bundleId,
+         core::AsyncServiceBase& _service)
+        : m_identity(_identity), m_bundleId(_bundleId), m_service(_service)
+    {
+    }
+
+    void fetch(const std::string& _provider, SuccessCallback _onSuccess, ErrorCallback _onError)
+    {
+        const Pending pending{&m_service, weak_from_this()};
+        ServiceRequest request = productsRequest(_provider);
+        if (!m_bundleId.empty())
+            request.addParameter({"bundleId", m_bundleId});
+        ZCS_LOG(kTag, "catalog request");
+        m_service.httpGet(
+            m_identity, request,
+            [pending, _onSuccess, _onError](const net::HttpResponse& _response) {
+                ZCS_LOG(kTag, "catalog request CompletionCallback");
+                // A failed request is no catalog: only a 200 answer is read.
+                if (_response.statusCode != 200) {
+                    fail(pending, _onError, "HTTP status " + std::to_string(_response.statusCode));
+                    return;
+                }
+                pending.post([pending, body = _response.body, _onSuccess, _onError](Impl& _impl) {
+                    _impl.read(pending, body, _onSuccess, _onError);
+                });
+            },
+            [pending, _onError](const net::HttpError& _error) {
+                ZCS_LOG(kTag, "catalog request FailureCallback");
+                fail(pending, _onError, _error.message);
+            });
+    }
+
+    void updateCatalog(const std::string& _provider, const ProductList& _products,
+                       const std::vector<std::string>& _notFoundStoreProductIds)
+    {
+        if (_products.empty())
+            return;
+        const Payment::Product& first = _products.front();
+        const bool currencyMode = !first.getCurrencyCode().empty() && !first.getUnformattedPrice().empty();
+        const bool countryMode = !currencyMode && !first.getCountryCode().empty() && !first.getLocalizedPrice().empty();
+        if ((!currencyMode && !countryMode) || !m_sendUpdate)
+            return;
+        try {
+            util::JSON body(util::JSON::Object);
+            if (!m_bundleId.empty())
+                body["bundleId"] = text(m_bundleId);
+            if (currencyMode)
+                body["currencyCode"] = text(first.getCurrencyCode());
+            else
+                body["countryCode"] = text(first.getCountryCode());
+            util::JSON& products = body["products"];
+            products = util::JSON(util::JSON::Array);
+            for (const Payment::Product& product : _products) {
+                util::JSON entry(util::JSON::Object);
+                entry["storeProductId"] = text(product.getStoreProductId());
+                entry["storeProductName"] = text(product.getStoreProductName());
+                entry["storeProductDescription"] = text(product.getStoreProductDescription());
+                entry["consumable"] = util::JSON(product.getProductType() == Payment::Product::CONSUMABLE);
+                entry["storeProductPrice"] =
+                    text(currencyMode ? product.getUnformattedPrice() : product.getLocalizedPrice());
+                products.asArray().push_back(std::move(entry));
+            }
+            util::JSON& notFound = body["notFoundStoreProductIds"];
+            notFound = util::JSON(util::JSON::Array);
+            for (const std::string& id : _notFoundStoreProductIds)
+                notFound.asArray().push_back(text(id));
+            ServiceRequest request = productsRequest(_provider);
+            request.setBody(JsonBody(body));
+            m_service.httpPost(
+                m_identity, request,
+                [](const net::HttpResponse&) { ZCS_LOG(kTag, "update request CompletionCallback"); },
+                [](const net::HttpError&) { ZCS_LOG(kTag, "update request FailureCallback"); });
+        } catch (const std::exception& error) {
+            ZCS_LOG(kTag, "Failed to send cataog update to server: %s", error.what());
+        }
+    }
+
+    ProductList m_products;
+    bool m_sendUpdate = false;
+
+private:
+    // Reads an answer on the host's thread: the "sendUpdate" flag when present, then the list.
+    void read(const Pending& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
+              const ErrorCallback& _onError)
+    {
+        try {
+            const util::JSON root = util::JSON::parse(_body);
+            if (const util::JSON* sendUpdate = root.find("sendUpdate");
+                sendUpdate != nullptr && sendUpdate->getType() == util::JSON::Bool)
+                m_sendUpdate = sendUpdate->asBool();
+            m_products = readProducts(root);
+            if (_onSuccess)
+                _pending.post([_onSuccess, products = m_products](Impl&) { _onSuccess(products); });
+        } catch (const util::JSON::JSONException& error) {
+            fail(_pending, _onError, error.what());
+        }
+    }
+
+    std::shared_ptr<IdentitySessionBase> m_identity;
+    std::string m_bundleId;
+    core::AsyncServiceBase& m_service;
+};
+
+ApCatalog::ApCatalog(const std::shared_ptr<IdentitySessionBase>& _identity, const std::string& _bundleId,
+                     core::AsyncServiceBase& _service)
+{
+    if (!_identity)
+        throw Exception("Catalog: Identity is null.");
+    m_impl = std::make_shared<Impl>(_identity, _bundleId, _service);
+}
+
+ApCatalog::~ApCatalog() = default;
+
+void ApCatalog::fetch(const std::string& _provider, SuccessCallback _onSuccess, ErrorCallback _onError)
+{
+    m_impl->fetch(_provider, std::move(_onSuccess), std::move(_onError));
+}
+
+const CatalogService::ProductList& ApCatalog::getProducts()
+{
+    return m_impl->m_products;
+}
+
+void ApCatalog::updateCatalog(const std::string& _provider, const ProductList& _products,
+                              const std::vector<std::string>& _notFoundStoreProductIds)
+{
+    m_impl->updateCatalog(_provider, _products, _notFoundStoreProductIds);
+}
+
+bool ApCatalog::shouldSendUpdate()
+{
+    return m_impl->m_sendUpdate;
+}
+
+} // namespace zcs
