@@ -25,15 +25,6 @@ int64_t nowMillis()
         .count();
 }
 
-Json::Value parsed(const std::string& _text)
-{
-    Json::Value value;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    reader->parse(_text.data(), _text.data() + _text.size(), &value, &errors);
-    return value;
-}
-
 // A report is {"products": [...], "notFoundStoreProductIds": [...]} with optional texts.
 bool isReport(const Json::Value& _body)
 {
@@ -121,7 +112,7 @@ void addCatalogEndpoints(Endpoints& _endpoints)
             Json::Value report(Json::objectValue);
             report["app"] = *row[0];
             report["provider"] = *row[1];
-            report["body"] = parsed(*row[2]);
+            report["body"] = parseJson(*row[2]).value_or(Json::Value());
             answer["reports"].append(report);
         }
         _exchange.reply(200, answer);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 namespace backend {
 
@@ -20,6 +21,17 @@ std::string compact(const Json::Value& _value)
 
 } // namespace
 
+std::optional<Json::Value> parseJson(const std::string& _text, std::string* _errors)
+{
+    Json::Value parsed;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const bool read = reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors);
+    if (_errors != nullptr)
+        *_errors = errors;
+    return read ? std::optional<Json::Value>(std::move(parsed)) : std::nullopt;
+}
+
 void Exchange::reply(int _status, const Json::Value& _body)
 {
     response.status = _status;
@@ -35,11 +47,8 @@ void Exchange::replyError(int _status, const std::string& _message)
 
 std::optional<Json::Value> Exchange::jsonBody()
 {
-    Json::Value parsed;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    const char* begin = request.body.data();
-    if (!reader->parse(begin, begin + request.body.size(), &parsed, &errors) || !parsed.isObject()) {
+    std::optional<Json::Value> parsed = parseJson(request.body);
+    if (!parsed || !parsed->isObject()) {
         replyError(400, "the body is not a JSON object");
         return std::nullopt;
     }

@@ -15,6 +15,9 @@ namespace backend {
 
 class LocalBackend;
 
+// The JSON value of the text; nothing when it is not JSON (the reader's messages in _errors).
+std::optional<Json::Value> parseJson(const std::string& _text, std::string* _errors = nullptr);
+
 // One request being answered by an endpoint.
 struct Exchange {
     const httplib::Request& request;

@@ -1,6 +1,7 @@
 #include "backend/ProductCatalog.h"
 
-#include <memory>
+#include "backend/Endpoints.h"
+
 #include <stdexcept>
 
 namespace backend {
@@ -19,15 +20,12 @@ const ProductCatalog& ProductCatalog::instance()
 
 ProductCatalog::ProductCatalog()
 {
-    Json::Value root;
     std::string errors;
-    const std::string& text = catalogText();
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject() ||
-        !root["products"].isArray() || !root["rewards"].isArray())
+    const std::optional<Json::Value> root = parseJson(catalogText(), &errors);
+    if (!root || !root->isObject() || !(*root)["products"].isArray() || !(*root)["rewards"].isArray())
         throw std::runtime_error("catalog.json is not {\"products\": [...], \"rewards\": [...]}: " + errors);
-    m_products = root["products"];
-    m_rewards = root["rewards"];
+    m_products = (*root)["products"];
+    m_rewards = (*root)["rewards"];
 }
 
 const Json::Value& ProductCatalog::productsFor(const std::string& _provider) const

@@ -5,7 +5,7 @@
 #include "zcs/core/Body.h"
 #include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
-#include "zcs/payment/HostBound.h"
+#include "zcs/payment/CatalogRequest.h"
 
 namespace zcs {
 
@@ -14,14 +14,6 @@ namespace {
 const char* const kTag = "Payment/ApCatalog";
 
 using Pending = payment::HostBound<ApCatalog::Impl>;
-
-void fail(const Pending& _pending, const CatalogService::ErrorCallback& _onError, const std::string& _message)
-{
-    if (_onError)
-        _pending.post([_onError, message = CatalogService::kFetchFailure + _message](ApCatalog::Impl&) {
-            _onError(message);
-        });
-}
 
 ServiceRequest productsRequest(const std::string& _provider)
 {
@@ -50,23 +42,12 @@ public:
         if (!m_bundleId.empty())
             request.addParameter({"bundleId", m_bundleId});
         ZCS_LOG(kTag, "catalog request");
-        m_service.httpGet(
-            m_identity, request,
-            [pending, _onSuccess, _onError](const net::HttpResponse& _response) {
-                ZCS_LOG(kTag, "catalog request CompletionCallback");
-                // A failed request is no catalog: only a 200 answer is read.
-                if (_response.statusCode != 200) {
-                    fail(pending, _onError, "HTTP status " + std::to_string(_response.statusCode));
-                    return;
-                }
-                pending.post([pending, body = _response.body, _onSuccess, _onError](Impl& _impl) {
-                    _impl.read(pending, body, _onSuccess, _onError);
-                });
-            },
-            [pending, _onError](const net::HttpError& _error) {
-                ZCS_LOG(kTag, "catalog request FailureCallback");
-                fail(pending, _onError, _error.message);
-            });
+        payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
+                              [pending, _onSuccess, _onError](const std::string& _body) {
+                                  pending.post([pending, _body, _onSuccess, _onError](Impl& _impl) {
+                                      _impl.read(pending, _body, _onSuccess, _onError);
+                                  });
+                              });
     }
 
     void updateCatalog(const std::string& _provider, const ProductList& _products,
@@ -131,7 +112,7 @@ private:
             if (_onSuccess)
                 _pending.post([_onSuccess, products = m_products](Impl&) { _onSuccess(products); });
         } catch (const util::JSON::JSONException& error) {
-            fail(_pending, _onError, error.what());
+            payment::failFetch(_pending, _onError, error.what());
         }
     }
 

@@ -4,7 +4,7 @@
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
-#include "zcs/payment/HostBound.h"
+#include "zcs/payment/CatalogRequest.h"
 
 namespace zcs {
 
@@ -13,12 +13,6 @@ namespace {
 const char* const kTag = "Payment/Catalog";
 
 using Pending = payment::HostBound<Catalog::Impl>;
-
-void fail(const Pending& _pending, const CatalogService::ErrorCallback& _onError, const std::string& _message)
-{
-    if (_onError)
-        _pending.post([_onError, message = CatalogService::kFetchFailure + _message](Catalog::Impl&) { _onError(message); });
-}
 
 } // namespace
 
@@ -43,31 +37,20 @@ public:
         request.addParameter({"provider", _provider});
         if (!m_clientBundleId.empty())
             request.addParameter({"clientBundleId", m_clientBundleId});
-        m_service.httpGet(
-            m_identity, request,
-            [pending, _onSuccess, _onError](const net::HttpResponse& _response) {
-                ZCS_LOG(kTag, "catalog request CompletionCallback");
-                // A failed request is no empty catalog: only a 200 answer is read.
-                if (_response.statusCode != 200) {
-                    fail(pending, _onError, "HTTP status " + std::to_string(_response.statusCode));
-                    return;
-                }
-                try {
-                    ProductList products = parseCatalog(_response.body);
-                    // The held list changes on the host's thread, where it is read.
-                    pending.post([_onSuccess, products = std::move(products)](Impl& _impl) {
-                        _impl.m_products = products;
-                        if (_onSuccess)
-                            _onSuccess(products);
-                    });
-                } catch (const util::JSON::JSONException& error) {
-                    fail(pending, _onError, error.what());
-                }
-            },
-            [pending, _onError](const net::HttpError& _error) {
-                ZCS_LOG(kTag, "catalog request FailureCallback");
-                fail(pending, _onError, _error.message);
-            });
+        payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
+                              [pending, _onSuccess, _onError](const std::string& _body) {
+                                  try {
+                                      ProductList products = parseCatalog(_body);
+                                      // The held list changes on the host's thread, where it is read.
+                                      pending.post([_onSuccess, products = std::move(products)](Impl& _impl) {
+                                          _impl.m_products = products;
+                                          if (_onSuccess)
+                                              _onSuccess(products);
+                                      });
+                                  } catch (const util::JSON::JSONException& error) {
+                                      payment::failFetch(pending, _onError, error.what());
+                                  }
+                              });
     }
 
     ProductList m_products;
