@@ -2,6 +2,7 @@
 
 #include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/util/JSON.h"
+#include "tarnel/modules/util/JSONWriter.h"
 
 #include <charconv>
 #include <utility>
@@ -35,10 +36,10 @@ void readString(const util::JSON& _object, const char* _name, std::string& _targ
         _target = *text;
 }
 
-// An object member as its compact text and as a map of texts (strings unquoted,
-// other values as their compact text).
+// An object member as its compact text, as a map of texts (strings unquoted, other
+// values as their compact text) and as the value itself, for writing.
 void readData(const util::JSON& _object, const char* _name, std::string& _text,
-              std::map<std::string, std::string>& _values)
+              std::map<std::string, std::string>& _values, util::JSON& _value)
 {
     const util::JSON* data = memberOfType(_object, _name, util::JSON::Object);
     if (data == nullptr)
@@ -46,6 +47,13 @@ void readData(const util::JSON& _object, const char* _name, std::string& _text,
     _text = data->toString(0);
     for (const auto& [key, value] : data->asObject())
         _values[key] = value.getType() == util::JSON::String ? value.asString() : value.toString(0);
+    _value = *data;
+}
+
+void writeString(util::JSONWriter& _writer, const char* _name, const std::string& _value)
+{
+    if (!_value.empty())
+        _writer.visitString(_name, _value);
 }
 
 Payment::SubscriptionPeriod periodOf(const util::JSON& _value)
@@ -64,15 +72,19 @@ Payment::SubscriptionPeriod periodOf(const util::JSON& _value)
     return period;
 }
 
-util::JSON periodJSON(const Payment::SubscriptionPeriod& _period)
+const char* unitText(Payment::SubscriptionPeriod::PeriodUnit _unit)
 {
     static const char* const kUnits[] = {"DAY", "WEEK", "MONTH", "YEAR"};
-    util::JSON period(util::JSON::Object);
-    period["numberOfUnits"] = util::JSON(util::detail::json_number::fromInteger(_period.numberOfUnits));
-    const bool known = _period.periodUnit >= Payment::SubscriptionPeriod::DAY &&
-                       _period.periodUnit <= Payment::SubscriptionPeriod::YEAR;
-    period["periodUnit"] = util::JSON(kUnits[known ? _period.periodUnit : 0]);
-    return period;
+    const bool known = _unit >= Payment::SubscriptionPeriod::DAY && _unit <= Payment::SubscriptionPeriod::YEAR;
+    return kUnits[known ? _unit : 0];
+}
+
+void writePeriod(util::JSONWriter& _writer, const std::string& _name, const Payment::SubscriptionPeriod& _period)
+{
+    _writer.beginObject(_name);
+    _writer.visitNumber("numberOfUnits", _period.numberOfUnits, _period.numberOfUnits);
+    _writer.visitString("periodUnit", unitText(_period.periodUnit));
+    _writer.endObject();
 }
 
 // The float as the double of its shortest text, so 0.99f is written as 0.99.
@@ -105,6 +117,9 @@ struct Payment::Product::Impl {
     std::map<std::string, std::string> providerData;
     std::map<std::string, std::string> clientData;
     SubscriptionPeriod subscriptionPeriod;
+    // The two data objects as read, so writing need not parse their texts again.
+    util::JSON providerDataValue;
+    util::JSON clientDataValue;
 
     // Reads the fields in order; throws the JSON exceptions where a required one is missing.
     void read(const util::JSON& _root)
@@ -135,8 +150,8 @@ struct Payment::Product::Impl {
         readString(_root, "countryCode", countryCode);
         if (const util::JSON* price = memberOfType(_root, "referencePrice", util::JSON::Number))
             referencePrice = static_cast<float>(price->asNumber().d);
-        readData(_root, "providerData", providerDataJSON, providerData);
-        readData(_root, "clientData", clientDataJSON, clientData);
+        readData(_root, "providerData", providerDataJSON, providerData, providerDataValue);
+        readData(_root, "clientData", clientDataJSON, clientData, clientDataValue);
         if (const util::JSON* info = memberOfType(_root, "providerInfo", util::JSON::Object)) {
             readString(*info, "name", storeProductName);
             readString(*info, "price", localizedPrice);
@@ -192,39 +207,39 @@ void Payment::Product::swap(Product& _other) noexcept
     m_impl.swap(_other.m_impl);
 }
 
+// Written straight from the fields, members in the byte order of their names as
+// util::JSON keeps them.
 std::string Payment::Product::toJSON() const
 {
     const Impl& impl = *m_impl;
-    util::JSON json(util::JSON::Object);
-    json["productId"] = util::JSON(impl.productId);
-    json["providerProductId"] = util::JSON(impl.storeProductId);
-    json["productType"] = util::JSON(productTypeToString(impl.productType));
-    json["productToken"] = util::JSON(impl.productToken);
-    json["subscriptionPeriod"] = periodJSON(impl.subscriptionPeriod);
-    if (!impl.providerDataJSON.empty())
-        json["providerData"] = util::JSON::parse(impl.providerDataJSON);
+    util::JSONWriter writer(0);
+    writer.beginObject("");
     if (!impl.clientDataJSON.empty())
-        json["clientData"] = util::JSON::parse(impl.clientDataJSON);
-    const std::pair<const char*, const std::string*> optional[] = {
-        {"localizedPrice", &impl.localizedPrice}, {"unformattedPrice", &impl.unformattedPrice},
-        {"currencyCode", &impl.currencyCode},     {"countryCode", &impl.countryCode},
-        {"name", &impl.referenceName},
-    };
-    for (const auto& [name, value] : optional) {
-        if (!value->empty())
-            json[name] = util::JSON(*value);
-    }
-    if (impl.referencePrice != 0.0f)
-        json["referencePrice"] = util::JSON(util::detail::json_number::fromDouble(shortestDouble(impl.referencePrice)));
+        impl.clientDataValue.accept(writer, "clientData");
+    writeString(writer, "countryCode", impl.countryCode);
+    writeString(writer, "currencyCode", impl.currencyCode);
+    writeString(writer, "localizedPrice", impl.localizedPrice);
+    writeString(writer, "name", impl.referenceName);
+    writer.visitString("productId", impl.productId);
+    writer.visitString("productToken", impl.productToken);
+    writer.visitString("productType", productTypeToString(impl.productType));
+    if (!impl.providerDataJSON.empty())
+        impl.providerDataValue.accept(writer, "providerData");
     if (!impl.storeProductName.empty() || !impl.storeProductDescription.empty()) {
-        util::JSON& info = json["providerInfo"];
-        info = util::JSON(util::JSON::Object);
-        if (!impl.storeProductName.empty())
-            info["name"] = util::JSON(impl.storeProductName);
-        if (!impl.storeProductDescription.empty())
-            info["description"] = util::JSON(impl.storeProductDescription);
+        writer.beginObject("providerInfo");
+        writeString(writer, "description", impl.storeProductDescription);
+        writeString(writer, "name", impl.storeProductName);
+        writer.endObject();
     }
-    return json.toString(0);
+    writer.visitString("providerProductId", impl.storeProductId);
+    if (impl.referencePrice != 0.0f) {
+        const util::detail::json_number price = util::detail::json_number::fromDouble(shortestDouble(impl.referencePrice));
+        writer.visitNumber("referencePrice", price.i, price.d);
+    }
+    writePeriod(writer, "subscriptionPeriod", impl.subscriptionPeriod);
+    writeString(writer, "unformattedPrice", impl.unformattedPrice);
+    writer.endObject();
+    return std::move(writer).getText();
 }
 
 const std::string& Payment::Product::getProductId() const { return m_impl->productId; }
@@ -290,7 +305,9 @@ Payment::SubscriptionPeriod Payment::Product::subscriptionPeriodFromJSON(const s
 
 std::string Payment::Product::subscriptionPeriodToJSON(const SubscriptionPeriod& _period)
 {
-    return periodJSON(_period).toString(0);
+    util::JSONWriter writer(0);
+    writePeriod(writer, "", _period);
+    return std::move(writer).getText();
 }
 
 } // namespace zcs

@@ -150,7 +150,7 @@ std::string JSON::toString(int _pretty) const
 {
     JSONWriter writer(_pretty);
     accept(writer, std::string());
-    return writer.getText();
+    return std::move(writer).getText();
 }
 
 void JSON::accept(detail::JsonVisitor& _visitor, const std::string& _name) const

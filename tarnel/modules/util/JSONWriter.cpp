@@ -3,6 +3,7 @@
 #include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/lang/UTFConverter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -63,6 +64,14 @@ void JSONWriter::escape(const std::string& _text)
     const char* at = _text.data();
     const char* const end = at + _text.size();
     while (at != end) {
+        // Runs of printable ASCII, the common case, go in whole.
+        const char* const run = std::find_if(at, end, [](char _byte) {
+            return _byte < 0x20 || _byte > 0x7E || _byte == '"' || _byte == '\\';
+        });
+        m_text.append(at, run);
+        at = run;
+        if (at == end)
+            break;
         std::size_t consumed = 0;
         char32_t codePoint = 0;
         if (!utf8.decode(at, end, consumed, codePoint)) {

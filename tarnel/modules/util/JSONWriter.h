@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace util {
@@ -40,7 +41,9 @@ public:
     void beginArray(const std::string& _name) override;
     void endArray() override;
 
-    std::string getText() const { return m_text; }
+    const std::string& getText() const& { return m_text; }
+    // The text without a copy, from a writer that is done.
+    std::string getText() && { return std::move(m_text); }
 
 private:
     enum class Kind { TopLevel, Array, Object };

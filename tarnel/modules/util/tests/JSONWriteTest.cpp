@@ -71,6 +71,8 @@ TEST(JSONWrite, StringsEscapeToPrintableAscii)
         {"\"\\\b\f\n\r\t", "\"\\\"\\\\\\b\\f\\n\\r\\t\""},
         {std::string("\0\x01", 2), "\"\\u0000\\u0001\""},
         {"\xF0\x9F\x98\x80", "\"\\uD83D\\uDE00\""},
+        // Plain runs around escapes, before and after the first byte beyond ASCII.
+        {"ab\"c\xC3\xA9" "d\n/", "\"ab\\\"c\\u00E9d\\n/\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JSON(c.value).toString(0), c.text) << c.text;
