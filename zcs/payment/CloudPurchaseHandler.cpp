@@ -10,6 +10,7 @@
 #include "zcs/payment/PaymentTransaction.h"
 
 #include <deque>
+#include <optional>
 #include <utility>
 
 namespace zcs::payment {
@@ -122,13 +123,16 @@ struct CloudPurchaseHandler::State {
 
     void validateNextDeferredRequest()
     {
-        lang::MutexLock guard(lock);
-        if (deferred.empty() || !idle)
-            return;
-        Request next = std::move(deferred.front());
-        deferred.pop_front();
-        idle = false;
-        onHost(weakSelf, service, [next = std::move(next)](State& _state) { _state.post(next.first, next.second); });
+        std::optional<Request> next;
+        {
+            lang::MutexLock guard(lock);
+            if (deferred.empty() || !idle)
+                return;
+            next = std::move(deferred.front());
+            deferred.pop_front();
+            idle = false;
+        }
+        onHost(weakSelf, service, [next = std::move(*next)](State& _state) { _state.post(next.first, next.second); });
     }
 
     std::weak_ptr<State> weakSelf;
@@ -152,12 +156,15 @@ CloudPurchaseHandler::~CloudPurchaseHandler()
 
 void CloudPurchaseHandler::validate(const std::shared_ptr<PaymentTransaction>& _transaction, Completion _completion)
 {
-    lang::MutexLock guard(m_state->lock);
-    if (!m_state->idle) {
-        m_state->deferred.emplace_back(_transaction, std::move(_completion));
-        return;
+    {
+        lang::MutexLock guard(m_state->lock);
+        if (!m_state->idle) {
+            m_state->deferred.emplace_back(_transaction, std::move(_completion));
+            return;
+        }
+        m_state->idle = false;
     }
-    m_state->idle = false;
+    // Sent without the lock: the reply's thread takes it while the request holds its own.
     m_state->post(_transaction, _completion);
 }
 
