@@ -1,8 +1,8 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 #include "backend/ProductCatalog.h"
+#include "backend/Tokens.h"
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -17,13 +17,6 @@ struct SendUpdateScript {
     std::mutex mutex;
     std::optional<bool> sendUpdate;
 };
-
-int64_t nowMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // A report is {"products": [...], "notFoundStoreProductIds": [...]} with optional texts.
 bool isReport(const Json::Value& _body)
