@@ -67,7 +67,7 @@ TEST_F(CatalogTest, TheLocalCatalogReadsTheBackendsTextAndNeverAsks)
 
 TEST_F(CatalogTest, TheServerCatalogAnswersTheProvidersProducts)
 {
-    Catalog catalog(restoredSession(), "bundle", service());
+    Catalog catalog(session(), "bundle", service());
     Fetched fetched = fetch(catalog);
     ASSERT_TRUE(fetched.products) << fetched.error.value_or("");
     EXPECT_EQ(fetched.products->size(), backend::ProductCatalog::instance().productsFor("Simulator").size());
@@ -102,7 +102,7 @@ TEST_F(CatalogTest, AnswersOfEveryShapeEndInSuccessOrFailureAsEachCatalogReadsTh
         {500, "Internal error", std::nullopt, "Failed to fetch catalog: HTTP status 500", std::nullopt,
          "Failed to fetch catalog: HTTP status 500"},
     };
-    const std::shared_ptr<zcs::Session> session = restoredSession();
+    const std::shared_ptr<zcs::Session> session = this->session();
     Catalog catalog(session, "", service());
     ApCatalog apCatalog(session, "", service());
     for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(CatalogTest, AnswersOfEveryShapeEndInSuccessOrFailureAsEachCatalogReadsTh
 
 TEST_F(CatalogTest, AFailedFetchKeepsTheHeldList)
 {
-    const std::shared_ptr<zcs::Session> session = restoredSession();
+    const std::shared_ptr<zcs::Session> session = this->session();
     Catalog catalog(session, "", service());
     ApCatalog apCatalog(session, "", service());
     ASSERT_TRUE(fetch(catalog).products);
@@ -150,7 +150,7 @@ TEST_F(CatalogTest, ACatalogGoneBeforeItsAnswerHearsNothing)
     ASSERT_TRUE(backend().addFault(kCatalogPath, delayed(300)));
     bool called = false;
     {
-        Catalog catalog(restoredSession(), "", service());
+        Catalog catalog(session(), "", service());
         catalog.fetch("Simulator", [&](const CatalogService::ProductList&) { called = true; },
                       [&](const std::string&) { called = true; });
     }
@@ -173,7 +173,7 @@ TEST_F(CatalogTest, CatalogsNeedAnIdentity)
 
 TEST_F(CatalogTest, SendUpdateFollowsTheLastAnswerThatCarriesIt)
 {
-    ApCatalog apCatalog(restoredSession(), "", service());
+    ApCatalog apCatalog(session(), "", service());
     const std::pair<const char*, bool> steps[] = {
         {R"({"sendUpdate":null})", false},
         {R"({"sendUpdate":true})", true},
@@ -189,7 +189,7 @@ TEST_F(CatalogTest, SendUpdateFollowsTheLastAnswerThatCarriesIt)
 
 TEST_F(CatalogTest, TheStoresDataGoesBackInTheModeOfTheFirstProduct)
 {
-    ApCatalog apCatalog(restoredSession(), "bundle.id", service());
+    ApCatalog apCatalog(session(), "bundle.id", service());
     const CatalogService::ProductList currency = {priced("a", "0.99", "EUR", "0,99 €", "DE"),
                                                    priced("sub", "", "", "2,99 €", "DE")};
     const CatalogService::ProductList country = {priced("a", "", "", "0,99 €", "DE"), priced("b", "1.99", "", "", "")};

@@ -29,7 +29,16 @@ protected:
     void TearDown() override
     {
         m_service.reset();
+        m_session.reset(); // after the worker ended, so it is not the one to drop the session
         CloudServiceFixture::TearDown();
+    }
+
+    // The test's restored session, held until the payment service is gone.
+    const std::shared_ptr<zcs::Session>& session()
+    {
+        if (!m_session)
+            m_session = restoredSession();
+        return m_session;
     }
 
     zcs::core::AsyncServiceBase& service() { return *m_service; }
@@ -92,6 +101,7 @@ protected:
 
 private:
     std::shared_ptr<zcs::core::AsyncServiceBase> m_service;
+    std::shared_ptr<zcs::Session> m_session;
 };
 
 // The reports a payment queue posts, in arrival order.

@@ -146,7 +146,7 @@ TEST_F(PaymentQueueTest, OutcomesFindTheirTransactionByTheQueuesIdWhenTheProvide
 TEST_F(PaymentQueueTest, TwoDeferredVerdictsGiveOneWaitingReportAndValidationsThirtySecondsApart)
 {
     ASSERT_TRUE(scriptReceiptStatuses({"Pending", "Pending", "Purchased"}));
-    const auto queue = queueWith(std::make_unique<CloudPurchaseHandler>(restoredSession(), &service()));
+    const auto queue = queueWith(std::make_unique<CloudPurchaseHandler>(session(), &service()));
     ASSERT_TRUE(backend().resetRequestCounts());
     const Product gold(R"({"productId":"gold_pack_1","productToken":"pt-gold-pack-1","consumable":true})");
     queue->startPurchase(gold);

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(PurchaseValidationTest, AnAcceptedPurchaseGetsItsReceiptAndVoucher)
 {
-    CloudPurchaseHandler handler(restoredSession(), &service());
+    CloudPurchaseHandler handler(session(), &service());
     const auto transaction = bought();
     const Verdict verdict = validateOnce(handler, transaction);
     EXPECT_EQ(verdict.status, TRANSACTION_VALID);
@@ -107,7 +107,7 @@ TEST_F(PurchaseValidationTest, ReceiptStatesAndFailuresGiveTheirVerdicts)
          TRANSACTION_DEFERRED, "200", "", "not available"},
         {"no connection", {}, dropped, TRANSACTION_DEFERRED, "500", "", "not available"},
     };
-    CloudPurchaseHandler handler(restoredSession(), &service());
+    CloudPurchaseHandler handler(session(), &service());
     for (const Case& c : cases) {
         ASSERT_TRUE(scriptReceiptStatuses(c.script));
         if (c.fault) {
@@ -128,7 +128,7 @@ TEST_F(PurchaseValidationTest, ReceiptStatesAndFailuresGiveTheirVerdicts)
 
 TEST_F(PurchaseValidationTest, AnUnknownProductTokenIsAFailedReceipt)
 {
-    CloudPurchaseHandler handler(restoredSession(), &service());
+    CloudPurchaseHandler handler(session(), &service());
     const auto transaction = bought("pt-no-such-product");
     EXPECT_EQ(validateOnce(handler, transaction).status, TRANSACTION_INVALID);
     EXPECT_FALSE(transaction->getReceiptId().empty());
@@ -137,7 +137,7 @@ TEST_F(PurchaseValidationTest, AnUnknownProductTokenIsAFailedReceipt)
 TEST_F(PurchaseValidationTest, ValidationsGoOutOneAtATimeEachAfterThePreviousVerdict)
 {
     ASSERT_TRUE(backend().addFault(kBrokerPath, delayed(300)));
-    CloudPurchaseHandler handler(restoredSession(), &service());
+    CloudPurchaseHandler handler(session(), &service());
     ASSERT_TRUE(backend().resetRequestCounts());
     std::vector<Verdict> verdicts;
     std::vector<int64_t> requestsAtVerdict;
@@ -163,7 +163,7 @@ TEST_F(PurchaseValidationTest, AHandlerGoneBeforeTheAnswerGivesNoVerdict)
     ASSERT_TRUE(backend().addFault(kBrokerPath, delayed(300)));
     std::vector<Verdict> verdicts;
     {
-        CloudPurchaseHandler handler(restoredSession(), &service());
+        CloudPurchaseHandler handler(session(), &service());
         handler.validate(bought(), recordInto(verdicts));
         handler.validate(bought(), recordInto(verdicts));
     }
@@ -178,7 +178,7 @@ TEST_F(PurchaseValidationTest, MalformedPurchasesAndStrangersAreRefusedByTheBrok
                                                                 R"("providerReceipt":{}})", "application/json");
     ASSERT_TRUE(anonymous);
     EXPECT_EQ(anonymous->status, 401);
-    const std::string token = restoredSession()->getAccessToken();
+    const std::string token = session()->getAccessToken();
     for (const char* body : {R"({"productToken":1,"provider":"x","providerReceipt":{}})",
                              R"({"productToken":"t","provider":"x","providerReceipt":{"a":1}})", "[]"}) {
         const httplib::Result result = client->Post(kBrokerPath, {{"Zumel-Access-Token", token}}, body,

@@ -156,7 +156,7 @@ TEST_F(SimulatorTest, ABoughtProductIsValidatedByTheBroker)
 {
     start({Product(R"({"productId":"gold_pack_2","providerProductId":"kelvane.gold_pack_2",)"
                    R"("productToken":"pt-gold-pack-2","consumable":true})")},
-          std::make_unique<CloudPurchaseHandler>(restoredSession(), &service()));
+          std::make_unique<CloudPurchaseHandler>(session(), &service()));
     AlertView::SetScriptedAnswers("0");
     m_queue->startPurchase(m_simulator->getCatalog().front());
     ASSERT_TRUE(pump([&] { return !m_listener.reports.empty(); }));
