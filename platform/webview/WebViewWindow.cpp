@@ -16,7 +16,8 @@ namespace Kelvane::Platform {
 
 namespace {
 
-constexpr double kScriptWaitSeconds = 5.0;
+// The first script also starts the web process, which a busy machine takes seconds to do.
+constexpr double kScriptWaitSeconds = 30.0;
 constexpr int kMaxEventsPerPump = 200;
 
 std::string RandomToken()
