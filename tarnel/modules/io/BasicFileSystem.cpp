@@ -61,6 +61,17 @@ int removeVisited(const char* _path, const struct stat*, int, struct FTW*)
 
 } // namespace
 
+DIR* openFolder(const std::string& _path)
+{
+    const int descriptor = ::open(_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    DIR* folder = fdopendir(descriptor);
+    if (folder == nullptr)
+        ::close(descriptor);
+    return folder;
+}
+
 bool BasicFileSystem::exists(const std::string& _path)
 {
     return access(_path.c_str(), F_OK) == 0;
@@ -212,7 +223,7 @@ void BasicFileSystem::enumerate(const std::string& _folder, const std::string& _
     while (!queue.entries.empty()) {
         ScanEntry& scan = queue.entries.front();
         if (scan.handle == nullptr) {
-            scan.handle = opendir(scan.folder.c_str());
+            scan.handle = openFolder(scan.folder);
             if (scan.handle == nullptr) {
                 queue.entries.pop_front();
                 continue;

@@ -1,11 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <dirent.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 namespace io {
+
+// opendir through open(): a descriptor made by open() is one ThreadSanitizer sees
+// created, so a number a closed socket used before is not taken for a race at closedir.
+DIR* openFolder(const std::string& _path);
 
 // One result of a folder listing.
 struct DirEntry {

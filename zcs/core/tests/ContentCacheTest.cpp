@@ -1,3 +1,4 @@
+#include "tarnel/modules/io/BasicFileSystem.h"
 #include "tarnel/modules/io/CacheFileSystem.h"
 #include "tarnel/modules/io/IOException.h"
 #include "tarnel/modules/io/StorageRoots.h"
@@ -56,7 +57,7 @@ private:
 std::vector<std::string> filesIn(const std::string& _folder)
 {
     std::vector<std::string> names;
-    if (DIR* folder = opendir(_folder.c_str())) {
+    if (DIR* folder = io::openFolder(_folder)) {
         while (dirent* entry = readdir(folder))
             if (entry->d_name[0] != '.')
                 names.push_back(entry->d_name);
