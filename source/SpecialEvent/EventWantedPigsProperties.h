@@ -7,7 +7,9 @@
 namespace Kelvane::Fizzgrove {
 
 // The properties of the Wanted_Pigs event: its pigs' asset tables, one entry per wanted
-// pig in wanted order (0 the first pig).
+// pig in wanted order (0 the first pig), and its wanted-pig mode, which picks the pig of
+// the event's level that becomes the wanted one: 1 the last of the level's counted pigs,
+// another non-zero mode one at random, 0 the first.
 class EventWantedPigsProperties : public EventProperties {
     KELVANE_CLASS(EventWantedPigsProperties, EventProperties)
 
@@ -21,6 +23,12 @@ public:
     int32_t GetPigAssetValue(int32_t _wantedPig) const;
     // The current wanted pig's entry of that table; 0 past its end.
     uint32_t GetCurrentPigValue(int32_t _table) const;
+
+    int32_t GetWantedPigMode() const { return m_wantedPigMode; }
+    void SetWantedPigMode(int32_t _mode) { m_wantedPigMode = _mode; }
+
+private:
+    int32_t m_wantedPigMode = 0;
 };
 
 // The current wanted pig of the player's Wanted_Pigs record, 0 without a profile or a pig.

@@ -1,5 +1,6 @@
 #include "source/game/GameHelper.h"
 
+#include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/PigPack.h"
 
@@ -19,6 +20,12 @@ int32_t GameHelper::GetSwapQueueSize()
 Engine::Quaternion GameHelper::RotationFromAngle(float _radians)
 {
     return Engine::Quaternion(Engine::Vec3(0.0f, 0.0f, 1.0f), _radians);
+}
+
+bool GameHelper::IsCollectionEventActive()
+{
+    const EventService* events = EventService::Find();
+    return events != nullptr && events->IsEventRunning("Collection_Mini");
 }
 
 } // namespace Kelvane::Fizzgrove

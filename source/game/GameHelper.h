@@ -29,6 +29,10 @@ public:
     static int32_t GetSwapQueueSize();
     // The rotation about the screen normal that Node::SetRotation takes.
     static Engine::Quaternion RotationFromAngle(float _radians);
+
+    // The running special event shows its collection items (kind-50 bubbles,
+    // flag 0x100) on levels: a "Collection_Mini" event is active.
+    static bool IsCollectionEventActive();
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -36,6 +36,7 @@ bool MapDescriptionLevelDetails::LoadLevel(int32_t _levelNumber, const std::stri
 {
     *this = MapDescriptionLevelDetails();
     levelNumber = _levelNumber;
+    mapFolder = _mapFolder;
     levelName = _levelName;
     LevelData level;
     if (!MakeLevelPath(_mapFolder, _levelName, filePath) || !level.Load(_levelNumber, filePath))
@@ -82,10 +83,11 @@ bool MapDescriptionLevelDetails::GetLevelData(std::vector<int32_t>& _cells, int3
                                               std::vector<PositionTemplate<short>>& _rocks,
                                               std::vector<PositionTemplate<short>>& _jellies) const
 {
-    if (!loaded)
+    std::string path;
+    if (!loaded || !MakeLevelPath(mapFolder, levelName, path))
         return false;
     LevelData level;
-    if (!level.Load(levelNumber, filePath) || level.cells.empty())
+    if (!level.Load(levelNumber, path) || level.cells.empty())
         return false;
     _cells = std::move(level.cells);
     _rows = level.rows;

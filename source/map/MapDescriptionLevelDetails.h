@@ -21,13 +21,16 @@ public:
     // the file does not load, or the level is both timed and endless (which no
     // play can end); the details are then not loaded.
     bool LoadLevel(int32_t _levelNumber, const std::string& _mapFolder, const std::string& _levelName);
-    // The board of the loaded level, read from its file again: cells (rows x
-    // columns codes, row after row), the row count, the moving rocks and the
-    // jellies. False when nothing is loaded or the level has no cells.
+    // The board of the loaded level, read again from the file of the map folder
+    // and the level name as they stand (a generated level renames a copy):
+    // cells (rows x columns codes, row after row), the row count, the moving
+    // rocks and the jellies. False when nothing is loaded, the level name is not
+    // plain (logged) or the level has no cells.
     bool GetLevelData(std::vector<int32_t>& _cells, int32_t& _rows, std::vector<PositionTemplate<short>>& _rocks,
                       std::vector<PositionTemplate<short>>& _jellies) const;
 
     int32_t levelNumber = 0;
+    std::string mapFolder;
     std::string levelName;
     std::string filePath;
     bool loaded = false;
@@ -54,6 +57,8 @@ public:
     bool isInfiniteLevel = false;
     bool hasInfiniteShotsOrTime = false;
     bool packLockRandomToPackColours = false;
+    // Pigs of the wanted-pig event's level; the level files carry none (0).
+    int32_t reservedCount = 0;
     Engine::String levelTip;
     Engine::String levelIdentifier;
     std::string gameBossBehaviour;

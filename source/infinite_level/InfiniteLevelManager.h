@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/Application/AppComponent.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+// The application component of the endless level mode. So far the list of
+// generated levels the current run plays, by level name, which the board's
+// set-up reads as its pages; the mode's data, rewards and leaderboards come
+// with the mode.
+class InfiniteLevelManager : public Engine::AppComponent {
+    KELVANE_CLASS(InfiniteLevelManager, AppComponent)
+
+public:
+    const std::vector<std::string>& GetLevelNames() const { return m_levelNames; }
+    void SetLevelNames(std::vector<std::string> _names) { m_levelNames = std::move(_names); }
+
+private:
+    std::vector<std::string> m_levelNames;
+};
+
+} // namespace Kelvane::Fizzgrove
