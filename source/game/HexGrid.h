@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -144,6 +145,32 @@ public:
         return accepted ? 1 : 0;
     }
 
+    // The walk: every visited mark is cleared, the start cell is offered, then
+    // the neighbours of the last accepted cell, depth first, in the order
+    // up-left, up-right, left, right, down-left, down-right. Rows above
+    // _firstRow are never entered going upwards; nothing bounds the rows below
+    // but the entries themselves.
+    void Crawl(PositionTemplate<short> _start, IHexGridCrawler<T>* _crawler, int32_t _firstRow, void* _data)
+    {
+        for (auto& entry : m_entries)
+            entry.second.visited = false;
+        _crawler->OnCrawlStarted();
+        m_crawlStack.clear();
+        if (Visit(_start, _crawler, _data))
+            m_crawlStack.push_back(_start);
+        while (!m_crawlStack.empty()) {
+            const PositionTemplate<short> cell = m_crawlStack.back();
+            m_crawlStack.pop_back();
+            const int32_t firstDirection = cell.y - 1 >= _firstRow ? 1 : 3;
+            for (int32_t direction = firstDirection; direction <= 6; ++direction) {
+                const PositionTemplate<short> next = GetNeighbourCell(cell, direction);
+                if (Visit(next, _crawler, _data))
+                    m_crawlStack.push_back(next);
+            }
+        }
+        _crawler->OnCrawlFinished();
+    }
+
     // Calls the object's operation with (value, cell, arguments...) for every
     // entry with a value, in cell order. The operation may erase the entry it is given.
     template <typename O, typename... P>
@@ -203,6 +230,8 @@ private:
     float m_cornerHeight;
     bool m_unshiftedParity;
     Storage m_entries;
+    // The walk's stack, kept so that a walk allocates only when it goes deeper than any before.
+    std::vector<PositionTemplate<short>> m_crawlStack;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -31,7 +31,8 @@ public:
     virtual void FlushBubbleEvents() = 0;
     // (0, 0) means no position.
     virtual void DropFloatingBubbles(const Engine::Vec2& _position) = 0;
-    virtual void ClearMarkedBubbles() = 0;
+    // True when any bubble was marked.
+    virtual bool ClearMarkedBubbles() = 0;
     virtual void PopBubble(ActorPackBubble* _bubble, BubblePopInfo& _info) = 0;
     virtual void PrimeBubble(ActorPackBubble* _bubble) = 0;
     virtual void OnBurstDone() = 0;

@@ -65,6 +65,10 @@ public:
     void ClearCurrentCell(PositionTemplate<short> _cell);
     // A cell of the current page.
     ForecastCell& GetCell(PositionTemplate<short> _cell);
+    const ForecastCell& GetCell(PositionTemplate<short> _cell) const
+    {
+        return const_cast<PuzzleBoardForecaster*>(this)->GetCell(_cell);
+    }
     void AddFreeBubble(int32_t _page, PositionTemplate<short> _cell, const BubbleBase::BubbleType& _type,
                        const Engine::Vec2& _offset, float _angle);
     void AddCurrentFreeBubble(PositionTemplate<short> _cell, const BubbleBase::BubbleType& _type,

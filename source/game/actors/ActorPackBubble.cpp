@@ -40,6 +40,23 @@ void ActorPackBubble::Reset()
     m_variant = 0;
     m_mark = false;
     m_onBoard = false;
+    m_direction = 0;
+    m_playerTriggered = false;
+    m_reshown = false;
+}
+
+void ActorPackBubble::Dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_disposedSignal.Emit(this);
+}
+
+void ActorPackBubble::Revive()
+{
+    m_disposed = false;
+    m_popped = false;
 }
 
 void ActorPackBubble::SetPhysicsOn(bool _on)
@@ -84,6 +101,14 @@ void ActorPackBubble::SetVelocity(const Engine::Vec2& _velocity)
         m_simulation->SetCollidable(m_popped);
     }
     m_simulation->SetLinearVelocity(_velocity);
+}
+
+Engine::Vec2 ActorPackBubble::GetVelocity() const
+{
+    if (!m_simulation || !m_simulation->GetBody())
+        return Engine::Vec2(0.0f, 0.0f);
+    const b2Vec2 velocity = m_simulation->GetBody()->GetLinearVelocity();
+    return Engine::Vec2(velocity.x, velocity.y);
 }
 
 void ActorPackBubble::UpdateStrengthArt()

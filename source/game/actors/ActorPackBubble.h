@@ -39,6 +39,8 @@ public:
     void SetCollidable(bool _on);
     // Metres per second. A bubble whose physics is off, or popped, gets its collider on first.
     void SetVelocity(const Engine::Vec2& _velocity);
+    // Metres per second; zero without a body.
+    Engine::Vec2 GetVelocity() const;
     // The view shows the gauge.
     void UpdateStrengthArt();
     // Tells the released listeners (once: the signal starts empty again), clears
@@ -46,6 +48,11 @@ public:
     void ReturnToPool();
     void DestroySimulation();
     void ClearDisposed() { m_disposed = false; }
+    // Pool bubbles never reach an entity manager: disposing only marks the
+    // bubble (the board gives it back to the pool itself).
+    void Dispose() override;
+    // A shot comes to rest in the bubble: the disposed and popped marks go.
+    void Revive();
 
     // Placed on the board: set by the board model when it places the bubble,
     // cleared when the bubble leaves the board. Pack events skip a bubble off the board.
@@ -58,6 +65,14 @@ public:
     void SetVariant(int32_t _variant) { m_variant = _variant; }
     bool IsFresh() const { return m_fresh; }
     void SetFresh(bool _fresh) { m_fresh = _fresh; }
+    // A kind-65 bubble's direction, 1-6 as HexGrid names them.
+    int32_t GetDirection() const { return m_direction; }
+    void SetDirection(int32_t _direction) { m_direction = _direction; }
+    // Fired by the player (a kind-9 shot that landed).
+    bool IsPlayerTriggered() const { return m_playerTriggered; }
+    void SetPlayerTriggered(bool _on) { m_playerTriggered = _on; }
+    bool IsReshown() const { return m_reshown; }
+    void SetReshown(bool _on) { m_reshown = _on; }
     PackBubbleView* GetPackBubbleView() const { return m_view; }
     // Emitted with the bubble when it goes back to the pool.
     ReleasedSignal& GetReleasedSignal() { return *m_released; }
@@ -69,6 +84,9 @@ private:
     int32_t m_variant = 0;
     bool m_fresh = true;
     bool m_onBoard = false;
+    int32_t m_direction = 0;
+    bool m_playerTriggered = false;
+    bool m_reshown = false;
 };
 
 } // namespace Kelvane::Fizzgrove

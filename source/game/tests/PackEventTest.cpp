@@ -62,7 +62,11 @@ public:
     {
         Note(_position == Engine::Vec2(0, 0) ? "Drop" : "Drop at a position");
     }
-    void ClearMarkedBubbles() override { Note("Clear"); }
+    bool ClearMarkedBubbles() override
+    {
+        Note("Clear");
+        return false;
+    }
     void PopBubble(ActorPackBubble* _bubble, BubblePopInfo& _info) override
     {
         Note("PopBubble " + Name(_bubble) + (_info.awardsScore ? " scoring" : "")
