@@ -136,7 +136,8 @@ public:
     void Explode(const PuzzleBoardExplosionData& _data, bool _dropAfter);
     void BlastColour(int32_t _colour, Cell _centre, int32_t _kind, bool _dropAfter);
     // Interaction types 0-4 of the interaction tables; any other stops the program.
-    void ProcessBubbleInteraction(uint32_t _interaction, ActorPackBubble* _bubble, const BubbleType& _type, float _delay);
+    void ProcessBubbleInteraction(uint32_t _interaction, ActorPackBubble* _bubble, const BubbleType& _type,
+                                  float _delay);
     bool ClearAdjacentColourGroups(ActorPackBubble* _bubble) override;
     void SpreadConversions(ActorPackBubble* _bubble) override;
     void SetBubbleAt(Cell _cell, const BubbleType& _type) override;

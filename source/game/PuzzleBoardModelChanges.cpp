@@ -395,7 +395,6 @@ void PuzzleBoardModel::SetBubbleAt(Cell _cell, const BubbleType& _type)
             }
         }
     }
-    AddToKindList(bubble);
     m_listener->OnBubbleChanged(bubble, _cell, true);
     m_listener->OnBubbleSet(bubble);
 }

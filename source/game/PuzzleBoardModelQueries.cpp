@@ -131,7 +131,8 @@ bool PuzzleBoardModel::IsBoardNonEmpty() const
     if (m_forecaster->GetRowShift() != 0)
         return true;
     const auto& entries = m_grid->GetEntries();
-    return std::any_of(entries.begin(), entries.end(), [](const auto& _entry) { return IsPlaced(_entry.second.value); });
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const auto& _entry) { return IsPlaced(_entry.second.value); });
 }
 
 bool PuzzleBoardModel::PickRandomLowCell(const Cells& _excluded, Cell& _cell) const

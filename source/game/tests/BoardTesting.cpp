@@ -63,128 +63,150 @@ void RecordingBoardListener::PlaceBody(ActorPackBubble* _bubble, Cell _cell)
 
 void RecordingBoardListener::OnBoardChanged(bool _withPosition)
 {
-    Note("OnBoardChanged " + std::to_string(_withPosition));
+    Note([&] { return std::string("OnBoardChanged " + std::to_string(_withPosition)); });
 }
 
 void RecordingBoardListener::OnBubbleChanged(ActorPackBubble* _bubble, Cell _cell, bool _withPosition)
 {
     PlaceBody(_bubble, _cell);
-    Note("OnBubbleChanged " + ToString(_cell) + " " + std::to_string(_withPosition));
+    Note([&] { return std::string("OnBubbleChanged " + ToString(_cell) + " " + std::to_string(_withPosition)); });
 }
 
 void RecordingBoardListener::OnBubbleAttached(Cell _cell, ActorPackBubble* _bubble)
 {
     PlaceBody(_bubble, _cell);
-    Note("OnBubbleAttached " + ToString(_cell));
+    Note([&] { return std::string("OnBubbleAttached " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::OnMatch(const Engine::Vec2&, const BubbleType& _shot, int32_t _count, int32_t _bounces,
                                      int32_t)
 {
-    Note("OnMatch " + std::to_string(_count) + " " + Text(_shot) + " " + std::to_string(_bounces));
+    Note([&] {
+        return std::string("OnMatch " + std::to_string(_count) + " " + Text(_shot) + " " + std::to_string(_bounces));
+    });
 }
 
 void RecordingBoardListener::OnNoMatch(const BubbleType& _shot, Cell _cell, bool _quiet)
 {
-    Note("OnNoMatch " + Text(_shot) + " " + ToString(_cell) + " " + std::to_string(_quiet));
+    Note([&] {
+        return std::string("OnNoMatch " + Text(_shot) + " " + ToString(_cell) + " " + std::to_string(_quiet));
+    });
 }
 
 void RecordingBoardListener::OnBoardChange(const BubbleType& _type, Cell _cell, int32_t, int32_t)
 {
-    Note("OnBoardChange " + Text(_type) + " " + ToString(_cell));
+    Note([&] { return std::string("OnBoardChange " + Text(_type) + " " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::OnAreaCellHit(Cell _cell, Cell _centre, int32_t _distance)
 {
-    Note("OnAreaCellHit " + ToString(_cell) + " " + ToString(_centre) + " " + std::to_string(_distance));
+    Note([&] {
+        return std::string("OnAreaCellHit " + ToString(_cell) + " " + ToString(_centre) + " "
+            + std::to_string(_distance));
+    });
 }
 
 void RecordingBoardListener::OnBubblePopped(const BubblePopInfo& _info)
 {
+    if (!record)
+        return;
     pops.push_back(_info);
-    Note("OnBubblePopped " + ToString(_info.cell) + " " + std::to_string(_info.delaySteps));
+    Note([&] {
+        return std::string("OnBubblePopped " + ToString(_info.cell) + " " + std::to_string(_info.delaySteps));
+    });
 }
 
 void RecordingBoardListener::OnBubbleReleased(Cell _cell, const Engine::Vec2& _velocity, const BubbleType& _type,
                                               float, float)
 {
+    if (!record)
+        return;
     releases.push_back({_cell, _velocity, _type});
-    Note("OnBubbleReleased " + ToString(_cell) + " " + Text(_type));
+    Note([&] { return std::string("OnBubbleReleased " + ToString(_cell) + " " + Text(_type)); });
 }
 
 void RecordingBoardListener::SpawnFallingBubbleAt(Cell _cell, const BubbleType& _type, const Engine::Vec2&, float)
 {
-    Note("SpawnFallingBubbleAt " + ToString(_cell) + " " + Text(_type));
+    Note([&] { return std::string("SpawnFallingBubbleAt " + ToString(_cell) + " " + Text(_type)); });
 }
 
 void RecordingBoardListener::OnBubblesDropped(int32_t _count, const Engine::Vec2&)
 {
-    Note("OnBubblesDropped " + std::to_string(_count));
+    Note([&] { return std::string("OnBubblesDropped " + std::to_string(_count)); });
 }
 
 void RecordingBoardListener::OnBubbleTransferred(Cell _from, Cell _to, int32_t _order, const BubbleType&)
 {
-    Note("OnBubbleTransferred " + ToString(_from) + " " + ToString(_to) + " " + std::to_string(_order));
+    Note([&] {
+        return std::string("OnBubbleTransferred " + ToString(_from) + " " + ToString(_to) + " "
+            + std::to_string(_order));
+    });
 }
 
 void RecordingBoardListener::ScrollDown(bool _atLimit, int16_t _rowShift, int16_t _rowOffset)
 {
-    Note("ScrollDown " + std::to_string(_atLimit) + " " + std::to_string(_rowShift) + " " + std::to_string(_rowOffset));
+    Note([&] {
+        return std::string("ScrollDown " + std::to_string(_atLimit) + " " + std::to_string(_rowShift) + " "
+            + std::to_string(_rowOffset));
+    });
 }
 
 void RecordingBoardListener::ScrollUp(bool _atLimit, int16_t _rowShift, int16_t _rowOffset)
 {
-    Note("ScrollUp " + std::to_string(_atLimit) + " " + std::to_string(_rowShift) + " " + std::to_string(_rowOffset));
+    Note([&] {
+        return std::string("ScrollUp " + std::to_string(_atLimit) + " " + std::to_string(_rowShift) + " "
+            + std::to_string(_rowOffset));
+    });
 }
 
 void RecordingBoardListener::OnRowsShifted(int16_t, int16_t, float)
 {
-    Note("OnRowsShifted");
+    Note([&] { return std::string("OnRowsShifted"); });
 }
 
 void RecordingBoardListener::PlayCellAnimation(uint32_t _assetId, Cell _cell, uint32_t)
 {
-    Note("PlayCellAnimation " + std::to_string(_assetId) + " " + ToString(_cell));
+    Note([&] { return std::string("PlayCellAnimation " + std::to_string(_assetId) + " " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::PlayPopNode(const BubbleType&, Cell _cell, uint32_t)
 {
-    Note("PlayPopNode " + ToString(_cell));
+    Note([&] { return std::string("PlayPopNode " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::PlayBubblePopEffect(const Engine::Vec2&, const BubbleType&)
 {
-    Note("PlayBubblePopEffect");
+    Note([&] { return std::string("PlayBubblePopEffect"); });
 }
 
 void RecordingBoardListener::ShiftPulsesUp(int32_t)
 {
-    Note("ShiftPulsesUp");
+    Note([&] { return std::string("ShiftPulsesUp"); });
 }
 
 void RecordingBoardListener::ShiftPulsesDown(int32_t)
 {
-    Note("ShiftPulsesDown");
+    Note([&] { return std::string("ShiftPulsesDown"); });
 }
 
 void RecordingBoardListener::OnForecastingChanged()
 {
-    Note("OnForecastingChanged");
+    Note([&] { return std::string("OnForecastingChanged"); });
 }
 
 void RecordingBoardListener::OnBossCellFound(Cell _cell)
 {
-    Note("OnBossCellFound " + ToString(_cell));
+    Note([&] { return std::string("OnBossCellFound " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::ShowBubble(ActorPackBubble* _bubble)
 {
-    Note("ShowBubble " + ToString(_bubble->m_cell));
+    Note([&] { return std::string("ShowBubble " + ToString(_bubble->m_cell)); });
 }
 
 void RecordingBoardListener::OnCoveredCellHit(Cell _cell)
 {
-    Note("OnCoveredCellHit " + ToString(_cell));
+    Note([&] { return std::string("OnCoveredCellHit " + ToString(_cell)); });
 }
 
 bool RecordingBoardListener::IsCoveredByBlocker(Cell _cell)
@@ -199,12 +221,12 @@ void RecordingBoardListener::GetHoveringBlockerCells(Engine::Array<Cell>& _cells
 
 void RecordingBoardListener::OnCellCleared(Cell _cell, uint32_t _delay)
 {
-    Note("OnCellCleared " + ToString(_cell) + " " + std::to_string(_delay));
+    Note([&] { return std::string("OnCellCleared " + ToString(_cell) + " " + std::to_string(_delay)); });
 }
 
 void RecordingBoardListener::SquashPack(Cell _cell, int32_t _radius, float)
 {
-    Note("SquashPack " + ToString(_cell) + " " + std::to_string(_radius));
+    Note([&] { return std::string("SquashPack " + ToString(_cell) + " " + std::to_string(_radius)); });
 }
 
 void RecordingBoardListener::GetScrollRemaining(float& _remaining, float& _target)
@@ -215,22 +237,24 @@ void RecordingBoardListener::GetScrollRemaining(float& _remaining, float& _targe
 
 void RecordingBoardListener::AddDirectedLineBubble(ActorPackBubble* _bubble)
 {
-    Note("AddDirectedLineBubble " + ToString(_bubble->m_cell));
+    Note([&] { return std::string("AddDirectedLineBubble " + ToString(_bubble->m_cell)); });
 }
 
 void RecordingBoardListener::OnBubbleStruck(ActorPackBubble* _bubble, Cell _cell, float)
 {
-    Note("OnBubbleStruck " + std::to_string(_bubble->GetType().kind) + " " + ToString(_cell));
+    Note([&] {
+        return std::string("OnBubbleStruck " + std::to_string(_bubble->GetType().kind) + " " + ToString(_cell));
+    });
 }
 
 void RecordingBoardListener::OnLinkedBubbleRemoved(ActorPackBubble* _bubble)
 {
-    Note("OnLinkedBubbleRemoved " + ToString(_bubble->m_cell));
+    Note([&] { return std::string("OnLinkedBubbleRemoved " + ToString(_bubble->m_cell)); });
 }
 
 void RecordingBoardListener::PlayCellEffect(uint32_t _assetId, Cell _cell, int32_t, uint32_t, int32_t)
 {
-    Note("PlayCellEffect " + std::to_string(_assetId) + " " + ToString(_cell));
+    Note([&] { return std::string("PlayCellEffect " + std::to_string(_assetId) + " " + ToString(_cell)); });
 }
 
 HoveringBlocker* RecordingBoardListener::GetHoveringBlockerAt(Cell)
@@ -240,32 +264,32 @@ HoveringBlocker* RecordingBoardListener::GetHoveringBlockerAt(Cell)
 
 void RecordingBoardListener::OnDirectionChanged(Cell _cell, int32_t _direction)
 {
-    Note("OnDirectionChanged " + ToString(_cell) + " " + std::to_string(_direction));
+    Note([&] { return std::string("OnDirectionChanged " + ToString(_cell) + " " + std::to_string(_direction)); });
 }
 
 void RecordingBoardListener::OnCoreHit(Cell _cell, int32_t _kind)
 {
-    Note("OnCoreHit " + ToString(_cell) + " " + std::to_string(_kind));
+    Note([&] { return std::string("OnCoreHit " + ToString(_cell) + " " + std::to_string(_kind)); });
 }
 
 void RecordingBoardListener::PulseCountdown(Cell _cell, uint32_t _period, uint32_t, float, float)
 {
-    Note("PulseCountdown " + ToString(_cell) + " " + std::to_string(_period));
+    Note([&] { return std::string("PulseCountdown " + ToString(_cell) + " " + std::to_string(_period)); });
 }
 
 void RecordingBoardListener::UpdateCountdownPulse(Cell _cell, uint32_t _period, float, float)
 {
-    Note("UpdateCountdownPulse " + ToString(_cell) + " " + std::to_string(_period));
+    Note([&] { return std::string("UpdateCountdownPulse " + ToString(_cell) + " " + std::to_string(_period)); });
 }
 
 void RecordingBoardListener::StopPulse(Cell _cell)
 {
-    Note("StopPulse " + ToString(_cell));
+    Note([&] { return std::string("StopPulse " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::HideBubble(Cell _cell)
 {
-    Note("HideBubble " + ToString(_cell));
+    Note([&] { return std::string("HideBubble " + ToString(_cell)); });
 }
 
 Engine::Vec2 RecordingBoardListener::GetCellPosition(Cell _cell, bool _rotated)
@@ -286,17 +310,17 @@ bool RecordingBoardListener::IsCellOnScreen(Cell _cell)
 
 void RecordingBoardListener::OnBubbleCreated(Cell _cell, ActorPackBubble*)
 {
-    Note("OnBubbleCreated " + ToString(_cell));
+    Note([&] { return std::string("OnBubbleCreated " + ToString(_cell)); });
 }
 
 void RecordingBoardListener::AddFreeBubble(ActorPackBubble* _bubble, const FreeBubbleInfo&)
 {
-    Note("AddFreeBubble " + ToString(_bubble->m_cell));
+    Note([&] { return std::string("AddFreeBubble " + ToString(_bubble->m_cell)); });
 }
 
 void RecordingBoardListener::OnBubbleRemoved(ActorPackBubble*)
 {
-    Note("OnBubbleRemoved");
+    Note([&] { return std::string("OnBubbleRemoved"); });
 }
 
 bool RecordingBoardListener::FindFallingBubbles(Cell, Engine::Array<IActor*>& _actors)
@@ -307,56 +331,60 @@ bool RecordingBoardListener::FindFallingBubbles(Cell, Engine::Array<IActor*>& _a
 
 void RecordingBoardListener::OnShotAttached(Cell _cell, Cell, const Engine::Vec2&, const Engine::Vec2&, float)
 {
-    Note("OnShotAttached " + ToString(_cell));
+    Note([&] { return std::string("OnShotAttached " + ToString(_cell)); });
 }
 
 bool RecordingBoardListener::RefreshShotQueue()
 {
-    Note("RefreshShotQueue");
+    Note([&] { return std::string("RefreshShotQueue"); });
     return false;
 }
 
 void RecordingBoardListener::OnTimeBonus(Cell _cell, int32_t _step)
 {
-    Note("OnTimeBonus " + ToString(_cell) + " " + std::to_string(_step));
+    Note([&] { return std::string("OnTimeBonus " + ToString(_cell) + " " + std::to_string(_step)); });
 }
 
 void RecordingBoardListener::OnConversionLaunched(ActorPackBubble*, const BubbleType& _type, Cell _sourceCell,
                                                   Cell _target, uint32_t _delay)
 {
-    Note("OnConversionLaunched " + Text(_type) + " " + ToString(_sourceCell) + " " + ToString(_target) + " "
-         + std::to_string(_delay));
+    Note([&] {
+        return std::string("OnConversionLaunched " + Text(_type) + " " + ToString(_sourceCell) + " "
+                           + ToString(_target) + " " + std::to_string(_delay));
+    });
 }
 
 void RecordingBoardListener::PlayCollectEffectA(ActorPackBubble* _bubble, uint32_t _delay)
 {
-    Note("PlayCollectEffectA " + ToString(_bubble->m_cell) + " " + std::to_string(_delay));
+    Note([&] { return std::string("PlayCollectEffectA " + ToString(_bubble->m_cell) + " " + std::to_string(_delay)); });
 }
 
 void RecordingBoardListener::PlayCollectEffectB(ActorPackBubble* _bubble, uint32_t _delay)
 {
-    Note("PlayCollectEffectB " + ToString(_bubble->m_cell) + " " + std::to_string(_delay));
+    Note([&] { return std::string("PlayCollectEffectB " + ToString(_bubble->m_cell) + " " + std::to_string(_delay)); });
 }
 
 void RecordingBoardListener::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
 {
-    Note("OnSpecialBubbleTriggered " + (_bubble != nullptr ? ToString(_bubble->m_cell) : std::string("none")) + " "
-         + std::to_string(_data));
+    Note([&] {
+        return "OnSpecialBubbleTriggered " + (_bubble != nullptr ? ToString(_bubble->m_cell) : std::string("none"))
+             + " " + std::to_string(_data);
+    });
 }
 
 void RecordingBoardListener::OnBubbleSet(ActorPackBubble* _bubble)
 {
-    Note("OnBubbleSet " + ToString(_bubble->m_cell));
+    Note([&] { return std::string("OnBubbleSet " + ToString(_bubble->m_cell)); });
 }
 
 void RecordingBoardListener::OnBlastCentre(const Engine::Vec2&, const BubbleType& _type, uint32_t)
 {
-    Note("OnBlastCentre " + Text(_type));
+    Note([&] { return std::string("OnBlastCentre " + Text(_type)); });
 }
 
 void RecordingBoardListener::ReleaseHeld(bool)
 {
-    Note("ReleaseHeld");
+    Note([&] { return std::string("ReleaseHeld"); });
 }
 
 // The board.

@@ -41,6 +41,8 @@ public:
     std::vector<std::string> Lines(const std::string& _prefix) const;
     void Clear();
 
+    // Off: nothing is recorded (the benchmark's listener).
+    bool record = true;
     std::vector<std::string> calls;
     std::vector<BubblePopInfo> pops;
     std::vector<Release> releases;
@@ -124,7 +126,13 @@ public:
     bool WantsHeldRelease() override { return false; }
 
 private:
-    void Note(const std::string& _line) { calls.push_back(_line); }
+    // The line is made only when recording.
+    template <typename F>
+    void Note(F _line)
+    {
+        if (record)
+            calls.push_back(_line());
+    }
     // The bubble's collider on at its cell, as the board manager shows a bubble.
     void PlaceBody(ActorPackBubble* _bubble, Cell _cell);
 

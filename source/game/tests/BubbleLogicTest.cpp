@@ -42,11 +42,24 @@ protected:
 
 TEST_F(BubbleLogicTest, WithoutTheRulesFileEveryRuleIsTenAndEveryCandidateEquallyLikely)
 {
-    Logic().LoadShotCounterRules();
+    // No file, a file that is not JSON (its parse error is logged with the file), one that is not an object.
+    for (const char* text : {"", "{\"flower_logic\": {", "[1, 2]"}) {
+        testing::internal::CaptureStderr();
+        if (*text != '\0')
+            WriteRules(text);
+        else
+            Logic().LoadShotCounterRules();
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logged.empty(), text[0] != '{') << logged;
+        for (const ShotCounterRules* rules : {&Logic().GetFlowerRules(), &Logic().GetSplashFlowerRules()}) {
+            EXPECT_EQ(rules->numberOfPlayerShots, 10) << text;
+            EXPECT_EQ(rules->numberOfBubblesToSpawn, 10);
+            EXPECT_EQ(rules->spawnInBottomXRows, 10);
+            for (const SpawnCandidate& candidate : rules->candidates)
+                EXPECT_EQ(candidate.weight, 10);
+        }
+    }
     const ShotCounterRules& rules = Logic().GetSplashFlowerRules();
-    EXPECT_EQ(rules.numberOfPlayerShots, 10);
-    EXPECT_EQ(rules.numberOfBubblesToSpawn, 10);
-    EXPECT_EQ(rules.spawnInBottomXRows, 10);
     std::map<int32_t, int32_t> drawn;
     std::srand(17);
     for (int i = 0; i < 7000; ++i)

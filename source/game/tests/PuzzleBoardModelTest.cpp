@@ -160,6 +160,21 @@ TEST_F(BoardTest, AttachTestsAndTopLandings)
     EXPECT_TRUE(Model().IsOnBoardAt({8, 0}));
 }
 
+TEST_F(BoardTest, APowerShotPopsWhatItTouchesButNoBossPart)
+{
+    m_rig.Load({{{4, 0}, kGreen}, {{4, 1}, kBlue}, {{4, 2}, kOrange}, {{6, 0}, BubbleType{19, 2, 0}}});
+    const Engine::Vec2 position = m_rig.geometry.GridToWorld({4, 1}, true);
+    Model().HitWithPowerShot({4, 1}, BubbleType{40, 0, 0}, position, 2);
+    EXPECT_EQ(Lines("OnBubblePopped"), std::vector<std::string>{"OnBubblePopped (4,1) 2"});
+    // What hung from it falls at once.
+    EXPECT_EQ(Lines("OnBubbleReleased"), std::vector<std::string>{"OnBubbleReleased (4,2) 1/4"});
+    EXPECT_TRUE(Model().IsDropCheckPending());
+    m_rig.listener.Clear();
+    Model().HitWithPowerShot({6, 0}, BubbleType{40, 0, 0}, position, 0);
+    EXPECT_TRUE(Model().IsOnBoardAt({6, 0}));
+    EXPECT_TRUE(m_rig.listener.calls.empty());
+}
+
 // Drops.
 
 TEST_F(BoardTest, OnABossLevelAGroupTiedToTheAnchorStays)
@@ -360,6 +375,18 @@ TEST(BoardQueries, ForecastingAndScrollBookkeeping)
     boss.listener.Clear();
     EXPECT_FALSE(boss.model->UpdateScroll(true));
     EXPECT_TRUE(boss.listener.calls.empty());
+}
+
+// A restart rebuilds the board in the bubbles of the last play: the kind lists follow the new board.
+TEST(BoardQueries, ARestartListsTheNewBoardsFlowersOnly)
+{
+    BoardRig rig;
+    rig.Load({{{2, 0}, BubbleType{54, 0, 0}}, {{5, 0}, kBlue}});
+    rig.model->ResetBoard();
+    rig.Load({{{2, 0}, kBlue}, {{5, 0}, BubbleType{54, 0, 0}}});
+    const Engine::Array<ActorPackBubble*>& flowers = rig.model->GetBubblesOfKind(54);
+    ASSERT_EQ(flowers.GetCount(), 1u);
+    EXPECT_EQ(flowers[0], rig.At({5, 0}));
 }
 
 TEST(BoardQueries, ADirectedLineNeverKeepsItsDirection)
