@@ -149,6 +149,22 @@ TEST_F(BubbleLogicTest, APoolShorterThanTheLayoutColoursIsLoggedNotFatal)
     EXPECT_EQ(map.size(), 8u);
 }
 
+TEST_F(BubbleLogicTest, CellsOutsideTheForecastAreLoggedAndLeftEmpty)
+{
+    MapDescriptionLevelDetails details;
+    details.levelName = "level_0042";
+    // A core of kind 17 in the top row: its two children would lie above the board.
+    std::vector<int32_t> codes(11 * 120, 2);
+    codes[3] = 19;
+    testing::internal::CaptureStderr();
+    Logic().SetupLevel(details, {codes}, 120);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("level_0042: 120 rows"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("(4, -1) lies outside"), std::string::npos) << logged;
+    EXPECT_EQ(m_rig.At({4, 0})->GetType().kind, 17);
+    EXPECT_EQ(m_rig.model->CountPlacedBubbles(), 22 * 11);
+}
+
 // An application with the event service holding one "Wanted_Pigs" event.
 class WantedPigTest : public BubbleLogicTest {
 protected:
