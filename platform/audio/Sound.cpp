@@ -262,9 +262,11 @@ void Sound::Service(bool _suspended)
         alSourceUnqueueBuffers(m_source, 1, &buffer);
         m_freeBuffers.push_back(buffer);
     }
+    ALint queuedNow = 0;
     while (!m_freeBuffers.empty() && Fill(m_freeBuffers.back())) {
         alSourceQueueBuffers(m_source, 1, &m_freeBuffers.back());
         m_freeBuffers.pop_back();
+        ++queuedNow;
     }
     ALint queued = 0;
     alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
@@ -275,8 +277,19 @@ void Sound::Service(bool _suspended)
     ApplyGain();
     ALint state = AL_STOPPED;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-    if (!m_paused && !_suspended && state != AL_PLAYING)
-        alSourcePlay(m_source); // first start, or the feed ran dry for a moment
+    if (m_paused || _suspended || state == AL_PLAYING)
+        return;
+    // A source that ran dry stopped, and playing it again starts from the head of its
+    // queue: buffers queued before this pass were heard (some may have ended after the
+    // count above), so they leave the queue first instead of sounding twice.
+    if (state == AL_STOPPED) {
+        for (ALint heard = queued - queuedNow; heard > 0; --heard) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(m_source, 1, &buffer);
+            m_freeBuffers.push_back(buffer);
+        }
+    }
+    alSourcePlay(m_source); // first start, or the feed ran dry for a moment
 }
 
 } // namespace Kelvane::AudioKit
