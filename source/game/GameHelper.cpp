@@ -4,6 +4,8 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/PigPack.h"
 
+#include <cmath>
+
 namespace Kelvane::Fizzgrove {
 
 bool GameHelper::IsAdditionalPigsActive()
@@ -26,6 +28,80 @@ bool GameHelper::IsCollectionEventActive()
 {
     const EventService* events = EventService::Find();
     return events != nullptr && events->IsEventRunning("Collection_Mini");
+}
+
+GameHelper::SweepHit GameHelper::SweepCircleAgainstCircle(const Engine::Vec2& _origin,
+                                                          const Engine::Vec2& _direction, float _radius,
+                                                          const Engine::Vec2& _centre, float _circleRadius,
+                                                          bool _anyRoot)
+{
+    // |origin + direction t - centre| = radius sum, with a unit direction.
+    const Engine::Vec2 fromCentre = _origin - _centre;
+    const float sum = _radius + _circleRadius;
+    const float b = _direction.Dot(fromCentre);
+    const float discriminant = b * b - (fromCentre.LengthSquared() - sum * sum);
+    SweepHit result;
+    if (discriminant < 0.0f)
+        return result;
+    const float root = std::sqrt(discriminant);
+    const float nearer = -b - root;
+    const float farther = -b + root;
+    if (_anyRoot || nearer >= 0.0f)
+        result.distance = nearer;
+    else if (farther >= 0.0f)
+        result.distance = farther;
+    else
+        return result;
+    result.hit = true;
+    result.contact = eSweepContact_Face;
+    return result;
+}
+
+GameHelper::SweepHit GameHelper::SweepCircleAgainstSegment(const Engine::Vec2& _origin,
+                                                           const Engine::Vec2& _direction, float _radius,
+                                                           const Engine::Vec2& _a, const Engine::Vec2& _b)
+{
+    SweepHit result;
+    const Engine::Vec2 edge = _b - _a;
+    const float length = edge.Length();
+    if (length > 0.0f) {
+        // The face, from the side the ray starts on.
+        Engine::Vec2 normal(-edge.y / length, edge.x / length);
+        float offset = PerpendicularOffset(_origin, _a, _b);
+        if (offset < 0.0f) {
+            normal = -normal;
+            offset = -offset;
+        }
+        const float approach = -_direction.Dot(normal);
+        // Moving away never touches: a ray reflected off the face starts on it.
+        if (approach > 0.0f) {
+            const float distance = offset <= _radius ? 0.0f : (offset - _radius) / approach;
+            const Engine::Vec2 centre = _origin + _direction * distance;
+            const float along = (centre - _a).Dot(edge) / length;
+            if (along >= 0.0f && along <= length)
+                return SweepHit{true, distance, eSweepContact_Face};
+        }
+    }
+    // Otherwise the nearer end, as a circle of no radius, ahead of the origin only.
+    SweepHit first = SweepCircleAgainstCircle(_origin, _direction, _radius, _a, 0.0f, true);
+    SweepHit second = SweepCircleAgainstCircle(_origin, _direction, _radius, _b, 0.0f, true);
+    first.hit = first.hit && first.distance >= 0.0f;
+    second.hit = second.hit && second.distance >= 0.0f;
+    if (first.hit && (!second.hit || first.distance <= second.distance))
+        result = SweepHit{true, first.distance, eSweepContact_FirstEnd};
+    else if (second.hit)
+        result = SweepHit{true, second.distance, eSweepContact_SecondEnd};
+    return result;
+}
+
+float GameHelper::PerpendicularOffset(const Engine::Vec2& _point, const Engine::Vec2& _a, const Engine::Vec2& _b)
+{
+    const Engine::Vec2 edge = _b - _a;
+    const float length = edge.Length();
+    if (length <= 0.0f)
+        return (_point - _a).Length();
+    const Engine::Vec2 toPoint = _point - _a;
+    return (edge.x * toPoint.y - edge.y * toPoint.x) / length;
 }
 
 } // namespace Kelvane::Fizzgrove

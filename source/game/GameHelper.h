@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Quaternion.h"
+#include "engine/Core/Vector.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 
 #include <cstdint>
@@ -33,6 +34,35 @@ public:
     // The running special event shows its collection items (kind-50 bubbles,
     // flag 0x100) on levels: a "Collection_Mini" event is active.
     static bool IsCollectionEventActive();
+
+    // Swept circles for the aim prediction. The ray starts at _origin with the
+    // unit _direction; distances run along it, in the ray's units.
+
+    // Where a circle swept along a segment touches a face or an end of it.
+    enum eSweepContact : int32_t {
+        eSweepContact_None = 0,
+        eSweepContact_Face = 1,
+        eSweepContact_FirstEnd = 2,
+        eSweepContact_SecondEnd = 3,
+    };
+    struct SweepHit {
+        bool hit = false;
+        float distance = 0.0f;
+        eSweepContact contact = eSweepContact_None;
+    };
+    // The first distance at which a circle of _radius touches the segment
+    // _a-_b; a circle already touching it at the start hits at 0.
+    static SweepHit SweepCircleAgainstSegment(const Engine::Vec2& _origin, const Engine::Vec2& _direction,
+                                              float _radius, const Engine::Vec2& _a, const Engine::Vec2& _b);
+    // The circle against a circle (radius sum): the smaller non-negative root,
+    // or with _anyRoot the smaller root even behind the origin. No hit when the
+    // ray misses.
+    static SweepHit SweepCircleAgainstCircle(const Engine::Vec2& _origin, const Engine::Vec2& _direction,
+                                             float _radius, const Engine::Vec2& _centre, float _circleRadius,
+                                             bool _anyRoot);
+    // The signed distance from the point to the line through _a and _b,
+    // positive on the left of _a -> _b.
+    static float PerpendicularOffset(const Engine::Vec2& _point, const Engine::Vec2& _a, const Engine::Vec2& _b);
 };
 
 } // namespace Kelvane::Fizzgrove
