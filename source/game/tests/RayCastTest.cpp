@@ -1,0 +1,64 @@
+#include "source/game/PhysicsWorld.h"
+#include "source/game/RayCast.h"
+#include "source/game/actors/PlayAreaWalls.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Engine::Vec2;
+
+// The level's walls and ceiling; rays of 5000 pixels as the aim prediction casts them.
+class RayCastTest : public ::testing::Test {
+protected:
+    static constexpr float kTopY = 150.0f;
+    static constexpr float kRadius = 29.0f / 32.0f;
+    static constexpr float kInnerRadius = 0.5f;
+
+    RayCast Cast(const Vec2& _startPixel, const Vec2& _direction, bool _passSpecial)
+    {
+        const b2Vec2 start = m_world.ScreenToWorld(_startPixel);
+        const b2Vec2 d = m_world.ScreenToWorldVector(_direction);
+        RayCast ray(Vec2(start.x, start.y), Vec2(d.x, d.y), false, false, _passSpecial, kRadius, kInnerRadius);
+        ray.Ignore(nullptr);
+        const Vec2 unit = ray.GetDirection();
+        const float length = 5000.0f / PhysicsWorld::kPixelsPerMetre;
+        m_world.GetB2World()->RayCast(&ray, start, start + b2Vec2(unit.x * length, unit.y * length));
+        return ray;
+    }
+    Vec2 Pixel(const Vec2& _metres) const { return m_world.WorldToScreen(b2Vec2(_metres.x, _metres.y)); }
+
+    PhysicsWorld m_world{false, kPhysicsScreenSize};
+    PlayAreaWalls m_walls{&m_world, kPhysicsScreenSize, kTopY};
+};
+
+TEST_F(RayCastTest, ASideWallStopsTheInnerCircleAndReflectsThePath)
+{
+    for (const float side : {-1.0f, 1.0f}) {
+        const RayCast ray = Cast({320.0f, 900.0f}, {side * 0.6f, -0.8f}, false);
+        ASSERT_TRUE(ray.HasHit());
+        const RayCastResult& hit = ray.GetResult();
+        EXPECT_EQ(hit.hitKind, RayCastResult::eHitKind_Wall);
+        EXPECT_TRUE(hit.reflects);
+        const float wallX = side < 0.0f ? 0.0f : 640.0f;
+        EXPECT_NEAR(std::abs(Pixel(hit.hitPoint).x - wallX), kInnerRadius * PhysicsWorld::kPixelsPerMetre, 0.01f);
+        EXPECT_NEAR(Pixel(hit.contactPoint).x, wallX, 0.01f);
+        EXPECT_NEAR(hit.reflected.x, -ray.GetDirection().x, 1e-5f);
+        EXPECT_NEAR(hit.reflected.y, ray.GetDirection().y, 1e-5f);
+    }
+}
+
+TEST_F(RayCastTest, TheCeilingIsASpecialFixtureThatReflectsOnlyWhenAskedTo)
+{
+    for (const bool pass : {false, true}) {
+        const RayCast ray = Cast({320.0f, 900.0f}, {0.0f, -1.0f}, pass);
+        ASSERT_TRUE(ray.HasHit());
+        EXPECT_EQ(ray.GetResult().hitKind, RayCastResult::eHitKind_Special);
+        EXPECT_EQ(ray.GetResult().reflects, pass);
+        EXPECT_LT(Pixel(ray.GetResult().hitPoint).y, 900.0f);
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
