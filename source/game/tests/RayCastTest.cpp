@@ -1,8 +1,12 @@
 #include "source/game/PhysicsWorld.h"
 #include "source/game/RayCast.h"
+#include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -57,6 +61,54 @@ TEST_F(RayCastTest, TheCeilingIsASpecialFixtureThatReflectsOnlyWhenAskedTo)
         EXPECT_EQ(ray.GetResult().hitKind, RayCastResult::eHitKind_Special);
         EXPECT_EQ(ray.GetResult().reflects, pass);
         EXPECT_LT(Pixel(ray.GetResult().hitPoint).y, 900.0f);
+    }
+}
+
+// Board bubbles in one column; rays straight up the column from below the board.
+class BoardRayCastTest : public ::testing::Test {
+protected:
+    RayCast CastUp(Testing::Cell _cell, bool _boostShot)
+    {
+        PhysicsWorld& world = *m_rig.layer.GetPhysicsWorld();
+        const Vec2 pixel = m_rig.geometry.GridToWorldUnrotated(_cell);
+        const b2Vec2 start = world.ScreenToWorld(Vec2(pixel.x, pixel.y + 600.0f));
+        const b2Vec2 up = world.ScreenToWorldVector(Vec2(0.0f, -1.0f));
+        RayCast ray(Vec2(start.x, start.y), Vec2(up.x, up.y), _boostShot, false, false, 29.0f / 32.0f, 0.5f);
+        const Vec2 unit = ray.GetDirection();
+        world.GetB2World()->RayCast(&ray, start, start + b2Vec2(unit.x * 150.0f, unit.y * 150.0f));
+        return ray;
+    }
+    // The bubble's collider on at its cell, as the board manager shows a bubble.
+    void Show(Testing::Cell _cell)
+    {
+        ActorPackBubble* bubble = m_rig.At(_cell);
+        ASSERT_NE(bubble, nullptr);
+        bubble->UpdateShape();
+        bubble->SetPhysicsOn(true);
+        bubble->SetPosition(m_rig.geometry.GridToWorldUnrotated(_cell), true);
+    }
+    const ActorPackBubble* HitBubble(const RayCast& _ray) const
+    {
+        return _ray.HasHit() ? static_cast<const ActorPackBubble*>(Box2DCompat::GetUserData(_ray.GetResult().hitFixture))
+                             : nullptr;
+    }
+
+    Testing::BoardRig m_rig;
+};
+
+TEST_F(BoardRayCastTest, TheNearerBubbleWinsAndBoostedShotsPassBossParts)
+{
+    const Testing::BubbleType plain{1, 2, 0};
+    for (const int32_t bossKind : {19, 67}) {
+        m_rig.model->ResetBoard();
+        m_rig.Load({{{4, 2}, plain}, {{4, 4}, Testing::BubbleType{bossKind, 0, 0}}});
+        Show({4, 2});
+        Show({4, 4});
+        const RayCast plainShot = CastUp({4, 4}, false);
+        EXPECT_EQ(HitBubble(plainShot), m_rig.At({4, 4})) << bossKind;
+        EXPECT_FALSE(plainShot.GetResult().reflects);
+        const RayCast boosted = CastUp({4, 4}, true);
+        EXPECT_EQ(HitBubble(boosted), m_rig.At({4, 2})) << bossKind;
     }
 }
 
