@@ -2,11 +2,19 @@
 
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/game/PhysicsWorld.h"
 #include "source/game/PigPack.h"
 
 #include <cmath>
 
 namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr float kBubbleRadiusPixels = 29.0f;
+constexpr float kTraceLengthPixels = 5000.0f;
+
+} // namespace
 
 bool GameHelper::IsAdditionalPigsActive()
 {
@@ -92,6 +100,35 @@ GameHelper::SweepHit GameHelper::SweepCircleAgainstSegment(const Engine::Vec2& _
     else if (second.hit)
         result = SweepHit{true, second.distance, eSweepContact_SecondEnd};
     return result;
+}
+
+float GameHelper::GetBubbleRadiusMetres()
+{
+    return kBubbleRadiusPixels / PhysicsWorld::kPixelsPerMetre;
+}
+
+float GameHelper::GetShotCoreRadius(float _speed)
+{
+    return ((1.0f - _speed) * 0.8f + 0.2f) * GetBubbleRadiusMetres();
+}
+
+std::unique_ptr<RayCast> GameHelper::TraceShot(const Engine::Vec2& _direction, PhysicsWorld& _world,
+                                               const Engine::Vec2& _start, int32_t _kind, bool _spin,
+                                               bool _boardMode, const std::vector<b2Fixture*>& _ignored,
+                                               float _speed)
+{
+    auto ray = std::make_unique<RayCast>(_start, _direction, _kind == 6 || _kind == 7, !_boardMode || _spin, _spin,
+                                         GetShotCoreRadius(_speed), GetBubbleRadiusMetres());
+    for (b2Fixture* fixture : _ignored)
+        ray->Ignore(fixture);
+    const Engine::Vec2 unit = ray->GetDirection();
+    const Engine::Vec2 side = Engine::Vec2(-unit.y, unit.x) * GetBubbleRadiusMetres();
+    const Engine::Vec2 travel = unit * (kTraceLengthPixels / PhysicsWorld::kPixelsPerMetre);
+    for (const Engine::Vec2& from : {_start, _start + side, _start - side}) {
+        const Engine::Vec2 to = from + travel;
+        _world.GetB2World()->RayCast(ray.get(), b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
+    }
+    return ray;
 }
 
 float GameHelper::PerpendicularOffset(const Engine::Vec2& _point, const Engine::Vec2& _a, const Engine::Vec2& _b)

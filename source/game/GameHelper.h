@@ -1,11 +1,16 @@
 #pragma once
 #include "engine/Core/Quaternion.h"
 #include "engine/Core/Vector.h"
+#include "source/game/RayCast.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
+
+class PhysicsWorld;
 
 // Small game-wide queries.
 class GameHelper {
@@ -60,6 +65,19 @@ public:
     static SweepHit SweepCircleAgainstCircle(const Engine::Vec2& _origin, const Engine::Vec2& _direction,
                                              float _radius, const Engine::Vec2& _centre, float _circleRadius,
                                              bool _anyRoot);
+    // The bubble radius, 29 pixels, in metres.
+    static float GetBubbleRadiusMetres();
+    // The shot's core radius for a speed factor in [0, 1]: the whole bubble at 0, a fifth of it at 1.
+    static float GetShotCoreRadius(float _speed);
+    // The predicted stretch of a shot from _start (metres) along _direction: a
+    // ray cast with the core and full radii, run along the centre line and
+    // along lines one bubble radius to either side, 5000 pixels each. Kinds 6
+    // and 7 are boosted; the ceiling is swept with the full radius too unless
+    // in board mode without spin, and passed only with spin.
+    static std::unique_ptr<RayCast> TraceShot(const Engine::Vec2& _direction, PhysicsWorld& _world,
+                                              const Engine::Vec2& _start, int32_t _kind, bool _spin,
+                                              bool _boardMode, const std::vector<b2Fixture*>& _ignored,
+                                              float _speed);
     // The signed distance from the point to the line through _a and _b,
     // positive on the left of _a -> _b.
     static float PerpendicularOffset(const Engine::Vec2& _point, const Engine::Vec2& _a, const Engine::Vec2& _b);

@@ -1,3 +1,4 @@
+#include "source/game/GameHelper.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/RayCast.h"
 #include "source/game/actors/ActorPackBubble.h"
@@ -62,6 +63,37 @@ TEST_F(RayCastTest, TheCeilingIsASpecialFixtureThatReflectsOnlyWhenAskedTo)
         EXPECT_EQ(ray.GetResult().reflects, pass);
         EXPECT_LT(Pixel(ray.GetResult().hitPoint).y, 900.0f);
     }
+}
+
+TEST_F(RayCastTest, ATracedShotMeetsAPieceBesideItsCentreLineThroughItsSideRays)
+{
+    // A small round piece 0.8 m right of the line straight up from the start.
+    const b2Vec2 start = m_world.ScreenToWorld(Vec2(320.0f, 900.0f));
+    const b2Vec2 up = m_world.ScreenToWorldVector(Vec2(0.0f, -1.0f));
+    const Vec2 unitUp = Vec2(up.x, up.y).GetNormalised();
+    const Vec2 right(-unitUp.y, unitUp.x);
+    const Vec2 centre = Vec2(start.x, start.y) + unitUp * 10.0f + right * 0.8f;
+    b2BodyDef bodyDef;
+    bodyDef.position.Set(centre.x, centre.y);
+    b2Body* body = m_world.GetB2World()->CreateBody(&bodyDef);
+    b2CircleShape circle;
+    circle.m_radius = 0.2f;
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &circle;
+    fixtureDef.filter.categoryBits = PhysicsWorld::kCategoryTriangle;
+    body->CreateFixture(&fixtureDef);
+
+    for (const int32_t kind : {1, 6}) {
+        const std::unique_ptr<RayCast> ray =
+            GameHelper::TraceShot(unitUp, m_world, Vec2(start.x, start.y), kind, false, true, {nullptr}, 0.0f);
+        ASSERT_TRUE(ray->HasHit()) << kind;
+        const RayCastResult& hit = ray->GetResult();
+        EXPECT_EQ(hit.hitKind, RayCastResult::eHitKind_Piece);
+        EXPECT_EQ(hit.reflects, kind != 6);
+        // Touching: the shot's centre is one bubble radius plus the piece's from the piece's centre.
+        EXPECT_NEAR((hit.hitPoint - centre).Length(), GameHelper::GetBubbleRadiusMetres() + 0.2f, 1e-4f);
+    }
+    EXPECT_NEAR(GameHelper::GetShotCoreRadius(1.0f), 0.2f * 29.0f / 32.0f, 1e-6f);
 }
 
 // Board bubbles in one column; rays straight up the column from below the board.
