@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Application/Application.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/BubbleLogic.h"
@@ -140,6 +141,12 @@ private:
 };
 
 std::string ToString(Cell _cell);
+
+// The running application for tests that need its components (the event services).
+struct WindowlessApplication : Engine::Application {
+    WindowlessApplication() : Application("test") {}
+    Engine::Window* CreateWindow() override { return nullptr; }
+};
 
 // One board of 13 columns on the level's physics layer and actor pool, with
 // its spawn logic and a recording listener.

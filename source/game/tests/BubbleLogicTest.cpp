@@ -168,11 +168,6 @@ TEST_F(BubbleLogicTest, CellsOutsideTheForecastAreLoggedAndLeftEmpty)
 // An application with the event service holding one "Wanted_Pigs" event.
 class WantedPigTest : public BubbleLogicTest {
 protected:
-    struct App : Engine::Application {
-        App() : Application("test") {}
-        Engine::Window* CreateWindow() override { return nullptr; }
-    };
-
     WantedPigTest()
     {
         auto* service = new EventService();
@@ -198,7 +193,7 @@ protected:
         Logic().SetupLevel(details, {codes}, 1);
     }
 
-    App m_app;
+    WindowlessApplication m_app;
 };
 
 // Pigs hang loose in their cells: the kind of the one loose bubble there.

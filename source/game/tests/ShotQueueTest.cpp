@@ -115,11 +115,6 @@ TEST_F(ShotQueueTest, AColourLeavingTheBoardIsReplacedInTheRing)
 // The ring never shows more bubbles than shots are left.
 class TripleSwapQueueTest : public ShotQueueTest {
 protected:
-    struct App : Engine::Application {
-        App() : Application("test") {}
-        Engine::Window* CreateWindow() override { return nullptr; }
-    };
-
     TripleSwapQueueTest()
     {
         auto* events = new LocalEventService();
@@ -135,7 +130,7 @@ protected:
         return shown;
     }
 
-    App m_app;
+    WindowlessApplication m_app;
 };
 
 TEST_F(TripleSwapQueueTest, WithTwoShotsLeftASlotEmptiesAfterEachShot)
