@@ -32,18 +32,22 @@ bool readFault(Exchange& _exchange, const Json::Value& _body, std::string& _path
         return true;
     };
     if (!number("status", _fault.status) || !number("delayMs", _fault.delayMs) || !number("times", _fault.times) ||
+        !number("answerStatus", _fault.answerStatus) || !flag("paddedSignature", _fault.paddedSignature) ||
         !wideNumber("cutAfter", _fault.cutAfter) || !wideNumber("lengthDelta", _fault.lengthDelta) ||
         !flag("drop", _fault.drop) || !flag("badSignature", _fault.badSignature) ||
         !flag("ignoreRange", _fault.ignoreRange) || !flag("corrupt", _fault.corrupt) ||
         (_body.isMember("body") && !_body["body"].isString()) ||
-        (_body.isMember("method") && !_body["method"].isString())) {
-        _exchange.replyError(400, "a fault has numbers status, delayMs, times, cutAfter and lengthDelta, flags drop,"
-                                  " badSignature, ignoreRange and corrupt, and texts body and method");
+        (_body.isMember("method") && !_body["method"].isString()) ||
+        (_body.isMember("omitMember") && !_body["omitMember"].isString())) {
+        _exchange.replyError(400, "a fault has numbers status, delayMs, times, cutAfter, lengthDelta and answerStatus,"
+                                  " flags drop, badSignature, paddedSignature, ignoreRange and corrupt, and texts"
+                                  " body, method and omitMember");
         return false;
     }
     if (_body.isMember("body"))
         _fault.body = _body["body"].asString();
     _fault.method = _body.get("method", "").asString();
+    _fault.omitMember = _body.get("omitMember", "").asString();
     return true;
 }
 

@@ -36,4 +36,8 @@ void addCatalogEndpoints(Endpoints& _endpoints);
 // "/wallet/3.0/paymentBroker/purchase": validation of store purchases, answered as scripted.
 void addPaymentBrokerEndpoints(Endpoints& _endpoints);
 
+// "/configmaster/1/apps/<app>/config": the application's signed configuration document;
+// "/_control/configmaster/<app>": a test's own document and the latest fetch's body.
+void addConfigurationEndpoints(Endpoints& _endpoints);
+
 } // namespace backend

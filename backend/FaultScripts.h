@@ -16,6 +16,9 @@ struct Fault {
     int delayMs = 0;           // wait this long first
     bool drop = false;         // close the connection without a complete answer
     bool badSignature = false; // the endpoint spoils the signature it sends
+    bool paddedSignature = false; // the endpoint sends its signature with "=" padding
+    std::string omitMember;    // the endpoint leaves this member out of its answer
+    int answerStatus = 0;      // the endpoint answers as usual, with this status (0: its own)
     std::optional<std::string> body; // the answer's body (status 200 when no status is given)
     int times = 1;             // how many requests it serves; 0 or less: every request
     std::string method;        // only requests of this method take it ("HEAD", "GET"; empty: any)

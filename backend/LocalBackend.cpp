@@ -117,6 +117,7 @@ void LocalBackend::registerEndpoints()
     addAssetEndpoints(*m_endpoints);
     addCatalogEndpoints(*m_endpoints);
     addPaymentBrokerEndpoints(*m_endpoints);
+    addConfigurationEndpoints(*m_endpoints);
 }
 
 } // namespace backend

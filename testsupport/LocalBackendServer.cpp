@@ -205,6 +205,9 @@ bool LocalBackendServer::addFault(const std::string& _path, const backend::Fault
     script["delayMs"] = _fault.delayMs;
     script["drop"] = _fault.drop;
     script["badSignature"] = _fault.badSignature;
+    script["paddedSignature"] = _fault.paddedSignature;
+    script["omitMember"] = _fault.omitMember;
+    script["answerStatus"] = _fault.answerStatus;
     script["times"] = _fault.times;
     script["cutAfter"] = static_cast<Json::Int64>(_fault.cutAfter);
     script["ignoreRange"] = _fault.ignoreRange;

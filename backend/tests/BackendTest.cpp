@@ -267,6 +267,45 @@ TEST_F(BackendTest, TimeIsSignedAndABadSignatureCanBeScripted)
     EXPECT_EQ(spoiled["signature"].asString().size(), 43u);
 }
 
+TEST_F(BackendTest, ConfigurationIsTheAppsDocumentSignedAndSpoiledAsScripted)
+{
+    const char* const path = "/configmaster/1/apps/game/config";
+    const auto fetch = [&] { return backend().client()->Post(path, R"({"request":{"variables":{"app":{"a":1}}}})",
+                                                             "application/json"); };
+    const auto configuration = [](const Json::Value& _answer) {
+        return backend::base64UrlDecode(_answer["configuration"].asString()).value_or("(not base64url)");
+    };
+    const Json::Value standard = parse(fetch()->body);
+    EXPECT_EQ(parse(configuration(standard))["app"].asString(), "game");
+    EXPECT_EQ(standard["signature"].asString(),
+              backend::signatureOf(standard["configuration"].asString(), backend::Settings()));
+
+    ASSERT_EQ(backend().client()->Put("/_control/configmaster/game", "{\"updatedAt\":5}", "text/plain")->status, 204);
+    const Json::Value put = parse(fetch()->body);
+    EXPECT_EQ(configuration(put), "{\"updatedAt\":5}");
+    const Json::Value control = parse(backend().client()->Get("/_control/configmaster/game")->body);
+    EXPECT_EQ(control["document"].asString(), "{\"updatedAt\":5}");
+    EXPECT_EQ(control["lastRequest"]["request"]["variables"]["app"]["a"].asInt(), 1);
+
+    backend::Fault padded;
+    padded.paddedSignature = true;
+    padded.answerStatus = 500;
+    ASSERT_TRUE(backend().addFault(path, padded));
+    const auto paddedAnswer = fetch();
+    EXPECT_EQ(paddedAnswer->status, 500);
+    EXPECT_EQ(parse(paddedAnswer->body)["signature"].asString(), put["signature"].asString() + "=");
+    backend::Fault omitted;
+    omitted.omitMember = "signature";
+    ASSERT_TRUE(backend().addFault(path, omitted));
+    const Json::Value withoutSignature = parse(fetch()->body);
+    EXPECT_FALSE(withoutSignature.isMember("signature"));
+    EXPECT_EQ(configuration(withoutSignature), "{\"updatedAt\":5}");
+    EXPECT_EQ(backend().client()->Post(path, "[]", "application/json")->status, 400);
+
+    ASSERT_EQ(backend().client()->Delete("/_control/configmaster/game")->status, 204);
+    EXPECT_EQ(parse(configuration(parse(fetch()->body)))["updatedAt"].asInt(), 0);
+}
+
 TEST_F(BackendTest, AssetMetadataListsKnownAssetsAndFailsUnknownOnes)
 {
     ASSERT_TRUE(backend().clearAssets());

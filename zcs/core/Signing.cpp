@@ -6,6 +6,7 @@
 #include "tarnel/modules/util/Sha1.h"
 #include "zcs/core/SHA1.h"
 
+#include <openssl/crypto.h>
 #include <openssl/sha.h>
 
 namespace zcs::core {
@@ -99,6 +100,12 @@ std::string signWithSecret(const std::string& _secret, const std::string& _messa
     while (!signature.empty() && signature.back() == '=')
         signature.pop_back();
     return signature;
+}
+
+bool signaturesMatch(const std::string& _expected, const std::string& _received)
+{
+    return _expected.size() == _received.size() &&
+           CRYPTO_memcmp(_expected.data(), _received.data(), _expected.size()) == 0;
 }
 
 } // namespace zcs::core

@@ -40,5 +40,9 @@ std::string secretSigningKey(const std::string& _secret);
 // secretSigningKey(_secret): the signatures of session requests and of signed
 // backend answers.
 std::string signWithSecret(const std::string& _secret, const std::string& _message);
+// Whether a received signature equals the expected one, in time that depends only
+// on the expected length, so a sender cannot learn it byte by byte; texts of
+// different lengths never match.
+bool signaturesMatch(const std::string& _expected, const std::string& _received);
 
 } // namespace zcs::core

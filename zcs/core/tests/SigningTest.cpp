@@ -104,4 +104,22 @@ TEST(ClientSignature, EverySignatureHasItsOwnSalt)
     EXPECT_EQ(generateClientSalt().size(), 40u);
 }
 
+TEST(SignatureComparison, MatchesOnlyTheSameTextOfTheSameLength)
+{
+    const std::string signature = signWithSecret("secret", "message");
+    const struct {
+        std::string received;
+        bool matches;
+    } cases[] = {
+        {signature, true},
+        {signature + "=", false},                     // padding is never stripped from what arrived
+        {signature.substr(0, signature.size() - 1), false},
+        {"X" + signature.substr(1), false},
+        {"", false},
+    };
+    for (const auto& candidate : cases)
+        EXPECT_EQ(signaturesMatch(signature, candidate.received), candidate.matches) << candidate.received;
+    EXPECT_TRUE(signaturesMatch("", ""));
+}
+
 } // namespace
