@@ -1,18 +1,14 @@
 #include "engine/Serialisation/JsonText.h"
 
+#include "engine/IO/FileUtils.h"
 #include "engine/Serialisation/JsonValue.h"
 
-#include <json/reader.h>
-
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace Kelvane::Engine {
 
 namespace {
-
-constexpr int kNestingLimit = 256;
 
 // Engine strings end at a NUL byte: a text holding one could not be kept whole.
 bool HoldsNul(const char* _begin, const char* _end)
@@ -75,20 +71,10 @@ JsonValue* Convert(const Json::Value& _value, String& _error)
 
 JsonValue* ParseJsonText(const char* _text, size_t _length, String& _error)
 {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["stackLimit"] = kNestingLimit;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    try {
-        if (!reader->parse(_text, _text + _length, &root, &errors)) {
-            _error = errors.c_str();
-            return nullptr;
-        }
-    } catch (const Json::Exception& _exception) {
-        // Thrown when the nesting limit is passed.
-        _error = _exception.what();
+    if (!FileUtils::ParseJson(_text, _length, false, root, errors)) {
+        _error = errors.c_str();
         return nullptr;
     }
     return Convert(root, _error);
