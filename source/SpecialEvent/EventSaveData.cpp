@@ -13,28 +13,6 @@ using SaveJson::Read;
 
 constexpr size_t kKeptEventIds = 10;
 
-template <typename T>
-Json::Value ListJson(const std::vector<T>& _list)
-{
-    Json::Value json(Json::arrayValue);
-    for (T value : _list)
-        json.append(SaveJson::Number(value));
-    return json;
-}
-
-// The numbers of the array, each clamped to T; other elements are skipped.
-template <typename T>
-std::vector<T> ReadList(const Json::Value& _json, const char* _key)
-{
-    std::vector<T> list;
-    for (const Json::Value& element : SaveJson::ReadArray(_json, _key)) {
-        long double number = 0;
-        if (SaveJson::AsNumber(element, number))
-            list.push_back(SaveJson::Clamp<T>(number));
-    }
-    return list;
-}
-
 // Each id once, only the ten highest, in their order.
 std::vector<uint32_t> HighestIds(const std::vector<uint32_t>& _ids)
 {
@@ -76,11 +54,8 @@ struct WriteField {
     void operator()(const bool* _value) const { json = *_value; }
     void operator()(const Engine::String* _value) const { json = SaveJson::Text(*_value); }
     template <typename T>
-    void operator()(const std::vector<T>* _value) const { json = ListJson(*_value); }
-    void operator()(const std::set<uint32_t>* _value) const
-    {
-        json = ListJson(std::vector<uint32_t>(_value->begin(), _value->end()));
-    }
+    void operator()(const std::vector<T>* _value) const { json = SaveJson::NumberList(*_value); }
+    void operator()(const std::set<uint32_t>* _value) const { json = SaveJson::NumberList(*_value); }
 };
 
 struct ReadField {
@@ -92,10 +67,10 @@ struct ReadField {
     void operator()(bool* _value) const { *_value = SaveJson::ReadBool(json, key, initial != 0); }
     void operator()(Engine::String* _value) const { *_value = SaveJson::ReadText(json, key, ""); }
     template <typename T>
-    void operator()(std::vector<T>* _value) const { *_value = ReadList<T>(json, key); }
+    void operator()(std::vector<T>* _value) const { *_value = SaveJson::ReadNumbers<T>(json, key); }
     void operator()(std::set<uint32_t>* _value) const
     {
-        const std::vector<uint32_t> list = ReadList<uint32_t>(json, key);
+        const std::vector<uint32_t> list = SaveJson::ReadNumbers<uint32_t>(json, key);
         *_value = std::set<uint32_t>(list.begin(), list.end());
     }
 };
@@ -141,10 +116,10 @@ void EventSaveData::WriteJson(Json::Value& _json) const
     _json["lastEventUniqueNumber"] = SaveJson::Number(lastEventUniqueNumber);
     _json["m_hasSeenEventBannerScreen"] = m_hasSeenEventBannerScreen;
     _json["last_save_epoch"] = SaveJson::Number(last_save_epoch);
-    _json["eventGrantedGifts"] = ListJson(eventGrantedGifts);
-    _json["eventRewardTiersCollected"] = ListJson(eventRewardTiersCollected);
-    _json["startedEventIds"] = ListJson(startedEventIds);
-    _json["completedEventIds"] = ListJson(completedEventIds);
+    _json["eventGrantedGifts"] = SaveJson::NumberList(eventGrantedGifts);
+    _json["eventRewardTiersCollected"] = SaveJson::NumberList(eventRewardTiersCollected);
+    _json["startedEventIds"] = SaveJson::NumberList(startedEventIds);
+    _json["completedEventIds"] = SaveJson::NumberList(completedEventIds);
     for (const Field& field : const_cast<EventSaveData*>(this)->KindFields())
         std::visit([&](auto* _value) { WriteField{_json[field.key]}(_value); }, field.value);
 }
@@ -156,10 +131,10 @@ void EventSaveData::ReadJson(const Json::Value& _json)
     lastEventUniqueNumber = Read<uint32_t>(_json, "lastEventUniqueNumber", 0);
     m_hasSeenEventBannerScreen = SaveJson::ReadBool(_json, "m_hasSeenEventBannerScreen", false);
     last_save_epoch = Read<uint32_t>(_json, "last_save_epoch", 0);
-    eventGrantedGifts = ReadList<uint32_t>(_json, "eventGrantedGifts");
-    eventRewardTiersCollected = ReadList<int32_t>(_json, "eventRewardTiersCollected");
-    startedEventIds = HighestIds(ReadList<uint32_t>(_json, "startedEventIds"));
-    completedEventIds = HighestIds(ReadList<uint32_t>(_json, "completedEventIds"));
+    eventGrantedGifts = SaveJson::ReadNumbers<uint32_t>(_json, "eventGrantedGifts");
+    eventRewardTiersCollected = SaveJson::ReadNumbers<int32_t>(_json, "eventRewardTiersCollected");
+    startedEventIds = HighestIds(SaveJson::ReadNumbers<uint32_t>(_json, "startedEventIds"));
+    completedEventIds = HighestIds(SaveJson::ReadNumbers<uint32_t>(_json, "completedEventIds"));
     for (const Field& field : KindFields())
         std::visit(ReadField{_json, field.key, field.initial}, field.value);
 }

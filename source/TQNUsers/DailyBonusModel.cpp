@@ -16,14 +16,9 @@ using SaveJson::Read;
 std::vector<uint32_t> ReadHashes(const Json::Value& _json)
 {
     std::vector<uint32_t> hashes;
-    for (const Json::Value& element : SaveJson::ReadArray(_json, "encounteredQuests")) {
-        long double number = 0;
-        if (!SaveJson::AsNumber(element, number))
-            continue;
-        const uint32_t hash = SaveJson::Clamp<uint32_t>(number);
+    for (uint32_t hash : SaveJson::ReadNumbers<uint32_t>(_json, "encounteredQuests"))
         if (std::find(hashes.begin(), hashes.end(), hash) == hashes.end())
             hashes.push_back(hash);
-    }
     return hashes;
 }
 
@@ -61,9 +56,7 @@ void DailyBonusModel::WriteJson(Json::Value& _json) const
     _json["currentQuestIndex"] = SaveJson::Number(currentQuestIndex);
     _json["consumedIndex"] = SaveJson::Number(consumedIndex);
     _json["lastTimestamp"] = SaveJson::Number(lastTimestamp);
-    Json::Value& hashes = _json["encounteredQuests"] = Json::Value(Json::arrayValue);
-    for (uint32_t hash : encounteredQuests)
-        hashes.append(SaveJson::Number(hash));
+    _json["encounteredQuests"] = SaveJson::NumberList(encounteredQuests);
 }
 
 void DailyBonusModel::ReadJson(const Json::Value& _json)

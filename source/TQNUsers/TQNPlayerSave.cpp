@@ -17,6 +17,8 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 using SaveJson::Number;
+using SaveJson::NumberList;
+using SaveJson::ReadNumbers;
 using SaveJson::Read;
 
 constexpr int32_t kSaveVersion = 1;
@@ -45,27 +47,6 @@ void MergeRecord(const Json::Value& _json, const char* _key, ISaveComponent& _re
 {
     if (const Json::Value* member = Member(_json, _key))
         _record.Merge(*member);
-}
-
-template <typename Container>
-Json::Value NumberList(const Container& _values)
-{
-    Json::Value list(Json::arrayValue);
-    for (auto value : _values)
-        list.append(Number(value));
-    return list;
-}
-
-template <typename T>
-std::vector<T> ReadNumbers(const Json::Value& _json, const char* _key)
-{
-    std::vector<T> values;
-    for (const Json::Value& element : SaveJson::ReadArray(_json, _key)) {
-        long double number = 0;
-        if (SaveJson::AsNumber(element, number))
-            values.push_back(SaveJson::Clamp<T>(number));
-    }
-    return values;
 }
 
 template <typename T>

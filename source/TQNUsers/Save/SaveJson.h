@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 // Reading the fields of save records from JSON that may come from an old, damaged
 // or edited file. Numbers are taken from integers, reals and booleans; anything
@@ -52,5 +53,28 @@ inline Json::Value Number(uint32_t _value) { return Json::Value(Json::UInt(_valu
 inline Json::Value Number(int32_t _value) { return Json::Value(Json::Int(_value)); }
 inline Json::Value Number(uint64_t _value) { return Json::Value(Json::UInt64(_value)); }
 inline Json::Value Number(int64_t _value) { return Json::Value(Json::Int64(_value)); }
+
+// The values as a JSON array of numbers.
+template <typename Container>
+Json::Value NumberList(const Container& _values)
+{
+    Json::Value list(Json::arrayValue);
+    for (auto value : _values)
+        list.append(Number(value));
+    return list;
+}
+
+// The numbers of the member array, each clamped to T; other elements are skipped.
+template <typename T>
+std::vector<T> ReadNumbers(const Json::Value& _object, const char* _key)
+{
+    std::vector<T> values;
+    for (const Json::Value& element : ReadArray(_object, _key)) {
+        long double number = 0;
+        if (AsNumber(element, number))
+            values.push_back(Clamp<T>(number));
+    }
+    return values;
+}
 
 } // namespace Kelvane::Fizzgrove::SaveJson
