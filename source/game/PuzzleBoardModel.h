@@ -253,6 +253,7 @@ public:
     int16_t GetVisibleRows() const { return m_visibleRows; }
     uint32_t GetDropStamp() const { return m_dropStamp; }
     bool IsDropCheckPending() const { return m_dropCheckPending; }
+    bool IsScrollEnabled() const { return m_scrollEnabled; }
     void SetScrollEnabled(bool _on) { m_scrollEnabled = _on; }
     void SetIntroMode(bool _on) { m_introMode = _on; }
     void SetStrictScroll(bool _on) { m_strictScroll = _on; }

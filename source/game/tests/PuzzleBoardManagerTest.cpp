@@ -1,0 +1,319 @@
+#include "engine/Scenegraph/Node.h"
+#include "source/game/BoardHash.h"
+#include "source/game/IPuzzleBoardCB.h"
+#include "source/game/IPuzzleBoardRotationCB.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardView.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/tests/BoardTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using namespace Testing;
+
+BubbleType Colour(int32_t _colour)
+{
+    return BubbleType{1, _colour, 0};
+}
+
+// The level's side of the board: records what the manager relays.
+class RecordingOwner : public IPuzzleBoardCB {
+public:
+    struct Release {
+        Cell cell;
+        Engine::Vec2 position;
+        Engine::Vec2 velocity;
+    };
+
+    std::vector<std::string> calls;
+    std::vector<Release> releases;
+
+    void OnBubblePopped(const BubblePopInfo&) override { calls.push_back("OnBubblePopped"); }
+    bool OnBoardSettled() override { return false; }
+    void OnMatch(const Engine::Vec2&, const BubbleType&, int32_t _count, int32_t, int32_t) override
+    {
+        calls.push_back("OnMatch " + std::to_string(_count));
+    }
+    void OnNoMatch(const BubbleType&, Cell, bool) override { calls.push_back("OnNoMatch"); }
+    void OnBoardChange(const BubbleType&, Cell, int32_t, int32_t) override {}
+    void OnAreaCellHit(Cell, Cell, int32_t) override {}
+    void PlayBubblePopEffect(const Engine::Vec2&, const BubbleType&) override {}
+    void OnBlastCentre(const Engine::Vec2&, const BubbleType&, uint32_t) override {}
+    void OnBubbleReleased(Cell _cell, const Engine::Vec2& _position, const Engine::Vec2& _velocity,
+                          const ReleasedBubble&) override
+    {
+        releases.push_back({_cell, _position, _velocity});
+    }
+    void OnSpawnFallingBubble(const Engine::Vec2&, const BubbleType&, const Engine::Vec2&, float) override {}
+    void OnBubblesDropped(int32_t, const Engine::Vec2&) override {}
+    void OnBubbleTransferred(const Engine::Vec2&, const Engine::Vec2&, int32_t, const BubbleType&) override {}
+    void OnScrollDownStarted(bool) override {}
+    void OnScrollUpStarted(bool) override {}
+    void OnRowsScrolled(int32_t, bool) override {}
+    void OnScrollFinished() override {}
+    void OnForecastingChanged() override {}
+    void OnBossCellFound(Cell) override {}
+    void OnClockBubblePopped(const BubbleType&, IActor*) override {}
+    void OnCollectiblePopped(Cell, int32_t) override {}
+    bool CollectFallingBubblesAt(Cell, Engine::Array<IActor*>& _actors) override
+    {
+        _actors.Clear();
+        return false;
+    }
+    bool HasFallingBubbleAt(Cell) override { return false; }
+    void OnBubbleStruck(ActorPackBubble*, Cell, float) override {}
+    void OnLinkedBubbleRemoved(ActorPackBubble*) override {}
+    void OnShotQueueChanged() override { calls.push_back("OnShotQueueChanged"); }
+    void OnTimeBonus(Cell, int32_t) override {}
+    void OnConversionLaunched(ActorPackBubble*, const BubbleType&, Cell, Cell, uint32_t) override {}
+    void OnCollectEffectA(ActorPackBubble*, uint32_t) override {}
+    void OnCollectEffectB(ActorPackBubble*, uint32_t) override {}
+    void OnSpecialBubbleTriggered(ActorPackBubble*, int32_t _data) override
+    {
+        calls.push_back("OnSpecialBubbleTriggered " + std::to_string(_data));
+    }
+    void OnBubbleSet(ActorPackBubble*) override {}
+    int32_t GetNextForecastPage() override { return 0; }
+    int32_t GetObjectiveType() override { return 0; }
+    PhysicsWorld* GetPhysicsWorld() override { return nullptr; }
+    void UpdateEmptyTopCellsDisplay() override {}
+    void SetBoardIdle(bool) override {}
+    bool IsAngerMeterCharged() override { return false; }
+};
+
+// The level's turning board: counts the reads of its angle.
+class RecordingRotation : public IPuzzleBoardRotationCB {
+public:
+    void SpinBoard(const Engine::Vec2&, const Engine::Vec2&, float, float, float, float) override {}
+    float GetBoardAngle() override
+    {
+        ++reads;
+        return angle;
+    }
+
+    int32_t reads = 0;
+    float angle = 0.0f;
+};
+
+// A manager of 13 x 22 cells over the level's physics layer, owned by recorders.
+class BoardManagerTest : public ::testing::Test {
+protected:
+    explicit BoardManagerTest(int32_t _objectiveType = 0, Engine::Vec2 _origin = Engine::Vec2(-57.0f, 50.0f))
+        : m_layer(_objectiveType == PuzzleBoardManager::kRotatingObjective, nullptr)
+        , m_boardLayer(new Engine::Node())
+        , m_manager(&m_layer, &m_owner, &m_rotation, nullptr, {13, 22}, 58, _origin, _objectiveType, 0, Cell(6, 5),
+                    m_boardLayer.Get(), nullptr, nullptr)
+    {
+    }
+
+    void Load(const std::vector<std::pair<Cell, BubbleType>>& _cells)
+    {
+        for (const auto& [cell, type] : _cells)
+            m_manager.GetModel().AddLevelBubble(0, cell, type);
+        m_manager.GetModel().SetForecasting(false);
+    }
+
+    PackHitEvent Hit(int32_t _type, Cell _touched, Cell _shotCell, const BubbleType& _shot)
+    {
+        PackHitEvent hit;
+        hit.type = _type;
+        hit.targetCell = hit.touchedCell = _touched;
+        hit.shotCell = _shotCell;
+        hit.cellCentre = m_manager.GetGeometry().GridToWorld(_shotCell, true);
+        hit.direction = Engine::Vec2(0.0f, -1.0f);
+        hit.bubbleType = _shot;
+        return hit;
+    }
+
+    WindowlessApplication m_app;
+    GameSimulationLayer m_layer;
+    RecordingOwner m_owner;
+    RecordingRotation m_rotation;
+    Engine::SharedPtr<Engine::Node> m_boardLayer;
+    PuzzleBoardManager m_manager;
+};
+
+TEST_F(BoardManagerTest, AHitQueuedInOneFrameAttachesInTheNextFramesPass)
+{
+    Load({{{5, 0}, Colour(2)}, {{6, 0}, Colour(3)}});
+    const Cell landing(5, 1);
+    std::deque<PackHitEvent> queue;
+    std::vector<bool> attached;
+    // Frame 1: the contact is queued. Frame 2: the level's pass hands it over.
+    for (int frame = 0; frame < 2; ++frame) {
+        while (!queue.empty()) {
+            attached.push_back(m_manager.TryAttachShot(queue.front()));
+            queue.pop_front();
+        }
+        if (frame == 0) {
+            queue.push_back(Hit(0, Cell(5, 0), landing, Colour(4)));
+            EXPECT_EQ(m_manager.GetModel().GetPackBubbleAt(landing), nullptr);
+        }
+        m_manager.Update(16);
+    }
+    ASSERT_EQ(attached, std::vector<bool>{true});
+    ActorPackBubble* bubble = m_manager.GetModel().GetPackBubbleAt(landing);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->IsOnBoard());
+    EXPECT_EQ(bubble->GetType(), Colour(4));
+    // Shown settled in its cell: collider on, picture at the cell's centre.
+    EXPECT_TRUE(bubble->IsPhysicsOn());
+    const BubbleGraphicsNode* node = m_manager.GetView().GetBubbleGraphics(landing);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->GetRoot()->IsVisible());
+    const Engine::Vec2 centre = m_manager.GetGeometry().GridToWorld(landing, true);
+    EXPECT_FLOAT_EQ(node->GetBasePosition().x, centre.x);
+    EXPECT_FLOAT_EQ(node->GetBasePosition().y, centre.y);
+    EXPECT_EQ(m_owner.calls, std::vector<std::string>{"OnNoMatch"});
+}
+
+TEST_F(BoardManagerTest, HitsOnATakenCellOrAnEmptyTouchedBubbleChangeNothing)
+{
+    Load({{{5, 0}, Colour(2)}, {{5, 1}, Colour(3)}});
+    const uint64_t before = ComputeBoardHash(m_manager.GetModel());
+    bool acted = true;
+    // The shot's cell is already taken.
+    EXPECT_FALSE(m_manager.ProcessHit(Hit(0, Cell(5, 0), Cell(5, 1), Colour(4)), acted));
+    EXPECT_FALSE(acted);
+    EXPECT_FALSE(m_manager.TryAttachShot(Hit(0, Cell(5, 0), Cell(5, 1), Colour(4))));
+    // The touched cell holds nothing.
+    EXPECT_FALSE(m_manager.ProcessHit(Hit(0, Cell(9, 0), Cell(9, 1), Colour(4)), acted));
+    EXPECT_EQ(ComputeBoardHash(m_manager.GetModel()), before);
+}
+
+TEST_F(BoardManagerTest, PowerShotsActOnlyOnKind8AndNeverAttach)
+{
+    Load({{{4, 0}, BubbleType{8, 0, 0}}, {{8, 0}, Colour(2)}});
+    const BubbleType fireball{6, 0, 0};
+    const uint64_t before = ComputeBoardHash(m_manager.GetModel());
+    EXPECT_TRUE(m_manager.TryAttachShot(Hit(0, Cell(8, 0), Cell(8, 1), fireball)));
+    EXPECT_EQ(ComputeBoardHash(m_manager.GetModel()), before);
+
+    struct Case {
+        Cell touched;
+        bool acted;
+    };
+    for (const Case& c : {Case{Cell(4, 0), true}, Case{Cell(8, 0), false}}) {
+        bool acted = !c.acted;
+        EXPECT_TRUE(m_manager.ProcessHit(Hit(0, c.touched, Cell(c.touched.x, 1), fireball), acted));
+        EXPECT_EQ(acted, c.acted) << ToString(c.touched);
+        EXPECT_EQ(m_manager.GetModel().GetPackBubbleAt(Cell(c.touched.x, 1)), nullptr);
+    }
+}
+
+TEST_F(BoardManagerTest, AFlatBoardNeverReadsTheRotation)
+{
+    Load({{{6, 5}, Colour(2)}});
+    m_rotation.angle = 0.5f;
+    m_manager.Update(16);
+    EXPECT_EQ(m_rotation.reads, 0);
+    EXPECT_EQ(m_manager.GetRotationCentreNode(), nullptr);
+}
+
+TEST_F(BoardManagerTest, PrimedHiddenBubblesShowWhatTheyHid)
+{
+    struct Case {
+        BubbleType hidden;
+        BubbleType shown;
+    };
+    const Case cases[] = {
+        {BubbleType{2, 4, 0}, Colour(4)},
+        {BubbleType{1, 5, 2048}, Colour(5)},
+        {BubbleType{1, 6, 0x20000}, Colour(6)},
+        {BubbleType{5, 3, 0x400 | 0x10}, BubbleType{1, 3, 0x10}},
+    };
+    std::vector<std::pair<Cell, BubbleType>> cells;
+    for (int16_t i = 0; i < int16_t(std::size(cases)); ++i)
+        cells.push_back({Cell(short(2 * i + 1), 0), cases[i].hidden});
+    Load(cells);
+    for (const auto& [cell, type] : cells)
+        m_manager.GetModel().GetPackBubbleAt(cell)->m_primed = true;
+    m_manager.OnBoardChanged(false);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ActorPackBubble* bubble = m_manager.GetModel().GetPackBubbleAt(cells[i].first);
+        EXPECT_EQ(bubble->GetType(), cases[i].shown) << i;
+        EXPECT_FALSE(bubble->m_primed) << i;
+    }
+    // Unprimed, a hidden bubble stays hidden.
+    Load({{{0, 2}, BubbleType{2, 4, 0}}});
+    m_manager.OnBoardChanged(false);
+    EXPECT_EQ(m_manager.GetModel().GetPackBubbleAt(Cell(0, 2))->GetType(), (BubbleType{2, 4, 0}));
+}
+
+TEST_F(BoardManagerTest, AStillReleaseHandsOnTheCellsPosition)
+{
+    Load({{{5, 0}, Colour(2)}, {{5, 1}, Colour(3)}});
+    m_manager.OnBubbleReleased(Cell(5, 1), Engine::Vec2(0.0f, 0.0f), Colour(3), 1.0f, 1.0f);
+    m_manager.OnBubbleReleased(Cell(5, 0), Engine::Vec2(2.0f, -1.0f), Colour(2), 1.0f, 1.0f);
+    ASSERT_EQ(m_owner.releases.size(), 2u);
+    const Engine::Vec2 centre = m_manager.GetGeometry().GridToWorld(Cell(5, 1), true);
+    EXPECT_EQ(m_owner.releases[0].velocity, centre);
+    EXPECT_EQ(m_owner.releases[1].velocity, Engine::Vec2(2.0f, -1.0f));
+    EXPECT_FALSE(m_manager.GetView().GetBubbleGraphics(Cell(5, 1))->GetRoot()->IsVisible());
+}
+
+TEST_F(BoardManagerTest, SpecialTriggersAreRelayedEvenWithoutAnEffect)
+{
+    Load({{{3, 0}, BubbleType{44, 0, 0}}});
+    m_manager.OnSpecialBubbleTriggered(m_manager.GetModel().GetPackBubbleAt(Cell(3, 0)), 7);
+    EXPECT_EQ(m_owner.calls, std::vector<std::string>{"OnSpecialBubbleTriggered 7"});
+}
+
+// A turning board.
+class TurningBoardManagerTest : public BoardManagerTest {
+protected:
+    TurningBoardManagerTest() : BoardManagerTest(PuzzleBoardManager::kRotatingObjective) {}
+};
+
+TEST_F(TurningBoardManagerTest, TheBoardFollowsOnlyAChangedAngle)
+{
+    Load({{{6, 5}, Colour(2)}, {{6, 4}, Colour(3)}});
+    m_manager.Update(16);
+    EXPECT_EQ(m_rotation.reads, 1);
+    EXPECT_NE(m_manager.GetRotationCentreNode(), nullptr);
+    const Cell cell(6, 4);
+    const Engine::Vec2 still = m_manager.GetView().GetBubblePosition(cell);
+    m_manager.Update(16);
+    EXPECT_EQ(m_manager.GetView().GetBubblePosition(cell), still);
+
+    m_rotation.angle = 0.5f;
+    m_manager.Update(16);
+    EXPECT_FLOAT_EQ(m_manager.GetGeometry().GetAngle(), 0.5f);
+    const Engine::Vec2 turned = m_manager.GetGeometry().GridToWorld(cell, true);
+    EXPECT_FLOAT_EQ(m_manager.GetView().GetBubblePosition(cell).x, turned.x);
+    EXPECT_FLOAT_EQ(m_manager.GetView().GetBubblePosition(cell).y, turned.y);
+}
+
+// Whether a cell is on the screen, the board placed so that the cell's centre
+// falls on the x being tested.
+TEST(BoardManagerScreen, CellsOnTheScreenEdgesCountAsOn)
+{
+    WindowlessApplication app;
+    const Cell cell(0, 3);
+    const Engine::Vec2 origin(0.0f, 50.0f);
+    const float centreX = BoardGeometry(58, false, origin).GridToWorld(cell, true).x;
+    struct Case {
+        float x;
+        bool onScreen;
+    };
+    for (const Case& c : {Case{16.0f, true}, Case{624.0f, true}, Case{15.9f, false}, Case{624.1f, false}}) {
+        GameSimulationLayer layer(false, nullptr);
+        RecordingOwner owner;
+        RecordingRotation rotation;
+        PuzzleBoardManager manager(&layer, &owner, &rotation, nullptr, {13, 22}, 58,
+                                   Engine::Vec2(origin.x + c.x - centreX, origin.y), 0, 0, Cell(6, 5), nullptr,
+                                   nullptr, nullptr);
+        EXPECT_EQ(manager.IsCellOnScreen(cell), c.onScreen) << c.x;
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
