@@ -36,8 +36,6 @@ public:
 
         ~WorkingThread()
         {
-            if (m_running && !m_cancelled)
-                m_cancelled = true;
             if (!m_thread.joinable())
                 return;
             if (m_thread.get_id() == std::this_thread::get_id())
@@ -46,17 +44,11 @@ public:
                 m_thread.join();
         }
 
+        // Called once, under the dispatcher's lock.
         void start()
         {
             m_running = true;
-            std::thread previous = std::move(m_thread);
             m_thread = std::thread([self = shared_from_this()] { self->doJob(); });
-            if (previous.joinable()) {
-                if (previous.get_id() == std::this_thread::get_id())
-                    previous.detach();
-                else
-                    previous.join();
-            }
         }
 
         void join()
@@ -67,14 +59,13 @@ public:
                 TARNEL_LOG(kTag, lang::log::Warning, "WorkingThread::join - thread not joinable");
         }
 
-        bool isActive() const { return m_running && !m_cancelled; }
+        bool isActive() const { return m_running; }
         bool exitsWhenIdle() const { return m_exitWhenIdle; }
         void setExitWhenIdle() { m_exitWhenIdle = true; }
 
     private:
         void doJob();
 
-        std::atomic<bool> m_cancelled{false};
         Impl& m_dispatcher;
         std::atomic<bool> m_exitWhenIdle;
         ExitCallback m_exitCallback;
@@ -115,14 +106,8 @@ void TaskDispatcher::Impl::WorkingThread::doJob()
     while (m_running) {
         if (waitFirst)
             m_dispatcher.m_wake.wait();
-        if (m_cancelled) {
-            m_running = false;
-            break;
-        }
         std::unique_lock<lang::Mutex> lock(m_dispatcher.m_mutex);
-        if (m_cancelled) {
-            m_running = false;
-        } else if (!m_dispatcher.m_queue.empty()) {
+        if (!m_dispatcher.m_queue.empty()) {
             Job job = std::move(m_dispatcher.m_queue.front());
             m_dispatcher.m_queue.pop_front();
             waitFirst = m_dispatcher.m_queue.empty() && !m_exitWhenIdle;
