@@ -104,7 +104,7 @@ void ServerLogger::onLog(const lang::log::Record& _record)
         return;
     util::JSON entry(util::JSON::Object);
     entry["message"] = util::JSON(_record.message);
-    entry["time"] = util::JSON(util::detail::json_number::fromInteger(_record.timeMillis));
+    entry["time"] = util::JSON(_record.timeMillis);
     entry["tag"] = util::JSON(_record.tag);
     entry["level"] = util::JSON(levelText(_record.level));
     std::size_t pending;

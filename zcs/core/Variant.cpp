@@ -49,10 +49,10 @@ util::JSON variantMapToJson(const std::map<std::string, Variant>& _properties)
             result[name] = util::JSON(value.getBool());
             break;
         case Variant::INT:
-            result[name] = util::JSON(util::detail::json_number::fromInteger(value.getInt()));
+            result[name] = util::JSON(value.getInt());
             break;
         case Variant::DOUBLE:
-            result[name] = util::JSON(util::detail::json_number::fromDouble(value.getDouble()));
+            result[name] = util::JSON(value.getDouble());
             break;
         default:
             ZCS_LOG("Utils", "JSON parse error: unsupported property value type for %s", name.c_str());
