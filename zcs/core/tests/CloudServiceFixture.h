@@ -63,14 +63,21 @@ protected:
         return m_events;
     }
 
+    // The log records since the test began.
+    auto recordsSinceStart() const
+    {
+        auto records = environment().log().records();
+        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(m_firstRecord));
+        return records;
+    }
+
     // The messages logged since the test began that contain the text.
-    std::vector<std::string> logged(const std::string& _containing)
+    std::vector<std::string> logged(const std::string& _containing) const
     {
         std::vector<std::string> found;
-        const auto records = environment().log().records();
-        for (std::size_t i = m_firstRecord; i < records.size(); ++i) {
-            if (records[i].message.find(_containing) != std::string::npos)
-                found.push_back(records[i].message);
+        for (const auto& record : recordsSinceStart()) {
+            if (record.message.find(_containing) != std::string::npos)
+                found.push_back(record.message);
         }
         return found;
     }

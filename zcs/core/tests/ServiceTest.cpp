@@ -3,7 +3,7 @@
 #include "zcs/core/AsyncHttpClient.h"
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/Log.h"
-#include "zcs/core/tests/CloudTestSupport.h"
+#include "zcs/core/tests/CloudServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -82,65 +82,34 @@ private:
     std::vector<Entry> m_entries;
 };
 
-class ServiceTest : public testing::Test {
+class ServiceTest : public CloudServiceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(backend().clearFaults());
-        ASSERT_TRUE(backend().resetRequestCounts());
-        ASSERT_TRUE(backend().setAccessTokenLifetime(3600));
         // The request log reaches the platform's listeners only with the system log on.
         zcs::core::installSystemLog();
-        m_firstRecord = environment().log().records().size();
+        CloudServiceFixture::SetUp();
     }
-    void TearDown() override { zcs::core::removeSystemLog(); }
-
-    static CloudTestEnvironment& environment() { return CloudTestEnvironment::get(); }
-    static testsupport::LocalBackendServer& backend() { return environment().backend(); }
-
-    // A session holding the tokens of a newly registered player.
-    std::shared_ptr<zcs::Session> restoredSession()
+    void TearDown() override
     {
-        auto session = std::make_shared<zcs::Session>(environment().parameters());
-        const std::optional<std::string> refreshToken = backend().registerPlayer("app");
-        EXPECT_TRUE(refreshToken);
-        bool done = false;
-        session->restore(*refreshToken, [&] { done = true; }, [&](zcs::Session::ErrorCode _code) {
-            ADD_FAILURE() << "restore failed with " << _code;
-            done = true;
-        });
-        EXPECT_TRUE(pumpUntil([&] { return done; }));
+        CloudServiceFixture::TearDown();
+        zcs::core::removeSystemLog();
+    }
+
+    // A session holding the tokens of a newly registered player; requests count from here.
+    static std::shared_ptr<zcs::Session> restoredSession()
+    {
+        std::shared_ptr<zcs::Session> session = CloudServiceFixture::restoredSession();
         EXPECT_FALSE(session->getAccessToken().empty());
-        EXPECT_TRUE(backend().resetRequestCounts()); // tests count from here
+        EXPECT_TRUE(backend().resetRequestCounts());
         return session;
     }
 
-    // The messages logged since the test began, with the given text.
-    std::vector<std::string> logged(const std::string& _containing)
-    {
-        std::vector<std::string> found;
-        const auto records = environment().log().records();
-        for (std::size_t i = m_firstRecord; i < records.size(); ++i) {
-            if (records[i].message.find(_containing) != std::string::npos)
-                found.push_back(records[i].message);
-        }
-        return found;
-    }
-
-    bool loggedAnywhere(const std::string& _text)
-    {
-        const auto records = environment().log().records();
-        for (std::size_t i = m_firstRecord; i < records.size(); ++i) {
-            if (records[i].message.find(_text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    bool loggedAnywhere(const std::string& _text) const { return !logged(_text).empty(); }
 
     static zcs::ServiceRequest echoRequest() { return zcs::ServiceRequest("echo", "1", "things", true); }
 
     Outcomes m_outcomes;
-    std::size_t m_firstRecord = 0;
 };
 
 TEST_F(ServiceTest, AServiceRequestCarriesTheSessionHeadersAndAnswersOnTheWorker)
@@ -410,10 +379,9 @@ TEST_F(ServiceTest, PlainRequestsCarryNoIdentityAndSilentOnesStillLogTheirAnswer
                     std::string::npos);
     // A service without a name keeps the thread's own name and logs without a tag.
     EXPECT_NE(m_outcomes.entries()[0].threadName, "");
-    const auto records = environment().log().records();
-    for (std::size_t i = m_firstRecord; i < records.size(); ++i) {
-        if (records[i].message.find("(request ID: " + std::to_string(id) + ")") != std::string::npos) {
-            EXPECT_EQ(records[i].tag, "");
+    for (const auto& record : recordsSinceStart()) {
+        if (record.message.find("(request ID: " + std::to_string(id) + ")") != std::string::npos) {
+            EXPECT_EQ(record.tag, "");
         }
     }
 }
