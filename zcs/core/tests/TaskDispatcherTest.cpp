@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -29,6 +30,12 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_open; });
+    }
+    // For a gate only a fault can leave shut: the test then fails instead of hanging.
+    void waitAtMost(std::chrono::seconds _limit)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, _limit, [this] { return m_open; });
     }
 
 private:
@@ -169,23 +176,34 @@ TEST(TaskDispatcher, JoiningDisposalRunsTheQueueOrDropsItWhenClearing)
         Journal journal;
         Gate gate;
         std::atomic<bool> started{false};
+        std::thread opener;
         {
             zcs::TaskDispatcher dispatcher(true, clearOnDispose);
             dispatcher.enqueue([&] {
                 started = true;
-                gate.wait();
+                gate.waitAtMost(10s);
                 journal.add(1);
             });
+            // When clearing, the first job goes on only once the disposal has dropped
+            // the queued jobs, so none of them can run ahead of the clear.
+            std::shared_ptr<void> openWhenDropped(nullptr, [&](void*) {
+                if (clearOnDispose)
+                    gate.open();
+            });
             for (int job = 2; job <= 4; ++job)
-                dispatcher.enqueue([&, job] { journal.add(job); });
+                dispatcher.enqueue([&, job, openWhenDropped] { journal.add(job); });
+            openWhenDropped.reset();
             while (!started)
                 std::this_thread::yield();
-            std::thread opener([&] {
-                std::this_thread::sleep_for(20ms);
-                gate.open();
-            });
-            opener.detach();
+            if (!clearOnDispose) {
+                opener = std::thread([&] {
+                    std::this_thread::sleep_for(20ms);
+                    gate.open();
+                });
+            }
         }
+        if (opener.joinable())
+            opener.join();
         // The destructor returned only after the jobs it kept had run.
         EXPECT_EQ(journal.jobs(), clearOnDispose ? std::vector<int>{1} : (std::vector<int>{1, 2, 3, 4}))
             << clearOnDispose;
