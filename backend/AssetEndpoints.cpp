@@ -143,10 +143,6 @@ std::string cdnPath(const std::string& _name, const std::string& _hash)
 void answerMetadata(Exchange& _exchange, AssetLibrary& _library, std::vector<std::string> _names,
                     const std::string& _segment)
 {
-    if (!_exchange.player) {
-        _exchange.replyError(401, "no player");
-        return;
-    }
     if (_names.empty())
         _names = _library.names();
     Json::Value answer(Json::objectValue);
@@ -256,15 +252,15 @@ void addAssetEndpoints(Endpoints& _endpoints)
     const auto library = std::make_shared<AssetLibrary>();
 
     // Metadata of the first API: one "name" parameter per asset.
-    _endpoints.get("/apdrive/1/apps/[^/]+/assets", [library](Exchange& _exchange) {
+    _endpoints.get("/apdrive/1/apps/[^/]+/assets", forPlayer([library](Exchange& _exchange, int64_t) {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < _exchange.request.get_param_value_count("name"); ++i)
             names.push_back(_exchange.request.get_param_value("name", i));
         answerMetadata(_exchange, *library, names, "");
-    });
+    }));
     // Metadata of the second API: {"request": {"variables": {"app": {profile}}}, "names": [...]};
     // the profile's "segment" chooses among versions.
-    _endpoints.post("/apdrive/2/apps/[^/]+/assets", [library](Exchange& _exchange) {
+    _endpoints.post("/apdrive/2/apps/[^/]+/assets", forPlayer([library](Exchange& _exchange, int64_t) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -284,7 +280,7 @@ void addAssetEndpoints(Endpoints& _endpoints)
         }
         const std::string segment = profile["segment"].isString() ? profile["segment"].asString() : "";
         answerMetadata(_exchange, *library, names, segment);
-    });
+    }));
     // The content server: "/cdn/assets/<md5>/<name>", HEAD and GET with or without Range.
     _endpoints.get("/cdn/assets/([0-9a-f]{32})/(.+)", [library](Exchange& _exchange) {
         if (_exchange.request.method == "GET")

@@ -53,11 +53,7 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
     // Validates a store purchase of the player: {"receipt": {"status", "receiptId"}} and, when
     // the purchase counts, the voucher it credits, {"voucher": {"id"}}. An unknown product
     // token is a failed receipt.
-    _endpoints.post("/wallet/3.0/paymentBroker/purchase", [script](Exchange& _exchange) {
-        if (!_exchange.player) {
-            _exchange.replyError(401, "no player");
-            return;
-        }
+    _endpoints.post("/wallet/3.0/paymentBroker/purchase", forPlayer([script](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -71,7 +67,7 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
         Store& store = _exchange.backend.store();
         const int64_t id = store.execute(
             "INSERT INTO broker_receipts (player, provider, product_token, product_id, status) VALUES (?, ?, ?, ?, ?)",
-            {std::to_string(*_exchange.player), (*body)["provider"].asString(), (*body)["productToken"].asString(),
+            {std::to_string(_player), (*body)["provider"].asString(), (*body)["productToken"].asString(),
              product != nullptr ? Store::Value((*product)["clientProductId"].asString()) : std::nullopt, status});
         Json::Value answer(Json::objectValue);
         answer["receipt"]["status"] = status;
@@ -82,7 +78,7 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
             answer["voucher"]["id"] = voucher;
         }
         _exchange.reply(200, answer);
-    });
+    }));
 
     // The receipt states of the next purchases: {"receiptStatuses": [texts]} replaces the list.
     _endpoints.controlPut("/_control/broker", [script](Exchange& _exchange) {

@@ -71,24 +71,16 @@ void addConsentEndpoints(Endpoints& _endpoints)
         " version TEXT NOT NULL, answer TEXT NOT NULL, modified INTEGER NOT NULL, PRIMARY KEY (player, consent));");
 
     // The player's documents in the language of "locale": {"consents": [...]}.
-    _endpoints.get(kPath, [](Exchange& _exchange) {
-        if (!_exchange.player) {
-            _exchange.replyError(401, "no player");
-            return;
-        }
+    _endpoints.get(kPath, forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::string locale = _exchange.request.get_param_value("locale");
         Json::Value answer(Json::objectValue);
         answer["consents"] = Json::Value(Json::arrayValue);
         for (const ConsentDocument& document : kDocuments)
-            answer["consents"].append(documentFor(_exchange.backend.store(), *_exchange.player, document, locale));
+            answer["consents"].append(documentFor(_exchange.backend.store(), _player, document, locale));
         _exchange.reply(200, answer);
-    });
+    }));
     // The player's answer {"answer", "id", "version"}; 204 when kept.
-    _endpoints.post(kPath, [](Exchange& _exchange) {
-        if (!_exchange.player) {
-            _exchange.replyError(401, "no player");
-            return;
-        }
+    _endpoints.post(kPath, forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -105,10 +97,10 @@ void addConsentEndpoints(Endpoints& _endpoints)
         }
         _exchange.backend.store().execute(
             "INSERT OR REPLACE INTO consent_answers (player, consent, version, answer, modified) VALUES (?, ?, ?, ?, ?)",
-            {std::to_string(*_exchange.player), id.asString(), version.asString(), answer.asString(),
+            {std::to_string(_player), id.asString(), version.asString(), answer.asString(),
              std::to_string(nowMillis())});
         _exchange.response.status = 204;
-    });
+    }));
 }
 
 } // namespace backend

@@ -32,6 +32,16 @@ std::optional<Json::Value> parseJson(const std::string& _text, std::string* _err
     return read ? std::optional<Json::Value>(std::move(parsed)) : std::nullopt;
 }
 
+Handler forPlayer(std::function<void(Exchange&, int64_t _player)> _handler)
+{
+    return [handler = std::move(_handler)](Exchange& _exchange) {
+        if (!_exchange.player)
+            _exchange.replyError(401, "no player");
+        else
+            handler(_exchange, *_exchange.player);
+    };
+}
+
 void Exchange::reply(int _status, const Json::Value& _body)
 {
     response.status = _status;

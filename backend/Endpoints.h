@@ -38,6 +38,10 @@ struct Exchange {
 
 using Handler = std::function<void(Exchange&)>;
 
+// A handler that runs for the player of the request's access token and answers
+// 401 itself when the request carried none.
+Handler forPlayer(std::function<void(Exchange&, int64_t _player)> _handler);
+
 // The backend's routes. Every service endpoint added here is counted per path,
 // honours the fault scripts of its path and checks the access token a request
 // carries (an unknown or expired one is answered 401 before the endpoint runs).

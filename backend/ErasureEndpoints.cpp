@@ -26,17 +26,6 @@ std::optional<Json::Value> erasureOf(Store& _store, int64_t _player)
     return erasure;
 }
 
-// Runs the handler for the player of the request's access token.
-Handler forPlayer(std::function<void(Exchange&, int64_t)> _handler)
-{
-    return [handler = std::move(_handler)](Exchange& _exchange) {
-        if (!_exchange.player)
-            _exchange.replyError(401, "no player");
-        else
-            handler(_exchange, *_exchange.player);
-    };
-}
-
 } // namespace
 
 void addErasureEndpoints(Endpoints& _endpoints)

@@ -18,17 +18,6 @@ const char* networkOfIdType(const std::string& _type)
     return nullptr;
 }
 
-// Runs the handler for the player of the request's access token; 401 without one.
-Handler forPlayer(std::function<void(Exchange&, int64_t)> _handler)
-{
-    return [handler = std::move(_handler)](Exchange& _exchange) {
-        if (!_exchange.player)
-            _exchange.replyError(401, "no access token");
-        else
-            handler(_exchange, *_exchange.player);
-    };
-}
-
 } // namespace
 
 void addPlayerEndpoints(Endpoints& _endpoints)
