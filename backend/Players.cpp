@@ -1,6 +1,6 @@
 #include "backend/Players.h"
 
-#include <memory>
+#include "backend/Endpoints.h"
 
 namespace backend {
 
@@ -19,10 +19,8 @@ const NetworkKey kNetworks[] = {
 
 std::optional<Json::Value> parseObject(const std::string& _text)
 {
-    Json::Value parsed;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (!reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors) || !parsed.isObject())
+    std::optional<Json::Value> parsed = parseJson(_text);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
     return parsed;
 }

@@ -3,8 +3,6 @@
 #include "backend/LocalBackend.h"
 #include "backend/Signing.h"
 
-#include <memory>
-
 namespace backend {
 
 std::optional<Json::Value> signedSessionBody(Exchange& _exchange)
@@ -23,12 +21,10 @@ std::optional<Json::Value> signedSessionBody(Exchange& _exchange)
         return std::nullopt;
     }
     const std::optional<std::string> text = base64UrlDecode(env.asString());
-    Json::Value environment;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (!text || !reader->parse(text->data(), text->data() + text->size(), &environment, &errors) ||
-        !environment.isObject() || !environment["device"].isObject() || !environment["app"].isObject() ||
-        environment["app"]["appId"] != Json::Value(_exchange.request.matches[1].str())) {
+    const std::optional<Json::Value> environment = text ? parseJson(*text) : std::nullopt;
+    if (!environment || !environment->isObject() || !(*environment)["device"].isObject() ||
+        !(*environment)["app"].isObject() ||
+        (*environment)["app"]["appId"] != Json::Value(_exchange.request.matches[1].str())) {
         _exchange.replyError(400, "\"env\" must describe the device and this application");
         return std::nullopt;
     }

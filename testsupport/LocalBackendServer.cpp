@@ -49,16 +49,6 @@ std::string compact(const Json::Value& _value)
     return Json::writeString(writer, _value);
 }
 
-std::optional<Json::Value> parse(const std::string& _text)
-{
-    Json::Value parsed;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (!reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors))
-        return std::nullopt;
-    return parsed;
-}
-
 // The first line the program prints, or empty when none comes in time.
 std::string readLine(int _descriptor)
 {
@@ -228,7 +218,7 @@ std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name
     const httplib::Result result = client()->Put(target, _bytes, "application/octet-stream");
     if (!result || result->status != 200)
         return std::nullopt;
-    const std::optional<Json::Value> answer = parse(result->body);
+    const std::optional<Json::Value> answer = backend::parseJson(result->body);
     return answer ? std::optional<std::string>((*answer)["path"].asString()) : std::nullopt;
 }
 
@@ -243,7 +233,7 @@ std::optional<std::vector<std::string>> LocalBackendServer::assetRanges()
     const httplib::Result result = client()->Get("/_control/assets/ranges");
     if (!result || result->status != 200)
         return std::nullopt;
-    const std::optional<Json::Value> answer = parse(result->body);
+    const std::optional<Json::Value> answer = backend::parseJson(result->body);
     if (!answer)
         return std::nullopt;
     std::vector<std::string> ranges;
@@ -263,7 +253,7 @@ int64_t LocalBackendServer::requestCount(const std::string& _path)
     const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
     if (!result || result->status != 200)
         return -1;
-    const std::optional<Json::Value> answer = parse(result->body);
+    const std::optional<Json::Value> answer = backend::parseJson(result->body);
     return answer ? (*answer)["count"].asInt64() : -1;
 }
 
@@ -286,7 +276,7 @@ std::optional<int64_t> LocalBackendServer::playerCount()
     const httplib::Result result = client()->Get("/_control/players");
     if (!result || result->status != 200)
         return std::nullopt;
-    const std::optional<Json::Value> answer = parse(result->body);
+    const std::optional<Json::Value> answer = backend::parseJson(result->body);
     if (!answer)
         return std::nullopt;
     return (*answer)["count"].asInt64();
@@ -295,7 +285,7 @@ std::optional<int64_t> LocalBackendServer::playerCount()
 std::optional<std::string> LocalBackendServer::registerPlayer(const std::string&)
 {
     const std::optional<std::string> body = controlPost("/_control/players", "{}");
-    const std::optional<Json::Value> answer = body ? parse(*body) : std::nullopt;
+    const std::optional<Json::Value> answer = body ? backend::parseJson(*body) : std::nullopt;
     if (!answer || !(*answer)["refreshToken"].isString())
         return std::nullopt;
     return (*answer)["refreshToken"].asString();
