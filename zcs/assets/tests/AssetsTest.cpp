@@ -477,7 +477,8 @@ TEST_F(AssetsTest, AServiceDestroyedDuringALoadCallsNothingBack)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(backend().requestCount(path), 1);
     }
-    pumpFor(std::chrono::milliseconds(50));
+    // Past the answer's delay, so a report it wrongly set off would show.
+    pumpFor(std::chrono::milliseconds(slow.delayMs + 500));
     EXPECT_FALSE(called);
 }
 
