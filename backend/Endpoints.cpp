@@ -12,14 +12,14 @@ namespace {
 
 const char* const kAccessTokenHeader = "Zumel-Access-Token";
 
-std::string compact(const Json::Value& _value)
+} // namespace
+
+std::string compactJson(const Json::Value& _value)
 {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, _value);
 }
-
-} // namespace
 
 std::optional<Json::Value> parseJson(const std::string& _text, std::string* _errors)
 {
@@ -45,7 +45,7 @@ Handler forPlayer(std::function<void(Exchange&, int64_t _player)> _handler)
 void Exchange::reply(int _status, const Json::Value& _body)
 {
     response.status = _status;
-    response.set_content(compact(_body), "application/json");
+    response.set_content(compactJson(_body), "application/json");
 }
 
 void Exchange::replyError(int _status, const std::string& _message)

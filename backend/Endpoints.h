@@ -15,6 +15,8 @@ namespace backend {
 
 class LocalBackend;
 
+// The value as JSON text on one line.
+std::string compactJson(const Json::Value& _value);
 // The JSON value of the text; nothing when it is not JSON (the reader's messages in _errors).
 std::optional<Json::Value> parseJson(const std::string& _text, std::string* _errors = nullptr);
 

@@ -25,13 +25,6 @@ std::optional<Json::Value> parseObject(const std::string& _text)
     return parsed;
 }
 
-std::string compact(const Json::Value& _value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, _value);
-}
-
 // The string member of a JSON object text; nothing when it is not there.
 std::optional<std::string> member(const std::string& _text, const char* _name)
 {
@@ -128,7 +121,7 @@ void Players::setPublicData(int64_t _player, const Json::Value& _data)
 {
     m_store.execute("INSERT INTO player_details (player, public_data) VALUES (?, ?)"
                     " ON CONFLICT (player) DO UPDATE SET public_data = excluded.public_data",
-                    {std::to_string(_player), compact(_data)});
+                    {std::to_string(_player), compactJson(_data)});
 }
 
 void Players::addGraphUser(const std::string& _token, const std::string& _id)

@@ -42,13 +42,6 @@ bool writeFile(const std::string& _path, const std::string& _text)
     return static_cast<bool>(file);
 }
 
-std::string compact(const Json::Value& _value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, _value);
-}
-
 // The first line the program prints, or empty when none comes in time.
 std::string readLine(int _descriptor)
 {
@@ -206,7 +199,7 @@ bool LocalBackendServer::addFault(const std::string& _path, const backend::Fault
     script["method"] = _fault.method;
     if (_fault.body)
         script["body"] = *_fault.body;
-    const httplib::Result result = client()->Post("/_control/faults", compact(script), "application/json");
+    const httplib::Result result = client()->Post("/_control/faults", backend::compactJson(script), "application/json");
     return result && result->status == 204;
 }
 
@@ -267,7 +260,7 @@ bool LocalBackendServer::setAccessTokenLifetime(int _seconds)
 {
     Json::Value settings(Json::objectValue);
     settings["accessTokenLifetime"] = _seconds;
-    const httplib::Result result = client()->Put("/_control/settings", compact(settings), "application/json");
+    const httplib::Result result = client()->Put("/_control/settings", backend::compactJson(settings), "application/json");
     return result && result->status == 204;
 }
 

@@ -1,3 +1,4 @@
+#include "backend/Endpoints.h"
 #include "backend/Signing.h"
 #include "testsupport/LocalBackendServer.h"
 
@@ -6,24 +7,14 @@
 
 #include <chrono>
 
+using backend::compactJson;
 using testsupport::LocalBackendServer;
 
 namespace {
 
 Json::Value parse(const std::string& _text)
 {
-    Json::Value parsed;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors);
-    return parsed;
-}
-
-std::string compact(const Json::Value& _value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, _value);
+    return backend::parseJson(_text).value_or(Json::Value());
 }
 
 // A session request body of the application, its environment signed with the secret.
@@ -35,9 +26,9 @@ std::string signedBody(Json::Value _members = Json::Value(Json::objectValue), co
     environment["app"]["appId"] = _app;
     backend::Settings settings;
     settings.clientSecret = _secret;
-    _members["env"] = backend::base64Url(compact(environment));
+    _members["env"] = backend::base64Url(compactJson(environment));
     _members["signature"] = backend::signatureOf(_members["env"].asString(), settings);
-    return compact(_members);
+    return compactJson(_members);
 }
 
 // One backend for the whole program, over HTTPS as the client meets it.
@@ -150,7 +141,7 @@ TEST_F(BackendTest, AccessTokensAreCheckedAndRenewedWithTheRefreshToken)
     EXPECT_EQ(backend().client()->Get("/echo/me", {{"Zumel-Access-Token", parse(expired->body)["accessToken"].asString()}})->status,
               401);
 
-    ASSERT_EQ(backend().client()->Post("/_control/sessions/retire", compact(refreshing), "application/json")->status,
+    ASSERT_EQ(backend().client()->Post("/_control/sessions/retire", compactJson(refreshing), "application/json")->status,
               204);
     EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/refresh", signedBody(refreshing),
                                        "application/json")->status,
@@ -185,7 +176,7 @@ TEST_F(BackendTest, SessionRequestsMustBeSignedForTheirApplication)
     Json::Value body(Json::objectValue);
     body["env"] = backend::base64Url("[1]");
     body["signature"] = backend::signatureOf(body["env"].asString(), backend::Settings());
-    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/register", compact(body), "application/json")->status,
+    EXPECT_EQ(backend().client()->Post("/session/1/apps/app/sessions/register", compactJson(body), "application/json")->status,
               400);
 }
 
@@ -202,7 +193,7 @@ TEST_F(BackendTest, NetworksLinkToOnePlayerWhoLogsInWithThemAndIsFound)
         network["type"] = _type;
         network["credentials"] = _credentials;
         return backend().client()->Post("/session/1/apps/app/players/" + _session["player"]["id"].asString() + "/networks",
-                                        {{"Zumel-Access-Token", _session["accessToken"].asString()}}, compact(network),
+                                        {{"Zumel-Access-Token", _session["accessToken"].asString()}}, compactJson(network),
                                         "application/json");
     };
     const auto linked = link(first, "gamecenter", R"({"playerId":"G:1"})");
