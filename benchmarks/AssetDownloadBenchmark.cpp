@@ -3,7 +3,7 @@
 // against plain libcurl writing the same file to disk. The backend runs as its own
 // program. Counters: megabytes per second for each and the ratio of the times
 // (ours / libcurl).
-#include "backend/Settings.h"
+#include "benchmarks/BenchmarkSession.h"
 #include "tarnel/modules/io/AppDataFileSystem.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/io/tests/TempFolder.h"
@@ -51,17 +51,7 @@ struct Setup {
         if (!path)
             std::abort();
         url = backend.baseUrl() + *path;
-        zcs::IdentitySessionParameters parameters;
-        parameters.serverUrl = backend.baseUrl();
-        parameters.clientId = "app";
-        parameters.clientSecret = backend::Settings().clientSecret; // the backend checks the refresh's signature
-        session = std::make_shared<zcs::Session>(parameters);
-        bool done = false;
-        session->restore(*backend.registerPlayer("app"), [&] { done = true; }, [](zcs::Session::ErrorCode) { std::abort(); });
-        while (!done) {
-            zcs::core::hostUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        session = restoredBenchmarkSession(backend);
     }
 };
 

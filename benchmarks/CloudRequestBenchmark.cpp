@@ -4,7 +4,7 @@
 // client's alone. Both keep 8 requests in flight. Counters: requests per second
 // and client CPU microseconds per request for each, and the ratio of the times
 // (ours / libcurl).
-#include "backend/Settings.h"
+#include "benchmarks/BenchmarkSession.h"
 #include "testsupport/LocalBackendServer.h"
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/HostHooks.h"
@@ -56,17 +56,7 @@ struct Setup {
     {
         if (!backend.start())
             std::abort();
-        zcs::IdentitySessionParameters parameters;
-        parameters.serverUrl = backend.baseUrl();
-        parameters.clientId = "app";
-        parameters.clientSecret = backend::Settings().clientSecret; // the backend checks the refresh's signature
-        session = std::make_shared<zcs::Session>(parameters);
-        bool done = false;
-        session->restore(*backend.registerPlayer("app"), [&] { done = true; }, [](zcs::Session::ErrorCode) { std::abort(); });
-        while (!done) {
-            zcs::core::hostUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        session = restoredBenchmarkSession(backend);
     }
 };
 
