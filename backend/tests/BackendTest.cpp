@@ -6,6 +6,8 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 using backend::compactJson;
 using testsupport::LocalBackendServer;
@@ -31,20 +33,19 @@ std::string signedBody(Json::Value _members = Json::Value(Json::objectValue), co
     return compactJson(_members);
 }
 
-// One backend for the whole program, over HTTPS as the client meets it.
-LocalBackendServer& sharedBackend()
-{
-    static LocalBackendServer* const server = [] {
-        auto* made = new LocalBackendServer(LocalBackendServer::Transport::Https);
-        if (!made->start())
-            std::abort();
-        return made;
-    }();
-    return *server;
-}
-
 class BackendTest : public testing::Test {
 protected:
+    // One backend for all the cases, over HTTPS as the client meets it. It is stopped
+    // after the last case: left running, its threads would still use the TLS library
+    // while the library cleans up at exit.
+    static void SetUpTestSuite()
+    {
+        s_backend = std::make_unique<LocalBackendServer>(LocalBackendServer::Transport::Https);
+        if (!s_backend->start())
+            std::abort();
+    }
+    static void TearDownTestSuite() { s_backend.reset(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(backend().clearFaults());
@@ -52,7 +53,10 @@ protected:
         ASSERT_TRUE(backend().setAccessTokenLifetime(3600));
     }
 
-    static LocalBackendServer& backend() { return sharedBackend(); }
+    static LocalBackendServer& backend() { return *s_backend; }
+
+private:
+    static inline std::unique_ptr<LocalBackendServer> s_backend;
 };
 
 TEST_F(BackendTest, EchoAnswersWhatArrived)
