@@ -284,22 +284,17 @@ void AudioManager::StopMusic()
 void AudioManager::SetSoundEnabled(bool _on)
 {
     m_soundEnabled = _on;
-    if (_on) {
+    if (_on)
         StartAmbience();
-    } else if (m_ambiencePlaying) {
-        StopSound(m_ambienceId);
-        m_ambiencePlaying = false;
-    }
+    else
+        StopAmbience();
 }
 
 void AudioManager::Pause()
 {
     m_paused = true;
     Engine::MusicHelper::PauseMusic();
-    if (m_ambiencePlaying) {
-        StopSound(m_ambienceId);
-        m_ambiencePlaying = false;
-    }
+    StopAmbience();
     Fizzgrove::SoundChannels::SuspendAudio();
 }
 
@@ -344,8 +339,7 @@ void AudioManager::ClearAmbience()
 {
     if (m_ambienceId == -1)
         return;
-    if (m_ambiencePlaying)
-        StopSound(m_ambienceId);
+    StopAmbience();
     UnloadSound(m_ambienceId);
     m_ambienceId = -1;
     m_ambiencePlaying = false;
