@@ -88,6 +88,12 @@ bool HasRandomSpeed(const Type& _type)
         || _type.flags == kFlagHoney;
 }
 
+// 0 of 0 fails every strength test of the art.
+float StrengthRatio(float _strength, float _fullStrength)
+{
+    return _fullStrength != 0.0f ? _strength / _fullStrength : std::numeric_limits<float>::quiet_NaN();
+}
+
 Engine::Quaternion Turn(float _radians)
 {
     return GameHelper::RotationFromAngle(_radians);
@@ -137,8 +143,7 @@ void BubbleGraphicsNode::SetBubble(const Vec2& _position, const Type& _type, boo
 
 void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, float _fullStrength)
 {
-    // 0 of 0 fails every strength test of the art.
-    const float ratio = _fullStrength != 0.0f ? _strength / _fullStrength : std::numeric_limits<float>::quiet_NaN();
+    const float ratio = StrengthRatio(_strength, _fullStrength);
     if (!(_type == m_descriptor)) {
         if (m_idleState != 0) {
             m_idleDelay = uint32_t(Engine::RandomRange(0, int32_t(kIdleDelayMaxMs)));
@@ -231,7 +236,7 @@ bool BubbleGraphicsNode::UpdateSpecialManager(const Type& _type)
 
 void BubbleGraphicsNode::SetStrength(float _strength, float _fullStrength)
 {
-    const float ratio = _fullStrength != 0.0f ? _strength / _fullStrength : std::numeric_limits<float>::quiet_NaN();
+    const float ratio = StrengthRatio(_strength, _fullStrength);
     if (IsPiece(m_descriptor.kind)) {
         m_strengthRatio = ratio;
         ApplyOverlays(m_descriptor, ratio);
