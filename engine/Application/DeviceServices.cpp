@@ -1,8 +1,7 @@
 #include "engine/Application/DeviceServices.h"
 
+#include "engine/Core/Log.h"
 #include "platform/services/SystemActions.h"
-
-#include <cstdio>
 
 namespace Kelvane::Engine {
 
@@ -14,7 +13,7 @@ void RateAppScreenApple::Initialise()
 void RateAppScreenApple::WindowDidBecomeVisible(const std::string& _windowClass)
 {
     if (_windowClass == Kelvane::Platform::kStoreReviewWindowClass)
-        std::printf("the review request was shown!\n");
+        LogInfo("the review request was shown!");
 }
 
 void RateAppScreenApple::DisplayRateApp()

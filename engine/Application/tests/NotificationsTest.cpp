@@ -106,13 +106,13 @@ TEST(NotificationsCreate, ThisPlatformGetsTheNativeComponent)
 
 TEST(DeviceServicesTest, TheShownReviewRequestIsLoggedOnceWatched)
 {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     DisplayRateApp();
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("was shown"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("was shown"), std::string::npos);
     InitialiseRateApp();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     DisplayRateApp();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("the review request was shown!"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the review request was shown!"), std::string::npos);
     Kelvane::Platform::SetWindowVisibleObserver(nullptr);
 }
 
