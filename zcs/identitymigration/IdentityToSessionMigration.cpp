@@ -32,28 +32,26 @@ bool IdentityToSessionMigration::hasMigratableIdentity()
 
 void IdentityToSessionMigration::restoreMigratableIdentity(SessionCallback _onSuccess, ErrorCallback _onError)
 {
-    m_impl->restoreMigratableIdentity({}, sessionOnly(std::move(_onSuccess)), std::move(_onError),
-                                      "Unable to restore Identity! Error message: ");
+    m_impl->restoreMigratableIdentity({}, sessionOnly(std::move(_onSuccess)), std::move(_onError));
 }
 
 void IdentityToSessionMigration::restoreMigratableIdentity(const std::vector<std::string>& _publicAccountIds,
                                                            SessionAndIdsCallback _onSuccess, ErrorCallback _onError)
 {
-    m_impl->restoreMigratableIdentity(_publicAccountIds, std::move(_onSuccess), std::move(_onError),
-                                      "Unable to restore Identity! Error meassage: ");
+    m_impl->restoreMigratableIdentity(_publicAccountIds, std::move(_onSuccess), std::move(_onError));
 }
 
 void IdentityToSessionMigration::loginMigratableIdentity(const NetworkCredentials& _credentials,
                                                          SessionCallback _onSuccess, ErrorCallback _onError)
 {
-    m_impl->loginMigratableIdentity(_credentials, {}, false, sessionOnly(std::move(_onSuccess)), std::move(_onError));
+    m_impl->loginMigratableIdentity(_credentials, {}, sessionOnly(std::move(_onSuccess)), std::move(_onError));
 }
 
 void IdentityToSessionMigration::loginMigratableIdentity(const NetworkCredentials& _credentials,
                                                          const std::vector<std::string>& _publicAccountIds,
                                                          SessionAndIdsCallback _onSuccess, ErrorCallback _onError)
 {
-    m_impl->loginMigratableIdentity(_credentials, _publicAccountIds, true, std::move(_onSuccess), std::move(_onError));
+    m_impl->loginMigratableIdentity(_credentials, _publicAccountIds, std::move(_onSuccess), std::move(_onError));
 }
 
 void IdentityToSessionMigration::isExistingIdentityUser(const NetworkCredentials& _credentials,

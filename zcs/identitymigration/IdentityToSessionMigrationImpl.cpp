@@ -51,7 +51,7 @@ void IdentityToSessionMigrationImpl::postError(const IdentityToSessionMigration:
 
 void IdentityToSessionMigrationImpl::restoreMigratableIdentity(
     const std::vector<std::string>& _publicAccountIds, IdentityToSessionMigration::SessionAndIdsCallback _onSuccess,
-    IdentityToSessionMigration::ErrorCallback _onError, const char* _failureLog)
+    IdentityToSessionMigration::ErrorCallback _onError)
 {
     const std::string refreshToken = core::CloudSettings::get("ZumelIdentityRefreshToken");
     if (refreshToken.empty()) {
@@ -68,14 +68,14 @@ void IdentityToSessionMigrationImpl::restoreMigratableIdentity(
                                                         const std::string& _refreshToken) {
             migrate(_refreshToken, _accessToken, _publicAccountIds, _onSuccess, _onError);
         },
-        [this, _onError, _failureLog](Session::ErrorCode _code, const std::string& _message) {
-            ZCS_LOG(kTag, "%s%s", _failureLog, _message.c_str());
+        [this, _onError](Session::ErrorCode _code, const std::string& _message) {
+            ZCS_LOG(kTag, "Unable to restore Identity! Error message: %s", _message.c_str());
             postError(_onError, _code);
         });
 }
 
 void IdentityToSessionMigrationImpl::loginMigratableIdentity(
-    const NetworkCredentials& _credentials, const std::vector<std::string>& _publicAccountIds, bool _withIds,
+    const NetworkCredentials& _credentials, const std::vector<std::string>& _publicAccountIds,
     IdentityToSessionMigration::SessionAndIdsCallback _onSuccess, IdentityToSessionMigration::ErrorCallback _onError)
 {
     identityLoginWithCredentials(
@@ -84,10 +84,9 @@ void IdentityToSessionMigrationImpl::loginMigratableIdentity(
                                                         const std::string& _refreshToken) {
             migrate(_refreshToken, _accessToken, _publicAccountIds, _onSuccess, _onError);
         },
-        [this, _credentials, _publicAccountIds, _withIds, _onSuccess, _onError](Session::ErrorCode,
-                                                                                const std::string& _message) {
+        [this, _credentials, _publicAccountIds, _onSuccess, _onError](Session::ErrorCode, const std::string& _message) {
             // Players asked for by their public ids exist only on the migration road.
-            if (_withIds && !_publicAccountIds.empty()) {
+            if (!_publicAccountIds.empty()) {
                 postError(_onError, Session::OTHER_ERROR);
                 return;
             }

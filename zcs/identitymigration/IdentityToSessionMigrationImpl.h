@@ -28,11 +28,11 @@ public:
 
     void restoreMigratableIdentity(const std::vector<std::string>& _publicAccountIds,
                                    IdentityToSessionMigration::SessionAndIdsCallback _onSuccess,
-                                   IdentityToSessionMigration::ErrorCallback _onError, const char* _failureLog);
-    // The flag tells the two forms apart: with it, a refused identity login falls
-    // back to a session login only when no public account ids are asked for.
+                                   IdentityToSessionMigration::ErrorCallback _onError);
+    // A refused identity login falls back to a session login only when no public
+    // account ids are asked for.
     void loginMigratableIdentity(const NetworkCredentials& _credentials,
-                                 const std::vector<std::string>& _publicAccountIds, bool _withIds,
+                                 const std::vector<std::string>& _publicAccountIds,
                                  IdentityToSessionMigration::SessionAndIdsCallback _onSuccess,
                                  IdentityToSessionMigration::ErrorCallback _onError);
     void isExistingIdentityUser(const NetworkCredentials& _credentials,
