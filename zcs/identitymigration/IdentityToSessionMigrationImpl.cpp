@@ -147,10 +147,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
         });
         return;
     }
-    const SignedEnvironment environment = signEnvironment(m_parameters.clientSecret, getEnvironment(m_parameters));
-    util::JSON body(util::JSON::Object);
-    body["env"] = util::JSON(environment.env);
-    body["signature"] = util::JSON(environment.signature);
+    util::JSON body = signedSessionBody(m_parameters);
     body["refreshToken"] = util::JSON(_refreshToken);
     body["accessToken"] = util::JSON(_accessToken);
     if (!_publicAccountIds.empty()) {
@@ -159,7 +156,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
             ids.emplace_back(id);
         body["publicAccountIds"] = util::JSON(std::move(ids));
     }
-    Request request(m_parameters.serverUrl + "/session/1/apps/" + m_parameters.clientId + "/sessions/migrate");
+    Request request(sessionRequestUrl(m_parameters, "migrate"));
     request.setBody(JsonBody(body));
     httpPost(
         request,

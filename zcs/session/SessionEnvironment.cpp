@@ -73,4 +73,18 @@ SignedEnvironment signEnvironment(const std::string& _clientSecret, const std::s
     return signedEnvironment;
 }
 
+util::JSON signedSessionBody(const IdentitySessionParameters& _parameters)
+{
+    const SignedEnvironment environment = signEnvironment(_parameters.clientSecret, getEnvironment(_parameters));
+    util::JSON body(util::JSON::Object);
+    body["env"] = util::JSON(environment.env);
+    body["signature"] = util::JSON(environment.signature);
+    return body;
+}
+
+std::string sessionRequestUrl(const IdentitySessionParameters& _parameters, const std::string& _operation)
+{
+    return _parameters.serverUrl + "/session/1/apps/" + _parameters.clientId + "/sessions/" + _operation;
+}
+
 } // namespace zcs

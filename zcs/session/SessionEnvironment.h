@@ -1,4 +1,5 @@
 #pragma once
+#include "tarnel/modules/util/JSON.h"
 #include "zcs/core/IdentitySessionParameters.h"
 
 #include <string>
@@ -21,5 +22,10 @@ struct SignedEnvironment {
 };
 // Signs the base64url of the environment text with the client secret.
 SignedEnvironment signEnvironment(const std::string& _clientSecret, const std::string& _environment);
+
+// What every session request body starts from: the signed environment of the parameters.
+util::JSON signedSessionBody(const IdentitySessionParameters& _parameters);
+// The address of a session request, ".../sessions/<_operation>" ("register", "refresh", ...).
+std::string sessionRequestUrl(const IdentitySessionParameters& _parameters, const std::string& _operation);
 
 } // namespace zcs

@@ -99,20 +99,11 @@ bool SessionImpl::checkIfAlreadyInitializedAndReportFailure(const Session::Error
     return false;
 }
 
-util::JSON SessionImpl::signedBody() const
-{
-    const SignedEnvironment environment = signEnvironment(m_parameters.clientSecret, getEnvironment(m_parameters));
-    util::JSON body(util::JSON::Object);
-    body["env"] = util::JSON(environment.env);
-    body["signature"] = util::JSON(environment.signature);
-    return body;
-}
-
 void SessionImpl::registerPlayer(Session::SuccessCallback _onSuccess, Session::ErrorCallback _onError)
 {
     if (!checkIfAlreadyInitializedAndReportFailure(_onError))
         return;
-    startSession("registerPlayer", "register", signedBody(), std::move(_onSuccess), std::move(_onError));
+    startSession("registerPlayer", "register", signedSessionBody(m_parameters), std::move(_onSuccess), std::move(_onError));
 }
 
 void SessionImpl::login(const NetworkCredentials& _credentials, Session::SuccessCallback _onSuccess,
@@ -122,7 +113,7 @@ void SessionImpl::login(const NetworkCredentials& _credentials, Session::Success
     const std::string networkName = _credentials.getNetworkName();
     if (!checkIfAlreadyInitializedAndReportFailure(_onError))
         return;
-    util::JSON body = signedBody();
+    util::JSON body = signedSessionBody(m_parameters);
     body["network"]["type"] = util::JSON(networkName);
     body["network"]["credentials"] = util::JSON(_credentials.getToken());
     startSession("login", "login", std::move(body), std::move(_onSuccess), std::move(_onError));
@@ -131,7 +122,7 @@ void SessionImpl::login(const NetworkCredentials& _credentials, Session::Success
 void SessionImpl::startSession(const std::string& _operation, const std::string& _path, util::JSON _body,
                                Session::SuccessCallback _onSuccess, Session::ErrorCallback _onError)
 {
-    Request request(m_parameters.serverUrl + "/session/1/apps/" + m_parameters.clientId + "/sessions/" + _path);
+    Request request(sessionRequestUrl(m_parameters, _path));
     request.setBody(JsonBody(_body));
     httpPost(
         request,

@@ -79,8 +79,6 @@ private:
                       Session::SuccessCallback _onSuccess, Session::ErrorCallback _onError);
     // The error code of an HTTP status of the session service.
     static Session::ErrorCode errorForStatus(int _status);
-    // The body with the signed environment.
-    util::JSON signedBody() const;
     // Sets the state to INITIALIZING, or reports ALREADY_INITIALIZED and refuses.
     bool checkIfAlreadyInitializedAndReportFailure(const Session::ErrorCallback& _onError);
     // Takes a session answer; throws (a JSON exception) when it is not one.

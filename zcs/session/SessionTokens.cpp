@@ -121,9 +121,9 @@ Session::AttachCallback SessionImpl::attachCallback()
 void SessionImpl::refresh(const std::string& _refreshToken, std::function<void(const std::string&)> _onSuccess,
                           Session::ErrorCallback _onError)
 {
-    util::JSON body = signedBody();
+    util::JSON body = signedSessionBody(m_parameters);
     body["refreshToken"] = util::JSON(_refreshToken);
-    Request request(m_parameters.serverUrl + "/session/1/apps/" + m_parameters.clientId + "/sessions/refresh");
+    Request request(sessionRequestUrl(m_parameters, "refresh"));
     request.setBody(JsonBody(body));
     m_renewal->httpPost(
         request,
