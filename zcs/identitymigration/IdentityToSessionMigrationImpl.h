@@ -67,6 +67,10 @@ private:
     void performLoginWithExternalNetwork(const std::string& _accessToken, const std::string& _provider,
                                          const util::JSON& _attributes, TokenCallback _onTokens,
                                          FailureCallback _onFailure);
+    // POSTs a login of the older service under its access token; the answer's tokens,
+    // or the failure with the message for a player not found or an unreadable answer.
+    void sendIdentityLogin(Request _request, const std::string& _accessToken, const char* _notFound,
+                           const char* _unreadable, TokenCallback _onTokens, FailureCallback _onFailure);
     void checkIdentityUserExists(const NetworkCredentials& _credentials, ExistsCallback _onResult,
                                  FailureCallback _onFailure);
     void prepareExternalAttributes(const NetworkCredentials& _credentials, AttributesCallback _onAttributes,

@@ -157,31 +157,10 @@ void IdentityToSessionMigrationImpl::performZumelIdLogin(const std::string& _acc
                                                          FailureCallback _onFailure)
 {
     Request request(m_parameters.serverUrl + "/identity/3.0/vemid/login");
-    request.addHeader("X-Access-Token: " + _accessToken);
     request.setBody(FormDataBody({{"email", _email}, {"password", _password}}));
-    httpPost(
-        request,
-        [_onTokens, _onFailure](const net::HttpResponse& _response) {
-            if (_response.statusCode == 404) {
-                _onFailure(Session::NOT_FOUND, "Player with such email not found.");
-                return;
-            }
-            if (!isSuccess(_response.statusCode)) {
-                _onFailure(Session::OTHER_ERROR, "");
-                return;
-            }
-            core::SessionTokens tokens;
-            try {
-                tokens = core::parseAccessResponse(_response.body);
-            } catch (const Exception&) {
-                const char* const failure = "Failed to parse zumel ID login response JSON payload.";
-                TARNEL_LOG(kTag, lang::log::Warning, "%s", failure);
-                _onFailure(Session::OTHER_ERROR, failure);
-                return;
-            }
-            _onTokens(tokens.accessToken, tokens.refreshToken);
-        },
-        [_onFailure](const net::HttpError&) { _onFailure(Session::NETWORK_ERROR, kUnreachable); });
+    sendIdentityLogin(std::move(request), _accessToken, "Player with such email not found.",
+                      "Failed to parse zumel ID login response JSON payload.", std::move(_onTokens),
+                      std::move(_onFailure));
 }
 
 void IdentityToSessionMigrationImpl::identityLoginWithExternalNetwork(const std::string& _provider,
@@ -207,13 +186,22 @@ void IdentityToSessionMigrationImpl::performLoginWithExternalNetwork(const std::
     body["provider"] = util::JSON(_provider);
     body["externalAttributes"] = _attributes;
     Request request(m_parameters.serverUrl + "/identity/2.0/external/auth");
-    request.addHeader("X-Access-Token: " + _accessToken);
     request.setBody(JsonBody(body));
+    sendIdentityLogin(std::move(request), _accessToken, "Player with not found.",
+                      "Identity login with external network - failed to parse response JSON payload.",
+                      std::move(_onTokens), std::move(_onFailure));
+}
+
+void IdentityToSessionMigrationImpl::sendIdentityLogin(Request _request, const std::string& _accessToken,
+                                                       const char* _notFound, const char* _unreadable,
+                                                       TokenCallback _onTokens, FailureCallback _onFailure)
+{
+    _request.addHeader("X-Access-Token: " + _accessToken);
     httpPost(
-        request,
-        [_onTokens, _onFailure](const net::HttpResponse& _response) {
+        _request,
+        [_notFound, _unreadable, _onTokens, _onFailure](const net::HttpResponse& _response) {
             if (_response.statusCode == 404) {
-                _onFailure(Session::NOT_FOUND, "Player with not found.");
+                _onFailure(Session::NOT_FOUND, _notFound);
                 return;
             }
             if (!isSuccess(_response.statusCode)) {
@@ -224,8 +212,8 @@ void IdentityToSessionMigrationImpl::performLoginWithExternalNetwork(const std::
             try {
                 tokens = core::parseAccessResponse(_response.body);
             } catch (const Exception&) {
-                _onFailure(Session::OTHER_ERROR,
-                           "Identity login with external network - failed to parse response JSON payload.");
+                TARNEL_LOG(kTag, lang::log::Warning, "%s", _unreadable);
+                _onFailure(Session::OTHER_ERROR, _unreadable);
                 return;
             }
             _onTokens(tokens.accessToken, tokens.refreshToken);
