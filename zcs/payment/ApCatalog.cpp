@@ -7,6 +7,8 @@
 #include "zcs/core/Log.h"
 #include "zcs/payment/CatalogRequest.h"
 
+#include <optional>
+
 namespace zcs {
 
 namespace {
@@ -44,9 +46,7 @@ public:
         ZCS_LOG(kTag, "catalog request");
         payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
                               [pending, _onSuccess, _onError](const std::string& _body) {
-                                  pending.post([pending, _body, _onSuccess, _onError](Impl& _impl) {
-                                      _impl.read(pending, _body, _onSuccess, _onError);
-                                  });
+                                  read(pending, _body, _onSuccess, _onError);
                               });
     }
 
@@ -99,18 +99,23 @@ public:
     bool m_sendUpdate = false;
 
 private:
-    // Reads an answer on the host's thread: the "sendUpdate" flag when present, then the list.
-    void read(const Pending& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
-              const ErrorCallback& _onError)
+    // Reads an answer on the worker: the "sendUpdate" flag when present, then the list.
+    // Both change on the host's thread, where they are read.
+    static void read(const Pending& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
+                     const ErrorCallback& _onError)
     {
         try {
             const util::JSON root = util::JSON::parse(_body);
-            if (const util::JSON* sendUpdate = root.find("sendUpdate");
-                sendUpdate != nullptr && sendUpdate->getType() == util::JSON::Bool)
-                m_sendUpdate = sendUpdate->asBool();
-            m_products = readProducts(root);
-            if (_onSuccess)
-                _pending.post([_onSuccess, products = m_products](Impl&) { _onSuccess(products); });
+            std::optional<bool> sendUpdate;
+            if (const util::JSON* flag = root.find("sendUpdate"); flag != nullptr && flag->getType() == util::JSON::Bool)
+                sendUpdate = flag->asBool();
+            _pending.post([sendUpdate, products = readProducts(root), _onSuccess](Impl& _impl) {
+                if (sendUpdate)
+                    _impl.m_sendUpdate = *sendUpdate;
+                _impl.m_products = products;
+                if (_onSuccess)
+                    _onSuccess(products);
+            });
         } catch (const util::JSON::JSONException& error) {
             payment::failFetch(_pending, _onError, error.what());
         }
