@@ -207,6 +207,11 @@ void SessionImpl::attach(Session::AttachCallback _onAttachedTokenUpdateRequested
         try {
             applySessionResponse(_onAttachedTokenUpdateRequested());
         } catch (const std::exception&) {
+            {
+                // Not attached after all: another initialisation keeps its refresh token.
+                lang::MutexLock lock(m_sessionMutex);
+                m_attachCallback = nullptr;
+            }
             m_state = NOT_INITIALIZED;
             if (_onError)
                 _onError(Session::BAD_REQUEST);

@@ -386,6 +386,10 @@ TEST_F(SessionTest, AnAttachedSessionTakesItsTokensFromTheHost)
     unreadable.attach([] { return std::string("{}"); }, [&](Session::ErrorCode _code) { outcome = _code; });
     ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome, Session::BAD_REQUEST);
+    // The failed attach leaves a session that registers like any other.
+    EXPECT_EQ(registerPlayer(unreadable), std::nullopt);
+    EXPECT_FALSE(unreadable.getRefreshToken().empty());
+    EXPECT_EQ(storedRefreshToken(), unreadable.getRefreshToken());
 }
 
 TEST_F(SessionTest, RenewalsWithoutARefreshTokenOrWithABadAnswerLeaveTheTokenExpired)
