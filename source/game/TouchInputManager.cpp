@@ -10,6 +10,16 @@ void TouchInputManager::AddTouchHandler(ITouchHandler* _handler, int32_t _priori
     m_handlers.Insert(index, Entry{_handler, _priority});
 }
 
+void TouchInputManager::RemoveTouchHandler(ITouchHandler* _handler)
+{
+    for (uint32_t i = 0; i < m_handlers.GetCount(); ++i) {
+        if (m_handlers[i].handler == _handler) {
+            m_handlers.RemoveAt(i);
+            return;
+        }
+    }
+}
+
 bool TouchInputManager::OnTouchBegin(const Engine::Vec2& _touch, const Engine::Vec2& /*_local*/)
 {
     for (const Entry& entry : m_handlers) {

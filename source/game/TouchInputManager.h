@@ -29,6 +29,8 @@ class TouchInputManager : public Engine::Node {
 public:
     // Kept ordered by priority, highest first; equal priorities keep their order.
     void AddTouchHandler(ITouchHandler* _handler, int32_t _priority);
+    // The handler's first entry goes; nothing when it has none.
+    void RemoveTouchHandler(ITouchHandler* _handler);
 
     bool HitTest(const Engine::Vec2& /*_local*/) override { return true; }
     bool OnTouchBegin(const Engine::Vec2& _touch, const Engine::Vec2& _local) override;
