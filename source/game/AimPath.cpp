@@ -1,0 +1,75 @@
+#include "source/game/AimPath.h"
+
+#include "source/game/GameHelper.h"
+#include "source/game/PhysicsWorld.h"
+#include "source/game/RayCast.h"
+
+#include <algorithm>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// The launcher fires at full speed: the shot's core is a fifth of a bubble.
+constexpr float kShotSpeed = 1.0f;
+// A path wedged in a corner reflects without end; it stops after this many stretches.
+constexpr size_t kMaxStretches = 64;
+
+float Distance(const Engine::Vec2& _a, const Engine::Vec2& _b)
+{
+    return (_b - _a).Length();
+}
+
+} // namespace
+
+void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction,
+                    int32_t _kind, float _maxLength, int32_t _bounceBudget)
+{
+    segments.clear();
+    lastRayHit = false;
+    float remaining = _maxLength;
+    int32_t bounces = 0;
+    Engine::Vec2 position = _origin;
+    Engine::Vec2 direction = _direction;
+    while (remaining > 0.0f && segments.size() < kMaxStretches) {
+        const b2Vec2 start = _world.ScreenToWorld(position);
+        const b2Vec2 along = _world.ScreenToWorldVector(direction);
+        const std::unique_ptr<RayCast> ray = GameHelper::TraceShot(
+            Engine::Vec2(along.x, along.y), _world, Engine::Vec2(start.x, start.y), _kind, false, true, {nullptr},
+            kShotSpeed);
+        if (!ray->HasHit()) {
+            segments.push_back({position, position + direction * remaining});
+            return;
+        }
+        const RayCastResult& hit = ray->GetResult();
+        const Engine::Vec2 hitPoint = _world.WorldToScreen(b2Vec2(hit.hitPoint.x, hit.hitPoint.y));
+        boardPoint = hitPoint;
+        innerHit = _world.WorldToScreen(b2Vec2(hit.innerHitPoint.x, hit.innerHitPoint.y));
+        const float length = Distance(position, hitPoint);
+        if (length >= remaining) {
+            segments.push_back({position, position + direction * remaining});
+            return;
+        }
+        segments.push_back({position, hitPoint});
+        if (!hit.reflects) {
+            lastRayHit = true;
+            return;
+        }
+        remaining -= length;
+        if (++bounces >= _bounceBudget)
+            remaining = std::min(remaining, kCutLength);
+        const b2Vec2 reflected = b2Vec2(hit.reflected.x, hit.reflected.y);
+        position = hitPoint;
+        direction = _world.WorldToScreenVector(reflected).GetNormalised();
+    }
+}
+
+float AimPath::GetLength() const
+{
+    float length = 0.0f;
+    for (const AimSegment& segment : segments)
+        length += Distance(segment.start, segment.end);
+    return length;
+}
+
+} // namespace Kelvane::Fizzgrove

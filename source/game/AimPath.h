@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/Core/Vector.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+class PhysicsWorld;
+
+// One straight stretch of a predicted shot path, in pixels.
+struct AimSegment {
+    Engine::Vec2 start;
+    Engine::Vec2 end;
+};
+
+// A shot's predicted path through the level's physics world, stretch by
+// stretch, as the aim line draws it.
+struct AimPath {
+    // The line's budget: at most this many pixels, and after this many
+    // reflections at most 150 pixels more.
+    static constexpr float kCutLength = 150.0f;
+
+    std::vector<AimSegment> segments;
+    // The path ended on something it does not reflect off, within the budget.
+    bool lastRayHit = false;
+    // Where the last stretch's prediction met what stopped it (also past the budget).
+    Engine::Vec2 boardPoint{0.0f, 0.0f};
+    Engine::Vec2 innerHit{0.0f, 0.0f};
+
+    // Predicts a shot of the bubble kind from the pixel origin along the unit
+    // screen direction (y down), tracing each stretch with three rays.
+    void Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction, int32_t _kind,
+               float _maxLength, int32_t _bounceBudget);
+    // The pixels the segments cover.
+    float GetLength() const;
+};
+
+} // namespace Kelvane::Fizzgrove
