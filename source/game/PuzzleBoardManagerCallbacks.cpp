@@ -230,7 +230,13 @@ void PuzzleBoardManager::HideBubble(Cell _cell)
 
 void PuzzleBoardManager::OnBubbleCreated(Cell _cell, ActorPackBubble* _bubble)
 {
-    PackBubbleView* view = _bubble != nullptr ? _bubble->GetPackBubbleView() : nullptr;
+    if (_bubble == nullptr)
+        return;
+    // The pool hands out actors wherever their collider last was: the new
+    // bubble's collider goes to its cell, so the board is solid before any
+    // change places the bodies again.
+    _bubble->SetPosition(m_geometry->GridToWorldUnrotated(_cell), true);
+    PackBubbleView* view = _bubble->GetPackBubbleView();
     if (view == nullptr || m_boardLayer == nullptr)
         return;
     Engine::SharedPtr<BubbleGraphicsNode> node(view->GetGraphicsNode());

@@ -5,6 +5,7 @@
 #include "source/game/BubbleLogic.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/GameSimulationLayer.h"
+#include "source/game/IPuzzleBoardCB.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardModel.h"
@@ -138,6 +139,72 @@ private:
     void PlaceBody(ActorPackBubble* _bubble, Cell _cell);
 
     const BoardGeometry* m_geometry;
+};
+
+// The level's side of a board manager: records what the manager relays (a
+// line for the calls tests look at, and the releases whole).
+class RecordingBoardOwner : public IPuzzleBoardCB {
+public:
+    struct Release {
+        Cell cell;
+        Engine::Vec2 position;
+        Engine::Vec2 velocity;
+    };
+
+    std::vector<std::string> calls;
+    std::vector<Release> releases;
+
+    void OnBubblePopped(const BubblePopInfo&) override { calls.push_back("OnBubblePopped"); }
+    bool OnBoardSettled() override { return false; }
+    void OnMatch(const Engine::Vec2&, const BubbleType&, int32_t _count, int32_t, int32_t) override
+    {
+        calls.push_back("OnMatch " + std::to_string(_count));
+    }
+    void OnNoMatch(const BubbleType&, Cell, bool) override { calls.push_back("OnNoMatch"); }
+    void OnBoardChange(const BubbleType&, Cell, int32_t, int32_t) override {}
+    void OnAreaCellHit(Cell, Cell, int32_t) override {}
+    void PlayBubblePopEffect(const Engine::Vec2&, const BubbleType&) override {}
+    void OnBlastCentre(const Engine::Vec2&, const BubbleType&, uint32_t) override {}
+    void OnBubbleReleased(Cell _cell, const Engine::Vec2& _position, const Engine::Vec2& _velocity,
+                          const ReleasedBubble&) override
+    {
+        releases.push_back({_cell, _position, _velocity});
+    }
+    void OnSpawnFallingBubble(const Engine::Vec2&, const BubbleType&, const Engine::Vec2&, float) override {}
+    void OnBubblesDropped(int32_t, const Engine::Vec2&) override {}
+    void OnBubbleTransferred(const Engine::Vec2&, const Engine::Vec2&, int32_t, const BubbleType&) override {}
+    void OnScrollDownStarted(bool) override {}
+    void OnScrollUpStarted(bool) override {}
+    void OnRowsScrolled(int32_t, bool) override {}
+    void OnScrollFinished() override {}
+    void OnForecastingChanged() override {}
+    void OnBossCellFound(Cell) override {}
+    void OnClockBubblePopped(const BubbleType&, IActor*) override {}
+    void OnCollectiblePopped(Cell, int32_t) override {}
+    bool CollectFallingBubblesAt(Cell, Engine::Array<IActor*>& _actors) override
+    {
+        _actors.Clear();
+        return false;
+    }
+    bool HasFallingBubbleAt(Cell) override { return false; }
+    void OnBubbleStruck(ActorPackBubble*, Cell, float) override {}
+    void OnLinkedBubbleRemoved(ActorPackBubble*) override {}
+    void OnShotQueueChanged() override { calls.push_back("OnShotQueueChanged"); }
+    void OnTimeBonus(Cell, int32_t) override {}
+    void OnConversionLaunched(ActorPackBubble*, const BubbleType&, Cell, Cell, uint32_t) override {}
+    void OnCollectEffectA(ActorPackBubble*, uint32_t) override {}
+    void OnCollectEffectB(ActorPackBubble*, uint32_t) override {}
+    void OnSpecialBubbleTriggered(ActorPackBubble*, int32_t _data) override
+    {
+        calls.push_back("OnSpecialBubbleTriggered " + std::to_string(_data));
+    }
+    void OnBubbleSet(ActorPackBubble*) override {}
+    int32_t GetNextForecastPage() override { return 0; }
+    int32_t GetObjectiveType() override { return 0; }
+    PhysicsWorld* GetPhysicsWorld() override { return nullptr; }
+    void UpdateEmptyTopCellsDisplay() override {}
+    void SetBoardIdle(bool) override {}
+    bool IsAngerMeterCharged() override { return false; }
 };
 
 std::string ToString(Cell _cell);

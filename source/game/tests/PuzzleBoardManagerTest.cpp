@@ -24,71 +24,6 @@ BubbleType Colour(int32_t _colour)
     return BubbleType{1, _colour, 0};
 }
 
-// The level's side of the board: records what the manager relays.
-class RecordingOwner : public IPuzzleBoardCB {
-public:
-    struct Release {
-        Cell cell;
-        Engine::Vec2 position;
-        Engine::Vec2 velocity;
-    };
-
-    std::vector<std::string> calls;
-    std::vector<Release> releases;
-
-    void OnBubblePopped(const BubblePopInfo&) override { calls.push_back("OnBubblePopped"); }
-    bool OnBoardSettled() override { return false; }
-    void OnMatch(const Engine::Vec2&, const BubbleType&, int32_t _count, int32_t, int32_t) override
-    {
-        calls.push_back("OnMatch " + std::to_string(_count));
-    }
-    void OnNoMatch(const BubbleType&, Cell, bool) override { calls.push_back("OnNoMatch"); }
-    void OnBoardChange(const BubbleType&, Cell, int32_t, int32_t) override {}
-    void OnAreaCellHit(Cell, Cell, int32_t) override {}
-    void PlayBubblePopEffect(const Engine::Vec2&, const BubbleType&) override {}
-    void OnBlastCentre(const Engine::Vec2&, const BubbleType&, uint32_t) override {}
-    void OnBubbleReleased(Cell _cell, const Engine::Vec2& _position, const Engine::Vec2& _velocity,
-                          const ReleasedBubble&) override
-    {
-        releases.push_back({_cell, _position, _velocity});
-    }
-    void OnSpawnFallingBubble(const Engine::Vec2&, const BubbleType&, const Engine::Vec2&, float) override {}
-    void OnBubblesDropped(int32_t, const Engine::Vec2&) override {}
-    void OnBubbleTransferred(const Engine::Vec2&, const Engine::Vec2&, int32_t, const BubbleType&) override {}
-    void OnScrollDownStarted(bool) override {}
-    void OnScrollUpStarted(bool) override {}
-    void OnRowsScrolled(int32_t, bool) override {}
-    void OnScrollFinished() override {}
-    void OnForecastingChanged() override {}
-    void OnBossCellFound(Cell) override {}
-    void OnClockBubblePopped(const BubbleType&, IActor*) override {}
-    void OnCollectiblePopped(Cell, int32_t) override {}
-    bool CollectFallingBubblesAt(Cell, Engine::Array<IActor*>& _actors) override
-    {
-        _actors.Clear();
-        return false;
-    }
-    bool HasFallingBubbleAt(Cell) override { return false; }
-    void OnBubbleStruck(ActorPackBubble*, Cell, float) override {}
-    void OnLinkedBubbleRemoved(ActorPackBubble*) override {}
-    void OnShotQueueChanged() override { calls.push_back("OnShotQueueChanged"); }
-    void OnTimeBonus(Cell, int32_t) override {}
-    void OnConversionLaunched(ActorPackBubble*, const BubbleType&, Cell, Cell, uint32_t) override {}
-    void OnCollectEffectA(ActorPackBubble*, uint32_t) override {}
-    void OnCollectEffectB(ActorPackBubble*, uint32_t) override {}
-    void OnSpecialBubbleTriggered(ActorPackBubble*, int32_t _data) override
-    {
-        calls.push_back("OnSpecialBubbleTriggered " + std::to_string(_data));
-    }
-    void OnBubbleSet(ActorPackBubble*) override {}
-    int32_t GetNextForecastPage() override { return 0; }
-    int32_t GetObjectiveType() override { return 0; }
-    PhysicsWorld* GetPhysicsWorld() override { return nullptr; }
-    void UpdateEmptyTopCellsDisplay() override {}
-    void SetBoardIdle(bool) override {}
-    bool IsAngerMeterCharged() override { return false; }
-};
-
 // The level's turning board: counts the reads of its angle.
 class RecordingRotation : public IPuzzleBoardRotationCB {
 public:
@@ -114,11 +49,13 @@ protected:
     {
     }
 
+    // The cells written as the level's set-up writes them, then shown as its loading ends.
     void Load(const std::vector<std::pair<Cell, BubbleType>>& _cells)
     {
         for (const auto& [cell, type] : _cells)
             m_manager.GetModel().AddLevelBubble(0, cell, type);
         m_manager.GetModel().SetForecasting(false);
+        m_manager.OnBoardChanged(false);
     }
 
     PackHitEvent Hit(int32_t _type, Cell _touched, Cell _shotCell, const BubbleType& _shot)
@@ -135,7 +72,7 @@ protected:
 
     WindowlessApplication m_app;
     GameSimulationLayer m_layer;
-    RecordingOwner m_owner;
+    RecordingBoardOwner m_owner;
     RecordingRotation m_rotation;
     Engine::SharedPtr<Engine::Node> m_boardLayer;
     PuzzleBoardManager m_manager;
@@ -173,6 +110,20 @@ TEST_F(BoardManagerTest, AHitQueuedInOneFrameAttachesInTheNextFramesPass)
     EXPECT_FLOAT_EQ(node->GetBasePosition().x, centre.x);
     EXPECT_FLOAT_EQ(node->GetBasePosition().y, centre.y);
     EXPECT_EQ(m_owner.calls, std::vector<std::string>{"OnNoMatch"});
+}
+
+TEST_F(BoardManagerTest, ALoadedBoardIsSolidAtItsCells)
+{
+    Load({{{5, 0}, Colour(2)}, {{6, 3}, Colour(3)}});
+    for (const Cell cell : {Cell(5, 0), Cell(6, 3)}) {
+        ActorPackBubble* bubble = m_manager.GetModel().GetPackBubbleAt(cell);
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_TRUE(bubble->IsPhysicsOn());
+        const Engine::Vec2 body = m_layer.GetPhysicsWorld()->WorldToScreen(bubble->GetSimulation()->GetBody()->GetPosition());
+        const Engine::Vec2 centre = m_manager.GetGeometry().GridToWorldUnrotated(cell);
+        EXPECT_NEAR(body.x, centre.x, 0.01f) << ToString(cell);
+        EXPECT_NEAR(body.y, centre.y, 0.01f) << ToString(cell);
+    }
 }
 
 TEST_F(BoardManagerTest, HitsOnATakenCellOrAnEmptyTouchedBubbleChangeNothing)
@@ -306,7 +257,7 @@ TEST(BoardManagerScreen, CellsOnTheScreenEdgesCountAsOn)
     };
     for (const Case& c : {Case{16.0f, true}, Case{624.0f, true}, Case{15.9f, false}, Case{624.1f, false}}) {
         GameSimulationLayer layer(false, nullptr);
-        RecordingOwner owner;
+        RecordingBoardOwner owner;
         RecordingRotation rotation;
         PuzzleBoardManager manager(&layer, &owner, &rotation, nullptr, {13, 22}, 58,
                                    Engine::Vec2(origin.x + c.x - centreX, origin.y), 0, 0, Cell(6, 5), nullptr,
