@@ -14,8 +14,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// The placed bubbles of these kinds are kept in lists of their own.
-constexpr int32_t kListedKinds[] = {51, 54, 38, 65};
 constexpr int32_t kDirectedKind = 65;
 constexpr uint32_t kReaimPeriod = 500;
 constexpr int32_t kReaimSound = 336;

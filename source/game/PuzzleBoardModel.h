@@ -271,6 +271,9 @@ public:
 private:
     using BubbleList = Engine::Array<ActorPackBubble*>;
 
+    // The placed bubbles of these kinds are kept in lists of their own.
+    static constexpr int32_t kListedKinds[] = {51, 54, 38, 65};
+
     void RebuildFromForecast(int16_t _shift);
     void ScrollDownIfRoom();
     void ScrollUpIfRoom();

@@ -153,7 +153,7 @@ void PuzzleBoardModel::ReleaseCell(Cell _cell, const Engine::Vec2& _velocity, Bu
 
 void PuzzleBoardModel::RemoveBubble(ActorPackBubble* _bubble)
 {
-    for (const int32_t kind : {51, 54, 38, 65}) {
+    for (const int32_t kind : kListedKinds) {
         if (ListOfKind(kind)->Remove(_bubble))
             break;
     }
