@@ -333,7 +333,7 @@ BubbleType BubbleLogic::PlaceCellBubble(int32_t _page, Cell _cell, BubbleType _t
             child.flags = _type.flags = kBlockerChildFlag;
         }
         for (const Cell offset : offsets) {
-            const Cell childCell{short(_cell.x + offset.x), short(_cell.y + offset.y)};
+            const Cell childCell = _cell + offset;
             if (!IsInForecast(childCell))
                 continue;
             // A child's first offset leads back to its parent.

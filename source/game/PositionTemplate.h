@@ -16,6 +16,11 @@ struct PositionTemplate {
     constexpr PositionTemplate(T _x, T _y) : x(_x), y(_y) {}
 
     bool operator==(const PositionTemplate&) const = default;
+    // The position moved by an offset, e.g. a linked bubble's child cell.
+    constexpr PositionTemplate operator+(const PositionTemplate& _offset) const
+    {
+        return PositionTemplate(T(x + _offset.x), T(y + _offset.y));
+    }
 
     // One 32-bit word: x in the low half, y in the high half.
     uint32_t Pack() const

@@ -131,7 +131,7 @@ void PuzzleBoardModel::PopBubble(ActorPackBubble* _bubble, BubblePopInfo& _info)
     if (_bubble->m_linkType == PuzzleBoardBubble::kLinkParent) {
         const Cells offsets = _bubble->m_linkOffsets;
         for (const Cell offset : offsets) {
-            const Cell childCell{short(_bubble->m_cell.x + offset.x), short(_bubble->m_cell.y + offset.y)};
+            const Cell childCell = _bubble->m_cell + offset;
             if (ActorPackBubble* child = m_grid->Get(childCell)) {
                 child->Dispose();
                 RemoveBubble(child);

@@ -131,7 +131,7 @@ bool PuzzleBoardModel::ReleaseBubble(Cell _cell, const Engine::Vec2& _velocity, 
         if (core) {
             m_listener->OnCoreHit(_cell, _type.kind);
             for (const Cell offset : bubble->m_linkOffsets) {
-                const Cell childCell{short(_cell.x + offset.x), short(_cell.y + offset.y)};
+                const Cell childCell = _cell + offset;
                 const ActorPackBubble* child = m_grid->Get(childCell);
                 if (child != nullptr && child->m_linkType == PuzzleBoardBubble::kLinkChild)
                     ReleaseCell(childCell, _velocity, child->GetType(), child->m_level, child->m_maxLevel);
@@ -181,7 +181,7 @@ void PuzzleBoardModel::RemoveLinkedGroup(Cell _cell)
     const Cells offsets = parent->m_linkOffsets;
     const Engine::Vec2 none(0.0f, 0.0f);
     for (const Cell offset : offsets) {
-        const Cell childCell{short(_cell.x + offset.x), short(_cell.y + offset.y)};
+        const Cell childCell = _cell + offset;
         if (ActorPackBubble* child = m_grid->Get(childCell)) {
             ReleaseCell(childCell, none, BubbleBase::kEmptyType, child->m_level, child->m_maxLevel);
             RemoveBubble(child);

@@ -220,8 +220,7 @@ ActorPackBubble* PuzzleBoardModel::ResolveLinkParent(ActorPackBubble* _bubble) c
     if (_bubble == nullptr || _bubble->m_linkType != PuzzleBoardBubble::kLinkChild
         || _bubble->m_linkOffsets.GetCount() == 0)
         return _bubble;
-    const Cell offset = _bubble->m_linkOffsets[0];
-    return m_grid->Get({short(_bubble->m_cell.x + offset.x), short(_bubble->m_cell.y + offset.y)});
+    return m_grid->Get(_bubble->m_cell + _bubble->m_linkOffsets[0]);
 }
 
 void PuzzleBoardModel::CollectLinkedGroup(Cell _cell, Cells& _out) const
@@ -231,7 +230,7 @@ void PuzzleBoardModel::CollectLinkedGroup(Cell _cell, Cells& _out) const
         return;
     _out.Add(_cell);
     for (const Cell offset : bubble->m_linkOffsets) {
-        const Cell next{short(_cell.x + offset.x), short(_cell.y + offset.y)};
+        const Cell next = _cell + offset;
         if (!_out.Contains(next))
             CollectLinkedGroup(next, _out);
     }
