@@ -29,7 +29,7 @@ constexpr int32_t kMostFlowerShots = 75;
 constexpr int32_t kFirstColour = 1;
 constexpr int32_t kColourCount = 8;
 constexpr uint64_t kLockedFlag = 0x20000;
-constexpr uint64_t kCritterFlag = 4096;
+constexpr uint64_t kCandyFlag = 0x1000;
 constexpr uint64_t kCollectionFlag = 0x100;
 constexpr uint64_t kLooseFlag = 8192;
 constexpr uint64_t kWantedBossFlag = 512;
@@ -303,8 +303,8 @@ BubbleType BubbleLogic::PlaceCellBubble(int32_t _page, Cell _cell, BubbleType _t
             _type.colour = mapped != m_colourMap.end() ? mapped->second : 0;
             if (_type.flags == 0)
                 AddToCounter(eCounter_PlainColourBubbles, 1);
-            else if (BubbleBase::HasFlags(_type, kCritterFlag))
-                AddToCounter(eCounter_CritterColourBubbles, 1);
+            else if (BubbleBase::HasFlags(_type, kCandyFlag))
+                AddToCounter(eCounter_CandyColourBubbles, 1);
         }
         break;
     case 14: _type.marker = kCountdownStart; break;

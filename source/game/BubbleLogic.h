@@ -69,7 +69,7 @@ public:
     // Counter keys.
     enum eCounter : int32_t {
         eCounter_Pigs = 0,
-        eCounter_CritterColourBubbles = 1,
+        eCounter_CandyColourBubbles = 1,
         eCounter_Placed = 2,
         eCounter_Cores = 3,
         eCounter_PlainColourBubbles = 4,
