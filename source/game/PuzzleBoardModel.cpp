@@ -358,7 +358,7 @@ void PuzzleBoardModel::GetCellsInRings(Cell _cell, int32_t _rings, Cells& _out) 
 bool PuzzleBoardModel::TryAddRingCell(Cell _cell, int32_t _distance, std::vector<std::pair<int32_t, Cell>>& _queue,
                                       std::vector<Cell>& _visited) const
 {
-    if (_cell.x < 0 || _cell.x >= m_gridSize.width || _cell.y < 0 || _cell.y >= m_gridSize.height)
+    if (!IsInsideBoard(_cell))
         return false;
     if (_cell.y <= 1 && m_forecaster->GetRowShift() > 0)
         return false;

@@ -300,7 +300,7 @@ bool PuzzleBoardModel::TickCountdowns()
     bool noneExpired = true;
     const Cells cells = m_countdownCells;
     for (const Cell cell : cells) {
-        if (cell.x < 0 || cell.x >= m_gridSize.width || cell.y < GetFirstLiveRow() || cell.y >= m_gridSize.height)
+        if (!IsInsideBoard(cell) || cell.y < GetFirstLiveRow())
             continue;
         ActorPackBubble* bubble = m_grid->Get(cell);
         if (bubble == nullptr)
