@@ -1,6 +1,7 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 #include "backend/ProductCatalog.h"
+#include "backend/Vouchers.h"
 
 #include <deque>
 #include <memory>
@@ -48,6 +49,7 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS broker_receipts (id INTEGER PRIMARY KEY, player INTEGER NOT NULL,"
         " provider TEXT NOT NULL, product_token TEXT NOT NULL, product_id TEXT, status TEXT NOT NULL,"
         " voucher TEXT);");
+    Vouchers::ensureSchema(_endpoints.backend().store());
     auto script = std::make_shared<ReceiptScript>();
 
     // Validates a store purchase of the player: {"receipt": {"status", "receiptId"}} and, when
@@ -75,6 +77,16 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
         if (status == kPurchased) {
             const std::string voucher = "voucher-" + std::to_string(id);
             store.execute("UPDATE broker_receipts SET voucher = ? WHERE id = ?", {voucher, std::to_string(id)});
+            // The wallet lists it for the provider until it is consumed.
+            Vouchers::Voucher credited;
+            credited.player = *_exchange.player;
+            credited.provider = (*body)["provider"].asString();
+            credited.productId = (*product)["clientProductId"].asString();
+            credited.consumable = (*product).get("consumable", true).asBool();
+            credited.sourceType = "purchase";
+            credited.sourceId = answer["receipt"]["receiptId"].asString();
+            credited.clientData = (*product)["clientData"];
+            Vouchers(store).add(credited, voucher);
             answer["voucher"]["id"] = voucher;
         }
         _exchange.reply(200, answer);

@@ -35,6 +35,11 @@ void addAssetEndpoints(Endpoints& _endpoints);
 void addCatalogEndpoints(Endpoints& _endpoints);
 // "/wallet/3.0/paymentBroker/purchase": validation of store purchases, answered as scripted.
 void addPaymentBrokerEndpoints(Endpoints& _endpoints);
+// "/wallet/3.0/state" and "/wallet/3.0/consume": the player's vouchers per provider.
+void addWalletEndpoints(Endpoints& _endpoints);
+// "/codes/1.0/verify|redeem" and "/reward/1.0/verify|deliverGift": codes, rewards and
+// gifts from a table of ours; what they grant arrives in the wallet.
+void addRewardEndpoints(Endpoints& _endpoints);
 
 // "/configmaster/1/apps/<app>/config": the application's signed configuration document;
 // "/_control/configmaster/<app>": a test's own document and the latest fetch's body.

@@ -116,6 +116,8 @@ void LocalBackend::registerEndpoints()
     addContentEndpoints(*m_endpoints);
     addAssetEndpoints(*m_endpoints);
     addCatalogEndpoints(*m_endpoints);
+    addWalletEndpoints(*m_endpoints);
+    addRewardEndpoints(*m_endpoints);
     addPaymentBrokerEndpoints(*m_endpoints);
     addConfigurationEndpoints(*m_endpoints);
 }
