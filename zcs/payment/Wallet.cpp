@@ -1,5 +1,6 @@
 #include "zcs/payment/Wallet.h"
 
+#include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/lang/Mutex.h"
 #include "tarnel/modules/util/JSON.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
@@ -222,7 +223,7 @@ private:
     {
         if (_status < 200 || _status > 406) {
             // The backend could not handle it: the same consume again later, without limit.
-            ZCS_LOG(kTag, "consume of %s answered %d, retrying", _voucherId.c_str(), _status);
+            TARNEL_LOG(kTag, lang::log::Warning, "consume of %s answered %d, retrying", _voucherId.c_str(), _status);
             m_service.postCallbackDelayed(
                 [weak = weak_from_this(), _voucherId, _onSuccess, _onError] {
                     if (const std::shared_ptr<Impl> impl = weak.lock())
