@@ -400,6 +400,77 @@ TEST_F(BackendTest, AssetFilesAnswerRangesAndTheirFileFaults)
     EXPECT_EQ(get("")->status, 200);
 }
 
+// A new player's id and access token, made through the control route.
+std::pair<std::string, httplib::Headers> newPlayer(LocalBackendServer& _backend)
+{
+    const Json::Value player = parse(_backend.client()->Post("/_control/players", "", "application/json")->body);
+    return {player["playerId"].asString(), {{"Zumel-Access-Token", player["accessToken"].asString()}}};
+}
+
+TEST_F(BackendTest, WalletVouchersBelongToOnePlayerAndProvider)
+{
+    const auto [owner, ownerToken] = newPlayer(backend());
+    const auto [other, otherToken] = newPlayer(backend());
+    const auto seed = [&](const std::string& _extra) {
+        return parse(*backend().controlPost("/_control/vouchers",
+                                            R"({"player":")" + owner + R"(","productId":"gold_pack_1")" + _extra + "}"))["id"]
+            .asString();
+    };
+    const std::string bought = seed(R"(,"provider":"Simulator")");
+    const std::string coded = seed(R"(,"sourceType":"codes","clientData":{"gold":5})");
+    const std::string fixed = seed(R"(,"provider":"Simulator","consumable":false)");
+    const auto state = [&](const httplib::Headers& _token, const std::string& _provider) {
+        return parse(backend().client()->Get("/wallet/3.0/state?provider=" + _provider, _token)->body)["vouchers"];
+    };
+    const Json::Value listed = state(ownerToken, "Simulator");
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1]["id"].asString(), coded);
+    EXPECT_EQ(listed[1]["sourceType"].asString(), "codes");
+    EXPECT_EQ(listed[1]["clientData"]["gold"].asInt(), 5);
+    EXPECT_EQ(state(ownerToken, "Other").size(), 1u) << "a voucher of no provider shows for every one";
+    EXPECT_EQ(state(otherToken, "Simulator").size(), 0u);
+    EXPECT_EQ(backend().client()->Get("/wallet/3.0/state?provider=Simulator")->status, 401);
+    EXPECT_EQ(backend().client()->Get("/wallet/3.0/state", ownerToken)->status, 400);
+
+    const auto consume = [&](const httplib::Headers& _token, const std::string& _body) {
+        return backend().client()->Post("/wallet/3.0/consume", _token, _body, "application/json");
+    };
+    const std::string ofBought = R"({"id":")" + bought + R"(","provider":"Simulator"})";
+    EXPECT_EQ(consume(otherToken, ofBought)->status, 404) << "another player's voucher";
+    EXPECT_EQ(consume(ownerToken, R"({"id":")" + fixed + R"(","provider":"Simulator"})")->status, 406);
+    EXPECT_EQ(consume(ownerToken, R"({"id":7,"provider":"Simulator"})")->status, 400);
+    const auto consumed = consume(ownerToken, ofBought);
+    ASSERT_EQ(consumed->status, 200);
+    EXPECT_EQ(parse(consumed->body)["vouchers"].size(), 2u);
+    EXPECT_EQ(consume(ownerToken, ofBought)->status, 404) << "consumed once";
+}
+
+TEST_F(BackendTest, CodesRewardsAndGiftsAnswerFromTheirTables)
+{
+    const auto [player, token] = newPlayer(backend());
+    const Json::Value verified = parse(backend().client()->Get("/codes/1.0/verify?code=KELVANE-GOLD", token)->body);
+    EXPECT_EQ(verified["result"].asString(), "OK");
+    EXPECT_EQ(verified["productId"].asString(), "gold_pack_1");
+    EXPECT_EQ(parse(backend().client()->Get("/codes/1.0/verify?code=nope", token)->body)["result"].asString(),
+              "INVALID_CODE");
+    const auto redeem = [&] {
+        return parse(backend().client()->Post("/codes/1.0/redeem", token, "code=KELVANE-GOLD",
+                                               "application/x-www-form-urlencoded")->body);
+    };
+    const Json::Value redeemed = redeem();
+    EXPECT_EQ(redeemed["result"].asString(), "OK");
+    EXPECT_FALSE(redeemed["voucher"]["id"].asString().empty());
+    EXPECT_EQ(redeem()["result"].asString(), "ALREADY_REDEEMED");
+
+    const Json::Value daily = parse(backend().client()->Get("/reward/1.0/verify?id=reward.daily", token)->body);
+    EXPECT_EQ(daily["result"].asString(), "LIMIT_EXCEEDED");
+    EXPECT_EQ(daily["nextAvailable"].asInt(), 3600);
+    EXPECT_EQ(backend().client()->Post("/reward/1.0/deliverGift", token, R"({"id":"reward.rainbowbubble"})",
+                                       "application/json")->status,
+              400);
+    EXPECT_EQ(backend().client()->Get("/reward/1.0/verify?id=reward.daily")->status, 401);
+}
+
 TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
 {
     LocalBackendServer first(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
