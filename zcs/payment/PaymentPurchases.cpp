@@ -254,11 +254,20 @@ Payment::ErrorCode Payment::Impl::consumeVoucher(const Voucher& _voucher, Vouche
     }
     try {
         const std::string id = _voucher.getId();
+        // A voucher is consumed once: a second consume of the id is refused before it
+        // is saved again. Its reply is read on this thread, so the id is saved before
+        // any outcome.
+        if (!m_wallet->consume(
+                id,
+                [this, _onSuccess](const std::string& _id, const Wallet::VoucherList&) {
+                    onConsumeSuccess(_onSuccess, _id);
+                },
+                [this, _onError](int _value, const std::string& _message) {
+                    onConsumeError(_onError, _value, _message);
+                }))
+            return FAILED;
         m_wallet->saveUnconsumedVoucher(id);
-        const bool started = m_wallet->consume(
-            id, [this, _onSuccess](const std::string& _id, const Wallet::VoucherList&) { onConsumeSuccess(_onSuccess, _id); },
-            [this, _onError](int _value, const std::string& _message) { onConsumeError(_onError, _value, _message); });
-        return started ? SUCCESS : FAILED;
+        return SUCCESS;
     } catch (const std::exception& error) {
         ZCS_LOG(kTag, "Exception in %s : %s", "consumeVoucher", error.what());
         return FAILED;

@@ -163,6 +163,8 @@ TEST_F(PaymentServiceTest, InitialisesBuysListsAndConsumesAgainstTheBackend)
     ASSERT_TRUE(pump([&] { return consumed.done(); }));
     EXPECT_EQ(consumed.value, voucher.getId()) << consumed.message;
     EXPECT_TRUE(unconsumed().empty());
+    EXPECT_EQ(service.consumeVoucher(voucher, nullptr, nullptr), Payment::FAILED);
+    EXPECT_TRUE(unconsumed().empty()) << "a refused consume saves nothing";
     EXPECT_TRUE(service.getVouchers().empty());
     EXPECT_EQ(fetchWallet(service).value, "Simulator");
     EXPECT_TRUE(service.getVouchers().empty()) << "gone at the backend";
