@@ -38,6 +38,8 @@ struct Exchange {
     void replyError(int _status, const std::string& _message);
     // The body as a JSON object; answers 400 and gives nothing when it is not one.
     std::optional<Json::Value> jsonBody();
+    // Whether a player's valid access token came; answers 401 itself when none did.
+    bool requirePlayer();
 };
 
 using Handler = std::function<void(Exchange&)>;

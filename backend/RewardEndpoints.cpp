@@ -83,13 +83,6 @@ std::optional<std::string> formCode(const httplib::Request& _request)
     return found != params.end() ? std::optional<std::string>(found->second) : std::nullopt;
 }
 
-bool requirePlayer(Exchange& _exchange)
-{
-    if (!_exchange.player)
-        _exchange.replyError(401, "no player");
-    return _exchange.player.has_value();
-}
-
 } // namespace
 
 void addRewardEndpoints(Endpoints& _endpoints)
@@ -101,7 +94,7 @@ void addRewardEndpoints(Endpoints& _endpoints)
 
     // {"result"} and, for "OK", the code's "productId".
     _endpoints.get("/codes/1.0/verify", [](Exchange& _exchange) {
-        if (!requirePlayer(_exchange))
+        if (!_exchange.requirePlayer())
             return;
         const Code* code = findEntry(kCodes, _exchange.request.get_param_value("code"), &Code::code);
         Json::Value answer = result(code != nullptr ? code->result : kUnknownCode);
@@ -113,7 +106,7 @@ void addRewardEndpoints(Endpoints& _endpoints)
     // Form "code" → {"result": "OK", "voucher": {"id"}} once per player and code;
     // "ALREADY_REDEEMED" after that, the verify result for codes that are not "OK".
     _endpoints.post("/codes/1.0/redeem", [](Exchange& _exchange) {
-        if (!requirePlayer(_exchange))
+        if (!_exchange.requirePlayer())
             return;
         const std::optional<std::string> text = formCode(_exchange.request);
         if (!text) {
@@ -142,7 +135,7 @@ void addRewardEndpoints(Endpoints& _endpoints)
 
     // {"result", "id"} and, where the reward has one, "nextAvailable" (seconds).
     _endpoints.get("/reward/1.0/verify", [](Exchange& _exchange) {
-        if (!requirePlayer(_exchange))
+        if (!_exchange.requirePlayer())
             return;
         const std::string id = _exchange.request.get_param_value("id");
         const Reward* reward = findEntry(kRewards, id, &Reward::id);
@@ -157,7 +150,7 @@ void addRewardEndpoints(Endpoints& _endpoints)
     // the target, {"result": "OK", "voucher": {"id"}}; "NOT_FOUND" for a reward that is
     // no gift, "UNKNOWN_ACCOUNT" for a target that is no player.
     _endpoints.post("/reward/1.0/deliverGift", [](Exchange& _exchange) {
-        if (!requirePlayer(_exchange))
+        if (!_exchange.requirePlayer())
             return;
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)

@@ -29,10 +29,8 @@ void addWalletEndpoints(Endpoints& _endpoints)
 
     // The player's vouchers for a provider: {"vouchers": [...]}.
     _endpoints.get("/wallet/3.0/state", [](Exchange& _exchange) {
-        if (!_exchange.player) {
-            _exchange.replyError(401, "no player");
+        if (!_exchange.requirePlayer())
             return;
-        }
         if (!_exchange.request.has_param("provider")) {
             _exchange.replyError(400, "no provider");
             return;
@@ -44,10 +42,8 @@ void addWalletEndpoints(Endpoints& _endpoints)
     // Uses a voucher up: {"id", "provider"} → the vouchers left. 404 for a voucher the
     // player does not own (or consumed already), 406 for one that is not consumable.
     _endpoints.post("/wallet/3.0/consume", [](Exchange& _exchange) {
-        if (!_exchange.player) {
-            _exchange.replyError(401, "no player");
+        if (!_exchange.requirePlayer())
             return;
-        }
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;

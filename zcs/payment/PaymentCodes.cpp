@@ -56,21 +56,32 @@ void logUnreadable(const std::exception& _error)
     TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s: %s", "operator()", _error.what());
 }
 
+// The GET "verify" of the service with the one parameter.
+ServiceRequest verification(const char* _service, const char* _parameter, const std::string& _value)
+{
+    ServiceRequest request(_service, "1.0", "verify", false);
+    request.addParameter({_parameter, _value});
+    return request;
+}
+
 } // namespace
 
-Payment::ErrorCode Payment::Impl::verifyCode(const std::string& _code, ProductIdCallback _onSuccess,
-                                             ErrorCallback _onError)
+Payment::ErrorCode Payment::Impl::checkVerification(bool _callbacksSet) const
 {
     if (!isReady())
         return NOT_INITIALIZED;
     if (!hasCloudIdentity())
         return NOT_AVAILABLE;
-    if (!_onSuccess || !_onError)
-        return INVALID_ARGUMENT;
-    ServiceRequest request("codes", "1.0", "verify", false);
-    request.addParameter({"code", _code});
+    return _callbacksSet ? SUCCESS : INVALID_ARGUMENT;
+}
+
+Payment::ErrorCode Payment::Impl::verifyCode(const std::string& _code, ProductIdCallback _onSuccess,
+                                             ErrorCallback _onError)
+{
+    if (const ErrorCode refused = checkVerification(_onSuccess && _onError); refused != SUCCESS)
+        return refused;
     httpGet(
-        m_identity, request,
+        m_identity, verification("codes", "code", _code),
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             try {
                 const util::JSON reply = util::JSON::parse(_response.body);
@@ -122,16 +133,10 @@ Payment::ErrorCode Payment::Impl::redeemCode(const std::string& _code, RedeemCal
 Payment::ErrorCode Payment::Impl::verifyReward(const std::string& _rewardId, RewardCallback _onSuccess,
                                                ErrorCallback _onError)
 {
-    if (!isReady())
-        return NOT_INITIALIZED;
-    if (!hasCloudIdentity())
-        return NOT_AVAILABLE;
-    if (!_onSuccess || !_onError)
-        return INVALID_ARGUMENT;
-    ServiceRequest request("reward", "1.0", "verify", false);
-    request.addParameter({"id", _rewardId});
+    if (const ErrorCode refused = checkVerification(_onSuccess && _onError); refused != SUCCESS)
+        return refused;
     httpGet(
-        m_identity, request,
+        m_identity, verification("reward", "id", _rewardId),
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             try {
                 const util::JSON reply = util::JSON::parse(_response.body);

@@ -93,6 +93,8 @@ private:
     void onCatalogReloadSuccess();
     void onCatalogReloadError(ErrorCode _code, const std::string& _message);
 
+    // What verifyCode and verifyReward check before sending, in order.
+    ErrorCode checkVerification(bool _callbacksSet) const;
     bool hasCloudIdentity() const { return m_identity && (m_flags & FLAG_CLOUD_VALIDATION) != 0; }
     bool isReady() const { return m_provider && m_initialised; }
     // Runs the callback, when set, from a posted job with copies of the values.
