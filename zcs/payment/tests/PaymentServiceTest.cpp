@@ -241,6 +241,32 @@ TEST_F(PaymentServiceTest, ARewardCatalogFailureReportsAnErrorAfterInitialising)
     EXPECT_TRUE(order.empty());
 }
 
+TEST_F(PaymentServiceTest, ACatalogReloadReportsWithoutSelectingAgain)
+{
+    Payment& service = payment();
+    Outcome early;
+    EXPECT_EQ(service.fetchCatalog(early.onValue(), early.onError()), Payment::NOT_INITIALIZED);
+    ASSERT_EQ(initialise(service).value, "Simulator");
+    {
+        util::RegistryAccessor accessor;
+        util::RegistryAccessor::getRegistry().erase("com.zumel.payment");
+    }
+    Outcome reloaded;
+    ASSERT_EQ(service.fetchCatalog(reloaded.onValue(), reloaded.onError()), Payment::SUCCESS);
+    ASSERT_TRUE(pump([&] { return reloaded.done(); }));
+    EXPECT_EQ(reloaded.value, "Simulator");
+    EXPECT_TRUE(registryMember("com.zumel.payment").find("kelvane.bundle:Simulator")) << "written again";
+
+    ASSERT_TRUE(backend().addFault("/catalog/3.0/products", answer(500, "")));
+    Outcome failed;
+    ASSERT_EQ(service.fetchCatalog(failed.onValue(), failed.onError()), Payment::SUCCESS);
+    ASSERT_TRUE(pump([&] { return failed.done(); }));
+    EXPECT_EQ(failed.code, Payment::FAILED);
+    EXPECT_EQ(failed.message, "Failed to reload catalog");
+    EXPECT_TRUE(service.isInitialized());
+    EXPECT_EQ(order.size(), 1u) << "only the initialisation raised the event";
+}
+
 TEST_F(PaymentServiceTest, PurchaseOutcomesReachTheirCallbacks)
 {
     Payment& service = payment();
