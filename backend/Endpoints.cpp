@@ -55,13 +55,6 @@ void Exchange::replyError(int _status, const std::string& _message)
     reply(_status, body);
 }
 
-bool Exchange::requirePlayer()
-{
-    if (!player)
-        replyError(401, "no player");
-    return player.has_value();
-}
-
 std::optional<Json::Value> Exchange::jsonBody()
 {
     std::optional<Json::Value> parsed = parseJson(request.body);

@@ -19,8 +19,6 @@ class LocalBackend;
 std::string compactJson(const Json::Value& _value);
 // The JSON value of the text; nothing when it is not JSON (the reader's messages in _errors).
 std::optional<Json::Value> parseJson(const std::string& _text, std::string* _errors = nullptr);
-// The JSON text of the value without any whitespace.
-std::string compactJson(const Json::Value& _value);
 
 // One request being answered by an endpoint.
 struct Exchange {
@@ -38,8 +36,6 @@ struct Exchange {
     void replyError(int _status, const std::string& _message);
     // The body as a JSON object; answers 400 and gives nothing when it is not one.
     std::optional<Json::Value> jsonBody();
-    // Whether a player's valid access token came; answers 401 itself when none did.
-    bool requirePlayer();
 };
 
 using Handler = std::function<void(Exchange&)>;

@@ -93,21 +93,17 @@ void addRewardEndpoints(Endpoints& _endpoints)
                        " PRIMARY KEY (player, code));");
 
     // {"result"} and, for "OK", the code's "productId".
-    _endpoints.get("/codes/1.0/verify", [](Exchange& _exchange) {
-        if (!_exchange.requirePlayer())
-            return;
+    _endpoints.get("/codes/1.0/verify", forPlayer([](Exchange& _exchange, int64_t) {
         const Code* code = findEntry(kCodes, _exchange.request.get_param_value("code"), &Code::code);
         Json::Value answer = result(code != nullptr ? code->result : kUnknownCode);
         if (code != nullptr && code->productId != nullptr)
             answer["productId"] = code->productId;
         _exchange.reply(200, answer);
-    });
+    }));
 
     // Form "code" → {"result": "OK", "voucher": {"id"}} once per player and code;
     // "ALREADY_REDEEMED" after that, the verify result for codes that are not "OK".
-    _endpoints.post("/codes/1.0/redeem", [](Exchange& _exchange) {
-        if (!_exchange.requirePlayer())
-            return;
+    _endpoints.post("/codes/1.0/redeem", forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<std::string> text = formCode(_exchange.request);
         if (!text) {
             _exchange.replyError(400, "no code");
@@ -119,24 +115,22 @@ void addRewardEndpoints(Endpoints& _endpoints)
             return;
         }
         Store& store = _exchange.backend.store();
-        const std::string player = std::to_string(*_exchange.player);
+        const std::string player = std::to_string(_player);
         if (!store.query("SELECT 1 FROM redeemed_codes WHERE player = ? AND code = ?", {player, *text}).empty()) {
             _exchange.reply(200, result("ALREADY_REDEEMED"));
             return;
         }
         store.execute("INSERT INTO redeemed_codes (player, code) VALUES (?, ?)", {player, *text});
         Vouchers::Voucher voucher;
-        voucher.player = *_exchange.player;
+        voucher.player = _player;
         voucher.productId = code->productId;
         voucher.sourceType = "codes";
         voucher.sourceId = *text;
         _exchange.reply(200, withVoucher(Vouchers(store).add(voucher)));
-    });
+    }));
 
     // {"result", "id"} and, where the reward has one, "nextAvailable" (seconds).
-    _endpoints.get("/reward/1.0/verify", [](Exchange& _exchange) {
-        if (!_exchange.requirePlayer())
-            return;
+    _endpoints.get("/reward/1.0/verify", forPlayer([](Exchange& _exchange, int64_t) {
         const std::string id = _exchange.request.get_param_value("id");
         const Reward* reward = findEntry(kRewards, id, &Reward::id);
         Json::Value answer = result(reward != nullptr ? reward->result : kUnknownReward);
@@ -144,14 +138,12 @@ void addRewardEndpoints(Endpoints& _endpoints)
         if (reward != nullptr && reward->nextAvailable)
             answer["nextAvailable"] = *reward->nextAvailable;
         _exchange.reply(200, answer);
-    });
+    }));
 
     // {"id": reward, "targetAccountId": player} → a voucher of the reward's product for
     // the target, {"result": "OK", "voucher": {"id"}}; "NOT_FOUND" for a reward that is
     // no gift, "UNKNOWN_ACCOUNT" for a target that is no player.
-    _endpoints.post("/reward/1.0/deliverGift", [](Exchange& _exchange) {
-        if (!_exchange.requirePlayer())
-            return;
+    _endpoints.post("/reward/1.0/deliverGift", forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -174,9 +166,9 @@ void addRewardEndpoints(Endpoints& _endpoints)
         voucher.player = *target;
         voucher.productId = reward->productId;
         voucher.sourceType = "donation";
-        voucher.sourceId = std::to_string(*_exchange.player);
+        voucher.sourceId = std::to_string(_player);
         _exchange.reply(200, withVoucher(Vouchers(store).add(voucher)));
-    });
+    }));
 }
 
 } // namespace backend

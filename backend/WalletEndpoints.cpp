@@ -28,22 +28,18 @@ void addWalletEndpoints(Endpoints& _endpoints)
     Vouchers::ensureSchema(_endpoints.backend().store());
 
     // The player's vouchers for a provider: {"vouchers": [...]}.
-    _endpoints.get("/wallet/3.0/state", [](Exchange& _exchange) {
-        if (!_exchange.requirePlayer())
-            return;
+    _endpoints.get("/wallet/3.0/state", forPlayer([](Exchange& _exchange, int64_t _player) {
         if (!_exchange.request.has_param("provider")) {
             _exchange.replyError(400, "no provider");
             return;
         }
         Vouchers vouchers(_exchange.backend.store());
-        _exchange.reply(200, vouchers.listFor(*_exchange.player, _exchange.request.get_param_value("provider")));
-    });
+        _exchange.reply(200, vouchers.listFor(_player, _exchange.request.get_param_value("provider")));
+    }));
 
     // Uses a voucher up: {"id", "provider"} → the vouchers left. 404 for a voucher the
     // player does not own (or consumed already), 406 for one that is not consumable.
-    _endpoints.post("/wallet/3.0/consume", [](Exchange& _exchange) {
-        if (!_exchange.requirePlayer())
-            return;
+    _endpoints.post("/wallet/3.0/consume", forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -54,7 +50,7 @@ void addWalletEndpoints(Endpoints& _endpoints)
         const std::string id = (*body)["id"].asString();
         const std::string provider = (*body)["provider"].asString();
         Vouchers vouchers(_exchange.backend.store());
-        const std::optional<bool> consumable = vouchers.find(*_exchange.player, provider, id);
+        const std::optional<bool> consumable = vouchers.find(_player, provider, id);
         if (!consumable) {
             _exchange.replyError(404, "no voucher " + id);
             return;
@@ -64,8 +60,8 @@ void addWalletEndpoints(Endpoints& _endpoints)
             return;
         }
         vouchers.remove(id);
-        _exchange.reply(200, vouchers.listFor(*_exchange.player, provider));
-    });
+        _exchange.reply(200, vouchers.listFor(_player, provider));
+    }));
 
     // A voucher for a test: {"player", "productId", "provider" (optional), "consumable"
     // (default true), "sourceType" (default "other"), "clientData" (optional)} → {"id"}.
