@@ -1,0 +1,37 @@
+#pragma once
+#include "crosslane/Hivelet/HiveletPlatform.h"
+
+#include <memory>
+
+namespace zcs {
+class Session;
+}
+
+namespace Kelvane::Crosslane_Legacy::Hivelet {
+
+// The platform service over the cloud client's host hooks. Its state is
+// process-wide, as there is one platform per process; main thread only.
+class HiveletPlatformCpp : public HiveletPlatform {
+    KELVANE_SERVICE(HiveletPlatformCpp, HiveletPlatform)
+
+public:
+    // Runs the cloud client's host update: the real time since the previous one,
+    // at most 0.2 s; the registry's frame time is not used.
+    void update(float _frameTimeMs) override;
+
+    // Drops the identity and the objects made with it and terminates the client.
+    void Shutdown() override;
+    void Initialise(const ServiceConfig& _config, bool _analytics, const char* _organisation,
+                    const char* _application) override;
+    void SetActive(bool _active) override;
+    bool EnableSystemLog() override;
+    bool DisableSystemLog() override;
+    // _session must be a SessionServiceCpp; replaces the identity and remakes the
+    // network time (and analytics) objects with it.
+    void SetSession(const std::shared_ptr<SessionService>& _session) override;
+
+    // The identity; empty before the first SetSession.
+    static std::shared_ptr<zcs::Session> GetIdentity();
+};
+
+} // namespace Kelvane::Crosslane_Legacy::Hivelet
