@@ -322,7 +322,7 @@ bool SaveJsonFile(const std::string& _path, const Json::Value& _value, bool _sty
 
 void MergeJson(const Json::Value& _source, Json::Value& _target)
 {
-    if (!_target.isObject()) {
+    if (!_target.isObject() && !_target.isNull()) {
         _target = _source;
         return;
     }
@@ -330,7 +330,8 @@ void MergeJson(const Json::Value& _source, Json::Value& _target)
         return;
     for (const std::string& name : _source.getMemberNames()) {
         const Json::Value& member = _source[name];
-        if (_target.isMember(name) && member.isObject())
+        // A null member replaces a plain value but leaves an object as it is.
+        if (_target.isMember(name) && (member.isObject() || member.isNull()))
             MergeJson(member, _target[name]);
         else
             _target[name] = member;

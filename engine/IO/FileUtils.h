@@ -51,7 +51,9 @@ bool ParseJson(const char* _text, size_t _length, bool _allowComments, Json::Val
 bool LoadJsonFile(const std::string& _path, Json::Value& _value);
 bool LoadJsonFile(const char* _path, Json::Value& _value);
 bool SaveJsonFile(const std::string& _path, const Json::Value& _value, bool _styled);
-// Members of the source replace or are added to the target's; objects merge deeply.
+// Members of the source replace or are added to the target's; objects merge
+// deeply, and a null member leaves an object it meets as it is. A target that is
+// neither an object nor null becomes a copy of the source.
 void MergeJson(const Json::Value& _source, Json::Value& _target);
 
 } // namespace Kelvane::Engine::FileUtils

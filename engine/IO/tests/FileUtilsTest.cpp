@@ -170,3 +170,16 @@ TEST(FileUtilsJson, MergeIsDeepAndKeepsTargetOnlyMembers)
     FileUtils::MergeJson(source, number);
     EXPECT_EQ(number, source);
 }
+
+TEST(FileUtilsJson, ANullMemberLeavesAnObjectButReplacesAPlainValue)
+{
+    Json::Value source;
+    source["kept"] = Json::Value();
+    source["cleared"] = Json::Value();
+    Json::Value target;
+    target["kept"]["x"] = 1;
+    target["cleared"] = 2;
+    FileUtils::MergeJson(source, target);
+    EXPECT_EQ(target["kept"]["x"], 1);
+    EXPECT_TRUE(target["cleared"].isNull());
+}
