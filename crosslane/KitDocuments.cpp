@@ -31,7 +31,7 @@ bool ParseDocument(const std::string& _text, Json::Value& _document, std::string
 
 } // namespace
 
-eDocumentRead ReadKitDocument(const std::string& _path, Json::Value& _document, bool _plainToo)
+eDocumentRead ReadKitDocument(const std::string& _path, Json::Value& _document, eDocumentForm _form)
 {
     char* buffer = nullptr;
     size_t size = 0;
@@ -42,10 +42,13 @@ eDocumentRead ReadKitDocument(const std::string& _path, Json::Value& _document, 
 
     std::string decoded;
     std::string error = "its check number does not match";
-    if (DecryptStringFromU32NumbersAndCRCText(text, decoded) && ParseDocument(decoded, _document, error))
+    if (_form != eDocumentForm::PlainOnly && DecryptStringFromU32NumbersAndCRCText(text, decoded) &&
+        ParseDocument(decoded, _document, error))
         return eDocumentRead::Read;
-    if (_plainToo && ParseDocument(text, _document, error))
+    if (_form != eDocumentForm::EncodedOnly && ParseDocument(text, _document, error))
         return eDocumentRead::Read;
+    if (_form == eDocumentForm::PlainOnly)
+        return eDocumentRead::Unreadable;
     std::replace(error.begin(), error.end(), '\n', ' ');
     Engine::LogError((_path + " is not a settings document: " + error).c_str());
     return eDocumentRead::Unreadable;

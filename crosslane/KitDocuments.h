@@ -13,10 +13,17 @@ enum class eDocumentRead {
     Read,       // an object, or null for an empty file
 };
 
+// Which forms of a file count.
+enum class eDocumentForm {
+    EncodedOrPlain,
+    EncodedOnly,
+    PlainOnly, // not logged when it does not parse: the file may well be encoded
+};
+
 // Reads a file by engine path (a bare name is searched for): the decoded text
-// when its check number holds, else the plain text; with _plainToo false only
-// the decoded form counts.
-eDocumentRead ReadKitDocument(const std::string& _path, Json::Value& _document, bool _plainToo = true);
+// when its check number holds, else the plain text, as _form allows.
+eDocumentRead ReadKitDocument(const std::string& _path, Json::Value& _document,
+                              eDocumentForm _form = eDocumentForm::EncodedOrPlain);
 
 // Encodes the text and replaces the file whole through a temporary file and a
 // rename; false (logged) when that fails.
