@@ -56,6 +56,24 @@ TEST(DataFiles, SpawnLogicGivesEveryRuleOfBothFlowers)
     }
 }
 
+TEST(DataFiles, ShippedRemoteSettingsAreStampedWithTheMissingFeaturesOff)
+{
+    const Json::Value root = ReadBundleJson("remoteSettings.default");
+    ASSERT_TRUE(root.isObject());
+    // A download of the same stamp or newer replaces it; an unstamped one does not.
+    EXPECT_EQ(root["updatedAt"].type(), Json::intValue);
+    EXPECT_GT(root["updatedAt"].asInt(), 0);
+    EXPECT_EQ(root["game"]["life_recharge"].type(), Json::intValue);
+    // Adverts, the help desk and remote events have no service here yet.
+    EXPECT_TRUE(root["adSettings"]["adsOff"].asBool());
+    EXPECT_FALSE(root["adSettings"]["incentivisedAdsOn"].asBool());
+    EXPECT_FALSE(root["adSettings"]["interstitialAdEnabled"].asBool());
+    EXPECT_FALSE(root["zendesk"]["isEnabled"].asBool());
+    EXPECT_TRUE(root["special_events"].isArray() && root["special_events"].empty());
+    for (const std::string& toggle : root["toggles"].getMemberNames())
+        EXPECT_EQ(root["toggles"][toggle], false) << toggle;
+}
+
 TEST(DataFiles, DefaultBossBehaviourReadsWithoutFallbacks)
 {
     const Json::Value root = ReadBundleJson("boss_behaviours/default.itx");
