@@ -131,6 +131,16 @@ std::unique_ptr<RayCast> GameHelper::TraceShot(const Engine::Vec2& _direction, P
     return ray;
 }
 
+bool GameHelper::IsFallingBubbleShootable(const b2Body* _body)
+{
+    // 29 x 8 x 2 pixels: eight bubble diameters down the screen.
+    constexpr float kHighestShootableY = 464.0f;
+    constexpr uint16_t kShotCategories = PhysicsWorld::kCategoryShot | PhysicsWorld::kCategoryShotCore;
+    const float screenY = kPhysicsScreenSize.y / 2.0f - _body->GetPosition().y * PhysicsWorld::kPixelsPerMetre;
+    const b2Fixture* first = _body->GetFixtureList();
+    return screenY <= kHighestShootableY && first != nullptr && (first->GetFilterData().maskBits & kShotCategories) != 0;
+}
+
 float GameHelper::PerpendicularOffset(const Engine::Vec2& _point, const Engine::Vec2& _a, const Engine::Vec2& _b)
 {
     const Engine::Vec2 edge = _b - _a;

@@ -69,6 +69,9 @@ public:
     static float GetBubbleRadiusMetres();
     // The shot's core radius for a speed factor in [0, 1]: the whole bubble at 0, a fifth of it at 1.
     static float GetShotCoreRadius(float _speed);
+    // A falling bubble a shot may hit: its body no lower than 464 pixels on
+    // screen and its first fixture meeting the shot or its core.
+    static bool IsFallingBubbleShootable(const b2Body* _body);
     // The predicted stretch of a shot from _start (metres) along _direction: a
     // ray cast with the core and full radii, run along the centre line and
     // along lines one bubble radius to either side, 5000 pixels each. Kinds 6
