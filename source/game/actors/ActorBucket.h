@@ -37,6 +37,7 @@ public:
     void AttachScorePopup(ScoreAnimation* _popup);
     void ReleaseScorePopup();
 
+    BucketView* GetBucketView() const { return m_view; }
     ActorBucketBorder* GetBorder() const { return m_border; }
     ScoreAnimation* GetScorePopup() const { return m_scorePopup; }
 

@@ -78,6 +78,7 @@ public:
     const std::deque<Engine::Vec2>& GetPath() const { return m_path; }
     // The bubble's screen position.
     Engine::Vec2 GetVisualPosition() const { return m_view->GetPosition(); }
+    ShotView* GetShotView() const { return m_view; }
 
 private:
     bool IsPowerShot() const { return BubbleBase::IsPowerShotKind(m_bubble.kind); }
