@@ -83,10 +83,21 @@ void ActorFallingBubble::Untrack()
     m_trackedCell = nullptr;
 }
 
+void ActorFallingBubble::SetDisposer(IEntityDisposer* _disposer)
+{
+    Actor::SetDisposer(_disposer);
+    if (m_disposeRequested)
+        Dispose();
+}
+
 void ActorFallingBubble::Dispose()
 {
     if (IsDisposed())
         return;
+    if (m_disposer == nullptr) {
+        m_disposeRequested = true;
+        return;
+    }
     if (m_reportRemoval && !m_removalSuppressed && m_board != nullptr)
         m_board->OnFallingBubbleRemoved(m_type, m_lastBucket);
     Actor::Dispose();

@@ -34,8 +34,11 @@ public:
                        float _delayMs);
     ~ActorFallingBubble() override;
 
-    // Reports a removal to the board first when the bubble left or scored.
+    // Reports a removal to the board first when the bubble left or scored. A
+    // bubble disposed before it joins a manager (at its first update, inside
+    // the spawner) is disposed when it joins.
     void Dispose() override;
+    void SetDisposer(IEntityDisposer* _disposer) override;
     // Kinds 3 and 10 report the end of their art's timeline.
     void SetView(IActorView* _view) override;
     void Update(float _dtMs) override;
@@ -107,6 +110,7 @@ private:
     bool m_fullTurnAwarded = false;
     bool m_fadeOnTimer = false;
     bool m_ignoreFallingBubbles = false;
+    bool m_disposeRequested = false;
 };
 
 } // namespace Kelvane::Fizzgrove

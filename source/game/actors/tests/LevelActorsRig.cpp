@@ -1,5 +1,6 @@
 #include "source/game/actors/tests/LevelActorsRig.h"
 
+#include "platform/audio/tests/WaveOutput.h"
 #include "source/game/actors/ActorBucket.h"
 
 #include <cmath>
@@ -147,6 +148,8 @@ LevelRig::LevelRig(bool _spin)
     , game(&board)
     , spawner(&board, &falling, &layer, scene.Get(), scene.Get())
 {
+    // Sounds go to a wave file rather than a device this machine may lack.
+    AudioKit::Tests::UseWaveOutput();
     game.spin = _spin;
     falling.popupLayer = scene.Get();
 }
