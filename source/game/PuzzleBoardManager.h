@@ -8,6 +8,7 @@
 #include "source/game/IPuzzleBoardViewCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/ShotQueue.h"
+#include "source/game/actors/IFallingBubbleBoard.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,7 +52,8 @@ class PuzzleBoardManager : public IGameComponent,
                            public IPuzzleBoardModelCB,
                            public IPuzzleBoardViewCB,
                            public IPackAnimatorCB,
-                           public IHoveringBlockerManagerCB {
+                           public IHoveringBlockerManagerCB,
+                           public IFallingBubbleBoard {
 public:
     using Cell = PositionTemplate<short>;
     using BubbleType = BubbleBase::BubbleType;
@@ -96,7 +98,7 @@ public:
     // Wildcard shots (kinds 33 and 56) first take the next queued bubble, or a
     // random colour; _shotType keeps the replacement.
     bool LandShotAtTop(BubbleType& _shotType, const Engine::Vec2& _position);
-    PuzzleBoardBubble* GetBubbleAt(Cell _cell) const;
+    PuzzleBoardBubble* GetBubbleAt(Cell _cell) const override;
     bool IsOnBoardAt(Cell _cell) const;
     bool IsInsideBoard(Cell _cell) const;
     // The centre bubble's node on a rotating board; null otherwise.
@@ -173,6 +175,14 @@ public:
     void PushFallingBubbles(Cell _cell, const Engine::Vec2& _velocity) override;
     void OnPackInfoIdle() override {}
     bool HasFallingBubble(Cell _cell) override;
+
+    // IFallingBubbleBoard (GetBubbleAt and IsCellOccupied above).
+
+    bool IsValidCell(Cell _cell) const override { return IsInsideBoard(_cell); }
+    Cell WorldToGrid(const Engine::Vec2& _pixel) const override;
+    Engine::Vec2 GridToWorld(Cell _cell) const override;
+    // Passed on as a fall that ended on the bucket (null: off the screen).
+    void OnFallingBubbleRemoved(const BubbleType& _type, ActorBucket* _lastBucket) override;
 
     // IPuzzleBoardViewCB.
 

@@ -10,6 +10,7 @@
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/ScrollInfo.h"
 #include "source/game/SquidgyPackManager.h"
+#include "source/game/actors/ActorBucket.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/HoveringBlockerManager.h"
 #include "source/game/actors/PackBubblePool.h"
@@ -654,6 +655,21 @@ bool PuzzleBoardManager::RefreshShotQueue()
 BubbleLogic* PuzzleBoardManager::GetBubbleLogic()
 {
     return m_bubbleLogic.get();
+}
+
+PuzzleBoardManager::Cell PuzzleBoardManager::WorldToGrid(const Engine::Vec2& _pixel) const
+{
+    return m_geometry->WorldToGrid(_pixel);
+}
+
+Engine::Vec2 PuzzleBoardManager::GridToWorld(Cell _cell) const
+{
+    return m_geometry->GridToWorld(_cell, true);
+}
+
+void PuzzleBoardManager::OnFallingBubbleRemoved(const BubbleType& _type, ActorBucket* _lastBucket)
+{
+    OnFallingBubbleLanded(_type, _lastBucket);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -17,9 +17,9 @@ public:
     // 0 <= column < width and 0 <= row < height.
     virtual bool IsValidCell(Cell _cell) const = 0;
     // The board's cell object, present or not; null when the board has none.
-    virtual PuzzleBoardBubble* GetBubbleAt(Cell _cell) = 0;
+    virtual PuzzleBoardBubble* GetBubbleAt(Cell _cell) const = 0;
     // A bubble is present in the cell.
-    virtual bool IsCellOccupied(Cell _cell) const = 0;
+    virtual bool IsCellOccupied(Cell _cell) = 0;
     // The cell under a pixel and a cell's pixel centre, with the board's rotation.
     virtual Cell WorldToGrid(const Engine::Vec2& _pixel) const = 0;
     virtual Engine::Vec2 GridToWorld(Cell _cell) const = 0;

@@ -33,16 +33,6 @@ protected:
         const auto& bubbles = m_rig->fallingBubbles.GetEntities();
         return std::find(bubbles.begin(), bubbles.end(), _bubble) != bubbles.end();
     }
-    template <typename Condition>
-    bool StepUntil(Condition _condition, int32_t _frames = 1000)
-    {
-        for (int32_t i = 0; i < _frames; ++i) {
-            if (_condition())
-                return true;
-            m_rig->Step(kFrameMs);
-        }
-        return _condition();
-    }
     b2Body* BodyOf(const ActorFallingBubble* _bubble) const { return _bubble->GetSimulation()->GetBody(); }
     Vec2 ScreenOf(const ActorFallingBubble* _bubble) const
     {
@@ -119,7 +109,7 @@ TEST_F(FallingBubbleTest, TheManagerAnswersForCellsAndPigs)
     EXPECT_TRUE(over.empty());
     EXPECT_EQ(m_rig->fallingBubbles.PlayAnimationOnRandomBubble(7), nullptr);
     // Falling from rest, it follows the cells below it.
-    ASSERT_TRUE(StepUntil([&] { return bubble->GetTrackedCell() != m_rig->board.GetBubbleAt(cell); }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return bubble->GetTrackedCell() != m_rig->board.GetBubbleAt(cell); }));
     EXPECT_GT(bubble->GetTrackedCell()->m_cell.y, cell.y);
     EXPECT_TRUE(m_rig->fallingBubbles.IsAnyFasterThan(0.6f));
 }
@@ -283,7 +273,7 @@ TEST_F(SplitterTest, AKindTenBubbleReleasesItsPieceRightOfItsCentreAndTheShellFa
     m_splitter->Clear();
     m_splitter->Update(16.0f);
     EXPECT_EQ(m_rig->fallingBubbles.GetEntities().size(), before);
-    ASSERT_TRUE(StepUntil([&] { return !Listed(shell); }, 30));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return !Listed(shell); }, 30));
     EXPECT_TRUE(m_rig->falling.destroyed.empty()) << "a fade is no break";
 }
 

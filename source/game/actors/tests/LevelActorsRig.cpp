@@ -54,7 +54,7 @@ bool TestBoard::IsValidCell(Cell _cell) const
     return _cell.x >= 0 && _cell.x < kWidth && _cell.y >= 0 && _cell.y < kHeight;
 }
 
-PuzzleBoardBubble* TestBoard::GetBubbleAt(Cell _cell)
+PuzzleBoardBubble* TestBoard::GetBubbleAt(Cell _cell) const
 {
     if (!IsValidCell(_cell))
         return nullptr;

@@ -46,8 +46,8 @@ public:
     void Remove(Cell _cell);
 
     bool IsValidCell(Cell _cell) const override;
-    PuzzleBoardBubble* GetBubbleAt(Cell _cell) override;
-    bool IsCellOccupied(Cell _cell) const override { return m_bubbles.contains(_cell.Pack()); }
+    PuzzleBoardBubble* GetBubbleAt(Cell _cell) const override;
+    bool IsCellOccupied(Cell _cell) override { return m_bubbles.contains(_cell.Pack()); }
     Cell WorldToGrid(const Engine::Vec2& _pixel) const override { return geometry.WorldToGrid(_pixel); }
     Engine::Vec2 GridToWorld(Cell _cell) const override { return geometry.GridToWorld(_cell, true); }
     void OnFallingBubbleRemoved(const BubbleType& _type, ActorBucket* _lastBucket) override;
@@ -59,7 +59,7 @@ public:
 private:
     std::map<uint32_t, ActorPackBubble*> m_bubbles;
     // Cell objects of empty cells.
-    std::map<uint32_t, std::unique_ptr<PuzzleBoardBubble>> m_empty;
+    mutable std::map<uint32_t, std::unique_ptr<PuzzleBoardBubble>> m_empty;
 };
 
 // Counts what falling bubbles report to the game.
@@ -129,6 +129,17 @@ struct LevelRig {
 
     // One frame: physics, shots, falling bubbles.
     void Step(uint32_t _ms);
+    // 16 ms frames until the condition holds; false after _frames.
+    template <typename Condition>
+    bool StepUntil(Condition _condition, int32_t _frames = 2000)
+    {
+        for (int32_t i = 0; i < _frames; ++i) {
+            if (_condition())
+                return true;
+            Step(16);
+        }
+        return _condition();
+    }
     ActorFallingBubble* Drop(const Engine::Vec2& _position, const BubbleType& _type,
                              const Engine::Vec2& _impulseSource);
 

@@ -45,17 +45,6 @@ protected:
         const auto& shots = m_rig->actors.GetEntities();
         return std::find(shots.begin(), shots.end(), _shot) != shots.end();
     }
-    // Frames until the condition holds; false after _frames.
-    template <typename Condition>
-    bool StepUntil(Condition _condition, int32_t _frames = 2000)
-    {
-        for (int32_t i = 0; i < _frames; ++i) {
-            if (_condition())
-                return true;
-            m_rig->Step(kFrameMs);
-        }
-        return _condition();
-    }
     Vec2 Screen(const Vec2& _metres) const
     {
         return m_rig->layer.GetPhysicsWorld()->WorldToScreen(b2Vec2(_metres.x, _metres.y));
@@ -107,7 +96,7 @@ TEST_F(ShotTest, AShotUpAnEmptyColumnRunsAtItsSpeedAndRestsBelowTheCeilingInAFre
     EXPECT_NEAR(shot->GetVisualPosition().y, 900.0f - 1440.0f * 0.016f, 0.01f);
     m_rig->Step(kFrameMs);
     EXPECT_NEAR(shot->GetVisualPosition().y, 900.0f - 2.0f * 1440.0f * 0.016f, 0.01f);
-    ASSERT_TRUE(StepUntil([&] { return m_rig->game.landed > 0; }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return m_rig->game.landed > 0; }));
     EXPECT_EQ(m_rig->game.landed, 1);
     EXPECT_TRUE(m_rig->game.lastAttach);
     // Ceiling at y 50: the full bubble rests a radius below it.
@@ -120,7 +109,7 @@ TEST_F(ShotTest, AShotUpAnEmptyColumnRunsAtItsSpeedAndRestsBelowTheCeilingInAFre
 TEST_F(ShotTest, AWallBounceStartsANewSegmentAtTheContactAlongTheMirroredDirection)
 {
     ActorShot* shot = Fire(Bubble(1, 2), Vec2(320.0f, 900.0f), Vec2(1.0f, -0.3f));
-    ASSERT_TRUE(StepUntil([&] { return m_rig->game.wallHits > 0; }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return m_rig->game.wallHits > 0; }));
     EXPECT_EQ(m_rig->game.wallHits, 1);
     EXPECT_NEAR(Screen(shot->GetStart()).x, 640.0f - kRadius, 0.01f);
     EXPECT_NEAR(Screen(shot->GetStart()).y, 900.0f - 0.3f * (320.0f - kRadius), 0.01f);
@@ -128,7 +117,7 @@ TEST_F(ShotTest, AWallBounceStartsANewSegmentAtTheContactAlongTheMirroredDirecti
     EXPECT_LT(shot->GetDirection().x, 0.0f);
     EXPECT_NEAR(shot->GetDirection().y / shot->GetDirection().x, -0.3f, 1e-5f);
     // Once per bounce: the next one comes at the left wall.
-    ASSERT_TRUE(StepUntil([&] { return m_rig->game.wallHits > 1 || m_rig->game.landed > 0; }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return m_rig->game.wallHits > 1 || m_rig->game.landed > 0; }));
     EXPECT_EQ(m_rig->game.wallHits, 2);
     EXPECT_NEAR(Screen(shot->GetStart()).x, kRadius, 0.01f);
 }
@@ -140,13 +129,13 @@ TEST_F(ShotTest, AnOrdinaryShotStopsARadiusShortAndAPowerShotGoesOn)
     const Vec2 centre = CellCentre(cell);
 
     ActorShot* ordinary = Fire(Bubble(1, 2), Vec2(centre.x, 900.0f), Vec2(0.0f, -1.0f));
-    ASSERT_TRUE(StepUntil([&] { return ordinary->IsFinished(); }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return ordinary->IsFinished(); }));
     ASSERT_EQ(m_rig->game.bubbleHits.size(), 1u);
     EXPECT_NEAR(ordinary->GetVisualPosition().y, centre.y + 2.0f * kRadius, 0.5f);
     EXPECT_EQ(m_rig->game.landed, 0);
 
     ActorShot* fireball = Fire(Bubble(6), Vec2(centre.x, 900.0f), Vec2(0.0f, -1.0f));
-    ASSERT_TRUE(StepUntil([&] { return m_rig->game.landed > 0; }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return m_rig->game.landed > 0; }));
     EXPECT_EQ(m_rig->game.bubbleHits.size(), 2u);
     EXPECT_EQ(fireball->GetHitCellCount(), 1);
     EXPECT_LT(fireball->GetVisualPosition().y, centre.y);
@@ -193,14 +182,14 @@ TEST_F(ShotTest, AShotWithoutVerticalProgressForEightSecondsTurnsStuck)
 TEST_F(ShotTest, AFinishedShotWaitsForItsTrail)
 {
     ActorShot* shot = Fire(Bubble(1, 2), Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f));
-    ASSERT_TRUE(StepUntil([&] { return shot->IsFinished(); }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return shot->IsFinished(); }));
     m_rig->Step(kFrameMs);
     ASSERT_TRUE(Listed(shot));
     EXPECT_EQ(shot->GetSimulation(), nullptr);
     EXPECT_TRUE(shot->GetShotView()->GetTrail()->IsActive());
     EXPECT_TRUE(shot->GetShotView()->IsFinished());
     EXPECT_FALSE(shot->GetShotView()->GetGraphic()->GetRoot()->IsVisible());
-    ASSERT_TRUE(StepUntil([&] { return !Listed(shot); }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return !Listed(shot); }));
 }
 
 TEST_F(ShotTest, AfterABucketTheGameHearsOfItEveryFrameFromTheHundredthMillisecond)
@@ -208,7 +197,7 @@ TEST_F(ShotTest, AfterABucketTheGameHearsOfItEveryFrameFromTheHundredthMilliseco
     m_rig->game.finishWhenDone = false;
     BucketRow row(kPhysicsScreenSize, &m_rig->layer, m_rig->scene.Get(), m_rig->scene.Get(), 0, 0);
     ActorShot* shot = Fire(Bubble(1, 2), Vec2(320.0f, 700.0f), Vec2(0.0f, 1.0f));
-    ASSERT_TRUE(StepUntil([&] { return shot->IsInBucket(); }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return shot->IsInBucket(); }));
     EXPECT_EQ(m_rig->game.done, 0);
     // 16 ms frames: 96 ms after the touch, then 112.
     for (int32_t i = 0; i < 5; ++i)
@@ -229,7 +218,7 @@ TEST_F(ShotTest, AFireballKeepsNineCellsAndRefusesATenth)
         m_rig->board.Place(Cell(5, row), Bubble(1, 3));
     const Vec2 centre = CellCentre(Cell(5, 0));
     ActorShot* fireball = Fire(Bubble(6), Vec2(centre.x, 1000.0f), Vec2(0.0f, -1.0f));
-    ASSERT_TRUE(StepUntil([&] { return fireball->IsFinished(); }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return fireball->IsFinished(); }));
     EXPECT_EQ(fireball->GetHitCellCount(), 9);
     EXPECT_EQ(m_rig->game.bubbleHits.size(), 9u);
     EXPECT_FALSE(fireball->AddHitCell(0x00400005));
@@ -244,7 +233,7 @@ protected:
 TEST_F(SpinShotTest, TheCeilingBouncesTheShot)
 {
     Fire(Bubble(1, 2), Vec2(100.0f, 900.0f), Vec2(0.0f, -1.0f));
-    ASSERT_TRUE(StepUntil([&] { return m_rig->game.bounced > 0; }));
+    ASSERT_TRUE(m_rig->StepUntil([&] { return m_rig->game.bounced > 0; }));
     EXPECT_EQ(m_rig->game.landed, 0);
 }
 
