@@ -44,5 +44,8 @@ void addRewardEndpoints(Endpoints& _endpoints);
 // "/configmaster/1/apps/<app>/config": the application's signed configuration document;
 // "/_control/configmaster/<app>": a test's own document and the latest fetch's body.
 void addConfigurationEndpoints(Endpoints& _endpoints);
+// "/leaderboard/1.0/score": encrypted score submissions of the token's player;
+// "/leaderboard/1.0/level-<L>/query": the best stored score of each asked player.
+void addLeaderboardEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

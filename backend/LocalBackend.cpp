@@ -120,6 +120,7 @@ void LocalBackend::registerEndpoints()
     addRewardEndpoints(*m_endpoints);
     addPaymentBrokerEndpoints(*m_endpoints);
     addConfigurationEndpoints(*m_endpoints);
+    addLeaderboardEndpoints(*m_endpoints);
 }
 
 } // namespace backend

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -299,6 +301,72 @@ TEST_F(BackendTest, ConfigurationIsTheAppsDocumentSignedAndSpoiledAsScripted)
 
     ASSERT_EQ(backend().client()->Delete("/_control/configmaster/game")->status, 204);
     EXPECT_EQ(parse(configuration(parse(fetch()->body)))["updatedAt"].asInt(), 0);
+}
+
+// The leaderboard's submission content: AES-128-CBC (zero vector, PKCS #7) under the
+// first 16 bytes of SHA-1 of the token, as padded base64url.
+std::string encryptedScores(const std::string& _content, const std::string& _token)
+{
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(_token.data()), _token.size(), digest);
+    const unsigned char iv[16] = {};
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    std::string encrypted(_content.size() + 16, '\0');
+    int length = 0;
+    int last = 0;
+    auto* output = reinterpret_cast<unsigned char*>(encrypted.data());
+    EVP_EncryptInit_ex(context, EVP_aes_128_cbc(), nullptr, digest, iv);
+    EVP_EncryptUpdate(context, output, &length, reinterpret_cast<const unsigned char*>(_content.data()),
+                      static_cast<int>(_content.size()));
+    EVP_EncryptFinal_ex(context, output + length, &last);
+    EVP_CIPHER_CTX_free(context);
+    encrypted.resize(static_cast<std::size_t>(length + last));
+    return backend::base64Url(encrypted);
+}
+
+TEST_F(BackendTest, LeaderboardStoresDecryptedSubmissionsAndRanksTheBestOfEachPlayer)
+{
+    const auto player = [&] {
+        return parse(*backend().controlPost("/_control/players", "{}"));
+    };
+    const Json::Value first = player(), second = player();
+    const auto submit = [&](const Json::Value& _player, const std::string& _content, bool _marked = true) {
+        httplib::Headers headers{{"Zumel-Access-Token", _player["accessToken"].asString()}};
+        if (_marked)
+            headers.emplace("EM", "1");
+        return backend().client()->Post("/leaderboard/1.0/score", headers,
+                                        encryptedScores(_content, _player["accessToken"].asString()),
+                                        "application/json")->status;
+    };
+    ASSERT_EQ(backend().client()->Delete("/_control/leaderboard")->status, 204);
+    EXPECT_EQ(submit(first, R"({"level":"3","score":{"points":5}}{"level":"3","score":{"points":"8","tag":"x"}})"), 200);
+    EXPECT_EQ(submit(second, R"({"level":"3","score":{"points":6}})"), 200);
+    for (const char* refused : {"", "[]", R"({"level":"3"})", R"({"level":"3","score":{"points":"many"}})",
+                                R"({"level":"3","score":{"points":1}}x)"})
+        EXPECT_EQ(submit(first, refused), 400) << refused;
+    EXPECT_EQ(submit(first, R"({"level":"3","score":{"points":1}})", false), 400);
+    EXPECT_EQ(backend().client()->Post("/leaderboard/1.0/score", "x", "application/json")->status, 401);
+    const Json::Value requests = parse(backend().client()->Get("/_control/leaderboard/requests")->body)["requests"];
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1]["content"].asString(), R"({"level":"3","score":{"points":6}})");
+
+    Json::Value query = parse(R"({"type":"friends","query":{"ids":[]}})");
+    query["query"]["ids"].append(second["playerId"].asString());
+    query["query"]["ids"].append(first["playerId"].asString());
+    query["query"]["ids"].append("nobody");
+    const auto answer = backend().client()->Post("/leaderboard/1.0/level-3/query",
+                                                 {{"Zumel-Access-Token", first["accessToken"].asString()}},
+                                                 compact(query), "application/json");
+    const Json::Value scores = parse(answer->body)["scores"];
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0]["accountId"].asString(), first["playerId"].asString());
+    EXPECT_EQ(scores[0]["score"]["points"].asInt(), 8);
+    EXPECT_EQ(scores[0]["score"]["tag"].asString(), "x");
+    EXPECT_EQ(scores[0]["score"]["ranking"]["rank"].asInt(), 1);
+    EXPECT_EQ(scores[1]["score"]["ranking"]["rank"].asInt(), 2);
+    EXPECT_EQ(backend().client()->Post("/leaderboard/1.0/level-3/query",
+                                       {{"Zumel-Access-Token", first["accessToken"].asString()}},
+                                       R"({"type":"friends","query":{}})", "application/json")->status, 400);
 }
 
 TEST_F(BackendTest, AssetMetadataListsKnownAssetsAndFailsUnknownOnes)
