@@ -15,9 +15,7 @@ std::string defaultDocument(const std::string& _app)
     Json::Value document(Json::objectValue);
     document["app"] = _app;
     document["updatedAt"] = 0;
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, document);
+    return compactJson(document);
 }
 
 std::string documentOf(Store& _store, const std::string& _app)

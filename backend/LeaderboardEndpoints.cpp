@@ -101,13 +101,6 @@ std::optional<int64_t> pointsOf(const Json::Value& _points)
     }
 }
 
-std::string compact(const Json::Value& _value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, _value);
-}
-
 // Stores each submission of the request's decrypted content; 400 when the request
 // is not one, and then nothing is stored.
 void submitScores(Exchange& _exchange)
@@ -143,7 +136,7 @@ void submitScores(Exchange& _exchange)
         score["points"] = static_cast<Json::Int64>(*pointsOf(score["points"]));
         store.execute("INSERT INTO leaderboard_scores (player, level, points, score) VALUES (?, ?, ?, ?)",
                       {player, submission["level"].asString(), std::to_string(score["points"].asInt64()),
-                       compact(score)});
+                       compactJson(score)});
     }
     _exchange.reply(200, Json::Value(Json::objectValue));
 }

@@ -15,7 +15,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <spawn.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 // What every cloud test program shares: its files in a temporary folder, the
 // records every log listener sees, and one local backend over HTTPS that the
@@ -94,4 +100,24 @@ bool pumpUntil(Condition _condition, std::chrono::milliseconds _longest = std::c
 inline void pumpFor(std::chrono::milliseconds _time)
 {
     pumpUntil([] { return false; }, _time);
+}
+
+// Starts this test program again as a process of its own that runs only the
+// (disabled) test "Suite.DISABLED_Name", with the variables ("NAME=value") added
+// to this environment; its process id, or -1.
+inline pid_t spawnTestProcess(const std::string& _test, const std::vector<std::string>& _variables)
+{
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.push_back(*variable);
+    for (const std::string& variable : _variables)
+        environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    std::string self(4096, '\0');
+    self.resize(readlink("/proc/self/exe", self.data(), self.size()));
+    std::string filter = "--gtest_filter=" + _test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* arguments[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    pid_t child = -1;
+    return posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) == 0 ? child : -1;
 }

@@ -12,12 +12,9 @@
 
 #include <csignal>
 #include <dirent.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -326,22 +323,11 @@ TEST_F(ContentCacheTest, KillingTheProcessMidDownloadLeavesNoFinalFile)
 {
     const std::size_t size = 256 << 10;
     const std::string slow = url("slow.mp4", size) + "?pauseMs=50";
-    const std::string environmentText[] = {"CONTENT_CACHE_CHILD_URL=" + slow,
-                                           "CONTENT_CACHE_CHILD_CA=" + backend().caFile(),
-                                           "CONTENT_CACHE_CHILD_ROOT=" + m_root.path()};
-    std::vector<char*> childEnvironment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        childEnvironment.push_back(*variable);
-    for (const std::string& variable : environmentText)
-        childEnvironment.push_back(const_cast<char*>(variable.c_str()));
-    childEnvironment.push_back(nullptr);
-    std::string self(4096, '\0');
-    self.resize(readlink("/proc/self/exe", self.data(), self.size()));
-    std::string filter = "--gtest_filter=ContentCacheChild.DISABLED_DownloadsUntilKilled";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* arguments[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, childEnvironment.data()), 0);
+    const pid_t child = spawnTestProcess("ContentCacheChild.DISABLED_DownloadsUntilKilled",
+                                         {"CONTENT_CACHE_CHILD_URL=" + slow,
+                                          "CONTENT_CACHE_CHILD_CA=" + backend().caFile(),
+                                          "CONTENT_CACHE_CHILD_ROOT=" + m_root.path()});
+    ASSERT_GT(child, 0);
 
     // Kill it once part of the file has arrived.
     // Its query leaves the URL without an extension.

@@ -7,14 +7,10 @@
 
 #include <json/json.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
-
-extern char** environ;
 
 namespace {
 
@@ -375,23 +371,12 @@ TEST_F(LeaderboardTest, TheCacheCarriesPendingScoresAndCachedResultsAcrossAResta
     ASSERT_EQ(stat(io::AppDataFileSystem::abspath(name).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600);
 
-    const std::string variables[] = {"LEADERBOARD_CHILD_DATA=" + io::getAppDataPathCopy(),
-                                     "LEADERBOARD_CHILD_CA=" + backend().caFile(),
-                                     "LEADERBOARD_CHILD_URL=" + backend().baseUrl(),
-                                     "LEADERBOARD_CHILD_TOKEN=" + *refreshToken};
-    std::vector<char*> childEnvironment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        childEnvironment.push_back(*variable);
-    for (const std::string& variable : variables)
-        childEnvironment.push_back(const_cast<char*>(variable.c_str()));
-    childEnvironment.push_back(nullptr);
-    std::string self(4096, '\0');
-    self.resize(readlink("/proc/self/exe", self.data(), self.size()));
-    std::string filter = "--gtest_filter=LeaderboardChild.DISABLED_SendsWhatTheCacheKept";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* arguments[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, childEnvironment.data()), 0);
+    const pid_t child = spawnTestProcess("LeaderboardChild.DISABLED_SendsWhatTheCacheKept",
+                                         {"LEADERBOARD_CHILD_DATA=" + io::getAppDataPathCopy(),
+                                          "LEADERBOARD_CHILD_CA=" + backend().caFile(),
+                                          "LEADERBOARD_CHILD_URL=" + backend().baseUrl(),
+                                          "LEADERBOARD_CHILD_TOKEN=" + *refreshToken});
+    ASSERT_GT(child, 0);
     int childStatus = 0;
     ASSERT_EQ(waitpid(child, &childStatus, 0), child);
     ASSERT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0);
