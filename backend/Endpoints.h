@@ -19,8 +19,6 @@ class LocalBackend;
 std::string compactJson(const Json::Value& _value);
 // The JSON value of the text; nothing when it is not JSON (the reader's messages in _errors).
 std::optional<Json::Value> parseJson(const std::string& _text, std::string* _errors = nullptr);
-// The value as JSON text without spaces or line breaks.
-std::string compactJson(const Json::Value& _value);
 
 // One request being answered by an endpoint.
 struct Exchange {

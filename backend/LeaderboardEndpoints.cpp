@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace backend {
 
@@ -18,6 +19,35 @@ const char* const kAccessTokenHeader = "Zumel-Access-Token";
 
 // The client's AES wrapper always starts from a zero vector.
 const unsigned char kScoresIv[16] = {};
+
+// A test's hold on submissions: while set, each one waits until it is released and
+// is then answered with the hold's status instead of being stored.
+struct SubmissionHold {
+    std::mutex mutex;
+    int status = 0; // 0: no hold
+    bool released = false;
+    bool waiting = false; // a submission waits in the hold
+
+    // The status to answer once released; 0 without a hold or when the backend stops.
+    int wait(LocalBackend& _backend)
+    {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (status == 0 || released) {
+                    const int answer = status;
+                    status = 0;
+                    released = false;
+                    waiting = false;
+                    return answer;
+                }
+                waiting = true;
+            }
+            if (_backend.sleepUnlessStopped(std::chrono::milliseconds(5)))
+                return 0;
+        }
+    }
+};
 
 // AES-128-CBC with PKCS #7 under the first 16 bytes of SHA-1 of the token; nothing
 // for text that does not decrypt.
@@ -103,12 +133,8 @@ std::optional<int64_t> pointsOf(const Json::Value& _points)
 
 // Stores each submission of the request's decrypted content; 400 when the request
 // is not one, and then nothing is stored.
-void submitScores(Exchange& _exchange)
+void submitScores(Exchange& _exchange, int64_t _player)
 {
-    if (!_exchange.player) {
-        _exchange.replyError(401, "no player");
-        return;
-    }
     if (_exchange.request.get_header_value("EM") != "1") {
         _exchange.replyError(400, "the scores must be encrypted (EM: 1)");
         return;
@@ -129,7 +155,7 @@ void submitScores(Exchange& _exchange)
         }
     }
     Store& store = _exchange.backend.store();
-    const std::string player = std::to_string(*_exchange.player);
+    const std::string player = std::to_string(_player);
     store.execute("INSERT INTO leaderboard_requests (player, content) VALUES (?, ?)", {player, *content});
     for (const Json::Value& submission : *submissions) {
         Json::Value score = submission["score"];
@@ -142,12 +168,8 @@ void submitScores(Exchange& _exchange)
 }
 
 // The best score of each asked player on the level, best first, ranked from 1.
-void queryScores(Exchange& _exchange)
+void queryScores(Exchange& _exchange, int64_t)
 {
-    if (!_exchange.player) {
-        _exchange.replyError(401, "no player");
-        return;
-    }
     const std::optional<Json::Value> body = _exchange.jsonBody();
     if (!body)
         return;
@@ -197,8 +219,14 @@ void addLeaderboardEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS leaderboard_requests (id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " player INTEGER NOT NULL, content TEXT NOT NULL);");
 
-    _endpoints.post(kScorePath, submitScores);
-    _endpoints.post(kQueryPath, queryScores);
+    auto hold = std::make_shared<SubmissionHold>();
+    _endpoints.post(kScorePath, forPlayer([hold](Exchange& _exchange, int64_t _player) {
+        if (const int status = hold->wait(_exchange.backend))
+            _exchange.replyError(status, "held by the test");
+        else
+            submitScores(_exchange, _player);
+    }));
+    _endpoints.post(kQueryPath, forPlayer(queryScores));
 
     // {"requests": [{"player", "content"}]}: the decrypted content of each accepted submission request.
     _endpoints.controlGet("/_control/leaderboard/requests", [](Exchange& _exchange) {
@@ -213,7 +241,31 @@ void addLeaderboardEndpoints(Endpoints& _endpoints)
         }
         _exchange.reply(200, answer);
     });
-    _endpoints.controlDel("/_control/leaderboard", [](Exchange& _exchange) {
+    // {"status": N} holds the next submission until {"release": true}, then answers it with N.
+    _endpoints.controlPut("/_control/leaderboard/hold", [hold](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        std::lock_guard lock(hold->mutex);
+        if ((*body)["release"].asBool())
+            hold->released = true;
+        else
+            hold->status = (*body)["status"].asInt();
+        _exchange.response.status = 204;
+    });
+    // {"waiting": true} while a submission waits in the hold.
+    _endpoints.controlGet("/_control/leaderboard/hold", [hold](Exchange& _exchange) {
+        Json::Value answer(Json::objectValue);
+        std::lock_guard lock(hold->mutex);
+        answer["waiting"] = hold->waiting;
+        _exchange.reply(200, answer);
+    });
+    // Forgets the scores and the requests, and lifts a hold.
+    _endpoints.controlDel("/_control/leaderboard", [hold](Exchange& _exchange) {
+        {
+            std::lock_guard lock(hold->mutex);
+            hold->status = 0;
+        }
         _exchange.backend.store().execute("DELETE FROM leaderboard_scores");
         _exchange.backend.store().execute("DELETE FROM leaderboard_requests");
         _exchange.response.status = 204;

@@ -356,7 +356,7 @@ TEST_F(BackendTest, LeaderboardStoresDecryptedSubmissionsAndRanksTheBestOfEachPl
     query["query"]["ids"].append("nobody");
     const auto answer = backend().client()->Post("/leaderboard/1.0/level-3/query",
                                                  {{"Zumel-Access-Token", first["accessToken"].asString()}},
-                                                 compact(query), "application/json");
+                                                 compactJson(query), "application/json");
     const Json::Value scores = parse(answer->body)["scores"];
     ASSERT_EQ(scores.size(), 2u);
     EXPECT_EQ(scores[0]["accountId"].asString(), first["playerId"].asString());

@@ -1,3 +1,4 @@
+#include "backend/Endpoints.h"
 #include "tarnel/modules/util/BaseN.h"
 #include "zcs/appconfiguration/AppConfiguration.h"
 #include "zcs/core/Signing.h"
@@ -45,7 +46,7 @@ protected:
         Json::Value settings(Json::objectValue);
         settings["clientSecret"] = _secret;
         const auto result =
-            backend().client()->Put("/_control/settings", Json::FastWriter().write(settings), "application/json");
+            backend().client()->Put("/_control/settings", backend::compactJson(settings), "application/json");
         return result && result->status == 204;
     }
 
@@ -53,9 +54,8 @@ protected:
     static Json::Value lastRequest()
     {
         const auto result = backend().client()->Get("/_control/configmaster/app");
-        Json::Value answer;
-        if (result && result->status == 200)
-            Json::Reader().parse(result->body, answer);
+        const Json::Value answer =
+            result && result->status == 200 ? backend::parseJson(result->body).value_or(Json::Value()) : Json::Value();
         return answer["lastRequest"];
     }
 
@@ -90,7 +90,7 @@ protected:
         Json::Value reply(Json::objectValue);
         reply["configuration"] = _configuration;
         reply["signature"] = signature;
-        return Json::FastWriter().write(reply);
+        return backend::compactJson(reply);
     }
     static std::string answerSignedWith(const std::string& _key, const std::string& _document)
     {

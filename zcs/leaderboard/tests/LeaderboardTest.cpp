@@ -1,3 +1,4 @@
+#include "backend/Endpoints.h"
 #include "tarnel/modules/io/AppDataFileSystem.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "zcs/core/Exception.h"
@@ -35,9 +36,7 @@ std::string cacheName(const std::string& _accountId)
 
 Json::Value parse(const std::string& _text)
 {
-    Json::Value parsed;
-    Json::Reader().parse(_text, parsed);
-    return parsed;
+    return backend::parseJson(_text).value_or(Json::Value());
 }
 
 // What became of one submitted score.
@@ -81,6 +80,12 @@ protected:
         if (_withErrorCallback)
             onError = [&_record](Leaderboard::ErrorCode _code) { _record.errors.push_back(_code); };
         _leaderboard.submitScore(_score, [&_record] { ++_record.successes; }, onError);
+    }
+
+    static bool hold(const std::string& _json)
+    {
+        const auto result = backend().client()->Put("/_control/leaderboard/hold", _json, "application/json");
+        return result && result->status == 204;
     }
 
     static Fetched fetch(Leaderboard& _leaderboard, const std::vector<std::string>& _ids, const std::string& _level)
@@ -170,20 +175,22 @@ TEST_F(LeaderboardTest, A4xxAnswerDropsEveryPendingScoreAlsoThoseQueuedMeanwhile
 {
     const std::shared_ptr<zcs::Session> session = restoredSession();
     Leaderboard leaderboard(session);
-    // The first attempt is held and then refused; the second fails at once.
-    backend::Fault refused = answer(404, "");
-    refused.delayMs = 4000;
-    ASSERT_TRUE(backend().addFault(kScorePath, refused));
-    ASSERT_TRUE(backend().addFault(kScorePath, answer(500, "")));
+    // The first attempt is held at the backend, then refused; the second fails at once.
+    ASSERT_TRUE(hold(R"({"status":404})"));
     Submitted held, queued, after;
     submit(leaderboard, score("1", 1), held);
-    ASSERT_TRUE(pumpUntil([] { return backend().requestCount(kScorePath) == 1; }));
+    ASSERT_TRUE(pumpUntil([] {
+        const auto result = backend().client()->Get("/_control/leaderboard/hold");
+        return result && result->body.find("true") != std::string::npos;
+    }));
+    ASSERT_TRUE(backend().addFault(kScorePath, answer(500, "")));
     submit(leaderboard, score("2", 2), queued, false);
     // Pending again once the 500 was handled: the cache lists it.
     ASSERT_TRUE(pumpUntil([&] {
         return zcs::LocalStorage(cacheName(session->getUserId())).getData().find(R"(\"level\":\"2\")") !=
                std::string::npos;
     }));
+    ASSERT_TRUE(hold(R"({"release":true})"));
 
     ASSERT_TRUE(pumpUntil([&] { return !held.errors.empty(); }));
     EXPECT_EQ(held.errors, std::vector<Leaderboard::ErrorCode>{Leaderboard::BAD_REQUEST});
@@ -359,7 +366,7 @@ TEST_F(LeaderboardTest, TheCacheCarriesPendingScoresAndCachedResultsAcrossAResta
         cached["score"] = entry.toJSON();
         cache["cachedScores"].append(cached);
     }
-    zcs::LocalStorage(name).setData(Json::FastWriter().write(cache));
+    zcs::LocalStorage(name).setData(backend::compactJson(cache));
     {
         Leaderboard leaderboard(session);
         ASSERT_TRUE(backend().addFault(kScorePath, answer(500, "")));
