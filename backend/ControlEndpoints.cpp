@@ -87,10 +87,12 @@ void addControlEndpoints(Endpoints& _endpoints)
         const Json::Value& lifetime = (*body)["accessTokenLifetime"];
         const Json::Value& secret = (*body)["clientSecret"];
         const Json::Value& filler = (*body)["secretFiller"];
+        const Json::Value& skew = (*body)["clockSkew"];
         if ((!lifetime.isNull() && !lifetime.isInt()) || (!secret.isNull() && !secret.isString()) ||
-            (!filler.isNull() && (!filler.isString() || filler.asString().size() != 1))) {
-            _exchange.replyError(400, "settings are accessTokenLifetime (number), clientSecret (text) and "
-                                      "secretFiller (one character)");
+            (!filler.isNull() && (!filler.isString() || filler.asString().size() != 1)) ||
+            (!skew.isNull() && !skew.isInt64())) {
+            _exchange.replyError(400, "settings are accessTokenLifetime (number), clientSecret (text), "
+                                      "secretFiller (one character) and clockSkew (seconds)");
             return;
         }
         if (lifetime.isInt())
@@ -99,6 +101,8 @@ void addControlEndpoints(Endpoints& _endpoints)
             settings.clientSecret = secret.asString();
         if (filler.isString())
             settings.secretFiller = filler.asString()[0];
+        if (skew.isInt64())
+            settings.clockSkew = skew.asInt64();
         _exchange.backend.setSettings(settings);
         _exchange.response.status = 204;
     });

@@ -40,6 +40,9 @@ void addWalletEndpoints(Endpoints& _endpoints);
 // "/codes/1.0/verify|redeem" and "/reward/1.0/verify|deliverGift": codes, rewards and
 // gifts from a table of ours; what they grant arrives in the wallet.
 void addRewardEndpoints(Endpoints& _endpoints);
+// "/grenlow/1/events/apps/<app>": the client's gzipped event logs, kept per event and
+// read back through "/_control/analytics/events".
+void addAnalyticsEndpoints(Endpoints& _endpoints);
 
 // "/configmaster/1/apps/<app>/config": the application's signed configuration document;
 // "/_control/configmaster/<app>": a test's own document and the latest fetch's body.

@@ -17,7 +17,8 @@ void addSessionEndpoints(Endpoints& _endpoints)
 {
     // {"time": seconds since 1970, "signature": the signature of its decimal text}.
     _endpoints.get(std::string(kApp) + "/time", [](Exchange& _exchange) {
-        const std::string time = std::to_string(static_cast<int64_t>(std::time(nullptr)));
+        const std::string time =
+            std::to_string(static_cast<int64_t>(std::time(nullptr)) + _exchange.backend.settings().clockSkew);
         std::string signature = signatureOf(time, _exchange.backend.settings());
         if (_exchange.badSignature)
             signature.back() = signature.back() == 'A' ? 'B' : 'A';

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace backend {
@@ -10,6 +11,7 @@ struct Settings {
     // than 32 characters is extended to 32 with the filler, as the client does.
     std::string clientSecret = "local-backend-client-secret";
     char secretFiller = '#';
+    int64_t clockSkew = 0; // seconds the server clock runs ahead of the machine's (behind when negative)
 };
 
 } // namespace backend

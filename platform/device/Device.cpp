@@ -86,6 +86,8 @@ std::string GetDeviceModel()
 
 std::string GetPreferredLanguage()
 {
+    if (const char* chosen = Setting("KELVANE_LANGUAGE"))
+        return std::strcmp(chosen, "none") == 0 ? "" : chosen;
     const char* locale = Setting("LC_ALL");
     if (locale == nullptr)
         locale = Setting("LC_MESSAGES");

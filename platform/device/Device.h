@@ -25,6 +25,8 @@ std::string GetDeviceModel();
 
 // The user's language as a tag like "en", "pt-BR" or "zh-Hans-CN", from the first
 // of LC_ALL, LC_MESSAGES and LANG that is set; "en" for the C and POSIX locales.
+// KELVANE_LANGUAGE overrides it with a tag, or with "none" for a user who names
+// no language at all (the answer is then empty).
 std::string GetPreferredLanguage();
 
 // The folder for the player's documents: KELVANE_DOCUMENTS_DIR, else

@@ -1,5 +1,6 @@
 #include "zcs/core/Platform.h"
 
+#include "platform/device/Advertising.h"
 #include "platform/device/Device.h"
 #include "platform/services/Reachability.h"
 #include "tarnel/modules/io/StorageRoots.h"
@@ -111,7 +112,7 @@ std::string getLocale()
 
 std::string getCarrierName()
 {
-    return "";
+    return Kelvane::Platform::GetCarrierName();
 }
 
 std::string getNetworkType()
@@ -124,12 +125,12 @@ std::string getNetworkType()
 
 bool isAdvertisingTrackingEnabled()
 {
-    return false;
+    return Kelvane::Platform::IsAdvertisingTrackingEnabled();
 }
 
 std::string getAdvertisingIdentifier()
 {
-    return "";
+    return Kelvane::Platform::GetAdvertisingIdentifier();
 }
 
 std::string getVendorIdentifier()

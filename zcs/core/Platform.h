@@ -30,11 +30,12 @@ std::string getPreferredLanguage();
 // tag with its last subtag dropped. KELVANE_LOCALE_RULES=early applies the table of
 // the earlier system generation instead (exact matches of "pt", "zh-Hans", "zh-Hant").
 std::string getLocale();
-// Empty: a desktop has no cellular provider.
+// From the device layer's setting; empty: no cellular provider.
 std::string getCarrierName();
 // "cellular" when the route is a mobile one, "wifi" otherwise, empty when the
 // interfaces cannot be read.
 std::string getNetworkType();
+// From the device layer's settings: tracking off and no identifier unless set.
 bool isAdvertisingTrackingEnabled();
 std::string getAdvertisingIdentifier();
 // The identifier for vendor as UUID text; empty when there is none.

@@ -14,6 +14,8 @@ struct Event {
 class Listener {
 public:
     virtual void onEvent(const Event& _event) = 0;
+    // Parameters a sink adds to every event lacking them; ignored by default.
+    virtual void setDefaultEvent(const Event&) {}
     virtual ~Listener() = default;
 };
 
