@@ -1,12 +1,9 @@
 #include "zcs/analytics/EventDispatcher.h"
 
-#include "tarnel/modules/io/IOException.h"
-#include "tarnel/modules/io/source/std/AppDataInputStream.h"
-#include "tarnel/modules/io/source/std/AppDataOutputStream.h"
 #include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/lang/Time.h"
 #include "zcs/analytics/EventLogCodec.h"
-#include "zcs/analytics/GzipCodec.h"
+#include "zcs/analytics/LogFile.h"
 #include "zcs/analytics/analyticsevents.pb.h"
 #include "zcs/core/Body.h"
 #include "zcs/core/Exception.h"
@@ -36,17 +33,6 @@ constexpr float kTrimTarget = 0.8f;              // share of the file limit a tr
 
 #define DISPATCHER_LOG(...) ZCS_LOG(kTag, __VA_ARGS__)
 #define DISPATCHER_WARN(...) TARNEL_LOG(kTag, lang::log::Warning, __VA_ARGS__)
-
-void toLogEvent(const lang::analytics::Event& _record, int32_t _offset, Event& _event)
-{
-    _event.set_name(_record.name);
-    _event.set_timestamp(EventDispatcher::formatTimestamp(_record.timeMillis + int64_t{_offset} * 1000));
-    for (const auto& [key, value] : _record.parameters) {
-        Parameter* parameter = _event.add_parameters();
-        parameter->set_key(key);
-        parameter->set_value(value);
-    }
-}
 
 // How many leading elements can go while the total stays above the target.
 template <class Elements>
@@ -127,6 +113,17 @@ int32_t EventDispatcher::clockCorrection(uint64_t _serverSeconds, int64_t _devic
 {
     const int64_t difference = static_cast<int64_t>(_serverSeconds) - _deviceSeconds;
     return std::llabs(difference) > kLargestClockError ? static_cast<int32_t>(difference) : 0;
+}
+
+void EventDispatcher::toLogEvent(const lang::analytics::Event& _record, int32_t _offset, Event& _event)
+{
+    _event.set_name(_record.name);
+    _event.set_timestamp(formatTimestamp(_record.timeMillis + int64_t{_offset} * 1000));
+    for (const auto& [key, value] : _record.parameters) {
+        Parameter* parameter = _event.add_parameters();
+        parameter->set_key(key);
+        parameter->set_value(value);
+    }
 }
 
 std::string EventDispatcher::formatTimestamp(int64_t _millis)
@@ -227,13 +224,10 @@ void EventDispatcher::loadStoredLogs(StoredLogs& _logs)
     lang::MutexLock lock(m_mutex);
     _logs.Clear();
     try {
-        io::AppDataInputStream file(kLogFileName);
-        if (file.available() > static_cast<int64_t>(kMaxInputBytes))
-            throw io::IOException("the file is larger than " + std::to_string(kMaxInputBytes) + " bytes");
-        const std::vector<uint8_t> bytes = io::readAll(file);
+        const std::string bytes = readLogFile();
         std::string error;
         if (!bytes.empty()) {
-            switch (parseGzipped(std::string(bytes.begin(), bytes.end()), _logs, error)) {
+            switch (parseGzipped(bytes, _logs, error)) {
             case ParseResult::Complete:
                 break;
             case ParseResult::Incomplete:
@@ -399,10 +393,7 @@ void EventDispatcher::writeSerializedEventsToDisk(const std::string& _bytes)
 {
     lang::MutexLock lock(m_mutex);
     try {
-        // It holds access tokens: owner only, and replaced whole.
-        io::AppDataOutputStream file(kLogFileName, io::AppDataOutputStream::Synchronised,
-                                     io::AppDataOutputStream::OwnerOnly);
-        file.write(_bytes.data(), _bytes.size());
+        writeLogFile(_bytes);
     } catch (const std::exception& error) {
         DISPATCHER_WARN("Could not write persisted events: %s", error.what());
     }

@@ -18,6 +18,7 @@ class NetworkTime;
 
 namespace zcs::analytics {
 
+class Event;
 class EventLog;
 class StoredLogs;
 
@@ -46,6 +47,8 @@ public:
     // The seconds every event time moves by for a server clock that is off by
     // _serverSeconds - _deviceSeconds: that difference beyond an hour, else 0.
     static int32_t clockCorrection(uint64_t _serverSeconds, int64_t _deviceSeconds);
+    // The record as a log event: its time moved by _offset seconds, its parameters in key order.
+    static void toLogEvent(const lang::analytics::Event& _record, int32_t _offset, Event& _event);
     // Local time with milliseconds and zone offset ("2018-03-01T12:34:56.007+0200").
     static std::string formatTimestamp(int64_t _millis);
     // Drops the oldest logs, then the oldest events of the first log left, while the

@@ -3,6 +3,7 @@
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/analytics/EventDispatcher.h"
 #include "zcs/analytics/EventLogCodec.h"
+#include "zcs/analytics/LogFile.h"
 #include "zcs/analytics/analyticsevents.pb.h"
 #include "zcs/core/Log.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
@@ -56,12 +57,6 @@ protected:
                 << error;
         }
         return logs;
-    }
-
-    static void writeLogFile(const std::string& _bytes)
-    {
-        std::ofstream file(logFilePath(), std::ios::binary | std::ios::trunc);
-        file << _bytes;
     }
 
     // The events the backend collected, in arrival order: objects with "token",

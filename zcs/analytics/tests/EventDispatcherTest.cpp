@@ -154,7 +154,7 @@ TEST_F(EventDispatcherTest, WithUndeliveredLogsNewEventsWaitUntilMoreThan800)
     zcs::analytics::Event* event = log->add_events();
     event->set_name("from_an_earlier_run");
     event->set_timestamp("");
-    writeLogFile(zcs::analytics::serializeGzipped(undelivered));
+    zcs::analytics::writeLogFile(zcs::analytics::serializeGzipped(undelivered));
     backend::Fault busy = answer(503, "{}");
     busy.times = 0;
     ASSERT_TRUE(backend().addFault(kGrenlowPath, busy));
@@ -217,7 +217,7 @@ TEST_F(EventDispatcherTest, ADamagedFileIsReportedAndReplaced)
     const std::string files[] = {"garbage, not gzip", good.substr(0, good.size() - 9)};
     const auto session = restoredSession();
     for (const std::string& file : files) {
-        writeLogFile(file);
+        zcs::analytics::writeLogFile(file);
         EventDispatcher dispatcher(session, &m_queue, kLongInterval, 5000000);
         push("after_damage");
         dispatcher.start();
