@@ -1,5 +1,7 @@
 #include "backend/Endpoints.h"
 #include "backend/Signing.h"
+#include "zcs/analytics/EventLogCodec.h"
+#include "zcs/analytics/analyticsevents.pb.h"
 #include "testsupport/LocalBackendServer.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +369,56 @@ TEST_F(BackendTest, LeaderboardStoresDecryptedSubmissionsAndRanksTheBestOfEachPl
     EXPECT_EQ(backend().client()->Post("/leaderboard/1.0/level-3/query",
                                        {{"Zumel-Access-Token", first["accessToken"].asString()}},
                                        R"({"type":"friends","query":{}})", "application/json")->status, 400);
+TEST_F(BackendTest, TheClockCanBeSkewed)
+{
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":-7200})", "application/json"));
+    const auto skewed = backend().client()->Get("/session/1/apps/app/time");
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
+    ASSERT_TRUE(skewed);
+    EXPECT_NEAR(parse(skewed->body)["time"].asDouble(), static_cast<double>(std::time(nullptr) - 7200), 5.0);
+    EXPECT_EQ(backend().client()->Put("/_control/settings", R"({"clockSkew":"soon"})", "application/json")->status,
+              400);
+}
+
+TEST_F(BackendTest, EventLogsAreKeptOnlyWhenGzippedCompleteAndAuthorised)
+{
+    const std::string token = parse(*backend().controlPost("/_control/players", "{}"))["accessToken"].asString();
+    zcs::analytics::EventLog log;
+    log.set_token(token + ",env");
+    zcs::analytics::Event* event = log.add_events();
+    event->set_name("level_won");
+    event->set_timestamp("2018-03-01T12:34:56.007+0200");
+    zcs::analytics::Parameter* parameter = event->add_parameters();
+    parameter->set_key("level");
+    parameter->set_value("12");
+    zcs::analytics::EventLog incomplete = log;
+    incomplete.clear_token();
+
+    const char* const path = "/grenlow/1/events/apps/app";
+    const httplib::Headers gzipped = {{"Zumel-Access-Token", token}, {"Content-Encoding", "gzip"}};
+    struct Case {
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {{{"Content-Encoding", "gzip"}}, zcs::analytics::serializeGzipped(log), 401},
+        {gzipped, "not gzip", 400},
+        {gzipped, zcs::analytics::serializeGzipped(incomplete), 400},
+        {{{"Zumel-Access-Token", token}}, log.SerializeAsString(), 400},
+        {gzipped, zcs::analytics::serializeGzipped(log), 200},
+    };
+    for (const Case& c : cases) {
+        const auto result = backend().client()->Post(path, c.headers, c.body, "application/protobuf");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status) << result->body;
+    }
+    const Json::Value events = parse(backend().client()->Get("/_control/analytics/events")->body)["events"];
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["token"].asString(), token + ",env");
+    EXPECT_EQ(events[0]["name"].asString(), "level_won");
+    EXPECT_EQ(compactJson(events[0]["parameters"]), R"([["level","12"]])");
+    EXPECT_EQ(backend().client()->Delete("/_control/analytics/events")->status, 204);
 }
 
 TEST_F(BackendTest, AssetMetadataListsKnownAssetsAndFailsUnknownOnes)
