@@ -184,14 +184,19 @@ TEST_F(EventDispatcherTest, OnlyAServerClockOffByMoreThanAnHourMovesTheTimestamp
         SCOPED_TRACE(skew);
         ASSERT_TRUE(setClockSkew(skew));
         EventDispatcher dispatcher(session, &m_queue, kLongInterval, 5000000);
-        push("stamped");
-        const int64_t logged = std::time(nullptr);
+        const std::size_t synced = logged("Successfully retrieved network time").size();
+        push("asks_for_the_clock");
         dispatcher.start();
+        ASSERT_TRUE(pass(dispatcher));
+        // A loaded machine may answer after the conversion stopped waiting; the next one has it.
+        ASSERT_TRUE(waitForLogged("Successfully retrieved network time", synced + 1));
+        push("stamped");
+        const int64_t loggedAt = std::time(nullptr);
         ASSERT_TRUE(pass(dispatcher));
         const util::JSON::array_t events = collectedEvents();
         ASSERT_FALSE(events.empty());
         // The exact boundary is the clock rule's own test; here a second may pass between the clocks.
-        EXPECT_LE(std::llabs(secondsOf(events.back()["timestamp"].asString()) - (logged + move)), 120);
+        EXPECT_LE(std::llabs(secondsOf(events.back()["timestamp"].asString()) - (loggedAt + move)), 120);
     }
 }
 
