@@ -369,6 +369,8 @@ TEST_F(BackendTest, LeaderboardStoresDecryptedSubmissionsAndRanksTheBestOfEachPl
     EXPECT_EQ(backend().client()->Post("/leaderboard/1.0/level-3/query",
                                        {{"Zumel-Access-Token", first["accessToken"].asString()}},
                                        R"({"type":"friends","query":{}})", "application/json")->status, 400);
+}
+
 TEST_F(BackendTest, TheClockCanBeSkewed)
 {
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":-7200})", "application/json"));
