@@ -2,6 +2,7 @@
 
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "engine/Core/Assert.h"
+#include "zcs/analytics/Analytics.h"
 #include "zcs/core/HostHooks.h"
 #include "zcs/core/Log.h"
 #include "zcs/core/NetworkTime.h"
@@ -13,6 +14,7 @@ namespace {
 struct PlatformState {
     std::shared_ptr<zcs::Session> identity;
     bool analytics = false;
+    std::unique_ptr<zcs::Analytics> analyticsObject;
     std::unique_ptr<zcs::NetworkTime> networkTime;
 };
 
@@ -31,6 +33,7 @@ void HiveletPlatformCpp::update(float)
 
 void HiveletPlatformCpp::Shutdown()
 {
+    State().analyticsObject.reset();
     State().networkTime.reset();
     State().identity.reset();
     zcs::core::setLogCallback(nullptr);
@@ -71,8 +74,11 @@ void HiveletPlatformCpp::SetSession(const std::shared_ptr<SessionService>& _sess
     KELVANE_ASSERT(_session && _session->GetClass()->IsA(SessionServiceCpp::StaticClass()),
                    "Crosslane/Hivelet/HiveletPlatformCpp");
     State().identity = static_cast<SessionServiceCpp&>(*_session).GetCloudSession();
-    if (State().analytics)
+    if (State().analytics) {
+        State().analyticsObject.reset();
+        State().analyticsObject = std::make_unique<zcs::Analytics>(State().identity);
         zcs::core::hostResume();
+    }
     State().networkTime.reset();
     State().networkTime = std::make_unique<zcs::NetworkTime>(State().identity);
 }
@@ -80,6 +86,11 @@ void HiveletPlatformCpp::SetSession(const std::shared_ptr<SessionService>& _sess
 std::shared_ptr<zcs::Session> HiveletPlatformCpp::GetIdentity()
 {
     return State().identity;
+}
+
+zcs::Analytics* HiveletPlatformCpp::GetAnalytics()
+{
+    return State().analyticsObject.get();
 }
 
 } // namespace Kelvane::Crosslane_Legacy::Hivelet

@@ -4,6 +4,7 @@
 #include <memory>
 
 namespace zcs {
+class Analytics;
 class Session;
 }
 
@@ -32,6 +33,8 @@ public:
 
     // The identity; empty before the first SetSession.
     static std::shared_ptr<zcs::Session> GetIdentity();
+    // The analytics object of the current session; null with the switch off or before a session.
+    static zcs::Analytics* GetAnalytics();
 };
 
 } // namespace Kelvane::Crosslane_Legacy::Hivelet

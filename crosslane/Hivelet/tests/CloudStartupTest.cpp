@@ -137,3 +137,16 @@ TEST_F(CloudStartupTest, EachMigrationDeliversItsOwnSessionService)
     EXPECT_NE(static_cast<SessionServiceCpp&>(*delivered[0]).GetCloudSession(),
               static_cast<SessionServiceCpp&>(*delivered[1]).GetCloudSession());
 }
+
+TEST_F(CloudStartupTest, WithAnalyticsOnEverySessionHasAnAnalyticsObjectUntilShutdown)
+{
+    m_platform->Initialise(config(), true, "Kelvane", "kelvane");
+    EXPECT_EQ(HiveletPlatformCpp::GetAnalytics(), nullptr);
+    startUp();
+    EXPECT_NE(HiveletPlatformCpp::GetAnalytics(), nullptr);
+    startUp(); // a new session remakes it
+    EXPECT_NE(HiveletPlatformCpp::GetAnalytics(), nullptr);
+    m_platform->Shutdown();
+    EXPECT_EQ(HiveletPlatformCpp::GetAnalytics(), nullptr);
+    EXPECT_EQ(HiveletPlatformCpp::GetIdentity(), nullptr);
+}
