@@ -11,6 +11,7 @@
 #include "source/game/ScrollInfo.h"
 #include "source/game/SquidgyPackManager.h"
 #include "source/game/actors/ActorBucket.h"
+#include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/HoveringBlockerManager.h"
 #include "source/game/actors/PackBubblePool.h"
@@ -28,6 +29,9 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// A pack impulse (pixels) as a push on the falling bubbles over the cell; y flips to physics' up.
+constexpr float kFallingPushScale = 200.0f;
+constexpr float kBombArmingImpulse = 15.0f;
 
 // Cells whose centre lies outside these pixel bounds are off the playfield.
 constexpr float kScreenLeft = 16.0f;
@@ -90,9 +94,33 @@ bool PuzzleBoardManager::HasTiedFallingActors(Cell _cell)
     return bubble != nullptr && !bubble->IsOnBoard() && bubble->m_fallingActors.GetCount() > 0;
 }
 
-void PuzzleBoardManager::PushFallingBubbles(Cell /*_cell*/, const Engine::Vec2& /*_velocity*/)
+void PuzzleBoardManager::PushFallingBubbles(Cell _cell, const Engine::Vec2& _velocity)
 {
-    // The pack's squash, which pushes falling bubbles, plays nothing yet.
+    // The owner hands back actors; double dispatch picks out the falling bubbles among them.
+    struct Pusher final : ICollideVisitor {
+        void OnCollide(ActorFallingBubble* _bubble) override
+        {
+            b2Body* body = _bubble->GetSimulation() != nullptr ? _bubble->GetSimulation()->GetBody() : nullptr;
+            if (body == nullptr || body->GetType() != b2_dynamicBody)
+                return;
+            body->SetAwake(true);
+            body->ApplyLinearImpulse(impulse, body->GetWorldCenter(), true);
+            // Only fruit bombs arm; a hard upward push arms them.
+            if (impulse.y > kBombArmingImpulse)
+                _bubble->ArmBomb(false);
+        }
+        b2Vec2 impulse;
+    };
+
+    Engine::Array<IActor*> actors;
+    if (!m_owner->CollectFallingBubblesAt(_cell, actors))
+        return;
+    Pusher pusher;
+    pusher.impulse = b2Vec2(_velocity.x * kFallingPushScale, _velocity.y * -kFallingPushScale);
+    for (IActor* actor : actors) {
+        if (actor != nullptr)
+            actor->Collide(pusher);
+    }
 }
 
 bool PuzzleBoardManager::HasFallingBubble(Cell _cell)

@@ -153,6 +153,9 @@ public:
 
     std::vector<std::string> calls;
     std::vector<Release> releases;
+    // The falling bubbles tied to one cell.
+    Cell fallingCell;
+    std::vector<IActor*> fallingBubbles;
 
     void OnBubblePopped(const BubblePopInfo&) override { calls.push_back("OnBubblePopped"); }
     bool OnBoardSettled() override { return false; }
@@ -181,10 +184,14 @@ public:
     void OnBossCellFound(Cell) override {}
     void OnClockBubblePopped(const BubbleType&, IActor*) override {}
     void OnCollectiblePopped(Cell, int32_t) override {}
-    bool CollectFallingBubblesAt(Cell, Engine::Array<IActor*>& _actors) override
+    bool CollectFallingBubblesAt(Cell _cell, Engine::Array<IActor*>& _actors) override
     {
         _actors.Clear();
-        return false;
+        if (_cell != fallingCell)
+            return false;
+        for (IActor* actor : fallingBubbles)
+            _actors.Add(actor);
+        return !fallingBubbles.empty();
     }
     bool HasFallingBubbleAt(Cell) override { return false; }
     void OnBubbleStruck(ActorPackBubble*, Cell, float) override {}

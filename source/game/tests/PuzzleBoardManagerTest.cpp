@@ -4,7 +4,10 @@
 #include "source/game/IPuzzleBoardRotationCB.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
+#include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/tests/BoardTesting.h"
 
@@ -216,6 +219,58 @@ TEST_F(BoardManagerTest, SpecialTriggersAreRelayedEvenWithoutAnEffect)
     Load({{{3, 0}, BubbleType{44, 0, 0}}});
     m_manager.OnSpecialBubbleTriggered(m_manager.GetModel().GetPackBubbleAt(Cell(3, 0)), 7);
     EXPECT_EQ(m_owner.calls, std::vector<std::string>{"OnSpecialBubbleTriggered 7"});
+}
+
+// Falling bubbles over a cell, made by the level's spawner over this manager; the game reacts to nothing.
+struct IgnoredFalls : IFallingBubbleCollidedCB {
+    void OnHitBucket(ActorFallingBubble*, ActorBucket*) override {}
+    void OnHitPegDragon(ActorFallingBubble*, ActorPegDragon*) override {}
+    void OnDestroyed(const Engine::Vec2&, const BubbleType&, float, float) override {}
+    void OnCollected(ActorFallingBubble*) override {}
+    void OnViewEvent(ActorFallingBubble*) override {}
+};
+
+TEST_F(BoardManagerTest, APackPushMovesOnlyDynamicFallingBubblesAndArmsABombPushedHardUp)
+{
+    IgnoredFalls falls;
+    FallingBubbleSpawner spawner(&m_manager, &falls, &m_layer, m_boardLayer.Get(), m_boardLayer.Get());
+    FallingBubbleActorsManager fallingBubbles;
+    const Cell cell(6, 8);
+    const Engine::Vec2 at = m_manager.GetGeometry().GridToWorld(cell, true);
+    auto drop = [&](int32_t _kind) {
+        FallingBubbleSpawnInfo info;
+        info.type = BubbleType{_kind, 2, 0};
+        ActorFallingBubble* bubble = spawner.SpawnDropped(at, at, info, 0, Engine::Vec2(0.0f, 0.0f), 0.0f, 0.0f);
+        fallingBubbles.Add(bubble);
+        return bubble;
+    };
+    auto body = [](ActorFallingBubble* _bubble) { return _bubble->GetSimulation()->GetBody(); };
+    ActorFallingBubble* moving = drop(1);
+    ActorFallingBubble* fixed = drop(1);
+    ActorFallingBubble* bomb = drop(36);
+    body(fixed)->SetType(b2_staticBody);
+    body(moving)->SetAwake(false);
+    m_owner.fallingCell = cell;
+    m_owner.fallingBubbles = {moving, fixed, bomb};
+
+    m_manager.PushFallingBubbles(Cell(5, 8), Engine::Vec2(0.0f, -1.0f));
+    EXPECT_FALSE(body(moving)->IsAwake()) << "another cell's bubbles stay still";
+
+    // Impulse (2, -10): down and to the right, too soft to arm the bomb.
+    m_manager.PushFallingBubbles(cell, Engine::Vec2(0.01f, 0.05f));
+    EXPECT_TRUE(body(moving)->IsAwake());
+    const b2Vec2 velocity = body(moving)->GetLinearVelocity();
+    EXPECT_GT(velocity.x, 0.0f);
+    EXPECT_NEAR(velocity.y, -5.0f * velocity.x, 1e-4f);
+    EXPECT_EQ(body(fixed)->GetLinearVelocity().Length(), 0.0f);
+    EXPECT_FALSE(bomb->IsBombArmed());
+
+    // Upward impulses of 14 and 16: only the one past 15 arms the bomb.
+    m_manager.PushFallingBubbles(cell, Engine::Vec2(0.0f, -0.07f));
+    EXPECT_FALSE(bomb->IsBombArmed());
+    m_manager.PushFallingBubbles(cell, Engine::Vec2(0.0f, -0.08f));
+    EXPECT_TRUE(bomb->IsBombArmed());
+    EXPECT_FALSE(moving->IsBombArmed());
 }
 
 // A turning board.
