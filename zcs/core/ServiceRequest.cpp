@@ -21,6 +21,8 @@ Request ServiceRequest::toRequest(IdentitySessionBase& _session) const
     result.setUrl(url);
     if (m_timeout >= 0)
         result.setTimeout(static_cast<uint32_t>(m_timeout));
+    if (m_bodyBuilder)
+        result.setBody(*m_bodyBuilder(_session));
     return result;
 }
 

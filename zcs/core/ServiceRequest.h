@@ -2,6 +2,8 @@
 #include "zcs/core/Request.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -23,6 +25,10 @@ public:
     void addParameter(const std::pair<std::string, std::string>& _parameter) { m_request.addParameter(_parameter); }
     void addHeader(const std::string& _line) { m_request.addHeader(_line); }
     void setBody(const Body& _body) { m_request.setBody(_body); }
+    // A body made for the identity each time the request is built, after any set
+    // one: a resend after a token renewal then carries a body for the new token.
+    using BodyBuilder = std::function<std::unique_ptr<Body>(IdentitySessionBase&)>;
+    void setBodyBuilder(BodyBuilder _builder) { m_bodyBuilder = std::move(_builder); }
     // Milliseconds for the built request; -1 keeps the inner request's own.
     void setTimeout(int32_t _milliseconds) { m_timeout = _milliseconds; }
 
@@ -35,6 +41,7 @@ private:
     bool m_appsFlag;
     int32_t m_timeout = -1;
     Request m_request;
+    BodyBuilder m_bodyBuilder;
 };
 
 } // namespace zcs

@@ -132,7 +132,10 @@ private:
         for (const Submission& submission : taken)
             scores.push_back(submission.score);
         ServiceRequest request("leaderboard", "1.0", "score", false);
-        request.setBody(ScoresBody(leaderboard::submissionText(scores), token));
+        // Encrypted under the token it goes out with, also when a renewal resends it.
+        request.setBodyBuilder([text = leaderboard::submissionText(scores)](IdentitySessionBase& _identity) {
+            return std::make_unique<ScoresBody>(text, _identity.getAccessToken());
+        });
         auto inFlight = std::make_shared<std::list<Submission>>(std::move(taken));
         httpPost(
             m_identity, request,

@@ -200,6 +200,25 @@ TEST_F(LeaderboardTest, A4xxAnswerDropsEveryPendingScoreAlsoThoseQueuedMeanwhile
     EXPECT_EQ(held.successes + queued.successes, 0);
 }
 
+TEST_F(LeaderboardTest, ASubmissionUnderAnExpiredTokenIsEncryptedAnewForTheRenewedOne)
+{
+    const std::shared_ptr<zcs::Session> session = sessionWithoutTokens();
+    ASSERT_TRUE(backend().setAccessTokenLifetime(0));
+    restore(*session, *backend().registerPlayer("app"));
+    ASSERT_TRUE(backend().setAccessTokenLifetime(3600));
+    const std::string expired = session->getAccessToken();
+
+    Leaderboard leaderboard(session);
+    Submitted sent;
+    submit(leaderboard, score("1", 100), sent);
+    ASSERT_TRUE(pumpUntil([&] { return sent.successes + sent.errors.size() > 0; }));
+    EXPECT_EQ(sent.successes, 1);
+    EXPECT_TRUE(sent.errors.empty());
+    EXPECT_EQ(backend().requestCount(kScorePath), 2); // the 401, then the resend
+    EXPECT_NE(session->getAccessToken(), expired);
+    EXPECT_EQ(acceptedContents(), std::vector<std::string>{R"({"level":"1","score":{"points":100}})"});
+}
+
 TEST_F(LeaderboardTest, ScoresWithoutLevelOrWithNegativePointsAreRefusedAtOnce)
 {
     Leaderboard leaderboard(restoredSession());
