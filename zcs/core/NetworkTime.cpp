@@ -46,7 +46,8 @@ public:
                     fail(500, error.what());
                     return;
                 }
-                if (signature != core::signWithSecret(m_secret, std::to_string(static_cast<uint64_t>(time)))) {
+                if (!core::signaturesMatch(core::signWithSecret(m_secret, std::to_string(static_cast<uint64_t>(time))),
+                                           signature)) {
                     fail(400, "Signature didn't match");
                     return;
                 }
