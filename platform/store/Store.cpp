@@ -1,0 +1,425 @@
+#include "platform/store/Store.h"
+
+#include "platform/log/Log.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace Kelvane::Store {
+
+namespace {
+
+Store* s_shared = nullptr;
+
+const char* const kReceiptFile = "store_receipt.json";
+// Files of ours are small; anything larger is not one of them.
+constexpr std::uintmax_t kMaxFileSize = 1 << 20;
+
+std::optional<std::string> ReadSmallFile(const std::string& _path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(_path, error);
+    if (error || size > kMaxFileSize)
+        return std::nullopt;
+    std::ifstream in(_path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<Json::Value> ParseJson(const std::string& _text, std::string& _error)
+{
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    if (!reader->parse(_text.data(), _text.data() + _text.size(), &root, &_error))
+        return std::nullopt;
+    return root;
+}
+
+std::string MemberText(const Json::Value& _object, const char* _name)
+{
+    const Json::Value& value = _object[_name];
+    return value.isString() ? value.asString() : std::string();
+}
+
+} // namespace
+
+std::optional<std::vector<Product>> ReadProducts(const std::string& _text, const std::string& _locale,
+    std::string& _error)
+{
+    const std::optional<Json::Value> root = ParseJson(_text, _error);
+    if (!root)
+        return std::nullopt;
+    if (!root->isObject() || !(*root)["products"].isArray()) {
+        _error = "no \"products\" array";
+        return std::nullopt;
+    }
+    std::vector<Product> products;
+    for (const Json::Value& entry : (*root)["products"]) {
+        if (!entry.isObject()) {
+            _error = "a product that is not an object";
+            return std::nullopt;
+        }
+        Product product;
+        product.identifier = MemberText(entry, "id");
+        if (product.identifier.empty()) {
+            _error = "a product without \"id\"";
+            return std::nullopt;
+        }
+        const Json::Value& prices = entry["prices"];
+        if (!prices.isObject() || !prices[_locale].isString())
+            continue;
+        product.price = prices[_locale].asString();
+        product.priceLocale = _locale;
+        product.localizedTitle = MemberText(entry, "title");
+        product.localizedDescription = MemberText(entry, "description");
+        product.consumable = !entry["consumable"].isBool() || entry["consumable"].asBool();
+        products.push_back(std::move(product));
+    }
+    return products;
+}
+
+Store::Store(Settings _settings)
+    : m_settings(std::move(_settings))
+{
+    // Identifiers go on from the last one of the receipt, so none repeats across runs.
+    for (const auto& [identifier, product] : ReadReceiptPurchases()) {
+        (void)product;
+        const uint64_t number = std::strtoull(identifier.c_str(), nullptr, 10);
+        m_nextTransaction = std::max(m_nextTransaction, number + 1);
+    }
+}
+
+Store* Store::GetShared()
+{
+    return s_shared;
+}
+
+void Store::SetShared(Store* _store)
+{
+    s_shared = _store;
+}
+
+int Store::StartProductsRequest(std::set<std::string> _identifiers, ProductsRequestDelegate* _delegate)
+{
+    std::lock_guard lock(m_mutex);
+    const int request = m_nextRequest++;
+    m_requests.emplace(request, Request { std::move(_identifiers), _delegate });
+    return request;
+}
+
+void Store::CancelProductsRequest(int _request)
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.erase(_request);
+}
+
+void Store::SetObserver(TransactionObserver* _observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = _observer;
+}
+
+bool Store::CanMakePayments() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_canMakePayments;
+}
+
+void Store::AddPayment(Payment _payment)
+{
+    Transaction transaction;
+    transaction.payment = std::move(_payment);
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(transaction);
+    }
+    Report({ transaction });
+}
+
+bool Store::FinishTransaction(const std::string& _identifier)
+{
+    if (_identifier.empty())
+        return false;
+    std::lock_guard lock(m_mutex);
+    const auto found = std::find_if(m_queue.begin(), m_queue.end(),
+        [&](const Transaction& _transaction) { return _transaction.identifier == _identifier; });
+    if (found == m_queue.end())
+        return false;
+    m_queue.erase(found);
+    return true;
+}
+
+std::vector<Transaction> Store::GetTransactions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue;
+}
+
+void Store::RestoreCompletedTransactions()
+{
+    std::lock_guard lock(m_mutex);
+    m_restoring = true;
+}
+
+std::string Store::GetReceiptPath() const
+{
+    return (std::filesystem::path(m_settings.dataFolder) / kReceiptFile).string();
+}
+
+std::optional<std::vector<Product>> Store::LoadProducts(std::string& _error) const
+{
+    const std::optional<std::string> text = ReadSmallFile(m_settings.productsFile);
+    if (!text) {
+        _error = "cannot read " + m_settings.productsFile;
+        return std::nullopt;
+    }
+    return ReadProducts(*text, m_settings.locale, _error);
+}
+
+void Store::AnswerProductsRequests()
+{
+    std::string error;
+    const std::optional<std::vector<Product>> products = LoadProducts(error);
+    if (!products) {
+        Platform::LogError(("Store: products file: " + error).c_str());
+        FailProductsRequests(error);
+        return;
+    }
+    std::map<int, Request> requests;
+    {
+        std::lock_guard lock(m_mutex);
+        requests.swap(m_requests);
+    }
+    for (const auto& [id, request] : requests) {
+        (void)id;
+        std::vector<Product> found;
+        std::vector<std::string> invalid;
+        for (const std::string& identifier : request.identifiers) {
+            const auto product = std::find_if(products->begin(), products->end(),
+                [&](const Product& _product) { return _product.identifier == identifier; });
+            if (product == products->end())
+                invalid.push_back(identifier);
+            else
+                found.push_back(*product);
+        }
+        request.delegate->DidReceiveResponse(found, invalid);
+    }
+}
+
+void Store::FailProductsRequests(const std::string& _error)
+{
+    std::map<int, Request> requests;
+    {
+        std::lock_guard lock(m_mutex);
+        requests.swap(m_requests);
+    }
+    for (const auto& [id, request] : requests) {
+        (void)id;
+        request.delegate->DidFail(_error);
+    }
+}
+
+void Store::SetCanMakePayments(bool _canMakePayments)
+{
+    std::lock_guard lock(m_mutex);
+    m_canMakePayments = _canMakePayments;
+}
+
+template <class Match>
+bool Store::Advance(Match _match, TransactionState _state, int _errorCode)
+{
+    Transaction transaction;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = std::find_if(m_queue.begin(), m_queue.end(), _match);
+        if (found == m_queue.end())
+            return false;
+        if (found->identifier.empty())
+            found->identifier = std::to_string(m_nextTransaction++);
+        found->state = _state;
+        found->errorCode = _errorCode;
+        transaction = *found;
+    }
+    if (_state == TransactionState::Purchased && !AppendToReceipt(transaction))
+        Platform::LogError(("Store: cannot write " + GetReceiptPath()).c_str());
+    Report({ transaction });
+    return true;
+}
+
+bool Store::CompletePurchase(TransactionState _state, int _errorCode)
+{
+    return Advance([](const Transaction& _transaction) { return _transaction.state == TransactionState::Purchasing; },
+        _state, _errorCode);
+}
+
+bool Store::Approve(const std::string& _productIdentifier)
+{
+    return Advance(
+        [&](const Transaction& _transaction) {
+            return _transaction.state == TransactionState::Deferred
+                && _transaction.payment.productIdentifier == _productIdentifier;
+        },
+        TransactionState::Purchased, kErrorUnknown);
+}
+
+bool Store::Decline(const std::string& _productIdentifier)
+{
+    return Advance(
+        [&](const Transaction& _transaction) {
+            return _transaction.state == TransactionState::Deferred
+                && _transaction.payment.productIdentifier == _productIdentifier;
+        },
+        TransactionState::Failed, kErrorPaymentCancelled);
+}
+
+bool Store::CompleteRestore()
+{
+    std::string error;
+    const std::optional<std::vector<Product>> products = LoadProducts(error);
+    std::vector<Transaction> restored;
+    TransactionObserver* observer = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_restoring)
+            return false;
+        m_restoring = false;
+        for (const auto& [original, productIdentifier] : ReadReceiptPurchases()) {
+            const bool consumable = !products
+                || std::none_of(products->begin(), products->end(), [&](const Product& _product) {
+                       return _product.identifier == productIdentifier && !_product.consumable;
+                   });
+            if (consumable)
+                continue;
+            Transaction transaction;
+            transaction.identifier = std::to_string(m_nextTransaction++);
+            transaction.state = TransactionState::Restored;
+            transaction.payment.productIdentifier = productIdentifier;
+            transaction.originalIdentifier = original;
+            m_queue.push_back(transaction);
+            restored.push_back(std::move(transaction));
+        }
+        observer = m_observer;
+    }
+    if (!restored.empty())
+        Report(restored);
+    if (observer)
+        observer->RestoreCompletedTransactionsFinished();
+    return true;
+}
+
+bool Store::FailRestore(const std::string& _error)
+{
+    TransactionObserver* observer = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_restoring)
+            return false;
+        m_restoring = false;
+        observer = m_observer;
+    }
+    if (observer)
+        observer->RestoreCompletedTransactionsFailed(_error);
+    return true;
+}
+
+bool Store::StartStorePurchase(const std::string& _productIdentifier)
+{
+    std::string error;
+    const std::optional<std::vector<Product>> products = LoadProducts(error);
+    if (!products)
+        return false;
+    const auto product = std::find_if(products->begin(), products->end(),
+        [&](const Product& _product) { return _product.identifier == _productIdentifier; });
+    if (product == products->end())
+        return false;
+    TransactionObserver* observer = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer && observer->ShouldAddStorePayment(*product))
+        AddPayment(Payment { product->identifier, std::string() });
+    return true;
+}
+
+void Store::ReplayQueue()
+{
+    Report(GetTransactions());
+}
+
+void Store::Report(const std::vector<Transaction>& _transactions)
+{
+    TransactionObserver* observer = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer)
+        observer->UpdatedTransactions(_transactions);
+}
+
+// The receipt: {"purchases": [{"transactionId": "1000000001", "productId": "kelvane.gold_pack_1"}]}
+std::vector<std::pair<std::string, std::string>> Store::ReadReceiptPurchases() const
+{
+    std::vector<std::pair<std::string, std::string>> purchases;
+    const std::optional<std::string> text = ReadSmallFile(GetReceiptPath());
+    if (!text)
+        return purchases;
+    std::string error;
+    const std::optional<Json::Value> root = ParseJson(*text, error);
+    if (!root || !root->isObject() || !(*root)["purchases"].isArray()) {
+        Platform::LogError(("Store: unreadable receipt " + GetReceiptPath()).c_str());
+        return purchases;
+    }
+    for (const Json::Value& entry : (*root)["purchases"]) {
+        if (!entry.isObject())
+            continue;
+        std::string identifier = MemberText(entry, "transactionId");
+        std::string product = MemberText(entry, "productId");
+        if (!identifier.empty() && !product.empty())
+            purchases.emplace_back(std::move(identifier), std::move(product));
+    }
+    return purchases;
+}
+
+bool Store::AppendToReceipt(const Transaction& _transaction)
+{
+    Json::Value root(Json::objectValue);
+    Json::Value& purchases = root["purchases"] = Json::Value(Json::arrayValue);
+    for (const auto& [identifier, product] : ReadReceiptPurchases()) {
+        Json::Value entry;
+        entry["transactionId"] = identifier;
+        entry["productId"] = product;
+        purchases.append(entry);
+    }
+    Json::Value entry;
+    entry["transactionId"] = _transaction.identifier;
+    entry["productId"] = _transaction.payment.productIdentifier;
+    purchases.append(entry);
+
+    // Written aside and renamed, so a killed run leaves the old receipt or the new one.
+    const std::string path = GetReceiptPath();
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        out << Json::writeString(builder, root);
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+} // namespace Kelvane::Store

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Store {
+
+// Where the store finds its products and keeps the application's receipt.
+struct Settings {
+    // The products the store sells (format at ReadProducts).
+    std::string productsFile;
+    // Which of each product's prices the store answers with.
+    std::string locale = "en_US";
+    // The receipt file, "store_receipt.json", is kept in this folder.
+    std::string dataFolder;
+};
+
+// One product as the store describes it. The price is a decimal text ("4.99").
+struct Product {
+    std::string identifier;
+    std::string localizedTitle;
+    std::string localizedDescription;
+    std::string price;
+    std::string priceLocale;
+    bool consumable = true;
+};
+
+// Reads a products file for one locale; a product without a price in that locale is left out.
+// Null with the reason in _error when the text is not such a file.
+//   {"products": [{"id": "kelvane.gold_pack_1", "title": "Pouch of Gold",
+//                  "description": "100 gold", "consumable": true,
+//                  "prices": {"en_US": "0.99", "de_DE": "1.09"}}]}
+std::optional<std::vector<Product>> ReadProducts(const std::string& _text, const std::string& _locale,
+    std::string& _error);
+
+enum class TransactionState { Purchasing = 0, Purchased = 1, Failed = 2, Restored = 3, Deferred = 4 };
+
+// Error codes of failed transactions.
+constexpr int kErrorUnknown = 0;
+constexpr int kErrorPaymentCancelled = 2;
+
+struct Payment {
+    std::string productIdentifier;
+    std::string applicationUsername;
+};
+
+// A transaction in the queue. The identifier is empty while purchasing; a restored one
+// names the transaction it restores.
+struct Transaction {
+    std::string identifier;
+    TransactionState state = TransactionState::Purchasing;
+    Payment payment;
+    int errorCode = kErrorUnknown;
+    std::string originalIdentifier;
+};
+
+// Answer of a products request.
+class ProductsRequestDelegate {
+public:
+    virtual ~ProductsRequestDelegate() = default;
+    virtual void DidReceiveResponse(const std::vector<Product>& _products,
+        const std::vector<std::string>& _invalidIdentifiers)
+        = 0;
+    virtual void DidFail(const std::string& _error) = 0;
+};
+
+// The one observer of the payment queue. The store calls it on the thread that drives the
+// store (a test's, or the host's in headless runs), never under the store's lock.
+class TransactionObserver {
+public:
+    virtual ~TransactionObserver() = default;
+    virtual void UpdatedTransactions(const std::vector<Transaction>& _transactions) = 0;
+    // The user bought a product in the store itself; true lets the store place the payment.
+    virtual bool ShouldAddStorePayment(const Product& _product) = 0;
+    virtual void RestoreCompletedTransactionsFinished() = 0;
+    virtual void RestoreCompletedTransactionsFailed(const std::string& _error) = 0;
+};
+
+// Our stand-in for the platform's in-app store: product requests answered from a products
+// file, the default payment queue with one observer, and the receipt file. Nothing happens
+// on its own: the store-side operations at the end (the test driver) answer each request and
+// move each transaction on, as the user and the store would.
+class Store {
+public:
+    explicit Store(Settings _settings);
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // The process's store, set by the host at start; null without one.
+    static Store* GetShared();
+    static void SetShared(Store* _store);
+
+    // Product requests: the delegate is answered once, later, by the store side. A started
+    // request is answered unless cancelled first; the delegate must outlive either.
+    int StartProductsRequest(std::set<std::string> _identifiers, ProductsRequestDelegate* _delegate);
+    void CancelProductsRequest(int _request);
+
+    // The payment queue. The observer replaces any earlier one; null removes it.
+    void SetObserver(TransactionObserver* _observer);
+    bool CanMakePayments() const;
+    // Queues a purchasing transaction and reports it.
+    void AddPayment(Payment _payment);
+    // Removes the transaction; false when no transaction in the queue has that identifier.
+    bool FinishTransaction(const std::string& _identifier);
+    std::vector<Transaction> GetTransactions() const;
+    // Asks for the restorable purchases of the receipt; the store side completes it.
+    void RestoreCompletedTransactions();
+    std::string GetReceiptPath() const;
+
+    // Store side.
+    // Answers every started request from the products file; a file that cannot be read fails them.
+    void AnswerProductsRequests();
+    void FailProductsRequests(const std::string& _error);
+    void SetCanMakePayments(bool _canMakePayments);
+    // Moves the oldest purchasing transaction on. Purchased records it in the receipt; Deferred
+    // is ask-to-buy, later Approve()d (purchased) or Decline()d (failed, cancelled). False when
+    // no transaction waits.
+    bool CompletePurchase(TransactionState _state, int _errorCode = kErrorUnknown);
+    bool Approve(const std::string& _productIdentifier);
+    bool Decline(const std::string& _productIdentifier);
+    // Reports a restored transaction for each non-consumable purchase of the receipt, then the
+    // end of the restore; false when no restore was asked for.
+    bool CompleteRestore();
+    bool FailRestore(const std::string& _error);
+    // The user buys a product in the store itself. False when the product is unknown.
+    bool StartStorePurchase(const std::string& _productIdentifier);
+    // Reports the whole queue again, as the store does to an observer at a new start.
+    void ReplayQueue();
+
+private:
+    struct Request {
+        std::set<std::string> identifiers;
+        ProductsRequestDelegate* delegate;
+    };
+
+    std::optional<std::vector<Product>> LoadProducts(std::string& _error) const;
+    // Changes the first transaction that passes _match and reports it.
+    template <class Match>
+    bool Advance(Match _match, TransactionState _state, int _errorCode);
+    void Report(const std::vector<Transaction>& _transactions);
+    bool AppendToReceipt(const Transaction& _transaction);
+    std::vector<std::pair<std::string, std::string>> ReadReceiptPurchases() const;
+
+    const Settings m_settings;
+    mutable std::mutex m_mutex;
+    std::map<int, Request> m_requests;
+    int m_nextRequest = 1;
+    TransactionObserver* m_observer = nullptr;
+    std::vector<Transaction> m_queue;
+    uint64_t m_nextTransaction = 1000000001;
+    bool m_canMakePayments = true;
+    bool m_restoring = false;
+};
+
+} // namespace Kelvane::Store

@@ -1,0 +1,240 @@
+#include "platform/store/Store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+using namespace Kelvane::Store;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kProducts = R"({"products": [
+    {"id": "gold", "title": "Gold", "description": "100 gold", "prices": {"en_US": "0.99", "de_DE": "1.09"}},
+    {"id": "noads", "title": "No ads", "description": "Forever", "consumable": false, "prices": {"en_US": "2.99"}}
+]})";
+
+// Keeps every call the store makes.
+struct RecordingObserver : TransactionObserver {
+    void UpdatedTransactions(const std::vector<Transaction>& _transactions) override { updates.push_back(_transactions); }
+    bool ShouldAddStorePayment(const Product& _product) override
+    {
+        storePurchases.push_back(_product.identifier);
+        return allowStorePurchase;
+    }
+    void RestoreCompletedTransactionsFinished() override { ++restoresFinished; }
+    void RestoreCompletedTransactionsFailed(const std::string& _error) override { restoreErrors.push_back(_error); }
+
+    std::vector<std::vector<Transaction>> updates;
+    std::vector<std::string> storePurchases;
+    bool allowStorePurchase = false;
+    int restoresFinished = 0;
+    std::vector<std::string> restoreErrors;
+};
+
+struct RecordingDelegate : ProductsRequestDelegate {
+    void DidReceiveResponse(const std::vector<Product>& _products, const std::vector<std::string>& _invalid) override
+    {
+        ++answers;
+        products = _products;
+        invalid = _invalid;
+    }
+    void DidFail(const std::string& _error) override { errors.push_back(_error); }
+
+    int answers = 0;
+    std::vector<Product> products;
+    std::vector<std::string> invalid;
+    std::vector<std::string> errors;
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("store_" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_settings.productsFile = (m_folder / "products.json").string();
+        m_settings.dataFolder = m_folder.string();
+        std::ofstream(m_settings.productsFile) << kProducts;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    static std::string ReadFile(const std::string& _path)
+    {
+        std::ifstream in(_path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Buys a product through the queue and returns its transaction identifier.
+    static std::string Buy(Store& _store, const std::string& _product)
+    {
+        _store.AddPayment(Payment { _product, "user" });
+        EXPECT_TRUE(_store.CompletePurchase(TransactionState::Purchased));
+        const std::vector<Transaction> queue = _store.GetTransactions();
+        return queue.empty() ? std::string() : queue.back().identifier;
+    }
+
+    fs::path m_folder;
+    Settings m_settings;
+};
+
+TEST(StoreProducts, ReadsOneLocaleAndRefusesOtherShapes)
+{
+    std::string error;
+    const auto german = ReadProducts(kProducts, "de_DE", error);
+    ASSERT_TRUE(german);
+    ASSERT_EQ(german->size(), 1u);
+    EXPECT_EQ((*german)[0].price, "1.09");
+    EXPECT_EQ((*german)[0].priceLocale, "de_DE");
+    const auto american = ReadProducts(kProducts, "en_US", error);
+    ASSERT_TRUE(american);
+    ASSERT_EQ(american->size(), 2u);
+    EXPECT_TRUE((*american)[0].consumable);
+    EXPECT_FALSE((*american)[1].consumable);
+    EXPECT_EQ((*american)[1].localizedTitle, "No ads");
+
+    for (const char* text : { "", "[]", R"({"products": {}})", R"({"products": [3]})",
+             R"({"products": [{"title": "no id", "prices": {"en_US": "1"}}]})" }) {
+        error.clear();
+        EXPECT_FALSE(ReadProducts(text, "en_US", error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST_F(StoreTest, ProductsRequestAnswersKnownAndInvalidIdentifiersOnce)
+{
+    Store store(m_settings);
+    RecordingDelegate answered, cancelled;
+    store.StartProductsRequest({ "gold", "missing" }, &answered);
+    store.CancelProductsRequest(store.StartProductsRequest({ "gold" }, &cancelled));
+    store.AnswerProductsRequests();
+    store.AnswerProductsRequests();
+    EXPECT_EQ(answered.answers, 1);
+    ASSERT_EQ(answered.products.size(), 1u);
+    EXPECT_EQ(answered.products[0].identifier, "gold");
+    EXPECT_EQ(answered.invalid, std::vector<std::string> { "missing" });
+    EXPECT_EQ(cancelled.answers, 0);
+
+    std::ofstream(m_settings.productsFile) << "{ not json";
+    RecordingDelegate failed;
+    store.StartProductsRequest({ "gold" }, &failed);
+    store.AnswerProductsRequests();
+    EXPECT_EQ(failed.answers, 0);
+    EXPECT_EQ(failed.errors.size(), 1u);
+}
+
+TEST_F(StoreTest, PurchaseIsReportedRecordedInTheReceiptAndFinishedById)
+{
+    Store store(m_settings);
+    RecordingObserver observer;
+    store.SetObserver(&observer);
+    store.AddPayment(Payment { "gold", "user" });
+    ASSERT_EQ(observer.updates.size(), 1u);
+    EXPECT_EQ(observer.updates[0][0].state, TransactionState::Purchasing);
+    EXPECT_TRUE(observer.updates[0][0].identifier.empty());
+
+    ASSERT_TRUE(store.CompletePurchase(TransactionState::Purchased));
+    ASSERT_EQ(observer.updates.size(), 2u);
+    const Transaction purchased = observer.updates[1][0];
+    EXPECT_EQ(purchased.state, TransactionState::Purchased);
+    EXPECT_EQ(purchased.payment.applicationUsername, "user");
+    EXPECT_NE(ReadFile(store.GetReceiptPath()).find(purchased.identifier), std::string::npos);
+    EXPECT_FALSE(store.CompletePurchase(TransactionState::Purchased));
+
+    EXPECT_FALSE(store.FinishTransaction("unknown"));
+    EXPECT_EQ(store.GetTransactions().size(), 1u);
+    EXPECT_TRUE(store.FinishTransaction(purchased.identifier));
+    EXPECT_TRUE(store.GetTransactions().empty());
+}
+
+TEST_F(StoreTest, FailedAndAskToBuyTransactionsCarryTheirOutcome)
+{
+    Store store(m_settings);
+    RecordingObserver observer;
+    store.SetObserver(&observer);
+    store.AddPayment(Payment { "gold", "" });
+    ASSERT_TRUE(store.CompletePurchase(TransactionState::Failed, 5));
+    EXPECT_EQ(observer.updates.back()[0].state, TransactionState::Failed);
+    EXPECT_EQ(observer.updates.back()[0].errorCode, 5);
+
+    store.AddPayment(Payment { "gold", "" });
+    ASSERT_TRUE(store.CompletePurchase(TransactionState::Deferred));
+    EXPECT_FALSE(store.Approve("noads"));
+    ASSERT_TRUE(store.Approve("gold"));
+    EXPECT_EQ(observer.updates.back()[0].state, TransactionState::Purchased);
+
+    store.AddPayment(Payment { "noads", "" });
+    ASSERT_TRUE(store.CompletePurchase(TransactionState::Deferred));
+    ASSERT_TRUE(store.Decline("noads"));
+    EXPECT_EQ(observer.updates.back()[0].state, TransactionState::Failed);
+    EXPECT_EQ(observer.updates.back()[0].errorCode, kErrorPaymentCancelled);
+    EXPECT_EQ(ReadFile(store.GetReceiptPath()).find("noads"), std::string::npos);
+}
+
+TEST_F(StoreTest, RestoreReportsNonConsumablePurchasesWithTheirOriginals)
+{
+    Store store(m_settings);
+    const std::string gold = Buy(store, "gold");
+    const std::string noads = Buy(store, "noads");
+    ASSERT_TRUE(store.FinishTransaction(gold));
+    ASSERT_TRUE(store.FinishTransaction(noads));
+
+    RecordingObserver observer;
+    store.SetObserver(&observer);
+    EXPECT_FALSE(store.CompleteRestore());
+    store.RestoreCompletedTransactions();
+    ASSERT_TRUE(store.CompleteRestore());
+    ASSERT_EQ(observer.updates.size(), 1u);
+    ASSERT_EQ(observer.updates[0].size(), 1u);
+    EXPECT_EQ(observer.updates[0][0].state, TransactionState::Restored);
+    EXPECT_EQ(observer.updates[0][0].originalIdentifier, noads);
+    EXPECT_NE(observer.updates[0][0].identifier, noads);
+    EXPECT_EQ(observer.restoresFinished, 1);
+
+    store.RestoreCompletedTransactions();
+    ASSERT_TRUE(store.FailRestore("offline"));
+    EXPECT_EQ(observer.restoreErrors, std::vector<std::string> { "offline" });
+    EXPECT_FALSE(store.FailRestore("offline"));
+}
+
+TEST_F(StoreTest, StorePurchaseIsPlacedOnlyWhenTheObserverAgrees)
+{
+    Store store(m_settings);
+    RecordingObserver observer;
+    store.SetObserver(&observer);
+    EXPECT_FALSE(store.StartStorePurchase("missing"));
+    ASSERT_TRUE(store.StartStorePurchase("gold"));
+    EXPECT_TRUE(store.GetTransactions().empty());
+    observer.allowStorePurchase = true;
+    ASSERT_TRUE(store.StartStorePurchase("gold"));
+    EXPECT_EQ(observer.storePurchases, (std::vector<std::string> { "gold", "gold" }));
+    ASSERT_EQ(store.GetTransactions().size(), 1u);
+    EXPECT_EQ(store.GetTransactions()[0].payment.productIdentifier, "gold");
+}
+
+TEST_F(StoreTest, NextStartGoesOnFromTheReceiptAndReplaysTheQueue)
+{
+    std::string first;
+    {
+        Store store(m_settings);
+        first = Buy(store, "gold");
+    }
+    Store next(m_settings);
+    const std::string second = Buy(next, "gold");
+    EXPECT_GT(std::stoull(second), std::stoull(first));
+
+    RecordingObserver observer;
+    next.SetObserver(&observer);
+    next.ReplayQueue();
+    ASSERT_EQ(observer.updates.size(), 1u);
+    EXPECT_EQ(observer.updates[0].size(), 1u);
+}
+
+} // namespace
