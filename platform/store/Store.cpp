@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@ namespace {
 Store* s_shared = nullptr;
 
 const char* const kReceiptFile = "store_receipt.json";
+const char* const kQueueFile = "store_queue.json";
 // Files of ours are small; anything larger is not one of them.
 constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
@@ -32,6 +34,23 @@ std::optional<std::string> ReadSmallFile(const std::string& _path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Written aside and renamed, so a killed run leaves the old file or the new one.
+bool WriteFileWhole(const std::string& _path, const Json::Value& _root)
+{
+    const std::string temporary = _path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        out << Json::writeString(builder, _root);
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, _path, error);
+    return !error;
 }
 
 std::optional<Json::Value> ParseJson(const std::string& _text, std::string& _error)
@@ -90,12 +109,17 @@ std::optional<std::vector<Product>> ReadProducts(const std::string& _text, const
 Store::Store(Settings _settings)
     : m_settings(std::move(_settings))
 {
-    // Identifiers go on from the last one of the receipt, so none repeats across runs.
+    LoadQueue();
+    // Identifiers go on from the last one of the receipt and the queue, so none repeats across runs.
+    std::vector<std::string> identifiers;
     for (const auto& [identifier, product] : ReadReceiptPurchases()) {
         (void)product;
-        const uint64_t number = std::strtoull(identifier.c_str(), nullptr, 10);
-        m_nextTransaction = std::max(m_nextTransaction, number + 1);
+        identifiers.push_back(identifier);
     }
+    for (const Transaction& transaction : m_queue)
+        identifiers.push_back(transaction.identifier);
+    for (const std::string& identifier : identifiers)
+        m_nextTransaction = std::max<uint64_t>(m_nextTransaction, std::strtoull(identifier.c_str(), nullptr, 10) + 1);
 }
 
 Store* Store::GetShared()
@@ -141,6 +165,7 @@ void Store::AddPayment(Payment _payment)
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(transaction);
+        SaveQueue();
     }
     Report({ transaction });
 }
@@ -155,6 +180,7 @@ bool Store::FinishTransaction(const std::string& _identifier)
     if (found == m_queue.end())
         return false;
     m_queue.erase(found);
+    SaveQueue();
     return true;
 }
 
@@ -248,9 +274,11 @@ bool Store::Advance(Match _match, TransactionState _state, int _errorCode)
         found->state = _state;
         found->errorCode = _errorCode;
         transaction = *found;
+        // The receipt first: a run killed in between then has the purchase in both or in the receipt only.
+        if (_state == TransactionState::Purchased && !AppendToReceipt(transaction))
+            Platform::LogError(("Store: cannot write " + GetReceiptPath()).c_str());
+        SaveQueue();
     }
-    if (_state == TransactionState::Purchased && !AppendToReceipt(transaction))
-        Platform::LogError(("Store: cannot write " + GetReceiptPath()).c_str());
     Report({ transaction });
     return true;
 }
@@ -307,6 +335,8 @@ bool Store::CompleteRestore()
             m_queue.push_back(transaction);
             restored.push_back(std::move(transaction));
         }
+        if (!restored.empty())
+            SaveQueue();
         observer = m_observer;
     }
     if (!restored.empty())
@@ -405,21 +435,57 @@ bool Store::AppendToReceipt(const Transaction& _transaction)
     entry["transactionId"] = _transaction.identifier;
     entry["productId"] = _transaction.payment.productIdentifier;
     purchases.append(entry);
+    return WriteFileWhole(GetReceiptPath(), root);
+}
 
-    // Written aside and renamed, so a killed run leaves the old receipt or the new one.
-    const std::string path = GetReceiptPath();
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        out << Json::writeString(builder, root);
-        if (!out)
-            return false;
+// The queue: {"transactions": [{"id": "1000000001", "state": 1, "productId": "kelvane.gold_pack_1",
+// "applicationUsername": "...", "errorCode": 0, "originalId": ""}]}
+void Store::LoadQueue()
+{
+    const std::string path = (std::filesystem::path(m_settings.dataFolder) / kQueueFile).string();
+    const std::optional<std::string> text = ReadSmallFile(path);
+    if (!text)
+        return;
+    std::string error;
+    const std::optional<Json::Value> root = ParseJson(*text, error);
+    if (!root || !root->isObject() || !(*root)["transactions"].isArray()) {
+        Platform::LogError(("Store: unreadable queue " + path).c_str());
+        return;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    for (const Json::Value& entry : (*root)["transactions"]) {
+        const Json::Value& state = entry.isObject() ? entry["state"] : Json::Value();
+        if (!state.isInt() || state.asInt() < 0 || state.asInt() > 4 || MemberText(entry, "productId").empty()) {
+            Platform::LogError(("Store: skipped a transaction of " + path).c_str());
+            continue;
+        }
+        Transaction transaction;
+        transaction.identifier = MemberText(entry, "id");
+        transaction.state = static_cast<TransactionState>(state.asInt());
+        transaction.payment.productIdentifier = MemberText(entry, "productId");
+        transaction.payment.applicationUsername = MemberText(entry, "applicationUsername");
+        transaction.errorCode = entry["errorCode"].isInt() ? entry["errorCode"].asInt() : kErrorUnknown;
+        transaction.originalIdentifier = MemberText(entry, "originalId");
+        m_queue.push_back(std::move(transaction));
+    }
+}
+
+void Store::SaveQueue()
+{
+    Json::Value root(Json::objectValue);
+    Json::Value& transactions = root["transactions"] = Json::Value(Json::arrayValue);
+    for (const Transaction& transaction : m_queue) {
+        Json::Value entry;
+        entry["id"] = transaction.identifier;
+        entry["state"] = static_cast<int>(transaction.state);
+        entry["productId"] = transaction.payment.productIdentifier;
+        entry["applicationUsername"] = transaction.payment.applicationUsername;
+        entry["errorCode"] = transaction.errorCode;
+        entry["originalId"] = transaction.originalIdentifier;
+        transactions.append(entry);
+    }
+    const std::string path = (std::filesystem::path(m_settings.dataFolder) / kQueueFile).string();
+    if (!WriteFileWhole(path, root))
+        Platform::LogError(("Store: cannot write " + path).c_str());
 }
 
 } // namespace Kelvane::Store

@@ -16,7 +16,8 @@ struct Settings {
     std::string productsFile;
     // Which of each product's prices the store answers with.
     std::string locale = "en_US";
-    // The receipt file, "store_receipt.json", is kept in this folder.
+    // The receipt, "store_receipt.json", and the unfinished transactions, "store_queue.json",
+    // are kept in this folder, so a transaction of a killed run is delivered again.
     std::string dataFolder;
 };
 
@@ -144,6 +145,9 @@ private:
     bool Advance(Match _match, TransactionState _state, int _errorCode);
     void Report(const std::vector<Transaction>& _transactions);
     bool AppendToReceipt(const Transaction& _transaction);
+    void LoadQueue();
+    // Called under m_mutex after each change of the queue.
+    void SaveQueue();
     std::vector<std::pair<std::string, std::string>> ReadReceiptPurchases() const;
 
     const Settings m_settings;

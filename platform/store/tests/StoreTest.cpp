@@ -219,22 +219,40 @@ TEST_F(StoreTest, StorePurchaseIsPlacedOnlyWhenTheObserverAgrees)
     EXPECT_EQ(store.GetTransactions()[0].payment.productIdentifier, "gold");
 }
 
-TEST_F(StoreTest, NextStartGoesOnFromTheReceiptAndReplaysTheQueue)
+TEST_F(StoreTest, NextStartDeliversTheUnfinishedTransactionsOfTheLastRun)
 {
-    std::string first;
+    std::string unfinished, finished;
     {
         Store store(m_settings);
-        first = Buy(store, "gold");
+        unfinished = Buy(store, "gold");
+        finished = Buy(store, "gold");
+        ASSERT_TRUE(store.FinishTransaction(finished));
     }
     Store next(m_settings);
-    const std::string second = Buy(next, "gold");
-    EXPECT_GT(std::stoull(second), std::stoull(first));
-
     RecordingObserver observer;
     next.SetObserver(&observer);
     next.ReplayQueue();
     ASSERT_EQ(observer.updates.size(), 1u);
-    EXPECT_EQ(observer.updates[0].size(), 1u);
+    ASSERT_EQ(observer.updates[0].size(), 1u);
+    EXPECT_EQ(observer.updates[0][0].identifier, unfinished);
+    EXPECT_EQ(observer.updates[0][0].state, TransactionState::Purchased);
+    EXPECT_EQ(observer.updates[0][0].payment.applicationUsername, "user");
+    const std::string later = Buy(next, "gold");
+    EXPECT_GT(std::stoull(later), std::stoull(finished));
+}
+
+TEST_F(StoreTest, BadQueueEntriesAreSkipped)
+{
+    std::ofstream(m_folder / "store_queue.json") << R"({"transactions": [3, {"id": "7", "state": 9, "productId": "gold"},
+        {"id": "8", "state": "1", "productId": "gold"}, {"id": "9", "state": 1, "productId": "gold", "errorCode": "x"}]})";
+    Store store(m_settings);
+    const std::vector<Transaction> queue = store.GetTransactions();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].identifier, "9");
+    EXPECT_EQ(queue[0].errorCode, kErrorUnknown);
+
+    std::ofstream(m_folder / "store_queue.json") << "not json";
+    EXPECT_TRUE(Store(m_settings).GetTransactions().empty());
 }
 
 } // namespace
