@@ -71,6 +71,11 @@ std::string MemberText(const Json::Value& _object, const char* _name)
 
 } // namespace
 
+std::string DefaultProductsFile()
+{
+    return KELVANE_STORE_PRODUCTS;
+}
+
 std::optional<std::vector<Product>> ReadProducts(const std::string& _text, const std::string& _locale,
     std::string& _error)
 {

@@ -10,10 +10,13 @@
 
 namespace Kelvane::Store {
 
+// The game's own products, priced in "en_US" and "de_DE".
+std::string DefaultProductsFile();
+
 // Where the store finds its products and keeps the application's receipt.
 struct Settings {
     // The products the store sells (format at ReadProducts).
-    std::string productsFile;
+    std::string productsFile = DefaultProductsFile();
     // Which of each product's prices the store answers with.
     std::string locale = "en_US";
     // The receipt, "store_receipt.json", and the unfinished transactions, "store_queue.json",

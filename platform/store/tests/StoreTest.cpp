@@ -1,7 +1,9 @@
 #include "platform/store/Store.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +107,29 @@ TEST(StoreProducts, ReadsOneLocaleAndRefusesOtherShapes)
         error.clear();
         EXPECT_FALSE(ReadProducts(text, "en_US", error)) << text;
         EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(StoreProducts, DefaultFileSellsEveryStoreProductOfTheBackendCatalogInBothLocales)
+{
+    std::ifstream in(KELVANE_BACKEND_CATALOG);
+    Json::Value catalog;
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &catalog, nullptr));
+    std::ifstream file(DefaultProductsFile());
+    std::ostringstream text;
+    text << file.rdbuf();
+    for (const char* locale : { "en_US", "de_DE" }) {
+        std::string error;
+        const auto products = ReadProducts(text.str(), locale, error);
+        ASSERT_TRUE(products) << error;
+        for (const Json::Value& entry : catalog["products"]) {
+            const std::string identifier = entry["providerProductId"].asString();
+            if (identifier.empty())
+                continue;
+            EXPECT_TRUE(std::any_of(products->begin(), products->end(),
+                [&](const Product& _product) { return _product.identifier == identifier && !_product.price.empty(); }))
+                << identifier << " " << locale;
+        }
     }
 }
 
