@@ -125,6 +125,19 @@ Store::Store(Settings _settings)
         identifiers.push_back(transaction.identifier);
     for (const std::string& identifier : identifiers)
         m_nextTransaction = std::max<uint64_t>(m_nextTransaction, std::strtoull(identifier.c_str(), nullptr, 10) + 1);
+    if (m_settings.approveDelay)
+        m_approver = std::thread(&Store::RunApprovals, this);
+}
+
+Store::~Store()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_approver.joinable())
+        m_approver.join();
 }
 
 Store* Store::GetShared()
@@ -142,13 +155,17 @@ int Store::StartProductsRequest(std::set<std::string> _identifiers, ProductsRequ
     std::lock_guard lock(m_mutex);
     const int request = m_nextRequest++;
     m_requests.emplace(request, Request { std::move(_identifiers), _delegate });
+    Schedule(Work::AnswerRequests);
     return request;
 }
 
 void Store::CancelProductsRequest(int _request)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_requests.erase(_request);
+    m_changed.wait(lock, [&] {
+        return m_answeringThread == std::thread::id() || m_answeringThread == std::this_thread::get_id();
+    });
 }
 
 void Store::SetObserver(TransactionObserver* _observer)
@@ -171,6 +188,7 @@ void Store::AddPayment(Payment _payment)
         std::lock_guard lock(m_mutex);
         m_queue.push_back(transaction);
         SaveQueue();
+        Schedule(Work::Approve);
     }
     Report({ transaction });
 }
@@ -199,6 +217,7 @@ void Store::RestoreCompletedTransactions()
 {
     std::lock_guard lock(m_mutex);
     m_restoring = true;
+    Schedule(Work::Restore);
 }
 
 std::string Store::GetReceiptPath() const
@@ -225,16 +244,13 @@ void Store::AnswerProductsRequests()
         FailProductsRequests(error);
         return;
     }
-    std::map<int, Request> requests;
-    {
-        std::lock_guard lock(m_mutex);
-        requests.swap(m_requests);
-    }
-    for (const auto& [id, request] : requests) {
-        (void)id;
+    for (const int id : TakeRequests()) {
+        const std::optional<Request> request = ClaimRequest(id);
+        if (!request)
+            continue;
         std::vector<Product> found;
         std::vector<std::string> invalid;
-        for (const std::string& identifier : request.identifiers) {
+        for (const std::string& identifier : request->identifiers) {
             const auto product = std::find_if(products->begin(), products->end(),
                 [&](const Product& _product) { return _product.identifier == identifier; });
             if (product == products->end())
@@ -242,20 +258,89 @@ void Store::AnswerProductsRequests()
             else
                 found.push_back(*product);
         }
-        request.delegate->DidReceiveResponse(found, invalid);
+        request->delegate->DidReceiveResponse(found, invalid);
     }
+    EndAnswers();
 }
 
 void Store::FailProductsRequests(const std::string& _error)
 {
-    std::map<int, Request> requests;
+    for (const int id : TakeRequests()) {
+        if (const std::optional<Request> request = ClaimRequest(id))
+            request->delegate->DidFail(_error);
+    }
+    EndAnswers();
+}
+
+std::vector<int> Store::TakeRequests()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_answeringThread == std::thread::id(); });
+    m_answeringThread = std::this_thread::get_id();
+    std::vector<int> requests;
+    for (const auto& [id, request] : m_requests) {
+        (void)request;
+        requests.push_back(id);
+    }
+    return requests;
+}
+
+std::optional<Store::Request> Store::ClaimRequest(int _request)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_requests.find(_request);
+    if (found == m_requests.end())
+        return std::nullopt;
+    Request request = std::move(found->second);
+    m_requests.erase(found);
+    return request;
+}
+
+void Store::EndAnswers()
+{
     {
         std::lock_guard lock(m_mutex);
-        requests.swap(m_requests);
+        m_answeringThread = std::thread::id();
     }
-    for (const auto& [id, request] : requests) {
-        (void)id;
-        request.delegate->DidFail(_error);
+    m_changed.notify_all();
+}
+
+void Store::Schedule(Work _work)
+{
+    if (!m_settings.approveDelay)
+        return;
+    m_due.emplace(std::chrono::steady_clock::now() + *m_settings.approveDelay, _work);
+    m_changed.notify_all();
+}
+
+void Store::RunApprovals()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (m_due.empty()) {
+            m_changed.wait(lock);
+            continue;
+        }
+        const auto due = m_due.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_changed.wait_until(lock, due);
+            continue;
+        }
+        const Work work = m_due.begin()->second;
+        m_due.erase(m_due.begin());
+        lock.unlock();
+        switch (work) {
+        case Work::AnswerRequests:
+            AnswerProductsRequests();
+            break;
+        case Work::Approve:
+            CompletePurchase(TransactionState::Purchased);
+            break;
+        case Work::Restore:
+            CompleteRestore();
+            break;
+        }
+        lock.lock();
     }
 }
 

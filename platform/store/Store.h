@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kelvane::Store {
@@ -22,6 +25,9 @@ struct Settings {
     // The receipt, "store_receipt.json", and the unfinished transactions, "store_queue.json",
     // are kept in this folder, so a transaction of a killed run is delivered again.
     std::string dataFolder;
+    // Headless runs: when set, the store itself answers each products request, approves each
+    // payment and completes each restore this long after it arrives, on a thread of its own.
+    std::optional<std::chrono::milliseconds> approveDelay;
 };
 
 // One product as the store describes it. The price is a decimal text ("4.99").
@@ -86,12 +92,14 @@ public:
 };
 
 // Our stand-in for the platform's in-app store: product requests answered from a products
-// file, the default payment queue with one observer, and the receipt file. Nothing happens
-// on its own: the store-side operations at the end (the test driver) answer each request and
-// move each transaction on, as the user and the store would.
+// file, the default payment queue with one observer, and the receipt file. The store-side
+// operations at the end (the test driver) answer each request and move each transaction on,
+// as the user and the store would; with an approval delay the store's own thread does so.
 class Store {
 public:
     explicit Store(Settings _settings);
+    // Stops the approvals still to come.
+    ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -100,7 +108,8 @@ public:
     static void SetShared(Store* _store);
 
     // Product requests: the delegate is answered once, later, by the store side. A started
-    // request is answered unless cancelled first; the delegate must outlive either.
+    // request is answered unless cancelled first; the delegate must outlive either. Cancelling
+    // waits for an answer under way on another thread.
     int StartProductsRequest(std::set<std::string> _identifiers, ProductsRequestDelegate* _delegate);
     void CancelProductsRequest(int _request);
 
@@ -143,6 +152,12 @@ private:
     };
 
     std::optional<std::vector<Product>> LoadProducts(std::string& _error) const;
+    // The started requests, for the calling thread to answer once no other thread answers;
+    // each is claimed just before its answer, so one cancelled meanwhile is left out. EndAnswers
+    // lets the next thread in.
+    std::vector<int> TakeRequests();
+    std::optional<Request> ClaimRequest(int _request);
+    void EndAnswers();
     // Changes the first transaction that passes _match and reports it.
     template <class Match>
     bool Advance(Match _match, TransactionState _state, int _errorCode);
@@ -151,6 +166,10 @@ private:
     void LoadQueue();
     // Called under m_mutex after each change of the queue.
     void SaveQueue();
+    enum class Work { AnswerRequests, Approve, Restore };
+    // Called under m_mutex; does nothing without an approval delay.
+    void Schedule(Work _work);
+    void RunApprovals();
     std::vector<std::pair<std::string, std::string>> ReadReceiptPurchases() const;
 
     const Settings m_settings;
@@ -162,6 +181,12 @@ private:
     uint64_t m_nextTransaction = 1000000001;
     bool m_canMakePayments = true;
     bool m_restoring = false;
+    std::multimap<std::chrono::steady_clock::time_point, Work> m_due;
+    bool m_stopping = false;
+    // The thread calling request delegates; none when no answer is under way.
+    std::thread::id m_answeringThread;
+    std::condition_variable m_changed;
+    std::thread m_approver;
 };
 
 } // namespace Kelvane::Store

@@ -4,8 +4,10 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <unistd.h>
@@ -278,6 +280,66 @@ TEST_F(StoreTest, BadQueueEntriesAreSkipped)
 
     std::ofstream(m_folder / "store_queue.json") << "not json";
     EXPECT_TRUE(Store(m_settings).GetTransactions().empty());
+}
+
+// Counts what the store's own thread delivers, for the test thread to wait on.
+struct WaitingObserver : TransactionObserver, ProductsRequestDelegate {
+    void UpdatedTransactions(const std::vector<Transaction>& _transactions) override
+    {
+        Note([&] {
+            for (const Transaction& transaction : _transactions)
+                purchased += transaction.state == TransactionState::Purchased;
+        });
+    }
+    bool ShouldAddStorePayment(const Product&) override { return false; }
+    void RestoreCompletedTransactionsFinished() override { Note([&] { ++restores; }); }
+    void RestoreCompletedTransactionsFailed(const std::string&) override { }
+    void DidReceiveResponse(const std::vector<Product>& _products, const std::vector<std::string>&) override
+    {
+        Note([&] { answered += static_cast<int>(_products.size()); });
+    }
+    void DidFail(const std::string&) override { }
+
+    template <class Change>
+    void Note(Change _change)
+    {
+        {
+            std::lock_guard lock(mutex);
+            _change();
+        }
+        changed.notify_all();
+    }
+    bool WaitFor(const int& _count, int _value)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return _count >= _value; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int answered = 0;
+    int purchased = 0;
+    int restores = 0;
+};
+
+TEST_F(StoreTest, HeadlessStoreAnswersApprovesAndRestoresOnItsOwn)
+{
+    m_settings.approveDelay = std::chrono::milliseconds(0);
+    WaitingObserver observer;
+    Store store(m_settings);
+    store.SetObserver(&observer);
+    store.StartProductsRequest({ "gold", "noads" }, &observer);
+    EXPECT_TRUE(observer.WaitFor(observer.answered, 2));
+    store.AddPayment(Payment { "gold", "" });
+    store.AddPayment(Payment { "noads", "" });
+    EXPECT_TRUE(observer.WaitFor(observer.purchased, 2));
+    store.RestoreCompletedTransactions();
+    EXPECT_TRUE(observer.WaitFor(observer.restores, 1));
+    // A request cancelled at once is never answered, however the store's thread runs.
+    RecordingDelegate cancelled;
+    store.CancelProductsRequest(store.StartProductsRequest({ "gold" }, &cancelled));
+    store.SetObserver(nullptr);
+    EXPECT_EQ(cancelled.answers, 0);
 }
 
 } // namespace
