@@ -1,8 +1,10 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 #include "backend/ProductCatalog.h"
+#include "backend/Signing.h"
 #include "backend/Vouchers.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,9 @@ namespace backend {
 namespace {
 
 const char* const kPurchased = "Purchased";
+const char* const kStoreProvider = "iOSStore";
+// A store receipt is a small file; a larger one is refused unread.
+constexpr size_t kMaxReceiptText = 1 << 20;
 
 // The receipt states the next purchases get, in order; "Purchased" once it runs dry.
 struct ReceiptScript {
@@ -41,6 +46,35 @@ bool isPurchase(const Json::Value& _body)
     return true;
 }
 
+// The store provider sends {"receipt-data": base64 of the store's receipt file, "product_id"}; the
+// receipt, {"purchases": [{"transactionId", "productId"}]}, must hold a purchase of that product,
+// and that product must be the catalog product's.
+bool storeReceiptHolds(const Json::Value& _providerReceipt, const Json::Value& _product)
+{
+    const std::string encoded = _providerReceipt["receipt-data"].asString();
+    const std::string productId = _providerReceipt["product_id"].asString();
+    if (encoded.empty() || encoded.size() > kMaxReceiptText || productId != _product["providerProductId"].asString()
+        || encoded.find_first_of("-_") != std::string::npos)
+        return false;
+    std::string urlForm = encoded;
+    std::replace(urlForm.begin(), urlForm.end(), '+', '-');
+    std::replace(urlForm.begin(), urlForm.end(), '/', '_');
+    const std::optional<std::string> text = base64UrlDecode(urlForm);
+    if (!text)
+        return false;
+    Json::Value receipt;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text->data(), text->data() + text->size(), &receipt, nullptr) || !receipt.isObject()
+        || !receipt["purchases"].isArray())
+        return false;
+    for (const Json::Value& purchase : receipt["purchases"]) {
+        if (purchase.isObject() && purchase["productId"].isString() && purchase["productId"].asString() == productId)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void addPaymentBrokerEndpoints(Endpoints& _endpoints)
@@ -65,7 +99,9 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
             return;
         }
         const Json::Value* product = ProductCatalog::instance().findByToken((*body)["productToken"].asString());
-        const std::string status = product != nullptr ? script->next() : "Failed";
+        const bool receiptHolds = (*body)["provider"].asString() != kStoreProvider
+            || (product != nullptr && storeReceiptHolds((*body)["providerReceipt"], *product));
+        const std::string status = product != nullptr && receiptHolds ? script->next() : "Failed";
         Store& store = _exchange.backend.store();
         const int64_t id = store.execute(
             "INSERT INTO broker_receipts (player, provider, product_token, product_id, status) VALUES (?, ?, ?, ?, ?)",

@@ -1,3 +1,4 @@
+#include "tarnel/modules/util/BaseN.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/payment/CloudPurchaseHandler.h"
 #include "zcs/payment/PaymentProviderFactory.h"
@@ -6,6 +7,8 @@
 #if KELVANE_DEVELOPER_PAYMENTS
 #include "zcs/payment/LocalPurchaseHandler.h"
 #endif
+
+#include <algorithm>
 
 namespace {
 
@@ -169,6 +172,39 @@ TEST_F(PurchaseValidationTest, AHandlerGoneBeforeTheAnswerGivesNoVerdict)
     }
     pumpFor(std::chrono::milliseconds(800));
     EXPECT_TRUE(verdicts.empty());
+}
+
+TEST_F(PurchaseValidationTest, TheBrokerChecksTheStoreReceiptOfStorePurchases)
+{
+    // Standard base64, as the store provider sends its receipt file.
+    const auto base64 = [](const std::string& _bytes) {
+        std::string text = util::Base64Url::encode(_bytes);
+        std::replace(text.begin(), text.end(), '-', '+');
+        std::replace(text.begin(), text.end(), '_', '/');
+        return text;
+    };
+    const std::string holding = base64(R"({"purchases":[{"transactionId":"1000000001","productId":"kelvane.gold_pack_1"}]})");
+    const struct {
+        const char* label;
+        std::map<std::string, std::string> receipt;
+        TransactionStatus status;
+    } cases[] = {
+        {"receipt with the purchase", {{"receipt-data", holding}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_VALID},
+        {"another store product", {{"receipt-data", holding}, {"product_id", "kelvane.gold_pack_2"}}, TRANSACTION_INVALID},
+        {"purchase not in the receipt",
+         {{"receipt-data", base64(R"({"purchases":[{"transactionId":"1","productId":"kelvane.gold_pack_2"}]})")},
+          {"product_id", "kelvane.gold_pack_1"}},
+         TRANSACTION_INVALID},
+        {"not base64", {{"receipt-data", "%%%"}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
+        {"not a receipt", {{"receipt-data", base64("[1,2]")}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
+        {"no receipt", {{"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
+    };
+    CloudPurchaseHandler handler(session(), &service());
+    for (const auto& c : cases) {
+        const auto transaction = bought("pt-gold-pack-1", "iOSStore");
+        transaction->setReceiptData(c.receipt);
+        EXPECT_EQ(validateOnce(handler, transaction).status, c.status) << c.label;
+    }
 }
 
 TEST_F(PurchaseValidationTest, MalformedPurchasesAndStrangersAreRefusedByTheBroker)
