@@ -22,6 +22,15 @@ const char* const kQueueFile = "store_queue.json";
 // Files of ours are small; anything larger is not one of them.
 constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
+// Matches the deferred transaction of a product.
+auto DeferredOf(const std::string& _productIdentifier)
+{
+    return [&_productIdentifier](const Transaction& _transaction) {
+        return _transaction.state == TransactionState::Deferred
+            && _transaction.payment.productIdentifier == _productIdentifier;
+    };
+}
+
 std::optional<std::string> ReadSmallFile(const std::string& _path)
 {
     std::error_code error;
@@ -381,22 +390,12 @@ bool Store::CompletePurchase(TransactionState _state, int _errorCode)
 
 bool Store::Approve(const std::string& _productIdentifier)
 {
-    return Advance(
-        [&](const Transaction& _transaction) {
-            return _transaction.state == TransactionState::Deferred
-                && _transaction.payment.productIdentifier == _productIdentifier;
-        },
-        TransactionState::Purchased, kErrorUnknown);
+    return Advance(DeferredOf(_productIdentifier), TransactionState::Purchased, kErrorUnknown);
 }
 
 bool Store::Decline(const std::string& _productIdentifier)
 {
-    return Advance(
-        [&](const Transaction& _transaction) {
-            return _transaction.state == TransactionState::Deferred
-                && _transaction.payment.productIdentifier == _productIdentifier;
-        },
-        TransactionState::Failed, kErrorPaymentCancelled);
+    return Advance(DeferredOf(_productIdentifier), TransactionState::Failed, kErrorPaymentCancelled);
 }
 
 bool Store::CompleteRestore()
