@@ -6,6 +6,7 @@
 #include "zcs/core/HostHooks.h"
 #include "zcs/core/Log.h"
 #include "zcs/core/NetworkTime.h"
+#include "zcs/payment/PaymentProviderFactory.h"
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
 
@@ -47,6 +48,9 @@ void HiveletPlatformCpp::Initialise(const ServiceConfig&, bool _analytics, const
     State().analytics = _analytics;
     if (_analytics)
         zcs::core::hostResume();
+    // Last, and before any payment service: a purchase left unfinished by an earlier run
+    // is heard of as soon as the store reports it.
+    zcs::payment::startStoreObserver();
 }
 
 void HiveletPlatformCpp::SetActive(bool _active)

@@ -22,6 +22,8 @@ public:
 
     // Drops the identity and the objects made with it and terminates the client.
     void Shutdown() override;
+    // Starts the cloud client; its last step makes the store's transaction observer
+    // watch the process's store (set before, when there is one).
     void Initialise(const ServiceConfig& _config, bool _analytics, const char* _organisation,
                     const char* _application) override;
     void SetActive(bool _active) override;

@@ -145,10 +145,10 @@ protected:
     void logOperation(const char* _operation) const;
     // The same line at level ERROR through the platform log.
     void logError(const char* _format, const std::string& _value) const;
-
-private:
     // Runs the job on the host's thread through the payment service, if it still lives.
     void postToService(std::function<void()> _job);
+
+private:
     void reportToListener(const PurchaseResult& _result);
 
     std::shared_ptr<CatalogService> m_catalogService;

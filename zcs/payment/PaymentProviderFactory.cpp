@@ -1,7 +1,10 @@
 #include "zcs/payment/PaymentProviderFactory.h"
 
 #include "tarnel/modules/lang/Mutex.h"
+#include "platform/store/Store.h"
 #include "zcs/payment/PaymentProvider.h"
+#include "zcs/payment/ios+osx/StoreKitObserver.h"
+#include "zcs/payment/ios+osx/StorePaymentProvider.h"
 #if KELVANE_DEVELOPER_PAYMENTS
 #include "zcs/payment/SimulatorPaymentProvider.h"
 #endif
@@ -11,8 +14,6 @@
 namespace zcs::payment {
 
 namespace {
-
-const char* const kStoreProviderName = "iOSStore";
 
 struct Table {
     lang::Mutex mutex;
@@ -26,16 +27,18 @@ Table& table()
     return *instance;
 }
 
-// A new provider of the name, or none for a name this build does not make.
+// A new provider of the name, or none for a name this build or process cannot make:
+// the store's provider needs the process's store.
 std::shared_ptr<PaymentProvider> makeProvider(const std::string& _name,
                                               const std::shared_ptr<CatalogService>& _catalogService)
 {
+    if (_name == StorePaymentProvider::name()) {
+        Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+        return store != nullptr ? std::make_shared<StorePaymentProvider>(_catalogService, *store) : nullptr;
+    }
 #if KELVANE_DEVELOPER_PAYMENTS
     if (_name == SimulatorPaymentProvider::name())
         return std::make_shared<SimulatorPaymentProvider>(_catalogService);
-#else
-    (void)_name;
-    (void)_catalogService;
 #endif
     return nullptr;
 }
@@ -45,7 +48,7 @@ std::shared_ptr<PaymentProvider> makeProvider(const std::string& _name,
 std::shared_ptr<PaymentProvider> getPaymentProvider(const std::string& _name,
                                                     const std::shared_ptr<CatalogService>& _catalogService)
 {
-    const std::string name = _name.empty() ? kStoreProviderName : _name;
+    const std::string name = _name.empty() ? StorePaymentProvider::name() : _name;
     Table& providers = table();
     lang::MutexLock lock(providers.mutex);
     std::shared_ptr<PaymentProvider> found;
@@ -70,6 +73,11 @@ void releasePaymentProvider(const std::shared_ptr<PaymentProvider>& _provider)
     Table& providers = table();
     lang::MutexLock lock(providers.mutex);
     providers.entries.erase(_provider);
+}
+
+void startStoreObserver()
+{
+    StoreKitObserver::startObserving();
 }
 
 } // namespace zcs::payment

@@ -22,5 +22,9 @@ std::shared_ptr<PaymentProvider> getPaymentProvider(const std::string& _name,
 // Takes the provider out of the table.
 void releasePaymentProvider(const std::shared_ptr<PaymentProvider>& _provider);
 
+// Makes the store's transaction observer watch the process's store; the cloud
+// start-up calls it last, before any provider exists. Host thread.
+void startStoreObserver();
+
 } // namespace payment
 } // namespace zcs

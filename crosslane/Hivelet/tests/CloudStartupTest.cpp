@@ -1,5 +1,7 @@
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
 #include "crosslane/Hivelet/tests/KitFixture.h"
+#include "platform/store/Store.h"
+#include "tarnel/modules/io/tests/TempFolder.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/core/CloudSettings.h"
 #include "zcs/core/HostHooks.h"
@@ -149,4 +151,21 @@ TEST_F(CloudStartupTest, WithAnalyticsOnEverySessionHasAnAnalyticsObjectUntilShu
     m_platform->Shutdown();
     EXPECT_EQ(HiveletPlatformCpp::GetAnalytics(), nullptr);
     EXPECT_EQ(HiveletPlatformCpp::GetIdentity(), nullptr);
+}
+
+TEST_F(CloudStartupTest, StartingTheCloudClientObservesTheProcesssStore)
+{
+    TempFolder folder;
+    Kelvane::Store::Settings settings;
+    settings.dataFolder = folder.path();
+    Kelvane::Store::Store store(settings);
+    Kelvane::Store::Store::SetShared(&store);
+    m_platform->Initialise(config(), false, "Kelvane", "kelvane");
+    m_platform->EnableSystemLog();
+    // No payment service yet: the observer hears of it, answers no and keeps it for later.
+    EXPECT_TRUE(store.StartStorePurchase("kelvane.gold_pack_1"));
+    EXPECT_EQ(logged("User initiated purchase of 'kelvane.gold_pack_1' from the App Store.").size(), 1u);
+    EXPECT_TRUE(store.GetTransactions().empty());
+    m_platform->DisableSystemLog();
+    Kelvane::Store::Store::SetShared(nullptr);
 }

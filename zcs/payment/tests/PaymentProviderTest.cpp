@@ -1,3 +1,5 @@
+#include "platform/store/Store.h"
+#include "tarnel/modules/io/tests/TempFolder.h"
 #include "zcs/core/Exception.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 #include "zcs/payment/tests/CommerceFixture.h"
@@ -62,8 +64,25 @@ TEST_F(PaymentProviderTest, NamesTheFactoryCannotMakeCreateNothing)
 {
     const auto catalogService = catalog();
     for (const char* name : {"Unknown", "simulator", "iOSStore", ""})
-        EXPECT_FALSE(zcs::payment::getPaymentProvider(name, catalogService)) << name;
+        EXPECT_FALSE(zcs::payment::getPaymentProvider(name, catalogService)) << name << " without a store";
     EXPECT_FALSE(zcs::payment::getPaymentProvider("Unknown", nullptr));
+}
+
+TEST_F(PaymentProviderTest, WithTheProcesssStoreTheDefaultNameMakesTheStoreProvider)
+{
+    TempFolder folder;
+    Kelvane::Store::Settings settings;
+    settings.dataFolder = folder.path();
+    Kelvane::Store::Store store(settings);
+    Kelvane::Store::Store::SetShared(&store);
+    const auto catalogService = catalog();
+    const std::shared_ptr<PaymentProvider> provider = zcs::payment::getPaymentProvider("", catalogService);
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->getName(), "iOSStore");
+    EXPECT_EQ(zcs::payment::getPaymentProvider("iOSStore", catalogService), provider);
+    EXPECT_EQ(provider->getRestoreType(), 1);
+    zcs::payment::releasePaymentProvider(provider);
+    Kelvane::Store::Store::SetShared(nullptr);
 }
 
 TEST_F(PaymentProviderTest, InitialisingLoadsTheCatalogAndReportsTheStoresOutcome)

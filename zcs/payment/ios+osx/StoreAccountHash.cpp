@@ -1,4 +1,4 @@
-#include "zcs/payment/StoreAccountHash.h"
+#include "zcs/payment/ios+osx/StoreAccountHash.h"
 
 #include <openssl/sha.h>
 
