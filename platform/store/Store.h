@@ -79,8 +79,9 @@ public:
     virtual void DidFail(const std::string& _error) = 0;
 };
 
-// The one observer of the payment queue. The store calls it on the thread that drives the
-// store (a test's, or the host's in headless runs), never under the store's lock.
+// The one observer of the payment queue. The store calls it never under its lock: on the
+// thread of the call that caused the report, or on the store's own thread for what it does by
+// itself (Settings::approveDelay). ShouldAddStorePayment comes only from StartStorePurchase.
 class TransactionObserver {
 public:
     virtual ~TransactionObserver() = default;
