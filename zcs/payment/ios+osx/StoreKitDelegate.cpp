@@ -18,23 +18,23 @@ StoreKitDelegate::StoreKitDelegate(StorePaymentProvider* _provider) : m_provider
 void StoreKitDelegate::DidReceiveResponse(const std::vector<Kelvane::Store::Product>& _products,
                                           const std::vector<std::string>& _invalidIdentifiers)
 {
-    const std::weak_ptr<StoreKitDelegate> weak = weak_from_this();
-    lang::event::EventProcessor::getDefault().enqueue(
-        0, 0.0f, lang::event::runEvent(), lang::Functor([weak, _products, _invalidIdentifiers] {
-            if (const std::shared_ptr<StoreKitDelegate> delegate = weak.lock())
-                delegate->productsRequestDidReceiveResponse(_products, _invalidIdentifiers);
-        }));
+    onHostThread([_products, _invalidIdentifiers](StoreKitDelegate& _delegate) {
+        _delegate.productsRequestDidReceiveResponse(_products, _invalidIdentifiers);
+    });
 }
 
 void StoreKitDelegate::DidFail(const std::string& _error)
 {
-    const std::weak_ptr<StoreKitDelegate> weak = weak_from_this();
-    lang::event::EventProcessor::getDefault().enqueue(0, 0.0f, lang::event::runEvent(),
-                                                      lang::Functor([weak, _error] {
-                                                          if (const std::shared_ptr<StoreKitDelegate> delegate =
-                                                                  weak.lock())
-                                                              delegate->requestDidFail(_error);
-                                                      }));
+    onHostThread([_error](StoreKitDelegate& _delegate) { _delegate.requestDidFail(_error); });
+}
+
+void StoreKitDelegate::onHostThread(std::function<void(StoreKitDelegate&)> _call)
+{
+    lang::event::EventProcessor::getDefault().enqueue(
+        0, 0.0f, lang::event::runEvent(), lang::Functor([weak = weak_from_this(), call = std::move(_call)] {
+            if (const std::shared_ptr<StoreKitDelegate> delegate = weak.lock())
+                call(*delegate);
+        }));
 }
 
 void StoreKitDelegate::productsRequestDidReceiveResponse(const std::vector<Kelvane::Store::Product>& _products,

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/store/Store.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ private:
     void productsRequestDidReceiveResponse(const std::vector<Kelvane::Store::Product>& _products,
                                            const std::vector<std::string>& _invalidIdentifiers);
     void requestDidFail(const std::string& _error);
+    // Runs the call on the host's thread while the provider still holds this delegate.
+    void onHostThread(std::function<void(StoreKitDelegate&)> _call);
 
     StorePaymentProvider* m_provider;
 };
