@@ -3,6 +3,7 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
 #include "source/DemoScreen.h"
+#include "source/application/FGApplication.h"
 #include "tarnel/modules/pf/DeviceInfo.h"
 
 #include <cstdio>
@@ -18,7 +19,8 @@ void Report(const std::string& _error)
 } // namespace
 
 // The game's entry: a window where there is a display, else (or with --headless) an offscreen
-// view; then the frame loop until the window closes or the frame count is reached.
+// view; then the game's application (or, with --demo, the demo screen) runs its frame loop
+// until the window closes or the frame count is reached.
 int main(int _argc, char** _argv)
 {
     using namespace Kelvane;
@@ -83,7 +85,7 @@ int main(int _argc, char** _argv)
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
     host.SetLaunchOptions({options.url, std::string()});
 
-    Engine::AppDelegate app(host, &Game::CreateDemoApplication);
+    Engine::AppDelegate app(host, options.demo ? &Game::CreateDemoApplication : &Fizzgrove::CreateApplication);
     const int result = host.Run(app);
     if (result != 0 || options.screenshotPath.empty())
         return result;

@@ -44,6 +44,11 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.headless = true;
             continue;
         }
+        if (option == "--demo")
+        {
+            _options.demo = true;
+            continue;
+        }
         const bool takesValue =
             option == "--frames" || option == "--screenshot" || option == "--touches" || option == "--size" || option == "--url";
         if (!takesValue)
@@ -99,7 +104,8 @@ const char* HostUsage()
            "  --screenshot FILE  write the last frame as PNG (needs --frames in a window)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 480x800)\n"
-           "  --url ADDRESS      launch to open this address\n";
+           "  --url ADDRESS      launch to open this address\n"
+           "  --demo             the demo screen instead of the game\n";
 }
 
 bool HasDisplay()

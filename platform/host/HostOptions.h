@@ -16,6 +16,7 @@ struct HostOptions
     std::string screenshotPath;  // --screenshot file.png: the last frame as PNG
     std::string touchesPath;     // --touches file: a touch script to replay
     std::string url;             // --url address: launched to open it
+    bool demo = false;           // --demo: the demo screen instead of the game
     int width = 480;             // --size WxH: the view in window points (offscreen: pixels)
     int height = 800;
 };

@@ -1,20 +1,105 @@
 #pragma once
 #include "engine/Core/Quaternion.h"
+#include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 #include "source/game/RayCast.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
 
 class PhysicsWorld;
 
-// Small game-wide queries.
+// Small game-wide queries: resource packs, level geometry and physics, map and
+// level names, text and number formatting. Level geometry lives in
+// GameHelper.cpp, packs in GameHelperPacks.cpp, texts and names in GameHelperText.cpp.
 class GameHelper {
 public:
+    // Resource packs by number; the pack-name table in GameHelperPacks.cpp gives their files.
+    enum eResourcePack : int32_t {
+        eResourcePack_GUI = 0, // every screen layout waits for it
+        eResourcePack_Map = 14,
+        eResourcePack_Level = 15,
+        eResourcePack_DailyRewards = 16,
+        eResourcePack_GuestDromund = 297,
+        eResourcePack_None = 304,
+    };
+
+    // The file name of a resource pack; null for a number without a pack.
+    static const char* GetResourcePackName(int32_t _pack);
+    // "locale/EN/" + the pack's file name; empty for a number without a pack.
+    static Engine::String GetResourcePackPath(int32_t _pack);
+    // Through the game asset manager, which counts loads: false (logged) when the
+    // pack has no file or could not be loaded.
+    static bool LoadResourcePack(int32_t _pack);
+    // Releases one load; the pack goes with its last.
+    static void UnloadResourcePack(int32_t _pack);
+    static bool IsResourcePackLoaded(int32_t _pack);
+    // The map's packs, Map and GuestDromund, each unless loaded.
+    static void LoadCommonPacks();
+    static void LoadMapResourcePacks() { LoadCommonPacks(); }
+    // The map's packs, each when loaded.
+    static void UnloadMapPacks();
+    // The resource pack of a sale pack kind (0 to 23); eResourcePack_None for others.
+    static int32_t GetSaleResourcePack(int32_t _saleKind);
+    static bool IsItemResourcePackLoaded(int32_t _saleKind);
+    static void UnloadSaleResourcePack(int32_t _saleKind);
+
+    // "1,234,567".
+    static Engine::String FormatNumberWithCommas(int64_t _number);
+    // "1st", "2nd", "3rd", "4th" ... "11th" to "19th" by the last two digits; the
+    // plain number for 0 or less.
+    static Engine::String GetOrdinalText(int32_t _number);
+    static Engine::String FormatOrdinal(int32_t _number) { return GetOrdinalText(_number); }
+    // "images/x4/<name>" when that file exists, else "images/x2/<name>" when it
+    // does, else "images/<name>".
+    static Engine::String GetScaledImagePath(const Engine::String& _name);
+
+    // The folder name of a map id (0 to 9), else "unknown_map_<id>".
+    static Engine::String GetMapName(int32_t _mapId);
+    // "locale/EN/world/<map name>/levels/".
+    static Engine::String GetLevelsFolder(int32_t _mapId);
+    // "level_" + four digits.
+    static Engine::String GetLevelKey(uint32_t _level);
+    // The levels folder + the level key + ".itx".
+    static Engine::String GetLevelFilePath(int32_t _mapId, uint32_t _level);
+    // The leaderboard and analytics id: "Infinite_Level", or ["B"] "M<map>L<level>".
+    static Engine::String GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast);
+    // "1" to "4", "Event", "Development", "" for 7, "Infinite" and "ChallengeTower"
+    // for 8 and 9, "x<number>" for any other.
+    static Engine::String GetMapLeaderboardName(int32_t _map);
+
+    // False in Simplified and Traditional Chinese.
+    static bool AreSocialFeaturesAvailable();
+    // The social picture size, width in the low 16 bits and height in the high:
+    // 200 on screens at least 1536 wide or 2048 high, 100 from 640 by 960, else 50.
+    static uint32_t GetProfilePictureSize();
+    // A social request dialog's answer: "request" becomes the id and each element of
+    // a "to" array a recipient. False for an empty text or one that is not a JSON object.
+    static bool ParseGameRequestResult(const std::string& _result, std::string& _requestId,
+                                       std::vector<std::string>& _recipients);
+    static bool ParseRequestResult(const std::string& _result, std::string& _requestId,
+                                   std::vector<std::string>& _recipients)
+    {
+        return ParseGameRequestResult(_result, _requestId, _recipients);
+    }
+    // The text between "<key>=" and the next "&" (or the end) of a query-style text;
+    // the key must be whole (start the text or follow "&", "?" or "#"). False when absent.
+    static bool GetQueryValue(const std::string& _text, const std::string& _key, std::string& _value);
+    // Every value of the key, in order; false when there is none.
+    static bool GetQueryList(const std::string& _text, const std::string& _key, std::vector<std::string>& _values);
+
+    // The running version ("major.minor.micro").
+    static std::string GetAppVersionText();
+    // The running version is lower, major first.
+    static bool IsAppVersionBelow(uint32_t _major, uint32_t _minor, uint32_t _micro);
+    // The store page of index 0 to 2; empty for others.
+    static Engine::String GetStoreLink(int32_t _store);
+
     // True while the remotely configured additional pigs are active: while
     // the active pig pack is enabled.
     static bool IsAdditionalPigsActive();

@@ -15,6 +15,8 @@ public:
     // The profile, created over the world and loaded from its save file on the
     // first call; never null.
     TQNPlayer* GetPlayer();
+    // A profile has been created (GetPlayer would not make one).
+    bool HasPlayer() const { return bool(m_player); }
     // Drops the profile; the next GetPlayer creates and loads a new one. The
     // caller saves the old one first.
     void ResetPlayer();

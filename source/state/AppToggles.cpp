@@ -27,6 +27,8 @@ void ReadAppToggles(const Json::Value& _toggles)
     AppToggles& toggles = GetAppToggles();
     toggles.spinePeeplet = ReadSwitch(_toggles, "spinePeeplet", false);
     toggles.showSpineBirds = ReadSwitch(_toggles, "show_spine_birds", true);
+    toggles.brindle = ReadSwitch(_toggles, "brindle", false);
+    toggles.localGuestBirds = ReadSwitch(_toggles, "localGuestBirds", false);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -12,12 +12,16 @@ struct AppToggles {
     bool spinePeeplet = false;
     // Birds are drawn as skeletons where they have one; off, as timelines.
     bool showSpineBirds = true;
+    // The challenge mode and the local guest-bird events may run.
+    bool brindle = false;
+    bool localGuestBirds = false;
 };
 
 // The process-wide switches; the defaults until the settings are read.
 AppToggles& GetAppToggles();
 // Takes the switches from a "toggles" object: "spinePeeplet" is off unless it is true,
-// "show_spine_birds" on unless it is false; anything but a boolean counts as absent.
+// "show_spine_birds" on unless it is false, "brindle" and "localGuestBirds" off unless
+// true; anything but a boolean counts as absent.
 void ReadAppToggles(const Json::Value& _toggles);
 
 } // namespace Kelvane::Fizzgrove

@@ -44,7 +44,7 @@ Image Shoot(const std::string& _extra)
     const std::filesystem::path shot = std::filesystem::temp_directory_path() /
         ("demo_shot_" + std::to_string(::getpid()) + "_" + std::to_string(s_count++) + ".png");
     const std::string command =
-        std::string("\"") + KELVANE_GAME + "\" --headless --screenshot \"" + shot.string() + "\" " + _extra;
+        std::string("\"") + KELVANE_GAME + "\" --demo --headless --screenshot \"" + shot.string() + "\" " + _extra;
     Image image;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "the game failed: " << command;

@@ -17,7 +17,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
-                       "--size", "320x240", "--url", "https://example.org/invite?id=7"},
+                       "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -28,10 +28,12 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
     EXPECT_EQ(options.url, "https://example.org/invite?id=7");
+    EXPECT_TRUE(options.demo);
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_FALSE(defaults.headless);
+    EXPECT_FALSE(defaults.demo);
     EXPECT_EQ(defaults.frames, 0u);
     EXPECT_TRUE(defaults.screenshotPath.empty());
 }

@@ -28,19 +28,25 @@ TEST(AppToggles, SwitchesReadAsBooleansWithTheirOwnDefaults)
         const char* toggles;
         bool spinePeeplet;
         bool showSpineBirds;
+        bool brindle;
+        bool localGuestBirds;
     };
     const Case cases[] = {
-        {"{}", false, true},
-        {"null", false, true},
-        {R"({"spinePeeplet": true, "show_spine_birds": false})", true, false},
-        {R"({"spinePeeplet": 1, "show_spine_birds": "false"})", false, true},
-        {R"({"spinePeeplet": false, "show_spine_birds": true})", false, true},
+        {"{}", false, true, false, false},
+        {"null", false, true, false, false},
+        {R"({"spinePeeplet": true, "show_spine_birds": false, "brindle": true, "localGuestBirds": true})", true,
+         false, true, true},
+        {R"({"spinePeeplet": 1, "show_spine_birds": "false", "brindle": 1, "localGuestBirds": "true"})", false,
+         true, false, false},
+        {R"({"spinePeeplet": false, "show_spine_birds": true})", false, true, false, false},
     };
     for (const Case& c : cases) {
-        GetAppToggles() = AppToggles{!c.spinePeeplet, !c.showSpineBirds};
+        GetAppToggles() = AppToggles{!c.spinePeeplet, !c.showSpineBirds, !c.brindle, !c.localGuestBirds};
         ReadAppToggles(Parse(c.toggles));
         EXPECT_EQ(GetAppToggles().spinePeeplet, c.spinePeeplet) << c.toggles;
         EXPECT_EQ(GetAppToggles().showSpineBirds, c.showSpineBirds) << c.toggles;
+        EXPECT_EQ(GetAppToggles().brindle, c.brindle) << c.toggles;
+        EXPECT_EQ(GetAppToggles().localGuestBirds, c.localGuestBirds) << c.toggles;
     }
 }
 

@@ -1,0 +1,343 @@
+#include "source/application/FGApplication.h"
+
+#include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/Hivelet/HiveletPlatform.h"
+#include "crosslane/Hivelet/ServiceConfig.h"
+#include "crosslane/Hivelet/SessionService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/DeviceServices.h"
+#include "engine/Audio/CricketAppComponent.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/GameCenter/GameCenterComponent.h"
+#include "engine/Graphics/FontRegistry.h"
+#include "engine/Localization/Localization.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/Window.h"
+#include "engine/Spine/SpineScreen.h"
+#include "source/Questbook/Evaluator.h"
+#include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/GameServicesManager.h"
+#include "source/TQNUsers/Powerups.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/GDPRManager.h"
+#include "source/application/GameGlobals.h"
+#include "source/application/VersionCleanup.h"
+#include "source/audio/AudioManagerComponent.h"
+#include "source/game/GameHelper.h"
+#include "source/gui/GUIScreen.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/map/ProgressLogic.h"
+#include "source/state/AppToggles.h"
+#include "source/state/LocalDataStore.h"
+#include "source/state/PlayerActivityLog.h"
+#include "tarnel/modules/net/ApplicationNotifications.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Devices too slow for 60 frames a second: the game runs at 30 there.
+constexpr std::array<const char*, 8> kLowEndDevices = {"iPhone4,1", "iPhone5,1", "iPhone5,2", "iPod5,1",
+                                                       "iPad2,1",   "iPad2,2",   "iPad2,3",   "iPad2,4"};
+constexpr uint32_t kLowEndFrameRate = 30;
+constexpr uint32_t kLowEndMaxFrameDeltaMs = 50;
+
+const Json::Value& SettingsInUse()
+{
+    auto* settings = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    return settings != nullptr ? settings->GetSettings() : Json::Value::nullSingleton();
+}
+
+bool CanBuildLayout()
+{
+    return GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI);
+}
+
+bool CanShowScreen()
+{
+    Engine::Application* application = Engine::Application::s_current;
+    return application == nullptr || application->GetWindow() == nullptr || !application->GetWindow()->IsTransitioning();
+}
+
+void CloseTopScreen()
+{
+    if (Engine::Application::s_current != nullptr && Engine::Application::s_current->GetWindow() != nullptr)
+        Engine::Application::s_current->GetWindow()->PopTop(false);
+}
+
+} // namespace
+
+FGApplication::FGApplication() : Application("Fizz Grove")
+{
+    Engine::InitialiseRateApp();
+    std::srand(unsigned(Engine::GetTimeMs()));
+    auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
+    AddComponent(gameCenter);
+    GameServicesManager::GetInstance().Attach(gameCenter);
+}
+
+FGApplication::~FGApplication()
+{
+    m_shutdown.Fire();
+    ShutDownServices();
+    RemoveEngineHooks();
+    if (EventService* events = EventService::Find())
+        events->SetSaveData(nullptr);
+    GameServicesManager::GetInstance().Attach(nullptr);
+    if (m_fontPack >= 0)
+        GameHelper::UnloadResourcePack(m_fontPack);
+    Engine::DestroyFontMap();
+    Engine::Localization::DestroyInstance();
+}
+
+FGApplication* FGApplication::GetInstance()
+{
+    return dynamic_cast<FGApplication*>(Engine::Application::s_current);
+}
+
+Engine::Window* FGApplication::CreateWindow()
+{
+    return new Engine::Window();
+}
+
+Engine::Notifications::INotificationSettings* FGApplication::GetNotificationSettings()
+{
+    return &LocalDataStore::GetInstance();
+}
+
+void FGApplication::Step(const char* _name)
+{
+    LogActivity(Engine::String("Startup: ") + _name);
+}
+
+void FGApplication::Initialise()
+{
+    Application::Initialise();
+    // The activity log first, so every later step leaves its line.
+    AddComponent(new PlayerActivityLog());
+    SetUpScreenValues();
+    StartLanguage();
+    LoadFonts();
+    Step("version clean-up");
+    VersionCleanup::Run(LocalDataStore::GetInstance(), GameHelper::GetAppVersionText());
+    ResetContentServices();
+    StartServices();
+    StartContentRoad();
+    StartSocialService();
+    StartConnectionManager();
+    StartGifting();
+    StartNotifications();
+    StartHelpDesk();
+    StartEventComponents();
+    StartGameComponents();
+    StartQuestbooks();
+    RunAnalyticsFirstLaunch();
+    LoadProfile();
+    CheckLowEndDevice();
+    InstallEngineHooks();
+    ShowFirstScreen();
+}
+
+void FGApplication::SetUpScreenValues()
+{
+    Step("screen values");
+    Engine::AssetManager::ChooseAssetScale(Engine::GetScreenWidth());
+    Engine::AssetManager::SetContentScale();
+    SetUpGameGlobals(Engine::GetScreenWidth(), Engine::GetScreenHeight());
+}
+
+void FGApplication::StartLanguage()
+{
+    Step("language");
+    LocalDataStore& store = LocalDataStore::GetInstance();
+    // The device's language wins over a saved choice.
+    store.SetLanguage(Engine::Localization::ChooseLanguage());
+    Engine::Localization::LoadLanguage(store.GetLanguage());
+}
+
+void FGApplication::LoadFonts()
+{
+    Step("fonts");
+    const int32_t language = LocalDataStore::GetInstance().GetLanguage();
+    Engine::Localization::LoadLanguageFonts(language, true);
+    m_fontPack = Engine::Localization::GetFontPackId();
+    if (!GameHelper::LoadResourcePack(m_fontPack))
+        Engine::LogError(("the font pack " + std::string(GameHelper::GetResourcePackPath(m_fontPack).CStr())
+                          + " is missing: texts will not show")
+                             .c_str());
+    // Every screen layout waits for the common pack.
+    if (!GameHelper::LoadResourcePack(GameHelper::eResourcePack_GUI))
+        Engine::LogError("the common screen pack locale/EN/GUI is missing: screens will not build");
+    AddComponent(new Engine::CricketAppComponent());
+    std::srand(unsigned(std::time(nullptr)));
+}
+
+void FGApplication::StartEventComponents()
+{
+    Step("event components");
+    // Happy hour, local guest birds, win streaks and level balance join before the endless level.
+    AddComponent(new InfiniteLevelManager());
+    AddComponent(new EventService());
+    AddComponent(new LocalEventService());
+}
+
+void FGApplication::StartGameComponents()
+{
+    Step("game components");
+    AddComponent(new GDPRManager());
+    // The sound manager after the consents.
+    AddComponent(new AudioManagerComponent());
+    StartShop();
+    StartAds();
+}
+
+void FGApplication::StartQuestbooks()
+{
+    Step("quest books");
+    AddComponent(new Questbook::Evaluator());
+    AddComponent(new Questbook::Questbook());
+    AddComponent(new Questbook::QuestbookDaily());
+    AddComponent(new Questbook::QuestbookDailyRewards());
+}
+
+void FGApplication::LoadProfile()
+{
+    Step("profile");
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (EventService* events = EventService::Find())
+        events->SetSaveData(&player->GetEventSaveDataService());
+}
+
+void FGApplication::CheckLowEndDevice()
+{
+    Step("low-end check");
+    const Engine::String model = Engine::Platform::GetDeviceModel();
+    const bool lowEnd = std::any_of(kLowEndDevices.begin(), kLowEndDevices.end(),
+                                    [&model](const char* _name) { return model == _name; });
+    if (!lowEnd)
+        return;
+    Engine::SetTargetFrameRate(kLowEndFrameRate);
+    Engine::SetMaxFrameDelta(kLowEndMaxFrameDeltaMs);
+}
+
+void FGApplication::ShowFirstScreen()
+{
+    // The level screen is not built yet: start-up ends here, where it plugs in.
+    Step("first screen: none (the level screen goes here)");
+    Engine::LogInfo("Startup done: no first screen yet; the level screen plugs in at FGApplication::ShowFirstScreen");
+}
+
+void FGApplication::InstallEngineHooks()
+{
+    GUIScreen::s_canBuildLayout = &CanBuildLayout;
+    GUIScreen::s_canShowScreen = &CanShowScreen;
+    Engine::SpineScreen::SetCloseTopScreen(&CloseTopScreen);
+}
+
+void FGApplication::RemoveEngineHooks()
+{
+    GUIScreen::s_canBuildLayout = nullptr;
+    GUIScreen::s_canShowScreen = nullptr;
+    Engine::SpineScreen::SetCloseTopScreen(nullptr);
+}
+
+void FGApplication::Update(float _frameTime)
+{
+    // The particle sets' shared vertex buffer starts over every frame.
+    Engine::ParticleEffectSet::ResetFramePositions();
+    Application::Update(_frameTime);
+    if (m_servicesStarted)
+        Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
+}
+
+void FGApplication::SaveState()
+{
+    LocalDataStore::GetInstance().Save();
+    if (ProgressLogic::GetInstance().HasPlayer())
+        ProgressLogic::GetInstance().SavePlayer();
+}
+
+void FGApplication::OnBecomeActive()
+{
+    m_resigned = false;
+    if (auto* platform = Crosslane_Legacy::ServiceManager::GetInstance()
+                             ->GetService<Crosslane_Legacy::Hivelet::HiveletPlatform>())
+        platform->SetActive(true);
+    AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
+}
+
+void FGApplication::OnResignActive()
+{
+    if (m_resigned)
+        return;
+    m_resigned = true;
+    net::ApplicationNotifications::postWillResignActive();
+    if (auto* platform = Crosslane_Legacy::ServiceManager::GetInstance()
+                             ->GetService<Crosslane_Legacy::Hivelet::HiveletPlatform>())
+        platform->SetActive(false);
+    SaveState();
+}
+
+void FGApplication::OnWillTerminate()
+{
+    OnResignActive();
+    ShutDownServices();
+}
+
+void FGApplication::OnRemoteSettingsChanged()
+{
+    for (const SettingsReader& reader : GetSettingsReaders()) {
+        if (reader.read != nullptr)
+            reader.read(*this);
+    }
+}
+
+std::vector<std::string> FGApplication::GetSettingsReaderNames()
+{
+    std::vector<std::string> names;
+    for (const SettingsReader& reader : GetSettingsReaders())
+        names.push_back(reader.name);
+    return names;
+}
+
+const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsReaders()
+{
+    // Readers of features not built yet are null: their place is kept.
+    static const std::vector<SettingsReader> s_readers = {
+        {"InfiniteLevelManager::ReloadData", nullptr},
+        {"toggles", [](FGApplication&) { ReadAppToggles(SettingsInUse()["toggles"]); }},
+        {"Powerups::ReadMaximumAllowedPowerupSettings",
+         [](FGApplication&) { Powerups::ReadMaximumAllowedPowerupSettings(SettingsInUse()); }},
+        {"PowerupItemRewardTier::ReadMaximumRewardedPowerups", nullptr},
+        {"local_events", nullptr},
+        {"EventService::RefreshFromRemoteSettings", nullptr},
+        {"localGuestBirdEvents", nullptr},
+        {"HappyHourSettings", nullptr},
+        {"localWinStreakEvent", nullptr},
+        {"GDPR",
+         [](FGApplication&) {
+             if (GDPRManager* gdpr = GDPRManager::Find())
+                 gdpr->ReadSettings(SettingsInUse());
+         }},
+        {"GiftingSettings", nullptr},
+        {"SetupAds", nullptr},
+    };
+    return s_readers;
+}
+
+Engine::Application* CreateApplication()
+{
+    return new FGApplication();
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,131 @@
+#pragma once
+#include "crosslane/Util/SignalListener.h"
+#include "engine/Application/Application.h"
+#include "engine/Core/EventChannel.h"
+#include "source/game/GameAssetManager.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Crosslane_Legacy {
+enum ConnectionStatus : int32_t;
+namespace Hivelet {
+class SessionService;
+struct ServiceConfig;
+} // namespace Hivelet
+} // namespace Kelvane::Crosslane_Legacy
+
+namespace Kelvane::Fizzgrove {
+
+// The game's application object: starts the game's components and online
+// services in the order they rely on, runs the frame (components and window, then
+// the kit's services), carries the lifecycle to the audio, the cloud client and
+// the saves, and holds the backend session. Start-up writes each step to the
+// activity log as "Startup: <step>". Everything runs on the main thread.
+//
+// Start-up, in order (FGApplication.cpp): the activity log, the screen values,
+// the language, the fonts, the version clean-up, the kit and cloud services
+// (FGApplicationServices.cpp), the content road, the social service, the
+// connection manager, gifting, notifications and the help desk, the event
+// components, the game components, the quest books, the analytics first-launch
+// rule, the profile, the low-end check and the first screen. A step whose service
+// is not built yet keeps its place as an empty function named for it.
+class FGApplication : public Engine::Application, public Crosslane_Legacy::SignalListener {
+public:
+    FGApplication();
+    ~FGApplication() override;
+
+    Engine::Window* CreateWindow() override;
+    void Initialise() override;
+    void Update(float _frameTime) override;
+    void OnBecomeActive() override;
+    void OnResignActive() override;
+    void OnWillTerminate() override;
+    Engine::AssetManager& GetAssetManager() override { return m_gameAssetManager; }
+    Engine::Notifications::INotificationSettings* GetNotificationSettings() override;
+
+    // The running game application, or null.
+    static FGApplication* GetInstance();
+
+    // The current backend session; empty before the first.
+    const std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService>& GetSession() const { return m_session; }
+    // Stores the session: the cloud wrappers stop, the content services reset, the
+    // platform takes the session, the wrappers start again and the session-changed
+    // channel fires.
+    void SetSession(const std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService>& _session);
+    // Registers a new backend player on the current session; on success its refresh
+    // token goes to "refTok.json" (scrambled) and the session is set.
+    void RegisterNewPlayer();
+    Engine::EventChannel& GetSessionChangedChannel() { return m_sessionChanged; }
+    // Fired when the application object is destroyed.
+    Engine::EventChannel& GetShutdownChannel() { return m_shutdown; }
+
+    // Runs the settings readers in their order over the settings in use.
+    void OnRemoteSettingsChanged();
+    // The readers' names in the order they run; a reader whose feature is not built
+    // yet keeps its place.
+    static std::vector<std::string> GetSettingsReaderNames();
+
+    // The kit's services are registered and update every frame.
+    bool AreServicesStarted() const { return m_servicesStarted; }
+
+private:
+    struct SettingsReader {
+        const char* name;
+        void (*read)(FGApplication& _app);
+    };
+    static const std::vector<SettingsReader>& GetSettingsReaders();
+
+    void Step(const char* _name);
+    void SetUpScreenValues();
+    void StartLanguage();
+    void LoadFonts();
+    void InstallEngineHooks();
+    void RemoveEngineHooks();
+
+    // FGApplicationServices.cpp
+    void StartServices();
+    void StartSession(const Crosslane_Legacy::Hivelet::ServiceConfig& _config);
+    void StartCloudWrappers();
+    void StopCloudWrappers();
+    void ResetContentServices();
+    void OnConnectivityChanged(Crosslane_Legacy::ConnectionStatus _previous, Crosslane_Legacy::ConnectionStatus _now);
+    void ShutDownServices();
+
+    // Places of services a later feature brings.
+    void StartContentRoad() {}
+    void StartSocialService() {}
+    void StartConnectionManager() {}
+    void StartGifting() {}
+    void StartNotifications() {}
+    void StartHelpDesk() {}
+    void StartAds() {}
+    void StartShop() {}
+
+    void StartEventComponents();
+    void StartGameComponents();
+    void StartQuestbooks();
+    void RunAnalyticsFirstLaunch() {}
+    void LoadProfile();
+    void CheckLowEndDevice();
+    void ShowFirstScreen();
+
+    void SaveState();
+
+    GameAssetManager m_gameAssetManager;
+    std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
+    std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
+    Engine::EventChannel m_sessionChanged;
+    Engine::EventChannel m_shutdown;
+    int32_t m_fontPack = -1;
+    bool m_servicesStarted = false;
+    bool m_cloudWrappersStarted = false;
+    bool m_resigned = false;
+};
+
+// The factory the app delegate calls once at launch.
+Engine::Application* CreateApplication();
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,240 @@
+// The application's online side: the kit's services, the backend session and the
+// cloud wrappers started around it, the connectivity handler.
+#include "source/application/FGApplication.h"
+
+#include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
+#include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
+#include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
+#include "crosslane/Hivelet/ServiceConfig.h"
+#include "crosslane/Hivelet/SessionServiceCpp.h"
+#include "crosslane/HttpRequestService.h"
+#include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "source/game/GameHelper.h"
+#include "source/state/PlayerActivityLog.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using namespace Crosslane_Legacy;
+using namespace Crosslane_Legacy::Hivelet;
+
+constexpr int kMaxRunningRequests = 20;
+constexpr const char* kRefreshTokenFile = "refTok.json";
+
+// The backend the game talks to and its client credentials are settings (no
+// built-in secret); without an address the game runs offline.
+std::string Setting(const char* _name, const char* _default)
+{
+    const char* value = std::getenv(_name);
+    return value != nullptr ? value : _default;
+}
+
+ServiceConfig ReadServiceConfig()
+{
+    ServiceConfig config;
+    config.serverUrl = Setting("KELVANE_SERVER_URL", "");
+    config.clientId = Setting("KELVANE_CLIENT_ID", "fizzgrove");
+    config.clientSecret = Setting("KELVANE_CLIENT_SECRET", "");
+    config.clientVersion = GameHelper::GetAppVersionText();
+    config.locale = Engine::Platform::GetPreferredLanguageCode().CStr();
+    config.distributionChannel = "Apple";
+    config.definition = "";
+    config.build = "production";
+    return config;
+}
+
+void LogSessionFailure(const char* _what, SessionService::ErrorCode _code)
+{
+    Engine::LogError((std::string("backend session: ") + _what + " failed with code " + std::to_string(_code)
+                      + "; the game goes on offline")
+                         .c_str());
+}
+
+template <typename T>
+T* Find()
+{
+    return ServiceManager::GetInstance()->GetService<T>();
+}
+
+} // namespace
+
+void FGApplication::StartServices()
+{
+    Step("kit services");
+    ServiceManager& registry = *ServiceManager::GetInstance();
+    registry.AddService(new HttpRequestService(kMaxRunningRequests));
+    // The image cache and the file cache ("tmpDownload/") join here.
+    auto* connectivity = new ConnectivityServiceIOS();
+    connectivity->SetMinimumStatus(eConnection3G);
+    connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
+    registry.AddService(connectivity);
+    // The crash reporter joins here, reading "cache://CrashActivityLog.log.last".
+    auto* platform = new HiveletPlatformCpp();
+    registry.AddService(platform);
+    registry.AddService(new AppConfigurationCpp());
+    registry.AddService(new HiveletTimeServiceCpp(true, true));
+    auto* settings = new HiveletRemoteSettingsServiceCpp();
+    registry.AddService(settings);
+    settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
+    m_servicesStarted = true;
+    // The shipped (or last downloaded) settings are in use from the start.
+    OnRemoteSettingsChanged();
+
+    m_config = std::make_unique<ServiceConfig>(ReadServiceConfig());
+    if (m_config->serverUrl.empty()) {
+        Step("offline: no backend address");
+        Engine::LogInfo("KELVANE_SERVER_URL is not set: the online services stay off");
+        return;
+    }
+    platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
+    // The payment, ads, analytics and help-desk services join here.
+    StartSession(*m_config);
+}
+
+void FGApplication::StartSession(const ServiceConfig& _config)
+{
+    Step("session");
+    // Answers may come after the application is gone: they find it afresh, and hold
+    // their session weakly so it does not keep itself alive.
+    auto install = [](const std::weak_ptr<SessionService>& _session) {
+        FGApplication* app = GetInstance();
+        if (std::shared_ptr<SessionService> session = _session.lock(); app != nullptr && session)
+            app->SetSession(session);
+    };
+    auto session = std::make_shared<SessionServiceCpp>(_config);
+    m_session = session;
+    const std::weak_ptr<SessionService> weak = session;
+    if (SessionServiceCpp::HasRestorableSession()) {
+        session->Restore([install, weak] { install(weak); },
+                         [](SessionService::ErrorCode _code) {
+                             FGApplication* app = GetInstance();
+                             // The stored player is gone: start over as a new one.
+                             if (app != nullptr && _code == SessionService::Gone)
+                                 app->RegisterNewPlayer();
+                             else
+                                 LogSessionFailure("restoring the stored session", _code);
+                         });
+        return;
+    }
+    if (IdentityToSessionMigrationCpp::HasMigratableIdentity()) {
+        auto* migration = new IdentityToSessionMigrationCpp(_config);
+        ServiceManager::GetInstance()->AddService(migration);
+        migration->RestoreMigratableIdentity(
+            [install](std::shared_ptr<SessionService> _session) {
+                if (FGApplication* app = GetInstance())
+                    app->m_session = _session;
+                install(_session);
+            },
+            [](SessionService::ErrorCode _code) { LogSessionFailure("migrating the stored identity", _code); });
+        return;
+    }
+    RegisterNewPlayer();
+}
+
+void FGApplication::RegisterNewPlayer()
+{
+    if (!m_config || m_config->serverUrl.empty())
+        return;
+    auto session = std::make_shared<SessionServiceCpp>(*m_config);
+    m_session = session;
+    const std::weak_ptr<SessionServiceCpp> weak = session;
+    session->RegisterPlayer(
+        [weak] {
+            std::shared_ptr<SessionServiceCpp> registered = weak.lock();
+            FGApplication* app = GetInstance();
+            if (!registered || app == nullptr)
+                return;
+            if (!GameHelper::WriteEncryptedFile(kRefreshTokenFile, registered->GetRefreshToken()))
+                Engine::LogError("refTok.json: the refresh token could not be written");
+            app->SetSession(registered);
+        },
+        [](SessionService::ErrorCode _code) { LogSessionFailure("registering a new player", _code); });
+}
+
+void FGApplication::SetSession(const std::shared_ptr<SessionService>& _session)
+{
+    StopCloudWrappers();
+    m_session = _session;
+    ResetContentServices();
+    if (auto* platform = Find<HiveletPlatform>())
+        platform->SetSession(_session);
+    StartCloudWrappers();
+    LogActivity("Session: set");
+    m_sessionChanged.Fire();
+}
+
+void FGApplication::ResetContentServices()
+{
+    // The downloader's busy and paused flags are cleared and the general content
+    // manager verifies its archives here.
+}
+
+void FGApplication::StartCloudWrappers()
+{
+    if (m_cloudWrappersStarted || !m_session)
+        return;
+    m_cloudWrappersStarted = true;
+    // Storage and payment start here.
+    if (auto* time = Find<HiveletTimeService>())
+        time->Start();
+    // The ads service, the mailbox and the assets start here.
+    auto* appConfig = Find<AppConfiguration>();
+    if (appConfig != nullptr)
+        appConfig->Create();
+    if (auto* settings = Find<HiveletRemoteSettingsService>()) {
+        settings->Initialise(appConfig);
+        settings->Refresh();
+    }
+    // The leaderboards start and the analytics attach their backend here.
+}
+
+void FGApplication::StopCloudWrappers()
+{
+    if (!m_cloudWrappersStarted)
+        return;
+    m_cloudWrappersStarted = false;
+    // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    if (auto* time = Find<HiveletTimeService>())
+        time->Stop();
+    if (auto* appConfig = Find<AppConfiguration>())
+        appConfig->Destroy();
+    if (auto* settings = Find<HiveletRemoteSettingsService>())
+        settings->Destroy();
+    // The leaderboards stop and the analytics detach their backend here.
+}
+
+void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, ConnectionStatus _now)
+{
+    auto* settings = Find<HiveletRemoteSettingsService>();
+    auto* connectivity = Find<ConnectivityService>();
+    if (settings == nullptr || connectivity == nullptr || _previous == eConnectionUnknown || settings->HasSettings())
+        return;
+    // Back on a good enough link: fetch what could not be fetched before.
+    if (!connectivity->IsStatusSufficient(_previous) && connectivity->IsStatusSufficient(_now) && m_cloudWrappersStarted)
+        settings->Refresh();
+}
+
+void FGApplication::ShutDownServices()
+{
+    if (!m_servicesStarted)
+        return;
+    if (auto* platform = Find<HiveletPlatform>())
+        platform->SetActive(false);
+    StopCloudWrappers();
+    if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && m_config && !m_config->serverUrl.empty())
+        platform->Shutdown();
+    m_session.reset();
+    ServiceManager::DestroyInstance();
+    m_servicesStarted = false;
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,156 @@
+#include "source/game/GameHelper.h"
+
+#include "engine/Core/Log.h"
+#include "source/game/GameAssetManager.h"
+
+#include <array>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+struct PackName {
+    int32_t pack;
+    const char* name;
+};
+
+// The resource packs the game loads by number, with their file names under
+// "locale/EN/" (the content's packs.tsv lists the same). Numbers not here have no
+// pack yet.
+constexpr PackName kPackNames[] = {
+    {GameHelper::eResourcePack_GUI, "GUI"},
+    {GameHelper::eResourcePack_Map, "Map"},
+    {GameHelper::eResourcePack_Level, "Level"},
+    {GameHelper::eResourcePack_DailyRewards, "DailyRewards"},
+    {17, "fonts_EN"},
+    {18, "fonts_KR"},
+    {19, "fonts_RU"},
+    {20, "fonts_CS"},
+    {21, "fonts_CT"},
+    {22, "fonts_JP"},
+    {209, "Objective_Boss"},
+    {210, "Objective_ClearTop"},
+    {211, "Objective_Pigs"},
+    {212, "Objective_Critters"},
+    {213, "Objective_Rotation"},
+    {214, "Objective_Timed"},
+    {215, "HeraldAnimations"},
+    {216, "Background_Jungle"},
+    {217, "Background_Underwater"},
+    {235, "Event_SummerTreats"},
+    {264, "GUISamsung"},
+    {265, "Bird_Quilla"},
+    {266, "Bird_Karro"},
+    {267, "Bird_Flitz"},
+    {268, "Bird_Thudo"},
+    {269, "Bird_Ovelia"},
+    {271, "Event_ChallengeTower"},
+    {285, "GuestSkeen"},
+    {286, "GuestChristmasKarro"},
+    {287, "GuestOrchel"},
+    {288, "GuestZephra"},
+    {289, "GuestHalloweenKarro"},
+    {290, "GuestPeeplets"},
+    {291, "GuestPimo"},
+    {292, "GuestTammel"},
+    {293, "GuestYselde"},
+    {294, "GuestSuperKarro"},
+    {295, "GuestLindra"},
+    {GameHelper::eResourcePack_GuestDromund, "GuestDromund"},
+    {298, "LocalEvent_Icons"},
+    {299, "LocalEvent_DoubleScore"},
+    {300, "Pigs_Classic"},
+    {302, "Event_HappyHour"},
+};
+
+// The packs of the sale pack kinds 0 to 23.
+constexpr std::array<int32_t, 24> kSalePacks = {240, 244, 246, 242, 245, 248, 247, 241, 243, 249, 250, 251,
+                                                252, 253, 254, 257, 258, 259, 260, 261, 262, 263, 255, 256};
+
+GameAssetManager* Manager(const char* _operation, int32_t _pack)
+{
+    GameAssetManager* manager = GameAssetManager::Find();
+    if (manager == nullptr)
+        Engine::LogError(("GameHelper::" + std::string(_operation) + "(" + std::to_string(_pack)
+                          + "): the running application has no game asset manager")
+                             .c_str());
+    return manager;
+}
+
+} // namespace
+
+const char* GameHelper::GetResourcePackName(int32_t _pack)
+{
+    for (const PackName& entry : kPackNames) {
+        if (entry.pack == _pack)
+            return entry.name;
+    }
+    return nullptr;
+}
+
+Engine::String GameHelper::GetResourcePackPath(int32_t _pack)
+{
+    const char* name = GetResourcePackName(_pack);
+    return name != nullptr ? Engine::String("locale/EN/") + name : Engine::String();
+}
+
+bool GameHelper::LoadResourcePack(int32_t _pack)
+{
+    const Engine::String path = GetResourcePackPath(_pack);
+    if (path.IsEmpty()) {
+        Engine::LogError(("GameHelper::LoadResourcePack: pack " + std::to_string(_pack) + " has no file").c_str());
+        return false;
+    }
+    GameAssetManager* manager = Manager("LoadResourcePack", _pack);
+    if (manager == nullptr)
+        return false;
+    manager->LoadPackfile(path);
+    return manager->IsPackLoaded(_pack);
+}
+
+void GameHelper::UnloadResourcePack(int32_t _pack)
+{
+    if (GameAssetManager* manager = Manager("UnloadResourcePack", _pack))
+        manager->UnloadPackIfLoaded(_pack);
+}
+
+bool GameHelper::IsResourcePackLoaded(int32_t _pack)
+{
+    const GameAssetManager* manager = GameAssetManager::Find();
+    return manager != nullptr && manager->IsPackLoaded(_pack);
+}
+
+void GameHelper::LoadCommonPacks()
+{
+    for (const int32_t pack : {int32_t(eResourcePack_Map), int32_t(eResourcePack_GuestDromund)}) {
+        if (!IsResourcePackLoaded(pack))
+            LoadResourcePack(pack);
+    }
+}
+
+void GameHelper::UnloadMapPacks()
+{
+    for (const int32_t pack : {int32_t(eResourcePack_Map), int32_t(eResourcePack_GuestDromund)}) {
+        if (IsResourcePackLoaded(pack))
+            UnloadResourcePack(pack);
+    }
+}
+
+int32_t GameHelper::GetSaleResourcePack(int32_t _saleKind)
+{
+    return _saleKind >= 0 && size_t(_saleKind) < kSalePacks.size() ? kSalePacks[size_t(_saleKind)]
+                                                                   : int32_t(eResourcePack_None);
+}
+
+bool GameHelper::IsItemResourcePackLoaded(int32_t _saleKind)
+{
+    return IsResourcePackLoaded(GetSaleResourcePack(_saleKind));
+}
+
+void GameHelper::UnloadSaleResourcePack(int32_t _saleKind)
+{
+    UnloadResourcePack(GetSaleResourcePack(_saleKind));
+}
+
+} // namespace Kelvane::Fizzgrove
