@@ -201,6 +201,19 @@ void FGApplication::StartGameComponents()
     StartAds();
 }
 
+void FGApplication::StartConnectionManager()
+{
+    // Once the kit's services are registered; the login flow plugs in here.
+    Step("connection manager (not built yet)");
+}
+
+void FGApplication::StartShop()
+{
+    // The purchase components and the sales manager, which the profile's sales
+    // record connects to: before the profile.
+    Step("shop and sales manager (not built yet)");
+}
+
 void FGApplication::StartQuestbooks()
 {
     Step("quest books");

@@ -94,15 +94,16 @@ private:
     void OnConnectivityChanged(Crosslane_Legacy::ConnectionStatus _previous, Crosslane_Legacy::ConnectionStatus _now);
     void ShutDownServices();
 
-    // Places of services a later feature brings.
+    // Places of services a later feature brings; the two that others must follow log
+    // their step already.
     void StartContentRoad() {}
     void StartSocialService() {}
-    void StartConnectionManager() {}
+    void StartConnectionManager();
     void StartGifting() {}
     void StartNotifications() {}
     void StartHelpDesk() {}
     void StartAds() {}
-    void StartShop() {}
+    void StartShop();
 
     void StartEventComponents();
     void StartGameComponents();

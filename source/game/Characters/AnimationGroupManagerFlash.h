@@ -10,6 +10,7 @@
 #include "source/game/Characters/AnimationGroup.h"
 #include "source/game/Characters/IAnimationGroupManager.h"
 #include "source/game/Characters/LoadedTimeline.h"
+#include "source/state/PlayerActivityLog.h"
 
 #include <string>
 
@@ -78,7 +79,7 @@ public:
             m_groups.Insert(uint32_t(_group), group);
             group->m_finishedSignal.Connect({this, &AnimationGroupManagerFlash::NotifyAnimationFinished});
         }
-        Engine::LogInfo(("Anim Load - Anim Asset ID: " + std::to_string(_id)).c_str());
+        LogActivity(("Anim Load - Anim Asset ID: " + std::to_string(_id)).c_str());
         Engine::FlashAnimationData* data = GetLoadedTimeline(_id);
         if (data == nullptr)
             Engine::FatalError(kNotLoaded);

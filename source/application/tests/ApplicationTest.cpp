@@ -1,0 +1,198 @@
+// The game's application object in this process over the built bundle: its
+// lifecycle, its settings readers and the hooks it gives the engine.
+#include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "crosslane/Util/SignalListener.h"
+#include "engine/Core/EventChannel.h"
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "source/application/FGApplication.h"
+#include "source/application/GDPRManager.h"
+#include "source/game/GameAssetManager.h"
+#include "source/game/GameHelper.h"
+#include "source/gui/GUIScreen.h"
+#include "source/state/AppToggles.h"
+#include "source/state/PlayerActivityLog.h"
+#include "tarnel/modules/lang/event/EventProcessor.h"
+#include "zcs/core/HostHooks.h"
+
+#include <json/value.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using Engine::Testing::TempFolders;
+
+namespace {
+
+class ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Engine::Testing::GetHeadlessView() == nullptr)
+            GTEST_SKIP() << "no offscreen GL context";
+        Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
+                                           Engine::String((m_folders.Caches().string() + "/").c_str()),
+                                           KELVANE_BUNDLE);
+        Engine::SetScreenSize(640, 960);
+        m_app.reset(new FGApplication());
+        m_app->Initialise();
+        lang::event::EventProcessor& processor = lang::event::EventProcessor::getDefault();
+        m_pauseLink = processor.doListen(zcs::core::pauseEvent, [this] { ++m_pauses; });
+        m_resumeLink = processor.doListen(zcs::core::resumeEvent, [this] { ++m_resumes; });
+    }
+    void TearDown() override
+    {
+        m_pauseLink = nullptr;
+        m_resumeLink = nullptr;
+    }
+
+    TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+    lang::Ptr<lang::event::Link> m_pauseLink;
+    lang::Ptr<lang::event::Link> m_resumeLink;
+    int m_pauses = 0;
+    int m_resumes = 0;
+};
+
+struct BecameActive : Crosslane_Legacy::SignalListener {
+    void On() { ++count; }
+    int count = 0;
+};
+
+struct ShutdownListener {
+    void On() { ++count; }
+    int count = 0;
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, ResigningSavesTheSettingsAndProfileAndPausesTheCloudClientOnce)
+{
+    const std::filesystem::path settings = m_folders.Documents() / "localsettings.enc";
+    const std::filesystem::path profile = m_folders.Documents() / "localplayer.enc";
+    std::filesystem::remove(settings);
+    std::filesystem::remove(profile);
+
+    Engine::WillResignActiveChannel.Fire();
+    EXPECT_TRUE(std::filesystem::exists(settings));
+    EXPECT_TRUE(std::filesystem::exists(profile));
+    EXPECT_EQ(m_pauses, 1);
+
+    // A second resign changes nothing.
+    std::filesystem::remove(profile);
+    Engine::WillResignActiveChannel.Fire();
+    EXPECT_EQ(m_pauses, 1);
+    EXPECT_FALSE(std::filesystem::exists(profile));
+
+    BecameActive listener;
+    AppLifecycleEvents::GetInstance()->onBecameActive->Connect({&listener, &BecameActive::On});
+    Engine::DidBecomeActiveChannel.Fire();
+    EXPECT_EQ(m_resumes, 1);
+    EXPECT_EQ(listener.count, 1);
+
+    // Resigning again after coming back saves again.
+    Engine::WillResignActiveChannel.Fire();
+    EXPECT_TRUE(std::filesystem::exists(profile));
+    EXPECT_EQ(m_pauses, 2);
+}
+
+TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
+{
+    ShutdownListener shutdown;
+    m_app->GetShutdownChannel().AddListener(&shutdown, &ShutdownListener::On);
+    ASSERT_NE(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
+              nullptr);
+    std::filesystem::remove(m_folders.Documents() / "localplayer.enc");
+
+    m_app->OnWillTerminate();
+    EXPECT_TRUE(std::filesystem::exists(m_folders.Documents() / "localplayer.enc"));
+    EXPECT_FALSE(m_app->AreServicesStarted());
+    EXPECT_EQ(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
+              nullptr);
+    m_app.reset();
+    EXPECT_EQ(shutdown.count, 1);
+    EXPECT_EQ(GUIScreen::s_canBuildLayout, nullptr);
+}
+
+TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
+{
+    const std::vector<std::string> expected = {
+        "InfiniteLevelManager::ReloadData",
+        "toggles",
+        "Powerups::ReadMaximumAllowedPowerupSettings",
+        "PowerupItemRewardTier::ReadMaximumRewardedPowerups",
+        "local_events",
+        "EventService::RefreshFromRemoteSettings",
+        "localGuestBirdEvents",
+        "HappyHourSettings",
+        "localWinStreakEvent",
+        "GDPR",
+        "GiftingSettings",
+        "SetupAds",
+    };
+    EXPECT_EQ(FGApplication::GetSettingsReaderNames(), expected);
+
+    // Terms version 1 until settings arrive; the shipped toggles were read at start.
+    GDPRManager* gdpr = GDPRManager::Find();
+    ASSERT_NE(gdpr, nullptr);
+    EXPECT_EQ(gdpr->GetTermsVersion(), 1u);
+    EXPECT_FALSE(GetAppToggles().brindle);
+
+    Json::Value block;
+    Json::Value fragment;
+    fragment["toggles"]["brindle"] = true;
+    fragment["GDPR"]["refreshGDPRTerms"] = 4;
+    block["settingsList"].append(fragment);
+    Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+        block);
+    EXPECT_TRUE(GetAppToggles().brindle);
+    EXPECT_EQ(gdpr->GetTermsVersion(), 4u);
+    EXPECT_TRUE(gdpr->NeedsTermsAcknowledgement());
+}
+
+TEST_F(ApplicationTest, ScreensBuildOnceTheCommonPackIsInAndPacksCountTheirUsers)
+{
+    ASSERT_NE(GUIScreen::s_canBuildLayout, nullptr);
+    EXPECT_TRUE(GUIScreen::s_canBuildLayout());
+    GameAssetManager* manager = GameAssetManager::Find();
+    ASSERT_NE(manager, nullptr);
+
+    // Start-up holds one load; a second user keeps the pack through the first release.
+    ASSERT_TRUE(GameHelper::LoadResourcePack(GameHelper::eResourcePack_GUI));
+    EXPECT_EQ(manager->GetLoadCount("locale/EN/GUI"), 2u);
+    GameHelper::UnloadResourcePack(GameHelper::eResourcePack_GUI);
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
+    GameHelper::UnloadResourcePack(GameHelper::eResourcePack_GUI);
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
+    EXPECT_FALSE(GUIScreen::s_canBuildLayout());
+    // Releasing a pack that is not loaded does nothing; a pack without a file is refused.
+    GameHelper::UnloadResourcePack(GameHelper::eResourcePack_GUI);
+    EXPECT_FALSE(GameHelper::LoadResourcePack(1));
+}
+
+TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
+{
+    const std::vector<std::string> lines = PlayerActivityLog::ReadLines(PlayerActivityLog::kDefaultPath);
+    auto at = [&lines](const std::string& _step) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find("Startup: " + _step) != std::string::npos)
+                return int(i);
+        }
+        ADD_FAILURE() << "no step " << _step;
+        return -1;
+    };
+    EXPECT_LT(at("language"), at("fonts"));
+    EXPECT_LT(at("version clean-up"), at("kit services"));
+    EXPECT_LT(at("kit services"), at("connection manager"));
+    EXPECT_LT(at("shop and sales manager"), at("profile"));
+    EXPECT_EQ(at("low-end check"), int(lines.size()) - 2);
+    EXPECT_EQ(at("first screen"), int(lines.size()) - 1);
+}
