@@ -13,6 +13,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/GameCenter/GameCenterComponent.h"
 #include "engine/Graphics/FontRegistry.h"
+#include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Window.h"
@@ -39,8 +40,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -67,6 +70,20 @@ bool CanShowScreen()
 {
     Engine::Application* application = Engine::Application::s_current;
     return application == nullptr || application->GetWindow() == nullptr || !application->GetWindow()->IsTransitioning();
+}
+
+// Without these the game cannot show a word or a screen: one clear message, then stop.
+[[noreturn]] void StopForMissingFile(const std::string& _path)
+{
+    Engine::LogError(("missing required file " + _path + ": the game cannot start").c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void RequirePack(int32_t _pack)
+{
+    if (!GameHelper::LoadResourcePack(_pack))
+        StopForMissingFile(std::string(GameHelper::GetResourcePackPath(_pack).CStr()) + "_x2.pack");
 }
 
 void CloseTopScreen()
@@ -169,15 +186,15 @@ void FGApplication::LoadFonts()
 {
     Step("fonts");
     const int32_t language = LocalDataStore::GetInstance().GetLanguage();
+    for (const Engine::String& file : {Engine::String("fonts.json"), Engine::Localization::GetFontsFileName(language)}) {
+        if (!Engine::FileUtils::FileExists((Engine::String("rom://") + file).CStr()))
+            StopForMissingFile(file.CStr());
+    }
     Engine::Localization::LoadLanguageFonts(language, true);
     m_fontPack = Engine::Localization::GetFontPackId();
-    if (!GameHelper::LoadResourcePack(m_fontPack))
-        Engine::LogError(("the font pack " + std::string(GameHelper::GetResourcePackPath(m_fontPack).CStr())
-                          + " is missing: texts will not show")
-                             .c_str());
+    RequirePack(m_fontPack);
     // Every screen layout waits for the common pack.
-    if (!GameHelper::LoadResourcePack(GameHelper::eResourcePack_GUI))
-        Engine::LogError("the common screen pack locale/EN/GUI is missing: screens will not build");
+    RequirePack(GameHelper::eResourcePack_GUI);
     AddComponent(new Engine::CricketAppComponent());
     std::srand(unsigned(std::time(nullptr)));
 }

@@ -17,12 +17,14 @@
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
+#include "tarnel/modules/net/ApplicationNotifications.h"
 #include "zcs/core/HostHooks.h"
 
 #include <json/value.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -80,11 +82,15 @@ TEST_F(ApplicationTest, ResigningSavesTheSettingsAndProfileAndPausesTheCloudClie
     const std::filesystem::path profile = m_folders.Documents() / "localplayer.enc";
     std::filesystem::remove(settings);
     std::filesystem::remove(profile);
+    std::atomic<int> connectionNotices = 0;
+    const uint64_t observer = net::ApplicationNotifications::addWillResignActiveObserver([&connectionNotices] { ++connectionNotices; });
 
     Engine::WillResignActiveChannel.Fire();
     EXPECT_TRUE(std::filesystem::exists(settings));
     EXPECT_TRUE(std::filesystem::exists(profile));
     EXPECT_EQ(m_pauses, 1);
+    EXPECT_EQ(connectionNotices, 1);
+    net::ApplicationNotifications::removeObserver(observer);
 
     // A second resign changes nothing.
     std::filesystem::remove(profile);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,4 +34,29 @@ TEST(GameStart, AHeadlessRunStartsThroughTheApplicationObjectAndSavesOnTheWayOut
     // A second run keeps the first run's log as the previous one.
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(Fizzgrove::PlayerActivityLog::ReadLines("cache://CrashActivityLog.log.last"), lines);
+}
+
+TEST(GameStart, AMissingRequiredFileStopsWithOneMessageNamingIt)
+{
+    TempFolders folders;
+    // The game beside a bundle that lacks the English fonts file.
+    const std::filesystem::path bin = folders.Root() / "bin";
+    std::filesystem::create_directories(bin / "bundle");
+    std::error_code error;
+    std::filesystem::create_hard_link(KELVANE_GAME, bin / "game", error);
+    if (error)
+        std::filesystem::copy_file(KELVANE_GAME, bin / "game");
+    for (const auto& entry : std::filesystem::directory_iterator(KELVANE_BUNDLE)) {
+        if (entry.path().filename() != "fonts_EN.json")
+            std::filesystem::create_symlink(entry.path(), bin / "bundle" / entry.path().filename());
+    }
+    const std::filesystem::path output = folders.Root() / "output.txt";
+    const std::string command = "KELVANE_LANGUAGE=en KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string()
+        + "\" KELVANE_CACHES_DIR=\"" + folders.Caches().string() + "\" \"" + (bin / "game").string()
+        + "\" --headless --frames 5 > \"" + output.string() + "\" 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string text = TempFolders::Get(output);
+    EXPECT_NE(text.find("ERROR: missing required file fonts_EN.json: the game cannot start"), std::string::npos) << text;
 }
