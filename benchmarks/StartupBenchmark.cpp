@@ -1,0 +1,79 @@
+// The game's start, headless and offline, from the built bundle: the application
+// object made, started (every step to the first screen) and its first frame
+// updated and drawn. Each round begins from a device that has run the game before
+// (settings and profile on disk, as every start but the first); files and the
+// profile in memory are dropped between rounds, untimed. The budget is 300 ms;
+// the reference is the demo application's start to its first frame, which loads
+// fonts and packs and builds a screen but starts no services.
+#include "engine/Core/EventChannel.h"
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "source/DemoScreen.h"
+#include "source/application/FGApplication.h"
+#include "source/map/ProgressLogic.h"
+#include "source/state/LocalDataStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace Kelvane;
+
+constexpr double kBudgetMs = 300.0;
+
+bool OpenBundle(const Engine::Testing::TempFolders& _folders)
+{
+    if (Engine::Testing::GetHeadlessView() == nullptr)
+        return false;
+    unsetenv("KELVANE_SERVER_URL");
+    Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
+                                       Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
+    Engine::SetScreenSize(640, 960);
+    return true;
+}
+
+// Start-ups of the application the factory makes, to the first frame drawn.
+template <Engine::Application* (*Factory)()>
+void BM_StartToFirstFrame(benchmark::State& _state)
+{
+    Engine::Testing::TempFolders folders;
+    if (!OpenBundle(folders)) {
+        _state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    // One start beforehand leaves the settings and profile of a device that has played.
+    {
+        std::unique_ptr<Engine::Application> first(Factory());
+        first->Initialise();
+        first->Update(16.0f);
+        Engine::WillResignActiveChannel.Fire();
+    }
+    std::chrono::steady_clock::duration total{};
+    for (auto _ : _state) {
+        const auto start = std::chrono::steady_clock::now();
+        Fizzgrove::LocalDataStore::GetInstance().Load();
+        std::unique_ptr<Engine::Application> app(Factory());
+        app->Initialise();
+        app->Update(16.0f);
+        app->Render();
+        total += std::chrono::steady_clock::now() - start;
+        _state.PauseTiming();
+        app.reset();
+        Fizzgrove::ProgressLogic::GetInstance().ResetPlayer();
+        _state.ResumeTiming();
+    }
+    const double milliseconds = std::chrono::duration<double, std::milli>(total).count();
+    _state.counters["budget_share"] =
+        _state.iterations() == 0 ? 0.0 : milliseconds / double(_state.iterations()) / kBudgetMs;
+}
+
+BENCHMARK_TEMPLATE(BM_StartToFirstFrame, Fizzgrove::CreateApplication)->Name("BM_GameStartToFirstFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_StartToFirstFrame, Game::CreateDemoApplication)->Name("BM_DemoStartToFirstFrame")->Unit(benchmark::kMillisecond);
+
+} // namespace
