@@ -227,7 +227,8 @@ void FGApplication::ShutDownServices()
 {
     if (!m_servicesStarted)
         return;
-    if (auto* platform = Find<HiveletPlatform>())
+    // Paused already when the application resigned on its way out.
+    if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && !m_resigned)
         platform->SetActive(false);
     StopCloudWrappers();
     if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && m_config && !m_config->serverUrl.empty())

@@ -120,11 +120,13 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
 
     m_app->OnWillTerminate();
     EXPECT_TRUE(std::filesystem::exists(m_folders.Documents() / "localplayer.enc"));
+    EXPECT_EQ(m_pauses, 1);
     EXPECT_FALSE(m_app->AreServicesStarted());
     EXPECT_EQ(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
               nullptr);
     m_app.reset();
     EXPECT_EQ(shutdown.count, 1);
+    EXPECT_EQ(m_pauses, 1);
     EXPECT_EQ(GUIScreen::s_canBuildLayout, nullptr);
 }
 
