@@ -44,6 +44,19 @@ public:
     static void LoadMapResourcePacks() { LoadCommonPacks(); }
     // The map's packs, each when loaded.
     static void UnloadMapPacks();
+    // The pack of a level objective (0 to 5); eResourcePack_None for others.
+    static int32_t GetObjectiveResourcePack(int32_t _objective);
+    // The pack holding a level background's picture.
+    static int32_t GetBackgroundResourcePack(int32_t _background);
+    // A level's packs, each unless loaded: the level pack, the optional level pack when
+    // asked, the background's and the objective's, and for endless levels
+    // GuestDromund and the endless-level pack.
+    static void LoadLevelPacks(int32_t _background, int32_t _objective, bool _optionalPack, bool _endless);
+    // Each when loaded: the level and optional level packs, the active pig pack, every
+    // background and objective pack, and for endless levels the two endless packs.
+    static void UnloadLevelResourcePacks(bool _endless);
+    // The level pack and the background's and objective's packs are loaded.
+    static bool AreLevelPacksLoaded(int32_t _background, int32_t _objective);
     // The resource pack of a sale pack kind (0 to 23); eResourcePack_None for others.
     static int32_t GetSaleResourcePack(int32_t _saleKind);
     static bool IsItemResourcePackLoaded(int32_t _saleKind);

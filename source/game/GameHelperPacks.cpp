@@ -2,6 +2,7 @@
 
 #include "engine/Core/Log.h"
 #include "source/game/GameAssetManager.h"
+#include "source/game/PigPack.h"
 
 #include <array>
 #include <string>
@@ -67,6 +68,36 @@ constexpr PackName kPackNames[] = {
 // The packs of the sale pack kinds 0 to 23.
 constexpr std::array<int32_t, 24> kSalePacks = {240, 244, 246, 242, 245, 248, 247, 241, 243, 249, 250, 251,
                                                 252, 253, 254, 257, 258, 259, 260, 261, 262, 263, 255, 256};
+
+// The packs of the level objectives 0 to 5.
+constexpr std::array<int32_t, 6> kObjectivePacks = {210, 214, 211, 209, 212, 213};
+constexpr int32_t kOptionalLevelPack = 229;
+constexpr int32_t kEndlessLevelPack = 296;
+constexpr int32_t kJungleBackgroundPack = 216;
+constexpr int32_t kUnderwaterBackgroundPack = 217;
+constexpr int32_t kHighestPigPack = 303;
+
+void LoadUnlessLoaded(int32_t _pack)
+{
+    if (!GameHelper::IsResourcePackLoaded(_pack))
+        GameHelper::LoadResourcePack(_pack);
+}
+
+void UnloadIfLoaded(int32_t _pack)
+{
+    if (GameHelper::IsResourcePackLoaded(_pack))
+        GameHelper::UnloadResourcePack(_pack);
+}
+
+// The number of the pack with that file name; -1 when none has it.
+int32_t FindPack(const std::string& _name)
+{
+    for (const PackName& entry : kPackNames) {
+        if (_name == entry.name)
+            return entry.pack;
+    }
+    return -1;
+}
 
 GameAssetManager* Manager(const char* _operation, int32_t _pack)
 {
@@ -135,6 +166,54 @@ void GameHelper::UnloadMapPacks()
         if (IsResourcePackLoaded(pack))
             UnloadResourcePack(pack);
     }
+}
+
+int32_t GameHelper::GetObjectiveResourcePack(int32_t _objective)
+{
+    return _objective >= 0 && size_t(_objective) < kObjectivePacks.size() ? kObjectivePacks[size_t(_objective)]
+                                                                          : int32_t(eResourcePack_None);
+}
+
+int32_t GameHelper::GetBackgroundResourcePack(int32_t _background)
+{
+    return _background == 13 || _background == 45 || _background == 46 ? kUnderwaterBackgroundPack
+                                                                        : kJungleBackgroundPack;
+}
+
+void GameHelper::LoadLevelPacks(int32_t _background, int32_t _objective, bool _optionalPack, bool _endless)
+{
+    LoadUnlessLoaded(eResourcePack_Level);
+    if (_optionalPack)
+        LoadUnlessLoaded(kOptionalLevelPack);
+    LoadUnlessLoaded(GetBackgroundResourcePack(_background));
+    if (const int32_t objective = GetObjectiveResourcePack(_objective); objective != eResourcePack_None)
+        LoadUnlessLoaded(objective);
+    if (_endless) {
+        LoadUnlessLoaded(eResourcePack_GuestDromund);
+        LoadUnlessLoaded(kEndlessLevelPack);
+    }
+}
+
+void GameHelper::UnloadLevelResourcePacks(bool _endless)
+{
+    UnloadIfLoaded(eResourcePack_Level);
+    UnloadIfLoaded(kOptionalLevelPack);
+    if (const int32_t pigs = FindPack(GetActivePigPack().name); pigs >= 0 && pigs <= kHighestPigPack)
+        UnloadIfLoaded(pigs);
+    for (const int32_t background : {kJungleBackgroundPack, kUnderwaterBackgroundPack})
+        UnloadIfLoaded(background);
+    for (const int32_t objective : kObjectivePacks)
+        UnloadIfLoaded(objective);
+    if (_endless) {
+        UnloadIfLoaded(eResourcePack_GuestDromund);
+        UnloadIfLoaded(kEndlessLevelPack);
+    }
+}
+
+bool GameHelper::AreLevelPacksLoaded(int32_t _background, int32_t _objective)
+{
+    return IsResourcePackLoaded(eResourcePack_Level) && IsResourcePackLoaded(GetBackgroundResourcePack(_background))
+        && IsResourcePackLoaded(GetObjectiveResourcePack(_objective));
 }
 
 int32_t GameHelper::GetSaleResourcePack(int32_t _saleKind)

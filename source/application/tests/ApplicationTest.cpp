@@ -204,3 +204,20 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_EQ(at("low-end check"), int(lines.size()) - 2);
     EXPECT_EQ(at("first screen"), int(lines.size()) - 1);
 }
+
+TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
+{
+    constexpr int32_t kJungle = 1;
+    constexpr int32_t kClearTop = 0;
+    EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
+    GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
+    EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
+    EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
+    // Loading again counts no second user: one unload takes them all.
+    GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
+    GameHelper::UnloadLevelResourcePacks(false);
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level));
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetBackgroundResourcePack(kJungle)));
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
+}
