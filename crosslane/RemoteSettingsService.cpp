@@ -1,6 +1,7 @@
 #include "crosslane/RemoteSettingsService.h"
 
 #include "crosslane/KitDocuments.h"
+#include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
 
 #include <limits>
@@ -57,8 +58,11 @@ bool RemoteSettingsService::HasSettings() const
 void RemoteSettingsService::Load()
 {
     Json::Value shipped;
-    if (!Engine::FileUtils::LoadJsonFile(m_defaultFileName, shipped) || !shipped.isObject())
+    if (!Engine::FileUtils::LoadJsonFile(m_defaultFileName, shipped) || !shipped.isObject()) {
+        if (Engine::FileUtils::FileExists(m_defaultFileName))
+            Engine::LogError((m_defaultFileName + ": not a JSON object; the shipped settings are not used").c_str());
         shipped = Json::Value();
+    }
     const int64_t shippedStamp = StampOf(shipped);
 
     Json::Value downloaded;

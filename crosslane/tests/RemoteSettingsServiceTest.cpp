@@ -134,3 +134,16 @@ TEST_F(RemoteSettingsServiceTest, MissingMembersReadAsNullForTheCallersDefault)
     EXPECT_TRUE(service.GetSettings()["game"]["life_recharge"].isNull());
     EXPECT_FALSE(service.GetSettings().isMember("game"));
 }
+
+TEST_F(RemoteSettingsServiceTest, ADamagedShippedDocumentIsLoggedAndLeavesTheCallersDefaults)
+{
+    for (const std::string text : {std::string("{\"updatedAt\": 5,"), std::string("[1, 2]")}) {
+        Ship(text);
+        testing::internal::CaptureStderr();
+        RemoteSettingsService& service = Make();
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("ERROR: remoteSettings.default: not a JSON object"), std::string::npos) << logged;
+        EXPECT_FALSE(service.HasSettings());
+        EXPECT_TRUE(service.GetSettings()["toggles"].isNull());
+    }
+}
