@@ -5,6 +5,7 @@
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Util/SignalListener.h"
 #include "engine/Core/EventChannel.h"
+#include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
@@ -220,4 +221,25 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetBackgroundResourcePack(kJungle)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
+}
+
+TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
+{
+    if (Engine::Testing::GetHeadlessView() == nullptr)
+        GTEST_SKIP() << "no offscreen GL context";
+    TempFolders folders;
+    Engine::Platform::File::SetFolders(Engine::String((folders.Documents().string() + "/").c_str()),
+                                       Engine::String((folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
+    Engine::SetScreenSize(640, 960);
+    for (const auto& [model, period] : {std::pair{"iPhone4,1", 33u}, std::pair{"iPhone12,1", 0u}}) {
+        setenv("KELVANE_DEVICE_MODEL", model, 1);
+        Engine::ResetFrameClock();
+        const uint32_t before = Engine::GetTargetFramePeriod();
+        {
+            FGApplication app;
+            app.Initialise();
+            EXPECT_EQ(Engine::GetTargetFramePeriod(), period != 0 ? period : before) << model;
+        }
+        unsetenv("KELVANE_DEVICE_MODEL");
+    }
 }
