@@ -8,6 +8,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "platform/audio/tests/WaveOutput.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/application/FGApplication.h"
@@ -39,6 +40,8 @@ class ApplicationTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Sound goes to a file, not to the machine's sound server.
+        AudioKit::Tests::UseWaveOutput();
         if (Engine::Testing::GetHeadlessView() == nullptr)
             GTEST_SKIP() << "no offscreen GL context";
         Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
@@ -225,6 +228,7 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
 
 TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
 {
+    AudioKit::Tests::UseWaveOutput();
     if (Engine::Testing::GetHeadlessView() == nullptr)
         GTEST_SKIP() << "no offscreen GL context";
     TempFolders folders;

@@ -4,6 +4,7 @@
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "platform/audio/tests/WaveOutput.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/application/FGApplication.h"
@@ -34,6 +35,8 @@ protected:
     void SetUp() override
     {
         CloudServiceFixture::SetUp();
+        // Sound goes to a file, not to the machine's sound server.
+        AudioKit::Tests::UseWaveOutput();
         if (Engine::Testing::GetHeadlessView() == nullptr)
             GTEST_SKIP() << "no offscreen GL context";
         {
