@@ -1,7 +1,9 @@
 // The application's start against the local backend: a new player is registered
 // and its session set, the next start restores it.
+#include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "platform/audio/tests/WaveOutput.h"
@@ -113,4 +115,27 @@ TEST_F(OnlineStartTest, ANewSessionRestartsTheCloudWrappersAroundIt)
     EXPECT_EQ(HiveletPlatformCpp::GetIdentity(), next->GetCloudSession());
     EXPECT_NE(HiveletPlatformCpp::GetIdentity(), first);
     m_app->GetSessionChangedChannel().RemoveListener(&listener, &SessionListener::On);
+}
+
+TEST_F(OnlineStartTest, ALinkGoodEnoughAgainFetchesTheSettingsThatCouldNotBeFetched)
+{
+    const char* const config = "/configmaster/1/apps/app/config";
+    Start();
+    auto frames = [this](auto _condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!_condition() && std::chrono::steady_clock::now() < deadline) {
+            m_app->Update(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return _condition();
+    };
+    // The first fetch, at the session's start, finds no document.
+    ASSERT_TRUE(frames([&] { return backend().requestCount(config) >= 1; }));
+    auto* connectivity =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
+    ASSERT_NE(connectivity, nullptr);
+    const int64_t before = backend().requestCount(config);
+    connectivity->SetStatus(Crosslane_Legacy::eConnectionNone);
+    connectivity->SetStatus(Crosslane_Legacy::eConnectionWiFi);
+    EXPECT_TRUE(frames([&] { return backend().requestCount(config) > before; }));
 }
