@@ -100,8 +100,11 @@ Engine::String GameHelper::GetLevelIdentifier(int32_t _mapId, uint32_t _level, b
 {
     if (_infinite)
         return "Infinite_Level";
-    return ((_levelBlast ? "B" : "") + std::string("M") + std::to_string(_mapId) + "L" + std::to_string(_level))
-        .c_str();
+    std::string id = _levelBlast ? "BM" : "M";
+    id += std::to_string(_mapId);
+    id += 'L';
+    id += std::to_string(_level);
+    return id.c_str();
 }
 
 Engine::String GameHelper::GetMapLeaderboardName(int32_t _map)
@@ -122,8 +125,11 @@ Engine::String GameHelper::GetMapLeaderboardName(int32_t _map)
         return "Infinite";
     case 9:
         return "ChallengeTower";
-    default:
-        return ("x" + std::to_string(_map)).c_str();
+    default: {
+        std::string name = "x";
+        name += std::to_string(_map);
+        return name.c_str();
+    }
     }
 }
 
