@@ -32,7 +32,15 @@ namespace Kelvane::Fizzgrove {
 // components, the game components, the quest books, the analytics first-launch
 // rule, the profile, the low-end check and the first screen. A step whose service
 // is not built yet keeps its place as an empty function named for it.
-class FGApplication : public Engine::Application, public Crosslane_Legacy::SignalListener {
+// Holds the game's asset manager in a base made before the engine's application and
+// destroyed after it, so the window and components go before the assets they use.
+struct FGApplicationAssets {
+    GameAssetManager m_gameAssetManager;
+};
+
+class FGApplication : private FGApplicationAssets,
+                      public Engine::Application,
+                      public Crosslane_Legacy::SignalListener {
 public:
     FGApplication();
     ~FGApplication() override;
@@ -115,7 +123,6 @@ private:
 
     void SaveState();
 
-    GameAssetManager m_gameAssetManager;
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     Engine::EventChannel m_sessionChanged;
