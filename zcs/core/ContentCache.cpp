@@ -16,6 +16,8 @@
 #include "zcs/core/Log.h"
 #include "zcs/core/TaskDispatcher.h"
 
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -111,11 +113,8 @@ std::string ContentCache::getFilePath(const std::string& _url)
         return {};
     const std::string fileName = found->second.fileName;
     if (!fileName.empty() && io::CacheFileSystem::isFile(fileName)) {
-        // Touching makes a missing file; one deleted meanwhile must stay deleted.
-        m_dispatcher->enqueue([fileName] {
-            if (io::CacheFileSystem::isFile(fileName))
-                io::CacheFileSystem::utime(fileName);
-        });
+        // Only the time of a file still there: touching would make one deleted meanwhile again.
+        m_dispatcher->enqueue([fileName] { ::utimes(io::CacheFileSystem::abspath(fileName).c_str(), nullptr); });
         return found->second.absolutePath;
     }
     releaseLocked(_url);
