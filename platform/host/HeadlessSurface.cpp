@@ -3,6 +3,7 @@
 #include "platform/host/GLExtensions.h"
 
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <cstdio>
 
@@ -121,7 +122,9 @@ bool HeadlessSurface::MakeCurrent()
 
 void HeadlessSurface::SwapBuffers()
 {
-    // A pbuffer has one buffer; finishing the frame is all a swap means here.
+    // A pbuffer has one buffer and its swap flushes nothing: without the flush, Mesa queues
+    // every frame's commands, and the buffers they hold, for as long as the process runs.
+    glFlush();
     eglSwapBuffers(m_display, m_surface);
 }
 
