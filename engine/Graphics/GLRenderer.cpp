@@ -19,6 +19,8 @@ namespace Kelvane::Engine::Platform {
 namespace {
 
 constexpr const char* kShaderFailed = "GL shader failed to compile.";
+// The index buffer holds the indices of many draws: each holds fewer than 2,048.
+constexpr uint32_t kStreamIndices = 65536;
 
 struct ShaderProgram {
     GLuint program = 0;
@@ -46,6 +48,11 @@ struct Renderer {
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
+    // Where the next draw's vertices and indices go in the two buffers, and the vertex the
+    // attributes point at.
+    uint32_t streamedVertices = 0;
+    uint32_t streamedIndices = 0;
+    uint32_t attributeBase = 0;
     DrawStats stats{0, 0, 0};
 };
 
@@ -76,16 +83,21 @@ void BindVertexArray(GLuint _name)
     s_renderer.boundVertexArray = _name;
 }
 
-void PointAttributes()
+// Enables the three attributes and points them at the vertex buffer from vertex _base on.
+void PointAttributes(uint32_t _base)
 {
     const ShaderProgram& shader = s_renderer.shader;
     const auto stride = GLsizei(sizeof(GLVertex));
+    const uintptr_t offset = uintptr_t(_base) * sizeof(GLVertex);
     glEnableVertexAttribArray(GLuint(shader.position));
     glEnableVertexAttribArray(GLuint(shader.sourceColour));
     glEnableVertexAttribArray(GLuint(shader.texCoordIn));
-    glVertexAttribPointer(GLuint(shader.position), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(GLuint(shader.sourceColour), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(8));
-    glVertexAttribPointer(GLuint(shader.texCoordIn), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glVertexAttribPointer(GLuint(shader.position), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    glVertexAttribPointer(GLuint(shader.sourceColour), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+        reinterpret_cast<void*>(offset + 8));
+    glVertexAttribPointer(GLuint(shader.texCoordIn), 2, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<void*>(offset + 12));
+    s_renderer.attributeBase = _base;
 }
 
 bool IsTextured(const DrawCall& _call)
@@ -107,25 +119,46 @@ void WriteVertex(GLVertex& _vertex, const DrawCall& _call, uint32_t _index)
     }
 }
 
-// Binds the vertex layout and the vertex buffer, then orphans the buffer and fills it.
-void UploadVertices(uint32_t _count)
+// Binds the vertex layout and the vertex buffer and appends the staged vertices behind what
+// the draws before left there; returns the first one's place. The buffer is orphaned only
+// when it is full, so that the driver keeps one buffer in flight, not one per draw.
+uint32_t StreamVertices(uint32_t _count)
 {
-    BindVertexArray(s_renderer.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, s_renderer.vertexBuffer);
-    if (!HasVertexArrays())
-        PointAttributes();
-    const auto bytes = GLsizeiptr(_count * sizeof(GLVertex));
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
-    const Host::GLExtensions* extensions = s_renderer.extensions;
-    void* mapped = extensions != nullptr && extensions->mapBuffer
-                       ? extensions->MapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
-                       : nullptr;
-    if (mapped != nullptr) {
-        MemCopy(mapped, StagingVertices(), size_t(bytes));
-        extensions->UnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, StagingVertices());
+    Renderer& r = s_renderer;
+    BindVertexArray(r.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
+    if (r.streamedVertices + _count > kStagingVertices) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), nullptr, GL_DYNAMIC_DRAW);
+        r.streamedVertices = 0;
     }
+    const uint32_t first = r.streamedVertices;
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(GLVertex)), GLsizeiptr(_count * sizeof(GLVertex)),
+        StagingVertices());
+    r.streamedVertices += _count;
+    return first;
+}
+
+// Points the attributes at vertex _base unless they point there already (without a vertex
+// array object, another GL user may have moved them: they are set every time).
+void UseAttributesFrom(uint32_t _base)
+{
+    if (!HasVertexArrays() || s_renderer.attributeBase != _base)
+        PointAttributes(_base);
+}
+
+// Appends the indices to the index buffer as StreamVertices does; returns their byte offset.
+uintptr_t StreamIndices(const uint16_t* _indices, uint32_t _count)
+{
+    Renderer& r = s_renderer;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
+    if (r.streamedIndices + _count > kStreamIndices) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kStreamIndices), nullptr, GL_DYNAMIC_DRAW);
+        r.streamedIndices = 0;
+    }
+    const uintptr_t offset = uintptr_t(r.streamedIndices) * sizeof(uint16_t);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(_count * sizeof(uint16_t)), _indices);
+    r.streamedIndices += _count;
+    return offset;
 }
 
 void Unbind()
@@ -244,7 +277,10 @@ Host::GLView* InitialiseGraphics()
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), StagingVertices(), GL_DYNAMIC_DRAW);
     glGenBuffers(1, &r.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
-    PointAttributes();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kStreamIndices), nullptr, GL_DYNAMIC_DRAW);
+    r.streamedVertices = 0;
+    r.streamedIndices = 0;
+    PointAttributes(0);
     BuildProjection(float(r.view->GetWidth()), float(r.view->GetHeight()));
     Unbind();
     r.initialised = true;
@@ -433,8 +469,9 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     }
     if (!SelectTexture(first))
         return taken;
-    UploadVertices(written);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(written));
+    const uint32_t firstVertex = StreamVertices(written);
+    UseAttributesFrom(0);
+    glDrawArrays(GL_TRIANGLE_STRIP, GLint(firstVertex), GLsizei(written));
     Count(written);
     Unbind();
     return taken;
@@ -458,10 +495,10 @@ void DrawIndexedTriangles(DrawCall& _call)
     GLVertex* out = StagingVertices();
     for (uint32_t i = 0; i < count; ++i)
         WriteVertex(out[i], _call, i);
-    UploadVertices(count);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s_renderer.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_call.indexCount * sizeof(uint16_t)), _call.indices, GL_DYNAMIC_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(_call.indexCount), GL_UNSIGNED_SHORT, nullptr);
+    // The indices count from the call's first vertex: the attributes start there.
+    UseAttributesFrom(StreamVertices(count));
+    const uintptr_t indexOffset = StreamIndices(_call.indices, _call.indexCount);
+    glDrawElements(GL_TRIANGLES, GLsizei(_call.indexCount), GL_UNSIGNED_SHORT, reinterpret_cast<void*>(indexOffset));
     Count(count);
     Unbind();
 }

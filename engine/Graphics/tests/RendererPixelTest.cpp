@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Kelvane::Engine {
 namespace {
 
@@ -256,6 +258,71 @@ TEST_F(RendererPixelTest, AdditiveMaterialAddsToTheFrameInQuadDraws)
     EXPECT_NEAR(covered.g, 100, 2);
 }
 
+// The draws of a frame follow one another in the vertex and index buffers, which start over
+// when full: each draw must still read its own vertices and indices.
+TEST_F(RendererPixelTest, DrawsReadTheirOwnVerticesWhileTheBuffersFillAndStartOver)
+{
+    // A strip of 8,192 quads nearly fills the vertex buffer: all empty but the last.
+    auto bigCall = [&](float _x, Colour _colour) {
+        DrawCall* call = DrawCall::Add();
+        call->Init(m_materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
+        constexpr uint32_t n = 4 * 8192;
+        Colour* colours = call->AllocColours(n);
+        Vec2* positions = call->AllocPositions(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const bool last = i >= n - 4;
+            positions[i] = last ? Vec2(_x + float(i & 1) * 8, float(i >> 1 & 1) * 8) : Vec2(0, 0);
+            colours[i] = _colour;
+        }
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+    };
+    // A triangle over (x, 20)-(x + 8, 28) and 2,043 indices of empty triangles after it.
+    static const std::vector<uint16_t> indices = [] {
+        std::vector<uint16_t> list(2046, 0);
+        list[1] = 1;
+        list[2] = 2;
+        return list;
+    }();
+    auto triangle = [&](float _x, Colour _colour) {
+        DrawCall* call = DrawCall::Add();
+        call->Init(m_materials.Get(1), DrawCall::kPrimitiveIndexedTriangles, 0.0f);
+        Colour* colours = call->AllocColours(3);
+        Vec2* positions = call->AllocPositions(3);
+        Vec2* uvs = call->AllocUVs(3);
+        const Vec2 corners[3] = {{_x, 20}, {_x + 16, 20}, {_x, 36}};
+        for (int i = 0; i < 3; ++i) {
+            positions[i] = corners[i];
+            colours[i] = _colour;
+            uvs[i] = Vec2(0, 0);
+        }
+        call->SetIndices(indices.data(), uint32_t(indices.size()));
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+    };
+    bigCall(0, kRed);
+    triangle(0, kGreen);
+    // Two calls joined into one strip start the vertex buffer over.
+    AddQuads(m_materials.Get(1), {{56, 0, 64, 8, kGreen}});
+    AddQuads(m_materials.Get(1), {{56, 8, 64, 16, kBlue}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
+    DrawCall::ResetScratch();
+    bigCall(16, kBlue);
+    // 33 lists of 2,046 indices overrun the index buffer once.
+    for (int i = 0; i < 33; ++i)
+        triangle(32, i % 2 == 0 ? kRed : kBlue);
+    triangle(48, kGreen);
+    EXPECT_EQ(ReadPixel(4, 4), kRed);
+    EXPECT_EQ(ReadPixel(2, 22), kGreen);
+    EXPECT_EQ(ReadPixel(20, 4), kBlue);
+    EXPECT_EQ(ReadPixel(34, 22), kRed);
+    EXPECT_EQ(ReadPixel(50, 22), kGreen);
+    EXPECT_EQ(ReadPixel(60, 4), kGreen);
+    EXPECT_EQ(ReadPixel(60, 12), kBlue);
+    EXPECT_EQ(ReadPixel(12, 4), kBlack);
+}
+
 TEST_F(RendererPixelTest, EmptyFlushLeavesTheClipAlone)
 {
     m_queue.SetClipRect({1, 1, 2, 2});
@@ -270,8 +337,8 @@ TEST_F(RendererPixelTest, EmptyFlushLeavesTheClipAlone)
 namespace Kelvane::Engine {
 namespace {
 
-// The plain paths: attributes set per draw instead of a vertex array object,
-// glBufferSubData instead of mapping, no discard at present.
+// The plain paths: attributes set per draw instead of a vertex array object, no
+// discard at present.
 TEST(RendererFallbackTest, DrawsTheSameWithoutTheExtensions)
 {
     Host::GLView* shared = Testing::GetHeadlessView();
