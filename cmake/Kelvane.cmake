@@ -1,30 +1,53 @@
 # Shared helpers for the area folders.
 enable_testing()
 find_package(GTest REQUIRED)
-include(GoogleTest)
 find_package(benchmark REQUIRED)
 
 # Thread tests are built once more under ThreadSanitizer by ./test.
 add_custom_target(thread_tests)
 
-# kelvane_add_tests(<target> SOURCES <files...> LIBS <libs...> [THREADS])
-# One GoogleTest executable for an area; THREADS also runs it under ThreadSanitizer.
+# GoogleTest and GoogleMock are parsed once for every test program: each test source
+# starts from this precompiled header. GCC takes it only where the macros it looked at
+# are defined alike; SDL's flags define _REENTRANT (a no-op for glibc under C++), so
+# every test source defines it.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kelvane_test_pch.cpp CONTENT "")
+add_library(kelvane_test_pch STATIC ${CMAKE_BINARY_DIR}/kelvane_test_pch.cpp)
+target_link_libraries(kelvane_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_compile_definitions(kelvane_test_pch PRIVATE _REENTRANT)
+target_precompile_headers(kelvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+
+# kelvane_add_tests(<target> SOURCES <files...> LIBS <libs...> [THREADS] [SHARDS <n>])
+# One GoogleTest executable for an area. ctest runs it as one process through
+# cmake/run-test-program, so that its cases share what the program sets up once (a GL
+# context, a server); a failed, crashed or hung case is named and the others still run.
+# SHARDS n splits a long program into n processes that ctest runs side by side (test names
+# <target>/1 to <target>/n). THREADS also runs it under ThreadSanitizer.
 function(kelvane_add_tests target)
-  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(labels unit)
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
+  set(label unit)
   if(ARG_THREADS)
-    # One label only: a list of labels does not survive test discovery.
-    set(labels thread)
+    set(label thread)
     add_dependencies(thread_tests ${target})
   endif()
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    # Listing a sanitized program's cases can take seconds on a busy machine.
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${labels}")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${target})
+    if(ARG_SHARDS GREATER 1)
+      math(EXPR number "${shard} + 1")
+      set(name ${target}/${number})
+    endif()
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test-program $<TARGET_FILE:${target}> ${shard} ${ARG_SHARDS}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${label})
+  endforeach()
 endfunction()
 
 # Every benchmark program; build them all with --target benchmarks.
