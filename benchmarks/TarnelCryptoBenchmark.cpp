@@ -1,7 +1,7 @@
 // The platform library's AES-256-CBC and SHA-1 against OpenSSL on 64 MB. Each
 // iteration times both on the same data; the reported time is ours, the counters
-// give OpenSSL's time and the ratio ours / OpenSSL (OpenSSL uses the processor's
-// AES and SHA instructions where it has them; ours is plain table code).
+// give OpenSSL's time and the ratio ours / OpenSSL (both use the processor's AES and
+// SHA instructions where it has them).
 #include "tarnel/modules/util/AesCipher.h"
 #include "tarnel/modules/util/Sha1.h"
 
@@ -55,7 +55,9 @@ void Aes256CbcEncrypt(benchmark::State& _state)
     std::vector<uint8_t> key(32, 0x42);
     auto cipher = util::AesCipher::create(key, util::AesCipher::KEY_LENGTH_BITS_FROM_KEY,
                                           util::AesCipher::PAD_MODE_PKCS7);
-    std::vector<uint8_t> ours;
+    // Both outputs start as buffers of the full size already written once: the times are
+    // the ciphers', not the first touch of fresh pages (which this machine may make slow).
+    std::vector<uint8_t> ours(kSize + 16);
     std::vector<uint8_t> reference(kSize + 16);
     TimePair(
         _state, [&] { cipher->encrypt(Data(), ours); },

@@ -75,20 +75,20 @@ void AesCipher::encrypt(const std::vector<uint8_t>& _input, std::vector<uint8_t>
     default:
         throw lang::Exception("Unexpected PadMode value {0}", static_cast<int>(m_padMode));
     }
-    // Built apart from the output, which may be the input itself.
-    std::vector<uint8_t> text;
-    text.reserve(size + padding);
-    text.assign(_input.begin(), _input.end());
+    // Encrypted in place in the output, which may be the input itself; its storage is
+    // reused, so that a caller encrypting again and again does not fault in fresh pages.
+    if (&_output != &_input)
+        _output.assign(_input.begin(), _input.end());
+    _output.reserve(size + padding);
     for (std::size_t i = 1; i < padding; ++i)
-        text.push_back(m_padMode == PAD_MODE_PKCS7 ? static_cast<uint8_t>(padding)
-                                                   : static_cast<uint8_t>(std::rand() % 255));
+        _output.push_back(m_padMode == PAD_MODE_PKCS7 ? static_cast<uint8_t>(padding)
+                                                      : static_cast<uint8_t>(std::rand() % 255));
     if (padding > 0)
-        text.push_back(static_cast<uint8_t>(padding));
+        _output.push_back(static_cast<uint8_t>(padding));
 
     Rijndael core(m_keyBits);
     core.expandEncryptionKey(m_key.data());
-    core.encryptCbc(text.data(), text.data(), text.size() / BLOCK_SIZE);
-    _output.swap(text);
+    core.encryptCbc(_output.data(), _output.data(), _output.size() / BLOCK_SIZE);
 }
 
 bool AesCipher::decrypt(const std::vector<uint8_t>& _input, std::vector<uint8_t>& _output)

@@ -1,5 +1,7 @@
 #include "tarnel/modules/util/Rijndael.h"
 
+#include "tarnel/modules/util/CryptoInstructions.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -104,7 +106,9 @@ uint32_t subWord(uint32_t _word)
 
 } // namespace
 
-Rijndael::Rijndael(int _keyBits) : m_nk(_keyBits / 32), m_nr(std::max(m_nk, m_nb) + 6)
+Rijndael::Rijndael(int _keyBits, bool _processorInstructions)
+    : m_nk(_keyBits / 32), m_nr(std::max(m_nk, m_nb) + 6),
+      m_instructions(_processorInstructions && cryptoInstructions::hasAes())
 {
     std::call_once(g_tablesBuilt, buildTables);
 }
@@ -144,8 +148,21 @@ void Rijndael::expandDecryptionKey(const uint8_t* _key)
     }
 }
 
+void Rijndael::roundKeyBytes(uint8_t* _bytes) const
+{
+    for (int i = 0; i < m_nb * (m_nr + 1); ++i)
+        store(_bytes + 4 * i, m_roundKeys[i]);
+}
+
 void Rijndael::encryptCbc(const uint8_t* _input, uint8_t* _output, std::size_t _blocks) const
 {
+    if (m_instructions) {
+        uint8_t keys[sizeof(m_roundKeys)];
+        roundKeyBytes(keys);
+        cryptoInstructions::aesEncryptCbc(keys, m_nr, _input, _output, _blocks);
+        explicit_bzero(keys, sizeof(keys));
+        return;
+    }
     switch (m_nr) {
     case 10:
         return encryptBlocks<10>(_input, _output, _blocks);
@@ -158,6 +175,13 @@ void Rijndael::encryptCbc(const uint8_t* _input, uint8_t* _output, std::size_t _
 
 void Rijndael::decryptCbc(const uint8_t* _input, uint8_t* _output, std::size_t _blocks) const
 {
+    if (m_instructions) {
+        uint8_t keys[sizeof(m_roundKeys)];
+        roundKeyBytes(keys);
+        cryptoInstructions::aesDecryptCbc(keys, m_nr, _input, _output, _blocks);
+        explicit_bzero(keys, sizeof(keys));
+        return;
+    }
     switch (m_nr) {
     case 10:
         return decryptBlocks<10>(_input, _output, _blocks);

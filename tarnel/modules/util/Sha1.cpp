@@ -1,6 +1,7 @@
 #include "tarnel/modules/util/Sha1.h"
 
 #include "tarnel/modules/util/BaseN.h"
+#include "tarnel/modules/util/CryptoInstructions.h"
 
 #include <cstring>
 
@@ -62,14 +63,23 @@ void sha1Compress(uint32_t _state[5], const uint32_t _words[16])
     _state[4] += e;
 }
 
-Sha1Digest sha1Digest(const void* _bytes, std::size_t _length)
+namespace {
+
+void compressPortable(uint32_t _state[5], const uint8_t* _blocks, std::size_t _count)
+{
+    for (std::size_t i = 0; i < _count; ++i)
+        compress(_state, _blocks + 64 * i);
+}
+
+using CompressBlocks = void (*)(uint32_t[5], const uint8_t*, std::size_t);
+
+Sha1Digest digestWith(CompressBlocks _compress, const void* _bytes, std::size_t _length)
 {
     uint32_t state[5];
     std::memcpy(state, sha1InitialState, sizeof(state));
     const auto* bytes = static_cast<const uint8_t*>(_bytes);
     std::size_t whole = _length / 64 * 64;
-    for (std::size_t offset = 0; offset < whole; offset += 64)
-        compress(state, bytes + offset);
+    _compress(state, bytes, whole / 64);
 
     // The tail, the 0x80 marker, zeros and the bit length fill one or two blocks.
     uint8_t tail[128] = {};
@@ -81,8 +91,7 @@ Sha1Digest sha1Digest(const void* _bytes, std::size_t _length)
     uint64_t bits = static_cast<uint64_t>(_length) * 8;
     for (int i = 0; i < 8; ++i)
         tail[tailLength - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-    for (std::size_t offset = 0; offset < tailLength; offset += 64)
-        compress(state, tail + offset);
+    _compress(state, tail, tailLength / 64);
 
     Sha1Digest digest;
     for (int i = 0; i < 5; ++i) {
@@ -92,6 +101,20 @@ Sha1Digest sha1Digest(const void* _bytes, std::size_t _length)
         digest[4 * i + 3] = static_cast<uint8_t>(state[i]);
     }
     return digest;
+}
+
+} // namespace
+
+Sha1Digest sha1Digest(const void* _bytes, std::size_t _length)
+{
+    static const CompressBlocks s_compress =
+        cryptoInstructions::hasSha1() ? cryptoInstructions::sha1Compress : compressPortable;
+    return digestWith(s_compress, _bytes, _length);
+}
+
+Sha1Digest sha1DigestPortable(const void* _bytes, std::size_t _length)
+{
+    return digestWith(compressPortable, _bytes, _length);
 }
 
 std::string sha1Hex(const std::string& _bytes)

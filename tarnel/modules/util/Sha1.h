@@ -17,8 +17,10 @@ void sha1Compress(uint32_t _state[5], const uint32_t _words[16]);
 // Reads a 64-byte block as the sixteen big-endian words sha1Compress takes.
 void sha1LoadBlock(uint32_t _words[16], const uint8_t _block[64]);
 
-// SHA-1 of FIPS 180-4.
+// SHA-1 of FIPS 180-4, on the processor's SHA instructions where it has them.
 Sha1Digest sha1Digest(const void* _bytes, std::size_t _length);
+// The same digest from the portable code alone, whatever the processor has.
+Sha1Digest sha1DigestPortable(const void* _bytes, std::size_t _length);
 // The digest as 40 upper-case hexadecimal digits.
 std::string sha1Hex(const std::string& _bytes);
 std::string sha1Hex(const std::vector<uint8_t>& _bytes);

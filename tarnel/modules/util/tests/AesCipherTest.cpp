@@ -1,6 +1,7 @@
 #include "tarnel/modules/lang/Exception.h"
 #include "tarnel/modules/util/AesCipher.h"
 #include "tarnel/modules/util/BaseN.h"
+#include "tarnel/modules/util/Rijndael.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -115,6 +116,40 @@ TEST(AesCipher, MatchesOpenSslOnRandomDataForEveryKeySizeAndMode)
     }
 }
 
+// The processor's AES instructions (where it has them) and the table code give the same
+// bytes, in place too, for runs of blocks around the four that decryption takes at once.
+TEST(Rijndael, InstructionsAndTablesAgreeInBothDirections)
+{
+    std::mt19937 random(5);
+    for (int keyBits : {128, 192, 256}) {
+        for (std::size_t blocks = 1; blocks <= 13; ++blocks) {
+            std::vector<uint8_t> key(std::size_t(keyBits / 8));
+            for (uint8_t& byte : key)
+                byte = static_cast<uint8_t>(random());
+            std::vector<uint8_t> text(blocks * 16);
+            for (uint8_t& byte : text)
+                byte = static_cast<uint8_t>(random());
+
+            std::vector<uint8_t> fast(text.size());
+            std::vector<uint8_t> tables(text.size());
+            util::Rijndael withInstructions(keyBits);
+            util::Rijndael withTables(keyBits, false);
+            withInstructions.expandEncryptionKey(key.data());
+            withTables.expandEncryptionKey(key.data());
+            withInstructions.encryptCbc(text.data(), fast.data(), blocks);
+            withTables.encryptCbc(text.data(), tables.data(), blocks);
+            ASSERT_EQ(fast, tables) << keyBits << " bits, " << blocks << " blocks";
+
+            withInstructions.expandDecryptionKey(key.data());
+            withTables.expandDecryptionKey(key.data());
+            withInstructions.decryptCbc(fast.data(), fast.data(), blocks);
+            withTables.decryptCbc(tables.data(), tables.data(), blocks);
+            ASSERT_EQ(fast, text) << keyBits << " bits, " << blocks << " blocks";
+            ASSERT_EQ(tables, text) << keyBits << " bits, " << blocks << " blocks";
+        }
+    }
+}
+
 TEST(AesCipher, RejectsBadKeySizesWithTheirMessages)
 {
     EXPECT_EQ(errorOf(std::vector<uint8_t>(20), AesCipher::KEY_LENGTH_BITS_FROM_KEY),
@@ -190,6 +225,13 @@ TEST(AesCipher, RoundTripsEveryLengthInBothPaddedModes)
             cipher.encrypt(data, sealed);
             ASSERT_TRUE(cipher.decrypt(sealed, opened));
             EXPECT_EQ(opened, data) << length;
+            // In place: the output is the input itself.
+            std::vector<uint8_t> inPlace = data;
+            cipher.encrypt(inPlace, inPlace);
+            if (mode == AesCipher::PAD_MODE_PKCS7)
+                EXPECT_EQ(inPlace, sealed) << length;
+            ASSERT_TRUE(cipher.decrypt(inPlace, inPlace));
+            EXPECT_EQ(inPlace, data) << length;
         }
     }
 }

@@ -36,14 +36,21 @@ TEST(Sha1, MatchesTheStandardVectors)
     EXPECT_EQ(digest[19], 0x9D);
 }
 
-TEST(Sha1, MatchesOpenSslAroundThePaddingBoundaries)
+// The digest on the processor's instructions (where it has them) and the portable one.
+TEST(Sha1, BothPathsMatchOpenSslAroundThePaddingBoundariesAndOnManyBlocks)
 {
     std::mt19937 random(9);
-    for (std::size_t length = 0; length <= 200; ++length) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 200; ++length)
+        lengths.push_back(length);
+    lengths.push_back(64 * 1000 + 17);
+    for (std::size_t length : lengths) {
         std::string input(length, '\0');
         for (char& c : input)
             c = static_cast<char>(random());
         ASSERT_EQ(util::sha1Hex(input), opensslHex(input)) << length;
+        const util::Sha1Digest portable = util::sha1DigestPortable(input.data(), input.size());
+        ASSERT_EQ(portable, util::sha1Digest(input.data(), input.size())) << length;
     }
 }
 
