@@ -68,7 +68,8 @@ public:
     bool operator==(const BaseArray& _other) const;
     // In-place quicksort: first element of each range as pivot, no recursion.
     // Not stable; elements are moved with plain copies (no Retain or Release).
-    void Sort(Compare _compare);
+    // Inlined where it is called, so that a comparison known there is inlined too.
+    [[gnu::always_inline]] inline void Sort(Compare _compare);
 
     uint32_t GetCapacity() const { return m_capacity; }
     T* GetItems() { return m_items; }
@@ -183,9 +184,23 @@ void BaseArray<T>::Clear()
 template <typename T>
 int32_t BaseArray<T>::IndexOf(const T& _value) const
 {
-    for (uint32_t i = 0; i < m_count; ++i) {
-        if (ElementsEqual(m_items[i], _value))
-            return int32_t(i);
+    // Four elements a step: still compared in index order up to the first match, with the
+    // loop's own bookkeeping paid once per four.
+    const T* const first = m_items;
+    const T* item = first;
+    for (uint32_t steps = m_count / 4; steps > 0; --steps, item += 4) {
+        if (ElementsEqual(item[0], _value))
+            return int32_t(item - first);
+        if (ElementsEqual(item[1], _value))
+            return int32_t(item - first + 1);
+        if (ElementsEqual(item[2], _value))
+            return int32_t(item - first + 2);
+        if (ElementsEqual(item[3], _value))
+            return int32_t(item - first + 3);
+    }
+    for (uint32_t rest = m_count % 4; rest > 0; --rest, ++item) {
+        if (ElementsEqual(*item, _value))
+            return int32_t(item - first);
     }
     return -1;
 }
@@ -321,7 +336,7 @@ void BaseArray<T>::GrowZeroed(uint32_t _n)
 }
 
 template <typename T>
-void BaseArray<T>::Sort(Compare _compare)
+inline void BaseArray<T>::Sort(Compare _compare)
 {
     // Ranges still to sort wait on a fixed stack; the shorter part of every
     // split is sorted first, so the depth stays near log2(count).
@@ -332,27 +347,30 @@ void BaseArray<T>::Sort(Compare _compare)
     end[0] = int32_t(m_count);
     int level = 0;
     while (level >= 0) {
-        int32_t left = begin[level];
-        int32_t right = end[level] - 1;
-        if (left >= right) {
+        if (end[level] - begin[level] < 2) {
             --level;
             continue;
         }
-        T pivot(m_items[left]);
+        // Each scan step calls the comparison before it tests the bound, as the order
+        // of the calls is part of the contract.
+        T* left = m_items + begin[level];
+        T* right = m_items + end[level] - 1;
+        T pivot(*left);
         while (left < right) {
-            while (_compare(&m_items[right], &pivot) >= 0 && left < right)
+            while (_compare(right, &pivot) >= 0 && left < right)
                 --right;
             if (left < right)
-                m_items[left++] = m_items[right];
-            while (_compare(&m_items[left], &pivot) <= 0 && left < right)
+                *left++ = *right;
+            while (_compare(left, &pivot) <= 0 && left < right)
                 ++left;
             if (left < right)
-                m_items[right--] = m_items[left];
+                *right-- = *left;
         }
-        m_items[left] = pivot;
-        begin[level + 1] = left + 1;
+        *left = pivot;
+        const auto split = int32_t(left - m_items);
+        begin[level + 1] = split + 1;
         end[level + 1] = end[level];
-        end[level] = left;
+        end[level] = split;
         if (end[level + 1] - begin[level + 1] > end[level] - begin[level]) {
             std::swap(begin[level], begin[level + 1]);
             std::swap(end[level], end[level + 1]);

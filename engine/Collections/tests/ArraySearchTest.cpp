@@ -96,6 +96,23 @@ TEST(ArraySearch, IndexOfGivesFirstPosition)
     EXPECT_EQ(MakeInts({2, 3}).IndexOf(1), -1);
 }
 
+// The scan takes several elements a step: every count and every place of the first match
+// (a second match right behind it), each found after comparing exactly the elements before it.
+TEST(ArraySearch, IndexOfComparesInOrderUpToTheFirstMatchForEveryCount)
+{
+    for (int count = 0; count <= 10; ++count) {
+        for (int match = 0; match <= count; ++match) {
+            Array<Testing::Counted> array;
+            for (int i = 0; i < count; ++i)
+                array.Add(Testing::Counted{i == match || i == match + 1 ? 7 : i + 10});
+            Testing::Counted::s_comparisons = 0;
+            const int32_t expected = match < count ? match : -1;
+            EXPECT_EQ(array.IndexOf(Testing::Counted{7}), expected) << count << " elements";
+            EXPECT_EQ(Testing::Counted::s_comparisons, match < count ? match + 1 : count) << count << " elements";
+        }
+    }
+}
+
 TEST(ArraySearch, RemoveTakesFirstEqualFromTheFront)
 {
     Array<int> array = MakeInts({1, 2, 1, 3});

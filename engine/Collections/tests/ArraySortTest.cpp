@@ -75,6 +75,30 @@ TEST(ArraySort, TableOfInputs)
     }
 }
 
+// Each scan step calls the comparison before it tests the bound, so a scan that meets the
+// other end makes one call more than it needs: [1, 2] takes three calls, and a pass over an
+// ascending range of n elements n + 1.
+TEST(ArraySort, ComparisonCountsIncludeTheCallAtTheMeetingPoint)
+{
+    const struct {
+        std::vector<int> keys;
+        int comparisons;
+    } cases[] = {
+        {{2, 1}, 2},
+        {{1, 2}, 3},
+        {{3, 1, 2}, 5},
+        {Ascending(1000), 501498},
+    };
+    for (const auto& c : cases) {
+        Array<Keyed> array;
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            array.Add({c.keys[i], int(i)});
+        g_comparisons = 0;
+        array.Sort(ByKey);
+        EXPECT_EQ(g_comparisons, c.comparisons) << c.keys.size() << " keys";
+    }
+}
+
 TEST(ArraySort, ObjectArrayElementsStayLive)
 {
     Testing::Tracked::Reset();
