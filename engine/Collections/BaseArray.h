@@ -347,14 +347,16 @@ inline void BaseArray<T>::Sort(Compare _compare)
     end[0] = int32_t(m_count);
     int level = 0;
     while (level >= 0) {
-        if (end[level] - begin[level] < 2) {
+        const int32_t first = begin[level];
+        const int32_t last = end[level];
+        if (last - first < 2) {
             --level;
             continue;
         }
         // Each scan step calls the comparison before it tests the bound, as the order
         // of the calls is part of the contract.
-        T* left = m_items + begin[level];
-        T* right = m_items + end[level] - 1;
+        T* left = m_items + first;
+        T* right = m_items + last - 1;
         T pivot(*left);
         while (left < right) {
             while (_compare(right, &pivot) >= 0 && left < right)
@@ -367,14 +369,14 @@ inline void BaseArray<T>::Sort(Compare _compare)
                 *right-- = *left;
         }
         *left = pivot;
+        // The part after the pivot goes on top unless it is the longer one. Chosen by
+        // selection rather than a branch: which part is longer is a coin toss.
         const auto split = int32_t(left - m_items);
-        begin[level + 1] = split + 1;
-        end[level + 1] = end[level];
-        end[level] = split;
-        if (end[level + 1] - begin[level + 1] > end[level] - begin[level]) {
-            std::swap(begin[level], begin[level + 1]);
-            std::swap(end[level], end[level + 1]);
-        }
+        const bool afterIsLonger = last - (split + 1) > split - first;
+        begin[level] = afterIsLonger ? split + 1 : first;
+        end[level] = afterIsLonger ? last : split;
+        begin[level + 1] = afterIsLonger ? first : split + 1;
+        end[level + 1] = afterIsLonger ? split : last;
         ++level;
     }
 }
