@@ -28,6 +28,13 @@ function(kelvane_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
+  # The sources compile up to eight to a unit, so that the code GoogleTest generates is
+  # compiled once a unit rather than once a file. Names private to one test file (anonymous
+  # namespace, static) must differ from those of the program's other files.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Included into a unit, a test file looks like a header to GCC, which then warns about
+  # every fixture of an anonymous namespace that a test derives from.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   set(label unit)
   if(ARG_THREADS)
     set(label thread)

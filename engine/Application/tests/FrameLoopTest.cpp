@@ -13,13 +13,13 @@ namespace {
 
 using namespace Testing;
 
-Log* s_log = nullptr;
+Log* s_frameLog = nullptr;
 
-Application* MakeApplication()
+Application* MakeRecordingApplication()
 {
-    auto* app = new RecordingApplication(*s_log);
+    auto* app = new RecordingApplication(*s_frameLog);
     for (const char* name : {"a", "b", "c"})
-        app->AddComponent(new RecordingComponent(name, *s_log));
+        app->AddComponent(new RecordingComponent(name, *s_frameLog));
     return app;
 }
 
@@ -31,8 +31,8 @@ protected:
         std::string error;
         if (!OpenHeadlessHost(m_host, error))
             GTEST_SKIP() << "no offscreen GL context: " << error;
-        s_log = &m_log;
-        m_delegate = std::make_unique<AppDelegate>(m_host, &MakeApplication);
+        s_frameLog = &m_log;
+        m_delegate = std::make_unique<AppDelegate>(m_host, &MakeRecordingApplication);
         ASSERT_TRUE(m_delegate->DidFinishLaunching());
         m_log.clear();
     }

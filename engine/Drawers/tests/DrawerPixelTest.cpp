@@ -23,10 +23,10 @@ namespace {
 using Testing::ReadPixel;
 using Tools::Image;
 
-constexpr uint32_t kAtlasId = 0x700;
-constexpr uint32_t kQuadrantsId = 0x701; // trimmed and rotated
-constexpr uint32_t kPanelId = 0x702;     // nine-slice
-constexpr uint32_t kHalvesId = 0x703;    // left yellow, right cyan
+constexpr uint32_t kPackedAtlasId = 0x700;
+constexpr uint32_t kQuadrantsId = 0x701;   // trimmed and rotated
+constexpr uint32_t kPackedPanelId = 0x702; // nine-slice
+constexpr uint32_t kHalvesId = 0x703;      // left yellow, right cyan
 
 const Colour kBlack(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
 const Colour kRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
@@ -91,13 +91,13 @@ protected:
             return;
         Tools::AtlasPacker packer;
         packer.Add(kQuadrantsId, Quadrants());
-        packer.Add(kPanelId, Panel(), {4, 4, 4, 4});
+        packer.Add(kPackedPanelId, Panel(), {4, 4, 4, 4});
         packer.Add(kHalvesId, Halves());
         Tools::AtlasPacker::Packed packed;
         std::string error;
-        ASSERT_TRUE(packer.Pack(kAtlasId, packed, error)) << error;
+        ASSERT_TRUE(packer.Pack(kPackedAtlasId, packed, error)) << error;
         Tools::PackWriter writer;
-        Tools::AtlasPacker::AddToPack(writer, kAtlasId, packed);
+        Tools::AtlasPacker::AddToPack(writer, kPackedAtlasId, packed);
         LoadPack("drawers", writer);
     }
 };
@@ -132,7 +132,7 @@ TEST_F(DrawerPixelTest, NineSliceKeepsItsCornersAtThreeSizes)
     const Rect sizes[] = {{4, 4, 16, 16}, {2, 3, 42, 33}, {1, 1, 63, 47}};
     for (const Rect& r : sizes) {
         SharedPtr<WidgetDrawer> drawer(
-            new WidgetDrawer(kPanelId, r, 0, 0, 0, 0, Testing::kViewWidth, Testing::kViewHeight));
+            new WidgetDrawer(kPackedPanelId, r, 0, 0, 0, 0, Testing::kViewWidth, Testing::kViewHeight));
         drawer->SetRect(r);
         DrawFrame(*drawer);
         const int x0 = int(r.minX), y0 = int(r.minY), x1 = int(r.maxX) - 1, y1 = int(r.maxY) - 1;
@@ -150,7 +150,7 @@ TEST_F(DrawerPixelTest, NineSliceKeepsItsCornersAtThreeSizes)
 
 TEST_F(DrawerPixelTest, NineSliceGridSnapsToWholePixels)
 {
-    SharedPtr<WidgetDrawer> drawer(new WidgetDrawer(kPanelId, Rect{0.7f, -0.5f, 30.7f, 20.0f}, 0, 0, 0, 0, 64, 48));
+    SharedPtr<WidgetDrawer> drawer(new WidgetDrawer(kPackedPanelId, Rect{0.7f, -0.5f, 30.7f, 20.0f}, 0, 0, 0, 0, 64, 48));
     drawer->SetRect(Rect{0.7f, -0.5f, 30.7f, 20.0f});
     drawer->SetColour(kBlue);
     drawer->Render();

@@ -10,8 +10,6 @@
 namespace skeletal::test {
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
 const char* const kEventNames[] = {"start", "interrupt", "end", "complete", "dispose"};
 
 // Records every event as "<animation> <event>" and lets a test react to them.

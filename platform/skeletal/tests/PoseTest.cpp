@@ -6,8 +6,6 @@
 namespace skeletal::test {
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
 class PoseTest : public ::testing::Test
 {
 protected:

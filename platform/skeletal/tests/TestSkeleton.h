@@ -8,6 +8,9 @@ struct spSkeletonData;
 
 namespace skeletal::test {
 
+// How far a posed angle or position may stray from its expected value.
+constexpr float kTolerance = 1e-4f;
+
 // The tests' skeleton "hero": bones root, upper (at (10, 0), turned 90 degrees) and lower (at
 // (20, 0) on upper, scaled 2 along x); slots body (region), arm (mesh, additive) and hat;
 // skins "default" and "red"; animations walk (1 s), rotate (0.5 s) and idle (2 s).

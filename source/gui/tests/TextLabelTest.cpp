@@ -34,8 +34,9 @@ constexpr uint32_t kSmallFont = 2; // '0' 10 high at y offset 1; a-d advance 6, 
 constexpr uint32_t kPageRegion = 0x7001;
 constexpr uint32_t kPageTexture = 0x7000;
 
-const Colour kBlack(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
-const Colour kWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+// White text on a black frame.
+const Colour kBackdrop(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
+const Colour kInk(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
 
 void RegisterFont(uint32_t _id, int32_t _zeroHeight, int32_t _zeroOffset, int32_t _advance, int32_t _width,
                   int32_t _height, int32_t _xOffset, int32_t _yOffset)
@@ -202,7 +203,7 @@ protected:
 
     void DrawFrame()
     {
-        Engine::Platform::SetClearColour(kBlack);
+        Engine::Platform::SetClearColour(kBackdrop);
         Engine::Platform::BeginFrame();
         Engine::Platform::Clear(true, false);
         m_labels.m_root.Render();
@@ -224,11 +225,11 @@ protected:
             const int x1 = int(screen[4 * q + 3].x);
             const int y1 = int(screen[4 * q + 3].y);
             ASSERT_GT(x1 - x0, 1);
-            EXPECT_EQ(ReadPixel(x0, y0), kWhite) << "glyph " << q;
-            EXPECT_EQ(ReadPixel(x1 - 1, y1 - 1), kWhite) << "glyph " << q;
-            EXPECT_EQ(ReadPixel((x0 + x1) / 2, (y0 + y1) / 2), kWhite) << "glyph " << q;
-            EXPECT_EQ(ReadPixel(x0 - 1, y0), kBlack) << "glyph " << q;
-            EXPECT_EQ(ReadPixel(x0, y1), kBlack) << "glyph " << q;
+            EXPECT_EQ(ReadPixel(x0, y0), kInk) << "glyph " << q;
+            EXPECT_EQ(ReadPixel(x1 - 1, y1 - 1), kInk) << "glyph " << q;
+            EXPECT_EQ(ReadPixel((x0 + x1) / 2, (y0 + y1) / 2), kInk) << "glyph " << q;
+            EXPECT_EQ(ReadPixel(x0 - 1, y0), kBackdrop) << "glyph " << q;
+            EXPECT_EQ(ReadPixel(x0, y1), kBackdrop) << "glyph " << q;
         }
     }
 
@@ -248,7 +249,7 @@ TEST_F(RenderedTextLabels, GlyphBoxesLandWhereTheLayoutPutThem)
     EXPECT_EQ(screen[0].x, 27);
     EXPECT_EQ(screen[0].y, 15);
     EXPECT_EQ(screen[8].y, 30) << "the second line 15 lower";
-    EXPECT_EQ(ReadPixel(32, 20), kBlack) << "between a and b";
+    EXPECT_EQ(ReadPixel(32, 20), kBackdrop) << "between a and b";
 }
 
 TEST_F(RenderedTextLabels, ScaledRightAlignedTextWithShadow)
@@ -262,7 +263,7 @@ TEST_F(RenderedTextLabels, ScaledRightAlignedTextWithShadow)
     const Vec2* screen = label->GetTextGeometry()->GetScreenPositions();
     EXPECT_EQ(screen[0].x, 60 - 36 + 2);
     EXPECT_EQ(screen[3].x - screen[0].x, 8) << "glyphs twice as wide";
-    EXPECT_EQ(ReadPixel(int(screen[0].x) + 1, int(screen[3].y) + 10), kWhite) << "the shadow copy, 10 lower";
+    EXPECT_EQ(ReadPixel(int(screen[0].x) + 1, int(screen[3].y) + 10), kInk) << "the shadow copy, 10 lower";
 }
 
 TEST_F(RenderedTextLabels, PageIsFoundByItsOwnIdOnly)
@@ -295,8 +296,8 @@ TEST_F(RenderedTextLabels, BakedFontDrawsItsGlyphsInk)
             inked += ReadPixel(x, y).r > 128;
     }
     EXPECT_GT(inked, 20) << "the digit's strokes";
-    EXPECT_EQ(ReadPixel(int(box[0].x + box[3].x) / 2, int(box[0].y + box[3].y) / 2), kBlack) << "the hole of the 0";
-    EXPECT_EQ(ReadPixel(0, 0), kBlack);
+    EXPECT_EQ(ReadPixel(int(box[0].x + box[3].x) / 2, int(box[0].y + box[3].y) / 2), kBackdrop) << "the hole of the 0";
+    EXPECT_EQ(ReadPixel(0, 0), kBackdrop);
 }
 
 } // namespace

@@ -1,17 +1,14 @@
 #include "tools/content/DzWriter.h"
 #include "tools/content/LzmaChunk.h"
+#include "tools/content/tests/LittleEndian.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>
 
 using namespace Kelvane::Tools;
+using Kelvane::Tools::Testing::U32At;
 
 namespace {
-
-uint32_t U32At(const std::vector<uint8_t>& _bytes, size_t _at)
-{
-    return _bytes[_at] | _bytes[_at + 1] << 8 | _bytes[_at + 2] << 16 | static_cast<uint32_t>(_bytes[_at + 3]) << 24;
-}
 
 // Decodes a chunk the way the engine does: raw LZMA1 from the 5 property bytes,
 // stopping at the size the chunk table gives.

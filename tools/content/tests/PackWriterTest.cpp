@@ -1,17 +1,10 @@
 #include "tools/content/PackWriter.h"
+#include "tools/content/tests/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
 using namespace Kelvane::Tools;
-
-namespace {
-
-uint32_t U32At(const std::vector<uint8_t>& _bytes, size_t _at)
-{
-    return _bytes[_at] | _bytes[_at + 1] << 8 | _bytes[_at + 2] << 16 | static_cast<uint32_t>(_bytes[_at + 3]) << 24;
-}
-
-} // namespace
+using Kelvane::Tools::Testing::U32At;
 
 TEST(PackWriterLayout, HeaderTableAndBlobsPaddedToFour)
 {

@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/game/PigPack.h"
 #include "source/game/actors/BubbleArt.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,7 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-using Type = BubbleBase::BubbleType;
-
-Type Bubble(int32_t _kind, int32_t _colour = 0, uint64_t _flags = 0)
-{
-    Type type;
-    type.kind = _kind;
-    type.colour = _colour;
-    type.flags = _flags;
-    return type;
-}
+using Tests::Bubble;
 
 // The catalogue over the test application, whose event service the tests fill.
 class ArtCatalogue : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "source/game/actors/PeepletBubbles.h"
 #include "source/game/actors/FlowerAnimationManager.h"
 #include "source/game/actors/PackBurstAnimationManager.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/state/AppToggles.h"
 #include "tools/placeholders/AssetRegistry.h"
@@ -27,17 +28,8 @@ namespace {
 
 using Content::Testing::StepFrame;
 using Engine::Vec2;
-using Type = BubbleBase::BubbleType;
 
-Type Bubble(int32_t _kind, int32_t _colour = 0, uint64_t _flags = 0, uint16_t _marker = 0)
-{
-    Type type;
-    type.kind = _kind;
-    type.colour = _colour;
-    type.flags = _flags;
-    type.marker = _marker;
-    return type;
-}
+using Tests::Bubble;
 
 class GraphicsNode : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "source/game/actors/BubblePopActor.h"
 #include "source/game/actors/PulseTint.h"
 #include "source/game/actors/UnderWaterBubble.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/effects/ShotTrail.h"
 
@@ -24,15 +25,8 @@ namespace {
 using Content::Testing::StepFrame;
 using Engine::Colour;
 using Engine::Vec2;
-using Type = BubbleBase::BubbleType;
 
-Type Bubble(int32_t _kind, int32_t _colour = 0)
-{
-    Type type;
-    type.kind = _kind;
-    type.colour = _colour;
-    return type;
-}
+using Tests::Bubble;
 
 Vec2 PositionOf(Engine::Node* _node)
 {

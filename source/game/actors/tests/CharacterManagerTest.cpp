@@ -3,6 +3,7 @@
 #include "source/game/Characters/CharacterAnimationManager.h"
 #include "source/game/Characters/CharacterView.h"
 #include "source/game/actors/CharacterManager.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/actors/tests/CharacterTesting.h"
 #include "source/state/AppToggles.h"
 
@@ -40,11 +41,6 @@ struct Ends {
     int count = 0;
     void OnEnd(int32_t) { ++count; }
 };
-
-BubbleBase::BubbleType Colour(int32_t _colour)
-{
-    return BubbleBase::BubbleType{1, _colour, 0, 0};
-}
 
 class CharacterManagerTest : public ::testing::Test {
 protected:

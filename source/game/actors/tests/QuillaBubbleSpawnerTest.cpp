@@ -1,6 +1,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/Characters/FlashPlayerNodeBubbleAppear.h"
 #include "source/game/actors/QuillaBubbleSpawner.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/actors/tests/CharacterTesting.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,6 @@ namespace Kelvane::Fizzgrove::Tests {
 namespace {
 
 using Engine::Vec2;
-
-BubbleBase::BubbleType Colour(int32_t _colour)
-{
-    return BubbleBase::BubbleType{1, _colour, 0, 0};
-}
 
 struct Arrivals {
     int loaded = 0;

@@ -20,7 +20,7 @@ namespace {
 using Content::Testing::StepFrame;
 using Engine::Vec2;
 
-constexpr uint32_t kSpark = 0x837B6787;
+constexpr uint32_t kFireworkSpark = 0x837B6787;
 
 class Fireworks : public ::testing::Test {
 protected:
@@ -37,17 +37,17 @@ protected:
 
 TEST_F(Fireworks, EightSparksStartAtMinusNinetyDegreesAndGoRoundInEighths)
 {
-    FireworkEffect firework(m_root.Get(), Vec2(50, 60), kSpark, 8, 500, 0, 20.0f, 1.0f);
+    FireworkEffect firework(m_root.Get(), Vec2(50, 60), kFireworkSpark, 8, 500, 0, 20.0f, 1.0f);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_NEAR(firework.GetSparkAngle(i) * 57.29578f, -90.0f + 45.0f * float(i), 1e-3f) << i;
     EXPECT_EQ(firework.GetPosition(), Vec2(50, 60));
-    EXPECT_EQ(firework.GetTextureId(), kSpark);
+    EXPECT_EQ(firework.GetTextureId(), kFireworkSpark);
 }
 
 TEST_F(Fireworks, WithoutDelayImagesAndTrailsShowAtTheOriginFromTheStart)
 {
-    FireworkEffect prompt(m_root.Get(), Vec2(0, 0), kSpark, 4, 500, 0, 20.0f, 1.0f);
-    FireworkEffect delayed(m_root.Get(), Vec2(0, 0), kSpark, 4, 500, 300, 20.0f, 1.0f);
+    FireworkEffect prompt(m_root.Get(), Vec2(0, 0), kFireworkSpark, 4, 500, 0, 20.0f, 1.0f);
+    FireworkEffect delayed(m_root.Get(), Vec2(0, 0), kFireworkSpark, 4, 500, 300, 20.0f, 1.0f);
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(prompt.GetSparkImage(i)->IsVisible());
         EXPECT_TRUE(prompt.GetSparkTrail(i)->m_emitting);
@@ -66,7 +66,7 @@ TEST_F(Fireworks, WithoutDelayImagesAndTrailsShowAtTheOriginFromTheStart)
 
 TEST_F(Fireworks, AZeroDurationBurstsInItsFirstUpdateAndDiesWhenTheSprinklesAreGone)
 {
-    FireworkEffect firework(m_root.Get(), Vec2(0, 0), kSpark, 5, 0, 0, 20.0f, 1.0f);
+    FireworkEffect firework(m_root.Get(), Vec2(0, 0), kFireworkSpark, 5, 0, 0, 20.0f, 1.0f);
     EXPECT_EQ(firework.GetSparkSprinkle(0), nullptr);
     firework.Update(16);
     EXPECT_TRUE(firework.IsActive());
@@ -135,7 +135,7 @@ TEST_F(Fireworks, CreateEffectDrawsItsSizeFromOneRandomTenth)
     layer.Start(m_root.Get());
     for (int n = 0; n < 50; ++n) {
         const Vec2 at(1, 2);
-        std::unique_ptr<FireworkEffect> effect(layer.CreateEffect(&at, kSpark, 0));
+        std::unique_ptr<FireworkEffect> effect(layer.CreateEffect(&at, kFireworkSpark, 0));
         const int32_t sparks = effect->GetSparkCount();
         EXPECT_GE(sparks, 5);
         EXPECT_LE(sparks, 9);

@@ -228,8 +228,9 @@ TEST(AesCipher, RoundTripsEveryLengthInBothPaddedModes)
             // In place: the output is the input itself.
             std::vector<uint8_t> inPlace = data;
             cipher.encrypt(inPlace, inPlace);
-            if (mode == AesCipher::PAD_MODE_PKCS7)
+            if (mode == AesCipher::PAD_MODE_PKCS7) {
                 EXPECT_EQ(inPlace, sealed) << length;
+            }
             ASSERT_TRUE(cipher.decrypt(inPlace, inPlace));
             EXPECT_EQ(inPlace, data) << length;
         }
