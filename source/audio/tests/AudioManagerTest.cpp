@@ -16,7 +16,6 @@ using namespace Kelvane::Fizzgrove::Tests;
 
 namespace {
 
-constexpr uint32_t kFrame = 16;
 constexpr int32_t kPop = 106;
 constexpr int32_t kPopGroup = 286;
 

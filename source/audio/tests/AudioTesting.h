@@ -3,7 +3,12 @@
 #include "engine/Application/Application.h"
 #include "engine/Audio/CricketAppComponent.h"
 
+#include <cstdint>
+
 namespace Kelvane::Fizzgrove::Tests {
+
+// One frame's time, in milliseconds, for the managers' updates.
+constexpr uint32_t kFrame = 16;
 
 // The built bundle's sounds as the game's files, played into OpenAL's wave-file output.
 void UseBundleSounds();

@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr uint32_t kFrame = 16;
-
 class MusicTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseBundleSounds(); }
