@@ -17,13 +17,13 @@ namespace {
 
 using namespace Testing;
 using Engine::Testing::TempFolders;
-using Colour = BubbleBase::eBubbleColour;
+using ColourId = BubbleBase::eBubbleColour;
 
 LevelData::ColourSet Colours(std::initializer_list<int32_t> _colours)
 {
     LevelData::ColourSet set;
     for (const int32_t colour : _colours)
-        set.Add(Colour(colour));
+        set.Add(ColourId(colour));
     return set;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Application/Application.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/ShotQueue.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 using namespace Testing;
-
-BubbleType Colour(int32_t _colour)
-{
-    return BubbleType{1, _colour, 0};
-}
+using Tests::Colour;
 
 // A board of the level's real pool with a shot queue over it; draws are seeded.
 class ShotQueueTest : public ::testing::Test {
