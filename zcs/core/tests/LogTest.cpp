@@ -41,6 +41,8 @@ class HostSinkTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        m_hadSystemLog = zcs::core::isSystemLogInstalled();
+        zcs::core::removeSystemLog();
         zcs::core::setLogCallback(captureLine);
         takeLines();
     }
@@ -48,8 +50,12 @@ protected:
     {
         zcs::core::setLogCallback(nullptr);
         zcs::core::removeSystemLog();
+        if (m_hadSystemLog)
+            zcs::core::installSystemLog();
         zcs::ServerLogger::enabled = false;
     }
+
+    bool m_hadSystemLog = false;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/util/JSON.h"
+#include "zcs/core/Log.h"
 #include "zcs/core/ServerLogger.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
 
@@ -14,6 +15,9 @@ protected:
     {
         // Made while no other thread logs: it joins the log listeners.
         logger();
+        // The logger's own lines reach it, and the captured log, through the system log.
+        m_hadSystemLog = zcs::core::isSystemLogInstalled();
+        zcs::core::installSystemLog();
         CloudServiceFixture::SetUp();
         ASSERT_TRUE(backend().client()->Delete("/_control/logs"));
         m_session = restoredSession();
@@ -29,6 +33,8 @@ protected:
         logger().flush(false);
         EXPECT_TRUE(waitUntil(loggerIsIdle));
         CloudServiceFixture::TearDown();
+        if (!m_hadSystemLog)
+            zcs::core::removeSystemLog();
     }
 
     static zcs::ServerLogger& logger() { return zcs::ServerLogger::getInstance(); }
@@ -93,6 +99,7 @@ protected:
 
     std::shared_ptr<zcs::Session> m_session;
     std::shared_ptr<zcs::Session> m_nextSession;
+    bool m_hadSystemLog = false;
 };
 
 TEST_F(ServerLoggerTest, EntriesCarryTheLevelTextsOfTheBackend)
@@ -196,14 +203,13 @@ TEST_F(ServerLoggerTest, AFailedTransferIsLoggedAndTheBatchDropped)
     dropped.times = 0;
     ASSERT_TRUE(backend().addFault(kTracerPath, dropped));
     logRecords(10);
-    ASSERT_TRUE(pumpUntil([] { return backend().requestCount(kTracerPath) >= 1; }));
-    pumpFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pumpUntil([this] { return !logged("Failed to send 10 log entries").empty(); }));
 
     // The failure line is an entry of the logger's own; it reaches the backend once
     // uploads go through again, the dropped batch does not.
     ASSERT_TRUE(backend().clearFaults());
-    logger().flush(false);
     ASSERT_TRUE(pumpUntil([] {
+        logger().flush(false);
         for (const util::JSON& entry : uploaded("Core/ServerLogger"))
             if (entry["message"].asString() == "Failed to send 10 log entries")
                 return true;
