@@ -21,17 +21,36 @@ target_precompile_headers(kelvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.
 # cmake/run-test-program, so that its cases share what the program sets up once (a GL
 # context, a server); a failed, crashed or hung case is named and the others still run.
 # SHARDS n splits a long program into n processes that ctest runs side by side (test names
-# <target>/1 to <target>/n). THREADS also runs it under ThreadSanitizer.
+# <target>/1 to <target>/n). THREADS also runs it under ThreadSanitizer. A source listed as
+# `ALONE <file>` compiles on its own instead of in a unit with the others.
 function(kelvane_add_tests target)
   cmake_parse_arguments(ARG "THREADS" "SHARDS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
+  set(sources)
+  set(alone)
+  set(next_alone OFF)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source STREQUAL "ALONE")
+      set(next_alone ON)
+      continue()
+    endif()
+    list(APPEND sources ${source})
+    if(next_alone)
+      list(APPEND alone ${source})
+      set(next_alone OFF)
+    endif()
+  endforeach()
+  add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
   # The sources compile up to eight to a unit, so that the code GoogleTest generates is
   # compiled once a unit rather than once a file. Names private to one test file (anonymous
-  # namespace, static) must differ from those of the program's other files.
+  # namespace, static) must differ from those of the program's other files, or one of
+  # the files is listed ALONE.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   # Included into a unit, a test file looks like a header to GCC, which then warns about
   # every fixture of an anonymous namespace that a test derives from.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

@@ -55,7 +55,7 @@ protected:
         return event;
     }
 
-    std::vector<BubbleAsset> Overlays(const Type& _type, float _ratio = 1.0f)
+    std::vector<BubbleAsset> Overlays(const BubbleBase::BubbleType& _type, float _ratio = 1.0f)
     {
         Engine::Array<BubbleAsset> list;
         BubbleArt::BuildOverlays(_type, list, _ratio);

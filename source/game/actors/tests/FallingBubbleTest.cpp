@@ -17,7 +17,7 @@ using Engine::Vec2;
 using Testing::Bubble;
 using Testing::Cell;
 
-constexpr uint32_t kFrameMs = 16;
+constexpr uint32_t kFallFrameMs = 16;
 
 class FallingBubbleTest : public ::testing::Test {
 protected:
@@ -71,9 +71,9 @@ TEST_F(FallingBubbleTest, APigOfKindNineteenBreaksASecondAfterItsCreation)
     ActorFallingBubble* pig = m_rig->Drop(Vec2(320.0f, 100.0f), Bubble(19, 2), Vec2(320.0f, 100.0f));
     // 62 frames: 992 ms.
     for (int32_t i = 0; i < 62; ++i)
-        m_rig->Step(kFrameMs);
+        m_rig->Step(kFallFrameMs);
     EXPECT_TRUE(m_rig->falling.destroyed.empty());
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kFallFrameMs);
     ASSERT_EQ(m_rig->falling.destroyed.size(), 1u);
     EXPECT_EQ(m_rig->falling.destroyed[0].second.kind, 19);
     EXPECT_FALSE(Listed(pig));
@@ -156,22 +156,22 @@ TEST_F(FallingIntoBuckets, BouncingBucketsScoreOnceAndBreakTheBubbleAQuarterSeco
         ActorFallingBubble* bubble = DropOver(entry.bucket, Bubble(1, 2));
         int32_t frames = 0;
         while (m_rig->falling.hits.empty() && frames++ < 500)
-            Step(kFrameMs);
+            Step(kFallFrameMs);
         ASSERT_FALSE(m_rig->falling.hits.empty());
         EXPECT_EQ(m_rig->falling.hits.back(), m_row->GetBucket(entry.bucket));
         EXPECT_TRUE(bubble->IsTimerRunning());
         // Contact in frame k, 16 ms counted in it: 240 ms after 14 more frames, 256 after 15.
         for (int32_t i = 0; i < 14; ++i)
-            Step(kFrameMs);
+            Step(kFallFrameMs);
         EXPECT_TRUE(m_rig->falling.destroyed.empty());
-        Step(kFrameMs);
+        Step(kFallFrameMs);
         EXPECT_EQ(m_rig->falling.destroyed.size(), 1u);
         EXPECT_EQ(m_rig->falling.score, entry.points) << entry.bucket;
         ASSERT_FALSE(m_rig->board.removed.empty());
         EXPECT_EQ(m_rig->board.removed.back().second, m_row->GetBucket(entry.bucket));
         m_rig->falling.hits.clear();
         for (int32_t i = 0; i < 30; ++i)
-            Step(kFrameMs);
+            Step(kFallFrameMs);
     }
 }
 
@@ -181,18 +181,18 @@ TEST_F(FallingIntoBuckets, ACollectingBucketTakesTheBubbleAtOnceAndGrowsItsPopup
     // Dropped half a second apart from the same height: they land half a second apart.
     ActorFallingBubble* first = DropOver(4, Bubble(1, 2));
     for (int32_t i = 0; i < 31; ++i)
-        Step(kFrameMs);
+        Step(kFallFrameMs);
     EXPECT_EQ(m_rig->falling.score, 0);
     DropOver(4, Bubble(1, 3));
     int32_t frames = 0;
     while (m_rig->falling.score == 0 && frames++ < 500)
-        Step(kFrameMs);
+        Step(kFallFrameMs);
     EXPECT_EQ(m_rig->falling.score, 500);
     EXPECT_FALSE(Listed(first)) << "gone in the same step";
     ASSERT_EQ(m_rig->falling.popups.size(), 1u);
     frames = 0;
     while (m_rig->falling.score == 500 && frames++ < 500)
-        Step(kFrameMs);
+        Step(kFallFrameMs);
     EXPECT_EQ(m_rig->falling.score, 1000);
     ASSERT_EQ(m_rig->falling.popups.size(), 1u);
     EXPECT_EQ(m_rig->falling.popups[0]->GetValue(), 1000);
@@ -208,13 +208,13 @@ TEST_F(FallingIntoBuckets, AWoodPieceOnABorderBreaksATenthOfASecondLater)
     ActorFallingBubble* wood = m_rig->Drop(above, Bubble(1, 2, 0x8000), above);
     int32_t frames = 0;
     while (!wood->IsTimerRunning() && frames++ < 500)
-        Step(kFrameMs);
+        Step(kFallFrameMs);
     ASSERT_TRUE(wood->IsTimerRunning());
     EXPECT_TRUE(m_rig->falling.hits.empty()) << "the border, not the bucket";
     for (int32_t i = 0; i < 5; ++i)
-        Step(kFrameMs);
+        Step(kFallFrameMs);
     EXPECT_TRUE(m_rig->falling.destroyed.empty());
-    Step(kFrameMs);
+    Step(kFallFrameMs);
     ASSERT_EQ(m_rig->falling.destroyed.size(), 1u);
     EXPECT_EQ(m_rig->falling.destroyed[0].second.flags, 0x8000u);
 }
@@ -256,7 +256,7 @@ TEST_F(SplitterTest, AKindTenBubbleReleasesItsPieceRightOfItsCentreAndTheShellFa
 {
     ActorFallingBubble* shell = m_rig->Drop(Vec2(300.0f, 300.0f), Bubble(10), Vec2(300.0f, 300.0f));
     for (int32_t i = 0; i < 10; ++i)
-        m_rig->Step(kFrameMs);
+        m_rig->Step(kFallFrameMs);
     const Vec2 at = shell->GetVisualPosition();
     m_splitter->SplitKind10(shell);
     ASSERT_EQ(m_splitter->GetQueue().size(), 1u);

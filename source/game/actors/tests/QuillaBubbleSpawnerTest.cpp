@@ -13,7 +13,7 @@ namespace {
 
 using Engine::Vec2;
 
-struct Arrivals {
+struct QuillaArrivals {
     int loaded = 0;
     int settled = 0;
     void OnLoaded() { ++loaded; }
@@ -29,8 +29,8 @@ protected:
     std::unique_ptr<QuillaBubbleSpawner> Make()
     {
         auto spawner = std::make_unique<QuillaBubbleSpawner>(m_root.Get());
-        spawner->m_loadedArrived.Connect({&m_arrivals, &Arrivals::OnLoaded});
-        spawner->m_queueArrived.Connect({&m_arrivals, &Arrivals::OnSettled});
+        spawner->m_loadedArrived.Connect({&m_arrivals, &QuillaArrivals::OnLoaded});
+        spawner->m_queueArrived.Connect({&m_arrivals, &QuillaArrivals::OnSettled});
         return spawner;
     }
     // One frame: the spawner, then the scene (which plays the appear animations).
@@ -41,7 +41,7 @@ protected:
     }
 
     Engine::SharedPtr<Engine::Node> m_root;
-    Arrivals m_arrivals;
+    QuillaArrivals m_arrivals;
 };
 
 void ExpectAt(const Vec2& _actual, float _x, float _y, float _tolerance = 0.001f)

@@ -19,7 +19,7 @@ using Engine::Vec2;
 using Testing::Bubble;
 using Testing::Cell;
 
-constexpr uint32_t kFrameMs = 16;
+constexpr uint32_t kShotFrameMs = 16;
 constexpr float kRadius = 29.0f;
 
 class ShotTest : public ::testing::Test {
@@ -92,9 +92,9 @@ TEST_F(ShotTest, TheBodyCarriesACoreByTheSpeedAndIsPushedHarderTheFaster)
 TEST_F(ShotTest, AShotUpAnEmptyColumnRunsAtItsSpeedAndRestsBelowTheCeilingInAFreeCell)
 {
     ActorShot* shot = Fire(Bubble(1, 2), Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f));
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     EXPECT_NEAR(shot->GetVisualPosition().y, 900.0f - 1440.0f * 0.016f, 0.01f);
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     EXPECT_NEAR(shot->GetVisualPosition().y, 900.0f - 2.0f * 1440.0f * 0.016f, 0.01f);
     ASSERT_TRUE(m_rig->StepUntil([&] { return m_rig->game.landed > 0; }));
     EXPECT_EQ(m_rig->game.landed, 1);
@@ -148,14 +148,14 @@ TEST_F(ShotTest, ABubbleRemovedInFlightMakesTheShotTraceAgainFromWhereItIs)
     const Vec2 centre = CellCentre(cell);
     ActorShot* shot = Fire(Bubble(1, 2), Vec2(centre.x, 900.0f), Vec2(0.0f, -1.0f));
     for (int32_t i = 0; i < 5; ++i)
-        m_rig->Step(kFrameMs);
+        m_rig->Step(kShotFrameMs);
     EXPECT_NEAR(Screen(shot->GetTarget()).y, centre.y + 2.0f * kRadius, 0.5f);
     m_rig->board.Remove(cell);
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     // The same frame: the planned segment is dropped where the shot stands.
     EXPECT_FALSE(shot->HasSegment());
     EXPECT_NEAR(Screen(shot->GetStart()).y, shot->GetVisualPosition().y, 0.01f);
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     EXPECT_NEAR(Screen(shot->GetTarget()).y, 50.0f + kRadius, 0.5f);
 }
 
@@ -166,16 +166,16 @@ TEST_F(ShotTest, AShotWithoutVerticalProgressForEightSecondsTurnsStuck)
     ActorShot* rising = Fire(Bubble(1, 2), Vec2(320.0f, 700.0f), Vec2(1.0f, -0.0015f));
     // The first frame takes the reference height; then 501 frames of 16 ms pass 8000 ms.
     for (int32_t i = 0; i < 501; ++i)
-        m_rig->Step(kFrameMs);
+        m_rig->Step(kShotFrameMs);
     EXPECT_FALSE(level->IsStuck());
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     EXPECT_TRUE(level->IsStuck());
     const b2Filter outer = level->GetSimulation()->GetBody()->GetFixtureList()->GetFilterData();
     EXPECT_EQ(outer.categoryBits, 0x0004);
     EXPECT_EQ(outer.maskBits, 0xFFB1);
     EXPECT_FALSE(level->GetSimulation()->GetBody()->IsSleepingAllowed());
     for (int32_t i = 0; i < 200; ++i)
-        m_rig->Step(kFrameMs);
+        m_rig->Step(kShotFrameMs);
     EXPECT_FALSE(rising->IsStuck());
 }
 
@@ -183,7 +183,7 @@ TEST_F(ShotTest, AFinishedShotWaitsForItsTrail)
 {
     ActorShot* shot = Fire(Bubble(1, 2), Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f));
     ASSERT_TRUE(m_rig->StepUntil([&] { return shot->IsFinished(); }));
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     ASSERT_TRUE(Listed(shot));
     EXPECT_EQ(shot->GetSimulation(), nullptr);
     EXPECT_TRUE(shot->GetShotView()->GetTrail()->IsActive());
@@ -201,12 +201,12 @@ TEST_F(ShotTest, AfterABucketTheGameHearsOfItEveryFrameFromTheHundredthMilliseco
     EXPECT_EQ(m_rig->game.done, 0);
     // 16 ms frames: 96 ms after the touch, then 112.
     for (int32_t i = 0; i < 5; ++i)
-        m_rig->Step(kFrameMs);
+        m_rig->Step(kShotFrameMs);
     EXPECT_EQ(m_rig->game.done, 0);
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
     EXPECT_EQ(m_rig->game.done, 1);
-    m_rig->Step(kFrameMs);
-    m_rig->Step(kFrameMs);
+    m_rig->Step(kShotFrameMs);
+    m_rig->Step(kShotFrameMs);
     EXPECT_EQ(m_rig->game.done, 3);
     shot->Finish();
     m_rig->actors.Clear();
