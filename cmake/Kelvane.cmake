@@ -22,9 +22,10 @@ target_precompile_headers(kelvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.
 # context, a server); a failed, crashed or hung case is named and the others still run.
 # SHARDS n splits a long program into n processes that ctest runs side by side (test names
 # <target>/1 to <target>/n). THREADS also runs it under ThreadSanitizer. A source listed as
-# `ALONE <file>` compiles on its own instead of in a unit with the others.
+# `ALONE <file>` compiles on its own instead of in a unit with the others. APART runs each
+# case in a process of its own, for cases that need state only a fresh process has.
 function(kelvane_add_tests target)
-  cmake_parse_arguments(ARG "THREADS" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;APART" "SHARDS" "SOURCES;LIBS" ${ARGN})
   set(sources)
   set(alone)
   set(next_alone OFF)
@@ -71,6 +72,7 @@ function(kelvane_add_tests target)
     endif()
     add_test(NAME ${name}
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test-program $<TARGET_FILE:${target}> ${shard} ${ARG_SHARDS}
+        $<$<BOOL:${ARG_APART}>:apart>
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(${name} PROPERTIES LABELS ${label})
   endforeach()

@@ -9,7 +9,7 @@
 #include <regex>
 
 // The cache is filled once per process and each case needs it empty at its start:
-// ctest runs every case in a process of its own.
+// the program is registered APART, so ctest runs every case in a process of its own.
 
 namespace {
 

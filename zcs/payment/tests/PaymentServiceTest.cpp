@@ -39,6 +39,11 @@ protected:
     void SetUp() override
     {
         PaymentFixture::SetUp();
+        {
+            // What an earlier case's wallet saved is not this case's to recover.
+            util::RegistryAccessor accessor;
+            util::RegistryAccessor::getRegistry().erase("com.zumel.wallet");
+        }
         m_eventLink = lang::event::EventProcessor::getDefault().doListen(paymentInitializedEvent, [this] {
             order.push_back("payment-initialised");
         });
