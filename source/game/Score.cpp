@@ -1,18 +1,19 @@
 #include "source/game/Score.h"
 
+#include "source/game/MaskedValue.h"
+
 #include <limits>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr uint32_t kScoreMask = 0x5A3C96E1u;
 constexpr uint32_t kUnreachable = std::numeric_limits<uint32_t>::max();
 
 } // namespace
 
 Score::Score()
-    : m_scoreMasked(kScoreMask)
+    : m_scoreMasked(MaskValue(0))
     , m_bronze(kUnreachable)
     , m_silver(kUnreachable)
     , m_gold(kUnreachable)
@@ -25,7 +26,7 @@ void Score::Update(uint32_t) {}
 void Score::Add(uint32_t _points, int32_t _multiplier)
 {
     const uint32_t added = _points * static_cast<uint32_t>(_multiplier);
-    m_scoreMasked = (GetScore() + added) ^ kScoreMask;
+    m_scoreMasked = MaskValue(GetScore() + added);
 }
 
 void Score::SetThresholds(uint32_t _bronze, uint32_t _silver, uint32_t _gold, uint32_t _feather)
@@ -52,12 +53,12 @@ bool Score::HasFeatherScore() const { return GetScore() >= m_feather; }
 
 void Score::Reset()
 {
-    m_scoreMasked = kScoreMask;
+    m_scoreMasked = MaskValue(0);
     m_consecutiveMatches = 0;
     m_consecutiveMisses = 0;
     SetThresholds(0, 0, 0, 0);
 }
 
-uint32_t Score::GetScore() const { return m_scoreMasked ^ kScoreMask; }
+uint32_t Score::GetScore() const { return MaskValue(m_scoreMasked); }
 
 } // namespace Kelvane::Fizzgrove

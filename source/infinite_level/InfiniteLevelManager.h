@@ -17,6 +17,9 @@ class InfiniteLevelManager : public Engine::AppComponent {
 public:
     const std::vector<std::string>& GetLevelNames() const { return m_levelNames; }
     void SetLevelNames(std::vector<std::string> _names) { m_levelNames = std::move(_names); }
+    // An endless level's run starts with its set-up and ends with its teardown.
+    void StartLevelRun() {}
+    void EndLevelRun() {}
 
 private:
     std::vector<std::string> m_levelNames;

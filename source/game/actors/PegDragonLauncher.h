@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Kelvane::Fizzgrove {
+
+// Queues peg-dragon launches through the falling-bubble spawner. Least form: the level creates and deletes it.
+class PegDragonLauncher {};
+
+} // namespace Kelvane::Fizzgrove
