@@ -133,6 +133,8 @@ public:
     static constexpr int32_t kStateLost = 8;
     static constexpr int32_t kStateWon = 9;
     static constexpr int32_t kStateEnded = 10;
+    // What GetCurrentStateId answers before the first state and after shutdown.
+    static constexpr int32_t kNoState = -2;
 
     // Level modes.
     static constexpr int32_t kModeShotLimited = 0;
@@ -178,7 +180,7 @@ public:
     void ChangeState(int32_t _id);
     void SetOverrideState(int32_t _id);
     void ShutdownStateMachine();
-    // -2 without a current state.
+    // kNoState without a current state.
     int32_t GetCurrentStateId() const;
     void Pause(bool _keepHud);
     void Resume();

@@ -1,8 +1,19 @@
 #pragma once
+#include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
 // The in-level HUD with its sections and meters. Least form: the level creates and deletes it.
-class LevelHud {};
+class LevelHud {
+public:
+    // The pause handling's frame, also while the level is paused.
+    void UpdateSettings(uint32_t /*_dtMs*/) {}
+    // The paused look, with the game's music silenced.
+    void Pause() {}
+    // Whether play may go on.
+    bool Resume() { return true; }
+    void CloseSettings() {}
+    void OpenSettings() {}
+};
 
 } // namespace Kelvane::Fizzgrove
