@@ -2,9 +2,13 @@
 
 namespace Kelvane::Fizzgrove {
 
+class BubbleLogic;
+
 // The boss AI player of boss levels. Least form: the level creates and deletes it.
 class AIPlayer {
 public:
+    // The boss's bubbles take the board's colours.
+    void RemapColours(BubbleLogic& /*_logic*/) {}
     // The boss character's winning (true) or losing reaction.
     void PlayReaction(bool /*_won*/) {}
 };

@@ -5,6 +5,8 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BubbleAnimations.h"
+#include "source/game/BoardGeometry.h"
+#include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/BucketRow.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
@@ -220,8 +222,19 @@ void Game::Teardown()
         PigSoundBank::Unload(audio);
 }
 
-void Game::GetCellScreenTransform(Cell, Engine::Vec2&, Engine::Quaternion&) {}
+void Game::GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Quaternion& _rotation)
+{
+    _position = m_boardManager->GetGeometry().GridToWorld(_cell, true);
+    _rotation = Engine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+    // A turning board's effects turn with its centre bubble.
+    if (GetObjectiveType() != PuzzleBoardManager::kRotatingObjective)
+        return;
+    const Engine::Node* centre = m_boardManager->GetRotationCentreNode();
+    const Engine::NodeTransform* transform = centre != nullptr ? centre->GetTransform() : nullptr;
+    if (transform != nullptr)
+        _rotation = transform->GetRotation();
+}
 
-void Game::OnBubbleAnimationDone(const Cell*, const BubbleType*) {}
+void Game::OnBubbleAnimationDone(const Cell* /*_cell*/, const BubbleType* /*_type*/) {}
 
 } // namespace Kelvane::Fizzgrove

@@ -7,6 +7,8 @@ namespace Kelvane::Fizzgrove {
 class PegDragonsManager {
 public:
     void Update(uint32_t /*_dtMs*/) {}
+    // A dragon of the level (-1 none) enters from the side (0 left, 1 right).
+    void ActivateFromSide(int32_t /*_side*/, int32_t /*_level*/) {}
 };
 
 } // namespace Kelvane::Fizzgrove
