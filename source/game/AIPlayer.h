@@ -11,6 +11,9 @@ public:
     void RemapColours(BubbleLogic& /*_logic*/) {}
     // The boss character's winning (true) or losing reaction.
     void PlayReaction(bool /*_won*/) {}
+
+    // Set when the level is lost: no further boss turn starts.
+    bool m_stopped = false;
 };
 
 } // namespace Kelvane::Fizzgrove

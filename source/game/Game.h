@@ -168,6 +168,9 @@ public:
     // Called by the started state until it answers by setting m_startTutorialsChecked.
     void CheckStartTutorials();
     bool ShowPowerUpTutorial(int32_t _powerUpId);
+    // A level-lifetime event (a reward of the win streak) for this level; once per name.
+    void AddLevelLifetimeEvent(const std::string& _name);
+    bool HasLevelLifetimeEvent(const std::string& _name) const { return m_levelLifetimeEvents.contains(_name); }
     // The cell's screen position (board rotation applied) and rotation.
     void GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Quaternion& _rotation);
     // The bubble animations' pop-started listener: nothing to do.
@@ -483,6 +486,14 @@ public:
     AIPlayer* GetAIPlayer() const { return m_aiPlayer; }
     PegDragonsManager* GetPegDragonsManager() const { return m_pegDragonsManager; }
     GameStateMachine* GetStateMachine() const { return m_stateMachine; }
+    GameStateTable* GetStateTable() const { return m_states; }
+    GameSimulationLayer* GetSimulationLayer() const { return m_simulationLayer; }
+    ActorsManager* GetActors() const { return m_actors; }
+    FallingBubbleActorsManager* GetFallingBubbles() const { return m_fallingBubbles; }
+    LevelHud* GetHud() const { return m_hud; }
+    CannonView* GetCannonView() const { return m_cannonView; }
+    bool IsLevelEnding() const { return m_levelEnding; }
+    bool IsBoardIdle() const { return m_boardIdle; }
     TouchInputManager* GetTouchInputManager() const { return m_touchInputManager; }
     BucketRow* GetBucketRow() const { return m_bucketRow; }
     Engine::ColouredQuad* GetDarkenQuad() const { return m_darkenQuad; }
@@ -500,6 +511,8 @@ private:
     void GrantWinStreakRewards();
     void CreateLevelView();
     void LoadLevelIntoComponents();
+    // The cell's pixel position on the board, for the particles.
+    Engine::Vec2 ProvideCellPosition(Cell _cell);
 
     static inline bool s_retryWithAdvertOffered = false;
     static inline bool s_playingWithGuestBird = false;

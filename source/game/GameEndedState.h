@@ -10,6 +10,13 @@ public:
     void Update(Game*, uint32_t) override {}
     void OnExit(Game*) override {}
     int32_t GetId() const override { return 10; }
+
+    // Set by the lost state: the lost level was endless.
+    void SetEndlessLevel(bool _endless) { m_endlessLevel = _endless; }
+    bool WasEndlessLevel() const { return m_endlessLevel; }
+
+private:
+    bool m_endlessLevel = false;
 };
 
 } // namespace Kelvane::Fizzgrove

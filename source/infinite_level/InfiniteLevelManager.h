@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +21,13 @@ public:
     // An endless level's run starts with its set-up and ends with its teardown.
     void StartLevelRun() {}
     void EndLevelRun() {}
+    // The shots an endless level starts with; 0 keeps the level file's.
+    int32_t GetShotCount() const { return m_shotCount; }
+    void SetShotCount(int32_t _shots) { m_shotCount = _shots; }
 
 private:
     std::vector<std::string> m_levelNames;
+    int32_t m_shotCount = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -4,6 +4,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
 
 #include <iterator>
 
@@ -52,6 +53,21 @@ void ProgressLogic::SavePlayer()
     m_player->RemoveProcessedTransactions();
     m_player->Save();
     m_player->RequestCloudSync();
+}
+
+void ProgressLogic::RecordLevelAttempt(int32_t _mapId, uint32_t _level, bool _quit)
+{
+    MapProgress* map = GetPlayer()->GetWorldProgress().GetMapProgress(_mapId);
+    if (map == nullptr)
+        return;
+    LevelProgress* level = map->GetLevelProgress(_level);
+    if (_quit) {
+        ++level->numQuits;
+        ++level->quitsThisRun;
+    } else {
+        ++level->numLosses;
+        ++level->lossesThisRun;
+    }
 }
 
 void ProgressLogic::ResetWorldModel()

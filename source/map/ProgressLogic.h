@@ -32,6 +32,9 @@ public:
     uint32_t LevelWon(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars, bool _markBought,
                       int32_t _characterId, bool _applyCharacterFlag);
     WorldDataModel& GetWorldDataModel() { return m_world; }
+    // A lost attempt at the level, made when missing: a quit raises its quit counts,
+    // another loss its loss counts. Nothing for a map the profile does not hold.
+    void RecordLevelAttempt(int32_t _mapId, uint32_t _level, bool _quit);
 
 private:
     ProgressLogic() = default;

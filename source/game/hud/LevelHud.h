@@ -14,6 +14,12 @@ public:
     bool Resume() { return true; }
     void CloseSettings() {}
     void OpenSettings() {}
+    // The bottom section's controls, off once the level is lost.
+    void DisableControls() { m_controlsDisabled = true; }
+    bool AreControlsDisabled() const { return m_controlsDisabled; }
+
+private:
+    bool m_controlsDisabled = false;
 };
 
 } // namespace Kelvane::Fizzgrove
