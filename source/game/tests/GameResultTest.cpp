@@ -1,5 +1,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "engine/Application/Application.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -20,6 +22,18 @@ constexpr uint32_t kStatProgressImproved = 40;
 constexpr uint32_t kStatFeatherEarned = 45;
 constexpr uint32_t kTextStatResultScreen = 1;
 constexpr uint32_t kTextStatBirdName = 2;
+
+constexpr int32_t kChallengeTowerMap = 9;
+
+// A running event that may or may not take a life for a failed level.
+class TowerEvent : public EventProperties {
+public:
+    explicit TowerEvent(bool _losesLife) : m_losesLife(_losesLife) { SetState(kStateActive); }
+    bool LoseLifeOnFail() const override { return m_losesLife; }
+
+private:
+    bool m_losesLife;
+};
 
 class GameResultTest : public Testing::LevelTest {
 protected:
@@ -76,6 +90,29 @@ TEST_F(GameResultTest, AWinRecordsStarsScoreProgressALifeAndTheWinCounts)
     game.RecordLevelResult(true);
     EXPECT_EQ(game.GetStats().GetStat(kStatProgressImproved), 0);
     EXPECT_EQ(Progress(1)->numWins, 2u);
+}
+
+TEST_F(GameResultTest, AChallengeTowerWinGivesALifeBackOnlyWhenItsEventTakesOne)
+{
+    for (const bool losesLife : {false, true}) {
+        SCOPED_TRACE(losesLife ? "event takes lives" : "event takes no lives");
+        EventService::Find()->RemoveAllEvents();
+        EventService::Find()->AddEvent(new TowerEvent(losesLife));
+        const MapDescriptionLevelDetails details = LoadDetails("level_0003", 3);
+        m_game.reset();
+        m_level = std::make_unique<MapDescriptionLevel>(kChallengeTowerMap, 3u, nullptr);
+        m_screen->SetLevel(m_level.get(), details);
+        const int16_t grid[2] = {13, int16_t(details.puzzleHeight + 4)};
+        m_game = std::make_unique<Game>(Content::Testing::BundleAssets(), grid, Engine::Vec2(640.0f, 1040.0f), m_level.get(), details,
+                                        m_screen.Get());
+        m_game->Setup();
+        const int32_t lives = Player().GetLivesInventory().GetLives();
+        m_game->GetScore()->Add(uint32_t(details.goldScore), 1);
+        m_game->RecordLevelResult(true);
+        EXPECT_EQ(Player().GetLivesInventory().GetLives(), lives + (losesLife ? 1 : 0));
+        // Tower levels do not advance the map's progress.
+        EXPECT_EQ(m_game->GetStats().GetStat(kStatProgressImproved), 0);
+    }
 }
 
 TEST_F(GameResultTest, ALossNamesTheQuitOrTheLoseScreenAndCountsNoWin)
