@@ -256,7 +256,11 @@ public:
 
     void PlayBlockerHitEffect(ActorPackBubble* _bubble, const Engine::Vec2& _position);
     void PlayPowerShotEndEffect(ActorShot* _shot);
+    // False when the shot touched the cell before, or its list is full.
     bool RecordTouchedCell(ActorShot* _shot, Cell _cell);
+    // The first free cell from _from towards _to; false when only the cell
+    // under _to was left and it is taken.
+    bool FindFreeCellAlong(const Engine::Vec2& _from, const Engine::Vec2& _to, Cell& _cell);
     bool ProcessPackHitEvent(const PackHitEvent& _event);
     // True when no contact is pending afterwards.
     bool ProcessPackHitEvents();
@@ -267,6 +271,8 @@ public:
     void SpawnFallingBubble(const Engine::Vec2& _position, const Engine::Vec2& _velocity, const BubbleType& _type,
                             int32_t _points, ActorFallingBubble** _actor, float _angle);
     void OnShotWithoutMatch(bool _resolved);
+    // The pop effect and sound, the sound after _delaySeconds.
+    void PlayBubblePopEffect(const Engine::Vec2& _position, const BubbleType& _type, float _delaySeconds);
 
     // --- Board events (GameBoardEvents.cpp) ---
 
@@ -513,6 +519,20 @@ private:
     void LoadLevelIntoComponents();
     // The cell's pixel position on the board, for the particles.
     Engine::Vec2 ProvideCellPosition(Cell _cell);
+
+    // --- Shot resolution helpers (GameShotContacts.cpp, GameMatches.cpp, GameBoardEvents.cpp) ---
+
+    // The level's player profile: the one set-up gave, else the running one's.
+    TQNPlayer& Player();
+    // A power shot ends: the super fireball's blast, a type-4 hit, the end effect.
+    void EndPowerShot(ActorShot* _shot);
+    PackHitEvent MakeHitEvent(ActorShot* _shot, int32_t _type, Cell _target, Cell _touched) const;
+    // L of a pop's (10 + 5L) points.
+    int32_t GetPopLevel();
+    bool IsDoublePoints();
+    void EndPlayOnFatalBubble();
+    void GrantBonusShots(int32_t _data);
+    void TakeShotsAway();
 
     static inline bool s_retryWithAdvertOffered = false;
     static inline bool s_playingWithGuestBird = false;

@@ -3,7 +3,9 @@
 
 namespace Kelvane::Fizzgrove {
 
-// The in-level HUD with its sections and meters. Least form: the level creates and deletes it.
+// The in-level HUD with its sections and meters. Least form: the settings
+// panel, pause and the bottom section's rainbow hint; the level creates and
+// deletes it.
 class LevelHud {
 public:
     // The pause handling's frame, also while the level is paused.
@@ -17,9 +19,13 @@ public:
     // The bottom section's controls, off once the level is lost.
     void DisableControls() { m_controlsDisabled = true; }
     bool AreControlsDisabled() const { return m_controlsDisabled; }
+    // The bottom section hints the rainbow boost after a run of misses.
+    void SetRainbowHint(bool _on) { m_rainbowHint = _on; }
+    bool IsRainbowHintOn() const { return m_rainbowHint; }
 
 private:
     bool m_controlsDisabled = false;
+    bool m_rainbowHint = false;
 };
 
 } // namespace Kelvane::Fizzgrove
