@@ -42,6 +42,10 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
+namespace Testing {
+struct LevelRulesRig;
+}
+
 class AIPlayer;
 class ActorBucket;
 class ActorsManager;
@@ -506,6 +510,9 @@ public:
     float GetDarkenAlpha() const { return m_darkenAlpha.current; }
 
 private:
+    // Fits real components into a Game for the level-rule tests.
+    friend struct Testing::LevelRulesRig;
+
     // --- Object (Game.cpp) ---
 
     void BuildLayers();

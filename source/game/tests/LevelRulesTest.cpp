@@ -1,0 +1,347 @@
+#include "engine/Scenegraph/Node.h"
+#include "platform/audio/tests/WaveOutput.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/game/BubblePopInfo.h"
+#include "source/game/Cannon.h"
+#include "source/game/Game.h"
+#include "source/game/GameSimulationLayer.h"
+#include "source/game/HexGridMath.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/ActorShot.h"
+#include "source/game/actors/EntityManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/actors/ShotFactory.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/tests/BoardTesting.h"
+#include "source/map/ProgressLogic.h"
+#include "source/screens/GameScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+namespace Testing {
+
+using Engine::Vec2;
+
+// A Game holding the real components its rules use: the board manager over
+// the level's physics layer, the walls, launcher, score, anger meter, HUD,
+// falling bubbles and the shot factory. Frames are stepped by the test.
+struct LevelRulesRig {
+    static constexpr int16_t kGrid[2] = {13, 22};
+
+    explicit LevelRulesRig(int32_t _objective = 0)
+    {
+        AudioKit::Tests::UseWaveOutput();
+        app.AddComponent(new LocalEventService());
+        game = std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, details, screen.Get());
+        Game& g = *game;
+        g.m_stats.SetStat(GameStats::kObjectiveType, _objective);
+        g.m_simulationLayer = new GameSimulationLayer(false, scene.Get());
+        g.m_ceiling = new PlayAreaWalls(g.m_simulationLayer->GetPhysicsWorld(), Vec2(640.0f, 1040.0f), 50.0f);
+        g.m_boardManager = new PuzzleBoardManager(g.m_simulationLayer, &g, &g, nullptr, {13, 22}, 58, g.m_boardOrigin,
+                                                  _objective, 0, g.m_rotationCentreCell, scene.Get(), nullptr, nullptr);
+        g.m_boardGeometry = &g.m_boardManager->GetGeometry();
+        g.m_hexGridMath = new HexGridMath(g.m_boardGeometry);
+        g.m_score = new Score();
+        g.m_cannon = new Cannon(&g, Vec2(320.0f, 900.0f));
+        g.m_angerMeter = new AngerMeter();
+        g.m_hud = new LevelHud();
+        g.m_actors = new ActorsManager();
+        g.m_fallingBubbles = new FallingBubbleActorsManager();
+        g.m_fallingBubbleSpawner =
+            new FallingBubbleSpawner(g.m_boardManager, &g, g.m_simulationLayer, scene.Get(), scene.Get());
+        g.m_shotFactory = new ShotFactory(&g, g.m_simulationLayer, scene.Get());
+    }
+
+    // An authored level's board, shown as the level start leaves it.
+    void LoadLevel(const std::string& _name, int32_t _number)
+    {
+        ASSERT_TRUE(details.LoadLevel(_number, "map_base", _name));
+        ASSERT_TRUE(Board().LoadLevel(details, nullptr));
+        Board().OnBoardChanged(false);
+    }
+
+    ActorShot* Fire(const BubbleBase::BubbleType& _type, const Vec2& _from, const Vec2& _direction)
+    {
+        ActorShot* shot = game->m_shotFactory->CreateShot(_type, _from, _direction, true, false,
+                                                          game->m_simulationLayer->GetPhysicsWorld(), 1.0f);
+        game->m_actors->Add(shot);
+        ++game->m_shotsInFlight;
+        return shot;
+    }
+
+    // One frame as the playing state runs it: physics and actors, then the
+    // pass over the hits queued (kept in handed), then the board.
+    void Step()
+    {
+        game->m_simulationLayer->Update(16);
+        game->m_actors->Update(16.0f);
+        game->m_fallingBubbles->Update(16.0f);
+        for (uint32_t i = 0; i < game->m_packHitEvents.GetCount(); ++i)
+            handed.push_back(game->m_packHitEvents[i]);
+        game->ProcessPackHitEvents();
+        game->m_boardManager->Update(16);
+    }
+
+    template <typename Condition>
+    bool StepUntil(Condition _condition, int32_t _frames = 2000)
+    {
+        for (int32_t i = 0; i < _frames && !_condition(); ++i)
+            Step();
+        return _condition();
+    }
+
+    PuzzleBoardManager& Board() { return *game->m_boardManager; }
+    Score& GetScore() { return *game->m_score; }
+    AngerMeter& Meter() { return *game->m_angerMeter; }
+    Cannon& Launcher() { return *game->m_cannon; }
+    LevelHud& Hud() { return *game->m_hud; }
+    GameStats& Stats() { return game->m_stats; }
+    std::vector<ActorFallingBubble*>& Falling() { return game->m_fallingBubbles->GetEntities(); }
+    int32_t ShotsInFlight() const { return game->m_shotsInFlight; }
+    int32_t MatchCounter(int32_t _index) const { return game->m_matchCounters[_index]; }
+    bool IsLevelEnding() const { return game->m_levelEnding; }
+    bool AreShotsDisabled() const { return game->m_shotsDisabled; }
+    int32_t GetLossReason() const { return game->m_lossReason; }
+
+    WindowlessApplication app;
+    BundleFolders folders{KELVANE_BUNDLE};
+    Engine::SharedPtr<Engine::Node> scene{new Engine::Node()};
+    Engine::SharedPtr<GameScreen> screen{new GameScreen()};
+    MapDescriptionLevelDetails details;
+    std::unique_ptr<Game> game;
+    std::vector<PackHitEvent> handed;
+};
+
+} // namespace Testing
+
+namespace {
+
+using namespace Testing;
+using Engine::Vec2;
+
+BubbleType Plain(int32_t _colour)
+{
+    return BubbleType{1, _colour, 0};
+}
+
+BubblePopInfo ScoringPop(Cell _cell)
+{
+    BubblePopInfo pop;
+    pop.awardsScore = true;
+    pop.cell = _cell;
+    pop.bubble = Plain(2);
+    return pop;
+}
+
+class LevelRulesTest : public ::testing::Test {
+protected:
+    LevelRulesRig m_rig;
+};
+
+TEST_F(LevelRulesTest, MatchesScoreBySizeAndStreakAndMissesResetTheStreak)
+{
+    Game& game = *m_rig.game;
+    struct Step {
+        int32_t size;
+        uint32_t points;
+    };
+    // A match of n scores n x (15 + 5 x the matches in a row before it).
+    const Step streak[] = {{3, 45}, {3, 60}, {4, 100}, {3, 90}, {3, 105}, {3, 120}, {3, 135}, {3, 150}};
+    for (size_t i = 0; i < std::size(streak); ++i) {
+        const uint32_t before = m_rig.GetScore().GetScore();
+        game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), streak[i].size, 0, 0);
+        EXPECT_EQ(m_rig.GetScore().GetScore() - before, streak[i].points) << "match " << i + 1;
+        // The eighth in a row is the one made after seven.
+        EXPECT_EQ(m_rig.MatchCounter(0), i == 7 ? 1 : 0) << "match " << i + 1;
+    }
+    EXPECT_EQ(m_rig.GetScore().m_consecutiveMatches, 8u);
+
+    for (int32_t miss = 1; miss <= 5; ++miss) {
+        game.OnShotWithoutMatch(false);
+        EXPECT_EQ(m_rig.GetScore().m_consecutiveMatches, 0u);
+        EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, uint32_t(miss));
+        EXPECT_EQ(m_rig.Hud().IsRainbowHintOn(), miss == 5) << "miss " << miss;
+    }
+    game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
+    EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, 0u);
+    EXPECT_FALSE(m_rig.Hud().IsRainbowHintOn());
+}
+
+TEST_F(LevelRulesTest, MatchSizesRaiseTheirStatistics)
+{
+    for (const int32_t size : {2, 9, 12, 6})
+        m_rig.game->OnMatch(Vec2(320.0f, 300.0f), Plain(3), size, 0, 0);
+    EXPECT_EQ(m_rig.Stats().GetStat(24), 1);
+    EXPECT_EQ(m_rig.Stats().GetStat(31), 1);
+    EXPECT_EQ(m_rig.Stats().GetStat(32), 1);
+    EXPECT_EQ(m_rig.Stats().GetStat(28), 1);
+    // Matches of more than five bubbles.
+    EXPECT_EQ(m_rig.MatchCounter(1), 3);
+}
+
+TEST_F(LevelRulesTest, APopScoresByMeterLevelLoadedKindAndDoublePoints)
+{
+    struct Case {
+        int32_t meterSteps;
+        int32_t loadedKind;
+        bool doublePoints;
+        uint32_t points;
+    };
+    const Case cases[] = {
+        {0, 1, false, 10}, {3, 1, false, 25}, {3, 1, true, 50}, {0, 4, false, 40}, {2, 33, true, 80},
+    };
+    LocalEventService* events = LocalEventService::Find();
+    for (const Case& c : cases) {
+        m_rig.Meter().ResetOnMiss();
+        for (int32_t i = 0; i < c.meterSteps; ++i)
+            m_rig.Meter().StepUp();
+        m_rig.Launcher().SetLoadedBubble(BubbleType{c.loadedKind, 2, 0});
+        if (c.doublePoints)
+            events->StartOrExtendEvent("Double_Points", 600, 0);
+        else
+            events->StopEvent("Double_Points");
+        const uint32_t before = m_rig.GetScore().GetScore();
+        m_rig.game->OnBubblePopped(ScoringPop(Cell(4, 3)));
+        EXPECT_EQ(m_rig.GetScore().GetScore() - before, c.points)
+            << c.meterSteps << " steps, kind " << c.loadedKind << (c.doublePoints ? ", double" : "");
+    }
+    // A pop that awards nothing scores nothing.
+    BubblePopInfo quiet = ScoringPop(Cell(4, 3));
+    quiet.awardsScore = false;
+    const uint32_t before = m_rig.GetScore().GetScore();
+    m_rig.game->OnBubblePopped(quiet);
+    EXPECT_EQ(m_rig.GetScore().GetScore(), before);
+}
+
+TEST_F(LevelRulesTest, ADroppedBubbleCarriesPointsByTheStreak)
+{
+    m_rig.LoadLevel("level_0901", 901);
+    const IPuzzleBoardCB::ReleasedBubble released{Plain(4), 0};
+    m_rig.game->OnBubbleReleased(Cell(3, 5), Vec2(200.0f, 400.0f), Vec2(200.0f, 380.0f), released);
+    for (int32_t i = 0; i < 7; ++i)
+        m_rig.game->OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
+    m_rig.game->OnBubbleReleased(Cell(4, 5), Vec2(260.0f, 400.0f), Vec2(260.0f, 380.0f), released);
+    // The empty descriptor drops nothing.
+    m_rig.game->OnBubbleReleased(Cell(5, 5), Vec2(300.0f, 400.0f), Vec2(300.0f, 380.0f),
+                                 IPuzzleBoardCB::ReleasedBubble{BubbleBase::kEmptyType, 0});
+    ASSERT_EQ(m_rig.Falling().size(), 2u);
+    EXPECT_EQ(m_rig.Falling()[0]->GetModel()->GetNumber(0), 5);
+    EXPECT_EQ(m_rig.Falling()[1]->GetModel()->GetNumber(0), 40);
+    EXPECT_EQ(m_rig.Stats().GetStat(59), 2);
+}
+
+TEST_F(LevelRulesTest, QueuedHitsResolveByTypeAndShotKind)
+{
+    m_rig.LoadLevel("level_0901", 901);
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t kind;
+        bool resolved;
+        uint32_t missesAfter;
+    };
+    // A power shot's contacts never finish it until its type 4; a plain shot's type 4 is a miss.
+    const Case cases[] = {
+        {"power shot touches", 0, 6, false, 0},    {"power shot meets kind 8", 1, 6, false, 0},
+        {"power shot at the top", 2, 6, false, 0}, {"power shot finished", 4, 6, true, 0},
+        {"plain shot lost", 4, 1, true, 1},        {"unknown type, plain shot", 9, 1, true, 1},
+        {"unknown type, power shot", 9, 40, false, 1},
+    };
+    for (const Case& c : cases) {
+        PackHitEvent hit;
+        hit.type = c.type;
+        hit.targetCell = hit.touchedCell = Cell(5, 9);
+        hit.shotCell = Cell(5, 10);
+        hit.cellCentre = m_rig.Board().GetGeometry().GridToWorld(hit.shotCell, true);
+        hit.direction = Vec2(0.0f, -1.0f);
+        hit.bubbleType = BubbleType{c.kind, c.kind == 1 ? 2 : 0, 0};
+        EXPECT_EQ(m_rig.game->ProcessPackHitEvent(hit), c.resolved) << c.what;
+        EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, c.missesAfter) << c.what;
+    }
+}
+
+TEST_F(LevelRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
+{
+    m_rig.LoadLevel("level_0901", 901);
+    const int32_t placed = m_rig.Board().CountBubbles();
+    const Vec2 column = m_rig.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
+    ActorShot* fireball = m_rig.Fire(BubbleType{6, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
+    ASSERT_TRUE(m_rig.StepUntil([&] { return fireball->IsFinished(); }));
+    // The ninth cell is kept; the shot goes once its trail fades.
+    EXPECT_EQ(fireball->GetHitCellCount(), 9);
+    // Nothing more is queued for it.
+    for (int32_t i = 0; i < 30; ++i)
+        m_rig.Step();
+    std::vector<int32_t> types;
+    std::vector<uint32_t> cells;
+    for (const PackHitEvent& hit : m_rig.handed) {
+        types.push_back(hit.type);
+        if (hit.type == 0)
+            cells.push_back(hit.touchedCell.Pack());
+    }
+    EXPECT_EQ(types, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 4}));
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(std::unique(cells.begin(), cells.end()), cells.end());
+    EXPECT_EQ(m_rig.Board().CountBubbles(), placed - 8);
+    // Resolved once, by its end.
+    EXPECT_EQ(m_rig.ShotsInFlight(), 0);
+    EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, 0u);
+}
+
+TEST_F(LevelRulesTest, AFireballEndsAtItsThirdWallBounceAndEveryBounceCounts)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t bounces = player.GetStat(11);
+    const int32_t daily = player.GetDailyStat(DailyChallengesSaveData::eChallenge(41));
+    ActorShot* fireball = m_rig.Fire(BubbleType{6, 0, 0}, Vec2(320.0f, 900.0f), Vec2(1.0f, -0.3f));
+    ASSERT_TRUE(m_rig.StepUntil([&] { return fireball->IsFinished(); }));
+    EXPECT_EQ(fireball->GetShotView()->GetBounceCount(), 3);
+    m_rig.Step();
+    ASSERT_EQ(m_rig.handed.size(), 1u);
+    EXPECT_EQ(m_rig.handed[0].type, 4);
+    EXPECT_EQ(player.GetStat(11) - bounces, 3);
+    EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::eChallenge(41)) - daily, 3);
+}
+
+TEST_F(LevelRulesTest, APlainShotAtTheTopQueuesAnAttachWithoutNegativeRows)
+{
+    ActorShot* shot = m_rig.Fire(Plain(2), Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f));
+    ASSERT_TRUE(m_rig.StepUntil([&] { return m_rig.ShotsInFlight() == 0; }));
+    ASSERT_EQ(m_rig.handed.size(), 1u);
+    const PackHitEvent& hit = m_rig.handed[0];
+    EXPECT_EQ(hit.type, 2);
+    EXPECT_GE(hit.targetCell.y, 0);
+    EXPECT_GE(hit.shotCell.y, 0);
+    EXPECT_EQ(hit.bubbleType, Plain(2));
+    // The frame's pass attached it.
+    const ActorPackBubble* attached = m_rig.Board().GetModel().GetPackBubbleAt(hit.shotCell);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->GetType(), Plain(2));
+}
+
+TEST_F(LevelRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
+{
+    m_rig.LoadLevel("level_0901", 901);
+    ActorPackBubble* bubble = m_rig.Board().GetModel().GetPackBubbleAt(Cell(5, 9));
+    ASSERT_NE(bubble, nullptr);
+    bubble->SetType(BubbleType{14, 0, 0});
+    m_rig.game->OnSpecialBubbleTriggered(bubble, 0);
+    EXPECT_TRUE(m_rig.IsLevelEnding());
+    EXPECT_TRUE(m_rig.AreShotsDisabled());
+    EXPECT_EQ(m_rig.GetLossReason(), 3);
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
