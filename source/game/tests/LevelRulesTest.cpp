@@ -1,5 +1,6 @@
 #include "engine/Scenegraph/Node.h"
 #include "platform/audio/tests/WaveOutput.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/Cannon.h"
@@ -298,6 +299,50 @@ TEST_F(LevelRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
     // Resolved once, by its end.
     EXPECT_EQ(m_rig.ShotsInFlight(), 0);
     EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, 0u);
+}
+
+TEST(SuperFireballEvent, SetsEveryPowerShotsBurnLimitAndAFinishingKind7Blasts)
+{
+    struct Case {
+        int32_t kind;
+        int32_t eventState;
+        size_t burnt;
+        bool blasts;
+    };
+    // Running, the event allows six cells to every power shot; merely current, kind 7 keeps
+    // its own four, and still blasts the board around its last cell when it ends.
+    const Case cases[] = {
+        {7, EventProperties::kStateActive, 6, true},
+        {6, EventProperties::kStateActive, 6, false},
+        {7, EventProperties::kStateCountdown, 4, true},
+    };
+    for (const Case& c : cases) {
+        LevelRulesRig rig;
+        auto* service = new EventService();
+        rig.app.AddComponent(service);
+        auto* event = new EventProperties();
+        event->SetEventType("Super_Fireball");
+        event->SetState(c.eventState);
+        service->AddEvent(event);
+        rig.LoadLevel("level_0901", 901);
+        const int32_t placed = rig.Board().CountBubbles();
+        const Vec2 column = rig.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
+        ActorShot* fireball = rig.Fire(BubbleType{c.kind, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
+        ASSERT_TRUE(rig.StepUntil([&] { return fireball->IsFinished(); })) << c.kind;
+        for (int32_t i = 0; i < 60; ++i)
+            rig.Step();
+        std::vector<int32_t> types;
+        for (const PackHitEvent& hit : rig.handed)
+            types.push_back(hit.type);
+        std::vector<int32_t> expected(c.burnt, 0);
+        expected.push_back(4);
+        EXPECT_EQ(types, expected) << c.kind << " in state " << c.eventState;
+        const size_t removed = size_t(placed - rig.Board().CountBubbles());
+        if (c.blasts)
+            EXPECT_GT(removed, c.burnt) << c.kind << " in state " << c.eventState;
+        else
+            EXPECT_EQ(removed, c.burnt) << c.kind << " in state " << c.eventState;
+    }
 }
 
 TEST_F(LevelRulesTest, AFireballEndsAtItsThirdWallBounceAndEveryBounceCounts)
