@@ -1,131 +1,25 @@
-#include "engine/Scenegraph/Node.h"
+#include "source/game/tests/LevelRulesRig.h"
+
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/Cannon.h"
-#include "source/game/Game.h"
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/HexGridMath.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
-#include "source/game/actors/EntityManager.h"
-#include "source/game/actors/FallingBubbleActorsManager.h"
-#include "source/game/actors/FallingBubbleSpawner.h"
-#include "source/game/actors/PlayAreaWalls.h"
-#include "source/game/actors/ShotFactory.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
-#include "source/game/tests/BoardTesting.h"
 #include "source/map/ProgressLogic.h"
-#include "source/screens/GameScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
-namespace Testing {
-
-using Engine::Vec2;
-
-// A Game holding the real components its rules use: the board manager over
-// the level's physics layer, the walls, launcher, score, anger meter, HUD,
-// falling bubbles and the shot factory. Frames are stepped by the test.
-struct LevelRulesRig {
-    static constexpr int16_t kGrid[2] = {13, 22};
-
-    explicit LevelRulesRig(int32_t _objective = 0)
-    {
-        AudioKit::Tests::UseWaveOutput();
-        app.AddComponent(new LocalEventService());
-        game = std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, details, screen.Get());
-        Game& g = *game;
-        g.m_stats.SetStat(GameStats::kObjectiveType, _objective);
-        g.m_simulationLayer = new GameSimulationLayer(false, scene.Get());
-        g.m_ceiling = new PlayAreaWalls(g.m_simulationLayer->GetPhysicsWorld(), Vec2(640.0f, 1040.0f), 50.0f);
-        g.m_boardManager = new PuzzleBoardManager(g.m_simulationLayer, &g, &g, nullptr, {13, 22}, 58, g.m_boardOrigin,
-                                                  _objective, 0, g.m_rotationCentreCell, scene.Get(), nullptr, nullptr);
-        g.m_boardGeometry = &g.m_boardManager->GetGeometry();
-        g.m_hexGridMath = new HexGridMath(g.m_boardGeometry);
-        g.m_score = new Score();
-        g.m_cannon = new Cannon(&g, Vec2(320.0f, 900.0f));
-        g.m_angerMeter = new AngerMeter();
-        g.m_hud = new LevelHud();
-        g.m_actors = new ActorsManager();
-        g.m_fallingBubbles = new FallingBubbleActorsManager();
-        g.m_fallingBubbleSpawner =
-            new FallingBubbleSpawner(g.m_boardManager, &g, g.m_simulationLayer, scene.Get(), scene.Get());
-        g.m_shotFactory = new ShotFactory(&g, g.m_simulationLayer, scene.Get());
-    }
-
-    // An authored level's board, shown as the level start leaves it.
-    void LoadLevel(const std::string& _name, int32_t _number)
-    {
-        ASSERT_TRUE(details.LoadLevel(_number, "map_base", _name));
-        ASSERT_TRUE(Board().LoadLevel(details, nullptr));
-        Board().OnBoardChanged(false);
-    }
-
-    ActorShot* Fire(const BubbleBase::BubbleType& _type, const Vec2& _from, const Vec2& _direction)
-    {
-        ActorShot* shot = game->m_shotFactory->CreateShot(_type, _from, _direction, true, false,
-                                                          game->m_simulationLayer->GetPhysicsWorld(), 1.0f);
-        game->m_actors->Add(shot);
-        ++game->m_shotsInFlight;
-        return shot;
-    }
-
-    // One frame as the playing state runs it: physics and actors, then the
-    // pass over the hits queued (kept in handed), then the board.
-    void Step()
-    {
-        game->m_simulationLayer->Update(16);
-        game->m_actors->Update(16.0f);
-        game->m_fallingBubbles->Update(16.0f);
-        for (uint32_t i = 0; i < game->m_packHitEvents.GetCount(); ++i)
-            handed.push_back(game->m_packHitEvents[i]);
-        game->ProcessPackHitEvents();
-        game->m_boardManager->Update(16);
-    }
-
-    template <typename Condition>
-    bool StepUntil(Condition _condition, int32_t _frames = 2000)
-    {
-        for (int32_t i = 0; i < _frames && !_condition(); ++i)
-            Step();
-        return _condition();
-    }
-
-    PuzzleBoardManager& Board() { return *game->m_boardManager; }
-    Score& GetScore() { return *game->m_score; }
-    AngerMeter& Meter() { return *game->m_angerMeter; }
-    Cannon& Launcher() { return *game->m_cannon; }
-    LevelHud& Hud() { return *game->m_hud; }
-    GameStats& Stats() { return game->m_stats; }
-    std::vector<ActorFallingBubble*>& Falling() { return game->m_fallingBubbles->GetEntities(); }
-    int32_t ShotsInFlight() const { return game->m_shotsInFlight; }
-    int32_t MatchCounter(int32_t _index) const { return game->m_matchCounters[_index]; }
-    bool IsLevelEnding() const { return game->m_levelEnding; }
-    bool AreShotsDisabled() const { return game->m_shotsDisabled; }
-    int32_t GetLossReason() const { return game->m_lossReason; }
-
-    WindowlessApplication app;
-    BundleFolders folders{KELVANE_BUNDLE};
-    Engine::SharedPtr<Engine::Node> scene{new Engine::Node()};
-    Engine::SharedPtr<GameScreen> screen{new GameScreen()};
-    MapDescriptionLevelDetails details;
-    std::unique_ptr<Game> game;
-    std::vector<PackHitEvent> handed;
-};
-
-} // namespace Testing
 
 namespace {
 
@@ -148,6 +42,9 @@ BubblePopInfo ScoringPop(Cell _cell)
 
 class LevelRulesTest : public ::testing::Test {
 protected:
+    // Sounds go to a wave file rather than a device this machine may lack.
+    static void SetUpTestSuite() { AudioKit::Tests::UseWaveOutput(); }
+
     LevelRulesRig m_rig;
 };
 
@@ -228,7 +125,7 @@ TEST_F(LevelRulesTest, APopScoresByMeterLevelLoadedKindAndDoublePoints)
 
 TEST_F(LevelRulesTest, ADroppedBubbleCarriesPointsByTheStreak)
 {
-    m_rig.LoadLevel("level_0901", 901);
+    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
     const IPuzzleBoardCB::ReleasedBubble released{Plain(4), 0};
     m_rig.game->OnBubbleReleased(Cell(3, 5), Vec2(200.0f, 400.0f), Vec2(200.0f, 380.0f), released);
     for (int32_t i = 0; i < 7; ++i)
@@ -245,7 +142,7 @@ TEST_F(LevelRulesTest, ADroppedBubbleCarriesPointsByTheStreak)
 
 TEST_F(LevelRulesTest, QueuedHitsResolveByTypeAndShotKind)
 {
-    m_rig.LoadLevel("level_0901", 901);
+    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
     struct Case {
         const char* what;
         int32_t type;
@@ -275,7 +172,7 @@ TEST_F(LevelRulesTest, QueuedHitsResolveByTypeAndShotKind)
 
 TEST_F(LevelRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
 {
-    m_rig.LoadLevel("level_0901", 901);
+    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
     const int32_t placed = m_rig.Board().CountBubbles();
     const Vec2 column = m_rig.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
     ActorShot* fireball = m_rig.Fire(BubbleType{6, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
@@ -316,6 +213,7 @@ TEST(SuperFireballEvent, SetsEveryPowerShotsBurnLimitAndAFinishingKind7Blasts)
         {6, EventProperties::kStateActive, 6, false},
         {7, EventProperties::kStateCountdown, 4, true},
     };
+    AudioKit::Tests::UseWaveOutput();
     for (const Case& c : cases) {
         LevelRulesRig rig;
         auto* service = new EventService();
@@ -324,7 +222,7 @@ TEST(SuperFireballEvent, SetsEveryPowerShotsBurnLimitAndAFinishingKind7Blasts)
         event->SetEventType("Super_Fireball");
         event->SetState(c.eventState);
         service->AddEvent(event);
-        rig.LoadLevel("level_0901", 901);
+        ASSERT_TRUE(rig.LoadLevel("level_0901", 901));
         const int32_t placed = rig.Board().CountBubbles();
         const Vec2 column = rig.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
         ActorShot* fireball = rig.Fire(BubbleType{c.kind, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
@@ -378,7 +276,7 @@ TEST_F(LevelRulesTest, APlainShotAtTheTopQueuesAnAttachWithoutNegativeRows)
 
 TEST_F(LevelRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
 {
-    m_rig.LoadLevel("level_0901", 901);
+    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
     ActorPackBubble* bubble = m_rig.Board().GetModel().GetPackBubbleAt(Cell(5, 9));
     ASSERT_NE(bubble, nullptr);
     bubble->SetType(BubbleType{14, 0, 0});

@@ -1,0 +1,81 @@
+#include "source/game/tests/LevelRulesRig.h"
+
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/game/Cannon.h"
+#include "source/game/GameSimulationLayer.h"
+#include "source/game/HexGridMath.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorShot.h"
+#include "source/game/actors/EntityManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/actors/ShotFactory.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/LevelHud.h"
+
+namespace Kelvane::Fizzgrove::Testing {
+
+using Engine::Vec2;
+
+LevelRulesRig::LevelRulesRig(int32_t _objective)
+{
+    app.AddComponent(new LocalEventService());
+    game = std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, details, screen.Get());
+    Game& g = *game;
+    g.m_stats.SetStat(GameStats::kObjectiveType, _objective);
+    g.m_simulationLayer = new GameSimulationLayer(false, scene.Get());
+    g.m_ceiling = new PlayAreaWalls(g.m_simulationLayer->GetPhysicsWorld(), Vec2(640.0f, 1040.0f), 50.0f);
+    g.m_boardManager = new PuzzleBoardManager(g.m_simulationLayer, &g, &g, nullptr, {13, 22}, 58, g.m_boardOrigin,
+                                              _objective, 0, g.m_rotationCentreCell, scene.Get(), nullptr, nullptr);
+    g.m_boardGeometry = &g.m_boardManager->GetGeometry();
+    g.m_hexGridMath = new HexGridMath(g.m_boardGeometry);
+    g.m_score = new Score();
+    g.m_cannon = new Cannon(&g, Vec2(320.0f, 900.0f));
+    g.m_angerMeter = new AngerMeter();
+    g.m_hud = new LevelHud();
+    g.m_actors = new ActorsManager();
+    g.m_fallingBubbles = new FallingBubbleActorsManager();
+    g.m_fallingBubbleSpawner =
+        new FallingBubbleSpawner(g.m_boardManager, &g, g.m_simulationLayer, scene.Get(), scene.Get());
+    g.m_shotFactory = new ShotFactory(&g, g.m_simulationLayer, scene.Get());
+}
+
+bool LevelRulesRig::LoadLevel(const std::string& _name, int32_t _number)
+{
+    if (!details.LoadLevel(_number, "map_base", _name) || !Board().LoadLevel(details, nullptr))
+        return false;
+    Board().OnBoardChanged(false);
+    return true;
+}
+
+void LevelRulesRig::Load(const std::vector<std::pair<Cell, BubbleType>>& _cells)
+{
+    for (const auto& [cell, type] : _cells)
+        Board().GetModel().AddLevelBubble(0, cell, type);
+    Board().GetModel().SetForecasting(false);
+    Board().OnBoardChanged(false);
+}
+
+ActorShot* LevelRulesRig::Fire(const BubbleBase::BubbleType& _type, const Vec2& _from, const Vec2& _direction)
+{
+    ActorShot* shot = game->m_shotFactory->CreateShot(_type, _from, _direction, true, false,
+                                                      game->m_simulationLayer->GetPhysicsWorld(), 1.0f);
+    game->m_actors->Add(shot);
+    ++game->m_shotsInFlight;
+    return shot;
+}
+
+void LevelRulesRig::Step()
+{
+    game->m_simulationLayer->Update(16);
+    game->m_actors->Update(16.0f);
+    game->m_fallingBubbles->Update(16.0f);
+    for (uint32_t i = 0; i < game->m_packHitEvents.GetCount(); ++i)
+        handed.push_back(game->m_packHitEvents[i]);
+    game->ProcessPackHitEvents();
+    game->m_boardManager->Update(16);
+}
+
+} // namespace Kelvane::Fizzgrove::Testing

@@ -1,0 +1,68 @@
+#pragma once
+#include "engine/Scenegraph/Node.h"
+#include "source/game/Game.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/tests/BoardTesting.h"
+#include "source/screens/GameScreen.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+namespace Testing {
+
+// A Game holding the real components its rules use: the board manager over
+// the level's physics layer, the walls, launcher, score, anger meter, HUD,
+// falling bubbles and the shot factory. Frames are stepped by the test.
+struct LevelRulesRig {
+    static constexpr int16_t kGrid[2] = {13, 22};
+
+    explicit LevelRulesRig(int32_t _objective = 0);
+
+    // An authored level's board, shown as the level start leaves it; false when it does not load.
+    bool LoadLevel(const std::string& _name, int32_t _number);
+    // The cells written as the level's set-up writes them, then shown.
+    void Load(const std::vector<std::pair<Cell, BubbleType>>& _cells);
+
+    // A shot launched by the player, counted in flight.
+    ActorShot* Fire(const BubbleType& _type, const Engine::Vec2& _from, const Engine::Vec2& _direction);
+    // One frame as the playing state runs it: physics and actors, then the
+    // pass over the hits queued (kept in handed), then the board.
+    void Step();
+
+    template <typename Condition>
+    bool StepUntil(Condition _condition, int32_t _frames = 2000)
+    {
+        for (int32_t i = 0; i < _frames && !_condition(); ++i)
+            Step();
+        return _condition();
+    }
+
+    PuzzleBoardManager& Board() { return *game->m_boardManager; }
+    Score& GetScore() { return *game->m_score; }
+    AngerMeter& Meter() { return *game->m_angerMeter; }
+    Cannon& Launcher() { return *game->m_cannon; }
+    LevelHud& Hud() { return *game->m_hud; }
+    GameStats& Stats() { return game->m_stats; }
+    std::vector<ActorFallingBubble*>& Falling() { return game->m_fallingBubbles->GetEntities(); }
+    int32_t ShotsInFlight() const { return game->m_shotsInFlight; }
+    int32_t MatchCounter(int32_t _index) const { return game->m_matchCounters[_index]; }
+    bool IsLevelEnding() const { return game->m_levelEnding; }
+    bool AreShotsDisabled() const { return game->m_shotsDisabled; }
+    int32_t GetLossReason() const { return game->m_lossReason; }
+
+    WindowlessApplication app;
+    BundleFolders folders{KELVANE_BUNDLE};
+    Engine::SharedPtr<Engine::Node> scene{new Engine::Node()};
+    Engine::SharedPtr<GameScreen> screen{new GameScreen()};
+    MapDescriptionLevelDetails details;
+    std::unique_ptr<Game> game;
+    std::vector<PackHitEvent> handed;
+};
+
+} // namespace Testing
+
+} // namespace Kelvane::Fizzgrove
