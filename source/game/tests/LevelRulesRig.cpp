@@ -74,8 +74,28 @@ void LevelRulesRig::Step()
     game->m_fallingBubbles->Update(16.0f);
     for (uint32_t i = 0; i < game->m_packHitEvents.GetCount(); ++i)
         handed.push_back(game->m_packHitEvents[i]);
+    ResolveFrame();
+}
+
+void LevelRulesRig::ResolveFrame()
+{
+    PuzzleBoardManager& board = Board();
+    board.ProcessPendingPops();
     game->ProcessPackHitEvents();
-    game->m_boardManager->Update(16);
+    board.ScrollStep();
+    board.Update(16);
+    board.DropPendingFloaters();
+}
+
+void LevelRulesRig::QueueHit(const PackHitEvent& _hit)
+{
+    game->m_packHitEvents.Add(_hit);
+    ++game->m_shotsInFlight;
+}
+
+void LevelRulesRig::ClearFallingBubbles()
+{
+    game->m_fallingBubbles->Clear();
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

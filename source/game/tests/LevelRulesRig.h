@@ -30,8 +30,14 @@ struct LevelRulesRig {
     // A shot launched by the player, counted in flight.
     ActorShot* Fire(const BubbleType& _type, const Engine::Vec2& _from, const Engine::Vec2& _direction);
     // One frame as the playing state runs it: physics and actors, then the
-    // pass over the hits queued (kept in handed), then the board.
+    // hits queued (kept in handed) resolved.
     void Step();
+    // The playing state's frame after physics: the board's pending pops, the
+    // pass over the queued hits, the scroll, the board's update and its drop.
+    void ResolveFrame();
+    // A contact queued by a shot in flight.
+    void QueueHit(const PackHitEvent& _hit);
+    void ClearFallingBubbles();
 
     template <typename Condition>
     bool StepUntil(Condition _condition, int32_t _frames = 2000)
