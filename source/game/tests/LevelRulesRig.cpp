@@ -25,7 +25,7 @@ LevelRulesRig::LevelRulesRig(int32_t _objective)
     game = std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, details, screen.Get());
     Game& g = *game;
     g.m_stats.SetStat(GameStats::kObjectiveType, _objective);
-    g.m_simulationLayer = new GameSimulationLayer(false, scene.Get());
+    g.m_simulationLayer = new GameSimulationLayer(_objective == PuzzleBoardManager::kRotatingObjective, scene.Get());
     g.m_ceiling = new PlayAreaWalls(g.m_simulationLayer->GetPhysicsWorld(), Vec2(640.0f, 1040.0f), 50.0f);
     g.m_boardManager = new PuzzleBoardManager(g.m_simulationLayer, &g, &g, nullptr, {13, 22}, 58, g.m_boardOrigin,
                                               _objective, 0, g.m_rotationCentreCell, scene.Get(), nullptr, nullptr);

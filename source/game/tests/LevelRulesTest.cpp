@@ -5,6 +5,7 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/Cannon.h"
+#include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
@@ -284,6 +285,30 @@ TEST_F(LevelRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
     EXPECT_TRUE(m_rig.IsLevelEnding());
     EXPECT_TRUE(m_rig.AreShotsDisabled());
     EXPECT_EQ(m_rig.GetLossReason(), 3);
+}
+
+TEST(TurningBoard, TurnsAroundTheBossCellWhenSpunAndAFlatBoardNever)
+{
+    AudioKit::Tests::UseWaveOutput();
+    LevelRulesRig turning(PuzzleBoardManager::kRotatingObjective);
+    PhysicsWorld& world = *turning.game->GetPhysicsWorld();
+    const Cell centre(6, 7);
+    turning.game->OnBossCellFound(centre);
+    const Vec2 pivot = world.WorldToScreen(world.GetRotationAnchor()->GetPosition());
+    const Vec2 expected = turning.Board().GetGeometry().GridToWorld(centre, false);
+    EXPECT_NEAR(pivot.x, expected.x, 0.01f);
+    EXPECT_NEAR(pivot.y, expected.y, 0.01f);
+    EXPECT_EQ(turning.game->GetBoardAngle(), 0.0f);
+    turning.game->SpinBoard(Vec2(0.0f, 0.0f), Vec2(0.0f, -1.0f), 3.0f, 1.0f, 0.0f, 0.0f);
+    for (int32_t i = 0; i < 10; ++i)
+        turning.Step();
+    EXPECT_LT(turning.game->GetBoardAngle(), 0.0f);
+    EXPECT_EQ(turning.game->GetBoardAngle(), world.GetBoardAngle());
+
+    LevelRulesRig flat;
+    flat.game->SpinBoard(Vec2(0.0f, 0.0f), Vec2(0.0f, -1.0f), 3.0f, 1.0f, 0.0f, 0.0f);
+    flat.Step();
+    EXPECT_EQ(flat.game->GetBoardAngle(), 0.0f);
 }
 
 } // namespace
