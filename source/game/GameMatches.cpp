@@ -63,6 +63,8 @@ constexpr int32_t kPigReaction = 4;
 constexpr int32_t kCharacterBlow = 12;
 constexpr int32_t kCharacterSpit = 13;
 constexpr int32_t kMeterFullTutorial = 51;
+// Blockers that wear down instead of popping at once.
+constexpr uint64_t kStrengthFlags = 0x4000 | 0x8000 | 0x10000;
 
 int32_t PopSound(const BubbleBase::BubbleType& _type)
 {
@@ -154,8 +156,12 @@ void Game::OnBubblePopped(const BubblePopInfo& _info)
         const int32_t points = kPopBase + kPopStep * GetPopLevel();
         m_score->Add(uint32_t(points), IsDoublePoints() ? 2 : 1);
     }
-    if (_info.playsEffect && (_info.style == 1 || _info.style == 4))
-        PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type, float(delayMs) / 1000.0f);
+    if (_info.playsEffect && (_info.style == 1 || _info.style == 4)) {
+        if (BubbleBase::HasFlags(type, kStrengthFlags))
+            PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type);
+        else
+            AudioManager::GetInstance().PlaySound(PopSound(type), false, int32_t(delayMs));
+    }
     if (_info.notifiesCell) {
         if (_info.linkType == 1) {
             for (uint32_t i = 0; i < _info.linkOffsets.GetCount(); ++i)
@@ -270,7 +276,7 @@ void Game::PlayBubblePopEffect(const Vec2&, const BubbleType& _type, float _dela
         audio.PlaySound(293);
     else
         audio.PlaySound(PopSound(_type), false, int32_t(_delaySeconds * 1000.0f));
-    if (BubbleBase::HasFlags(_type, 0x10000 | 0x8000 | 0x4000))
+    if (BubbleBase::HasFlags(_type, kStrengthFlags))
         Player().OnBlockDestroyed();
     if (_type.kind == 67 || _type.kind == 19) {
         audio.PlaySound(kSoundCollected);
