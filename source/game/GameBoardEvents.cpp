@@ -227,9 +227,9 @@ void Game::GrantBonusShots(int32_t _data)
 void Game::TakeShotsAway()
 {
     const int32_t shots = GetShotsLeft();
+    SetShotsLeft(shots > kShotsPerBonusBubble - 1 ? shots - kShotsPerBonusBubble : 0, false);
     if (shots == 0)
         return;
-    SetShotsLeft(shots > kShotsPerBonusBubble - 1 ? shots - kShotsPerBonusBubble : 0, false);
     OnShotQueueChanged();
     AudioManager::GetInstance().PlaySound(kSoundFewerShots);
 }

@@ -200,10 +200,9 @@ void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int3
         if (m_angerMeter->IsCharged())
             reaction = 1;
     }
-    if (m_angerMeter != nullptr && m_angerMeter->GetSteps() > 3 && m_characterManager != nullptr) {
-        const bool plain = !m_angerMeter->IsAvailable() || m_angerMeter->IsCharged();
-        m_characterManager->RequestAnimation(kCharacterSpit, plain ? 3 : reaction);
-    }
+    // A meter that was already full, or is off, keeps the plain reaction.
+    if (m_angerMeter != nullptr && m_angerMeter->GetSteps() > 3 && m_characterManager != nullptr)
+        m_characterManager->RequestAnimation(kCharacterSpit, reaction);
 
     const uint32_t before = m_score->m_consecutiveMatches;
     m_score->m_consecutiveMatches = before + 1;
