@@ -4,7 +4,8 @@
 // the level's pass over its queued hits (the board attaching, matching,
 // popping and dropping, with the level's match and pop scoring and its
 // falling bubbles spawned for every drop), then the board's update. The board
-// and the falling bubbles are rebuilt between shots, untimed. budget_share =
+// and the falling bubbles are rebuilt between shots, and a frame is stepped
+// over the rebuilt board as play would have, untimed. budget_share =
 // frame / 1.5 ms; ratio compares the frame with the board resolving the same
 // shot alone, its reports going nowhere.
 #include "platform/audio/tests/WaveOutput.h"
@@ -80,6 +81,9 @@ void BM_ShotResolveFrame(benchmark::State& _state)
         level.GetScore().Reset();
         board.model->ResetBoard();
         board.Load(layout);
+        // A frame before the shot's, as in play: the physics step settles the rebuilt colliders.
+        level.Step();
+        board.layer.Update(16);
         level.QueueHit(RestingShot(level.Board().GetGeometry()));
 
         const Clock::time_point start = Clock::now();
