@@ -19,16 +19,18 @@ namespace Kelvane::Fizzgrove::Testing {
 
 using Engine::Vec2;
 
-LevelRulesRig::LevelRulesRig(int32_t _objective)
+LevelRulesRig::LevelRulesRig(int32_t _objective) : own(std::make_unique<OwnLevel>())
 {
-    app.AddComponent(new LocalEventService());
-    game = std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, details, screen.Get());
+    own->app.AddComponent(new LocalEventService());
+    own->game =
+        std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, own->details, own->screen.Get());
+    game = own->game.get();
     Game& g = *game;
     g.m_stats.SetStat(GameStats::kObjectiveType, _objective);
-    g.m_simulationLayer = new GameSimulationLayer(_objective == PuzzleBoardManager::kRotatingObjective, scene.Get());
+    g.m_simulationLayer = new GameSimulationLayer(_objective == PuzzleBoardManager::kRotatingObjective, own->scene.Get());
     g.m_ceiling = new PlayAreaWalls(g.m_simulationLayer->GetPhysicsWorld(), Vec2(640.0f, 1040.0f), 50.0f);
     g.m_boardManager = new PuzzleBoardManager(g.m_simulationLayer, &g, &g, nullptr, {13, 22}, 58, g.m_boardOrigin,
-                                              _objective, 0, g.m_rotationCentreCell, scene.Get(), nullptr, nullptr);
+                                              _objective, 0, g.m_rotationCentreCell, own->scene.Get(), nullptr, nullptr);
     g.m_boardGeometry = &g.m_boardManager->GetGeometry();
     g.m_hexGridMath = new HexGridMath(g.m_boardGeometry);
     g.m_score = new Score();
@@ -38,13 +40,13 @@ LevelRulesRig::LevelRulesRig(int32_t _objective)
     g.m_actors = new ActorsManager();
     g.m_fallingBubbles = new FallingBubbleActorsManager();
     g.m_fallingBubbleSpawner =
-        new FallingBubbleSpawner(g.m_boardManager, &g, g.m_simulationLayer, scene.Get(), scene.Get());
-    g.m_shotFactory = new ShotFactory(&g, g.m_simulationLayer, scene.Get());
+        new FallingBubbleSpawner(g.m_boardManager, &g, g.m_simulationLayer, own->scene.Get(), own->scene.Get());
+    g.m_shotFactory = new ShotFactory(&g, g.m_simulationLayer, own->scene.Get());
 }
 
 bool LevelRulesRig::LoadLevel(const std::string& _name, int32_t _number)
 {
-    if (!details.LoadLevel(_number, "map_base", _name) || !Board().LoadLevel(details, nullptr))
+    if (!own->details.LoadLevel(_number, "map_base", _name) || !Board().LoadLevel(own->details, nullptr))
         return false;
     Board().OnBoardChanged(false);
     return true;

@@ -14,13 +14,16 @@ namespace Kelvane::Fizzgrove {
 
 namespace Testing {
 
-// A Game holding the real components its rules use: the board manager over
-// the level's physics layer, the walls, launcher, score, anger meter, HUD,
-// falling bubbles and the shot factory. Frames are stepped by the test.
+// The level's rules as tests reach them. Either a Game of its own holding
+// the real components its rules use (the board manager over the level's
+// physics layer, the walls, launcher, score, anger meter, HUD, falling
+// bubbles and the shot factory), frames stepped by the test; or a view of a
+// Game that set a level up itself.
 struct LevelRulesRig {
     static constexpr int16_t kGrid[2] = {13, 22};
 
     explicit LevelRulesRig(int32_t _objective = 0);
+    explicit LevelRulesRig(Game& _game) : game(&_game) {}
 
     // An authored level's board, shown as the level start leaves it; false when it does not load.
     bool LoadLevel(const std::string& _name, int32_t _number);
@@ -60,12 +63,18 @@ struct LevelRulesRig {
     bool AreShotsDisabled() const { return game->m_shotsDisabled; }
     int32_t GetLossReason() const { return game->m_lossReason; }
 
-    WindowlessApplication app;
-    BundleFolders folders{KELVANE_BUNDLE};
-    Engine::SharedPtr<Engine::Node> scene{new Engine::Node()};
-    Engine::SharedPtr<GameScreen> screen{new GameScreen()};
-    MapDescriptionLevelDetails details;
-    std::unique_ptr<Game> game;
+    // What a Game of the rig's own stands on.
+    struct OwnLevel {
+        WindowlessApplication app;
+        BundleFolders folders{KELVANE_BUNDLE};
+        Engine::SharedPtr<Engine::Node> scene{new Engine::Node()};
+        Engine::SharedPtr<GameScreen> screen{new GameScreen()};
+        MapDescriptionLevelDetails details;
+        std::unique_ptr<Game> game;
+    };
+
+    std::unique_ptr<OwnLevel> own;
+    Game* game = nullptr;
     std::vector<PackHitEvent> handed;
 };
 

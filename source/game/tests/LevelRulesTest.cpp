@@ -2,17 +2,10 @@
 
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
-#include "source/SpecialEvent/LocalEventService.h"
-#include "source/game/BubblePopInfo.h"
-#include "source/game/Cannon.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
-#include "source/game/actors/ActorFallingBubble.h"
-#include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
-#include "source/game/hud/AngerMeter.h"
-#include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +25,6 @@ BubbleType Plain(int32_t _colour)
     return BubbleType{1, _colour, 0};
 }
 
-BubblePopInfo ScoringPop(Cell _cell)
-{
-    BubblePopInfo pop;
-    pop.awardsScore = true;
-    pop.cell = _cell;
-    pop.bubble = Plain(2);
-    return pop;
-}
-
 class LevelRulesTest : public ::testing::Test {
 protected:
     // Sounds go to a wave file rather than a device this machine may lack.
@@ -48,128 +32,6 @@ protected:
 
     LevelRulesRig m_rig;
 };
-
-TEST_F(LevelRulesTest, MatchesScoreBySizeAndStreakAndMissesResetTheStreak)
-{
-    Game& game = *m_rig.game;
-    struct Step {
-        int32_t size;
-        uint32_t points;
-    };
-    // A match of n scores n x (15 + 5 x the matches in a row before it).
-    const Step streak[] = {{3, 45}, {3, 60}, {4, 100}, {3, 90}, {3, 105}, {3, 120}, {3, 135}, {3, 150}};
-    for (size_t i = 0; i < std::size(streak); ++i) {
-        const uint32_t before = m_rig.GetScore().GetScore();
-        game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), streak[i].size, 0, 0);
-        EXPECT_EQ(m_rig.GetScore().GetScore() - before, streak[i].points) << "match " << i + 1;
-        // The eighth in a row is the one made after seven.
-        EXPECT_EQ(m_rig.MatchCounter(0), i == 7 ? 1 : 0) << "match " << i + 1;
-    }
-    EXPECT_EQ(m_rig.GetScore().m_consecutiveMatches, 8u);
-
-    for (int32_t miss = 1; miss <= 5; ++miss) {
-        game.OnShotWithoutMatch(false);
-        EXPECT_EQ(m_rig.GetScore().m_consecutiveMatches, 0u);
-        EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, uint32_t(miss));
-        EXPECT_EQ(m_rig.Hud().IsRainbowHintOn(), miss == 5) << "miss " << miss;
-    }
-    game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
-    EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, 0u);
-    EXPECT_FALSE(m_rig.Hud().IsRainbowHintOn());
-}
-
-TEST_F(LevelRulesTest, MatchSizesRaiseTheirStatistics)
-{
-    for (const int32_t size : {2, 9, 12, 6})
-        m_rig.game->OnMatch(Vec2(320.0f, 300.0f), Plain(3), size, 0, 0);
-    EXPECT_EQ(m_rig.Stats().GetStat(24), 1);
-    EXPECT_EQ(m_rig.Stats().GetStat(31), 1);
-    EXPECT_EQ(m_rig.Stats().GetStat(32), 1);
-    EXPECT_EQ(m_rig.Stats().GetStat(28), 1);
-    // Matches of more than five bubbles.
-    EXPECT_EQ(m_rig.MatchCounter(1), 3);
-}
-
-TEST_F(LevelRulesTest, APopScoresByMeterLevelLoadedKindAndDoublePoints)
-{
-    struct Case {
-        int32_t meterSteps;
-        int32_t loadedKind;
-        bool doublePoints;
-        uint32_t points;
-    };
-    const Case cases[] = {
-        {0, 1, false, 10}, {3, 1, false, 25}, {3, 1, true, 50}, {0, 4, false, 40}, {2, 33, true, 80},
-    };
-    LocalEventService* events = LocalEventService::Find();
-    for (const Case& c : cases) {
-        m_rig.Meter().ResetOnMiss();
-        for (int32_t i = 0; i < c.meterSteps; ++i)
-            m_rig.Meter().StepUp();
-        m_rig.Launcher().SetLoadedBubble(BubbleType{c.loadedKind, 2, 0});
-        if (c.doublePoints)
-            events->StartOrExtendEvent("Double_Points", 600, 0);
-        else
-            events->StopEvent("Double_Points");
-        const uint32_t before = m_rig.GetScore().GetScore();
-        m_rig.game->OnBubblePopped(ScoringPop(Cell(4, 3)));
-        EXPECT_EQ(m_rig.GetScore().GetScore() - before, c.points)
-            << c.meterSteps << " steps, kind " << c.loadedKind << (c.doublePoints ? ", double" : "");
-    }
-    // A pop that awards nothing scores nothing.
-    BubblePopInfo quiet = ScoringPop(Cell(4, 3));
-    quiet.awardsScore = false;
-    const uint32_t before = m_rig.GetScore().GetScore();
-    m_rig.game->OnBubblePopped(quiet);
-    EXPECT_EQ(m_rig.GetScore().GetScore(), before);
-}
-
-TEST_F(LevelRulesTest, ADroppedBubbleCarriesPointsByTheStreak)
-{
-    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
-    const IPuzzleBoardCB::ReleasedBubble released{Plain(4), 0};
-    m_rig.game->OnBubbleReleased(Cell(3, 5), Vec2(200.0f, 400.0f), Vec2(200.0f, 380.0f), released);
-    for (int32_t i = 0; i < 7; ++i)
-        m_rig.game->OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
-    m_rig.game->OnBubbleReleased(Cell(4, 5), Vec2(260.0f, 400.0f), Vec2(260.0f, 380.0f), released);
-    // The empty descriptor drops nothing.
-    m_rig.game->OnBubbleReleased(Cell(5, 5), Vec2(300.0f, 400.0f), Vec2(300.0f, 380.0f),
-                                 IPuzzleBoardCB::ReleasedBubble{BubbleBase::kEmptyType, 0});
-    ASSERT_EQ(m_rig.Falling().size(), 2u);
-    EXPECT_EQ(m_rig.Falling()[0]->GetModel()->GetNumber(0), 5);
-    EXPECT_EQ(m_rig.Falling()[1]->GetModel()->GetNumber(0), 40);
-    EXPECT_EQ(m_rig.Stats().GetStat(59), 2);
-}
-
-TEST_F(LevelRulesTest, QueuedHitsResolveByTypeAndShotKind)
-{
-    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
-    struct Case {
-        const char* what;
-        int32_t type;
-        int32_t kind;
-        bool resolved;
-        uint32_t missesAfter;
-    };
-    // A power shot's contacts never finish it until its type 4; a plain shot's type 4 is a miss.
-    const Case cases[] = {
-        {"power shot touches", 0, 6, false, 0},    {"power shot meets kind 8", 1, 6, false, 0},
-        {"power shot at the top", 2, 6, false, 0}, {"power shot finished", 4, 6, true, 0},
-        {"plain shot lost", 4, 1, true, 1},        {"unknown type, plain shot", 9, 1, true, 1},
-        {"unknown type, power shot", 9, 40, false, 1},
-    };
-    for (const Case& c : cases) {
-        PackHitEvent hit;
-        hit.type = c.type;
-        hit.targetCell = hit.touchedCell = Cell(5, 9);
-        hit.shotCell = Cell(5, 10);
-        hit.cellCentre = m_rig.Board().GetGeometry().GridToWorld(hit.shotCell, true);
-        hit.direction = Vec2(0.0f, -1.0f);
-        hit.bubbleType = BubbleType{c.kind, c.kind == 1 ? 2 : 0, 0};
-        EXPECT_EQ(m_rig.game->ProcessPackHitEvent(hit), c.resolved) << c.what;
-        EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, c.missesAfter) << c.what;
-    }
-}
 
 TEST_F(LevelRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
 {
@@ -218,7 +80,7 @@ TEST(SuperFireballEvent, SetsEveryPowerShotsBurnLimitAndAFinishingKind7Blasts)
     for (const Case& c : cases) {
         LevelRulesRig rig;
         auto* service = new EventService();
-        rig.app.AddComponent(service);
+        rig.own->app.AddComponent(service);
         auto* event = new EventProperties();
         event->SetEventType("Super_Fireball");
         event->SetState(c.eventState);
@@ -273,18 +135,6 @@ TEST_F(LevelRulesTest, APlainShotAtTheTopQueuesAnAttachWithoutNegativeRows)
     const ActorPackBubble* attached = m_rig.Board().GetModel().GetPackBubbleAt(hit.shotCell);
     ASSERT_NE(attached, nullptr);
     EXPECT_EQ(attached->GetType(), Plain(2));
-}
-
-TEST_F(LevelRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
-{
-    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
-    ActorPackBubble* bubble = m_rig.Board().GetModel().GetPackBubbleAt(Cell(5, 9));
-    ASSERT_NE(bubble, nullptr);
-    bubble->SetType(BubbleType{14, 0, 0});
-    m_rig.game->OnSpecialBubbleTriggered(bubble, 0);
-    EXPECT_TRUE(m_rig.IsLevelEnding());
-    EXPECT_TRUE(m_rig.AreShotsDisabled());
-    EXPECT_EQ(m_rig.GetLossReason(), 3);
 }
 
 TEST(TurningBoard, TurnsAroundTheBossCellWhenSpunAndAFlatBoardNever)

@@ -1,0 +1,193 @@
+#include "source/game/tests/LevelRulesRig.h"
+#include "source/game/tests/LevelTesting.h"
+
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/game/BubblePopInfo.h"
+#include "source/game/Cannon.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/LevelHud.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The level's scoring and hit rules on a level the Game set up and plays.
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using namespace Testing;
+using Engine::Vec2;
+
+BubbleType Plain(int32_t _colour)
+{
+    return BubbleType{1, _colour, 0};
+}
+
+BubblePopInfo ScoringPop(Cell _cell)
+{
+    BubblePopInfo pop;
+    pop.awardsScore = true;
+    pop.cell = _cell;
+    pop.bubble = Plain(2);
+    return pop;
+}
+
+// The packed test level, set up and past its start into play.
+class GameRulesTest : public LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        Start(LoadDetails("level_0901", 901));
+        Run(16, 2);
+        ASSERT_EQ(m_game->GetCurrentStateId(), Game::kStatePlaying);
+        m_rules = std::make_unique<LevelRulesRig>(*m_game);
+    }
+
+    LevelRulesRig& Rules() { return *m_rules; }
+
+    std::unique_ptr<LevelRulesRig> m_rules;
+};
+
+TEST_F(GameRulesTest, MatchesScoreBySizeAndStreakAndMissesResetTheStreak)
+{
+    Game& game = *m_game;
+    struct Step {
+        int32_t size;
+        uint32_t points;
+    };
+    // A match of n scores n x (15 + 5 x the matches in a row before it).
+    const Step streak[] = {{3, 45}, {3, 60}, {4, 100}, {3, 90}, {3, 105}, {3, 120}, {3, 135}, {3, 150}};
+    for (size_t i = 0; i < std::size(streak); ++i) {
+        const uint32_t before = Rules().GetScore().GetScore();
+        game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), streak[i].size, 0, 0);
+        EXPECT_EQ(Rules().GetScore().GetScore() - before, streak[i].points) << "match " << i + 1;
+        // The eighth in a row is the one made after seven.
+        EXPECT_EQ(Rules().MatchCounter(0), i == 7 ? 1 : 0) << "match " << i + 1;
+    }
+    EXPECT_EQ(Rules().GetScore().m_consecutiveMatches, 8u);
+
+    for (int32_t miss = 1; miss <= 5; ++miss) {
+        game.OnShotWithoutMatch(false);
+        EXPECT_EQ(Rules().GetScore().m_consecutiveMatches, 0u);
+        EXPECT_EQ(Rules().GetScore().m_consecutiveMisses, uint32_t(miss));
+        EXPECT_EQ(Rules().Hud().IsRainbowHintOn(), miss == 5) << "miss " << miss;
+    }
+    game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
+    EXPECT_EQ(Rules().GetScore().m_consecutiveMisses, 0u);
+    EXPECT_FALSE(Rules().Hud().IsRainbowHintOn());
+}
+
+TEST_F(GameRulesTest, MatchSizesRaiseTheirStatistics)
+{
+    for (const int32_t size : {2, 9, 12, 6})
+        m_game->OnMatch(Vec2(320.0f, 300.0f), Plain(3), size, 0, 0);
+    EXPECT_EQ(Rules().Stats().GetStat(24), 1);
+    EXPECT_EQ(Rules().Stats().GetStat(31), 1);
+    EXPECT_EQ(Rules().Stats().GetStat(32), 1);
+    EXPECT_EQ(Rules().Stats().GetStat(28), 1);
+    // Matches of more than five bubbles.
+    EXPECT_EQ(Rules().MatchCounter(1), 3);
+}
+
+TEST_F(GameRulesTest, APopScoresByMeterLevelLoadedKindAndDoublePoints)
+{
+    struct Case {
+        int32_t meterSteps;
+        int32_t loadedKind;
+        bool doublePoints;
+        uint32_t points;
+    };
+    const Case cases[] = {
+        {0, 1, false, 10}, {3, 1, false, 25}, {3, 1, true, 50}, {0, 4, false, 40}, {2, 33, true, 80},
+    };
+    LocalEventService* events = LocalEventService::Find();
+    for (const Case& c : cases) {
+        Rules().Meter().ResetOnMiss();
+        for (int32_t i = 0; i < c.meterSteps; ++i)
+            Rules().Meter().StepUp();
+        Rules().Launcher().SetLoadedBubble(BubbleType{c.loadedKind, 2, 0});
+        if (c.doublePoints)
+            events->StartOrExtendEvent("Double_Points", 600, 0);
+        else
+            events->StopEvent("Double_Points");
+        const uint32_t before = Rules().GetScore().GetScore();
+        m_game->OnBubblePopped(ScoringPop(Cell(4, 3)));
+        EXPECT_EQ(Rules().GetScore().GetScore() - before, c.points)
+            << c.meterSteps << " steps, kind " << c.loadedKind << (c.doublePoints ? ", double" : "");
+    }
+    // A pop that awards nothing scores nothing.
+    BubblePopInfo quiet = ScoringPop(Cell(4, 3));
+    quiet.awardsScore = false;
+    const uint32_t before = Rules().GetScore().GetScore();
+    m_game->OnBubblePopped(quiet);
+    EXPECT_EQ(Rules().GetScore().GetScore(), before);
+}
+
+TEST_F(GameRulesTest, ADroppedBubbleCarriesPointsByTheStreak)
+{
+    const size_t falling = Rules().Falling().size();
+    const IPuzzleBoardCB::ReleasedBubble released{Plain(4), 0};
+    m_game->OnBubbleReleased(Cell(3, 5), Vec2(200.0f, 400.0f), Vec2(200.0f, 380.0f), released);
+    for (int32_t i = 0; i < 7; ++i)
+        m_game->OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
+    m_game->OnBubbleReleased(Cell(4, 5), Vec2(260.0f, 400.0f), Vec2(260.0f, 380.0f), released);
+    // The empty descriptor drops nothing.
+    m_game->OnBubbleReleased(Cell(5, 5), Vec2(300.0f, 400.0f), Vec2(300.0f, 380.0f),
+                                 IPuzzleBoardCB::ReleasedBubble{BubbleBase::kEmptyType, 0});
+    ASSERT_EQ(Rules().Falling().size(), falling + 2);
+    EXPECT_EQ(Rules().Falling()[falling]->GetModel()->GetNumber(0), 5);
+    EXPECT_EQ(Rules().Falling()[falling + 1]->GetModel()->GetNumber(0), 40);
+    EXPECT_EQ(Rules().Stats().GetStat(59), 2);
+}
+
+TEST_F(GameRulesTest, QueuedHitsResolveByTypeAndShotKind)
+{
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t kind;
+        bool resolved;
+        uint32_t missesAfter;
+    };
+    // A power shot's contacts never finish it until its type 4; a plain shot's type 4 is a miss.
+    const Case cases[] = {
+        {"power shot touches", 0, 6, false, 0},    {"power shot meets kind 8", 1, 6, false, 0},
+        {"power shot at the top", 2, 6, false, 0}, {"power shot finished", 4, 6, true, 0},
+        {"plain shot lost", 4, 1, true, 1},        {"unknown type, plain shot", 9, 1, true, 1},
+        {"unknown type, power shot", 9, 40, false, 1},
+    };
+    for (const Case& c : cases) {
+        PackHitEvent hit;
+        hit.type = c.type;
+        hit.targetCell = hit.touchedCell = Cell(5, 9);
+        hit.shotCell = Cell(5, 10);
+        hit.cellCentre = Rules().Board().GetGeometry().GridToWorld(hit.shotCell, true);
+        hit.direction = Vec2(0.0f, -1.0f);
+        hit.bubbleType = BubbleType{c.kind, c.kind == 1 ? 2 : 0, 0};
+        EXPECT_EQ(m_game->ProcessPackHitEvent(hit), c.resolved) << c.what;
+        EXPECT_EQ(Rules().GetScore().m_consecutiveMisses, c.missesAfter) << c.what;
+    }
+}
+
+TEST_F(GameRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
+{
+    ActorPackBubble* bubble = nullptr;
+    for (short row = 0; row < 22 && bubble == nullptr; ++row)
+        bubble = Rules().Board().GetModel().GetPackBubbleAt(Cell(5, row));
+    ASSERT_NE(bubble, nullptr);
+    bubble->SetType(BubbleType{14, 0, 0});
+    m_game->OnSpecialBubbleTriggered(bubble, 0);
+    EXPECT_TRUE(Rules().IsLevelEnding());
+    EXPECT_TRUE(Rules().AreShotsDisabled());
+    EXPECT_EQ(Rules().GetLossReason(), 3);
+    EXPECT_EQ(m_game->GetCurrentStateId(), Game::kStateCheckEnded);
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
