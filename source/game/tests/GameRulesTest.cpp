@@ -1,6 +1,7 @@
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/game/tests/LevelTesting.h"
 
+#include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/Cannon.h"
@@ -8,12 +9,15 @@
 #include "source/game/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/ActorShot.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The level's scoring and hit rules on a level the Game set up and plays.
@@ -187,6 +191,80 @@ TEST_F(GameRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
     EXPECT_TRUE(Rules().AreShotsDisabled());
     EXPECT_EQ(Rules().GetLossReason(), 3);
     EXPECT_EQ(m_game->GetCurrentStateId(), Game::kStateCheckEnded);
+}
+
+TEST_F(GameRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
+{
+    const int32_t placed = Rules().Board().CountBubbles();
+    const Vec2 column = Rules().Board().GetGeometry().GridToWorld(Cell(5, 0), true);
+    ActorShot* fireball = Rules().Fire(BubbleType{6, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
+    ASSERT_TRUE(Rules().StepUntil([&] { return fireball->IsFinished(); }));
+    // The ninth cell is kept; the shot goes once its trail fades.
+    EXPECT_EQ(fireball->GetHitCellCount(), 9);
+    // Nothing more is queued for it.
+    for (int32_t i = 0; i < 30; ++i)
+        Rules().Step();
+    std::vector<int32_t> types;
+    std::vector<uint32_t> cells;
+    for (const PackHitEvent& hit : Rules().handed) {
+        types.push_back(hit.type);
+        if (hit.type == 0)
+            cells.push_back(hit.touchedCell.Pack());
+    }
+    EXPECT_EQ(types, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 4}));
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(std::unique(cells.begin(), cells.end()), cells.end());
+    EXPECT_EQ(Rules().Board().CountBubbles(), placed - 8);
+    // Resolved once, by its end.
+    EXPECT_EQ(Rules().ShotsInFlight(), 0);
+    EXPECT_EQ(Rules().GetScore().m_consecutiveMisses, 0u);
+}
+
+TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinishingKind7Blasts)
+{
+    struct Case {
+        int32_t kind;
+        int32_t eventState;
+        size_t burnt;
+        bool blasts;
+    };
+    // Running, the event allows six cells to every power shot; merely current, kind 7 keeps
+    // its own four, and still blasts the board around its last cell when it ends.
+    const Case cases[] = {
+        {7, EventProperties::kStateActive, 6, true},
+        {6, EventProperties::kStateActive, 6, false},
+        {7, EventProperties::kStateCountdown, 4, true},
+    };
+    EventService& events = *EventService::Find();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " in state " + std::to_string(c.eventState));
+        auto* event = new EventProperties();
+        event->SetEventType("Super_Fireball");
+        event->SetState(c.eventState);
+        events.RemoveAllEvents();
+        events.AddEvent(event);
+        Game& game = Start(LoadDetails("level_0901", 901));
+        Run(16, 2);
+        LevelRulesRig rules(game);
+        const int32_t placed = rules.Board().CountBubbles();
+        const Vec2 column = rules.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
+        ActorShot* fireball = rules.Fire(BubbleType{c.kind, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
+        ASSERT_TRUE(rules.StepUntil([&] { return fireball->IsFinished(); }));
+        for (int32_t i = 0; i < 60; ++i)
+            rules.Step();
+        std::vector<int32_t> types;
+        for (const PackHitEvent& hit : rules.handed)
+            types.push_back(hit.type);
+        std::vector<int32_t> expected(c.burnt, 0);
+        expected.push_back(4);
+        EXPECT_EQ(types, expected);
+        const size_t removed = size_t(placed - rules.Board().CountBubbles());
+        if (c.blasts)
+            EXPECT_GT(removed, c.burnt);
+        else
+            EXPECT_EQ(removed, c.burnt);
+    }
+    events.RemoveAllEvents();
 }
 
 } // namespace

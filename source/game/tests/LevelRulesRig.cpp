@@ -44,14 +44,6 @@ LevelRulesRig::LevelRulesRig(int32_t _objective) : own(std::make_unique<OwnLevel
     g.m_shotFactory = new ShotFactory(&g, g.m_simulationLayer, own->scene.Get());
 }
 
-bool LevelRulesRig::LoadLevel(const std::string& _name, int32_t _number)
-{
-    if (!own->details.LoadLevel(_number, "map_base", _name) || !Board().LoadLevel(own->details, nullptr))
-        return false;
-    Board().OnBoardChanged(false);
-    return true;
-}
-
 void LevelRulesRig::Load(const std::vector<std::pair<Cell, BubbleType>>& _cells)
 {
     for (const auto& [cell, type] : _cells)

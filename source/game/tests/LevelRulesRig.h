@@ -25,9 +25,7 @@ struct LevelRulesRig {
     explicit LevelRulesRig(int32_t _objective = 0);
     explicit LevelRulesRig(Game& _game) : game(&_game) {}
 
-    // An authored level's board, shown as the level start leaves it; false when it does not load.
-    bool LoadLevel(const std::string& _name, int32_t _number);
-    // The cells written as the level's set-up writes them, then shown.
+    // The cells written as the level's set-up writes them, then shown (a Game of the rig's own).
     void Load(const std::vector<std::pair<Cell, BubbleType>>& _cells);
 
     // A shot launched by the player, counted in flight.

@@ -1,16 +1,13 @@
 #include "source/game/tests/LevelRulesRig.h"
 
 #include "platform/audio/tests/WaveOutput.h"
-#include "source/SpecialEvent/EventService.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/Score.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
@@ -25,6 +22,8 @@ BubbleType Plain(int32_t _colour)
     return BubbleType{1, _colour, 0};
 }
 
+// Shots flying over an empty board or a turning one, on a Game the rig fits
+// with its components; the rules on a level the Game sets up are in GameRulesTest.
 class LevelRulesTest : public ::testing::Test {
 protected:
     // Sounds go to a wave file rather than a device this machine may lack.
@@ -32,79 +31,6 @@ protected:
 
     LevelRulesRig m_rig;
 };
-
-TEST_F(LevelRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
-{
-    ASSERT_TRUE(m_rig.LoadLevel("level_0901", 901));
-    const int32_t placed = m_rig.Board().CountBubbles();
-    const Vec2 column = m_rig.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
-    ActorShot* fireball = m_rig.Fire(BubbleType{6, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
-    ASSERT_TRUE(m_rig.StepUntil([&] { return fireball->IsFinished(); }));
-    // The ninth cell is kept; the shot goes once its trail fades.
-    EXPECT_EQ(fireball->GetHitCellCount(), 9);
-    // Nothing more is queued for it.
-    for (int32_t i = 0; i < 30; ++i)
-        m_rig.Step();
-    std::vector<int32_t> types;
-    std::vector<uint32_t> cells;
-    for (const PackHitEvent& hit : m_rig.handed) {
-        types.push_back(hit.type);
-        if (hit.type == 0)
-            cells.push_back(hit.touchedCell.Pack());
-    }
-    EXPECT_EQ(types, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 4}));
-    std::sort(cells.begin(), cells.end());
-    EXPECT_EQ(std::unique(cells.begin(), cells.end()), cells.end());
-    EXPECT_EQ(m_rig.Board().CountBubbles(), placed - 8);
-    // Resolved once, by its end.
-    EXPECT_EQ(m_rig.ShotsInFlight(), 0);
-    EXPECT_EQ(m_rig.GetScore().m_consecutiveMisses, 0u);
-}
-
-TEST(SuperFireballEvent, SetsEveryPowerShotsBurnLimitAndAFinishingKind7Blasts)
-{
-    struct Case {
-        int32_t kind;
-        int32_t eventState;
-        size_t burnt;
-        bool blasts;
-    };
-    // Running, the event allows six cells to every power shot; merely current, kind 7 keeps
-    // its own four, and still blasts the board around its last cell when it ends.
-    const Case cases[] = {
-        {7, EventProperties::kStateActive, 6, true},
-        {6, EventProperties::kStateActive, 6, false},
-        {7, EventProperties::kStateCountdown, 4, true},
-    };
-    AudioKit::Tests::UseWaveOutput();
-    for (const Case& c : cases) {
-        LevelRulesRig rig;
-        auto* service = new EventService();
-        rig.own->app.AddComponent(service);
-        auto* event = new EventProperties();
-        event->SetEventType("Super_Fireball");
-        event->SetState(c.eventState);
-        service->AddEvent(event);
-        ASSERT_TRUE(rig.LoadLevel("level_0901", 901));
-        const int32_t placed = rig.Board().CountBubbles();
-        const Vec2 column = rig.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
-        ActorShot* fireball = rig.Fire(BubbleType{c.kind, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
-        ASSERT_TRUE(rig.StepUntil([&] { return fireball->IsFinished(); })) << c.kind;
-        for (int32_t i = 0; i < 60; ++i)
-            rig.Step();
-        std::vector<int32_t> types;
-        for (const PackHitEvent& hit : rig.handed)
-            types.push_back(hit.type);
-        std::vector<int32_t> expected(c.burnt, 0);
-        expected.push_back(4);
-        EXPECT_EQ(types, expected) << c.kind << " in state " << c.eventState;
-        const size_t removed = size_t(placed - rig.Board().CountBubbles());
-        if (c.blasts)
-            EXPECT_GT(removed, c.burnt) << c.kind << " in state " << c.eventState;
-        else
-            EXPECT_EQ(removed, c.burnt) << c.kind << " in state " << c.eventState;
-    }
-}
 
 TEST_F(LevelRulesTest, AFireballEndsAtItsThirdWallBounceAndEveryBounceCounts)
 {
@@ -123,7 +49,7 @@ TEST_F(LevelRulesTest, AFireballEndsAtItsThirdWallBounceAndEveryBounceCounts)
 
 TEST_F(LevelRulesTest, APlainShotAtTheTopQueuesAnAttachWithoutNegativeRows)
 {
-    ActorShot* shot = m_rig.Fire(Plain(2), Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f));
+    m_rig.Fire(Plain(2), Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f));
     ASSERT_TRUE(m_rig.StepUntil([&] { return m_rig.ShotsInFlight() == 0; }));
     ASSERT_EQ(m_rig.handed.size(), 1u);
     const PackHitEvent& hit = m_rig.handed[0];
