@@ -4,10 +4,13 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/BubblePopInfo.h"
+#include "source/game/BucketRow.h"
 #include "source/game/Cannon.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/actors/ActorBucket.h"
 #include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/BucketModel.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/hud/AngerMeter.h"
@@ -265,6 +268,32 @@ TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinis
             EXPECT_EQ(removed, c.burnt);
     }
     events.RemoveAllEvents();
+}
+
+TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubbles)
+{
+    ASSERT_GT(m_game->GetBucketRow()->GetBucketCount(), 0);
+    ActorBucket* bucket = m_game->GetBucketRow()->GetBucket(0);
+    struct Case {
+        int32_t kind;
+        int32_t value;
+        uint32_t points;
+        int32_t bigCatches;
+        int32_t collected;
+    };
+    // Collection-event bubbles (kind 50) score nothing whatever the bucket is worth.
+    const Case cases[] = {{1, 0, 0, 0, 0}, {1, 500, 500, 0, 0}, {1, 2000, 2000, 1, 0}, {50, 2000, 0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " into " + std::to_string(c.value));
+        bucket->GetModel()->SetPointValue(c.value);
+        m_game->OnSpawnFallingBubble(Vec2(320.0f, 600.0f), BubbleType{c.kind, 2, 0}, Vec2(0.0f, 0.0f), 0.0f);
+        ASSERT_FALSE(Rules().Falling().empty());
+        const uint32_t before = m_game->GetScore()->GetScore();
+        m_game->OnHitBucket(Rules().Falling().back(), bucket);
+        EXPECT_EQ(m_game->GetScore()->GetScore() - before, c.points);
+        EXPECT_EQ(Rules().GetBigCatches(), c.bigCatches);
+        EXPECT_EQ(m_game->GetStats().GetStat(49), c.collected);
+    }
 }
 
 } // namespace

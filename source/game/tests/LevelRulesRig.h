@@ -60,6 +60,7 @@ struct LevelRulesRig {
     bool IsLevelEnding() const { return game->m_levelEnding; }
     bool AreShotsDisabled() const { return game->m_shotsDisabled; }
     int32_t GetLossReason() const { return game->m_lossReason; }
+    int32_t GetBigCatches() const { return game->m_bucketCatchCount; }
 
     // What a Game of the rig's own stands on.
     struct OwnLevel {
