@@ -6,6 +6,7 @@
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Cannon.h"
+#include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/actors/ActorBucket.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The level's scoring and hit rules on a level the Game set up and plays.
@@ -50,10 +52,18 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        Start(LoadDetails("level_0901", 901));
+        Play("level_0901", 901);
+    }
+
+    // The authored level set up and two frames on, in play.
+    Game& Play(const std::string& _file, int32_t _number)
+    {
+        m_rules.reset();
+        Game& game = Start(LoadDetails(_file, _number));
         Run(16, 2);
-        ASSERT_EQ(m_game->GetCurrentStateId(), Game::kStatePlaying);
-        m_rules = std::make_unique<LevelRulesRig>(*m_game);
+        EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+        m_rules = std::make_unique<LevelRulesRig>(game);
+        return game;
     }
 
     LevelRulesRig& Rules() { return *m_rules; }
@@ -246,9 +256,8 @@ TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinis
         event->SetState(c.eventState);
         events.RemoveAllEvents();
         events.AddEvent(event);
-        Game& game = Start(LoadDetails("level_0901", 901));
-        Run(16, 2);
-        LevelRulesRig rules(game);
+        Play("level_0901", 901);
+        LevelRulesRig& rules = Rules();
         const int32_t placed = rules.Board().CountBubbles();
         const Vec2 column = rules.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
         ActorShot* fireball = rules.Fire(BubbleType{c.kind, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
@@ -294,6 +303,19 @@ TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubble
         EXPECT_EQ(Rules().GetBigCatches(), c.bigCatches);
         EXPECT_EQ(m_game->GetStats().GetStat(49), c.collected);
     }
+}
+
+TEST_F(GameRulesTest, ATimeBonusOnATimedLevelLeavesTheWholeSecondsAndSixMore)
+{
+    Game& game = Play("level_0004", 4);
+    ASSERT_EQ(game.GetLevelMode(), Game::kModeTimed);
+    const int32_t shots = game.GetShotsLeft();
+    for (const auto& [left, after] : {std::pair{12400u, 17999u}, std::pair{999u, 5999u}, std::pair{60000u, 65999u}}) {
+        game.GetLevelTimer()->SetTime(left);
+        game.OnTimeBonus(Cell(3, 2), 0);
+        EXPECT_EQ(game.GetLevelTimer()->GetTime(), after) << left;
+    }
+    EXPECT_EQ(game.GetShotsLeft(), shots);
 }
 
 } // namespace
