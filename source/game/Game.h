@@ -42,6 +42,10 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
+namespace Testing {
+struct GameRulesRig;
+}
+
 class AIPlayer;
 class ActorBucket;
 class ActorsManager;
@@ -508,6 +512,9 @@ public:
     float GetDarkenAlpha() const { return m_darkenAlpha.current; }
 
 private:
+    // Fits the real components into a Game for the level-rule tests until set-up builds them.
+    friend struct Testing::GameRulesRig;
+
     // --- Object (Game.cpp) ---
 
     void BuildLayers();

@@ -6,6 +6,7 @@
 #include "source/game/MaskedValue.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/hud/CannonView.h"
 
 #include <algorithm>
 
@@ -20,6 +21,8 @@ constexpr int32_t kInfiniteShotsOrTime = 16;
 // The level clock holds whole seconds x 1000 + this, so the shown seconds
 // reach 0 only once less than a second is left.
 constexpr uint32_t kClockSlackMs = 999;
+
+constexpr uint32_t kLauncherHideMs = 100;
 
 // Launcher lock bits.
 constexpr uint32_t kLockClockInfo = 8;
@@ -219,11 +222,15 @@ void Game::CheckOutOfShots()
             OnSwapTouched(true);
         return;
     }
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(false, false, 0, 0);
     EndPlayForCheck();
 }
 
 void Game::EndPlayForCheck()
 {
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(false, true, kLauncherHideMs, 0);
     m_levelEnding = true;
     ChangeState(kStateCheckEnded);
 }
