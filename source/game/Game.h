@@ -536,6 +536,7 @@ private:
     void LaunchRemainingShot(const BubbleType& _bubble, float _angleDegrees, float _speed);
     // The interactive tutorial's override state ends (GameTurns.cpp).
     void EndTutorialOverride();
+    void SetRotationDriverDensity(float _density);
     // A delivered item of the kind steps the objective counter (GameObjectives.cpp).
     void AdvanceObjectiveCounter(int32_t _kind);
     void CreateLevelView();

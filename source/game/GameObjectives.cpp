@@ -2,6 +2,7 @@
 
 #include "source/audio/AudioManager.h"
 #include "source/game/BubbleLogic.h"
+#include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 
@@ -22,6 +23,8 @@ constexpr uint32_t kStatCollectTarget = 8;
 constexpr uint32_t kStatCollected = 9;
 constexpr uint32_t kCollectiblePoints = 2000;
 constexpr int32_t kSoundCollectible = 313;
+// A rotating board turns against this density.
+constexpr float kRotatingBoardDensity = 10.0f;
 
 } // namespace
 
@@ -98,11 +101,23 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
         break;
     case 5:
         m_objectiveTarget = 1;
+        SetRotationDriverDensity(kRotatingBoardDensity);
         break;
     default:
         m_objectiveTarget = 0;
         break;
     }
+}
+
+void Game::SetRotationDriverDensity(float _density)
+{
+    PhysicsWorld* physics = GetPhysicsWorld();
+    b2Body* driver = physics != nullptr ? physics->GetRotationDriver() : nullptr;
+    if (driver == nullptr)
+        return;
+    for (b2Fixture* fixture = driver->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        fixture->SetDensity(_density);
+    driver->ResetMassData();
 }
 
 int32_t Game::GetObjectiveTarget()

@@ -57,6 +57,9 @@ void Game::PrepareNextShot()
         if (m_cannon != nullptr)
             m_cannon->RemoveLock(kLockShotInFlight);
         ActivateBirdPower(false);
+        BubbleSpawner* spawner = m_characterManager != nullptr ? m_characterManager->GetSpawner() : nullptr;
+        if (spawner != nullptr && GetShotsForDisplay() == 0 && m_levelMode != kModeTimed)
+            spawner->Hide();
         return;
     }
     const int32_t available = GetTotalShotsAvailable();

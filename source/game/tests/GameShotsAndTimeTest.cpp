@@ -174,6 +174,50 @@ TEST_F(GameShotsTest, TimeWarningsPlayAtSixtyThirtyAndTenSeconds)
     }
 }
 
+TEST_F(GameShotsTest, AClockBubbleLocksTheLauncherAndHoldsTheTimedClockUntilItsInformationEnds)
+{
+    GameRulesRig rig(kTimedLevel);
+    Game& game = rig.game();
+    GameTimer& clock = *game.GetLevelTimer();
+    clock.ClearPause();
+    clock.Start();
+    // A bubble without the clock flag is no clock bubble.
+    game.OnClockBubblePopped(BubbleType{1, 2, 0}, nullptr);
+    EXPECT_TRUE(game.GetCannon()->IsUnlocked());
+
+    game.OnClockBubblePopped(BubbleType{1, 2, 0x1000}, nullptr);
+    EXPECT_FALSE(game.GetCannon()->IsUnlocked());
+    EXPECT_FALSE(clock.IsRunning());
+    EXPECT_EQ(game.GetStats().GetStat(43), 1);
+    EXPECT_EQ(game.GetStats().GetStat(46), 1);
+    game.OnInfoViewEvent(29);
+    EXPECT_TRUE(game.GetCannon()->IsUnlocked());
+    EXPECT_TRUE(clock.IsRunning());
+}
+
+TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysReleasesTheLauncher)
+{
+    GameRulesRig rig(kTimedLevel);
+    Game& game = rig.game();
+    GameTimer& clock = *game.GetLevelTimer();
+    clock.ClearPause();
+    struct Step {
+        bool clockRunsAfter;
+    };
+    // The first end holds the clock for the tutorial; the second lets it run.
+    for (const Step step : {Step{false}, Step{true}}) {
+        game.GetCannon()->AddLock(512);
+        game.SetScreenDarken(true, 0.0f);
+        game.OnInfoViewEvent(27);
+        EXPECT_TRUE(game.GetCannon()->IsUnlocked());
+        EXPECT_EQ(clock.IsRunning(), step.clockRunsAfter);
+        for (int frame = 0; frame < 40; ++frame)
+            game.Update(16);
+        EXPECT_EQ(game.GetDarkenAlpha(), 0.0f);
+        clock.ClearPause();
+    }
+}
+
 TEST_F(GameShotsTest, CompletingWithTheMinimumScoreLeavesExactlyOneStar)
 {
     GameRulesRig rig(kShotLimitedLevel);
