@@ -237,6 +237,8 @@ public:
     // (a power-up announced unless it is set).
     void OnPowerUpDelivered(int32_t _kind, int32_t _value);
     void OnPowerUpEventSimple(int32_t _event);
+    // The timed level's clock ran out (the playing state connects it).
+    void OnLevelTimerExpired(uint32_t _dtMs);
     void OnBottomSectionEvent();
     bool IsBonusBubblesMiniRunning();
     // How often the power-up was used in this level.

@@ -101,6 +101,8 @@ void Game::ActivateBirdPower(bool _fromCharge)
     }
     m_boardManager->SetCurrentEntry(power);
     m_cannon->SetLoadedBubble(power);
+    if (m_characterManager != nullptr)
+        m_characterManager->ChangeLoadedBubble(power);
 
     m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
     AudioManager::GetInstance().PlaySound(190);
@@ -156,6 +158,8 @@ void Game::LoadBoostBubble(const BubbleType& _bubble, int32_t _soundId)
         m_boardManager->SetEntry(displaced, (current + 1) % size, false);
     m_cannon->SetLoadedBubble(_bubble);
     m_boardManager->SetCurrentEntry(_bubble);
+    if (m_characterManager != nullptr)
+        m_characterManager->ChangeLoadedBubble(_bubble);
     if (displaced.kind != 1 && GetCurrentStateId() == kStateStarted && size > 1)
         m_boardManager->SetEntry(displaced, (current + 1) % size, false);
     if (_soundId != -1)

@@ -27,6 +27,8 @@ constexpr uint32_t kLauncherHideMs = 100;
 // Launcher lock bits.
 constexpr uint32_t kLockClockInfo = 8;
 constexpr uint32_t kLockBonusBubbles = 8192;
+// Set while a boost flies to the launcher.
+constexpr uint32_t kLockBoostArrived = 16 | 1024;
 
 // Game info ids.
 constexpr int32_t kInfoClockBubble = 29;
@@ -282,7 +284,7 @@ void Game::OnInfoViewEvent(int32_t _event)
     }
 }
 
-void Game::OnPowerUpDelivered(int32_t _kind, int32_t)
+void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
 {
     switch (_kind) {
     case 1:
@@ -291,6 +293,14 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t)
     case 4:
     case 10:
         AdvanceObjectiveCounter(_kind);
+        break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        DeliverBoost(_kind, _value != 0);
+        if (m_cannon != nullptr)
+            m_cannon->RemoveLock(kLockBoostArrived);
         break;
     case 25:
         if (m_levelMode == kModeTimed) {
@@ -303,6 +313,11 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t)
     default:
         break;
     }
+}
+
+void Game::OnLevelTimerExpired(uint32_t)
+{
+    m_shotsLeftMasked = MaskValue(0);
 }
 
 void Game::OnPowerUpEventSimple(int32_t _event)

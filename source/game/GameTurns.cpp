@@ -2,7 +2,6 @@
 
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/BubbleSpawner.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -57,9 +56,8 @@ void Game::PrepareNextShot()
         if (m_cannon != nullptr)
             m_cannon->RemoveLock(kLockShotInFlight);
         ActivateBirdPower(false);
-        BubbleSpawner* spawner = m_characterManager != nullptr ? m_characterManager->GetSpawner() : nullptr;
-        if (spawner != nullptr && GetShotsForDisplay() == 0 && m_levelMode != kModeTimed)
-            spawner->Hide();
+        if (m_characterManager != nullptr && GetShotsForDisplay() == 0 && m_levelMode != kModeTimed)
+            m_characterManager->HideSpawner();
         return;
     }
     const int32_t available = GetTotalShotsAvailable();
@@ -100,23 +98,21 @@ void Game::LoadNextBubble(bool _swap)
             if (unusable())
                 m_boardManager->AdvanceQueue(available, false);
         }
-        BubbleSpawner* spawner = m_characterManager != nullptr ? m_characterManager->GetSpawner() : nullptr;
         if (_swap) {
-            if (spawner != nullptr)
-                spawner->RotateQueue();
+            if (m_characterManager != nullptr)
+                m_characterManager->QueueRotate();
             if (m_cannon != nullptr)
                 m_cannon->AddLock(kLockSwap);
             AudioManager::GetInstance().PlaySound(kSoundSwap);
         } else {
             if (m_cannon != nullptr)
                 m_cannon->AddLock(kLockReload);
-            if (spawner != nullptr) {
+            if (m_characterManager != nullptr) {
                 std::vector<BubbleType> coming;
                 m_boardManager->CopyOtherEntries(coming);
                 if (coming.size() > size_t(available))
                     coming.resize(size_t(available));
-                spawner->SetLoadedType(m_boardManager->GetCurrentEntry());
-                spawner->SetQueue(coming);
+                m_characterManager->QueueLoad(m_boardManager->GetCurrentEntry(), coming);
             }
         }
     }

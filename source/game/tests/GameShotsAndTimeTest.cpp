@@ -218,6 +218,20 @@ TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysRele
     }
 }
 
+TEST_F(GameShotsTest, ABoostHoldsTheLauncherUntilItArrives)
+{
+    GameRulesRig rig(kShotLimitedLevel);
+    Game& game = rig.game();
+    for (const int32_t boost : {5, 6, 7, 8}) {
+        game.ApplyBoost(boost, 0, 0, 0);
+        EXPECT_FALSE(game.GetCannon()->IsUnlocked()) << boost;
+        game.OnPowerUpDelivered(boost + 1, 0);
+        EXPECT_TRUE(game.GetCannon()->IsUnlocked()) << boost;
+    }
+    game.ApplyBoost(4, 0, 0, 0);
+    EXPECT_TRUE(game.GetCannon()->IsUnlocked());
+}
+
 TEST_F(GameShotsTest, CompletingWithTheMinimumScoreLeavesExactlyOneStar)
 {
     GameRulesRig rig(kShotLimitedLevel);
