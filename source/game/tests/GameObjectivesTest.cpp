@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -118,10 +117,7 @@ TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTh
 TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandAndPlaysItsSound)
 {
     GameRulesRig rig(kSixEmptyTopCells);
-    const std::filesystem::path effects = "audio/sfx";
-    std::filesystem::create_directories(rig.bundle.Bundle() / effects);
-    std::filesystem::copy(std::filesystem::path(KELVANE_BUNDLE) / effects, rig.bundle.Bundle() / effects,
-                          std::filesystem::copy_options::recursive);
+    rig.CopyBundleEffects();
     AudioManager& audio = AudioManager::GetInstance();
     // The process's manager may have been made before this bundle had the file.
     audio.RegisterClip(179, "audio/sfx/critter_freed_01", 256);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace Kelvane::Fizzgrove::Testing {
 
@@ -84,6 +85,14 @@ GameRulesRig::~GameRulesRig()
 {
     m_game.reset();
     ProgressLogic::GetInstance().ResetPlayer();
+}
+
+void GameRulesRig::CopyBundleEffects() const
+{
+    const std::filesystem::path effects = "audio/sfx";
+    std::filesystem::create_directories(bundle.Bundle() / effects);
+    std::filesystem::copy(std::filesystem::path(KELVANE_BUNDLE) / effects, bundle.Bundle() / effects,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
 }
 
 size_t GameRulesRig::ShotActors() const

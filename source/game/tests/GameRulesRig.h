@@ -33,6 +33,8 @@ struct GameRulesRig {
     size_t ShotActors() const;
     int32_t ShotsInFlight() const { return m_game->m_shotsInFlight; }
     void SetLevelMode(int32_t _mode) { m_game->m_levelMode = _mode; }
+    // The built bundle's sound effects into the test's bundle folder.
+    void CopyBundleEffects() const;
 
     BundleFolders bundle{KELVANE_BUNDLE};
     MapDescriptionLevelDetails details;

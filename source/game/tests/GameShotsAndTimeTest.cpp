@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -153,10 +152,7 @@ TEST_F(GameShotsTest, OutOfShotsWaitsForABoostBubbleInTheQueue)
 TEST_F(GameShotsTest, TimeWarningsPlayAtSixtyThirtyAndTenSeconds)
 {
     GameRulesRig rig(kTimedLevel);
-    const std::filesystem::path effects = "audio/sfx";
-    std::filesystem::create_directories(rig.bundle.Bundle() / effects);
-    std::filesystem::copy(std::filesystem::path(KELVANE_BUNDLE) / effects, rig.bundle.Bundle() / effects,
-                          std::filesystem::copy_options::recursive);
+    rig.CopyBundleEffects();
     AudioManager& audio = AudioManager::GetInstance();
     // The process's manager may have been made before this bundle had the files.
     audio.RegisterClip(217, "audio/sfx/60_30secondsleft", 256);
