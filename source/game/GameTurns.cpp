@@ -127,9 +127,12 @@ void Game::OnSwapTouched(bool _force)
     const BubbleType& loaded = m_cannon->GetLoadedBubble();
     if (loaded.kind != 1 && !(loaded == BirdPowerBubble()) && !BubbleBase::IsBoostShotKind(loaded))
         return;
-    bool swap = _force;
     const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
-    const bool hasNext = entries.size() > 1 && !(m_boardManager->PeekNextEntry() == BubbleBase::kEmptyType);
+    // An unfilled launcher queue has nothing to swap with.
+    if (entries.size() < 2)
+        return;
+    bool swap = _force;
+    const bool hasNext = !(m_boardManager->PeekNextEntry() == BubbleBase::kEmptyType);
     if (m_boardIdle && hasNext && GetTotalShotsAvailable() > 1 && m_cannon->IsUnlocked())
         swap = _force || !m_levelEnding;
     if (!swap)

@@ -254,9 +254,6 @@ class BundleFolders {
 public:
     explicit BundleFolders(const std::filesystem::path& _bundle);
 
-    // The temporary bundle folder, for tests that copy more of the built bundle into it.
-    std::filesystem::path Bundle() const { return m_folders.Bundle(); }
-
 private:
     Engine::Testing::TempFolders m_folders;
 };

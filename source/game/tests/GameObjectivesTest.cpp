@@ -1,5 +1,3 @@
-#include "platform/audio/tests/WaveOutput.h"
-#include "source/audio/AudioClipGroup.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
 #include "source/game/GameTimer.h"
@@ -13,7 +11,6 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-using Testing::GameRulesRig;
 using BubbleType = BubbleBase::BubbleType;
 
 // Objective 0 with five empty top-row cells, the same with six, a timed level
@@ -23,9 +20,8 @@ constexpr int32_t kSixEmptyTopCells = 912;
 constexpr int32_t kTimedLevel = 913;
 constexpr int32_t kPigLevel = 914;
 
-class GameObjectivesTest : public ::testing::Test {
+class GameObjectivesTest : public Testing::GameRulesRig {
 protected:
-    static void SetUpTestSuite() { AudioKit::Tests::UseWaveOutput(); }
 };
 
 TEST_F(GameObjectivesTest, TheTopIsClearedWithMoreThanFiveEmptyTopRowCells)
@@ -36,8 +32,7 @@ TEST_F(GameObjectivesTest, TheTopIsClearedWithMoreThanFiveEmptyTopRowCells)
         bool reached;
     };
     for (const Case c : {Case{kFiveEmptyTopCells, 5, false}, Case{kSixEmptyTopCells, 6, true}}) {
-        GameRulesRig rig(c.level);
-        Game& game = rig.game();
+        Game& game = Play(c.level);
         EXPECT_EQ(game.GetBoardManager()->GetModel().CountEmptyTopRowCells(), c.empty) << c.level;
         EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.level;
         EXPECT_EQ(game.GetObjectiveTarget(), 6) << c.level;
@@ -47,8 +42,7 @@ TEST_F(GameObjectivesTest, TheTopIsClearedWithMoreThanFiveEmptyTopRowCells)
 
 TEST_F(GameObjectivesTest, PigsAreDownWhenTheCountReachesTheTarget)
 {
-    GameRulesRig rig(kPigLevel);
-    Game& game = rig.game();
+    Game& game = Play(kPigLevel);
     EXPECT_EQ(game.GetStats().GetStat(6), 1);
     EXPECT_FALSE(game.IsObjectiveComplete());
     struct Case {
@@ -65,29 +59,27 @@ TEST_F(GameObjectivesTest, PigsAreDownWhenTheCountReachesTheTarget)
 
 TEST_F(GameObjectivesTest, ALossReasonBlocksTheObjectiveUntilAContinueAndEndlessNeverReachesIt)
 {
-    GameRulesRig rig(kSixEmptyTopCells);
-    Game& game = rig.game();
-    rig.SetLossReason(2);
+    Game& game = Play(kSixEmptyTopCells);
+    SetLossReason(2);
     EXPECT_FALSE(game.IsObjectiveComplete());
     game.ContinueWithShots(5, 1, false);
     EXPECT_TRUE(game.IsObjectiveComplete());
 
-    rig.SetObjectiveReached(true);
-    rig.SetLevelMode(Game::kModeEndless);
+    SetObjectiveReached(true);
+    SetLevelMode(Game::kModeEndless);
     EXPECT_FALSE(game.IsObjectiveComplete());
 }
 
 TEST_F(GameObjectivesTest, ATimedLevelIsWonOnlyOnAnEmptyBoard)
 {
-    GameRulesRig rig(kTimedLevel);
-    EXPECT_TRUE(rig.game().IsTimedObjective());
-    EXPECT_FALSE(rig.game().IsObjectiveComplete());
+    Game& game = Play(kTimedLevel);
+    EXPECT_TRUE(game.IsTimedObjective());
+    EXPECT_FALSE(game.IsObjectiveComplete());
 }
 
 TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
 {
-    GameRulesRig rig(kSixEmptyTopCells);
-    Game& game = rig.game();
+    Game& game = Play(kSixEmptyTopCells);
     struct Case {
         int32_t before;
         int32_t after;
@@ -104,28 +96,20 @@ TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
 
 TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTheShots)
 {
-    GameRulesRig rig(kTimedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     clock.ClearPause();
-    const uint32_t before = rig.ShotsLeftWord();
+    const uint32_t before = ShotsLeftWord();
     game.OnPowerUpDelivered(25, 0);
     EXPECT_TRUE(clock.IsRunning());
-    EXPECT_EQ(rig.ShotsLeftWord(), before);
+    EXPECT_EQ(ShotsLeftWord(), before);
 }
 
 TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandAndPlaysItsSound)
 {
-    GameRulesRig rig(kSixEmptyTopCells);
-    rig.CopyBundleEffects();
+    Game& game = Play(kSixEmptyTopCells);
     AudioManager& audio = AudioManager::GetInstance();
-    // The process's manager may have been made before this bundle had the file.
-    audio.RegisterClip(179, "audio/sfx/critter_freed_01", 256);
-    auto* group = dynamic_cast<AudioClipGroup*>(audio.FindClip(313));
-    ASSERT_NE(group, nullptr);
-    group->AddClipUnique(179);
     audio.StopSound(313);
-    Game& game = rig.game();
     game.OnCollectiblePopped(PositionTemplate<short>(3, 1), 1);
     EXPECT_EQ(game.GetScore()->GetScore(), 2000u);
     EXPECT_EQ(game.GetStats().GetStat(9), 1);
@@ -136,8 +120,7 @@ class GameTurnsTest : public GameObjectivesTest {};
 
 TEST_F(GameTurnsTest, TheLastShotIsTheReserveBubble)
 {
-    GameRulesRig rig(kFiveEmptyTopCells);
-    Game& game = rig.game();
+    Game& game = Play(kFiveEmptyTopCells);
     PuzzleBoardManager& board = *game.GetBoardManager();
     const BubbleType reserve{1, 8, 0};
     board.SetReserveEntry(reserve);
@@ -150,8 +133,7 @@ TEST_F(GameTurnsTest, TheLastShotIsTheReserveBubble)
 
 TEST_F(GameTurnsTest, ASwapNeedsMoreThanOneShotUnlessForced)
 {
-    GameRulesRig rig(kFiveEmptyTopCells);
-    Game& game = rig.game();
+    Game& game = Play(kFiveEmptyTopCells);
     PuzzleBoardManager& board = *game.GetBoardManager();
     game.LoadNextBubble(false);
     game.GetCannon()->RemoveLock(16384);
@@ -179,8 +161,7 @@ TEST_F(GameTurnsTest, QuittingBeforeTheFirstShotEndsWithoutALoss)
         int32_t state;
     };
     for (const Case c : {Case{false, Game::kStateEnded}, Case{true, Game::kStateLost}}) {
-        GameRulesRig rig(kFiveEmptyTopCells);
-        Game& game = rig.game();
+        Game& game = Play(kFiveEmptyTopCells);
         if (c.shoot) {
             ShotDescription shot;
             shot.bubble = BubbleType{1, 2, 0};
@@ -193,18 +174,17 @@ TEST_F(GameTurnsTest, QuittingBeforeTheFirstShotEndsWithoutALoss)
 
 TEST_F(GameTurnsTest, AMetObjectiveEndsPlayAtTheFirstSettleReport)
 {
-    GameRulesRig rig(kSixEmptyTopCells);
-    Game& game = rig.game();
+    Game& game = Play(kSixEmptyTopCells);
     // Bubbles still fall: the board is busy.
-    rig.SetBoardIdle(false);
+    SetBoardIdle(false);
     EXPECT_TRUE(game.OnBoardSettled());
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckEnded);
-    EXPECT_TRUE(rig.IsLevelEnding());
+    EXPECT_TRUE(IsLevelEnding());
 
-    GameRulesRig open(kFiveEmptyTopCells);
-    open.SetBoardIdle(false);
-    EXPECT_FALSE(open.game().OnBoardSettled());
-    EXPECT_EQ(open.game().GetCurrentStateId(), Game::kStatePlaying);
+    Game& open = Play(kFiveEmptyTopCells);
+    SetBoardIdle(false);
+    EXPECT_FALSE(open.OnBoardSettled());
+    EXPECT_EQ(open.GetCurrentStateId(), Game::kStatePlaying);
 }
 
 } // namespace

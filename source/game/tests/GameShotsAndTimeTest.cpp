@@ -1,4 +1,3 @@
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
 #include "source/game/GameTimer.h"
@@ -15,16 +14,14 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-using Testing::GameRulesRig;
 using BubbleType = BubbleBase::BubbleType;
 
 constexpr int32_t kShotLimitedLevel = 911;
 constexpr int32_t kTimedLevel = 913;
 const BubbleType kFireball{6, 0, 0};
 
-class GameShotsTest : public ::testing::Test {
+class GameShotsTest : public Testing::GameRulesRig {
 protected:
-    static void SetUpTestSuite() { AudioKit::Tests::UseWaveOutput(); }
 
     static ShotDescription Shot(const BubbleType& _bubble, uint32_t _extra = 0)
     {
@@ -50,10 +47,9 @@ protected:
 
 TEST_F(GameShotsTest, ShotsLeftAreHeldMaskedAndNeverBelowZero)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     EXPECT_EQ(game.GetShotsLeft(), 3);
-    EXPECT_NE(rig.ShotsLeftWord(), 3u);
+    EXPECT_NE(ShotsLeftWord(), 3u);
     game.SetShotsLeft(-1, false);
     EXPECT_EQ(game.GetShotsLeft(), 0);
     game.SetShotsLeft(7, false);
@@ -63,8 +59,7 @@ TEST_F(GameShotsTest, ShotsLeftAreHeldMaskedAndNeverBelowZero)
 
 TEST_F(GameShotsTest, OnATimedLevelTheShotsFollowTheClockInWholeSeconds)
 {
-    GameRulesRig rig(kTimedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     EXPECT_EQ(clock.GetTime(), 30999u);
     struct Case {
@@ -81,8 +76,7 @@ TEST_F(GameShotsTest, OnATimedLevelTheShotsFollowTheClockInWholeSeconds)
 
 TEST_F(GameShotsTest, AddedTimeKeepsTheWholeSecondsAndRefillsALauncherThatRanOut)
 {
-    GameRulesRig rig(kTimedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     clock.SetTime(4500);
     game.AddTime(10);
@@ -96,8 +90,8 @@ TEST_F(GameShotsTest, AddedTimeKeepsTheWholeSecondsAndRefillsALauncherThatRanOut
     clock.SetTime(400);
     for (size_t i = 0; i < board.GetQueueEntries().size(); ++i)
         board.SetEntry(BubbleBase::kEmptyType, int32_t(i), false);
-    rig.SetBoardIdle(false);
-    rig.SetLossReason(4);
+    SetBoardIdle(false);
+    SetLossReason(4);
     EXPECT_TRUE(game.ContinueWithTime(15, 3));
     EXPECT_EQ(clock.GetTime(), 15999u);
     for (const BubbleType& entry : board.GetQueueEntries())
@@ -108,8 +102,7 @@ TEST_F(GameShotsTest, AddedTimeKeepsTheWholeSecondsAndRefillsALauncherThatRanOut
 
 TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     PuzzleBoardManager& board = *game.GetBoardManager();
     const std::vector<BubbleType> entries = board.GetQueueEntries();
     ASSERT_EQ(entries.size(), 2u);
@@ -117,8 +110,8 @@ TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)
     const int32_t emptied[] = {1 - current};
     for (const int32_t slot : emptied)
         board.SetEntry(BubbleBase::kEmptyType, slot, false);
-    rig.SetLossReason(2);
-    rig.SetLevelEnding(true);
+    SetLossReason(2);
+    SetLevelEnding(true);
     game.SetShotsLeft(0, false);
 
     EXPECT_TRUE(game.ContinueWithShots(3, 2, false));
@@ -127,36 +120,31 @@ TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)
         EXPECT_NE(board.GetQueueEntries()[size_t(slot)], BubbleBase::kEmptyType) << slot;
     EXPECT_EQ(board.GetQueueEntries()[size_t(current)], entries[size_t(current)]);
     EXPECT_EQ(game.GetStats().GetStat(16), 3);
-    EXPECT_FALSE(rig.IsLevelEnding());
+    EXPECT_FALSE(IsLevelEnding());
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), 9);
 }
 
 TEST_F(GameShotsTest, OutOfShotsWaitsForABoostBubbleInTheQueue)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     PuzzleBoardManager& board = *game.GetBoardManager();
     QueueOnlyPlainBubbles(game);
     game.SetShotsLeft(0, false);
     board.SetEntry(kFireball, 0, false);
     game.CheckOutOfShots();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
-    EXPECT_FALSE(rig.IsLevelEnding());
+    EXPECT_FALSE(IsLevelEnding());
 
     board.SetEntry(BubbleType{1, 2, 0}, 0, false);
     game.CheckOutOfShots();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckEnded);
-    EXPECT_TRUE(rig.IsLevelEnding());
+    EXPECT_TRUE(IsLevelEnding());
 }
 
 TEST_F(GameShotsTest, TimeWarningsPlayAtSixtyThirtyAndTenSeconds)
 {
-    GameRulesRig rig(kTimedLevel);
-    rig.CopyBundleEffects();
+    Game& game = Play(kTimedLevel);
     AudioManager& audio = AudioManager::GetInstance();
-    // The process's manager may have been made before this bundle had the files.
-    audio.RegisterClip(217, "audio/sfx/60_30secondsleft", 256);
-    audio.RegisterClip(218, "audio/sfx/10secondsleft", 256);
     struct Case {
         int32_t seconds;
         int32_t sound;
@@ -164,7 +152,7 @@ TEST_F(GameShotsTest, TimeWarningsPlayAtSixtyThirtyAndTenSeconds)
     for (const Case c : {Case{60, 217}, Case{30, 217}, Case{10, 218}, Case{45, 0}}) {
         audio.StopSound(217);
         audio.StopSound(218);
-        rig.game().OnTimerSecondsChanged(c.seconds);
+        game.OnTimerSecondsChanged(c.seconds);
         EXPECT_EQ(audio.IsSoundPlaying(217), c.sound == 217) << c.seconds;
         EXPECT_EQ(audio.IsSoundPlaying(218), c.sound == 218) << c.seconds;
     }
@@ -172,8 +160,7 @@ TEST_F(GameShotsTest, TimeWarningsPlayAtSixtyThirtyAndTenSeconds)
 
 TEST_F(GameShotsTest, AClockBubbleLocksTheLauncherAndHoldsTheTimedClockUntilItsInformationEnds)
 {
-    GameRulesRig rig(kTimedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     clock.ClearPause();
     clock.Start();
@@ -193,8 +180,7 @@ TEST_F(GameShotsTest, AClockBubbleLocksTheLauncherAndHoldsTheTimedClockUntilItsI
 
 TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysReleasesTheLauncher)
 {
-    GameRulesRig rig(kTimedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     clock.ClearPause();
     struct Step {
@@ -216,8 +202,7 @@ TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysRele
 
 TEST_F(GameShotsTest, ABoostHoldsTheLauncherUntilItArrives)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     for (const int32_t boost : {5, 6, 7, 8}) {
         game.ApplyBoost(boost, 0, 0, 0);
         EXPECT_FALSE(game.GetCannon()->IsUnlocked()) << boost;
@@ -230,19 +215,17 @@ TEST_F(GameShotsTest, ABoostHoldsTheLauncherUntilItArrives)
 
 TEST_F(GameShotsTest, CompletingWithTheMinimumScoreLeavesExactlyOneStar)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     game.GetScore()->Add(40, 1);
     EXPECT_TRUE(game.CompleteWithMinimumScore());
-    EXPECT_EQ(game.GetScore()->GetScore(), uint32_t(rig.details.bronzeScore));
+    EXPECT_EQ(game.GetScore()->GetScore(), uint32_t(m_details.bronzeScore));
     EXPECT_EQ(game.GetScore()->GetStars(), 1);
     EXPECT_EQ(game.GetShotsLeft(), 0);
 }
 
 TEST_F(GameShotsTest, APlainShotTakesOneShotAndAFireballNone)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     struct Case {
         BubbleType bubble;
         int32_t shotsTaken;
@@ -255,7 +238,7 @@ TEST_F(GameShotsTest, APlainShotTakesOneShotAndAFireballNone)
         EXPECT_FALSE(game.GetCannon()->IsUnlocked()) << "the shot in flight locks the launcher";
         game.GetCannon()->RemoveLock(128);
     }
-    EXPECT_EQ(rig.ShotActors(), 2u);
+    EXPECT_EQ(ShotActors(), 2u);
     EXPECT_EQ(game.GetStats().GetStat(18), 1);
     EXPECT_EQ(game.GetStats().GetStat(21), 1);
     EXPECT_EQ(game.GetStats().GetStat(61), 2);
@@ -263,19 +246,17 @@ TEST_F(GameShotsTest, APlainShotTakesOneShotAndAFireballNone)
 
 TEST_F(GameShotsTest, TwoExtraDirectionsMakeThreeShotsForOneShotLeft)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     ShotDescription shot = Shot(BubbleType{1, 3, 0}, 2);
     game.OnCannonFired(shot);
-    EXPECT_EQ(rig.ShotActors(), 3u);
-    EXPECT_EQ(rig.ShotsInFlight(), 3);
+    EXPECT_EQ(ShotActors(), 3u);
+    EXPECT_EQ(ShotsInFlight(), 3);
     EXPECT_EQ(game.GetShotsLeft(), 2);
 }
 
 TEST_F(GameShotsTest, AFiringWithNoShotsOrALockedLauncherDoesNothing)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     QueueOnlyPlainBubbles(game);
     game.GetCannon()->AddLock(8);
     ShotDescription shot = Shot(BubbleType{1, 2, 0});
@@ -283,7 +264,7 @@ TEST_F(GameShotsTest, AFiringWithNoShotsOrALockedLauncherDoesNothing)
     game.GetCannon()->RemoveLock(8);
     game.SetShotsLeft(0, false);
     game.OnCannonFired(shot);
-    EXPECT_EQ(rig.ShotActors(), 0u);
+    EXPECT_EQ(ShotActors(), 0u);
     EXPECT_EQ(game.GetStats().GetStat(61), 0);
 }
 
@@ -291,12 +272,11 @@ TEST_F(GameShotsTest, TheFirstShotTakesALifeAndStartsTheClock)
 {
     struct Case {
         int32_t level;
-        int32_t mode;
+        bool endless;
         int32_t livesTaken;
     };
-    for (const Case c : {Case{kTimedLevel, -1, 1}, Case{kShotLimitedLevel, Game::kModeEndless, 0}}) {
-        GameRulesRig rig(c.level, c.mode);
-        Game& game = rig.game();
+    for (const Case c : {Case{kTimedLevel, false, 1}, Case{kShotLimitedLevel, true, 0}}) {
+        Game& game = Play(c.level, c.endless);
         LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
         lives.RefillLives();
         const int32_t before = lives.GetLives();
@@ -313,8 +293,7 @@ TEST_F(GameShotsTest, TheFirstShotTakesALifeAndStartsTheClock)
 
 TEST_F(GameShotsTest, RemainingShotsAimAlongTheSweepCappedAtItsEnd)
 {
-    GameRulesRig rig(kShotLimitedLevel);
-    Game& game = rig.game();
+    Game& game = Play(kShotLimitedLevel);
     struct Case {
         int32_t total;
         int32_t index;
