@@ -538,6 +538,8 @@ private:
     void LaunchRemainingShot(const BubbleType& _bubble, float _angleDegrees, float _speed);
     // The interactive tutorial's override state ends (GameTurns.cpp).
     void EndTutorialOverride();
+    // The launcher view's normal (0) or power (1) look, faded over _fadeMs (0: at once).
+    void SetLauncherViewMode(int32_t _mode, uint32_t _fadeMs);
     void SetRotationDriverDensity(float _density);
     // A delivered item of the kind steps the objective counter (GameObjectives.cpp).
     void AdvanceObjectiveCounter(int32_t _kind);

@@ -15,6 +15,7 @@
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/ShotFactory.h"
+#include "source/game/hud/CannonView.h"
 
 #include <algorithm>
 
@@ -47,6 +48,10 @@ constexpr int32_t kSoundPowerShotB = 311;
 constexpr int32_t kSoundKind42 = 238;
 constexpr int32_t kSoundShot = 297;
 constexpr int32_t kSoundRemainingShot = 317;
+
+// The power bubble's launcher view shows again after the presentation starts.
+constexpr uint32_t kPowerViewShowMs = 50;
+constexpr uint32_t kPowerViewDelayMs = 1500;
 
 // Remaining shots after a win fly at this speed.
 constexpr float kRemainingShotSpeed = 40.0f;
@@ -103,6 +108,10 @@ void Game::ActivateBirdPower(bool _fromCharge)
     m_cannon->SetLoadedBubble(power);
     if (m_characterManager != nullptr)
         m_characterManager->ChangeLoadedBubble(power);
+    if (m_cannonView != nullptr) {
+        m_cannonView->SetVisible(false, false, 0, 0);
+        m_cannonView->SetVisible(true, true, kPowerViewShowMs, kPowerViewDelayMs);
+    }
 
     m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
     AudioManager::GetInstance().PlaySound(190);
@@ -401,6 +410,8 @@ void Game::OnBubbleArrived()
 {
     if (m_cannon != nullptr && !m_cannon->IsUnlocked())
         m_cannon->RemoveLock(kLockShotInFlight | kLockSwap | kLockReload);
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(true, false, 0, 0);
     m_firstLevelTutorialChecked = true;
     if (m_waitingForBird) {
         m_waitingForBird = false;

@@ -5,6 +5,7 @@
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/hud/CannonView.h"
 #include "source/map/model/WorldDataModel.h"
 
 // Next shot, swap, AI turns, tutorials and level end.
@@ -19,6 +20,10 @@ constexpr uint32_t kLockShotInFlight = 128;
 constexpr uint32_t kLockReload = 16384;
 
 constexpr int32_t kSoundSwap = 289;
+// Launcher view modes and their fade.
+constexpr int32_t kViewNormal = 0;
+constexpr int32_t kViewPower = 1;
+constexpr uint32_t kViewFadeMs = 100;
 // The started state's boosts.
 constexpr int32_t kStartShots = 5;
 constexpr int32_t kStartSeconds = 15;
@@ -40,6 +45,7 @@ bool Game::OnBoardSettled()
     }
     if (!IsObjectiveComplete())
         return result;
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
     m_levelEnding = true;
     m_objectiveReached = true;
     ChangeState(kStateCheckEnded);
@@ -48,7 +54,11 @@ bool Game::OnBoardSettled()
 
 void Game::PrepareNextShot()
 {
-    if (m_levelEnding || m_boardManager == nullptr)
+    if (m_levelEnding) {
+        SetLauncherViewMode(kViewNormal, 0);
+        return;
+    }
+    if (m_boardManager == nullptr)
         return;
     if ((IsBossObjective() && GetCurrentStateId() == kStateBossTurn) || !m_boardIdle || m_birdPowerHeraldShowing)
         return;
@@ -104,7 +114,9 @@ void Game::LoadNextBubble(bool _swap)
             if (m_cannon != nullptr)
                 m_cannon->AddLock(kLockSwap);
             AudioManager::GetInstance().PlaySound(kSoundSwap);
+            SetLauncherViewMode(kViewNormal, kViewFadeMs);
         } else {
+            SetLauncherViewMode(kViewNormal, 0);
             if (m_cannon != nullptr)
                 m_cannon->AddLock(kLockReload);
             if (m_characterManager != nullptr) {
@@ -151,6 +163,7 @@ void Game::OnSwapTouched(bool _force)
 
 void Game::EndLevel(bool _objectiveMet)
 {
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
     m_levelEnding = true;
     m_objectiveReached = _objectiveMet;
     ChangeState(kStateCheckEnded);
@@ -220,9 +233,18 @@ void Game::EndTutorialOverride()
 
 void Game::OnAITurnPending() {}
 
+void Game::SetLauncherViewMode(int32_t _mode, uint32_t _fadeMs)
+{
+    if (m_cannonView != nullptr)
+        m_cannonView->SetMode(_mode, _fadeMs != 0, _fadeMs, 0);
+}
+
 void Game::OnAITurnFinished()
 {
-    if (m_levelMode != kModeEndless)
+    // The bird's power waits loaded in the launcher: no new shot is prepared.
+    const bool powerLoaded = m_cannonView != nullptr && m_cannonView->GetMode() == kViewPower &&
+                             m_boardManager != nullptr && m_boardManager->GetCurrentEntry() == BirdPowerBubble();
+    if (!powerLoaded && m_levelMode != kModeEndless)
         PrepareNextShot();
     ChangeState(kStatePlaying);
 }
