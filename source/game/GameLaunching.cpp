@@ -16,6 +16,7 @@
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/ShotFactory.h"
 #include "source/game/hud/CannonView.h"
+#include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
 
@@ -129,6 +130,10 @@ void Game::EndBirdPowerHerald()
 {
     if (!m_birdPowerTutorialSeen && !m_levelEnding) {
         CloseSettingsPanel();
+        const int32_t tutorial =
+            GetPowerTutorialForBird(m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0);
+        if (tutorial != 0 && ShowTutorial(tutorial) && m_player != nullptr)
+            m_player->MarkOneTimeTutorialSeen(tutorial);
         m_birdPowerTutorialSeen = true;
         if (m_levelTimer != nullptr)
             m_levelTimer->Pause();
