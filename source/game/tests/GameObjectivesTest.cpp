@@ -19,6 +19,9 @@ constexpr int32_t kFiveEmptyTopCells = 911;
 constexpr int32_t kSixEmptyTopCells = 912;
 constexpr int32_t kTimedLevel = 913;
 constexpr int32_t kPigLevel = 914;
+// Rotating boards: the core and one bubble, the core alone.
+constexpr int32_t kCoreAndOneBubble = 915;
+constexpr int32_t kCoreAlone = 916;
 
 class GameObjectivesTest : public Testing::GameRulesRig {
 protected:
@@ -54,6 +57,20 @@ TEST_F(GameObjectivesTest, PigsAreDownWhenTheCountReachesTheTarget)
         game.GetStats().SetStat(6, c.target);
         game.GetStats().SetStat(7, c.down);
         EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.target << " " << c.down;
+    }
+}
+
+TEST_F(GameObjectivesTest, ARotatingBoardIsClearedAtExactlyOnePlacedBubble)
+{
+    struct Case {
+        int32_t level;
+        bool reached;
+    };
+    for (const Case c : {Case{kCoreAndOneBubble, false}, Case{kCoreAlone, true}}) {
+        Game& game = Play(c.level);
+        EXPECT_EQ(game.GetLevelMode(), Game::kModeRotating) << c.level;
+        EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.level;
+        EXPECT_EQ(game.GetObjectiveTarget(), 1) << c.level;
     }
 }
 
