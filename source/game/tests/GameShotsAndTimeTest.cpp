@@ -141,6 +141,28 @@ TEST_F(GameShotsTest, OutOfShotsWaitsForABoostBubbleInTheQueue)
     EXPECT_TRUE(IsLevelEnding());
 }
 
+TEST_F(GameShotsTest, APlainShotFiredWithNoShotsLeftStillLetsPlayRunOut)
+{
+    Game& game = Play(kShotLimitedLevel);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    QueueOnlyPlainBubbles(game);
+    const int32_t next = 1 - board.GetShotQueue().GetCurrentIndex();
+    board.SetEntry(kFireball, next, false);
+    game.SetShotsLeft(0, false);
+    // The waiting fireball lets the loaded plain bubble go.
+    ShotDescription shot = Shot(BubbleType{1, 2, 0});
+    game.OnCannonFired(shot);
+    EXPECT_EQ(ShotActors(), 1u);
+    EXPECT_EQ(game.GetShotsLeft(), 0);
+
+    // Once the fireball is gone too, the next frame of play ends it for the check.
+    board.SetEntry(BubbleType{1, 2, 0}, next, false);
+    SetBoardIdle(true);
+    Run(16, 1);
+    EXPECT_TRUE(IsLevelEnding());
+    EXPECT_NE(game.GetCurrentStateId(), Game::kStatePlaying);
+}
+
 TEST_F(GameShotsTest, TimeWarningsPlayAtSixtyThirtyAndTenSeconds)
 {
     Game& game = Play(kTimedLevel);
