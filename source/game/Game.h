@@ -44,6 +44,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace Testing {
 struct LevelRulesRig;
+struct GameRulesRig;
 }
 
 class AIPlayer;
@@ -233,9 +234,16 @@ public:
     void EndPlayForCheck();
     void OnTimerSecondsChanged(int32_t _seconds);
     void OnInfoViewEvent(int32_t _event);
+    // A power-up animator item of _kind reached its target; _value is its own
+    // (a power-up announced unless it is set).
+    void OnPowerUpDelivered(int32_t _kind, int32_t _value);
     void OnPowerUpEventSimple(int32_t _event);
+    // The timed level's clock ran out (the playing state connects it).
+    void OnLevelTimerExpired(uint32_t _dtMs);
     void OnBottomSectionEvent();
     bool IsBonusBubblesMiniRunning();
+    // How often the power-up was used in this level.
+    uint32_t GetPowerUpUses(int32_t _powerUpId) const;
 
     // --- Launching, bird power and launcher callbacks (GameLaunching.cpp) ---
 
@@ -255,6 +263,9 @@ public:
     void SetupObjectiveDisplay(int32_t _objectiveType);
     int32_t GetObjectiveTarget();
     int32_t GetObjectiveProgress();
+    // The objective counter the HUD shows, and its target.
+    int32_t GetObjectiveCounter() const { return m_objectiveCounter; }
+    void SetObjectiveCounter(int32_t _value) { m_objectiveCounter = _value; }
 
     // --- Shot contacts and the hit queue (GameShotContacts.cpp) ---
 
@@ -512,6 +523,7 @@ public:
 private:
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;
+    friend struct Testing::GameRulesRig;
 
     // --- Object (Game.cpp) ---
 
@@ -522,6 +534,23 @@ private:
     // --- Set-up steps (GameSetup.cpp, GameLevelStart.cpp) ---
 
     void GrantWinStreakRewards();
+
+    // --- Shots, launching and bird power helpers (GameShotsAndTime.cpp, GameLaunching.cpp) ---
+
+    void CountPowerUpUse(int32_t _powerUpId);
+    // The bird's power bubble as the launcher queue holds it.
+    BubbleType BirdPowerBubble() const;
+    // The game info view's end of the bird power presentation.
+    void EndBirdPowerHerald();
+    // One shot of those left after a win, thrown as a falling bubble.
+    void LaunchRemainingShot(const BubbleType& _bubble, float _angleDegrees, float _speed);
+    // The interactive tutorial's override state ends (GameTurns.cpp).
+    void EndTutorialOverride();
+    // The launcher view's normal (0) or power (1) look, faded over _fadeMs (0: at once).
+    void SetLauncherViewMode(int32_t _mode, uint32_t _fadeMs);
+    void SetRotationDriverDensity(float _density);
+    // A delivered item of the kind steps the objective counter (GameObjectives.cpp).
+    void AdvanceObjectiveCounter(int32_t _kind);
     void CreateLevelView();
     void LoadLevelIntoComponents();
     // The cell's pixel position on the board, for the particles.
@@ -623,6 +652,9 @@ private:
     int32_t m_timedProgress = 0;
     int32_t m_birdShotsPerPower = 1;
     int32_t m_birdShotsFired = 0;
+    // The HUD's objective counter and target, kept here until the HUD's top section holds them.
+    int32_t m_objectiveCounter = 0;
+    int32_t m_objectiveTarget = 0;
     float m_darkenHoldMs = 0.0f;
     bool m_objectiveReached = false;
     bool m_boardIdle = false;

@@ -25,6 +25,8 @@ public:
     void Reset();
 
     uint32_t GetScore() const;
+    // One star's worth of score.
+    uint32_t GetBronzeThreshold() const { return m_bronze; }
     // The word as held, for tests that check it is not the plain score.
     uint32_t GetStoredWord() const { return m_scoreMasked; }
 

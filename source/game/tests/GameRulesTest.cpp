@@ -309,13 +309,13 @@ TEST_F(GameRulesTest, ATimeBonusOnATimedLevelLeavesTheWholeSecondsAndSixMore)
 {
     Game& game = Play("level_0004", 4);
     ASSERT_EQ(game.GetLevelMode(), Game::kModeTimed);
-    const int32_t shots = game.GetShotsLeft();
     for (const auto& [left, after] : {std::pair{12400u, 17999u}, std::pair{999u, 5999u}, std::pair{60000u, 65999u}}) {
         game.GetLevelTimer()->SetTime(left);
         game.OnTimeBonus(Cell(3, 2), 0);
         EXPECT_EQ(game.GetLevelTimer()->GetTime(), after) << left;
     }
-    EXPECT_EQ(game.GetShotsLeft(), shots);
+    // The shots of a timed level are the clock's whole seconds: no shot is added.
+    EXPECT_EQ(game.GetShotsLeft(), 65);
 }
 
 } // namespace
