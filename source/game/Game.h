@@ -44,7 +44,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace Testing {
 struct LevelRulesRig;
-struct GameRulesRig;
 }
 
 class AIPlayer;
@@ -523,7 +522,6 @@ public:
 private:
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;
-    friend struct Testing::GameRulesRig;
 
     // --- Object (Game.cpp) ---
 

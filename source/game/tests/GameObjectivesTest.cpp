@@ -3,7 +3,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
-#include "source/game/tests/GameRulesRig.h"
+#include "source/game/tests/PlayedLevelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ constexpr int32_t kPigLevel = 914;
 constexpr int32_t kCoreAndOneBubble = 915;
 constexpr int32_t kCoreAlone = 916;
 
-class GameObjectivesTest : public Testing::GameRulesRig {
+class GameObjectivesTest : public Testing::PlayedLevelTest {
 protected:
 };
 
@@ -77,13 +77,13 @@ TEST_F(GameObjectivesTest, ARotatingBoardIsClearedAtExactlyOnePlacedBubble)
 TEST_F(GameObjectivesTest, ALossReasonBlocksTheObjectiveUntilAContinueAndEndlessNeverReachesIt)
 {
     Game& game = Play(kSixEmptyTopCells);
-    SetLossReason(2);
+    Rules().SetLossReason(2);
     EXPECT_FALSE(game.IsObjectiveComplete());
     game.ContinueWithShots(5, 1, false);
     EXPECT_TRUE(game.IsObjectiveComplete());
 
-    SetObjectiveReached(true);
-    SetLevelMode(Game::kModeEndless);
+    Rules().SetObjectiveReached(true);
+    Rules().SetLevelMode(Game::kModeEndless);
     EXPECT_FALSE(game.IsObjectiveComplete());
 }
 
@@ -116,10 +116,10 @@ TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTh
     Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     clock.ClearPause();
-    const uint32_t before = ShotsLeftWord();
+    const uint32_t before = Rules().ShotsLeftWord();
     game.OnPowerUpDelivered(25, 0);
     EXPECT_TRUE(clock.IsRunning());
-    EXPECT_EQ(ShotsLeftWord(), before);
+    EXPECT_EQ(Rules().ShotsLeftWord(), before);
 }
 
 TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandAndPlaysItsSound)
@@ -193,13 +193,13 @@ TEST_F(GameTurnsTest, AMetObjectiveEndsPlayAtTheFirstSettleReport)
 {
     Game& game = Play(kSixEmptyTopCells);
     // Bubbles still fall: the board is busy.
-    SetBoardIdle(false);
+    Rules().SetBoardIdle(false);
     EXPECT_TRUE(game.OnBoardSettled());
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckEnded);
-    EXPECT_TRUE(IsLevelEnding());
+    EXPECT_TRUE(Rules().IsLevelEnding());
 
     Game& open = Play(kFiveEmptyTopCells);
-    SetBoardIdle(false);
+    Rules().SetBoardIdle(false);
     EXPECT_FALSE(open.OnBoardSettled());
     EXPECT_EQ(open.GetCurrentStateId(), Game::kStatePlaying);
 }

@@ -1,5 +1,4 @@
-#include "source/game/tests/LevelRulesRig.h"
-#include "source/game/tests/LevelTesting.h"
+#include "source/game/tests/PlayedLevelTest.h"
 
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -32,6 +31,8 @@ namespace {
 using namespace Testing;
 using Engine::Vec2;
 
+constexpr int32_t kPackedLevel = 901;
+
 BubbleType Plain(int32_t _colour)
 {
     return BubbleType{1, _colour, 0};
@@ -47,28 +48,13 @@ BubblePopInfo ScoringPop(Cell _cell)
 }
 
 // The packed test level, set up and past its start into play.
-class GameRulesTest : public LevelTest {
+class GameRulesTest : public PlayedLevelTest {
 protected:
     void SetUp() override
     {
-        LevelTest::SetUp();
-        Play("level_0901", 901);
+        PlayedLevelTest::SetUp();
+        Play(kPackedLevel);
     }
-
-    // The authored level set up and two frames on, in play.
-    Game& Play(const std::string& _file, int32_t _number)
-    {
-        m_rules.reset();
-        Game& game = Start(LoadDetails(_file, _number));
-        Run(16, 2);
-        EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
-        m_rules = std::make_unique<LevelRulesRig>(game);
-        return game;
-    }
-
-    LevelRulesRig& Rules() { return *m_rules; }
-
-    std::unique_ptr<LevelRulesRig> m_rules;
 };
 
 TEST_F(GameRulesTest, MatchesScoreBySizeAndStreakAndMissesResetTheStreak)
@@ -256,7 +242,7 @@ TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinis
         event->SetState(c.eventState);
         events.RemoveAllEvents();
         events.AddEvent(event);
-        Play("level_0901", 901);
+        Play(kPackedLevel);
         LevelRulesRig& rules = Rules();
         const int32_t placed = rules.Board().CountBubbles();
         const Vec2 column = rules.Board().GetGeometry().GridToWorld(Cell(5, 0), true);
@@ -307,14 +293,16 @@ TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubble
 
 TEST_F(GameRulesTest, ATimeBonusOnATimedLevelLeavesTheWholeSecondsAndSixMore)
 {
-    Game& game = Play("level_0004", 4);
+    Game& game = Play(4);
     ASSERT_EQ(game.GetLevelMode(), Game::kModeTimed);
+    const uint32_t shots = Rules().ShotsLeftWord();
     for (const auto& [left, after] : {std::pair{12400u, 17999u}, std::pair{999u, 5999u}, std::pair{60000u, 65999u}}) {
         game.GetLevelTimer()->SetTime(left);
         game.OnTimeBonus(Cell(3, 2), 0);
         EXPECT_EQ(game.GetLevelTimer()->GetTime(), after) << left;
     }
-    // The shots of a timed level are the clock's whole seconds: no shot is added.
+    // No shot is added: a timed level's shots are the clock's whole seconds.
+    EXPECT_EQ(Rules().ShotsLeftWord(), shots);
     EXPECT_EQ(game.GetShotsLeft(), 65);
 }
 

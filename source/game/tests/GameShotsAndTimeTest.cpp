@@ -3,7 +3,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
-#include "source/game/tests/GameRulesRig.h"
+#include "source/game/tests/PlayedLevelTest.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 
@@ -20,7 +20,7 @@ constexpr int32_t kShotLimitedLevel = 911;
 constexpr int32_t kTimedLevel = 913;
 const BubbleType kFireball{6, 0, 0};
 
-class GameShotsTest : public Testing::GameRulesRig {
+class GameShotsTest : public Testing::PlayedLevelTest {
 protected:
 
     static ShotDescription Shot(const BubbleType& _bubble, uint32_t _extra = 0)
@@ -49,7 +49,7 @@ TEST_F(GameShotsTest, ShotsLeftAreHeldMaskedAndNeverBelowZero)
 {
     Game& game = Play(kShotLimitedLevel);
     EXPECT_EQ(game.GetShotsLeft(), 3);
-    EXPECT_NE(ShotsLeftWord(), 3u);
+    EXPECT_NE(Rules().ShotsLeftWord(), 3u);
     game.SetShotsLeft(-1, false);
     EXPECT_EQ(game.GetShotsLeft(), 0);
     game.SetShotsLeft(7, false);
@@ -90,8 +90,8 @@ TEST_F(GameShotsTest, AddedTimeKeepsTheWholeSecondsAndRefillsALauncherThatRanOut
     clock.SetTime(400);
     for (size_t i = 0; i < board.GetQueueEntries().size(); ++i)
         board.SetEntry(BubbleBase::kEmptyType, int32_t(i), false);
-    SetBoardIdle(false);
-    SetLossReason(4);
+    Rules().SetBoardIdle(false);
+    Rules().SetLossReason(4);
     EXPECT_TRUE(game.ContinueWithTime(15, 3));
     EXPECT_EQ(clock.GetTime(), 15999u);
     for (const BubbleType& entry : board.GetQueueEntries())
@@ -110,8 +110,8 @@ TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)
     const int32_t emptied[] = {1 - current};
     for (const int32_t slot : emptied)
         board.SetEntry(BubbleBase::kEmptyType, slot, false);
-    SetLossReason(2);
-    SetLevelEnding(true);
+    Rules().SetLossReason(2);
+    Rules().SetLevelEnding(true);
     game.SetShotsLeft(0, false);
 
     EXPECT_TRUE(game.ContinueWithShots(3, 2, false));
@@ -120,7 +120,7 @@ TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)
         EXPECT_NE(board.GetQueueEntries()[size_t(slot)], BubbleBase::kEmptyType) << slot;
     EXPECT_EQ(board.GetQueueEntries()[size_t(current)], entries[size_t(current)]);
     EXPECT_EQ(game.GetStats().GetStat(16), 3);
-    EXPECT_FALSE(IsLevelEnding());
+    EXPECT_FALSE(Rules().IsLevelEnding());
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), 9);
 }
 
@@ -133,12 +133,12 @@ TEST_F(GameShotsTest, OutOfShotsWaitsForABoostBubbleInTheQueue)
     board.SetEntry(kFireball, 0, false);
     game.CheckOutOfShots();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
-    EXPECT_FALSE(IsLevelEnding());
+    EXPECT_FALSE(Rules().IsLevelEnding());
 
     board.SetEntry(BubbleType{1, 2, 0}, 0, false);
     game.CheckOutOfShots();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckEnded);
-    EXPECT_TRUE(IsLevelEnding());
+    EXPECT_TRUE(Rules().IsLevelEnding());
 }
 
 TEST_F(GameShotsTest, APlainShotFiredWithNoShotsLeftStillLetsPlayRunOut)
@@ -152,14 +152,14 @@ TEST_F(GameShotsTest, APlainShotFiredWithNoShotsLeftStillLetsPlayRunOut)
     // The waiting fireball lets the loaded plain bubble go.
     ShotDescription shot = Shot(BubbleType{1, 2, 0});
     game.OnCannonFired(shot);
-    EXPECT_EQ(ShotActors(), 1u);
+    EXPECT_EQ(Rules().ShotActors(), 1u);
     EXPECT_EQ(game.GetShotsLeft(), 0);
 
     // Once the fireball is gone too, the next frame of play ends it for the check.
     board.SetEntry(BubbleType{1, 2, 0}, next, false);
-    SetBoardIdle(true);
+    Rules().SetBoardIdle(true);
     Run(16, 1);
-    EXPECT_TRUE(IsLevelEnding());
+    EXPECT_TRUE(Rules().IsLevelEnding());
     EXPECT_NE(game.GetCurrentStateId(), Game::kStatePlaying);
 }
 
@@ -260,7 +260,7 @@ TEST_F(GameShotsTest, APlainShotTakesOneShotAndAFireballNone)
         EXPECT_FALSE(game.GetCannon()->IsUnlocked()) << "the shot in flight locks the launcher";
         game.GetCannon()->RemoveLock(128);
     }
-    EXPECT_EQ(ShotActors(), 2u);
+    EXPECT_EQ(Rules().ShotActors(), 2u);
     EXPECT_EQ(game.GetStats().GetStat(18), 1);
     EXPECT_EQ(game.GetStats().GetStat(21), 1);
     EXPECT_EQ(game.GetStats().GetStat(61), 2);
@@ -271,8 +271,8 @@ TEST_F(GameShotsTest, TwoExtraDirectionsMakeThreeShotsForOneShotLeft)
     Game& game = Play(kShotLimitedLevel);
     ShotDescription shot = Shot(BubbleType{1, 3, 0}, 2);
     game.OnCannonFired(shot);
-    EXPECT_EQ(ShotActors(), 3u);
-    EXPECT_EQ(ShotsInFlight(), 3);
+    EXPECT_EQ(Rules().ShotActors(), 3u);
+    EXPECT_EQ(Rules().ShotsInFlight(), 3);
     EXPECT_EQ(game.GetShotsLeft(), 2);
 }
 
@@ -286,7 +286,7 @@ TEST_F(GameShotsTest, AFiringWithNoShotsOrALockedLauncherDoesNothing)
     game.GetCannon()->RemoveLock(8);
     game.SetShotsLeft(0, false);
     game.OnCannonFired(shot);
-    EXPECT_EQ(ShotActors(), 0u);
+    EXPECT_EQ(Rules().ShotActors(), 0u);
     EXPECT_EQ(game.GetStats().GetStat(61), 0);
 }
 

@@ -87,6 +87,15 @@ void LevelRulesRig::QueueHit(const PackHitEvent& _hit)
     ++game->m_shotsInFlight;
 }
 
+size_t LevelRulesRig::ShotActors() const
+{
+    size_t shots = 0;
+    for (IActor* actor : game->m_actors->GetEntities())
+        if (dynamic_cast<ActorShot*>(actor) != nullptr)
+            ++shots;
+    return shots;
+}
+
 void LevelRulesRig::ClearFallingBubbles()
 {
     game->m_fallingBubbles->Clear();

@@ -5,6 +5,7 @@
 #include "source/game/tests/BoardTesting.h"
 #include "source/screens/GameScreen.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +62,15 @@ struct LevelRulesRig {
     bool AreShotsDisabled() const { return game->m_shotsDisabled; }
     int32_t GetLossReason() const { return game->m_lossReason; }
     int32_t GetBigCatches() const { return game->m_bucketCatchCount; }
+    uint32_t ShotsLeftWord() const { return game->m_shotsLeftMasked; }
+    // The shot actors the actors manager holds.
+    size_t ShotActors() const;
+
+    void SetLossReason(int32_t _reason) { game->m_lossReason = _reason; }
+    void SetBoardIdle(bool _idle) { game->m_boardIdle = _idle; }
+    void SetLevelEnding(bool _ending) { game->m_levelEnding = _ending; }
+    void SetObjectiveReached(bool _reached) { game->m_objectiveReached = _reached; }
+    void SetLevelMode(int32_t _mode) { game->m_levelMode = _mode; }
 
     // What a Game of the rig's own stands on.
     struct OwnLevel {
