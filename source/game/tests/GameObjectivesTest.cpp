@@ -204,5 +204,16 @@ TEST_F(GameTurnsTest, AMetObjectiveEndsPlayAtTheFirstSettleReport)
     EXPECT_EQ(open.GetCurrentStateId(), Game::kStatePlaying);
 }
 
+TEST_F(GameTurnsTest, AFrameOfPlayOnASettledBoardEndsPlayOnceTheObjectiveIsMet)
+{
+    for (const bool met : {false, true}) {
+        Game& game = Play(met ? kSixEmptyTopCells : kFiveEmptyTopCells);
+        Rules().SetBoardIdle(true);
+        Run(16, 1);
+        EXPECT_EQ(game.GetCurrentStateId(), met ? Game::kStateCheckEnded : Game::kStatePlaying) << met;
+        EXPECT_EQ(Rules().IsLevelEnding(), met) << met;
+    }
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove

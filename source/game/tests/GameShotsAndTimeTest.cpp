@@ -74,6 +74,28 @@ TEST_F(GameShotsTest, OnATimedLevelTheShotsFollowTheClockInWholeSeconds)
     }
 }
 
+TEST_F(GameShotsTest, TheTimedClockRunningOutEmptiesTheShotsOnlyDuringPlay)
+{
+    Game& game = Play(kTimedLevel);
+    GameTimer& clock = *game.GetLevelTimer();
+    game.SetShotsLeft(0, false);
+    const uint32_t none = Rules().ShotsLeftWord();
+    const auto runOut = [&] {
+        game.SetShotsLeft(5, false);
+        clock.SetTime(1500);
+        clock.ClearPause();
+        clock.Start();
+        clock.Update(600);
+        ASSERT_FALSE(clock.IsRunning());
+    };
+    runOut();
+    EXPECT_EQ(Rules().ShotsLeftWord(), none);
+
+    game.ChangeState(Game::kStateCheckEnded);
+    runOut();
+    EXPECT_NE(Rules().ShotsLeftWord(), none);
+}
+
 TEST_F(GameShotsTest, AddedTimeKeepsTheWholeSecondsAndRefillsALauncherThatRanOut)
 {
     Game& game = Play(kTimedLevel);

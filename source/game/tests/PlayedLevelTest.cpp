@@ -1,7 +1,5 @@
 #include "source/game/tests/PlayedLevelTest.h"
 
-#include "source/game/PuzzleBoardManager.h"
-
 #include <cstdio>
 
 namespace Kelvane::Fizzgrove::Testing {
@@ -16,8 +14,8 @@ Game& PlayedLevelTest::Play(int32_t _number, bool _endless)
     Game& game = Start(m_details);
     // The first frame runs no state; the second passes from the start to play.
     Run(16, 2);
-    // The launcher queue as the level start's refill leaves it.
-    game.GetBoardManager()->FillQueue(false);
+    // The launcher queue filled as the started state's intro card does.
+    game.RefillLauncher();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << name;
     m_rules = std::make_unique<LevelRulesRig>(game);
     return game;
