@@ -2,6 +2,7 @@
 
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Cannon.h"
@@ -32,6 +33,8 @@ using namespace Testing;
 using Engine::Vec2;
 
 constexpr int32_t kPackedLevel = 901;
+constexpr int32_t kSoundMoreShots = 328;
+constexpr int32_t kSoundFewerShots = 326;
 
 BubbleType Plain(int32_t _colour)
 {
@@ -54,6 +57,28 @@ protected:
     {
         PlayedLevelTest::SetUp();
         Play(kPackedLevel);
+    }
+
+    // A bubble of the board turned into _kind, as a special bubble found by a shot.
+    ActorPackBubble* BoardBubble(int32_t _kind)
+    {
+        ActorPackBubble* bubble = nullptr;
+        for (short row = 0; row < 22 && bubble == nullptr; ++row)
+            bubble = Rules().Board().GetModel().GetPackBubbleAt(Cell(5, row));
+        EXPECT_NE(bubble, nullptr);
+        if (bubble != nullptr)
+            bubble->SetType(BubbleType{_kind, 0, 0});
+        return bubble;
+    }
+
+    // No shot left and nothing queued or loaded: the launcher ran dry.
+    void RunDry()
+    {
+        PuzzleBoardManager& board = Rules().Board();
+        for (size_t i = 0; i < board.GetQueueEntries().size(); ++i)
+            board.SetEntry(BubbleBase::kEmptyType, int32_t(i), false);
+        Rules().Launcher().SetLoadedBubble(BubbleBase::kEmptyType);
+        m_game->SetShotsLeft(0, false);
     }
 };
 
@@ -180,11 +205,8 @@ TEST_F(GameRulesTest, QueuedHitsResolveByTypeAndShotKind)
 
 TEST_F(GameRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
 {
-    ActorPackBubble* bubble = nullptr;
-    for (short row = 0; row < 22 && bubble == nullptr; ++row)
-        bubble = Rules().Board().GetModel().GetPackBubbleAt(Cell(5, row));
+    ActorPackBubble* bubble = BoardBubble(14);
     ASSERT_NE(bubble, nullptr);
-    bubble->SetType(BubbleType{14, 0, 0});
     m_game->OnSpecialBubbleTriggered(bubble, 0);
     EXPECT_TRUE(Rules().IsLevelEnding());
     EXPECT_TRUE(Rules().AreShotsDisabled());
@@ -304,6 +326,60 @@ TEST_F(GameRulesTest, ATimeBonusOnATimedLevelLeavesTheWholeSecondsAndSixMore)
     // No shot is added: a timed level's shots are the clock's whole seconds.
     EXPECT_EQ(Rules().ShotsLeftWord(), shots);
     EXPECT_EQ(game.GetShotsLeft(), 65);
+}
+
+TEST_F(GameRulesTest, APlusThreeBubbleReloadsADryLauncherAndPlayGoesOn)
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    // A bubble swallowed while its shot resolves (data 1) leaves the reload to the shot's end.
+    for (const int32_t data : {0, 1}) {
+        SCOPED_TRACE(data);
+        Play(kPackedLevel);
+        RunDry();
+        audio.StopSound(kSoundMoreShots);
+        ActorPackBubble* bubble = BoardBubble(46);
+        ASSERT_NE(bubble, nullptr);
+        m_game->OnSpecialBubbleTriggered(bubble, data);
+        EXPECT_EQ(m_game->GetShotsLeft(), 3);
+        for (const BubbleType& entry : Rules().Board().GetQueueEntries())
+            EXPECT_NE(entry, BubbleBase::kEmptyType);
+        EXPECT_EQ(Rules().Launcher().GetLoadedBubble() != BubbleBase::kEmptyType, data == 0);
+        EXPECT_TRUE(audio.IsSoundPlaying(kSoundMoreShots));
+        EXPECT_EQ(m_game->GetCurrentStateId(), Game::kStatePlaying);
+        EXPECT_FALSE(Rules().IsLevelEnding());
+    }
+}
+
+TEST_F(GameRulesTest, AMinusThreeBubbleTakesUpToThreeShots)
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    struct Case {
+        int32_t before;
+        int32_t after;
+    };
+    // With none left there is nothing to take and nothing is heard.
+    for (const Case c : {Case{5, 2}, Case{2, 0}, Case{0, 0}}) {
+        m_game->SetShotsLeft(c.before, false);
+        audio.StopSound(kSoundFewerShots);
+        ActorPackBubble* bubble = BoardBubble(47);
+        ASSERT_NE(bubble, nullptr);
+        m_game->OnSpecialBubbleTriggered(bubble, 0);
+        EXPECT_EQ(m_game->GetShotsLeft(), c.after) << c.before;
+        EXPECT_EQ(audio.IsSoundPlaying(kSoundFewerShots), c.before != 0) << c.before;
+    }
+}
+
+TEST_F(GameRulesTest, ATimeBonusOutsideTimedPlayIsOneShotMoreAndReloadsADryLauncher)
+{
+    m_game->SetShotsLeft(4, false);
+    m_game->OnTimeBonus(Cell(3, 2), 0);
+    EXPECT_EQ(m_game->GetShotsLeft(), 5);
+
+    RunDry();
+    m_game->OnTimeBonus(Cell(3, 2), 0);
+    EXPECT_EQ(m_game->GetShotsLeft(), 1);
+    EXPECT_NE(Rules().Launcher().GetLoadedBubble(), BubbleBase::kEmptyType);
+    EXPECT_EQ(Rules().Launcher().GetLoadedBubble(), Rules().Board().GetCurrentEntry());
 }
 
 } // namespace
