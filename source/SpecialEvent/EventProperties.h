@@ -22,6 +22,8 @@ public:
     int32_t GetStateIndex() const { return m_stateIndex; }
     // The level a player must have reached to take part ("levelUnlocked").
     int32_t GetLevelUnlocked() const { return m_levelUnlocked; }
+    // A failed level of the event costs a life.
+    virtual bool LoseLifeOnFail() const { return true; }
 
     void SetEventType(const Engine::String& _type) { m_eventType = _type; }
     void SetEventName(const Engine::String& _name) { m_eventName = _name; }

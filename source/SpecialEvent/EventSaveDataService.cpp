@@ -183,6 +183,16 @@ void EventSaveDataService::SetWantedPigIndex(int32_t _index)
     Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigIndex = _index;
 }
 
+uint32_t EventSaveDataService::GetWantedPigEscapes() const
+{
+    return Record<WantedPigsEventSaveData>("Wanted_Pigs").numberOfEscapes;
+}
+
+void EventSaveDataService::SetWantedPigEscapes(uint32_t _escapes)
+{
+    Record<WantedPigsEventSaveData>("Wanted_Pigs").numberOfEscapes = _escapes;
+}
+
 const Engine::String& EventSaveDataService::GetLastCaughtWantedPigName() const
 {
     return Record<WantedPigsEventSaveData>("Wanted_Pigs").lastCaughtWantedPigName;

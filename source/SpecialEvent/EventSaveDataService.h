@@ -55,6 +55,9 @@ public:
     void SetWantedPigIndex(int32_t _index);
     const Engine::String& GetLastCaughtWantedPigName() const;
     void SetLastCaughtWantedPigName(const Engine::String& _name);
+    // Times a wanted pig escaped, one per lost attempt at its level.
+    uint32_t GetWantedPigEscapes() const;
+    void SetWantedPigEscapes(uint32_t _escapes);
     // "Challenge_Tower".
     bool GetChallengeTowerResetProgress() const;
     void SetChallengeTowerResetProgress(bool _reset);

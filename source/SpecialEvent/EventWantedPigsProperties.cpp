@@ -14,6 +14,13 @@ int32_t GetWantedPigIndex()
     return saves != nullptr ? std::max(0, saves->GetWantedPigIndex()) : 0;
 }
 
+void EventWantedPigsProperties::ReloadFromSaveData()
+{
+    const EventService* events = EventService::Find();
+    const EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
+    m_escapes = saves != nullptr ? saves->GetWantedPigEscapes() : 0;
+}
+
 int32_t EventWantedPigsProperties::GetPigAssetValue(int32_t _wantedPig) const
 {
     return _wantedPig >= 0 && size_t(_wantedPig) < pigAssetValues.size() ? pigAssetValues[size_t(_wantedPig)] : 0;

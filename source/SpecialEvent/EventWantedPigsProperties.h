@@ -27,8 +27,29 @@ public:
     int32_t GetWantedPigMode() const { return m_wantedPigMode; }
     void SetWantedPigMode(int32_t _mode) { m_wantedPigMode = _mode; }
 
+    // The level number the current wanted pig hides in (0: none). Choosing one marks it
+    // selected until the level that plays it clears the mark.
+    int32_t SelectWantedPigLevel() const { return m_wantedPigLevel; }
+    void SetWantedPigLevel(int32_t _level)
+    {
+        m_wantedPigLevel = _level;
+        m_levelSelected = _level != 0;
+    }
+    bool IsWantedPigLevelSelected() const { return m_levelSelected; }
+    void ClearWantedPigLevelSelection() { m_levelSelected = false; }
+
+    // The wanted pig got away from its level; the escapes then read again from the save records.
+    void SetEscaped(bool _escaped) { m_escaped = _escaped; }
+    bool HasEscaped() const { return m_escaped; }
+    void ReloadFromSaveData();
+    uint32_t GetEscapes() const { return m_escapes; }
+
 private:
     int32_t m_wantedPigMode = 0;
+    int32_t m_wantedPigLevel = 0;
+    bool m_levelSelected = false;
+    bool m_escaped = false;
+    uint32_t m_escapes = 0;
 };
 
 // The current wanted pig of the player's Wanted_Pigs record, 0 without a profile or a pig.

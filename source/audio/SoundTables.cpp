@@ -233,6 +233,19 @@ std::span<const char* const> Ambiences()
     return kAmbiences;
 }
 
+int32_t AmbienceForBackground(int32_t _background)
+{
+    // The backgrounds of the first areas each have their own ambience, in area order;
+    // the later ones (from 80) and those past the ambiences cycle back to the jungle's.
+    constexpr int32_t kLastBackground = 164;
+    constexpr int32_t kFirstSharedBackground = 80;
+    if (_background < 0 || _background > kLastBackground)
+        return -1;
+    if (_background >= kFirstSharedBackground)
+        return kFirstAmbience;
+    return kFirstAmbience + _background % int32_t(std::size(kAmbiences));
+}
+
 const char* TrackPath(int32_t _track)
 {
     return s_trackPaths[size_t(_track)].CStr();

@@ -44,6 +44,8 @@ std::span<const int32_t> RewardSounds();
 // Names under "audio/sfx/" from kFirstIntro on, and from kFirstAmbience on.
 std::span<const char* const> Intros();
 std::span<const char* const> Ambiences();
+// The ambience id (kFirstAmbience on) of a level's background 0-164; -1 for another.
+int32_t AmbienceForBackground(int32_t _background);
 // "audio/music/mus_<name>.ogg" by track number.
 const char* TrackPath(int32_t _track);
 

@@ -43,6 +43,7 @@ public:
     // Plays the cue on one bucket drawn at random.
     void Cue(int32_t _cue);
 
+    int32_t GetSet() const { return m_set; }
     int32_t GetBucketCount() const { return int32_t(m_buckets.size()); }
     ActorBucket* GetBucket(int32_t _index) const { return m_buckets[size_t(_index)]; }
     // The bucket's centre in screen pixels.

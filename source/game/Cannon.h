@@ -76,6 +76,7 @@ public:
     void AddLock(uint32_t _bits);
     void RemoveLock(uint32_t _bits);
     bool IsUnlocked() const { return m_lockMask == 0; }
+    uint32_t GetLockMask() const { return m_lockMask; }
     LockChangedSignal& GetLockChangedSignal() { return m_lockChanged; }
 
     // Loads the bubble at full pull, so the launcher springs forward.

@@ -30,6 +30,8 @@ struct PackHitEvent {
     // Unit vector of the shot's last movement.
     Engine::Vec2 direction{0.0f, 0.0f};
     BubbleBase::BubbleType bubbleType;
+
+    bool operator==(const PackHitEvent&) const = default;
 };
 
 } // namespace Kelvane::Fizzgrove

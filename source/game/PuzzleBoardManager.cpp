@@ -269,9 +269,9 @@ void PuzzleBoardManager::RefreshBoard()
     OnBoardChanged(false);
 }
 
-void PuzzleBoardManager::OnBubbleAnimationDone(Cell _cell)
+void PuzzleBoardManager::OnBubbleAnimationDone(const Cell* _cell, const BubbleType* /*_type*/)
 {
-    ActorPackBubble* bubble = m_model->GetPackBubbleAt(_cell);
+    ActorPackBubble* bubble = m_model->GetPackBubbleAt(*_cell);
     if (bubble == nullptr || !bubble->m_popped)
         return;
     bubble->m_popped = false;

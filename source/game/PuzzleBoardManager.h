@@ -111,8 +111,8 @@ public:
     int32_t CountSpecialBubbles() const;
     uint32_t CountPendingPackEvents() const;
     void RefreshBoard();
-    // The bubble-animation signal's listener: a popped mark ends.
-    void OnBubbleAnimationDone(Cell _cell);
+    // The bubble animations' pop-started listener: the cell's popped mark ends.
+    void OnBubbleAnimationDone(const Cell* _cell, const BubbleType* _type);
     void OnShotTouchedPackBubble(Cell _cell, Cell _targetCell, const Engine::Vec2& _cellCentre,
                                  const Engine::Vec2& _direction, float _shotValue);
     void OnShotHitsMultiHitBubble(Cell _cell, Cell _targetCell, const Engine::Vec2& _cellCentre,

@@ -2,8 +2,26 @@
 
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+
+#include <iterator>
 
 namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// The level's special-bird bit of a character id; ids outside 2 to 17 have none.
+constexpr uint32_t kCharacterFlags[] = {0,   0,    2048, 16,  1024, 512,  0,    2,    0,
+                                        8,   32,   64,   128, 256,  0,    4096, 8192, 16384};
+
+uint32_t CharacterFlag(int32_t _characterId)
+{
+    return _characterId >= 0 && size_t(_characterId) < std::size(kCharacterFlags) ? kCharacterFlags[_characterId] : 0;
+}
+
+} // namespace
 
 ProgressLogic& ProgressLogic::GetInstance()
 {
@@ -37,10 +55,45 @@ void ProgressLogic::SavePlayer()
     m_player->RequestCloudSync();
 }
 
+void ProgressLogic::RecordLevelAttempt(int32_t _mapId, uint32_t _level, bool _quit)
+{
+    MapProgress* map = GetPlayer()->GetWorldProgress().GetMapProgress(_mapId);
+    if (map == nullptr)
+        return;
+    LevelProgress* level = map->GetLevelProgress(_level);
+    if (_quit) {
+        ++level->numQuits;
+        ++level->quitsThisRun;
+    } else {
+        ++level->numLosses;
+        ++level->lossesThisRun;
+    }
+}
+
 void ProgressLogic::ResetWorldModel()
 {
     ResetPlayer();
     m_world = WorldDataModel();
+}
+
+uint32_t ProgressLogic::LevelWon(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars, bool _markBought,
+                                 int32_t _characterId, bool _applyCharacterFlag)
+{
+    WorldProgress& progress = GetPlayer()->GetWorldProgress();
+    const int32_t mapId = _level.GetMapId();
+    const uint32_t number = _level.GetNumber();
+    progress.SetCurrentLevel(mapId, int32_t(number));
+    if (_applyCharacterFlag)
+        progress.AddSpecialBirdFlags(mapId, number, CharacterFlag(_characterId));
+    const bool moreStars = progress.SetStars(mapId, number, _stars);
+    const bool bestScore = progress.SetScore(mapId, number, _score);
+    const uint32_t result = (bestScore ? 1u : 0u) + (moreStars ? 2u : 0u);
+    if (_markBought) {
+        MapProgress* map = progress.GetMapProgress(mapId);
+        if (map != nullptr)
+            map->GetLevelProgress(number)->isBought = true;
+    }
+    return result;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -8,6 +8,8 @@ class TQNPlayer;
 
 // The process-wide owner of the world: its static description and the local
 // player profile, created and loaded on first use. Main thread only.
+class MapDescriptionLevel;
+
 class ProgressLogic {
 public:
     static ProgressLogic& GetInstance();
@@ -24,7 +26,15 @@ public:
     void SavePlayer();
     // Drops the profile and rebuilds the world, before a profile switch.
     void ResetWorldModel();
+    // A won map level: it becomes the current level, the bird's flag joins the
+    // level's when asked, and the stars and best score are stored. 1 a new best
+    // score, 2 more stars, 3 both, 0 neither.
+    uint32_t LevelWon(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars, bool _markBought,
+                      int32_t _characterId, bool _applyCharacterFlag);
     WorldDataModel& GetWorldDataModel() { return m_world; }
+    // A lost attempt at the level, made when missing: a quit raises its quit counts,
+    // another loss its loss counts. Nothing for a map the profile does not hold.
+    void RecordLevelAttempt(int32_t _mapId, uint32_t _level, bool _quit);
 
 private:
     ProgressLogic() = default;

@@ -86,6 +86,7 @@ public:
     CharacterView* GetView() const { return m_view; }
     BubbleSpawner* GetSpawner() const { return m_spawner; }
     int32_t GetState() const { return m_state; }
+    int32_t GetCharacterNumber() const { return m_characterNumber; }
 
 private:
     enum eState : int32_t { kPlaying = 0, kWon = 1, kLost = 2 };

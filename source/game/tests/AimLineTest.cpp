@@ -35,7 +35,17 @@ public:
     {
         _pixel = Vec2(float(_cell.x) * 50.0f + 25.0f, float(_cell.y) * 50.0f + 25.0f);
     }
+    void SnapToCell(const Vec2& _pixel, Vec2& _centre) override
+    {
+        Cell cell;
+        CellAt(_pixel, cell);
+        CellCentre(cell, _centre);
+    }
     bool HasAttachedNeighbour(Cell _cell) override { return _cell.y == 6; }
+    bool IsRotatingBoard() override { return false; }
+    Vec2 GetBoardOrigin() override { return Vec2(0.0f, 0.0f); }
+    int32_t GetTopRowIndicator() override { return 0; }
+    bool GetAimCell(const Vec2&, const Vec2&, Cell&) override { return false; }
 
     int32_t queries = 0;
 };

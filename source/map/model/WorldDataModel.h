@@ -23,11 +23,15 @@ public:
     // Null for a level outside every area.
     MapDescriptionArea* GetArea() const { return m_area; }
     uint32_t GetAreaId() const;
+    // The level is played as a guest-bird challenge.
+    bool IsGuestBirdChallenge() const { return m_guestBirdChallenge; }
+    void SetGuestBirdChallenge(bool _on) { m_guestBirdChallenge = _on; }
 
 private:
     int32_t m_mapId;
     uint32_t m_number;
     MapDescriptionArea* m_area;
+    bool m_guestBirdChallenge = false;
 };
 
 // One area of a map: its levels in ascending order and what it asks before it opens.

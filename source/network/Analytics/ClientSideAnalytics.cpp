@@ -1,5 +1,16 @@
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
+#include "engine/Core/Log.h"
+#include "engine/IO/PlatformFile.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldProgress.h"
+
+#include <json/json.h>
+
+#include <fstream>
+
 namespace Kelvane::Fizzgrove {
 
 ClientSideAnalytics& ClientSideAnalytics::GetInstance()
@@ -18,9 +29,96 @@ Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)
     return _powerUpId >= 1 && _powerUpId <= 13 ? names[_powerUpId - 1] : "";
 }
 
+namespace {
+
+constexpr int32_t kMainMap = 1;
+constexpr int32_t kLifeCap = 5;
+// Power-ups whose held counts the common parameters report, with their keys.
+constexpr std::pair<const char*, int32_t> kBoostBalances[] = {
+    {"bal_boost_rainbows", 7}, {"bal_boost_eagles", 8}, {"bal_boost_fireballs", 6}, {"bal_boost_crushers", 5}};
+
+// Appends the event as one JSON line; a log line when the file does not take it.
+void AppendToEventLog(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
+{
+    Json::Value event;
+    event["name"] = _name;
+    Json::Value& parameters = event["parameters"] = Json::Value(Json::arrayValue);
+    for (const auto& [key, value] : _parameters) {
+        Json::Value pair(Json::arrayValue);
+        pair.append(key);
+        pair.append(value);
+        parameters.append(pair);
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    const std::string path = std::string(Engine::Platform::File::GetCachesPath().CStr()) + ClientSideAnalytics::kEventLogFile;
+    std::ofstream file(path, std::ios::app);
+    file << Json::writeString(writer, event) << '\n';
+    if (!file)
+        Engine::LogError(("analytics: event " + _name + " could not be written to " + path).c_str());
+}
+
+} // namespace
+
 void ClientSideAnalytics::SendEvent(const std::string& _name, const Parameters& _parameters)
 {
+    AppendToEventLog(_name, _parameters);
     eventSent.Emit(_name, _parameters);
+}
+
+void ClientSideAnalytics::SetCurrentLevel(int32_t _mapId, uint32_t _levelNumber)
+{
+    m_hasLevel = true;
+    m_levelMapId = _mapId;
+    m_levelNumber = _levelNumber;
+}
+
+ClientSideAnalytics::Parameters ClientSideAnalytics::GetSessionParameters() const
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    WorldProgress& world = player.GetWorldProgress();
+    const int32_t mapId = m_hasLevel ? m_levelMapId : kMainMap;
+    const uint32_t levelNumber = m_hasLevel ? m_levelNumber : world.GetLevelReached(kMainMap);
+    const MapProgress* map = world.GetMapProgress(mapId);
+    const LevelProgress* level = map != nullptr ? map->FindLevelProgress(levelNumber) : nullptr;
+    const uint32_t wins = level != nullptr ? level->numWins : 0;
+    const uint32_t losses = level != nullptr ? level->numLosses : 0;
+    const uint32_t quits = level != nullptr ? level->numQuits : 0;
+
+    // Until the modes' own components exist every level plays the saga, and no
+    // social-network user is signed in.
+    Parameters parameters = {{"session_id", std::to_string(player.GetSessionCount())},
+                             {"game_mode", "saga"},
+                             {"level_pack", std::to_string(mapId)},
+                             {"level", std::to_string(levelNumber)},
+                             {"level_attempts", std::to_string(wins + losses + quits)},
+                             {"level_wins", std::to_string(wins)},
+                             {"level_losses", std::to_string(losses)},
+                             {"level_quits", std::to_string(quits)},
+                             {"level_max", std::to_string(player.GetLevelReachedOnCurrentMap())},
+                             {"bal_coins", std::to_string(player.GetGold())}};
+    for (const auto& [key, powerUp] : kBoostBalances)
+        parameters.emplace_back(key, std::to_string(player.GetPowerups().GetPowerupCount(powerUp)));
+    parameters.insert(parameters.end(), {{"bal_life", std::to_string(player.GetLivesInventory().GetLives())},
+                                         {"cap_life", std::to_string(kLifeCap)},
+                                         {"friend_count", "0"},
+                                         {"fb_logged", "0"},
+                                         {"current_rank", "1"},
+                                         {"fb_id", ""},
+                                         {"bal_feather", std::to_string(player.GetGoldenFeatherCount())}});
+    return parameters;
+}
+
+void ClientSideAnalytics::LevelStart()
+{
+    SendEvent("level_start", GetSessionParameters());
+}
+
+void ClientSideAnalytics::WantedPigEscaped(int32_t _levelNumber)
+{
+    Parameters parameters = GetSessionParameters();
+    parameters.emplace_back("level", std::to_string(_levelNumber));
+    SendEvent("wanted_pig_escaped", parameters);
 }
 
 void ClientSideAnalytics::CurrencyGain(const Engine::String& _currency, const Engine::String& _action,

@@ -9,18 +9,32 @@
 
 namespace Kelvane::Fizzgrove {
 
-// Builds the game's client analytics events from what the game reports. Until
-// the analytics log and its upload exist, an event goes only to the listeners of
-// eventSent; the common session parameters are added with the log.
+// Builds the game's client analytics events from what the game reports. Until the
+// network kit's analytics service exists, each event goes to the listeners of
+// eventSent and is appended as one JSON line ({"name", "parameters": [[key, value],
+// ...]}) to kEventLogFile in the caches folder. The level events carry the
+// common parameters of the player's state first.
 class ClientSideAnalytics {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+    static constexpr const char* kEventLogFile = "analytics_events.jsonl";
 
     static ClientSideAnalytics& GetInstance();
     // The analytics name of a power-up id 1-13; empty for another id.
     static Engine::String GetPowerUpName(int32_t _powerUpId);
 
     void SendEvent(const std::string& _name, const Parameters& _parameters);
+    // "level_start": the common parameters only.
+    void LevelStart();
+    // "wanted_pig_escaped": the common parameters and "level".
+    void WantedPigEscaped(int32_t _levelNumber);
+    // The player's state as the common parameters describe it, for the level played
+    // (or, out of a level, map 1's current level).
+    Parameters GetSessionParameters() const;
+    // The level the game screen plays; null when none is played.
+    void SetCurrentLevel(int32_t _mapId, uint32_t _levelNumber);
+    void ClearCurrentLevel() { m_hasLevel = false; }
     // "currency_gain": {"currency", "amount_cur", "action"}.
     void CurrencyGain(const Engine::String& _currency, const Engine::String& _action, int64_t _amount);
     // "currency_use": {"currency", "amount_cur", "amount_item", "action" "purchase", "action_sub", "location"}.
@@ -38,6 +52,9 @@ public:
 
 private:
     bool m_inLevel = false;
+    bool m_hasLevel = false;
+    int32_t m_levelMapId = 0;
+    uint32_t m_levelNumber = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

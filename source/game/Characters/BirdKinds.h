@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/Core/String.h"
+
+#include <cstdint>
+
+namespace Kelvane::Fizzgrove {
+
+// The bird kinds 1 to 18 that stand beside the launcher (14 is the boss): which
+// bird a level gets, its power bubble, whether it earns feathers and its name.
+namespace BirdKinds {
+
+constexpr int32_t kEndlessBird = 18;
+
+// The endless bird on endless levels; a running guest bird (0 none) when the
+// level is played with it; otherwise the objective's bird.
+int32_t SelectLevelBird(int32_t _objectiveType, int32_t _guestBird, bool _playingWithGuestBird, bool _endless);
+// The bubble kind of the bird's power; 0 for kinds without one.
+int32_t GetBirdPowerKind(int32_t _birdKind);
+bool BirdEarnsFeathers(int32_t _birdKind);
+// Empty for a kind outside 1 to 18.
+Engine::String GetBirdKindName(int32_t _birdKind);
+
+} // namespace BirdKinds
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,271 @@
+#include "source/game/Game.h"
+
+#include "source/audio/AudioManager.h"
+#include "source/game/BoardGeometry.h"
+#include "source/game/GameHelper.h"
+#include "source/game/GameTimer.h"
+#include "source/game/PhysicsWorld.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/effects/GameParticleManager.h"
+
+#include <vector>
+
+// Board events, special bubbles and board rotation.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using Engine::Vec2;
+
+constexpr int32_t kLossFatalBubble = 3;
+// A time bonus leaves the clock's whole seconds plus this.
+constexpr uint32_t kTimeBonusMs = 5999;
+constexpr int32_t kShotsPerBonusBubble = 3;
+constexpr float kDarkenHoldMs = 500.0f;
+
+constexpr int32_t kSoundBlast = 319;
+constexpr int32_t kSoundKind5 = 322;
+constexpr int32_t kSoundKind44 = 329;
+constexpr int32_t kSoundMoreShots = 328;
+constexpr int32_t kSoundFewerShots = 326;
+constexpr int32_t kSoundGift = 335;
+constexpr int32_t kSoundConversion = 317;
+constexpr int32_t kSoundKind37 = 288;
+
+// The trail the cell-trail animation leaves; a blast carries it.
+constexpr uint32_t kCellTrailEffect = 0x41C0D7E2;
+
+} // namespace
+
+void Game::OnScrollDownStarted(bool _atLimit)
+{
+    if (_atLimit && m_ceiling != nullptr)
+        m_ceiling->LowerCeiling();
+    if (m_score->m_consecutiveMisses != 0 && m_characterManager != nullptr)
+        m_characterManager->RequestAnimation(12, 3);
+}
+
+void Game::OnScrollUpStarted(bool _atLimit)
+{
+    if (_atLimit && m_ceiling != nullptr)
+        m_ceiling->RaiseCeiling();
+}
+
+void Game::OnRowsScrolled(int32_t _rows, bool _downward)
+{
+    // Two rows or fewer move nothing that is tied to a cell.
+    if (_rows > 2 && m_particles != nullptr)
+        m_particles->ShiftRows(_downward ? 1 : -1);
+}
+
+void Game::OnScrollFinished()
+{
+    m_boardManager->RefreshBoard();
+}
+
+void Game::OnForecastingChanged()
+{
+    m_boardManager->SetIntroMode(false);
+    if (m_ceiling != nullptr)
+        m_ceiling->RaiseCeiling();
+    m_boardManager->OnRowsShifted(0, 0, 0.0f);
+    m_boardManager->OnBoardChanged(true);
+}
+
+void Game::OnBossCellFound(Cell _cell)
+{
+    GetPhysicsWorld()->SetRotationCentre(m_boardGeometry->GridToWorld(_cell, false));
+}
+
+void Game::OnBubbleStruck(ActorPackBubble* _bubble, Cell _cell, float _strength)
+{
+    const Vec2 centre = m_boardGeometry->GridToWorld(_cell, true);
+    PlayBlockerHitEffect(_bubble, centre);
+    m_boardManager->OnShotHitsMultiHitBubble(_bubble->m_cell, _cell, centre, Vec2(0.0f, 0.0f),
+                                             BubbleBase::IsKind21Or22(_bubble->GetType()), _strength);
+}
+
+void Game::OnLinkedBubbleRemoved(ActorPackBubble* _bubble)
+{
+    for (uint32_t i = 0; i < _bubble->m_linkOffsets.GetCount(); ++i)
+        OnTopRowCellCleared(Cell(short(_bubble->m_cell.x + _bubble->m_linkOffsets[i].x),
+                                 short(_bubble->m_cell.y + _bubble->m_linkOffsets[i].y)),
+                            0);
+    OnTopRowCellCleared(_bubble->m_cell, 0);
+}
+
+void Game::OnShotQueueChanged()
+{
+    if (GetObjectiveType() != 1 && GetTotalShotsAvailable() == 0) {
+        if (m_characterManager != nullptr)
+            m_characterManager->ClearSpawner();
+        return;
+    }
+    BubbleType current = m_boardManager->GetCurrentEntry();
+    if (!m_boardManager->IsQueueEntryUsable(current, false)) {
+        m_boardManager->AdvanceQueue(GetTotalShotsAvailable(), false);
+        current = m_boardManager->GetCurrentEntry();
+    }
+    m_cannon->LoadBubble(current);
+    if (m_characterManager != nullptr)
+        m_characterManager->QueueLoad(current, m_boardManager->GetQueueEntries());
+}
+
+void Game::OnTimeBonus(Cell, int32_t)
+{
+    if (m_levelMode == kModeTimed) {
+        m_levelTimer->SetTime(m_levelTimer->GetTime() / 1000 * 1000 + kTimeBonusMs);
+        return;
+    }
+    const int32_t shots = GetShotsLeft();
+    SetShotsLeft(shots + 1, false);
+    if (shots == 0) {
+        OnShotQueueChanged();
+        PrepareNextShot();
+    }
+}
+
+void Game::OnConversionLaunched(ActorPackBubble* _source, const BubbleType&, Cell, Cell, uint32_t)
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    if (_source->GetType().kind != 51)
+        audio.PlaySound(kSoundConversion);
+    else if (!audio.IsSoundPlaying(kSoundGift))
+        audio.PlaySound(kSoundGift);
+}
+
+void Game::OnCollectEffectA(ActorPackBubble* _bubble, uint32_t _delay)
+{
+    OnTopRowCellCleared(_bubble->m_cell, _delay);
+}
+
+void Game::OnCollectEffectB(ActorPackBubble* _bubble, uint32_t _delay)
+{
+    OnTopRowCellCleared(_bubble->m_cell, _delay);
+}
+
+void Game::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    switch (_bubble->GetType().kind) {
+    case 4:
+    case 36:
+    case 42:
+    case 70:
+        audio.PlaySound(kSoundBlast);
+        m_boardManager->OnBlastCentre(m_boardGeometry->GridToWorld(_bubble->m_cell, true), _bubble->GetType(),
+                                      kCellTrailEffect);
+        break;
+    case 5:
+        audio.PlaySound(kSoundKind5);
+        break;
+    case 11:
+    case 34:
+        SetScreenDarken(true, kDarkenHoldMs);
+        break;
+    case 14:
+        EndPlayOnFatalBubble();
+        break;
+    case 44:
+        audio.PlaySound(kSoundKind44);
+        break;
+    case 46:
+        GrantBonusShots(_data);
+        break;
+    case 47:
+        TakeShotsAway();
+        break;
+    case 55:
+        StartShake();
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::EndPlayOnFatalBubble()
+{
+    m_levelEnding = true;
+    ChangeState(kStateCheckEnded);
+    m_lossReason = kLossFatalBubble;
+    m_boardManager->SetIntroMode(false);
+    m_shotsDisabled = true;
+}
+
+void Game::GrantBonusShots(int32_t _data)
+{
+    const int32_t shots = GetShotsLeft();
+    const int32_t queueSize = GameHelper::GetSwapQueueSize();
+    if (shots < queueSize - 1) {
+        // Fresh bubbles for the empty places the coming shots will need.
+        const std::vector<BubbleType> entries = m_boardManager->GetQueueEntries();
+        int32_t filled = 0;
+        for (size_t i = 0; i < entries.size() && filled < kShotsPerBonusBubble; ++i) {
+            if (entries[i] == BubbleBase::kEmptyType) {
+                m_boardManager->SetEntry(BubbleBase::kEmptyType, int32_t(i), true);
+                ++filled;
+            }
+        }
+    }
+    SetShotsLeft(shots + kShotsPerBonusBubble, false);
+    if (shots == 0 && _data != 1) {
+        OnShotQueueChanged();
+        PrepareNextShot();
+    }
+    if (shots <= queueSize - 1 && m_characterManager != nullptr) {
+        std::vector<BubbleType> coming;
+        m_boardManager->CopyOtherEntries(coming);
+        m_characterManager->SetQueueList(coming);
+    }
+    AudioManager::GetInstance().PlaySound(kSoundMoreShots);
+}
+
+void Game::TakeShotsAway()
+{
+    const int32_t shots = GetShotsLeft();
+    SetShotsLeft(shots > kShotsPerBonusBubble - 1 ? shots - kShotsPerBonusBubble : 0, false);
+    if (shots == 0)
+        return;
+    OnShotQueueChanged();
+    AudioManager::GetInstance().PlaySound(kSoundFewerShots);
+}
+
+void Game::OnBubbleSet(ActorPackBubble* _bubble)
+{
+    const int32_t kind = _bubble->GetType().kind;
+    if (kind == 12 || kind == 45)
+        UpdateEmptyTopCellsDisplay();
+    else if (kind == 37)
+        AudioManager::GetInstance().PlaySound(kSoundKind37);
+}
+
+int32_t Game::GetNextForecastPage()
+{
+    return 0;
+}
+
+// The marker that flies to the top-row counter needs the power-up animator;
+// until it exists a cleared cell shows nothing.
+void Game::OnTopRowCellCleared(Cell, uint32_t) {}
+
+void Game::RefillLauncher()
+{
+    m_boardManager->FillQueue(false);
+    m_boardManager->AdvanceQueue(GetShotsLeft(), false);
+}
+
+void Game::SpinBoard(const Vec2&, const Vec2&, float _impulse, float, float, float)
+{
+    GetPhysicsWorld()->SpinBoard(_impulse);
+}
+
+float Game::GetBoardAngle()
+{
+    return IsRotatingBoard() ? GetPhysicsWorld()->GetBoardAngle() : 0.0f;
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,339 @@
+#include "source/game/Game.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Scenegraph/ColouredQuad.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveData.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/Characters/BirdKinds.h"
+#include "source/game/GameSimulationLayer.h"
+#include "source/game/GameState.h"
+#include "source/game/GameStateMachine.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/PuzzleBoardForecaster.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/PegDragonsManager.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/screens/GameScreen.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+// The frame, state changes, pause, darkening, flash and shake, and the level result.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr float kDarkenedAlpha = 0.3f;
+// CountUpValue moves 0.005 per unit: the darkening 0.00125 per millisecond
+// (0 to 0.3 in 240 ms), the shake 0.05 radians per millisecond.
+constexpr float kDarkenStepPerMs = 0.25f;
+constexpr float kShakeStepPerMs = 10.0f;
+constexpr float kShakeEnd = 4.0f * std::numbers::pi_v<float>;
+constexpr float kShakeAmplitude = 4.0f;
+constexpr uint32_t kResultMoodHideMs = 100;
+
+constexpr int32_t kLevelBlastMap = 7;
+constexpr int32_t kChallengeTowerMap = 9;
+
+// Statistics the level result writes.
+constexpr uint32_t kStatBoardBubblesLeft = 14;
+constexpr uint32_t kStatStars = 38;
+constexpr uint32_t kStatScore = 39;
+constexpr uint32_t kStatProgressImproved = 40;
+constexpr uint32_t kStatFeatherEarned = 45;
+constexpr uint32_t kStatAngerMeterCharged = 50;
+constexpr uint32_t kStatBoostsHeld = 52;
+constexpr uint32_t kStatSpecialBubblesLeft = 54;
+constexpr uint32_t kTextStatResultScreen = 1;
+constexpr uint32_t kTextStatBirdName = 2;
+constexpr int32_t kBoostsCounted[] = {GameProgressHelper::ePowerUp_ColourCrush, GameProgressHelper::ePowerUp_Fireball,
+                                      GameProgressHelper::ePowerUp_RainbowBubble,
+                                      GameProgressHelper::ePowerUp_EagleEye};
+
+uint32_t PopFront(std::deque<uint32_t>& _list, const char* _name)
+{
+    if (_list.empty()) {
+        Engine::LogError((std::string("popped the empty ") + _name + " list").c_str());
+        return 0;
+    }
+    const uint32_t id = _list.front();
+    _list.pop_front();
+    return id;
+}
+
+} // namespace
+
+void Game::Update(uint32_t _dtMs)
+{
+    if (!m_firstUpdateDone) {
+        m_firstUpdateDone = true;
+    } else {
+        if (m_stateMachine != nullptr)
+            m_stateMachine->Update(_dtMs);
+        if (m_characterManager != nullptr)
+            m_characterManager->Update(_dtMs);
+        AudioManager& audio = AudioManager::GetInstance();
+        if (audio.GetAmbience() != -1 && !audio.IsAmbiencePlaying())
+            audio.StartAmbience();
+        if (m_topLevelIndicator != nullptr && m_boardManager != nullptr) {
+            m_topLevelIndicator->SetTopRow(m_boardManager->GetModel().GetForecaster().GetRowShift());
+            m_topLevelIndicator->Update(_dtMs);
+        }
+    }
+    if (m_angerMeter != nullptr)
+        m_angerMeter->Refresh();
+
+    m_darkenAlpha.Update(float(_dtMs) * kDarkenStepPerMs);
+    if (m_darkenQuad != nullptr)
+        m_darkenQuad->SetAlpha(m_darkenAlpha.current);
+    if (m_darkenHoldMs > 0.0f && m_darkenAlpha.finished) {
+        m_darkenHoldMs -= float(_dtMs);
+        if (m_darkenHoldMs <= 0.0f) {
+            m_darkenAlpha.target = 0.0f;
+            m_darkenAlpha.finished = m_darkenAlpha.current == 0.0f;
+        }
+    }
+
+    if (!m_shaking) {
+        m_screen->SetPosition(m_screenRestPosition);
+        return;
+    }
+    m_shake.Update(float(_dtMs) * kShakeStepPerMs);
+    if (m_shake.finished) {
+        m_screen->SetPosition(m_screenRestPosition);
+        m_shaking = false;
+        return;
+    }
+    Engine::Vec3 shaken = m_screenRestPosition;
+    shaken.x += kShakeAmplitude * std::sin(m_shake.current);
+    m_screen->SetPosition(shaken);
+}
+
+void Game::ChangeState(int32_t _id)
+{
+    if (_id < kStateInitialisation || _id > kStateEnded) {
+        Engine::LogError(("level state change to " + std::to_string(_id) + " refused: no such state").c_str());
+        return;
+    }
+    if (m_stateMachine == nullptr) {
+        Engine::LogError(("level state change to " + std::to_string(_id) + " refused: no state machine").c_str());
+        return;
+    }
+    GameState* next = m_states->Get(_id);
+    if (next == nullptr)
+        return;
+    m_stateMachine->SetOverride(nullptr);
+    m_stateMachine->ChangeState(next);
+}
+
+void Game::SetOverrideState(int32_t _id)
+{
+    GameState* state = m_states != nullptr ? m_states->Get(_id) : nullptr;
+    if (state != nullptr)
+        m_stateMachine->SetOverride(state);
+}
+
+void Game::ShutdownStateMachine()
+{
+    // The machine's destruction exits the current state (the started state
+    // included) once.
+    const int32_t current = GetCurrentStateId();
+    if (current != kNoState && current != kStateStarted && current != kStateEnded) {
+        // Leaving a level before it ended breaks the win streak.
+        const WinStreakManager* streak = WinStreakManager::Find();
+        if (streak != nullptr && streak->GetStreakCount() >= 1 && m_player != nullptr) {
+            EventSaveData* record = m_player->GetEventSaveDataService().FindEventSaveData("Local_Win_Streak");
+            if (record != nullptr)
+                record->Reset();
+            ProgressLogic::GetInstance().SavePlayer();
+        }
+    }
+    delete m_stateMachine;
+    m_stateMachine = nullptr;
+    delete m_states;
+    m_states = nullptr;
+}
+
+int32_t Game::GetCurrentStateId() const
+{
+    const GameState* current = m_stateMachine != nullptr ? m_stateMachine->GetCurrent() : nullptr;
+    return current != nullptr ? current->GetId() : kNoState;
+}
+
+void Game::Pause(bool _keepHud)
+{
+    m_paused = true;
+    if (!_keepHud && m_hud != nullptr)
+        m_hud->Pause();
+    ClearLauncherPressed();
+    AudioManager::GetInstance().StopAmbience();
+    if (m_angerMeter != nullptr)
+        m_angerMeter->Refresh();
+}
+
+void Game::Resume()
+{
+    if (m_hud != nullptr && !m_hud->Resume())
+        return;
+    m_paused = false;
+    if (m_angerMeter != nullptr)
+        m_angerMeter->Refresh();
+}
+
+void Game::UpdatePauseHandling(uint32_t _dtMs)
+{
+    if (m_hud != nullptr)
+        m_hud->UpdateSettings(_dtMs);
+}
+
+void Game::ClearLauncherPressed()
+{
+    if (m_cannon != nullptr)
+        m_cannon->SetTouching(false);
+}
+
+void Game::CloseSettingsPanel()
+{
+    if (m_hud != nullptr)
+        m_hud->CloseSettings();
+}
+
+void Game::SetScreenDarken(bool _on, float _holdMs)
+{
+    m_darkenAlpha.target = _on ? kDarkenedAlpha : 0.0f;
+    m_darkenAlpha.finished = m_darkenAlpha.current == m_darkenAlpha.target;
+    m_darkenHoldMs = _holdMs;
+}
+
+void Game::ShowFlash(bool _visible)
+{
+    if (m_flashGroup != nullptr)
+        m_flashGroup->SetVisible(_visible);
+}
+
+void Game::StartShake()
+{
+    m_shaking = true;
+    m_shake.current = 0.0f;
+    m_shake.target = kShakeEnd;
+    m_shake.finished = false;
+}
+
+void Game::SetResultMood(bool _won)
+{
+    if (m_characterManager != nullptr) {
+        if (_won)
+            m_characterManager->OnWon();
+        else
+            m_characterManager->OnLost();
+    }
+    // The boss reacts the other way.
+    if (m_aiPlayer != nullptr)
+        m_aiPlayer->PlayReaction(!_won);
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(false, true, kResultMoodHideMs, 0);
+}
+
+void Game::UpdateActors(uint32_t _dtMs)
+{
+    if (m_boardManager != nullptr) {
+        PuzzleBoardModel& model = m_boardManager->GetModel();
+        model.UpdatePackEvents(_dtMs);
+        model.UpdateDirectedLineTimer(_dtMs);
+    }
+    if (m_fallingBubbles != nullptr)
+        m_fallingBubbles->Update(float(_dtMs));
+    m_buckets.Clear();
+    if (m_pegDragonsManager != nullptr)
+        m_pegDragonsManager->Update(_dtMs);
+}
+
+PhysicsWorld* Game::GetPhysicsWorld()
+{
+    return m_simulationLayer != nullptr ? m_simulationLayer->GetPhysicsWorld() : nullptr;
+}
+
+void Game::RecordLevelResult(bool _won)
+{
+    const bool quit = m_screen->IsQuitRequested();
+    const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+    const uint32_t score = m_score->GetScore();
+    const int32_t stars = m_score->GetStars();
+    const bool feather = BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
+    int32_t progressImproved = 0;
+
+    if (_won) {
+        const int32_t mapId = m_level->GetMapId();
+        const bool levelBlast = mapId == kLevelBlastMap;
+        const bool challengeTower = mapId == kChallengeTowerMap;
+        const bool endless = m_levelDetails.isInfiniteLevel;
+        const bool guestBirdChallenge = m_level->IsGuestBirdChallenge();
+        if (MapProgress* map = m_player->GetWorldProgress().GetMapProgress(mapId)) {
+            LevelProgress* level = map->GetLevelProgress(m_level->GetNumber());
+            ++level->numWins;
+            ++level->winsThisRun;
+        }
+        if (!levelBlast && !endless && !challengeTower && !guestBirdChallenge) {
+            const uint32_t result =
+                ProgressLogic::GetInstance().LevelWon(*m_level, score, uint32_t(stars), false, birdKind, feather);
+            progressImproved = result != 0 ? 1 : 0;
+        }
+        if (!endless && !guestBirdChallenge) {
+            bool giveLife = true;
+            if (levelBlast || challengeTower) {
+                const EventService* events = EventService::Find();
+                const Engine::SharedPtr<EventProperties> event =
+                    events != nullptr ? events->GetCurrentEvent() : Engine::SharedPtr<EventProperties>();
+                giveLife = event && event->LoseLifeOnFail();
+            }
+            if (giveLife)
+                m_player->GetLivesInventory().AddLives(1);
+        }
+        m_stats.SetStringStat(kTextStatResultScreen, Engine::String("summary_win_screen"));
+    } else {
+        m_stats.SetStringStat(kTextStatResultScreen,
+                              Engine::String(quit ? "quit_level_screen" : "summary_lose_screen"));
+    }
+
+    m_stats.SetStringStat(kTextStatBirdName, BirdKinds::GetBirdKindName(birdKind));
+    m_stats.SetStat(kStatStars, stars);
+    m_stats.SetStat(kStatScore, int32_t(score));
+    m_stats.SetStat(kStatBoardBubblesLeft, m_boardManager != nullptr ? m_boardManager->CountBubbles() : 0);
+    m_stats.SetStat(kStatProgressImproved, progressImproved);
+    m_stats.SetStat(kStatFeatherEarned, feather ? 1 : 0);
+    m_stats.SetStat(kStatAngerMeterCharged, IsAngerMeterCharged() ? 1 : 0);
+    int32_t boostsHeld = 0;
+    for (const int32_t boost : kBoostsCounted)
+        boostsHeld += int32_t(m_player->GetPowerups().GetPowerupCount(boost));
+    m_stats.SetStat(kStatBoostsHeld, boostsHeld);
+    m_stats.SetStat(kStatSpecialBubblesLeft, m_boardManager != nullptr ? m_boardManager->CountSpecialBubbles() : 0);
+    m_stats.Finish();
+    m_resultRecorded = true;
+}
+
+void Game::AddToStat(uint32_t _id, int32_t _delta) { m_stats.AddToStat(_id, _delta); }
+
+void Game::PushPendingBoost(uint32_t _id) { s_pendingBoostIds.push_back(_id); }
+
+uint32_t Game::PopPendingBoost() { return PopFront(s_pendingBoostIds, "pending boost"); }
+
+void Game::PushTutorialGift(uint32_t _id) { s_tutorialGiftIds.push_back(_id); }
+
+uint32_t Game::PopTutorialGift() { return PopFront(s_tutorialGiftIds, "tutorial gift"); }
+
+} // namespace Kelvane::Fizzgrove

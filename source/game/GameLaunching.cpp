@@ -1,0 +1,448 @@
+#include "source/game/Game.h"
+
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/BoardGeometry.h"
+#include "source/game/Characters/Furywing.h"
+#include "source/game/GameSimulationLayer.h"
+#include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/ActorShot.h"
+#include "source/game/actors/EntityManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/actors/ShotFactory.h"
+#include "source/game/hud/CannonView.h"
+#include "source/tutorials/Tutorials.h"
+
+#include <algorithm>
+
+// Launching shots, bird power and the launcher, launcher-view and character callbacks.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// Launcher lock bits.
+constexpr uint32_t kLockSwap = 4;
+constexpr uint32_t kLockBoostOnItsWay = 16;
+constexpr uint32_t kLockShotInFlight = 128;
+constexpr uint32_t kLockBirdPower = 512;
+constexpr uint32_t kLockReload = 16384;
+
+// Statistic ids.
+constexpr uint32_t kStatPlainShots = 18;
+constexpr uint32_t kStatPowerShotsB = 20;
+constexpr uint32_t kStatFireballs = 21;
+constexpr uint32_t kStatPowerShotsC = 23;
+constexpr uint32_t kStatBirdPowers = 51;
+constexpr uint32_t kStatLauncherFirings = 61;
+
+// Sounds.
+constexpr int32_t kSoundFireball = 312;
+constexpr int32_t kSoundPowerShotB = 311;
+constexpr int32_t kSoundKind42 = 238;
+constexpr int32_t kSoundShot = 297;
+constexpr int32_t kSoundRemainingShot = 317;
+
+// The power bubble's launcher view shows again after the presentation starts.
+constexpr uint32_t kPowerViewShowMs = 50;
+constexpr uint32_t kPowerViewDelayMs = 1500;
+
+// Remaining shots after a win fly at this speed.
+constexpr float kRemainingShotSpeed = 40.0f;
+
+int32_t LaunchSound(int32_t _kind)
+{
+    switch (_kind) {
+    case 6:
+    case 7:
+        return kSoundFireball;
+    case 9:
+    case 69:
+        return kSoundPowerShotB;
+    case 42:
+        return kSoundKind42;
+    default:
+        return kSoundShot;
+    }
+}
+
+} // namespace
+
+Game::BubbleType Game::BirdPowerBubble() const
+{
+    // The meter's power kind, every other field 0 and the flag byte set. The
+    // meter names no kind until it is built.
+    BubbleType bubble;
+    bubble.marker = 1;
+    return bubble;
+}
+
+void Game::ActivateBirdPower(bool _fromCharge)
+{
+    if (m_levelEnding || IsObjectiveComplete() || m_boardManager == nullptr || m_cannon == nullptr)
+        return;
+    const BubbleType power = BirdPowerBubble();
+    if (m_boardManager->ContainsShotType(power, false))
+        return;
+
+    m_cannon->AddLock(kLockBirdPower);
+    if (m_levelMode == kModeTimed && m_levelTimer != nullptr)
+        m_levelTimer->Stop();
+
+    // Colours that left the board are drawn again while shots remain.
+    const BubbleType loaded = m_boardManager->GetCurrentEntry();
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == loaded || entries[i].kind != 1)
+            continue;
+        if (!m_boardManager->IsQueueEntryUsable(entries[i], false) && GetTotalShotsAvailable() > 0)
+            m_boardManager->SetEntry(BubbleBase::kEmptyType, int32_t(i), true);
+    }
+    m_boardManager->SetCurrentEntry(power);
+    m_cannon->SetLoadedBubble(power);
+    if (m_characterManager != nullptr)
+        m_characterManager->ChangeLoadedBubble(power);
+    if (m_cannonView != nullptr) {
+        m_cannonView->SetVisible(false, false, 0, 0);
+        m_cannonView->SetVisible(true, true, kPowerViewShowMs, kPowerViewDelayMs);
+    }
+
+    m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
+    AudioManager::GetInstance().PlaySound(190);
+    SetScreenDarken(true, 0.0f);
+    m_birdPowerHeraldShowing = true;
+    m_stats.AddToStat(kStatBirdPowers, 1);
+    if (!m_birdPowerCounted && m_player != nullptr) {
+        m_player->IncrementStat(16, m_birdShotsPerPower);
+        m_birdPowerCounted = true;
+    }
+    (void)_fromCharge;
+}
+
+void Game::EndBirdPowerHerald()
+{
+    if (!m_birdPowerTutorialSeen && !m_levelEnding) {
+        CloseSettingsPanel();
+        const int32_t tutorial =
+            GetPowerTutorialForBird(m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0);
+        if (tutorial != 0 && ShowTutorial(tutorial) && m_player != nullptr)
+            m_player->MarkOneTimeTutorialSeen(tutorial);
+        m_birdPowerTutorialSeen = true;
+        if (m_levelTimer != nullptr)
+            m_levelTimer->Pause();
+    }
+    m_birdPowerHeraldShowing = false;
+    if (m_cannon != nullptr)
+        m_cannon->RemoveLock(kLockBirdPower);
+    SetScreenDarken(false, 0.0f);
+    if (m_levelMode == kModeTimed && m_levelTimer != nullptr)
+        m_levelTimer->Start();
+}
+
+void Game::RemoveBirdBubblesOnMiss()
+{
+    // The meter's step count is not kept before the meter is built; with no
+    // charge there is no bird bubble in the queue to replace.
+    if (m_boardManager == nullptr || !IsAngerMeterCharged())
+        return;
+    const BubbleType power = BirdPowerBubble();
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == power)
+            m_boardManager->SetEntry(BubbleType{1, 1, 0}, int32_t(i), false);
+}
+
+void Game::LoadBoostBubble(const BubbleType& _bubble, int32_t _soundId)
+{
+    if (m_boardManager == nullptr || m_cannon == nullptr)
+        return;
+    const BubbleType displaced = m_boardManager->GetCurrentEntry();
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    const int32_t size = int32_t(entries.size());
+    const int32_t current = m_boardManager->GetShotQueue().GetCurrentIndex();
+    // On the last shot the displaced bubble waits as the next one.
+    if (m_levelMode != kModeTimed && GetTotalShotsAvailable() == 1 && size > 1)
+        m_boardManager->SetEntry(displaced, (current + 1) % size, false);
+    m_cannon->SetLoadedBubble(_bubble);
+    m_boardManager->SetCurrentEntry(_bubble);
+    if (m_characterManager != nullptr)
+        m_characterManager->ChangeLoadedBubble(_bubble);
+    if (displaced.kind != 1 && GetCurrentStateId() == kStateStarted && size > 1)
+        m_boardManager->SetEntry(displaced, (current + 1) % size, false);
+    if (_soundId != -1)
+        AudioManager::GetInstance().PlaySound(_soundId);
+}
+
+void Game::ApplyBoost(int32_t _powerUpId, int32_t, int32_t, int32_t)
+{
+    switch (_powerUpId) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        // The boost flies to the launcher, which waits for it.
+        if (m_cannon != nullptr)
+            m_cannon->AddLock(kLockBoostOnItsWay);
+        break;
+    case 11:
+        ActivateBirdPower(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::OnCannonFired(ShotDescription& _shot)
+{
+    const bool charged = m_levelMode == kModeTimed && IsAngerMeterCharged();
+    const int32_t available = GetTotalShotsAvailable();
+    if (!_shot.counted) {
+        LaunchShot(_shot, _shot.origin, _shot.direction, false, _shot.speed);
+        return;
+    }
+    if (m_cannon == nullptr || !(charged || available > 0) || !m_cannon->IsUnlocked())
+        return;
+
+    m_cannon->AddLock(kLockShotInFlight);
+    m_cannon->SetLoadedBubble(BubbleBase::kEmptyType);
+    m_boardIdle = false;
+    m_birdReady = false;
+
+    LaunchShot(_shot, _shot.origin, _shot.direction, true, _shot.speed);
+    const size_t extra = std::min<size_t>(_shot.extraCount, _shot.extraDirections.size());
+    for (size_t i = 0; i < extra; ++i)
+        LaunchShot(_shot, _shot.origin, _shot.extraDirections[i], true, _shot.speed);
+
+    if (GetCurrentStateId() != kStatePlaying)
+        return;
+    if (_shot.bubble.kind == 1) {
+        SetShotsLeft(GetShotsLeft() - 1, false);
+        m_stats.AddToStat(kStatPlainShots, 1);
+    }
+    m_stats.AddToStat(kStatLauncherFirings, 1);
+}
+
+void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _position, const Engine::Vec2& _direction,
+                      bool _playerShot, float _speed)
+{
+    if (m_shotsDisabled)
+        return;
+    AudioManager::GetInstance().PlaySound(LaunchSound(_shot.bubble.kind));
+    if (m_shotFactory != nullptr && m_actors != nullptr) {
+        ActorShot* shot = m_shotFactory->CreateShot(_shot.bubble, _position, _direction, _playerShot,
+                                                    IsRotatingBoard(), GetPhysicsWorld(), _speed);
+        if (shot != nullptr)
+            m_actors->Add(shot);
+    }
+    m_msSinceLastShot = 0;
+    if (!_playerShot)
+        return;
+
+    if (!m_firstShotFired) {
+        m_firstShotFired = true;
+        if (m_levelMode != kModeEndless && !s_playingWithGuestBird && m_player != nullptr)
+            m_player->GetLivesInventory().UseLives(1);
+    }
+    // The clock starts at the first shot.
+    if (m_levelTimer != nullptr && m_levelTimer->IsPaused()) {
+        m_levelTimer->ClearPause();
+        m_levelTimer->Start();
+        if (m_playTimer != nullptr) {
+            m_playTimer->ClearPause();
+            m_playTimer->Start();
+        }
+    }
+    m_lastShotBubble = _shot.bubble;
+
+    uint32_t powerStat = 0;
+    switch (_shot.bubble.kind) {
+    case 6:
+    case 7:
+        powerStat = kStatFireballs;
+        break;
+    case 9:
+    case 69:
+        powerStat = kStatPowerShotsB;
+        break;
+    case 41:
+        powerStat = kStatPowerShotsC;
+        break;
+    default:
+        break;
+    }
+    if (powerStat != 0)
+        m_stats.AddToStat(powerStat, 1);
+
+    if (IsAngerMeterCharged() && _shot.bubble == BirdPowerBubble()) {
+        ++m_birdShotsFired;
+        if (IsFurywingUnlocked() && m_birdShotsFired < m_birdShotsPerPower) {
+            ++m_shotsInFlight;
+            if (m_boardManager != nullptr)
+                m_boardManager->ClearCurrentEntry();
+            return;
+        }
+        m_birdShotsFired = 0;
+        m_birdPowerCounted = false;
+    }
+    ++m_shotsInFlight;
+    if (m_boardManager != nullptr)
+        m_boardManager->ClearCurrentEntry();
+}
+
+void Game::FireRemainingShot(float _angleDegrees)
+{
+    BubbleType bubble{6, m_boardManager != nullptr ? m_boardManager->GetRandomColour() : 1, 0};
+    LaunchRemainingShot(bubble, _angleDegrees, kRemainingShotSpeed);
+}
+
+void Game::FireRemainingShotWith(RemainingShot&)
+{
+    // The remaining-shots firer hands no angle or strength yet: the shot
+    // leaves along the launcher's aim at the thrown shots' speed.
+    if (m_cannon == nullptr)
+        return;
+    const float angleDegrees = m_cannon->GetAimAngle() / kDegreesToRadians;
+    LaunchRemainingShot(BubbleType{1, m_boardManager != nullptr ? m_boardManager->GetRandomColour() : 1, 0},
+                        angleDegrees, kRemainingShotSpeed);
+    m_cannon->SetAimAngle(0.0f);
+}
+
+void Game::LaunchRemainingShot(const BubbleType& _bubble, float _angleDegrees, float _speed)
+{
+    const int32_t left = GetShotsLeft();
+    if (left <= 0 || m_cannon == nullptr)
+        return;
+    m_cannon->SetDrivenExternally(true);
+    const Engine::Vec2 direction = m_cannon->SetAimAngle(_angleDegrees * kDegreesToRadians);
+    if (m_fallingBubbleSpawner != nullptr && m_fallingBubbles != nullptr) {
+        const int32_t points = m_score != nullptr ? int32_t(m_score->m_consecutiveMatches) * 5 + 5 : 5;
+        ActorFallingBubble* bubble = m_fallingBubbleSpawner->LaunchRemainingShot(
+            m_frontNode, m_cannon->GetPosition(), _bubble, points, direction, _speed);
+        if (bubble != nullptr)
+            m_fallingBubbles->Add(bubble);
+    }
+    AudioManager::GetInstance().PlaySound(kSoundRemainingShot);
+    SetShotsLeft(left - 1, false);
+}
+
+void Game::AimRemainingShot(int32_t _total, int32_t _index, float _fromDegrees, float _toDegrees)
+{
+    if (GetShotsLeft() <= 0 || m_cannon == nullptr)
+        return;
+    // With no shots in the volley the fraction is full: the end angle, not a
+    // division by zero.
+    const float percent = _total > 0 ? std::min(float(_index) / float(_total) * 100.0f, 100.0f) : 100.0f;
+    m_cannon->SetDrivenExternally(true);
+    m_cannon->SetAimAngle((_fromDegrees + (_toDegrees - _fromDegrees) * percent / 100.0f) * kDegreesToRadians);
+}
+
+bool Game::IsCellOccupiedAt(const Engine::Vec2& _pixel)
+{
+    return m_boardManager != nullptr && m_boardManager->IsCellOccupiedAt(_pixel);
+}
+
+void Game::CellAt(const Engine::Vec2& _pixel, Cell& _cell)
+{
+    if (m_boardGeometry != nullptr)
+        _cell = m_boardGeometry->WorldToGrid(_pixel);
+}
+
+void Game::CellCentre(Cell _cell, Engine::Vec2& _pixel)
+{
+    if (m_boardGeometry != nullptr)
+        _pixel = m_boardGeometry->GridToWorld(_cell, true);
+}
+
+void Game::SnapToCell(const Engine::Vec2& _pixel, Engine::Vec2& _centre)
+{
+    Cell cell;
+    CellAt(_pixel, cell);
+    CellCentre(cell, _centre);
+}
+
+bool Game::HasAttachedNeighbour(Cell _cell)
+{
+    if (m_boardManager == nullptr)
+        return false;
+    for (int32_t direction = 1; direction <= 6; ++direction) {
+        const ActorPackBubble* bubble = m_boardManager->GetModel().GetNeighbourBubble(_cell, direction);
+        if (bubble != nullptr && bubble->IsOnBoard())
+            return true;
+    }
+    return false;
+}
+
+Engine::Vec2 Game::GetBoardOrigin()
+{
+    return m_boardOrigin;
+}
+
+int32_t Game::GetTopRowIndicator()
+{
+    // The model keeps no top-row indicator yet.
+    return 0;
+}
+
+bool Game::CanUseBoost()
+{
+    return m_cannon != nullptr && m_cannon->IsUnlocked() && (m_birdReady || GetShotsLeft() == 1);
+}
+
+bool Game::CollectFallingBubblesAt(Cell _cell, Engine::Array<IActor*>& _actors)
+{
+    if (m_fallingBubbles == nullptr)
+        return false;
+    std::vector<ActorFallingBubble*> found;
+    const bool any = m_fallingBubbles->CollectAt(_cell, found);
+    for (ActorFallingBubble* bubble : found)
+        _actors.Add(bubble);
+    return any;
+}
+
+bool Game::HasFallingBubbleAt(Cell _cell)
+{
+    return m_fallingBubbles != nullptr && m_fallingBubbles->HasBubbleAt(_cell);
+}
+
+void Game::OnBubbleArrived()
+{
+    if (m_cannon != nullptr && !m_cannon->IsUnlocked())
+        m_cannon->RemoveLock(kLockShotInFlight | kLockSwap | kLockReload);
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(true, false, 0, 0);
+    m_firstLevelTutorialChecked = true;
+    if (m_waitingForBird) {
+        m_waitingForBird = false;
+        if (m_levelMode == kModeTimed) {
+            if (m_levelTimer != nullptr)
+                m_levelTimer->Start();
+            if (m_playTimer != nullptr)
+                m_playTimer->Start();
+        }
+    }
+}
+
+void Game::OnQueueSettled()
+{
+    if (GetCurrentStateId() == kStatePlaying)
+        m_birdReady = true;
+}
+
+bool Game::IsPlayerAiming()
+{
+    return m_cannon != nullptr && m_cannon->IsTouching();
+}
+
+bool Game::IsAngerMeterFull()
+{
+    return IsAngerMeterCharged();
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,372 @@
+#include "source/game/Game.h"
+
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/BoardGeometry.h"
+#include "source/game/BubblePopInfo.h"
+#include "source/game/BucketRow.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/map/ProgressLogic.h"
+
+// Matches, pops and scoring: the board's pop and match reports and the peg dragons' scores.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using Engine::Vec2;
+
+constexpr int32_t kSoundMatch = 287;
+constexpr int32_t kSoundNoMatch = 288;
+constexpr int32_t kSoundCascade = 220;
+constexpr int32_t kSoundCollected = 94;
+constexpr int32_t kSoundPegDragonStarted = 315;
+constexpr int32_t kSoundPegDragonStopped = 316;
+
+// A match scores size x (15 + 5 x the matches in a row before it).
+constexpr int32_t kMatchBase = 15;
+constexpr int32_t kMatchStep = 5;
+// A pop scores (10 + 5 x L) x M.
+constexpr int32_t kPopBase = 10;
+constexpr int32_t kPopStep = 5;
+constexpr int32_t kPowerPopLevel = 6;
+constexpr int32_t kHighestMeterLevel = 5;
+// A dropped bubble carries 5 + 5 x the matches in a row.
+constexpr int32_t kDropBase = 5;
+constexpr int32_t kDropStep = 5;
+
+// Matches in a row after which the first match counter counts, and sizes past which the second does.
+constexpr uint32_t kLongStreak = 7;
+constexpr int32_t kBigMatch = 5;
+constexpr int32_t kBigDrop = 6;
+// Misses in a row past which the rainbow boost is hinted.
+constexpr uint32_t kMissesBeforeHint = 4;
+
+constexpr int32_t kStatFirstMatchSize = 22;
+constexpr int32_t kStatHugeMatch = 32;
+constexpr int32_t kStatDropped = 59;
+constexpr int32_t kStatCollectedItems = 55;
+constexpr int32_t kProfileStatPopped = 17;
+constexpr int32_t kDailyStatPopped = 28;
+constexpr int32_t kProfileStatDropped = 18;
+constexpr int32_t kDailyStatDropped = 34;
+
+constexpr int32_t kBucketHappy = 2;
+constexpr int32_t kBucketSad = 4;
+constexpr int32_t kPigReaction = 4;
+constexpr int32_t kCharacterBlow = 12;
+constexpr int32_t kCharacterSpit = 13;
+constexpr int32_t kMeterFullTutorial = 51;
+// Blockers that wear down instead of popping at once.
+constexpr uint64_t kStrengthFlags = 0x4000 | 0x8000 | 0x10000;
+
+int32_t PopSound(const BubbleBase::BubbleType& _type)
+{
+    if (BubbleBase::HasFlags(_type, 0x100))
+        return 333;
+    switch (_type.kind) {
+    case 12:
+        return 321;
+    case 19:
+    case 32:
+    case 66:
+    case 67:
+        return 94;
+    case 45:
+        return 331;
+    case 50:
+        return 332;
+    case 51:
+        return 334;
+    case 65:
+        return 337;
+    default:
+        return 286;
+    }
+}
+
+bool IsPowerPopKind(int32_t _kind)
+{
+    return BubbleBase::IsOneOf(_kind, {4, 13, 33, 34, 40, 42, 48, 49, 53, 55, 56, 57, 59, 61, 62, 63, 70});
+}
+
+bool IsBoostCountedAsShot(int32_t _kind)
+{
+    return BubbleBase::IsOneOf(_kind, {6, 7, 9, 41, 69});
+}
+
+// The daily statistic of a plain bubble's colour, popped or dropped; 0 for colours without one.
+int32_t DailyColourStat(int32_t _colour, bool _dropped)
+{
+    switch (_colour) {
+    case BubbleBase::eBubbleColour_Blue:
+        return _dropped ? 36 : 30;
+    case BubbleBase::eBubbleColour_Green:
+        return _dropped ? 37 : 31;
+    case BubbleBase::eBubbleColour_Purple:
+        return _dropped ? 39 : 33;
+    case BubbleBase::eBubbleColour_Dud:
+        return _dropped ? 35 : 29;
+    case BubbleBase::eBubbleColour_Yellow:
+        return _dropped ? 38 : 32;
+    default:
+        return 0;
+    }
+}
+
+void AddDaily(TQNPlayer& _player, int32_t _id)
+{
+    if (_id != 0)
+        _player.AddDailyStat(DailyChallengesSaveData::eChallenge(_id), 1);
+}
+
+} // namespace
+
+TQNPlayer& Game::Player()
+{
+    return m_player != nullptr ? *m_player : *ProgressLogic::GetInstance().GetPlayer();
+}
+
+int32_t Game::GetPopLevel()
+{
+    if (m_cannon != nullptr && IsPowerPopKind(m_cannon->GetLoadedBubble().kind))
+        return kPowerPopLevel;
+    return m_angerMeter != nullptr ? std::min(m_angerMeter->GetSteps(), kHighestMeterLevel) : 0;
+}
+
+bool Game::IsDoublePoints()
+{
+    LocalEventService* local = LocalEventService::Find();
+    return (local != nullptr && local->HasEvent("Double_Points")) ||
+           m_levelLifetimeEvents.contains("Level_Lifetime_Double_Points");
+}
+
+void Game::OnBubblePopped(const BubblePopInfo& _info)
+{
+    ++m_timedProgress;
+    const BubbleType& type = _info.bubble;
+    const uint32_t delayMs = uint32_t(_info.delaySteps) * 120;
+    if (_info.awardsScore) {
+        const int32_t points = kPopBase + kPopStep * GetPopLevel();
+        m_score->Add(uint32_t(points), IsDoublePoints() ? 2 : 1);
+    }
+    if (_info.playsEffect && (_info.style == 1 || _info.style == 4)) {
+        if (BubbleBase::HasFlags(type, kStrengthFlags))
+            PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type);
+        else
+            AudioManager::GetInstance().PlaySound(PopSound(type), false, int32_t(delayMs));
+    }
+    if (_info.notifiesCell) {
+        if (_info.linkType == 1) {
+            for (uint32_t i = 0; i < _info.linkOffsets.GetCount(); ++i)
+                OnTopRowCellCleared(Cell(short(_info.cell.x + _info.linkOffsets[i].x),
+                                         short(_info.cell.y + _info.linkOffsets[i].y)),
+                                    delayMs);
+        }
+        if (!IsBoostCountedAsShot(type.kind))
+            OnTopRowCellCleared(_info.cell, delayMs);
+    }
+    if (BubbleBase::IsKindRange15To18(type))
+        OnCollectiblePopped(_info.cell, type.kind);
+    if (_info.awardsScore)
+        OnClockBubblePopped(type, nullptr);
+    if (_info.countsStatistics && type.kind == 1) {
+        TQNPlayer& player = Player();
+        if (type.colour >= 0 && uint32_t(type.colour) < TQNPlayer::kColourCount)
+            player.SetBubblesPoppedByColour(uint32_t(type.colour),
+                                            player.GetBubblesPoppedByColour(uint32_t(type.colour)) + 1);
+        player.IncrementStat(kProfileStatPopped, 1);
+        AddDaily(player, kDailyStatPopped);
+        AddDaily(player, DailyColourStat(type.colour, false));
+    }
+}
+
+void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int32_t)
+{
+    if (_count >= 2 && _count <= 9)
+        m_stats.AddToStat(uint32_t(kStatFirstMatchSize + _count), 1);
+    else if (_count >= 10)
+        m_stats.AddToStat(kStatHugeMatch, 1);
+
+    int32_t reaction = 3;
+    if (m_angerMeter != nullptr && m_angerMeter->IsAvailable() && !m_angerMeter->IsCharged()) {
+        m_angerMeter->StepUp();
+        if (m_angerMeter->IsCharged())
+            reaction = 1;
+    }
+    // A meter that was already full, or is off, keeps the plain reaction.
+    if (m_angerMeter != nullptr && m_angerMeter->GetSteps() > 3 && m_characterManager != nullptr)
+        m_characterManager->RequestAnimation(kCharacterSpit, reaction);
+
+    const uint32_t before = m_score->m_consecutiveMatches;
+    m_score->m_consecutiveMatches = before + 1;
+    m_score->m_consecutiveMisses = 0;
+    if (m_hud != nullptr)
+        m_hud->SetRainbowHint(false);
+    if (m_bucketRow != nullptr)
+        m_bucketRow->Cue(kBucketHappy);
+
+    m_score->Add(uint32_t(_count * (kMatchBase + kMatchStep * int32_t(before))), 1);
+
+    if (before == kLongStreak)
+        ++m_matchCounters[0];
+    if (_count > kBigMatch)
+        ++m_matchCounters[1];
+    AudioManager::GetInstance().PlaySound(kSoundMatch);
+}
+
+void Game::OnNoMatch(const BubbleType&, Cell, bool _resolved)
+{
+    OnShotWithoutMatch(_resolved);
+}
+
+void Game::OnShotWithoutMatch(bool _resolved)
+{
+    if (m_angerMeter != nullptr && m_angerMeter->GetSteps() > 2 && !m_angerMeter->IsCharged()) {
+        if (m_characterManager != nullptr)
+            m_characterManager->RequestAnimation(kCharacterBlow, 3);
+        if (m_angerMeter->GetSteps() == kHighestMeterLevel && !Player().IsOneTimeTutorialSeen(kMeterFullTutorial)) {
+            CloseSettingsPanel();
+            Player().MarkOneTimeTutorialSeen(kMeterFullTutorial);
+        }
+    }
+    AudioManager::GetInstance().PlaySound(kSoundNoMatch);
+
+    m_score->m_consecutiveMatches = 0;
+    ++m_score->m_consecutiveMisses;
+    if (m_score->m_consecutiveMisses > kMissesBeforeHint && m_hud != nullptr)
+        m_hud->SetRainbowHint(true);
+
+    if (m_angerMeter != nullptr && !m_angerMeter->IsCharged()) {
+        m_angerMeter->ResetOnMiss();
+        RemoveBirdBubblesOnMiss();
+    }
+    if (m_bucketRow != nullptr)
+        m_bucketRow->Cue(kBucketSad);
+    if (_resolved)
+        UpdateEmptyTopCellsDisplay();
+    if (GetObjectiveType() == 2 && m_fallingBubbles != nullptr)
+        m_fallingBubbles->PlayAnimationOnRandomBubble(kPigReaction);
+}
+
+void Game::OnBoardChange(const BubbleType&, Cell, int32_t, int32_t) {}
+
+void Game::OnAreaCellHit(Cell, Cell, int32_t) {}
+
+void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type)
+{
+    PlayBubblePopEffect(_position, _type, 0.0f);
+}
+
+void Game::PlayBubblePopEffect(const Vec2&, const BubbleType& _type, float _delaySeconds)
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    if (BubbleBase::HasFlags(_type, 0x10000))
+        audio.PlaySound(BubbleBase::IsKind21Or22(_type) ? 292 : 291);
+    else if (BubbleBase::HasFlags(_type, 0x8000))
+        audio.PlaySound(292);
+    else if (BubbleBase::HasFlags(_type, 0x4000))
+        audio.PlaySound(293);
+    else
+        audio.PlaySound(PopSound(_type), false, int32_t(_delaySeconds * 1000.0f));
+    if (BubbleBase::HasFlags(_type, kStrengthFlags))
+        Player().OnBlockDestroyed();
+    if (_type.kind == 67 || _type.kind == 19) {
+        audio.PlaySound(kSoundCollected);
+        Player().AddItemsCollected(1);
+        if (_type.kind == 67)
+            m_stats.AddToStat(kStatCollectedItems, 1);
+    }
+}
+
+void Game::OnBlastCentre(const Vec2&, const BubbleType&, uint32_t) {}
+
+void Game::OnBubbleReleased(Cell, const Vec2& _position, const Vec2& _velocity, const ReleasedBubble& _bubble)
+{
+    const BubbleType& type = _bubble.type;
+    if (type == BubbleBase::kEmptyType)
+        return;
+    ++m_timedProgress;
+    const int32_t points = kDropBase + kDropStep * int32_t(m_score->m_consecutiveMatches);
+    ActorFallingBubble* actor = nullptr;
+    SpawnFallingBubble(_position, _velocity, type, points, &actor, -GetBoardAngle());
+    m_stats.AddToStat(kStatDropped, 1);
+    if (type.kind == 1) {
+        TQNPlayer& player = Player();
+        player.IncrementStat(kProfileStatDropped, 1);
+        AddDaily(player, kDailyStatDropped);
+        AddDaily(player, DailyColourStat(type.colour, true));
+    }
+}
+
+void Game::OnSpawnFallingBubble(const Vec2& _position, const BubbleType& _type, const Vec2& _offset, float _angle)
+{
+    if (m_fallingBubbleSpawner == nullptr)
+        return;
+    ActorFallingBubble* actor = nullptr;
+    if (_type.kind == 36) {
+        SpawnFallingBubble(_position, _position, _type, 0, &actor, _angle);
+        return;
+    }
+    FallingBubbleSpawnInfo info;
+    info.type = _type;
+    actor = m_fallingBubbleSpawner->SpawnDropped(_position, _position, info, 0, _offset, _angle, 0.0f);
+    if (actor != nullptr)
+        m_fallingBubbles->Add(actor);
+}
+
+void Game::OnBubblesDropped(int32_t _count, const Vec2&)
+{
+    if (_count > kBigDrop)
+        ++m_bigDropCount;
+}
+
+void Game::OnBubbleTransferred(const Vec2&, const Vec2&, int32_t, const BubbleType&) {}
+
+void Game::SpawnFallingBubble(const Vec2& _position, const Vec2& _velocity, const BubbleType& _type, int32_t _points,
+                              ActorFallingBubble** _actor, float _angle)
+{
+    *_actor = nullptr;
+    if (_type.kind == 67 || _type.kind == 19) {
+        AudioManager::GetInstance().PlaySound(kSoundCascade);
+        AudioManager::GetInstance().PlayMusic(4);
+    }
+    if (m_fallingBubbleSpawner == nullptr)
+        return;
+    FallingBubbleSpawnInfo info;
+    info.type = _type;
+    *_actor = m_fallingBubbleSpawner->SpawnDropped(_position, _velocity, info, _points, Vec2(0.0f, 0.0f), _angle,
+                                                   0.0f);
+    if (*_actor != nullptr)
+        m_fallingBubbles->Add(*_actor);
+}
+
+void Game::OnPegDragonAdded(int32_t)
+{
+    if (GetCurrentStateId() == kStatePlaying)
+        AudioManager::GetInstance().PlaySound(kSoundPegDragonStarted, false, 250);
+}
+
+void Game::OnPegDragonRemoved(int32_t)
+{
+    if (GetCurrentStateId() != kStateWon)
+        AudioManager::GetInstance().PlaySound(kSoundPegDragonStopped);
+}
+
+void Game::AddPegDragonScore(int32_t _points)
+{
+    m_score->Add(uint32_t(_points), 1);
+}
+
+ScoreAnimation* Game::ShowPegDragonScore(const Vec2&, int32_t)
+{
+    return nullptr;
+}
+
+} // namespace Kelvane::Fizzgrove

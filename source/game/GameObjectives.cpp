@@ -1,0 +1,192 @@
+#include "source/game/Game.h"
+
+#include "source/audio/AudioManager.h"
+#include "source/game/BubbleLogic.h"
+#include "source/game/PhysicsWorld.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+
+#include <algorithm>
+
+// Level objectives: the objective test, its display and progress.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Objective 0 and 3: more than this many empty top-row cells clear the top.
+constexpr int32_t kTopRowCellsToClear = 5;
+// Statistic ids: special bubbles to bring down and brought down, collectibles to pop and popped.
+constexpr uint32_t kStatSpecialsTarget = 6;
+constexpr uint32_t kStatSpecialsDown = 7;
+constexpr uint32_t kStatCollectTarget = 8;
+constexpr uint32_t kStatCollected = 9;
+constexpr uint32_t kCollectiblePoints = 2000;
+constexpr int32_t kSoundCollectible = 313;
+// A rotating board turns against this density.
+constexpr float kRotatingBoardDensity = 10.0f;
+
+} // namespace
+
+int32_t Game::GetObjectiveType()
+{
+    return m_stats.GetStat(GameStats::kObjectiveType);
+}
+
+bool Game::IsObjectiveTypeZero()
+{
+    return GetObjectiveType() == 0;
+}
+
+bool Game::UsesLevelKindSounds()
+{
+    const int32_t objective = GetObjectiveType();
+    return objective == 2 || objective == 3 || objective == 5;
+}
+
+bool Game::IsObjectiveComplete()
+{
+    if (m_levelMode == kModeEndless)
+        return false;
+    if (m_objectiveReached)
+        return true;
+    if (m_lossReason != 0)
+        return false;
+    switch (GetObjectiveType()) {
+    case 0:
+    case 3:
+        return m_boardManager != nullptr && m_boardManager->GetModel().CountEmptyTopRowCells() > kTopRowCellsToClear;
+    case 1:
+        return m_boardManager != nullptr && !m_boardManager->GetModel().IsBoardNonEmpty();
+    case 2:
+        return IsObjectiveTwoDone();
+    case 4:
+        return m_stats.GetStat(kStatCollected) == m_stats.GetStat(kStatCollectTarget);
+    case 5:
+        return m_boardManager != nullptr && m_boardManager->GetModel().CountPlacedBubbles() == 1;
+    default:
+        return false;
+    }
+}
+
+bool Game::IsTimedObjective()
+{
+    return GetObjectiveType() == 1;
+}
+
+bool Game::IsBossObjective()
+{
+    return GetObjectiveType() == 3;
+}
+
+bool Game::IsObjectiveTwoDone()
+{
+    return m_stats.GetStat(kStatSpecialsDown) == m_stats.GetStat(kStatSpecialsTarget);
+}
+
+void Game::SetupObjectiveDisplay(int32_t _objectiveType)
+{
+    m_objectiveCounter = 0;
+    switch (_objectiveType) {
+    case 0:
+    case 3:
+        m_objectiveTarget = kTopRowCellsToClear + 1;
+        m_objectiveCounter = m_boardManager != nullptr ? m_boardManager->GetModel().CountEmptyTopRowCells() : 0;
+        break;
+    case 2:
+        m_objectiveTarget = m_stats.GetStat(kStatSpecialsTarget);
+        break;
+    case 4:
+        m_objectiveTarget = m_stats.GetStat(kStatCollectTarget);
+        break;
+    case 5:
+        m_objectiveTarget = 1;
+        SetRotationDriverDensity(kRotatingBoardDensity);
+        break;
+    default:
+        m_objectiveTarget = 0;
+        break;
+    }
+}
+
+void Game::SetRotationDriverDensity(float _density)
+{
+    PhysicsWorld* physics = GetPhysicsWorld();
+    b2Body* driver = physics != nullptr ? physics->GetRotationDriver() : nullptr;
+    if (driver == nullptr)
+        return;
+    for (b2Fixture* fixture = driver->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        fixture->SetDensity(_density);
+    driver->ResetMassData();
+}
+
+int32_t Game::GetObjectiveTarget()
+{
+    switch (GetObjectiveType()) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+        return m_objectiveTarget;
+    case 1:
+        return m_boardManager != nullptr ? m_boardManager->GetLogic().GetCounter(2) : 0;
+    case 5:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int32_t Game::GetObjectiveProgress()
+{
+    switch (GetObjectiveType()) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+        return m_objectiveCounter;
+    case 1:
+        return m_timedProgress;
+    default:
+        return 0;
+    }
+}
+
+void Game::AdvanceObjectiveCounter(int32_t _kind)
+{
+    const int32_t objective = GetObjectiveType();
+    if (_kind >= 1 && _kind <= 3) {
+        if (objective == 4)
+            ++m_objectiveCounter;
+    } else if (_kind == 4) {
+        // The flown cell never counts past the cells actually empty.
+        if ((objective == 0 || objective == 3) && m_boardManager != nullptr)
+            m_objectiveCounter =
+                std::min(m_objectiveCounter + 1, m_boardManager->GetModel().CountEmptyTopRowCells());
+    } else if (_kind == 10) {
+        ++m_objectiveCounter;
+    }
+}
+
+void Game::OnCollectiblePopped(Cell _cell, int32_t)
+{
+    m_stats.AddToStat(kStatCollected, 1);
+    if (m_score != nullptr)
+        m_score->Add(kCollectiblePoints, 1);
+    (void)_cell;
+    AudioManager::GetInstance().PlaySound(kSoundCollectible);
+}
+
+void Game::UpdateEmptyTopCellsDisplay()
+{
+    if (GetCurrentStateId() == kStateStarted || m_boardManager == nullptr)
+        return;
+    const int32_t objective = GetObjectiveType();
+    if (objective != 0 && objective != 3)
+        return;
+    const int32_t empty = m_boardManager->GetModel().CountEmptyTopRowCells();
+    if (m_objectiveCounter != empty)
+        m_objectiveCounter = empty;
+}
+
+} // namespace Kelvane::Fizzgrove

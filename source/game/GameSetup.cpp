@@ -1,0 +1,321 @@
+#include "source/game/Game.h"
+
+#include "engine/Application/Application.h"
+#include "engine/Core/Log.h"
+#include "engine/Scenegraph/ColouredQuad.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/audio/SoundTables.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BubbleAnimations.h"
+#include "source/game/BoardGeometry.h"
+#include "source/game/BucketRow.h"
+#include "source/game/Characters/BirdKinds.h"
+#include "source/game/FinalBubbleDrop.h"
+#include "source/game/FireRemainingShots.h"
+#include "source/game/GameSimulationLayer.h"
+#include "source/game/GameStateMachine.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/MaskedValue.h"
+#include "source/game/GameStartedState.h"
+#include "source/game/GameTimer.h"
+#include "source/game/HexGridMath.h"
+#include "source/game/InteractiveTutorialManager.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/SwapTargetTouch.h"
+#include "source/game/TouchInputManager.h"
+#include "source/game/actors/EntityManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/actors/PegDragonLauncher.h"
+#include "source/game/actors/PegDragonsManager.h"
+#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/actors/ShotFactory.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/LevelView.h"
+#include "source/game/hud/PowerUpAnimator.h"
+#include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/hud/ShotsCountDownView.h"
+#include "source/game/hud/TimerCountDownView.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/tutorials/Tutorials.h"
+#include "source/screens/GameScreen.h"
+
+// Level set-up: every component of the level in its order, the state machine and the
+// start-of-level tutorials. The level start (StartLevel) is in GameLevelStart.cpp.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr uint32_t kSetupLauncherLock = 256;
+constexpr float kHalfCellWidth = 29.0f;
+constexpr int32_t kCellWidth = 58;
+constexpr int32_t kMainMap = 1;
+constexpr int32_t kRotatingObjective = 5;
+constexpr int32_t kBossObjective = 3;
+constexpr int32_t kTimedObjective = 1;
+constexpr int32_t kActiveEventState = 5;
+const Engine::Vec2 kLauncherPosition(320.0f, 760.0f);
+const Engine::Vec2 kSwapTouchPosition(225.0f, 855.0f);
+constexpr float kSwapTouchRadius = 50.0f;
+constexpr int32_t kLauncherQueueSize = 2;
+
+constexpr int32_t kLauncherPriority = 100;
+constexpr int32_t kSwapPriority = 400;
+constexpr int32_t kFingerBombPriority = 500;
+
+// Statistic ids set here.
+constexpr uint32_t kStatShots = 15;
+constexpr uint32_t kStatMapProgress = 47;
+constexpr uint32_t kStatOriginScreen = 0;
+constexpr uint32_t kStatLaunches = 61;
+
+// A node holding one full-view quad of the colour, added to _parent.
+Engine::Node* AddScreenQuad(Engine::Node* _parent, const Engine::Vec2& _viewSize, const Engine::Colour& _colour,
+                            Engine::ColouredQuad*& _quad)
+{
+    auto* holder = new Engine::Node();
+    _quad = new Engine::ColouredQuad(_colour);
+    _quad->SetRect(0.0f, 0.0f, _viewSize.x, _viewSize.y);
+    holder->AddChild(_quad);
+    _parent->AddChild(holder);
+    return holder;
+}
+
+template <typename T>
+T* FindComponent()
+{
+    Engine::Application* application = Engine::Application::s_current;
+    return application != nullptr ? application->GetComponent<T>() : nullptr;
+}
+
+} // namespace
+
+void Game::Setup()
+{
+    m_shotsLeftMasked = MaskValue(0);
+    BuildLayers();
+
+    m_darkenGroup = AddScreenQuad(m_screenDarkenNode, m_viewSize, Engine::Colour(0.0f, 0.0f, 0.0f, 1.0f), m_darkenQuad);
+    m_darkenQuad->SetColourAlpha(0.0f);
+    m_darkenAlpha.Reset();
+    m_flashGroup = AddScreenQuad(m_screenDarkenNode, m_viewSize, Engine::Colour(1.0f, 1.0f, 1.0f, 1.0f), m_flashQuad);
+    m_flashGroup->SetVisible(false);
+
+    m_resultRecorded = false;
+    m_objectiveReached = false;
+    m_boardIdle = false;
+    m_levelEnding = false;
+    m_shotsDisabled = false;
+    m_birdPowerHeraldShowing = false;
+    m_firstShotFired = false;
+    m_birdPowerCounted = false;
+    m_shaking = false;
+    m_powerUpTutorialShown = false;
+    m_waitingForBird = true;
+    m_bonusBubblesLock = true;
+    m_lastShotBubble = BubbleBase::kEmptyType;
+    m_shotsInFlight = 0;
+    m_timedProgress = 0;
+    m_pendingBoost = 0;
+
+    const MapDescriptionLevelDetails& details = m_levelDetails;
+    if (details.gameObjective == kTimedObjective)
+        m_levelMode = kModeTimed;
+    else if (details.isInfiniteLevel)
+        m_levelMode = kModeEndless;
+    else if (details.gameObjective == kRotatingObjective)
+        m_levelMode = kModeRotating;
+    else
+        m_levelMode = kModeShotLimited;
+
+    if (m_levelMode == kModeEndless && m_infiniteLevelManager == nullptr) {
+        m_infiniteLevelManager = FindComponent<InfiniteLevelManager>();
+        if (m_infiniteLevelManager == nullptr) {
+            Engine::LogError(("level " + details.levelName + ": endless, but the endless-level mode is missing").c_str());
+        } else {
+            m_infiniteLevelManager->StartLevelRun();
+            if (m_infiniteLevelManager->GetShotCount() != 0)
+                m_levelDetails.shots = m_infiniteLevelManager->GetShotCount();
+        }
+    }
+
+    m_touchInputManager = new TouchInputManager();
+    m_screen->AddChildFirst(m_touchInputManager);
+
+    m_player = ProgressLogic::GetInstance().GetPlayer();
+
+    m_stats.Reset(nullptr);
+    m_stats.SetStat(GameStats::kObjectiveType, details.gameObjective);
+    m_stats.SetStat(kStatShots, details.shots);
+    m_stats.SetStat(kStatMapProgress,
+                    int32_t(m_player->GetWorldProgress().GetStars(m_level->GetMapId(), m_level->GetNumber())));
+    m_stats.SetStringStat(kStatOriginScreen, s_originScreenName);
+    m_stats.SetStat(kStatLaunches, 0);
+
+    CreateStateMachine();
+
+    if (m_levelMode != kModeEndless && !s_playingWithGuestBird)
+        GrantWinStreakRewards();
+
+    AudioManager& audio = AudioManager::GetInstance();
+    const int32_t ambience = SoundTables::AmbienceForBackground(details.background);
+    if (ambience != -1)
+        audio.SetAmbience(ambience);
+
+    m_powerUpsUsed.Clear();
+    WorldProgress& progress = m_player->GetWorldProgress();
+    m_levelReached = m_level->GetMapId() == kMainMap ? int32_t(m_level->GetNumber())
+                                                       : int32_t(progress.GetLevelReached(kMainMap));
+
+    m_particles = new GameParticleManager(m_frontNode, {this, &Game::ProvideCellPosition});
+    m_actors = new ActorsManager();
+    m_fallingBubbles = new FallingBubbleActorsManager();
+
+    m_swapTouchPosition = kSwapTouchPosition;
+    m_cannon = new Cannon(this, kLauncherPosition);
+    m_cannon->AddLock(kSetupLauncherLock);
+
+    const bool rotating = GetObjectiveType() == kRotatingObjective;
+    m_simulationLayer = new GameSimulationLayer(rotating, m_screen);
+    m_ceiling = new PlayAreaWalls(m_simulationLayer->GetPhysicsWorld(), m_viewSize, m_boardOrigin.y);
+
+    Engine::Vec2 origin = m_boardOrigin;
+    if (rotating)
+        origin.x += kHalfCellWidth;
+    m_boardManager = new PuzzleBoardManager(m_simulationLayer, this, this, m_ceiling, {m_gridSize[0], m_gridSize[1]},
+                                            kCellWidth, origin, GetObjectiveType(), m_levelMode, m_rotationCentreCell,
+                                            m_middleNode, m_frontNode2, m_foregroundNode);
+    m_boardGeometry = &m_boardManager->GetGeometry();
+
+    m_score = new Score();
+
+    m_bubbleAnimations = new BubbleAnimations();
+    m_bubbleAnimations->m_popStarted.Connect({m_boardManager, &PuzzleBoardManager::OnBubbleAnimationDone});
+    m_bubbleAnimations->m_popStarted.Connect({this, &Game::OnBubbleAnimationDone});
+
+    m_levelTimer = new GameTimer(GameTimer::kCountDown);
+    m_levelTimer->Pause();
+    m_playTimer = new GameTimer(GameTimer::kCountUp);
+
+    m_shotFactory = new ShotFactory(this, m_simulationLayer, m_frontNode);
+    m_fireRemainingShots = new FireRemainingShots();
+    m_finalBubbleDrop = new FinalBubbleDrop();
+    m_swapTargetTouch = new SwapTargetTouch(this, m_swapTouchPosition, kSwapTouchRadius);
+
+    const int32_t birdKind =
+        BirdKinds::SelectLevelBird(GetObjectiveType(), 0, s_playingWithGuestBird, details.isInfiniteLevel);
+    m_characterManager = new CharacterManager(m_birdLayer, this, birdKind, details.background);
+
+    s_wantedPigLevel = false;
+    if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+        wanted != nullptr && wanted->GetStateIndex() == kActiveEventState &&
+        wanted->SelectWantedPigLevel() == int32_t(m_level->GetNumber())) {
+        s_wantedPigLevel = true;
+        wanted->ClearWantedPigLevelSelection();
+    }
+
+    if (details.gameObjective == kBossObjective)
+        m_aiPlayer = new AIPlayer();
+
+    m_tutorialManager = new InteractiveTutorialManager();
+    SetBoardIdle(true);
+
+    m_fingerBombTouch = new FingerBombTouch(this, int32_t(m_viewSize.x), int32_t(m_viewSize.y));
+
+    CreateLevelView();
+    m_angerMeter = new AngerMeter();
+    m_hud = new LevelHud();
+
+    m_topLevelIndicator = new TopLevelIndicatorView();
+    m_scoreAnimations = new ScoreAnimationList();
+    m_arcadeText = new ArcadeTextView();
+    m_powerUpAnimator = new PowerUpAnimator();
+
+    m_bucketRow = new BucketRow(m_viewSize, m_simulationLayer, m_backMiddleNode, m_frontNode,
+                                BucketRow::GetSetFor(GetObjectiveType(), m_levelMode == kModeRotating,
+                                                     m_levelMode == kModeEndless),
+                                GetObjectiveType());
+
+    m_touchInputManager->AddTouchHandler(m_cannon, kLauncherPriority);
+    m_touchInputManager->AddTouchHandler(m_swapTargetTouch, kSwapPriority);
+    m_touchInputManager->AddTouchHandler(m_fingerBombTouch, kFingerBombPriority);
+
+    m_fallingBubbleSpawner = new FallingBubbleSpawner(m_boardManager, this, m_simulationLayer, m_middleNode,
+                                                      m_frontNode);
+    m_pegDragonLauncher = new PegDragonLauncher();
+    if (m_levelMode != kModeEndless)
+        m_pegDragonsManager = new PegDragonsManager();
+
+    m_shotsCountDown = new ShotsCountDownView();
+    m_timerCountDown = new TimerCountDownView();
+
+    StartLevel();
+
+    m_gameInfoView = new GameInfoView();
+    if (auto* started = dynamic_cast<GameStartedState*>(m_states->Get(kStateStarted)))
+        started->SetChosenBoosts({false, false, false, false});
+    m_hexGridMath = new HexGridMath(m_boardGeometry);
+
+    m_cannonView = new CannonView();
+
+    // The board's colliders are placed once the level's set-up is over.
+    m_boardManager->OnBoardChanged(false);
+    m_startTutorialsChecked = false;
+
+    ChangeState(kStateStarted);
+
+    m_birdPowerTutorialSeen = m_player->IsOneTimeTutorialSeen(GetPowerTutorialForBird(birdKind));
+}
+
+void Game::CreateStateMachine()
+{
+    delete m_stateMachine;
+    delete m_states;
+    m_states = new GameStateTable(this);
+    m_stateMachine = new GameStateMachine(this);
+    m_firstUpdateDone = false;
+    ChangeState(kStateInitialisation);
+}
+
+void Game::AddLevelLifetimeEvent(const std::string& _name)
+{
+    m_levelLifetimeEvents.insert(_name);
+}
+
+void Game::GrantWinStreakRewards()
+{
+    WinStreakManager* winStreak = WinStreakManager::Find();
+    EventService* events = EventService::Find();
+    if (winStreak == nullptr || winStreak->GetStreakCount() + 1 <= 1 || events == nullptr ||
+        !events->IsEventRunning("Local_Win_Streak"))
+        return;
+    for (const LevelLifetimeEventRewardTier& tier : winStreak->GetEarnedRewardTiers())
+        AddLevelLifetimeEvent(tier.eventName);
+}
+
+void Game::CreateLevelView()
+{
+    m_levelView = new LevelView();
+}
+
+Engine::Vec2 Game::ProvideCellPosition(Cell _cell)
+{
+    return m_boardManager != nullptr ? m_boardManager->GetGeometry().GridToWorld(_cell, true) : Engine::Vec2();
+}
+
+} // namespace Kelvane::Fizzgrove

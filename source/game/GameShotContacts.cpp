@@ -1,0 +1,507 @@
+#include "source/game/Game.h"
+
+#include "source/SpecialEvent/EventService.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/BoardGeometry.h"
+#include "source/game/HexGridMath.h"
+#include "source/game/PhysicsWorld.h"
+#include "source/game/PuzzleBoardExplosionData.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorBucket.h"
+#include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/ActorShot.h"
+#include "source/game/actors/BucketModel.h"
+#include "source/game/effects/GameParticleManager.h"
+
+#include <algorithm>
+
+// Shot contacts and the hit queue: the shot and falling-bubble callbacks and the queued hits the board applies.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using Engine::Vec2;
+
+constexpr int32_t kHitTouched = 0;
+constexpr int32_t kHitTouchedKind8 = 1;
+constexpr int32_t kHitAttachAtTop = 2;
+constexpr int32_t kHitCannotAttach = 3;
+constexpr int32_t kHitFinished = 4;
+
+// How many distinct cells a power shot may burn before it ends.
+constexpr int32_t kKind6BurnLimit = 8;
+constexpr int32_t kPowerBurnLimit = 4;
+constexpr int32_t kSuperFireballBurnLimit = 6;
+// A fireball ends at this wall bounce.
+constexpr int32_t kFireballLastBounce = 3;
+constexpr int32_t kSuperFireballRadius = 2;
+
+constexpr int32_t kSoundBounce = 300;
+constexpr int32_t kSoundBounceRainbow = 310;
+constexpr int32_t kSoundFireballExplode = 135;
+constexpr int32_t kSoundPowerShotEnd = 227;
+
+constexpr int32_t kProfileStatBounces = 11;
+constexpr int32_t kDailyStatBounces = 41;
+constexpr int32_t kStatCollectionBubbles = 49;
+constexpr int32_t kStatWantedPigs = 55;
+constexpr int32_t kStatPigs = 7;
+constexpr int32_t kBigCatchPoints = 2000;
+
+// Particle textures by role.
+constexpr uint32_t kBurstA = 0x62BD09C2;
+constexpr uint32_t kBurstB = 0x60F33A2D;
+constexpr uint32_t kBurstC = 0x9CB3174B;
+constexpr uint32_t kBurstD = 0x3A1E6C55;
+constexpr uint32_t kFireballTrail = 0x5D0F2B81;
+constexpr uint32_t kSuperFireballTrail = 0x7E44A913;
+
+int32_t HitSound(int32_t _kind)
+{
+    switch (_kind) {
+    case 4:
+    case 34:
+        return 139;
+    case 9:
+        return 130;
+    case 13:
+        return 137;
+    case 33:
+    case 56:
+    case 57:
+        return 138;
+    case 41:
+        return 237;
+    case 48:
+        return 228;
+    case 49:
+        return 262;
+    case 53:
+        return 275;
+    case 55:
+        return 229;
+    case 59:
+        return 280;
+    case 70:
+        return 141;
+    default:
+        return kSoundBounce;
+    }
+}
+
+int32_t BounceSound(int32_t _kind)
+{
+    return _kind == 9 ? kSoundBounceRainbow : kSoundBounce;
+}
+
+bool IsFireball(int32_t _kind)
+{
+    return _kind == 6 || _kind == 7;
+}
+
+bool IsSuperFireballCurrent()
+{
+    EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    return event && event->GetEventType() == "Super_Fireball";
+}
+
+bool IsSuperFireballRunning()
+{
+    EventService* events = EventService::Find();
+    return events != nullptr && events->IsEventRunning("Super_Fireball");
+}
+
+PositionTemplate<short> RowAtLeastZero(PositionTemplate<short> _cell)
+{
+    _cell.y = std::max<short>(_cell.y, 0);
+    return _cell;
+}
+
+// Types 3 and 4 carry only the flag and the bubble.
+PackHitEvent BareEvent(int32_t _type, bool _playerFlag, const BubbleBase::BubbleType& _bubble)
+{
+    PackHitEvent event;
+    event.type = _type;
+    event.playerFlag = _playerFlag;
+    event.bubbleType = _bubble;
+    return event;
+}
+
+} // namespace
+
+bool Game::IsCellFreeAt(const Vec2& _pixels)
+{
+    return !m_boardManager->IsCellOccupiedAt(_pixels);
+}
+
+bool Game::CanAttachAt(ActorShot* _shot)
+{
+    return m_boardManager->CanAttachAt(_shot->GetVisualPosition());
+}
+
+void Game::EndPowerShot(ActorShot* _shot)
+{
+    const BubbleType& bubble = _shot->GetBubble();
+    if (bubble.kind == 7 && IsSuperFireballCurrent()) {
+        const Cell last = Cell::Unpack(uint32_t(_shot->GetLandingCell()));
+        m_boardManager->GetModel().Explode(PuzzleBoardExplosionData(last, bubble, kSuperFireballRadius, 0), true);
+    }
+    m_packHitEvents.Add(BareEvent(kHitFinished, _shot->IsCounted(), bubble));
+    PlayPowerShotEndEffect(_shot);
+    // An ended shot queues nothing more: a second end would resolve it twice.
+    _shot->Finish();
+}
+
+PackHitEvent Game::MakeHitEvent(ActorShot* _shot, int32_t _type, Cell _target, Cell _touched) const
+{
+    PackHitEvent event;
+    event.type = _type;
+    event.shotValue = _shot->GetModel() != nullptr ? _shot->GetModel()->GetSpeed() : 0.0f;
+    event.bounces = _shot->GetShotView() != nullptr ? _shot->GetShotView()->GetBounceCount() : 0;
+    event.playerFlag = _shot->IsCounted();
+    event.targetCell = _target;
+    event.shotCell = Cell::Unpack(uint32_t(_shot->GetLandingCell()));
+    event.touchedCell = _touched;
+    event.cellCentre = m_boardGeometry->GridToWorld(event.shotCell, true);
+    event.direction = _shot->GetFlightDirection();
+    event.bubbleType = _shot->GetBubble();
+    return event;
+}
+
+void Game::OnShotLanded(ActorShot* _shot, IActor*, bool _attach)
+{
+    if (_shot->IsFinished())
+        return;
+    if (BubbleBase::IsPowerShotKind(_shot->GetBubble())) {
+        EndPowerShot(_shot);
+        return;
+    }
+    _shot->Finish();
+    PackHitEvent event = MakeHitEvent(_shot, kHitAttachAtTop, m_boardGeometry->WorldToGrid(_shot->GetVisualPosition()),
+                                      Cell());
+    if (_attach) {
+        event.targetCell = RowAtLeastZero(event.targetCell);
+        event.shotCell = RowAtLeastZero(event.shotCell);
+        event.cellCentre = m_boardGeometry->GridToWorld(event.shotCell, true);
+        m_packHitEvents.Add(event);
+        return;
+    }
+    BubbleType landed = _shot->GetBubble();
+    m_boardManager->LandShotAtTop(landed, event.cellCentre);
+    m_packHitEvents.Add(BareEvent(kHitCannotAttach, _shot->IsCounted(), landed));
+}
+
+bool Game::OnShotBounced(ActorShot* _shot, IActor*)
+{
+    AudioManager::GetInstance().PlaySound(BounceSound(_shot->GetBubble().kind));
+    _shot->GetShotView()->AddBounce();
+    return true;
+}
+
+bool Game::OnShotHitWall(ActorShot* _shot, ActorWall*)
+{
+    _shot->GetShotView()->AddBounce();
+    if (IsFireball(_shot->GetBubble().kind) && _shot->GetShotView()->GetBounceCount() >= kFireballLastBounce &&
+        !_shot->IsFinished())
+        EndPowerShot(_shot);
+    AudioManager::GetInstance().PlaySound(BounceSound(_shot->GetBubble().kind));
+    TQNPlayer& player = Player();
+    player.IncrementStat(kProfileStatBounces, 1);
+    player.AddDailyStat(DailyChallengesSaveData::eChallenge(kDailyStatBounces), 1);
+    return true;
+}
+
+bool Game::OnShotHitBubble(ActorShot* _shot, ActorPackBubble* _bubble, const b2Vec2*, const b2Vec2*)
+{
+    const BubbleType& shotType = _shot->GetBubble();
+    AudioManager::GetInstance().PlaySound(HitSound(shotType.kind));
+    if (_shot->IsFinished())
+        return true;
+    const Cell touched = _bubble->m_cell;
+    const bool touchedKind8 = _bubble->GetType().kind == 8;
+
+    if (!BubbleBase::IsPowerShotKind(shotType)) {
+        if (touchedKind8) {
+            m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouchedKind8, touched, touched));
+            return false;
+        }
+        _shot->Finish();
+        m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouched, touched, touched));
+        const BubbleType& payload = _shot->GetShotView()->GetLaunchedType();
+        if (m_particles != nullptr && !BubbleBase::IsKind40Or62Or63(payload) && payload.kind != 48)
+            m_particles->AddShatter(m_boardGeometry->GridToWorld(touched, true), kBurstD, 30.0f, 0.5f);
+        if (m_characterManager != nullptr)
+            m_characterManager->RequestAnimation(13, 3);
+        return true;
+    }
+
+    if (touchedKind8) {
+        m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouchedKind8, touched, touched));
+        return true;
+    }
+    if (!RecordTouchedCell(_shot, touched)) {
+        // Burnt before, or no room left: a full list ends the shot as the burn limit does.
+        if (_shot->GetHitCellCount() >= ActorShot::kMaxHitCells)
+            EndPowerShot(_shot);
+        return true;
+    }
+    const int32_t limit = IsSuperFireballRunning() ? kSuperFireballBurnLimit
+                          : shotType.kind == 6     ? kKind6BurnLimit
+                                                   : kPowerBurnLimit;
+    if (_shot->GetHitCellCount() > limit) {
+        EndPowerShot(_shot);
+        return true;
+    }
+    m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouched, touched, touched));
+    return true;
+}
+
+void Game::OnShotDone(ActorShot* _shot)
+{
+    if (_shot->IsFinished())
+        return;
+    _shot->Finish();
+    PlayBubblePopEffect(_shot->GetVisualPosition(), _shot->GetShotView()->GetLaunchedType());
+    m_packHitEvents.Add(BareEvent(kHitFinished, _shot->IsCounted(), BubbleBase::kEmptyType));
+}
+
+void Game::OnShotDeflected(ActorShot* _shot, ActorPackBubble* _bubble)
+{
+    const Vec2 centre = _shot->GetVisualPosition();
+    m_boardManager->OnShotTouchedPackBubble(_bubble->m_cell, m_boardGeometry->WorldToGrid(centre), centre,
+                                            _shot->GetFlightDirection(), _shot->GetModel()->GetSpeed());
+}
+
+bool Game::FindFreeCellOnSegment(const Vec2& _fromPixels, const Vec2& _toPixels, int32_t* _cell)
+{
+    Cell found;
+    const bool free = FindFreeCellAlong(_fromPixels, _toPixels, found);
+    *_cell = int32_t(found.Pack());
+    return free;
+}
+
+bool Game::FindFreeCellAlong(const Vec2& _from, const Vec2& _to, Cell& _cell)
+{
+    if (IsCellFreeAt(_from)) {
+        _cell = m_boardGeometry->WorldToGrid(_from);
+        return true;
+    }
+    const Engine::Array<HexTraceStep> steps = m_hexGridMath->TraceCells(_from, _to - _from);
+    for (uint32_t i = 1; i < steps.GetCount(); ++i) {
+        if (!m_boardManager->IsCellOccupied(steps[i].cell)) {
+            _cell = steps[i].cell;
+            return true;
+        }
+    }
+    _cell = m_boardGeometry->WorldToGrid(_to);
+    return IsCellFreeAt(_to);
+}
+
+bool Game::GetAimCell(const Vec2& _from, const Vec2& _to, Cell& _cell)
+{
+    Cell found;
+    FindFreeCellAlong(_from, _to, found);
+    if (!IsCellFreeAt(_from))
+        return false;
+    _cell = m_boardGeometry->WorldToGrid(_from);
+    return true;
+}
+
+void Game::OnShotHitPiece(ActorShot* _shot, ActorPackBubble* _bubble, const b2Vec2* _point, const b2Vec2*)
+{
+    const Vec2 contact = _point != nullptr ? GetPhysicsWorld()->WorldToScreen(*_point) : _shot->GetVisualPosition();
+    PlayBlockerHitEffect(_bubble, contact);
+    const Vec2 centre = _shot->GetVisualPosition();
+    const bool multiHit = BubbleBase::IsKind21Or22(_bubble->GetType());
+    m_boardManager->OnShotHitsMultiHitBubble(_bubble->m_cell, m_boardGeometry->WorldToGrid(centre), centre,
+                                             _shot->GetFlightDirection(), multiHit, _shot->GetModel()->GetSpeed());
+    if (multiHit)
+        m_boardManager->PlayHitWave(_bubble->m_cell, 1, 200, 1.0f, 1.1f);
+}
+
+bool Game::IsSpinLevel()
+{
+    return IsRotatingBoard();
+}
+
+int32_t Game::GetBoardMode()
+{
+    return GetTopRowIndicator();
+}
+
+bool Game::IsRotatingBoard()
+{
+    return GetObjectiveType() == PuzzleBoardManager::kRotatingObjective;
+}
+
+void Game::PlayBlockerHitEffect(ActorPackBubble* _bubble, const Vec2& _position)
+{
+    const BubbleType& type = _bubble->GetType();
+    int32_t sound = 0;
+    uint32_t burst = 0;
+    float scale = 1.0f;
+    float radius = 40.0f;
+    float wear = 0.0f;
+    if (BubbleBase::HasFlags(type, 0x10000)) {
+        sound = BubbleBase::IsKindRange23To31(type) ? 294 : 306;
+        burst = kBurstA;
+        scale = 0.5f;
+    } else if (BubbleBase::HasFlags(type, 0x8000)) {
+        wear = 0.5f;
+        sound = _bubble->m_level - wear > 0.0f ? 296 : 292;
+        burst = kBurstB;
+        scale = 1.4f;
+    } else if (BubbleBase::HasFlags(type, 0x4000)) {
+        wear = 1.0f;
+        sound = 293;
+        burst = kBurstC;
+        radius = 180.0f;
+    } else {
+        return;
+    }
+    AudioManager::GetInstance().PlaySound(sound);
+    _bubble->m_level = std::max(_bubble->m_level - wear, 0.0f);
+    if (_bubble->m_level > 0.0f) {
+        if (BubbleBase::IsKindRange23To31(type) && m_particles != nullptr)
+            m_particles->AddShatter(_position, burst, radius, scale);
+        return;
+    }
+    if (m_particles != nullptr) {
+        for (uint32_t i = 0; i < _bubble->m_linkOffsets.GetCount(); ++i) {
+            const Cell cell(short(_bubble->m_cell.x + _bubble->m_linkOffsets[i].x),
+                            short(_bubble->m_cell.y + _bubble->m_linkOffsets[i].y));
+            if (m_boardManager->IsCellOccupied(cell))
+                m_particles->AddShatter(m_boardGeometry->GridToWorld(cell, true), burst, radius, scale);
+        }
+        m_particles->AddShatter(m_boardGeometry->GridToWorld(_bubble->m_cell, true), burst, radius, scale);
+    }
+    Player().OnBlockDestroyed();
+}
+
+void Game::PlayPowerShotEndEffect(ActorShot* _shot)
+{
+    const BubbleType& type = _shot->GetBubble();
+    const Vec2 position = _shot->GetVisualPosition();
+    AudioManager& audio = AudioManager::GetInstance();
+    if (IsFireball(type.kind)) {
+        audio.PlaySound(kSoundFireballExplode);
+        OnBlastCentre(position, type, type.kind == 7 ? kSuperFireballTrail : kFireballTrail);
+        PlayBubblePopEffect(position, type);
+    } else if (BubbleBase::IsKind40Or62Or63(type)) {
+        audio.PlaySound(kSoundPowerShotEnd);
+        if (m_particles != nullptr) {
+            for (const float size : {7.5f, 5.0f, 2.5f})
+                m_particles->AddShatter(position, kBurstD, size, 1.0f);
+        }
+        PlayBubblePopEffect(position, type);
+    }
+}
+
+bool Game::RecordTouchedCell(ActorShot* _shot, Cell _cell)
+{
+    const int32_t packed = int32_t(_cell.Pack());
+    const int32_t* cells = _shot->GetHitCells();
+    if (std::find(cells, cells + _shot->GetHitCellCount(), packed) != cells + _shot->GetHitCellCount())
+        return false;
+    return _shot->AddHitCell(packed);
+}
+
+bool Game::ProcessPackHitEvent(const PackHitEvent& _event)
+{
+    bool acted = false;
+    const bool powerShot = BubbleBase::IsPowerShotKind(_event.bubbleType);
+    switch (_event.type) {
+    case kHitTouched:
+        m_boardManager->ProcessHit(_event, acted);
+        break;
+    case kHitTouchedKind8:
+        m_boardManager->ProcessHit(_event, acted);
+        acted = true;
+        break;
+    case kHitAttachAtTop:
+        if (!m_boardManager->TryAttachShot(_event))
+            m_boardManager->ProcessHit(_event, acted);
+        break;
+    case kHitCannotAttach:
+        m_boardManager->OnUnattachedShot(_event);
+        OnShotWithoutMatch(true);
+        break;
+    case kHitFinished:
+        if (!powerShot)
+            OnShotWithoutMatch(true);
+        return true;
+    default:
+        break;
+    }
+    return !acted && !powerShot;
+}
+
+bool Game::ProcessPackHitEvents()
+{
+    // Hits queued while these resolve wait for the next frame.
+    const uint32_t count = m_packHitEvents.GetCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const PackHitEvent event = m_packHitEvents[i];
+        if (ProcessPackHitEvent(event))
+            --m_shotsInFlight;
+    }
+    m_packHitEvents.RemoveRange(0, count);
+    return m_shotsInFlight == 0;
+}
+
+void Game::ResolveBossLevelHits()
+{
+    // The boss's shots resolve at once; the player's wait for the frame's pass.
+    Engine::Array<PackHitEvent> resolved;
+    for (uint32_t i = 0; i < m_packHitEvents.GetCount(); ++i) {
+        if (!m_packHitEvents[i].playerFlag) {
+            const PackHitEvent event = m_packHitEvents[i];
+            ProcessPackHitEvent(event);
+            resolved.Add(event);
+        }
+    }
+    for (uint32_t i = 0; i < resolved.GetCount(); ++i)
+        m_packHitEvents.Remove(resolved[i]);
+}
+
+void Game::OnHitBucket(ActorFallingBubble* _bubble, ActorBucket* _bucket)
+{
+    const int32_t kind = _bubble->GetType().kind;
+    if (kind == 50) {
+        m_stats.AddToStat(kStatCollectionBubbles, 1);
+        return;
+    }
+    const int32_t points = _bucket->GetModel()->GetPointValue();
+    if (points == 0)
+        return;
+    m_score->Add(uint32_t(points), 1);
+    _bucket->AddToScorePopup(points);
+    if (points >= kBigCatchPoints)
+        ++m_bucketCatchCount;
+    if (kind == 66)
+        m_stats.AddToStat(kStatWantedPigs, 1);
+}
+
+void Game::OnHitPegDragon(ActorFallingBubble*, ActorPegDragon*) {}
+
+void Game::OnDestroyed(const Vec2& _position, const BubbleType& _type, float, float _delay)
+{
+    PlayBubblePopEffect(_position, _type, _delay);
+}
+
+void Game::OnCollected(ActorFallingBubble* _bubble)
+{
+    const int32_t kind = _bubble->GetType().kind;
+    if (kind != 32 && kind != 66)
+        return;
+    m_stats.AddToStat(kStatPigs, 1);
+    Player().CountPoppedPig();
+}
+
+void Game::OnViewEvent(ActorFallingBubble*) {}
+
+} // namespace Kelvane::Fizzgrove

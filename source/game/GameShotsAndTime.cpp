@@ -1,0 +1,353 @@
+#include "source/game/Game.h"
+
+#include "source/SpecialEvent/EventService.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/GameTimer.h"
+#include "source/game/MaskedValue.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/hud/CannonView.h"
+
+#include <algorithm>
+
+// Shots left, the level clock and continues.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Levels that grant endless shots or time always report this many.
+constexpr int32_t kInfiniteShotsOrTime = 16;
+// The level clock holds whole seconds x 1000 + this, so the shown seconds
+// reach 0 only once less than a second is left.
+constexpr uint32_t kClockSlackMs = 999;
+
+constexpr uint32_t kLauncherHideMs = 100;
+
+// Launcher lock bits.
+constexpr uint32_t kLockClockInfo = 8;
+constexpr uint32_t kLockBonusBubbles = 8192;
+// Set while a boost flies to the launcher.
+constexpr uint32_t kLockBoostArrived = 16 | 1024;
+
+// Game info ids.
+constexpr int32_t kInfoClockBubble = 29;
+constexpr int32_t kInfoBirdPower = 27;
+
+// Statistic ids.
+constexpr uint32_t kStatShotsAdded = 16;
+constexpr uint32_t kStatClockBubbles = 43;
+constexpr uint32_t kStatClockBubbleSeen = 46;
+constexpr uint32_t kStatSecondsAdded = 58;
+
+// Sounds.
+constexpr int32_t kSoundClockBubble = 175;
+constexpr int32_t kSoundTimeWarning = 217;
+constexpr int32_t kSoundLastSeconds = 218;
+
+// The falling-bubble flag of a clock bubble.
+constexpr uint64_t kClockBubbleFlag = 0x1000;
+
+int32_t ContinueTrack(int32_t _objective, bool _endless)
+{
+    switch (_objective) {
+    case 1:
+        return 0;
+    case 2:
+        return _endless ? 11 : 8;
+    case 3:
+        return 10;
+    case 4:
+        return 2;
+    case 5:
+        return 7;
+    default:
+        return 9;
+    }
+}
+
+} // namespace
+
+int32_t Game::GetShotsLeft()
+{
+    if (m_levelDetails.hasInfiniteShotsOrTime)
+        return kInfiniteShotsOrTime;
+    if (m_levelMode == kModeTimed)
+        return m_levelTimer != nullptr ? int32_t(m_levelTimer->GetTime() / 1000) : 0;
+    return int32_t(MaskValue(m_shotsLeftMasked));
+}
+
+int32_t Game::GetShotsForDisplay()
+{
+    if (m_levelDetails.hasInfiniteShotsOrTime)
+        return kInfiniteShotsOrTime;
+    return m_levelMode == kModeTimed ? 0 : GetShotsLeft();
+}
+
+int32_t Game::GetTimeForDisplay()
+{
+    if (m_levelDetails.hasInfiniteShotsOrTime)
+        return kInfiniteShotsOrTime;
+    return m_levelTimer != nullptr ? int32_t(m_levelTimer->GetTime() / 1000) : 0;
+}
+
+int32_t Game::GetTimeLeftForHud()
+{
+    if (m_levelMode != kModeTimed)
+        return 0;
+    // The animator's pending seconds (+5 per kind 26, -5 per kind 25) join the
+    // clock once the animator keeps a queue; none are pending before.
+    return std::max(GetTimeForDisplay(), 0);
+}
+
+int32_t Game::GetTotalShotsAvailable()
+{
+    int32_t total = GetShotsLeft();
+    if (GetObjectiveType() == 1)
+        return total;
+    if (IsAngerMeterCharged())
+        ++total;
+    if (m_boardManager != nullptr) {
+        for (const BubbleType& entry : m_boardManager->GetQueueEntries())
+            if (BubbleBase::IsBoostShotKind(entry))
+                ++total;
+    }
+    return total;
+}
+
+void Game::SetShotsLeft(int32_t _shots, bool _fromBoost)
+{
+    // A plain shot fired with none left while boosts wait would store -1 and
+    // the out-of-shots test would never see 0.
+    m_shotsLeftMasked = MaskValue(uint32_t(std::max(_shots, 0)));
+    if (m_levelMode != kModeTimed && _fromBoost && !m_bonusBubblesLock && m_cannon != nullptr &&
+        IsBonusBubblesMiniRunning())
+        m_cannon->AddLock(kLockBonusBubbles);
+}
+
+void Game::AddShots(int32_t _shots, bool _fromBoost)
+{
+    m_shotsLeftMasked = MaskValue(uint32_t(std::max(_shots + GetShotsLeft(), 0)));
+    SetShotsLeft(GetShotsLeft(), _fromBoost);
+
+    if (m_boardManager != nullptr) {
+        const BubbleType loaded = m_boardManager->GetCurrentEntry();
+        const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+        int32_t toFill = _shots;
+        for (size_t i = 0; i < entries.size() && toFill > 0; ++i) {
+            if (entries[i] == loaded)
+                continue;
+            if (entries[i] == BubbleBase::kEmptyType) {
+                m_boardManager->SetEntry(BubbleBase::kEmptyType, int32_t(i), true);
+                --toFill;
+            }
+        }
+    }
+    m_lossReason = 0;
+    if (IsAngerMeterCharged())
+        ActivateBirdPower(true);
+    m_stats.AddToStat(kStatShotsAdded, _shots);
+}
+
+void Game::AddTime(int32_t _seconds)
+{
+    m_stats.AddToStat(kStatSecondsAdded, _seconds);
+    if (m_levelTimer == nullptr)
+        return;
+    const uint32_t ms = m_levelTimer->GetTime();
+    if (GetShotsLeft() == 0) {
+        if (m_boardManager != nullptr)
+            m_boardManager->FillQueue(false);
+        m_boardIdle = true;
+    }
+    const int64_t seconds = std::max<int64_t>(int64_t(_seconds) + ms / 1000, 0);
+    m_levelTimer->SetTime(uint32_t(seconds * 1000 + kClockSlackMs));
+
+    m_waitingForBird = true;
+    m_lossReason = 0;
+    m_shotsLeftMasked = MaskValue(10);
+    if (IsAngerMeterCharged())
+        ActivateBirdPower(false);
+    // Armed, held until the bird is ready.
+    m_levelTimer->Pause();
+}
+
+bool Game::ContinueWithShots(int32_t _shots, int32_t _powerUpId, bool _fromBoost)
+{
+    AudioManager::GetInstance().PlayMusic(ContinueTrack(GetObjectiveType(), m_levelMode == kModeEndless));
+    CountPowerUpUse(_powerUpId);
+    AddShots(_shots, _fromBoost);
+    m_levelEnding = false;
+    return true;
+}
+
+bool Game::ContinueWithTime(int32_t _seconds, int32_t _powerUpId)
+{
+    AudioManager::GetInstance().PlayMusic(ContinueTrack(GetObjectiveType(), m_levelMode == kModeEndless));
+    CountPowerUpUse(_powerUpId);
+    m_levelEnding = false;
+    AddTime(_seconds);
+    return true;
+}
+
+void Game::OnContinueDeclined() {}
+
+void Game::CountPowerUpUse(int32_t _powerUpId)
+{
+    const auto id = GameProgressHelper::ePowerUpId(_powerUpId);
+    auto* node = m_powerUpsUsed.FindNode(id);
+    if (node != nullptr && node->m_Key == id)
+        ++node->m_Value;
+    else
+        m_powerUpsUsed.Insert(id, 1);
+}
+
+bool Game::CompleteWithMinimumScore()
+{
+    if (m_score != nullptr)
+        m_score->Add(m_score->GetBronzeThreshold() - m_score->GetScore(), 1);
+    SetShotsLeft(0, false);
+    return true;
+}
+
+void Game::CheckOutOfShots()
+{
+    if (GetTotalShotsAvailable() > 0)
+        return;
+    if (m_boardManager != nullptr && m_boardManager->CountPendingPackEvents() != 0)
+        return;
+    if (m_levelMode != kModeTimed) {
+        SetShotsLeft(0, false);
+    } else if (IsAngerMeterCharged()) {
+        // The bird's power bubble still has a shot in it.
+        if (m_cannon != nullptr && !(m_cannon->GetLoadedBubble() == BirdPowerBubble()))
+            OnSwapTouched(true);
+        return;
+    }
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(false, false, 0, 0);
+    EndPlayForCheck();
+}
+
+void Game::EndPlayForCheck()
+{
+    if (m_cannonView != nullptr)
+        m_cannonView->SetVisible(false, true, kLauncherHideMs, 0);
+    m_levelEnding = true;
+    ChangeState(kStateCheckEnded);
+}
+
+void Game::OnTimerSecondsChanged(int32_t _seconds)
+{
+    int32_t sound = 0;
+    switch (_seconds) {
+    case 60:
+    case 30:
+        sound = kSoundTimeWarning;
+        break;
+    case 10:
+        sound = kSoundLastSeconds;
+        break;
+    default:
+        return;
+    }
+    AudioManager::GetInstance().PlaySound(sound);
+}
+
+void Game::OnClockBubblePopped(const BubbleType& _type, IActor*)
+{
+    if ((_type.flags & kClockBubbleFlag) == 0)
+        return;
+    m_stats.SetStat(kStatClockBubbleSeen, 1);
+    m_stats.AddToStat(kStatClockBubbles, 1);
+    AudioManager::GetInstance().PlaySound(kSoundClockBubble);
+    if (m_cannon != nullptr)
+        m_cannon->AddLock(kLockClockInfo);
+    if (GetObjectiveType() == 1 && m_levelTimer != nullptr)
+        m_levelTimer->Stop();
+}
+
+void Game::OnInfoViewEvent(int32_t _event)
+{
+    switch (_event) {
+    case kInfoClockBubble:
+        if (m_cannon != nullptr)
+            m_cannon->RemoveLock(kLockClockInfo);
+        if (GetObjectiveType() == 1 && m_levelTimer != nullptr)
+            m_levelTimer->Start();
+        break;
+    case kInfoBirdPower:
+        EndBirdPowerHerald();
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
+{
+    switch (_kind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+        AdvanceObjectiveCounter(_kind);
+        break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        DeliverBoost(_kind, _value != 0);
+        if (m_cannon != nullptr)
+            m_cannon->RemoveLock(kLockBoostArrived);
+        break;
+    case 25:
+        if (m_levelMode == kModeTimed) {
+            if (m_levelTimer != nullptr)
+                m_levelTimer->Start();
+        } else {
+            SetShotsLeft(GetShotsLeft(), false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::OnLevelTimerExpired(uint32_t)
+{
+    m_shotsLeftMasked = MaskValue(0);
+}
+
+void Game::OnPowerUpEventSimple(int32_t _event)
+{
+    if (_event == 26)
+        SetShotsLeft(GetShotsLeft(), false);
+}
+
+void Game::OnBottomSectionEvent()
+{
+    if (!IsBonusBubblesMiniRunning())
+        return;
+    // The bonus flight starts from the bottom section's bonus state, which it
+    // does not report yet: the toggle releases the launcher.
+    if (m_cannon != nullptr)
+        m_cannon->RemoveLock(kLockBonusBubbles);
+    m_bonusBubblesLock = true;
+}
+
+uint32_t Game::GetPowerUpUses(int32_t _powerUpId) const
+{
+    unsigned int uses = 0;
+    m_powerUpsUsed.TryGetValue(GameProgressHelper::ePowerUpId(_powerUpId), uses);
+    return uses;
+}
+
+bool Game::IsBonusBubblesMiniRunning()
+{
+    const EventService* events = EventService::Find();
+    return events != nullptr && events->IsEventRunning("Bonus_Bubbles_Mini");
+}
+
+} // namespace Kelvane::Fizzgrove

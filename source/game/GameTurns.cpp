@@ -1,0 +1,262 @@
+#include "source/game/Game.h"
+
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/GameStateMachine.h"
+#include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/hud/CannonView.h"
+#include "source/map/model/WorldDataModel.h"
+
+// Next shot, swap, AI turns, tutorials and level end.
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Launcher lock bits.
+constexpr uint32_t kLockSwap = 4;
+constexpr uint32_t kLockShotInFlight = 128;
+constexpr uint32_t kLockReload = 16384;
+
+constexpr int32_t kSoundSwap = 289;
+// Launcher view modes and their fade.
+constexpr int32_t kViewNormal = 0;
+constexpr int32_t kViewPower = 1;
+constexpr uint32_t kViewFadeMs = 100;
+// The started state's boosts.
+constexpr int32_t kStartShots = 5;
+constexpr int32_t kStartSeconds = 15;
+// Profile statistic of swaps.
+constexpr int32_t kProfileStatSwaps = 10;
+
+} // namespace
+
+bool Game::OnBoardSettled()
+{
+    const bool meterFull = m_levelMode == kModeTimed && IsAngerMeterCharged();
+    bool result = true;
+    if (GetTotalShotsAvailable() != 0 || meterFull ||
+        (m_boardManager != nullptr && m_boardManager->CountPendingPackEvents() != 0)) {
+        result = m_boardIdle;
+        if (m_levelMode == kModeEndless ||
+            (m_boardManager != nullptr && (m_boardManager->CountBubbles() != 0 || m_boardManager->HasForecastRows())))
+            result = false;
+    }
+    if (!IsObjectiveComplete())
+        return result;
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
+    m_levelEnding = true;
+    m_objectiveReached = true;
+    ChangeState(kStateCheckEnded);
+    return true;
+}
+
+void Game::PrepareNextShot()
+{
+    if (m_levelEnding) {
+        SetLauncherViewMode(kViewNormal, 0);
+        return;
+    }
+    if (m_boardManager == nullptr)
+        return;
+    if ((IsBossObjective() && GetCurrentStateId() == kStateBossTurn) || !m_boardIdle || m_birdPowerHeraldShowing)
+        return;
+    if (IsAngerMeterCharged() && !m_boardManager->ContainsShotType(BirdPowerBubble(), false)) {
+        if (m_cannon != nullptr)
+            m_cannon->RemoveLock(kLockShotInFlight);
+        ActivateBirdPower(false);
+        if (m_characterManager != nullptr && GetShotsForDisplay() == 0 && m_levelMode != kModeTimed)
+            m_characterManager->HideSpawner();
+        return;
+    }
+    const int32_t available = GetTotalShotsAvailable();
+    if (available == 0) {
+        SetShotsLeft(0, false);
+        return;
+    }
+    if (!m_boardManager->IsQueueEntryUsable(m_boardManager->GetCurrentEntry(), false))
+        m_boardManager->AdvanceQueue(available, false);
+    LoadNextBubble(false);
+}
+
+void Game::LoadNextBubble(bool _swap)
+{
+    if (m_birdPowerHeraldShowing || m_boardManager == nullptr)
+        return;
+    const int32_t available = GetTotalShotsAvailable();
+    if (available != 0 || _swap) {
+        // The last shot is the reserve bubble when one was kept.
+        if (m_levelMode != kModeTimed && available == 1 &&
+            !(m_boardManager->GetReserveEntry() == BubbleBase::kEmptyType)) {
+            m_boardManager->SetCurrentEntry(m_boardManager->GetReserveEntry());
+            m_boardManager->SetReserveEntry(BubbleBase::kEmptyType);
+        }
+        const BubbleType power = BirdPowerBubble();
+        const auto unusable = [&] {
+            const BubbleType& current = m_boardManager->GetCurrentEntry();
+            return !m_boardManager->IsQueueEntryUsable(current, false) ||
+                   (current == power && !IsAngerMeterCharged());
+        };
+        if (unusable()) {
+            if (m_boardManager->PeekNextEntry().colour == 0) {
+                // A type is drawn and not used, so the draws stay in step.
+                BubbleType scratch = m_boardManager->PeekNextEntry();
+                m_boardManager->NextShotTypeInto(scratch, false);
+            }
+            m_boardManager->AdvanceQueue(available, false);
+            if (unusable())
+                m_boardManager->AdvanceQueue(available, false);
+        }
+        if (_swap) {
+            if (m_characterManager != nullptr)
+                m_characterManager->QueueRotate();
+            if (m_cannon != nullptr)
+                m_cannon->AddLock(kLockSwap);
+            AudioManager::GetInstance().PlaySound(kSoundSwap);
+            SetLauncherViewMode(kViewNormal, kViewFadeMs);
+        } else {
+            SetLauncherViewMode(kViewNormal, 0);
+            if (m_cannon != nullptr)
+                m_cannon->AddLock(kLockReload);
+            if (m_characterManager != nullptr) {
+                std::vector<BubbleType> coming;
+                m_boardManager->CopyOtherEntries(coming);
+                if (coming.size() > size_t(available))
+                    coming.resize(size_t(available));
+                m_characterManager->QueueLoad(m_boardManager->GetCurrentEntry(), coming);
+            }
+        }
+    }
+    if (m_cannon != nullptr)
+        m_cannon->LoadBubble(m_boardManager->GetCurrentEntry());
+}
+
+void Game::OnSwapTouched(bool _force)
+{
+    if (GetCurrentStateId() != kStatePlaying || m_cannon == nullptr || m_boardManager == nullptr)
+        return;
+    const BubbleType& loaded = m_cannon->GetLoadedBubble();
+    if (loaded.kind != 1 && !(loaded == BirdPowerBubble()) && !BubbleBase::IsBoostShotKind(loaded))
+        return;
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    // An unfilled launcher queue has nothing to swap with.
+    if (entries.size() < 2)
+        return;
+    bool swap = _force;
+    const bool hasNext = !(m_boardManager->PeekNextEntry() == BubbleBase::kEmptyType);
+    if (m_boardIdle && hasNext && GetTotalShotsAvailable() > 1 && m_cannon->IsUnlocked())
+        swap = _force || !m_levelEnding;
+    if (!swap)
+        return;
+    // The loaded and the next bubble change places.
+    ShotQueue& queue = m_boardManager->GetShotQueue();
+    const BubbleType current = queue.GetCurrentEntry();
+    const BubbleType next = queue.PeekNextEntry();
+    const int32_t size = int32_t(entries.size());
+    m_boardManager->SetEntry(current, (queue.GetCurrentIndex() + 1) % size, false);
+    m_boardManager->SetCurrentEntry(next);
+    LoadNextBubble(true);
+    if (m_player != nullptr)
+        m_player->IncrementStat(kProfileStatSwaps, 1);
+}
+
+void Game::EndLevel(bool _objectiveMet)
+{
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
+    m_levelEnding = true;
+    m_objectiveReached = _objectiveMet;
+    ChangeState(kStateCheckEnded);
+}
+
+void Game::QuitLevel()
+{
+    ChangeState(m_firstShotFired ? kStateLost : kStateEnded);
+}
+
+int32_t Game::GetLevelNumber()
+{
+    return m_level != nullptr ? int32_t(m_level->GetNumber()) : m_levelDetails.levelNumber;
+}
+
+void Game::ShowWantedPigEscapedHerald(bool) {}
+
+void Game::PickSummaryAdType(int32_t) {}
+
+void Game::ShowStartTime() {}
+
+void Game::GrantStartShots()
+{
+    AddShots(kStartShots, false);
+}
+
+void Game::GrantStartTime()
+{
+    AddTime(kStartSeconds);
+}
+
+void Game::OnPullBackStarted()
+{
+    SetOverrideState(kStateInteractiveTutorial);
+}
+
+void Game::OnPullBackFinished()
+{
+    EndTutorialOverride();
+}
+
+void Game::OnSwapStarted()
+{
+    SetOverrideState(kStateInteractiveTutorial);
+}
+
+void Game::OnSwapFinished()
+{
+    EndTutorialOverride();
+}
+
+void Game::OnCannonStarted()
+{
+    SetOverrideState(kStateInteractiveTutorial);
+}
+
+void Game::OnCannonFinished()
+{
+    EndTutorialOverride();
+}
+
+void Game::EndTutorialOverride()
+{
+    if (m_stateMachine != nullptr)
+        m_stateMachine->SetOverride(nullptr);
+}
+
+void Game::OnAITurnPending() {}
+
+void Game::SetLauncherViewMode(int32_t _mode, uint32_t _fadeMs)
+{
+    if (m_cannonView != nullptr)
+        m_cannonView->SetMode(_mode, _fadeMs != 0, _fadeMs, 0);
+}
+
+void Game::OnAITurnFinished()
+{
+    // The bird's power waits loaded in the launcher: no new shot is prepared.
+    const bool powerLoaded = m_cannonView != nullptr && m_cannonView->GetMode() == kViewPower &&
+                             m_boardManager != nullptr && m_boardManager->GetCurrentEntry() == BirdPowerBubble();
+    if (!powerLoaded && m_levelMode != kModeEndless)
+        PrepareNextShot();
+    ChangeState(kStatePlaying);
+}
+
+void Game::StartBossTurn()
+{
+    ChangeState(kStateBossTurn);
+}
+
+int32_t Game::GetBoardRowCount()
+{
+    return m_boardManager != nullptr ? m_boardManager->GetModel().LowestOccupiedRow() : 0;
+}
+
+} // namespace Kelvane::Fizzgrove

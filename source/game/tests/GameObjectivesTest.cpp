@@ -1,0 +1,219 @@
+#include "source/audio/AudioManager.h"
+#include "source/game/Cannon.h"
+#include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/tests/PlayedLevelTest.h"
+
+#include <gtest/gtest.h>
+
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using BubbleType = BubbleBase::BubbleType;
+
+// Objective 0 with five empty top-row cells, the same with six, a timed level
+// and a pig level.
+constexpr int32_t kFiveEmptyTopCells = 911;
+constexpr int32_t kSixEmptyTopCells = 912;
+constexpr int32_t kTimedLevel = 913;
+constexpr int32_t kPigLevel = 914;
+// Rotating boards: the core and one bubble, the core alone.
+constexpr int32_t kCoreAndOneBubble = 915;
+constexpr int32_t kCoreAlone = 916;
+
+class GameObjectivesTest : public Testing::PlayedLevelTest {
+protected:
+};
+
+TEST_F(GameObjectivesTest, TheTopIsClearedWithMoreThanFiveEmptyTopRowCells)
+{
+    struct Case {
+        int32_t level;
+        int32_t empty;
+        bool reached;
+    };
+    for (const Case c : {Case{kFiveEmptyTopCells, 5, false}, Case{kSixEmptyTopCells, 6, true}}) {
+        Game& game = Play(c.level);
+        EXPECT_EQ(game.GetBoardManager()->GetModel().CountEmptyTopRowCells(), c.empty) << c.level;
+        EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.level;
+        EXPECT_EQ(game.GetObjectiveTarget(), 6) << c.level;
+        EXPECT_EQ(game.GetObjectiveProgress(), c.empty) << c.level;
+    }
+}
+
+TEST_F(GameObjectivesTest, PigsAreDownWhenTheCountReachesTheTarget)
+{
+    Game& game = Play(kPigLevel);
+    EXPECT_EQ(game.GetStats().GetStat(6), 1);
+    EXPECT_FALSE(game.IsObjectiveComplete());
+    struct Case {
+        int32_t target;
+        int32_t down;
+        bool reached;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{2, 1, false}, Case{2, 2, true}}) {
+        game.GetStats().SetStat(6, c.target);
+        game.GetStats().SetStat(7, c.down);
+        EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.target << " " << c.down;
+    }
+}
+
+TEST_F(GameObjectivesTest, ARotatingBoardIsClearedAtExactlyOnePlacedBubble)
+{
+    struct Case {
+        int32_t level;
+        bool reached;
+    };
+    for (const Case c : {Case{kCoreAndOneBubble, false}, Case{kCoreAlone, true}}) {
+        Game& game = Play(c.level);
+        EXPECT_EQ(game.GetLevelMode(), Game::kModeRotating) << c.level;
+        EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.level;
+        EXPECT_EQ(game.GetObjectiveTarget(), 1) << c.level;
+    }
+}
+
+TEST_F(GameObjectivesTest, ALossReasonBlocksTheObjectiveUntilAContinueAndEndlessNeverReachesIt)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    Rules().SetLossReason(2);
+    EXPECT_FALSE(game.IsObjectiveComplete());
+    game.ContinueWithShots(5, 1, false);
+    EXPECT_TRUE(game.IsObjectiveComplete());
+
+    Rules().SetObjectiveReached(true);
+    Rules().SetLevelMode(Game::kModeEndless);
+    EXPECT_FALSE(game.IsObjectiveComplete());
+}
+
+TEST_F(GameObjectivesTest, ATimedLevelIsWonOnlyOnAnEmptyBoard)
+{
+    Game& game = Play(kTimedLevel);
+    EXPECT_TRUE(game.IsTimedObjective());
+    EXPECT_FALSE(game.IsObjectiveComplete());
+}
+
+TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    struct Case {
+        int32_t before;
+        int32_t after;
+    };
+    for (const Case c : {Case{7, 6}, Case{3, 4}}) {
+        game.SetObjectiveCounter(c.before);
+        game.OnPowerUpDelivered(4, 0);
+        EXPECT_EQ(game.GetObjectiveCounter(), c.after) << c.before;
+    }
+    // Collectible kinds step only the collect objective's counter.
+    game.OnPowerUpDelivered(2, 0);
+    EXPECT_EQ(game.GetObjectiveCounter(), 4);
+}
+
+TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTheShots)
+{
+    Game& game = Play(kTimedLevel);
+    GameTimer& clock = *game.GetLevelTimer();
+    clock.ClearPause();
+    const uint32_t before = Rules().ShotsLeftWord();
+    game.OnPowerUpDelivered(25, 0);
+    EXPECT_TRUE(clock.IsRunning());
+    EXPECT_EQ(Rules().ShotsLeftWord(), before);
+}
+
+TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandAndPlaysItsSound)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    AudioManager& audio = AudioManager::GetInstance();
+    audio.StopSound(313);
+    game.OnCollectiblePopped(PositionTemplate<short>(3, 1), 1);
+    EXPECT_EQ(game.GetScore()->GetScore(), 2000u);
+    EXPECT_EQ(game.GetStats().GetStat(9), 1);
+    EXPECT_TRUE(audio.IsSoundPlaying(313));
+}
+
+class GameTurnsTest : public GameObjectivesTest {};
+
+TEST_F(GameTurnsTest, TheLastShotIsTheReserveBubble)
+{
+    Game& game = Play(kFiveEmptyTopCells);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    const BubbleType reserve{1, 8, 0};
+    board.SetReserveEntry(reserve);
+    game.SetShotsLeft(1, false);
+    game.LoadNextBubble(false);
+    EXPECT_EQ(board.GetCurrentEntry(), reserve);
+    EXPECT_EQ(board.GetReserveEntry(), BubbleBase::kEmptyType);
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), reserve);
+}
+
+TEST_F(GameTurnsTest, ASwapNeedsMoreThanOneShotUnlessForced)
+{
+    Game& game = Play(kFiveEmptyTopCells);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    game.LoadNextBubble(false);
+    game.GetCannon()->RemoveLock(16384);
+    board.SetEntry(BubbleType{1, 2, 0}, board.GetShotQueue().GetCurrentIndex(), false);
+    board.SetCurrentEntry(BubbleType{1, 2, 0});
+    board.SetEntry(BubbleType{1, 3, 0}, 1 - board.GetShotQueue().GetCurrentIndex(), false);
+    game.GetCannon()->SetLoadedBubble(BubbleType{1, 2, 0});
+
+    game.SetShotsLeft(1, false);
+    game.OnSwapTouched(false);
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), (BubbleType{1, 2, 0}));
+    game.OnSwapTouched(true);
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), (BubbleType{1, 3, 0}));
+
+    game.GetCannon()->RemoveLock(4);
+    game.SetShotsLeft(2, false);
+    game.OnSwapTouched(false);
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), (BubbleType{1, 2, 0}));
+}
+
+TEST_F(GameTurnsTest, QuittingBeforeTheFirstShotEndsWithoutALoss)
+{
+    struct Case {
+        bool shoot;
+        int32_t state;
+    };
+    for (const Case c : {Case{false, Game::kStateEnded}, Case{true, Game::kStateLost}}) {
+        Game& game = Play(kFiveEmptyTopCells);
+        if (c.shoot) {
+            ShotDescription shot;
+            shot.bubble = BubbleType{1, 2, 0};
+            game.OnCannonFired(shot);
+        }
+        game.QuitLevel();
+        EXPECT_EQ(game.GetCurrentStateId(), c.state) << c.shoot;
+    }
+}
+
+TEST_F(GameTurnsTest, AMetObjectiveEndsPlayAtTheFirstSettleReport)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    // Bubbles still fall: the board is busy.
+    Rules().SetBoardIdle(false);
+    EXPECT_TRUE(game.OnBoardSettled());
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckEnded);
+    EXPECT_TRUE(Rules().IsLevelEnding());
+
+    Game& open = Play(kFiveEmptyTopCells);
+    Rules().SetBoardIdle(false);
+    EXPECT_FALSE(open.OnBoardSettled());
+    EXPECT_EQ(open.GetCurrentStateId(), Game::kStatePlaying);
+}
+
+TEST_F(GameTurnsTest, AFrameOfPlayOnASettledBoardEndsPlayOnceTheObjectiveIsMet)
+{
+    for (const bool met : {false, true}) {
+        Game& game = Play(met ? kSixEmptyTopCells : kFiveEmptyTopCells);
+        Rules().SetBoardIdle(true);
+        Run(16, 1);
+        EXPECT_EQ(game.GetCurrentStateId(), met ? Game::kStateCheckEnded : Game::kStatePlaying) << met;
+        EXPECT_EQ(Rules().IsLevelEnding(), met) << met;
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,24 @@
+#include "source/game/tests/PlayedLevelTest.h"
+
+#include <cstdio>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+Game& PlayedLevelTest::Play(int32_t _number, bool _endless)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "level_%04d", _number);
+    m_rules.reset();
+    m_details = LoadDetails(name, _number);
+    m_details.isInfiniteLevel = _endless;
+    Game& game = Start(m_details);
+    // The first frame runs no state; the second passes from the start to play.
+    Run(16, 2);
+    // The launcher queue filled as the started state's intro card does.
+    game.RefillLauncher();
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << name;
+    m_rules = std::make_unique<LevelRulesRig>(game);
+    return game;
+}
+
+} // namespace Kelvane::Fizzgrove::Testing

@@ -1,0 +1,92 @@
+#include "source/screens/GameScreen.h"
+
+#include "engine/Application/Application.h"
+#include "engine/Core/FrameClock.h"
+#include "source/game/Game.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+constexpr int16_t kBoardColumns = 13;
+// Rows below the level's puzzle height, more on a rotating board.
+constexpr int16_t kExtraRows = 4;
+constexpr int16_t kExtraRotatingRows = 6;
+constexpr int32_t kRotatingObjective = 5;
+} // namespace
+
+GameScreen::~GameScreen()
+{
+    DiscardGame();
+    if (m_level != nullptr)
+        ClientSideAnalytics::GetInstance().ClearCurrentLevel();
+}
+
+void GameScreen::SetLevel(MapDescriptionLevel* _level, const MapDescriptionLevelDetails& _details)
+{
+    DiscardGame();
+    m_level = _level;
+    m_details = _details;
+    // The analytics describe the level this screen plays.
+    ClientSideAnalytics::GetInstance().SetCurrentLevel(_level->GetMapId(), _level->GetNumber());
+}
+
+bool GameScreen::Update()
+{
+    if (!Screen::Update())
+        return false;
+    if (m_game == nullptr || !m_game->IsPaused())
+        UpdateLevel(uint32_t(Engine::GetFrameDelta()));
+    return true;
+}
+
+void GameScreen::UpdateLevel(uint32_t _dtMs)
+{
+    if (m_game == nullptr) {
+        if (m_level == nullptr)
+            return;
+        CreateGame();
+        return;
+    }
+    m_game->Update(_dtMs);
+}
+
+void GameScreen::CreateGame()
+{
+    const int16_t rows = int16_t(m_details.puzzleHeight) +
+                         (m_details.gameObjective == kRotatingObjective ? kExtraRotatingRows : kExtraRows);
+    const int16_t gridSize[2] = {kBoardColumns, rows};
+    Engine::Application* application = Engine::Application::s_current;
+    m_game = new Game(application != nullptr ? &application->GetAssetManager() : nullptr, gridSize,
+                      Engine::Vec2(kWidth, kHeight), m_level, m_details, this);
+    m_game->Setup();
+    if (m_paused)
+        m_game->Pause(false);
+    else
+        m_game->Resume();
+}
+
+void GameScreen::Pause(bool _fromSystem)
+{
+    m_paused = true;
+    if (m_game != nullptr)
+        m_game->Pause(_fromSystem);
+}
+
+void GameScreen::Resume()
+{
+    m_paused = false;
+    if (m_game != nullptr)
+        m_game->Resume();
+}
+
+void GameScreen::DiscardGame()
+{
+    if (m_game == nullptr)
+        return;
+    delete m_game;
+    m_game = nullptr;
+}
+
+} // namespace Kelvane::Fizzgrove
