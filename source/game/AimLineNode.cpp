@@ -29,15 +29,6 @@ constexpr float kSpriteReferenceScale = 4.0f;
 // Degrees the target's pulse runs per millisecond.
 constexpr float kPulseSpeed = 0.1f;
 
-struct MarkerColour {
-    int32_t colour;
-    float r, g, b;
-};
-constexpr MarkerColour kMarkerColours[] = {
-    {2, 0.0f, 0.533f, 0.8f}, {3, 0.353f, 0.702f, 0.0f}, {6, 0.702f, 0.071f, 0.702f},
-    {7, 1.0f, 0.2f, 0.266f}, {8, 1.0f, 0.749f, 0.0f},
-};
-
 float SpacingFor(int32_t _mode, int32_t _style)
 {
     if (_mode == AimLineNode::eMode_Long)
@@ -86,26 +77,20 @@ void AimLineNode::SetLongMode(int32_t _mode, bool _on)
 {
     if (!_on) {
         m_mode = eMode_Normal;
-        m_mainDots->SetStyle(0);
+        m_mainDots->SetMode(0);
         return;
     }
     m_mode = _mode;
-    m_mainDots->SetStyle(1);
-    m_secondaryDots->SetStyle(2);
+    m_mainDots->SetMode(1);
+    m_secondaryDots->SetMode(2);
 }
 
 void AimLineNode::ResetMode(bool _alsoSecondary)
 {
     m_mode = eMode_Normal;
-    m_mainDots->SetStyle(0);
+    m_mainDots->SetMode(0);
     if (_alsoSecondary)
-        m_secondaryDots->SetStyle(0);
-}
-
-void AimLineNode::SetDotsColour(const Engine::Colour& _colour)
-{
-    m_mainDots->SetColour(_colour);
-    m_secondaryDots->SetColour(_colour);
+        m_secondaryDots->SetMode(0);
 }
 
 float AimLineNode::GetMaxAimLength() const
@@ -120,11 +105,7 @@ int32_t AimLineNode::GetBounceBudget() const
 
 Engine::Colour AimLineNode::MarkerColour(int32_t _colour)
 {
-    for (const auto& entry : kMarkerColours) {
-        if (entry.colour == _colour)
-            return Engine::Colour(entry.r, entry.g, entry.b);
-    }
-    return Engine::Colour(1.0f, 1.0f, 1.0f);
+    return DotsNode::TintOf(_colour);
 }
 
 void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimSegment> _path,
@@ -133,6 +114,12 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
 {
     if (_path.empty())
         return;
+    if (!m_hasBubble || !(_bubble == m_bubble)) {
+        m_bubble = _bubble;
+        m_hasBubble = true;
+        m_mainDots->SetBubble(_bubble);
+        m_secondaryDots->SetBubble(_bubble);
+    }
     m_mainDots->GetTween().end = _scrollTarget;
     m_secondaryDots->GetTween().end = _scrollTarget;
     if (m_mode == eMode_Target) {
@@ -206,7 +193,7 @@ AimLineNode::Cell AimLineNode::FindLandingCell(const AimSegment& _segment) const
 
 void AimLineNode::LayDots(DotsNode& _dots, const std::vector<AimSegment>& _path, float _strength, uint32_t _dtMs)
 {
-    const float spacing = SpacingFor(m_mode, _dots.GetStyle());
+    const float spacing = SpacingFor(m_mode, _dots.GetMode());
     Engine::PositionTween& tween = _dots.GetTween();
     uint32_t count = 0;
     if (spacing > 0.0f) {
@@ -220,15 +207,21 @@ void AimLineNode::LayDots(DotsNode& _dots, const std::vector<AimSegment>& _path,
             const Engine::Vec2 direction = along * (1.0f / length);
             const float angle = std::atan2(direction.y, direction.x) + (direction.x >= 0.0f ? kPi / 2.0f : 1.5f * kPi);
             float at = offset;
-            for (; at < length; at += spacing)
-                _dots.SetDot(count++, segment.start + direction * at, angle);
+            const Engine::Quaternion rotation(Engine::Vec3(0.0f, 0.0f, 1.0f), angle);
+            for (; at < length; at += spacing, ++count) {
+                // A new dot takes the next look of the cycle; a reused one keeps its own.
+                const DotsNode::SingleDot* dot = _dots.GetDot(count);
+                const uint32_t texture = dot != nullptr ? dot->textureId : _dots.NextTexture();
+                const Engine::Colour tint = dot != nullptr ? dot->colour : _dots.NextTint();
+                _dots.SetDot(count, segment.start + direction * at, texture, tint, rotation, 1.0f);
+            }
             offset = at - length;
         }
     }
     _dots.HideFrom(count);
 
     const float progress = tween.percent;
-    const int32_t period = ScrollPeriod(_dots.GetStyle(), _strength);
+    const int32_t period = ScrollPeriod(_dots.GetMode(), _strength);
     tween.Start(Engine::Vec2(0.0f, 0.0f), tween.end, period, true, 0);
     tween.elapsed = uint32_t(progress / 100.0f * float(period));
     tween.percent = progress;

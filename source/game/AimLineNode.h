@@ -49,7 +49,6 @@ public:
     bool IsTargetMode() const { return m_mode == eMode_Target; }
     int32_t GetMode() const { return m_mode; }
 
-    void SetDotsColour(const Engine::Colour& _colour);
     // Pixels; 0 for an unknown mode.
     float GetMaxAimLength() const;
     // Reflections before the rest of the line is cut to 150 pixels.
@@ -89,6 +88,9 @@ private:
     bool m_targetValid = false;
     Engine::Vec2 m_targetPosition{0.0f, 0.0f};
     Engine::Colour m_markerColour{1.0f, 1.0f, 1.0f};
+    // The bubble the dots' colours were last built from.
+    BubbleBase::BubbleType m_bubble;
+    bool m_hasBubble = false;
 };
 
 } // namespace Kelvane::Fizzgrove

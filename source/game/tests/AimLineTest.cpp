@@ -59,17 +59,17 @@ TEST(AimLine, EachModeHasItsLengthAndReflectionBudget)
     line->SetMode3(true);
     EXPECT_EQ(line->GetMaxAimLength(), 10000.0f);
     EXPECT_EQ(line->GetBounceBudget(), 2);
-    EXPECT_EQ(line->GetMainDots().GetStyle(), 1);
-    EXPECT_EQ(line->GetSecondaryDots().GetStyle(), 2);
+    EXPECT_EQ(line->GetMainDots().GetMode(), 1);
+    EXPECT_EQ(line->GetSecondaryDots().GetMode(), 2);
     line->SetTargetMode(true);
     EXPECT_TRUE(line->IsTargetMode());
     EXPECT_EQ(line->GetBounceBudget(), 10);
     line->SetTargetMode(false);
     EXPECT_EQ(line->GetMode(), AimLineNode::eMode_Normal);
-    EXPECT_EQ(line->GetMainDots().GetStyle(), 0);
-    EXPECT_EQ(line->GetSecondaryDots().GetStyle(), 2);
+    EXPECT_EQ(line->GetMainDots().GetMode(), 0);
+    EXPECT_EQ(line->GetSecondaryDots().GetMode(), 2);
     line->ResetMode(true);
-    EXPECT_EQ(line->GetSecondaryDots().GetStyle(), 0);
+    EXPECT_EQ(line->GetSecondaryDots().GetMode(), 0);
 }
 
 TEST(AimLine, MarkerColoursFollowTheBubbleColourAndDefaultToWhite)
@@ -109,9 +109,9 @@ TEST(AimLine, DotsKeepTheirSpacingAcrossJoints)
     line->Update(BubbleBase::BubbleType{1, 2, 0}, path, Vec2(0.0f, 0.0f), Vec2(), false, Vec2(), 1.0f, 0);
     DotsNode& dots = line->GetMainDots();
     ASSERT_EQ(dots.GetDotCount(), 5u);
-    EXPECT_EQ(dots.GetDotPosition(2), Vec2(0.0f, 400.0f));
-    EXPECT_EQ(dots.GetDotPosition(3), Vec2(30.0f, 380.0f));
-    EXPECT_EQ(dots.GetDotPosition(4), Vec2(80.0f, 380.0f));
+    EXPECT_EQ(dots.GetDot(2)->position, Vec2(0.0f, 400.0f));
+    EXPECT_EQ(dots.GetDot(3)->position, Vec2(30.0f, 380.0f));
+    EXPECT_EQ(dots.GetDot(4)->position, Vec2(80.0f, 380.0f));
 }
 
 // Paths through the level's walls and ceiling.
