@@ -164,7 +164,7 @@ void CollectionAnimation::SetPhase(int32_t _phase)
 
 void CollectionAnimation::Update(uint32_t _dtMs)
 {
-    if (!m_active)
+    if (!m_active || IsPaused())
         return;
     UpdateKind(_dtMs);
     const uint32_t duration = m_phase3Timing ? m_settings.phase3Duration : m_totalDuration;
@@ -249,6 +249,7 @@ void CollectionAnimation::FlyPhase3(uint32_t /*_dtMs*/)
             AudioManager::GetInstance().PlaySound(m_settings.soundId, true);
         m_effectScale = kArrivalEffectScale;
         StartArrival();
+        m_arrived.Emit(this);
     }
     const float t = m_totalDuration != 0 ? float(m_elapsed) / float(m_totalDuration) : 1.0f;
     m_node->SetPosition(GetPathPoint(GetStartPosition(), GetEndPosition(), t));

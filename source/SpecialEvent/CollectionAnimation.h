@@ -74,8 +74,11 @@ public:
     virtual void FlyPhase2(uint32_t _dtMs);
     virtual void FlyPhase3(uint32_t _dtMs);
 
-    // Nothing once the item has faded out.
+    // Nothing once the item has faded out, nor while paused.
     void Update(uint32_t _dtMs);
+    // +1 pauses, -1 resumes: paused while more pauses than resumes were added.
+    void AddPauseDelta(int32_t _delta) { m_pauseCount += _delta; }
+    bool IsPaused() const { return m_pauseCount > 0; }
     bool IsActive() const { return m_active; }
     // Nothing when already in that phase.
     void SetPhase(int32_t _phase);
@@ -88,6 +91,8 @@ public:
     void SetNodeScale(float _scale);
 
     Crosslane_Legacy::Signal<int32_t>& GetStartedSignal() { return m_started; }
+    // Emitted once, when the item reaches its end and its arrival plays.
+    Crosslane_Legacy::Signal<CollectionAnimation*>& GetArrivedSignal() { return m_arrived; }
     Engine::Node* GetNode() const { return m_node.Get(); }
     Engine::Node* GetParent() const { return m_parent.Get(); }
     Engine::FlashPlayerNode* GetEffect() const { return m_effect.Get(); }
@@ -126,7 +131,9 @@ private:
     float m_curve[2] = {0.0f, 0.0f};
     bool m_active = true;
     CellConverter m_converter;
+    int32_t m_pauseCount = 0;
     Crosslane_Legacy::Signal<int32_t> m_started;
+    Crosslane_Legacy::Signal<CollectionAnimation*> m_arrived;
 };
 
 } // namespace Kelvane::Fizzgrove

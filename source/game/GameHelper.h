@@ -131,6 +131,9 @@ public:
     // The bubbles the launcher holds for swapping: 3 while the local event "Triple_Swap"
     // runs, else 2.
     static int32_t GetSwapQueueSize();
+    // The level background picture of a background number: the underwater one for
+    // 13, 45 and 46, the jungle for every other.
+    static uint32_t GetBackgroundTextureId(int32_t _background);
     // The rotation about the screen normal that Node::SetRotation takes.
     static Engine::Quaternion RotationFromAngle(float _radians);
 

@@ -205,7 +205,7 @@ void Game::CountPowerUpUse(int32_t _powerUpId)
 bool Game::CompleteWithMinimumScore()
 {
     if (m_score != nullptr)
-        m_score->Add(m_score->GetBronzeThreshold() - m_score->GetScore(), 1);
+        m_score->Add(m_score->GetBronze() - m_score->GetScore(), 1);
     SetShotsLeft(0, false);
     return true;
 }

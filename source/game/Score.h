@@ -25,8 +25,10 @@ public:
     void Reset();
 
     uint32_t GetScore() const;
-    // One star's worth of score.
-    uint32_t GetBronzeThreshold() const { return m_bronze; }
+    uint32_t GetBronze() const { return m_bronze; }
+    uint32_t GetSilver() const { return m_silver; }
+    uint32_t GetGold() const { return m_gold; }
+    uint32_t GetFeather() const { return m_feather; }
     // The word as held, for tests that check it is not the plain score.
     uint32_t GetStoredWord() const { return m_scoreMasked; }
 

@@ -83,7 +83,8 @@ void FallingRecorder::OnHitBucket(ActorFallingBubble* _bubble, ActorBucket* _buc
         return;
     const int32_t slot = _bucket->GetModel()->GetSlot();
     const Vec2 at = _bucket->GetModel()->GetPosition() - Vec2(0.0f, kPopupRise[slot]);
-    popups.push_back(std::make_unique<ScoreAnimation>(points, at, 0.0f, popupLayer, 30.0f, 30.0f));
+    popups.push_back(std::make_unique<ScoreAnimation>(points, at, 0.0f, popupLayer, nullptr, ScoreAnimation::Cell(0, 0), 30.0f,
+                                                      30.0f, false));
     _bucket->AttachScorePopup(popups.back().get());
 }
 

@@ -1,0 +1,80 @@
+#include "assets/tests/BundleApplication.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "source/SpecialEvent/DoublePointsHerald.h"
+#include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/tests/HudTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Fizzgrove::Tests {
+namespace {
+
+constexpr uint32_t kCardSix = 0xC39FF457;
+
+class GameInfoViewTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { UseHudBundle(); }
+
+    void SetUp() override { view.GetFinishedSignal().Connect({this, &GameInfoViewTest::OnFinished}); }
+    void OnFinished(int32_t _id)
+    {
+        // What plays when the finished one is reported.
+        finished.push_back({_id, view.GetCurrentId()});
+    }
+
+    struct Report {
+        int32_t id;
+        int32_t currentThen;
+        bool operator==(const Report&) const = default;
+    };
+    Engine::SharedPtr<Engine::Node> layer{new Engine::Node()};
+    GameInfoView view{Engine::Vec2(640.0f, 960.0f), layer.Get()};
+    std::vector<Report> finished;
+};
+
+TEST_F(GameInfoViewTest, AnnouncementsPlayOneAtATimeInRequestOrder)
+{
+    Content::Testing::LoadBundlePack("HeraldAnimations");
+    ASSERT_NE(Content::Testing::BundleAssets()->GetAsset(kCardSix), nullptr);
+    view.Play(2);
+    EXPECT_EQ(view.GetCurrent(), nullptr);
+    view.Play(6);
+    view.Play(29);
+    view.ShowDoublePoints(kCardSix);
+    EXPECT_EQ(view.GetCurrentId(), 6);
+    EXPECT_EQ(view.GetBacklogCount(), 1u);
+    DoublePointsHerald* herald = view.GetDoublePoints();
+    ASSERT_NE(herald, nullptr);
+    EXPECT_EQ(herald->GetParent(), layer.Get());
+
+    view.OnAnimationFinished(view.GetCurrent());
+    EXPECT_EQ(finished, (std::vector<Report>{{6, 0}}));
+    EXPECT_EQ(view.GetCurrentId(), 29);
+    EXPECT_EQ(view.GetBacklogCount(), 0u);
+    EXPECT_EQ(view.GetDoublePoints(), nullptr);
+    EXPECT_FALSE(herald->IsVisible());
+    // Cards 6 to 11 come from a pack that goes once they end.
+    EXPECT_EQ(Content::Testing::BundleAssets()->GetAsset(kCardSix), nullptr);
+
+    view.OnAnimationFinished(view.GetCurrent());
+    EXPECT_EQ(finished.back(), (Report{29, 0}));
+    EXPECT_EQ(view.GetCurrent(), nullptr);
+}
+
+TEST_F(GameInfoViewTest, ACardWithoutArtIsReportedFinishedAtOnce)
+{
+    view.Play(21);
+    EXPECT_EQ(finished, (std::vector<Report>{{21, 0}}));
+    EXPECT_EQ(view.GetCurrent(), nullptr);
+    EXPECT_TRUE(GameInfoView::IsIntroCard(30));
+    EXPECT_FALSE(GameInfoView::IsIntroCard(23));
+
+    view.ShowDim();
+    EXPECT_TRUE(view.GetDimLayer()->IsVisible());
+    view.HideDim();
+    EXPECT_FALSE(view.GetDimLayer()->IsVisible());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove::Tests
