@@ -194,6 +194,11 @@ bool Cannon::OnTouchEnd(const Engine::Vec2& _position)
     return consumed;
 }
 
+Engine::Vec2 Cannon::GetSpreadDirection(int32_t _side) const
+{
+    return DirectionOf(m_aimAngle + float(_side) * kSpreadAngle);
+}
+
 void Cannon::Fire()
 {
     if (m_aimMode == 1)
@@ -207,7 +212,7 @@ void Cannon::Fire()
     shot.origin = m_position;
     shot.bubble = m_loadedBubble;
     if (m_loadedBubble.kind == kSpreadKind) {
-        shot.extraDirections = {DirectionOf(m_aimAngle - kSpreadAngle), DirectionOf(m_aimAngle + kSpreadAngle)};
+        shot.extraDirections = {GetSpreadDirection(-1), GetSpreadDirection(1)};
         shot.extraCount = 2;
     }
     m_callback->OnCannonFired(shot);

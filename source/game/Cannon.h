@@ -92,6 +92,8 @@ public:
     float GetPower() const { return m_power; }
     float GetAimAngle() const { return m_aimAngle; }
     const Engine::Vec2& GetAimDirection() const { return m_aimDirection; }
+    // The side shots' directions of a spread bubble: -1 left of the aim, +1 right.
+    Engine::Vec2 GetSpreadDirection(int32_t _side) const;
     float GetPull() const { return m_pull; }
     float GetDisplayPull() const { return m_displayPull; }
     // 1 point aiming, 0 sling-shot aiming.

@@ -141,6 +141,11 @@ ParticleEffectSet* ParticleEffectLibrary::CreateFlower(const Vec2& _position, ui
     return CreateSet("Flower", _position, eFlower, _textureId, true, 1.0f);
 }
 
+ParticleEffectSet* ParticleEffectLibrary::CreateExplosion(const Vec2& _position, uint32_t _textureId, bool _blend) const
+{
+    return CreateSet("Explosion", _position, eExplosion, _textureId, _blend, 1.0f);
+}
+
 uint32_t ParticleEffectLibrary::GetPopTextureId(const BubbleBase::BubbleType& _type)
 {
     if (_type.kind == kFlowerKind)

@@ -92,6 +92,8 @@ public:
     Engine::ParticleEffectSet* CreateSmoke(const Engine::Vec2& _position, uint32_t _textureId, bool _blend,
                                            float _scale) const;
     Engine::ParticleEffectSet* CreateFlower(const Engine::Vec2& _position, uint32_t _textureId) const;
+    // An "Explosion" set of description 17: the launcher's fireball glow, the board's blasts.
+    Engine::ParticleEffectSet* CreateExplosion(const Engine::Vec2& _position, uint32_t _textureId, bool _blend) const;
 
     // The pop particle texture of a bubble: 0xB8DE4626 for the flower, else the
     // table entry its kind and colour take.

@@ -1,19 +1,118 @@
 #pragma once
+#include "engine/Core/Colour.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/Vector.h"
+#include "source/game/AimPath.h"
+#include "source/game/actors/BubbleBase.h"
+#include "source/game/hud/ColourFade.h"
+
 #include <cstdint>
+#include <vector>
+
+namespace Kelvane::Engine {
+class FlashPlayerNode;
+class Node;
+class ParticleEffectSet;
+class TextureDrawer;
+} // namespace Kelvane::Engine
 
 namespace Kelvane::Fizzgrove {
 
-// The launcher's view with its aim line. Least form: the level creates and deletes it.
+class AimLineNode;
+class BubbleGraphicsNode;
+class Cannon;
+class ICannonViewCB;
+class PhysicsWorld;
+
+// The launcher as drawn: frame, holder with the loaded bubble, the two elastic
+// bands from fixed anchors to the holder, and the three aim lines whose paths it
+// traces through the physics world every frame while the player aims. Follows
+// the Cannon it is given; the paths it stores are what the playing state reads
+// for its landing preview.
 class CannonView {
 public:
-    // At once, or animated over the duration after the delay.
-    void SetVisible(bool /*_visible*/, bool /*_animated*/, uint32_t /*_durationMs*/, uint32_t /*_delayMs*/) {}
-    // 0 normal, 1 power; nothing when already in that mode.
-    void SetMode(int32_t _mode, bool /*_animated*/, uint32_t /*_durationMs*/, uint32_t /*_delayMs*/) { m_mode = _mode; }
-    int32_t GetMode() const { return m_mode; }
+    enum eLine : int32_t { eLine_Centre, eLine_Left, eLine_Right, eLine_Count };
+
+    static constexpr uint32_t kHolderTexture = 0x814203C4;
+    static constexpr uint32_t kFrameTexture = 402882310;
+    // Five consecutive band-dot pictures each.
+    static constexpr uint32_t kBandFirst = 0xCFDBEB9C;
+    static constexpr uint32_t kDoublePointsBandFirst = 0x8773814C;
+    static constexpr uint32_t kFireballParticles = 0x837B6787;
+    static constexpr uint32_t kLongAimAura = 928520194;
+    static constexpr uint32_t kFireballFlash = 373947249;
+    static constexpr uint32_t kSuperFireballFlash = 1002003371;
+    // The drawn line stops this far into its last segment.
+    static constexpr float kLastSegmentCut = 70.0f;
+
+    CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _cannon, Engine::Node* _aimLayer,
+               Engine::Node* _launcherLayer, bool _doublePoints);
+    // Takes its nodes out of the layers.
+    virtual ~CannonView();
+    CannonView(const CannonView&) = delete;
+    CannonView& operator=(const CannonView&) = delete;
+
+    virtual void Update(uint32_t _dtMs);
+    void SetLoadedShot(const BubbleBase::BubbleType& _shot);
+    void SetLongAim(bool _on, bool _keep);
+    bool IsLongAim() const;
+    bool GetKeepLongAim() const { return m_keepLongAim; }
+    // Scales the loaded bubble in or out over _durationMs after _delayMs, or at once.
+    void ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationMs, uint32_t _delayMs);
+    void StartColourFade(const Engine::Colour& _colour, int32_t _durationMs);
+
+    BubbleGraphicsNode* GetLoadedBubble() const { return m_loadedBubble.Get(); }
+    bool IsLoadedBubbleShown() const { return m_loadedBubbleShown; }
+    AimLineNode& GetAimLine(int32_t _line) const { return *m_aimLines[_line]; }
+    // What the last frame traced for a line (emptied when it turned back down the screen).
+    const std::vector<AimSegment>& GetPath(int32_t _line) const { return m_paths[_line]; }
+    // What the line was last given to draw.
+    const std::vector<AimSegment>& GetDrawnPath(int32_t _line) const { return m_drawnPaths[_line]; }
+    bool IsAiming() const { return m_aiming; }
+    const Engine::Colour& GetColour() const { return m_fade.current; }
+    Engine::ParticleEffectSet* GetFireballParticles() const { return m_fireballParticles.Get(); }
+    Engine::FlashPlayerNode* GetLastFlash() const { return m_lastFlash; }
+    Engine::TextureDrawer* GetBandDot(int32_t _side, int32_t _index) const { return m_bandDots[_side][_index].Get(); }
+    Engine::Node* GetHolderContainer() const { return m_holderContainer.Get(); }
 
 private:
-    int32_t m_mode = 0;
+    struct ScaleAnimation {
+        float from = 1.0f;
+        float to = 1.0f;
+        uint32_t durationMs = 0;
+        uint32_t delayMs = 0;
+        uint32_t elapsedMs = 0;
+        bool IsFinished() const { return elapsedMs >= delayMs + durationMs; }
+        float Value() const;
+    };
+
+    void LayOutBands();
+    void TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32_t _dtMs);
+    void SetParticles(bool _on);
+
+    PhysicsWorld* m_world;
+    ICannonViewCB* m_callback;
+    Cannon* m_cannon;
+    Engine::SharedPtr<AimLineNode> m_aimLines[eLine_Count];
+    Engine::SharedPtr<Engine::Node> m_holderContainer;
+    Engine::SharedPtr<Engine::Node> m_starContainer;
+    Engine::SharedPtr<Engine::TextureDrawer> m_textureHolder;
+    Engine::SharedPtr<Engine::TextureDrawer> m_textureFrame;
+    Engine::SharedPtr<Engine::TextureDrawer> m_bandDots[2][5];
+    Engine::SharedPtr<Engine::Node> m_bandEnds[2];
+    Engine::SharedPtr<Engine::Node> m_ballParent;
+    Engine::SharedPtr<BubbleGraphicsNode> m_loadedBubble;
+    Engine::SharedPtr<Engine::ParticleEffectSet> m_fireballParticles;
+    Engine::SharedPtr<Engine::FlashPlayerNode> m_aura;
+    Engine::FlashPlayerNode* m_lastFlash = nullptr;
+    ScaleAnimation m_scaleAnimation;
+    bool m_loadedBubbleShown = false;
+    bool m_keepLongAim = false;
+    bool m_aiming = false;
+    ColourFade m_fade;
+    BubbleBase::BubbleType m_loadedShot;
+    std::vector<AimSegment> m_paths[eLine_Count];
+    std::vector<AimSegment> m_drawnPaths[eLine_Count];
 };
 
 } // namespace Kelvane::Fizzgrove

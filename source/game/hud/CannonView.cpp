@@ -1,0 +1,311 @@
+#include "source/game/hud/CannonView.h"
+
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/Node.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/game/AimLineNode.h"
+#include "source/game/Cannon.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
+#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
+
+#include <algorithm>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr float kReferenceScale = 4.0f;
+constexpr int32_t kBandDots = 5;
+const Engine::Vec2 kBandAnchors[2] = {Engine::Vec2(-70.0f, 0.0f), Engine::Vec2(70.0f, 0.0f)};
+const Engine::Vec2 kBandEnds[2] = {Engine::Vec2(-30.0f, 0.0f), Engine::Vec2(30.0f, 0.0f)};
+const Engine::Vec2 kFrameOffset(1.0f, 70.0f);
+constexpr float kHolderRest = 60.0f;
+constexpr float kBallRest = 42.0f;
+// The first dot of a line sits this far along the aim.
+constexpr float kFirstDotOffset = 60.0f;
+const char* const kLineNames[CannonView::eLine_Count] = {"CannonView_aimline_center", "CannonView_aimline_left",
+                                                         "CannonView_aimline_right"};
+
+constexpr int32_t kSpreadKind = 42;
+constexpr int32_t kLongAimKind = 58;
+
+// Kinds aimed with the special-shot line on all three lines.
+bool IsSpecialShot(int32_t _kind)
+{
+    switch (_kind) {
+    case 4: case 13: case 33: case 34: case 40: case 42: case 48: case 53: case 55: case 56: case 59: case 61:
+    case 70:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Engine::SharedPtr<Engine::TextureDrawer> MakeDrawer(uint32_t _id, float _scale)
+{
+    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kReferenceScale, 0, -1, false));
+    drawer->SetScale(_scale);
+    return drawer;
+}
+
+void Detach(Engine::Node* _node)
+{
+    if (_node != nullptr && _node->GetParent() != nullptr)
+        _node->RemoveFromParent();
+}
+
+} // namespace
+
+float CannonView::ScaleAnimation::Value() const
+{
+    if (elapsedMs <= delayMs)
+        return from;
+    if (durationMs == 0 || IsFinished())
+        return to;
+    return from + (to - from) * float(elapsedMs - delayMs) / float(durationMs);
+}
+
+CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _cannon, Engine::Node* _aimLayer,
+                       Engine::Node* _launcherLayer, bool _doublePoints)
+    : m_world(_world)
+    , m_callback(_callback)
+    , m_cannon(_cannon)
+    , m_holderContainer(new Engine::Node())
+    , m_starContainer(new Engine::Node())
+    , m_ballParent(new Engine::Node())
+    , m_loadedBubble(new BubbleGraphicsNode(true))
+    , m_loadedShot(BubbleBase::kEmptyType)
+{
+    for (int32_t line = 0; line < eLine_Count; ++line) {
+        m_aimLines[line] = Engine::SharedPtr<AimLineNode>(new AimLineNode(m_callback));
+        m_aimLines[line]->SetName(kLineNames[line]);
+        _aimLayer->AddChildFirst(m_aimLines[line].Get());
+    }
+    const Engine::Vec2 launcher = m_cannon->GetPosition();
+    const float uiScale = Engine::TextureDrawer::GetUIScale();
+    m_starContainer->SetName("CannonView_starContainer");
+    m_starContainer->SetPosition(launcher);
+    _launcherLayer->AddChild(m_starContainer.Get());
+    m_holderContainer->SetName("CannonView_holderContainer");
+    m_holderContainer->SetPosition(launcher);
+    _launcherLayer->AddChild(m_holderContainer.Get());
+
+    m_textureHolder = MakeDrawer(kHolderTexture, uiScale);
+    m_textureHolder->SetName("CannonView_textureHolder");
+    m_textureHolder->SetPosition(Engine::Vec2(0.0f, 30.0f));
+    m_holderContainer->AddChild(m_textureHolder.Get());
+    const char* const endNames[2] = {"CannonView_leftStarEndReference", "CannonView_rightStarEndReference"};
+    for (int32_t side = 0; side < 2; ++side) {
+        m_bandEnds[side] = Engine::SharedPtr<Engine::Node>(new Engine::Node());
+        m_bandEnds[side]->SetName(endNames[side]);
+        m_bandEnds[side]->SetPosition(kBandEnds[side]);
+        m_textureHolder->AddChild(m_bandEnds[side].Get());
+    }
+
+    m_ballParent->SetName("CannonView_ballParent");
+    m_holderContainer->AddChild(m_ballParent.Get());
+    m_loadedBubble->SetBubble(Engine::Vec2(0.0f, 0.0f), BubbleBase::BubbleType{1, 1, 0}, false, 1.0f, 1.0f);
+    m_loadedBubble->SetVisible(false);
+    m_ballParent->AddChild(m_loadedBubble.Get());
+    m_fireballParticles = Engine::SharedPtr<Engine::ParticleEffectSet>(
+        ParticleEffectLibrary::GetInstance()->CreateExplosion(Engine::Vec2(0.0f, 0.0f), kFireballParticles, false));
+    m_ballParent->AddChild(m_fireballParticles.Get());
+    SetParticles(false);
+    m_aura = Engine::SharedPtr<Engine::FlashPlayerNode>(new FlashPlayerNodeAnimation(kLongAimAura, true, nullptr));
+    m_aura->SetVisible(false);
+    m_ballParent->AddChild(m_aura.Get());
+
+    const uint32_t bandFirst = _doublePoints ? kDoublePointsBandFirst : kBandFirst;
+    const float bandScale = _doublePoints ? uiScale * 2.0f : uiScale;
+    for (int32_t i = 0; i < kBandDots; ++i) {
+        for (int32_t side = 0; side < 2; ++side) {
+            m_bandDots[side][i] = MakeDrawer(bandFirst + uint32_t(i), bandScale);
+            m_starContainer->AddChild(m_bandDots[side][i].Get());
+        }
+    }
+
+    m_textureFrame = MakeDrawer(kFrameTexture, uiScale);
+    m_textureFrame->SetName("CannonView_textureFrame");
+    m_textureFrame->SetPosition(launcher + kFrameOffset);
+    _aimLayer->AddChildFirst(m_textureFrame.Get());
+    LayOutBands();
+    m_textureHolder->InvalidateSubtreeTransforms();
+    Update(0);
+}
+
+CannonView::~CannonView()
+{
+    for (const auto& line : m_aimLines)
+        Detach(line.Get());
+    Detach(m_textureFrame.Get());
+    Detach(m_holderContainer.Get());
+    Detach(m_starContainer.Get());
+}
+
+void CannonView::LayOutBands()
+{
+    const Engine::Mtx44 toStars = m_starContainer->GetWorldTransform().GetInverse();
+    for (int32_t side = 0; side < 2; ++side) {
+        const Engine::Vec3 endWorld = m_bandEnds[side]->GetWorldTransform().GetTranslation();
+        const Engine::Vec2 end = toStars.TransformPoint(Engine::Vec2(endWorld.x, endWorld.y));
+        const Engine::Vec2 along = end - kBandAnchors[side];
+        for (int32_t i = 0; i < kBandDots; ++i)
+            m_bandDots[side][i]->SetPosition(kBandAnchors[side] + along * (float(i) * 0.25f));
+    }
+}
+
+void CannonView::Update(uint32_t _dtMs)
+{
+    m_aiming = false;
+    for (auto& path : m_paths)
+        path.clear();
+    m_scaleAnimation.elapsedMs += _dtMs;
+    const float scale = m_scaleAnimation.Value();
+    m_loadedBubble->SetScale(scale);
+
+    const float pull = m_cannon->GetDisplayPull();
+    m_textureHolder->SetPosition(Engine::Vec2(0.0f, pull + kHolderRest));
+    m_ballParent->SetPosition(Engine::Vec2(0.0f, pull + kBallRest));
+    m_holderContainer->SetRotation(m_cannon->GetAimRotation());
+    LayOutBands();
+
+    if (!m_loadedBubbleShown && m_scaleAnimation.IsFinished()) {
+        m_loadedBubble->SetVisible(false);
+        m_aura->SetVisible(false);
+    } else {
+        m_loadedBubble->SetVisible(true);
+        if (m_loadedBubbleShown && m_scaleAnimation.IsFinished())
+            m_aura->SetVisible(IsLongAim() && scale == 1.0f);
+    }
+
+    if (!(m_loadedShot == BubbleBase::kEmptyType)) {
+        if (m_cannon->IsTouching() && m_loadedBubbleShown) {
+            TraceLine(eLine_Centre, m_cannon->GetAimDirection(), _dtMs);
+            if (m_loadedShot.kind == kSpreadKind) {
+                TraceLine(eLine_Left, m_cannon->GetSpreadDirection(-1), _dtMs);
+                TraceLine(eLine_Right, m_cannon->GetSpreadDirection(1), _dtMs);
+            } else {
+                m_aimLines[eLine_Left]->SetVisible(false);
+                m_aimLines[eLine_Right]->SetVisible(false);
+            }
+        } else {
+            for (const auto& line : m_aimLines)
+                line->SetVisible(false);
+        }
+    }
+    m_loadedBubble->SetShineRotation(-m_cannon->GetAimAngle());
+
+    if (m_fade.Advance(_dtMs)) {
+        m_textureHolder->SetColour(m_fade.current);
+        m_textureFrame->SetColour(m_fade.current);
+        for (const auto& side : m_bandDots) {
+            for (const auto& dot : side)
+                dot->SetColour(m_fade.current);
+        }
+    }
+}
+
+void CannonView::TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32_t _dtMs)
+{
+    AimLineNode& line = *m_aimLines[_line];
+    m_aiming = true;
+    line.SetVisible(true);
+    AimPath path;
+    path.Build(*m_world, m_cannon->GetPosition(), _direction, m_loadedShot.kind, line.GetMaxAimLength(),
+               line.GetBounceBudget());
+    std::vector<AimSegment>& stored = m_paths[_line];
+    stored = path.segments;
+    std::vector<AimSegment>& drawn = m_drawnPaths[_line];
+    drawn = stored;
+    // A path that turns back down the screen gives the landing preview nothing.
+    if (!stored.empty()) {
+        const float firstStart = stored.front().start.y;
+        if (std::any_of(stored.begin() + 1, stored.end(),
+                        [firstStart](const AimSegment& _segment) { return _segment.start.y > firstStart; }))
+            stored.clear();
+    }
+    const size_t kept = IsLongAim() ? 3 : 2;
+    if (drawn.size() > kept)
+        drawn.resize(kept);
+    if (drawn.size() == kept) {
+        AimSegment& last = drawn.back();
+        const Engine::Vec2 along = last.end - last.start;
+        const float length = along.Length();
+        if (length > kLastSegmentCut)
+            last.end = last.start + along * (kLastSegmentCut / length);
+    }
+    line.Update(m_loadedShot, drawn, _direction * kFirstDotOffset, path.boardPoint, path.lastRayHit, path.innerHit,
+                m_cannon->GetPower(), _dtMs);
+}
+
+void CannonView::SetParticles(bool _on)
+{
+    m_fireballParticles->SetVisible(_on, true);
+}
+
+void CannonView::SetLoadedShot(const BubbleBase::BubbleType& _shot)
+{
+    const int32_t previousKind = m_loadedShot.kind;
+    m_loadedShot = _shot;
+    const int32_t kind = _shot.kind;
+    AimLineNode& centre = *m_aimLines[eLine_Centre];
+    if (kind == kLongAimKind) {
+        SetLongAim(true, false);
+    } else if (!IsLongAim()) {
+        if (IsSpecialShot(kind)) {
+            for (const auto& line : m_aimLines)
+                line->SetMode6(true);
+        } else if (kind == 6 || kind == 7) {
+            centre.SetMode3(true);
+        } else if (kind == 9 || kind == 69) {
+            centre.SetMode4(true);
+        } else if (kind == 41) {
+            centre.SetMode5(true);
+        } else {
+            centre.ResetMode(false);
+        }
+    }
+    m_loadedBubble->SetBubble(Engine::Vec2(0.0f, 0.0f), _shot, false, 1.0f, 1.0f);
+    m_lastFlash = nullptr;
+    if (kind == 6 || kind == 7) {
+        SetParticles(true);
+        if (previousKind != kind)
+            m_lastFlash = m_loadedBubble->PlayFlashAnimation(kind == 6 ? kFireballFlash : kSuperFireballFlash, true);
+    } else {
+        SetParticles(false);
+    }
+}
+
+void CannonView::SetLongAim(bool _on, bool _keep)
+{
+    m_keepLongAim = _keep;
+    for (const auto& line : m_aimLines)
+        line->SetTargetMode(_on);
+}
+
+bool CannonView::IsLongAim() const
+{
+    return m_aimLines[eLine_Centre]->IsTargetMode();
+}
+
+void CannonView::ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationMs, uint32_t _delayMs)
+{
+    if (_show == m_loadedBubbleShown)
+        return;
+    m_loadedBubbleShown = _show;
+    if (_animate)
+        m_scaleAnimation = {_show ? 0.0f : 1.0f, _show ? 1.0f : 0.0f, _durationMs, _delayMs, 0};
+    else
+        m_scaleAnimation = {};
+    if (!_show)
+        SetParticles(false);
+}
+
+void CannonView::StartColourFade(const Engine::Colour& _colour, int32_t _durationMs)
+{
+    m_fade.Start(_colour, _durationMs);
+}
+
+} // namespace Kelvane::Fizzgrove

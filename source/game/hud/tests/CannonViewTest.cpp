@@ -1,0 +1,146 @@
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/Node.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/game/AimLineNode.h"
+#include "source/game/Cannon.h"
+#include "source/game/ICannonViewCB.h"
+#include "source/game/PhysicsWorld.h"
+#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/actors/DotsNode.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/tests/HudTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Kelvane::Fizzgrove::Tests {
+namespace {
+
+using Engine::Vec2;
+
+float Length(const AimSegment& _segment)
+{
+    return (_segment.end - _segment.start).Length();
+}
+
+// An empty board: nothing occupied, no neighbours.
+class EmptyBoard : public ICannonViewCB, public ICannonCB {
+public:
+    bool IsCellOccupiedAt(const Vec2&) override { return false; }
+    void CellAt(const Vec2&, Cell& _cell) override { _cell = Cell(0, 0); }
+    void CellCentre(Cell, Vec2& _pixel) override { _pixel = Vec2(0.0f, 0.0f); }
+    void SnapToCell(const Vec2& _pixel, Vec2& _centre) override { _centre = _pixel; }
+    bool HasAttachedNeighbour(Cell) override { return false; }
+    bool IsRotatingBoard() override { return false; }
+    Vec2 GetBoardOrigin() override { return Vec2(0.0f, 0.0f); }
+    int32_t GetTopRowIndicator() override { return 0; }
+    bool GetAimCell(const Vec2&, const Vec2&, Cell&) override { return false; }
+    void OnCannonFired(ShotDescription&) override {}
+};
+
+// A launcher at (320, 900) in the level's walls, aimed low to the left so a path meets both walls.
+class CannonViewTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { UseHudBundle(); }
+
+    CannonViewTest()
+    {
+        view = std::make_unique<CannonView>(&world, &board, &cannon, aimLayer.Get(), launcherLayer.Get(), false);
+        cannon.SetAimAngle(-1.2f);
+        cannon.SetTouching(true);
+        view->ShowLoadedBubble(true, false, 0, 0);
+    }
+
+    // The pixels drawn past the first bounce.
+    float DrawnPastFirstBounce() const
+    {
+        const std::vector<AimSegment>& drawn = view->GetDrawnPath(CannonView::eLine_Centre);
+        float length = 0.0f;
+        for (size_t i = 1; i < drawn.size(); ++i)
+            length += Length(drawn[i]);
+        return length;
+    }
+
+    PhysicsWorld world{false, kPhysicsScreenSize};
+    PlayAreaWalls walls{&world, kPhysicsScreenSize, 150.0f};
+    EmptyBoard board;
+    Cannon cannon{&board, Vec2(320.0f, 900.0f)};
+    Engine::SharedPtr<Engine::Node> aimLayer{new Engine::Node()};
+    Engine::SharedPtr<Engine::Node> launcherLayer{new Engine::Node()};
+    std::unique_ptr<CannonView> view;
+};
+
+TEST_F(CannonViewTest, APlainBubbleTracesAtMost150PixelsPastTheWallAndDraws70)
+{
+    view->SetLoadedShot({1, 2, 0});
+    view->Update(16);
+    EXPECT_TRUE(view->IsAiming());
+    const std::vector<AimSegment>& traced = view->GetPath(CannonView::eLine_Centre);
+    ASSERT_EQ(traced.size(), 2u);
+    EXPECT_LE(Length(traced[1]), 150.01f);
+    EXPECT_NEAR(DrawnPastFirstBounce(), CannonView::kLastSegmentCut, 0.01f);
+    EXPECT_TRUE(view->GetAimLine(CannonView::eLine_Centre).GetMainDots().IsVisible());
+    EXPECT_EQ(view->GetDrawnPath(CannonView::eLine_Left).size(), 0u);
+}
+
+TEST_F(CannonViewTest, AFireballDrawsTwoSegmentsAndThreeWithLongAim)
+{
+    view->SetLoadedShot({6, 0, 0});
+    EXPECT_EQ(view->GetAimLine(CannonView::eLine_Centre).GetMode(), AimLineNode::eMode_Fireball);
+    EXPECT_NE(view->GetLastFlash(), nullptr);
+    EXPECT_TRUE(view->GetFireballParticles()->IsVisible());
+    view->Update(16);
+    ASSERT_GE(view->GetPath(CannonView::eLine_Centre).size(), 3u);
+    EXPECT_EQ(view->GetDrawnPath(CannonView::eLine_Centre).size(), 2u);
+
+    view->SetLongAim(true, true);
+    EXPECT_TRUE(view->IsLongAim());
+    view->Update(16);
+    const std::vector<AimSegment>& drawn = view->GetDrawnPath(CannonView::eLine_Centre);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_NEAR(Length(drawn[2]), CannonView::kLastSegmentCut, 0.01f);
+
+    // Reloading a fireball plays no second flash; the super fireball does.
+    view->SetLoadedShot({6, 0, 0});
+    EXPECT_EQ(view->GetLastFlash(), nullptr);
+    view->SetLoadedShot({7, 0, 0});
+    EXPECT_NE(view->GetLastFlash(), nullptr);
+    view->SetLoadedShot({1, 3, 0});
+    EXPECT_FALSE(view->GetFireballParticles()->IsVisible());
+}
+
+TEST_F(CannonViewTest, ASpreadShotTracesAllThreeLinesAndHidingTheBubbleStopsAiming)
+{
+    view->SetLoadedShot({42, 0, 0});
+    view->Update(16);
+    for (int32_t line = 0; line < CannonView::eLine_Count; ++line) {
+        EXPECT_EQ(view->GetAimLine(line).GetMode(), AimLineNode::eMode_Special) << line;
+        EXPECT_FALSE(view->GetDrawnPath(line).empty()) << line;
+    }
+    view->ShowLoadedBubble(false, true, 100, 0);
+    view->Update(50);
+    EXPECT_FALSE(view->IsAiming());
+    EXPECT_TRUE(view->GetLoadedBubble()->GetRoot()->IsVisible()); // still scaling out
+    view->Update(60);
+    EXPECT_FALSE(view->GetLoadedBubble()->GetRoot()->IsVisible());
+}
+
+TEST_F(CannonViewTest, BandsRunFromTheirAnchorsToTheHolderAndAZeroFadeChangesNothing)
+{
+    const Engine::Vec3 first = view->GetBandDot(0, 0)->GetTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(first.x, -70.0f);
+    const Engine::Vec3 last = view->GetBandDot(1, 4)->GetTransform()->GetPosition();
+    EXPECT_GT(last.x, 0.0f);
+    EXPECT_LT(last.x, 70.0f);
+
+    const Engine::Colour white = view->GetColour();
+    view->StartColourFade(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0)), 0);
+    view->Update(16);
+    EXPECT_EQ(view->GetColour(), white);
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove::Tests
