@@ -21,6 +21,10 @@ public:
         ePowerUp_SuperFireball = 12,
         ePowerUp_SuperRainbow = 13,
     };
+
+    // The level on map 1 from which a boost may be used in levels. Every boost
+    // from the first level until the remote game settings give their own table.
+    static uint32_t GetPowerUpUnlockLevel(int32_t /*_powerUpId*/) { return 1; }
 };
 
 } // namespace Kelvane::Fizzgrove

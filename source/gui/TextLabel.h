@@ -49,6 +49,7 @@ public:
     void SetFontStyle(int32_t _style);
     void SetFont(uint32_t _fontId);
     void SetColour(const Engine::Colour& _colour);
+    const Engine::Colour& GetColour() const { return m_textColour; }
     void SetShadowColour(const Engine::Colour& _colour);
     void SetShadowOffset(const Engine::Vec2& _offset) { m_shadowOffset = _offset; }
     void SetTextDirection(int32_t _direction);

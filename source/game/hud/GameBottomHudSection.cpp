@@ -1,0 +1,351 @@
+#include "source/game/hud/GameBottomHudSection.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Scenegraph/Node.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/GameProgressHelper.h"
+#include "source/game/IGameBottomHudSectionCB.h"
+#include "source/gui/Button.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/Image.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/sales/PurchaseBoostButtonController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr float kReferenceScale = 4.0f;
+constexpr int32_t kRainbowKind = 9;
+constexpr int32_t kSuperRainbowKind = 69;
+constexpr int32_t kFireballKind = 6;
+constexpr int32_t kSuperFireballKind = 7;
+constexpr int32_t kColourCrushKind = 41;
+constexpr int32_t kOrdinaryKind = 1;
+constexpr uint32_t kSuperFireballIcon = 611071152;
+constexpr uint32_t kSuperRainbowIcon = 736260114;
+
+using Id = GameProgressHelper::ePowerUpId;
+
+struct BoostButton {
+    const char* widget;
+    int32_t powerUpId;
+};
+constexpr BoostButton kBoostButtons[] = {
+    {"rainbow", GameProgressHelper::ePowerUp_RainbowBubble},
+    {"fireball", GameProgressHelper::ePowerUp_Fireball},
+    {"colour_crush", GameProgressHelper::ePowerUp_ColourCrush},
+    {"eagle_eye", GameProgressHelper::ePowerUp_EagleEye},
+};
+
+bool IsEventRunning(const char* _event)
+{
+    const LocalEventService* events = LocalEventService::Find();
+    return events != nullptr && events->HasEvent(_event);
+}
+
+Powerups& ProfilePowerups()
+{
+    return ProgressLogic::GetInstance().GetPlayer()->GetPowerups();
+}
+
+uint32_t ProfileCount(int32_t _powerUpId)
+{
+    return ProfilePowerups().GetPowerupCount(_powerUpId);
+}
+
+} // namespace
+
+GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor, IGameBottomHudSectionCB* _callback,
+                                           int32_t /*_characterId*/)
+    : HudSection(_node, _anchor), m_strip(new Engine::Node()), m_callback(_callback)
+{
+    if (Engine::Node* settings = m_node->FindDescendant("settings"))
+        settings->SetVisible(false);
+    m_node->AddChildFirst(m_strip.Get());
+
+    const float width = Engine::GetScreenWidth();
+    const float height = Engine::GetScreenHeight();
+    const bool sized = width > 0.0f && height > 0.0f;
+    const float scale = sized ? GUIScreen::LayoutScale(width, height) : 1.0f;
+    const Engine::Vec2 margins = sized ? GUIScreen::LayoutOffset(width, height) / scale : Engine::Vec2(0.0f, 0.0f);
+    if (Engine::Node* background = m_node->FindDescendant("background")) {
+        const Engine::Rect rect = Engine::IsInstanceOf<Image>(background)
+                                      ? static_cast<Image*>(background)->GetContentRect()
+                                      : Engine::Rect{0.0f, 0.0f, 0.0f, float(background->GetHeight())};
+        m_backgroundHeight = rect.maxY - rect.minY;
+        background->RemoveFromParent();
+    } else {
+        Engine::LogError("HUD layout \"game_bottom_hud\" has no widget \"background\"; the bar goes on without it");
+    }
+    const float x0 = -std::trunc(margins.x);
+    const float x1 = x0 + std::trunc(640.0f + 2.0f * margins.x + 1.0f);
+    const float y0 = std::trunc(1040.0f + margins.y - (m_backgroundHeight + margins.y));
+    const float y1 = y0 + std::trunc(m_backgroundHeight + margins.y);
+    int32_t tile = 0;
+    for (float h = x0 + kTileWidth / 2.0f; h < x1 + 185.0f; h += kTileWidth, ++tile) {
+        Engine::SharedPtr<Engine::TextureDrawer> drawer(
+            Engine::TextureDrawer::Create(kBackgroundTile, kReferenceScale, 0, -1, false));
+        drawer->SetDrawSize(Engine::Vec2(kTileWidth, (y1 - y0) + 30.0f));
+        drawer->SetPosition(Engine::Vec2(h - 4.0f - 2.0f * float(tile), y0 - (y1 - y0) / 2.0f));
+        m_strip->AddChild(drawer.Get());
+    }
+    BuildButtons(((y1 - y0) - m_backgroundHeight) / 2.0f);
+}
+
+GameBottomHudSection::~GameBottomHudSection()
+{
+    if (m_strip->GetParent() != nullptr)
+        m_strip->RemoveFromParent();
+}
+
+void GameBottomHudSection::BuildButtons(float _rise)
+{
+    std::vector<std::pair<Button*, int32_t>> found;
+    for (const BoostButton& boost : kBoostButtons) {
+        Engine::Node* node = m_node->FindDescendant(boost.widget);
+        if (!Engine::IsInstanceOf<Button>(node)) {
+            Engine::LogError(("HUD layout \"game_bottom_hud\" has no button \"" + std::string(boost.widget)
+                              + "\"; the bar goes on without it")
+                                 .c_str());
+            continue;
+        }
+        found.emplace_back(static_cast<Button*>(node), boost.powerUpId);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& _a, const auto& _b) {
+        return PositionOf(_a.first).x < PositionOf(_b.first).x;
+    });
+    const float margin = Engine::GetScreenWidth() > 0 && Engine::GetScreenHeight() > 0
+                             ? GUIScreen::LayoutOffset(Engine::GetScreenWidth(), Engine::GetScreenHeight()).x
+                                   / GUIScreen::LayoutScale(Engine::GetScreenWidth(), Engine::GetScreenHeight())
+                             : 0.0f;
+    const float spread = 0.55f * margin;
+    const float first = found.empty() ? 0.0f : PositionOf(found.front().first).x - spread;
+    const float last = found.empty() ? 0.0f : PositionOf(found.back().first).x + spread;
+    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetLevelReached(1);
+    const float buttonScale = std::min(1.0f + 0.025f * _rise, 1.7f);
+    for (size_t i = 0; i < found.size(); ++i) {
+        Button* button = found[i].first;
+        const int32_t id = found[i].second;
+        const float along = found.size() > 1 ? float(i) / float(found.size() - 1) : 0.0f;
+        button->SetPosition(Engine::Vec2(first + (last - first) * along, PositionOf(button).y - _rise));
+        const bool unlocked = reached >= GameProgressHelper::GetPowerUpUnlockLevel(id);
+        m_buttons[id] = std::make_unique<PurchaseBoostButtonController>(button, id, ProfileCount(id), unlocked,
+                                                                        buttonScale);
+        using Handler = void (GameBottomHudSection::*)(const Engine::String&);
+        const Handler handler = id == GameProgressHelper::ePowerUp_RainbowBubble ? &GameBottomHudSection::OnRainbowClicked
+                                : id == GameProgressHelper::ePowerUp_Fireball    ? &GameBottomHudSection::OnFireballClicked
+                                : id == GameProgressHelper::ePowerUp_ColourCrush ? &GameBottomHudSection::OnColourCrushClicked
+                                                                                 : &GameBottomHudSection::OnEagleEyeClicked;
+        button->m_clickSignal.Connect({this, handler});
+        if (Engine::Node* tag = button->FindDescendant("image_super_tag"))
+            tag->SetVisible(false);
+    }
+    // A running super event shows its boost's own icon.
+    const auto superIcon = [this](int32_t _id, uint32_t _texture) {
+        PurchaseBoostButtonController* controller = GetController(_id);
+        if (controller == nullptr || !controller->IsUnlocked())
+            return false;
+        if (Engine::Node* icon = controller->GetButton()->FindDescendant("icon"); Engine::IsInstanceOf<Image>(icon))
+            static_cast<Image*>(icon)->SetTexture(_texture, false);
+        return true;
+    };
+    if (!(IsEventRunning("Super_Fireball") && superIcon(GameProgressHelper::ePowerUp_Fireball, kSuperFireballIcon))
+        && IsEventRunning("Super_Rainbow"))
+        superIcon(GameProgressHelper::ePowerUp_RainbowBubble, kSuperRainbowIcon);
+}
+
+PurchaseBoostButtonController* GameBottomHudSection::GetController(int32_t _powerUpId) const
+{
+    const auto found = m_buttons.find(_powerUpId);
+    return found != m_buttons.end() ? found->second.get() : nullptr;
+}
+
+void GameBottomHudSection::Update(float _dtMs)
+{
+    HudSection::Update(_dtMs);
+    if (m_lockCount > 0)
+        DisableBoosts();
+}
+
+void GameBottomHudSection::SetEnabled(int32_t _powerUpId, bool _enabled)
+{
+    PurchaseBoostButtonController* controller = GetController(_powerUpId);
+    if (controller == nullptr)
+        return;
+    controller->SetEnabled(_enabled);
+    (_enabled ? m_allDisabled : m_allEnabled) = false;
+}
+
+void GameBottomHudSection::EnableBoosts()
+{
+    if (m_allEnabled || m_lockCount > 0)
+        return;
+    m_refreshPending = true;
+    for (const int32_t id : {Id::ePowerUp_Fireball, Id::ePowerUp_ColourCrush, Id::ePowerUp_RainbowBubble})
+        SetEnabled(id, true);
+    const PurchaseBoostButtonController* eagle = GetController(Id::ePowerUp_EagleEye);
+    SetEnabled(Id::ePowerUp_EagleEye, eagle != nullptr && !eagle->IsUsed());
+    m_allEnabled = true;
+    m_allDisabled = false;
+}
+
+void GameBottomHudSection::DisableBoosts()
+{
+    if (m_allDisabled)
+        return;
+    for (const BoostButton& boost : kBoostButtons)
+        SetEnabled(boost.powerUpId, false);
+    m_allDisabled = true;
+    m_refreshPending = true;
+    m_allEnabled = false;
+}
+
+void GameBottomHudSection::RefreshForLoadedShot()
+{
+    const int32_t kind = m_callback->GetLoadedKind();
+    if (!m_refreshPending && kind == m_lastLoadedKind)
+        return;
+    m_lastLoadedKind = kind;
+    m_refreshPending = m_allEnabled = m_allDisabled = false;
+    const bool queueLocked = m_callback->HasFreeQueuedBubble();
+    const bool ordinary = kind == kOrdinaryKind;
+    SetEnabled(Id::ePowerUp_Fireball, ((kind == kFireballKind || kind == kSuperFireballKind) && !queueLocked) || ordinary);
+    SetEnabled(Id::ePowerUp_RainbowBubble,
+               ((kind == kRainbowKind || kind == kSuperRainbowKind) && !queueLocked) || ordinary);
+    SetEnabled(Id::ePowerUp_ColourCrush, (kind == kColourCrushKind && !queueLocked) || ordinary);
+    const PurchaseBoostButtonController* eagle = GetController(Id::ePowerUp_EagleEye);
+    const bool eagleUsed = eagle != nullptr && eagle->IsUsed();
+    SetEnabled(Id::ePowerUp_EagleEye, !(eagleUsed || m_callback->IsTalonarEyeFree()) && !m_callback->IsBossTurn());
+}
+
+void GameBottomHudSection::RefreshCounts()
+{
+    for (const auto& [id, controller] : m_buttons)
+        controller->SetCount(ProfileCount(id));
+}
+
+void GameBottomHudSection::OnBoostShotFired(int32_t _kind, bool _free)
+{
+    int32_t id = 0;
+    if (_kind == kFireballKind || _kind == kSuperFireballKind)
+        id = Id::ePowerUp_Fireball;
+    else if (_kind == kRainbowKind || _kind == kSuperRainbowKind)
+        id = Id::ePowerUp_RainbowBubble;
+    else if (_kind == kColourCrushKind)
+        id = Id::ePowerUp_ColourCrush;
+    PurchaseBoostButtonController* controller = GetController(id);
+    if (controller == nullptr)
+        return;
+    if (!_free)
+        ProfilePowerups().ConsumePowerup(id, true);
+    controller->SetCount(ProfileCount(id));
+    controller->MarkUsed();
+}
+
+void GameBottomHudSection::UseEagleEye()
+{
+    PurchaseBoostButtonController* eagle = GetController(Id::ePowerUp_EagleEye);
+    if (eagle == nullptr || eagle->IsUsed())
+        return;
+    if (!m_callback->IsTalonarEyeFree())
+        ProfilePowerups().ConsumePowerup(Id::ePowerUp_EagleEye, true);
+    eagle->SetCount(ProfileCount(Id::ePowerUp_EagleEye));
+    eagle->SetCountVisible(false);
+    eagle->MarkUsed();
+    SetEnabled(Id::ePowerUp_EagleEye, false);
+    m_callback->OnTalonarEyeUsed();
+}
+
+void GameBottomHudSection::OpenPurchasePopup(int32_t _powerUpId)
+{
+    if (!m_purchaseOpener.IsEmpty())
+        m_purchaseOpener(_powerUpId);
+    m_callback->CloseSettingsPanel();
+}
+
+void GameBottomHudSection::ActivateBoost(int32_t _powerUpId)
+{
+    if (ProfileCount(_powerUpId) < 1)
+        return;
+    switch (_powerUpId) {
+    case Id::ePowerUp_Fireball: m_callback->UseFireball(false); break;
+    case Id::ePowerUp_ColourCrush: m_callback->UseCrusher(false); break;
+    case Id::ePowerUp_RainbowBubble: m_callback->UseRainbow(false); break;
+    case Id::ePowerUp_EagleEye: m_callback->UseTalonarEye(false, true); break;
+    default: break;
+    }
+}
+
+void GameBottomHudSection::UseBoost(int32_t _powerUpId, int32_t _kind)
+{
+    if (!m_callback->CanUseBoost())
+        return;
+    PurchaseBoostButtonController* controller = GetController(_powerUpId);
+    if (m_callback->GetLoadedKind() == _kind) {
+        // Already loaded: it goes back and nothing is spent.
+        if (!m_callback->IsLoadedBubbleFree()) {
+            m_callback->RestoreReplacedBubble();
+            if (controller != nullptr)
+                controller->SetCount(ProfileCount(_powerUpId));
+        }
+        return;
+    }
+    if (!m_callback->IsKindQueued(_kind)) {
+        if (ProfileCount(_powerUpId) < 1)
+            OpenPurchasePopup(_powerUpId);
+        else
+            ActivateBoost(_powerUpId);
+        return;
+    }
+    if (!m_callback->CheckSpawnerBubbles()) {
+        m_callback->RemoveQueuedBoost(_kind);
+        if (controller != nullptr)
+            controller->SetCount(ProfileCount(_powerUpId));
+    }
+}
+
+void GameBottomHudSection::OnRainbowClicked(const Engine::String&)
+{
+    UseBoost(Id::ePowerUp_RainbowBubble, IsEventRunning("Super_Rainbow") ? kSuperRainbowKind : kRainbowKind);
+}
+
+void GameBottomHudSection::OnFireballClicked(const Engine::String&)
+{
+    UseBoost(Id::ePowerUp_Fireball, IsEventRunning("Super_Fireball") ? kSuperFireballKind : kFireballKind);
+}
+
+void GameBottomHudSection::OnColourCrushClicked(const Engine::String&)
+{
+    UseBoost(Id::ePowerUp_ColourCrush, kColourCrushKind);
+}
+
+void GameBottomHudSection::OnEagleEyeClicked(const Engine::String&)
+{
+    if (!m_callback->CanUseBoost())
+        return;
+    if (!m_callback->IsTalonarEyeActive()) {
+        if (ProfileCount(Id::ePowerUp_EagleEye) < 1)
+            OpenPurchasePopup(Id::ePowerUp_EagleEye);
+        else
+            ActivateBoost(Id::ePowerUp_EagleEye);
+        return;
+    }
+    // Switching it off; the controller is always there once built from a full layout.
+    const PurchaseBoostButtonController* eagle = GetController(Id::ePowerUp_EagleEye);
+    if (eagle != nullptr && eagle->IsUsed())
+        return;
+    m_callback->UseTalonarEye(false, true);
+}
+
+} // namespace Kelvane::Fizzgrove

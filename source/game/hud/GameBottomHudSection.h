@@ -1,0 +1,79 @@
+#pragma once
+#include "crosslane/Util/Delegate.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/String.h"
+#include "source/game/hud/HudSection.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace Kelvane::Engine {
+class Node;
+}
+
+namespace Kelvane::Fizzgrove {
+
+class Button;
+class IGameBottomHudSectionCB;
+class PurchaseBoostButtonController;
+
+// The boost bar under the board: rainbow, fireball, colour crush and the Talonar
+// Eye. A tap loads that boost into the launcher through the level (or takes a
+// loaded one back), opens the purchase offer when the player has none, and the
+// buttons follow what may be chosen for the loaded shot. Built on the
+// "game_bottom_hud" dialog; a widget the layout lacks is logged and left out.
+class GameBottomHudSection : public HudSection {
+public:
+    // Opens the in-level purchase offer for a power-up id.
+    using PurchasePopupOpener = Crosslane_Legacy::Delegate<void, int32_t>;
+
+    static constexpr uint32_t kBackgroundTile = 5203883;
+    static constexpr float kTileWidth = 187.0f;
+
+    GameBottomHudSection(Engine::Node* _node, int32_t _anchor, IGameBottomHudSectionCB* _callback,
+                         int32_t _characterId);
+    ~GameBottomHudSection() override;
+
+    void Update(float _dtMs) override;
+    void EnableBoosts();
+    void DisableBoosts();
+    // Only the loaded boost's own button (to take it back), or every shot boost
+    // for an ordinary bubble; the Talonar Eye once a level, never on the boss's turn.
+    void RefreshForLoadedShot();
+    void RefreshCounts();
+    // The profile pays for a boost shot unless it was free.
+    void OnBoostShotFired(int32_t _kind, bool _free);
+    void UseEagleEye();
+    void Lock() { ++m_lockCount; }
+    void Unlock() { m_lockCount = m_lockCount > 0 ? m_lockCount - 1 : 0; }
+    void OpenPurchasePopup(int32_t _powerUpId);
+    void SetPurchasePopupOpener(const PurchasePopupOpener& _opener) { m_purchaseOpener = _opener; }
+
+    void OnRainbowClicked(const Engine::String& _name);
+    void OnFireballClicked(const Engine::String& _name);
+    void OnColourCrushClicked(const Engine::String& _name);
+    void OnEagleEyeClicked(const Engine::String& _name);
+
+    PurchaseBoostButtonController* GetController(int32_t _powerUpId) const;
+    Engine::Node* GetStrip() const { return m_strip.Get(); }
+
+private:
+    void UseBoost(int32_t _powerUpId, int32_t _kind);
+    void ActivateBoost(int32_t _powerUpId);
+    void SetEnabled(int32_t _powerUpId, bool _enabled);
+    void BuildButtons(float _rise);
+
+    Engine::SharedPtr<Engine::Node> m_strip;
+    IGameBottomHudSectionCB* m_callback;
+    int32_t m_lastLoadedKind = 0;
+    float m_backgroundHeight = 0.0f;
+    int32_t m_lockCount = 0;
+    bool m_refreshPending = true;
+    bool m_allEnabled = false;
+    bool m_allDisabled = false;
+    std::map<int32_t, std::unique_ptr<PurchaseBoostButtonController>> m_buttons;
+    PurchasePopupOpener m_purchaseOpener;
+};
+
+} // namespace Kelvane::Fizzgrove
