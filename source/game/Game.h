@@ -175,6 +175,8 @@ public:
     // A level-lifetime event (a reward of the win streak) for this level; once per name.
     void AddLevelLifetimeEvent(const std::string& _name);
     bool HasLevelLifetimeEvent(const std::string& _name) const { return m_levelLifetimeEvents.contains(_name); }
+    // The local "Double_Points" event runs, or the level has its lifetime bonus.
+    bool IsDoublePointsLevel() const;
     // The cell's screen position (board rotation applied) and rotation.
     void GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Quaternion& _rotation);
     // The bubble animations' pop-started listener: nothing to do.

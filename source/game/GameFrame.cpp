@@ -246,7 +246,7 @@ void Game::SetResultMood(bool _won)
     if (m_aiPlayer != nullptr)
         m_aiPlayer->PlayReaction(!_won);
     if (m_cannonView != nullptr)
-        m_cannonView->SetVisible(false, true, kResultMoodHideMs, 0);
+        m_cannonView->ShowLoadedBubble(false, true, kResultMoodHideMs, 0);
 }
 
 void Game::UpdateActors(uint32_t _dtMs)

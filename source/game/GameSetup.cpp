@@ -5,6 +5,7 @@
 #include "engine/Scenegraph/ColouredQuad.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -242,8 +243,8 @@ void Game::Setup()
     m_hud = new LevelHud();
 
     m_topLevelIndicator = new TopLevelIndicatorView();
-    m_scoreAnimations = new ScoreAnimationList();
-    m_arcadeText = new ArcadeTextView();
+    m_scoreAnimations = new ScoreAnimationList(m_frontNode2);
+    m_arcadeText = new ArcadeTextView(m_foregroundNode, birdKind);
     m_powerUpAnimator = new PowerUpAnimator();
 
     m_bucketRow = new BucketRow(m_viewSize, m_simulationLayer, m_backMiddleNode, m_frontNode,
@@ -266,12 +267,13 @@ void Game::Setup()
 
     StartLevel();
 
-    m_gameInfoView = new GameInfoView();
+    m_gameInfoView = new GameInfoView(m_viewSize, m_foregroundNode);
     if (auto* started = dynamic_cast<GameStartedState*>(m_states->Get(kStateStarted)))
         started->SetChosenBoosts({false, false, false, false});
     m_hexGridMath = new HexGridMath(m_boardGeometry);
 
-    m_cannonView = new CannonView();
+    m_cannonView = new CannonView(GetPhysicsWorld(), this, m_cannon, m_backNode, m_backMiddleNode,
+                                  IsDoublePointsLevel());
 
     // The board's colliders are placed once the level's set-up is over.
     m_boardManager->OnBoardChanged(false);
@@ -280,6 +282,13 @@ void Game::Setup()
     ChangeState(kStateStarted);
 
     m_birdPowerTutorialSeen = m_player->IsOneTimeTutorialSeen(GetPowerTutorialForBird(birdKind));
+}
+
+bool Game::IsDoublePointsLevel() const
+{
+    const LocalEventService* localEvents = LocalEventService::Find();
+    return (localEvents != nullptr && localEvents->HasEvent("Double_Points")) ||
+           HasLevelLifetimeEvent("Level_Lifetime_Double_Points");
 }
 
 void Game::CreateStateMachine()
@@ -310,7 +319,8 @@ void Game::GrantWinStreakRewards()
 
 void Game::CreateLevelView()
 {
-    m_levelView = new LevelView();
+    m_levelView = new LevelView(m_backgroundNode, m_frontNode3, m_viewSize);
+    m_levelView->SetBackground(m_levelDetails.background);
 }
 
 Engine::Vec2 Game::ProvideCellPosition(Cell _cell)

@@ -60,6 +60,9 @@ public:
     // Scales the loaded bubble in or out over _durationMs after _delayMs, or at once.
     void ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationMs, uint32_t _delayMs);
     void StartColourFade(const Engine::Colour& _colour, int32_t _durationMs);
+    // 0 normal, 1 the bird's power look (no art of its own yet); kept for the level states.
+    void SetMode(int32_t _mode, bool /*_animated*/, uint32_t /*_durationMs*/, uint32_t /*_delayMs*/) { m_mode = _mode; }
+    int32_t GetMode() const { return m_mode; }
 
     BubbleGraphicsNode* GetLoadedBubble() const { return m_loadedBubble.Get(); }
     bool IsLoadedBubbleShown() const { return m_loadedBubbleShown; }
@@ -106,6 +109,7 @@ private:
     Engine::SharedPtr<Engine::FlashPlayerNode> m_aura;
     Engine::FlashPlayerNode* m_lastFlash = nullptr;
     ScaleAnimation m_scaleAnimation;
+    int32_t m_mode = 0;
     bool m_loadedBubbleShown = false;
     bool m_keepLongAim = false;
     bool m_aiming = false;
