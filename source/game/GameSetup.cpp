@@ -240,7 +240,13 @@ void Game::Setup()
 
     CreateLevelView();
     m_angerMeter = new AngerMeter();
-    m_hud = new LevelHud();
+    const TQNPlayer::LevelBonus balance = m_player->GetLevelBonus(details.levelNumber);
+    const int64_t startAmount = details.gameObjective == kTimedObjective
+                                    ? int64_t(details.timeSeconds) + balance.time
+                                    : int64_t(details.shots) + balance.bubbles;
+    m_hud = new LevelHud(m_foregroundNode, m_backNode, m_score, this, GetObjectiveType(), birdKind,
+                         LevelHud::PackStart(startAmount, BirdKinds::BirdEarnsFeathers(birdKind),
+                                             details.hasInfiniteShotsOrTime));
 
     m_topLevelIndicator = new TopLevelIndicatorView();
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);

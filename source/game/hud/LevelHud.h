@@ -1,13 +1,45 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/Vector.h"
+
 #include <cstdint>
+#include <memory>
+
+namespace Kelvane::Engine {
+class Node;
+}
 
 namespace Kelvane::Fizzgrove {
 
-// The in-level HUD with its sections and meters. Least form: the settings
-// panel, pause and the bottom section's rainbow hint; the level creates and
-// deletes it.
+class GameBottomHudSection;
+class GameTopHudSection;
+class IGameBottomHudSectionCB;
+class Scene;
+class Score;
+class ShotsCounter;
+class TimerView;
+
+// The in-level HUD: the top and bottom bars built from the HUD layout, and the
+// shots counter or the level timer (neither when shots or time are unlimited).
+// The level and its states reach every part through it. A missing layout is
+// logged and the level plays without the bars.
 class LevelHud {
 public:
+    static constexpr const char* kLayout = "rom://screen_map_hud.json";
+
+    // The start value as the level hands it over: the shots or seconds, the
+    // bird's feather flag (bit 32) and the unlimited flag (bit 40).
+    static uint64_t PackStart(int64_t _amount, bool _feathers, bool _unlimited);
+
+    LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Score* _score,
+             IGameBottomHudSectionCB* _bottomCallback, int32_t _objectiveType, int32_t _characterId,
+             uint64_t _packedStart);
+    ~LevelHud();
+    LevelHud(const LevelHud&) = delete;
+    LevelHud& operator=(const LevelHud&) = delete;
+
+    // Top bar, bottom bar, shots counter and timer, each when present.
+    void Update(uint32_t _dtMs);
     // The pause handling's frame, also while the level is paused.
     void UpdateSettings(uint32_t /*_dtMs*/) {}
     // The paused look, with the game's music silenced.
@@ -16,14 +48,42 @@ public:
     bool Resume() { return true; }
     void CloseSettings() {}
     void OpenSettings() {}
-    // The bottom section's controls, off once the level is lost.
-    void DisableControls() { m_controlsDisabled = true; }
+    // The bottom bar's boosts, off once the level is lost.
+    void DisableControls();
     bool AreControlsDisabled() const { return m_controlsDisabled; }
     // The bottom section hints the rainbow boost after a run of misses.
     void SetRainbowHint(bool _on) { m_rainbowHint = _on; }
     bool IsRainbowHintOn() const { return m_rainbowHint; }
 
+    void PlaceStarMarkers();
+    void SetObjective(uint32_t _iconAsset, int32_t _target, bool _useAnimation);
+    void SetObjectiveMode(int32_t _mode);
+    void SetObjectiveValue(int32_t _value, bool _playSound);
+    void AddObjectiveValue(int32_t _delta, bool _playSound);
+    int32_t GetObjectiveValue() const;
+    int32_t GetObjectiveTarget() const;
+    Engine::Vec2 GetObjectiveIconPosition() const;
+    Engine::Vec2 GetObjectiveIconWorldPosition() const;
+
+    // The counter shows the value at once (no blinking); a timer shows its full time.
+    void ResetShotsCounter(int32_t _shots);
+    void SetShotsLeft(int32_t _shots, bool _animate);
+    // 0 without a counter.
+    int32_t GetShotsShown() const;
+    void SetTimeLeft(int32_t _seconds);
+    void SetShotsCounterVisible(bool _visible);
+
+    GameTopHudSection* GetTopSection() const { return m_topSection.get(); }
+    GameBottomHudSection* GetBottomSection() const { return m_bottomSection.get(); }
+    ShotsCounter* GetShotsCounter() const { return m_shotsCounter.get(); }
+    TimerView* GetTimerView() const { return m_timerView.get(); }
+
 private:
+    Engine::SharedPtr<Scene> m_layout;
+    std::unique_ptr<ShotsCounter> m_shotsCounter;
+    std::unique_ptr<TimerView> m_timerView;
+    std::unique_ptr<GameBottomHudSection> m_bottomSection;
+    std::unique_ptr<GameTopHudSection> m_topSection;
     bool m_controlsDisabled = false;
     bool m_rainbowHint = false;
 };

@@ -1,0 +1,207 @@
+#include "source/game/hud/LevelHud.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Scenegraph/Node.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/GameTopHudSection.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/Scene.h"
+#include "source/screens/ShotsCounter.h"
+#include "source/screens/TimerView.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr int32_t kTimedObjective = 1;
+const Engine::Vec2 kShotsCounterPosition(250.0f, 885.0f);
+const Engine::Colour kBlinkColour(uint8_t(255), uint8_t(51), uint8_t(68), uint8_t(255));
+constexpr int32_t kBlinkThreshold = 3;
+constexpr int32_t kBlinks = 4;
+constexpr uint32_t kBlinkToggleMs = 250;
+// One update this long finishes a section's slide: the bars stand in place from the start.
+constexpr float kSettleMs = 1000.0f;
+
+// The vertical margin of the 640 x 1040 layout on this screen, layout units.
+float VerticalMargin()
+{
+    const float width = Engine::GetScreenWidth();
+    const float height = Engine::GetScreenHeight();
+    if (width <= 0.0f || height <= 0.0f)
+        return 0.0f;
+    const float scale = GUIScreen::LayoutScale(width, height);
+    return std::max(0.0f, (height - 1040.0f * scale) / 2.0f) / scale;
+}
+
+Engine::Node* BuildDialog(Scene* _layout, const char* _id, Engine::Node* _parent)
+{
+    Engine::Node* dialog = _layout != nullptr ? _layout->CreateDialog(_id) : nullptr;
+    if (dialog == nullptr) {
+        Engine::LogError((std::string("HUD layout ") + LevelHud::kLayout + " has no dialog \"" + _id
+                          + "\"; the level plays without it")
+                             .c_str());
+        return nullptr;
+    }
+    Engine::SharedPtr<Engine::Node> held(dialog);
+    _parent->AddChild(dialog);
+    return dialog;
+}
+
+} // namespace
+
+uint64_t LevelHud::PackStart(int64_t _amount, bool _feathers, bool _unlimited)
+{
+    const int64_t amount = std::clamp<int64_t>(_amount, 0, std::numeric_limits<int32_t>::max());
+    return uint64_t(amount) | (_feathers ? uint64_t(1) << 32 : 0) | (_unlimited ? uint64_t(1) << 40 : 0);
+}
+
+LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Score* _score,
+                   IGameBottomHudSectionCB* _bottomCallback, int32_t _objectiveType, int32_t _characterId,
+                   uint64_t _packedStart)
+{
+    const int32_t start = int32_t(_packedStart & 0xFFFFFFFFu);
+    const bool feathers = (_packedStart >> 32 & 1) != 0;
+    const bool unlimited = (_packedStart >> 40 & 1) != 0;
+    if (!unlimited) {
+        if (_objectiveType == kTimedObjective) {
+            m_timerView = std::make_unique<TimerView>(_hudLayer, start);
+        } else {
+            m_shotsCounter = std::make_unique<ShotsCounter>(_gameLayer, kShotsCounterPosition, start, 0);
+            m_shotsCounter->SetBlink(kBlinkColour, kBlinkThreshold, kBlinks, kBlinkToggleMs);
+            m_shotsCounter->SetLabelVisible(false);
+        }
+    }
+
+    m_layout = Engine::SharedPtr<Scene>(Scene::Load(kLayout));
+    if (Engine::Node* top = BuildDialog(m_layout.Get(), "game_top_hud", _gameLayer)) {
+        m_topSection = std::make_unique<GameTopHudSection>(top, HudSection::eAnchor_Top, _score, feathers);
+        m_topSection->Show();
+        m_topSection->Update(kSettleMs);
+    }
+    if (Engine::Node* bottom = BuildDialog(m_layout.Get(), "game_bottom_hud", _gameLayer)) {
+        bottom->SetPositionY(HudSection::PositionOf(bottom).y - VerticalMargin());
+        m_bottomSection =
+            std::make_unique<GameBottomHudSection>(bottom, HudSection::eAnchor_Bottom, _bottomCallback, _characterId);
+        m_bottomSection->Show();
+        m_bottomSection->Update(kSettleMs);
+    }
+}
+
+LevelHud::~LevelHud()
+{
+    m_shotsCounter.reset();
+    m_timerView.reset();
+    for (HudSection* section : {static_cast<HudSection*>(m_topSection.get()),
+                                static_cast<HudSection*>(m_bottomSection.get())}) {
+        if (section != nullptr && section->GetNode()->GetParent() != nullptr)
+            section->GetNode()->RemoveFromParent();
+    }
+    m_topSection.reset();
+    m_bottomSection.reset();
+}
+
+void LevelHud::Update(uint32_t _dtMs)
+{
+    if (m_topSection)
+        m_topSection->Update(float(_dtMs));
+    if (m_bottomSection)
+        m_bottomSection->Update(float(_dtMs));
+    if (m_shotsCounter)
+        m_shotsCounter->Update(_dtMs);
+    if (m_timerView)
+        m_timerView->Update(_dtMs);
+}
+
+void LevelHud::DisableControls()
+{
+    m_controlsDisabled = true;
+    if (m_bottomSection)
+        m_bottomSection->DisableBoosts();
+}
+
+void LevelHud::PlaceStarMarkers()
+{
+    if (m_topSection)
+        m_topSection->PlaceStarMarkers();
+}
+
+void LevelHud::SetObjective(uint32_t _iconAsset, int32_t _target, bool _useAnimation)
+{
+    if (m_topSection)
+        m_topSection->SetObjective(_iconAsset, _target, _useAnimation);
+}
+
+void LevelHud::SetObjectiveMode(int32_t _mode)
+{
+    if (m_topSection)
+        m_topSection->SetObjectiveMode(_mode);
+}
+
+void LevelHud::SetObjectiveValue(int32_t _value, bool _playSound)
+{
+    if (m_topSection)
+        m_topSection->SetObjectiveValue(_value, _playSound);
+}
+
+void LevelHud::AddObjectiveValue(int32_t _delta, bool _playSound)
+{
+    if (m_topSection)
+        m_topSection->AddObjectiveValue(_delta, _playSound);
+}
+
+int32_t LevelHud::GetObjectiveValue() const
+{
+    return m_topSection ? m_topSection->GetObjectiveValue() : 0;
+}
+
+int32_t LevelHud::GetObjectiveTarget() const
+{
+    return m_topSection ? m_topSection->GetObjectiveTarget() : 0;
+}
+
+Engine::Vec2 LevelHud::GetObjectiveIconPosition() const
+{
+    return m_topSection ? m_topSection->GetObjectiveIconPosition() : Engine::Vec2(0.0f, 0.0f);
+}
+
+Engine::Vec2 LevelHud::GetObjectiveIconWorldPosition() const
+{
+    return m_topSection ? m_topSection->GetObjectiveIconWorldPosition() : Engine::Vec2(0.0f, 0.0f);
+}
+
+void LevelHud::ResetShotsCounter(int32_t _shots)
+{
+    if (m_shotsCounter)
+        m_shotsCounter->Reset(_shots);
+    else if (m_timerView)
+        m_timerView->Reset();
+}
+
+void LevelHud::SetShotsLeft(int32_t _shots, bool _animate)
+{
+    if (m_shotsCounter)
+        m_shotsCounter->SetShots(_shots, _animate);
+}
+
+int32_t LevelHud::GetShotsShown() const
+{
+    return m_shotsCounter ? m_shotsCounter->GetValue() : 0;
+}
+
+void LevelHud::SetTimeLeft(int32_t _seconds)
+{
+    if (m_timerView)
+        m_timerView->SetSeconds(_seconds);
+}
+
+void LevelHud::SetShotsCounterVisible(bool _visible)
+{
+    if (m_shotsCounter)
+        m_shotsCounter->SetLabelVisible(_visible);
+}
+
+} // namespace Kelvane::Fizzgrove
