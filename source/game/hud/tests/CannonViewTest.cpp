@@ -1,4 +1,5 @@
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -140,6 +141,45 @@ TEST_F(CannonViewTest, BandsRunFromTheirAnchorsToTheHolderAndAZeroFadeChangesNot
     view->StartColourFade(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0)), 0);
     view->Update(16);
     EXPECT_EQ(view->GetColour(), white);
+}
+
+// The launcher's surroundings at a quarter of their size in the offscreen view, the
+// launcher at (32, 40): the aim dots show where they were laid, with dark gaps between.
+TEST_F(CannonViewTest, AHeadlessFrameShowsTheAimDotsAlongTheLine)
+{
+    cannon.SetAimAngle(-0.3f);
+    view->SetLoadedShot({1, 2, 0});
+    view->Update(16);
+    Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+    Engine::SharedPtr<Engine::Node> scene(new Engine::Node());
+    root->AddChild(scene.Get());
+    scene->AddChild(launcherLayer.Get());
+    scene->AddChild(aimLayer.Get());
+    scene->SetScale(0.25f);
+    scene->SetPosition(Vec2(-48.0f, -185.0f));
+    Content::Testing::DrawFrame(*root);
+    const auto toView = [](const Vec2& _screen) { return Vec2(_screen.x * 0.25f - 48.0f, _screen.y * 0.25f - 185.0f); };
+    const auto lit = [](const Vec2& _at) {
+        const Engine::Colour pixel = Engine::Testing::ReadPixel(int(_at.x), int(_at.y));
+        return int(pixel.r) + pixel.g + pixel.b > 60;
+    };
+
+    DotsNode& dots = view->GetAimLine(CannonView::eLine_Centre).GetMainDots();
+    int32_t checked = 0;
+    for (uint32_t i = 0; i + 1 < dots.GetDotCount(); ++i) {
+        const DotsNode::SingleDot* dot = dots.GetDot(i);
+        const DotsNode::SingleDot* next = dots.GetDot(i + 1);
+        const Vec2 at = toView(dot->position);
+        // Clear of the holder and the frame, inside the view.
+        if (!dot->attached || !next->attached || dot->position.y > 850.0f || at.y < 2.0f)
+            continue;
+        EXPECT_TRUE(lit(at)) << "dot " << i << " at " << at.x << "," << at.y;
+        EXPECT_FALSE(lit(toView((dot->position + next->position) * 0.5f))) << "gap after dot " << i;
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+    EXPECT_FALSE(lit(Vec2(60.0f, 5.0f)));
+    scene->RemoveAllChildren();
 }
 
 } // namespace
