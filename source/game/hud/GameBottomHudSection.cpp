@@ -1,7 +1,6 @@
 #include "source/game/hud/GameBottomHudSection.h"
 
 #include "engine/Core/Log.h"
-#include "engine/Core/Platform.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -9,8 +8,8 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
 #include "source/game/IGameBottomHudSectionCB.h"
+#include "source/game/hud/LayoutMargins.h"
 #include "source/gui/Button.h"
-#include "source/gui/GUIScreen.h"
 #include "source/gui/Image.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
@@ -74,11 +73,7 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
         settings->SetVisible(false);
     m_node->AddChildFirst(m_strip.Get());
 
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    const bool sized = width > 0.0f && height > 0.0f;
-    const float scale = sized ? GUIScreen::LayoutScale(width, height) : 1.0f;
-    const Engine::Vec2 margins = sized ? GUIScreen::LayoutOffset(width, height) / scale : Engine::Vec2(0.0f, 0.0f);
+    const Engine::Vec2 margins = LayoutMargins(1040.0f);
     if (Engine::Node* background = m_node->FindDescendant("background")) {
         const Engine::Rect rect = Engine::IsInstanceOf<Image>(background)
                                       ? static_cast<Image*>(background)->GetContentRect()
@@ -100,7 +95,7 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
         drawer->SetPosition(Engine::Vec2(h - 4.0f - 2.0f * float(tile), y0 - (y1 - y0) / 2.0f));
         m_strip->AddChild(drawer.Get());
     }
-    BuildButtons(((y1 - y0) - m_backgroundHeight) / 2.0f);
+    BuildButtons(((y1 - y0) - m_backgroundHeight) / 2.0f, 0.55f * margins.x);
 }
 
 GameBottomHudSection::~GameBottomHudSection()
@@ -109,7 +104,7 @@ GameBottomHudSection::~GameBottomHudSection()
         m_strip->RemoveFromParent();
 }
 
-void GameBottomHudSection::BuildButtons(float _rise)
+void GameBottomHudSection::BuildButtons(float _rise, float _spread)
 {
     std::vector<std::pair<Button*, int32_t>> found;
     for (const BoostButton& boost : kBoostButtons) {
@@ -125,13 +120,8 @@ void GameBottomHudSection::BuildButtons(float _rise)
     std::sort(found.begin(), found.end(), [](const auto& _a, const auto& _b) {
         return PositionOf(_a.first).x < PositionOf(_b.first).x;
     });
-    const float margin = Engine::GetScreenWidth() > 0 && Engine::GetScreenHeight() > 0
-                             ? GUIScreen::LayoutOffset(Engine::GetScreenWidth(), Engine::GetScreenHeight()).x
-                                   / GUIScreen::LayoutScale(Engine::GetScreenWidth(), Engine::GetScreenHeight())
-                             : 0.0f;
-    const float spread = 0.55f * margin;
-    const float first = found.empty() ? 0.0f : PositionOf(found.front().first).x - spread;
-    const float last = found.empty() ? 0.0f : PositionOf(found.back().first).x + spread;
+    const float first = found.empty() ? 0.0f : PositionOf(found.front().first).x - _spread;
+    const float last = found.empty() ? 0.0f : PositionOf(found.back().first).x + _spread;
     const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetLevelReached(1);
     const float buttonScale = std::min(1.0f + 0.025f * _rise, 1.7f);
     for (size_t i = 0; i < found.size(); ++i) {

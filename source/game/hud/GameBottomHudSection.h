@@ -62,7 +62,8 @@ private:
     void UseBoost(int32_t _powerUpId, int32_t _kind);
     void ActivateBoost(int32_t _powerUpId);
     void SetEnabled(int32_t _powerUpId, bool _enabled);
-    void BuildButtons(float _rise);
+    // Moved up by _rise and spread _spread further out at each end.
+    void BuildButtons(float _rise, float _spread);
 
     Engine::SharedPtr<Engine::Node> m_strip;
     IGameBottomHudSectionCB* m_callback;

@@ -1,14 +1,13 @@
 #include "source/game/hud/GameTopHudSection.h"
 
 #include "engine/Core/Log.h"
-#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/Score.h"
+#include "source/game/hud/LayoutMargins.h"
 #include "source/game/hud/ScoreMeter.h"
-#include "source/gui/GUIScreen.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 
@@ -47,11 +46,7 @@ Engine::SharedPtr<T> As(Engine::Node* _node)
 GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const Score* _score, bool _showsFeather)
     : HudSection(_node, _anchor), m_score(_score)
 {
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    const float scale = width > 0.0f && height > 0.0f ? GUIScreen::LayoutScale(width, height) : 1.0f;
-    const Engine::Vec2 margins =
-        width > 0.0f && height > 0.0f ? GUIScreen::LayoutOffset(width, height) / scale : Engine::Vec2(0.0f, 0.0f);
+    const Engine::Vec2 margins = LayoutMargins(1040.0f);
 
     m_background = Engine::SharedPtr<Engine::Node>(Bind("background"));
     Engine::SharedPtr<Image> backgroundImage = As<Image>(m_background.Get());

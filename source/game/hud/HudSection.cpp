@@ -1,6 +1,7 @@
 #include "source/game/hud/HudSection.h"
 
-#include "engine/Core/Platform.h"
+#include "source/game/hud/LayoutMargins.h"
+
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 
@@ -11,7 +12,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 const Engine::Vec2 kParked(1000.0f, 1000.0f);
-constexpr float kLayoutWidth = 640.0f;
 constexpr float kBottomLayoutHeight = 960.0f;
 // Progress per millisecond of frame time: a full slide takes 1 / 0.0035 ms.
 constexpr float kSlideRate = 0.7f * 0.005f;
@@ -24,16 +24,6 @@ float ShowCurve(float _t)
 }
 
 } // namespace
-
-float HudSection::ExtraHeight(float _layoutHeight)
-{
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    if (width <= 0.0f || height <= 0.0f)
-        return 0.0f;
-    const float scale = std::min(width / kLayoutWidth, height / _layoutHeight);
-    return std::max(0.0f, height / scale - _layoutHeight);
-}
 
 Engine::Vec2 HudSection::PositionOf(const Engine::Node* _node)
 {
@@ -51,7 +41,7 @@ HudSection::HudSection(Engine::Node* _node, int32_t _anchor) : m_node(_node)
     if (_anchor == eAnchor_Top) {
         hidden = shown - Engine::Vec2(0.0f, kSlideDistance);
     } else if (_anchor == eAnchor_Bottom) {
-        shown.y += ExtraHeight(kBottomLayoutHeight);
+        shown.y += 2.0f * LayoutMargins(kBottomLayoutHeight).y;
         hidden = shown + Engine::Vec2(0.0f, kSlideDistance);
     }
     // Sides, and anchors that name no edge, hide in place.

@@ -44,8 +44,6 @@ public:
     const Engine::Vec2& GetHiddenPosition() const { return m_hidden; }
     const Engine::Vec2& GetCurrentPosition() const { return m_current; }
 
-    // Layout units a screen is taller than the layout of that height at its width's scale.
-    static float ExtraHeight(float _layoutHeight);
     // A node's position in its parent; (0, 0) for one never placed.
     static Engine::Vec2 PositionOf(const Engine::Node* _node);
 

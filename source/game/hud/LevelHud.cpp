@@ -1,17 +1,17 @@
 #include "source/game/hud/LevelHud.h"
 
 #include "engine/Core/Log.h"
-#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
-#include "source/gui/GUIScreen.h"
+#include "source/game/hud/LayoutMargins.h"
 #include "source/gui/Scene.h"
 #include "source/screens/ShotsCounter.h"
 #include "source/screens/TimerView.h"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -25,17 +25,6 @@ constexpr int32_t kBlinks = 4;
 constexpr uint32_t kBlinkToggleMs = 250;
 // One update this long finishes a section's slide: the bars stand in place from the start.
 constexpr float kSettleMs = 1000.0f;
-
-// The vertical margin of the 640 x 1040 layout on this screen, layout units.
-float VerticalMargin()
-{
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    if (width <= 0.0f || height <= 0.0f)
-        return 0.0f;
-    const float scale = GUIScreen::LayoutScale(width, height);
-    return std::max(0.0f, (height - 1040.0f * scale) / 2.0f) / scale;
-}
 
 Engine::Node* BuildDialog(Scene* _layout, const char* _id, Engine::Node* _parent)
 {
@@ -83,7 +72,7 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
         m_topSection->Update(kSettleMs);
     }
     if (Engine::Node* bottom = BuildDialog(m_layout.Get(), "game_bottom_hud", _gameLayer)) {
-        bottom->SetPositionY(HudSection::PositionOf(bottom).y - VerticalMargin());
+        bottom->SetPositionY(HudSection::PositionOf(bottom).y - LayoutMargins(1040.0f).y);
         m_bottomSection =
             std::make_unique<GameBottomHudSection>(bottom, HudSection::eAnchor_Bottom, _bottomCallback, _characterId);
         m_bottomSection->Show();

@@ -1,16 +1,15 @@
 #include "source/game/hud/LevelView.h"
 
-#include "engine/Core/Platform.h"
 #include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/GameHelper.h"
 #include "source/game/actors/UnderWaterBubble.h"
+#include "source/game/hud/LayoutMargins.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/gui/ImageFileIcon.h"
 
-#include <algorithm>
 
 namespace Kelvane::Fizzgrove {
 
@@ -19,18 +18,6 @@ namespace {
 constexpr float kReferenceScale = 4.0f;
 const Engine::Vec2 kBackgroundCentre(320.0f, 480.0f);
 const Engine::Rect kBackgroundImageRect{-500.0f, -505.0f, 500.0f, 505.0f};
-constexpr float kLayoutWidth = 640.0f;
-constexpr float kLayoutHeight = 1040.0f;
-
-// The side margin of the 640 x 1040 layout on this screen, layout pixels.
-float SideMargin()
-{
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    if (width <= 0.0f || height <= 0.0f)
-        return 0.0f;
-    return std::max(0.0f, (width * kLayoutHeight / height - kLayoutWidth) / 2.0f);
-}
 
 } // namespace
 
@@ -67,7 +54,7 @@ void LevelView::SetBackgroundImage(const Engine::String& _fileName)
 void LevelView::AddSideFrames()
 {
     m_sideFrames->RemoveAllChildren();
-    const bool shown = SideMargin() > 0.0f;
+    const bool shown = LayoutMargins(1040.0f).x > 0.0f;
     for (int32_t side = 0; side < 2; ++side) {
         m_frames[side] = Engine::SharedPtr<Engine::TextureDrawer>(
             Engine::TextureDrawer::Create(kSideFrame, kReferenceScale, 0, -1, false));

@@ -2,7 +2,6 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
-#include "source/game/IGameBottomHudSectionCB.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
@@ -20,37 +19,6 @@ namespace {
 
 using Engine::Vec2;
 using Id = GameProgressHelper::ePowerUpId;
-
-// The level as the bar sees it: a loaded kind, queued kinds, and a log of what it was asked.
-class RecordingLevel : public IGameBottomHudSectionCB {
-public:
-    bool CanUseBoost() override { return canUse; }
-    void UseFireball(bool) override { calls.push_back("fireball"); }
-    void UseCrusher(bool) override { calls.push_back("crusher"); }
-    void UseRainbow(bool) override { calls.push_back("rainbow"); }
-    void UseTalonarEye(bool, bool) override { calls.push_back("eye"); }
-    void OnBoostChosen(int32_t, int32_t) override {}
-    int32_t GetLoadedKind() override { return loaded; }
-    int32_t GetNextKind() override { return 1; }
-    bool IsKindQueued(int32_t) override { return false; }
-    bool HasFreeQueuedBubble() override { return false; }
-    bool IsTalonarEyeFree() override { return false; }
-    bool IsLoadedBubbleFree() override { return false; }
-    bool CheckSpawnerBubbles() override { return false; }
-    int32_t GetReservedBoostState() override { return 0; }
-    void RestoreReplacedBubble() override { calls.push_back("restore"); }
-    void RemoveQueuedBoost(int32_t) override {}
-    void CloseSettingsPanel() override {}
-    bool IsTalonarEyeActive() override { return eyeActive; }
-    void OnTalonarEyeUsed() override { calls.push_back("eye used"); }
-    bool IsLauncherUnlocked() override { return true; }
-    bool IsBossTurn() override { return false; }
-
-    bool canUse = true;
-    bool eyeActive = false;
-    int32_t loaded = 1;
-    std::vector<std::string> calls;
-};
 
 Engine::SharedPtr<Engine::Node> MakeDialog()
 {

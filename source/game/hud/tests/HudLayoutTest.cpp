@@ -1,7 +1,6 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
-#include "source/game/IGameBottomHudSectionCB.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
@@ -15,32 +14,6 @@
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
-
-// Answers nothing: the bars only have to bind their widgets here.
-class IdleLevel : public IGameBottomHudSectionCB {
-public:
-    bool CanUseBoost() override { return false; }
-    void UseFireball(bool) override {}
-    void UseCrusher(bool) override {}
-    void UseRainbow(bool) override {}
-    void UseTalonarEye(bool, bool) override {}
-    void OnBoostChosen(int32_t, int32_t) override {}
-    int32_t GetLoadedKind() override { return 1; }
-    int32_t GetNextKind() override { return 1; }
-    bool IsKindQueued(int32_t) override { return false; }
-    bool HasFreeQueuedBubble() override { return false; }
-    bool IsTalonarEyeFree() override { return false; }
-    bool IsLoadedBubbleFree() override { return false; }
-    bool CheckSpawnerBubbles() override { return false; }
-    int32_t GetReservedBoostState() override { return 0; }
-    void RestoreReplacedBubble() override {}
-    void RemoveQueuedBoost(int32_t) override {}
-    void CloseSettingsPanel() override {}
-    bool IsTalonarEyeActive() override { return false; }
-    void OnTalonarEyeUsed() override {}
-    bool IsLauncherUnlocked() override { return true; }
-    bool IsBossTurn() override { return false; }
-};
 
 TEST(HudLayout, TheShippedDialogsGiveBothBarsEveryWidgetTheyBind)
 {
@@ -61,7 +34,7 @@ TEST(HudLayout, TheShippedDialogsGiveBothBarsEveryWidgetTheyBind)
     topBar.SetObjectiveValue(2, false);
     EXPECT_EQ(topBar.GetObjectiveText()->GetText(), Engine::String("2/6"));
 
-    IdleLevel level;
+    RecordingLevel level;
     GameBottomHudSection bottomBar(bottom.Get(), HudSection::eAnchor_Bottom, &level, 1);
     for (const int32_t id : {GameProgressHelper::ePowerUp_ColourCrush, GameProgressHelper::ePowerUp_Fireball,
                              GameProgressHelper::ePowerUp_RainbowBubble, GameProgressHelper::ePowerUp_EagleEye})

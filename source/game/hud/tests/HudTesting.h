@@ -1,8 +1,12 @@
 #pragma once
 #include "assets/tests/BundleApplication.h"
 #include "platform/audio/tests/WaveOutput.h"
+#include "source/game/IGameBottomHudSectionCB.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove::Tests {
 
@@ -13,5 +17,37 @@ inline void UseHudBundle()
     AudioKit::Tests::UseWaveOutput();
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr);
 }
+
+// The level as the boost bar sees it: a loaded kind and a few answers to set, and a
+// log of what it was asked to do.
+class RecordingLevel : public IGameBottomHudSectionCB {
+public:
+    bool CanUseBoost() override { return canUse; }
+    void UseFireball(bool) override { calls.push_back("fireball"); }
+    void UseCrusher(bool) override { calls.push_back("crusher"); }
+    void UseRainbow(bool) override { calls.push_back("rainbow"); }
+    void UseTalonarEye(bool, bool) override { calls.push_back("eye"); }
+    void OnBoostChosen(int32_t, int32_t) override {}
+    int32_t GetLoadedKind() override { return loaded; }
+    int32_t GetNextKind() override { return 1; }
+    bool IsKindQueued(int32_t) override { return false; }
+    bool HasFreeQueuedBubble() override { return false; }
+    bool IsTalonarEyeFree() override { return false; }
+    bool IsLoadedBubbleFree() override { return false; }
+    bool CheckSpawnerBubbles() override { return false; }
+    int32_t GetReservedBoostState() override { return 0; }
+    void RestoreReplacedBubble() override { calls.push_back("restore"); }
+    void RemoveQueuedBoost(int32_t) override {}
+    void CloseSettingsPanel() override {}
+    bool IsTalonarEyeActive() override { return eyeActive; }
+    void OnTalonarEyeUsed() override { calls.push_back("eye used"); }
+    bool IsLauncherUnlocked() override { return true; }
+    bool IsBossTurn() override { return false; }
+
+    bool canUse = true;
+    bool eyeActive = false;
+    int32_t loaded = 1;
+    std::vector<std::string> calls;
+};
 
 } // namespace Kelvane::Fizzgrove::Tests

@@ -1,5 +1,4 @@
 #include "engine/Scenegraph/Node.h"
-#include "source/game/IGameBottomHudSectionCB.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
@@ -15,31 +14,6 @@
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
 
-class NoBoosts : public IGameBottomHudSectionCB {
-public:
-    bool CanUseBoost() override { return false; }
-    void UseFireball(bool) override {}
-    void UseCrusher(bool) override {}
-    void UseRainbow(bool) override {}
-    void UseTalonarEye(bool, bool) override {}
-    void OnBoostChosen(int32_t, int32_t) override {}
-    int32_t GetLoadedKind() override { return 1; }
-    int32_t GetNextKind() override { return 1; }
-    bool IsKindQueued(int32_t) override { return false; }
-    bool HasFreeQueuedBubble() override { return false; }
-    bool IsTalonarEyeFree() override { return false; }
-    bool IsLoadedBubbleFree() override { return false; }
-    bool CheckSpawnerBubbles() override { return false; }
-    int32_t GetReservedBoostState() override { return 0; }
-    void RestoreReplacedBubble() override {}
-    void RemoveQueuedBoost(int32_t) override {}
-    void CloseSettingsPanel() override {}
-    bool IsTalonarEyeActive() override { return false; }
-    void OnTalonarEyeUsed() override {}
-    bool IsLauncherUnlocked() override { return true; }
-    bool IsBossTurn() override { return false; }
-};
-
 class LevelHudTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() { UseHudBundle(); }
@@ -54,7 +28,7 @@ public:
     Engine::SharedPtr<Engine::Node> game{new Engine::Node()};
     Engine::SharedPtr<Engine::Node> hud{new Engine::Node()};
     Score score;
-    NoBoosts level;
+    RecordingLevel level;
 };
 
 TEST_F(LevelHudTest, ALevelWithLimitedShotsGetsACounterAndTimedOnesATimer)
