@@ -214,8 +214,8 @@ void Game::Setup()
     m_playTimer = new GameTimer(GameTimer::kCountUp);
 
     m_shotFactory = new ShotFactory(this, m_simulationLayer, m_frontNode);
-    m_fireRemainingShots = new FireRemainingShots();
-    m_finalBubbleDrop = new FinalBubbleDrop();
+    m_fireRemainingShots = new FireRemainingShots(this);
+    m_finalBubbleDrop = new FinalBubbleDrop(&m_boardManager->GetModel());
     m_swapTargetTouch = new SwapTargetTouch(this, m_swapTouchPosition, kSwapTouchRadius);
 
     const int32_t birdKind =

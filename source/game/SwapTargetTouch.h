@@ -2,30 +2,33 @@
 #include "engine/Core/Vector.h"
 #include "source/game/TouchInputManager.h"
 
+#include <cstdint>
+
 namespace Kelvane::Fizzgrove {
 
 class ISwapTargetTouchCB;
 
-// The touch area that swaps the launcher's loaded and next bubbles. Least form: it
-// holds its place among the level's touch handlers and takes no touch yet.
+// The circle beside the launcher whose tap swaps the loaded and next bubbles.
+// A touch that begins inside it is swallowed until it ends, so the launcher
+// below never sees it.
 class SwapTargetTouch : public ITouchHandler {
 public:
-    SwapTargetTouch(ISwapTargetTouchCB* _callback, const Engine::Vec2& _centre, float _radius)
-        : m_callback(_callback), m_centre(_centre), m_radius(_radius)
-    {
-    }
+    SwapTargetTouch(ISwapTargetTouchCB* _callback, const Engine::Vec2& _centre, float _radius);
 
-    bool OnTouchBegin(const Engine::Vec2&) override { return false; }
-    bool OnTouchMove(const Engine::Vec2&) override { return false; }
-    bool OnTouchEnd(const Engine::Vec2&) override { return false; }
+    bool OnTouchBegin(const Engine::Vec2& _position) override;
+    bool OnTouchMove(const Engine::Vec2&) override { return m_consumed; }
+    bool OnTouchEnd(const Engine::Vec2&) override { return m_consumed; }
 
     const Engine::Vec2& GetCentre() const { return m_centre; }
-    float GetRadius() const { return m_radius; }
 
 private:
-    [[maybe_unused]] ISwapTargetTouchCB* m_callback;
+    // Whole-pixel centre and squared distance, so a tap exactly on the rim counts.
+    bool IsInside(const Engine::Vec2& _position) const;
+
+    ISwapTargetTouchCB* m_callback;
+    uint32_t m_squaredRadius;
+    bool m_consumed = false;
     Engine::Vec2 m_centre;
-    float m_radius;
 };
 
 } // namespace Kelvane::Fizzgrove
