@@ -172,6 +172,7 @@ public:
     // Called by the started state until it answers by setting m_startTutorialsChecked.
     void CheckStartTutorials();
     bool ShowPowerUpTutorial(int32_t _powerUpId);
+    bool AreStartTutorialsChecked() const { return m_startTutorialsChecked; }
     // A level-lifetime event (a reward of the win streak) for this level; once per name.
     void AddLevelLifetimeEvent(const std::string& _name);
     bool HasLevelLifetimeEvent(const std::string& _name) const { return m_levelLifetimeEvents.contains(_name); }
@@ -520,6 +521,21 @@ public:
     BucketRow* GetBucketRow() const { return m_bucketRow; }
     Engine::ColouredQuad* GetDarkenQuad() const { return m_darkenQuad; }
     float GetDarkenAlpha() const { return m_darkenAlpha.current; }
+
+    // --- Marks the level states read and set ---
+
+    // 0 none, 2 out of shots, 3 ended by a bubble, 4 out of time, 5 ended with no continue offered.
+    int32_t GetEndReason() const { return m_lossReason; }
+    void SetEndReason(int32_t _reason) { m_lossReason = _reason; }
+    // The level is won (its objective met), whatever the state.
+    bool IsWon() const { return m_objectiveReached; }
+    void SetWon(bool _won) { m_objectiveReached = _won; }
+    bool IsFirstShotFired() const { return m_firstShotFired; }
+    // A power-up a continue grants, delivered when play resumes (0 none).
+    int32_t GetPendingPowerUp() const { return m_pendingBoost; }
+    void SetPendingPowerUp(int32_t _powerUpId) { m_pendingBoost = _powerUpId; }
+    FireRemainingShots* GetFireRemainingShots() const { return m_fireRemainingShots; }
+    FinalBubbleDrop* GetFinalBubbleDrop() const { return m_finalBubbleDrop; }
 
 private:
     // Fits real components into a Game for the level-rule tests.

@@ -1,26 +1,59 @@
 #pragma once
+#include "crosslane/Util/SignalListener.h"
 #include "source/game/GameState.h"
+#include "source/game/IGameControlCB.h"
+
+#include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
-class IGameControlCB;
+class ContinueGameScreenBase;
+class ContinueOffer;
 
-// Offers the player a continue when shots or time ran out; accepted continues
-// go to the level's IGameControlCB, given at construction and not owned.
-class GameCheckContinueState : public GameState {
+// Offers the player a continue when shots or time ran out: play resumes with
+// what was bought or earned, or the level is lost. The continue screen calls
+// back through IGameControlCB; accepted continues go on to the level's own
+// IGameControlCB, given at construction and not owned.
+class GameCheckContinueState : public GameState, public IGameControlCB, public Crosslane_Legacy::SignalListener {
 public:
-    explicit GameCheckContinueState(IGameControlCB* _gameControl)
-        : m_gameControl(_gameControl)
-    {
-    }
-    void OnEnter(Game*) override {}
-    void Update(Game*, uint32_t) override {}
-    void OnExit(Game*) override {}
+    enum Phase { kShowOffer = 0, kWaiting = 1, kAccepted = 2, kDeclined = 3 };
+    static constexpr uint32_t kLauncherLock = 64;
+    static constexpr int32_t kBuySound = 163;
+    static constexpr int32_t kExtraTimeItem = 10;
+    static constexpr int32_t kExtraShotsItem = 9;
+
+    explicit GameCheckContinueState(IGameControlCB* _gameControl) : m_gameControl(_gameControl) {}
+    ~GameCheckContinueState() override;
+
+    void OnEnter(Game* _game) override;
+    void Update(Game* _game, uint32_t _dtMs) override;
+    void OnExit(Game* _game) override;
     int32_t GetId() const override { return 7; }
+
+    bool ContinueWithShots(int32_t _shots, int32_t _powerUpId, bool _fromBoost) override;
+    bool ContinueWithTime(int32_t _seconds, int32_t _powerUpId) override;
+    void OnContinueDeclined() override;
+    bool CompleteWithMinimumScore() override { return false; }
+
     IGameControlCB* GetGameControl() const { return m_gameControl; }
+    int32_t GetPhase() const { return m_phase; }
+    ContinueGameScreenBase* GetScreen() const { return m_screen; }
 
 private:
+    void ShowOffer();
+    void Bind();
+    void Unbind();
+    void OnCloseClicked();
+    void OnBuyClicked();
+    void OnWatchAdvertClicked();
+    // Play resumes with the offer's amount and its power-up, the popup closed.
+    void Resume(const ContinueOffer& _offer, bool _time);
+
+    Game* m_game = nullptr;
     IGameControlCB* m_gameControl;
+    int32_t m_phase = kShowOffer;
+    ContinueGameScreenBase* m_screen = nullptr;
+    bool m_bound = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -3,19 +3,29 @@
 
 namespace Kelvane::Fizzgrove {
 
-// The level is over; nothing of it runs any more.
+// The last state of every level: records the result in the profile, the
+// statistics and the analytics, and opens the screen that follows the level.
+// Nothing of the level runs any more.
 class GameEndedState : public GameState {
 public:
-    void OnEnter(Game*) override {}
+    static constexpr int32_t kMapMusic = 6;
+
+    void OnEnter(Game* _game) override;
     void Update(Game*, uint32_t) override {}
-    void OnExit(Game*) override {}
+    void OnExit(Game* _game) override;
     int32_t GetId() const override { return 10; }
 
+    // Set by the won state as it hands over.
+    void SetWon(bool _won) { m_won = _won; }
+    bool IsWon() const { return m_won; }
     // Set by the lost state: the lost level was endless.
     void SetEndlessLevel(bool _endless) { m_endlessLevel = _endless; }
     bool WasEndlessLevel() const { return m_endlessLevel; }
 
 private:
+    void ShowSummary(Game* _game);
+
+    bool m_won = false;
     bool m_endlessLevel = false;
 };
 

@@ -1,5 +1,7 @@
 #include "source/game/GamePlayingState.h"
 
+#include "source/audio/AudioManager.h"
+#include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameSimulationLayer.h"
 #include "source/game/GameTimer.h"
@@ -10,26 +12,42 @@ namespace Kelvane::Fizzgrove {
 
 void GamePlayingState::OnEnter(Game* _game)
 {
-    if (_game->GetLevelMode() == Game::kModeTimed)
+    if (_game->GetLevelMode() == Game::kModeTimed && m_clockGame == nullptr) {
+        m_clockGame = _game;
         _game->GetLevelTimer()->m_expired.Connect({_game, &Game::OnLevelTimerExpired});
+    }
+    AudioManager::GetInstance().PlaySound(kBubbleSwitchSound, false, 0, 1);
+    m_lastShownSeconds = 0;
     _game->GetCannon()->RemoveLock(kReleasedLocks);
 }
 
-void GamePlayingState::OnExit(Game* _game)
+void GamePlayingState::UpdateClocks(Game* _game, uint32_t _dtMs)
 {
-    if (_game->GetLevelMode() == Game::kModeTimed)
-        _game->GetLevelTimer()->m_expired.Disconnect({_game, &Game::OnLevelTimerExpired});
+    // While the level is over neither clock moves.
+    if (_game->IsLevelEnding())
+        return;
+    if (_game->GetLevelMode() == Game::kModeTimed) {
+        GameTimer* clock = _game->GetLevelTimer();
+        clock->Update(_dtMs);
+        const int32_t seconds = int32_t(clock->GetTime() / 1000);
+        if (seconds != m_lastShownSeconds) {
+            m_lastShownSeconds = seconds;
+            _game->OnTimerSecondsChanged(seconds);
+        }
+    }
+    _game->GetPlayTimer()->Update(_dtMs);
 }
 
 void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
 {
     // A resolved shot: out of shots, or a settled board, ends play for the check.
-    // Either test may end play itself; the end is then not entered a second time.
     if (!_game->IsLevelEnding() && _game->IsBoardIdle()) {
         _game->CheckOutOfShots();
+        // Either test may end play itself; the end is then not entered a second time.
         if (_game->OnBoardSettled() && !_game->IsLevelEnding())
             _game->EndPlayForCheck();
     }
+    UpdateClocks(_game, _dtMs);
     _game->GetCannon()->Update(_dtMs);
     _game->GetSimulationLayer()->Update(_dtMs);
 
@@ -38,6 +56,7 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
         _game->SetBoardIdle(true);
         _game->PrepareNextShot();
     }
+    _game->GetBucketRow()->Update(float(_dtMs));
 
     PuzzleBoardManager* board = _game->GetBoardManager();
     board->ScrollStep();
@@ -46,6 +65,16 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
 
     _game->GetActors()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
+}
+
+void GamePlayingState::OnExit(Game* _game)
+{
+    if (m_clockGame != nullptr) {
+        m_clockGame->GetLevelTimer()->m_expired.Disconnect({m_clockGame, &Game::OnLevelTimerExpired});
+        m_clockGame->GetLevelTimer()->Stop();
+        m_clockGame = nullptr;
+    }
+    _game->GetPlayTimer()->Stop();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,22 +1,184 @@
 #include "source/game/GameStartedState.h"
 
+#include "engine/Core/Log.h"
+#include "source/game/BucketRow.h"
 #include "source/game/Game.h"
+#include "source/game/GameSimulationLayer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/actors/CharacterManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/GameScreen.h"
+
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
-void GameStartedState::OnEnter(Game* _game)
+namespace {
+
+constexpr int32_t kObjectivePanels[] = {6, 10, 7, 11, 9, 8};
+constexpr int32_t kGuestBirdPanels[] = {18, 14, 19, 17, 31, 12, 31, 13, 31, 15, 31, 16, 31, 20, 21, 22};
+// Where the chain goes from each id below 32 it names; others step to the next id.
+constexpr int32_t kChain[] = {30, 0,  0,  30, 30, 30, 7,  9,  10, 8,  11, 12, 13, 14, 15, 16,
+                              17, 18, 19, 20, 21, 22, 28, 30, 30, 30, 30, 30, 0,  30, 6,  0};
+constexpr int32_t kTimedPanel = 10;
+constexpr int32_t kIntroAnimation = 8;
+
+bool IsChained(int32_t _id)
 {
-    _game->GetCannon()->AddLock(kLauncherLock);
+    return (_id >= 0 && _id <= 2) || (_id >= 6 && _id <= 22) || _id == 28 || _id == 30 || _id == 31;
 }
 
-void GameStartedState::Update(Game* _game, uint32_t)
+} // namespace
+
+int32_t GameStartedState::LevelPanelFor(int32_t _objective, bool _endless, bool _guestBird, int32_t _birdId)
 {
-    _game->ChangeState(Game::kStatePlaying);
+    if (_endless)
+        return kEndlessPanel;
+    if (_guestBird) {
+        const int32_t index = _birdId - 2;
+        return index >= 0 && index < 16 ? kGuestBirdPanels[index] : kNoBirdPanel;
+    }
+    return _objective >= 0 && _objective < 6 ? kObjectivePanels[_objective] : kNoPanel;
+}
+
+int32_t GameStartedState::NextPanel(int32_t _closed, int32_t _levelPanel)
+{
+    int32_t id = _closed;
+    // The chain ends at 0 from every id; the bound only guards a broken table.
+    for (int32_t step = 0; step < 64; ++step) {
+        id = IsChained(id) ? kChain[id] : id + 1;
+        if (id == kNoPanel)
+            return kNoPanel;
+        if (id == 28 || id == kNoBirdPanel)
+            continue;
+        if (!IsIntroCard(id) || id == _levelPanel)
+            return id;
+    }
+    return kNoPanel;
+}
+
+void GameStartedState::OnEnter(Game* _game)
+{
+    GameScreen* screen = _game->GetScreen();
+    Hud::GetInstance().EnterScreen(screen, Hud::kGameScreenId);
+    screen->SetQuitRequested(false);
+
+    m_levelPanel = LevelPanelFor(_game->GetObjectiveType(), _game->GetLevelDetails().isInfiniteLevel,
+                                 Game::IsPlayingWithGuestBird(),
+                                 _game->GetCharacterManager()->GetCharacterNumber());
+    _game->GetBoardManager()->SetIntroMode(true);
+    _game->GetCannon()->AddLock(kLauncherLock);
+
+    m_boardReady = false;
+    m_firstPanelPending = true;
+    m_panelsDone = false;
+    m_currentPanel = kNoPanel;
+    m_introWaitMs = 0;
+    m_panelWaitMs = 0;
+    m_phase = -1;
+    SetPhase(_game, 0);
+}
+
+void GameStartedState::SetPhase(Game* _game, int32_t _phase)
+{
+    m_phase = _phase;
+    // The boosts' intro animations, the mystery box and the win-streak box have
+    // nothing to show yet: their phases pass on at once.
+    if (m_phase >= 4 && m_phase <= 6)
+        m_phase = 7;
+    if (m_phase == 7)
+        _game->RefillLauncher();
+}
+
+void GameStartedState::ShowPanel(int32_t _id)
+{
+    m_currentPanel = _id;
+    m_panelWaitMs = 0;
+}
+
+void GameStartedState::OnPanelClosed(Game* _game, int32_t _closed)
+{
+    if (m_phase != 2 || m_panelsDone)
+        return;
+    if (_closed == kTimedPanel && _game->GetLevelMode() == Game::kModeTimed)
+        _game->ShowStartTime();
+    const int32_t next = NextPanel(_closed, m_levelPanel);
+    if (next != kNoPanel)
+        ShowPanel(next);
+    else
+        m_panelsDone = true;
+}
+
+void GameStartedState::Update(Game* _game, uint32_t _dtMs)
+{
+    _game->GetSimulationLayer()->Update(_dtMs);
+    PuzzleBoardManager* board = _game->GetBoardManager();
+    board->ScrollStep();
+    if (!m_boardReady && m_phase >= 1 && !board->IsScrolling())
+        m_boardReady = true;
+    board->Update(_dtMs);
+    _game->GetBucketRow()->Update(float(_dtMs));
+    _game->UpdateActors(_dtMs);
+
+    switch (m_phase) {
+    case 0:
+        m_introWaitMs = m_introWaitMs > _dtMs ? m_introWaitMs - _dtMs : 0;
+        if (m_introWaitMs == 0)
+            SetPhase(_game, 1);
+        break;
+    case 1:
+        if (m_boardReady)
+            SetPhase(_game, 2);
+        break;
+    case 2:
+        if (m_firstPanelPending) {
+            m_firstPanelPending = false;
+            const int32_t first = NextPanel(kNoPanel, m_levelPanel);
+            // A level panel off the chain (a guest bird with no panel) leaves nothing to wait for.
+            if (first == kNoPanel)
+                m_panelsDone = true;
+            else
+                ShowPanel(first);
+        } else if (!m_panelsDone) {
+            m_panelWaitMs += _dtMs;
+            if (m_panelWaitMs >= kMaxPanelWaitMs) {
+                Engine::LogError(("level " + std::to_string(_game->GetLevel()->GetNumber()) + ": intro panel " +
+                                  std::to_string(m_currentPanel) + " did not report its end within " +
+                                  std::to_string(kMaxPanelWaitMs) + " ms; the intro goes on")
+                                     .c_str());
+                m_panelsDone = true;
+            }
+        }
+        if (m_panelsDone)
+            SetPhase(_game, 3);
+        break;
+    case 3:
+        _game->CheckStartTutorials();
+        if (_game->AreStartTutorialsChecked())
+            SetPhase(_game, 4);
+        break;
+    case 7:
+        SetPhase(_game, 8);
+        break;
+    case 8:
+        _game->ChangeState(Game::kStatePlaying);
+        break;
+    default:
+        break;
+    }
 }
 
 void GameStartedState::OnExit(Game* _game)
 {
+    m_levelPanel = kNoPanel;
+    _game->GetBoardManager()->SetIntroMode(false);
     _game->GetCannon()->RemoveLock(kLauncherLock);
+    BucketRow* buckets = _game->GetBucketRow();
+    buckets->MoveFrontsToForeground();
+    buckets->Cue(kIntroAnimation);
+    _game->GetFallingBubbles()->PlayAnimationOnRandomBubble(kIntroAnimation);
 }
 
 } // namespace Kelvane::Fizzgrove

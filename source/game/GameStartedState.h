@@ -6,22 +6,54 @@
 
 namespace Kelvane::Fizzgrove {
 
-// The level's intro: the board scrolls in before play begins. Least form: the launcher
-// is locked with bit 1 while it lasts, and its first frame passes on to play.
+// The level's intro on a live board: the board scrolls into view, the level's
+// panel plays, the start tutorials run, then play begins. Phases 0 to 8 in
+// order; the launcher holds lock bit 1 until the intro ends.
 class GameStartedState : public GameState {
 public:
     static constexpr uint32_t kLauncherLock = 1;
+    // Panel 0 ends the chain; 31 names no panel.
+    static constexpr int32_t kNoPanel = 0;
+    static constexpr int32_t kEndlessPanel = 30;
+    static constexpr int32_t kNoBirdPanel = 31;
+    // Level time after which a panel that never reported its end counts as ended.
+    static constexpr uint32_t kMaxPanelWaitMs = 10000;
 
     void OnEnter(Game* _game) override;
     void Update(Game* _game, uint32_t _dtMs) override;
     void OnExit(Game* _game) override;
     int32_t GetId() const override { return 0; }
 
+    // The level's own panel: by objective, or the endless or guest bird's panel.
+    static int32_t LevelPanelFor(int32_t _objective, bool _endless, bool _guestBird, int32_t _birdId);
+    // The panel shown after _closed (0: none left) for a level whose panel is _levelPanel.
+    static int32_t NextPanel(int32_t _closed, int32_t _levelPanel);
+    // Panels 6-22 and 30 introduce a level.
+    static bool IsIntroCard(int32_t _id) { return (_id >= 6 && _id <= 22) || _id == 30; }
+
+    // The information panel finished the announcement _closed.
+    void OnPanelClosed(Game* _game, int32_t _closed);
+
+    int32_t GetPhase() const { return m_phase; }
+    int32_t GetCurrentPanel() const { return m_currentPanel; }
+    int32_t GetLevelPanel() const { return m_levelPanel; }
+
     // Which of boosts 1 to 4 the player chose for this level.
     void SetChosenBoosts(const std::array<bool, 4>& _chosen) { m_chosenBoosts = _chosen; }
     bool IsBoostChosen(int32_t _boost) const { return m_chosenBoosts[std::size_t(_boost - 1)]; }
 
 private:
+    void SetPhase(Game* _game, int32_t _phase);
+    void ShowPanel(int32_t _id);
+
+    int32_t m_phase = 8;
+    int32_t m_currentPanel = kNoPanel;
+    int32_t m_levelPanel = kNoPanel;
+    uint32_t m_introWaitMs = 0;
+    uint32_t m_panelWaitMs = 0;
+    bool m_firstPanelPending = false;
+    bool m_boardReady = false;
+    bool m_panelsDone = false;
     std::array<bool, 4> m_chosenBoosts{};
 };
 

@@ -108,4 +108,72 @@ void GameStats::OnAchievementStored(TQNPlayer::eAchievement _id)
     AddOnce(m_changedAchievements, _id);
 }
 
+std::vector<std::pair<std::string, std::string>> GameStats::GetReport() const
+{
+    struct Reported {
+        uint32_t id;
+        const char* name;
+    };
+    static constexpr Reported kReported[] = {
+        {1, "objective_cleared"},
+        {2, "goal_spin_total"},
+        {3, "goal_spin_done"},
+        {4, "goal_clear_total"},
+        {5, "goal_clear_done"},
+        {6, "goal_enemy_total"},
+        {7, "goal_enemy_done"},
+        {8, "goal_rescue_total"},
+        {9, "goal_rescue_done"},
+        {10, "goal_timed_total"},
+        {11, "goal_timed_done"},
+        {12, "goal_boss_bubbles"},
+        {13, "bubbles_amount"},
+        {14, "bubbles_left"},
+        {15, "moves_limit"},
+        {16, "moves_bought"},
+        {17, "moves_modified"},
+        {18, "moves_used"},
+        {19, "moves_left"},
+        {20, "boost_rainbows_used"},
+        {21, "boost_fireballs_used"},
+        {22, "boost_eagles_used"},
+        {23, "boost_crushers_used"},
+        {24, "match_2_count"},
+        {25, "match_3_count"},
+        {26, "match_4_count"},
+        {27, "match_5_count"},
+        {28, "match_6_count"},
+        {29, "match_7_count"},
+        {30, "match_8_count"},
+        {31, "match_9_count"},
+        {32, "match_10_plus_count"},
+        {35, "time_spent"},
+        {36, "ad_offered"},
+        {37, "ad_watched"},
+        {38, "stars"},
+        {39, "score"},
+        {41, "matchables_destroyed"},
+        {42, "event_bubbles"},
+        {43, "event_bubbles_collected"},
+        {44, "hard_tag"},
+        {45, "feather_collected"},
+        {48, "anger_meter_purchased"},
+        {49, "event_eggs_collected"},
+        {50, "anger_meter_left"},
+        {51, "anger_meter_count"},
+        {52, "boosts_left"},
+        {53, "pack_special_bubbles_start"},
+        {54, "pack_special_bubbles_end"},
+        {58, "time_bought"},
+        {60, "number_of_infinite_level_segments"},
+    };
+    static constexpr const char* kTextNames[] = {"origin_screen", "exit_screen", "bird", "level_type"};
+    std::vector<std::pair<std::string, std::string>> report;
+    for (const Reported& reported : kReported)
+        report.emplace_back(reported.name, std::to_string(GetStat(reported.id)));
+    for (uint32_t id = 0; id < 4; ++id)
+        report.emplace_back(kTextNames[id], GetStringStat(id).CStr());
+    return report;
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -1,15 +1,52 @@
 #pragma once
+#include "crosslane/Util/SignalListener.h"
 #include "source/game/GameState.h"
+
+#include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
-// The level is won: the remaining shots are fired and the board drops.
-class GameWonState : public GameState {
+// The win sequence on the running board: a short pause, the drop of the
+// bubbles left, the shots left fired one by one, the you-win announcement,
+// then the ended state. Phases 1, 3, 2, 4, 2, 5, 6 in a normal win.
+class GameWonState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
-    void OnEnter(Game*) override {}
-    void Update(Game*, uint32_t) override {}
-    void OnExit(Game*) override {}
+    static constexpr uint32_t kLauncherLock = 4096;
+    static constexpr int32_t kYouWinAnnouncement = 1;
+    static constexpr uint32_t kYouWinAsset = 0xCFAE947D;
+    // Level time after which an announcement that never reported its end counts as ended.
+    static constexpr uint32_t kMaxAnnouncementWaitMs = 10000;
+    static constexpr int32_t kWinMusic = 4;
+    static constexpr int32_t kDropSound = 220;
+
+    void OnEnter(Game* _game) override;
+    void Update(Game* _game, uint32_t _dtMs) override;
+    void OnExit(Game* _game) override;
     int32_t GetId() const override { return 9; }
+
+    // The information panel finished an announcement.
+    void OnPanelFinished(int32_t _id);
+
+    int32_t GetPhase() const { return m_phase; }
+
+private:
+    void SetPhase(int32_t _phase);
+    void UpdateDrop(Game* _game, uint32_t _dtMs);
+    void UpdateSettle(Game* _game, uint32_t _dtMs);
+    void UpdateRemainingShots(Game* _game, uint32_t _dtMs);
+    void UpdateAnnouncement(Game* _game, uint32_t _dtMs);
+
+    int32_t m_phase = 1;
+    int32_t m_previousPhase = 1;
+    int32_t m_waitMs = 0;
+    int32_t m_settleMs = 0;
+    int32_t m_leadInMs = 0;
+    bool m_burstStarted = false;
+    bool m_firstFrame = false;
+    bool m_announcementStarted = false;
+    bool m_announcementDone = false;
+    uint32_t m_announcementWaitMs = 0;
+    uint32_t m_elapsedMs = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

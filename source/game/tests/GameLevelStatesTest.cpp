@@ -27,7 +27,7 @@ protected:
     Game& Lose(const char* _file, uint32_t _number)
     {
         Game& game = Start(LoadDetails(_file, _number));
-        Run(16, 2);
+        PlayIntro();
         EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
         game.ChangeState(Game::kStateLost);
         return game;

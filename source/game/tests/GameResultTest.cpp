@@ -137,20 +137,21 @@ TEST_F(GameResultTest, LeavingDuringPlayBreaksTheWinStreakLeavingTheStartDoesNot
 {
     struct Case {
         const char* name;
-        uint32_t frames;
+        bool play;
         int32_t state;
         uint32_t streakAfter;
     };
     const Case cases[] = {
-        {"from the start", 0, Game::kStateStarted, 4},
-        {"from play", 2, Game::kStatePlaying, 0},
+        {"from the start", false, Game::kStateStarted, 4},
+        {"from play", true, Game::kStatePlaying, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start(LoadDetails("level_0003", 3));
         WinStreakManager::Find()->SetStreakCount(4);
         Streak().primary_collected = 4;
-        Run(16, c.frames);
+        if (c.play)
+            PlayIntro();
         ASSERT_EQ(m_game->GetCurrentStateId(), c.state);
         m_game.reset();
         EXPECT_EQ(Streak().primary_collected, c.streakAfter);

@@ -22,8 +22,7 @@ TEST_F(GameScreenTest, MakesOneGameForItsLevelDrivesItAndDeletesIt)
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->GetLevel(), &level);
     EXPECT_EQ(game->GetCurrentStateId(), Game::kStateStarted);
-    for (int frame = 0; frame < 3; ++frame)
-        m_screen->UpdateLevel(16);
+    EXPECT_TRUE(Testing::PlayThroughIntro(*game, [this] { m_screen->UpdateLevel(16); }));
     EXPECT_EQ(m_screen->GetGame(), game);
     EXPECT_EQ(game->GetCurrentStateId(), Game::kStatePlaying);
 

@@ -44,11 +44,10 @@ TEST_F(GameSetupTest, EndsInTheStartedStateLockedWithTheClockHeldAndTheBoardLoad
     EXPECT_EQ(Testing::CountChildrenNamed(*m_screen, "frontNodeGroup"), 1u);
     EXPECT_EQ(CountTouchDispatchers(*m_screen), 1u);
 
-    // The first frame runs no state; from the second the intro passes on to play,
-    // which lifts the set-up's lock.
+    // The first frame runs no state; once the intro is over play lifts the set-up's lock.
     Run(16, 1);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateStarted);
-    Run(16, 1);
+    PlayIntro();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
     EXPECT_EQ(game.GetCannon()->GetLockMask() & kSetupLock, 0u);
 }

@@ -1,5 +1,9 @@
 #include "source/game/tests/LevelTesting.h"
 
+#include "source/game/GameStartedState.h"
+#include "source/game/GameStateTable.h"
+#include "source/maphud/Hud.h"
+
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
 #include "engine/Application/Application.h"
@@ -63,6 +67,7 @@ void LevelTest::SetUp()
 void LevelTest::TearDown()
 {
     m_game.reset();
+    Hud::GetInstance().Reset();
     EventService::Find()->RemoveAllEvents();
     EventService::Find()->SetSaveData(nullptr);
     Game::SetWantedPigLevel(false);
@@ -93,6 +98,25 @@ void LevelTest::Run(uint32_t _stepMs, uint32_t _frames)
 {
     for (uint32_t frame = 0; frame < _frames; ++frame)
         m_game->Update(_stepMs);
+}
+
+void LevelTest::PlayIntro()
+{
+    ASSERT_TRUE(PlayThroughIntro(*m_game, [this] { m_game->Update(16); }));
+}
+
+bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame)
+{
+    auto* started = dynamic_cast<GameStartedState*>(_game.GetStateTable()->Get(Game::kStateStarted));
+    for (int frame = 0; frame < 600; ++frame) {
+        if (_game.GetCurrentStateId() == Game::kStatePlaying)
+            return true;
+        if (_game.GetCurrentStateId() == Game::kStateStarted && started->GetPhase() == 2 &&
+            started->GetCurrentPanel() != GameStartedState::kNoPanel)
+            started->OnPanelClosed(&_game, started->GetCurrentPanel());
+        _frame();
+    }
+    return false;
 }
 
 std::vector<LevelTest::Event> LevelTest::AnalyticsEvents()

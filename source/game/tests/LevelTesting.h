@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ protected:
     Game& Start(const MapDescriptionLevelDetails& _details);
     // _frames frames of _stepMs each.
     void Run(uint32_t _stepMs, uint32_t _frames);
+    // Frames of 16 ms until the intro hands over to play.
+    void PlayIntro();
     using Parameters = std::vector<std::pair<std::string, std::string>>;
     using Event = std::pair<std::string, Parameters>;
     // The analytics events written since the test began: each name with its parameters.
@@ -37,6 +40,10 @@ protected:
     Engine::SharedPtr<GameScreen> m_screen{new GameScreen()};
     std::unique_ptr<Game> m_game;
 };
+
+// Runs _frame until the level's intro has handed over to play, its panel
+// reporting its end as the information panel does; false when play never came.
+bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame);
 
 // _parent's direct children with that name.
 uint32_t CountChildrenNamed(const Engine::Node& _parent, const char* _name);

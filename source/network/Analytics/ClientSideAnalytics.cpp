@@ -114,6 +114,13 @@ void ClientSideAnalytics::LevelStart()
     SendEvent("level_start", GetSessionParameters());
 }
 
+void ClientSideAnalytics::LevelEnd(const Parameters& _statistics)
+{
+    Parameters parameters = GetSessionParameters();
+    parameters.insert(parameters.end(), _statistics.begin(), _statistics.end());
+    SendEvent("level_end", parameters);
+}
+
 void ClientSideAnalytics::WantedPigEscaped(int32_t _levelNumber)
 {
     Parameters parameters = GetSessionParameters();

@@ -29,6 +29,8 @@ public:
     void LevelStart();
     // "wanted_pig_escaped": the common parameters and "level".
     void WantedPigEscaped(int32_t _levelNumber);
+    // "level_end": the common parameters, then the level's statistics as the level reports them.
+    void LevelEnd(const Parameters& _statistics);
     // The player's state as the common parameters describe it, for the level played
     // (or, out of a level, map 1's current level).
     Parameters GetSessionParameters() const;

@@ -1,0 +1,119 @@
+#include "source/game/GameCheckEndedState.h"
+
+#include "source/game/Game.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/GameTimer.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+constexpr int32_t kEndedWithoutContinue = 5;
+constexpr int32_t kOutOfShots = 2;
+constexpr int32_t kOutOfTime = 4;
+constexpr uint32_t kStatMovesLeft = 19;
+constexpr uint32_t kStatTimeLeft = 11;
+constexpr int32_t kUnlimited = 16;
+constexpr float kFastFall = 0.6f;
+constexpr uint32_t kTimeUpMinMs = 1000;
+constexpr int32_t kAfterTimeUpMs = 150;
+} // namespace
+
+void GameCheckEndedState::OnEnter(Game* _game)
+{
+    m_phase = 3;
+    m_timerMs = kSettleMs;
+    m_timeUpShown = false;
+    if (_game->GetEndReason() == kEndedWithoutContinue)
+        _game->ChangeState(Game::kStateLost);
+    _game->GetCannon()->AddLock(kLauncherLock);
+
+    const bool unlimited = _game->GetLevelDetails().hasInfiniteShotsOrTime;
+    const bool timed = _game->GetLevelMode() == Game::kModeTimed;
+    GameStats& stats = _game->GetStats();
+    stats.SetStat(kStatMovesLeft, unlimited ? kUnlimited : timed ? 0 : _game->GetShotsLeft());
+    stats.SetStat(kStatTimeLeft, unlimited ? kUnlimited : int32_t(_game->GetLevelTimer()->GetTime() / 1000));
+}
+
+void GameCheckEndedState::AdvanceEntryPhase(Game* _game, uint32_t _dtMs)
+{
+    if (_game->GetLevelMode() == Game::kModeTimed && _game->GetLevelTimer()->GetTime() < kTimeUpMinMs) {
+        // The arcade text view shows the time-up text once it can (WasTimeUpShown).
+        if (!m_timeUpShown) {
+            m_timeUpShown = true;
+            m_timerMs = 0;
+        }
+        m_timerMs += int32_t(_dtMs);
+        if (m_timerMs >= kTimeUpShowMs) {
+            m_phase = 1;
+            m_timerMs = kAfterTimeUpMs;
+        }
+    } else if (_game->GetLevelMode() == Game::kModeEndless) {
+        if (!_game->IsAngerMeterFull())
+            m_phase = 1;
+    } else if (_game->IsWon()) {
+        _game->ChangeState(Game::kStateWon);
+    } else {
+        m_phase = 1;
+    }
+}
+
+void GameCheckEndedState::Update(Game* _game, uint32_t _dtMs)
+{
+    if (_game->IsObjectiveComplete()) {
+        _game->SetWon(true);
+        _game->ChangeState(Game::kStateWon);
+        return;
+    }
+    if (GameState* playing = _game->GetStateTable()->Get(Game::kStatePlaying))
+        playing->Update(_game, _dtMs);
+    // A shot still being processed holds the decision; the board keeps moving.
+    if (!_game->IsBoardIdle() || _game->GetCurrentStateId() != GetId())
+        return;
+
+    FallingBubbleActorsManager* falling = _game->GetFallingBubbles();
+    switch (m_phase) {
+    case 3:
+        AdvanceEntryPhase(_game, _dtMs);
+        break;
+    case 1:
+        if (!falling->IsAnyBombArmed())
+            m_phase = 2;
+        break;
+    case 2:
+        m_timerMs -= int32_t(_dtMs);
+        if (falling->IsAnyFasterThan(kFastFall)) {
+            m_timerMs = kSettleMs;
+            break;
+        }
+        if (m_timerMs > 0)
+            break;
+        if (_game->IsObjectiveComplete()) {
+            _game->SetWon(true);
+            _game->ChangeState(Game::kStateWon);
+        } else {
+            m_phase = 4;
+        }
+        break;
+    case 4:
+        if (_game->IsWon()) {
+            _game->SetEndReason(0);
+            _game->ChangeState(Game::kStateWon);
+            break;
+        }
+        if (_game->GetEndReason() == 0)
+            _game->SetEndReason(_game->GetLevelMode() == Game::kModeTimed ? kOutOfTime : kOutOfShots);
+        _game->ChangeState(Game::kStateCheckContinue);
+        break;
+    default:
+        m_phase = 1;
+        break;
+    }
+}
+
+void GameCheckEndedState::OnExit(Game* _game)
+{
+    _game->GetCannon()->RemoveLock(kLauncherLock);
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,189 @@
+#include "source/game/GameWonState.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Scenegraph/Window.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/FinalBubbleDrop.h"
+#include "source/game/FireRemainingShots.h"
+#include "source/game/Game.h"
+#include "source/game/GameEndedState.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardModel.h"
+#include "source/game/actors/CharacterManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/hud/CannonView.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+constexpr int32_t kTimedObjective = 1;
+constexpr int32_t kBossObjective = 3;
+constexpr int32_t kRotatingObjective = 5;
+constexpr int32_t kShortPauseMs = 500;
+constexpr int32_t kLongPauseMs = 2000;
+constexpr int32_t kLeadInMs = 150;
+constexpr int32_t kSettleMs = 1000;
+constexpr float kFastFall = 0.6f;
+constexpr uint32_t kCannonViewFadeMs = 100;
+constexpr int32_t kInterstitialAdvert = 0;
+} // namespace
+
+void GameWonState::SetPhase(int32_t _phase)
+{
+    m_previousPhase = m_phase;
+    m_phase = _phase;
+    m_elapsedMs = 0;
+    if (_phase == 2)
+        m_settleMs = 0;
+}
+
+void GameWonState::OnEnter(Game* _game)
+{
+    const int32_t objective = _game->GetObjectiveType();
+    m_waitMs = objective == kTimedObjective || objective == kRotatingObjective ? kLongPauseMs : kShortPauseMs;
+    m_previousPhase = m_phase;
+    m_phase = 1;
+    m_firstFrame = true;
+    m_elapsedMs = 0;
+    m_announcementStarted = false;
+    m_announcementDone = false;
+    m_announcementWaitMs = 0;
+    if (objective == kBossObjective && _game->GetAIPlayer() != nullptr)
+        _game->GetAIPlayer()->m_stopped = true;
+    _game->GetCannon()->AddLock(kLauncherLock);
+    _game->GetCannonView()->SetMode(0, true, kCannonViewFadeMs, 0);
+    _game->GetCharacterManager()->SetSpawnerEnabled(false);
+}
+
+void GameWonState::OnPanelFinished(int32_t _id)
+{
+    if (_id != kYouWinAnnouncement)
+        return;
+    m_announcementDone = true;
+    SetPhase(6);
+}
+
+void GameWonState::Update(Game* _game, uint32_t _dtMs)
+{
+    m_elapsedMs += _dtMs;
+    if (GameState* playing = _game->GetStateTable()->Get(Game::kStatePlaying))
+        playing->Update(_game, _dtMs);
+    if (_game->GetCurrentStateId() != GetId())
+        return;
+
+    switch (m_phase) {
+    case 1:
+        if (int32_t(_dtMs) < m_waitMs) {
+            m_waitMs -= int32_t(_dtMs);
+            break;
+        }
+        _game->GetFinalBubbleDrop()->Start();
+        _game->GetFireRemainingShots()->AddShots(uint32_t(std::max(_game->GetShotsLeft(), 0)));
+        m_leadInMs = kLeadInMs;
+        m_burstStarted = false;
+        AudioManager::GetInstance().PlayMusic(kWinMusic);
+        SetPhase(3);
+        break;
+    case 3:
+        UpdateDrop(_game, _dtMs);
+        break;
+    case 2:
+        UpdateSettle(_game, _dtMs);
+        break;
+    case 4:
+        UpdateRemainingShots(_game, _dtMs);
+        break;
+    case 5:
+        UpdateAnnouncement(_game, _dtMs);
+        break;
+    case 6: {
+        if (m_firstFrame) {
+            m_firstFrame = false;
+            Hud::GetInstance().ShowInterstitial(kInterstitialAdvert);
+        }
+        const Engine::Window* window = Engine::Window::s_instance;
+        if ((window == nullptr || !window->IsTransitioning()) &&
+            Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId)
+            _game->ChangeState(Game::kStateEnded);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GameWonState::UpdateDrop(Game* _game, uint32_t _dtMs)
+{
+    const int32_t objective = _game->GetObjectiveType();
+    if (objective == kTimedObjective || objective == kRotatingObjective || !_game->GetFinalBubbleDrop()->HasBubbles()) {
+        SetPhase(2);
+        return;
+    }
+    if (m_leadInMs > 0) {
+        _game->ShowFlash(true);
+        m_leadInMs -= int32_t(_dtMs);
+        return;
+    }
+    PuzzleBoardModel& model = _game->GetBoardManager()->GetModel();
+    if (!m_burstStarted) {
+        m_burstStarted = true;
+        _game->ShowFlash(false);
+        AudioManager::GetInstance().PlaySound(kDropSound);
+    }
+    // The drop is asked for again each frame until the top row is empty.
+    model.DropAll(Engine::Vec2(0.0f, 0.0f));
+    if (model.CountEmptyTopRowCells() >= model.GetGridSize().width - 2)
+        SetPhase(2);
+}
+
+void GameWonState::UpdateSettle(Game* _game, uint32_t _dtMs)
+{
+    if (_game->GetFallingBubbles()->IsAnyFasterThan(kFastFall))
+        m_settleMs = kSettleMs;
+    else
+        m_settleMs -= int32_t(_dtMs);
+    if (m_settleMs > 0)
+        return;
+    SetPhase(m_previousPhase == 4 ? 5 : 4);
+}
+
+void GameWonState::UpdateRemainingShots(Game* _game, uint32_t _dtMs)
+{
+    FireRemainingShots* shots = _game->GetFireRemainingShots();
+    shots->Update(_dtMs);
+    if (!shots->IsActive())
+        SetPhase(2);
+}
+
+void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
+{
+    if (!m_announcementStarted) {
+        m_announcementStarted = true;
+        _game->SetScreenDarken(true, 0.0f);
+        return;
+    }
+    m_announcementWaitMs += _dtMs;
+    if (m_announcementDone || m_announcementWaitMs < kMaxAnnouncementWaitMs)
+        return;
+    std::ostringstream text;
+    text << "level " << _game->GetLevel()->GetNumber() << ": the you-win announcement (asset 0x" << std::hex
+         << std::uppercase << kYouWinAsset << ") did not report its end within " << std::dec
+         << kMaxAnnouncementWaitMs << " ms; the level ends";
+    Engine::LogError(text.str().c_str());
+    OnPanelFinished(kYouWinAnnouncement);
+}
+
+void GameWonState::OnExit(Game* _game)
+{
+    if (auto* ended = dynamic_cast<GameEndedState*>(_game->GetStateTable()->Get(Game::kStateEnded)))
+        ended->SetWon(true);
+}
+
+} // namespace Kelvane::Fizzgrove

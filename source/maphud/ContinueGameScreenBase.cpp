@@ -1,0 +1,35 @@
+#include "source/maphud/ContinueGameScreenBase.h"
+
+#include "engine/Core/Log.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+ContinueGameScreenBase::ContinueGameScreenBase(int32_t /*_variant*/)
+    : GUIScreen(kLayoutName, 0, 0), m_offer(new ContinueOffer())
+{
+}
+
+void ContinueGameScreenBase::OnLayoutLoaded()
+{
+    using Handler = void (ContinueGameScreenBase::*)(const Engine::String&);
+    struct Binding {
+        const char* widget;
+        Handler handler;
+    };
+    const Binding bindings[] = {{"button_close", &ContinueGameScreenBase::OnCloseButton},
+                                {"button_buy", &ContinueGameScreenBase::OnBuyButton},
+                                {"button_watch_ad", &ContinueGameScreenBase::OnWatchAdvertButton}};
+    for (const Binding& binding : bindings) {
+        auto* button = GetLayout() != nullptr ? dynamic_cast<Button*>(GetLayout()->FindWidget(binding.widget)) : nullptr;
+        if (button == nullptr)
+            Engine::LogError((std::string(kLayoutName) + ": no button \"" + binding.widget + "\"").c_str());
+        else
+            button->m_clickSignal.Connect({this, binding.handler});
+    }
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,96 @@
+#pragma once
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/String.h"
+#include "engine/Scenegraph/Screen.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+// The one road by which screens and popups are shown, so each showing is
+// logged ("Screen: <name>") and none starts while a transition runs. Each
+// screen class has one instance per variant, kept for the process's life.
+// Without a window (headless) the router keeps the stack itself. Main thread only.
+class Hud {
+public:
+    static constexpr int32_t kNoScreenId = -1;
+    static constexpr int32_t kGameScreenId = 15;
+
+    static Hud& GetInstance();
+
+    // Points the engine's screens at this router: GUI screens wait for it to
+    // allow showing, skeleton screens close through PopScreen.
+    static void InstallEngineHooks();
+
+    // False while the window runs a screen transition.
+    bool CanShowScreen() const;
+
+    // The popup of class T (variant _variant) on top; null, with nothing
+    // shown, while a screen may not be shown.
+    template <typename T>
+    T* ShowPopup(int32_t _variant = 0)
+    {
+        return static_cast<T*>(Show(T::StaticClass()->GetName(), _variant, kNoScreenId, true,
+                                    [_variant] { return static_cast<Engine::Screen*>(new T(_variant)); }));
+    }
+    // The full screen of class T in place of every popup, current under _id.
+    template <typename T>
+    T* ShowScreen(int32_t _id)
+    {
+        return static_cast<T*>(
+            Show(T::StaticClass()->GetName(), 0, _id, false, [] { return static_cast<Engine::Screen*>(new T()); }));
+    }
+    // A full screen put up by its owner (the level's game screen) becomes the
+    // current one, every popup closed; it is logged as shown.
+    void EnterScreen(Engine::Screen* _screen, int32_t _id);
+    // Closes the top popup, or the top full screen when no popup is open.
+    void PopScreen();
+
+    // The top popup's id when one is open, else the current full screen's.
+    int32_t GetCurrentScreenId() const;
+    // The screen the router showed last and has not closed; null when none.
+    Engine::Screen* GetTopScreen() const;
+    // What the router shows now, bottom to top.
+    std::vector<Engine::String> GetShownNames() const;
+
+    // Points the friends leaderboard at the level.
+    void SetLeaderboardLevel(int32_t _level) { m_leaderboardLevel = _level; }
+    int32_t GetLeaderboardLevel() const { return m_leaderboardLevel; }
+    // The gold shop: none is built, so the request is logged.
+    void ShowPurchaseGold(const char* _source);
+    // Shows no interstitial advert: none is offered at the level's end.
+    void ShowInterstitial(int32_t /*_advertType*/) {}
+
+    // Empties the stack and forgets the cached screens; for tests between levels.
+    void Reset();
+
+private:
+    struct Shown {
+        Engine::SharedPtr<Engine::Screen> screen;
+        Engine::String name;
+        int32_t id;
+        bool popup;
+    };
+
+    template <typename F>
+    Engine::Screen* Show(const Engine::String& _name, int32_t _variant, int32_t _id, bool _popup, F _make)
+    {
+        if (!CanShowScreen())
+            return nullptr;
+        const Engine::String key = _name + Engine::String::FromInt(_variant);
+        auto found = m_cache.find(key);
+        if (found == m_cache.end())
+            found = m_cache.emplace(key, Engine::SharedPtr<Engine::Screen>(_make())).first;
+        Push(Shown{found->second, _name, _id, _popup});
+        return found->second.Get();
+    }
+    void Push(const Shown& _shown);
+
+    std::map<Engine::String, Engine::SharedPtr<Engine::Screen>> m_cache;
+    std::vector<Shown> m_stack;
+    int32_t m_leaderboardLevel = 0;
+};
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,31 @@
+#include "source/maphud/SummaryScreens.h"
+
+#include "engine/Core/Log.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+void SummaryScreen::SetResult(int32_t _score, int32_t _stars)
+{
+    m_score = _score;
+    m_stars = _stars;
+    if (IsLayoutBound())
+        ShowResult();
+}
+
+void SummaryScreen::ShowResult()
+{
+    const std::pair<const char*, int32_t> labels[] = {{"text_score", m_score}, {"text_stars", m_stars}};
+    for (const auto& [name, value] : labels) {
+        auto* label = GetLayout() != nullptr ? dynamic_cast<TextLabel*>(GetLayout()->FindWidget(name)) : nullptr;
+        if (label == nullptr)
+            Engine::LogError((std::string(m_layoutName) + ": no label \"" + name + "\"").c_str());
+        else
+            label->SetText(Engine::String::FromInt(value), false);
+    }
+}
+
+} // namespace Kelvane::Fizzgrove

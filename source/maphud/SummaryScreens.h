@@ -1,0 +1,60 @@
+#pragma once
+#include "source/gui/GUIScreen.h"
+
+#include <cstdint>
+
+namespace Kelvane::Fizzgrove {
+
+// The plain end-of-level summary: the level's score and stars on its layout.
+class SummaryScreen : public GUIScreen {
+    KELVANE_CLASS(SummaryScreen, GUIScreen)
+
+public:
+    explicit SummaryScreen(const char* _layoutName) : GUIScreen(_layoutName, 0, 0), m_layoutName(_layoutName) {}
+
+    void SetResult(int32_t _score, int32_t _stars);
+    int32_t GetScore() const { return m_score; }
+    int32_t GetStars() const { return m_stars; }
+    void OnLayoutLoaded() override { ShowResult(); }
+
+private:
+    void ShowResult();
+
+    const char* m_layoutName;
+    int32_t m_score = 0;
+    int32_t m_stars = 0;
+};
+
+// Shown after a won level.
+class SummaryScreenWin : public SummaryScreen {
+    KELVANE_CLASS(SummaryScreenWin, SummaryScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_summary_win.json";
+    explicit SummaryScreenWin(int32_t /*_variant*/) : SummaryScreen(kLayoutName) {}
+};
+
+// The lose popups' base: the level lost, or left by the player.
+class BaseSummaryScreenLose : public SummaryScreen {
+    KELVANE_CLASS(BaseSummaryScreenLose, SummaryScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_summary_lose.json";
+    explicit BaseSummaryScreenLose(int32_t /*_variant*/) : SummaryScreen(kLayoutName) {}
+
+    void SetPlayerQuit(bool _quit) { m_playerQuit = _quit; }
+    bool DidPlayerQuit() const { return m_playerQuit; }
+
+private:
+    bool m_playerQuit = false;
+};
+
+// The lose popup of every level that has none of its own.
+class GeneralLoseScreen : public BaseSummaryScreenLose {
+    KELVANE_CLASS(GeneralLoseScreen, BaseSummaryScreenLose)
+
+public:
+    using BaseSummaryScreenLose::BaseSummaryScreenLose;
+};
+
+} // namespace Kelvane::Fizzgrove
