@@ -16,7 +16,7 @@ Hud& Hud::GetInstance()
     return s_hud;
 }
 
-void Hud::InstallEngineHooks()
+Hud::Hud()
 {
     GUIScreen::s_canShowScreen = [] { return GetInstance().CanShowScreen(); };
     Engine::SpineScreen::SetCloseTopScreen([] { GetInstance().PopScreen(); });

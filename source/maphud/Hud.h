@@ -18,11 +18,9 @@ public:
     static constexpr int32_t kNoScreenId = -1;
     static constexpr int32_t kGameScreenId = 15;
 
+    // Made on first use; it then points the engine's screens at itself: GUI
+    // screens wait for it to allow showing, skeleton screens close through PopScreen.
     static Hud& GetInstance();
-
-    // Points the engine's screens at this router: GUI screens wait for it to
-    // allow showing, skeleton screens close through PopScreen.
-    static void InstallEngineHooks();
 
     // False while the window runs a screen transition.
     bool CanShowScreen() const;
@@ -67,6 +65,8 @@ public:
     void Reset();
 
 private:
+    Hud();
+
     struct Shown {
         Engine::SharedPtr<Engine::Screen> screen;
         Engine::String name;

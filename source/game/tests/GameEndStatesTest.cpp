@@ -1,0 +1,205 @@
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Game.h"
+#include "source/game/GameCheckContinueState.h"
+#include "source/game/GameCheckEndedState.h"
+#include "source/game/GameStartedState.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
+#include "source/game/tests/LevelTesting.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/Hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+size_t CountOf(const std::string& _text, const std::string& _part)
+{
+    size_t count = 0;
+    for (size_t at = _text.find(_part); at != std::string::npos; at = _text.find(_part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(GameStartedStatePanelsTest, AnIntroShowsExactlyItsLevelPanel)
+{
+    struct Case {
+        const char* name;
+        int32_t objective;
+        bool endless;
+        bool guestBird;
+        int32_t bird;
+        int32_t panel;
+    };
+    const Case cases[] = {
+        {"clear the top", 0, false, false, 0, 6}, {"timed", 1, false, false, 0, 10},
+        {"pigs", 2, false, false, 0, 7},          {"rotating", 5, false, false, 0, 8},
+        {"endless", 2, true, false, 0, 30},       {"guest bird 2", 0, false, true, 2, 18},
+        {"guest bird with no panel", 0, false, true, 6, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t level = GameStartedState::LevelPanelFor(c.objective, c.endless, c.guestBird, c.bird);
+        EXPECT_EQ(level, c.panel);
+        if (level == GameStartedState::kNoBirdPanel) {
+            // Off the chain: no panel is ever shown, so none is waited for.
+            EXPECT_EQ(GameStartedState::NextPanel(GameStartedState::kNoPanel, level), GameStartedState::kNoPanel);
+            continue;
+        }
+        EXPECT_EQ(GameStartedState::NextPanel(GameStartedState::kNoPanel, level), level);
+        EXPECT_EQ(GameStartedState::NextPanel(level, level), GameStartedState::kNoPanel);
+    }
+    // An announcement that ends during the intro continues the chain from its id.
+    EXPECT_EQ(GameStartedState::NextPanel(29, 7), 7);
+}
+
+class GameEndStatesTest : public Testing::LevelTest {
+protected:
+    Game& Play(const char* _file = "level_0001", int32_t _number = 1)
+    {
+        Game& game = Start(LoadDetails(_file, _number));
+        PlayIntro();
+        return game;
+    }
+    // Frames of 16 ms until the level is in _state, at most _frames of them.
+    bool RunUntil(int32_t _state, int _frames)
+    {
+        for (int frame = 0; frame < _frames && m_game->GetCurrentStateId() != _state; ++frame)
+            m_game->Update(16);
+        return m_game->GetCurrentStateId() == _state;
+    }
+    template <typename T>
+    T* State(int32_t _id)
+    {
+        return dynamic_cast<T*>(m_game->GetStateTable()->Get(_id));
+    }
+    const LevelProgress* Progress()
+    {
+        return ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetMapProgress(1)->FindLevelProgress(1);
+    }
+};
+
+TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
+{
+    Game& game = Start(LoadDetails("level_0001", 1));
+    auto* started = State<GameStartedState>(Game::kStateStarted);
+    ASSERT_TRUE(RunUntil(Game::kStateStarted, 1));
+    for (int frame = 0; frame < 50 && started->GetPhase() != 2; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(started->GetPhase(), 2);
+    Run(16, 1);
+    const int32_t panel = started->GetLevelPanel();
+    EXPECT_EQ(started->GetCurrentPanel(), panel);
+
+    testing::internal::CaptureStderr();
+    Run(16, 600);
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateStarted);
+    EXPECT_TRUE(RunUntil(Game::kStatePlaying, 100));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(log, "did not report its end"), 1u) << log;
+    EXPECT_NE(log.find("intro panel " + std::to_string(panel)), std::string::npos) << log;
+}
+
+TEST_F(GameEndStatesTest, EndReasonFiveLosesAtEntryAndReasonThreePassesTheOfferToLoss)
+{
+    struct Case {
+        int32_t reason;
+        bool atEntry;
+    };
+    for (const Case c : {Case{5, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.reason);
+        Game& game = Play();
+        game.SetEndReason(c.reason);
+        game.SetBoardIdle(true);
+        game.ChangeState(Game::kStateCheckEnded);
+        if (c.atEntry) {
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+        } else {
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckEnded);
+            // Settling: the entry phase, the armed-bomb check, 2000 ms of calm.
+            EXPECT_TRUE(RunUntil(Game::kStateLost, 200));
+        }
+        // No offer was shown on the way.
+        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
+}
+
+TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
+{
+    Game& game = Play();
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+    EXPECT_EQ(game.GetEndReason(), 2);
+
+    testing::internal::CaptureStderr();
+    Run(16, 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Screen: ContinueGameScreenBase"), std::string::npos);
+    auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(offer, nullptr);
+    auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+
+    // Without the gold the player is sent to the shop and the offer stays answerable.
+    ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency().Set(0);
+    offer->m_buyClicked.Emit();
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
+
+    offer->m_closeClicked.Emit();
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    Run(16, 1);
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numLosses, 1u);
+    // A second close from a stale click reaches nothing.
+    offer->m_closeClicked.Emit();
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+}
+
+TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStopsWaitingAfterTenSeconds)
+{
+    Game& game = Play();
+    game.SetWon(true);
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
+    auto* won = State<GameWonState>(Game::kStateWon);
+    EXPECT_NE(game.GetCannon()->GetLockMask() & GameWonState::kLauncherLock, 0u);
+
+    // The entry pause of 500 ms, then the drop of the bubbles left.
+    Run(16, 30);
+    EXPECT_EQ(won->GetPhase(), 1);
+    Run(16, 2);
+    EXPECT_NE(won->GetPhase(), 1);
+
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 2000 && won->GetPhase() != 5; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(won->GetPhase(), 5);
+    EXPECT_TRUE(RunUntil(Game::kStateEnded, 700));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(log, "you-win announcement (asset 0xCFAE947D) did not report its end"), 1u) << log;
+}
+
+TEST_F(GameEndStatesTest, QuittingBeforeTheFirstShotRecordsNothing)
+{
+    Game& game = Play();
+    const size_t eventsBefore = AnalyticsEvents().size();
+    game.ChangeState(Game::kStateEnded);
+    EXPECT_EQ(AnalyticsEvents().size(), eventsBefore);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    const LevelProgress* progress = Progress();
+    EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u));
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
