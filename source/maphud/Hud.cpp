@@ -49,6 +49,9 @@ void Hud::EnterScreen(Engine::Screen* _screen, int32_t _id)
     Engine::LogInfo(("Screen: " + std::string(_screen->GetClass()->GetName().CStr())).c_str());
     while (!m_stack.empty() && m_stack.back().popup)
         m_stack.pop_back();
+    // A level restarted on its screen enters it again: it stays one entry.
+    if (!m_stack.empty() && m_stack.back().screen.Get() == _screen)
+        m_stack.pop_back();
     m_stack.push_back(Shown{Engine::SharedPtr<Engine::Screen>(_screen), _screen->GetClass()->GetName(), _id, false});
 }
 
