@@ -1,4 +1,6 @@
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/CannonAudio.h"
 #include "source/game/Game.h"
 #include "source/game/GameCheckContinueState.h"
 #include "source/game/GameCheckEndedState.h"
@@ -199,6 +201,29 @@ TEST_F(GameEndStatesTest, QuittingBeforeTheFirstShotRecordsNothing)
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     const LevelProgress* progress = Progress();
     EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u));
+}
+
+// The launcher's stretch sound, played through the level's sound manager.
+using LauncherStretchSoundTest = Testing::LevelTest;
+
+TEST_F(LauncherStretchSoundTest, PlaysOncePerPullAcrossATwentieth)
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    CannonAudio stretch;
+    struct Step {
+        float pull;
+        bool plays;
+    };
+    // One pull per frame; the sound is stopped after each step so a new start shows.
+    const Step steps[] = {{0.0f, false}, {0.049f, false}, {0.05f, true},  {0.3f, false}, {0.06f, false},
+                          {0.04f, false}, {0.051f, true},  {0.051f, false}, {0.0f, false}, {0.9f, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pull);
+        audio.StopSound(CannonAudio::kStretchSound);
+        stretch.OnPull(step.pull);
+        EXPECT_EQ(audio.IsSoundPlaying(CannonAudio::kStretchSound), step.plays);
+        stretch.Update(16);
+    }
 }
 
 } // namespace
