@@ -1,7 +1,6 @@
 #include "source/game/GameCheckContinueState.h"
 
 #include "engine/Core/Log.h"
-#include "engine/Scenegraph/Window.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
@@ -83,9 +82,7 @@ void GameCheckContinueState::Update(Game* _game, uint32_t _dtMs)
         break;
     case kAccepted: {
         _game->AddToStat(kStatContinueWait, 1);
-        const Engine::Window* window = Engine::Window::s_instance;
-        if ((window != nullptr && window->IsTransitioning()) ||
-            Hud::GetInstance().GetCurrentScreenId() != Hud::kGameScreenId)
+        if (!Hud::GetInstance().IsGameScreenSettled())
             break;
         _game->RefillLauncher();
         _game->ChangeState(Game::kStatePlaying);

@@ -1,7 +1,6 @@
 #include "source/game/GameWonState.h"
 
 #include "engine/Core/Log.h"
-#include "engine/Scenegraph/Window.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/FinalBubbleDrop.h"
@@ -108,9 +107,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
             m_firstFrame = false;
             Hud::GetInstance().ShowInterstitial(kInterstitialAdvert);
         }
-        const Engine::Window* window = Engine::Window::s_instance;
-        if ((window == nullptr || !window->IsTransitioning()) &&
-            Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId)
+        if (Hud::GetInstance().IsGameScreenSettled())
             _game->ChangeState(Game::kStateEnded);
         break;
     }

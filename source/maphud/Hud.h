@@ -48,6 +48,8 @@ public:
 
     // The top popup's id when one is open, else the current full screen's.
     int32_t GetCurrentScreenId() const;
+    // No transition runs and the game screen is current: a level may move on to what follows.
+    bool IsGameScreenSettled() const { return CanShowScreen() && GetCurrentScreenId() == kGameScreenId; }
     // The screen the router showed last and has not closed; null when none.
     Engine::Screen* GetTopScreen() const;
     // What the router shows now, bottom to top.
