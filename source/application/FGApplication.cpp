@@ -31,6 +31,7 @@
 #include "source/audio/AudioManagerComponent.h"
 #include "source/game/GameHelper.h"
 #include "source/gui/GUIScreen.h"
+#include "source/maphud/Hud.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/state/AppToggles.h"
@@ -66,12 +67,6 @@ bool CanBuildLayout()
     return GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI);
 }
 
-bool CanShowScreen()
-{
-    Engine::Application* application = Engine::Application::s_current;
-    return application == nullptr || application->GetWindow() == nullptr || !application->GetWindow()->IsTransitioning();
-}
-
 // Without these the game cannot show a word or a screen: one clear message, then stop.
 [[noreturn]] void StopForMissingFile(const std::string& _path)
 {
@@ -84,12 +79,6 @@ void RequirePack(int32_t _pack)
 {
     if (!GameHelper::LoadResourcePack(_pack))
         StopForMissingFile(std::string(GameHelper::GetResourcePackPath(_pack).CStr()) + "_x2.pack");
-}
-
-void CloseTopScreen()
-{
-    if (Engine::Application::s_current != nullptr && Engine::Application::s_current->GetWindow() != nullptr)
-        Engine::Application::s_current->GetWindow()->PopTop(false);
 }
 
 } // namespace
@@ -270,8 +259,7 @@ void FGApplication::ShowFirstScreen()
 void FGApplication::InstallEngineHooks()
 {
     GUIScreen::s_canBuildLayout = &CanBuildLayout;
-    GUIScreen::s_canShowScreen = &CanShowScreen;
-    Engine::SpineScreen::SetCloseTopScreen(&CloseTopScreen);
+    Hud::InstallEngineHooks();
 }
 
 void FGApplication::RemoveEngineHooks()

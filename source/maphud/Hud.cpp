@@ -18,6 +18,11 @@ Hud& Hud::GetInstance()
 
 Hud::Hud()
 {
+    InstallEngineHooks();
+}
+
+void Hud::InstallEngineHooks()
+{
     GUIScreen::s_canShowScreen = [] { return GetInstance().CanShowScreen(); };
     Engine::SpineScreen::SetCloseTopScreen([] { GetInstance().PopScreen(); });
 }

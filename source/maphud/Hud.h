@@ -18,9 +18,12 @@ public:
     static constexpr int32_t kNoScreenId = -1;
     static constexpr int32_t kGameScreenId = 15;
 
-    // Made on first use; it then points the engine's screens at itself: GUI
-    // screens wait for it to allow showing, skeleton screens close through PopScreen.
+    // Made on first use; it then installs the engine hooks below.
     static Hud& GetInstance();
+    // Points the engine's screens at the router: GUI screens wait for it to allow
+    // showing, skeleton screens close through PopScreen. The application installs
+    // them again after taking them down.
+    static void InstallEngineHooks();
 
     // False while the window runs a screen transition.
     bool CanShowScreen() const;
