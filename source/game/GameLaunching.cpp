@@ -110,8 +110,8 @@ void Game::ActivateBirdPower(bool _fromCharge)
     if (m_characterManager != nullptr)
         m_characterManager->ChangeLoadedBubble(power);
     if (m_cannonView != nullptr) {
-        m_cannonView->SetVisible(false, false, 0, 0);
-        m_cannonView->SetVisible(true, true, kPowerViewShowMs, kPowerViewDelayMs);
+        m_cannonView->ShowLoadedBubble(false, false, 0, 0);
+        m_cannonView->ShowLoadedBubble(true, true, kPowerViewShowMs, kPowerViewDelayMs);
     }
 
     m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
@@ -416,7 +416,7 @@ void Game::OnBubbleArrived()
     if (m_cannon != nullptr && !m_cannon->IsUnlocked())
         m_cannon->RemoveLock(kLockShotInFlight | kLockSwap | kLockReload);
     if (m_cannonView != nullptr)
-        m_cannonView->SetVisible(true, false, 0, 0);
+        m_cannonView->ShowLoadedBubble(true, false, 0, 0);
     m_firstLevelTutorialChecked = true;
     if (m_waitingForBird) {
         m_waitingForBird = false;

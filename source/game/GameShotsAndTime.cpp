@@ -225,14 +225,14 @@ void Game::CheckOutOfShots()
         return;
     }
     if (m_cannonView != nullptr)
-        m_cannonView->SetVisible(false, false, 0, 0);
+        m_cannonView->ShowLoadedBubble(false, false, 0, 0);
     EndPlayForCheck();
 }
 
 void Game::EndPlayForCheck()
 {
     if (m_cannonView != nullptr)
-        m_cannonView->SetVisible(false, true, kLauncherHideMs, 0);
+        m_cannonView->ShowLoadedBubble(false, true, kLauncherHideMs, 0);
     m_levelEnding = true;
     ChangeState(kStateCheckEnded);
 }

@@ -180,7 +180,9 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     // The entry pause of 500 ms, then the drop of the bubbles left.
     Run(16, 30);
     EXPECT_EQ(won->GetPhase(), 1);
-    Run(16, 2);
+    // The drop lasts as long as the bubbles left take to fall.
+    for (int frame = 0; frame < 600 && won->GetPhase() == 1; ++frame)
+        Run(16, 1);
     EXPECT_NE(won->GetPhase(), 1);
 
     testing::internal::CaptureStderr();

@@ -17,7 +17,6 @@ using BubbleType = BubbleBase::BubbleType;
 // and a pig level.
 constexpr int32_t kFiveEmptyTopCells = 911;
 constexpr int32_t kSixEmptyTopCells = 912;
-constexpr int32_t kTimedLevel = 913;
 constexpr int32_t kPigLevel = 914;
 // Rotating boards: the core and one bubble, the core alone.
 constexpr int32_t kCoreAndOneBubble = 915;

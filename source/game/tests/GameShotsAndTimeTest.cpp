@@ -17,7 +17,6 @@ namespace {
 using BubbleType = BubbleBase::BubbleType;
 
 constexpr int32_t kShotLimitedLevel = 911;
-constexpr int32_t kTimedLevel = 913;
 const BubbleType kFireball{6, 0, 0};
 
 class GameShotsTest : public Testing::PlayedLevelTest {

@@ -36,7 +36,8 @@ LevelRulesRig::LevelRulesRig(int32_t _objective) : own(std::make_unique<OwnLevel
     g.m_score = new Score();
     g.m_cannon = new Cannon(&g, Vec2(320.0f, 900.0f));
     g.m_angerMeter = new AngerMeter();
-    g.m_hud = new LevelHud();
+    g.m_hud = new LevelHud(own->scene.Get(), own->scene.Get(), g.m_score, &g, _objective, 0,
+                           LevelHud::PackStart(0, false, true));
     g.m_actors = new ActorsManager();
     g.m_fallingBubbles = new FallingBubbleActorsManager();
     g.m_fallingBubbleSpawner =

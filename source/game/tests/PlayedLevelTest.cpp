@@ -12,8 +12,7 @@ Game& PlayedLevelTest::Play(int32_t _number, bool _endless)
     m_details = LoadDetails(name, _number);
     m_details.isInfiniteLevel = _endless;
     Game& game = Start(m_details);
-    // The first frame runs no state; the second passes from the start to play.
-    Run(16, 2);
+    PlayIntro();
     // The launcher queue filled as the started state's intro card does.
     game.RefillLauncher();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << name;

@@ -13,6 +13,9 @@ namespace Kelvane::Fizzgrove::Testing {
 
 class PlayedLevelTest : public LevelTest {
 protected:
+    // The authored timed level (its clock, no shot count).
+    static constexpr int32_t kTimedLevel = 913;
+
     // Level _number of "map_base" ("level_0911" for 911), set up and run to
     // the playing state; _endless plays it as an endless level. A level
     // played before in the same test is torn down first.
