@@ -7,6 +7,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
 #include "engine/Application/Application.h"
+#include "engine/Audio/SoundChannels.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
@@ -72,6 +73,9 @@ void LevelTest::TearDown()
     EventService::Find()->SetSaveData(nullptr);
     Game::SetWantedPigLevel(false);
     ProgressLogic::GetInstance().ResetPlayer();
+    // A level's sounds play on in real time after it goes: the next case starts on quiet channels.
+    for (int channel = 0; channel < SoundChannels::kChannelCount; ++channel)
+        SoundChannels::StopChannel(channel);
 }
 
 MapDescriptionLevelDetails LevelTest::LoadDetails(const std::string& _file, int32_t _number)
