@@ -19,8 +19,9 @@ namespace Kelvane::Engine::Platform {
 namespace {
 
 constexpr const char* kShaderFailed = "GL shader failed to compile.";
-// The index buffer holds the indices of many draws: each holds fewer than 2,048.
+// The index buffer holds the indices of many draws.
 constexpr uint32_t kStreamIndices = 65536;
+static_assert(DrawCall::kMaxIndexCount <= kStreamIndices, "one draw's indices must fit the index buffer");
 
 struct ShaderProgram {
     GLuint program = 0;

@@ -1,5 +1,4 @@
 #include "platform/device/Advertising.h"
-#include "platform/device/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +36,4 @@ TEST(DeviceAdvertising, IsOffAndEmptyUnlessTheSettingsGiveIt)
     ::unsetenv("KELVANE_AD_TRACKING");
     ::unsetenv("KELVANE_ADVERTISING_ID");
     ::unsetenv("KELVANE_CARRIER");
-}
-
-TEST(DeviceLanguage, TheSettingOverridesTheEnvironmentAndCanNameNone)
-{
-    ::setenv("LANG", "de_DE.UTF-8", 1);
-    ::setenv("KELVANE_LANGUAGE", "fr-CA", 1);
-    EXPECT_EQ(GetPreferredLanguage(), "fr-CA");
-    ::setenv("KELVANE_LANGUAGE", "none", 1);
-    EXPECT_EQ(GetPreferredLanguage(), "");
-    ::unsetenv("KELVANE_LANGUAGE");
-    EXPECT_EQ(GetPreferredLanguage(), "de-DE");
-    ::unsetenv("LANG");
 }

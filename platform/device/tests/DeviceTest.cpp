@@ -60,10 +60,20 @@ TEST_F(DeviceFolders, XdgHomesAndTheirFallbacks)
     ::unsetenv("XDG_DATA_HOME");
 }
 
-TEST(DeviceLanguage, LocaleNamesBecomeLanguageTags)
+namespace {
+// Starts with none of the variables the language comes from, whatever the shell set.
+class DeviceLanguage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"KELVANE_LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            ::unsetenv(name);
+    }
+};
+} // namespace
+
+TEST_F(DeviceLanguage, LocaleNamesBecomeLanguageTags)
 {
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
     struct Case {
         const char* lang;
         const char* tag;
@@ -82,6 +92,18 @@ TEST(DeviceLanguage, LocaleNamesBecomeLanguageTags)
     ::unsetenv("LC_ALL");
     ::unsetenv("LANG");
     EXPECT_EQ(GetPreferredLanguage(), "en");
+}
+
+TEST_F(DeviceLanguage, TheSettingOverridesTheEnvironmentAndCanNameNone)
+{
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    ::setenv("KELVANE_LANGUAGE", "fr-CA", 1);
+    EXPECT_EQ(GetPreferredLanguage(), "fr-CA");
+    ::setenv("KELVANE_LANGUAGE", "none", 1);
+    EXPECT_EQ(GetPreferredLanguage(), "");
+    ::unsetenv("KELVANE_LANGUAGE");
+    EXPECT_EQ(GetPreferredLanguage(), "de-DE");
+    ::unsetenv("LANG");
 }
 
 TEST(DeviceModel, UnameMachineUnlessSet)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/device/Device.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/io/tests/TempFolder.h"
 #include "tarnel/modules/lang/tests/CapturingLog.h"
@@ -18,7 +19,6 @@
 #include <spawn.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -113,8 +113,9 @@ inline pid_t spawnTestProcess(const std::string& _test, const std::vector<std::s
     for (const std::string& variable : _variables)
         environment.push_back(const_cast<char*>(variable.c_str()));
     environment.push_back(nullptr);
-    std::string self(4096, '\0');
-    self.resize(readlink("/proc/self/exe", self.data(), self.size()));
+    std::string self = Kelvane::Platform::GetExecutablePath();
+    if (self.empty())
+        return -1;
     std::string filter = "--gtest_filter=" + _test;
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* arguments[] = {self.data(), filter.data(), disabled.data(), nullptr};
