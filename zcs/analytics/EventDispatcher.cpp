@@ -128,9 +128,10 @@ void EventDispatcher::toLogEvent(const lang::analytics::Event& _record, int32_t 
 
 std::string EventDispatcher::formatTimestamp(int64_t _millis)
 {
+    const int64_t millis = ((_millis % 1000) + 1000) % 1000; // also before 1970
     char pattern[50];
-    std::snprintf(pattern, sizeof pattern, "%%Y-%%m-%%dT%%H:%%M:%%S.%3.3" PRId64 "%%z", ((_millis % 1000) + 1000) % 1000);
-    const time_t seconds = static_cast<time_t>((_millis - ((_millis % 1000) + 1000) % 1000) / 1000);
+    std::snprintf(pattern, sizeof pattern, "%%Y-%%m-%%dT%%H:%%M:%%S.%3.3" PRId64 "%%z", millis);
+    const time_t seconds = static_cast<time_t>((_millis - millis) / 1000);
     tm local{};
     char text[50];
     if (localtime_r(&seconds, &local) == nullptr || std::strftime(text, sizeof text, pattern, &local) == 0)
