@@ -183,17 +183,17 @@ void EventDispatcher::processPendingEvents(int32_t _uploadTimeout, double _fillR
     {
         lang::MutexLock lock(m_mutex);
         // With undelivered logs waiting, new events stay queued until the queue fills up.
-        if (stored.logs_size() == 0 ||
-            static_cast<double>(m_queue->size()) / static_cast<double>(EventQueue::kCapacity) > _fillRatio)
+        const bool convert = stored.logs_size() == 0 ||
+            static_cast<double>(m_queue->size()) / static_cast<double>(EventQueue::kCapacity) > _fillRatio;
+        if (convert)
             popAndConvertPendingEvents(stored);
+        if (stored.logs_size() == 0)
+            return;
+        // The file holds everything before the upload starts; unconverted, it already does.
+        if (convert)
+            writeRecentSerializedEventsToDisk(stored);
     }
-    if (stored.logs_size() == 0)
-        return;
     StoredLogs failed;
-    {
-        lang::MutexLock lock(m_mutex);
-        writeRecentSerializedEventsToDisk(stored);
-    }
     uploadStoredLogs(stored, failed, _uploadTimeout);
     if (failed.logs_size() > 0) {
         lang::MutexLock lock(m_mutex);
