@@ -27,11 +27,7 @@ void addAnalyticsEndpoints(Endpoints& _endpoints)
 
     // One gzipped EventLog of the player: 200 once its events are kept; 400 for a
     // body that is not one, 401 without an access token.
-    _endpoints.post("/grenlow/1/events/apps/([^/]+)", [](Exchange& _exchange) {
-        if (!_exchange.player) {
-            _exchange.replyError(401, "an access token is required");
-            return;
-        }
+    _endpoints.post("/grenlow/1/events/apps/([^/]+)", forPlayer([](Exchange& _exchange, int64_t _player) {
         if (_exchange.request.get_header_value("Content-Encoding") != "gzip") {
             _exchange.replyError(400, "event logs are sent gzipped");
             return;
@@ -60,11 +56,11 @@ void addAnalyticsEndpoints(Endpoints& _endpoints)
             }
             store.execute("INSERT INTO analytics_events (app, player, token, name, timestamp, parameters)"
                           " VALUES (?, ?, ?, ?, ?, ?)",
-                          {_exchange.request.matches[1].str(), std::to_string(*_exchange.player), log.token(),
+                          {_exchange.request.matches[1].str(), std::to_string(_player), log.token(),
                            event.name(), event.timestamp(), compactJson(parameters)});
         }
         _exchange.response.status = 200;
-    });
+    }));
 
     // The kept events in arrival order: {"events": [{"app", "token", "name", "timestamp", "parameters"}]}.
     _endpoints.controlGet("/_control/analytics/events", [](Exchange& _exchange) {

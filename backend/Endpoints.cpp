@@ -8,12 +8,6 @@
 
 namespace backend {
 
-namespace {
-
-const char* const kAccessTokenHeader = "Zumel-Access-Token";
-
-} // namespace
-
 std::string compactJson(const Json::Value& _value)
 {
     Json::StreamWriterBuilder writer;

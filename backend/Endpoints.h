@@ -15,6 +15,9 @@ namespace backend {
 
 class LocalBackend;
 
+// The header a request carries the player's access token in.
+inline constexpr const char* kAccessTokenHeader = "Zumel-Access-Token";
+
 // The value as JSON text on one line.
 std::string compactJson(const Json::Value& _value);
 // The JSON value of the text; nothing when it is not JSON (the reader's messages in _errors).

@@ -15,7 +15,6 @@ namespace {
 
 const char* const kScorePath = "/leaderboard/1.0/score";
 const char* const kQueryPath = "/leaderboard/1.0/level-(.+)/query";
-const char* const kAccessTokenHeader = "Zumel-Access-Token";
 
 // The client's AES wrapper always starts from a zero vector.
 const unsigned char kScoresIv[16] = {};

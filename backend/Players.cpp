@@ -2,6 +2,8 @@
 
 #include "backend/Endpoints.h"
 
+#include <charconv>
+
 namespace backend {
 
 namespace {
@@ -88,6 +90,14 @@ bool Players::link(int64_t _player, const NetworkId& _networkId)
 bool Players::exists(int64_t _player)
 {
     return !m_store.query("SELECT 1 FROM players WHERE id = ?", {std::to_string(_player)}).empty();
+}
+
+std::optional<int64_t> Players::idOf(const std::string& _text)
+{
+    int64_t player = 0;
+    const auto [end, error] = std::from_chars(_text.data(), _text.data() + _text.size(), player);
+    return error == std::errc() && end == _text.data() + _text.size() ? std::optional<int64_t>(player)
+                                                                       : std::nullopt;
 }
 
 Json::Value Players::toJson(int64_t _player)

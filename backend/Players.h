@@ -39,6 +39,8 @@ public:
     // The player record the session service answers with.
     Json::Value toJson(int64_t _player);
     bool exists(int64_t _player);
+    // The player id a decimal text names; nothing for any other text.
+    static std::optional<int64_t> idOf(const std::string& _text);
     void setMigrated(int64_t _player);
     void setPublicData(int64_t _player, const Json::Value& _data);
 

@@ -3,7 +3,6 @@
 #include "backend/Players.h"
 #include "backend/Vouchers.h"
 
-#include <charconv>
 #include <optional>
 
 namespace backend {
@@ -61,15 +60,6 @@ Json::Value withVoucher(const std::string& _voucherId)
     Json::Value answer = result("OK");
     answer["voucher"]["id"] = _voucherId;
     return answer;
-}
-
-std::optional<int64_t> accountOf(const std::string& _text)
-{
-    int64_t player = 0;
-    const auto [end, error] = std::from_chars(_text.data(), _text.data() + _text.size(), player);
-    return error == std::errc() && !_text.empty() && end == _text.data() + _text.size()
-               ? std::optional<int64_t>(player)
-               : std::nullopt;
 }
 
 // The form body's "code" (the client sends the code URL-encoded).
@@ -156,9 +146,8 @@ void addRewardEndpoints(Endpoints& _endpoints)
             _exchange.reply(200, result(kUnknownReward));
             return;
         }
-        Store& store = _exchange.backend.store();
-        const std::optional<int64_t> target = accountOf((*body)["targetAccountId"].asString());
-        if (!target || !Players(store).exists(*target)) {
+        const std::optional<int64_t> target = Players::idOf((*body)["targetAccountId"].asString());
+        if (!target || !_exchange.backend.players().exists(*target)) {
             _exchange.reply(200, result("UNKNOWN_ACCOUNT"));
             return;
         }
@@ -167,7 +156,7 @@ void addRewardEndpoints(Endpoints& _endpoints)
         voucher.productId = reward->productId;
         voucher.sourceType = "donation";
         voucher.sourceId = std::to_string(_player);
-        _exchange.reply(200, withVoucher(Vouchers(store).add(voucher)));
+        _exchange.reply(200, withVoucher(Vouchers(_exchange.backend.store()).add(voucher)));
     }));
 }
 

@@ -1,8 +1,7 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
+#include "backend/Players.h"
 #include "backend/Vouchers.h"
-
-#include <charconv>
 
 namespace backend {
 
@@ -13,12 +12,7 @@ std::optional<int64_t> playerOf(const Json::Value& _value)
 {
     if (_value.isInt64())
         return _value.asInt64();
-    if (!_value.isString())
-        return std::nullopt;
-    const std::string text = _value.asString();
-    int64_t player = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), player);
-    return error == std::errc() && end == text.data() + text.size() ? std::optional<int64_t>(player) : std::nullopt;
+    return _value.isString() ? Players::idOf(_value.asString()) : std::nullopt;
 }
 
 } // namespace

@@ -128,9 +128,10 @@ void EventDispatcher::toLogEvent(const lang::analytics::Event& _record, int32_t 
 
 std::string EventDispatcher::formatTimestamp(int64_t _millis)
 {
+    const int64_t millis = ((_millis % 1000) + 1000) % 1000; // also before 1970
     char pattern[50];
-    std::snprintf(pattern, sizeof pattern, "%%Y-%%m-%%dT%%H:%%M:%%S.%3.3" PRId64 "%%z", ((_millis % 1000) + 1000) % 1000);
-    const time_t seconds = static_cast<time_t>((_millis - ((_millis % 1000) + 1000) % 1000) / 1000);
+    std::snprintf(pattern, sizeof pattern, "%%Y-%%m-%%dT%%H:%%M:%%S.%3.3" PRId64 "%%z", millis);
+    const time_t seconds = static_cast<time_t>((_millis - millis) / 1000);
     tm local{};
     char text[50];
     if (localtime_r(&seconds, &local) == nullptr || std::strftime(text, sizeof text, pattern, &local) == 0)
@@ -182,17 +183,17 @@ void EventDispatcher::processPendingEvents(int32_t _uploadTimeout, double _fillR
     {
         lang::MutexLock lock(m_mutex);
         // With undelivered logs waiting, new events stay queued until the queue fills up.
-        if (stored.logs_size() == 0 ||
-            static_cast<double>(m_queue->size()) / static_cast<double>(EventQueue::kCapacity) > _fillRatio)
+        const bool convert = stored.logs_size() == 0 ||
+            static_cast<double>(m_queue->size()) / static_cast<double>(EventQueue::kCapacity) > _fillRatio;
+        if (convert)
             popAndConvertPendingEvents(stored);
+        if (stored.logs_size() == 0)
+            return;
+        // The file holds everything before the upload starts; unconverted, it already does.
+        if (convert)
+            writeRecentSerializedEventsToDisk(stored);
     }
-    if (stored.logs_size() == 0)
-        return;
     StoredLogs failed;
-    {
-        lang::MutexLock lock(m_mutex);
-        writeRecentSerializedEventsToDisk(stored);
-    }
     uploadStoredLogs(stored, failed, _uploadTimeout);
     if (failed.logs_size() > 0) {
         lang::MutexLock lock(m_mutex);

@@ -40,32 +40,20 @@ void fireCached()
 
 void fill()
 {
-    Values read;
-    read.locale = Platform::getPreferredLanguage();
-    if (read.locale.empty())
-        read.locale = kDefaultLocale;
-    read.carrierName = Platform::getCarrierName();
-    read.connectionType = Platform::getNetworkType();
-    read.bundleId = Platform::getBundleId();
-    read.installTime = Platform::getInstallTime();
-    read.updateTime = Platform::getUpdateTime();
-    read.manufacturer = pf::DeviceInfo().getManufacturer();
-    read.advertisingTrackingEnabled = Platform::isAdvertisingTrackingEnabled();
-    read.advertisingId = Platform::getAdvertisingIdentifier();
-    read.vendorId = Platform::getVendorIdentifier();
-
     Values& cache = values();
     lang::MutexLock lock(cache.mutex);
-    cache.carrierName = read.carrierName;
-    cache.connectionType = read.connectionType;
-    cache.bundleId = read.bundleId;
-    cache.locale = read.locale;
-    cache.manufacturer = read.manufacturer;
-    cache.advertisingTrackingEnabled = read.advertisingTrackingEnabled;
-    cache.advertisingId = read.advertisingId;
-    cache.installTime = read.installTime;
-    cache.updateTime = read.updateTime;
-    cache.vendorId = read.vendorId;
+    cache.locale = Platform::getPreferredLanguage();
+    if (cache.locale.empty())
+        cache.locale = kDefaultLocale;
+    cache.carrierName = Platform::getCarrierName();
+    cache.connectionType = Platform::getNetworkType();
+    cache.bundleId = Platform::getBundleId();
+    cache.installTime = Platform::getInstallTime();
+    cache.updateTime = Platform::getUpdateTime();
+    cache.manufacturer = pf::DeviceInfo().getManufacturer();
+    cache.advertisingTrackingEnabled = Platform::isAdvertisingTrackingEnabled();
+    cache.advertisingId = Platform::getAdvertisingIdentifier();
+    cache.vendorId = Platform::getVendorIdentifier();
     cache.cached = true;
     fireCached();
 }

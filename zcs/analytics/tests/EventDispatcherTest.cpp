@@ -166,6 +166,8 @@ TEST_F(EventDispatcherTest, WithUndeliveredLogsNewEventsWaitUntilMoreThan800)
     ASSERT_TRUE(pass(dispatcher));
     EXPECT_EQ(m_queue.size(), 800u);
     EXPECT_EQ(storedLogs().logs_size(), 1);
+    // Nothing converted: the file is written once, after the failed upload, not also before it.
+    EXPECT_EQ(logged("writeRecentSerializedEventsToDisk").size(), 1u);
 
     push("pending");
     ASSERT_TRUE(pass(dispatcher));
