@@ -63,8 +63,7 @@ AimLineNode::AimLineNode(ICannonViewCB* _callback)
 
 AimLineNode::~AimLineNode()
 {
-    if (m_secondaryDots->GetParent() != nullptr)
-        m_secondaryDots->RemoveFromParent();
+    m_secondaryDots->RemoveFromParent();
 }
 
 void AimLineNode::SetVisible(bool _visible)
@@ -127,7 +126,7 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
         if (m_secondaryDots->GetParent() != m_targetNode.Get())
             m_targetNode->AddChild(m_secondaryDots.Get());
         LayDots(*m_secondaryDots, _path, _strength, _dtMs);
-    } else if (m_secondaryDots->GetParent() != nullptr) {
+    } else {
         m_secondaryDots->RemoveFromParent();
     }
     LayDots(*m_mainDots, _path, _strength, _dtMs);

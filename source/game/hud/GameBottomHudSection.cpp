@@ -100,8 +100,7 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
 
 GameBottomHudSection::~GameBottomHudSection()
 {
-    if (m_strip->GetParent() != nullptr)
-        m_strip->RemoveFromParent();
+    m_strip->RemoveFromParent();
 }
 
 void GameBottomHudSection::BuildButtons(float _rise, float _spread)

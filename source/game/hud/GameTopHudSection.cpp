@@ -29,12 +29,6 @@ Engine::Vec2 WorldPosition(Engine::Node* _node)
     return Engine::Vec2(at.x, at.y);
 }
 
-void Release(Engine::Node* _node)
-{
-    if (_node != nullptr && _node->GetParent() != nullptr)
-        _node->RemoveFromParent();
-}
-
 template <typename T>
 Engine::SharedPtr<T> As(Engine::Node* _node)
 {
@@ -71,13 +65,13 @@ GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const
         m_scoreLabel->SetPosition(PositionOf(placeholder) + Engine::Vec2(-0.5f * margins.x, t));
         m_scoreLabel->SetScale(kScoreScale);
         m_node->AddChild(m_scoreLabel.Get());
-        Release(placeholder);
+        placeholder->RemoveFromParent();
     }
     if (Engine::Node* placeholder = Bind("progress_bar")) {
         const Engine::Vec2 at = PositionOf(placeholder) + Engine::Vec2(0.0f, t);
         const float position[2] = {at.x, at.y};
         m_scoreMeter = std::make_unique<ScoreMeterController>(m_node, m_score, position, _showsFeather);
-        Release(placeholder);
+        placeholder->RemoveFromParent();
     }
     m_objectiveText = As<TextLabel>(Bind("objective_text"));
     m_objectiveIcon = As<Image>(Bind("objective_icon"));
@@ -134,7 +128,7 @@ void GameTopHudSection::SetObjective(uint32_t _iconAsset, int32_t _target, bool 
             new FlashPlayerNodeAnimation(kObjectiveAnimation, true, nullptr));
         if (m_objectiveIcon) {
             m_objectiveAnimation->SetPosition(PositionOf(m_objectiveIcon.Get()));
-            Release(m_objectiveIcon.Get());
+            m_objectiveIcon->RemoveFromParent();
             m_objectiveIcon = nullptr;
         }
         m_node->AddChild(m_objectiveAnimation.Get());
@@ -151,8 +145,10 @@ void GameTopHudSection::SetObjectiveMode(int32_t _mode)
 {
     m_objectiveMode = _mode;
     if (_mode == eObjectiveMode_Timed) {
-        Release(m_objectiveText.Get());
-        Release(m_objectiveIcon.Get());
+        if (m_objectiveText)
+            m_objectiveText->RemoveFromParent();
+        if (m_objectiveIcon)
+            m_objectiveIcon->RemoveFromParent();
         m_objectiveText = nullptr;
         m_objectiveIcon = nullptr;
         return;

@@ -80,8 +80,7 @@ ScoreMeterView::~ScoreMeterView()
 
 void ScoreMeterView::Detach()
 {
-    if (m_container->GetParent() != nullptr)
-        m_container->RemoveFromParent();
+    m_container->RemoveFromParent();
 }
 
 void ScoreMeterView::PlaceMarker(Engine::TextureDrawer* _off, Engine::TextureDrawer* _on, float _percent)
