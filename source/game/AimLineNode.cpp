@@ -127,7 +127,9 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
             m_targetNode->AddChild(m_secondaryDots.Get());
         LayDots(*m_secondaryDots, _path, _strength, _dtMs);
     } else {
-        m_secondaryDots->RemoveFromParent();
+        // The second dot line and the last marker hang under the target node.
+        m_targetNode->RemoveAllChildren();
+        m_targetValid = false;
     }
     LayDots(*m_mainDots, _path, _strength, _dtMs);
     if (m_mode != eMode_Target || !m_targetValid)
