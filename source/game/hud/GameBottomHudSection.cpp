@@ -75,14 +75,12 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
     m_node->AddChildFirst(m_strip.Get());
 
     const Engine::Vec2 margins = LayoutMargins(1040.0f);
-    if (Engine::Node* background = m_node->FindDescendant("background")) {
+    if (Engine::Node* background = Bind("background")) {
         const Engine::Rect rect = Engine::IsInstanceOf<Image>(background)
                                       ? static_cast<Image*>(background)->GetContentRect()
                                       : Engine::Rect{0.0f, 0.0f, 0.0f, float(background->GetHeight())};
         m_backgroundHeight = rect.maxY - rect.minY;
         background->RemoveFromParent();
-    } else {
-        Engine::LogError("HUD layout \"game_bottom_hud\" has no widget \"background\"; the bar goes on without it");
     }
     const float x0 = -std::trunc(margins.x);
     const float x1 = x0 + std::trunc(640.0f + 2.0f * margins.x + 1.0f);

@@ -1,6 +1,5 @@
 #include "source/game/hud/GameTopHudSection.h"
 
-#include "engine/Core/Log.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/audio/AudioManager.h"
@@ -83,17 +82,6 @@ GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const
 }
 
 GameTopHudSection::~GameTopHudSection() = default;
-
-Engine::Node* GameTopHudSection::Bind(const char* _name)
-{
-    Engine::Node* found = m_node->FindDescendant(_name);
-    if (found == nullptr) {
-        Engine::LogError(("HUD layout \"" + std::string(m_node->GetName().CStr()) + "\" has no widget \"" + _name
-                          + "\"; the bar goes on without it")
-                             .c_str());
-    }
-    return found;
-}
 
 void GameTopHudSection::Update(float _dtMs)
 {

@@ -48,6 +48,9 @@ public:
     static Engine::Vec2 PositionOf(const Engine::Node* _node);
 
 protected:
+    // The node's descendant of that name; a missing one is logged and the bar goes on without it.
+    Engine::Node* Bind(const char* _name);
+
     Engine::Node* m_node;
 
 private:
