@@ -22,12 +22,6 @@ constexpr int32_t kCentred = 1;
 const Engine::Colour kReachedColour(uint8_t(0), uint8_t(255), uint8_t(0), uint8_t(255));
 const Engine::Colour kObjectiveColour(uint8_t(255), uint8_t(255), uint8_t(0), uint8_t(255));
 
-Engine::Vec2 WorldPosition(Engine::Node* _node)
-{
-    const Engine::Vec3 at = _node->GetWorldTransform().GetTranslation();
-    return Engine::Vec2(at.x, at.y);
-}
-
 template <typename T>
 Engine::SharedPtr<T> As(Engine::Node* _node)
 {
@@ -193,7 +187,7 @@ void GameTopHudSection::RefreshObjective()
 
 Engine::Vec2 GameTopHudSection::GetScoreLabelWorldPosition() const
 {
-    return m_scoreLabel ? WorldPosition(m_scoreLabel.Get()) : Engine::Vec2(0.0f, 0.0f);
+    return m_scoreLabel ? WorldPositionOf(m_scoreLabel.Get()) : Engine::Vec2(0.0f, 0.0f);
 }
 
 Engine::Vec2 GameTopHudSection::GetObjectiveIconPosition() const
@@ -208,9 +202,9 @@ Engine::Vec2 GameTopHudSection::GetObjectiveIconPosition() const
 Engine::Vec2 GameTopHudSection::GetObjectiveIconWorldPosition() const
 {
     if (m_objectiveIcon)
-        return WorldPosition(m_objectiveIcon.Get());
+        return WorldPositionOf(m_objectiveIcon.Get());
     if (m_objectiveAnimation)
-        return WorldPosition(m_objectiveAnimation.Get());
+        return WorldPositionOf(m_objectiveAnimation.Get());
     return Engine::Vec2(0.0f, 0.0f);
 }
 

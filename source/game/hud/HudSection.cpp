@@ -36,6 +36,12 @@ Engine::Vec2 HudSection::PositionOf(const Engine::Node* _node)
     return Engine::Vec2(at.x, at.y);
 }
 
+Engine::Vec2 HudSection::WorldPositionOf(Engine::Node* _node)
+{
+    const Engine::Vec3 at = _node->GetWorldTransform().GetTranslation();
+    return Engine::Vec2(at.x, at.y);
+}
+
 HudSection::HudSection(Engine::Node* _node, int32_t _anchor) : m_node(_node)
 {
     Engine::Vec2 shown = PositionOf(m_node);
