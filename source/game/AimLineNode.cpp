@@ -63,8 +63,7 @@ AimLineNode::AimLineNode(ICannonViewCB* _callback)
 
 AimLineNode::~AimLineNode()
 {
-    if (m_secondaryDots->GetParent() != nullptr)
-        m_secondaryDots->RemoveFromParent();
+    m_secondaryDots->RemoveFromParent();
 }
 
 void AimLineNode::SetVisible(bool _visible)
@@ -127,8 +126,10 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
         if (m_secondaryDots->GetParent() != m_targetNode.Get())
             m_targetNode->AddChild(m_secondaryDots.Get());
         LayDots(*m_secondaryDots, _path, _strength, _dtMs);
-    } else if (m_secondaryDots->GetParent() != nullptr) {
-        m_secondaryDots->RemoveFromParent();
+    } else {
+        // The second dot line and the last marker hang under the target node.
+        m_targetNode->RemoveAllChildren();
+        m_targetValid = false;
     }
     LayDots(*m_mainDots, _path, _strength, _dtMs);
     if (m_mode != eMode_Target || !m_targetValid)
@@ -141,18 +142,20 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
     const float scale = level * 0.19999999f + 0.8f;
     Engine::Colour glow = m_markerColour;
     glow.a = uint8_t(alpha * 255.0f);
-    AddTargetSprite(kTargetGlowTexture, glow, scale);
-    AddTargetSprite(kTargetRingTexture, Engine::Colour(1.0f, 1.0f, 1.0f, alpha), scale);
+    AddTargetSprite(m_targetGlow, kTargetGlowTexture, glow, scale);
+    AddTargetSprite(m_targetRing, kTargetRingTexture, Engine::Colour(1.0f, 1.0f, 1.0f, alpha), scale);
 }
 
-void AimLineNode::AddTargetSprite(uint32_t _textureId, const Engine::Colour& _colour, float _scale)
+void AimLineNode::AddTargetSprite(Engine::SharedPtr<Engine::TextureDrawer>& _sprite, uint32_t _textureId,
+                                  const Engine::Colour& _colour, float _scale)
 {
-    Engine::SharedPtr<Engine::TextureDrawer> sprite(
-        Engine::TextureDrawer::Create(_textureId, kSpriteReferenceScale, 0, -1, false));
-    sprite->SetColour(_colour);
-    sprite->SetScale(_scale);
-    sprite->SetPosition(m_targetPosition);
-    m_targetNode->AddChild(sprite.Get());
+    if (!_sprite)
+        _sprite = Engine::SharedPtr<Engine::TextureDrawer>(
+            Engine::TextureDrawer::Create(_textureId, kSpriteReferenceScale, 0, -1, false));
+    _sprite->SetColour(_colour);
+    _sprite->SetScale(_scale);
+    _sprite->SetPosition(m_targetPosition);
+    m_targetNode->AddChild(_sprite.Get());
 }
 
 void AimLineNode::UpdateTarget(const BubbleBase::BubbleType& _bubble, std::vector<AimSegment>& _path,

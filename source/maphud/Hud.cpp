@@ -36,10 +36,8 @@ bool Hud::CanShowScreen() const
 void Hud::Push(const Shown& _shown)
 {
     Engine::LogInfo(("Screen: " + std::string(_shown.name.CStr())).c_str());
-    if (!_shown.popup) {
-        while (!m_stack.empty() && m_stack.back().popup)
-            m_stack.pop_back();
-    }
+    if (!_shown.popup)
+        ClosePopups();
     m_stack.push_back(_shown);
     if (Engine::Window* window = Engine::Window::s_instance) {
         if (_shown.popup)
@@ -52,8 +50,7 @@ void Hud::Push(const Shown& _shown)
 void Hud::EnterScreen(Engine::Screen* _screen, int32_t _id)
 {
     Engine::LogInfo(("Screen: " + std::string(_screen->GetClass()->GetName().CStr())).c_str());
-    while (!m_stack.empty() && m_stack.back().popup)
-        m_stack.pop_back();
+    ClosePopups();
     // A level restarted on its screen enters it again: it stays one entry.
     if (!m_stack.empty() && m_stack.back().screen.Get() == _screen)
         m_stack.pop_back();
@@ -73,6 +70,12 @@ void Hud::PopScreen()
         window->PopPopup(false, true, false, false);
     else
         window->PopTop(false);
+}
+
+void Hud::ClosePopups()
+{
+    while (!m_stack.empty() && m_stack.back().popup)
+        m_stack.pop_back();
 }
 
 int32_t Hud::GetCurrentScreenId() const

@@ -92,6 +92,8 @@ private:
         return found->second.Get();
     }
     void Push(const Shown& _shown);
+    // Drops the popups above the top full screen.
+    void ClosePopups();
 
     std::map<Engine::String, Engine::SharedPtr<Engine::Screen>> m_cache;
     std::vector<Shown> m_stack;

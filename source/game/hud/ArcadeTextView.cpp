@@ -54,8 +54,7 @@ ArcadeTextAnimation::ArcadeTextAnimation(int32_t _type, const Engine::Vec2& _fro
 
 ArcadeTextAnimation::~ArcadeTextAnimation()
 {
-    if (m_sprite->GetParent() != nullptr)
-        m_sprite->RemoveFromParent();
+    m_sprite->RemoveFromParent();
 }
 
 void ArcadeTextAnimation::Update(uint32_t _dtMs)

@@ -50,12 +50,6 @@ Engine::SharedPtr<Engine::TextureDrawer> MakeDrawer(uint32_t _id, float _scale)
     return drawer;
 }
 
-void Detach(Engine::Node* _node)
-{
-    if (_node != nullptr && _node->GetParent() != nullptr)
-        _node->RemoveFromParent();
-}
-
 } // namespace
 
 float CannonView::ScaleAnimation::Value() const
@@ -138,10 +132,10 @@ CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _
 CannonView::~CannonView()
 {
     for (const auto& line : m_aimLines)
-        Detach(line.Get());
-    Detach(m_textureFrame.Get());
-    Detach(m_holderContainer.Get());
-    Detach(m_starContainer.Get());
+        line->RemoveFromParent();
+    m_textureFrame->RemoveFromParent();
+    m_holderContainer->RemoveFromParent();
+    m_starContainer->RemoveFromParent();
 }
 
 void CannonView::LayOutBands()

@@ -39,12 +39,13 @@ using Id = GameProgressHelper::ePowerUpId;
 struct BoostButton {
     const char* widget;
     int32_t powerUpId;
+    void (GameBottomHudSection::*onClick)(const Engine::String&);
 };
 constexpr BoostButton kBoostButtons[] = {
-    {"rainbow", GameProgressHelper::ePowerUp_RainbowBubble},
-    {"fireball", GameProgressHelper::ePowerUp_Fireball},
-    {"colour_crush", GameProgressHelper::ePowerUp_ColourCrush},
-    {"eagle_eye", GameProgressHelper::ePowerUp_EagleEye},
+    {"rainbow", GameProgressHelper::ePowerUp_RainbowBubble, &GameBottomHudSection::OnRainbowClicked},
+    {"fireball", GameProgressHelper::ePowerUp_Fireball, &GameBottomHudSection::OnFireballClicked},
+    {"colour_crush", GameProgressHelper::ePowerUp_ColourCrush, &GameBottomHudSection::OnColourCrushClicked},
+    {"eagle_eye", GameProgressHelper::ePowerUp_EagleEye, &GameBottomHudSection::OnEagleEyeClicked},
 };
 
 bool IsEventRunning(const char* _event)
@@ -74,14 +75,12 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
     m_node->AddChildFirst(m_strip.Get());
 
     const Engine::Vec2 margins = LayoutMargins(1040.0f);
-    if (Engine::Node* background = m_node->FindDescendant("background")) {
+    if (Engine::Node* background = Bind("background")) {
         const Engine::Rect rect = Engine::IsInstanceOf<Image>(background)
                                       ? static_cast<Image*>(background)->GetContentRect()
                                       : Engine::Rect{0.0f, 0.0f, 0.0f, float(background->GetHeight())};
         m_backgroundHeight = rect.maxY - rect.minY;
         background->RemoveFromParent();
-    } else {
-        Engine::LogError("HUD layout \"game_bottom_hud\" has no widget \"background\"; the bar goes on without it");
     }
     const float x0 = -std::trunc(margins.x);
     const float x1 = x0 + std::trunc(640.0f + 2.0f * margins.x + 1.0f);
@@ -100,13 +99,12 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
 
 GameBottomHudSection::~GameBottomHudSection()
 {
-    if (m_strip->GetParent() != nullptr)
-        m_strip->RemoveFromParent();
+    m_strip->RemoveFromParent();
 }
 
 void GameBottomHudSection::BuildButtons(float _rise, float _spread)
 {
-    std::vector<std::pair<Button*, int32_t>> found;
+    std::vector<std::pair<Button*, const BoostButton*>> found;
     for (const BoostButton& boost : kBoostButtons) {
         Engine::Node* node = m_node->FindDescendant(boost.widget);
         if (!Engine::IsInstanceOf<Button>(node)) {
@@ -115,7 +113,7 @@ void GameBottomHudSection::BuildButtons(float _rise, float _spread)
                                  .c_str());
             continue;
         }
-        found.emplace_back(static_cast<Button*>(node), boost.powerUpId);
+        found.emplace_back(static_cast<Button*>(node), &boost);
     }
     std::sort(found.begin(), found.end(), [](const auto& _a, const auto& _b) {
         return PositionOf(_a.first).x < PositionOf(_b.first).x;
@@ -126,18 +124,13 @@ void GameBottomHudSection::BuildButtons(float _rise, float _spread)
     const float buttonScale = std::min(1.0f + 0.025f * _rise, 1.7f);
     for (size_t i = 0; i < found.size(); ++i) {
         Button* button = found[i].first;
-        const int32_t id = found[i].second;
+        const int32_t id = found[i].second->powerUpId;
         const float along = found.size() > 1 ? float(i) / float(found.size() - 1) : 0.0f;
         button->SetPosition(Engine::Vec2(first + (last - first) * along, PositionOf(button).y - _rise));
         const bool unlocked = reached >= GameProgressHelper::GetPowerUpUnlockLevel(id);
         m_buttons[id] = std::make_unique<PurchaseBoostButtonController>(button, id, ProfileCount(id), unlocked,
                                                                         buttonScale);
-        using Handler = void (GameBottomHudSection::*)(const Engine::String&);
-        const Handler handler = id == GameProgressHelper::ePowerUp_RainbowBubble ? &GameBottomHudSection::OnRainbowClicked
-                                : id == GameProgressHelper::ePowerUp_Fireball    ? &GameBottomHudSection::OnFireballClicked
-                                : id == GameProgressHelper::ePowerUp_ColourCrush ? &GameBottomHudSection::OnColourCrushClicked
-                                                                                 : &GameBottomHudSection::OnEagleEyeClicked;
-        button->m_clickSignal.Connect({this, handler});
+        button->m_clickSignal.Connect({this, found[i].second->onClick});
         if (Engine::Node* tag = button->FindDescendant("image_super_tag"))
             tag->SetVisible(false);
     }

@@ -1,6 +1,5 @@
 #include "source/game/hud/GameTopHudSection.h"
 
-#include "engine/Core/Log.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/audio/AudioManager.h"
@@ -22,18 +21,6 @@ constexpr float kScoreScale = 0.7f;
 constexpr int32_t kCentred = 1;
 const Engine::Colour kReachedColour(uint8_t(0), uint8_t(255), uint8_t(0), uint8_t(255));
 const Engine::Colour kObjectiveColour(uint8_t(255), uint8_t(255), uint8_t(0), uint8_t(255));
-
-Engine::Vec2 WorldPosition(Engine::Node* _node)
-{
-    const Engine::Vec3 at = _node->GetWorldTransform().GetTranslation();
-    return Engine::Vec2(at.x, at.y);
-}
-
-void Release(Engine::Node* _node)
-{
-    if (_node != nullptr && _node->GetParent() != nullptr)
-        _node->RemoveFromParent();
-}
 
 template <typename T>
 Engine::SharedPtr<T> As(Engine::Node* _node)
@@ -71,13 +58,13 @@ GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const
         m_scoreLabel->SetPosition(PositionOf(placeholder) + Engine::Vec2(-0.5f * margins.x, t));
         m_scoreLabel->SetScale(kScoreScale);
         m_node->AddChild(m_scoreLabel.Get());
-        Release(placeholder);
+        placeholder->RemoveFromParent();
     }
     if (Engine::Node* placeholder = Bind("progress_bar")) {
         const Engine::Vec2 at = PositionOf(placeholder) + Engine::Vec2(0.0f, t);
         const float position[2] = {at.x, at.y};
         m_scoreMeter = std::make_unique<ScoreMeterController>(m_node, m_score, position, _showsFeather);
-        Release(placeholder);
+        placeholder->RemoveFromParent();
     }
     m_objectiveText = As<TextLabel>(Bind("objective_text"));
     m_objectiveIcon = As<Image>(Bind("objective_icon"));
@@ -89,17 +76,6 @@ GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const
 }
 
 GameTopHudSection::~GameTopHudSection() = default;
-
-Engine::Node* GameTopHudSection::Bind(const char* _name)
-{
-    Engine::Node* found = m_node->FindDescendant(_name);
-    if (found == nullptr) {
-        Engine::LogError(("HUD layout \"" + std::string(m_node->GetName().CStr()) + "\" has no widget \"" + _name
-                          + "\"; the bar goes on without it")
-                             .c_str());
-    }
-    return found;
-}
 
 void GameTopHudSection::Update(float _dtMs)
 {
@@ -134,7 +110,7 @@ void GameTopHudSection::SetObjective(uint32_t _iconAsset, int32_t _target, bool 
             new FlashPlayerNodeAnimation(kObjectiveAnimation, true, nullptr));
         if (m_objectiveIcon) {
             m_objectiveAnimation->SetPosition(PositionOf(m_objectiveIcon.Get()));
-            Release(m_objectiveIcon.Get());
+            m_objectiveIcon->RemoveFromParent();
             m_objectiveIcon = nullptr;
         }
         m_node->AddChild(m_objectiveAnimation.Get());
@@ -151,8 +127,10 @@ void GameTopHudSection::SetObjectiveMode(int32_t _mode)
 {
     m_objectiveMode = _mode;
     if (_mode == eObjectiveMode_Timed) {
-        Release(m_objectiveText.Get());
-        Release(m_objectiveIcon.Get());
+        if (m_objectiveText)
+            m_objectiveText->RemoveFromParent();
+        if (m_objectiveIcon)
+            m_objectiveIcon->RemoveFromParent();
         m_objectiveText = nullptr;
         m_objectiveIcon = nullptr;
         return;
@@ -209,7 +187,7 @@ void GameTopHudSection::RefreshObjective()
 
 Engine::Vec2 GameTopHudSection::GetScoreLabelWorldPosition() const
 {
-    return m_scoreLabel ? WorldPosition(m_scoreLabel.Get()) : Engine::Vec2(0.0f, 0.0f);
+    return m_scoreLabel ? WorldPositionOf(m_scoreLabel.Get()) : Engine::Vec2(0.0f, 0.0f);
 }
 
 Engine::Vec2 GameTopHudSection::GetObjectiveIconPosition() const
@@ -224,9 +202,9 @@ Engine::Vec2 GameTopHudSection::GetObjectiveIconPosition() const
 Engine::Vec2 GameTopHudSection::GetObjectiveIconWorldPosition() const
 {
     if (m_objectiveIcon)
-        return WorldPosition(m_objectiveIcon.Get());
+        return WorldPositionOf(m_objectiveIcon.Get());
     if (m_objectiveAnimation)
-        return WorldPosition(m_objectiveAnimation.Get());
+        return WorldPositionOf(m_objectiveAnimation.Get());
     return Engine::Vec2(0.0f, 0.0f);
 }
 

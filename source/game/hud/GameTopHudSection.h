@@ -60,8 +60,6 @@ public:
     Engine::Vec2 GetObjectiveIconWorldPosition() const;
 
 private:
-    // The node's descendant of that name; a missing one is logged once.
-    Engine::Node* Bind(const char* _name);
     void RefreshObjective();
 
     int32_t m_objectiveMode = eObjectiveMode_Normal;

@@ -2,10 +2,12 @@
 
 #include "source/game/hud/LayoutMargins.h"
 
+#include "engine/Core/Log.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -31,6 +33,12 @@ Engine::Vec2 HudSection::PositionOf(const Engine::Node* _node)
     if (transform == nullptr)
         return Engine::Vec2(0.0f, 0.0f);
     const Engine::Vec3 at = transform->GetPosition();
+    return Engine::Vec2(at.x, at.y);
+}
+
+Engine::Vec2 HudSection::WorldPositionOf(Engine::Node* _node)
+{
+    const Engine::Vec3 at = _node->GetWorldTransform().GetTranslation();
     return Engine::Vec2(at.x, at.y);
 }
 
@@ -95,6 +103,17 @@ void HudSection::Update(float _dtMs)
     m_node->ClearAlpha();
     if (b < 0.5f)
         Park();
+}
+
+Engine::Node* HudSection::Bind(const char* _name)
+{
+    Engine::Node* found = m_node->FindDescendant(_name);
+    if (found == nullptr) {
+        Engine::LogError(("HUD layout \"" + std::string(m_node->GetName().CStr()) + "\" has no widget \"" + _name
+                          + "\"; the bar goes on without it")
+                             .c_str());
+    }
+    return found;
 }
 
 void HudSection::Park()

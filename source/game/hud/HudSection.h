@@ -46,8 +46,13 @@ public:
 
     // A node's position in its parent; (0, 0) for one never placed.
     static Engine::Vec2 PositionOf(const Engine::Node* _node);
+    // A node's position on the screen, through its parents.
+    static Engine::Vec2 WorldPositionOf(Engine::Node* _node);
 
 protected:
+    // The node's descendant of that name; a missing one is logged and the bar goes on without it.
+    Engine::Node* Bind(const char* _name);
+
     Engine::Node* m_node;
 
 private:

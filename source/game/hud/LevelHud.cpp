@@ -86,7 +86,7 @@ LevelHud::~LevelHud()
     m_timerView.reset();
     for (HudSection* section : {static_cast<HudSection*>(m_topSection.get()),
                                 static_cast<HudSection*>(m_bottomSection.get())}) {
-        if (section != nullptr && section->GetNode()->GetParent() != nullptr)
+        if (section != nullptr)
             section->GetNode()->RemoveFromParent();
     }
     m_topSection.reset();

@@ -38,8 +38,7 @@ ScoreAnimation::ScoreAnimation(int32_t _value, const Engine::Vec2& _position, fl
 
 ScoreAnimation::~ScoreAnimation()
 {
-    if (m_label->GetParent() != nullptr)
-        m_label->RemoveFromParent();
+    m_label->RemoveFromParent();
 }
 
 void ScoreAnimation::SetScales(float _riseStart, float _hold, float _fadeEnd)

@@ -4,6 +4,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Score.h"
+#include "source/game/hud/HudSection.h"
 
 #include <algorithm>
 
@@ -80,8 +81,7 @@ ScoreMeterView::~ScoreMeterView()
 
 void ScoreMeterView::Detach()
 {
-    if (m_container->GetParent() != nullptr)
-        m_container->RemoveFromParent();
+    m_container->RemoveFromParent();
 }
 
 void ScoreMeterView::PlaceMarker(Engine::TextureDrawer* _off, Engine::TextureDrawer* _on, float _percent)
@@ -106,12 +106,6 @@ void ScoreMeterView::SetThresholds(float _bronze, float _silver, float _gold, fl
     }
 }
 
-Engine::Vec2 ScoreMeterView::MarkerWorldPosition(Engine::Node* _marker)
-{
-    const Engine::Vec3 at = _marker->GetWorldTransform().GetTranslation();
-    return Engine::Vec2(at.x, at.y);
-}
-
 void ScoreMeterView::SetPercent(float _percent)
 {
     // The fill keeps its left edge and shows the left part of its picture.
@@ -129,11 +123,11 @@ void ScoreMeterView::SetPercent(float _percent)
         if (m_starReached[i] || _percent < m_starPercent[i])
             continue;
         m_starReached[i] = true;
-        m_markerSignal.Emit(MarkerWorldPosition(m_starOn[i].Get()), true);
+        m_markerSignal.Emit(HudSection::WorldPositionOf(m_starOn[i].Get()), true);
     }
     if (m_showsFeather && !m_featherReached && _percent >= m_featherPercent) {
         m_featherReached = true;
-        m_markerSignal.Emit(MarkerWorldPosition(m_featherOn.Get()), false);
+        m_markerSignal.Emit(HudSection::WorldPositionOf(m_featherOn.Get()), false);
     }
 }
 

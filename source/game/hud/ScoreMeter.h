@@ -73,7 +73,6 @@ public:
 
 private:
     void OnMarkerReached(Engine::Vec2 _position, bool _star);
-    Engine::Vec2 MarkerWorldPosition(Engine::Node* _marker);
     void PlaceMarker(Engine::TextureDrawer* _off, Engine::TextureDrawer* _on, float _percent);
 
     Engine::Node* m_parent;

@@ -98,6 +98,14 @@ TEST(AimLine, TheLandingCellIsTheFreeCellNearestTheSegmentsEnd)
     EXPECT_TRUE(line->HasValidTarget());
     EXPECT_EQ(line->GetTargetPosition(), Vec2(125.0f, 325.0f));
     EXPECT_EQ(line->GetSecondaryDots().GetParent(), &line->GetTargetNode());
+
+    // Out of the target mode the marker goes with the second dot line.
+    EXPECT_GT(line->GetTargetNode().GetChildCount(), 1u);
+    line->SetTargetMode(false);
+    line->Update(BubbleBase::BubbleType{1, 3, 0}, {{Vec2(120.0f, 900.0f), Vec2(120.0f, 250.0f)}}, Vec2(0.0f, 0.0f),
+                 Vec2(120.0f, 250.0f), true, Vec2(120.0f, 250.0f), 1.0f, 16);
+    EXPECT_EQ(line->GetTargetNode().GetChildCount(), 0u);
+    EXPECT_FALSE(line->HasValidTarget());
 }
 
 TEST(AimLine, DotsKeepTheirSpacingAcrossJoints)

@@ -131,6 +131,13 @@ TEST_F(GameBottomHudSectionTest, ButtonsSpreadAcrossTheBarInOrderAndTheStripCome
     const float rainbow = HudSection::PositionOf(section->GetController(Id::ePowerUp_RainbowBubble)->GetButton()).x;
     const float eye = HudSection::PositionOf(section->GetController(Id::ePowerUp_EagleEye)->GetButton()).x;
     EXPECT_LT(rainbow, eye);
+
+    // Each button is wired to its own boost: with none owned each tap offers that one.
+    const std::vector<int32_t> ids = {Id::ePowerUp_RainbowBubble, Id::ePowerUp_Fireball, Id::ePowerUp_ColourCrush,
+                                      Id::ePowerUp_EagleEye};
+    for (const int32_t id : ids)
+        section->GetController(id)->GetButton()->m_clickSignal.Emit("tap");
+    EXPECT_EQ(purchases, ids);
 }
 
 } // namespace
