@@ -62,13 +62,10 @@ bool storeReceiptHolds(const Json::Value& _providerReceipt, const Json::Value& _
     const std::optional<std::string> text = base64UrlDecode(urlForm);
     if (!text)
         return false;
-    Json::Value receipt;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text->data(), text->data() + text->size(), &receipt, nullptr) || !receipt.isObject()
-        || !receipt["purchases"].isArray())
+    const std::optional<Json::Value> receipt = parseJson(*text);
+    if (!receipt || !receipt->isObject() || !(*receipt)["purchases"].isArray())
         return false;
-    for (const Json::Value& purchase : receipt["purchases"]) {
+    for (const Json::Value& purchase : (*receipt)["purchases"]) {
         if (purchase.isObject() && purchase["productId"].isString() && purchase["productId"].asString() == productId)
             return true;
     }
