@@ -99,7 +99,7 @@ void IdentityToSessionMigrationCpp::IsExistingIdentityUser(const NetworkCredenti
     if (!m_migration)
         return;
     Guarded(_onError, [&] {
-        m_migration->isExistingIdentityUser(ToCloudCredentials(_credentials), [_onResult](bool _exists) { _onResult(_exists); },
+        m_migration->isExistingIdentityUser(ToCloudCredentials(_credentials), _onResult,
                                             ToCloudErrorCallback(_onError));
     });
 }

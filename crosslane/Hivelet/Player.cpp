@@ -25,7 +25,7 @@ void Player::AddNetwork(const NetworkCredentials& _credentials, const std::funct
 {
     try {
         m_player->addNetwork(
-            ToCloudCredentials(_credentials), [_onSuccess] { _onSuccess(); },
+            ToCloudCredentials(_credentials), _onSuccess,
             [_onError](zcs::Player::ErrorCode _code) { _onError(static_cast<ErrorCode>(_code)); });
     } catch (const zcs::Exception&) {
         // Credentials of no known network: the cloud player's own code for it.
