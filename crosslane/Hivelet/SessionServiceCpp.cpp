@@ -2,7 +2,6 @@
 
 #include "engine/Core/Assert.h"
 #include "engine/Core/Log.h"
-#include "zcs/core/Exception.h"
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
 
@@ -33,13 +32,10 @@ void SessionServiceCpp::RegisterPlayer(const SuccessCallback& _onSuccess, const 
 void SessionServiceCpp::Login(const NetworkCredentials& _credentials, const SuccessCallback& _onSuccess,
                               const ErrorCallback& _onError)
 {
-    try {
-        m_session->login(ToCloudCredentials(_credentials), _onSuccess, ToCloudErrorCallback(_onError));
-    } catch (const zcs::Exception&) {
-        // Credentials of no known network: nothing was sent.
-        Engine::LogError("SessionService: login with credentials of an unknown network");
-        _onError(OtherError);
-    }
+    SendWithCredentials(
+        "SessionService",
+        [&] { m_session->login(ToCloudCredentials(_credentials), _onSuccess, ToCloudErrorCallback(_onError)); },
+        [&] { _onError(OtherError); });
 }
 
 void SessionServiceCpp::Restore(const SuccessCallback& _onSuccess, const ErrorCallback& _onError)
