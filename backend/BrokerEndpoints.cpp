@@ -4,7 +4,6 @@
 #include "backend/Signing.h"
 #include "backend/Vouchers.h"
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -53,13 +52,9 @@ bool storeReceiptHolds(const Json::Value& _providerReceipt, const Json::Value& _
 {
     const std::string encoded = _providerReceipt["receipt-data"].asString();
     const std::string productId = _providerReceipt["product_id"].asString();
-    if (encoded.empty() || encoded.size() > kMaxReceiptText || productId != _product["providerProductId"].asString()
-        || encoded.find_first_of("-_") != std::string::npos)
+    if (encoded.empty() || encoded.size() > kMaxReceiptText || productId != _product["providerProductId"].asString())
         return false;
-    std::string urlForm = encoded;
-    std::replace(urlForm.begin(), urlForm.end(), '+', '-');
-    std::replace(urlForm.begin(), urlForm.end(), '/', '_');
-    const std::optional<std::string> text = base64UrlDecode(urlForm);
+    const std::optional<std::string> text = base64Decode(encoded);
     if (!text)
         return false;
     const std::optional<Json::Value> receipt = parseJson(*text);
