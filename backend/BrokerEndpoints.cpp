@@ -4,7 +4,6 @@
 #include "backend/Signing.h"
 #include "backend/Vouchers.h"
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -53,22 +52,15 @@ bool storeReceiptHolds(const Json::Value& _providerReceipt, const Json::Value& _
 {
     const std::string encoded = _providerReceipt["receipt-data"].asString();
     const std::string productId = _providerReceipt["product_id"].asString();
-    if (encoded.empty() || encoded.size() > kMaxReceiptText || productId != _product["providerProductId"].asString()
-        || encoded.find_first_of("-_") != std::string::npos)
+    if (encoded.empty() || encoded.size() > kMaxReceiptText || productId != _product["providerProductId"].asString())
         return false;
-    std::string urlForm = encoded;
-    std::replace(urlForm.begin(), urlForm.end(), '+', '-');
-    std::replace(urlForm.begin(), urlForm.end(), '/', '_');
-    const std::optional<std::string> text = base64UrlDecode(urlForm);
+    const std::optional<std::string> text = base64Decode(encoded);
     if (!text)
         return false;
-    Json::Value receipt;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text->data(), text->data() + text->size(), &receipt, nullptr) || !receipt.isObject()
-        || !receipt["purchases"].isArray())
+    const std::optional<Json::Value> receipt = parseJson(*text);
+    if (!receipt || !receipt->isObject() || !(*receipt)["purchases"].isArray())
         return false;
-    for (const Json::Value& purchase : receipt["purchases"]) {
+    for (const Json::Value& purchase : (*receipt)["purchases"]) {
         if (purchase.isObject() && purchase["productId"].isString() && purchase["productId"].asString() == productId)
             return true;
     }

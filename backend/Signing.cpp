@@ -41,7 +41,10 @@ std::string base64Url(const std::string& _bytes)
     return text;
 }
 
-std::optional<std::string> base64UrlDecode(const std::string& _text)
+namespace {
+
+// Both alphabets share their first 62 digits; _digit62 and _digit63 name the last two.
+std::optional<std::string> decodeBase64(const std::string& _text, char _digit62, char _digit63)
 {
     std::string text = _text;
     while (!text.empty() && text.back() == '=')
@@ -59,9 +62,9 @@ std::optional<std::string> base64UrlDecode(const std::string& _text)
             value = c - 'a' + 26;
         else if (c >= '0' && c <= '9')
             value = c - '0' + 52;
-        else if (c == '-')
+        else if (c == _digit62)
             value = 62;
-        else if (c == '_')
+        else if (c == _digit63)
             value = 63;
         else
             return std::nullopt;
@@ -73,6 +76,18 @@ std::optional<std::string> base64UrlDecode(const std::string& _text)
         }
     }
     return bytes;
+}
+
+} // namespace
+
+std::optional<std::string> base64UrlDecode(const std::string& _text)
+{
+    return decodeBase64(_text, '-', '_');
+}
+
+std::optional<std::string> base64Decode(const std::string& _text)
+{
+    return decodeBase64(_text, '+', '/');
 }
 
 std::optional<std::string> clientSignatureOf(const std::string& _secret, const std::string& _message,

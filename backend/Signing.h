@@ -15,6 +15,8 @@ std::string signatureOf(const std::string& _message, const Settings& _settings);
 std::string base64Url(const std::string& _bytes);
 // The bytes of a base64url text (padding optional); nothing for any other text.
 std::optional<std::string> base64UrlDecode(const std::string& _text);
+// The same for standard base64 (RFC 4648 "+" and "/").
+std::optional<std::string> base64Decode(const std::string& _text);
 
 // The older identity service's client signature of _message (the client id) with
 // a salt of 40 hexadecimal digits: HMAC-SHA1 keyed with SHA-1 applied

@@ -17,9 +17,6 @@ void TimeService::SetServerTime(uint32_t _serverTime)
     m_day = date.m_dayOfYear;
     m_month = static_cast<uint32_t>(date.m_month);
     m_year = date.m_year;
-    m_startOfWeek = 0;
-    m_endOfWeek = 0;
-    m_week = 0;
     m_synced = true;
 }
 

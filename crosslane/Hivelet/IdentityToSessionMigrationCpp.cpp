@@ -1,10 +1,9 @@
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
 
 #include "crosslane/Hivelet/SessionServiceCpp.h"
-#include "engine/Core/Log.h"
 #include "zcs/identitymigration/IdentityToSessionMigration.h"
 
-#include <exception>
+#include <functional>
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
 
@@ -25,17 +24,10 @@ zcs::IdentityToSessionMigration::SessionAndIdsCallback ToCloudSessionAndIds(
     };
 }
 
-// Credentials the cloud migration cannot read (an unknown network, a token of the
-// wrong form) are refused before anything is sent.
-template <class Call>
-void Guarded(const IdentityToSessionMigration::ErrorCallback& _onError, Call _call)
+// Credentials the cloud migration cannot read end in the caller's error callback.
+void Guarded(const IdentityToSessionMigration::ErrorCallback& _onError, const std::function<void()>& _call)
 {
-    try {
-        _call();
-    } catch (const std::exception&) {
-        Engine::LogError("IdentityToSessionMigration: credentials the migration cannot read");
-        _onError(SessionService::OtherError);
-    }
+    SendWithCredentials("IdentityToSessionMigration", _call, [&_onError] { _onError(SessionService::OtherError); });
 }
 
 } // namespace
@@ -99,7 +91,7 @@ void IdentityToSessionMigrationCpp::IsExistingIdentityUser(const NetworkCredenti
     if (!m_migration)
         return;
     Guarded(_onError, [&] {
-        m_migration->isExistingIdentityUser(ToCloudCredentials(_credentials), [_onResult](bool _exists) { _onResult(_exists); },
+        m_migration->isExistingIdentityUser(ToCloudCredentials(_credentials), _onResult,
                                             ToCloudErrorCallback(_onError));
     });
 }

@@ -1,5 +1,9 @@
 #include "crosslane/Hivelet/NetworkCredentials.h"
 
+#include "engine/Core/Log.h"
+
+#include <exception>
+
 namespace Kelvane::Crosslane_Legacy::Hivelet {
 
 NetworkCredentialsCpp::NetworkCredentialsCpp() : m_credentials(zcs::NetworkCredentials::DUMMY, "") {}
@@ -28,6 +32,17 @@ zcs::NetworkCredentials ToCloudCredentials(const NetworkCredentials& _credential
 {
     return zcs::NetworkCredentials(static_cast<zcs::NetworkCredentials::Network>(_credentials.GetNetwork()),
                                    _credentials.GetToken());
+}
+
+void SendWithCredentials(const char* _caller, const std::function<void()>& _send,
+                         const std::function<void()>& _onRefused)
+{
+    try {
+        _send();
+    } catch (const std::exception&) {
+        Engine::LogError((std::string(_caller) + ": credentials the cloud client cannot read").c_str());
+        _onRefused();
+    }
 }
 
 } // namespace Kelvane::Crosslane_Legacy::Hivelet

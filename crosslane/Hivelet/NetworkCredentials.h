@@ -2,6 +2,7 @@
 #include "zcs/session/NetworkCredentials.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
@@ -35,5 +36,11 @@ private:
 // The cloud value for one call, read through the virtual operations so any
 // implementation can be passed.
 zcs::NetworkCredentials ToCloudCredentials(const NetworkCredentials& _credentials);
+
+// Runs _send, which hands the cloud form of credentials to the cloud client.
+// Credentials it cannot read (no known network, a token of the wrong form) throw
+// before anything is sent: that is logged under _caller and _onRefused runs instead.
+void SendWithCredentials(const char* _caller, const std::function<void()>& _send,
+                         const std::function<void()>& _onRefused);
 
 } // namespace Kelvane::Crosslane_Legacy::Hivelet

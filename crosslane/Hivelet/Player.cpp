@@ -1,6 +1,5 @@
 #include "crosslane/Hivelet/Player.h"
 
-#include "zcs/core/Exception.h"
 #include "zcs/session/Player.h"
 #include "zcs/session/PlayerImpl.h"
 
@@ -23,14 +22,13 @@ std::string Player::GetCustomerId() const
 void Player::AddNetwork(const NetworkCredentials& _credentials, const std::function<void()>& _onSuccess,
                         const std::function<void(ErrorCode)>& _onError)
 {
-    try {
-        m_player->addNetwork(
-            ToCloudCredentials(_credentials), [_onSuccess] { _onSuccess(); },
-            [_onError](zcs::Player::ErrorCode _code) { _onError(static_cast<ErrorCode>(_code)); });
-    } catch (const zcs::Exception&) {
-        // Credentials of no known network: the cloud player's own code for it.
-        _onError(OtherError);
-    }
+    SendWithCredentials(
+        "Player",
+        [&] {
+            m_player->addNetwork(ToCloudCredentials(_credentials), _onSuccess,
+                                 [_onError](zcs::Player::ErrorCode _code) { _onError(static_cast<ErrorCode>(_code)); });
+        },
+        [&] { _onError(OtherError); });
 }
 
 OtherPlayer::OtherPlayer() : m_player(new zcs::InstantiableOtherPlayer(std::make_unique<zcs::PlayerImpl>())) {}

@@ -2,7 +2,6 @@
 
 #include "engine/Core/Assert.h"
 #include "engine/Core/Log.h"
-#include "zcs/core/Exception.h"
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
 
@@ -10,15 +9,6 @@ zcs::Session::ErrorCallback ToCloudErrorCallback(const SessionService::ErrorCall
 {
     return [_onError](zcs::Session::ErrorCode _code) { _onError(static_cast<SessionService::ErrorCode>(_code)); };
 }
-
-namespace {
-
-zcs::Session::SuccessCallback ToCloudSuccess(const SessionService::SuccessCallback& _onSuccess)
-{
-    return [_onSuccess] { _onSuccess(); };
-}
-
-} // namespace
 
 SessionServiceCpp::SessionServiceCpp(const ServiceConfig& _config)
     : m_session(std::make_shared<zcs::Session>(ToCloudParameters(_config)))
@@ -36,30 +26,27 @@ bool SessionServiceCpp::HasRestorableSession()
 
 void SessionServiceCpp::RegisterPlayer(const SuccessCallback& _onSuccess, const ErrorCallback& _onError)
 {
-    m_session->registerPlayer(ToCloudSuccess(_onSuccess), ToCloudErrorCallback(_onError));
+    m_session->registerPlayer(_onSuccess, ToCloudErrorCallback(_onError));
 }
 
 void SessionServiceCpp::Login(const NetworkCredentials& _credentials, const SuccessCallback& _onSuccess,
                               const ErrorCallback& _onError)
 {
-    try {
-        m_session->login(ToCloudCredentials(_credentials), ToCloudSuccess(_onSuccess), ToCloudErrorCallback(_onError));
-    } catch (const zcs::Exception&) {
-        // Credentials of no known network: nothing was sent.
-        Engine::LogError("SessionService: login with credentials of an unknown network");
-        _onError(OtherError);
-    }
+    SendWithCredentials(
+        "SessionService",
+        [&] { m_session->login(ToCloudCredentials(_credentials), _onSuccess, ToCloudErrorCallback(_onError)); },
+        [&] { _onError(OtherError); });
 }
 
 void SessionServiceCpp::Restore(const SuccessCallback& _onSuccess, const ErrorCallback& _onError)
 {
-    m_session->restore(ToCloudSuccess(_onSuccess), ToCloudErrorCallback(_onError));
+    m_session->restore(_onSuccess, ToCloudErrorCallback(_onError));
 }
 
 void SessionServiceCpp::Restore(const std::string& _refreshToken, const SuccessCallback& _onSuccess,
                                 const ErrorCallback& _onError)
 {
-    m_session->restore(_refreshToken, ToCloudSuccess(_onSuccess), ToCloudErrorCallback(_onError));
+    m_session->restore(_refreshToken, _onSuccess, ToCloudErrorCallback(_onError));
 }
 
 void SessionServiceCpp::Attach(const std::function<std::string()>& _provider, const ErrorCallback& _onError)

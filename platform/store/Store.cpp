@@ -125,15 +125,13 @@ Store::Store(Settings _settings)
 {
     LoadQueue();
     // Identifiers go on from the last one of the receipt and the queue, so none repeats across runs.
-    std::vector<std::string> identifiers;
-    for (const auto& [identifier, product] : ReadReceiptPurchases()) {
-        (void)product;
-        identifiers.push_back(identifier);
-    }
+    const auto after = [this](const std::string& _identifier) {
+        m_nextTransaction = std::max<uint64_t>(m_nextTransaction, std::strtoull(_identifier.c_str(), nullptr, 10) + 1);
+    };
+    for (const auto& purchase : ReadReceiptPurchases())
+        after(purchase.first);
     for (const Transaction& transaction : m_queue)
-        identifiers.push_back(transaction.identifier);
-    for (const std::string& identifier : identifiers)
-        m_nextTransaction = std::max<uint64_t>(m_nextTransaction, std::strtoull(identifier.c_str(), nullptr, 10) + 1);
+        after(transaction.identifier);
     if (m_settings.approveDelay)
         m_approver = std::thread(&Store::RunApprovals, this);
 }
@@ -529,9 +527,14 @@ bool Store::AppendToReceipt(const Transaction& _transaction)
 
 // The queue: {"transactions": [{"id": "1000000001", "state": 1, "productId": "kelvane.gold_pack_1",
 // "applicationUsername": "...", "errorCode": 0, "originalId": ""}]}
+std::string Store::QueuePath() const
+{
+    return (std::filesystem::path(m_settings.dataFolder) / kQueueFile).string();
+}
+
 void Store::LoadQueue()
 {
-    const std::string path = (std::filesystem::path(m_settings.dataFolder) / kQueueFile).string();
+    const std::string path = QueuePath();
     const std::optional<std::string> text = ReadSmallFile(path);
     if (!text)
         return;
@@ -572,9 +575,8 @@ void Store::SaveQueue()
         entry["originalId"] = transaction.originalIdentifier;
         transactions.append(entry);
     }
-    const std::string path = (std::filesystem::path(m_settings.dataFolder) / kQueueFile).string();
-    if (!WriteFileWhole(path, root))
-        Platform::LogError(("Store: cannot write " + path).c_str());
+    if (!WriteFileWhole(QueuePath(), root))
+        Platform::LogError(("Store: cannot write " + QueuePath()).c_str());
 }
 
 } // namespace Kelvane::Store

@@ -164,6 +164,7 @@ private:
     bool Advance(Match _match, TransactionState _state, int _errorCode);
     void Report(const std::vector<Transaction>& _transactions);
     bool AppendToReceipt(const Transaction& _transaction);
+    std::string QueuePath() const;
     void LoadQueue();
     // Called under m_mutex after each change of the queue.
     void SaveQueue();

@@ -278,7 +278,6 @@ private:
             const util::JSON* vouchers = memberOfType(root, "vouchers", util::JSON::Array);
             if (vouchers == nullptr)
                 return;
-            lang::MutexLock lock(m_voucherLock);
             m_vouchers.clear();
             const std::vector<std::string> unconsumed = readRecoveryData();
             for (const util::JSON& element : vouchers->asArray()) {
@@ -314,7 +313,6 @@ private:
     std::string m_provider;
     std::shared_ptr<IdentitySessionBase> m_identity;
     core::AsyncServiceBase& m_service;
-    lang::Mutex m_voucherLock;
     lang::Mutex m_requestLock;
     bool m_idle = true;
     std::deque<Deferred> m_deferred;

@@ -124,8 +124,6 @@ void HiveletRemoteSettingsService::ApplyFileABSettings()
 {
     KELVANE_ASSERT(m_isInitialised, kSource);
     KELVANE_ASSERT(m_appConfigService != nullptr, kSource);
-    if (!Engine::FileUtils::FileExists(m_abFileName))
-        return;
     Json::Value document;
     if (ReadKitDocument(m_abFileName, document) != eDocumentRead::Read)
         return;

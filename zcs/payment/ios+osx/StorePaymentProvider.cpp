@@ -235,7 +235,7 @@ void StorePaymentProvider::storeCatalogLoaded(const std::vector<Kelvane::Store::
         initializationDone(PROVIDER_FAILED, kNoProducts);
         return;
     }
-    const ProductList catalog = getCatalog();
+    const ProductList& catalog = getCatalog();
     ProductList merged;
     for (const Kelvane::Store::Product& product : *_products) {
         // Store data is checked before any of it reaches the catalog.
@@ -245,10 +245,8 @@ void StorePaymentProvider::storeCatalogLoaded(const std::vector<Kelvane::Store::
             initializationDone(PROVIDER_FAILED, kCorruptProduct);
             return;
         }
-        const auto entry = std::find_if(catalog.begin(), catalog.end(), [&](const Payment::Product& _product) {
-            return _product.getStoreProductId() == product.identifier;
-        });
-        if (entry == catalog.end())
+        const Payment::Product* entry = findByStoreProductId(product.identifier);
+        if (entry == nullptr)
             continue;
         Payment::Product updated(*entry);
         updated.setStoreInfo(product.localizedTitle, localizedPrice(*price, product.price, product.priceLocale),
