@@ -154,18 +154,14 @@ bool GameHelper::IsResourcePackLoaded(int32_t _pack)
 
 void GameHelper::LoadCommonPacks()
 {
-    for (const int32_t pack : {int32_t(eResourcePack_Map), int32_t(eResourcePack_GuestDromund)}) {
-        if (!IsResourcePackLoaded(pack))
-            LoadResourcePack(pack);
-    }
+    LoadUnlessLoaded(eResourcePack_Map);
+    LoadUnlessLoaded(eResourcePack_GuestDromund);
 }
 
 void GameHelper::UnloadMapPacks()
 {
-    for (const int32_t pack : {int32_t(eResourcePack_Map), int32_t(eResourcePack_GuestDromund)}) {
-        if (IsResourcePackLoaded(pack))
-            UnloadResourcePack(pack);
-    }
+    UnloadIfLoaded(eResourcePack_Map);
+    UnloadIfLoaded(eResourcePack_GuestDromund);
 }
 
 int32_t GameHelper::GetObjectiveResourcePack(int32_t _objective)
