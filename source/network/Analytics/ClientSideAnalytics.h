@@ -27,7 +27,7 @@ public:
     void SendEvent(const std::string& _name, const Parameters& _parameters);
     // "level_start": the common parameters only.
     void LevelStart();
-    // "wanted_pig_escaped": the common parameters and "level".
+    // "wanted_pig_escaped": the common parameters and "new_pig_level".
     void WantedPigEscaped(int32_t _levelNumber);
     // "level_end": the common parameters, then the level's statistics as the level reports them.
     void LevelEnd(const Parameters& _statistics);
