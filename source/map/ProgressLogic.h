@@ -6,10 +6,10 @@ namespace Kelvane::Fizzgrove {
 
 class TQNPlayer;
 
-// The process-wide owner of the world: its static description and the local
-// player profile, created and loaded on first use. Main thread only.
 class MapDescriptionLevel;
 
+// The process-wide owner of the world: its static description and the local
+// player profile, created and loaded on first use. Main thread only.
 class ProgressLogic {
 public:
     static ProgressLogic& GetInstance();

@@ -34,7 +34,7 @@ public:
     // The player's state as the common parameters describe it, for the level played
     // (or, out of a level, map 1's current level).
     Parameters GetSessionParameters() const;
-    // The level the game screen plays; null when none is played.
+    // The level the game screen plays, until cleared.
     void SetCurrentLevel(int32_t _mapId, uint32_t _levelNumber);
     void ClearCurrentLevel() { m_hasLevel = false; }
     // "currency_gain": {"currency", "amount_cur", "action"}.
