@@ -6,8 +6,6 @@ namespace Kelvane::Fizzgrove {
 
 class TQNPlayer;
 
-class MapDescriptionLevel;
-
 // The process-wide owner of the world: its static description and the local
 // player profile, created and loaded on first use. Main thread only.
 class ProgressLogic {
