@@ -129,11 +129,7 @@ void FGApplication::StartSession(const ServiceConfig& _config)
         auto* migration = new IdentityToSessionMigrationCpp(_config);
         ServiceManager::GetInstance()->AddService(migration);
         migration->RestoreMigratableIdentity(
-            [install](std::shared_ptr<SessionService> _session) {
-                if (FGApplication* app = GetInstance())
-                    app->m_session = _session;
-                install(_session);
-            },
+            [install](std::shared_ptr<SessionService> _session) { install(_session); },
             [](SessionService::ErrorCode _code) { LogSessionFailure("migrating the stored identity", _code); });
         return;
     }
