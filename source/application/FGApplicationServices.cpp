@@ -223,11 +223,12 @@ void FGApplication::ShutDownServices()
 {
     if (!m_servicesStarted)
         return;
+    auto* platform = Find<HiveletPlatform>();
     // Paused already when the application resigned on its way out.
-    if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && !m_resigned)
+    if (platform != nullptr && !m_resigned)
         platform->SetActive(false);
     StopCloudWrappers();
-    if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && m_config && !m_config->serverUrl.empty())
+    if (platform != nullptr && m_config && !m_config->serverUrl.empty())
         platform->Shutdown();
     m_session.reset();
     ServiceManager::DestroyInstance();
