@@ -7,17 +7,26 @@
 
 namespace Kelvane::Fizzgrove {
 
-int32_t GetWantedPigIndex()
+namespace {
+
+// The profile's event records; null without an event service or a profile.
+const EventSaveDataService* FindSaveData()
 {
     const EventService* events = EventService::Find();
-    const EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
+    return events != nullptr ? events->GetSaveData() : nullptr;
+}
+
+} // namespace
+
+int32_t GetWantedPigIndex()
+{
+    const EventSaveDataService* saves = FindSaveData();
     return saves != nullptr ? std::max(0, saves->GetWantedPigIndex()) : 0;
 }
 
 void EventWantedPigsProperties::ReloadFromSaveData()
 {
-    const EventService* events = EventService::Find();
-    const EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
+    const EventSaveDataService* saves = FindSaveData();
     m_escapes = saves != nullptr ? saves->GetWantedPigEscapes() : 0;
 }
 

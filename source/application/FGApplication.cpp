@@ -78,7 +78,9 @@ bool CanBuildLayout()
 void RequirePack(int32_t _pack)
 {
     if (!GameHelper::LoadResourcePack(_pack))
-        StopForMissingFile(std::string(GameHelper::GetResourcePackPath(_pack).CStr()) + "_x2.pack");
+        StopForMissingFile(Engine::AssetManager::GetScaledPackName(GameHelper::GetResourcePackPath(_pack),
+                                                                   Engine::AssetManager::GetAssetScale())
+                               .CStr());
 }
 
 } // namespace

@@ -129,11 +129,7 @@ void FGApplication::StartSession(const ServiceConfig& _config)
         auto* migration = new IdentityToSessionMigrationCpp(_config);
         ServiceManager::GetInstance()->AddService(migration);
         migration->RestoreMigratableIdentity(
-            [install](std::shared_ptr<SessionService> _session) {
-                if (FGApplication* app = GetInstance())
-                    app->m_session = _session;
-                install(_session);
-            },
+            [install](std::shared_ptr<SessionService> _session) { install(_session); },
             [](SessionService::ErrorCode _code) { LogSessionFailure("migrating the stored identity", _code); });
         return;
     }
@@ -227,11 +223,12 @@ void FGApplication::ShutDownServices()
 {
     if (!m_servicesStarted)
         return;
+    auto* platform = Find<HiveletPlatform>();
     // Paused already when the application resigned on its way out.
-    if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && !m_resigned)
+    if (platform != nullptr && !m_resigned)
         platform->SetActive(false);
     StopCloudWrappers();
-    if (auto* platform = Find<HiveletPlatform>(); platform != nullptr && m_config && !m_config->serverUrl.empty())
+    if (platform != nullptr && m_config && !m_config->serverUrl.empty())
         platform->Shutdown();
     m_session.reset();
     ServiceManager::DestroyInstance();

@@ -27,13 +27,6 @@ int32_t GameHelper::GetSwapQueueSize()
     return events != nullptr && events->HasEvent("Triple_Swap") ? 3 : 2;
 }
 
-uint32_t GameHelper::GetBackgroundTextureId(int32_t _background)
-{
-    constexpr uint32_t kJungle = 0xCE02A3B0;
-    constexpr uint32_t kUnderwater = 0xD4F2F484;
-    return _background == 13 || _background == 45 || _background == 46 ? kUnderwater : kJungle;
-}
-
 Engine::Quaternion GameHelper::RotationFromAngle(float _radians)
 {
     return Engine::Quaternion(Engine::Vec3(0.0f, 0.0f, 1.0f), _radians);

@@ -48,6 +48,9 @@ public:
     static int32_t GetObjectiveResourcePack(int32_t _objective);
     // The pack holding a level background's picture.
     static int32_t GetBackgroundResourcePack(int32_t _background);
+    // The level background picture of a background number: the underwater one for
+    // 13, 45 and 46, the jungle for every other.
+    static uint32_t GetBackgroundTextureId(int32_t _background);
     // A level's packs, each unless loaded: the level pack, the optional level pack when
     // asked, the background's and the objective's, and for endless levels
     // GuestDromund and the endless-level pack.
@@ -131,9 +134,6 @@ public:
     // The bubbles the launcher holds for swapping: 3 while the local event "Triple_Swap"
     // runs, else 2.
     static int32_t GetSwapQueueSize();
-    // The level background picture of a background number: the underwater one for
-    // 13, 45 and 46, the jungle for every other.
-    static uint32_t GetBackgroundTextureId(int32_t _background);
     // The rotation about the screen normal that Node::SetRotation takes.
     static Engine::Quaternion RotationFromAngle(float _radians);
 

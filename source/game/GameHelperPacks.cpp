@@ -75,7 +75,14 @@ constexpr int32_t kOptionalLevelPack = 229;
 constexpr int32_t kEndlessLevelPack = 296;
 constexpr int32_t kJungleBackgroundPack = 216;
 constexpr int32_t kUnderwaterBackgroundPack = 217;
+constexpr uint32_t kJungleBackgroundTexture = 0xCE02A3B0;
+constexpr uint32_t kUnderwaterBackgroundTexture = 0xD4F2F484;
 constexpr int32_t kHighestPigPack = 303;
+
+bool IsUnderwaterBackground(int32_t _background)
+{
+    return _background == 13 || _background == 45 || _background == 46;
+}
 
 void LoadUnlessLoaded(int32_t _pack)
 {
@@ -154,18 +161,14 @@ bool GameHelper::IsResourcePackLoaded(int32_t _pack)
 
 void GameHelper::LoadCommonPacks()
 {
-    for (const int32_t pack : {int32_t(eResourcePack_Map), int32_t(eResourcePack_GuestDromund)}) {
-        if (!IsResourcePackLoaded(pack))
-            LoadResourcePack(pack);
-    }
+    LoadUnlessLoaded(eResourcePack_Map);
+    LoadUnlessLoaded(eResourcePack_GuestDromund);
 }
 
 void GameHelper::UnloadMapPacks()
 {
-    for (const int32_t pack : {int32_t(eResourcePack_Map), int32_t(eResourcePack_GuestDromund)}) {
-        if (IsResourcePackLoaded(pack))
-            UnloadResourcePack(pack);
-    }
+    UnloadIfLoaded(eResourcePack_Map);
+    UnloadIfLoaded(eResourcePack_GuestDromund);
 }
 
 int32_t GameHelper::GetObjectiveResourcePack(int32_t _objective)
@@ -176,8 +179,12 @@ int32_t GameHelper::GetObjectiveResourcePack(int32_t _objective)
 
 int32_t GameHelper::GetBackgroundResourcePack(int32_t _background)
 {
-    return _background == 13 || _background == 45 || _background == 46 ? kUnderwaterBackgroundPack
-                                                                        : kJungleBackgroundPack;
+    return IsUnderwaterBackground(_background) ? kUnderwaterBackgroundPack : kJungleBackgroundPack;
+}
+
+uint32_t GameHelper::GetBackgroundTextureId(int32_t _background)
+{
+    return IsUnderwaterBackground(_background) ? kUnderwaterBackgroundTexture : kJungleBackgroundTexture;
 }
 
 void GameHelper::LoadLevelPacks(int32_t _background, int32_t _objective, bool _optionalPack, bool _endless)

@@ -8,8 +8,6 @@ class TQNPlayer;
 
 // The process-wide owner of the world: its static description and the local
 // player profile, created and loaded on first use. Main thread only.
-class MapDescriptionLevel;
-
 class ProgressLogic {
 public:
     static ProgressLogic& GetInstance();

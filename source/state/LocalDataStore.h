@@ -25,7 +25,7 @@ public:
 
     // Reads the file again over the defaults; true when it was read whole.
     bool Load();
-    // Writes the file crash-safe; false (logged) when it could not be written.
+    // Writes the file crash-safe; a file that could not be written is logged.
     void Save() override;
     // No settings file could be read at this start.
     bool IsNewStore() const { return m_isNewStore; }

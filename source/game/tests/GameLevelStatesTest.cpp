@@ -97,7 +97,7 @@ TEST_F(GameLostStateTest, TheWantedPigEscapesExactlyOncePerLoss)
     const auto analytics = AnalyticsEvents();
     ASSERT_FALSE(analytics.empty());
     EXPECT_EQ(analytics.back().first, "wanted_pig_escaped");
-    EXPECT_EQ(analytics.back().second.back(), std::make_pair(std::string("level"), std::string("5")));
+    EXPECT_EQ(analytics.back().second.back(), std::make_pair(std::string("new_pig_level"), std::string("5")));
 }
 
 TEST_F(GameLostStateTest, AnOrdinaryLevelRecordsNoEscape)

@@ -124,7 +124,7 @@ void ClientSideAnalytics::LevelEnd(const Parameters& _statistics)
 void ClientSideAnalytics::WantedPigEscaped(int32_t _levelNumber)
 {
     Parameters parameters = GetSessionParameters();
-    parameters.emplace_back("level", std::to_string(_levelNumber));
+    parameters.emplace_back("new_pig_level", std::to_string(_levelNumber));
     SendEvent("wanted_pig_escaped", parameters);
 }
 

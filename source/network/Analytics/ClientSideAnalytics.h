@@ -27,14 +27,14 @@ public:
     void SendEvent(const std::string& _name, const Parameters& _parameters);
     // "level_start": the common parameters only.
     void LevelStart();
-    // "wanted_pig_escaped": the common parameters and "level".
+    // "wanted_pig_escaped": the common parameters and "new_pig_level".
     void WantedPigEscaped(int32_t _levelNumber);
     // "level_end": the common parameters, then the level's statistics as the level reports them.
     void LevelEnd(const Parameters& _statistics);
     // The player's state as the common parameters describe it, for the level played
     // (or, out of a level, map 1's current level).
     Parameters GetSessionParameters() const;
-    // The level the game screen plays; null when none is played.
+    // The level the game screen plays, until cleared.
     void SetCurrentLevel(int32_t _mapId, uint32_t _levelNumber);
     void ClearCurrentLevel() { m_hasLevel = false; }
     // "currency_gain": {"currency", "amount_cur", "action"}.
