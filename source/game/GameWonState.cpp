@@ -13,6 +13,7 @@
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 
@@ -63,7 +64,7 @@ void GameWonState::OnEnter(Game* _game)
 
 void GameWonState::OnPanelFinished(int32_t _id)
 {
-    if (_id != kYouWinAnnouncement)
+    if (_id != GameInfoView::kYouWin)
         return;
     m_announcementDone = true;
     SetPhase(6);
@@ -171,10 +172,10 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
         return;
     std::ostringstream text;
     text << "level " << _game->GetLevel()->GetNumber() << ": the you-win announcement (asset 0x" << std::hex
-         << std::uppercase << kYouWinAsset << ") did not report its end within " << std::dec
+         << std::uppercase << GameInfoView::kYouWinAsset << ") did not report its end within " << std::dec
          << kMaxAnnouncementWaitMs << " ms; the level ends";
     Engine::LogError(text.str().c_str());
-    OnPanelFinished(kYouWinAnnouncement);
+    OnPanelFinished(GameInfoView::kYouWin);
 }
 
 void GameWonState::OnExit(Game* _game)

@@ -12,8 +12,6 @@ namespace Kelvane::Fizzgrove {
 class GameWonState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
     static constexpr uint32_t kLauncherLock = 4096;
-    static constexpr int32_t kYouWinAnnouncement = 1;
-    static constexpr uint32_t kYouWinAsset = 0xCFAE947D;
     // Level time after which an announcement that never reported its end counts as ended.
     static constexpr uint32_t kMaxAnnouncementWaitMs = 10000;
     static constexpr int32_t kWinMusic = 4;
