@@ -140,6 +140,11 @@ public:
     // What GetCurrentStateId answers before the first state and after shutdown.
     static constexpr int32_t kNoState = -2;
 
+    // Objective types of the level file with a rule of their own here; the
+    // rotating board's is PuzzleBoardManager::kRotatingObjective.
+    static constexpr int32_t kTimedObjective = 1;
+    static constexpr int32_t kBossObjective = 3;
+
     // Level modes.
     static constexpr int32_t kModeShotLimited = 0;
     static constexpr int32_t kModeTimed = 1;

@@ -23,9 +23,6 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
-constexpr int32_t kTimedObjective = 1;
-constexpr int32_t kBossObjective = 3;
-constexpr int32_t kRotatingObjective = 5;
 constexpr int32_t kShortPauseMs = 500;
 constexpr int32_t kLongPauseMs = 2000;
 constexpr int32_t kLeadInMs = 150;
@@ -46,8 +43,7 @@ void GameWonState::SetPhase(int32_t _phase)
 
 void GameWonState::OnEnter(Game* _game)
 {
-    const int32_t objective = _game->GetObjectiveType();
-    m_waitMs = objective == kTimedObjective || objective == kRotatingObjective ? kLongPauseMs : kShortPauseMs;
+    m_waitMs = _game->IsTimedObjective() || _game->IsRotatingBoard() ? kLongPauseMs : kShortPauseMs;
     m_previousPhase = m_phase;
     m_phase = 1;
     m_firstFrame = true;
@@ -55,7 +51,7 @@ void GameWonState::OnEnter(Game* _game)
     m_announcementStarted = false;
     m_announcementDone = false;
     m_announcementWaitMs = 0;
-    if (objective == kBossObjective && _game->GetAIPlayer() != nullptr)
+    if (_game->IsBossObjective() && _game->GetAIPlayer() != nullptr)
         _game->GetAIPlayer()->m_stopped = true;
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetCannonView()->SetMode(0, true, kCannonViewFadeMs, 0);
@@ -119,8 +115,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
 
 void GameWonState::UpdateDrop(Game* _game, uint32_t _dtMs)
 {
-    const int32_t objective = _game->GetObjectiveType();
-    if (objective == kTimedObjective || objective == kRotatingObjective || !_game->GetFinalBubbleDrop()->HasBubbles()) {
+    if (_game->IsTimedObjective() || _game->IsRotatingBoard() || !_game->GetFinalBubbleDrop()->HasBubbles()) {
         SetPhase(2);
         return;
     }
