@@ -36,7 +36,6 @@ void GameWonState::SetPhase(int32_t _phase)
 {
     m_previousPhase = m_phase;
     m_phase = _phase;
-    m_elapsedMs = 0;
     if (_phase == 2)
         m_settleMs = 0;
 }
@@ -47,7 +46,6 @@ void GameWonState::OnEnter(Game* _game)
     m_previousPhase = m_phase;
     m_phase = 1;
     m_firstFrame = true;
-    m_elapsedMs = 0;
     m_announcementStarted = false;
     m_announcementDone = false;
     m_announcementWaitMs = 0;
@@ -68,7 +66,6 @@ void GameWonState::OnPanelFinished(int32_t _id)
 
 void GameWonState::Update(Game* _game, uint32_t _dtMs)
 {
-    m_elapsedMs += _dtMs;
     if (GameState* playing = _game->GetStateTable()->Get(Game::kStatePlaying))
         playing->Update(_game, _dtMs);
     if (_game->GetCurrentStateId() != GetId())

@@ -1,5 +1,4 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <cstdint>
@@ -9,7 +8,7 @@ namespace Kelvane::Fizzgrove {
 // The win sequence on the running board: a short pause, the drop of the
 // bubbles left, the shots left fired one by one, the you-win announcement,
 // then the ended state. Phases 1, 3, 2, 4, 2, 5, 6 in a normal win.
-class GameWonState : public GameState, public Crosslane_Legacy::SignalListener {
+class GameWonState : public GameState {
 public:
     static constexpr uint32_t kLauncherLock = 4096;
     // Level time after which an announcement that never reported its end counts as ended.
@@ -44,7 +43,6 @@ private:
     bool m_announcementStarted = false;
     bool m_announcementDone = false;
     uint32_t m_announcementWaitMs = 0;
-    uint32_t m_elapsedMs = 0;
 };
 
 } // namespace Kelvane::Fizzgrove
