@@ -586,7 +586,6 @@ private:
     PackHitEvent MakeHitEvent(ActorShot* _shot, int32_t _type, Cell _target, Cell _touched) const;
     // L of a pop's (10 + 5L) points.
     int32_t GetPopLevel();
-    bool IsDoublePoints();
     void EndPlayOnFatalBubble();
     void GrantBonusShots(int32_t _data);
     void TakeShotsAway();
