@@ -54,8 +54,8 @@ void GameScreen::UpdateLevel(uint32_t _dtMs)
 
 void GameScreen::CreateGame()
 {
-    const int16_t rows = int16_t(m_details.puzzleHeight) +
-                         (m_details.gameObjective == PuzzleBoardManager::kRotatingObjective ? kExtraRotatingRows : kExtraRows);
+    const bool rotating = m_details.gameObjective == PuzzleBoardManager::kRotatingObjective;
+    const int16_t rows = int16_t(m_details.puzzleHeight) + (rotating ? kExtraRotatingRows : kExtraRows);
     const int16_t gridSize[2] = {kBoardColumns, rows};
     Engine::Application* application = Engine::Application::s_current;
     m_game = new Game(application != nullptr ? &application->GetAssetManager() : nullptr, gridSize,
