@@ -4,6 +4,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/Characters/Furywing.h"
+#include "source/game/FireRemainingShots.h"
 #include "source/game/GameSimulationLayer.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -302,15 +303,12 @@ void Game::FireRemainingShot(float _angleDegrees)
     LaunchRemainingShot(bubble, _angleDegrees, kRemainingShotSpeed);
 }
 
-void Game::FireRemainingShotWith(RemainingShot&)
+void Game::FireRemainingShotWith(RemainingShot& _shot)
 {
-    // The remaining-shots firer hands no angle or strength yet: the shot
-    // leaves along the launcher's aim at the thrown shots' speed.
     if (m_cannon == nullptr)
         return;
-    const float angleDegrees = m_cannon->GetAimAngle() / kDegreesToRadians;
     LaunchRemainingShot(BubbleType{1, m_boardManager != nullptr ? m_boardManager->GetRandomColour() : 1, 0},
-                        angleDegrees, kRemainingShotSpeed);
+                        _shot.m_angle, _shot.m_speed);
     m_cannon->SetAimAngle(0.0f);
 }
 
