@@ -281,16 +281,13 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
     if (powerStat != 0)
         m_stats.AddToStat(powerStat, 1);
 
+    // The bird's power ends with its last shot; a two-shot power keeps counting.
     if (IsAngerMeterCharged() && _shot.bubble == BirdPowerBubble()) {
         ++m_birdShotsFired;
-        if (IsFurywingUnlocked() && m_birdShotsFired < m_birdShotsPerPower) {
-            ++m_shotsInFlight;
-            if (m_boardManager != nullptr)
-                m_boardManager->ClearCurrentEntry();
-            return;
+        if (!IsFurywingUnlocked() || m_birdShotsFired >= m_birdShotsPerPower) {
+            m_birdShotsFired = 0;
+            m_birdPowerCounted = false;
         }
-        m_birdShotsFired = 0;
-        m_birdPowerCounted = false;
     }
     ++m_shotsInFlight;
     if (m_boardManager != nullptr)
