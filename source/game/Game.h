@@ -543,6 +543,12 @@ public:
     FinalBubbleDrop* GetFinalBubbleDrop() const { return m_finalBubbleDrop; }
 
 private:
+    // Launcher lock bits of the shot cycle, held from a shot, swap or reload
+    // until the bird brings the next bubble (GameLaunching.cpp, GameTurns.cpp).
+    static constexpr uint32_t kLockSwap = 4;
+    static constexpr uint32_t kLockShotInFlight = 128;
+    static constexpr uint32_t kLockReload = 16384;
+
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;
 

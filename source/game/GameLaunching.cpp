@@ -30,11 +30,8 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // Launcher lock bits.
-constexpr uint32_t kLockSwap = 4;
 constexpr uint32_t kLockBoostOnItsWay = 16;
-constexpr uint32_t kLockShotInFlight = 128;
 constexpr uint32_t kLockBirdPower = 512;
-constexpr uint32_t kLockReload = 16384;
 
 // Statistic ids.
 constexpr uint32_t kStatPlainShots = 18;
