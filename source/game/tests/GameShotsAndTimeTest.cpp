@@ -375,5 +375,18 @@ TEST_F(GameShotsTest, ARemainingShotIsThrownAtItsOwnAngleAndStrength)
     EXPECT_EQ(game.GetCannon()->GetAimAngle(), 0.0f);
 }
 
+TEST_F(GameShotsTest, TheBottomSectionSeesTheLauncherLockAndTheBossTurn)
+{
+    Game& game = Play(kShotLimitedLevel);
+    Cannon* launcher = game.GetCannon();
+    launcher->AddLock(8);
+    EXPECT_FALSE(game.IsLauncherUnlocked());
+    launcher->RemoveLock(launcher->GetLockMask());
+    EXPECT_TRUE(game.IsLauncherUnlocked());
+    EXPECT_FALSE(game.IsBossTurn());
+    game.ChangeState(Game::kStateBossTurn);
+    EXPECT_TRUE(game.IsBossTurn());
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
