@@ -227,7 +227,7 @@ void Game::GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Q
     _position = m_boardManager->GetGeometry().GridToWorld(_cell, true);
     _rotation = Engine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
     // A turning board's effects turn with its centre bubble.
-    if (GetObjectiveType() != PuzzleBoardManager::kRotatingObjective)
+    if (!IsRotatingBoard())
         return;
     const Engine::Node* centre = m_boardManager->GetRotationCentreNode();
     const Engine::NodeTransform* transform = centre != nullptr ? centre->GetTransform() : nullptr;

@@ -140,6 +140,11 @@ public:
     // What GetCurrentStateId answers before the first state and after shutdown.
     static constexpr int32_t kNoState = -2;
 
+    // Objective types of the level file with a rule of their own here; the
+    // rotating board's is PuzzleBoardManager::kRotatingObjective.
+    static constexpr int32_t kTimedObjective = 1;
+    static constexpr int32_t kBossObjective = 3;
+
     // Level modes.
     static constexpr int32_t kModeShotLimited = 0;
     static constexpr int32_t kModeTimed = 1;
@@ -538,6 +543,12 @@ public:
     FinalBubbleDrop* GetFinalBubbleDrop() const { return m_finalBubbleDrop; }
 
 private:
+    // Launcher lock bits of the shot cycle, held from a shot, swap or reload
+    // until the bird brings the next bubble (GameLaunching.cpp, GameTurns.cpp).
+    static constexpr uint32_t kLockSwap = 4;
+    static constexpr uint32_t kLockShotInFlight = 128;
+    static constexpr uint32_t kLockReload = 16384;
+
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;
 
@@ -581,7 +592,6 @@ private:
     PackHitEvent MakeHitEvent(ActorShot* _shot, int32_t _type, Cell _target, Cell _touched) const;
     // L of a pop's (10 + 5L) points.
     int32_t GetPopLevel();
-    bool IsDoublePoints();
     void EndPlayOnFatalBubble();
     void GrantBonusShots(int32_t _data);
     void TakeShotsAway();

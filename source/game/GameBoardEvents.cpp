@@ -100,7 +100,7 @@ void Game::OnLinkedBubbleRemoved(ActorPackBubble* _bubble)
 
 void Game::OnShotQueueChanged()
 {
-    if (GetObjectiveType() != 1 && GetTotalShotsAvailable() == 0) {
+    if (!IsTimedObjective() && GetTotalShotsAvailable() == 0) {
         if (m_characterManager != nullptr)
             m_characterManager->ClearSpawner();
         return;

@@ -69,12 +69,12 @@ void Game::OnTalonarEyeUsed() {}
 
 bool Game::IsLauncherUnlocked()
 {
-    return false;
+    return m_cannon != nullptr && m_cannon->IsUnlocked();
 }
 
 bool Game::IsBossTurn()
 {
-    return false;
+    return GetCurrentStateId() == kStateBossTurn;
 }
 
 bool Game::IsAngerMeterCharged()

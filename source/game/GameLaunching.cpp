@@ -4,6 +4,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/Characters/Furywing.h"
+#include "source/game/FireRemainingShots.h"
 #include "source/game/GameSimulationLayer.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -29,11 +30,8 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // Launcher lock bits.
-constexpr uint32_t kLockSwap = 4;
 constexpr uint32_t kLockBoostOnItsWay = 16;
-constexpr uint32_t kLockShotInFlight = 128;
 constexpr uint32_t kLockBirdPower = 512;
-constexpr uint32_t kLockReload = 16384;
 
 // Statistic ids.
 constexpr uint32_t kStatPlainShots = 18;
@@ -280,16 +278,13 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
     if (powerStat != 0)
         m_stats.AddToStat(powerStat, 1);
 
+    // The bird's power ends with its last shot; a two-shot power keeps counting.
     if (IsAngerMeterCharged() && _shot.bubble == BirdPowerBubble()) {
         ++m_birdShotsFired;
-        if (IsFurywingUnlocked() && m_birdShotsFired < m_birdShotsPerPower) {
-            ++m_shotsInFlight;
-            if (m_boardManager != nullptr)
-                m_boardManager->ClearCurrentEntry();
-            return;
+        if (!IsFurywingUnlocked() || m_birdShotsFired >= m_birdShotsPerPower) {
+            m_birdShotsFired = 0;
+            m_birdPowerCounted = false;
         }
-        m_birdShotsFired = 0;
-        m_birdPowerCounted = false;
     }
     ++m_shotsInFlight;
     if (m_boardManager != nullptr)
@@ -302,15 +297,12 @@ void Game::FireRemainingShot(float _angleDegrees)
     LaunchRemainingShot(bubble, _angleDegrees, kRemainingShotSpeed);
 }
 
-void Game::FireRemainingShotWith(RemainingShot&)
+void Game::FireRemainingShotWith(RemainingShot& _shot)
 {
-    // The remaining-shots firer hands no angle or strength yet: the shot
-    // leaves along the launcher's aim at the thrown shots' speed.
     if (m_cannon == nullptr)
         return;
-    const float angleDegrees = m_cannon->GetAimAngle() / kDegreesToRadians;
     LaunchRemainingShot(BubbleType{1, m_boardManager != nullptr ? m_boardManager->GetRandomColour() : 1, 0},
-                        angleDegrees, kRemainingShotSpeed);
+                        _shot.m_angle, _shot.m_speed);
     m_cannon->SetAimAngle(0.0f);
 }
 

@@ -27,8 +27,6 @@ namespace {
 // level clock, (seconds + extra) x 1000 + 999 milliseconds, stays within 31 bits.
 constexpr int32_t kMaxLevelAmount = 1000000;
 constexpr int32_t kInfiniteAmount = 16;
-constexpr int32_t kTimedObjective = 1;
-constexpr int32_t kBossObjective = 3;
 
 constexpr uint32_t kStatShots = 15;
 constexpr uint32_t kStatExtraShots = 17;
@@ -69,7 +67,7 @@ void Game::StartLevel()
     if (m_pegDragonLauncher != nullptr)
         m_pegDragonLauncher->Clear();
     LoadLevelIntoComponents();
-    if (GetObjectiveType() == kBossObjective && m_aiPlayer != nullptr)
+    if (IsBossObjective() && m_aiPlayer != nullptr)
         m_aiPlayer->RemapColours(m_boardManager->GetLogic());
     SetupObjectiveDisplay(GetObjectiveType());
 }
@@ -90,7 +88,7 @@ void Game::LoadLevelIntoComponents()
     const TQNPlayer::LevelBonus balance = m_player->GetLevelBonus(level.levelNumber);
     const std::string& name = level.levelName;
     const int32_t extraShots = Bounded(balance.bubbles, "extra shots", name);
-    if (GetObjectiveType() == kTimedObjective) {
+    if (IsTimedObjective()) {
         const int32_t seconds = Bounded(level.timeSeconds, "levelTimeSecs", name) +
                                 Bounded(balance.time, "extra seconds", name);
         m_levelTimer->SetTime(uint32_t(seconds) * 1000u + 999u);

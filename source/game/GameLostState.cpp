@@ -27,8 +27,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 constexpr int32_t kLostAnimation = 7;
 constexpr int32_t kLostMusic = 3;
-constexpr int32_t kBossObjective = 3;
-constexpr int32_t kRotatingObjective = 5;
 constexpr uint32_t kCannonViewFadeMs = 100;
 } // namespace
 
@@ -39,12 +37,12 @@ void GameLostState::OnEnter(Game* _game)
     m_waitedMs = 0;
 
     _game->GetHud()->DisableControls();
-    if (_game->GetObjectiveType() == kBossObjective && _game->GetAIPlayer() != nullptr)
+    if (_game->IsBossObjective() && _game->GetAIPlayer() != nullptr)
         _game->GetAIPlayer()->m_stopped = true;
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetBucketRow()->Cue(kLostAnimation);
     _game->GetFallingBubbles()->PlayAnimationOnRandomBubble(kLostAnimation);
-    if (_game->GetObjectiveType() == kRotatingObjective) {
+    if (_game->IsRotatingBoard()) {
         if (BubbleGraphicsNode* centre = _game->GetBoardManager()->GetRotationCentreNode())
             centre->PlaySpecialAnimation(kLostAnimation);
     }

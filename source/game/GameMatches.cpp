@@ -1,6 +1,5 @@
 #include "source/game/Game.h"
 
-#include "source/SpecialEvent/LocalEventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/BubblePopInfo.h"
@@ -140,13 +139,6 @@ int32_t Game::GetPopLevel()
     return m_angerMeter != nullptr ? std::min(m_angerMeter->GetSteps(), kHighestMeterLevel) : 0;
 }
 
-bool Game::IsDoublePoints()
-{
-    LocalEventService* local = LocalEventService::Find();
-    return (local != nullptr && local->HasEvent("Double_Points")) ||
-           m_levelLifetimeEvents.contains("Level_Lifetime_Double_Points");
-}
-
 void Game::OnBubblePopped(const BubblePopInfo& _info)
 {
     ++m_timedProgress;
@@ -154,7 +146,7 @@ void Game::OnBubblePopped(const BubblePopInfo& _info)
     const uint32_t delayMs = uint32_t(_info.delaySteps) * 120;
     if (_info.awardsScore) {
         const int32_t points = kPopBase + kPopStep * GetPopLevel();
-        m_score->Add(uint32_t(points), IsDoublePoints() ? 2 : 1);
+        m_score->Add(uint32_t(points), IsDoublePointsLevel() ? 2 : 1);
     }
     if (_info.playsEffect && (_info.style == 1 || _info.style == 4)) {
         if (BubbleBase::HasFlags(type, kStrengthFlags))

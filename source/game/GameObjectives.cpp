@@ -71,12 +71,12 @@ bool Game::IsObjectiveComplete()
 
 bool Game::IsTimedObjective()
 {
-    return GetObjectiveType() == 1;
+    return GetObjectiveType() == kTimedObjective;
 }
 
 bool Game::IsBossObjective()
 {
-    return GetObjectiveType() == 3;
+    return GetObjectiveType() == kBossObjective;
 }
 
 bool Game::IsObjectiveTwoDone()

@@ -66,9 +66,6 @@ constexpr uint32_t kSetupLauncherLock = 256;
 constexpr float kHalfCellWidth = 29.0f;
 constexpr int32_t kCellWidth = 58;
 constexpr int32_t kMainMap = 1;
-constexpr int32_t kRotatingObjective = 5;
-constexpr int32_t kBossObjective = 3;
-constexpr int32_t kTimedObjective = 1;
 constexpr int32_t kActiveEventState = 5;
 const Engine::Vec2 kLauncherPosition(320.0f, 760.0f);
 const Engine::Vec2 kSwapTouchPosition(225.0f, 855.0f);
@@ -139,7 +136,7 @@ void Game::Setup()
         m_levelMode = kModeTimed;
     else if (details.isInfiniteLevel)
         m_levelMode = kModeEndless;
-    else if (details.gameObjective == kRotatingObjective)
+    else if (details.gameObjective == PuzzleBoardManager::kRotatingObjective)
         m_levelMode = kModeRotating;
     else
         m_levelMode = kModeShotLimited;
@@ -191,7 +188,7 @@ void Game::Setup()
     m_cannon = new Cannon(this, kLauncherPosition);
     m_cannon->AddLock(kSetupLauncherLock);
 
-    const bool rotating = GetObjectiveType() == kRotatingObjective;
+    const bool rotating = IsRotatingBoard();
     m_simulationLayer = new GameSimulationLayer(rotating, m_screen);
     m_ceiling = new PlayAreaWalls(m_simulationLayer->GetPhysicsWorld(), m_viewSize, m_boardOrigin.y);
 

@@ -103,7 +103,7 @@ int32_t Game::GetTimeLeftForHud()
 int32_t Game::GetTotalShotsAvailable()
 {
     int32_t total = GetShotsLeft();
-    if (GetObjectiveType() == 1)
+    if (IsTimedObjective())
         return total;
     if (IsAngerMeterCharged())
         ++total;
@@ -263,7 +263,7 @@ void Game::OnClockBubblePopped(const BubbleType& _type, IActor*)
     AudioManager::GetInstance().PlaySound(kSoundClockBubble);
     if (m_cannon != nullptr)
         m_cannon->AddLock(kLockClockInfo);
-    if (GetObjectiveType() == 1 && m_levelTimer != nullptr)
+    if (IsTimedObjective() && m_levelTimer != nullptr)
         m_levelTimer->Stop();
 }
 
@@ -273,7 +273,7 @@ void Game::OnInfoViewEvent(int32_t _event)
     case kInfoClockBubble:
         if (m_cannon != nullptr)
             m_cannon->RemoveLock(kLockClockInfo);
-        if (GetObjectiveType() == 1 && m_levelTimer != nullptr)
+        if (IsTimedObjective() && m_levelTimer != nullptr)
             m_levelTimer->Start();
         break;
     case kInfoBirdPower:

@@ -7,6 +7,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/GameScreen.h"
@@ -53,7 +54,7 @@ int32_t GameStartedState::NextPanel(int32_t _closed, int32_t _levelPanel)
             return kNoPanel;
         if (id == 28 || id == kNoBirdPanel)
             continue;
-        if (!IsIntroCard(id) || id == _levelPanel)
+        if (!GameInfoView::IsIntroCard(id) || id == _levelPanel)
             return id;
     }
     return kNoPanel;

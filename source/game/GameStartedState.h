@@ -28,9 +28,6 @@ public:
     static int32_t LevelPanelFor(int32_t _objective, bool _endless, bool _guestBird, int32_t _birdId);
     // The panel shown after _closed (0: none left) for a level whose panel is _levelPanel.
     static int32_t NextPanel(int32_t _closed, int32_t _levelPanel);
-    // Panels 6-22 and 30 introduce a level.
-    static bool IsIntroCard(int32_t _id) { return (_id >= 6 && _id <= 22) || _id == 30; }
-
     // The information panel finished the announcement _closed.
     void OnPanelClosed(Game* _game, int32_t _closed);
 

@@ -14,11 +14,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// Launcher lock bits.
-constexpr uint32_t kLockSwap = 4;
-constexpr uint32_t kLockShotInFlight = 128;
-constexpr uint32_t kLockReload = 16384;
-
 constexpr int32_t kSoundSwap = 289;
 // Launcher view modes and their fade.
 constexpr int32_t kViewNormal = 0;

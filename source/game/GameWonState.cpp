@@ -13,6 +13,7 @@
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 
@@ -22,9 +23,6 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
-constexpr int32_t kTimedObjective = 1;
-constexpr int32_t kBossObjective = 3;
-constexpr int32_t kRotatingObjective = 5;
 constexpr int32_t kShortPauseMs = 500;
 constexpr int32_t kLongPauseMs = 2000;
 constexpr int32_t kLeadInMs = 150;
@@ -38,23 +36,20 @@ void GameWonState::SetPhase(int32_t _phase)
 {
     m_previousPhase = m_phase;
     m_phase = _phase;
-    m_elapsedMs = 0;
     if (_phase == 2)
         m_settleMs = 0;
 }
 
 void GameWonState::OnEnter(Game* _game)
 {
-    const int32_t objective = _game->GetObjectiveType();
-    m_waitMs = objective == kTimedObjective || objective == kRotatingObjective ? kLongPauseMs : kShortPauseMs;
+    m_waitMs = _game->IsTimedObjective() || _game->IsRotatingBoard() ? kLongPauseMs : kShortPauseMs;
     m_previousPhase = m_phase;
     m_phase = 1;
     m_firstFrame = true;
-    m_elapsedMs = 0;
     m_announcementStarted = false;
     m_announcementDone = false;
     m_announcementWaitMs = 0;
-    if (objective == kBossObjective && _game->GetAIPlayer() != nullptr)
+    if (_game->IsBossObjective() && _game->GetAIPlayer() != nullptr)
         _game->GetAIPlayer()->m_stopped = true;
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetCannonView()->SetMode(0, true, kCannonViewFadeMs, 0);
@@ -63,7 +58,7 @@ void GameWonState::OnEnter(Game* _game)
 
 void GameWonState::OnPanelFinished(int32_t _id)
 {
-    if (_id != kYouWinAnnouncement)
+    if (_id != GameInfoView::kYouWin)
         return;
     m_announcementDone = true;
     SetPhase(6);
@@ -71,7 +66,6 @@ void GameWonState::OnPanelFinished(int32_t _id)
 
 void GameWonState::Update(Game* _game, uint32_t _dtMs)
 {
-    m_elapsedMs += _dtMs;
     if (GameState* playing = _game->GetStateTable()->Get(Game::kStatePlaying))
         playing->Update(_game, _dtMs);
     if (_game->GetCurrentStateId() != GetId())
@@ -118,8 +112,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
 
 void GameWonState::UpdateDrop(Game* _game, uint32_t _dtMs)
 {
-    const int32_t objective = _game->GetObjectiveType();
-    if (objective == kTimedObjective || objective == kRotatingObjective || !_game->GetFinalBubbleDrop()->HasBubbles()) {
+    if (_game->IsTimedObjective() || _game->IsRotatingBoard() || !_game->GetFinalBubbleDrop()->HasBubbles()) {
         SetPhase(2);
         return;
     }
@@ -171,10 +164,10 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
         return;
     std::ostringstream text;
     text << "level " << _game->GetLevel()->GetNumber() << ": the you-win announcement (asset 0x" << std::hex
-         << std::uppercase << kYouWinAsset << ") did not report its end within " << std::dec
+         << std::uppercase << GameInfoView::kYouWinAsset << ") did not report its end within " << std::dec
          << kMaxAnnouncementWaitMs << " ms; the level ends";
     Engine::LogError(text.str().c_str());
-    OnPanelFinished(kYouWinAnnouncement);
+    OnPanelFinished(GameInfoView::kYouWin);
 }
 
 void GameWonState::OnExit(Game* _game)

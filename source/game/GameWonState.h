@@ -1,5 +1,4 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <cstdint>
@@ -9,11 +8,9 @@ namespace Kelvane::Fizzgrove {
 // The win sequence on the running board: a short pause, the drop of the
 // bubbles left, the shots left fired one by one, the you-win announcement,
 // then the ended state. Phases 1, 3, 2, 4, 2, 5, 6 in a normal win.
-class GameWonState : public GameState, public Crosslane_Legacy::SignalListener {
+class GameWonState : public GameState {
 public:
     static constexpr uint32_t kLauncherLock = 4096;
-    static constexpr int32_t kYouWinAnnouncement = 1;
-    static constexpr uint32_t kYouWinAsset = 0xCFAE947D;
     // Level time after which an announcement that never reported its end counts as ended.
     static constexpr uint32_t kMaxAnnouncementWaitMs = 10000;
     static constexpr int32_t kWinMusic = 4;
@@ -46,7 +43,6 @@ private:
     bool m_announcementStarted = false;
     bool m_announcementDone = false;
     uint32_t m_announcementWaitMs = 0;
-    uint32_t m_elapsedMs = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -3,6 +3,7 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
 #include "source/game/Game.h"
+#include "source/game/PuzzleBoardManager.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
@@ -13,7 +14,6 @@ constexpr int16_t kBoardColumns = 13;
 // Rows below the level's puzzle height, more on a rotating board.
 constexpr int16_t kExtraRows = 4;
 constexpr int16_t kExtraRotatingRows = 6;
-constexpr int32_t kRotatingObjective = 5;
 } // namespace
 
 GameScreen::~GameScreen()
@@ -54,8 +54,8 @@ void GameScreen::UpdateLevel(uint32_t _dtMs)
 
 void GameScreen::CreateGame()
 {
-    const int16_t rows = int16_t(m_details.puzzleHeight) +
-                         (m_details.gameObjective == kRotatingObjective ? kExtraRotatingRows : kExtraRows);
+    const bool rotating = m_details.gameObjective == PuzzleBoardManager::kRotatingObjective;
+    const int16_t rows = int16_t(m_details.puzzleHeight) + (rotating ? kExtraRotatingRows : kExtraRows);
     const int16_t gridSize[2] = {kBoardColumns, rows};
     Engine::Application* application = Engine::Application::s_current;
     m_game = new Game(application != nullptr ? &application->GetAssetManager() : nullptr, gridSize,

@@ -1,8 +1,10 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
+#include "source/game/FireRemainingShots.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/tests/PlayedLevelTest.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
@@ -351,6 +353,39 @@ TEST_F(GameShotsTest, RemainingShotsAimAlongTheSweepCappedAtItsEnd)
     game.SetShotsLeft(0, false);
     game.AimRemainingShot(4, 1, -40.0f, 40.0f);
     EXPECT_EQ(game.GetCannon()->GetAimAngle(), 0.0f);
+}
+
+TEST_F(GameShotsTest, ARemainingShotIsThrownAtItsOwnAngleAndStrength)
+{
+    Game& game = Play(kShotLimitedLevel);
+    const auto thrown = [&](float _degrees, float _speed) {
+        RemainingShot shot;
+        shot.m_angle = _degrees;
+        shot.m_speed = _speed;
+        game.FireRemainingShotWith(shot);
+        return Rules().Falling().back()->GetSimulation()->GetBody()->GetLinearVelocity();
+    };
+    const b2Vec2 right = thrown(30.0f, 100.0f);
+    const b2Vec2 left = thrown(-30.0f, 50.0f);
+    EXPECT_GT(right.x, 0.0f);
+    EXPECT_LT(left.x, 0.0f);
+    EXPECT_NEAR(right.Length() / left.Length(), 2.0f, 0.01f);
+    EXPECT_EQ(game.GetShotsLeft(), 1);
+    // The launcher aims back to straight up afterwards.
+    EXPECT_EQ(game.GetCannon()->GetAimAngle(), 0.0f);
+}
+
+TEST_F(GameShotsTest, TheBottomSectionSeesTheLauncherLockAndTheBossTurn)
+{
+    Game& game = Play(kShotLimitedLevel);
+    Cannon* launcher = game.GetCannon();
+    launcher->AddLock(8);
+    EXPECT_FALSE(game.IsLauncherUnlocked());
+    launcher->RemoveLock(launcher->GetLockMask());
+    EXPECT_TRUE(game.IsLauncherUnlocked());
+    EXPECT_FALSE(game.IsBossTurn());
+    game.ChangeState(Game::kStateBossTurn);
+    EXPECT_TRUE(game.IsBossTurn());
 }
 
 } // namespace
