@@ -578,6 +578,8 @@ private:
     void SetRotationDriverDensity(float _density);
     // A delivered item of the kind steps the objective counter (GameObjectives.cpp).
     void AdvanceObjectiveCounter(int32_t _kind);
+    // The objective counter, shown on the HUD as it changes (animated).
+    void SetObjectiveCounterShown(int32_t _value);
     void CreateLevelView();
     void LoadLevelIntoComponents();
     // The cell's pixel position on the board, for the particles.

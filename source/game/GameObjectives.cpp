@@ -5,6 +5,7 @@
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/hud/LevelHud.h"
 
 #include <algorithm>
 
@@ -25,6 +26,11 @@ constexpr uint32_t kCollectiblePoints = 2000;
 constexpr int32_t kSoundCollectible = 313;
 // A rotating board turns against this density.
 constexpr float kRotatingBoardDensity = 10.0f;
+// The HUD's objective icons: top row (types 0 and 3), special bubbles, collectibles, rotating board.
+constexpr uint32_t kTopRowObjectiveIcon = 0x1B1631F5;
+constexpr uint32_t kSpecialsObjectiveIcon = 0x50641A20;
+constexpr uint32_t kCollectObjectiveIcon = 0x5FEF60BD;
+constexpr uint32_t kRotatingObjectiveIcon = 0xD7A8B0CE;
 
 } // namespace
 
@@ -86,20 +92,29 @@ bool Game::IsObjectiveTwoDone()
 
 void Game::SetupObjectiveDisplay(int32_t _objectiveType)
 {
+    if (m_hud != nullptr) {
+        m_hud->PlaceStarMarkers();
+        m_hud->SetObjectiveMode(m_levelMode);
+    }
     m_objectiveCounter = 0;
+    uint32_t icon = 0;
     switch (_objectiveType) {
     case 0:
     case 3:
+        icon = kTopRowObjectiveIcon;
         m_objectiveTarget = kTopRowCellsToClear + 1;
         m_objectiveCounter = m_boardManager != nullptr ? m_boardManager->GetModel().CountEmptyTopRowCells() : 0;
         break;
     case 2:
+        icon = kSpecialsObjectiveIcon;
         m_objectiveTarget = m_stats.GetStat(kStatSpecialsTarget);
         break;
     case 4:
+        icon = kCollectObjectiveIcon;
         m_objectiveTarget = m_stats.GetStat(kStatCollectTarget);
         break;
     case 5:
+        icon = kRotatingObjectiveIcon;
         m_objectiveTarget = 1;
         SetRotationDriverDensity(kRotatingBoardDensity);
         break;
@@ -107,6 +122,20 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
         m_objectiveTarget = 0;
         break;
     }
+    if (m_hud == nullptr || icon == 0)
+        return;
+    // Only the top-row objectives show their counter (animated); the others show the icon and target.
+    const bool counterShown = icon == kTopRowObjectiveIcon;
+    m_hud->SetObjective(icon, m_objectiveTarget, counterShown);
+    if (counterShown)
+        m_hud->SetObjectiveValue(m_objectiveCounter, false);
+}
+
+void Game::SetObjectiveCounterShown(int32_t _value)
+{
+    m_objectiveCounter = _value;
+    if (m_hud != nullptr)
+        m_hud->SetObjectiveValue(_value, true);
 }
 
 void Game::SetRotationDriverDensity(float _density)
@@ -157,14 +186,14 @@ void Game::AdvanceObjectiveCounter(int32_t _kind)
     const int32_t objective = GetObjectiveType();
     if (_kind >= 1 && _kind <= 3) {
         if (objective == 4)
-            ++m_objectiveCounter;
+            SetObjectiveCounterShown(m_objectiveCounter + 1);
     } else if (_kind == 4) {
         // The flown cell never counts past the cells actually empty.
         if ((objective == 0 || objective == 3) && m_boardManager != nullptr)
-            m_objectiveCounter =
-                std::min(m_objectiveCounter + 1, m_boardManager->GetModel().CountEmptyTopRowCells());
+            SetObjectiveCounterShown(
+                std::min(m_objectiveCounter + 1, m_boardManager->GetModel().CountEmptyTopRowCells()));
     } else if (_kind == 10) {
-        ++m_objectiveCounter;
+        SetObjectiveCounterShown(m_objectiveCounter + 1);
     }
 }
 
@@ -186,7 +215,7 @@ void Game::UpdateEmptyTopCellsDisplay()
         return;
     const int32_t empty = m_boardManager->GetModel().CountEmptyTopRowCells();
     if (m_objectiveCounter != empty)
-        m_objectiveCounter = empty;
+        SetObjectiveCounterShown(empty);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -3,6 +3,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ TEST_F(GameObjectivesTest, TheTopIsClearedWithMoreThanFiveEmptyTopRowCells)
         EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.level;
         EXPECT_EQ(game.GetObjectiveTarget(), 6) << c.level;
         EXPECT_EQ(game.GetObjectiveProgress(), c.empty) << c.level;
+        // The HUD shows the same target and count.
+        EXPECT_EQ(game.GetHud()->GetObjectiveTarget(), 6) << c.level;
+        EXPECT_EQ(game.GetHud()->GetObjectiveValue(), c.empty) << c.level;
     }
 }
 
