@@ -2,17 +2,13 @@
 
 #include "engine/Core/Log.h"
 #include "engine/IO/PlatformFile.h"
+#include "platform/device/DurableFile.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
 #include <zlib.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -197,40 +193,6 @@ bool WriteFile(const std::string& _path, const void* _data, size_t _length)
     return _length == 0 || Platform::File::WriteBytes(_data, int32_t(_length), handle.get()) == int32_t(_length);
 }
 
-namespace {
-
-bool WriteAndSync(const std::string& _path, const void* _data, size_t _length)
-{
-    const int descriptor = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return false;
-    const auto* bytes = static_cast<const char*>(_data);
-    bool ok = true;
-    for (size_t done = 0; ok && done < _length;) {
-        const ssize_t written = ::write(descriptor, bytes + done, _length - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        done += ok ? size_t(written) : 0;
-    }
-    ok = ok && ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && ok;
-}
-
-// The rename is only durable once the folder's entry is on disk.
-void SyncFolderOf(const std::string& _path)
-{
-    const size_t slash = _path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : _path.substr(0, slash + 1);
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
-} // namespace
-
 bool ReplaceFile(const std::string& _path, const void* _data, size_t _length, bool _keepBackup)
 {
     // Where the layer writes: a path without scheme lands in Documents.
@@ -244,25 +206,11 @@ bool ReplaceFile(const std::string& _path, const void* _data, size_t _length, bo
                                                                      : Platform::File::ResolvePath(path, scheme).CStr();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(real).parent_path(), ignored);
-    const std::string temporary = real + ".tmp";
-    if (!WriteAndSync(temporary, _data, _length)) {
-        LogError(("could not write " + temporary + ": " + std::strerror(errno)).c_str());
-        ::unlink(temporary.c_str());
+    std::string error;
+    if (!Kelvane::Platform::ReplaceFileDurably(real, _data, _length, _keepBackup, error)) {
+        LogError(error.c_str());
         return false;
     }
-    if (_keepBackup && ::access(real.c_str(), F_OK) == 0) {
-        // A second name for the old file, so the path itself is never missing.
-        const std::string backup = real + ".bak";
-        ::unlink(backup.c_str());
-        if (::link(real.c_str(), backup.c_str()) != 0 && ::rename(real.c_str(), backup.c_str()) != 0)
-            LogError(("could not keep the backup " + backup + ": " + std::strerror(errno)).c_str());
-    }
-    if (::rename(temporary.c_str(), real.c_str()) != 0) {
-        LogError(("could not replace " + real + ": " + std::strerror(errno)).c_str());
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolderOf(real);
     return true;
 }
 

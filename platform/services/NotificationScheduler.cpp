@@ -1,17 +1,22 @@
 #include "platform/services/NotificationScheduler.h"
 
 #include "platform/device/Device.h"
+#include "platform/device/DurableFile.h"
 
 #include <json/json.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace Kelvane::Platform {
 
 namespace {
+
+constexpr const char* kBackupSuffix = ".bak";
 
 void Report(const std::string& _path, const std::string& _what)
 {
@@ -35,6 +40,27 @@ bool ReadNotification(const Json::Value& _value, LocalNotification& _out)
     _out.name = info.get("name", "").asString();
     _out.data = info.get("data", "").asString();
     return true;
+}
+
+// The file's schedule; nothing when the file is missing, and a malformed one is
+// reported by name.
+std::optional<Json::Value> ReadSchedule(const std::string& _path)
+{
+    std::ifstream file(_path);
+    if (!file)
+        return std::nullopt;
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!Json::parseFromStream(builder, file, &root, &errors)) {
+        Report(_path, "not JSON (" + errors + "); its notifications are not read");
+        return std::nullopt;
+    }
+    if (!root.isObject() || !root["badge"].isInt() || !root["notifications"].isArray()) {
+        Report(_path, "no \"badge\" number or \"notifications\" list; its notifications are not read");
+        return std::nullopt;
+    }
+    return root;
 }
 
 } // namespace
@@ -108,22 +134,16 @@ std::size_t NotificationScheduler::DeliverDue(std::int64_t _now)
 
 void NotificationScheduler::Load()
 {
-    std::ifstream file(m_path);
-    if (!file)
-        return;
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!Json::parseFromStream(builder, file, &root, &errors)) {
-        Report(m_path, "not JSON (" + errors + "); starting with no notifications");
-        return;
+    std::optional<Json::Value> root = ReadSchedule(m_path);
+    if (!root) {
+        root = ReadSchedule(m_path + kBackupSuffix);
+        if (!root)
+            return;
+        if (std::filesystem::exists(m_path))
+            Report(m_path, "using its backup");
     }
-    if (!root.isObject() || !root["badge"].isInt() || !root["notifications"].isArray()) {
-        Report(m_path, "no \"badge\" number or \"notifications\" list; starting with no notifications");
-        return;
-    }
-    m_badge = root["badge"].asInt();
-    const Json::Value& list = root["notifications"];
+    m_badge = (*root)["badge"].asInt();
+    const Json::Value& list = (*root)["notifications"];
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         LocalNotification notification;
         if (ReadNotification(list[i], notification))
@@ -153,23 +173,12 @@ void NotificationScheduler::Save() const
         }
         list.append(entry);
     }
-    // Written beside and renamed over, so a crash never leaves half a file.
-    const std::string temporary = m_path + ".new";
-    {
-        std::ofstream file(temporary, std::ios::trunc);
-        if (!file) {
-            Report(temporary, "cannot be written; the schedule is kept in memory only");
-            return;
-        }
-        Json::StreamWriterBuilder writer;
-        file << Json::writeString(writer, root);
-        if (!file) {
-            Report(temporary, "write failed; the schedule is kept in memory only");
-            return;
-        }
-    }
-    if (std::rename(temporary.c_str(), m_path.c_str()) != 0)
-        Report(m_path, "cannot be replaced; the schedule is kept in memory only");
+    Json::StreamWriterBuilder writer;
+    const std::string text = Json::writeString(writer, root);
+    // Only a readable file becomes the backup: a damaged one must not replace a good backup.
+    std::string error;
+    if (!ReplaceFileDurably(m_path, text.data(), text.size(), ReadSchedule(m_path).has_value(), error))
+        Report(m_path, error + "; the schedule is kept in memory only");
 }
 
 } // namespace Kelvane::Platform

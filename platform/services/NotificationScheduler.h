@@ -25,8 +25,9 @@ class NotificationScheduler
 public:
     // The scheduler of the process, kept in <caches>/notifications.json.
     static NotificationScheduler& Get();
-    // A scheduler over its own file; a missing file is an empty schedule, a
-    // malformed one is logged with the file and what is wrong, and starts empty.
+    // A scheduler over its own file, replaced whole at each change with the last
+    // readable one kept as "<path>.bak". A missing or malformed file (logged with
+    // the file and what is wrong) falls back to the backup, else starts empty.
     explicit NotificationScheduler(std::string _path);
 
     // Whether the user lets notifications through: the setting

@@ -1,5 +1,6 @@
 #include "platform/store/Store.h"
 
+#include "platform/device/DurableFile.h"
 #include "platform/log/Log.h"
 
 #include <json/json.h>
@@ -19,6 +20,7 @@ Store* s_shared = nullptr;
 
 const char* const kReceiptFile = "store_receipt.json";
 const char* const kQueueFile = "store_queue.json";
+const char* const kBackupSuffix = ".bak";
 // Files of ours are small; anything larger is not one of them.
 constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
@@ -45,23 +47,6 @@ std::optional<std::string> ReadSmallFile(const std::string& _path)
     return text.str();
 }
 
-// Written aside and renamed, so a killed run leaves the old file or the new one.
-bool WriteFileWhole(const std::string& _path, const Json::Value& _root)
-{
-    const std::string temporary = _path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        out << Json::writeString(builder, _root);
-        if (!out)
-            return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, _path, error);
-    return !error;
-}
-
 std::optional<Json::Value> ParseJson(const std::string& _text, std::string& _error)
 {
     Json::CharReaderBuilder builder;
@@ -70,6 +55,45 @@ std::optional<Json::Value> ParseJson(const std::string& _text, std::string& _err
     if (!reader->parse(_text.data(), _text.data() + _text.size(), &root, &_error))
         return std::nullopt;
     return root;
+}
+
+// One of our files when it is a JSON object holding the named list; nothing when
+// it is missing or is not.
+std::optional<Json::Value> ReadListFile(const std::string& _path, const char* _list)
+{
+    const std::optional<std::string> text = ReadSmallFile(_path);
+    std::string error;
+    std::optional<Json::Value> root = text ? ParseJson(*text, error) : std::nullopt;
+    if (!root || !root->isObject() || !(*root)[_list].isArray())
+        return std::nullopt;
+    return root;
+}
+
+// The file, else its backup when the file is missing or unreadable; an unreadable
+// file is logged by name.
+std::optional<Json::Value> ReadListFileOrBackup(const std::string& _path, const char* _list, const char* _what)
+{
+    if (std::optional<Json::Value> root = ReadListFile(_path, _list))
+        return root;
+    const bool present = std::filesystem::exists(_path);
+    if (present)
+        Platform::LogError(("Store: unreadable " + std::string(_what) + " " + _path).c_str());
+    std::optional<Json::Value> backup = ReadListFile(_path + kBackupSuffix, _list);
+    if (backup && present)
+        Platform::LogError(("Store: using the backup of " + _path).c_str());
+    return backup;
+}
+
+// Replaced whole and synced, keeping the old file as the backup when it was
+// readable (a damaged file must not replace a good backup); a failure is logged.
+void WriteFileWhole(const std::string& _path, const char* _list, const Json::Value& _root)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string text = Json::writeString(builder, _root);
+    std::string error;
+    if (!Platform::ReplaceFileDurably(_path, text.data(), text.size(), ReadListFile(_path, _list).has_value(), error))
+        Platform::LogError(("Store: " + error).c_str());
 }
 
 std::string MemberText(const Json::Value& _object, const char* _name)
@@ -372,8 +396,8 @@ bool Store::Advance(Match _match, TransactionState _state, int _errorCode)
         found->errorCode = _errorCode;
         transaction = *found;
         // The receipt first: a run killed in between then has the purchase in both or in the receipt only.
-        if (_state == TransactionState::Purchased && !AppendToReceipt(transaction))
-            Platform::LogError(("Store: cannot write " + GetReceiptPath()).c_str());
+        if (_state == TransactionState::Purchased)
+            AppendToReceipt(transaction);
         SaveQueue();
     }
     Report({ transaction });
@@ -488,15 +512,9 @@ void Store::Report(const std::vector<Transaction>& _transactions)
 std::vector<std::pair<std::string, std::string>> Store::ReadReceiptPurchases() const
 {
     std::vector<std::pair<std::string, std::string>> purchases;
-    const std::optional<std::string> text = ReadSmallFile(GetReceiptPath());
-    if (!text)
+    const std::optional<Json::Value> root = ReadListFileOrBackup(GetReceiptPath(), "purchases", "receipt");
+    if (!root)
         return purchases;
-    std::string error;
-    const std::optional<Json::Value> root = ParseJson(*text, error);
-    if (!root || !root->isObject() || !(*root)["purchases"].isArray()) {
-        Platform::LogError(("Store: unreadable receipt " + GetReceiptPath()).c_str());
-        return purchases;
-    }
     for (const Json::Value& entry : (*root)["purchases"]) {
         if (!entry.isObject())
             continue;
@@ -508,7 +526,7 @@ std::vector<std::pair<std::string, std::string>> Store::ReadReceiptPurchases() c
     return purchases;
 }
 
-bool Store::AppendToReceipt(const Transaction& _transaction)
+void Store::AppendToReceipt(const Transaction& _transaction)
 {
     Json::Value root(Json::objectValue);
     Json::Value& purchases = root["purchases"] = Json::Value(Json::arrayValue);
@@ -522,7 +540,7 @@ bool Store::AppendToReceipt(const Transaction& _transaction)
     entry["transactionId"] = _transaction.identifier;
     entry["productId"] = _transaction.payment.productIdentifier;
     purchases.append(entry);
-    return WriteFileWhole(GetReceiptPath(), root);
+    WriteFileWhole(GetReceiptPath(), "purchases", root);
 }
 
 // The queue: {"transactions": [{"id": "1000000001", "state": 1, "productId": "kelvane.gold_pack_1",
@@ -535,15 +553,9 @@ std::string Store::QueuePath() const
 void Store::LoadQueue()
 {
     const std::string path = QueuePath();
-    const std::optional<std::string> text = ReadSmallFile(path);
-    if (!text)
+    const std::optional<Json::Value> root = ReadListFileOrBackup(path, "transactions", "queue");
+    if (!root)
         return;
-    std::string error;
-    const std::optional<Json::Value> root = ParseJson(*text, error);
-    if (!root || !root->isObject() || !(*root)["transactions"].isArray()) {
-        Platform::LogError(("Store: unreadable queue " + path).c_str());
-        return;
-    }
     for (const Json::Value& entry : (*root)["transactions"]) {
         const Json::Value& state = entry.isObject() ? entry["state"] : Json::Value();
         if (!state.isInt() || state.asInt() < 0 || state.asInt() > 4 || MemberText(entry, "productId").empty()) {
@@ -575,8 +587,7 @@ void Store::SaveQueue()
         entry["originalId"] = transaction.originalIdentifier;
         transactions.append(entry);
     }
-    if (!WriteFileWhole(QueuePath(), root))
-        Platform::LogError(("Store: cannot write " + QueuePath()).c_str());
+    WriteFileWhole(QueuePath(), "transactions", root);
 }
 
 } // namespace Kelvane::Store

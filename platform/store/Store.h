@@ -163,8 +163,10 @@ private:
     template <class Match>
     bool Advance(Match _match, TransactionState _state, int _errorCode);
     void Report(const std::vector<Transaction>& _transactions);
-    bool AppendToReceipt(const Transaction& _transaction);
+    // A write that fails is logged; the queue still holds the purchase.
+    void AppendToReceipt(const Transaction& _transaction);
     std::string QueuePath() const;
+    // The queue file, else its backup when it is missing or unreadable.
     void LoadQueue();
     // Called under m_mutex after each change of the queue.
     void SaveQueue();

@@ -18,6 +18,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
+#include "platform/store/Store.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/EventService.h"
@@ -98,6 +99,9 @@ FGApplication::~FGApplication()
 {
     m_shutdown.Fire();
     ShutDownServices();
+    if (Kelvane::Store::Store::GetShared() == m_store.get())
+        Kelvane::Store::Store::SetShared(nullptr);
+    m_store.reset();
     RemoveEngineHooks();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
@@ -139,6 +143,7 @@ void FGApplication::Initialise()
     Step("version clean-up");
     VersionCleanup::Run(LocalDataStore::GetInstance(), GameHelper::GetAppVersionText());
     ResetContentServices();
+    StartStore();
     StartServices();
     StartContentRoad();
     StartSocialService();

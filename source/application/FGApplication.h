@@ -17,6 +17,10 @@ struct ServiceConfig;
 } // namespace Hivelet
 } // namespace Kelvane::Crosslane_Legacy
 
+namespace Kelvane::Store {
+class Store;
+} // namespace Kelvane::Store
+
 namespace Kelvane::Fizzgrove {
 
 // The game's application object: starts the game's components and online
@@ -26,8 +30,8 @@ namespace Kelvane::Fizzgrove {
 // activity log as "Startup: <step>". Everything runs on the main thread.
 //
 // Start-up, in order (FGApplication.cpp): the activity log, the screen values,
-// the language, the fonts, the version clean-up, the kit and cloud services
-// (FGApplicationServices.cpp), the content road, the social service, the
+// the language, the fonts, the version clean-up, the store, the kit and cloud
+// services (FGApplicationServices.cpp), the content road, the social service, the
 // connection manager, gifting, notifications and the help desk, the event
 // components, the game components, the quest books, the analytics first-launch
 // rule, the profile, the low-end check and the first screen. A step whose service
@@ -94,6 +98,8 @@ private:
     void RemoveEngineHooks();
 
     // FGApplicationServices.cpp
+    // The process's store, before the cloud client offers its payment provider.
+    void StartStore();
     void StartServices();
     void StartSession(const Crosslane_Legacy::Hivelet::ServiceConfig& _config);
     void StartCloudWrappers();
@@ -123,6 +129,8 @@ private:
 
     void SaveState();
 
+    // Outlives every payment service: it goes after the services at teardown.
+    std::unique_ptr<Kelvane::Store::Store> m_store;
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     Engine::EventChannel m_sessionChanged;

@@ -14,6 +14,8 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/IO/PlatformFile.h"
+#include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 #include "source/state/PlayerActivityLog.h"
 
@@ -66,6 +68,15 @@ T* Find()
 }
 
 } // namespace
+
+void FGApplication::StartStore()
+{
+    Step("store");
+    Kelvane::Store::Settings settings;
+    settings.dataFolder = Engine::Platform::File::GetDocumentsPath().CStr();
+    m_store = std::make_unique<Kelvane::Store::Store>(settings);
+    Kelvane::Store::Store::SetShared(m_store.get());
+}
 
 void FGApplication::StartServices()
 {

@@ -16,9 +16,13 @@ protected:
         m_path = (std::filesystem::temp_directory_path()
                   / ("scene-notifications-" + std::to_string(::getpid()) + ".json"))
                      .string();
-        std::remove(m_path.c_str());
+        TearDown();
     }
-    void TearDown() override { std::remove(m_path.c_str()); }
+    void TearDown() override
+    {
+        std::remove(m_path.c_str());
+        std::remove((m_path + ".bak").c_str());
+    }
 
     static LocalNotification Named(const std::string& _name, std::int64_t _at, const std::string& _body)
     {
@@ -53,6 +57,24 @@ TEST_F(NotificationSchedulerTest, ScheduleSurvivesAReload)
     EXPECT_EQ(first.data, "5");
     EXPECT_EQ(first.badge, 2);
     EXPECT_FALSE(reloaded.GetScheduled()[1].hasUserInfo);
+}
+
+TEST_F(NotificationSchedulerTest, ADamagedFileFallsBackToTheLastSchedule)
+{
+    {
+        NotificationScheduler scheduler(m_path);
+        scheduler.Schedule(Named("", 100, "kept"));
+        scheduler.Schedule(Named("", 200, "lost with the file"));
+    }
+    ASSERT_TRUE(std::filesystem::exists(m_path + ".bak"));
+    std::ofstream(m_path) << "{ half a fi";
+    NotificationScheduler reloaded(m_path);
+    ASSERT_EQ(reloaded.GetScheduled().size(), 1u);
+    EXPECT_EQ(reloaded.GetScheduled()[0].body, "kept");
+
+    // The damaged file is not kept as the backup.
+    reloaded.SetBadge(4);
+    EXPECT_EQ(NotificationScheduler(m_path + ".bak").GetScheduled().size(), 1u);
 }
 
 TEST_F(NotificationSchedulerTest, CancelNamedTakesOnlyTheFirst)

@@ -282,6 +282,33 @@ TEST_F(StoreTest, BadQueueEntriesAreSkipped)
     EXPECT_TRUE(Store(m_settings).GetTransactions().empty());
 }
 
+TEST_F(StoreTest, DamagedQueueAndReceiptFallBackToTheirBackups)
+{
+    std::string gold;
+    {
+        Store store(m_settings);
+        gold = Buy(store, "gold");
+        Buy(store, "noads");
+    }
+    const std::string queuePath = (m_folder / "store_queue.json").string();
+    ASSERT_TRUE(fs::exists(queuePath + ".bak"));
+    std::ofstream(queuePath) << "not json";
+    std::ofstream(m_folder / "store_receipt.json") << "{";
+
+    // The queue one write back: the second purchase had not completed yet.
+    Store next(m_settings);
+    const std::vector<Transaction> queue = next.GetTransactions();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0].identifier, gold);
+    EXPECT_EQ(queue[1].state, TransactionState::Purchasing);
+
+    // The next purchase is added to the receipt's backup, not to an empty receipt.
+    ASSERT_TRUE(next.CompletePurchase(TransactionState::Purchased));
+    const std::string receipt = ReadFile(next.GetReceiptPath());
+    EXPECT_NE(receipt.find(gold), std::string::npos);
+    EXPECT_NE(receipt.find("noads"), std::string::npos);
+}
+
 // Counts what the store's own thread delivers, for the test thread to wait on.
 struct WaitingObserver : TransactionObserver, ProductsRequestDelegate {
     void UpdatedTransactions(const std::vector<Transaction>& _transactions) override

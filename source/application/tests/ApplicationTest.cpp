@@ -11,6 +11,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "platform/store/Store.h"
 #include "source/application/FGApplication.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameAssetManager.h"
@@ -120,6 +121,7 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
     m_app->GetShutdownChannel().AddListener(&shutdown, &ShutdownListener::On);
     ASSERT_NE(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
               nullptr);
+    EXPECT_NE(Kelvane::Store::Store::GetShared(), nullptr);
     std::filesystem::remove(m_folders.Documents() / "localplayer.enc");
 
     m_app->OnWillTerminate();
@@ -129,6 +131,7 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
     EXPECT_EQ(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
               nullptr);
     m_app.reset();
+    EXPECT_EQ(Kelvane::Store::Store::GetShared(), nullptr);
     EXPECT_EQ(shutdown.count, 1);
     EXPECT_EQ(m_pauses, 1);
     EXPECT_EQ(GUIScreen::s_canBuildLayout, nullptr);
@@ -202,7 +205,8 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
         return -1;
     };
     EXPECT_LT(at("language"), at("fonts"));
-    EXPECT_LT(at("version clean-up"), at("kit services"));
+    EXPECT_LT(at("version clean-up"), at("store"));
+    EXPECT_LT(at("store"), at("kit services"));
     EXPECT_LT(at("kit services"), at("connection manager"));
     EXPECT_LT(at("shop and sales manager"), at("profile"));
     EXPECT_EQ(at("low-end check"), int(lines.size()) - 2);
