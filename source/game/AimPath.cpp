@@ -15,11 +15,6 @@ constexpr float kShotSpeed = 1.0f;
 // A path wedged in a corner reflects without end; it stops after this many stretches.
 constexpr size_t kMaxStretches = 64;
 
-float Distance(const Engine::Vec2& _a, const Engine::Vec2& _b)
-{
-    return (_b - _a).Length();
-}
-
 } // namespace
 
 void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction,
@@ -45,7 +40,7 @@ void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Eng
         const Engine::Vec2 hitPoint = _world.WorldToScreen(b2Vec2(hit.hitPoint.x, hit.hitPoint.y));
         boardPoint = hitPoint;
         innerHit = _world.WorldToScreen(b2Vec2(hit.innerHitPoint.x, hit.innerHitPoint.y));
-        const float length = Distance(position, hitPoint);
+        const float length = position.Distance(hitPoint);
         if (length >= remaining) {
             segments.push_back({position, position + direction * remaining});
             return;
@@ -68,7 +63,7 @@ float AimPath::GetLength() const
 {
     float length = 0.0f;
     for (const AimSegment& segment : segments)
-        length += Distance(segment.start, segment.end);
+        length += segment.start.Distance(segment.end);
     return length;
 }
 

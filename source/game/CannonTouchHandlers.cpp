@@ -27,15 +27,9 @@ constexpr float kGrabRadius = 64.0f;
 constexpr float kReleaseAbove = 75.0f;
 constexpr float kReleaseBelow = 30.0f;
 
-float DistanceSquared(const Engine::Vec2& _a, const Engine::Vec2& _b)
-{
-    const Engine::Vec2 d = _a - _b;
-    return d.x * d.x + d.y * d.y;
-}
-
 bool IsWithin(const Engine::Vec2& _a, const Engine::Vec2& _b, float _radius)
 {
-    return DistanceSquared(_a, _b) < _radius * _radius;
+    return _a.DistanceSquared(_b) < _radius * _radius;
 }
 
 Engine::Vec2 WholePixels(const Engine::Vec2& _position)
@@ -124,7 +118,7 @@ bool CannonPointTouchHandler::OnTouchEnd(const Engine::Vec2& _position)
     m_touchPoint = _position;
     if (m_launcher->IsUnlocked() && m_aimValid) {
         const Engine::Vec2 release = m_lowerBand ? m_touchPoint - m_anchor : m_anchor - m_touchPoint;
-        if (release.y > 0.0f && release.x * release.x + release.y * release.y > kMinRelease * kMinRelease) {
+        if (release.y > 0.0f && release.LengthSquared() > kMinRelease * kMinRelease) {
             m_launcher->UpdateAimAngle();
             m_launcher->Fire();
             m_touchPoint = m_origin;
@@ -168,7 +162,7 @@ CannonSlingShotTouchHandler::CannonSlingShotTouchHandler(Cannon* _launcher, cons
 bool CannonSlingShotTouchHandler::OnTouchBegin(const Engine::Vec2& _position)
 {
     m_launcher->SetTouching(false);
-    if (!m_launcher->IsUnlocked() || DistanceSquared(_position, m_restPoint) > kGrabRadius * kGrabRadius)
+    if (!m_launcher->IsUnlocked() || _position.DistanceSquared(m_restPoint) > kGrabRadius * kGrabRadius)
         return false;
     m_launcher->SetTouching(true);
     m_grabbed = true;
@@ -204,7 +198,7 @@ bool CannonSlingShotTouchHandler::IsRelease() const
 {
     const Engine::Vec2 v = m_grabPoint - m_anchor;
     return m_grabPoint.y >= m_anchor.y - kReleaseAbove && v.y > kReleaseBelow &&
-           v.x * v.x + v.y * v.y > kMinRelease * kMinRelease;
+           v.LengthSquared() > kMinRelease * kMinRelease;
 }
 
 } // namespace Kelvane::Fizzgrove
