@@ -140,7 +140,7 @@ void Cannon::UpdatePull(uint32_t _dtMs)
     const float target = length <= kPullDeadZone ? 0.0f : std::min(length - kPullDeadZone, kMaxPull);
     m_pull = Approach(m_pull, target, kPullSpeed * float(_dtMs));
     m_power = m_pull > 0.0f ? 1.0f : 0.0f;
-    m_position = m_basePosition + m_offset - m_aimDirection * m_pull;
+    m_position = m_basePosition - m_aimDirection * m_pull;
     m_displayPull = target;
 }
 

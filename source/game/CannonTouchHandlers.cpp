@@ -44,7 +44,6 @@ Engine::Vec2 WholePixels(const Engine::Vec2& _position)
 CannonPointTouchHandler::CannonPointTouchHandler(Cannon* _launcher, const Engine::Vec2& _anchor,
                                                  int32_t _originOffset)
     : m_launcher(_launcher)
-    , m_originOffset(_originOffset)
     , m_anchor(WholePixels(_anchor))
     , m_origin(m_anchor + Engine::Vec2(0.0f, float(_originOffset)))
     , m_touchPoint(m_origin)
@@ -77,7 +76,7 @@ bool CannonPointTouchHandler::BeginAim(const Engine::Vec2& _touch)
     else
         return false;
     m_launcher->SetTouching(true);
-    m_changed = m_aimValid = true;
+    m_aimValid = true;
     m_touchPoint = _touch;
     m_aimVector = AimFrom(_touch);
     return true;
@@ -104,7 +103,6 @@ bool CannonPointTouchHandler::OnTouchMove(const Engine::Vec2& _position)
         ResetAim();
         m_chargeTimerMs = 0;
     }
-    m_changed = true;
     m_aimChanged.Emit(0);
     return true;
 }
@@ -114,7 +112,6 @@ bool CannonPointTouchHandler::OnTouchEnd(const Engine::Vec2& _position)
     if (!m_launcher->IsTouching())
         return false;
     m_launcher->SetTouching(false);
-    m_changed = true;
     m_touchPoint = _position;
     if (m_launcher->IsUnlocked() && m_aimValid) {
         const Engine::Vec2 release = m_lowerBand ? m_touchPoint - m_anchor : m_anchor - m_touchPoint;
@@ -155,7 +152,6 @@ CannonSlingShotTouchHandler::CannonSlingShotTouchHandler(Cannon* _launcher, cons
     , m_anchor(WholePixels(_anchor))
     , m_restPoint(m_anchor + Engine::Vec2(0.0f, float(_restOffset)))
     , m_grabPoint(m_restPoint)
-    , m_restOffset(_restOffset)
 {
 }
 
@@ -167,7 +163,6 @@ bool CannonSlingShotTouchHandler::OnTouchBegin(const Engine::Vec2& _position)
     m_launcher->SetTouching(true);
     m_grabbed = true;
     m_grabPoint = _position;
-    m_changed = true;
     return true;
 }
 
@@ -176,7 +171,6 @@ bool CannonSlingShotTouchHandler::OnTouchMove(const Engine::Vec2& _position)
     if (!m_launcher->IsTouching())
         return false;
     m_grabPoint = _position;
-    m_changed = true;
     m_aimChanged.Emit(0);
     return true;
 }
@@ -187,7 +181,6 @@ bool CannonSlingShotTouchHandler::OnTouchEnd(const Engine::Vec2& _position)
         return false;
     m_launcher->SetTouching(false);
     m_grabPoint = _position;
-    m_changed = true;
     if (m_launcher->IsUnlocked() && m_grabbed && IsRelease())
         m_launcher->Fire();
     m_grabPoint = m_restPoint;
