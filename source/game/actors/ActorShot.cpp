@@ -30,7 +30,6 @@ constexpr uint16_t kStuckMask = 0xFFB1;
 constexpr uint64_t kDeflectingFlags = 0x400;
 constexpr float kDeflectBounce = -0.6f;
 constexpr float kBorderDamping = 0.4f;
-constexpr int32_t kFruitBomb = 36;
 
 IActor* ActorOf(b2Fixture* _fixture)
 {
@@ -349,8 +348,7 @@ void ActorShot::OnCollide(ActorFallingBubble* _bubble)
 {
     Fall(0.0f);
     m_fallen = true;
-    if (_bubble->GetType().kind == kFruitBomb)
-        _bubble->ArmBomb(false);
+    _bubble->ArmBomb(false);
 }
 
 bool ActorShot::ShouldCollide(ActorFallingBubble* _bubble, int32_t, uint16_t, const b2Vec2*, const b2Vec2*)
