@@ -36,16 +36,6 @@ IActor* ActorOf(b2Fixture* _fixture)
     return _fixture != nullptr ? static_cast<IActor*>(Box2DCompat::GetUserData(_fixture)) : nullptr;
 }
 
-b2Vec2 ToB2(const Vec2& _v)
-{
-    return b2Vec2(_v.x, _v.y);
-}
-
-Vec2 ToVec2(const b2Vec2& _v)
-{
-    return Vec2(_v.x, _v.y);
-}
-
 } // namespace
 
 ActorShot::ActorShot(const Vec2& _launchPixels, IShotCollidedCB* _callback, bool _counted, bool _spinLevel,
