@@ -82,6 +82,11 @@ void ActorShot::Finish()
     m_finished = true;
 }
 
+b2Body* ActorShot::Body() const
+{
+    return m_simulation != nullptr ? m_simulation->GetBody() : nullptr;
+}
+
 RayCastResult ActorShot::Trace(bool* _hit) const
 {
     const auto ray = GameHelper::TraceShot(m_direction, *m_physics, m_start, m_bubble.kind, m_callback->IsSpinLevel(),
@@ -116,7 +121,7 @@ void ActorShot::Update(float _dtMs)
     const float length = (m_target - m_start).Length();
     m_progress = length > 0.0f ? std::min(m_progress + kSpeedMetresPerMs * _dtMs / length, 1.0f) : 1.0f;
     const Vec2 position = GetPosition();
-    if (b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr)
+    if (b2Body* body = Body())
         body->SetTransform(ToB2(position), body->GetAngle());
     const Vec2 screen = m_physics->WorldToScreenCentred(ToB2(position));
     m_view->SetPosition(screen);
@@ -208,7 +213,7 @@ void ActorShot::CheckStuck(float _screenY, float _dtMs)
 void ActorShot::EnterStuckMode()
 {
     m_stuck = true;
-    b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr;
+    b2Body* body = Body();
     if (body == nullptr)
         return;
     // Box2D lists the newest fixture first: the outer circle.
@@ -237,13 +242,13 @@ void ActorShot::Revalidate()
 
 void ActorShot::ShowAtBody()
 {
-    if (b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr)
+    if (b2Body* body = Body())
         m_view->SetPosition(m_physics->WorldToScreen(body->GetPosition()));
 }
 
 void ActorShot::Fall(float _damping)
 {
-    b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr;
+    b2Body* body = Body();
     if (body == nullptr)
         return;
     body->SetGravityScale(1.0f);
@@ -308,7 +313,7 @@ void ActorShot::OnCollide(ActorPackBubble* _bubble)
         return;
     m_callback->OnShotDeflected(this, _bubble);
     Fall(0.0f);
-    if (b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr) {
+    if (b2Body* body = Body()) {
         const b2Vec2 velocity = body->GetLinearVelocity();
         const b2Vec2 thrown(kDeflectBounce * velocity.x, velocity.y);
         body->SetLinearVelocity(thrown);
