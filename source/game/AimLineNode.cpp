@@ -49,6 +49,13 @@ int32_t ScrollPeriod(int32_t _style, float _strength)
     return int32_t((1.0f - _strength) * 250.0f) + 250;
 }
 
+Engine::TextureDrawer* HiddenSprite(uint32_t _textureId)
+{
+    Engine::TextureDrawer* sprite = Engine::TextureDrawer::Create(_textureId, kSpriteReferenceScale, 0, -1, false);
+    sprite->SetVisible(false);
+    return sprite;
+}
+
 } // namespace
 
 AimLineNode::AimLineNode(ICannonViewCB* _callback)
@@ -56,14 +63,19 @@ AimLineNode::AimLineNode(ICannonViewCB* _callback)
     , m_mainDots(new DotsNode())
     , m_secondaryDots(new DotsNode())
     , m_targetNode(new Engine::Node())
+    , m_targetGlow(HiddenSprite(kTargetGlowTexture))
+    , m_targetRing(HiddenSprite(kTargetRingTexture))
 {
+    m_targetNode->AddChild(m_targetGlow.Get());
+    m_targetNode->AddChild(m_targetRing.Get());
     AddChild(m_targetNode.Get());
     AddChild(m_mainDots.Get());
 }
 
 AimLineNode::~AimLineNode()
 {
-    m_secondaryDots->RemoveFromParent();
+    if (m_secondaryDots->GetParent() != nullptr)
+        m_secondaryDots->RemoveFromParent();
 }
 
 void AimLineNode::SetVisible(bool _visible)
@@ -123,16 +135,25 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
     m_secondaryDots->GetTween().end = _scrollTarget;
     if (m_mode == eMode_Target) {
         UpdateTarget(_bubble, _path, _boardPoint, _lastRayHit, _innerHit);
+        // Under the marker.
         if (m_secondaryDots->GetParent() != m_targetNode.Get())
-            m_targetNode->AddChild(m_secondaryDots.Get());
+            m_targetNode->AddChildFirst(m_secondaryDots.Get());
         LayDots(*m_secondaryDots, _path, _strength, _dtMs);
     } else {
-        // The second dot line and the last marker hang under the target node.
-        m_targetNode->RemoveAllChildren();
+        if (m_secondaryDots->GetParent() != nullptr)
+            m_secondaryDots->RemoveFromParent();
         m_targetValid = false;
     }
     LayDots(*m_mainDots, _path, _strength, _dtMs);
-    if (m_mode != eMode_Target || !m_targetValid)
+    MarkTarget(_dtMs);
+}
+
+void AimLineNode::MarkTarget(uint32_t _dtMs)
+{
+    const bool marked = m_mode == eMode_Target && m_targetValid;
+    m_targetGlow->SetVisible(marked);
+    m_targetRing->SetVisible(marked);
+    if (!marked)
         return;
     m_pulsePhase += float(_dtMs) * kPulseSpeed;
     if (m_pulsePhase > 180.0f)
@@ -142,26 +163,17 @@ void AimLineNode::Update(const BubbleBase::BubbleType& _bubble, std::vector<AimS
     const float scale = level * 0.19999999f + 0.8f;
     Engine::Colour glow = m_markerColour;
     glow.a = uint8_t(alpha * 255.0f);
-    AddTargetSprite(m_targetGlow, kTargetGlowTexture, glow, scale);
-    AddTargetSprite(m_targetRing, kTargetRingTexture, Engine::Colour(1.0f, 1.0f, 1.0f, alpha), scale);
-}
-
-void AimLineNode::AddTargetSprite(Engine::SharedPtr<Engine::TextureDrawer>& _sprite, uint32_t _textureId,
-                                  const Engine::Colour& _colour, float _scale)
-{
-    if (!_sprite)
-        _sprite = Engine::SharedPtr<Engine::TextureDrawer>(
-            Engine::TextureDrawer::Create(_textureId, kSpriteReferenceScale, 0, -1, false));
-    _sprite->SetColour(_colour);
-    _sprite->SetScale(_scale);
-    _sprite->SetPosition(m_targetPosition);
-    m_targetNode->AddChild(_sprite.Get());
+    m_targetGlow->SetColour(glow);
+    m_targetRing->SetColour(Engine::Colour(1.0f, 1.0f, 1.0f, alpha));
+    for (Engine::TextureDrawer* sprite : {m_targetGlow.Get(), m_targetRing.Get()}) {
+        sprite->SetScale(scale);
+        sprite->SetPosition(m_targetPosition);
+    }
 }
 
 void AimLineNode::UpdateTarget(const BubbleBase::BubbleType& _bubble, std::vector<AimSegment>& _path,
                                const Engine::Vec2& _boardPoint, bool _lastRayHit, const Engine::Vec2& _innerHit)
 {
-    m_targetNode->RemoveAllChildren();
     m_markerColour = MarkerColour(_bubble.colour);
     AimSegment& first = _path.front();
     const Engine::Vec2 along = first.end - first.start;

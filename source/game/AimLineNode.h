@@ -81,14 +81,14 @@ private:
     void UpdateTarget(const BubbleBase::BubbleType& _bubble, std::vector<AimSegment>& _path,
                       const Engine::Vec2& _boardPoint, bool _lastRayHit, const Engine::Vec2& _innerHit);
     void LayDots(DotsNode& _dots, const std::vector<AimSegment>& _path, float _strength, uint32_t _dtMs);
-    // Made on first use and kept: the marker is put back each frame, not rebuilt.
-    void AddTargetSprite(Engine::SharedPtr<Engine::TextureDrawer>& _sprite, uint32_t _textureId,
-                         const Engine::Colour& _colour, float _scale);
+    // Shows the target marker, pulsing, where the shot would rest; hides it otherwise.
+    void MarkTarget(uint32_t _dtMs);
 
     ICannonViewCB* m_callback;
     Engine::SharedPtr<DotsNode> m_mainDots;
     Engine::SharedPtr<DotsNode> m_secondaryDots;
     Engine::SharedPtr<Engine::Node> m_targetNode;
+    // The marker's glow and ring, made once and moved each frame.
     Engine::SharedPtr<Engine::TextureDrawer> m_targetGlow;
     Engine::SharedPtr<Engine::TextureDrawer> m_targetRing;
     int32_t m_mode = eMode_Normal;

@@ -15,11 +15,6 @@ constexpr float kShotSpeed = 1.0f;
 // A path wedged in a corner reflects without end; it stops after this many stretches.
 constexpr size_t kMaxStretches = 64;
 
-float Distance(const Engine::Vec2& _a, const Engine::Vec2& _b)
-{
-    return (_b - _a).Length();
-}
-
 } // namespace
 
 void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction,
@@ -34,18 +29,17 @@ void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Eng
     while (remaining > 0.0f && segments.size() < kMaxStretches) {
         const b2Vec2 start = _world.ScreenToWorld(position);
         const b2Vec2 along = _world.ScreenToWorldVector(direction);
-        const std::unique_ptr<RayCast> ray = GameHelper::TraceShot(
-            Engine::Vec2(along.x, along.y), _world, Engine::Vec2(start.x, start.y), _kind, false, true, {nullptr},
-            kShotSpeed);
+        const std::unique_ptr<RayCast> ray =
+            GameHelper::TraceShot(ToVec2(along), _world, ToVec2(start), _kind, false, true, {nullptr}, kShotSpeed);
         if (!ray->HasHit()) {
             segments.push_back({position, position + direction * remaining});
             return;
         }
         const RayCastResult& hit = ray->GetResult();
-        const Engine::Vec2 hitPoint = _world.WorldToScreen(b2Vec2(hit.hitPoint.x, hit.hitPoint.y));
+        const Engine::Vec2 hitPoint = _world.WorldToScreen(ToB2(hit.hitPoint));
         boardPoint = hitPoint;
-        innerHit = _world.WorldToScreen(b2Vec2(hit.innerHitPoint.x, hit.innerHitPoint.y));
-        const float length = Distance(position, hitPoint);
+        innerHit = _world.WorldToScreen(ToB2(hit.innerHitPoint));
+        const float length = position.Distance(hitPoint);
         if (length >= remaining) {
             segments.push_back({position, position + direction * remaining});
             return;
@@ -58,9 +52,8 @@ void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Eng
         remaining -= length;
         if (++bounces >= _bounceBudget)
             remaining = std::min(remaining, kCutLength);
-        const b2Vec2 reflected = b2Vec2(hit.reflected.x, hit.reflected.y);
         position = hitPoint;
-        direction = _world.WorldToScreenVector(reflected).GetNormalised();
+        direction = _world.WorldToScreenVector(ToB2(hit.reflected)).GetNormalised();
     }
 }
 
@@ -68,7 +61,7 @@ float AimPath::GetLength() const
 {
     float length = 0.0f;
     for (const AimSegment& segment : segments)
-        length += Distance(segment.start, segment.end);
+        length += segment.start.Distance(segment.end);
     return length;
 }
 

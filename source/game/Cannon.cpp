@@ -33,11 +33,6 @@ Engine::Vec2 DirectionOf(float _angle)
     return Engine::Vec2(std::sin(_angle), -std::cos(_angle));
 }
 
-float Length(const Engine::Vec2& _v)
-{
-    return std::sqrt(_v.x * _v.x + _v.y * _v.y);
-}
-
 // The player's choice of sling-shot aiming.
 bool UsesSlingShot()
 {
@@ -111,7 +106,7 @@ float Cannon::TargetAngle()
 {
     Engine::Vec2 v = m_activeHandler->GetAimVector();
     if (m_aimMode == 1) {
-        const float length = Length(v);
+        const float length = v.Length();
         if (length == 0.0f)
             return 0.0f;
         return std::atan2(v.y / length, v.x / length) - kHalfPi;
@@ -141,11 +136,11 @@ void Cannon::UpdatePull(uint32_t _dtMs)
     Engine::Vec2 pull = m_activeHandler->GetPullVector();
     if (m_aimMode == 0 && pull.y >= 0.0f)
         pull = Engine::Vec2(0.0f, 0.0f);
-    const float length = Length(pull);
+    const float length = pull.Length();
     const float target = length <= kPullDeadZone ? 0.0f : std::min(length - kPullDeadZone, kMaxPull);
     m_pull = Approach(m_pull, target, kPullSpeed * float(_dtMs));
     m_power = m_pull > 0.0f ? 1.0f : 0.0f;
-    m_position = m_basePosition + m_offset - m_aimDirection * m_pull;
+    m_position = m_basePosition - m_aimDirection * m_pull;
     m_displayPull = target;
 }
 
@@ -206,7 +201,7 @@ void Cannon::Fire()
     if (!(m_power > 0.0f && m_power <= 1.0f))
         return;
     ShotDescription shot;
-    shot.direction = m_aimDirection * (1.0f / Length(m_aimDirection));
+    shot.direction = m_aimDirection.GetNormalised();
     shot.speed = m_power;
     shot.counted = true;
     shot.origin = m_position;

@@ -133,7 +133,6 @@ private:
     bool m_recoilMirrored = false;
     BubbleBase::BubbleType m_loadedBubble{1, 0, 0};
     Engine::Vec2 m_aimDirection{0.0f, -1.0f};
-    Engine::Vec2 m_offset{0.0f, 0.0f};
     Engine::Vec2 m_basePosition;
     Engine::Vec2 m_position;
     Engine::Quaternion m_aimRotation{0.0f, 0.0f, 0.0f, 1.0f};

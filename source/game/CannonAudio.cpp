@@ -21,7 +21,6 @@ void CannonAudio::OnPull(float _pull)
         m_stretching = false;
         m_armed = true;
     }
-    m_lastPull = _pull;
 }
 
 void CannonAudio::PlayStretch()

@@ -22,7 +22,6 @@ private:
     void PlayStretch();
 
     bool m_stretching = false;
-    float m_lastPull = 0.0f;
     bool m_armed = true;
     uint32_t m_replayDelayMs = 0;
 };

@@ -27,15 +27,9 @@ constexpr float kGrabRadius = 64.0f;
 constexpr float kReleaseAbove = 75.0f;
 constexpr float kReleaseBelow = 30.0f;
 
-float DistanceSquared(const Engine::Vec2& _a, const Engine::Vec2& _b)
-{
-    const Engine::Vec2 d = _a - _b;
-    return d.x * d.x + d.y * d.y;
-}
-
 bool IsWithin(const Engine::Vec2& _a, const Engine::Vec2& _b, float _radius)
 {
-    return DistanceSquared(_a, _b) < _radius * _radius;
+    return _a.DistanceSquared(_b) < _radius * _radius;
 }
 
 Engine::Vec2 WholePixels(const Engine::Vec2& _position)
@@ -50,7 +44,6 @@ Engine::Vec2 WholePixels(const Engine::Vec2& _position)
 CannonPointTouchHandler::CannonPointTouchHandler(Cannon* _launcher, const Engine::Vec2& _anchor,
                                                  int32_t _originOffset)
     : m_launcher(_launcher)
-    , m_originOffset(_originOffset)
     , m_anchor(WholePixels(_anchor))
     , m_origin(m_anchor + Engine::Vec2(0.0f, float(_originOffset)))
     , m_touchPoint(m_origin)
@@ -83,7 +76,7 @@ bool CannonPointTouchHandler::BeginAim(const Engine::Vec2& _touch)
     else
         return false;
     m_launcher->SetTouching(true);
-    m_changed = m_aimValid = true;
+    m_aimValid = true;
     m_touchPoint = _touch;
     m_aimVector = AimFrom(_touch);
     return true;
@@ -110,7 +103,6 @@ bool CannonPointTouchHandler::OnTouchMove(const Engine::Vec2& _position)
         ResetAim();
         m_chargeTimerMs = 0;
     }
-    m_changed = true;
     m_aimChanged.Emit(0);
     return true;
 }
@@ -120,11 +112,10 @@ bool CannonPointTouchHandler::OnTouchEnd(const Engine::Vec2& _position)
     if (!m_launcher->IsTouching())
         return false;
     m_launcher->SetTouching(false);
-    m_changed = true;
     m_touchPoint = _position;
     if (m_launcher->IsUnlocked() && m_aimValid) {
         const Engine::Vec2 release = m_lowerBand ? m_touchPoint - m_anchor : m_anchor - m_touchPoint;
-        if (release.y > 0.0f && release.x * release.x + release.y * release.y > kMinRelease * kMinRelease) {
+        if (release.y > 0.0f && release.LengthSquared() > kMinRelease * kMinRelease) {
             m_launcher->UpdateAimAngle();
             m_launcher->Fire();
             m_touchPoint = m_origin;
@@ -161,19 +152,17 @@ CannonSlingShotTouchHandler::CannonSlingShotTouchHandler(Cannon* _launcher, cons
     , m_anchor(WholePixels(_anchor))
     , m_restPoint(m_anchor + Engine::Vec2(0.0f, float(_restOffset)))
     , m_grabPoint(m_restPoint)
-    , m_restOffset(_restOffset)
 {
 }
 
 bool CannonSlingShotTouchHandler::OnTouchBegin(const Engine::Vec2& _position)
 {
     m_launcher->SetTouching(false);
-    if (!m_launcher->IsUnlocked() || DistanceSquared(_position, m_restPoint) > kGrabRadius * kGrabRadius)
+    if (!m_launcher->IsUnlocked() || _position.DistanceSquared(m_restPoint) > kGrabRadius * kGrabRadius)
         return false;
     m_launcher->SetTouching(true);
     m_grabbed = true;
     m_grabPoint = _position;
-    m_changed = true;
     return true;
 }
 
@@ -182,7 +171,6 @@ bool CannonSlingShotTouchHandler::OnTouchMove(const Engine::Vec2& _position)
     if (!m_launcher->IsTouching())
         return false;
     m_grabPoint = _position;
-    m_changed = true;
     m_aimChanged.Emit(0);
     return true;
 }
@@ -193,7 +181,6 @@ bool CannonSlingShotTouchHandler::OnTouchEnd(const Engine::Vec2& _position)
         return false;
     m_launcher->SetTouching(false);
     m_grabPoint = _position;
-    m_changed = true;
     if (m_launcher->IsUnlocked() && m_grabbed && IsRelease())
         m_launcher->Fire();
     m_grabPoint = m_restPoint;
@@ -204,7 +191,7 @@ bool CannonSlingShotTouchHandler::IsRelease() const
 {
     const Engine::Vec2 v = m_grabPoint - m_anchor;
     return m_grabPoint.y >= m_anchor.y - kReleaseAbove && v.y > kReleaseBelow &&
-           v.x * v.x + v.y * v.y > kMinRelease * kMinRelease;
+           v.LengthSquared() > kMinRelease * kMinRelease;
 }
 
 } // namespace Kelvane::Fizzgrove

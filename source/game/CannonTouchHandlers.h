@@ -49,8 +49,6 @@ private:
     bool IsBandTouch(const Engine::Vec2& _touch, bool _lowerBand) const;
 
     Cannon* m_launcher;
-    int32_t m_originOffset;
-    bool m_changed = false;
     bool m_aimValid = false;
     bool m_lowerBand = false;
     Engine::Vec2 m_anchor;
@@ -86,9 +84,7 @@ private:
     Engine::Vec2 m_anchor;
     Engine::Vec2 m_restPoint;
     Engine::Vec2 m_grabPoint;
-    int32_t m_restOffset;
     bool m_grabbed = false;
-    bool m_changed = false;
     AimChangedSignal m_aimChanged;
 };
 

@@ -19,6 +19,17 @@ inline constexpr float kBubbleSizes[6] = {29.0f, 34.8f, 16.0f, 14.0f, 120.0f, 11
 // The physics size of the level: the design view the level's pixels refer to.
 inline constexpr Engine::Vec2 kPhysicsScreenSize{640.0f, 1040.0f};
 
+// The same vector in Box2D's type and back, units untouched.
+inline b2Vec2 ToB2(const Engine::Vec2& _v)
+{
+    return b2Vec2(_v.x, _v.y);
+}
+
+inline Engine::Vec2 ToVec2(const b2Vec2& _v)
+{
+    return Engine::Vec2(_v.x, _v.y);
+}
+
 // The level's Box2D world. It fixes the units of the level (screen pixels of a
 // W x H screen, y down; metres in the simulation, 32 pixels a metre, origin at
 // the screen centre, y up), steps the simulation in fixed slices and builds

@@ -18,11 +18,6 @@ constexpr float kMinDirectionLength = 1.1920929e-7f;
 constexpr int32_t kBossKindA = 19;
 constexpr int32_t kBossKindB = 67;
 
-Vec2 ToVec2(const b2Vec2& _v)
-{
-    return Vec2(_v.x, _v.y);
-}
-
 Vec2 Project(const Vec2& _point, const Vec2& _a, const Vec2& _b)
 {
     const Vec2 edge = _b - _a;

@@ -37,7 +37,6 @@ constexpr float kRestingSpeed = 0.01f;
 constexpr float kProbeDistance = 29.0f + 34.8f;
 // A pig of kind 19 or 67 that meets a peg dragon is kicked at the screen centre.
 const b2Vec2 kDragonKick(0.0f, 40.0f);
-constexpr int32_t kFruitBomb = 36;
 constexpr uint16_t kFallingCategory = 4;
 
 bool IsRollingPig(int32_t _kind)
@@ -171,7 +170,7 @@ void ActorFallingBubble::Update(float _dtMs)
     }
     if (IsRollingPig(m_type.kind))
         SelfRight(body, angle, velocity);
-    if (m_type.kind == kFruitBomb && m_bombArmed && m_view->IsPulseDone())
+    if (IsFruitBomb() && m_bombArmed && m_view->IsPulseDone())
         Dispose();
 
     if (!m_timerRunning || IsDisposed())
@@ -285,7 +284,7 @@ void ActorFallingBubble::ClearCollisionMaskBits(uint16_t _bits)
 
 void ActorFallingBubble::ArmBomb(bool _hit)
 {
-    if (m_type.kind != kFruitBomb)
+    if (!IsFruitBomb())
         return;
     m_bombArmed = true;
     m_view->StartBombPulse();
@@ -297,7 +296,7 @@ void ActorFallingBubble::ArmBomb(bool _hit)
 
 void ActorFallingBubble::DisposeIfBomb()
 {
-    if (m_type.kind == kFruitBomb)
+    if (IsFruitBomb())
         Dispose();
 }
 

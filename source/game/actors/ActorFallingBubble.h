@@ -27,6 +27,7 @@ class ActorFallingBubble : public Actor<FallingBubbleModel, FallingBubbleView, A
 public:
     // Bubbles below this screen y have left.
     static constexpr float kLeaveY = 1500.0f;
+    static constexpr int32_t kFruitBombKind = 36;
 
     // Pigs of kinds 19 and 67 start a 1000 ms end timer at once.
     ActorFallingBubble(PuzzleBoardBubble* _trackedCell, IFallingBubbleBoard* _board,
@@ -68,6 +69,7 @@ public:
     // Fruit bombs only: (re)starts the countdown; _hit shows the hit art.
     void ArmBomb(bool _hit);
     void DisposeIfBomb();
+    bool IsFruitBomb() const { return m_type.kind == kFruitBombKind; }
     Engine::Vec2 GetVisualPosition() const;
     // The cell under the visual, and the visual's offset from a cell's centre.
     IFallingBubbleBoard::Cell GetCell() const;

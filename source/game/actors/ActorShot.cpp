@@ -30,21 +30,10 @@ constexpr uint16_t kStuckMask = 0xFFB1;
 constexpr uint64_t kDeflectingFlags = 0x400;
 constexpr float kDeflectBounce = -0.6f;
 constexpr float kBorderDamping = 0.4f;
-constexpr int32_t kFruitBomb = 36;
 
 IActor* ActorOf(b2Fixture* _fixture)
 {
     return _fixture != nullptr ? static_cast<IActor*>(Box2DCompat::GetUserData(_fixture)) : nullptr;
-}
-
-b2Vec2 ToB2(const Vec2& _v)
-{
-    return b2Vec2(_v.x, _v.y);
-}
-
-Vec2 ToVec2(const b2Vec2& _v)
-{
-    return Vec2(_v.x, _v.y);
 }
 
 } // namespace
@@ -93,6 +82,11 @@ void ActorShot::Finish()
     m_finished = true;
 }
 
+b2Body* ActorShot::Body() const
+{
+    return m_simulation != nullptr ? m_simulation->GetBody() : nullptr;
+}
+
 RayCastResult ActorShot::Trace(bool* _hit) const
 {
     const auto ray = GameHelper::TraceShot(m_direction, *m_physics, m_start, m_bubble.kind, m_callback->IsSpinLevel(),
@@ -127,7 +121,7 @@ void ActorShot::Update(float _dtMs)
     const float length = (m_target - m_start).Length();
     m_progress = length > 0.0f ? std::min(m_progress + kSpeedMetresPerMs * _dtMs / length, 1.0f) : 1.0f;
     const Vec2 position = GetPosition();
-    if (b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr)
+    if (b2Body* body = Body())
         body->SetTransform(ToB2(position), body->GetAngle());
     const Vec2 screen = m_physics->WorldToScreenCentred(ToB2(position));
     m_view->SetPosition(screen);
@@ -219,7 +213,7 @@ void ActorShot::CheckStuck(float _screenY, float _dtMs)
 void ActorShot::EnterStuckMode()
 {
     m_stuck = true;
-    b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr;
+    b2Body* body = Body();
     if (body == nullptr)
         return;
     // Box2D lists the newest fixture first: the outer circle.
@@ -248,13 +242,13 @@ void ActorShot::Revalidate()
 
 void ActorShot::ShowAtBody()
 {
-    if (b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr)
+    if (b2Body* body = Body())
         m_view->SetPosition(m_physics->WorldToScreen(body->GetPosition()));
 }
 
 void ActorShot::Fall(float _damping)
 {
-    b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr;
+    b2Body* body = Body();
     if (body == nullptr)
         return;
     body->SetGravityScale(1.0f);
@@ -319,7 +313,7 @@ void ActorShot::OnCollide(ActorPackBubble* _bubble)
         return;
     m_callback->OnShotDeflected(this, _bubble);
     Fall(0.0f);
-    if (b2Body* body = m_simulation != nullptr ? m_simulation->GetBody() : nullptr) {
+    if (b2Body* body = Body()) {
         const b2Vec2 velocity = body->GetLinearVelocity();
         const b2Vec2 thrown(kDeflectBounce * velocity.x, velocity.y);
         body->SetLinearVelocity(thrown);
@@ -349,8 +343,7 @@ void ActorShot::OnCollide(ActorFallingBubble* _bubble)
 {
     Fall(0.0f);
     m_fallen = true;
-    if (_bubble->GetType().kind == kFruitBomb)
-        _bubble->ArmBomb(false);
+    _bubble->ArmBomb(false);
 }
 
 bool ActorShot::ShouldCollide(ActorFallingBubble* _bubble, int32_t, uint16_t, const b2Vec2*, const b2Vec2*)

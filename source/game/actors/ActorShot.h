@@ -82,6 +82,8 @@ public:
 
 private:
     bool IsPowerShot() const { return BubbleBase::IsPowerShotKind(m_bubble.kind); }
+    // Null once the shot has finished and let its body go.
+    b2Body* Body() const;
     RayCastResult Trace(bool* _hit) const;
     void PlanSegment();
     void EndSegment();

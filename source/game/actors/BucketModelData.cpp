@@ -42,6 +42,12 @@ uint32_t BucketModelData::GetSplashTextureId(int32_t _slot) const
     return slot != nullptr ? slot->splash : 0;
 }
 
+BucketModelData::Image BucketModelData::GetImage(int32_t _slot, int32_t /*_levelKind*/, bool _front) const
+{
+    const Slot* slot = GetSlot(_slot);
+    return {Image::eTexture, slot == nullptr ? 0 : _front ? slot->frontImage : slot->backImage};
+}
+
 std::pair<float, float> BucketModelData::GetWallHeights(int32_t _slot) const
 {
     const Slot* slot = GetSlot(_slot);
@@ -90,12 +96,6 @@ const BucketModelData::Slot* TammelLevelBucketData::GetSlot(int32_t _slot) const
     return SlotOf(kSlots, _slot);
 }
 
-BucketModelData::Image TammelLevelBucketData::GetImage(int32_t _slot, int32_t, bool) const
-{
-    const Slot* slot = GetSlot(_slot);
-    return {Image::eTexture, slot != nullptr ? slot->backImage : 0};
-}
-
 const BucketModelData::Slot* BossLevelBucketData::GetSlot(int32_t _slot) const
 {
     static const Slot kSlots[3] = {
@@ -123,12 +123,6 @@ const BucketModelData::Slot* RotationLevelBucketData::GetSlot(int32_t _slot) con
     return SlotOf(kSlots, _slot);
 }
 
-BucketModelData::Image RotationLevelBucketData::GetImage(int32_t _slot, int32_t, bool _front) const
-{
-    const Slot* slot = GetSlot(_slot);
-    return {Image::eTexture, slot == nullptr ? 0 : _front ? slot->frontImage : slot->backImage};
-}
-
 const BucketModelData::Slot* ReleaseLevelBucketData::GetSlot(int32_t _slot) const
 {
     static const Slot kSlots[3] = {
@@ -139,24 +133,12 @@ const BucketModelData::Slot* ReleaseLevelBucketData::GetSlot(int32_t _slot) cons
     return SlotOf(kSlots, _slot);
 }
 
-BucketModelData::Image ReleaseLevelBucketData::GetImage(int32_t _slot, int32_t, bool _front) const
-{
-    const Slot* slot = GetSlot(_slot);
-    return {Image::eTexture, slot == nullptr ? 0 : _front ? slot->frontImage : slot->backImage};
-}
-
 const BucketModelData::Slot* InfiniteLevelBucketData::GetSlot(int32_t _slot) const
 {
     // The infinite row has no inner buckets.
     static const Slot kOuter = {{10, -55}, {10, -42}, true, {0, -17}, 0x68EF00A3, 0x47425C6D, 0xB2B53060, 55, 55};
     static const Slot kCentre = {{0, -40}, {0, -27}, true, {0, -15}, 0x5D390357, 0xC4C86CB9, 0x9A3DCADA, 50, 50};
     return _slot == 0 ? &kOuter : _slot == 2 ? &kCentre : nullptr;
-}
-
-BucketModelData::Image InfiniteLevelBucketData::GetImage(int32_t _slot, int32_t, bool _front) const
-{
-    const Slot* slot = GetSlot(_slot);
-    return {Image::eTexture, slot == nullptr ? 0 : _front ? slot->frontImage : slot->backImage};
 }
 
 void InfiniteLevelBucketData::ScaleImages(Engine::Node* _front, Engine::Node* _back) const

@@ -30,7 +30,8 @@ public:
     virtual void GetOffsets(int32_t _slot, Engine::Vec2* _back, Engine::Vec2* _front, Engine::Vec2* _effect) const;
     // A hook for art that needs resizing.
     virtual void ScaleImages(Engine::Node* /*_front*/, Engine::Node* /*_back*/) const {}
-    virtual Image GetImage(int32_t _slot, int32_t _levelKind, bool _front) const = 0;
+    // A texture from the slot's table: the front or the back image; 0 outside the slots.
+    virtual Image GetImage(int32_t _slot, int32_t _levelKind, bool _front) const;
     // The collecting bucket's splash particle texture; 0 for other slots.
     virtual uint32_t GetSplashTextureId(int32_t _slot) const;
     // (left, right) wall heights of an unmirrored bucket; (0, 0) for other slots.
@@ -82,7 +83,6 @@ private:
 class TammelLevelBucketData : public BucketModelData {
 public:
     TammelLevelBucketData() : BucketModelData(8.0f) {}
-    Image GetImage(int32_t _slot, int32_t _levelKind, bool _front) const override;
 
 protected:
     const Slot* GetSlot(int32_t _slot) const override;
@@ -102,7 +102,6 @@ protected:
 class RotationLevelBucketData : public BucketModelData {
 public:
     RotationLevelBucketData() : BucketModelData(10.0f) {}
-    Image GetImage(int32_t _slot, int32_t _levelKind, bool _front) const override;
 
 protected:
     const Slot* GetSlot(int32_t _slot) const override;
@@ -112,7 +111,6 @@ protected:
 class ReleaseLevelBucketData : public BucketModelData {
 public:
     ReleaseLevelBucketData() : BucketModelData(8.0f) {}
-    Image GetImage(int32_t _slot, int32_t _levelKind, bool _front) const override;
 
 protected:
     const Slot* GetSlot(int32_t _slot) const override;
@@ -122,7 +120,6 @@ protected:
 class InfiniteLevelBucketData : public BucketModelData {
 public:
     InfiniteLevelBucketData() : BucketModelData(8.0f) {}
-    Image GetImage(int32_t _slot, int32_t _levelKind, bool _front) const override;
     // 5 pixels in the centre, 8 elsewhere.
     float GetWallThickness(int32_t _slot) const override { return _slot == 2 ? 5.0f : 8.0f; }
     // Widens both images a tenth.

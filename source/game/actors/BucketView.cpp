@@ -40,7 +40,6 @@ constexpr float kDegrees = 0.017453292f;
 constexpr float kTwoPi = 6.2831853f;
 // How far a boss pig leans: outer buckets, inner buckets, centre.
 constexpr float kPigLeanDegrees[3] = {10.0f, 5.0f, 0.0f};
-constexpr int32_t kFruitBombKind = 36;
 
 Engine::Node* MakeImage(uint32_t _id, const char* _name, const Vec2& _offset, Engine::Node* _part)
 {
@@ -313,7 +312,7 @@ BucketCollectView::~BucketCollectView() = default;
 
 void BucketCollectView::OnBubbleHit(ActorFallingBubble* _bubble)
 {
-    if (_bubble->GetType().kind == kFruitBombKind)
+    if (_bubble->IsFruitBomb())
         EmitFor(m_smoke.Get(), kSplashMs);
     EmitFor(m_splash.Get(), kSplashMs);
 }

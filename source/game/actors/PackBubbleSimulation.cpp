@@ -26,11 +26,6 @@ int32_t ShapeForKind(int32_t _kind)
     return PackBubbleSimulation::kShapeCircle;
 }
 
-b2Vec2 ToB2(const Vec2& _vector)
-{
-    return b2Vec2(_vector.x, _vector.y);
-}
-
 } // namespace
 
 PackBubbleSimulation::PackBubbleSimulation(ActorPackBubble* _actor, b2World* _world, IPackColliderFactory* _factory,

@@ -43,7 +43,6 @@ ActorShot* ShotFactory::CreateShot(const BubbleBase::BubbleType& _bubble, const 
     auto* shot = new ActorShot(_launchPixels, m_callback, _counted, _spinLevel, _physics, _directionPixels, _bubble);
     shot->SetModel(new ShotModel(_speed));
     auto* view = new ShotView(m_node, _bubble, _launchPixels, 0.0f);
-    ParticleEffectLibrary::GetInstance();
     const Trail trail = GetTrail(_bubble);
     view->SetTrail(new ShotTrail(_launchPixels, trail.effectId, m_node, trail.style));
     shot->SetView(view);

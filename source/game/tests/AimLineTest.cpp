@@ -99,13 +99,44 @@ TEST(AimLine, TheLandingCellIsTheFreeCellNearestTheSegmentsEnd)
     EXPECT_EQ(line->GetTargetPosition(), Vec2(125.0f, 325.0f));
     EXPECT_EQ(line->GetSecondaryDots().GetParent(), &line->GetTargetNode());
 
-    // Out of the target mode the marker goes with the second dot line.
-    EXPECT_GT(line->GetTargetNode().GetChildCount(), 1u);
+    // Out of the target mode the second dot line goes and no target is held.
     line->SetTargetMode(false);
     line->Update(BubbleBase::BubbleType{1, 3, 0}, {{Vec2(120.0f, 900.0f), Vec2(120.0f, 250.0f)}}, Vec2(0.0f, 0.0f),
                  Vec2(120.0f, 250.0f), true, Vec2(120.0f, 250.0f), 1.0f, 16);
-    EXPECT_EQ(line->GetTargetNode().GetChildCount(), 0u);
+    EXPECT_EQ(line->GetSecondaryDots().GetParent(), nullptr);
     EXPECT_FALSE(line->HasValidTarget());
+}
+
+// The target node's visible children other than the secondary dots: the marker's sprites.
+int32_t VisibleMarkerSprites(AimLineNode& _line)
+{
+    int32_t visible = 0;
+    for (Engine::Node* child = _line.GetTargetNode().GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling()) {
+        if (child != &_line.GetSecondaryDots() && child->IsVisible())
+            ++visible;
+    }
+    return visible;
+}
+
+TEST(AimLine, TheTargetMarkerShowsOnlyInTargetModeAndIsNotRemadeEachFrame)
+{
+    SquareBoard board;
+    Engine::SharedPtr<AimLineNode> line(new AimLineNode(&board));
+    const std::vector<AimSegment> path = {{Vec2(120.0f, 900.0f), Vec2(120.0f, 250.0f)}};
+    const auto frame = [&] {
+        line->Update(BubbleBase::BubbleType{1, 3, 0}, path, Vec2(0.0f, 0.0f), Vec2(120.0f, 250.0f), true,
+                     Vec2(120.0f, 250.0f), 1.0f, 16);
+    };
+    line->SetTargetMode(true);
+    frame();
+    const uint32_t children = line->GetTargetNode().GetChildCount();
+    EXPECT_EQ(VisibleMarkerSprites(*line), 2);
+    frame();
+    EXPECT_EQ(line->GetTargetNode().GetChildCount(), children);
+    line->SetTargetMode(false);
+    frame();
+    EXPECT_EQ(VisibleMarkerSprites(*line), 0);
 }
 
 TEST(AimLine, DotsKeepTheirSpacingAcrossJoints)
