@@ -1,7 +1,5 @@
 #include "source/game/tests/LevelTesting.h"
 
-#include "source/game/GameStartedState.h"
-#include "source/game/GameStateTable.h"
 #include "source/maphud/Hud.h"
 
 #include "assets/tests/BundleApplication.h"
@@ -107,20 +105,6 @@ void LevelTest::Run(uint32_t _stepMs, uint32_t _frames)
 void LevelTest::PlayIntro()
 {
     ASSERT_TRUE(PlayThroughIntro(*m_game, [this] { m_game->Update(16); }));
-}
-
-bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame)
-{
-    auto* started = dynamic_cast<GameStartedState*>(_game.GetStateTable()->Get(Game::kStateStarted));
-    for (int frame = 0; frame < 600; ++frame) {
-        if (_game.GetCurrentStateId() == Game::kStatePlaying)
-            return true;
-        if (_game.GetCurrentStateId() == Game::kStateStarted && started->GetPhase() == 2 &&
-            started->GetCurrentPanel() != GameStartedState::kNoPanel)
-            started->OnPanelClosed(&_game, started->GetCurrentPanel());
-        _frame();
-    }
-    return false;
 }
 
 std::vector<LevelTest::Event> LevelTest::AnalyticsEvents()

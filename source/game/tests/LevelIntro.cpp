@@ -1,0 +1,23 @@
+#include "source/game/tests/LevelIntro.h"
+
+#include "source/game/Game.h"
+#include "source/game/GameStartedState.h"
+#include "source/game/GameStateTable.h"
+
+namespace Kelvane::Fizzgrove::Testing {
+
+bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame)
+{
+    auto* started = dynamic_cast<GameStartedState*>(_game.GetStateTable()->Get(Game::kStateStarted));
+    for (int frame = 0; frame < 600; ++frame) {
+        if (_game.GetCurrentStateId() == Game::kStatePlaying)
+            return true;
+        if (_game.GetCurrentStateId() == Game::kStateStarted && started->GetPhase() == 2 &&
+            started->GetCurrentPanel() != GameStartedState::kNoPanel)
+            started->OnPanelClosed(&_game, started->GetCurrentPanel());
+        _frame();
+    }
+    return false;
+}
+
+} // namespace Kelvane::Fizzgrove::Testing
