@@ -6,7 +6,8 @@
 // flush to GL is not. Between frames, untimed, the falling bubbles and particle sets are
 // topped up. Beside it the same level emptied: its board cleared, nothing falling, no
 // particles, no aim. Counters: median_ms (the median frame), budget_share (median / 1.5
-// ms) and draw_calls (the most the frame's queue held before its flush).
+// ms), draw_calls (the most the frame's queue held before its flush) and gl_draws (the
+// most GL draws a flush made of them, the renderer joining runs of one material).
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Platform.h"
@@ -171,6 +172,7 @@ bool HoldSpreadShotInAim(PlayedLevel& _level, bool& _driveView)
 struct Frames {
     std::vector<double> ms;
     uint32_t mostDrawCalls = 0;
+    uint32_t mostGLDraws = 0;
 };
 
 void ReportFrames(benchmark::State& _state, Frames& _frames)
@@ -182,6 +184,7 @@ void ReportFrames(benchmark::State& _state, Frames& _frames)
     _state.counters["median_ms"] = median;
     _state.counters["budget_share"] = median / kBudgetMs;
     _state.counters["draw_calls"] = double(_frames.mostDrawCalls);
+    _state.counters["gl_draws"] = double(_frames.mostGLDraws);
 }
 
 // Timed: the update and the draw building of a frame; then, untimed, its GL flush and _between.
@@ -202,7 +205,9 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
         frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount());
         Engine::Platform::BeginFrame();
         Engine::Platform::Clear(true, false);
+        Engine::Platform::ResetDrawStats();
         queue.Flush();
+        frames.mostGLDraws = std::max(frames.mostGLDraws, Engine::Platform::GetDrawStats().draws);
         Engine::DrawCall::ResetScratch();
         glFinish();
         _between();
