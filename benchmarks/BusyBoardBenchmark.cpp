@@ -9,13 +9,12 @@
 // ms), draw_calls (the most the frame's queue held before its flush) and gl_draws (the
 // most GL draws a flush made of them, the renderer joining runs of one material).
 #include "assets/tests/BundleApplication.h"
-#include "assets/tests/BundleTesting.h"
+#include "benchmarks/LevelBundle.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -34,7 +33,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -57,20 +55,13 @@ const Game::BubbleType kSpreadShot{42, 0, 0};
 const Vec2 kAimTouch(200.0f, 520.0f);
 constexpr int32_t kWaitFrames = 1200;
 
-// The bundle's packs for the level's bird and objective, and its level files where the
-// file layer looks first.
+// The level's bundle, at the game screen's size: drawers cull against the screen size as
+// they are made, and the shared offscreen view is small.
 bool OpenBundle()
 {
-    AudioKit::Tests::UseWaveOutput();
-    if (Content::Testing::BundleAssets() == nullptr)
+    if (!OpenLevelBundle())
         return false;
-    // Drawers cull against the screen size as they are made: the game's, not the small shared view's.
     Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
-    for (const char* pack : {"Objective_ClearTop", "Background_Jungle", "Bird_Quilla", "Pigs_Classic"})
-        Content::Testing::LoadBundlePack(pack);
-    std::filesystem::copy(Content::Testing::BundlePath("locale/EN/world"), Content::Testing::DocumentsPath("world"),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
     return true;
 }
 
