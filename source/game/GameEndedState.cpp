@@ -29,29 +29,40 @@ void GameEndedState::OnEnter(Game* _game)
     _game->RecordLevelResult(m_won);
     Hud::GetInstance().SetLeaderboardLevel(int32_t(_game->GetLevel()->GetNumber()));
     ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
-    ShowSummary(_game);
+    m_summaryPending = !ShowSummary(_game);
     ProgressLogic::GetInstance().SavePlayer();
 }
 
-void GameEndedState::ShowSummary(Game* _game)
+void GameEndedState::Update(Game* _game, uint32_t)
+{
+    // A popup closing as the level ended holds the summary back a frame or so.
+    if (m_summaryPending)
+        m_summaryPending = !ShowSummary(_game);
+}
+
+bool GameEndedState::ShowSummary(Game* _game)
 {
     const int32_t score = int32_t(_game->GetScore()->GetScore());
     const int32_t stars = _game->GetScore()->GetStars();
     if (m_won) {
-        if (auto* summary = Hud::GetInstance().ShowPopup<SummaryScreenWin>(0))
+        auto* summary = Hud::GetInstance().ShowPopup<SummaryScreenWin>(0);
+        if (summary != nullptr)
             summary->SetResult(score, stars);
-        return;
+        return summary != nullptr;
     }
-    if (auto* summary = Hud::GetInstance().ShowPopup<GeneralLoseScreen>(0)) {
-        summary->SetResult(score, stars);
-        summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());
-    }
+    auto* summary = Hud::GetInstance().ShowPopup<GeneralLoseScreen>(0);
+    if (summary == nullptr)
+        return false;
+    summary->SetResult(score, stars);
+    summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());
+    return true;
 }
 
 void GameEndedState::OnExit(Game*)
 {
     AudioManager::GetInstance().StopMusic();
     m_won = false;
+    m_summaryPending = false;
 }
 
 } // namespace Kelvane::Fizzgrove

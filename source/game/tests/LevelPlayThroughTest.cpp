@@ -1,25 +1,29 @@
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
+#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
-#include "source/game/Score.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
+#include "source/game/Score.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/tests/LevelTesting.h"
-#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/PanelWidget.h"
 #include "source/maphud/SummaryScreens.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +49,11 @@ const Vec2 kSwapSpot(225.0f, 855.0f);
 constexpr int32_t kLevelNumber = 1;
 // Six blue bubbles on the top row, a green one hanging from them, four shots.
 constexpr const char* kWinLevel = "level_0921";
-// A top row of blue bubbles no one shot can match, and one shot.
+// A top row of blue and green bubbles in turn, which no one shot can match, and one shot.
 constexpr const char* kOneShotLevel = "level_0922";
 // The same row on a two-second clock.
 constexpr const char* kTimedLevel = "level_0923";
+constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
 constexpr const char* kCardPack = "locale/EN/HeraldAnimations";
@@ -82,6 +87,10 @@ protected:
         if (assets->GetAsset(kFirstCard) == nullptr)
             assets->LoadPackfile(kCardPack);
         m_window = std::make_unique<Engine::Window>();
+        // The popups lay themselves out on the device: the game screen's size.
+        m_screenWidth = Engine::GetScreenWidth();
+        m_screenHeight = Engine::GetScreenHeight();
+        Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
         m_window->PushScreen(m_screen.Get(), false, false, false);
     }
     void TearDown() override
@@ -90,6 +99,7 @@ protected:
         m_window.reset();
         LevelTest::TearDown();
         RemoveSaves();
+        Engine::SetScreenSize(m_screenWidth, m_screenHeight);
     }
 
     // The screen's first frame makes the Game for the level file.
@@ -145,33 +155,37 @@ protected:
             Tap(kSwapSpot);
             ASSERT_TRUE(RunUntil(ready, 300));
         }
-        const int32_t shots = Level().GetShotsLeft();
         Vec2 target;
         Level().CellCentre(_cell, target);
         Tap(target);
-        EXPECT_EQ(Level().GetShotsLeft(), shots - 1) << "the tap fired no shot";
+        EXPECT_FALSE(Level().GetCannon()->IsUnlocked()) << "the tap fired no shot";
     }
-    // The centre of the router's top screen's button, on the screen.
+    // The centre of the offer's button, on the screen.
     Vec2 ButtonCentre(const char* _name)
     {
-        auto* screen = dynamic_cast<GUIScreen*>(Hud::GetInstance().GetTopScreen());
-        Engine::Node* button = screen != nullptr && screen->GetLayout() != nullptr
-                                   ? screen->GetLayout()->FindWidget(_name)
-                                   : nullptr;
+        auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
+        Engine::Node* button =
+            offer != nullptr ? FindPanelWidget(*offer, ContinueGameScreenBase::kPanelName, _name) : nullptr;
         EXPECT_NE(button, nullptr) << _name;
         if (button == nullptr)
             return Vec2(-1.0f, -1.0f);
         const Engine::Vec3 centre = button->GetWorldTransform().TransformPoint(Engine::Vec3(0.0f, 0.0f, 0.0f));
         return Vec2(centre.x, centre.y);
     }
-    // Frames until the router's top screen is a T with its layout built.
+    // The text of the summary's label.
+    static std::string SummaryText(const SummaryScreen& _summary, const char* _label)
+    {
+        auto* label = dynamic_cast<TextLabel*>(FindPanelWidget(_summary, SummaryScreen::kPanelName, _label));
+        return label != nullptr ? std::string(label->GetText().CStr()) : "(no label)";
+    }
+    // Frames until the router's top screen is a T with its layout built, in place.
     template <typename T>
     T* WaitForScreen()
     {
         RunUntil(
-            [] {
+            [this] {
                 auto* screen = dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
-                return screen != nullptr && screen->IsLayoutBound();
+                return screen != nullptr && screen->IsLayoutBound() && !m_window->IsTransitioning();
             },
             120);
         return dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
@@ -194,6 +208,8 @@ protected:
     }
 
     std::unique_ptr<Engine::Window> m_window;
+    uint32_t m_screenWidth = 0;
+    uint32_t m_screenHeight = 0;
     std::vector<int32_t> m_states;
     int m_frame = 0;
 };
@@ -234,10 +250,13 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     const uint32_t score = game.GetScore()->GetScore();
     const int32_t stars = game.GetScore()->GetStars();
     EXPECT_GE(stars, 2);
-    auto* summary = dynamic_cast<SummaryScreenWin*>(Hud::GetInstance().GetTopScreen());
+    auto* summary = WaitForScreen<SummaryScreenWin>();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->GetScore(), int32_t(score));
-    EXPECT_EQ(summary->GetStars(), stars);
+    EXPECT_EQ(SummaryText(*summary, "text_score"), std::to_string(score));
+    EXPECT_EQ(SummaryText(*summary, "text_stars"), std::to_string(stars));
+
+    const std::vector<Event> events = AnalyticsEvents();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& _e) { return _e.first == "level_end"; }));
 
     // What a new run of the game reads back.
     ProgressLogic::GetInstance().ResetPlayer();
@@ -247,6 +266,92 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     EXPECT_EQ(Progress()->numWins, 1u);
 }
 
+TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLoseSummary)
+{
+    Game& game = Begin(kOneShotLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
+    EXPECT_EQ(game.GetEndReason(), 2);
+    ASSERT_NE(WaitForScreen<ContinueGameScreenBase>(), nullptr);
+
+    Tap(ButtonCentre("button_close"));
+    ASSERT_TRUE(RunUntilState(Game::kStateLost, 5));
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), kLostMusic);
+    EXPECT_FALSE(game.GetCannon()->IsUnlocked());
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 1200));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateCheckContinue, Game::kStateLost,
+                         Game::kStateEnded}));
+
+    auto* summary = WaitForScreen<GeneralLoseScreen>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(SummaryText(*summary, "text_score"), std::to_string(game.GetScore()->GetScore()));
+    EXPECT_FALSE(summary->DidPlayerQuit());
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numLosses, 1u);
+    EXPECT_EQ(Progress()->numWins, 0u);
+}
+
+TEST_F(LevelPlayThroughTest, AContinueBoughtWithTheProfilesGoldReturnsToPlayWithTheOffersShots)
+{
+    Game& game = Begin(kOneShotLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
+    auto* offer = WaitForScreen<ContinueGameScreenBase>();
+    ASSERT_NE(offer, nullptr);
+    CurrencyComponent& gold = ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency();
+    gold.Set(100);
+
+    Tap(ButtonCentre("button_buy"));
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 60));
+    EXPECT_EQ(game.GetShotsLeft(), offer->GetOffer()->amount);
+    EXPECT_EQ(gold.Get(), 100 - offer->GetOffer()->goldPrice);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    // The next bubble reaches the launcher and play goes on.
+    ShootAt(Game::Cell(6, 0));
+}
+
+TEST_F(LevelPlayThroughTest, ATimedLevelThatRunsOutShowsTheTimeUpText)
+{
+    Game& game = Begin(kTimedLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    // The clock starts with the first shot.
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckEnded, 600));
+    const auto timeUp = [&] {
+        const auto& texts = game.GetArcadeText()->GetTexts();
+        return std::any_of(texts.begin(), texts.end(), [](const auto& _text) {
+            return _text->GetType() == ArcadeTextAnimation::kTypeTimeUp;
+        });
+    };
+    EXPECT_TRUE(RunUntil(timeUp, 5));
+    // The text's three seconds, the settle, then the offer of more time.
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
+    EXPECT_EQ(game.GetEndReason(), 4);
+}
+
+TEST_F(LevelPlayThroughTest, QuittingBeforeTheFirstShotRecordsNothing)
+{
+    Game& game = Begin(kWinLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    const size_t events = AnalyticsEvents().size();
+    m_screen->SetQuitRequested(true);
+    game.QuitLevel();
+    Frame();
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateEnded);
+    EXPECT_EQ(AnalyticsEvents().size(), events);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    EXPECT_FALSE(std::filesystem::exists(Content::Testing::DocumentsPath("localplayer.enc")));
+    const LevelProgress* progress = Progress();
+    EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u &&
+                                        progress->numQuits == 0u));
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
+
+
+
 
