@@ -3,6 +3,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class EventSaveDataService;
+
 // The last state of every level: records the result in the profile, the
 // statistics and the analytics, and opens the screen that follows the level.
 // Nothing of the level runs any more.
@@ -24,6 +26,8 @@ public:
     bool WasEndlessLevel() const { return m_endlessLevel; }
 
 private:
+    // A won level's part in the running events: the collection's items, a level blast's stars.
+    static void RecordWonEventResults(Game* _game, EventSaveDataService& _saves);
     // False, with nothing shown, while the router may not show a screen.
     bool ShowSummary(Game* _game);
 

@@ -3,6 +3,12 @@
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "engine/GameCenter/GameServicesComponent.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/Achievements.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -57,6 +63,30 @@ constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
 constexpr const char* kCardPack = "locale/EN/HeraldAnimations";
+
+// A game service that keeps the scores it is sent.
+class RecordingGameService : public Engine::GameServicesComponent {
+public:
+    void Initialise() override {}
+    void ShowAchievements() override {}
+    void ShowLeaderboards() override {}
+    void QueueAchievement(const Engine::String&, uint32_t) override {}
+    void QueueScore(const Engine::String& _leaderboard, int64_t _value) override
+    {
+        scores.emplace_back(_leaderboard.CStr(), _value);
+    }
+    std::vector<std::pair<std::string, int64_t>> scores;
+};
+
+// An event of that kind, running.
+class RunningEvent : public EventProperties {
+public:
+    explicit RunningEvent(const char* _type)
+    {
+        SetEventType(_type);
+        SetState(kStateActive);
+    }
+};
 
 std::string LogOf(const std::function<void()>& _run)
 {
@@ -264,6 +294,32 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     EXPECT_EQ(Progress()->GetScore(), score);
     EXPECT_EQ(Progress()->GetStars(), uint32_t(stars));
     EXPECT_EQ(Progress()->numWins, 1u);
+}
+
+TEST_F(LevelPlayThroughTest, AWinsEventItemsAreSavedWithTheProfileAndItsScoresGoToTheGameService)
+{
+    constexpr int32_t kItems = 3;
+    constexpr int32_t kBoard = 2;
+    EventService::Find()->AddEvent(new RunningEvent("Collection_Mini"));
+    Engine::SharedPtr<RecordingGameService> service(new RecordingGameService());
+    GameServicesManager::GetInstance().Attach(service.Get());
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    player->GetAchievementLeaderboards().SetValue(kBoard, 42);
+    const uint32_t items = player->GetEventSaveDataService().GetCollectionProgress();
+
+    Game& game = Begin(kWinLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    // The event's items the level collected.
+    game.GetStats().SetStat(49, kItems);
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+    GameServicesManager::GetInstance().Attach(nullptr);
+    const std::pair<std::string, int64_t> score(AchievementLeaderboards::GetLeaderboardId(kBoard).CStr(), 42);
+    EXPECT_NE(std::find(service->scores.begin(), service->scores.end(), score), service->scores.end());
+
+    ProgressLogic::GetInstance().ResetPlayer();
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().GetCollectionProgress(),
+              items + uint32_t(kItems));
 }
 
 TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLoseSummary)
