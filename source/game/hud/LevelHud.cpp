@@ -27,6 +27,7 @@ constexpr int32_t kBlinks = 4;
 constexpr uint32_t kBlinkToggleMs = 250;
 // One update this long finishes a section's slide: the bars stand in place from the start.
 constexpr float kSettleMs = 1000.0f;
+const Engine::Vec2 kWinStreakCounterPosition(560.0f, 780.0f);
 
 Engine::Node* BuildDialog(Scene* _layout, const char* _id, Engine::Node* _parent)
 {
@@ -79,6 +80,13 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
             std::make_unique<GameBottomHudSection>(bottom, HudSection::eAnchor_Bottom, _bottomCallback, _characterId);
         m_bottomSection->Show();
         m_bottomSection->Update(kSettleMs);
+        // The win-streak counter stands above the bar's right end, hidden unless a streak runs.
+        if (Engine::Node* counter = m_layout ? m_layout->CreateDialog("game_winstreak_counter_comp") : nullptr) {
+            counter->SetVisible(false);
+            counter->SetPosition(kWinStreakCounterPosition);
+            bottom->AddChild(counter);
+            m_bottomSection->SetUpWinStreakCounter(counter);
+        }
     }
 
     // The settings button sits in the bottom-left corner of the 640 x 960 layout, on the bottom bar.
