@@ -68,6 +68,7 @@ public:
 
     BubbleGraphicsNode* GetLoadedBubble() const { return m_loadedBubble.Get(); }
     bool IsLoadedBubbleShown() const { return m_loadedBubbleShown; }
+    const BubbleBase::BubbleType& GetLoadedShot() const { return m_loadedShot; }
     AimLineNode& GetAimLine(int32_t _line) const { return *m_aimLines[_line]; }
     // What the last frame traced for a line (emptied when it turned back down the screen).
     const std::vector<AimSegment>& GetPath(int32_t _line) const { return m_paths[_line]; }
