@@ -207,6 +207,11 @@ public:
     void StartShake();
     void SetResultMood(bool _won);
     void UpdateActors(uint32_t _dtMs);
+    // The playing frame's effects step: the level's particle sets.
+    void UpdateParticles(uint32_t _dtMs);
+    // The playing frame's view step, in its fixed order: level view, launcher view, HUD, score
+    // pop-ups, arcade text, collection flights, information panel.
+    void UpdateViews(uint32_t _dtMs);
     void RecordLevelResult(bool _won);
     void AddToStat(uint32_t _id, int32_t _delta);
 

@@ -20,8 +20,14 @@
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/PegDragonsManager.h"
 #include "source/game/hud/AngerMeter.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/LevelView.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -199,6 +205,30 @@ void Game::UpdatePauseHandling(uint32_t _dtMs)
 {
     if (m_hud != nullptr)
         m_hud->UpdateSettings(_dtMs);
+}
+
+void Game::UpdateParticles(uint32_t _dtMs)
+{
+    if (m_particles != nullptr)
+        m_particles->Update(_dtMs);
+}
+
+void Game::UpdateViews(uint32_t _dtMs)
+{
+    if (m_levelView != nullptr)
+        m_levelView->Update(_dtMs);
+    if (m_cannonView != nullptr)
+        m_cannonView->Update(_dtMs);
+    if (m_hud != nullptr)
+        m_hud->Update(_dtMs);
+    if (m_scoreAnimations != nullptr)
+        m_scoreAnimations->Update(_dtMs);
+    if (m_arcadeText != nullptr)
+        m_arcadeText->Update(_dtMs);
+    if (m_powerUpAnimator != nullptr)
+        m_powerUpAnimator->Update(_dtMs);
+    if (m_gameInfoView != nullptr)
+        m_gameInfoView->Update(_dtMs);
 }
 
 void Game::ClearLauncherPressed()

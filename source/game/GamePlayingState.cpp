@@ -7,8 +7,6 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/EntityManager.h"
-#include "source/game/hud/ArcadeTextView.h"
-#include "source/game/hud/GameInfoView.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -65,8 +63,8 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     board->Update(_dtMs);
     board->DropPendingFloaters();
 
-    _game->GetArcadeText()->Update(_dtMs);
-    _game->GetInfoView()->Update(_dtMs);
+    _game->UpdateParticles(_dtMs);
+    _game->UpdateViews(_dtMs);
     _game->GetActors()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
 }
