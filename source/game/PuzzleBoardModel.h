@@ -19,6 +19,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class BoardGeometry;
 class IPuzzleBoardModelCB;
 class PackBubblePool;
 class PackEventManager;
@@ -205,6 +206,26 @@ public:
     void UpdateDirectedLineTimer(uint32_t _dt);
     // After a shot: scrolls when the lowest row left the visible span; true when a scroll started.
     bool UpdateScroll(bool _force);
+    // Row shifts (PuzzleBoardModelRowShifts.cpp).
+
+    // Shifts |_count| rows, up for a positive count (the top row leaves into
+    // the forecast, once the row offset has reached 2), down for a negative
+    // one (a row comes back). Returns, and writes to _scrolling, whether the
+    // scroll goes on (UpdateScroll(true) after the shift).
+    bool ShiftBoardRows(int32_t _count, const BoardGeometry& _geometry, bool& _scrolling);
+    void ShiftCountdownCells(int16_t _delta);
+    void PushTopRowToForecast();
+    // The cell's bubble, its loose and tied falling bubbles (and a linked
+    // child's parent) are written to the forecast cell; the bubble leaves the
+    // board unless it is a parent whose children stay. Nothing for a forecast
+    // cell outside the page.
+    void StoreBubbleInForecast(Cell _cell, Cell _forecastCell);
+    // The forecast row under the board fills the bottom row; nothing past the page.
+    void FillBottomRow(const BoardGeometry& _geometry);
+    void FillTopRow(const BoardGeometry& _geometry);
+    void ReadBubbleFromForecast(const BoardGeometry& _geometry, Cell _cell, Cell _forecastCell);
+    void ReleaseTopRowFreeBubbles();
+
     // Each kind-65 bubble turns to a new direction.
     void ReaimDirectedLines();
     void AddDirectedLine(ActorPackBubble* _bubble);
