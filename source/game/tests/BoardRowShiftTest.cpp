@@ -10,8 +10,8 @@ namespace {
 
 using namespace Testing;
 
-const BubbleType kBlue{1, 2, 0};
-const BubbleType kGreen{1, 3, 0};
+const BubbleType kRowBlue{1, 2, 0};
+const BubbleType kRowGreen{1, 3, 0};
 // Five shots to go.
 const BubbleType kCountdown{14, 0, 0, 5};
 
@@ -96,15 +96,15 @@ TEST_F(RowShiftTest, ADownwardShiftBringsTheForecastRowBackAndThenLowersTheOffse
 
 TEST_F(RowShiftTest, CountdownCellsDropExactlyOneRowPerMove)
 {
-    m_rig.Load({{{3, 0}, kBlue},
-                {{3, 1}, kBlue},
+    m_rig.Load({{{3, 0}, kRowBlue},
+                {{3, 1}, kRowBlue},
                 {{3, 2}, kCountdown},
-                {{8, 0}, kBlue},
-                {{8, 1}, kBlue},
+                {{8, 0}, kRowBlue},
+                {{8, 1}, kRowBlue},
                 {{8, 2}, kCountdown}});
     // Shots that match nothing beside each countdown bubble make it count down.
-    m_rig.Shoot({3, 3}, kGreen);
-    m_rig.Shoot({8, 3}, kGreen);
+    m_rig.Shoot({3, 3}, kRowGreen);
+    m_rig.Shoot({8, 3}, kRowGreen);
     ASSERT_EQ(Model().GetCountdownCells().GetCount(), 2u);
     ShiftUp();
     ShiftUp();
@@ -143,12 +143,12 @@ TEST_F(RowShiftTest, TheBottomRowFillsFromThePageAndNeverPastIt)
 {
     LoadRows(1);
     PuzzleBoardForecaster& forecast = Model().GetForecaster();
-    forecast.WriteCurrentCell({2, 99}, kBlue, 0, 0, PuzzleBoardForecaster::Offsets(), 1.0f, 1.0f);
+    forecast.WriteCurrentCell({2, 99}, kRowBlue, 0, 0, PuzzleBoardForecaster::Offsets(), 1.0f, 1.0f);
     // Level row 22 + 78 - 1 = 99: the page's last row comes in.
     forecast.SetRowShift(78);
     Model().FillBottomRow(m_rig.geometry);
     ASSERT_NE(m_rig.At({2, 21}), nullptr);
-    EXPECT_EQ(m_rig.At({2, 21})->GetType(), kBlue);
+    EXPECT_EQ(m_rig.At({2, 21})->GetType(), kRowBlue);
     EXPECT_TRUE(m_rig.At({2, 21})->IsOnBoard());
 
     // Level row 100 lies past the page: nothing is read or made.
@@ -172,7 +172,7 @@ TEST_F(EndlessRowShiftTest, ADownwardShiftAlwaysMovesRowsAndANegativeShiftTakesT
     LoadRows(3);
     // The page's deepest row, 5, is what comes in above the board.
     for (int16_t column = 0; column < 13; ++column)
-        Model().GetForecaster().WriteCurrentCell({column, 5}, kGreen, 0, 0, PuzzleBoardForecaster::Offsets(), 1.0f,
+        Model().GetForecaster().WriteCurrentCell({column, 5}, kRowGreen, 0, 0, PuzzleBoardForecaster::Offsets(), 1.0f,
                                                  1.0f);
     ASSERT_EQ(Model().GetRowOffset(), 0);
     bool scrolling = false;
@@ -185,7 +185,7 @@ TEST_F(EndlessRowShiftTest, ADownwardShiftAlwaysMovesRowsAndANegativeShiftTakesT
     EXPECT_EQ(ColourAt({4, 1}), 1);
     EXPECT_EQ(ColourAt({4, 3}), 3);
     // An endless page is read, never emptied.
-    EXPECT_EQ(Model().GetForecaster().GetCell({4, 5}).type, kGreen);
+    EXPECT_EQ(Model().GetForecaster().GetCell({4, 5}).type, kRowGreen);
 }
 
 } // namespace
