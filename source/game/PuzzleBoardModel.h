@@ -252,6 +252,8 @@ public:
     bool ClearMarkedBubbles() override;
     void PrimeBubble(ActorPackBubble* _bubble) override;
     void OnBurstDone() override;
+    // The board view's overlays have all played: the shot queue looks at the board again.
+    void OnOverlaysDone();
     void RecordActivationStats(const BubbleType& _type) override;
     void DamageFlaggedBubble(ActorPackBubble* _bubble, Cell _cell, float _strength) override;
     void AttachOverlay(Cell _cell) override;

@@ -58,6 +58,11 @@ void PuzzleBoardModel::PrimeBubble(ActorPackBubble* /*_bubble*/) {}
 
 void PuzzleBoardModel::OnBurstDone() {}
 
+void PuzzleBoardModel::OnOverlaysDone()
+{
+    m_listener->RefreshShotQueue();
+}
+
 void PuzzleBoardModel::RecordActivationStats(const BubbleType& /*_type*/) {}
 
 void PuzzleBoardModel::DamageFlaggedBubble(ActorPackBubble* _bubble, Cell _cell, float _strength)
