@@ -259,6 +259,12 @@ public:
     void AttachOverlay(Cell _cell) override;
     void ApplyPairCode(int32_t _code, ActorPackBubble* _target, const BubbleType& _source, uint32_t _delay,
                        bool _popWhenDone);
+    // Rays (PuzzleBoardModelRays.cpp).
+
+    // The distinct cells met from _start along _direction (a unit vector) in
+    // 8-pixel steps, while inside the walls and between the ceiling and row 16.
+    Cells CastRay(const Engine::Vec2& _start, const Engine::Vec2& _direction);
+
     // The landing effect of shot kinds 13, 41, 48, 49, 55, 57, 59, 61, 69 and
     // 70; true when it counts as special (kind 69).
     bool ApplyLandingEffect(ActorPackBubble* _source, const PackHitEvent& _hit, BoardChangeLists& _lists);

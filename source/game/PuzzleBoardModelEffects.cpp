@@ -23,6 +23,10 @@ constexpr int32_t kSpreadResultKind = 12;
 constexpr int32_t kLavaKind = 44;
 constexpr int32_t kLavaResultKind = 45;
 constexpr int32_t kColumnBlastKind = 64;
+// The row-blast shot, whose pops say so.
+constexpr int32_t kRowBlastShotKind = 34;
+// A lava bubble a row blast reaches also bursts this much after its reaction.
+constexpr uint32_t kLavaBurstAfterMs = 50;
 constexpr uint32_t kSpreadStepMs = 50;
 constexpr uint32_t kSpreadPairDelayMs = 150;
 constexpr int32_t kDamageSound = 330;
@@ -44,6 +48,11 @@ BubbleBase::BubbleType KindOnly(int32_t _kind)
 uint32_t LavaDelay(int32_t _distance)
 {
     return uint32_t(float(_distance) * 0.06f * 2000.0f);
+}
+
+uint32_t RowBlastDelay(int32_t _columns)
+{
+    return uint32_t(float(_columns) * 0.06f * 1000.0f);
 }
 
 uint32_t ColumnBlastDelay(int32_t _rows)
@@ -152,7 +161,43 @@ void PuzzleBoardModel::ActivateKind37(ActorPackBubble* /*_bubble*/) {}
 
 void PuzzleBoardModel::BurstPack(Cell /*_cell*/, int32_t /*_value*/) {}
 
-void PuzzleBoardModel::ActivateKind11(ActorPackBubble* /*_bubble*/) {}
+void PuzzleBoardModel::ActivateKind11(ActorPackBubble* _bubble)
+{
+    const Cell source = _bubble->m_cell;
+    const BubbleType blast = _bubble->GetType();
+    const Engine::Vec2 start = m_listener->GetCellPosition(source, false);
+    // Both rays start in the source's cell, which is met (and handled) twice.
+    Cells cells = CastRay(start, Engine::Vec2(1.0f, 0.0f));
+    for (const Cell cell : CastRay(start, Engine::Vec2(-1.0f, 0.0f)))
+        cells.Add(cell);
+    for (const Cell cell : cells) {
+        ActorPackBubble* target = ResolveLinkParent(m_grid->Get(cell));
+        if (target == nullptr)
+            continue;
+        const int32_t columns = std::abs(cell.x - source.x);
+        int32_t code = PackEventManager::GetPairInteraction(blast, target->GetType());
+        if (code == 5)
+            code = 0;
+        if (code != 0 && cell != source) {
+            const uint32_t delay = RowBlastDelay(columns);
+            if (code == 4) {
+                target->m_level = 0.0f;
+                target->m_maxLevel = 0.0f;
+                code = 3;
+            }
+            ApplyPairCode(code, target, blast, delay, true);
+            if (target->GetType().kind == kLavaKind)
+                m_packEventManager->QueueBurst(target, delay + kLavaBurstAfterMs, true);
+        } else if (target->GetType().kind != 0) {
+            BubblePopInfo info;
+            info.delaySteps = columns / 2;
+            info.awardsScore = true;
+            info.countsStatistics = true;
+            info.rowBlast = blast == KindOnly(kRowBlastShotKind);
+            PopBubble(target, info);
+        }
+    }
+}
 
 void PuzzleBoardModel::ActivateKind64(ActorPackBubble* _bubble)
 {

@@ -1,3 +1,4 @@
+#include "source/game/PackEventManager.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
@@ -147,6 +148,36 @@ TEST_F(BoardSpecialsTest, AColumnBlastZigzagsUpAndDownOneRowEvery195Milliseconds
         EXPECT_EQ(times.at(ToString(above[i])), expected[i]) << ToString(above[i]);
         EXPECT_EQ(times.at(ToString(below[i])), expected[i]) << ToString(below[i]);
     }
+}
+
+TEST_F(BoardSpecialsTest, ARowBlastReachesSpecialsSixtyMillisecondsAColumnAndPopsThePlainOnesStaggered)
+{
+    // The blast at (6, 5); lava bubbles (no directions) two columns right and four left.
+    LoadOverFullRows(8, {{{6, 5}, BubbleType{11, 0, 0}}, {{8, 5}, BubbleType{44, 0, 0}}, {{2, 5}, BubbleType{44, 0, 0}}});
+    m_rig.listener.pops.clear();
+    m_rig.model->ActivateKind11(m_rig.At({6, 5}));
+
+    // Every plain bubble of the row pops at once, staggered by half its column distance.
+    std::map<std::string, int32_t> steps;
+    for (const BubblePopInfo& pop : m_rig.listener.pops)
+        steps[ToString(pop.cell)] = pop.delaySteps;
+    // (12, 5) lies past the right wall on this board.
+    EXPECT_EQ(steps.count("(12,5)"), 0u);
+    EXPECT_EQ(steps.at("(11,5)"), 2);
+    EXPECT_EQ(steps.at("(0,5)"), 3);
+    EXPECT_EQ(steps.at("(7,5)"), 0);
+    EXPECT_EQ(steps.at("(1,5)"), 2);
+    EXPECT_EQ(steps.count("(8,5)"), 0u);
+    EXPECT_EQ(steps.count("(6,4)"), 0u);
+    EXPECT_EQ(steps.count("(6,5)"), 1u);
+
+    // Each lava bubble's reaction (its burst queued 50 ms behind merges into it) runs at 60 ms a
+    // column and pops it.
+    const std::vector<Cell> lava{{8, 5}, {2, 5}};
+    for (const Cell cell : lava)
+        EXPECT_TRUE(m_rig.model->GetPackEventManager().HasPendingActivation(m_rig.At(cell))) << ToString(cell);
+    const auto popped = Trace(lava, 400, [&](Cell _cell) { return Popped(_cell); });
+    EXPECT_EQ(popped, (std::map<std::string, uint32_t>{{"(8,5)", 120}, {"(2,5)", 240}}));
 }
 
 TEST_F(BoardSpecialsTest, FlushingNoExplosionsLeavesTheMarkedCellsForLater)
