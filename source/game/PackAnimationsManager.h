@@ -1,17 +1,35 @@
 #pragma once
+#include "source/game/IGameComponent.h"
+#include "source/game/IPackAnimator.h"
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
 class IPackAnimatorCB;
 
-// Board-wide bubble animations (the intro, scrolls, moving blockers). None
-// runs yet: the manager is always idle.
-class PackAnimationsManager {
+// The board's running board-wide animations (moving blockers among them),
+// updated each frame by the board manager and dropped once finished. The
+// manager owns its animators; the board manager forwards the board's speed and
+// scroll notifications to every one, in the order they were added.
+class PackAnimationsManager : public IGameComponent {
 public:
     PackAnimationsManager(int16_t /*_rows*/, IPackAnimatorCB* /*_callback*/) {}
 
-    void Update(uint32_t /*_dtMs*/) {}
+    // Every animator updates, then the finished ones are deleted.
+    void Update(uint32_t _dtMs) override;
+    // Takes ownership; the animator runs from the next update.
+    IPackAnimator* Add(std::unique_ptr<IPackAnimator> _animator);
+    size_t GetCount() const { return m_animators.size(); }
+
+    void OnMaxSpeedReached();
+    void OnBoardMovesUp();
+    void OnBoardMovesDown();
+
+private:
+    std::vector<std::unique_ptr<IPackAnimator>> m_animators;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -26,6 +26,8 @@ public:
     virtual void SetRotation(float /*_angle*/) {}
 
     PositionTemplate<short> GetCell() const { return m_cell; }
+    // The board's contents moved (the view keeps its effects on their cells).
+    void SetCell(PositionTemplate<short> _cell) { m_cell = _cell; }
     uint32_t GetWaitMs() const { return m_waitMs; }
 
 private:

@@ -176,11 +176,6 @@ void PuzzleBoardManager::ProcessPendingPops()
     m_model->ProcessPendingPops();
 }
 
-void PuzzleBoardManager::ScrollStep()
-{
-    // No scroll runs yet (ScrollInfo never becomes active).
-}
-
 void PuzzleBoardManager::DropPendingFloaters()
 {
     m_model->DropPendingFloaters();

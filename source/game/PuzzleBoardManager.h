@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+class b2Body;
+
 namespace Kelvane::Engine {
 class Node;
 }
@@ -46,7 +48,7 @@ struct ScrollInfo;
 //
 // Sections: the owner's operations (PuzzleBoardManager.cpp); the answers to the
 // model, view, squash, pack-animation and blocker callbacks
-// (PuzzleBoardManagerCallbacks.cpp).
+// (PuzzleBoardManagerCallbacks.cpp); the scroll (PuzzleBoardManagerScroll.cpp).
 class PuzzleBoardManager : public IGameComponent,
                            public IPackInfoCB,
                            public IPuzzleBoardModelCB,
@@ -91,6 +93,9 @@ public:
     // nothing; false when a bubble is already there.
     bool TryAttachShot(const PackHitEvent& _event);
     void ProcessPendingPops();
+    // The scroll's frame step: the model's scroll check, then, while a scroll
+    // runs, row shifts as the board's top edge passes the target, and the
+    // bubbles' pictures follow their bodies.
     void ScrollStep();
     void DropPendingFloaters();
     bool IsCellOccupiedAt(const Engine::Vec2& _position);
@@ -103,6 +108,17 @@ public:
     bool IsInsideBoard(Cell _cell) const;
     // The centre bubble's node on a rotating board; null otherwise.
     BubbleGraphicsNode* GetRotationCentreNode() const;
+    // Scroll speeds: 1.5 and 3.0 in play; the intro's progress (0 to 1) gives
+    // 1 to 5, and reaching 5 tells the pack animations.
+    void SetNormalScrollSpeed();
+    void SetFastScrollSpeed();
+    void SetMaxIntroScrollSpeed();
+    void SetIntroScrollSpeed(float _progress);
+    float GetScrollSpeed() const { return m_scrollSpeed; }
+    const ScrollInfo& GetScrollInfo() const { return *m_scrollInfo; }
+    // The pixel y of row 0's bodies, or of the ceiling guard without any.
+    float GetBoardTop() const;
+    PackAnimationsManager& GetPackAnimations() { return *m_packAnimationsManager; }
     bool IsScrollEnabled() const;
     void SetScrollEnabled(bool _on);
     void SetIntroMode(bool _on);
@@ -283,6 +299,17 @@ private:
     // A descriptor revealed by its bubble's first change shows what it hid.
     bool RevealHidden(ActorPackBubble* _bubble);
     void PlayCentreAnimation(int32_t _group);
+    // Scrolling (PuzzleBoardManagerScroll.cpp).
+    void StartScrollMotion(int32_t _direction, float _speed);
+    void SetBoardVelocity(const Engine::Vec2& _velocity);
+    b2Body* GetCeilingBody() const;
+    // Also makes the geometry follow the moving board.
+    bool IsScrollTargetReached();
+    // True when the model goes on scrolling.
+    bool ShiftRows(int16_t _rows, int32_t _direction);
+    void FinishScroll();
+    // The ceiling guard's lower edge goes to the top edge of row 0.
+    void PlaceCeiling();
 
     IPuzzleBoardCB* m_owner;
     Engine::Node* m_boardLayer;
@@ -300,6 +327,10 @@ private:
     std::unique_ptr<HoveringBlockerManager> m_hoveringBlockerManager;
     int32_t m_objectiveType;
     float m_lastAngle = 0.0f;
+    float m_scrollSpeed = 1.5f;
+    bool m_scrollMoving = false;
+    // Metres per second, physics y up.
+    Engine::Vec2 m_scrollVelocity{0.0f, 0.0f};
     bool m_rotating;
     GridSize m_gridSize;
     Cell m_rotationCentreCell;

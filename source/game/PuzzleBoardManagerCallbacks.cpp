@@ -463,26 +463,6 @@ bool PuzzleBoardManager::WantsHeldRelease()
     return m_owner->IsAngerMeterCharged();
 }
 
-// Scrolling (not built yet: the model's scroll flag only turns on through
-// EnableScroll after a row flash, and no scroll starts).
-
-void PuzzleBoardManager::ScrollDown(bool /*_atLimit*/, int16_t /*_rowShift*/, int16_t /*_rowOffset*/) {}
-
-void PuzzleBoardManager::ScrollUp(bool /*_atLimit*/, int16_t /*_rowShift*/, int16_t /*_rowOffset*/) {}
-
-void PuzzleBoardManager::OnRowsShifted(int16_t /*_rowShift*/, int16_t /*_rowOffset*/, float /*_remaining*/) {}
-
-bool PuzzleBoardManager::IsScrolling()
-{
-    return m_scrollInfo->active;
-}
-
-void PuzzleBoardManager::GetScrollRemaining(float& _remaining, float& _target)
-{
-    _remaining = 0.0f;
-    _target = m_scrollInfo->target;
-}
-
 // Effects and pulses.
 
 void PuzzleBoardManager::PlayCellAnimation(uint32_t _assetId, Cell _cell, uint32_t _delay)

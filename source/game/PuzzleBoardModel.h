@@ -19,6 +19,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class BoardGeometry;
 class IPuzzleBoardModelCB;
 class PackBubblePool;
 class PackEventManager;
@@ -205,6 +206,26 @@ public:
     void UpdateDirectedLineTimer(uint32_t _dt);
     // After a shot: scrolls when the lowest row left the visible span; true when a scroll started.
     bool UpdateScroll(bool _force);
+    // Row shifts (PuzzleBoardModelRowShifts.cpp).
+
+    // Shifts |_count| rows, up for a positive count (the top row leaves into
+    // the forecast, once the row offset has reached 2), down for a negative
+    // one (a row comes back). Returns, and writes to _scrolling, whether the
+    // scroll goes on (UpdateScroll(true) after the shift).
+    bool ShiftBoardRows(int32_t _count, const BoardGeometry& _geometry, bool& _scrolling);
+    void ShiftCountdownCells(int16_t _delta);
+    void PushTopRowToForecast();
+    // The cell's bubble, its loose and tied falling bubbles (and a linked
+    // child's parent) are written to the forecast cell; the bubble leaves the
+    // board unless it is a parent whose children stay. Nothing for a forecast
+    // cell outside the page.
+    void StoreBubbleInForecast(Cell _cell, Cell _forecastCell);
+    // The forecast row under the board fills the bottom row; nothing past the page.
+    void FillBottomRow(const BoardGeometry& _geometry);
+    void FillTopRow(const BoardGeometry& _geometry);
+    void ReadBubbleFromForecast(const BoardGeometry& _geometry, Cell _cell, Cell _forecastCell);
+    void ReleaseTopRowFreeBubbles();
+
     // Each kind-65 bubble turns to a new direction.
     void ReaimDirectedLines();
     void AddDirectedLine(ActorPackBubble* _bubble);
@@ -231,11 +252,19 @@ public:
     bool ClearMarkedBubbles() override;
     void PrimeBubble(ActorPackBubble* _bubble) override;
     void OnBurstDone() override;
+    // The board view's overlays have all played: the shot queue looks at the board again.
+    void OnOverlaysDone();
     void RecordActivationStats(const BubbleType& _type) override;
     void DamageFlaggedBubble(ActorPackBubble* _bubble, Cell _cell, float _strength) override;
     void AttachOverlay(Cell _cell) override;
     void ApplyPairCode(int32_t _code, ActorPackBubble* _target, const BubbleType& _source, uint32_t _delay,
                        bool _popWhenDone);
+    // Rays (PuzzleBoardModelRays.cpp).
+
+    // The distinct cells met from _start along _direction (a unit vector) in
+    // 8-pixel steps, while inside the walls and between the ceiling and row 16.
+    Cells CastRay(const Engine::Vec2& _start, const Engine::Vec2& _direction);
+
     // The landing effect of shot kinds 13, 41, 48, 49, 55, 57, 59, 61, 69 and
     // 70; true when it counts as special (kind 69).
     bool ApplyLandingEffect(ActorPackBubble* _source, const PackHitEvent& _hit, BoardChangeLists& _lists);

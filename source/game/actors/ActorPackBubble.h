@@ -4,6 +4,7 @@
 #include "source/game/actors/Actor.h"
 #include "source/game/actors/PackBubbleSimulation.h"
 #include "source/game/actors/PackBubbleView.h"
+#include "source/game/actors/SquashState.h"
 
 #include <optional>
 
@@ -76,6 +77,8 @@ public:
     PackBubbleView* GetPackBubbleView() const { return m_view; }
     // Emitted with the bubble when it goes back to the pool.
     ReleasedSignal& GetReleasedSignal() { return *m_released; }
+    // Written by the pack's squash crawler during one squash.
+    SquashState& GetSquashState() { return m_squash; }
 
 private:
     std::optional<ReleasedSignal> m_released;
@@ -87,6 +90,7 @@ private:
     int32_t m_direction = 0;
     bool m_playerTriggered = false;
     bool m_reshown = false;
+    SquashState m_squash;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -21,6 +21,7 @@ PlayAreaWalls::PlayAreaWalls(PhysicsWorld* _physics, const Vec2& _screenSize, fl
     , m_currentCeilingY(_topY)
     , m_normalY(_topY)
     , m_raisedY(_topY - kCeilingRaise)
+    , m_width(_screenSize.x)
 {
     for (const float x : {0.0f, _screenSize.x})
         _physics->CreateEdge(m_wall, false, b2_staticBody, Vec2(x, -kWallsAboveScreen), Vec2(x, _screenSize.y));

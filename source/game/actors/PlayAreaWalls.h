@@ -25,6 +25,8 @@ public:
     ActorWall* GetWall() const { return m_wall; }
     ActorCeiling* GetCeiling() const { return m_ceiling; }
     float GetCurrentCeilingY() const { return m_currentCeilingY; }
+    // The pixel distance between the two side walls.
+    float GetWidth() const { return m_width; }
 
 private:
     ActorWall* m_wall;
@@ -32,6 +34,7 @@ private:
     float m_currentCeilingY;
     float m_normalY;
     float m_raisedY;
+    float m_width;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -11,6 +11,13 @@ PulseNode::~PulseNode()
         m_target->SetScale(m_fromScale);
 }
 
+void PulseNode::SetTarget(Engine::Node* _target)
+{
+    if (m_target != nullptr)
+        m_target->SetScale(m_fromScale);
+    m_target = _target;
+}
+
 void PulseNode::Start(int32_t _count, uint32_t _durationMs, bool _loop, bool _randomStart, float _fromScale,
                       float _toScale)
 {

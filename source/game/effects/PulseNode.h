@@ -23,6 +23,11 @@ public:
     virtual void Update(uint32_t _dtMs);
     // Start again with the stored values, without a random start.
     virtual void Restart(bool _loop);
+    // A pause of _gapMs after each pulse.
+    void SetGap(uint32_t _gapMs) { m_gap = _gapMs; }
+    // The old target goes back to rest scale; the pulse goes on with the new one (may be null).
+    void SetTarget(Engine::Node* _target);
+    Engine::Node* GetTarget() const { return m_target; }
 
     bool IsActive() const { return m_active; }
     float GetScale() const { return m_scale; }
