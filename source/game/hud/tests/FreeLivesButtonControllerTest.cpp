@@ -1,6 +1,5 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/SharedPtr.h"
-#include "engine/IO/tests/TempFolders.h"
 #include "source/map/ProgressLogic.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/game/hud/FreeLivesButtonController.h"
@@ -11,6 +10,8 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/NoAdvertsAvailable.h"
 
+#include "source/game/hud/tests/HudTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace Kelvane::Fizzgrove::Tests {
@@ -19,15 +20,13 @@ namespace {
 using Engine::Adverts::AdManager;
 using Engine::Vec2;
 
-struct TestApplication : Engine::Application {
-    TestApplication() : Application("free lives test") {}
-    Engine::Window* CreateWindow() override { return nullptr; }
-};
-
 // The lives popup's watch-video button with its two backgrounds, an event
 // service and an ad manager with nothing loaded.
 class FreeLivesButtonControllerTest : public ::testing::Test {
 public:
+    // The bundle's scratch folders hold the profile.
+    static void SetUpTestSuite() { UseHudBundle(); }
+
     FreeLivesButtonControllerTest()
     {
         auto* face = new Dialog("face");
@@ -50,8 +49,7 @@ public:
     bool Grey() { return button->FindDescendant("button_grey_bg")->IsVisible(); }
     void Click() { button->m_clickSignal.Emit(button->GetName()); }
 
-    Engine::Testing::TempFolders folders;
-    TestApplication application;
+    WindowlessTestApplication application;
     Engine::SharedPtr<Button> button;
     EventService* events;
     AdManager* adverts;

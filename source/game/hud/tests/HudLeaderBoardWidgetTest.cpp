@@ -28,7 +28,7 @@ namespace {
 
 using Crosslane_Legacy::ServiceManager;
 
-const char* kLayout = R"({"id": "leaderboard", "dialogs": [
+const char* kLeaderboardLayout = R"({"id": "leaderboard", "dialogs": [
   {"id": "leaderboard_bar", "weburl": "",
    "images": [{"id": "friend_profile_picture", "image_src": "", "x": 40, "y": 40, "preferredWidth": 64,
                "preferredHeight": 64},
@@ -48,7 +48,7 @@ public:
     {
         auto layout = std::make_unique<GUIScene>();
         std::vector<std::string> errors;
-        EXPECT_TRUE(ReadLayoutText(kLayout, std::strlen(kLayout), "leaderboard", *layout, errors));
+        EXPECT_TRUE(ReadLayoutText(kLeaderboardLayout, std::strlen(kLeaderboardLayout), "leaderboard", *layout, errors));
         scene = Engine::SharedPtr<Scene>(Scene::Build(std::move(layout)));
         row = new HudLeaderBoardWidget(scene->CreateDialog("leaderboard_bar"));
         Hud::GetInstance().Reset();
