@@ -74,6 +74,17 @@ public:
     Engine::SharedPtr<HudLeaderBoardWidget> row;
 };
 
+TEST_F(HudLeaderBoardWidgetTest, TheShippedBarHoldsEveryChildTheRowBinds)
+{
+    Engine::SharedPtr<Scene> shipped(Scene::Load("rom://screen_friends_leaderboard.json"));
+    ASSERT_TRUE(shipped);
+    Engine::SharedPtr<HudLeaderBoardWidget> bar(new HudLeaderBoardWidget(shipped->CreateDialog("leaderboard_bar")));
+    for (const char* name : {"friend_profile_picture", "friend_pos", "friend_score", "friend_name", "gift_sent",
+                             "send_life"})
+        EXPECT_NE(bar->FindDescendant(name), nullptr) << name;
+    EXPECT_NE(bar->GetPictureDrawer(), nullptr);
+}
+
 TEST_F(HudLeaderBoardWidgetTest, ShowsRankNameAndScoreWithADashForNoScore)
 {
     EXPECT_FALSE(Child("friend_pos")->IsVisible()) << "hidden until set";

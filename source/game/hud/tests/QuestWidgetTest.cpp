@@ -89,6 +89,27 @@ public:
     GUIScene layout;
 };
 
+TEST_F(QuestWidgetTest, TheShippedRowsHoldEveryChildTheyBind)
+{
+    GUIScene shipped;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(LoadLayoutFile("rom://screen_quest_rows.json", shipped, errors)) << (errors.empty() ? "" : errors[0]);
+    auto* open = new TestQuest();
+    open->targetAmount = 3;
+    open->target = 4;
+    Engine::SharedPtr<QuestWidget> row(new QuestWidget(open, shipped));
+    for (const char* name : {"title", "challenge_icon", "target_amount", "reward_icon", "reward_amount",
+                             "progress_amount", "progress_bar", "progress_container"})
+        EXPECT_NE(row->GetWidget(name), nullptr) << name;
+    auto* done = new TestQuest();
+    done->completed = true;
+    Engine::SharedPtr<QuestWidget> doneRow(new QuestWidget(done, shipped));
+    EXPECT_NE(doneRow->GetWidget("collect_button"), nullptr);
+    Engine::SharedPtr<FacebookConnectWidget> connect(new FacebookConnectWidget(new TestQuest(), shipped));
+    for (const char* name : {"collect_button", "button_connect_to_facebook", "reward_amount"})
+        EXPECT_NE(connect->GetWidget(name), nullptr) << name;
+}
+
 TEST_F(QuestWidgetTest, AnOpenQuestShowsItsProgressWithTheBarCutFromTheLeft)
 {
     struct Case {
