@@ -11,24 +11,18 @@
 #include "source/map/ProgressLogic.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
 
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
+
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 namespace {
 
-using Engine::Vec2;
+using Testing::Parse;
 
-Json::Value Parse(const std::string& _text)
-{
-    Json::Value value;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, &errors)) << errors;
-    return value;
-}
+using Engine::Vec2;
 
 struct TestApplication : Engine::Application {
     TestApplication() : Application("daily rewards test") {}
