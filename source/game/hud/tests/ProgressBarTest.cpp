@@ -1,5 +1,6 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Particles/ParticleEffectSet.h"
@@ -79,6 +80,25 @@ TEST_F(ProgressBarTest, FillsAtATenthOfTheBarASecondAndStopsAtTheTarget)
     bar->m_speed = 2.0f;
     bar->UpdateFill(1000);
     EXPECT_NEAR(bar->GetCurrent(), 0.8f, 1e-5f) << "shrinks at the same rate, times the speed";
+}
+
+// A headless frame of a half-full bar across the 64 x 48 view: the yellow fill covers the left
+// half of the bar and nothing is drawn over the right half.
+TEST_F(ProgressBarTest, AHalfFullBarDrawsItsLeftHalf)
+{
+    Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+    auto* bar = new ProgressBar(MakeFill(kScoreMeterFill, 48.0f, 12.0f), nullptr);
+    bar->SetPosition(Vec2(32.0f, 24.0f));
+    root->AddChild(bar);
+    bar->m_target = 0.5f;
+    bar->SnapToTarget();
+    Content::Testing::DrawFrame(*root);
+    const Engine::Colour filled = Engine::Testing::ReadPixel(18, 24);
+    EXPECT_GT(int(filled.r) + filled.g, 300) << "fill at the bar's left";
+    EXPECT_LT(int(filled.b), 100);
+    const Engine::Colour empty = Engine::Testing::ReadPixel(46, 24);
+    EXPECT_LT(int(empty.r) + empty.g + empty.b, 60) << "nothing right of the fill";
+    root->RemoveAllChildren();
 }
 
 TEST_F(ProgressBarTest, AStillBarNeverMovesButSnapsToItsTarget)
