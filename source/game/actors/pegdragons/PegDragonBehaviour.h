@@ -73,6 +73,7 @@ public:
     int32_t GetCatchCount() const { return m_catchCount; }
     int32_t GetCurrentWayPoint() const { return m_currentWayPoint; }
     const PegPathFollower* GetPath() const { return m_path.get(); }
+    float GetAgeMs() const { return m_ageMs; }
     float GetSpeed() const { return m_speed; }
     void SetSpeed(float _speed) { m_speed = _speed; }
 
