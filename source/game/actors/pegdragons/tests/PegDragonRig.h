@@ -32,12 +32,7 @@ struct PegDragonRig : IPegDragonsCB {
     template <typename Condition>
     bool StepUntil(Condition _condition, int32_t _frames = 2000)
     {
-        for (int32_t i = 0; i < _frames; ++i) {
-            if (_condition())
-                return true;
-            Step(16);
-        }
-        return _condition();
+        return StepRigUntil(*this, _condition, _frames);
     }
     // Frames until every dragon in the level hovers at a way point and takes targets.
     bool SettleDragons();
