@@ -109,6 +109,31 @@ TEST_F(ActorPegDragonTest, ALevelTwoDragonSplitsThreeBubblesThenDropsBackToLevel
     EXPECT_EQ(later->GetModel()->GetNumber(2), 0);
 }
 
+TEST_F(ActorPegDragonTest, TheFifthCatchOfItsTargetGivesItUp)
+{
+    ASSERT_TRUE(m_rig->SettleDragons());
+    PegDragonBehaviour* behaviour = m_dragon->GetBehaviour();
+    ActorFallingBubble* target = Plain();
+    behaviour->SetTarget(target);
+    ASSERT_EQ(behaviour->GetTarget(), target);
+    EXPECT_EQ(behaviour->GetState(), PegDragonBehaviour::kChasing);
+    m_dragon->OnCollide(Plain());
+    EXPECT_EQ(behaviour->GetCatchCount(), 0) << "another bubble is no catch";
+    for (int32_t catches = 1; catches <= 4; ++catches) {
+        m_dragon->OnCollide(target);
+        EXPECT_EQ(behaviour->GetCatchCount(), catches);
+        EXPECT_GE(behaviour->GetCatchY(), 600.0f);
+        EXPECT_LT(behaviour->GetCatchY(), 800.0f);
+    }
+    EXPECT_EQ(behaviour->GetTarget(), target);
+    m_dragon->OnCollide(target);
+    EXPECT_EQ(behaviour->GetTarget(), nullptr);
+    EXPECT_EQ(behaviour->GetState(), PegDragonBehaviour::kHovering);
+    // Just released, it takes no new target for half a second.
+    behaviour->SetTarget(target);
+    EXPECT_EQ(behaviour->GetTarget(), nullptr);
+}
+
 TEST_F(ActorPegDragonTest, ABubbleDroppedOnTheDragonIsKickedBackUpAndScores)
 {
     ASSERT_TRUE(m_rig->SettleDragons());
