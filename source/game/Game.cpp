@@ -24,7 +24,7 @@
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/PegDragonLauncher.h"
-#include "source/game/actors/PegDragonsManager.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/ShotFactory.h"
 #include "source/game/effects/GameParticleManager.h"
@@ -175,6 +175,7 @@ void Game::Teardown()
     DeleteOwned(m_timerCountDown);
     DeleteOwned(m_pegDragonsManager);
     DeleteOwned(m_pegDragonLauncher);
+    DeleteOwned(m_fallingBubbleSplitter);
     DeleteOwned(m_fallingBubbleSpawner);
     DeleteOwned(m_bucketRow);
     DeleteOwned(m_scoreAnimations);

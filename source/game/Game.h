@@ -57,6 +57,7 @@ class BucketRow;
 class CannonView;
 class FallingBubbleActorsManager;
 class FallingBubbleSpawner;
+class FallingBubbleSplitter;
 class FinalBubbleDrop;
 class FireRemainingShots;
 class GameInfoView;
@@ -675,6 +676,7 @@ private:
     FallingBubbleActorsManager* m_fallingBubbles = nullptr;
     ActorsManager* m_actors = nullptr;
     FallingBubbleSpawner* m_fallingBubbleSpawner = nullptr;
+    FallingBubbleSplitter* m_fallingBubbleSplitter = nullptr;
     PlayAreaWalls* m_ceiling = nullptr;
     FingerBombTouch* m_fingerBombTouch = nullptr;
     GameParticleManager* m_particles = nullptr;

@@ -18,7 +18,8 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
-#include "source/game/actors/PegDragonsManager.h"
+#include "source/game/actors/FallingBubbleSplitter.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/ArcadeTextView.h"
@@ -290,7 +291,10 @@ void Game::UpdateActors(uint32_t _dtMs)
         m_fallingBubbles->Update(float(_dtMs));
     m_buckets.Clear();
     if (m_pegDragonsManager != nullptr)
-        m_pegDragonsManager->Update(_dtMs);
+        m_pegDragonsManager->Update(float(_dtMs));
+    // Copies that dragons knocked off this frame appear now.
+    if (m_fallingBubbleSplitter != nullptr)
+        m_fallingBubbleSplitter->Update(float(_dtMs));
 }
 
 PhysicsWorld* Game::GetPhysicsWorld()

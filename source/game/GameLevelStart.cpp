@@ -9,8 +9,9 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/PegDragonLauncher.h"
-#include "source/game/actors/PegDragonsManager.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/ScoreAnimationList.h"
 
@@ -66,6 +67,8 @@ void Game::StartLevel()
         m_arcadeText->Clear();
     if (m_pegDragonLauncher != nullptr)
         m_pegDragonLauncher->Clear();
+    if (m_fallingBubbleSplitter != nullptr)
+        m_fallingBubbleSplitter->Clear();
     LoadLevelIntoComponents();
     if (IsBossObjective() && m_aiPlayer != nullptr)
         m_aiPlayer->RemapColours(m_boardManager->GetLogic());
@@ -81,6 +84,7 @@ void Game::LoadLevelIntoComponents()
     // A board that does not read is logged by the manager; the level goes on with what it has.
     m_boardManager->LoadLevel(level, m_infiniteLevelManager);
     if (!level.isInfiniteLevel && m_pegDragonsManager != nullptr) {
+        m_pegDragonsManager->SetWayPoints(level.pegDragonWayPointCount, level.pegDragonWayPoints);
         m_pegDragonsManager->ActivateFromSide(0, -1);
         m_pegDragonsManager->ActivateFromSide(1, -1);
     }

@@ -1,5 +1,6 @@
 #include "source/game/Game.h"
 
+#include "engine/Core/Random.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/BubblePopInfo.h"
@@ -9,6 +10,8 @@
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
@@ -211,6 +214,8 @@ void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int3
     if (_count > kBigMatch)
         ++m_matchCounters[1];
     AudioManager::GetInstance().PlaySound(kSoundMatch);
+    if (m_pegDragonsManager != nullptr)
+        m_pegDragonsManager->ActivateFromSide(Engine::RandomRange(0, 2) == 1 ? 1 : 0, -1);
 }
 
 void Game::OnNoMatch(const BubbleType&, Cell, bool _resolved)
@@ -234,6 +239,8 @@ void Game::OnShotWithoutMatch(bool _resolved)
     ++m_score->m_consecutiveMisses;
     if (m_score->m_consecutiveMisses > kMissesBeforeHint && m_hud != nullptr)
         m_hud->SetRainbowHint(true);
+    if (m_pegDragonsManager != nullptr)
+        m_pegDragonsManager->RemoveOne();
 
     if (m_angerMeter != nullptr && !m_angerMeter->IsCharged()) {
         m_angerMeter->ResetOnMiss();
@@ -356,9 +363,9 @@ void Game::AddPegDragonScore(int32_t _points)
     m_score->Add(uint32_t(_points), 1);
 }
 
-ScoreAnimation* Game::ShowPegDragonScore(const Vec2&, int32_t)
+ScoreAnimation* Game::ShowPegDragonScore(const Vec2& _position, int32_t _points)
 {
-    return nullptr;
+    return m_scoreAnimations != nullptr ? m_scoreAnimations->AddPegDragon(_points, _position) : nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -31,9 +31,10 @@
 #include "source/game/TouchInputManager.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/PegDragonLauncher.h"
-#include "source/game/actors/PegDragonsManager.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/ShotFactory.h"
 #include "source/game/effects/GameParticleManager.h"
@@ -265,8 +266,10 @@ void Game::Setup()
     m_fallingBubbleSpawner = new FallingBubbleSpawner(m_boardManager, this, m_simulationLayer, m_middleNode,
                                                       m_frontNode);
     m_pegDragonLauncher = new PegDragonLauncher();
+    m_fallingBubbleSplitter = new FallingBubbleSplitter(m_fallingBubbleSpawner, m_fallingBubbles, m_frontNode);
     if (m_levelMode != kModeEndless)
-        m_pegDragonsManager = new PegDragonsManager();
+        m_pegDragonsManager = new PegDragonsManager(m_simulationLayer->GetPhysicsWorld(), m_frontNode, m_middleNode,
+                                                    m_simulationLayer, m_fallingBubbles, m_fallingBubbleSplitter, this);
 
     m_shotsCountDown = new ShotsCountDownView();
     m_timerCountDown = new TimerCountDownView();

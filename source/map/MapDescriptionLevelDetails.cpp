@@ -13,6 +13,7 @@ namespace {
 // The level files carry no tip.
 constexpr const char* kDefaultLevelTip = "levelTip default string";
 constexpr int32_t kTimedObjective = 1;
+constexpr float kDesignWidth = 640.0f;
 
 // "world/<map folder>/levels/<level name>.itx"; false, logged, when either name is not a plain one.
 bool MakeLevelPath(const std::string& _mapFolder, const std::string& _levelName, std::string& _path)
@@ -48,6 +49,10 @@ bool MapDescriptionLevelDetails::LoadLevel(int32_t _levelNumber, const std::stri
         return false;
     }
     columns = level.width;
+    pegDragonWayPointCount = kPegDragonWayPointCount;
+    pegDragonWayPoints[0] = Engine::Vec2(kDesignWidth - kDesignWidth / 16.0f, 670.0f);
+    pegDragonWayPoints[1] = Engine::Vec2(kDesignWidth / 16.0f, 670.0f);
+    pegDragonWayPoints[2] = Engine::Vec2(kDesignWidth - kDesignWidth / 4.0f, 630.0f);
     rows = level.rows;
     puzzleHeight = level.puzzleHeight;
     shots = level.numShots;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "engine/Core/String.h"
+#include "engine/Core/Vector.h"
 #include "source/game/LevelData.h"
 #include "source/game/PositionTemplate.h"
 
@@ -65,6 +66,10 @@ public:
     LevelData::ColourSet packColours;
     LevelData::ColourSet packColourPool;
     LevelData::ColourSet packRandomColourPool;
+    // The peg dragons' way points (pixels): every loaded level has the same three.
+    static constexpr uint32_t kPegDragonWayPointCount = 3;
+    uint32_t pegDragonWayPointCount = 0;
+    Engine::Vec2 pegDragonWayPoints[kPegDragonWayPointCount];
 };
 
 } // namespace Kelvane::Fizzgrove

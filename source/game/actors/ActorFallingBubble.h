@@ -81,6 +81,7 @@ public:
     bool IsLaunchedShot() const { return m_isLaunchedShot; }
     bool IsBombArmed() const { return m_bombArmed; }
     bool IsTimerRunning() const { return m_timerRunning; }
+    bool IsDelayExpired() const { return m_delayExpired; }
     ActorBucket* GetLastBucket() const { return m_lastBucket; }
     PuzzleBoardBubble* GetTrackedCell() const { return m_trackedCell; }
     FallingBubbleView* GetFallingView() const { return m_view; }

@@ -45,6 +45,8 @@ public:
     // During the hold the hold starts over and the number pulses once.
     void SetValue(int32_t _value);
     int32_t GetValue() const { return m_value; }
+    // Where the number stands when it does not follow a cell; it rises from there.
+    void SetPosition(const Engine::Vec2& _position) { m_position = _position; }
     void ShiftCellRow(int32_t _delta);
     void Update(float _dtMs);
     bool IsDone() const { return m_done; }

@@ -121,6 +121,18 @@ struct ShotGame : IShotCollidedCB {
     std::vector<ActorPackBubble*> bubbleHits;
 };
 
+// 16 ms frames of the rig's Step until the condition holds; false after _frames.
+template <typename Rig, typename Condition>
+bool StepRigUntil(Rig& _rig, Condition _condition, int32_t _frames)
+{
+    for (int32_t i = 0; i < _frames; ++i) {
+        if (_condition())
+            return true;
+        _rig.Step(16);
+    }
+    return _condition();
+}
+
 // One level's physics and actors: walls with the ceiling at y 50, the board,
 // the falling bubbles and the shots, stepped as the playing state does.
 struct LevelRig {
@@ -133,12 +145,7 @@ struct LevelRig {
     template <typename Condition>
     bool StepUntil(Condition _condition, int32_t _frames = 2000)
     {
-        for (int32_t i = 0; i < _frames; ++i) {
-            if (_condition())
-                return true;
-            Step(16);
-        }
-        return _condition();
+        return StepRigUntil(*this, _condition, _frames);
     }
     ActorFallingBubble* Drop(const Engine::Vec2& _position, const BubbleType& _type,
                              const Engine::Vec2& _impulseSource);
