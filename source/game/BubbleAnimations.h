@@ -10,6 +10,9 @@ namespace Kelvane::Fizzgrove {
 // pop-started signal (the cell and the bubble of the pop).
 class BubbleAnimations {
 public:
+    // Animations still running; none yet in this form.
+    uint32_t GetActiveCount() const { return 0; }
+
     Crosslane_Legacy::Signal2<const PositionTemplate<short>*, const BubbleBase::BubbleType*> m_popStarted;
 };
 

@@ -87,6 +87,8 @@ void Game::Update(uint32_t _dtMs)
             m_stateMachine->Update(_dtMs);
         if (m_characterManager != nullptr)
             m_characterManager->Update(_dtMs);
+        if (m_aiPlayer != nullptr)
+            m_aiPlayer->Update(_dtMs);
         AudioManager& audio = AudioManager::GetInstance();
         if (audio.GetAmbience() != -1 && !audio.IsAmbiencePlaying())
             audio.StartAmbience();

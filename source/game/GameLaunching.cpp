@@ -242,6 +242,7 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
     m_msSinceLastShot = 0;
     if (!_playerShot)
         return;
+    ++m_shotsSinceAITurn;
 
     if (!m_firstShotFired) {
         m_firstShotFired = true;

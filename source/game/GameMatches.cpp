@@ -1,6 +1,7 @@
 #include "source/game/Game.h"
 
 #include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
@@ -192,6 +193,8 @@ void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int3
         if (m_angerMeter->IsCharged())
             reaction = 1;
     }
+    if (IsBossObjective() && m_aiPlayer != nullptr)
+        m_aiPlayer->OnPlayerShot();
     // A meter that was already full, or is off, keeps the plain reaction.
     if (m_angerMeter != nullptr && m_angerMeter->GetSteps() > 3 && m_characterManager != nullptr)
         m_characterManager->RequestAnimation(kCharacterSpit, reaction);

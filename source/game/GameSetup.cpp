@@ -129,6 +129,7 @@ void Game::Setup()
     m_bonusBubblesLock = true;
     m_lastShotBubble = BubbleBase::kEmptyType;
     m_shotsInFlight = 0;
+    m_shotsSinceAITurn = 0;
     m_timedProgress = 0;
     m_pendingBoost = 0;
 
@@ -229,7 +230,7 @@ void Game::Setup()
     }
 
     if (details.gameObjective == kBossObjective)
-        m_aiPlayer = new AIPlayer();
+        m_aiPlayer = new AIPlayer(this, m_cannon, details.gameBossBehaviour, m_birdLayer, details.background);
 
     m_tutorialManager = new InteractiveTutorialManager();
     SetBoardIdle(true);

@@ -6,6 +6,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/model/WorldDataModel.h"
 
 // Next shot, swap, AI turns, tutorials and level end.
@@ -242,6 +243,15 @@ void Game::OnAITurnFinished()
     if (!powerLoaded && m_levelMode != kModeEndless)
         PrepareNextShot();
     ChangeState(kStatePlaying);
+}
+
+void Game::StartInfiniteLevelAITurnIfDue()
+{
+    if (m_levelMode != kModeEndless || m_infiniteLevelManager == nullptr || m_levelEnding ||
+        m_shotsSinceAITurn < m_infiniteLevelManager->GetAITurnThreshold())
+        return;
+    m_shotsSinceAITurn = 0;
+    ChangeState(kStateInfiniteLevelAI);
 }
 
 void Game::StartBossTurn()
