@@ -41,11 +41,15 @@ uint32_t GameInfiniteLevelAIState::GetLaunchCount(Game* _game)
     const InfiniteLevelManager* manager = _game->GetInfiniteLevelManager();
     if (manager == nullptr)
         return 0;
-    const auto progress = float(_game->GetStats().GetStat(kStatProgress));
-    // A divisor of 0 counts as 1.
-    const auto divisor = float(std::max(manager->GetLaunchDivisor(), 1u));
-    const auto ratio = uint32_t(std::max(progress / divisor, 1.0f));
-    return uint32_t(int64_t(ratio) * manager->GetLaunchMultiplier());
+    return LaunchCountFor(_game->GetStats().GetStat(kStatProgress), manager->GetLaunchDivisor(),
+                          manager->GetLaunchMultiplier());
+}
+
+uint32_t GameInfiniteLevelAIState::LaunchCountFor(int32_t _progress, uint32_t _divisor, int32_t _multiplier)
+{
+    const float ratio = std::max(float(_progress) / float(std::max(_divisor, 1u)), 1.0f);
+    // A negative multiplier throws nothing rather than wrapping round.
+    return uint32_t(std::max<int64_t>(int64_t(ratio) * _multiplier, 0));
 }
 
 BubbleBase::BubbleType GameInfiniteLevelAIState::GetLaunchBubbleType(Game* _game)

@@ -10,6 +10,8 @@ namespace Kelvane::Fizzgrove {
 class GameInfiniteLevelAIState final : public GameAIStateBase {
 public:
     int32_t GetId() const override { return 4; }
+    // max(progress / divisor, 1), whole, times the multiplier; a divisor of 0 counts as 1.
+    static uint32_t LaunchCountFor(int32_t _progress, uint32_t _divisor, int32_t _multiplier);
 
 protected:
     void OnExitTurn(Game* _game) override;
