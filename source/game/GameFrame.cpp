@@ -9,6 +9,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
+#include "source/game/BubbleAnimations.h"
 #include "source/game/Characters/BirdKinds.h"
 #include "source/game/GameSimulationLayer.h"
 #include "source/game/GameState.h"
@@ -260,6 +261,8 @@ void Game::UpdateActors(uint32_t _dtMs)
     }
     if (m_fallingBubbles != nullptr)
         m_fallingBubbles->Update(float(_dtMs));
+    if (m_bubbleAnimations != nullptr)
+        m_bubbleAnimations->Update(_dtMs);
     m_buckets.Clear();
     if (m_pegDragonsManager != nullptr)
         m_pegDragonsManager->Update(_dtMs);

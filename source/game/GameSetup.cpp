@@ -204,7 +204,7 @@ void Game::Setup()
 
     m_score = new Score();
 
-    m_bubbleAnimations = new BubbleAnimations();
+    m_bubbleAnimations = new BubbleAnimations(&m_boardManager->GetGeometry(), m_frontNode, m_frontNode2);
     m_bubbleAnimations->m_popStarted.Connect({m_boardManager, &PuzzleBoardManager::OnBubbleAnimationDone});
     m_bubbleAnimations->m_popStarted.Connect({this, &Game::OnBubbleAnimationDone});
 

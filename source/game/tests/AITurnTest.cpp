@@ -6,6 +6,7 @@
 #include "source/game/AILaunchBubble.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BossBehaviour.h"
+#include "source/game/BubbleAnimations.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Cannon.h"
 #include "source/game/GameAIStateBase.h"
@@ -156,6 +157,24 @@ TEST_F(AITurnTest, TheFlashHoldsThenFadesAndTheTurnEndsBackInPlayWithTheTargetsC
     EXPECT_EQ(game.GetCannon()->GetLockMask() & kLauncherLock, 0u);
     EXPECT_FALSE(game.GetAIPlayer()->IsBusy());
     EXPECT_EQ(schedule.shotsUntilTurn, int32_t(schedule.playerShotsBeforeTurn.current));
+}
+
+TEST_F(AITurnTest, SettlingWaitsForRunningBubbleAnimationsAtMost1500Ms)
+{
+    Game& game = StartBoss();
+    game.GetBubbleAnimations()->CreateFlightAnimator({1, 1, 0, 0}, Engine::Vec2(0.0f, 0.0f),
+                                                     Engine::Vec2(10.0f, 10.0f), 1.0f, 1.0f, 0.0f, 100.0f);
+    game.ChangeState(Game::kStateBossTurn);
+    GameAIStateBase& turn = Turn(game, Game::kStateBossTurn);
+    ASSERT_TRUE(RunUntil([&] { return turn.GetPhase() == 2; }));
+    uint32_t settled = 0;
+    while (turn.GetPhase() == 2 && settled < 5000) {
+        Frame(16);
+        settled += 16;
+    }
+    EXPECT_EQ(turn.GetPhase(), 3);
+    EXPECT_GE(settled, GameAIStateBase::kSettleMs);
+    EXPECT_LT(settled, GameAIStateBase::kSettleMs + 16);
 }
 
 TEST_F(AITurnTest, ArrivingBubblesConvertOnlyPlainColouredTargets)
