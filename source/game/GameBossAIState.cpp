@@ -4,6 +4,7 @@
 #include "source/game/AIPlayer.h"
 #include "source/game/BossBehaviour.h"
 #include "source/game/Game.h"
+#include "source/game/hud/LevelHud.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -29,8 +30,11 @@ void GameBossAIState::OnExitTurn(Game* _game)
         m_bossEvents->Disconnect({this, &GameBossAIState::OnBossEvent});
         m_bossEvents = nullptr;
     }
-    if (_game->GetAIPlayer() != nullptr)
-        _game->GetAIPlayer()->PlayAnimation(kBossIdle);
+    if (_game->GetAIPlayer() == nullptr)
+        return;
+    if (_game->GetHud() != nullptr)
+        _game->GetHud()->SetBossMeterShots(int32_t(_game->GetAIPlayer()->GetBehaviour().playerShotsBeforeTurn.current));
+    _game->GetAIPlayer()->PlayAnimation(kBossIdle);
 }
 
 void GameBossAIState::OnBossEvent(int32_t _event)

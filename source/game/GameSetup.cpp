@@ -247,7 +247,7 @@ void Game::Setup()
                          LevelHud::PackStart(startAmount, BirdKinds::BirdEarnsFeathers(birdKind),
                                              details.hasInfiniteShotsOrTime));
 
-    m_topLevelIndicator = new TopLevelIndicatorView();
+    m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);
     m_arcadeText = new ArcadeTextView(m_foregroundNode, birdKind);
     m_powerUpAnimator = new CollectionAnimationManager(
@@ -269,7 +269,7 @@ void Game::Setup()
     if (m_levelMode != kModeEndless)
         m_pegDragonsManager = new PegDragonsManager();
 
-    m_shotsCountDown = new ShotsCountDownView();
+    m_shotsCountDown = new ShotsCountDownView(m_viewSize, m_foregroundNode);
     m_timerCountDown = new TimerCountDownView();
 
     StartLevel();
