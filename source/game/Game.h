@@ -538,6 +538,7 @@ public:
     Engine::Node* GetFlashGroup() const { return m_flashGroup; }
     Engine::Node* GetFrontNode() const { return m_frontNode; }
     LevelView* GetLevelView() const { return m_levelView; }
+    AngerMeter* GetAngerMeter() const { return m_angerMeter; }
     BubbleAnimations* GetBubbleAnimations() const { return m_bubbleAnimations; }
     BoardGeometry* GetBoardGeometry() const { return m_boardGeometry; }
     GameParticleManager* GetParticles() const { return m_particles; }

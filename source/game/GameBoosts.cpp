@@ -234,7 +234,7 @@ bool Game::IsBossTurn()
 
 bool Game::IsAngerMeterCharged()
 {
-    return false;
+    return m_angerMeter != nullptr && m_angerMeter->IsCharged();
 }
 
 void Game::OnFingerBomb(const Engine::Vec2&) {}

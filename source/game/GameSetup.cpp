@@ -42,6 +42,7 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameTopHudSection.h"
+#include "source/game/hud/LayoutMargins.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
@@ -67,6 +68,9 @@ constexpr uint32_t kSetupLauncherLock = 256;
 constexpr float kHalfCellWidth = 29.0f;
 constexpr int32_t kCellWidth = 58;
 constexpr int32_t kMainMap = 1;
+// The anger meter keeps to the screen's left edge.
+constexpr float kAngerMeterX = 35.0f;
+constexpr float kAngerMeterY = 700.0f;
 constexpr int32_t kActiveEventState = 5;
 const Engine::Vec2 kLauncherPosition(320.0f, 760.0f);
 const Engine::Vec2 kSwapTouchPosition(225.0f, 855.0f);
@@ -238,7 +242,10 @@ void Game::Setup()
     m_fingerBombTouch = new FingerBombTouch(this, int32_t(m_viewSize.x), int32_t(m_viewSize.y));
 
     CreateLevelView();
-    m_angerMeter = new AngerMeter();
+    m_angerMeter = new AngerMeter(m_foregroundNode, BirdKinds::GetBirdPowerKind(birdKind),
+                                  Engine::Vec2(kAngerMeterX - LayoutMargins(1040.0f).x, kAngerMeterY), birdKind);
+    m_angerMeter->SetDelegate(this);
+    m_angerMeter->SetAvailable(m_levelMode == kModeEndless || m_levelReached >= 2);
     const TQNPlayer::LevelBonus balance = m_player->GetLevelBonus(details.levelNumber);
     const int64_t startAmount = details.gameObjective == kTimedObjective
                                     ? int64_t(details.timeSeconds) + balance.time

@@ -3,6 +3,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
+#include "source/game/hud/AngerMeter.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
@@ -77,6 +78,20 @@ TEST_F(GameBoostsTest, ABoostTakenBackRestoresTheBubbleItReplaced)
         if (!c.nextKept)
             EXPECT_EQ(board.GetReserveEntry(), BubbleBase::kEmptyType);
     }
+}
+
+TEST_F(GameBoostsTest, SixMatchesChargeTheMeterAndLoadTheBirdsPower)
+{
+    Game& game = Play(kShotLimitedLevel);
+    const int32_t power = game.GetAngerMeter()->GetPowerKind();
+    ASSERT_NE(power, 0);
+    for (int match = 0; match < 6; ++match) {
+        EXPECT_FALSE(game.IsAngerMeterCharged()) << match;
+        game.OnMatch(Engine::Vec2(0.0f, 0.0f), {1, 1, 0, 0}, 3, 0, 0);
+    }
+    EXPECT_TRUE(game.IsAngerMeterCharged());
+    game.PrepareNextShot();
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, power);
 }
 
 } // namespace
