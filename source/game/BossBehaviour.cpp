@@ -20,14 +20,17 @@ constexpr uint32_t kDefaultCount = 5;
 constexpr uint64_t kHoney = 0x20000;
 constexpr uint64_t kCloud = 2048;
 
+// Names a behaviour file may give its bubbles, with their level cell codes.
 const std::pair<const char*, int32_t> kBubbleNames[] = {
-    {"aqua", 1},        {"blue", 2},          {"green", 3},        {"orange", 4},       {"pink", 5},
-    {"purple", 6},      {"dud", 7},           {"yellow", 8},       {"spike", 21},       {"cursed", 24},
-    {"starfish", 26},   {"glass", 0x4021},    {"wood", 0x8021},    {"stone", 0x10021},  {"cloudy", 0x80C},
-    {"cloudy_bomb", 0x80B}, {"honey", 0x2000C}, {"honey_bomb", 0x2000B}, {"bomb", 11}, {"blitz", 22},
-    {"fizz_fruit", 49}, {"spin_fruit", 50},   {"mushroom", 13},    {"sandstorm", 40},   {"plus", 43},
-    {"minus", 44},      {"ash", 42},          {"splash", 18},      {"lava00", 0x240029}, {"lava01", 0x880029},
-    {"lava02", 0x500029}, {"lava03", 0xC40029}, {"lava04", 0x380029}, {"lava05", 0xFC0029},
+    {"aqua", 1}, {"blue", 2}, {"green", 3}, {"orange", 4},
+    {"pink", 5}, {"purple", 6}, {"dud", 7}, {"yellow", 8},
+    {"spike", 21}, {"cursed", 24}, {"starfish", 26}, {"glass", 0x4021},
+    {"wood", 0x8021}, {"stone", 0x10021}, {"cloudy", 0x80C}, {"cloudy_bomb", 0x80B},
+    {"honey", 0x2000C}, {"honey_bomb", 0x2000B}, {"bomb", 11}, {"blitz", 22},
+    {"fizz_fruit", 49}, {"spin_fruit", 50}, {"mushroom", 13}, {"sandstorm", 40},
+    {"plus", 43}, {"minus", 44}, {"ash", 42}, {"splash", 18},
+    {"lava00", 0x240029}, {"lava01", 0x880029}, {"lava02", 0x500029}, {"lava03", 0xC40029},
+    {"lava04", 0x380029}, {"lava05", 0xFC0029},
 };
 
 // Letters, digits, '_' and '-' only: nothing that could leave the folder or name a scheme.

@@ -38,12 +38,18 @@ Engine::Vec2 BubbleAnimations::CellCentre(Cell _cell) const
     return m_geometry->GridToWorld(_cell, true);
 }
 
-BubbleAnimations::CellAnimator& BubbleAnimations::AddCellAnimator(BubbleAnimator* _animator)
+void BubbleAnimations::AddCellAnimator(BubbleAnimator* _animator)
 {
     const uint32_t tag = m_nextTag++;
     _animator->SetTag(tag);
     m_cellAnimators.push_back({_animator, Cell(0, 0), false, tag});
-    return m_cellAnimators.back();
+}
+
+BubbleAnimator* BubbleAnimations::FollowCell(BubbleAnimator* _newest, Cell _cell)
+{
+    m_cellAnimators.back().cell = _cell;
+    m_cellAnimators.back().followsCell = true;
+    return _newest;
 }
 
 BubbleAnimator* BubbleAnimations::CreateAnimator(const BubbleType& _type, const Engine::Vec2& _position,
@@ -61,11 +67,8 @@ BubbleAnimator* BubbleAnimations::CreateAnimator(const BubbleType& _type, const 
 BubbleAnimator* BubbleAnimations::CreateCellAnimator(const BubbleType& _type, Cell _cell, float _startScale,
                                                      float _endScale, float _delay, float _duration, float _rotation)
 {
-    BubbleAnimator* animator =
-        CreateAnimator(_type, CellCentre(_cell), _startScale, _endScale, _delay, _duration, _rotation);
-    m_cellAnimators.back().cell = _cell;
-    m_cellAnimators.back().followsCell = true;
-    return animator;
+    return FollowCell(CreateAnimator(_type, CellCentre(_cell), _startScale, _endScale, _delay, _duration, _rotation),
+                      _cell);
 }
 
 BubbleAnimator* BubbleAnimations::MakeAttached(const BubbleType& _type, const Engine::Vec2& _position,
@@ -83,10 +86,7 @@ BubbleAnimator* BubbleAnimations::MakeAttached(const BubbleType& _type, const En
 BubbleAnimator* BubbleAnimations::CreateSparkleAnimator(const BubbleType& _type, Cell _cell, float _delay,
                                                         float _duration)
 {
-    BubbleAnimator* animator = MakeAttached(_type, CellCentre(_cell), kSparkleTexture, _delay, _duration);
-    m_cellAnimators.back().cell = _cell;
-    m_cellAnimators.back().followsCell = true;
-    return animator;
+    return FollowCell(MakeAttached(_type, CellCentre(_cell), kSparkleTexture, _delay, _duration), _cell);
 }
 
 BubbleAnimator* BubbleAnimations::CreateTrailAnimator(const BubbleType& _type, const Engine::Vec2& _position,
@@ -98,10 +98,7 @@ BubbleAnimator* BubbleAnimations::CreateTrailAnimator(const BubbleType& _type, c
 BubbleAnimator* BubbleAnimations::CreateCellTrailAnimator(const BubbleType& _type, Cell _cell, float _delay,
                                                           float _duration)
 {
-    BubbleAnimator* animator = MakeAttached(_type, CellCentre(_cell), kCellTrailTexture, _delay, _duration);
-    m_cellAnimators.back().cell = _cell;
-    m_cellAnimators.back().followsCell = true;
-    return animator;
+    return FollowCell(MakeAttached(_type, CellCentre(_cell), kCellTrailTexture, _delay, _duration), _cell);
 }
 
 BubbleAnimator* BubbleAnimations::CreateFlightAnimator(const BubbleType& _type, const Engine::Vec2& _from,

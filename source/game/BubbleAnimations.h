@@ -68,7 +68,9 @@ private:
         uint32_t tag;
     };
 
-    CellAnimator& AddCellAnimator(BubbleAnimator* _animator);
+    void AddCellAnimator(BubbleAnimator* _animator);
+    // The newest cell animator (_newest) keeps to the cell from now on.
+    BubbleAnimator* FollowCell(BubbleAnimator* _newest, Cell _cell);
     BubbleAnimator* MakeAttached(const BubbleType& _type, const Engine::Vec2& _position, uint32_t _particleTexture,
                                  float _delay, float _duration);
     Engine::Vec2 CellCentre(Cell _cell) const;
