@@ -317,6 +317,9 @@ public:
     int32_t GetLevelNumber();
     void ShowWantedPigEscapedHerald(bool _onFinished);
     void PickSummaryAdType(int32_t _levelNumber);
+    // On the endless level, once the player has fired the mode's threshold of
+    // shots since the last opponent's turn, the next turn starts.
+    void StartInfiniteLevelAITurnIfDue();
 
     // --- Boosts and HUD callbacks (GameBoosts.cpp) ---
 
@@ -537,6 +540,15 @@ public:
     TouchInputManager* GetTouchInputManager() const { return m_touchInputManager; }
     BucketRow* GetBucketRow() const { return m_bucketRow; }
     Engine::ColouredQuad* GetDarkenQuad() const { return m_darkenQuad; }
+    Engine::ColouredQuad* GetFlashQuad() const { return m_flashQuad; }
+    Engine::Node* GetFlashGroup() const { return m_flashGroup; }
+    Engine::Node* GetFrontNode() const { return m_frontNode; }
+    LevelView* GetLevelView() const { return m_levelView; }
+    AngerMeter* GetAngerMeter() const { return m_angerMeter; }
+    BubbleAnimations* GetBubbleAnimations() const { return m_bubbleAnimations; }
+    BoardGeometry* GetBoardGeometry() const { return m_boardGeometry; }
+    GameParticleManager* GetParticles() const { return m_particles; }
+    InfiniteLevelManager* GetInfiniteLevelManager() const { return m_infiniteLevelManager; }
     float GetDarkenAlpha() const { return m_darkenAlpha.current; }
 
     // --- Marks the level states read and set ---
@@ -690,6 +702,7 @@ private:
     int32_t m_levelReached = 0;
     int32_t m_msSinceLastShot = 0;
     int32_t m_shotsInFlight = 0;
+    uint32_t m_shotsSinceAITurn = 0;
     int32_t m_timedProgress = 0;
     int32_t m_birdShotsPerPower = 1;
     int32_t m_birdShotsFired = 0;

@@ -1,6 +1,7 @@
 #include "source/game/Game.h"
 
 #include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/GameHelper.h"
@@ -259,7 +260,11 @@ int32_t Game::GetNextForecastPage()
 
 // The marker that flies to the top-row counter needs the power-up animator;
 // until it exists a cleared cell shows nothing.
-void Game::OnTopRowCellCleared(Cell, uint32_t) {}
+void Game::OnTopRowCellCleared(Cell, uint32_t)
+{
+    if (IsBossObjective() && m_aiPlayer != nullptr)
+        m_aiPlayer->PlayHurtAnimation();
+}
 
 void Game::RefillLauncher()
 {

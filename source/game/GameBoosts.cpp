@@ -1,54 +1,159 @@
 #include "source/game/Game.h"
 
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/CannonView.h"
+
+#include <algorithm>
+
 // Boosts, bird power delivery and the HUD and anger-meter callbacks.
 
 namespace Kelvane::Fizzgrove {
 
-void Game::DeliverBoost(int32_t, bool) {}
+namespace {
 
-void Game::UseFireball(bool) {}
+using BubbleType = BubbleBase::BubbleType;
 
-void Game::UseCrusher(bool) {}
+constexpr int32_t kKindFireball = 6;
+constexpr int32_t kKindSuperFireball = 7;
+constexpr int32_t kKindRainbow = 9;
+constexpr int32_t kKindSuperRainbow = 69;
+constexpr int32_t kKindCrusher = 41;
+constexpr int32_t kSoundFireball = 134;
+constexpr int32_t kSoundCrusher = 236;
+constexpr int32_t kSoundRainbow = 128;
+// The high byte of a descriptor's marker: a boost given, not taken from the stock.
+constexpr uint16_t kFreeMarker = 0x100;
+// Delivered boost types.
+constexpr int32_t kDeliverRainbow = 6;
+constexpr int32_t kDeliverFireball = 7;
+constexpr int32_t kDeliverCrusher = 8;
+constexpr int32_t kDeliverTalonarEye = 9;
+constexpr uint32_t kLockBoostArrived = 16 | 1024;
+constexpr uint32_t kStatTalonarEyeUses = 22;
+constexpr uint32_t kStatBirdPowers = 48;
+constexpr int32_t kViewNormal = 0;
+constexpr uint32_t kViewFadeMs = 100;
 
-void Game::UseRainbow(bool) {}
+bool IsFree(const BubbleType& _bubble)
+{
+    return (_bubble.marker & 0xFF00) != 0;
+}
 
-void Game::UseTalonarEye(bool, bool) {}
+BubbleType Boost(int32_t _kind, bool _free)
+{
+    return BubbleType{_kind, 0, 0, _free ? kFreeMarker : uint16_t(0)};
+}
 
-void Game::OnBoostChosen(int32_t, int32_t) {}
+// The fireball is super only while the current event is a running "Super_Fireball".
+bool IsSuperFireballRunning()
+{
+    const EventService* events = EventService::Find();
+    if (events == nullptr)
+        return false;
+    const Engine::SharedPtr<EventProperties> current = events->GetCurrentEvent();
+    return current && current->GetEventType() == "Super_Fireball" && events->IsEventRunning("Super_Fireball");
+}
+
+bool IsEventRunning(const char* _type)
+{
+    const EventService* events = EventService::Find();
+    return events != nullptr && events->IsEventRunning(_type);
+}
+
+} // namespace
+
+void Game::DeliverBoost(int32_t _animationType, bool _free)
+{
+    switch (_animationType) {
+    case kDeliverRainbow: UseRainbow(!_free); break;
+    case kDeliverFireball: UseFireball(!_free); break;
+    case kDeliverCrusher: UseCrusher(!_free); break;
+    case kDeliverTalonarEye: UseTalonarEye(!_free, false); break;
+    default: return;
+    }
+    if (m_cannon != nullptr)
+        m_cannon->RemoveLock(kLockBoostArrived);
+}
+
+void Game::UseFireball(bool _free)
+{
+    LoadBoostBubble(Boost(IsSuperFireballRunning() ? kKindSuperFireball : kKindFireball, _free), kSoundFireball);
+}
+
+void Game::UseCrusher(bool _free)
+{
+    LoadBoostBubble(Boost(kKindCrusher, _free), kSoundCrusher);
+}
+
+void Game::UseRainbow(bool _free)
+{
+    LoadBoostBubble(Boost(IsEventRunning("Super_Rainbow") ? kKindSuperRainbow : kKindRainbow, _free), kSoundRainbow);
+}
+
+void Game::UseTalonarEye(bool _free, bool)
+{
+    if (m_cannonView == nullptr)
+        return;
+    const bool on = !IsTalonarEyeActive();
+    m_cannonView->SetLongAim(on, _free);
+    if (on)
+        AudioManager::GetInstance().PlaySound(kSoundRainbow);
+}
+
+void Game::OnBoostChosen(int32_t _boost, int32_t _button)
+{
+    ApplyBoost(_boost, 1, _button, 0);
+    if (m_levelTimer != nullptr)
+        m_levelTimer->Pause();
+}
 
 int32_t Game::GetLoadedKind()
 {
-    return 0;
+    return m_cannon != nullptr ? m_cannon->GetLoadedBubble().kind : 0;
 }
 
 int32_t Game::GetNextKind()
 {
-    return 0;
+    return m_boardManager != nullptr ? m_boardManager->GetCurrentShotType().kind : 0;
 }
 
-bool Game::IsKindQueued(int32_t)
+bool Game::IsKindQueued(int32_t _kind)
 {
-    return false;
+    if (m_boardManager == nullptr)
+        return false;
+    std::vector<BubbleType> coming;
+    m_boardManager->CopyOtherEntries(coming);
+    return std::any_of(coming.begin(), coming.end(), [&](const BubbleType& _entry) { return _entry.kind == _kind; });
 }
 
 bool Game::HasFreeQueuedBubble()
 {
-    return false;
+    if (m_boardManager == nullptr)
+        return false;
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    return std::any_of(entries.begin(), entries.end(), IsFree);
 }
 
 bool Game::IsTalonarEyeFree()
 {
-    return false;
+    return m_cannonView != nullptr && m_cannonView->GetKeepLongAim();
 }
 
 bool Game::IsLoadedBubbleFree()
 {
-    return false;
+    return m_cannon != nullptr && IsFree(m_cannon->GetLoadedBubble());
 }
 
 bool Game::CheckSpawnerBubbles()
 {
-    return false;
+    return m_characterManager != nullptr && m_characterManager->GetSpawner() != nullptr &&
+           m_characterManager->IsSpawnerBusy();
 }
 
 int32_t Game::GetReservedBoostState()
@@ -56,16 +161,66 @@ int32_t Game::GetReservedBoostState()
     return 0;
 }
 
-void Game::RestoreReplacedBubble() {}
+void Game::RestoreReplacedBubble()
+{
+    if (m_boardManager == nullptr || m_cannon == nullptr)
+        return;
+    const BubbleType backup = m_boardManager->GetCurrentBackup();
+    if (m_levelMode == kModeTimed || GetShotsForDisplay() != 1) {
+        if (m_characterManager != nullptr)
+            m_characterManager->ChangeLoadedBubble(backup);
+        m_cannon->SetLoadedBubble(backup);
+        if (m_cannonView != nullptr)
+            m_cannonView->SetLoadedShot(backup);
+        m_boardManager->SetCurrentEntry(backup);
+        return;
+    }
+    m_boardManager->SetCurrentEntry(backup);
+    // With fewer than three shots or boosts left no bubble comes after this one.
+    m_boardManager->SetReserveEntry(GetTotalShotsAvailable() >= 3 ? backup : BubbleBase::kEmptyType);
+    m_cannon->SetLoadedBubble(m_boardManager->GetCurrentEntry());
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
+    if (m_characterManager != nullptr) {
+        std::vector<BubbleType> coming;
+        m_boardManager->CopyOtherEntries(coming);
+        m_characterManager->QueueLoad(m_boardManager->GetCurrentEntry(), coming);
+    }
+}
 
-void Game::RemoveQueuedBoost(int32_t) {}
+void Game::RemoveQueuedBoost(int32_t _kind)
+{
+    if (m_boardManager == nullptr)
+        return;
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    const int32_t currentKind = m_boardManager->GetCurrentEntry().kind;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != _kind || _kind == currentKind)
+            continue;
+        const BubbleType restored = m_boardManager->GetBackupEntry(int32_t(i));
+        m_boardManager->SetEntry(restored, int32_t(i), false);
+        std::vector<BubbleType> coming;
+        m_boardManager->CopyOtherEntries(coming);
+        for (BubbleType& entry : coming) {
+            if (entry.kind == _kind)
+                entry = restored;
+        }
+        if (m_characterManager != nullptr)
+            m_characterManager->SetQueueList(coming);
+        return;
+    }
+}
 
 bool Game::IsTalonarEyeActive()
 {
-    return false;
+    return m_cannonView != nullptr && m_cannonView->IsLongAim();
 }
 
-void Game::OnTalonarEyeUsed() {}
+void Game::OnTalonarEyeUsed()
+{
+    m_stats.AddToStat(kStatTalonarEyeUses, 1);
+    Player().AddDailyStat(DailyChallengesSaveData::kDaily_EagleEyesUsed, 1);
+    Player().AddDailyStat(DailyChallengesSaveData::kDaily_BoostsUsed, 1);
+}
 
 bool Game::IsLauncherUnlocked()
 {
@@ -79,14 +234,24 @@ bool Game::IsBossTurn()
 
 bool Game::IsAngerMeterCharged()
 {
-    return false;
+    return m_angerMeter != nullptr && m_angerMeter->IsCharged();
 }
 
 void Game::OnFingerBomb(const Engine::Vec2&) {}
 
 void Game::OnMeterFull(float, float) {}
 
-void Game::FireBirdPower() {}
+void Game::FireBirdPower()
+{
+    if (HasFreeQueuedBubble() && IsLoadedBubbleFree())
+        OnSwapTouched(true);
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
+    if (m_angerMeter != nullptr)
+        m_angerMeter->ResetOnMiss();
+    ActivateBirdPower(true);
+    m_stats.AddToStat(kStatBirdPowers, 1);
+    Player().AddDailyStat(DailyChallengesSaveData::kDaily_PowerupRefillsBought, 1);
+}
 
 void Game::OpenSettingsPanel() {}
 

@@ -9,6 +9,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
+#include "source/game/BubbleAnimations.h"
 #include "source/game/Characters/BirdKinds.h"
 #include "source/game/GameSimulationLayer.h"
 #include "source/game/GameState.h"
@@ -94,6 +95,8 @@ void Game::Update(uint32_t _dtMs)
             m_stateMachine->Update(_dtMs);
         if (m_characterManager != nullptr)
             m_characterManager->Update(_dtMs);
+        if (m_aiPlayer != nullptr)
+            m_aiPlayer->Update(_dtMs);
         AudioManager& audio = AudioManager::GetInstance();
         if (audio.GetAmbience() != -1 && !audio.IsAmbiencePlaying())
             audio.StartAmbience();
@@ -289,6 +292,8 @@ void Game::UpdateActors(uint32_t _dtMs)
     }
     if (m_fallingBubbles != nullptr)
         m_fallingBubbles->Update(float(_dtMs));
+    if (m_bubbleAnimations != nullptr)
+        m_bubbleAnimations->Update(_dtMs);
     m_buckets.Clear();
     if (m_pegDragonsManager != nullptr)
         m_pegDragonsManager->Update(float(_dtMs));

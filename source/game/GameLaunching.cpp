@@ -16,6 +16,7 @@
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/ShotFactory.h"
+#include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
 #include "source/tutorials/Tutorials.h"
 
@@ -78,6 +79,7 @@ Game::BubbleType Game::BirdPowerBubble() const
     // The meter's power kind, every other field 0 and the flag byte set. The
     // meter names no kind until it is built.
     BubbleType bubble;
+    bubble.kind = m_angerMeter != nullptr ? m_angerMeter->GetPowerKind() : 0;
     bubble.marker = 1;
     return bubble;
 }
@@ -242,6 +244,7 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
     m_msSinceLastShot = 0;
     if (!_playerShot)
         return;
+    ++m_shotsSinceAITurn;
 
     if (!m_firstShotFired) {
         m_firstShotFired = true;
@@ -283,6 +286,8 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
         ++m_birdShotsFired;
         if (!IsFurywingUnlocked() || m_birdShotsFired >= m_birdShotsPerPower) {
             m_birdShotsFired = 0;
+            if (m_angerMeter != nullptr)
+                m_angerMeter->Empty();
             m_birdPowerCounted = false;
         }
     }

@@ -2,7 +2,9 @@
 
 #include "engine/Core/Random.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
 #include "source/game/BoardGeometry.h"
+#include "source/game/BossBehaviour.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -194,6 +196,11 @@ void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int3
         m_angerMeter->StepUp();
         if (m_angerMeter->IsCharged())
             reaction = 1;
+    }
+    if (IsBossObjective() && m_aiPlayer != nullptr) {
+        m_aiPlayer->OnPlayerShot();
+        if (m_hud != nullptr)
+            m_hud->SetBossMeterShots(m_aiPlayer->GetBehaviour().shotsUntilTurn);
     }
     // A meter that was already full, or is off, keeps the plain reaction.
     if (m_angerMeter != nullptr && m_angerMeter->GetSteps() > 3 && m_characterManager != nullptr)

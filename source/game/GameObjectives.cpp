@@ -1,6 +1,8 @@
 #include "source/game/Game.h"
 
 #include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BossBehaviour.h"
 #include "source/game/BubbleLogic.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -105,6 +107,11 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
     if (m_hud != nullptr) {
         m_hud->PlaceStarMarkers();
         m_hud->SetObjectiveMode(m_levelMode);
+        if (_objectiveType == kBossObjective && m_aiPlayer != nullptr) {
+            const BossBehaviour& boss = m_aiPlayer->GetBehaviour();
+            m_hud->CreateBossMeter(m_foregroundNode, boss.playerShotsBeforeTurn.current);
+            m_hud->SetBossMeterShots(boss.shotsUntilTurn);
+        }
     }
     m_objectiveCounter = 0;
     uint32_t icon = 0;

@@ -55,6 +55,7 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     if (!_game->IsBoardIdle() && _game->ProcessPackHitEvents()) {
         _game->SetBoardIdle(true);
         _game->PrepareNextShot();
+        _game->StartInfiniteLevelAITurnIfDue();
     }
     _game->GetBucketRow()->Update(float(_dtMs));
 

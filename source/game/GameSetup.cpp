@@ -43,6 +43,7 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameTopHudSection.h"
+#include "source/game/hud/LayoutMargins.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
@@ -68,6 +69,9 @@ constexpr uint32_t kSetupLauncherLock = 256;
 constexpr float kHalfCellWidth = 29.0f;
 constexpr int32_t kCellWidth = 58;
 constexpr int32_t kMainMap = 1;
+// The anger meter keeps to the screen's left edge.
+constexpr float kAngerMeterX = 35.0f;
+constexpr float kAngerMeterY = 700.0f;
 constexpr int32_t kActiveEventState = 5;
 const Engine::Vec2 kLauncherPosition(320.0f, 760.0f);
 const Engine::Vec2 kSwapTouchPosition(225.0f, 855.0f);
@@ -130,6 +134,7 @@ void Game::Setup()
     m_bonusBubblesLock = true;
     m_lastShotBubble = BubbleBase::kEmptyType;
     m_shotsInFlight = 0;
+    m_shotsSinceAITurn = 0;
     m_timedProgress = 0;
     m_pendingBoost = 0;
 
@@ -204,7 +209,7 @@ void Game::Setup()
 
     m_score = new Score();
 
-    m_bubbleAnimations = new BubbleAnimations();
+    m_bubbleAnimations = new BubbleAnimations(&m_boardManager->GetGeometry(), m_frontNode, m_frontNode2);
     m_bubbleAnimations->m_popStarted.Connect({m_boardManager, &PuzzleBoardManager::OnBubbleAnimationDone});
     m_bubbleAnimations->m_popStarted.Connect({this, &Game::OnBubbleAnimationDone});
 
@@ -230,7 +235,7 @@ void Game::Setup()
     }
 
     if (details.gameObjective == kBossObjective)
-        m_aiPlayer = new AIPlayer();
+        m_aiPlayer = new AIPlayer(this, m_cannon, details.gameBossBehaviour, m_birdLayer, details.background);
 
     m_tutorialManager = new InteractiveTutorialManager();
     SetBoardIdle(true);
@@ -238,7 +243,10 @@ void Game::Setup()
     m_fingerBombTouch = new FingerBombTouch(this, int32_t(m_viewSize.x), int32_t(m_viewSize.y));
 
     CreateLevelView();
-    m_angerMeter = new AngerMeter();
+    m_angerMeter = new AngerMeter(m_foregroundNode, BirdKinds::GetBirdPowerKind(birdKind),
+                                  Engine::Vec2(kAngerMeterX - LayoutMargins(1040.0f).x, kAngerMeterY), birdKind);
+    m_angerMeter->SetDelegate(this);
+    m_angerMeter->SetAvailable(m_levelMode == kModeEndless || m_levelReached >= 2);
     const TQNPlayer::LevelBonus balance = m_player->GetLevelBonus(details.levelNumber);
     const int64_t startAmount = details.gameObjective == kTimedObjective
                                     ? int64_t(details.timeSeconds) + balance.time
@@ -247,7 +255,7 @@ void Game::Setup()
                          LevelHud::PackStart(startAmount, BirdKinds::BirdEarnsFeathers(birdKind),
                                              details.hasInfiniteShotsOrTime));
 
-    m_topLevelIndicator = new TopLevelIndicatorView();
+    m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);
     m_arcadeText = new ArcadeTextView(m_foregroundNode, birdKind);
     m_powerUpAnimator = new CollectionAnimationManager(
@@ -271,7 +279,7 @@ void Game::Setup()
         m_pegDragonsManager = new PegDragonsManager(m_simulationLayer->GetPhysicsWorld(), m_frontNode, m_middleNode,
                                                     m_simulationLayer, m_fallingBubbles, m_fallingBubbleSplitter, this);
 
-    m_shotsCountDown = new ShotsCountDownView();
+    m_shotsCountDown = new ShotsCountDownView(m_viewSize, m_foregroundNode);
     m_timerCountDown = new TimerCountDownView();
 
     StartLevel();

@@ -2,10 +2,14 @@
 
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BossBehaviour.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/model/WorldDataModel.h"
 
 // Next shot, swap, AI turns, tutorials and level end.
@@ -241,7 +245,18 @@ void Game::OnAITurnFinished()
                              m_boardManager != nullptr && m_boardManager->GetCurrentEntry() == BirdPowerBubble();
     if (!powerLoaded && m_levelMode != kModeEndless)
         PrepareNextShot();
+    if (m_aiPlayer != nullptr && m_hud != nullptr)
+        m_hud->SetBossMeterShots(m_aiPlayer->GetBehaviour().shotsUntilTurn);
     ChangeState(kStatePlaying);
+}
+
+void Game::StartInfiniteLevelAITurnIfDue()
+{
+    if (m_levelMode != kModeEndless || m_infiniteLevelManager == nullptr || m_levelEnding ||
+        m_shotsSinceAITurn < m_infiniteLevelManager->GetAITurnThreshold())
+        return;
+    m_shotsSinceAITurn = 0;
+    ChangeState(kStateInfiniteLevelAI);
 }
 
 void Game::StartBossTurn()

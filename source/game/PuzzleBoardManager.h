@@ -176,6 +176,7 @@ public:
     bool RefreshForBoard();
 
     PuzzleBoardModel& GetModel() { return *m_model; }
+    HoveringBlockerManager& GetHoveringBlockerManager() { return *m_hoveringBlockerManager; }
     BoardGeometry& GetGeometry() { return *m_geometry; }
     PuzzleBoardView& GetView() { return *m_view; }
     ShotQueue& GetShotQueue() { return *m_shotQueue; }

@@ -10,24 +10,52 @@ namespace Kelvane::Fizzgrove {
 
 // The application component of the endless level mode. So far the list of
 // generated levels the current run plays, by level name, which the board's
-// set-up reads as its pages; the mode's data, rewards and leaderboards come
-// with the mode.
+// set-up reads as its pages, and the schedule of the opponent's turns; the
+// mode's data, rewards and leaderboards come with the mode.
+//
+// The schedule is read at the start of a run from "infinite_level.itx", a
+// JSON object of optional keys (a missing or unusable key keeps its default):
+//
+//   {"ai_turn_threshold": 5, "launch_divisor": 10, "launch_multiplier": 1,
+//    "launch_bubble_codes": [10, 9]}
+//
+// ai_turn_threshold: player shots between two turns; a turn throws
+// max(progress / divisor, 1) x multiplier bubbles, each of a code drawn from
+// launch_bubble_codes (level cell codes).
 class InfiniteLevelManager : public Engine::AppComponent {
     KELVANE_CLASS(InfiniteLevelManager, AppComponent)
 
 public:
     const std::vector<std::string>& GetLevelNames() const { return m_levelNames; }
     void SetLevelNames(std::vector<std::string> _names) { m_levelNames = std::move(_names); }
-    // An endless level's run starts with its set-up and ends with its teardown.
-    void StartLevelRun() {}
+    // An endless level's run starts with its set-up (the schedule is read,
+    // the progress restarts) and ends with its teardown.
+    void StartLevelRun();
     void EndLevelRun() {}
+    // Reads the schedule file; false (logged) when it is missing or not an
+    // object, with the defaults kept.
+    bool LoadSchedule(const std::string& _path);
     // The shots an endless level starts with; 0 keeps the level file's.
     int32_t GetShotCount() const { return m_shotCount; }
     void SetShotCount(int32_t _shots) { m_shotCount = _shots; }
 
+    uint32_t GetAITurnThreshold() const { return m_aiTurnThreshold; }
+    uint32_t GetLaunchDivisor() const { return m_launchDivisor; }
+    int32_t GetLaunchMultiplier() const { return m_launchMultiplier; }
+    // One code of the list, drawn with the engine's generator.
+    int32_t PickLaunchBubbleCode() const;
+    // The run's progress counter, told after every turn.
+    void SetProgress(int32_t _progress) { m_progress = _progress; }
+    int32_t GetProgress() const { return m_progress; }
+
 private:
     std::vector<std::string> m_levelNames;
     int32_t m_shotCount = 0;
+    uint32_t m_aiTurnThreshold = 5;
+    uint32_t m_launchDivisor = 10;
+    int32_t m_launchMultiplier = 1;
+    std::vector<int32_t> m_launchBubbleCodes{10};
+    int32_t m_progress = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -154,6 +154,14 @@ void BucketView::OnAnimationFinished(Engine::FlashPlayerNode* /*_node*/, int32_t
     m_animationEvent.Emit(_group);
 }
 
+bool BucketView::IsAnimating() const
+{
+    if (m_animationManager == nullptr)
+        return false;
+    const auto* animations = m_animationManager->GetImplementation();
+    return animations->IsPlaying() && animations->GetCurrentGroup() != kIdleGroup;
+}
+
 void BucketView::MoveFrontToForeground()
 {
     if (m_frontPart == nullptr)

@@ -44,6 +44,8 @@ public:
     virtual bool HasFrontImage() const { return false; }
     virtual void OnCharacterBack(int32_t /*_levelKind*/, int32_t /*_slot*/) {}
 
+    // An animation other than the idle loop is playing.
+    bool IsAnimating() const;
     // Puts the front part in the foreground node, so bubbles pass behind it.
     void MoveFrontToForeground();
 

@@ -1,29 +1,70 @@
 #pragma once
-#include <algorithm>
+#include "crosslane/Util/Signal.h"
+#include "engine/Core/Vector.h"
+
 #include <cstdint>
+#include <memory>
+
+namespace Kelvane::Engine {
+class Node;
+}
 
 namespace Kelvane::Fizzgrove {
 
-// The bird-power meter at the level's left edge: matches step it up, a miss
-// resets it, and six steps charge it. Least form: the steps and the
-// availability the level's scoring reads; the level creates and deletes it.
-class AngerMeter {
+class AngerMeterModel;
+class AngerMeterView;
+class IAngerMeterDelegate;
+
+// The bird-power gauge the level owns: matches step it up through a table of
+// values, misses reset it, and full it turns into the bird's power. While at
+// least half charged (or just reset from half or more) and the launcher is
+// free, pressing it offers the refill. Reports through the delegate (the level).
+class AngerMeter : public Crosslane_Legacy::SignalListener {
 public:
     static constexpr int32_t kMaxSteps = 6;
+    // The almost-full look from this value.
+    static constexpr float kAlmostFull = 9.25f;
 
-    // Each frame: the view follows the model.
-    void Refresh() {}
-    int32_t GetSteps() const { return m_steps; }
-    bool IsCharged() const { return m_steps >= kMaxSteps; }
-    bool IsAvailable() const { return m_available; }
-    void SetAvailable(bool _available) { m_available = _available; }
+    AngerMeter(Engine::Node* _parent, int32_t _powerKind, const Engine::Vec2& _position, int32_t _birdKind);
+    ~AngerMeter();
+    AngerMeter(const AngerMeter&) = delete;
+    AngerMeter& operator=(const AngerMeter&) = delete;
+
+    int32_t GetPowerKind() const;
+    int32_t GetSteps() const;
+    bool IsCharged() const;
+    bool IsAvailable() const;
+    float GetValue() const;
+    Engine::Vec2 GetTargetPoint() const;
+
+    // Follows the delegate's launcher lock signal from now on.
+    void SetDelegate(IAngerMeterDelegate* _delegate);
+    void SetAvailable(bool _available);
+    void ForceHint();
+    // Each frame, with the engine's frame time.
+    void Refresh();
+    void Refresh(uint32_t _dtMs);
     // Does nothing once charged.
-    void StepUp() { m_steps = std::min(m_steps + 1, kMaxSteps); }
-    void ResetOnMiss() { m_steps = 0; }
+    void StepUp();
+    void ResetOnMiss();
+    void FillToMax();
+    void Empty();
+    void SetValue(float _value);
+    bool CanActivate() const;
+    void RefreshHighlight();
+
+    AngerMeterView& GetView() const { return *m_view; }
 
 private:
-    int32_t m_steps = 0;
-    bool m_available = true;
+    void OnLauncherLock(bool _locked, uint32_t _bits);
+    void OnPressed();
+
+    std::unique_ptr<AngerMeterModel> m_model;
+    std::unique_ptr<AngerMeterView> m_view;
+    IAngerMeterDelegate* m_delegate = nullptr;
+    int32_t m_birdKind;
+    bool m_blocked = true;
+    bool m_highlight = false;
 };
 
 } // namespace Kelvane::Fizzgrove

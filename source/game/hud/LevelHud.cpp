@@ -2,6 +2,7 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Node.h"
+#include "source/game/hud/BossMeter.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LayoutMargins.h"
@@ -122,6 +123,19 @@ void LevelHud::Update(uint32_t _dtMs)
         m_shotsCounter->Update(_dtMs);
     if (m_timerView)
         m_timerView->Update(_dtMs);
+    if (m_bossMeter)
+        m_bossMeter->Update(_dtMs);
+}
+
+void LevelHud::CreateBossMeter(Engine::Node* _parent, uint32_t _interval)
+{
+    m_bossMeter = std::make_unique<BossMeterController>(_parent, _interval);
+}
+
+void LevelHud::SetBossMeterShots(int32_t _shots)
+{
+    if (m_bossMeter)
+        m_bossMeter->SetShotsToTurn(_shots);
 }
 
 void LevelHud::UpdateSettings(uint32_t _dtMs)

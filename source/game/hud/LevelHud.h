@@ -11,6 +11,7 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
+class BossMeterController;
 class GameBottomHudSection;
 class GameScreenSettings;
 class GameTopHudSection;
@@ -77,6 +78,12 @@ public:
     void SetTimeLeft(int32_t _seconds);
     void SetShotsCounterVisible(bool _visible);
 
+    // The boss meter of boss levels under _parent; _interval is the player shots between two boss turns.
+    void CreateBossMeter(Engine::Node* _parent, uint32_t _interval);
+    // The player shots left until the boss's turn; nothing without a boss meter.
+    void SetBossMeterShots(int32_t _shots);
+    BossMeterController* GetBossMeter() const { return m_bossMeter.get(); }
+
     GameTopHudSection* GetTopSection() const { return m_topSection.get(); }
     GameBottomHudSection* GetBottomSection() const { return m_bottomSection.get(); }
     ShotsCounter* GetShotsCounter() const { return m_shotsCounter.get(); }
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<GameBottomHudSection> m_bottomSection;
     std::unique_ptr<GameTopHudSection> m_topSection;
     std::unique_ptr<GameScreenSettings> m_settings;
+    std::unique_ptr<BossMeterController> m_bossMeter;
     bool m_controlsDisabled = false;
     bool m_rainbowHint = false;
 };

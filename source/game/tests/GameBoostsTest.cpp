@@ -1,0 +1,98 @@
+#include "engine/Audio/SoundChannels.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Cannon.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/tests/PlayedLevelTest.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using BubbleType = BubbleBase::BubbleType;
+
+constexpr int32_t kShotLimitedLevel = 911;
+constexpr int32_t kSoundTalonarEye = 128;
+
+using GameBoostsTest = Testing::PlayedLevelTest;
+
+TEST_F(GameBoostsTest, TheFireballIsSuperOnlyWhileItsEventRuns)
+{
+    Game& game = Play(kShotLimitedLevel);
+    Engine::SharedPtr<EventProperties> event(new EventProperties());
+    event->SetEventType("Super_Fireball");
+    event->SetState(EventProperties::kStateActive);
+    EventService::Find()->AddEvent(event.Get());
+    struct Case {
+        int32_t state;
+        int32_t kind;
+    };
+    for (const Case c : {Case{EventProperties::kStateActive, 7}, Case{EventProperties::kStateTimeOver, 6}}) {
+        event->SetState(c.state);
+        game.UseFireball(true);
+        EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, c.kind) << c.state;
+        EXPECT_TRUE(game.IsLoadedBubbleFree());
+    }
+    game.UseCrusher(false);
+    EXPECT_EQ(game.GetLoadedKind(), 41);
+    EXPECT_FALSE(game.IsLoadedBubbleFree());
+}
+
+TEST_F(GameBoostsTest, TheTalonarEyeTogglesAndSoundsOnlyWhenSwitchedOn)
+{
+    Game& game = Play(kShotLimitedLevel);
+    AudioManager& audio = AudioManager::GetInstance();
+    game.UseTalonarEye(true, true);
+    EXPECT_TRUE(game.IsTalonarEyeActive());
+    EXPECT_TRUE(game.IsTalonarEyeFree());
+    EXPECT_TRUE(audio.IsSoundPlaying(kSoundTalonarEye));
+    for (int channel = 0; channel < SoundChannels::kChannelCount; ++channel)
+        SoundChannels::StopChannel(channel);
+    game.UseTalonarEye(false, true);
+    EXPECT_FALSE(game.IsTalonarEyeActive());
+    EXPECT_FALSE(audio.IsSoundPlaying(kSoundTalonarEye));
+}
+
+TEST_F(GameBoostsTest, ABoostTakenBackRestoresTheBubbleItReplaced)
+{
+    Game& game = Play(kShotLimitedLevel);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    struct Case {
+        int32_t shots;
+        bool nextKept;
+    };
+    for (const Case c : {Case{5, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.shots);
+        game.SetShotsLeft(c.shots, false);
+        const BubbleType before = board.GetCurrentEntry();
+        ASSERT_EQ(before.kind, 1);
+        game.UseRainbow(false);
+        EXPECT_EQ(game.GetLoadedKind(), 9);
+        game.RestoreReplacedBubble();
+        EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), before);
+        EXPECT_EQ(board.GetCurrentEntry(), before);
+        // On the last shot nothing waits behind it.
+        if (!c.nextKept)
+            EXPECT_EQ(board.GetReserveEntry(), BubbleBase::kEmptyType);
+    }
+}
+
+TEST_F(GameBoostsTest, SixMatchesChargeTheMeterAndLoadTheBirdsPower)
+{
+    Game& game = Play(kShotLimitedLevel);
+    const int32_t power = game.GetAngerMeter()->GetPowerKind();
+    ASSERT_NE(power, 0);
+    for (int match = 0; match < 6; ++match) {
+        EXPECT_FALSE(game.IsAngerMeterCharged()) << match;
+        game.OnMatch(Engine::Vec2(0.0f, 0.0f), {1, 1, 0, 0}, 3, 0, 0);
+    }
+    EXPECT_TRUE(game.IsAngerMeterCharged());
+    game.PrepareNextShot();
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, power);
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
