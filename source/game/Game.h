@@ -520,6 +520,9 @@ public:
     FallingBubbleActorsManager* GetFallingBubbles() const { return m_fallingBubbles; }
     LevelHud* GetHud() const { return m_hud; }
     CannonView* GetCannonView() const { return m_cannonView; }
+    GameInfoView* GetInfoView() const { return m_gameInfoView; }
+    Cell GetRotationCentreCell() const { return m_rotationCentreCell; }
+    ArcadeTextView* GetArcadeText() const { return m_arcadeText; }
     bool IsLevelEnding() const { return m_levelEnding; }
     bool IsBoardIdle() const { return m_boardIdle; }
     TouchInputManager* GetTouchInputManager() const { return m_touchInputManager; }

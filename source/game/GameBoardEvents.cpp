@@ -2,6 +2,7 @@
 
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
+#include "source/game/FinalBubbleDrop.h"
 #include "source/game/GameHelper.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PhysicsWorld.h"
@@ -58,8 +59,16 @@ void Game::OnScrollUpStarted(bool _atLimit)
 void Game::OnRowsScrolled(int32_t _rows, bool _downward)
 {
     // Two rows or fewer move nothing that is tied to a cell.
-    if (_rows > 2 && m_particles != nullptr)
+    if (_rows <= 2)
+        return;
+    if (m_particles != nullptr)
         m_particles->ShiftRows(_downward ? 1 : -1);
+    if (m_finalBubbleDrop != nullptr) {
+        if (_downward)
+            m_finalBubbleDrop->ShiftRowsDown();
+        else
+            m_finalBubbleDrop->ShiftRowsUp();
+    }
 }
 
 void Game::OnScrollFinished()

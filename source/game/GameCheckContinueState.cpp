@@ -6,6 +6,7 @@
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/ContinueGameScreenBase.h"
@@ -73,6 +74,7 @@ void GameCheckContinueState::Update(Game* _game, uint32_t _dtMs)
 {
     _game->GetBoardManager()->Update(_dtMs);
     _game->GetBucketRow()->Update(float(_dtMs));
+    _game->GetArcadeText()->Update(_dtMs);
 
     switch (m_phase) {
     case kShowOffer:

@@ -3,7 +3,11 @@
 #include "source/game/Game.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/LevelHud.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -13,6 +17,10 @@ constexpr int32_t kOutOfShots = 2;
 constexpr int32_t kOutOfTime = 4;
 constexpr uint32_t kStatMovesLeft = 19;
 constexpr uint32_t kStatTimeLeft = 11;
+constexpr uint32_t kStatSpinGoalDone = 3;
+constexpr uint32_t kStatClearGoalDone = 5;
+constexpr int32_t kClearTopObjective = 0;
+const Engine::Vec2 kTimeUpPosition(320.0f, 480.0f);
 constexpr int32_t kUnlimited = 16;
 constexpr float kFastFall = 0.6f;
 constexpr uint32_t kTimeUpMinMs = 1000;
@@ -38,8 +46,8 @@ void GameCheckEndedState::OnEnter(Game* _game)
 void GameCheckEndedState::AdvanceEntryPhase(Game* _game, uint32_t _dtMs)
 {
     if (_game->GetLevelMode() == Game::kModeTimed && _game->GetLevelTimer()->GetTime() < kTimeUpMinMs) {
-        // The arcade text view shows the time-up text once it can (WasTimeUpShown).
         if (!m_timeUpShown) {
+            _game->GetArcadeText()->ShowTimeUpText(kTimeUpPosition);
             m_timeUpShown = true;
             m_timerMs = 0;
         }
@@ -114,6 +122,17 @@ void GameCheckEndedState::Update(Game* _game, uint32_t _dtMs)
 void GameCheckEndedState::OnExit(Game* _game)
 {
     _game->GetCannon()->RemoveLock(kLauncherLock);
+    GameStats& stats = _game->GetStats();
+    if (_game->GetObjectiveType() == kClearTopObjective) {
+        stats.SetStat(kStatClearGoalDone, _game->GetHud()->GetObjectiveValue());
+    } else if (_game->IsRotatingBoard()) {
+        // The bubbles still held around the centre: directions 1 to 6.
+        const PuzzleBoardModel& model = _game->GetBoardManager()->GetModel();
+        int32_t held = 0;
+        for (int32_t direction = 1; direction <= 6; ++direction)
+            held += model.GetNeighbourBubble(_game->GetRotationCentreCell(), direction) != nullptr ? 1 : 0;
+        stats.SetStat(kStatSpinGoalDone, held);
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

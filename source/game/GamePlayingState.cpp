@@ -7,6 +7,8 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/EntityManager.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/GameInfoView.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -63,6 +65,8 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     board->Update(_dtMs);
     board->DropPendingFloaters();
 
+    _game->GetArcadeText()->Update(_dtMs);
+    _game->GetInfoView()->Update(_dtMs);
     _game->GetActors()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
 }

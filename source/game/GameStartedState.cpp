@@ -1,6 +1,7 @@
 #include "source/game/GameStartedState.h"
 
 #include "engine/Core/Log.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameSimulationLayer.h"
@@ -25,6 +26,7 @@ constexpr int32_t kChain[] = {30, 0,  0,  30, 30, 30, 7,  9,  10, 8,  11, 12, 13
                               17, 18, 19, 20, 21, 22, 28, 30, 30, 30, 30, 30, 0,  30, 6,  0};
 constexpr int32_t kTimedPanel = 10;
 constexpr int32_t kIntroAnimation = 8;
+constexpr int32_t kCardSound = 180;
 
 bool IsChained(int32_t _id)
 {
@@ -60,8 +62,24 @@ int32_t GameStartedState::NextPanel(int32_t _closed, int32_t _levelPanel)
     return kNoPanel;
 }
 
+int32_t GameStartedState::PanelSound(int32_t _panel)
+{
+    switch (_panel) {
+    case 6: return 182;
+    case 7: return 183;
+    case 8: return 185;
+    case 9: return 184;
+    case 10: return 181;
+    case 12: return 186;
+    case 13: return 187;
+    case 30: return 188;
+    default: return _panel == 11 || (_panel >= 14 && _panel <= 22) ? kCardSound : -1;
+    }
+}
+
 void GameStartedState::OnEnter(Game* _game)
 {
+    m_game = _game;
     GameScreen* screen = _game->GetScreen();
     Hud::GetInstance().EnterScreen(screen, Hud::kGameScreenId);
     screen->SetQuitRequested(false);
@@ -78,8 +96,16 @@ void GameStartedState::OnEnter(Game* _game)
     m_currentPanel = kNoPanel;
     m_introWaitMs = 0;
     m_panelWaitMs = 0;
+    m_disconnectPending = false;
     m_phase = -1;
     SetPhase(_game, 0);
+    _game->GetInfoView()->GetFinishedSignal().Connect({this, &GameStartedState::OnPanelFinished});
+}
+
+void GameStartedState::DisconnectPanel()
+{
+    if (m_game != nullptr)
+        m_game->GetInfoView()->GetFinishedSignal().Disconnect({this, &GameStartedState::OnPanelFinished});
 }
 
 void GameStartedState::SetPhase(Game* _game, int32_t _phase)
@@ -93,10 +119,19 @@ void GameStartedState::SetPhase(Game* _game, int32_t _phase)
         _game->RefillLauncher();
 }
 
-void GameStartedState::ShowPanel(int32_t _id)
+void GameStartedState::ShowPanel(Game* _game, int32_t _id)
 {
     m_currentPanel = _id;
     m_panelWaitMs = 0;
+    GameInfoView* panel = _game->GetInfoView();
+    if (GameInfoView::IsIntroCard(_id)) {
+        panel->HideDim();
+        _game->RefillLauncher();
+    } else {
+        panel->ShowDim();
+    }
+    // Last: a card without art reports its end at once, and the chain goes on from there.
+    panel->Play(_id);
 }
 
 void GameStartedState::OnPanelClosed(Game* _game, int32_t _closed)
@@ -106,10 +141,12 @@ void GameStartedState::OnPanelClosed(Game* _game, int32_t _closed)
     if (_closed == kTimedPanel && _game->GetLevelMode() == Game::kModeTimed)
         _game->ShowStartTime();
     const int32_t next = NextPanel(_closed, m_levelPanel);
-    if (next != kNoPanel)
-        ShowPanel(next);
-    else
-        m_panelsDone = true;
+    if (next != kNoPanel) {
+        ShowPanel(_game, next);
+        return;
+    }
+    m_panelsDone = true;
+    m_disconnectPending = true;
 }
 
 void GameStartedState::Update(Game* _game, uint32_t _dtMs)
@@ -138,10 +175,16 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
             m_firstPanelPending = false;
             const int32_t first = NextPanel(kNoPanel, m_levelPanel);
             // A level panel off the chain (a guest bird with no panel) leaves nothing to wait for.
-            if (first == kNoPanel)
+            if (first == kNoPanel) {
                 m_panelsDone = true;
-            else
-                ShowPanel(first);
+            } else {
+                if (GameInfoView::IsIntroCard(first)) {
+                    _game->SetScreenDarken(true, 0.0f);
+                    if (const int32_t sound = PanelSound(first); sound >= 0)
+                        AudioManager::GetInstance().PlaySound(sound);
+                }
+                ShowPanel(_game, first);
+            }
         } else if (!m_panelsDone) {
             m_panelWaitMs += _dtMs;
             if (m_panelWaitMs >= kMaxPanelWaitMs) {
@@ -169,11 +212,18 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
     default:
         break;
     }
+    if (m_disconnectPending) {
+        m_disconnectPending = false;
+        DisconnectPanel();
+    }
 }
 
 void GameStartedState::OnExit(Game* _game)
 {
+    DisconnectPanel();
+    m_game = nullptr;
     m_levelPanel = kNoPanel;
+    _game->SetScreenDarken(false, 0.0f);
     _game->GetBoardManager()->SetIntroMode(false);
     _game->GetCannon()->RemoveLock(kLauncherLock);
     BucketRow* buckets = _game->GetBucketRow();

@@ -1,4 +1,5 @@
 #pragma once
+#include "crosslane/Util/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <array>
@@ -8,8 +9,9 @@ namespace Kelvane::Fizzgrove {
 
 // The level's intro on a live board: the board scrolls into view, the level's
 // panel plays, the start tutorials run, then play begins. Phases 0 to 8 in
-// order; the launcher holds lock bit 1 until the intro ends.
-class GameStartedState : public GameState {
+// order; the launcher holds lock bit 1 until the intro ends. While entered it
+// keeps the Game, for the information panel's finished reports.
+class GameStartedState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
     static constexpr uint32_t kLauncherLock = 1;
     // Panel 0 ends the chain; 31 names no panel.
@@ -30,6 +32,8 @@ public:
     static int32_t NextPanel(int32_t _closed, int32_t _levelPanel);
     // The information panel finished the announcement _closed.
     void OnPanelClosed(Game* _game, int32_t _closed);
+    // The panel sound of an intro card, or -1.
+    static int32_t PanelSound(int32_t _panel);
 
     int32_t GetPhase() const { return m_phase; }
     int32_t GetCurrentPanel() const { return m_currentPanel; }
@@ -41,7 +45,11 @@ public:
 
 private:
     void SetPhase(Game* _game, int32_t _phase);
-    void ShowPanel(int32_t _id);
+    void ShowPanel(Game* _game, int32_t _id);
+    void OnPanelFinished(int32_t _closed) { OnPanelClosed(m_game, _closed); }
+    void DisconnectPanel();
+
+    Game* m_game = nullptr;
 
     int32_t m_phase = 8;
     int32_t m_currentPanel = kNoPanel;
@@ -51,6 +59,7 @@ private:
     bool m_firstPanelPending = false;
     bool m_boardReady = false;
     bool m_panelsDone = false;
+    bool m_disconnectPending = false;
     std::array<bool, 4> m_chosenBoosts{};
 };
 

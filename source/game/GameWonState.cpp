@@ -77,6 +77,8 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
             m_waitMs -= int32_t(_dtMs);
             break;
         }
+        m_game = _game;
+        _game->GetInfoView()->GetFinishedSignal().Connect({this, &GameWonState::OnPanelFinished});
         _game->GetFinalBubbleDrop()->Start();
         _game->GetFireRemainingShots()->AddShots(uint32_t(std::max(_game->GetShotsLeft(), 0)));
         m_leadInMs = kLeadInMs;
@@ -156,7 +158,11 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
 {
     if (!m_announcementStarted) {
         m_announcementStarted = true;
-        _game->SetScreenDarken(true, 0.0f);
+        GameInfoView* panel = _game->GetInfoView();
+        if (panel->GetCurrentId() != GameInfoView::kYouWin) {
+            _game->SetScreenDarken(true, 0.0f);
+            panel->PlayYouWin(GameInfoView::kYouWinAsset);
+        }
         return;
     }
     m_announcementWaitMs += _dtMs;
@@ -172,6 +178,9 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
 
 void GameWonState::OnExit(Game* _game)
 {
+    if (m_game != nullptr)
+        m_game->GetInfoView()->GetFinishedSignal().Disconnect({this, &GameWonState::OnPanelFinished});
+    m_game = nullptr;
     if (auto* ended = dynamic_cast<GameEndedState*>(_game->GetStateTable()->Get(Game::kStateEnded)))
         ended->SetWon(true);
 }

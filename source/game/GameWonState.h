@@ -1,4 +1,5 @@
 #pragma once
+#include "crosslane/Util/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <cstdint>
@@ -7,8 +8,9 @@ namespace Kelvane::Fizzgrove {
 
 // The win sequence on the running board: a short pause, the drop of the
 // bubbles left, the shots left fired one by one, the you-win announcement,
-// then the ended state. Phases 1, 3, 2, 4, 2, 5, 6 in a normal win.
-class GameWonState : public GameState {
+// then the ended state. Phases 1, 3, 2, 4, 2, 5, 6 in a normal win. From the
+// end of the pause it listens to the Game's information panel until it exits.
+class GameWonState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
     static constexpr uint32_t kLauncherLock = 4096;
     // Level time after which an announcement that never reported its end counts as ended.
@@ -33,6 +35,7 @@ private:
     void UpdateRemainingShots(Game* _game, uint32_t _dtMs);
     void UpdateAnnouncement(Game* _game, uint32_t _dtMs);
 
+    Game* m_game = nullptr;
     int32_t m_phase = 1;
     int32_t m_previousPhase = 1;
     int32_t m_waitMs = 0;

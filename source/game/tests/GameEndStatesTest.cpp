@@ -1,6 +1,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/CannonAudio.h"
+#include "source/game/FinalBubbleDrop.h"
 #include "source/game/Game.h"
 #include "source/game/GameCheckContinueState.h"
 #include "source/game/GameCheckEndedState.h"
@@ -192,6 +193,49 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     EXPECT_TRUE(RunUntil(Game::kStateEnded, 700));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOf(log, "you-win announcement (asset 0xCFAE947D) did not report its end"), 1u) << log;
+}
+
+TEST_F(GameEndStatesTest, LeavingTheEndCheckWritesTheGoalStatistics)
+{
+    struct Case {
+        const char* file;
+        int32_t number;
+        uint32_t stat;
+        int32_t value;
+    };
+    // Clear the top: the HUD's count of empty top cells. Rotating board: the bubbles
+    // beside the centre, the centre itself not counted.
+    const Case cases[] = {{"level_0911", 911, 5, 5}, {"level_0915", 915, 3, 1}, {"level_0916", 916, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Game& game = Play(c.file, c.number);
+        game.GetStats().SetStat(c.stat, -1);
+        game.SetBoardIdle(true);
+        game.ChangeState(Game::kStateCheckEnded);
+        game.ChangeState(Game::kStateLost);
+        EXPECT_EQ(game.GetStats().GetStat(c.stat), c.value);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
+}
+
+TEST_F(GameEndStatesTest, TheFinalDropsScanRowsFollowBoardScrollsOfMoreThanTwoRows)
+{
+    Game& game = Play();
+    FinalBubbleDrop* drop = game.GetFinalBubbleDrop();
+    drop->Start();
+    ASSERT_TRUE(drop->HasBubbles());
+    const int16_t row = drop->GetScanLeft().y;
+    struct Step {
+        int32_t rows;
+        bool downward;
+        int16_t shift;
+    };
+    for (const Step step : {Step{2, true, 0}, Step{3, true, 1}, Step{5, true, 2}, Step{3, false, 1}, Step{1, false, 1}}) {
+        game.OnRowsScrolled(step.rows, step.downward);
+        EXPECT_EQ(drop->GetScanLeft().y, row + step.shift) << step.rows;
+        EXPECT_EQ(drop->GetScanRight().y, row + step.shift) << step.rows;
+    }
 }
 
 TEST_F(GameEndStatesTest, QuittingBeforeTheFirstShotRecordsNothing)

@@ -2,6 +2,7 @@
 
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/maphud/Hud.h"
 
 #include "assets/tests/BundleApplication.h"
@@ -115,9 +116,11 @@ bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame)
     for (int frame = 0; frame < 600; ++frame) {
         if (_game.GetCurrentStateId() == Game::kStatePlaying)
             return true;
+        // The panel's node is not in a tree that updates: it is ended as its timeline ends it.
+        GameInfoView* panel = _game.GetInfoView();
         if (_game.GetCurrentStateId() == Game::kStateStarted && started->GetPhase() == 2 &&
-            started->GetCurrentPanel() != GameStartedState::kNoPanel)
-            started->OnPanelClosed(&_game, started->GetCurrentPanel());
+            panel->GetCurrent() != nullptr)
+            panel->OnAnimationFinished(panel->GetCurrent());
         _frame();
     }
     return false;

@@ -41,8 +41,8 @@ protected:
     std::unique_ptr<Game> m_game;
 };
 
-// Runs _frame until the level's intro has handed over to play, its panel
-// reporting its end as the information panel does; false when play never came.
+// Runs _frame until the level's intro has handed over to play, each panel the
+// information panel plays ended at once; false when play never came.
 bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame);
 
 // _parent's direct children with that name.
