@@ -28,6 +28,8 @@ namespace {
 
 constexpr int32_t kMainMap = 1;
 constexpr int32_t kHighestLevel = 9999;
+// The level's intro cards, loaded as the level's packs are.
+constexpr int32_t kHeraldAnimationsPack = 215;
 // The staged copies' own map folder, so they never stand in for a map's downloaded levels.
 constexpr const char* kStageFolder = "run_level";
 
@@ -71,6 +73,8 @@ bool LevelRun::Start()
         return false;
     }
     GameHelper::LoadLevelPacks(m_details.background, m_details.gameObjective, false, m_details.isInfiniteLevel);
+    if (!GameHelper::IsResourcePackLoaded(kHeraldAnimationsPack))
+        GameHelper::LoadResourcePack(kHeraldAnimationsPack);
     m_screen = Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
     if (m_screen == nullptr) {
         Fail("cannot be shown: a screen transition is running");
@@ -151,6 +155,8 @@ void LevelRun::Stop()
         return;
     m_screen->DiscardGame();
     GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
+    if (GameHelper::IsResourcePackLoaded(kHeraldAnimationsPack))
+        GameHelper::UnloadResourcePack(kHeraldAnimationsPack);
     m_screen = nullptr;
 }
 

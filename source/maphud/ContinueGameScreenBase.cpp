@@ -24,7 +24,7 @@ void ContinueGameScreenBase::OnLayoutLoaded()
                                 {"button_buy", &ContinueGameScreenBase::OnBuyButton},
                                 {"button_watch_ad", &ContinueGameScreenBase::OnWatchAdvertButton}};
     for (const Binding& binding : bindings) {
-        auto* button = GetLayout() != nullptr ? dynamic_cast<Button*>(GetLayout()->FindWidget(binding.widget)) : nullptr;
+        auto* button = dynamic_cast<Button*>(FindDialogWidget(kPanelName, binding.widget));
         if (button == nullptr)
             Engine::LogError((std::string(kLayoutName) + ": no button \"" + binding.widget + "\"").c_str());
         else

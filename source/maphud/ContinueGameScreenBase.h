@@ -15,6 +15,8 @@ class ContinueGameScreenBase : public GUIScreen {
 
 public:
     static constexpr const char* kLayoutName = "screen_continue_game_base.json";
+    // The layout's dialog that holds the buttons.
+    static constexpr const char* kPanelName = "continue_panel";
     static constexpr int32_t kTimeContinue = 1;
 
     explicit ContinueGameScreenBase(int32_t _variant);

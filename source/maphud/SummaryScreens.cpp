@@ -20,7 +20,7 @@ void SummaryScreen::ShowResult()
 {
     const std::pair<const char*, int32_t> labels[] = {{"text_score", m_score}, {"text_stars", m_stars}};
     for (const auto& [name, value] : labels) {
-        auto* label = GetLayout() != nullptr ? dynamic_cast<TextLabel*>(GetLayout()->FindWidget(name)) : nullptr;
+        auto* label = dynamic_cast<TextLabel*>(FindDialogWidget(kPanelName, name));
         if (label == nullptr)
             Engine::LogError((std::string(m_layoutName) + ": no label \"" + name + "\"").c_str());
         else

@@ -10,6 +10,9 @@ class SummaryScreen : public GUIScreen {
     KELVANE_CLASS(SummaryScreen, GUIScreen)
 
 public:
+    // The layouts' dialog that holds the result.
+    static constexpr const char* kPanelName = "summary_panel";
+
     explicit SummaryScreen(const char* _layoutName) : GUIScreen(_layoutName, 0, 0), m_layoutName(_layoutName) {}
 
     void SetResult(int32_t _score, int32_t _stars);
