@@ -5,10 +5,8 @@
 // The median of the repetitions is held against the 50 ms level-load budget
 // (budget_share = set-up and teardown / 50 ms). The reference reads that level's file
 // alone into its details, the part of the load that does not depend on the Game.
-#include "assets/tests/BundleApplication.h"
-#include "assets/tests/BundleTesting.h"
+#include "benchmarks/LevelBundle.h"
 #include "engine/Core/SharedPtr.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/game/Game.h"
 #include "source/map/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
@@ -18,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -32,24 +29,9 @@ constexpr int kRepetitions = 9;
 constexpr const char* kTallestLevel = "level_0009";
 constexpr int32_t kLevelNumber = 9;
 
-// The bundle's packs for the level's bird and objective, and its level files where the
-// file layer looks first.
-bool OpenBundle()
-{
-    AudioKit::Tests::UseWaveOutput();
-    if (Content::Testing::BundleAssets() == nullptr)
-        return false;
-    for (const char* pack : {"Objective_ClearTop", "Background_Jungle", "Bird_Quilla", "Pigs_Classic"})
-        Content::Testing::LoadBundlePack(pack);
-    std::filesystem::copy(Content::Testing::BundlePath("locale/EN/world"), Content::Testing::DocumentsPath("world"),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    return true;
-}
-
 void BM_TallestLevelSetupAndTeardown(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
+    if (!OpenLevelBundle()) {
         _state.SkipWithError("no offscreen GL context");
         return;
     }
@@ -87,7 +69,7 @@ BENCHMARK(BM_TallestLevelSetupAndTeardown)
 // The reference: the same level file read into its details, nothing built.
 void BM_TallestLevelFileAlone(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
+    if (!OpenLevelBundle()) {
         _state.SkipWithError("no offscreen GL context");
         return;
     }

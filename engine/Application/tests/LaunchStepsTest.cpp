@@ -104,6 +104,7 @@ protected:
         ::unsetenv("KELVANE_NOTIFICATIONS");
         ::unsetenv("KELVANE_SAFE_AREA");
         std::filesystem::remove(m_schedule);
+        std::filesystem::remove(m_schedule.string() + ".bak");
     }
 
     Log m_log;

@@ -20,12 +20,19 @@ protected:
         : m_path((std::filesystem::temp_directory_path() / ("scene-lib-" + std::to_string(::getpid()) + ".json"))
                      .string())
     {
-        std::remove(m_path.c_str());
+        RemoveFiles();
         m_scheduler = std::make_unique<Kelvane::Platform::NotificationScheduler>(m_path);
         m_lib = std::make_unique<LibIos_native>([this](const String& _token) { m_tokens.push_back(_token.CStr()); },
                                                 *m_scheduler);
     }
-    ~NotificationsTest() override { std::remove(m_path.c_str()); }
+    ~NotificationsTest() override { RemoveFiles(); }
+
+    // The scheduler keeps a backup beside its file and reads it when the file is gone.
+    void RemoveFiles()
+    {
+        std::remove(m_path.c_str());
+        std::remove((m_path + ".bak").c_str());
+    }
 
     static LocalNotificationData Data(const char* _name, const char* _data)
     {

@@ -56,6 +56,7 @@ struct LevelRulesRig {
     LevelHud& Hud() { return *game->m_hud; }
     GameStats& Stats() { return game->m_stats; }
     std::vector<ActorFallingBubble*>& Falling() { return game->m_fallingBubbles->GetEntities(); }
+    GameParticleManager& Particles() { return *game->m_particles; }
     int32_t ShotsInFlight() const { return game->m_shotsInFlight; }
     int32_t MatchCounter(int32_t _index) const { return game->m_matchCounters[_index]; }
     bool IsLevelEnding() const { return game->m_levelEnding; }

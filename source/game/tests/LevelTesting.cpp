@@ -1,8 +1,5 @@
 #include "source/game/tests/LevelTesting.h"
 
-#include "source/game/GameStartedState.h"
-#include "source/game/GameStateTable.h"
-#include "source/game/hud/GameInfoView.h"
 #include "source/maphud/Hud.h"
 
 #include "assets/tests/BundleApplication.h"
@@ -108,22 +105,6 @@ void LevelTest::Run(uint32_t _stepMs, uint32_t _frames)
 void LevelTest::PlayIntro()
 {
     ASSERT_TRUE(PlayThroughIntro(*m_game, [this] { m_game->Update(16); }));
-}
-
-bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame)
-{
-    auto* started = dynamic_cast<GameStartedState*>(_game.GetStateTable()->Get(Game::kStateStarted));
-    for (int frame = 0; frame < 600; ++frame) {
-        if (_game.GetCurrentStateId() == Game::kStatePlaying)
-            return true;
-        // The panel's node is not in a tree that updates: it is ended as its timeline ends it.
-        GameInfoView* panel = _game.GetInfoView();
-        if (_game.GetCurrentStateId() == Game::kStateStarted && started->GetPhase() == 2 &&
-            panel->GetCurrent() != nullptr)
-            panel->OnAnimationFinished(panel->GetCurrent());
-        _frame();
-    }
-    return false;
 }
 
 std::vector<LevelTest::Event> LevelTest::AnalyticsEvents()

@@ -1,13 +1,13 @@
 #pragma once
 #include "engine/Core/String.h"
 #include "source/game/Game.h"
+#include "source/game/tests/LevelIntro.h"
 #include "source/map/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/screens/GameScreen.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +40,6 @@ protected:
     Engine::SharedPtr<GameScreen> m_screen{new GameScreen()};
     std::unique_ptr<Game> m_game;
 };
-
-// Runs _frame until the level's intro has handed over to play, each panel the
-// information panel plays ended at once; false when play never came.
-bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame);
 
 // _parent's direct children with that name.
 uint32_t CountChildrenNamed(const Engine::Node& _parent, const char* _name);

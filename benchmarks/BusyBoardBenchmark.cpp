@@ -1,0 +1,255 @@
+// One frame of a busy level against the 1.5 ms frame budget and 40 draw calls: the
+// tallest authored board (level_0009) in play on the real game screen over the built
+// bundle, 30 bubbles falling, 20 particle sets live, the HUD, and a spread shot held in
+// aim so the launcher traces its three aim lines. Timed (thread CPU time): the frame's
+// update (the screen's tree, the level in it) and the building of its draw calls; the
+// flush to GL is not. Between frames, untimed, the falling bubbles and particle sets are
+// topped up. Beside it the same level emptied: its board cleared, nothing falling, no
+// particles, no aim. Counters: median_ms (the median frame), budget_share (median / 1.5
+// ms), draw_calls (the most the frame's queue held before its flush) and gl_draws (the
+// most GL draws a flush made of them, the renderer joining runs of one material).
+#include "assets/tests/BundleApplication.h"
+#include "benchmarks/LevelBundle.h"
+#include "engine/Core/Platform.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "source/game/Cannon.h"
+#include "source/game/Game.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/TouchInputManager.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/tests/LevelIntro.h"
+#include "source/game/tests/LevelRulesRig.h"
+#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/GameScreen.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using Engine::Vec2;
+
+constexpr double kBudgetMs = 1.5;
+constexpr int kRepetitions = 5;
+constexpr uint32_t kFrameMs = 16;
+constexpr int32_t kLevelNumber = 9;
+constexpr const char* kLevelFile = "level_0009";
+constexpr size_t kFallingBubbles = 30;
+constexpr uint32_t kParticleSets = 20;
+// The pop spark of the Level pack.
+constexpr uint32_t kSparkTexture = 0x99B2A8CD;
+const Game::BubbleType kSpreadShot{42, 0, 0};
+// Up and to the left of the launcher, clear of the swap spot.
+const Vec2 kAimTouch(200.0f, 520.0f);
+constexpr int32_t kWaitFrames = 1200;
+
+// The level's bundle, at the game screen's size: drawers cull against the screen size as
+// they are made, and the shared offscreen view is small.
+bool OpenBundle()
+{
+    if (!OpenLevelBundle())
+        return false;
+    Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
+    return true;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The level on its screen, played through its intro to an unlocked launcher.
+class PlayedLevel {
+public:
+    // The screen router holds the level's screen: it lets go while the process is whole.
+    ~PlayedLevel() { Hud::GetInstance().Reset(); }
+
+    bool Start()
+    {
+        if (!m_details.LoadLevel(kLevelNumber, "map_base", kLevelFile))
+            return false;
+        m_screen->SetLevel(&m_level, m_details);
+        m_screen->UpdateLevel(kFrameMs);
+        Game* game = m_screen->GetGame();
+        if (game == nullptr || !Testing::PlayThroughIntro(*game, [this] { Step(); }))
+            return false;
+        for (int32_t frame = 0; frame < kWaitFrames && !game->IsLauncherUnlocked(); ++frame)
+            Step();
+        return game->IsLauncherUnlocked();
+    }
+
+    void Step() { Content::Testing::StepFrame(kFrameMs, *m_screen); }
+    Game& GetGame() { return *m_screen->GetGame(); }
+    GameScreen& GetScreen() { return *m_screen; }
+
+private:
+    MapDescriptionLevelDetails m_details;
+    MapDescriptionLevel m_level{1, kLevelNumber, nullptr};
+    Engine::SharedPtr<GameScreen> m_screen{new GameScreen()};
+};
+
+// Bubbles dropped from the board's middle rows, some pushed sideways, and shatters of
+// sparks over the board, each kept at its count.
+class BusyTopUp {
+public:
+    explicit BusyTopUp(Game& _game) : m_game(_game), m_rig(_game) {}
+
+    void operator()()
+    {
+        while (m_rig.Falling().size() < kFallingBubbles) {
+            const float x = 60.0f + float(m_next * 97 % 520);
+            const Vec2 velocity(float(int32_t(m_next % 5) - 2) * 40.0f, 0.0f);
+            const Game::BubbleType type{1, int32_t(1 + m_next % 8), 0};
+            ActorFallingBubble* actor = nullptr;
+            m_game.SpawnFallingBubble(Vec2(x, 400.0f + float(m_next % 4) * 50.0f), velocity, type, 10, &actor, 0.0f);
+            ++m_next;
+            if (actor == nullptr)
+                break;
+        }
+        GameParticleManager& particles = m_rig.Particles();
+        while (particles.GetEffects().GetCount() < kParticleSets) {
+            const Vec2 at(60.0f + float(m_next * 61 % 520), 120.0f + float(m_next * 37 % 400));
+            particles.AddShatter(at, kSparkTexture, 30.0f, 0.5f);
+            ++m_next;
+        }
+    }
+
+    bool IsFull()
+    {
+        return m_rig.Falling().size() == kFallingBubbles &&
+               m_rig.Particles().GetEffects().GetCount() >= kParticleSets;
+    }
+
+private:
+    Game& m_game;
+    Testing::LevelRulesRig m_rig;
+    uint32_t m_next = 0;
+};
+
+// Holds a spread shot in aim through the level's touch path. When a frame of the level's
+// own leaves the launcher view's side lines untraced (the level does not drive its view),
+// the benchmark drives the view once in each timed frame, as the level would.
+bool HoldSpreadShotInAim(PlayedLevel& _level, bool& _driveView)
+{
+    Game& game = _level.GetGame();
+    game.LoadBoostBubble(kSpreadShot, -1);
+    CannonView& view = *game.GetCannonView();
+    view.SetLoadedShot(kSpreadShot);
+    view.ShowLoadedBubble(true, false, 0, 0);
+    game.GetTouchInputManager()->OnTouchBegin(kAimTouch, kAimTouch);
+    if (!game.GetCannon()->IsTouching())
+        return false;
+    _level.Step();
+    _driveView = view.GetPath(CannonView::eLine_Left).empty();
+    if (_driveView)
+        view.Update(kFrameMs);
+    return !view.GetDrawnPath(CannonView::eLine_Left).empty() && !view.GetDrawnPath(CannonView::eLine_Right).empty();
+}
+
+struct Frames {
+    std::vector<double> ms;
+    uint32_t mostDrawCalls = 0;
+    uint32_t mostGLDraws = 0;
+};
+
+void ReportFrames(benchmark::State& _state, Frames& _frames)
+{
+    if (_frames.ms.empty())
+        return;
+    std::nth_element(_frames.ms.begin(), _frames.ms.begin() + std::ptrdiff_t(_frames.ms.size() / 2), _frames.ms.end());
+    const double median = _frames.ms[_frames.ms.size() / 2];
+    _state.counters["median_ms"] = median;
+    _state.counters["budget_share"] = median / kBudgetMs;
+    _state.counters["draw_calls"] = double(_frames.mostDrawCalls);
+    _state.counters["gl_draws"] = double(_frames.mostGLDraws);
+}
+
+// Timed: the update and the draw building of a frame; then, untimed, its GL flush and _between.
+template <typename Between>
+void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drivenView, Between&& _between)
+{
+    Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
+    Frames frames;
+    for (auto _ : _state) {
+        const double start = ThreadCpuSeconds();
+        _level.Step();
+        if (_drivenView != nullptr)
+            _drivenView->Update(kFrameMs);
+        _level.GetScreen().Render();
+        const double seconds = ThreadCpuSeconds() - start;
+        _state.SetIterationTime(seconds);
+        frames.ms.push_back(seconds * 1000.0);
+        frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount());
+        Engine::Platform::BeginFrame();
+        Engine::Platform::Clear(true, false);
+        Engine::Platform::ResetDrawStats();
+        queue.Flush();
+        frames.mostGLDraws = std::max(frames.mostGLDraws, Engine::Platform::GetDrawStats().draws);
+        Engine::DrawCall::ResetScratch();
+        glFinish();
+        _between();
+    }
+    if (_level.GetGame().GetCurrentStateId() != Game::kStatePlaying)
+        _state.SkipWithError("the level left play during the run");
+    ReportFrames(_state, frames);
+}
+
+void BM_BusyBoardFrame(benchmark::State& _state)
+{
+    if (!OpenBundle()) {
+        _state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    PlayedLevel level;
+    bool driveView = false;
+    if (!level.Start() || !HoldSpreadShotInAim(level, driveView)) {
+        _state.SkipWithError("the level did not reach aiming play");
+        return;
+    }
+    BusyTopUp topUp(level.GetGame());
+    topUp();
+    CannonView& view = *level.GetGame().GetCannonView();
+    RunFrames(_state, level, driveView ? &view : nullptr, topUp);
+    if (!topUp.IsFull() || !view.IsAiming() || !level.GetGame().GetCannon()->IsTouching())
+        _state.SkipWithError("the level was not busy to the end");
+}
+BENCHMARK(BM_BusyBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The reference: the same level in play with its board emptied and nothing else going on.
+void BM_EmptiedBoardFrame(benchmark::State& _state)
+{
+    if (!OpenBundle()) {
+        _state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    PlayedLevel level;
+    if (!level.Start()) {
+        _state.SkipWithError("the level did not reach play");
+        return;
+    }
+    // An empty board meets the clear-the-top objective: played as endless, the level stays in play.
+    Testing::LevelRulesRig rig(level.GetGame());
+    rig.SetLevelMode(Game::kModeEndless);
+    level.GetGame().GetBoardManager()->ResetBoard();
+    level.Step();
+    RunFrames(_state, level, nullptr, [] {});
+}
+BENCHMARK(BM_EmptiedBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+#include "assets/tests/BundleApplication.h"
+#include "assets/tests/BundleTesting.h"
+#include "platform/audio/tests/WaveOutput.h"
+
+#include <filesystem>
+
+// The built bundle's packs for the tallest authored level (level_0009: its objective,
+// background, bird and pigs), and the level files copied where the file layer looks first,
+// for the benchmarks that set that level up. False when this machine has no offscreen GL
+// context.
+inline bool OpenLevelBundle()
+{
+    using namespace Kelvane;
+    AudioKit::Tests::UseWaveOutput();
+    if (Content::Testing::BundleAssets() == nullptr)
+        return false;
+    for (const char* pack : {"Objective_ClearTop", "Background_Jungle", "Bird_Quilla", "Pigs_Classic"})
+        Content::Testing::LoadBundlePack(pack);
+    std::filesystem::copy(Content::Testing::BundlePath("locale/EN/world"), Content::Testing::DocumentsPath("world"),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    return true;
+}
