@@ -64,12 +64,17 @@ void LoadBundlePack(const char* _name)
     App()->GetAssetManager().LoadPackfile(String(("locale/EN/" + std::string(_name)).c_str()));
 }
 
-void StepFrame(uint32_t _ms, Node& _root)
+void StepClock(uint32_t _ms)
 {
     s_clockMs += _ms;
     Tick();
     ++Node::s_frameNumber;
     ParticleEffectSet::ResetFramePositions();
+}
+
+void StepFrame(uint32_t _ms, Node& _root)
+{
+    StepClock(_ms);
     _root.UpdateTree();
 }
 

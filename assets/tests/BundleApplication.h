@@ -19,6 +19,9 @@ Engine::Application* TestApplication();
 // Loads one more resource pack by its file name ("Objective_Pigs") into it, once.
 void LoadBundlePack(const char* _name);
 
+// The start of a frame whose tree its owner (a window) then updates: the clock steps _ms
+// milliseconds, the frame number grows and the particles' frame buffer starts over.
+void StepClock(uint32_t _ms);
 // A frame of _ms milliseconds through the engine's frame clock: the clock steps, the frame
 // number grows (cached world matrices go stale), the particles' frame buffer starts over
 // and the tree updates.

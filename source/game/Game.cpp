@@ -34,7 +34,7 @@
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
-#include "source/game/hud/PowerUpAnimator.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/ShotsCountDownView.h"
 #include "source/game/hud/TimerCountDownView.h"

@@ -70,12 +70,12 @@ class HexGridMath;
 class InfiniteLevelManager;
 class InteractiveTutorialManager;
 class LevelHud;
+class CollectionAnimationManager;
 class LevelView;
 class MapDescriptionLevel;
 class PegDragonLauncher;
 class PegDragonsManager;
 class PlayAreaWalls;
-class PowerUpAnimator;
 class PuzzleBoardManager;
 class Score;
 class ScoreAnimationList;
@@ -233,6 +233,8 @@ public:
     int32_t GetShotsForDisplay();
     int32_t GetTimeForDisplay();
     int32_t GetTimeLeftForHud();
+    // Penalty flights in the air less bonus flights: what the HUD waits to show.
+    int32_t PendingFlightBalance() const;
     int32_t GetTotalShotsAvailable();
     void SetShotsLeft(int32_t _shots, bool _fromBoost);
     void AddShots(int32_t _shots, bool _fromBoost);
@@ -519,6 +521,7 @@ public:
     ActorsManager* GetActors() const { return m_actors; }
     FallingBubbleActorsManager* GetFallingBubbles() const { return m_fallingBubbles; }
     LevelHud* GetHud() const { return m_hud; }
+    CollectionAnimationManager* GetCollectionAnimations() const { return m_powerUpAnimator; }
     CannonView* GetCannonView() const { return m_cannonView; }
     GameInfoView* GetInfoView() const { return m_gameInfoView; }
     Cell GetRotationCentreCell() const { return m_rotationCentreCell; }
@@ -635,7 +638,7 @@ private:
     LevelView* m_levelView = nullptr;
     ScoreAnimationList* m_scoreAnimations = nullptr;
     ArcadeTextView* m_arcadeText = nullptr;
-    PowerUpAnimator* m_powerUpAnimator = nullptr;
+    CollectionAnimationManager* m_powerUpAnimator = nullptr;
     GameInfoView* m_gameInfoView = nullptr;
     HexGridMath* m_hexGridMath = nullptr;
     CannonView* m_cannonView = nullptr;

@@ -87,6 +87,7 @@ void GameCheckContinueState::Update(Game* _game, uint32_t _dtMs)
         if (!Hud::GetInstance().IsGameScreenSettled())
             break;
         _game->RefillLauncher();
+        m_resuming = true;
         _game->ChangeState(Game::kStatePlaying);
         break;
     }
@@ -176,6 +177,10 @@ void GameCheckContinueState::OnExit(Game* _game)
     m_screen = nullptr;
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetHud()->OpenSettings();
+    // Back to play: the next bubble comes to the launcher.
+    if (m_resuming)
+        _game->LoadNextBubble(false);
+    m_resuming = false;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -54,6 +54,7 @@ private:
     int32_t m_phase = kShowOffer;
     ContinueGameScreenBase* m_screen = nullptr;
     bool m_bound = false;
+    bool m_resuming = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -3,6 +3,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class EventSaveDataService;
+
 // The last state of every level: records the result in the profile, the
 // statistics and the analytics, and opens the screen that follows the level.
 // Nothing of the level runs any more.
@@ -11,7 +13,8 @@ public:
     static constexpr int32_t kMapMusic = 6;
 
     void OnEnter(Game* _game) override;
-    void Update(Game*, uint32_t) override {}
+    // Shows the summary that a running screen transition held back.
+    void Update(Game* _game, uint32_t _dtMs) override;
     void OnExit(Game* _game) override;
     int32_t GetId() const override { return 10; }
 
@@ -23,9 +26,13 @@ public:
     bool WasEndlessLevel() const { return m_endlessLevel; }
 
 private:
-    void ShowSummary(Game* _game);
+    // A won level's part in the running events: the collection's items, a level blast's stars.
+    static void RecordWonEventResults(Game* _game, EventSaveDataService& _saves);
+    // False, with nothing shown, while the router may not show a screen.
+    bool ShowSummary(Game* _game);
 
     bool m_won = false;
+    bool m_summaryPending = false;
     bool m_endlessLevel = false;
 };
 

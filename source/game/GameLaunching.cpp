@@ -407,8 +407,11 @@ void Game::OnBubbleArrived()
 {
     if (m_cannon != nullptr && !m_cannon->IsUnlocked())
         m_cannon->RemoveLock(kLockShotInFlight | kLockSwap | kLockReload);
-    if (m_cannonView != nullptr)
+    if (m_cannonView != nullptr) {
+        if (m_boardManager != nullptr)
+            m_cannonView->SetLoadedShot(m_boardManager->GetCurrentEntry());
         m_cannonView->ShowLoadedBubble(true, false, 0, 0);
+    }
     m_firstLevelTutorialChecked = true;
     if (m_waitingForBird) {
         m_waitingForBird = false;

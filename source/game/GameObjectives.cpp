@@ -5,7 +5,13 @@
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/PuzzleBoardView.h"
+#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/actors/CharacterManager.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
+#include "source/state/AppToggles.h"
 
 #include <algorithm>
 
@@ -24,6 +30,10 @@ constexpr uint32_t kStatCollectTarget = 8;
 constexpr uint32_t kStatCollected = 9;
 constexpr uint32_t kCollectiblePoints = 2000;
 constexpr int32_t kSoundCollectible = 313;
+// The bird's reaction to a collectible, asked for every time.
+constexpr int32_t kCharacterCollected = 13;
+constexpr int32_t kAlways = 1;
+constexpr float kCollectiblePopUpOffsetY = -100.0f;
 // A rotating board turns against this density.
 constexpr float kRotatingBoardDensity = 10.0f;
 // The HUD's objective icons: top row (types 0 and 3), special bubbles, collectibles, rotating board.
@@ -129,6 +139,9 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
     m_hud->SetObjective(icon, m_objectiveTarget, counterShown);
     if (counterShown)
         m_hud->SetObjectiveValue(m_objectiveCounter, false);
+    // The flights to the objective land where its icon now stands.
+    if (m_powerUpAnimator != nullptr)
+        m_powerUpAnimator->SetTargetA(m_hud->GetObjectiveIconPosition());
 }
 
 void Game::SetObjectiveCounterShown(int32_t _value)
@@ -197,12 +210,22 @@ void Game::AdvanceObjectiveCounter(int32_t _kind)
     }
 }
 
-void Game::OnCollectiblePopped(Cell _cell, int32_t)
+void Game::OnCollectiblePopped(Cell _cell, int32_t _amount)
 {
     m_stats.AddToStat(kStatCollected, 1);
+    const Engine::Vec2 position = ProvideCellPosition(_cell);
+    const BubbleGraphicsNode* graphics =
+        m_boardManager != nullptr ? m_boardManager->GetView().GetBubbleGraphics(_cell) : nullptr;
+    if (m_powerUpAnimator != nullptr && graphics != nullptr)
+        m_powerUpAnimator->LaunchRescued(graphics->GetBubbleType().kind, position, _amount,
+                                         GetAppToggles().spinePeeplet);
+    if (m_characterManager != nullptr)
+        m_characterManager->RequestAnimation(kCharacterCollected, kAlways);
     if (m_score != nullptr)
         m_score->Add(kCollectiblePoints, 1);
-    (void)_cell;
+    if (m_scoreAnimations != nullptr)
+        m_scoreAnimations->Add(int32_t(kCollectiblePoints), nullptr, position, -1, nullptr, _cell, 0, 0.0f,
+                               kCollectiblePopUpOffsetY);
     AudioManager::GetInstance().PlaySound(kSoundCollectible);
 }
 

@@ -41,9 +41,10 @@
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
-#include "source/game/hud/PowerUpAnimator.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/ShotsCountDownView.h"
 #include "source/game/hud/TimerCountDownView.h"
@@ -248,7 +249,9 @@ void Game::Setup()
     m_topLevelIndicator = new TopLevelIndicatorView();
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);
     m_arcadeText = new ArcadeTextView(m_foregroundNode, birdKind);
-    m_powerUpAnimator = new PowerUpAnimator();
+    m_powerUpAnimator = new CollectionAnimationManager(
+        m_hud->GetTopSection() != nullptr ? m_hud->GetTopSection()->GetNode() : m_foregroundNode,
+        {this, &Game::GetCellScreenTransform}, m_hud->GetObjectiveIconPosition(), m_hud->GetObjectiveIconWorldPosition());
 
     m_bucketRow = new BucketRow(m_viewSize, m_simulationLayer, m_backMiddleNode, m_frontNode,
                                 BucketRow::GetSetFor(GetObjectiveType(), m_levelMode == kModeRotating,

@@ -7,6 +7,8 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/LevelHud.h"
 
 #include <algorithm>
 
@@ -23,6 +25,8 @@ constexpr int32_t kInfiniteShotsOrTime = 16;
 constexpr uint32_t kClockSlackMs = 999;
 
 constexpr uint32_t kLauncherHideMs = 100;
+// Seconds one bonus or penalty flight carries on a timed level.
+constexpr int32_t kSecondsPerFlight = 5;
 
 // Launcher lock bits.
 constexpr uint32_t kLockClockInfo = 8;
@@ -95,9 +99,8 @@ int32_t Game::GetTimeLeftForHud()
 {
     if (m_levelMode != kModeTimed)
         return 0;
-    // The animator's pending seconds (+5 per kind 26, -5 per kind 25) join the
-    // clock once the animator keeps a queue; none are pending before.
-    return std::max(GetTimeForDisplay(), 0);
+    // Seconds still flying show once they land: +5 per penalty, -5 per bonus in flight.
+    return std::max(GetTimeForDisplay() + kSecondsPerFlight * PendingFlightBalance(), 0);
 }
 
 int32_t Game::GetTotalShotsAvailable()
@@ -120,9 +123,19 @@ void Game::SetShotsLeft(int32_t _shots, bool _fromBoost)
     // A plain shot fired with none left while boosts wait would store -1 and
     // the out-of-shots test would never see 0.
     m_shotsLeftMasked = MaskValue(uint32_t(std::max(_shots, 0)));
-    if (m_levelMode != kModeTimed && _fromBoost && !m_bonusBubblesLock && m_cannon != nullptr &&
-        IsBonusBubblesMiniRunning())
+    if (m_levelMode == kModeTimed)
+        return;
+    if (_fromBoost && !m_bonusBubblesLock && m_cannon != nullptr && IsBonusBubblesMiniRunning())
         m_cannon->AddLock(kLockBonusBubbles);
+    // Shots still flying show once they land.
+    if (m_hud != nullptr)
+        m_hud->SetShotsLeft(GetShotsForDisplay() + PendingFlightBalance(), _fromBoost);
+}
+
+int32_t Game::PendingFlightBalance() const
+{
+    return m_powerUpAnimator != nullptr ? m_powerUpAnimator->GetPenaltyCount() - m_powerUpAnimator->GetBonusCount()
+                                        : 0;
 }
 
 void Game::AddShots(int32_t _shots, bool _fromBoost)

@@ -115,8 +115,11 @@ void GameStartedState::SetPhase(Game* _game, int32_t _phase)
     // nothing to show yet: their phases pass on at once.
     if (m_phase >= 4 && m_phase <= 6)
         m_phase = 7;
-    if (m_phase == 7)
+    if (m_phase == 7) {
+        // The queue drawn afresh, and its first bubble brought to the launcher.
         _game->RefillLauncher();
+        _game->LoadNextBubble(false);
+    }
 }
 
 void GameStartedState::ShowPanel(Game* _game, int32_t _id)

@@ -207,10 +207,4 @@ void GUIScreen::AddIntroAnimators(const Engine::String& _dialogName)
     static_cast<Dialog*>(dialog)->AddIntroAnimators(this);
 }
 
-Widget* GUIScreen::FindDialogWidget(const Engine::String& _dialogName, const Engine::String& _name) const
-{
-    Widget* dialog = m_layout ? m_layout->FindWidget(_dialogName) : nullptr;
-    return dialog && Engine::IsInstanceOf<Dialog>(dialog) ? static_cast<Dialog*>(dialog)->FindWidget(_name) : nullptr;
-}
-
 } // namespace Kelvane::Fizzgrove

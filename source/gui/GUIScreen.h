@@ -14,7 +14,6 @@ class NodeAnimator;
 namespace Kelvane::Fizzgrove {
 
 class Scene;
-class Widget;
 
 // The base of every screen and popup: builds its widget tree from its layout the
 // first time it shows once the base assets are in, lets the concrete screen bind
@@ -70,8 +69,6 @@ public:
     virtual void OnFirstShow() {}
 
     void AddIntroAnimators(const Engine::String& _dialogName);
-    // The widget _name of the layout's dialog _dialogName; null when either is missing.
-    Widget* FindDialogWidget(const Engine::String& _dialogName, const Engine::String& _name) const;
     void AddNodeAnimator(Engine::NodeAnimator* _animator) { m_introAnimators.Add(_animator); }
 
     Scene* GetLayout() const { return m_layout; }

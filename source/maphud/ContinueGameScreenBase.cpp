@@ -2,7 +2,7 @@
 
 #include "engine/Core/Log.h"
 #include "source/gui/Button.h"
-#include "source/gui/Scene.h"
+#include "source/maphud/PanelWidget.h"
 
 #include <string>
 
@@ -24,7 +24,7 @@ void ContinueGameScreenBase::OnLayoutLoaded()
                                 {"button_buy", &ContinueGameScreenBase::OnBuyButton},
                                 {"button_watch_ad", &ContinueGameScreenBase::OnWatchAdvertButton}};
     for (const Binding& binding : bindings) {
-        auto* button = dynamic_cast<Button*>(FindDialogWidget(kPanelName, binding.widget));
+        auto* button = dynamic_cast<Button*>(FindPanelWidget(*this, kPanelName, binding.widget));
         if (button == nullptr)
             Engine::LogError((std::string(kLayoutName) + ": no button \"" + binding.widget + "\"").c_str());
         else

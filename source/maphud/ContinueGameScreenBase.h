@@ -15,7 +15,7 @@ class ContinueGameScreenBase : public GUIScreen {
 
 public:
     static constexpr const char* kLayoutName = "screen_continue_game_base.json";
-    // The layout's dialog that holds the buttons.
+    // The layout's dialog that holds the three buttons.
     static constexpr const char* kPanelName = "continue_panel";
     static constexpr int32_t kTimeContinue = 1;
 

@@ -88,6 +88,15 @@ Engine::Screen* Hud::GetTopScreen() const
     return m_stack.empty() ? nullptr : m_stack.back().screen.Get();
 }
 
+Engine::Screen* Hud::FindScreen(int32_t _id) const
+{
+    for (auto shown = m_stack.rbegin(); shown != m_stack.rend(); ++shown) {
+        if (shown->id == _id)
+            return shown->screen.Get();
+    }
+    return nullptr;
+}
+
 std::vector<Engine::String> Hud::GetShownNames() const
 {
     std::vector<Engine::String> names;

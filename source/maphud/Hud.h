@@ -55,6 +55,8 @@ public:
     bool IsGameScreenSettled() const { return CanShowScreen() && GetCurrentScreenId() == kGameScreenId; }
     // The screen the router showed last and has not closed; null when none.
     Engine::Screen* GetTopScreen() const;
+    // The shown screen current under _id (the level's game screen under kGameScreenId); null when none.
+    Engine::Screen* FindScreen(int32_t _id) const;
     // What the router shows now, bottom to top.
     std::vector<Engine::String> GetShownNames() const;
 

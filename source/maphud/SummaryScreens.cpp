@@ -1,8 +1,8 @@
 #include "source/maphud/SummaryScreens.h"
 
 #include "engine/Core/Log.h"
-#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/maphud/PanelWidget.h"
 
 #include <string>
 
@@ -20,7 +20,7 @@ void SummaryScreen::ShowResult()
 {
     const std::pair<const char*, int32_t> labels[] = {{"text_score", m_score}, {"text_stars", m_stars}};
     for (const auto& [name, value] : labels) {
-        auto* label = dynamic_cast<TextLabel*>(FindDialogWidget(kPanelName, name));
+        auto* label = dynamic_cast<TextLabel*>(FindPanelWidget(*this, kPanelName, name));
         if (label == nullptr)
             Engine::LogError((std::string(m_layoutName) + ": no label \"" + name + "\"").c_str());
         else

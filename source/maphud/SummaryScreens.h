@@ -10,7 +10,7 @@ class SummaryScreen : public GUIScreen {
     KELVANE_CLASS(SummaryScreen, GUIScreen)
 
 public:
-    // The layouts' dialog that holds the result.
+    // The layout's dialog that holds the score and the stars.
     static constexpr const char* kPanelName = "summary_panel";
 
     explicit SummaryScreen(const char* _layoutName) : GUIScreen(_layoutName, 0, 0), m_layoutName(_layoutName) {}

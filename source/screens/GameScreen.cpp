@@ -36,8 +36,12 @@ bool GameScreen::Update()
 {
     if (!Screen::Update())
         return false;
+    const uint32_t dtMs = uint32_t(Engine::GetFrameDelta());
+    // The pause menu runs also while the level stands still.
+    if (m_game != nullptr)
+        m_game->UpdatePauseHandling(dtMs);
     if (m_game == nullptr || !m_game->IsPaused())
-        UpdateLevel(uint32_t(Engine::GetFrameDelta()));
+        UpdateLevel(dtMs);
     return true;
 }
 

@@ -18,8 +18,10 @@ namespace {
 
 using Kelvane::Engine::Testing::TempFolders;
 
-const std::string kWonScript = KELVANE_RUNS "level_0001_won_seed7.touches";
-const std::string kLostScript = KELVANE_RUNS "level_0911_lost_seed7.touches";
+const std::string kWonScript = KELVANE_TESTDATA "runs/level_0001_won_seed7.touches";
+const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.touches";
+// A level given by its file: three shots and five of the top row's cells empty.
+const std::string kLostLevel = "\"" KELVANE_TESTDATA "levels/map_base/level_0911.itx\"";
 
 struct GameRun {
     int status = -1;
@@ -72,12 +74,12 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
     return true;
 }
 
-TEST(LevelRun, ALostLevelsRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
+TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
 {
-    const std::string first = Replay("911", kLostScript, 7);
+    const std::string first = Replay(kLostLevel, kLostScript, 7);
     EXPECT_EQ(first.rfind("level result: lost stars=0 score=", 0), 0u) << first;
-    EXPECT_EQ(Replay("911", kLostScript, 7), first);
-    EXPECT_NE(Replay("911", kLostScript, 8), first) << "the seed draws the level's bubbles";
+    EXPECT_EQ(Replay(kLostLevel, kLostScript, 7), first);
+    EXPECT_NE(Replay(kLostLevel, kLostScript, 8), first) << "the seed draws the level's bubbles";
 }
 
 TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult)

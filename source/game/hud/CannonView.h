@@ -5,8 +5,10 @@
 #include "source/game/AimPath.h"
 #include "source/game/actors/BubbleBase.h"
 #include "source/game/hud/ColourFade.h"
+#include "source/game/hud/NodeScaleTween.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Kelvane::Engine {
@@ -66,6 +68,7 @@ public:
 
     BubbleGraphicsNode* GetLoadedBubble() const { return m_loadedBubble.Get(); }
     bool IsLoadedBubbleShown() const { return m_loadedBubbleShown; }
+    const BubbleBase::BubbleType& GetLoadedShot() const { return m_loadedShot; }
     AimLineNode& GetAimLine(int32_t _line) const { return *m_aimLines[_line]; }
     // What the last frame traced for a line (emptied when it turned back down the screen).
     const std::vector<AimSegment>& GetPath(int32_t _line) const { return m_paths[_line]; }
@@ -79,16 +82,6 @@ public:
     Engine::Node* GetHolderContainer() const { return m_holderContainer.Get(); }
 
 private:
-    struct ScaleAnimation {
-        float from = 1.0f;
-        float to = 1.0f;
-        uint32_t durationMs = 0;
-        uint32_t delayMs = 0;
-        uint32_t elapsedMs = 0;
-        bool IsFinished() const { return elapsedMs >= delayMs + durationMs; }
-        float Value() const;
-    };
-
     void LayOutBands();
     void TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32_t _dtMs);
     void SetParticles(bool _on);
@@ -108,7 +101,7 @@ private:
     Engine::SharedPtr<Engine::ParticleEffectSet> m_fireballParticles;
     Engine::SharedPtr<Engine::FlashPlayerNode> m_aura;
     Engine::FlashPlayerNode* m_lastFlash = nullptr;
-    ScaleAnimation m_scaleAnimation;
+    std::unique_ptr<NodeScaleTween> m_scaleAnimation;
     int32_t m_mode = 0;
     bool m_loadedBubbleShown = false;
     bool m_keepLongAim = false;

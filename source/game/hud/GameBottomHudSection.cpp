@@ -4,6 +4,9 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Sequences/Sequence.h"
+#include "engine/Sequences/SequenceSteps.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
@@ -11,9 +14,13 @@
 #include "source/game/hud/LayoutMargins.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
+#include "source/screens/InGamePurchaseScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +40,10 @@ constexpr int32_t kColourCrushKind = 41;
 constexpr int32_t kOrdinaryKind = 1;
 constexpr uint32_t kSuperFireballIcon = 611071152;
 constexpr uint32_t kSuperRainbowIcon = 736260114;
+// The streak image by streak 1, 2, 3 and 4 or more.
+constexpr uint32_t kStreakImages[] = {0xBE936912, 0xE795FF92, 0x75802265, 0xA8A6A918};
+constexpr float kStreakShrinkSeconds = 0.45f;
+constexpr int32_t kStreakShrinkCurve = 13;
 
 using Id = GameProgressHelper::ePowerUpId;
 
@@ -68,7 +79,8 @@ uint32_t ProfileCount(int32_t _powerUpId)
 
 GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor, IGameBottomHudSectionCB* _callback,
                                            int32_t /*_characterId*/)
-    : HudSection(_node, _anchor), m_strip(new Engine::Node()), m_callback(_callback)
+    : HudSection(_node, _anchor), m_strip(new Engine::Node()), m_callback(_callback),
+      m_sequence(std::make_unique<UIFramework::CeremonySequence>())
 {
     if (Engine::Node* settings = m_node->FindDescendant("settings"))
         settings->SetVisible(false);
@@ -99,6 +111,8 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
 
 GameBottomHudSection::~GameBottomHudSection()
 {
+    if (m_purchasePopup)
+        m_purchasePopup->SetPurchaseHandler({});
     m_strip->RemoveFromParent();
 }
 
@@ -159,6 +173,47 @@ void GameBottomHudSection::Update(float _dtMs)
     HudSection::Update(_dtMs);
     if (m_lockCount > 0)
         DisableBoosts();
+    if (m_sequence->IsPlaying())
+        m_sequence->Update(_dtMs / 1000.0f);
+}
+
+void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter)
+{
+    const WinStreakManager* streak = WinStreakManager::Find();
+    const LocalEventService* events = LocalEventService::Find();
+    if (_counter == nullptr || streak == nullptr || streak->GetEarnedRewardTiers().empty() || events == nullptr
+        || !events->HasEvent("Local_Win_Streak") || streak->GetStreakCount() <= 0)
+        return;
+    const int32_t count = streak->GetStreakCount();
+    _counter->SetVisible(true);
+    _counter->SetScale(1.0f);
+    if (auto* text = dynamic_cast<TextLabel*>(_counter->FindDescendant("text_winstreak")))
+        text->SetText(Engine::String::FromInt(count), false);
+    if (auto* image = dynamic_cast<Image*>(_counter->FindDescendant("image_winstreak")))
+        image->SetTexture(kStreakImages[std::min(count, 4) - 1], false);
+    UIFramework::TransformStepDesc shrink;
+    shrink.start = UIFramework::kStepWithPrevious;
+    shrink.duration = kStreakShrinkSeconds;
+    shrink.easeId = kStreakShrinkCurve;
+    shrink.from = 1.0f;
+    shrink.to = 0.0f;
+    m_sequence->AddStep(new UIFramework::KelvaneScaleSequenceStep(shrink, _counter));
+    m_sequenceHasStep = true;
+}
+
+void GameBottomHudSection::StartSequence()
+{
+    if (m_sequence->IsPlaying())
+        return;
+    if (m_sequenceHasStep)
+        m_sequence->Play();
+    else
+        m_sequence->SetState(UIFramework::kSequenceDone);
+}
+
+bool GameBottomHudSection::IsSequencePlaying() const
+{
+    return m_sequence->IsPlaying();
 }
 
 void GameBottomHudSection::SetEnabled(int32_t _powerUpId, bool _enabled)
@@ -252,9 +307,27 @@ void GameBottomHudSection::UseEagleEye()
 
 void GameBottomHudSection::OpenPurchasePopup(int32_t _powerUpId)
 {
-    if (!m_purchaseOpener.IsEmpty())
-        m_purchaseOpener(_powerUpId);
+    InGamePurchaseScreen* popup = Hud::GetInstance().ShowPopup<InGamePurchaseScreen>(0);
+    if (popup == nullptr)
+        return;
+    popup->SetPurchaseHandler({this, &GameBottomHudSection::OnBoostPurchased});
+    popup->SetPowerUpId(_powerUpId);
+    m_purchasePopup = popup;
     m_callback->CloseSettingsPanel();
+}
+
+void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const Engine::String& /*_source*/,
+                                            Engine::Node* /*_item*/)
+{
+    // The spend reports itself, counts towards the daily gold goal and is logged.
+    if (!ProgressLogic::GetInstance().GetPlayer()->SpendGold("in_game_purchase", _bundle.m_name, _bundle.m_cost))
+        return;
+    for (const auto& [id, pack] : _bundle.m_powerups)
+        ProfilePowerups().AddPowerup(_bundle.m_name, id, pack.GetAmount(), false);
+    const int32_t first = _bundle.FirstPack().GetPowerUpId();
+    if (PurchaseBoostButtonController* controller = GetController(first))
+        controller->SetCount(ProfileCount(first));
+    m_callback->OnBoostChosen(first, 0);
 }
 
 void GameBottomHudSection::ActivateBoost(int32_t _powerUpId)

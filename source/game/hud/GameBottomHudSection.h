@@ -1,5 +1,4 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "source/game/hud/HudSection.h"
@@ -11,11 +10,16 @@
 namespace Kelvane::Engine {
 class Node;
 }
+namespace Kelvane::UIFramework {
+class CeremonySequence;
+}
 
 namespace Kelvane::Fizzgrove {
 
 class Button;
+struct BoostBundle;
 class IGameBottomHudSectionCB;
+class InGamePurchaseScreen;
 class PurchaseBoostButtonController;
 
 // The boost bar under the board: rainbow, fireball, colour crush and the Talonar
@@ -25,9 +29,6 @@ class PurchaseBoostButtonController;
 // "game_bottom_hud" dialog; a widget the layout lacks is logged and left out.
 class GameBottomHudSection : public HudSection {
 public:
-    // Opens the in-level purchase offer for a power-up id.
-    using PurchasePopupOpener = Crosslane_Legacy::Delegate<void, int32_t>;
-
     static constexpr uint32_t kBackgroundTile = 5203883;
     static constexpr float kTileWidth = 187.0f;
 
@@ -47,8 +48,18 @@ public:
     void UseEagleEye();
     void Lock() { ++m_lockCount; }
     void Unlock() { m_lockCount = m_lockCount > 0 ? m_lockCount - 1 : 0; }
+    // The in-level purchase popup for the power-up, when the HUD may show one.
     void OpenPurchasePopup(int32_t _powerUpId);
-    void SetPurchasePopupOpener(const PurchasePopupOpener& _opener) { m_purchaseOpener = _opener; }
+    // The popup's handler: pays the bundle in gold (nothing when the gold is
+    // short), grants its boosts and has the level fly the first one in.
+    void OnBoostPurchased(const BoostBundle& _bundle, const Engine::String& _source, Engine::Node* _item);
+    // Shows the win-streak counter by the running streak while the local win
+    // streak runs with earned tiers, its shrink queued for StartSequence;
+    // otherwise the counter stays as it is.
+    void SetUpWinStreakCounter(Engine::Node* _counter);
+    // The won level's ceremony: the counter shrinks to nothing over Update.
+    void StartSequence();
+    bool IsSequencePlaying() const;
 
     void OnRainbowClicked(const Engine::String& _name);
     void OnFireballClicked(const Engine::String& _name);
@@ -74,7 +85,10 @@ private:
     bool m_allEnabled = false;
     bool m_allDisabled = false;
     std::map<int32_t, std::unique_ptr<PurchaseBoostButtonController>> m_buttons;
-    PurchasePopupOpener m_purchaseOpener;
+    std::unique_ptr<UIFramework::CeremonySequence> m_sequence;
+    // The popup last opened, which outlives the level: its handler is cleared when the bar goes.
+    Engine::SharedPtr<InGamePurchaseScreen> m_purchasePopup;
+    bool m_sequenceHasStep = false;
 };
 
 } // namespace Kelvane::Fizzgrove

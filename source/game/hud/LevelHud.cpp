@@ -5,7 +5,9 @@
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LayoutMargins.h"
+#include "source/audio/AudioManager.h"
 #include "source/gui/Scene.h"
+#include "source/screens/GameScreenSettings.h"
 #include "source/screens/ShotsCounter.h"
 #include "source/screens/TimerView.h"
 
@@ -25,6 +27,7 @@ constexpr int32_t kBlinks = 4;
 constexpr uint32_t kBlinkToggleMs = 250;
 // One update this long finishes a section's slide: the bars stand in place from the start.
 constexpr float kSettleMs = 1000.0f;
+const Engine::Vec2 kWinStreakCounterPosition(560.0f, 780.0f);
 
 Engine::Node* BuildDialog(Scene* _layout, const char* _id, Engine::Node* _parent)
 {
@@ -77,11 +80,27 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
             std::make_unique<GameBottomHudSection>(bottom, HudSection::eAnchor_Bottom, _bottomCallback, _characterId);
         m_bottomSection->Show();
         m_bottomSection->Update(kSettleMs);
+        // The win-streak counter stands above the bar's right end, hidden unless a streak runs.
+        if (Engine::Node* counter = m_layout ? m_layout->CreateDialog("game_winstreak_counter_comp") : nullptr) {
+            counter->SetVisible(false);
+            counter->SetPosition(kWinStreakCounterPosition);
+            bottom->AddChild(counter);
+            m_bottomSection->SetUpWinStreakCounter(counter);
+        }
     }
+
+    // The settings button sits in the bottom-left corner of the 640 x 960 layout, on the bottom bar.
+    const Engine::Vec2 margins = LayoutMargins(960.0f);
+    Engine::Node* parent = m_bottomSection ? m_bottomSection->GetNode()->GetParent() : _gameLayer;
+    const float barY = m_bottomSection ? m_bottomSection->GetShownPosition().y : 0.0f;
+    m_settings = std::make_unique<GameScreenSettings>(
+        m_layout.Get(), parent, Engine::Vec2(-margins.x, 960.0f + barY),
+        Engine::Vec2(640.0f + 2.0f * margins.x, 960.0f + 2.0f * margins.y));
 }
 
 LevelHud::~LevelHud()
 {
+    m_settings.reset();
     m_shotsCounter.reset();
     m_timerView.reset();
     for (HudSection* section : {static_cast<HudSection*>(m_topSection.get()),
@@ -103,6 +122,44 @@ void LevelHud::Update(uint32_t _dtMs)
         m_shotsCounter->Update(_dtMs);
     if (m_timerView)
         m_timerView->Update(_dtMs);
+}
+
+void LevelHud::UpdateSettings(uint32_t _dtMs)
+{
+    m_settings->Update(_dtMs);
+}
+
+void LevelHud::Pause()
+{
+    AudioManager::GetInstance().SetGameRunning(false);
+    m_settings->Open();
+}
+
+bool LevelHud::Resume()
+{
+    SetObjectiveValue(GetObjectiveValue(), false);
+    bool resumed = true;
+    if (m_settings->HasNewsPopup()) {
+        m_settings->DismissNewsPopup();
+        resumed = false;
+    } else {
+        // Not dimmed: a popup paused the level and hid the button.
+        if (!m_settings->IsDimmed())
+            m_settings->ShowButton();
+        m_settings->Close();
+    }
+    AudioManager::GetInstance().SetGameRunning(true);
+    return resumed;
+}
+
+void LevelHud::CloseSettings()
+{
+    m_settings->HideButton();
+}
+
+void LevelHud::OpenSettings()
+{
+    m_settings->ShowButton();
 }
 
 void LevelHud::DisableControls()

@@ -12,6 +12,7 @@ class Node;
 namespace Kelvane::Fizzgrove {
 
 class GameBottomHudSection;
+class GameScreenSettings;
 class GameTopHudSection;
 class IGameBottomHudSectionCB;
 class Scene;
@@ -40,14 +41,17 @@ public:
 
     // Top bar, bottom bar, shots counter and timer, each when present.
     void Update(uint32_t _dtMs);
-    // The pause handling's frame, also while the level is paused.
-    void UpdateSettings(uint32_t /*_dtMs*/) {}
-    // The paused look, with the game's music silenced.
-    void Pause() {}
-    // Whether play may go on.
-    bool Resume() { return true; }
-    void CloseSettings() {}
-    void OpenSettings() {}
+    // The pause menu's frame, also while the level is paused.
+    void UpdateSettings(uint32_t _dtMs);
+    // Holds the delayed sounds that pause with the game and opens the pause menu.
+    void Pause();
+    // Whether play may go on: the menu closes (its button slides back when a
+    // popup had hidden it) and the held sounds count down again.
+    bool Resume();
+    // The settings button slides away (a popup or the level's end covers the
+    // screen) or back.
+    void CloseSettings();
+    void OpenSettings();
     // The bottom bar's boosts, off once the level is lost.
     void DisableControls();
     bool AreControlsDisabled() const { return m_controlsDisabled; }
@@ -77,6 +81,7 @@ public:
     GameBottomHudSection* GetBottomSection() const { return m_bottomSection.get(); }
     ShotsCounter* GetShotsCounter() const { return m_shotsCounter.get(); }
     TimerView* GetTimerView() const { return m_timerView.get(); }
+    GameScreenSettings* GetSettings() const { return m_settings.get(); }
 
 private:
     Engine::SharedPtr<Scene> m_layout;
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<TimerView> m_timerView;
     std::unique_ptr<GameBottomHudSection> m_bottomSection;
     std::unique_ptr<GameTopHudSection> m_topSection;
+    std::unique_ptr<GameScreenSettings> m_settings;
     bool m_controlsDisabled = false;
     bool m_rainbowHint = false;
 };

@@ -2,9 +2,17 @@
 #include "source/game/Cannon.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardView.h"
 #include "source/game/Score.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/PlayedLevelTest.h"
+
+#include "source/game/PuzzleBoardView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 
 #include <gtest/gtest.h>
 
@@ -125,15 +133,31 @@ TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTh
     EXPECT_EQ(Rules().ShotsLeftWord(), before);
 }
 
-TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandAndPlaysItsSound)
+TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandFliesToTheCounterAndPlaysItsSound)
 {
     Game& game = Play(kSixEmptyTopCells);
     AudioManager& audio = AudioManager::GetInstance();
     audio.StopSound(313);
-    game.OnCollectiblePopped(PositionTemplate<short>(3, 1), 1);
+    // A placed bubble's cell: its picture is what flies.
+    PositionTemplate<short> cell(0, 0);
+    const PuzzleBoardView& view = game.GetBoardManager()->GetView();
+    for (short row = 0; row < 12 && view.GetBubbleGraphics(cell) == nullptr; ++row)
+        for (short column = 0; column < 13 && view.GetBubbleGraphics(cell) == nullptr; ++column)
+            cell = PositionTemplate<short>(column, row);
+    ASSERT_NE(view.GetBubbleGraphics(cell), nullptr);
+    game.OnCollectiblePopped(cell, 1);
     EXPECT_EQ(game.GetScore()->GetScore(), 2000u);
     EXPECT_EQ(game.GetStats().GetStat(9), 1);
     EXPECT_TRUE(audio.IsSoundPlaying(313));
+    EXPECT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), 1u);
+    ASSERT_EQ(Rules().ScorePopUps().GetAnimations().size(), 1u);
+}
+
+TEST_F(GameObjectivesTest, StoredShotsShowOnTheHudCounter)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    game.SetShotsLeft(7, false);
+    EXPECT_EQ(Rules().Hud().GetShotsShown(), 7);
 }
 
 class GameTurnsTest : public GameObjectivesTest {};

@@ -149,6 +149,7 @@ TEST_F(GameRulesTest, APopScoresByMeterLevelLoadedKindAndDoublePoints)
         EXPECT_EQ(Rules().GetScore().GetScore() - before, c.points)
             << c.meterSteps << " steps, kind " << c.loadedKind << (c.doublePoints ? ", double" : "");
     }
+    events->StopEvent("Double_Points");
     // A pop that awards nothing scores nothing.
     BubblePopInfo quiet = ScoringPop(Cell(4, 3));
     quiet.awardsScore = false;

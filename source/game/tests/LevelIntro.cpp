@@ -13,7 +13,7 @@ bool PlayThroughIntro(Game& _game, const std::function<void()>& _frame)
     for (int frame = 0; frame < 600; ++frame) {
         if (_game.GetCurrentStateId() == Game::kStatePlaying)
             return true;
-        // The panel's node is not in a tree that updates: it is ended as its timeline ends it.
+        // The panel's node may be in no tree that updates: it is ended as its timeline ends it.
         GameInfoView* panel = _game.GetInfoView();
         if (_game.GetCurrentStateId() == Game::kStateStarted && started->GetPhase() == 2 &&
             panel->GetCurrent() != nullptr)

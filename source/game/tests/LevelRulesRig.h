@@ -54,6 +54,7 @@ struct LevelRulesRig {
     AngerMeter& Meter() { return *game->m_angerMeter; }
     Cannon& Launcher() { return *game->m_cannon; }
     LevelHud& Hud() { return *game->m_hud; }
+    ScoreAnimationList& ScorePopUps() { return *game->m_scoreAnimations; }
     GameStats& Stats() { return game->m_stats; }
     std::vector<ActorFallingBubble*>& Falling() { return game->m_fallingBubbles->GetEntities(); }
     GameParticleManager& Particles() { return *game->m_particles; }

@@ -25,6 +25,8 @@ namespace Kelvane::Fizzgrove::Testing {
 namespace {
 
 constexpr int32_t kMainMap = 1;
+// Relative to the source tree, where the tests run.
+constexpr const char* kTestLevels = "testdata/levels/map_base";
 
 std::filesystem::path AnalyticsLog()
 {
@@ -53,9 +55,11 @@ void LevelTest::SetUpTestSuite()
     AddComponentOnce<LocalEventService>();
     AddComponentOnce<InfiniteLevelManager>();
     // The level files are searched for in the documents before the bundle.
+    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
     std::filesystem::copy(Content::Testing::BundlePath("locale/EN/world"), Content::Testing::DocumentsPath("world"),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+                          options);
+    // The tests' own levels, which the bundle does not ship.
+    std::filesystem::copy(kTestLevels, Content::Testing::DocumentsPath("world/map_base/levels"), options);
 }
 
 void LevelTest::SetUp()

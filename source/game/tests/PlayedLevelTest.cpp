@@ -13,6 +13,8 @@ Game& PlayedLevelTest::Play(int32_t _number, bool _endless)
     m_details.isInfiniteLevel = _endless;
     Game& game = Start(m_details);
     PlayIntro();
+    // The bird's first bubble is taken as arrived, before any frame of play.
+    game.OnBubbleArrived();
     // The launcher queue filled as the started state's intro card does.
     game.RefillLauncher();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << name;

@@ -1,13 +1,21 @@
+#include "engine/Application/Application.h"
 #include "engine/Scenegraph/Node.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
 #include "source/sales/PurchaseBoostButtonController.h"
+#include "source/sales/Settings.h"
+#include "source/screens/InGamePurchaseScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -46,23 +54,34 @@ public:
     {
         ProgressLogic::GetInstance().ResetPlayer();
         section = std::make_unique<GameBottomHudSection>(dialog.Get(), HudSection::eAnchor_Bottom, &level, 1);
-        section->SetPurchasePopupOpener({this, &GameBottomHudSectionTest::OnPurchase});
     }
-    ~GameBottomHudSectionTest() override { ProgressLogic::GetInstance().ResetPlayer(); }
+    ~GameBottomHudSectionTest() override
+    {
+        Hud::GetInstance().Reset();
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
 
-    void OnPurchase(int32_t _powerUpId) { purchases.push_back(_powerUpId); }
+    // The power-up of the purchase popup on top, which closes; 0 when none is open.
+    static int32_t TakeOffer()
+    {
+        auto* popup = dynamic_cast<InGamePurchaseScreen*>(Hud::GetInstance().GetTopScreen());
+        if (popup == nullptr)
+            return 0;
+        const int32_t id = popup->GetPowerUpId();
+        Hud::GetInstance().PopScreen();
+        return id;
+    }
     static Powerups& Owned() { return ProgressLogic::GetInstance().GetPlayer()->GetPowerups(); }
 
     RecordingLevel level;
     Engine::SharedPtr<Engine::Node> dialog = MakeDialog();
     std::unique_ptr<GameBottomHudSection> section;
-    std::vector<int32_t> purchases;
 };
 
 TEST_F(GameBottomHudSectionTest, ABoostWithNoneOwnedOpensThePurchaseOffer)
 {
     section->OnFireballClicked("fireball");
-    EXPECT_EQ(purchases, std::vector<int32_t>{Id::ePowerUp_Fireball});
+    EXPECT_EQ(TakeOffer(), Id::ePowerUp_Fireball);
     EXPECT_TRUE(level.calls.empty());
 
     Owned().AddPowerup("", Id::ePowerUp_Fireball, 2, false);
@@ -135,9 +154,94 @@ TEST_F(GameBottomHudSectionTest, ButtonsSpreadAcrossTheBarInOrderAndTheStripCome
     // Each button is wired to its own boost: with none owned each tap offers that one.
     const std::vector<int32_t> ids = {Id::ePowerUp_RainbowBubble, Id::ePowerUp_Fireball, Id::ePowerUp_ColourCrush,
                                       Id::ePowerUp_EagleEye};
-    for (const int32_t id : ids)
+    for (const int32_t id : ids) {
         section->GetController(id)->GetButton()->m_clickSignal.Emit("tap");
-    EXPECT_EQ(purchases, ids);
+        EXPECT_EQ(TakeOffer(), id);
+    }
+}
+
+TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithOneLess)
+{
+    // fireballBundle3: three fireballs for 32 gold.
+    const BoostBundle& bundle = Settings::GetInstance().GetBoostBundle(8);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.GetGoldCurrency().Set(bundle.m_cost - 1);
+    section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
+    EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
+    EXPECT_EQ(player.GetGold(), bundle.m_cost - 1);
+
+    player.GetGoldCurrency().Set(bundle.m_cost);
+    section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
+    EXPECT_EQ(player.GetGold(), 0);
+    EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 3u);
+    EXPECT_EQ(section->GetController(Id::ePowerUp_Fireball)->GetCount(), 3u);
+}
+
+TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndClosesAfterAPurchase)
+{
+    section->OnFireballClicked("fireball");
+    auto* popup = dynamic_cast<InGamePurchaseScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(popup, nullptr);
+    popup->OnLayoutRequested();
+    popup->Update();
+    ASSERT_TRUE(popup->IsLayoutBound());
+    Button* second = popup->GetBundleButton(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->GetTextLabel("amount")->GetText().CStr(), "x2");
+    EXPECT_STREQ(second->GetTextLabel("text_price")->GetText().CStr(), "24");
+
+    // One gold short: the shop is asked for instead and the offer stays.
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.GetGoldCurrency().Set(23);
+    second->m_clickSignal.Emit("buy_bundle2");
+    EXPECT_FALSE(popup->IsPurchaseMade());
+    EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
+
+    player.GetGoldCurrency().Set(24);
+    second->m_clickSignal.Emit("buy_bundle2");
+    EXPECT_TRUE(popup->IsPurchaseMade());
+    EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 2u);
+    EXPECT_EQ(player.GetGold(), 0);
+    for (int32_t n = 0; n < 3; ++n)
+        EXPECT_FALSE(popup->GetBundleButton(n)->IsActive()) << n;
+    popup->UpdateScreen(499);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), popup);
+    popup->UpdateScreen(1);
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), popup);
+}
+
+TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLevelIsWon)
+{
+    Engine::Application& app = *Engine::Application::s_current;
+    if (WinStreakManager::Find() == nullptr)
+        app.AddComponent(new WinStreakManager());
+    if (LocalEventService::Find() == nullptr)
+        app.AddComponent(new LocalEventService());
+    WinStreakManager& streak = *WinStreakManager::Find();
+    streak.SetStreakCount(6);
+    streak.SetEarnedRewardTiers({LevelLifetimeEventRewardTier{"Local_Win_Streak"}});
+    LocalEventService::Find()->StartOrExtendEvent("Local_Win_Streak", 3600, 0);
+
+    Engine::SharedPtr<Engine::Node> counter(new Engine::Node());
+    Engine::SharedPtr<Image> image(new Image("image_winstreak", Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f), 0xBE936912,
+                                             Vec2(0.0f, 0.0f), false, false, false));
+    counter->AddChild(image.Get());
+    counter->SetVisible(false);
+    section->SetUpWinStreakCounter(counter.Get());
+    EXPECT_TRUE(counter->IsVisible());
+    EXPECT_EQ(image->GetDrawer()->GetTextureId(), 0xA8A6A918u);
+
+    section->StartSequence();
+    EXPECT_TRUE(section->IsSequencePlaying());
+    for (int frame = 0; frame < 100 && section->IsSequencePlaying(); ++frame)
+        section->Update(16.0f);
+    EXPECT_FALSE(section->IsSequencePlaying());
+    ASSERT_NE(counter->GetTransform(), nullptr);
+    EXPECT_FLOAT_EQ(counter->GetTransform()->GetScale().x, 0.0f);
+
+    LocalEventService::Find()->StopEvent("Local_Win_Streak");
+    streak.SetStreakCount(0);
+    streak.SetEarnedRewardTiers({});
 }
 
 } // namespace

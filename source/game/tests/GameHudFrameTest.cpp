@@ -1,0 +1,120 @@
+#include "assets/tests/BundleApplication.h"
+#include "engine/Core/Colour.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/Scenegraph/Node.h"
+#include "source/game/AimLineNode.h"
+#include "source/game/Cannon.h"
+#include "source/game/TouchInputManager.h"
+#include "source/game/actors/DotsNode.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/GameTopHudSection.h"
+#include "source/game/hud/HudSection.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/tests/LevelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Engine::Vec2;
+
+// The level's screen drawn at a quarter of its size into the 64 x 48 offscreen
+// view, moved so that a chosen screen point lands on the view's centre.
+class GameHudFrameTest : public Testing::LevelTest {
+protected:
+    static constexpr float kScale = 0.25f;
+
+    Engine::Colour CentreAfterDrawing(const Vec2& _screenPoint)
+    {
+        Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+        Engine::SharedPtr<Engine::Node> frame(new Engine::Node());
+        root->AddChild(frame.Get());
+        frame->SetScale(kScale);
+        frame->SetPosition(Vec2(Engine::Testing::kViewWidth / 2.0f, Engine::Testing::kViewHeight / 2.0f)
+                           - _screenPoint * kScale);
+        frame->AddChild(m_screen.Get());
+        Content::Testing::DrawFrame(*root);
+        frame->RemoveChild(m_screen.Get());
+        return Engine::Testing::ReadPixel(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2);
+    }
+
+    // Whether _part is what the frame shows at _screenPoint: hiding it changes the pixel there.
+    bool Shows(Engine::Node& _part, const Vec2& _screenPoint)
+    {
+        const Engine::Colour with = CentreAfterDrawing(_screenPoint);
+        _part.SetVisible(false);
+        const Engine::Colour without = CentreAfterDrawing(_screenPoint);
+        _part.SetVisible(true);
+        return !(with == without);
+    }
+};
+
+// A touch above the launcher aims it; the frame then shows both bars, the
+// launcher's bands and the dots of the aim line where each was laid.
+TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
+{
+    if (Engine::Testing::GetHeadlessView() == nullptr)
+        GTEST_SKIP() << "no offscreen GL context";
+    Game& game = Start(LoadDetails("level_0001", 1));
+    PlayIntro();
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+
+    // The bird hands the first bubble to the launcher, as its spawner reports.
+    CannonView& launcher = *game.GetCannonView();
+    game.OnBubbleArrived();
+    ASSERT_TRUE(launcher.IsLoadedBubbleShown());
+
+    const Vec2 touch(200.0f, 450.0f);
+    game.GetTouchInputManager()->OnTouchBegin(touch, touch);
+    game.GetTouchInputManager()->OnTouchMove(touch, touch);
+    Run(16, 2);
+    ASSERT_TRUE(game.GetCannon()->IsTouching());
+    // The launcher view's frame, as the playing state's view step runs it.
+    launcher.Update(16);
+
+    LevelHud& hud = *game.GetHud();
+    Engine::Node& top = *hud.GetTopSection()->GetNode();
+    Engine::Node& bottom = *hud.GetBottomSection()->GetNode();
+    EXPECT_TRUE(Shows(top, Vec2(120.0f, 30.0f))) << "top bar";
+    EXPECT_TRUE(Shows(bottom, Vec2(320.0f, 860.0f))) << "bottom bar";
+
+    // The bands run under the holder's picture, and the offscreen view is landscape:
+    // no bottom margin lowers the bar, which then covers them. They are looked at
+    // without either.
+    bottom.SetVisible(false);
+    launcher.GetHolderContainer()->SetVisible(false);
+    for (int32_t side = 0; side < 2; ++side) {
+        for (int32_t i = 0; i < 5; i += 2) {
+            Engine::TextureDrawer* dot = launcher.GetBandDot(side, i);
+            ASSERT_NE(dot, nullptr);
+            // The band dots hang on a node at the launcher's place.
+            EXPECT_TRUE(Shows(*dot, game.GetCannon()->GetPosition() + HudSection::PositionOf(dot)))
+                << "band " << side << " dot " << i;
+        }
+    }
+    launcher.GetHolderContainer()->SetVisible(true);
+    bottom.SetVisible(true);
+
+    DotsNode& dots = launcher.GetAimLine(CannonView::eLine_Centre).GetMainDots();
+    int32_t checked = 0;
+    for (uint32_t i = 0; i < dots.GetDotCount() && checked < 3; ++i) {
+        const DotsNode::SingleDot* dot = dots.GetDot(i);
+        // Clear of the launcher's own picture.
+        if (!dot->attached || dot->position.y > 650.0f)
+            continue;
+        EXPECT_TRUE(Shows(dots, dot->position)) << "aim dot " << i << " at " << dot->position.x << ","
+                                                << dot->position.y;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+    game.GetTouchInputManager()->OnTouchEnd(touch, touch, true);
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,413 @@
+#include "assets/tests/BundleApplication.h"
+#include "assets/tests/BundleTesting.h"
+#include "engine/Core/Platform.h"
+#include "engine/Scenegraph/Window.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "engine/GameCenter/GameServicesComponent.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/Achievements.h"
+#include "source/TQNUsers/GameServicesManager.h"
+#include "source/TQNUsers/Save/CurrencyComponent.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Cannon.h"
+#include "source/game/Game.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardModel.h"
+#include "source/game/Score.h"
+#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/game/tests/LevelTesting.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/PanelWidget.h"
+#include "source/maphud/SummaryScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Engine::Vec2;
+
+constexpr uint32_t kFrameMs = 16;
+constexpr unsigned kSeed = 7;
+// Where the player taps to swap the loaded bubble with the next.
+const Vec2 kSwapSpot(225.0f, 855.0f);
+// Each test level is played as level 1 of the main map, whose progress the profile keeps.
+constexpr int32_t kLevelNumber = 1;
+// Six blue bubbles on the top row, a green one hanging from them, four shots.
+constexpr const char* kWinLevel = "level_0921";
+// A top row of blue and green bubbles in turn, which no one shot can match, and one shot.
+constexpr const char* kOneShotLevel = "level_0922";
+// The same row on a two-second clock.
+constexpr const char* kTimedLevel = "level_0923";
+constexpr int32_t kLostMusic = 3;
+// The intro cards, which the information panel lets go once a card has played.
+constexpr uint32_t kFirstCard = 0xC39FF457;
+constexpr const char* kCardPack = "locale/EN/HeraldAnimations";
+
+// A game service that keeps the scores it is sent.
+class RecordingGameService : public Engine::GameServicesComponent {
+public:
+    void Initialise() override {}
+    void ShowAchievements() override {}
+    void ShowLeaderboards() override {}
+    void QueueAchievement(const Engine::String&, uint32_t) override {}
+    void QueueScore(const Engine::String& _leaderboard, int64_t _value) override
+    {
+        scores.emplace_back(_leaderboard.CStr(), _value);
+    }
+    std::vector<std::pair<std::string, int64_t>> scores;
+};
+
+// An event of that kind, running.
+class RunningEvent : public EventProperties {
+public:
+    explicit RunningEvent(const char* _type)
+    {
+        SetEventType(_type);
+        SetState(kStateActive);
+    }
+};
+
+std::string LogOf(const std::function<void()>& _run)
+{
+    testing::internal::CaptureStderr();
+    _run();
+    return testing::internal::GetCapturedStderr();
+}
+
+// A level played as the player plays it: the game screen, in a window, makes the
+// Game and drives it; every node of the level updates each frame, so the
+// information panel's announcements play out and report their end; touches enter
+// through the window. Every state the level enters is noted, in order.
+class LevelPlayThroughTest : public Testing::LevelTest {
+protected:
+    // The profile starts and ends each test with no save file.
+    static void RemoveSaves()
+    {
+        for (const char* file : {"localplayer.enc", "localplayer.enc.bak"})
+            std::filesystem::remove(Content::Testing::DocumentsPath(file));
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
+
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        RemoveSaves();
+        Engine::AssetManager* assets = Content::Testing::BundleAssets();
+        if (assets->GetAsset(kFirstCard) == nullptr)
+            assets->LoadPackfile(kCardPack);
+        m_window = std::make_unique<Engine::Window>();
+        // The popups lay themselves out on the device: the game screen's size.
+        m_screenWidth = Engine::GetScreenWidth();
+        m_screenHeight = Engine::GetScreenHeight();
+        Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
+        m_window->PushScreen(m_screen.Get(), false, false, false);
+    }
+    void TearDown() override
+    {
+        m_screen->DiscardGame();
+        m_window.reset();
+        LevelTest::TearDown();
+        RemoveSaves();
+        Engine::SetScreenSize(m_screenWidth, m_screenHeight);
+    }
+
+    // The screen's first frame makes the Game for the level file.
+    Game& Begin(const char* _file)
+    {
+        // The level's draws (the launcher's colours among them) start from a known seed.
+        std::srand(kSeed);
+        m_level = std::make_unique<MapDescriptionLevel>(1, uint32_t(kLevelNumber), nullptr);
+        m_screen->SetLevel(m_level.get(), LoadDetails(_file, kLevelNumber));
+        Frame();
+        return Level();
+    }
+    Game& Level() { return *m_screen->GetGame(); }
+
+    void Frame()
+    {
+        Content::Testing::StepClock(kFrameMs);
+        m_window->Update();
+        const int32_t state = Level().GetCurrentStateId();
+        if (m_states.empty() || m_states.back() != state)
+            m_states.push_back(state);
+        ++m_frame;
+    }
+    // Frames until _done holds, at most _frames of them; whether it holds.
+    bool RunUntil(const std::function<bool()>& _done, int _frames)
+    {
+        for (int frame = 0; frame < _frames && !_done(); ++frame)
+            Frame();
+        return _done();
+    }
+    bool RunUntilState(int32_t _state, int _frames)
+    {
+        return RunUntil([&] { return Level().GetCurrentStateId() == _state; }, _frames);
+    }
+
+    // Touches down and lifts again a frame later, where the player would.
+    void Tap(const Vec2& _point)
+    {
+        m_window->OnTouchBegan(_point);
+        Frame();
+        m_window->OnTouchEnded(_point);
+    }
+    // Once the launcher is loaded and free, a shot at the cell's centre; with the
+    // cell's colour swapped in first when the next bubble has it.
+    void ShootAt(Game::Cell _cell)
+    {
+        const auto ready = [&] { return Level().GetCannon()->GetLockMask() == 0; };
+        ASSERT_TRUE(RunUntil(ready, 300));
+        const ActorPackBubble* aimed = Level().GetBoardManager()->GetModel().GetPackBubbleAt(_cell);
+        const int32_t colour = aimed != nullptr ? aimed->GetType().colour : 0;
+        if (Level().GetCannon()->GetLoadedBubble().colour != colour &&
+            Level().GetBoardManager()->PeekNextEntry().colour == colour) {
+            Tap(kSwapSpot);
+            ASSERT_TRUE(RunUntil(ready, 300));
+        }
+        Vec2 target;
+        Level().CellCentre(_cell, target);
+        Tap(target);
+        EXPECT_FALSE(Level().GetCannon()->IsUnlocked()) << "the tap fired no shot";
+    }
+    // The centre of the offer's button, on the screen.
+    Vec2 ButtonCentre(const char* _name)
+    {
+        auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
+        Engine::Node* button =
+            offer != nullptr ? FindPanelWidget(*offer, ContinueGameScreenBase::kPanelName, _name) : nullptr;
+        EXPECT_NE(button, nullptr) << _name;
+        if (button == nullptr)
+            return Vec2(-1.0f, -1.0f);
+        const Engine::Vec3 centre = button->GetWorldTransform().TransformPoint(Engine::Vec3(0.0f, 0.0f, 0.0f));
+        return Vec2(centre.x, centre.y);
+    }
+    // The text of the summary's label.
+    static std::string SummaryText(const SummaryScreen& _summary, const char* _label)
+    {
+        auto* label = dynamic_cast<TextLabel*>(FindPanelWidget(_summary, SummaryScreen::kPanelName, _label));
+        return label != nullptr ? std::string(label->GetText().CStr()) : "(no label)";
+    }
+    // Frames until the router's top screen is a T with its layout built, in place.
+    template <typename T>
+    T* WaitForScreen()
+    {
+        RunUntil(
+            [this] {
+                auto* screen = dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
+                return screen != nullptr && screen->IsLayoutBound() && !m_window->IsTransitioning();
+            },
+            120);
+        return dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
+    }
+    // The order in which the states were first entered.
+    bool Entered(const std::vector<int32_t>& _order) const
+    {
+        auto at = m_states.begin();
+        for (const int32_t state : _order) {
+            at = std::find(at, m_states.end(), state);
+            if (at == m_states.end())
+                return false;
+        }
+        return true;
+    }
+    const LevelProgress* Progress() const
+    {
+        return ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetMapProgress(1)->FindLevelProgress(
+            uint32_t(kLevelNumber));
+    }
+
+    std::unique_ptr<Engine::Window> m_window;
+    uint32_t m_screenWidth = 0;
+    uint32_t m_screenHeight = 0;
+    std::vector<int32_t> m_states;
+    int m_frame = 0;
+};
+
+TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSavedProfile)
+{
+    Game& game = Begin(kWinLevel);
+    std::string log = LogOf([&] { RunUntilState(Game::kStatePlaying, 600); });
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << log;
+    EXPECT_EQ(log.find("did not report its end"), std::string::npos) << log;
+
+    ShootAt(Game::Cell(6, 0));
+    // The shot's match empties the top row and drops the green bubble: the level is
+    // won on the check's first frame, while the bubble still falls.
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckEnded, 300));
+    EXPECT_TRUE(game.GetFallingBubbles()->IsAnyFasterThan(0.0f)) << "nothing falls";
+    Frame();
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
+
+    // 500 ms of pause, then the remaining three shots fly, each scoring as it lands.
+    auto* won = dynamic_cast<GameWonState*>(game.GetStateTable()->Get(Game::kStateWon));
+    const int wonFrame = m_frame;
+    ASSERT_TRUE(RunUntil([&] { return won->GetPhase() != 1; }, 100));
+    EXPECT_NEAR((m_frame - wonFrame) * int(kFrameMs), 500, 2 * int(kFrameMs));
+    EXPECT_EQ(game.GetShotsLeft(), 3);
+    ASSERT_TRUE(RunUntil([&] { return won->GetPhase() == 4; }, 600));
+    const uint32_t scoreBeforeShots = game.GetScore()->GetScore();
+    ASSERT_TRUE(RunUntil([&] { return won->GetPhase() == 5; }, 1200));
+    EXPECT_EQ(game.GetShotsLeft(), 0);
+    EXPECT_GT(game.GetScore()->GetScore(), scoreBeforeShots);
+
+    log = LogOf([&] { RunUntilState(Game::kStateEnded, 1200); });
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStateEnded) << log;
+    EXPECT_EQ(log.find("did not report its end"), std::string::npos) << log;
+    EXPECT_TRUE(Entered({Game::kStateStarted, Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateWon,
+                         Game::kStateEnded}));
+
+    const uint32_t score = game.GetScore()->GetScore();
+    const int32_t stars = game.GetScore()->GetStars();
+    EXPECT_GE(stars, 2);
+    auto* summary = WaitForScreen<SummaryScreenWin>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(SummaryText(*summary, "text_score"), std::to_string(score));
+    EXPECT_EQ(SummaryText(*summary, "text_stars"), std::to_string(stars));
+
+    const std::vector<Event> events = AnalyticsEvents();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& _e) { return _e.first == "level_end"; }));
+
+    // What a new run of the game reads back.
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->GetScore(), score);
+    EXPECT_EQ(Progress()->GetStars(), uint32_t(stars));
+    EXPECT_EQ(Progress()->numWins, 1u);
+}
+
+TEST_F(LevelPlayThroughTest, AWinsEventItemsAreSavedWithTheProfileAndItsScoresGoToTheGameService)
+{
+    constexpr int32_t kItems = 3;
+    constexpr int32_t kBoard = 2;
+    EventService::Find()->AddEvent(new RunningEvent("Collection_Mini"));
+    Engine::SharedPtr<RecordingGameService> service(new RecordingGameService());
+    GameServicesManager::GetInstance().Attach(service.Get());
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    player->GetAchievementLeaderboards().SetValue(kBoard, 42);
+    const uint32_t items = player->GetEventSaveDataService().GetCollectionProgress();
+
+    Game& game = Begin(kWinLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    // The event's items the level collected.
+    game.GetStats().SetStat(49, kItems);
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+    GameServicesManager::GetInstance().Attach(nullptr);
+    const std::pair<std::string, int64_t> score(AchievementLeaderboards::GetLeaderboardId(kBoard).CStr(), 42);
+    EXPECT_NE(std::find(service->scores.begin(), service->scores.end(), score), service->scores.end());
+
+    ProgressLogic::GetInstance().ResetPlayer();
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().GetCollectionProgress(),
+              items + uint32_t(kItems));
+}
+
+TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLoseSummary)
+{
+    Game& game = Begin(kOneShotLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
+    EXPECT_EQ(game.GetEndReason(), 2);
+    ASSERT_NE(WaitForScreen<ContinueGameScreenBase>(), nullptr);
+
+    Tap(ButtonCentre("button_close"));
+    ASSERT_TRUE(RunUntilState(Game::kStateLost, 5));
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), kLostMusic);
+    EXPECT_FALSE(game.GetCannon()->IsUnlocked());
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 1200));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateCheckContinue, Game::kStateLost,
+                         Game::kStateEnded}));
+
+    auto* summary = WaitForScreen<GeneralLoseScreen>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(SummaryText(*summary, "text_score"), std::to_string(game.GetScore()->GetScore()));
+    EXPECT_FALSE(summary->DidPlayerQuit());
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numLosses, 1u);
+    EXPECT_EQ(Progress()->numWins, 0u);
+}
+
+TEST_F(LevelPlayThroughTest, AContinueBoughtWithTheProfilesGoldReturnsToPlayWithTheOffersShots)
+{
+    Game& game = Begin(kOneShotLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
+    auto* offer = WaitForScreen<ContinueGameScreenBase>();
+    ASSERT_NE(offer, nullptr);
+    CurrencyComponent& gold = ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency();
+    gold.Set(100);
+
+    Tap(ButtonCentre("button_buy"));
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 60));
+    EXPECT_EQ(game.GetShotsLeft(), offer->GetOffer()->amount);
+    EXPECT_EQ(gold.Get(), 100 - offer->GetOffer()->goldPrice);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    // The next bubble reaches the launcher and play goes on.
+    ShootAt(Game::Cell(6, 0));
+}
+
+TEST_F(LevelPlayThroughTest, ATimedLevelThatRunsOutShowsTheTimeUpText)
+{
+    Game& game = Begin(kTimedLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    // The clock starts with the first shot.
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckEnded, 600));
+    const auto timeUp = [&] {
+        const auto& texts = game.GetArcadeText()->GetTexts();
+        return std::any_of(texts.begin(), texts.end(), [](const auto& _text) {
+            return _text->GetType() == ArcadeTextAnimation::kTypeTimeUp;
+        });
+    };
+    EXPECT_TRUE(RunUntil(timeUp, 5));
+    // The text's three seconds, the settle, then the offer of more time.
+    ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
+    EXPECT_EQ(game.GetEndReason(), 4);
+}
+
+TEST_F(LevelPlayThroughTest, QuittingBeforeTheFirstShotRecordsNothing)
+{
+    Game& game = Begin(kWinLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    const size_t events = AnalyticsEvents().size();
+    m_screen->SetQuitRequested(true);
+    game.QuitLevel();
+    Frame();
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateEnded);
+    EXPECT_EQ(AnalyticsEvents().size(), events);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    EXPECT_FALSE(std::filesystem::exists(Content::Testing::DocumentsPath("localplayer.enc")));
+    const LevelProgress* progress = Progress();
+    EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u &&
+                                        progress->numQuits == 0u));
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+
+
+

@@ -1,0 +1,55 @@
+#pragma once
+#include "crosslane/Util/Delegate.h"
+#include "engine/Core/SharedPtr.h"
+#include "source/gui/GUIScreen.h"
+#include "source/sales/BoostBundle.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Kelvane::Fizzgrove {
+
+class Button;
+
+// The in-level popup that sells one boost for gold in three bundles. The opener
+// (the level's boost bar) sets the boost and the purchase handler after the HUD
+// shows it; a bundle the profile's gold covers goes to the handler, which pays
+// and grants it, and the popup closes once the shown gold has counted down; a
+// bundle it does not cover sends the player to the gold shop.
+class InGamePurchaseScreen : public GUIScreen {
+    KELVANE_CLASS(InGamePurchaseScreen, GUIScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_in_game_purchase_bundle.json";
+    static constexpr const char* kSource = "InGame Purchase Screen";
+    static constexpr int32_t kPurchaseSound = 163;
+
+    // (bundle, source text, the popup's item node).
+    using PurchaseHandler = Crosslane_Legacy::Delegate<void, const BoostBundle&, const Engine::String&, Engine::Node*>;
+
+    explicit InGamePurchaseScreen(int32_t _variant);
+
+    void SetPurchaseHandler(const PurchaseHandler& _handler) { m_handler = _handler; }
+    // A power-up id 5 to 8; read when the layout loads.
+    void SetPowerUpId(int32_t _powerUpId) { m_powerUpId = _powerUpId; }
+    int32_t GetPowerUpId() const { return m_powerUpId; }
+    const BoostBundle& GetBundle(int32_t _index) const { return m_bundles[_index]; }
+    Button* GetBundleButton(int32_t _index) const { return m_bundleButtons[_index].Get(); }
+    bool IsPurchaseMade() const { return m_purchaseMade; }
+
+    void OnLayoutLoaded() override;
+    void UpdateScreen(uint32_t _frameTime) override;
+    virtual void OnBundlePressed(const Engine::String& _name);
+    void OnBack(const Engine::String& _name);
+
+private:
+    std::array<Engine::SharedPtr<Button>, 3> m_bundleButtons;
+    std::array<BoostBundle, 3> m_bundles;
+    int32_t m_powerUpId = 0;
+    bool m_resetOnClose = false;
+    bool m_purchaseMade = false;
+    uint32_t m_timer = 0;
+    PurchaseHandler m_handler;
+};
+
+} // namespace Kelvane::Fizzgrove
