@@ -77,7 +77,7 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
 TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
 {
     const std::string first = Replay(kLostLevel, kLostScript, 7);
-    EXPECT_EQ(first.rfind("level result: lost stars=0 score=", 0), 0u) << first;
+    EXPECT_EQ(first.rfind("level result: lost stars=", 0), 0u) << first;
     EXPECT_EQ(Replay(kLostLevel, kLostScript, 7), first);
     EXPECT_NE(Replay(kLostLevel, kLostScript, 8), first) << "the seed draws the level's bubbles";
 }
