@@ -18,4 +18,26 @@ bool UVCropper::Update()
     return true;
 }
 
+namespace {
+
+ValueVec2* MakeInsets(ValueF32* _x, ValueF32* _y)
+{
+    auto* vector = new ValueVec2();
+    vector->AddChild(_x);
+    vector->AddChild(_y);
+    return vector;
+}
+
+} // namespace
+
+UVCropper* UVCropper::Attach(TextureDrawer* _drawer, ValueF32* _minX, ValueF32* _minY, ValueF32* _maxX,
+                             ValueF32* _maxY)
+{
+    auto* cropper = new UVCropper();
+    cropper->AddChild(MakeInsets(_minX, _minY));
+    cropper->AddChild(MakeInsets(_maxX, _maxY));
+    _drawer->AddChild(cropper);
+    return cropper;
+}
+
 } // namespace Kelvane::Engine

@@ -22,6 +22,8 @@ public:
     int32_t GetStateIndex() const { return m_stateIndex; }
     // The level a player must have reached to take part ("levelUnlocked").
     int32_t GetLevelUnlocked() const { return m_levelUnlocked; }
+    // The event's icon on the map's event button.
+    uint32_t GetIconId() const { return m_iconId; }
     // A failed level of the event costs a life.
     virtual bool LoseLifeOnFail() const { return true; }
 
@@ -29,12 +31,14 @@ public:
     void SetEventName(const Engine::String& _name) { m_eventName = _name; }
     void SetState(int32_t _state) { m_stateIndex = _state; }
     void SetLevelUnlocked(int32_t _level) { m_levelUnlocked = _level; }
+    void SetIconId(uint32_t _iconId) { m_iconId = _iconId; }
 
 private:
     int32_t m_stateIndex = -1;
     Engine::String m_eventName;
     Engine::String m_eventType;
     int32_t m_levelUnlocked = 1;
+    uint32_t m_iconId = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

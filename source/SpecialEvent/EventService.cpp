@@ -10,6 +10,18 @@ EventService* EventService::Find()
     return application != nullptr ? application->GetComponent<EventService>() : nullptr;
 }
 
+void EventService::AddEvent(EventProperties* _event)
+{
+    m_events.Add(_event);
+    m_eventsChanged.Fire();
+}
+
+void EventService::RemoveAllEvents()
+{
+    m_events.Clear();
+    m_eventsChanged.Fire();
+}
+
 Engine::SharedPtr<EventProperties> EventService::GetCurrentEvent() const
 {
     for (EventProperties* event : m_events) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
 #include "engine/Collections/SharedArray.h"
+#include "engine/Core/EventChannel.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "source/SpecialEvent/EventProperties.h"
@@ -23,8 +24,10 @@ public:
     // A current event is Active and of that kind.
     bool IsEventRunning(const Engine::String& _type) const;
     // Keeps a reference; events are held in the order added.
-    void AddEvent(EventProperties* _event) { m_events.Add(_event); }
-    void RemoveAllEvents() { m_events.Clear(); }
+    void AddEvent(EventProperties* _event);
+    void RemoveAllEvents();
+    // Fired when the event list changes.
+    Engine::EventChannel& GetEventsChangedChannel() { return m_eventsChanged; }
     // The player's event save records (the profile owns them), or null before a profile.
     void SetSaveData(EventSaveDataService* _saves) { m_saves = _saves; }
     EventSaveDataService* GetSaveData() const { return m_saves; }
@@ -32,6 +35,7 @@ public:
 private:
     Engine::SharedArray<EventProperties> m_events;
     EventSaveDataService* m_saves = nullptr;
+    Engine::EventChannel m_eventsChanged;
 };
 
 // The current event when it is of the kind T and of that type ("Collection_Mini"), else null.

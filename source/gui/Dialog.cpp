@@ -21,6 +21,17 @@ void Dialog::ListWidget(Widget* _widget)
     m_widgets.Add(_widget);
 }
 
+bool Dialog::RemoveWidget(const Engine::String& _name)
+{
+    Widget* widget = FindWidget(_name);
+    if (!widget)
+        return false;
+    // The list's reference keeps it alive while it leaves the tree.
+    if (widget->GetParent())
+        widget->GetParent()->RemoveChild(widget);
+    return UnlistWidget(widget);
+}
+
 bool Dialog::UnlistWidget(Widget* _widget)
 {
     for (uint32_t i = 0; i < m_widgets.GetCount(); ++i) {

@@ -21,6 +21,9 @@ public:
     // The first of this dialog's own widgets with that name; nested dialogs are
     // not searched (the flag is kept for callers and unused). Null when none.
     Widget* FindWidget(const Engine::String& _name, bool _recursive = false) const;
+    // Takes the first own widget of that name out of the tree and the list;
+    // false when there is none.
+    bool RemoveWidget(const Engine::String& _name);
     // Sets the named text label's text with the font re-check; a name that is no
     // text label of this dialog is logged and ignored.
     void SetLabelText(const Engine::String& _name, const Engine::String& _text);

@@ -27,14 +27,6 @@ Rect CentredBox(const Rect& _rect)
     return CentredRect(_rect.maxX - _rect.minX, _rect.maxY - _rect.minY);
 }
 
-Engine::ValueVec2* MakeInsets(Engine::ValueF32* _x, Engine::ValueF32* _y)
-{
-    auto* vector = new Engine::ValueVec2();
-    vector->AddChild(_x);
-    vector->AddChild(_y);
-    return vector;
-}
-
 } // namespace
 
 Image::Image(uint32_t _textureId) : Widget(Engine::String()), m_drawer(MakeDrawer(_textureId, false))
@@ -95,10 +87,7 @@ void Image::EnableCropping()
     m_cropMinY = new Engine::ValueF32();
     m_cropMaxX = new Engine::ValueF32();
     m_cropMaxY = new Engine::ValueF32();
-    auto* cropper = new Engine::UVCropper();
-    cropper->AddChild(MakeInsets(m_cropMinX.Get(), m_cropMinY.Get()));
-    cropper->AddChild(MakeInsets(m_cropMaxX.Get(), m_cropMaxY.Get()));
-    m_drawer->AddChild(cropper);
+    Engine::UVCropper::Attach(m_drawer, m_cropMinX.Get(), m_cropMinY.Get(), m_cropMaxX.Get(), m_cropMaxY.Get());
 }
 
 void Image::SetCropRight(float _pixels)

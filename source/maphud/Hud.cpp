@@ -110,6 +110,13 @@ void Hud::ShowPurchaseGold(const char* _source)
     Engine::LogInfo(("Screen: gold shop wanted by " + std::string(_source) + ", none is built").c_str());
 }
 
+void Hud::SendLife(const Engine::String& _friendId, const std::string& _requestId)
+{
+    Engine::LogInfo(("Life sent to " + std::string(_friendId.CStr())
+                     + (_requestId.empty() ? std::string() : " for request " + _requestId) + ", no mailbox is built")
+                        .c_str());
+}
+
 void Hud::Reset()
 {
     m_stack.clear();

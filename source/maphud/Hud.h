@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
@@ -65,6 +66,8 @@ public:
     int32_t GetLeaderboardLevel() const { return m_leaderboardLevel; }
     // The gold shop: none is built, so the request is logged.
     void ShowPurchaseGold(const char* _source);
+    // Sends one life to the friend; no mailbox is built, so the gift is logged.
+    void SendLife(const Engine::String& _friendId, const std::string& _requestId);
     // Shows no interstitial advert: none is offered at the level's end.
     void ShowInterstitial(int32_t /*_advertType*/) {}
 

@@ -45,7 +45,7 @@ void ProgressBarWidget::Setup(const EventContext& _context)
 void ProgressBarWidget::Update(uint32_t _frameTime)
 {
     if (m_bar)
-        m_bar->UpdateBar(_frameTime);
+        m_bar->UpdateFill(_frameTime);
 }
 
 void ProgressBarWidget::SetVisible(bool _visible)
@@ -62,16 +62,14 @@ bool ProgressBarWidget::InitFillBar(const EventContext& _context)
         Engine::LogError("event dialog lacks image_fillbar_fill or image_fillbar_empty: no progress bar");
         return false;
     }
-    const Engine::Rect fillRect = fill->GetContentRect();
-    m_bar = new TieredProgressBar(MakeBarDrawer(kBackgroundTexture, empty->GetContentRect()),
-                                  MakeBarDrawer(kFillTexture, fillRect), fillRect);
+    m_bar = new TieredProgressBar(MakeBarDrawer(kFillTexture, fill->GetContentRect()),
+                                  MakeBarDrawer(kBackgroundTexture, empty->GetContentRect()));
     m_bar->Retain();
     const Engine::NodeTransform* at = empty->GetTransform();
     m_bar->SetPosition(at ? Engine::Vec2(at->GetPosition().x, at->GetPosition().y) : Engine::Vec2(0.0f, 0.0f));
-    m_bar->SetTarget(0.0f);
-    m_bar->SetSpeed(5.0f);
+    m_bar->m_target = 0.0f;
+    m_bar->m_speed = 5.0f;
     m_bar->SnapToTarget();
-    m_bar->UpdateBar(0);
     if (empty->GetParent())
         empty->GetParent()->RemoveChild(empty);
     fill->GetParent()->ReplaceChild(fill, m_bar);
@@ -111,7 +109,7 @@ void ProgressBarWidget::UpdateProgress(const EventContext& _context)
         int32_t(ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().GetCollectionProgress());
     // A goal of 0 or less counts as reached rather than dividing by it.
     const float fraction = properties->goalCount > 0 ? float(collected) / float(properties->goalCount) : 1.0f;
-    m_bar->SetTarget(std::min(fraction, 1.0f));
+    m_bar->m_target = std::min(fraction, 1.0f);
 }
 
 } // namespace Kelvane::Fizzgrove

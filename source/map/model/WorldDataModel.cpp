@@ -1,6 +1,12 @@
 #include "source/map/model/WorldDataModel.h"
 
+#include "engine/Core/Log.h"
+
+#include <json/value.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -73,6 +79,67 @@ MapDescription* WorldDataModel::GetMap(int32_t _mapId) const
 {
     const auto found = m_maps.find(_mapId);
     return found == m_maps.end() ? nullptr : found->second.get();
+}
+
+namespace {
+
+constexpr int32_t kMainMap = 1;
+
+// An unsigned member, or 0 when missing or of another type.
+uint32_t ReadUnsigned(const Json::Value& _object, const char* _key)
+{
+    const Json::Value& value = _object[_key];
+    return value.isConvertibleTo(Json::uintValue) && !value.isNull() ? value.asUInt() : 0;
+}
+
+MapDescriptionLevel* LastLevel(const MapDescriptionArea* _area)
+{
+    return _area && !_area->GetLevels().empty() ? _area->GetLevels().back() : nullptr;
+}
+
+} // namespace
+
+void WorldDataModel::ApplyRemoteMapSettings(const Json::Value& _settings)
+{
+    MapDescription* map = GetMap(kMainMap);
+    if (!map)
+        return;
+    for (const auto& [id, area] : map->GetAreas())
+        area->GetRequirement().Clear();
+    const Json::Value& maps = _settings.isObject() ? _settings["maps"] : Json::Value::nullSingleton();
+    if (maps.isNull())
+        return;
+    const Json::Value& base = maps.isObject() ? maps["map_base"] : Json::Value::nullSingleton();
+    const Json::Value& areas = base.isObject() ? base["area"] : Json::Value::nullSingleton();
+    if (areas.isObject()) {
+        for (const std::string& name : areas.getMemberNames()) {
+            const uint32_t id = uint32_t(std::strtoul(name.c_str(), nullptr, 10));
+            MapDescriptionArea* area = id != 0 ? map->GetArea(id) : nullptr;
+            const Json::Value& entry = areas[name];
+            if (!area || !entry.isObject())
+                continue;
+            AreaUnlockRequirement& requirement = area->GetRequirement();
+            requirement.Set(ReadUnsigned(entry, "stars"), ReadUnsigned(entry, "gold"));
+            const Json::Value& level = entry["level"];
+            if (!entry.isMember("level") || level.isNull() || id == 1 || !level.isObject())
+                continue;
+            const MapDescription* levelMap = GetMap(int32_t(ReadUnsigned(level, "map")));
+            MapDescriptionLevel* required = levelMap ? levelMap->GetLevel(ReadUnsigned(level, "level")) : nullptr;
+            if (!required)
+                Engine::LogError(("map settings: area " + name + " requires level "
+                                  + std::to_string(ReadUnsigned(level, "level")) + " of map "
+                                  + std::to_string(ReadUnsigned(level, "map"))
+                                  + ", which does not exist; it requires the previous area's last level")
+                                     .c_str());
+            requirement.SetRequiredLevel(required);
+        }
+    }
+    for (const auto& [id, area] : map->GetAreas()) {
+        AreaUnlockRequirement& requirement = area->GetRequirement();
+        if (id == 1 || requirement.GetRequiredLevel())
+            continue;
+        requirement.SetRequiredLevel(LastLevel(map->GetArea(id == 0 ? map->GetAreaCount() : id - 1)));
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,10 +1,15 @@
 #pragma once
 #include "engine/Core/String.h"
+#include "source/map/model/AreaUnlockRequirement.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
+
+namespace Json {
+class Value;
+}
 
 namespace Kelvane::Fizzgrove {
 
@@ -37,25 +42,19 @@ private:
 // One area of a map: its levels in ascending order and what it asks before it opens.
 class MapDescriptionArea {
 public:
-    struct Requirement {
-        uint32_t stars = 0;
-        uint32_t gold = 0;
-        MapDescriptionLevel* level = nullptr;
-    };
-
     explicit MapDescriptionArea(uint32_t _areaId) : m_areaId(_areaId) {}
 
     uint32_t GetAreaId() const { return m_areaId; }
     const std::vector<MapDescriptionLevel*>& GetLevels() const { return m_levels; }
-    Requirement& GetRequirement() { return m_requirement; }
-    bool HasCost() const { return m_requirement.stars != 0 || m_requirement.gold != 0; }
+    AreaUnlockRequirement& GetRequirement() { return m_requirement; }
+    const AreaUnlockRequirement& GetRequirement() const { return m_requirement; }
     // Keeps the levels sorted by number.
     void AddLevel(MapDescriptionLevel* _level);
 
 private:
     uint32_t m_areaId;
     std::vector<MapDescriptionLevel*> m_levels;
-    Requirement m_requirement;
+    AreaUnlockRequirement m_requirement;
 };
 
 // One map of the world: its areas and levels by number.
@@ -98,6 +97,12 @@ public:
     const std::map<int32_t, std::unique_ptr<MapDescription>>& GetMaps() const { return m_maps; }
     // Every map dropped.
     void Clear() { m_maps.clear(); }
+    // The area requirements of map 1 from the remote settings tree's "maps"."map_base"."area":
+    // each area's stars and gold, and its required level ({"map", "level"}; null or area 1:
+    // none). Then every area but 1 still without one requires the last level of the area
+    // before it (area 0: of the last area). An entry naming a level that does not exist is
+    // logged and takes that default. Without "maps" every area is left without requirement.
+    void ApplyRemoteMapSettings(const Json::Value& _settings);
 
 private:
     std::map<int32_t, std::unique_ptr<MapDescription>> m_maps;

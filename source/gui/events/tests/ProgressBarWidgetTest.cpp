@@ -72,26 +72,26 @@ TEST_F(ProgressBarWidgets, ABarWithAPegPerTierInTheFillImagesPlace)
     EXPECT_EQ(m_context.dialog->GetChildCount(), 1u) << "both images gave way to the bar";
 
     const auto& pegs = bar->GetMilestones();
-    ASSERT_EQ(pegs.size(), 3u);
+    ASSERT_EQ(pegs.GetCount(), 3u);
     const char* names[] = {"prize_peg1", "prize_peg2", "prize_peg3"};
     const float along[] = {-100.0f, 0.0f, 200.0f}; // goal / last goal of the 400 wide bar from its left edge
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_STREQ(pegs[i]->GetName().CStr(), names[i]);
-        EXPECT_FALSE(pegs[i]->IsActive());
-        EXPECT_EQ(pegs[i]->GetTransform()->GetPosition().x, along[i]);
+        EXPECT_STREQ(pegs[i].peg->GetName().CStr(), names[i]);
+        EXPECT_FALSE(pegs[i].peg->IsActive());
+        EXPECT_EQ(pegs[i].peg->GetTransform()->GetPosition().x, along[i]);
     }
-    EXPECT_TRUE(pegs[0]->GetWidget("image_tick")->IsVisible()) << "the first tier was granted";
-    EXPECT_FALSE(pegs[0]->GetTextLabel("reward_amount")->IsVisible());
-    EXPECT_FALSE(pegs[1]->GetWidget("image_tick")->IsVisible());
-    EXPECT_STREQ(pegs[1]->GetTextLabel("reward_amount")->GetText().CStr(), "10");
+    EXPECT_TRUE(pegs[0].peg->GetWidget("image_tick")->IsVisible()) << "the first tier was granted";
+    EXPECT_FALSE(pegs[0].peg->GetTextLabel("reward_amount")->IsVisible());
+    EXPECT_FALSE(pegs[1].peg->GetWidget("image_tick")->IsVisible());
+    EXPECT_STREQ(pegs[1].peg->GetTextLabel("reward_amount")->GetText().CStr(), "10");
 
-    EXPECT_EQ(bar->GetTarget(), 0.5f);
-    EXPECT_EQ(bar->GetShownFill(), 0.0f);
+    EXPECT_EQ(bar->m_target, 0.5f);
+    EXPECT_EQ(bar->GetCurrent(), 0.0f);
     widget.Update(500); // 500 x 5 / 10000 a frame
-    EXPECT_FLOAT_EQ(bar->GetShownFill(), 0.25f);
+    EXPECT_FLOAT_EQ(bar->GetCurrent(), 0.25f);
     widget.Update(500);
     widget.Update(500);
-    EXPECT_FLOAT_EQ(bar->GetShownFill(), 0.5f) << "stops at the target";
+    EXPECT_FLOAT_EQ(bar->GetCurrent(), 0.5f) << "stops at the target";
 }
 
 TEST_F(ProgressBarWidgets, ProgressAboveTheGoalFillsTheBarNoFurther)
@@ -100,7 +100,7 @@ TEST_F(ProgressBarWidgets, ProgressAboveTheGoalFillsTheBarNoFurther)
     ProgressBarWidget widget;
     widget.Setup(m_context);
     ASSERT_NE(widget.GetBar(), nullptr);
-    EXPECT_EQ(widget.GetBar()->GetTarget(), 1.0f);
+    EXPECT_EQ(widget.GetBar()->m_target, 1.0f);
 }
 
 TEST_F(ProgressBarWidgets, ADialogWithoutTheFillImagesGetsNoBar)

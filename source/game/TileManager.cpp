@@ -1,0 +1,153 @@
+#include "source/game/TileManager.h"
+
+#include "crosslane/ServiceManager.h"
+#include "engine/Collections/ByteArray.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/IO/File.h"
+#include "engine/IO/FileUtils.h"
+#include "source/map/model/MapDLCRequestor.h"
+#include "source/map/model/WorldTileCatalogue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+MapDLCRequestor* FindContentService()
+{
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<MapDLCRequestor>();
+}
+
+} // namespace
+
+TileManager::TileManager(int32_t _firstTile, int32_t _lastTile, const WorldTileCatalogue* _catalogue)
+    : m_firstTile(_firstTile), m_lastTile(_lastTile), m_catalogue(_catalogue)
+{
+    // The signal drops this listener by itself when either side goes first.
+    if (MapDLCRequestor* service = FindContentService())
+        service->m_downloadFinished.Connect({this, &TileManager::OnPackDownloaded});
+}
+
+TileManager::~TileManager() = default;
+
+void TileManager::SetPosition(int32_t _tile)
+{
+    const int32_t half = kCapacity / 2;
+    const int32_t low = _tile - half - std::max(_tile + half - m_lastTile, 0);
+    const int32_t high = _tile > m_firstTile + half ? _tile + half : m_firstTile + 2 * half;
+    RequestRange(std::max(m_firstTile, low), std::min(high, m_lastTile));
+}
+
+void TileManager::RequestRange(int32_t _first, int32_t _last)
+{
+    int32_t last = std::min(m_lastTile, _last);
+    if (last != m_windowLast)
+        m_direction = last - m_windowLast;
+    int32_t first = std::max(_first, m_firstTile);
+    m_windowFirst = first;
+    m_windowLast = last;
+
+    // Room to spare: look ahead mostly in the direction of travel, pushed back
+    // inside the strip without shrinking.
+    if (last - first + 1 < kCapacity) {
+        const int32_t extra = std::min(kLookAhead, kCapacity - (last - first + 1));
+        const int32_t quarter = extra / 4;
+        if (m_direction <= 0) {
+            first -= extra - quarter;
+            last += quarter;
+        } else {
+            first -= quarter;
+            last += extra - quarter;
+        }
+        first -= std::max(last - m_lastTile, 0);
+        last += std::max(m_firstTile - first, 0);
+        first = std::clamp(first, m_firstTile, m_lastTile);
+        last = std::clamp(last, m_firstTile, m_lastTile);
+    }
+
+    std::vector<int32_t> outside;
+    for (const auto& [tile, texture] : m_loaded)
+        if (tile < first || tile > last)
+            outside.push_back(tile);
+    m_waiting.clear();
+    if (last < first)
+        return;
+
+    const int32_t loadedBefore = GetLoadedCount();
+    int32_t loadedNow = 0;
+    for (int32_t tile = first; tile <= last; ++tile) {
+        if (m_loaded.contains(tile))
+            continue;
+        if (loadedNow + loadedBefore >= kCapacity && !outside.empty()) {
+            // Drop from the side the view moves away from.
+            const auto victim = m_direction < 0 ? outside.end() - 1 : outside.begin();
+            Evict(*victim);
+            outside.erase(victim);
+        }
+        if (LoadTile(tile))
+            ++loadedNow;
+        else
+            m_waiting.push_front(tile);
+    }
+}
+
+Engine::Texture* TileManager::GetTexture(int32_t _tile) const
+{
+    if (_tile < 0)
+        return nullptr;
+    const auto found = m_loaded.find(_tile);
+    return found != m_loaded.end() ? found->second.Get() : nullptr;
+}
+
+void TileManager::OnPackDownloaded(const std::string& _pack)
+{
+    if (!m_catalogue)
+        return;
+    std::erase_if(m_waiting,
+                  [&](int32_t _tile) { return m_catalogue->IsTileInPack(_tile, _pack) && LoadTile(_tile); });
+}
+
+bool TileManager::IsWaiting(int32_t _tile) const
+{
+    return std::find(m_waiting.begin(), m_waiting.end(), _tile) != m_waiting.end();
+}
+
+std::string TileManager::GetTilePath(int32_t _tile)
+{
+    return "textures/wp/" + std::to_string(_tile) + ".webp";
+}
+
+std::string TileManager::MakeMapAreaPackName(int32_t _area)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "dlc_map_area_%05d", _area);
+    return name;
+}
+
+bool TileManager::LoadTile(int32_t _tile)
+{
+    if (m_loaded.contains(_tile))
+        return false;
+    const std::string path = GetTilePath(_tile);
+    if (!Engine::FileUtils::FileExists(path))
+        return false;
+    // The decoder logs what is wrong with a file it cannot take.
+    const std::unique_ptr<Engine::ByteArray> bytes(Engine::File(path.c_str()).ReadAll());
+    Engine::Texture* texture = bytes ? Engine::Texture::FromWebP(path.c_str(), *bytes, nullptr, true) : nullptr;
+    if (!texture)
+        return false;
+    m_loaded.emplace(_tile, Engine::SharedPtr<Engine::Texture>(texture));
+    return true;
+}
+
+void TileManager::Evict(int32_t _tile)
+{
+    m_tileEvicted.Emit(_tile);
+    m_loaded.erase(_tile);
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,42 @@
+#pragma once
+#include "crosslane/Util/SignalListener.h"
+#include "engine/Core/String.h"
+
+#include <cstdint>
+
+namespace Kelvane::Engine {
+class Object;
+}
+
+namespace Kelvane::Fizzgrove {
+
+class Button;
+
+// Keeps the purchase-lives popup's watch-video button in the look of the free-
+// lives offer: green and active only while a video may be watched, grey and
+// inactive otherwise. It re-checks the offer when the events change and when its
+// owner asks. The button is not owned; its click signal drops this controller by
+// itself when either goes first.
+class FreeLivesButtonController : public Crosslane_Legacy::SignalListener {
+public:
+    explicit FreeLivesButtonController(Button* _button);
+    virtual ~FreeLivesButtonController();
+
+    // Shows offer state 4 green and active, 0 to 3, 5 and 6 grey and inactive;
+    // other values change nothing visible. Reports the offer's tracking event
+    // when it turns green.
+    void SetState(int32_t _state);
+    // The offer state from the player's level, videos, lives and unlimited lives.
+    void Refresh();
+    int32_t GetState() const { return m_state; }
+
+private:
+    void OnPressed(const Engine::String& _name);
+    void OnVideoClosed(Engine::Object* _provider);
+
+    int32_t m_state = 0;
+    Button* m_button;
+    bool m_waitingForVideo = false;
+};
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,186 @@
+#include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/HttpRequestService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Drawers/TextureDrawerImage.h"
+#include "source/game/hud/HudLeaderBoardWidget.h"
+#include "source/game/hud/tests/HudTesting.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/gui/loading/LayoutFile.h"
+#include "source/maphud/Hud.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/network/Leaderboards/UrlImageCacheManager.h"
+#include "source/state/ConnectionManager.h"
+#include "testsupport/LoopbackServer.h"
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace Kelvane::Fizzgrove::Tests {
+namespace {
+
+using Crosslane_Legacy::ServiceManager;
+
+const char* kLeaderboardLayout = R"({"id": "leaderboard", "dialogs": [
+  {"id": "leaderboard_bar", "weburl": "",
+   "images": [{"id": "friend_profile_picture", "image_src": "", "x": 40, "y": 40, "preferredWidth": 64,
+               "preferredHeight": 64},
+              {"id": "gift_sent", "image_src": "", "x": 300, "y": 40, "preferredWidth": 40, "preferredHeight": 40}],
+   "textLabels": [{"id": "friend_pos", "text": "", "halign": "", "x": 100, "y": 40},
+                  {"id": "friend_name", "text": "", "halign": "", "x": 160, "y": 40},
+                  {"id": "friend_score", "text": "", "halign": "", "x": 240, "y": 40}],
+   "buttons": [{"id": "send_life", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "",
+                "x": 300, "y": 40, "preferredWidth": 60, "preferredHeight": 40, "soundType": 0}]}]})";
+
+// A row over its layout bar, the HUD's router empty, signed out and offline.
+class HudLeaderBoardWidgetTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { UseHudBundle(); }
+
+    HudLeaderBoardWidgetTest()
+    {
+        auto layout = std::make_unique<GUIScene>();
+        std::vector<std::string> errors;
+        EXPECT_TRUE(ReadLayoutText(kLeaderboardLayout, std::strlen(kLeaderboardLayout), "leaderboard", *layout, errors));
+        scene = Engine::SharedPtr<Scene>(Scene::Build(std::move(layout)));
+        row = new HudLeaderBoardWidget(scene->CreateDialog("leaderboard_bar"));
+        Hud::GetInstance().Reset();
+        ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Unknown);
+    }
+    ~HudLeaderBoardWidgetTest() override
+    {
+        Hud::GetInstance().Reset();
+        ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Unknown);
+        ServiceManager::DestroyInstance();
+        ::unsetenv("KELVANE_REACHABILITY");
+    }
+
+    TextLabel* Label(const char* _name) { return static_cast<TextLabel*>(row->FindDescendant(_name)); }
+    Engine::Node* Child(const char* _name) { return row->FindDescendant(_name); }
+    void ClickSendLife()
+    {
+        auto* button = static_cast<Button*>(Child("send_life"));
+        button->m_clickSignal.Emit(button->GetName());
+    }
+
+    Engine::SharedPtr<Scene> scene;
+    Engine::SharedPtr<HudLeaderBoardWidget> row;
+};
+
+TEST_F(HudLeaderBoardWidgetTest, TheShippedBarHoldsEveryChildTheRowBinds)
+{
+    Engine::SharedPtr<Scene> shipped(Scene::Load("rom://screen_friends_leaderboard.json"));
+    ASSERT_TRUE(shipped);
+    Engine::SharedPtr<HudLeaderBoardWidget> bar(new HudLeaderBoardWidget(shipped->CreateDialog("leaderboard_bar")));
+    for (const char* name : {"friend_profile_picture", "friend_pos", "friend_score", "friend_name", "gift_sent",
+                             "send_life"})
+        EXPECT_NE(bar->FindDescendant(name), nullptr) << name;
+    EXPECT_NE(bar->GetPictureDrawer(), nullptr);
+}
+
+TEST_F(HudLeaderBoardWidgetTest, ShowsRankNameAndScoreWithADashForNoScore)
+{
+    EXPECT_FALSE(Child("friend_pos")->IsVisible()) << "hidden until set";
+    EXPECT_FALSE(Child("gift_sent")->IsActive());
+    row->SetEntry("Ana <b>", 3, 0);
+    EXPECT_TRUE(Child("friend_pos")->IsVisible());
+    EXPECT_STREQ(Label("friend_pos")->GetText().CStr(), "3");
+    EXPECT_STREQ(Label("friend_name")->GetText().CStr(), "Ana <b>");
+    EXPECT_STREQ(Label("friend_score")->GetText().CStr(), "-");
+    row->SetEntry("Ana", 1, 1250);
+    EXPECT_STREQ(Label("friend_score")->GetText().CStr(), "1250");
+
+    row->SetGiftEnabled(false);
+    EXPECT_FALSE(Child("send_life")->IsVisible());
+    EXPECT_FALSE(Child("gift_sent")->IsVisible());
+    row->SetGiftSent(false);
+    EXPECT_TRUE(Child("send_life")->IsVisible());
+    EXPECT_FALSE(Child("gift_sent")->IsVisible());
+}
+
+TEST_F(HudLeaderBoardWidgetTest, SendingALifeNeedsALoginAndAConnection)
+{
+    row->SetFriendId("friend-7");
+    ClickSendLife();
+    EXPECT_EQ(Hud::GetInstance().GetShownNames(), std::vector<Engine::String>{"SignInPopup"});
+    EXPECT_TRUE(Child("send_life")->IsVisible()) << "the button stays for another try";
+    Hud::GetInstance().Reset();
+
+    // Logged in but offline: still the connect popup.
+    ::setenv("KELVANE_REACHABILITY", "none", 1);
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Connected);
+    ClickSendLife();
+    EXPECT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
+    Hud::GetInstance().Reset();
+
+    ServiceManager::DestroyInstance();
+    ::setenv("KELVANE_REACHABILITY", "wifi", 1);
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+    ClickSendLife();
+    EXPECT_TRUE(Hud::GetInstance().GetShownNames().empty());
+    EXPECT_FALSE(Child("send_life")->IsVisible());
+    EXPECT_TRUE(Child("gift_sent")->IsVisible());
+    EXPECT_FALSE(Child("gift_sent")->IsActive());
+}
+
+// Pictures from a server on 127.0.0.1: a PNG, a 404, a text page, and an
+// address of another scheme, each on a fresh row.
+TEST_F(HudLeaderBoardWidgetTest, APictureIsFetchedAndDrawnAndABadOneLeavesItEmpty)
+{
+    Tools::Image picture(16, 16, 4);
+    for (uint8_t& byte : picture.pixels)
+        byte = 200;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    testsupport::LoopbackServer server;
+    server.server().Get("/ana.png", [&](const httplib::Request&, httplib::Response& _response) {
+        _response.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    server.server().Get("/text.png", [](const httplib::Request&, httplib::Response& _response) {
+        _response.set_content("<html>not a picture</html>", "text/html");
+    });
+    ASSERT_TRUE(server.start());
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::HttpRequestService(2));
+    ServiceManager::GetInstance()->AddService(new UrlImageCacheManager());
+
+    struct Case {
+        std::string url;
+        bool shown;
+    };
+    const Case cases[] = {{server.url("/ana.png"), true},
+                          {server.url("/missing.png"), false},
+                          {server.url("/text.png"), false},
+                          {"file:///etc/passwd", false}};
+    for (const Case& c : cases) {
+        Engine::SharedPtr<HudLeaderBoardWidget> fresh(new HudLeaderBoardWidget(scene->CreateDialog("leaderboard_bar")));
+        fresh->SetPictureUrl(c.url);
+        // A frame of the picture alone (the bar's images have no art here).
+        Content::Testing::DrawFrame(*fresh->GetPictureDrawer());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fresh->GetPicture().IsDownloading() && std::chrono::steady_clock::now() < deadline) {
+            ServiceManager::GetInstance()->UpdateAll(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(fresh->GetPicture().IsDownloading()) << c.url;
+        Engine::TextureDrawerImageDelayed* drawer = fresh->GetPictureDrawer();
+        EXPECT_EQ(drawer->GetTexture() != nullptr, c.shown) << c.url;
+        EXPECT_EQ(drawer->IsVisible(), c.shown) << c.url;
+        EXPECT_EQ(fresh->GetPicture().GetPictureState(), c.shown ? 1 : 0) << c.url;
+
+        // Drawn again: a failed picture is not asked for again.
+        Content::Testing::DrawFrame(*fresh->GetPictureDrawer());
+        EXPECT_FALSE(fresh->GetPicture().IsDownloading()) << c.url;
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove::Tests

@@ -1,0 +1,145 @@
+#include "engine/Application/Application.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/gui/Button.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/gui/events/MiniEventHudSection.h"
+#include "source/gui/loading/LayoutFile.h"
+#include "source/maphud/Hud.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Kelvane::Fizzgrove;
+using Kelvane::Engine::SharedPtr;
+
+namespace {
+
+const char* kMiniEventLayout = R"({"id": "map_hud", "dialogs": [
+  {"id": "mini_event_face", "weburl": "", "composite": true,
+   "images": [{"id": "image_event_icon", "image_src": "", "x": 0, "y": 0, "preferredWidth": 60, "preferredHeight": 60}],
+   "textLabels": [{"id": "text_event_title", "text": "", "halign": "", "x": 0, "y": 40}]},
+  {"id": "mini_event_hud", "weburl": "",
+   "buttons": [{"id": "button_mini_event", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "mini_event_face",
+                "x": 60, "y": 900, "preferredWidth": 100, "preferredHeight": 100, "soundType": 0},
+               {"id": "mini_event_countdown", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "mini_event_face",
+                "x": 60, "y": 900, "preferredWidth": 100, "preferredHeight": 100, "soundType": 0}]}]})";
+
+struct EventsApplication : Kelvane::Engine::Application {
+    EventsApplication() : Application("mini event test") {}
+    Kelvane::Engine::Window* CreateWindow() override { return nullptr; }
+};
+
+// The map HUD's mini-event widget over an event service of the test's own.
+class MiniEventHudSectionTest : public testing::Test {
+protected:
+    MiniEventHudSectionTest()
+    {
+        auto layout = std::make_unique<GUIScene>();
+        std::vector<std::string> errors;
+        EXPECT_TRUE(ReadLayoutText(kMiniEventLayout, std::strlen(kMiniEventLayout), "map_hud", *layout, errors));
+        scene = SharedPtr<Scene>(Scene::Build(std::move(layout)));
+        events = new EventService();
+        application.AddComponent(events);
+        Hud::GetInstance().Reset();
+    }
+    ~MiniEventHudSectionTest() override { Hud::GetInstance().Reset(); }
+
+    Kelvane::Engine::Node* Node() { return scene->FindWidget("mini_event_hud"); }
+    Button* EventButton() { return static_cast<Button*>(Node()->FindDescendant("button_mini_event")); }
+    Button* CountdownButton() { return static_cast<Button*>(Node()->FindDescendant("mini_event_countdown")); }
+    static int Glows(Kelvane::Engine::Node* _button)
+    {
+        int count = 0;
+        for (auto* child = _button->GetFirstChild(); child; child = child->GetNextSibling())
+            count += Kelvane::Engine::IsInstanceOf<Kelvane::Engine::ParticleEffectSet>(child) ? 1 : 0;
+        return count;
+    }
+    static uint32_t Icon(Button* _button)
+    {
+        return static_cast<Image*>(_button->FindDescendant("image_event_icon"))->GetDrawer()->GetTextureId();
+    }
+
+    Kelvane::Engine::Testing::TempFolders folders;
+    EventsApplication application;
+    SharedPtr<Scene> scene;
+    EventService* events;
+};
+
+} // namespace
+
+TEST_F(MiniEventHudSectionTest, WithoutAnEventNothingShows)
+{
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    EXPECT_FALSE(section.IsShown());
+    EXPECT_FALSE(Node()->IsVisible());
+    EXPECT_TRUE(EventButton()->IsVisible()) << "the buttons stay as they are";
+    EXPECT_TRUE(CountdownButton()->IsVisible());
+}
+
+TEST_F(MiniEventHudSectionTest, CountdownToActiveSwapsTheButtonsAndGlowsOnce)
+{
+    auto* event = new EventProperties();
+    event->SetState(EventProperties::kStateCountdown);
+    event->SetIconId(0x4575D500);
+    event->SetEventName("event_title_key");
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    events->AddEvent(event); // the service's change refreshes the section
+    EXPECT_TRUE(section.IsShown());
+    EXPECT_FALSE(EventButton()->IsVisible());
+    EXPECT_TRUE(CountdownButton()->IsVisible());
+    EXPECT_EQ(Icon(CountdownButton()), 0x4575D500u);
+    EXPECT_EQ(Glows(EventButton()), 0);
+
+    event->SetState(EventProperties::kStateActive);
+    section.Refresh();
+    EXPECT_TRUE(EventButton()->IsVisible());
+    EXPECT_FALSE(CountdownButton()->IsVisible());
+    EXPECT_EQ(Icon(EventButton()), 0x4575D500u);
+    EXPECT_EQ(Glows(EventButton()), 1);
+    EXPECT_EQ(EventButton()->GetFirstChild(), [&] {
+        for (auto* child = EventButton()->GetFirstChild(); child; child = child->GetNextSibling())
+            if (Kelvane::Engine::IsInstanceOf<Kelvane::Engine::ParticleEffectSet>(child))
+                return child;
+        return static_cast<Kelvane::Engine::Node*>(nullptr);
+    }()) << "the glow is drawn beneath the button";
+    section.Refresh();
+    EXPECT_EQ(Glows(EventButton()), 1) << "one glow however often it refreshes";
+
+    event->SetState(EventProperties::kStateTimeOver);
+    section.Refresh();
+    EXPECT_FALSE(section.IsShown());
+}
+
+TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle)
+{
+    GUIScene shipped;
+    std::vector<std::string> errors;
+    const std::string text =
+        Kelvane::Engine::Testing::TempFolders::Get(std::string(KELVANE_ASSETS) + "screen_mini_event_hud.json");
+    ASSERT_TRUE(ReadLayoutText(text.data(), text.size(), "screen_mini_event_hud.json", shipped, errors))
+        << (errors.empty() ? "" : errors[0]);
+    SharedPtr<Dialog> node(Scene::BuildDialog(*shipped.FindDialog("mini_event_hud"), shipped));
+    for (const char* button : {"button_mini_event", "mini_event_countdown"}) {
+        Kelvane::Engine::Node* found = node->FindDescendant(button);
+        ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<Button>(found)) << button;
+        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<Image>(found->FindDescendant("image_event_icon"))) << button;
+        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant("text_event_title"))) << button;
+    }
+}
+
+TEST_F(MiniEventHudSectionTest, BothButtonsOpenTheEventHub)
+{
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    for (Button* button : {EventButton(), CountdownButton()}) {
+        button->m_clickSignal.Emit(button->GetName());
+        EXPECT_EQ(Hud::GetInstance().GetShownNames(), std::vector<Kelvane::Engine::String>{"EventHubScreen"});
+        Hud::GetInstance().PopScreen();
+    }
+}
