@@ -11,16 +11,40 @@
 
 namespace {
 
+// Exit statuses: a run that went its course, one that could not start its view or write its
+// outputs, and bad options or an unplayable level.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadInput = 2;
+
+// Offscreen, a level with no touches left may never end: the run stops after five minutes of
+// level time.
+constexpr std::uint64_t kHeadlessLevelFrames = 5 * 60 * 60;
+// The views unless --size says otherwise: the level screen's own size one to one, and the
+// demo's smaller phone.
+constexpr int kGameWidth = 640;
+constexpr int kGameHeight = 1040;
+constexpr int kDemoWidth = 480;
+constexpr int kDemoHeight = 800;
+
 void Report(const std::string& _error)
 {
     Kelvane::Engine::LogError(_error.c_str());
+}
+
+// Offscreen nothing closes the view: the run needs a last frame.
+void SetHeadlessFrames(Kelvane::Host::HostOptions& _options)
+{
+    if (_options.frames == 0)
+        _options.frames = _options.level.empty() ? Kelvane::Host::HostOptions::kDefaultHeadlessFrames
+                                                 : kHeadlessLevelFrames;
 }
 
 } // namespace
 
 // The game's entry: a window where there is a display, else (or with --headless) an offscreen
 // view; then the game's application (or, with --demo, the demo screen) runs its frame loop
-// until the window closes or the frame count is reached.
+// until the window closes, the frame count is reached or the asked level has ended.
 int main(int _argc, char** _argv)
 {
     using namespace Kelvane;
@@ -31,25 +55,51 @@ int main(int _argc, char** _argv)
     {
         Report(error);
         std::fputs(Host::HostUsage(), stderr);
-        return 2;
+        return kExitBadInput;
     }
     if (options.help)
     {
         std::fputs(Host::HostUsage(), stdout);
-        return 0;
+        return kExitDone;
+    }
+    if (options.demo && (!options.level.empty() || options.seed.has_value()))
+    {
+        Report("--level and --seed play a level; --demo shows the demo screen instead");
+        return kExitBadInput;
+    }
+
+    Host::TouchScript touches;
+    if (!options.touchesPath.empty())
+    {
+        std::vector<std::string> problems;
+        touches = Host::TouchScript::Load(options.touchesPath, problems);
+        for (const std::string& problem : problems)
+            Report(problem);
+        // Malformed lines are skipped as the format says; a script that is not there at all is
+        // a bad option.
+        if (!problems.empty() && touches.GetEvents().empty())
+            return kExitBadInput;
+    }
+    Host::TouchScriptRecorder recorder;
+    if (!options.recordPath.empty() && !recorder.Open(options.recordPath, error))
+    {
+        Report("--record: " + error);
+        return kExitBadInput;
     }
 
     Host::ViewConfig config;
     config.headless = options.headless || !Host::HasDisplay();
-    config.width = options.width;
-    config.height = options.height;
+    const bool sized = options.width > 0;
+    config.width = sized ? options.width : (options.demo ? kDemoWidth : kGameWidth);
+    config.height = sized ? options.height : (options.demo ? kDemoHeight : kGameHeight);
     config.title = "Kelvane";
-    if (config.headless && options.frames == 0)
-        options.frames = Host::HostOptions::kDefaultHeadlessFrames;
-    if (!options.screenshotPath.empty() && options.frames == 0)
+    if (config.headless)
+        SetHeadlessFrames(options);
+    // A level's run ends with the level; any other window run needs to know its last frame.
+    if (!options.screenshotPath.empty() && options.frames == 0 && options.level.empty())
     {
-        Report("--screenshot in a window needs --frames N to know which frame to write");
-        return 2;
+        Report("--screenshot in a window needs --frames N (or --level) to know which frame to write");
+        return kExitBadInput;
     }
 
     Host::HostApplication host;
@@ -58,50 +108,63 @@ int main(int _argc, char** _argv)
         if (config.headless)
         {
             Report("cannot open an offscreen view: " + error);
-            return 1;
+            return kExitFailed;
         }
         Report("cannot open a window (" + error + "); rendering offscreen instead");
         config.headless = true;
-        if (options.frames == 0)
-            options.frames = Host::HostOptions::kDefaultHeadlessFrames;
+        SetHeadlessFrames(options);
         if (!host.Open(config, error))
         {
             Report("cannot open an offscreen view: " + error);
-            return 1;
+            return kExitFailed;
         }
     }
     std::printf("game: %s\n", host.GetView().Describe().c_str());
     // The platform library learns the screen's scale from the host, as its device queries expect.
     pf::DeviceInfo::setScreenScale(host.GetView().GetContentScale());
 
-    if (!options.touchesPath.empty())
-    {
-        std::vector<std::string> problems;
-        host.SetTouchScript(Host::TouchScript::Load(options.touchesPath, problems));
-        for (const std::string& problem : problems)
-            Report(problem);
-    }
+    host.SetTouchScript(std::move(touches));
+    if (recorder.IsOpen())
+        host.SetTouchRecorder(&recorder);
     host.SetFrameLimit(options.frames);
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
     host.SetLaunchOptions({options.url, std::string()});
 
-    Engine::AppDelegate app(host, options.demo ? &Game::CreateDemoApplication : &Fizzgrove::CreateApplication);
+    // The asked level ends the run: its last frame is the one the screenshot keeps.
+    int levelStatus = kExitDone;
+    Fizzgrove::LevelRunOptions level{options.level, options.seed, [&](int _status) {
+                                         levelStatus = _status;
+                                         if (_status == kExitDone && !options.screenshotPath.empty())
+                                             host.GetView().RequestCapture();
+                                         host.Quit();
+                                     }};
+    Engine::ApplicationFactory factory = &Game::CreateDemoApplication;
+    if (!options.demo)
+        factory = [&level] { return new Fizzgrove::FGApplication(std::move(level)); };
+    Engine::AppDelegate app(host, factory);
     const int result = host.Run(app);
-    if (result != 0 || options.screenshotPath.empty())
+    if (recorder.IsOpen() && !recorder.Close(error))
+    {
+        Report(error);
+        return kExitFailed;
+    }
+    if (levelStatus != kExitDone)
+        return levelStatus;
+    if (result != kExitDone || options.screenshotPath.empty())
         return result;
 
     Host::Image frame;
     if (!host.GetView().TakeCapture(frame))
     {
         Report("no frame was drawn to write to " + options.screenshotPath);
-        return 1;
+        return kExitFailed;
     }
     if (!Host::WritePng(frame, options.screenshotPath, error))
     {
         Report(error);
-        return 1;
+        return kExitFailed;
     }
     std::printf("game: wrote frame %llu to %s\n", static_cast<unsigned long long>(host.GetFrameNumber()),
                 options.screenshotPath.c_str());
-    return 0;
+    return kExitDone;
 }

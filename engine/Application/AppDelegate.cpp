@@ -11,6 +11,8 @@
 #include "platform/device/Device.h"
 #include "platform/services/Reachability.h"
 
+#include <utility>
+
 namespace Kelvane::Engine {
 
 namespace {
@@ -38,7 +40,7 @@ Window* CurrentWindow()
 Application* AppDelegate::s_application = nullptr;
 
 AppDelegate::AppDelegate(Host::HostApplication& _host, ApplicationFactory _factory)
-    : m_host(_host), m_factory(_factory)
+    : m_host(_host), m_factory(std::move(_factory))
 {
 }
 

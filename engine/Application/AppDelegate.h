@@ -3,12 +3,14 @@
 #include "platform/host/HostApplication.h"
 #include "platform/host/TouchSlots.h"
 
+#include <functional>
+
 namespace Kelvane::Engine {
 
 class Application;
 
 // The game's factory: called once at launch for the one application object.
-using ApplicationFactory = Application* (*)();
+using ApplicationFactory = std::function<Application*()>;
 
 // Receives every state change from the host, runs the display-link frame loop
 // (one application Update and Render per refresh) and hands the view's touches to

@@ -68,7 +68,7 @@ void HostApplication::Dispatch(const HostEvent& _event)
     case HostEvent::Kind::None:
         break;
     case HostEvent::Kind::Touch:
-        m_view->HandleTouch(_event.touch, _event.phase, _event.x, _event.y);
+        HandleTouch(_event);
         break;
     case HostEvent::Kind::BecomeActive:
         if (m_delegate != nullptr && !m_active)
@@ -119,6 +119,22 @@ void HostApplication::Dispatch(const HostEvent& _event)
     }
 }
 
+void HostApplication::HandleTouch(const HostEvent& _event)
+{
+    if (m_touchRecorder == nullptr)
+    {
+        m_view->HandleTouch(_event.touch, _event.phase, _event.x, _event.y);
+        return;
+    }
+    // A finger's slot is known before its end frees it, and only after its start takes one.
+    int finger = m_view->GetTouchSlots().GetTouchSlot(_event.touch);
+    m_view->HandleTouch(_event.touch, _event.phase, _event.x, _event.y);
+    if (finger < 0)
+        finger = m_view->GetTouchSlots().GetTouchSlot(_event.touch);
+    if (finger >= 0)
+        m_touchRecorder->Record(ElapsedMs(), _event.phase, finger, _event.x, _event.y);
+}
+
 void HostApplication::RequestNotificationPermission()
 {
     Post(HostEvent::Carrying(HostEvent::Kind::NotificationSettings, std::string(),
@@ -163,16 +179,19 @@ double HostApplication::Now() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count();
 }
 
+double HostApplication::ElapsedMs() const
+{
+    if (m_view->IsHeadless())
+        return static_cast<double>(m_frameNumber) * 1000.0 / DisplayLink::kFramesPerSecond;
+    return m_frameNumber == 0 ? 0.0 : (Now() - m_firstFrameTime) * 1000.0;
+}
+
 void HostApplication::FireFrame()
 {
     const double now = Now();
     if (m_frameNumber == 0)
         m_firstFrameTime = now;
-    // Offscreen, whole milliseconds land exactly on their frame.
-    const double elapsedMs = m_view->IsHeadless()
-                                 ? static_cast<double>(m_frameNumber) * 1000.0 / DisplayLink::kFramesPerSecond
-                                 : (now - m_firstFrameTime) * 1000.0;
-    m_touchScript.DeliverDue(m_frameNumber, elapsedMs, [this](const TouchScriptEvent& _event) {
+    m_touchScript.DeliverDue(m_frameNumber, ElapsedMs(), [this](const TouchScriptEvent& _event) {
         Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
     });
     // Posted calls, timers and the web view's events run once a frame, before the app's frame.

@@ -62,6 +62,9 @@ public:
     void SetCaptureLastFrame(bool _capture) { m_captureLastFrame = _capture; }
     // Replays these touches into the view before the frames they are due at.
     void SetTouchScript(TouchScript _script) { m_touchScript = std::move(_script); }
+    // Writes every touch the view is handed (the system's and the script's) to _recorder, each
+    // with the finger slot it holds; null stops recording. The recorder outlives the run.
+    void SetTouchRecorder(TouchScriptRecorder* _recorder) { m_touchRecorder = _recorder; }
     // Handed to the delegate's launch; a launch address is then opened through OpenURL, as the
     // system does once the app has finished launching.
     void SetLaunchOptions(LaunchOptions _options) { m_launchOptions = std::move(_options); }
@@ -93,12 +96,17 @@ private:
     void PumpEvents(double _timeoutSeconds);
     // Seconds since the run started: real time in a window, one period a frame offscreen.
     double Now() const;
+    // Milliseconds from the first frame to now (0 before it): offscreen exactly the frame about to
+    // fire times the period, so whole milliseconds land on their frame.
+    double ElapsedMs() const;
+    void HandleTouch(const HostEvent& _event);
     void FireFrame();
     void DispatchPosted();
 
     std::unique_ptr<GLView> m_view;
     DisplayLink m_displayLink;
     TouchScript m_touchScript;
+    TouchScriptRecorder* m_touchRecorder = nullptr;
     LaunchOptions m_launchOptions;
     std::vector<HostEvent> m_posted;
     IAppDelegate* m_delegate = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/host/HostOptions.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::uint64_t kMaxFrames = 100'000'000;
 constexpr int kMaxSide = 8192;
+constexpr std::int32_t kMaxSeed = INT32_MAX;
 
 template <typename Number>
 bool ParseNumber(std::string_view _text, Number& _value)
@@ -49,8 +51,9 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.demo = true;
             continue;
         }
-        const bool takesValue =
-            option == "--frames" || option == "--screenshot" || option == "--touches" || option == "--size" || option == "--url";
+        const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
+                                || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
+                                || option == "--record";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -84,9 +87,27 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         {
             _options.screenshotPath = value;
         }
+        else if (option == "--seed")
+        {
+            std::int32_t seed = 0;
+            if (!ParseNumber(value, seed) || seed < 0)
+            {
+                _error = "--seed '" + std::string(value) + "' is not a whole number from 0 to " + std::to_string(kMaxSeed);
+                return false;
+            }
+            _options.seed = seed;
+        }
         else if (option == "--url")
         {
             _options.url = value;
+        }
+        else if (option == "--level")
+        {
+            _options.level = value;
+        }
+        else if (option == "--record")
+        {
+            _options.recordPath = value;
         }
         else
         {
@@ -101,11 +122,14 @@ const char* HostUsage()
     return "options:\n"
            "  --headless         render offscreen (chosen without a display)\n"
            "  --frames N         stop after N frames (offscreen default: 60)\n"
-           "  --screenshot FILE  write the last frame as PNG (needs --frames in a window)\n"
+           "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
-           "  --size WxH         view size (default 480x800)\n"
+           "  --size WxH         view size (default 640x1040, the demo 480x800)\n"
            "  --url ADDRESS      launch to open this address\n"
-           "  --demo             the demo screen instead of the game\n";
+           "  --demo             the demo screen instead of the game\n"
+           "  --level FILE|N     play a level file, or level N of the main map, then exit\n"
+           "  --seed N           seed the level's random draws (0 to 2147483647)\n"
+           "  --record FILE      write the touches made as a touch script\n";
 }
 
 bool HasDisplay()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Kelvane::Host {
@@ -17,8 +18,11 @@ struct HostOptions
     std::string touchesPath;     // --touches file: a touch script to replay
     std::string url;             // --url address: launched to open it
     bool demo = false;           // --demo: the demo screen instead of the game
-    int width = 480;             // --size WxH: the view in window points (offscreen: pixels)
-    int height = 800;
+    std::string level;           // --level FILE|N: play that level file, or level N of the main map
+    std::optional<std::int32_t> seed; // --seed N: seeds the level's random draws
+    std::string recordPath;      // --record file: the touches made, written as a touch script
+    int width = 0;               // --size WxH: the view in window points (offscreen: pixels);
+    int height = 0;              // 0 when not given: the program chooses
 };
 
 // Fills _options from the arguments after the program name; false with the problem in _error

@@ -1,7 +1,9 @@
 #include "platform/host/TouchScript.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -54,14 +56,15 @@ bool ParseTime(std::string_view _text, TouchScriptEvent& _event)
     return !_text.empty() && ParseWhole(_text, _event.at);
 }
 
+constexpr std::pair<std::string_view, TouchPhase> kPhases[] = {
+    {"began", TouchPhase::Began},
+    {"moved", TouchPhase::Moved},
+    {"ended", TouchPhase::Ended},
+    {"cancelled", TouchPhase::Cancelled},
+};
+
 bool ParsePhase(std::string_view _text, TouchPhase& _phase)
 {
-    static constexpr std::pair<std::string_view, TouchPhase> kPhases[] = {
-        {"began", TouchPhase::Began},
-        {"moved", TouchPhase::Moved},
-        {"ended", TouchPhase::Ended},
-        {"cancelled", TouchPhase::Cancelled},
-    };
     for (const auto& [name, phase] : kPhases)
         if (_text == name)
         {
@@ -91,6 +94,21 @@ std::string ParseLine(std::string_view _line, TouchScriptEvent& _event)
     if (!ParseCoordinate(fields[3], _event.x) || !ParseCoordinate(fields[4], _event.y))
         return "position '" + std::string(fields[3]) + " " + std::string(fields[4]) + "' is not two numbers";
     return {};
+}
+
+std::string_view PhaseName(TouchPhase _phase)
+{
+    for (const auto& [name, phase] : kPhases)
+        if (phase == _phase)
+            return name;
+    return "cancelled";
+}
+
+std::string FormatCoordinate(float _value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof(text), _value);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 std::string Quoted(std::string_view _line)
@@ -161,6 +179,63 @@ void TouchScript::DeliverDue(std::uint64_t _frame, double _elapsedMs,
         ++m_next;
         _deliver(event);
     }
+}
+
+std::string TouchScript::Format(const TouchScriptEvent& _event)
+{
+    return std::to_string(_event.at) + (_event.inFrames ? "f " : "ms ") + std::string(PhaseName(_event.phase)) + " "
+           + std::to_string(_event.finger) + " " + FormatCoordinate(_event.x) + " " + FormatCoordinate(_event.y);
+}
+
+TouchScriptRecorder::~TouchScriptRecorder()
+{
+    std::string ignored;
+    Close(ignored);
+}
+
+bool TouchScriptRecorder::Open(const std::string& _path, std::string& _error)
+{
+    std::string ignored;
+    Close(ignored);
+    m_file = std::fopen(_path.c_str(), "w");
+    if (m_file == nullptr)
+    {
+        _error = _path + ": cannot write the touch script (" + std::strerror(errno) + ")";
+        return false;
+    }
+    m_path = _path;
+    m_failed = std::fputs("# touches recorded by --record: <time> <phase> <finger> <x> <y>\n", m_file) < 0
+               || std::fflush(m_file) != 0;
+    return true;
+}
+
+void TouchScriptRecorder::Record(double _elapsedMs, TouchPhase _phase, int _finger, float _x, float _y)
+{
+    if (m_file == nullptr)
+        return;
+    TouchScriptEvent event;
+    event.inFrames = false;
+    event.at = _elapsedMs > 0.0 ? static_cast<std::uint64_t>(std::floor(_elapsedMs)) : 0;
+    event.phase = _phase;
+    event.finger = _finger;
+    event.x = _x;
+    event.y = _y;
+    const std::string line = TouchScript::Format(event) + "\n";
+    if (std::fputs(line.c_str(), m_file) < 0 || std::fflush(m_file) != 0)
+        m_failed = true;
+}
+
+bool TouchScriptRecorder::Close(std::string& _error)
+{
+    if (m_file == nullptr)
+        return true;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (closed && !m_failed)
+        return true;
+    _error = m_path + ": the touch script could not be written whole";
+    m_failed = false;
+    return false;
 }
 
 } // namespace Kelvane::Host

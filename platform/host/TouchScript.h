@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,9 +62,38 @@ public:
     void DeliverDue(std::uint64_t _frame, double _elapsedMs,
                     const std::function<void(const TouchScriptEvent&)>& _deliver);
 
+    // The event as one script line, without the line break; the position keeps every digit a
+    // float needs to read back the same.
+    static std::string Format(const TouchScriptEvent& _event);
+
 private:
     std::vector<TouchScriptEvent> m_events;
     std::size_t m_next = 0;
+};
+
+// Writes the touches of a run as a touch script while they are made, each line flushed as it is
+// written so a run that stops early keeps the touches before it. Times are whole milliseconds
+// after the first frame, rounded down: offscreen each lands on the frame it was made before.
+class TouchScriptRecorder
+{
+public:
+    TouchScriptRecorder() = default;
+    TouchScriptRecorder(const TouchScriptRecorder&) = delete;
+    TouchScriptRecorder& operator=(const TouchScriptRecorder&) = delete;
+    ~TouchScriptRecorder();
+
+    // Creates or empties the file and writes its heading; false with the reason in _error.
+    bool Open(const std::string& _path, std::string& _error);
+    bool IsOpen() const { return m_file != nullptr; }
+    // One touch of _finger (0 to 9) _elapsedMs after the first frame; nothing once closed.
+    void Record(double _elapsedMs, TouchPhase _phase, int _finger, float _x, float _y);
+    // Closes the file; false when a line could not be written (the reason in _error).
+    bool Close(std::string& _error);
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    bool m_failed = false;
 };
 
 } // namespace Kelvane::Host

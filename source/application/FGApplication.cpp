@@ -86,7 +86,7 @@ void RequirePack(int32_t _pack)
 
 } // namespace
 
-FGApplication::FGApplication() : Application("Fizz Grove")
+FGApplication::FGApplication(LevelRunOptions _levelRun) : Application("Fizz Grove"), m_levelRun(std::move(_levelRun))
 {
     Engine::InitialiseRateApp();
     std::srand(unsigned(Engine::GetTimeMs()));
@@ -97,6 +97,9 @@ FGApplication::FGApplication() : Application("Fizz Grove")
 
 FGApplication::~FGApplication()
 {
+    // The level goes first, while everything it uses still runs.
+    m_levelRun.Stop();
+    Hud::GetInstance().Reset();
     m_shutdown.Fire();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
@@ -258,9 +261,9 @@ void FGApplication::CheckLowEndDevice()
 
 void FGApplication::ShowFirstScreen()
 {
-    // The level screen is not built yet: start-up ends here, where it plugs in.
-    Step("first screen: none (the level screen goes here)");
-    Engine::LogInfo("Startup done: no first screen yet; the level screen plugs in at FGApplication::ShowFirstScreen");
+    // A level of our content until the world map exists.
+    Step("first screen: level");
+    m_levelRun.Start();
 }
 
 void FGApplication::InstallEngineHooks()
@@ -281,6 +284,7 @@ void FGApplication::Update(float _frameTime)
     // The particle sets' shared vertex buffer starts over every frame.
     Engine::ParticleEffectSet::ResetFramePositions();
     Application::Update(_frameTime);
+    m_levelRun.Update();
     if (m_servicesStarted)
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
 }

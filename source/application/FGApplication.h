@@ -2,6 +2,7 @@
 #include "crosslane/Util/SignalListener.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/EventChannel.h"
+#include "source/application/LevelRun.h"
 #include "source/game/GameAssetManager.h"
 
 #include <functional>
@@ -46,7 +47,8 @@ class FGApplication : private FGApplicationAssets,
                       public Engine::Application,
                       public Crosslane_Legacy::SignalListener {
 public:
-    FGApplication();
+    // _levelRun: the level the game opens on and what the command line asks of it.
+    explicit FGApplication(LevelRunOptions _levelRun = {});
     ~FGApplication() override;
 
     Engine::Window* CreateWindow() override;
@@ -82,6 +84,8 @@ public:
 
     // The kit's services are registered and update every frame.
     bool AreServicesStarted() const { return m_servicesStarted; }
+    // The level the game opens on.
+    LevelRun& GetLevelRun() { return m_levelRun; }
 
 private:
     struct SettingsReader {
@@ -133,6 +137,7 @@ private:
     std::unique_ptr<Kelvane::Store::Store> m_store;
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
+    LevelRun m_levelRun;
     Engine::EventChannel m_sessionChanged;
     Engine::EventChannel m_shutdown;
     int32_t m_fontPack = -1;
@@ -141,7 +146,7 @@ private:
     bool m_resigned = false;
 };
 
-// The factory the app delegate calls once at launch.
+// The factory the app delegate calls once at launch: the game on level 1.
 Engine::Application* CreateApplication();
 
 } // namespace Kelvane::Fizzgrove

@@ -202,6 +202,69 @@ TEST_F(HostApplicationTest, ReplaysATouchScriptBeforeTheFramesItIsDueAt)
     EXPECT_EQ(seen, (Log{"0: began 10,20", "2: moved 30,40", "2: began 1,1", "3: ended 50,60"}));
 }
 
+TEST_F(HostApplicationTest, RecordedTouchesReplayOnTheFramesTheyWereMadeBefore)
+{
+    const std::string path = ::testing::TempDir() + "recorded.touches";
+    // The frame each listener call came before: the run's own record of its touches.
+    auto run = [this](TouchScript _script, TouchScriptRecorder* _recording, const std::function<void(int)>& _perFrame) {
+        TouchRecorder listener;
+        host.GetView().SetTouchListener(&listener);
+        host.SetTouchScript(std::move(_script));
+        host.SetTouchRecorder(_recording);
+        host.SetFrameLimit(8);
+        Log seen;
+        RecordingDelegate fresh(host);
+        fresh.onTick = [&](int _frame) {
+            for (const std::string& call : listener.calls)
+                seen.push_back(std::to_string(_frame) + ": " + call);
+            listener.calls.clear();
+            _perFrame(_frame);
+        };
+        host.Run(fresh);
+        host.SetTouchRecorder(nullptr);
+        host.GetView().SetTouchListener(nullptr);
+        return seen;
+    };
+    std::vector<std::string> errors;
+    TouchScriptRecorder recorder;
+    ASSERT_TRUE(recorder.Open(path, errors.emplace_back()));
+    errors.clear();
+    // Two scripted fingers, and a mouse press made during a frame (it reaches the next one).
+    const Log original = run(TouchScript::Parse("1f began 0 10.25 20\n"
+                                                "2f began 3 7 7\n"
+                                                "3f moved 0 11 21.5\n"
+                                                "4f ended 0 12 22\n"
+                                                "5f ended 3 8 8\n",
+                                                "test", errors),
+                             &recorder, [this](int _frame) {
+                                 if (_frame == 5)
+                                     host.Dispatch(HostEvent::Touched(TouchId{kMouseTouchDevice, 0}, TouchPhase::Began,
+                                                                      100.5f, 200.0f));
+                             });
+    std::string error;
+    ASSERT_TRUE(recorder.Close(error)) << error;
+    ASSERT_TRUE(errors.empty());
+
+    const TouchScript recorded = TouchScript::Load(path, errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(recorded.GetEvents().size(), 6u);
+    // The second scripted finger held slot 1; it is recorded as finger 1.
+    EXPECT_EQ(recorded.GetEvents()[1].finger, 1);
+    const Log replayed = run(recorded, nullptr, [](int) {});
+    EXPECT_EQ(replayed, original);
+    EXPECT_EQ(original.back(), "6: began 100.5,200");
+}
+
+TEST(TouchScriptRecorder, AFileThatCannotBeWrittenIsReported)
+{
+    TouchScriptRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.Open("/nonexistent-folder/x.touches", error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.touches: cannot write the touch script"), std::string::npos) << error;
+    recorder.Record(0.0, TouchPhase::Began, 0, 1.0f, 1.0f); // nothing to write to: ignored
+    EXPECT_TRUE(recorder.Close(error));
+}
+
 TEST_F(HostApplicationTest, CapturesTheFrameThatReachesTheLimit)
 {
     host.SetFrameLimit(3);

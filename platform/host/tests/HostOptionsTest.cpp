@@ -17,7 +17,8 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
-                       "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo"},
+                       "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo", "--level", "levels/a.itx",
+                       "--seed", "2147483647", "--record", "out.touches"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -29,6 +30,9 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.height, 240);
     EXPECT_EQ(options.url, "https://example.org/invite?id=7");
     EXPECT_TRUE(options.demo);
+    EXPECT_EQ(options.level, "levels/a.itx");
+    EXPECT_EQ(options.seed, 2147483647);
+    EXPECT_EQ(options.recordPath, "out.touches");
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -36,6 +40,9 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_FALSE(defaults.demo);
     EXPECT_EQ(defaults.frames, 0u);
     EXPECT_TRUE(defaults.screenshotPath.empty());
+    EXPECT_FALSE(defaults.seed.has_value());
+    EXPECT_EQ(defaults.width, 0) << "not given: the program chooses";
+    EXPECT_TRUE(defaults.level.empty());
 }
 
 TEST(HostOptions, RejectsBadArgumentsWithTheReason)
@@ -58,6 +65,11 @@ TEST(HostOptions, RejectsBadArgumentsWithTheReason)
         {{"--size", "640x-1"}, "--size '640x-1'"},
         {{"--size", "640x480x2"}, "--size '640x480x2'"},
         {{"--size", "99999x480"}, "--size '99999x480'"},
+        {{"--seed", "-1"}, "--seed '-1'"},
+        {{"--seed", "2147483648"}, "--seed '2147483648'"},
+        {{"--seed", "7.5"}, "--seed '7.5'"},
+        {{"--level"}, "--level needs a value"},
+        {{"--record", ""}, "--record needs a value"},
     };
     for (const Case& c : cases)
     {

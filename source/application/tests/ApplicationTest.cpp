@@ -16,7 +16,12 @@
 #include "source/application/GDPRManager.h"
 #include "source/game/GameAssetManager.h"
 #include "source/game/GameHelper.h"
+#include "source/game/Game.h"
 #include "source/gui/GUIScreen.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/GameScreen.h"
+#include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
@@ -213,15 +218,27 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_EQ(at("first screen"), int(lines.size()) - 1);
 }
 
+TEST_F(ApplicationTest, TheFirstScreenIsTheGameScreenOnLevelOne)
+{
+    Engine::Screen* top = m_app->GetWindow()->GetTopScreen();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top, m_app->GetLevelRun().GetScreen());
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    // The screen's first frame makes the level's game.
+    m_app->Update(16.0f);
+    ASSERT_NE(m_app->GetLevelRun().GetScreen()->GetGame(), nullptr);
+    EXPECT_EQ(m_app->GetLevelRun().GetScreen()->GetLevel()->GetNumber(), 1u);
+}
+
 TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
 {
     constexpr int32_t kJungle = 1;
     constexpr int32_t kClearTop = 0;
-    EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
-    GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
+    // The first screen's level 1 holds them.
     EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
     EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
     // Loading again counts no second user: one unload takes them all.
+    GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
     GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
     GameHelper::UnloadLevelResourcePacks(false);
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level));

@@ -1,0 +1,192 @@
+#include "source/application/LevelRun.h"
+
+#include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
+#include "engine/IO/PlatformFile.h"
+#include "source/game/BoardHash.h"
+#include "source/game/Game.h"
+#include "source/game/GameEndedState.h"
+#include "source/game/GameHelper.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/GameScreen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr int32_t kMainMap = 1;
+constexpr int32_t kHighestLevel = 9999;
+// The level's intro cards, loaded as the level's packs are.
+constexpr int32_t kHeraldAnimationsPack = 215;
+// The staged copies' own map folder, so they never stand in for a map's downloaded levels.
+constexpr const char* kStageFolder = "run_level";
+
+// A level number from 1 to 9999 written in digits only; 0 for any other text.
+int32_t ParseLevelNumber(std::string_view _text)
+{
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(_text.data(), _text.data() + _text.size(), number);
+    if (_text.empty() || error != std::errc() || end != _text.data() + _text.size() || number > kHighestLevel)
+        return 0;
+    return number;
+}
+
+// A level file's number from the digits that end its name ("level_0004.itx" is 4), else 1.
+int32_t NumberFromFileName(const std::filesystem::path& _file)
+{
+    const std::string stem = _file.stem().string();
+    const auto digits = std::find_if(stem.rbegin(), stem.rend(), [](unsigned char _c) { return !std::isdigit(_c); });
+    const int32_t number = ParseLevelNumber(std::string_view(stem).substr(size_t(stem.rend() - digits)));
+    return number > 0 ? number : LevelRun::kFirstLevel;
+}
+
+} // namespace
+
+LevelRun::LevelRun(LevelRunOptions _options) : m_options(std::move(_options)) {}
+
+LevelRun::~LevelRun()
+{
+    Stop();
+}
+
+bool LevelRun::Start()
+{
+    std::string mapFolder;
+    std::string levelName;
+    int32_t number = 0;
+    if (!StageLevelFile(mapFolder, levelName, number))
+        return false;
+    if (!m_details.LoadLevel(number, mapFolder, levelName)) {
+        Fail("is not a playable level file (the reason is logged above)");
+        return false;
+    }
+    GameHelper::LoadLevelPacks(m_details.background, m_details.gameObjective, false, m_details.isInfiniteLevel);
+    if (!GameHelper::IsResourcePackLoaded(kHeraldAnimationsPack))
+        GameHelper::LoadResourcePack(kHeraldAnimationsPack);
+    m_screen = Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
+    if (m_screen == nullptr) {
+        Fail("cannot be shown: a screen transition is running");
+        return false;
+    }
+    // Every draw of the level from here on follows the seed.
+    if (m_options.seed.has_value())
+        std::srand(unsigned(*m_options.seed));
+    m_level = std::make_unique<MapDescriptionLevel>(kMainMap, uint32_t(number), nullptr);
+    m_screen->SetLevel(m_level.get(), m_details);
+    Engine::LogInfo(("Level " + std::to_string(number) + " opens from " + m_details.filePath).c_str());
+    return true;
+}
+
+bool LevelRun::StageLevelFile(std::string& _mapFolder, std::string& _levelName, int32_t& _number)
+{
+    const std::string asked = IsAsked() ? m_options.level : std::to_string(kFirstLevel);
+    std::filesystem::path source;
+    if (const int32_t number = ParseLevelNumber(asked); number > 0) {
+        _number = number;
+        source = std::string(Engine::Platform::File::GetBundlePath().CStr())
+                 + GameHelper::GetLevelFilePath(kMainMap, uint32_t(number)).CStr();
+        if (!std::filesystem::is_regular_file(source)) {
+            Fail("is no level of the main map (no file " + source.string() + ")");
+            return false;
+        }
+    } else {
+        source = asked;
+        if (!std::filesystem::is_regular_file(source)) {
+            Fail("is no level file (no such file)");
+            return false;
+        }
+        _number = NumberFromFileName(source);
+    }
+    _mapFolder = kStageFolder;
+    _levelName = GameHelper::GetLevelKey(uint32_t(_number)).CStr();
+    const std::filesystem::path staged = std::filesystem::path(Engine::Platform::File::GetCachesPath().CStr()) / "world"
+                                         / _mapFolder / "levels" / (_levelName + ".itx");
+    std::error_code error;
+    std::filesystem::create_directories(staged.parent_path(), error);
+    if (!error)
+        std::filesystem::copy_file(source, staged, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        Fail("cannot be copied to " + staged.string() + ": " + error.message());
+        return false;
+    }
+    return true;
+}
+
+void LevelRun::Update()
+{
+    if (!IsAsked() || m_screen == nullptr || m_finished)
+        return;
+    if (m_resultLine.empty()) {
+        Game* game = m_screen->GetGame();
+        if (game == nullptr || game->GetCurrentStateId() != Game::kStateEnded)
+            return;
+        auto* ended = dynamic_cast<GameEndedState*>(game->GetStateTable()->Get(Game::kStateEnded));
+        if (ended != nullptr && ended->IsWon())
+            LogResult("won");
+        else
+            LogResult(!game->IsFirstShotFired() || m_screen->IsQuitRequested() ? "quit" : "lost");
+        return;
+    }
+    m_sinceResultMs += uint32_t(Engine::GetFrameDelta());
+    if (m_sinceResultMs < kSummaryShownMs)
+        return;
+    m_finished = true;
+    if (m_options.finish)
+        m_options.finish(0);
+}
+
+void LevelRun::Stop()
+{
+    if (IsAsked() && m_resultLine.empty() && !m_finished)
+        LogResult("quit");
+    if (m_screen == nullptr)
+        return;
+    m_screen->DiscardGame();
+    GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
+    if (GameHelper::IsResourcePackLoaded(kHeraldAnimationsPack))
+        GameHelper::UnloadResourcePack(kHeraldAnimationsPack);
+    m_screen = nullptr;
+}
+
+void LevelRun::LogResult(const char* _outcome)
+{
+    Game* game = m_screen != nullptr ? m_screen->GetGame() : nullptr;
+    int32_t stars = 0;
+    uint32_t score = 0;
+    uint64_t board = 0;
+    if (game != nullptr) {
+        stars = game->GetScore()->GetStars();
+        score = game->GetScore()->GetScore();
+        if (PuzzleBoardManager* manager = game->GetBoardManager())
+            board = ComputeBoardHash(manager->GetModel());
+    }
+    char line[128];
+    std::snprintf(line, sizeof(line), "level result: %s stars=%d score=%u board=%s", _outcome, int(stars),
+                  unsigned(score), FormatBoardHash(board).c_str());
+    m_resultLine = line;
+    Engine::LogInfo(line);
+}
+
+void LevelRun::Fail(const std::string& _problem)
+{
+    const std::string level = IsAsked() ? "--level '" + m_options.level + "'"
+                                        : "the first screen's level " + std::to_string(kFirstLevel);
+    Engine::LogError((level + " " + _problem).c_str());
+    m_finished = true;
+    if (IsAsked() && m_options.finish)
+        m_options.finish(2);
+}
+
+} // namespace Kelvane::Fizzgrove

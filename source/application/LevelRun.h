@@ -1,0 +1,73 @@
+#pragma once
+#include "source/map/MapDescriptionLevelDetails.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+class GameScreen;
+class MapDescriptionLevel;
+
+// What the command line asks of the level the game opens on.
+struct LevelRunOptions {
+    // A level file, or the number of a level of the main map. Empty: level 1 is played and the
+    // game goes on after it (no result line, no end of the run).
+    std::string level;
+    // Seeds the level's random draws; without it they follow the clock.
+    std::optional<int32_t> seed;
+    // Asked once to end the run with the process's exit status: 0 once the asked level's
+    // result is logged and its summary shown, 2 when it cannot be played. Null: never asked.
+    std::function<void(int)> finish;
+};
+
+// The level the game opens on: stages its file where the level reader looks
+// ("world/<map folder>/levels/" in the caches, as downloaded content would be), loads its
+// packs, seeds the draws and shows it on the game screen through the screen router. For a
+// level asked on the command line it logs, once, "level result: won|lost|quit stars=S
+// score=N board=<hash>" and then ends the run. The application owns it; main thread only.
+class LevelRun {
+public:
+    // Level 1 of our content, shown while the world map does not exist yet.
+    static constexpr int32_t kFirstLevel = 1;
+    // The summary stays this long before an asked level's run ends.
+    static constexpr uint32_t kSummaryShownMs = 1000;
+
+    explicit LevelRun(LevelRunOptions _options);
+    ~LevelRun();
+    LevelRun(const LevelRun&) = delete;
+    LevelRun& operator=(const LevelRun&) = delete;
+
+    // Shows the level; false, with one error naming the level and finish(2), when it cannot be
+    // played (no such file or number, a malformed file).
+    bool Start();
+    // Once a frame after the application's: logs the result when the level has ended and
+    // ends the run once the summary has been shown.
+    void Update();
+    // The run ends: an asked level that has not ended logs its result as quit. The level's
+    // game goes here, while the engine it uses still runs.
+    void Stop();
+
+    GameScreen* GetScreen() const { return m_screen; }
+    const std::string& GetResultLine() const { return m_resultLine; }
+
+private:
+    bool IsAsked() const { return !m_options.level.empty(); }
+    // Finds the asked level's file and stages it; false, logged, when there is none.
+    bool StageLevelFile(std::string& _mapFolder, std::string& _levelName, int32_t& _number);
+    void LogResult(const char* _outcome);
+    void Fail(const std::string& _problem);
+
+    LevelRunOptions m_options;
+    std::unique_ptr<MapDescriptionLevel> m_level;
+    MapDescriptionLevelDetails m_details;
+    GameScreen* m_screen = nullptr;
+    std::string m_resultLine;
+    uint32_t m_sinceResultMs = 0;
+    bool m_finished = false;
+};
+
+} // namespace Kelvane::Fizzgrove

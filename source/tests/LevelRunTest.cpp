@@ -1,0 +1,151 @@
+// Plays levels with the game program as ./run --level does, headless, each run in
+// folders of its own: recorded touch scripts replayed with their seed, the result
+// line, the last frame, the analytics file, and the refusals of bad input.
+#include "engine/IO/tests/TempFolders.h"
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kelvane::Engine::Testing::TempFolders;
+
+const std::string kWonScript = KELVANE_TESTDATA "runs/level_0001_won_seed7.touches";
+const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.touches";
+// A level given by its file: three shots and five of the top row's cells empty.
+const std::string kLostLevel = "\"" KELVANE_TESTDATA "levels/map_base/level_0911.itx\"";
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+    // The "level result: ..." text, empty when none was logged.
+    std::string result;
+    int resultLines = 0;
+};
+
+// The game with _arguments in its own Documents and Caches (the caches hold the analytics file).
+GameRun RunGame(const TempFolders& _folders, const std::string& _arguments)
+{
+    const std::filesystem::path output = _folders.Root() / "output.txt";
+    // Sound is not looked at here: OpenAL's null output keeps the machine's sound server out.
+    const std::string command = "ALSOFT_DRIVERS=null KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
+                                + "\" KELVANE_CACHES_DIR=\"" + _folders.Caches().string() + "\" \"" KELVANE_GAME
+                                "\" --headless " + _arguments + " > \"" + output.string() + "\" 2>&1";
+    GameRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = TempFolders::Get(output);
+    size_t at = 0;
+    while ((at = run.output.find("level result: ", at)) != std::string::npos) {
+        const size_t end = run.output.find('\n', at);
+        run.result = run.output.substr(at, end - at);
+        ++run.resultLines;
+        at = end;
+    }
+    return run;
+}
+
+// The result line of a replay, which must end the level.
+std::string Replay(const std::string& _level, const std::string& _script, int _seed)
+{
+    const TempFolders folders;
+    // Nothing of the result depends on the view: a small one draws faster.
+    const GameRun run = RunGame(folders, "--size 320x520 --level " + _level + " --touches \"" + _script +
+                                             "\" --seed " + std::to_string(_seed));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.resultLines, 1) << run.output;
+    return run.result;
+}
+
+bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(int(_pixel[i]) - _rgb[i]) > 12)
+            return false;
+    }
+    return true;
+}
+
+TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
+{
+    const std::string first = Replay(kLostLevel, kLostScript, 7);
+    EXPECT_EQ(first.rfind("level result: lost stars=0 score=", 0), 0u) << first;
+    EXPECT_EQ(Replay(kLostLevel, kLostScript, 7), first);
+    EXPECT_NE(Replay(kLostLevel, kLostScript, 8), first) << "the seed draws the level's bubbles";
+}
+
+TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "end.png";
+    const std::filesystem::path recording = folders.Root() / "again.touches";
+    const GameRun run = RunGame(folders, "--level 1 --touches \"" + kWonScript + "\" --seed 7 --screenshot \"" +
+                                         shot.string() + "\" --record \"" + recording.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.resultLines, 1) << run.output;
+    EXPECT_EQ(run.result.rfind("level result: won stars=3 score=", 0), 0u) << run.result;
+
+    // The level's start and end reached the analytics file.
+    const std::string events = TempFolders::Get(folders.Caches() / "analytics_events.jsonl");
+    EXPECT_NE(events.find("\"name\":\"level_start\""), std::string::npos) << events;
+    EXPECT_NE(events.find("\"name\":\"level_end\""), std::string::npos) << events;
+
+    // The summary panel's rim on both sides and its dark title over the lighter panel.
+    std::vector<uint8_t> bytes;
+    Kelvane::Tools::Image image;
+    std::string error;
+    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
+    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
+    ASSERT_EQ(image.width, 640u);
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const uint32_t x : {75u, 565u})
+        EXPECT_TRUE(IsNear(image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
+    int titlePixels = 0;
+    for (uint32_t y = 430; y < 470; ++y) {
+        for (uint32_t x = 150; x < 490; ++x) {
+            const uint8_t* pixel = image.At(x, y);
+            titlePixels += pixel[0] + pixel[1] + pixel[2] < 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(titlePixels, 500) << "no title on the summary";
+
+    // The touches the run made, recorded, play the same level again.
+    EXPECT_EQ(Replay("1", recording.string(), 7), run.result);
+}
+
+TEST(LevelRun, BadInputStopsWithAnErrorNamingItAndStatusTwo)
+{
+    const TempFolders folders;
+    const std::filesystem::path malformed = folders.Root() / "broken.itx";
+    TempFolders::Put(malformed, "{\"version\": 1, \"bubbles\": [");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--level \"" + (folders.Root() / "none.itx").string() + "\"", "none.itx' is no level file"},
+        {"--level 9998", "--level '9998' is no level of the main map"},
+        {"--level \"" + malformed.string() + "\"", "broken.itx' is not a playable level file"},
+        {"--level 1 --seed seven", "--seed 'seven'"},
+        {"--level 1 --touches \"" + (folders.Root() / "none.touches").string() + "\"", "cannot open the touch script"},
+        {"--level 1 --record \"" + (folders.Root() / "no" / "such" / "folder.touches").string() + "\"",
+         "cannot write the touch script"},
+        {"--level", "--level needs a value"},
+    };
+    for (const Case& c : cases) {
+        const GameRun run = RunGame(folders, c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.resultLines, 0) << c.arguments;
+    }
+}
+
+} // namespace
