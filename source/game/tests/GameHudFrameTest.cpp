@@ -62,6 +62,10 @@ TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
     if (Engine::Testing::GetHeadlessView() == nullptr)
         GTEST_SKIP() << "no offscreen GL context";
     Game& game = Start(LoadDetails("level_0001", 1));
+    // Where the launcher rests. Its position later is the pulled shot origin: loading a
+    // bubble pulls it fully back and aiming charges it, which moves the holder and the
+    // bands' ends but not the place the bands hang from.
+    const Vec2 launcherRest = game.GetCannon()->GetPosition();
     PlayIntro();
     ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
 
@@ -93,8 +97,8 @@ TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
         for (int32_t i = 0; i < 5; i += 2) {
             Engine::TextureDrawer* dot = launcher.GetBandDot(side, i);
             ASSERT_NE(dot, nullptr);
-            // The band dots hang on a node at the launcher's place.
-            EXPECT_TRUE(Shows(*dot, game.GetCannon()->GetPosition() + HudSection::PositionOf(dot)))
+            // The band dots hang on a node at the launcher's resting place.
+            EXPECT_TRUE(Shows(*dot, launcherRest + HudSection::PositionOf(dot)))
                 << "band " << side << " dot " << i;
         }
     }
