@@ -49,23 +49,20 @@ int32_t GetFreeLivesAdState(uint32_t _levelReached, uint32_t _videosWatchedToday
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (!connectivity || !connectivity->IsConnected() || !ConnectionManager::GetInstance().HasAccessToken())
         return kFreeLivesOff;
-    const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
-    const bool ready = adverts && adverts->IsPlacementReady(AdHelper::eExtraLivesVideo);
     const Json::Value& settings = AdSettings();
-    const EventService* events = EventService::Find();
-    const bool eventRunning = events && events->IsEventRunning(kUnlimitedLivesEvent);
-
     if (!ReadBoolean(settings, "freeLivesAds_On", true))
         return kFreeLivesOff;
     if (_levelReached < ReadNumber(settings, "freeLivesAds_LevelUnlock", 0))
         return kFreeLivesLevelLocked;
-    if (!ready)
+    const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
+    if (!adverts || !adverts->IsPlacementReady(AdHelper::eExtraLivesVideo))
         return kFreeLivesNoVideo;
     if (_videosWatchedToday >= ReadNumber(settings, "freeLivesAds_WatchesADay", 1))
         return kFreeLivesUsedUp;
     if (_lives > kFullLives || _unlimited)
         return kFreeLivesFull;
-    if (eventRunning)
+    const EventService* events = EventService::Find();
+    if (events && events->IsEventRunning(kUnlimitedLivesEvent))
         return kFreeLivesEventRunning;
     return kFreeLivesOffered;
 }

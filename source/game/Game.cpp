@@ -179,7 +179,7 @@ void Game::Teardown()
     DeleteOwned(m_fallingBubbleSpawner);
     DeleteOwned(m_bucketRow);
     DeleteOwned(m_scoreAnimations);
-    DeleteOwned(m_powerUpAnimator);
+    DeleteOwned(m_collectionAnimations);
     DeleteOwned(m_arcadeText);
     DeleteOwned(m_topLevelIndicator);
     DeleteOwned(m_hud);

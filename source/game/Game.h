@@ -530,7 +530,7 @@ public:
     ActorsManager* GetActors() const { return m_actors; }
     FallingBubbleActorsManager* GetFallingBubbles() const { return m_fallingBubbles; }
     LevelHud* GetHud() const { return m_hud; }
-    CollectionAnimationManager* GetCollectionAnimations() const { return m_powerUpAnimator; }
+    CollectionAnimationManager* GetCollectionAnimations() const { return m_collectionAnimations; }
     CannonView* GetCannonView() const { return m_cannonView; }
     GameInfoView* GetInfoView() const { return m_gameInfoView; }
     Cell GetRotationCentreCell() const { return m_rotationCentreCell; }
@@ -656,7 +656,7 @@ private:
     LevelView* m_levelView = nullptr;
     ScoreAnimationList* m_scoreAnimations = nullptr;
     ArcadeTextView* m_arcadeText = nullptr;
-    CollectionAnimationManager* m_powerUpAnimator = nullptr;
+    CollectionAnimationManager* m_collectionAnimations = nullptr;
     GameInfoView* m_gameInfoView = nullptr;
     HexGridMath* m_hexGridMath = nullptr;
     CannonView* m_cannonView = nullptr;

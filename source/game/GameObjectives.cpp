@@ -147,8 +147,8 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
     if (counterShown)
         m_hud->SetObjectiveValue(m_objectiveCounter, false);
     // The flights to the objective land where its icon now stands.
-    if (m_powerUpAnimator != nullptr)
-        m_powerUpAnimator->SetTargetA(m_hud->GetObjectiveIconPosition());
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->SetTargetA(m_hud->GetObjectiveIconPosition());
 }
 
 void Game::SetObjectiveCounterShown(int32_t _value)
@@ -223,8 +223,8 @@ void Game::OnCollectiblePopped(Cell _cell, int32_t _amount)
     const Engine::Vec2 position = ProvideCellPosition(_cell);
     const BubbleGraphicsNode* graphics =
         m_boardManager != nullptr ? m_boardManager->GetView().GetBubbleGraphics(_cell) : nullptr;
-    if (m_powerUpAnimator != nullptr && graphics != nullptr)
-        m_powerUpAnimator->LaunchRescued(graphics->GetBubbleType().kind, position, _amount,
+    if (m_collectionAnimations != nullptr && graphics != nullptr)
+        m_collectionAnimations->LaunchRescued(graphics->GetBubbleType().kind, position, _amount,
                                          GetAppToggles().spinePeeplet);
     if (m_characterManager != nullptr)
         m_characterManager->RequestAnimation(kCharacterCollected, kAlways);

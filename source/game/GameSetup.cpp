@@ -258,7 +258,7 @@ void Game::Setup()
     m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);
     m_arcadeText = new ArcadeTextView(m_foregroundNode, birdKind);
-    m_powerUpAnimator = new CollectionAnimationManager(
+    m_collectionAnimations = new CollectionAnimationManager(
         m_hud->GetTopSection() != nullptr ? m_hud->GetTopSection()->GetNode() : m_foregroundNode,
         {this, &Game::GetCellScreenTransform}, m_hud->GetObjectiveIconPosition(), m_hud->GetObjectiveIconWorldPosition());
 

@@ -134,7 +134,7 @@ void Game::SetShotsLeft(int32_t _shots, bool _fromBoost)
 
 int32_t Game::PendingFlightBalance() const
 {
-    return m_powerUpAnimator != nullptr ? m_powerUpAnimator->GetPenaltyCount() - m_powerUpAnimator->GetBonusCount()
+    return m_collectionAnimations != nullptr ? m_collectionAnimations->GetPenaltyCount() - m_collectionAnimations->GetBonusCount()
                                         : 0;
 }
 

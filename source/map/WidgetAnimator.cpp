@@ -32,8 +32,6 @@ bool WidgetAnimator::Advance(Value& _value, float _step)
 
 void WidgetAnimator::Update(uint32_t _frameTime)
 {
-    if (Advance(m_x, float(_frameTime) * m_xSpeed))
-        m_node->SetPositionX(m_x.current);
     if (Advance(m_y, float(_frameTime) * m_ySpeed))
         m_node->SetPositionY(m_y.current);
 }

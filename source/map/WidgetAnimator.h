@@ -10,8 +10,8 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
-// Slides a node: x and y each run from where the node stands to a target at a
-// speed in units per millisecond, never overshooting.
+// Slides a node: y runs from where the node stands to a target at a speed in
+// units per millisecond, never overshooting.
 class WidgetAnimator : public Engine::Object {
     KELVANE_CLASS(WidgetAnimator, Object)
 
@@ -30,15 +30,13 @@ public:
     void Update(uint32_t _frameTime);
 
     const Value& GetY() const { return m_y; }
-    bool IsDone() const { return m_x.done && m_y.done; }
+    bool IsDone() const { return m_y.done; }
 
 private:
     static bool Advance(Value& _value, float _step);
 
     Engine::Node* m_node; // the widget that owns the animator
-    Value m_x;
     Value m_y;
-    float m_xSpeed = 0.0f;
     float m_ySpeed = 0.0f;
 };
 

@@ -24,7 +24,7 @@ GameScreen* CurrentGameScreen()
 
 GameScreenSettings::GameScreenSettings(Scene* _scene, Engine::Node* _parent, const Engine::Vec2& _corner,
                                        const Engine::Vec2& _screenSize)
-    : SettingsController(_parent, _corner, _screenSize)
+    : SettingsController(_parent, _corner, _screenSize, kPausePace)
 {
     BuildButtons(_scene, "home_comp");
     if (Button* pause = GetPauseButton())
@@ -35,17 +35,13 @@ GameScreenSettings::GameScreenSettings(Scene* _scene, Engine::Node* _parent, con
         home->m_clickSignal.Connect({this, &GameScreenSettings::OnHomeClicked});
         home->SetButtonSound(kHomeClickSound);
     }
-    m_pauseAlpha.Reset();
 }
 
 void GameScreenSettings::Update(uint32_t _dtMs)
 {
     SettingsController::Update(_dtMs);
-    m_pauseAlpha.Update(float(_dtMs) * kPausePace);
-    if (Engine::TextureDrawer* backdrop = GetBackdrop())
-        backdrop->SetAlpha(m_pauseAlpha.current);
     if (IsOpen() && GetBackdropButton() != nullptr)
-        GetBackdropButton()->SetActive(m_pauseAlpha.target > 0.0f && m_pauseAlpha.current == m_pauseAlpha.target);
+        GetBackdropButton()->SetActive(IsDimmed() && m_backdropAlpha.current == m_backdropAlpha.target);
 }
 
 void GameScreenSettings::Open()
@@ -72,8 +68,6 @@ void GameScreenSettings::OnMenuButton()
         screen->Pause(false);
     else
         Open();
-    m_pauseAlpha.target = kDimmedAlpha;
-    m_pauseAlpha.finished = false;
 }
 
 void GameScreenSettings::Resume()
@@ -84,8 +78,6 @@ void GameScreenSettings::Resume()
         Close();
     if (Engine::TextureDrawer* backdrop = GetBackdrop())
         backdrop->SetVisible(true);
-    m_pauseAlpha.target = 0.0f;
-    m_pauseAlpha.finished = false;
 }
 
 void GameScreenSettings::OnFourthButton()

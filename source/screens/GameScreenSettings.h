@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/Scenegraph/CountUpValue.h"
 #include "source/screens/SettingsController.h"
 
 namespace Kelvane::Fizzgrove {
@@ -27,9 +26,6 @@ private:
     void OnMenuClicked(const Engine::String&) { OnMenuButton(); }
     void OnHomeClicked(const Engine::String&) { OnFourthButton(); }
     void Resume();
-
-    // Drives the backdrop in the level in place of the base's count-up.
-    Engine::CountUpValue m_pauseAlpha;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -18,8 +18,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr float kAnimationSpeed = 2.5f;
-// The backdrop's count-up runs at a quarter pace: 0 to the dimmed alpha in 400 ms.
-constexpr float kBackdropPace = 0.25f;
 constexpr float kReferenceScale = 1.0f;
 // Click sound type 0 (the default click).
 constexpr int32_t kDefaultClick = 0;
@@ -58,8 +56,8 @@ void SetNodeActive(Engine::Node* _node, bool _on)
 } // namespace
 
 SettingsController::SettingsController(Engine::Node* _parent, const Engine::Vec2& _corner,
-                                       const Engine::Vec2& _screenSize)
-    : m_root(new Engine::Node()), m_screenSize(_screenSize)
+                                       const Engine::Vec2& _screenSize, float _backdropPace)
+    : m_root(new Engine::Node()), m_screenSize(_screenSize), m_backdropPace(_backdropPace)
 {
     m_backdropAlpha.Reset();
     if (_parent != nullptr)
@@ -205,7 +203,7 @@ void SettingsController::OnAnimationFinished(Engine::FlashPlayerNode* _node)
 void SettingsController::Update(uint32_t _dtMs)
 {
     if (m_backdrop) {
-        m_backdropAlpha.Update(float(_dtMs) * kBackdropPace);
+        m_backdropAlpha.Update(float(_dtMs) * m_backdropPace);
         m_backdrop->SetAlpha(m_backdropAlpha.current);
     }
     if (!m_isSliding)

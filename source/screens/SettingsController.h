@@ -31,9 +31,14 @@ public:
     static constexpr float kSlideDistance = 200.0f;
     static constexpr float kDimmedAlpha = 0.5f;
 
+    // The backdrop's count-up pace by default: 0 to the dimmed alpha in 400 ms.
+    static constexpr float kBackdropPace = 0.25f;
+
     // _corner: the root's place in _parent (the layout's bottom-left corner);
-    // _screenSize: the whole screen in layout units, which the backdrop covers.
-    SettingsController(Engine::Node* _parent, const Engine::Vec2& _corner, const Engine::Vec2& _screenSize);
+    // _screenSize: the whole screen in layout units, which the backdrop covers;
+    // _backdropPace: the count-up's share of frame time.
+    SettingsController(Engine::Node* _parent, const Engine::Vec2& _corner, const Engine::Vec2& _screenSize,
+                       float _backdropPace = kBackdropPace);
     ~SettingsController() override;
     SettingsController(const SettingsController&) = delete;
     SettingsController& operator=(const SettingsController&) = delete;
@@ -94,6 +99,7 @@ private:
     Engine::SharedPtr<Button> m_fourthButtonCopy;
     Engine::SharedPtr<Engine::TextureDrawer> m_backdrop;
     Engine::Vec2 m_screenSize;
+    float m_backdropPace;
     uint32_t m_slideElapsed = kSlideMs;
     bool m_isOpen = false;
     bool m_isAnimating = false;

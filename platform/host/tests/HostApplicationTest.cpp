@@ -225,10 +225,10 @@ TEST_F(HostApplicationTest, RecordedTouchesReplayOnTheFramesTheyWereMadeBefore)
         host.GetView().SetTouchListener(nullptr);
         return seen;
     };
-    std::vector<std::string> errors;
+    std::string error;
     TouchScriptRecorder recorder;
-    ASSERT_TRUE(recorder.Open(path, errors.emplace_back()));
-    errors.clear();
+    ASSERT_TRUE(recorder.Open(path, error)) << error;
+    std::vector<std::string> errors;
     // Two scripted fingers, and a mouse press made during a frame (it reaches the next one).
     const Log original = run(TouchScript::Parse("1f began 0 10.25 20\n"
                                                 "2f began 3 7 7\n"
@@ -241,7 +241,6 @@ TEST_F(HostApplicationTest, RecordedTouchesReplayOnTheFramesTheyWereMadeBefore)
                                      host.Dispatch(HostEvent::Touched(TouchId{kMouseTouchDevice, 0}, TouchPhase::Began,
                                                                       100.5f, 200.0f));
                              });
-    std::string error;
     ASSERT_TRUE(recorder.Close(error)) << error;
     ASSERT_TRUE(errors.empty());
 

@@ -61,7 +61,7 @@ CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _
     , m_starContainer(new Engine::Node())
     , m_ballParent(new Engine::Node())
     , m_loadedBubble(new BubbleGraphicsNode(true))
-    , m_scaleAnimation(std::make_unique<NodeScaleTween>(m_loadedBubble.Get()))
+    , m_scaleAnimation(m_loadedBubble.Get())
     , m_loadedShot(BubbleBase::kEmptyType)
 {
     for (int32_t line = 0; line < eLine_Count; ++line) {
@@ -147,8 +147,8 @@ void CannonView::Update(uint32_t _dtMs)
     m_aiming = false;
     for (auto& path : m_paths)
         path.clear();
-    m_scaleAnimation->Update(_dtMs);
-    const float scale = m_scaleAnimation->GetValue();
+    m_scaleAnimation.Update(_dtMs);
+    const float scale = m_scaleAnimation.GetValue();
 
     const float pull = m_cannon->GetDisplayPull();
     m_textureHolder->SetPosition(Engine::Vec2(0.0f, pull + kHolderRest));
@@ -156,12 +156,12 @@ void CannonView::Update(uint32_t _dtMs)
     m_holderContainer->SetRotation(m_cannon->GetAimRotation());
     LayOutBands();
 
-    if (!m_loadedBubbleShown && m_scaleAnimation->IsFinished()) {
+    if (!m_loadedBubbleShown && m_scaleAnimation.IsFinished()) {
         m_loadedBubble->SetVisible(false);
         m_aura->SetVisible(false);
     } else {
         m_loadedBubble->SetVisible(true);
-        if (m_loadedBubbleShown && m_scaleAnimation->IsFinished())
+        if (m_loadedBubbleShown && m_scaleAnimation.IsFinished())
             m_aura->SetVisible(IsLongAim() && scale == 1.0f);
     }
 
@@ -281,9 +281,9 @@ void CannonView::ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationM
         return;
     m_loadedBubbleShown = _show;
     if (_animate)
-        m_scaleAnimation->Start(_durationMs, _delayMs, _show ? 0.0f : 1.0f, _show ? 1.0f : 0.0f);
+        m_scaleAnimation.Start(_durationMs, _delayMs, _show ? 0.0f : 1.0f, _show ? 1.0f : 0.0f);
     else
-        m_scaleAnimation->Start(0, 0, 1.0f, 1.0f);
+        m_scaleAnimation.Start(0, 0, 1.0f, 1.0f);
     if (!_show)
         SetParticles(false);
 }

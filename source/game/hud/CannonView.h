@@ -8,7 +8,6 @@
 #include "source/game/hud/NodeScaleTween.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace Kelvane::Engine {
@@ -101,7 +100,7 @@ private:
     Engine::SharedPtr<Engine::ParticleEffectSet> m_fireballParticles;
     Engine::SharedPtr<Engine::FlashPlayerNode> m_aura;
     Engine::FlashPlayerNode* m_lastFlash = nullptr;
-    std::unique_ptr<NodeScaleTween> m_scaleAnimation;
+    NodeScaleTween m_scaleAnimation;
     int32_t m_mode = 0;
     bool m_loadedBubbleShown = false;
     bool m_keepLongAim = false;

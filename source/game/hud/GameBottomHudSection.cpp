@@ -173,8 +173,7 @@ void GameBottomHudSection::Update(float _dtMs)
     HudSection::Update(_dtMs);
     if (m_lockCount > 0)
         DisableBoosts();
-    if (m_sequence->IsPlaying())
-        m_sequence->Update(_dtMs / 1000.0f);
+    m_sequence->Update(_dtMs / 1000.0f);
 }
 
 void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter)
@@ -198,17 +197,13 @@ void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter)
     shrink.from = 1.0f;
     shrink.to = 0.0f;
     m_sequence->AddStep(new UIFramework::KelvaneScaleSequenceStep(shrink, _counter));
-    m_sequenceHasStep = true;
 }
 
 void GameBottomHudSection::StartSequence()
 {
-    if (m_sequence->IsPlaying())
-        return;
-    if (m_sequenceHasStep)
+    // With no step queued the sequence is done at once.
+    if (!m_sequence->IsPlaying())
         m_sequence->Play();
-    else
-        m_sequence->SetState(UIFramework::kSequenceDone);
 }
 
 bool GameBottomHudSection::IsSequencePlaying() const

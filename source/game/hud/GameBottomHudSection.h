@@ -88,7 +88,6 @@ private:
     std::unique_ptr<UIFramework::CeremonySequence> m_sequence;
     // The popup last opened, which outlives the level: its handler is cleared when the bar goes.
     Engine::SharedPtr<InGamePurchaseScreen> m_purchasePopup;
-    bool m_sequenceHasStep = false;
 };
 
 } // namespace Kelvane::Fizzgrove

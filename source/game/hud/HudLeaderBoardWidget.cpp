@@ -90,13 +90,11 @@ void HudLeaderBoardWidget::ReleasePicture()
 
 void HudLeaderBoardWidget::SetGiftEnabled(bool _enabled)
 {
-    m_giftEnabled = _enabled;
     ShowGiftState(_enabled, _enabled);
 }
 
 void HudLeaderBoardWidget::SetGiftSent(bool _sent)
 {
-    m_isGiftSent = _sent;
     ShowGiftState(!_sent, _sent);
 }
 

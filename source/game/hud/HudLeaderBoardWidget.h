@@ -55,8 +55,6 @@ private:
     Button* m_sendLife = nullptr;
     Widget* m_giftSent = nullptr;
     Engine::String m_friendId;
-    bool m_giftEnabled = true;
-    bool m_isGiftSent = false;
 };
 
 } // namespace Kelvane::Fizzgrove

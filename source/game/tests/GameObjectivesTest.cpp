@@ -9,11 +9,6 @@
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
-#include "source/game/PuzzleBoardView.h"
-#include "source/game/hud/CollectionAnimationManager.h"
-#include "source/game/hud/LevelHud.h"
-#include "source/game/hud/ScoreAnimationList.h"
-
 #include <gtest/gtest.h>
 
 

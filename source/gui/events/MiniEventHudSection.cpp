@@ -94,13 +94,11 @@ void MiniEventHudSection::Refresh()
     switch (event->GetStateIndex()) {
     case EventProperties::kStateCountdown:
         BindWidgets(m_countdownButton);
-        RefreshIcon();
-        SetShown(true);
+        SetShown(true); // showing refreshes the icon
         SetVisible(m_eventButton, false);
         SetVisible(m_countdownButton, true);
         break;
     case EventProperties::kStateActive:
-        RefreshIcon();
         SetShown(true);
         SetVisible(m_eventButton, true);
         SetVisible(m_countdownButton, false);
@@ -108,7 +106,6 @@ void MiniEventHudSection::Refresh()
             m_eventTitle->SetText(Engine::Localization::GetText(event->GetEventName()), false);
         break;
     default:
-        RefreshIcon();
         SetShown(false);
         break;
     }

@@ -121,7 +121,7 @@ void WorldDataModel::ApplyRemoteMapSettings(const Json::Value& _settings)
             AreaUnlockRequirement& requirement = area->GetRequirement();
             requirement.Set(ReadUnsigned(entry, "stars"), ReadUnsigned(entry, "gold"));
             const Json::Value& level = entry["level"];
-            if (!entry.isMember("level") || level.isNull() || id == 1 || !level.isObject())
+            if (id == 1 || !level.isObject())
                 continue;
             const MapDescription* levelMap = GetMap(int32_t(ReadUnsigned(level, "map")));
             MapDescriptionLevel* required = levelMap ? levelMap->GetLevel(ReadUnsigned(level, "level")) : nullptr;

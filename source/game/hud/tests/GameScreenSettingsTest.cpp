@@ -1,4 +1,5 @@
 #include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/Score.h"
 #include "source/game/hud/HudSection.h"
@@ -95,6 +96,24 @@ TEST_F(GameScreenSettingsTest, TappingTheDimmedAreaClosesTheOpenMenu)
     ASSERT_TRUE(settings.GetBackdropButton()->IsActive());
     settings.GetBackdropButton()->m_clickSignal.Emit("back_button");
     EXPECT_FALSE(settings.IsOpen());
+}
+
+// A level paused or resumed without the pause button (one set up paused, a
+// popup's resume) dims and clears the backdrop all the same.
+TEST_F(GameScreenSettingsTest, PauseAndResumeFromTheLevelDimAndClearTheBackdrop)
+{
+    ASSERT_NE(settings.GetBackdrop(), nullptr);
+    levelHud.Pause();
+    ASSERT_TRUE(Settle());
+    for (int frame = 0; frame < 40; ++frame)
+        levelHud.UpdateSettings(50);
+    EXPECT_FLOAT_EQ(settings.GetBackdrop()->GetAlpha(), SettingsController::kDimmedAlpha);
+    EXPECT_TRUE(settings.GetBackdropButton()->IsActive());
+
+    EXPECT_TRUE(levelHud.Resume());
+    for (int frame = 0; frame < 40; ++frame)
+        levelHud.UpdateSettings(50);
+    EXPECT_FLOAT_EQ(settings.GetBackdrop()->GetAlpha(), 0.0f);
 }
 
 TEST_F(GameScreenSettingsTest, SoundAndMusicTogglesFlipTheStoredSwitchesAndTheirIcons)
