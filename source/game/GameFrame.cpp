@@ -229,8 +229,8 @@ void Game::UpdateViews(uint32_t _dtMs)
         m_scoreAnimations->Update(_dtMs);
     if (m_arcadeText != nullptr)
         m_arcadeText->Update(_dtMs);
-    if (m_powerUpAnimator != nullptr)
-        m_powerUpAnimator->Update(_dtMs);
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->Update(_dtMs);
     if (m_gameInfoView != nullptr)
         m_gameInfoView->Update(_dtMs);
 }
