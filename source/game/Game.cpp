@@ -23,6 +23,7 @@
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/PegDragonLauncher.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
