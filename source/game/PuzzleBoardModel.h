@@ -259,6 +259,17 @@ public:
     void AttachOverlay(Cell _cell) override;
     void ApplyPairCode(int32_t _code, ActorPackBubble* _target, const BubbleType& _source, uint32_t _delay,
                        bool _popWhenDone);
+    // What paint takes: the last shot when it was a plain bubble, else the fallback of its colour.
+    BubbleType GetPaintType() const;
+    // The splash's reaction on one target (from the source's cell and descriptor): pair codes
+    // 1 and 2 react, else plain targets (and code 5) take the paint.
+    void SplashBubble(ActorPackBubble* _target, Cell _sourceCell, const BubbleType& _source, const BubbleType& _paint);
+    // The target turns into the paint; its old look pops while it stays.
+    void PaintBubble(ActorPackBubble* _target, const BubbleType& _paint);
+    // A hit from afar, delayed 60 ms a cell of distance; never on the boss's parts.
+    void RemoteHit(ActorPackBubble* _target, ActorPackBubble* _source);
+    // A plain bubble falls, primes or goes off, by its extra; other kinds stay.
+    void TriggerPlainBubble(ActorPackBubble* _bubble, uint32_t _delay);
     // Rays (PuzzleBoardModelRays.cpp).
 
     // The distinct cells met from _start along _direction (a unit vector) in
@@ -307,6 +318,8 @@ private:
     void ScrollDownIfRoom();
     void ScrollUpIfRoom();
     void PickDirection(ActorPackBubble* _bubble);
+    // The directed line reaching a bubble: specials go off, plain ones take the paint.
+    void LineHit(ActorPackBubble* _bubble, const BubbleType& _paint, uint32_t _delay);
     BubbleList* ListOfKind(int32_t _kind) const;
     // Listed kinds join their list once.
     void AddToKindList(ActorPackBubble* _bubble);

@@ -1,14 +1,15 @@
 // The effects of special bubbles and special shots, as pack events call them:
 // each turns into further pack events whose delays grow with the distance, so
-// an effect sweeps outward over the board. Effects not built yet (the row
-// blast, the splash, the directed line, the pack burst and the landings of
-// special shots) do nothing: the bubble stays as it is.
+// an effect sweeps outward over the board.
+#include "engine/Core/Random.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PackEventManager.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/actors/ActorPackBubble.h"
+#include "source/map/ProgressLogic.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,26 @@ constexpr uint32_t kSpreadPairDelayMs = 150;
 constexpr int32_t kDamageSound = 330;
 constexpr float kDamagePerHit = 0.6f;
 constexpr int32_t kLavaReach = 3;
+constexpr int32_t kSplashKind = 37;
+constexpr int32_t kPackBurstKind = 38;
+constexpr int32_t kDirectedLineKind = 65;
+constexpr int32_t kRemoteHitKind = 48;
+// Paint never replaces these extras; the bubble keeps them and is primed.
+constexpr uint64_t kKeptExtras[] = {4096, 256};
+constexpr uint64_t kLockedExtra = 0x20000;
+constexpr int32_t kSplashRings = 2;
+// The directed line: the launch at its cell, then sparks along the line.
+constexpr uint32_t kLineLaunchAnimation = 0x65D1A0C3;
+constexpr uint32_t kLineSparkEffect = 0xE305011C;
+constexpr int32_t kLineSteps = 11;
+constexpr uint32_t kLineStepMs = 100;
+constexpr int32_t kLineSparkChance = 40;
+constexpr int32_t kLineSparkSounds[] = {116, 121};
+constexpr int32_t kLineSound = 337;
+// Profile and daily statistics counted by activations.
+constexpr int32_t kStatRowBlasts = 12;
+constexpr int32_t kStatBombs = 13;
+constexpr int32_t kStatSplashes = 14;
 
 // The lava's direction bits, in the order they are taken, with the grid's directions.
 constexpr struct {
@@ -50,14 +71,25 @@ uint32_t LavaDelay(int32_t _distance)
     return uint32_t(float(_distance) * 0.06f * 2000.0f);
 }
 
-uint32_t RowBlastDelay(int32_t _columns)
+// The row blast's columns and a remote hit's cells.
+uint32_t SixtyPerStep(int32_t _steps)
 {
-    return uint32_t(float(_columns) * 0.06f * 1000.0f);
+    return uint32_t(float(_steps) * 0.06f * 1000.0f);
 }
 
 uint32_t ColumnBlastDelay(int32_t _rows)
 {
     return uint32_t(float(_rows) * 0.195f * 1000.0f);
+}
+
+bool HasGaugeExtra(const BubbleBase::BubbleType& _type)
+{
+    return _type.flags == 0x4000 || _type.flags == 0x8000 || _type.flags == 0x10000;
+}
+
+TQNPlayer& Player()
+{
+    return *ProgressLogic::GetInstance().GetPlayer();
 }
 
 } // namespace
@@ -74,12 +106,6 @@ void PuzzleBoardModel::ApplyPairCode(int32_t _code, ActorPackBubble* _target, co
     case 3: m_packEventManager->QueueDamage(_target, _delay); break;
     default: break;
     }
-}
-
-bool PuzzleBoardModel::ApplyLandingEffect(ActorPackBubble* /*_source*/, const PackHitEvent& /*_hit*/,
-                                          BoardChangeLists& /*_lists*/)
-{
-    return false;
 }
 
 void PuzzleBoardModel::SpreadFromBubble(ActorPackBubble* _bubble)
@@ -157,9 +183,86 @@ void PuzzleBoardModel::DamageBubble(ActorPackBubble* _bubble, uint32_t _hits)
     PopBubble(_bubble, info);
 }
 
-void PuzzleBoardModel::ActivateKind37(ActorPackBubble* /*_bubble*/) {}
+BubbleBase::BubbleType PuzzleBoardModel::GetPaintType() const
+{
+    if (!(m_lastShotType == BubbleBase::kEmptyType) && m_lastShotType.kind == 1)
+        return m_lastShotType;
+    return m_paintFallback;
+}
 
-void PuzzleBoardModel::BurstPack(Cell /*_cell*/, int32_t /*_value*/) {}
+void PuzzleBoardModel::ActivateKind37(ActorPackBubble* _bubble)
+{
+    const BubbleType paint = GetPaintType();
+    const BubbleType source = _bubble->GetType();
+    if (source.kind == kSplashKind)
+        m_listener->OnSpecialBubbleTriggered(_bubble, paint.colour);
+    const Cell centre = _bubble->m_cell;
+    Cells cells;
+    GetCellsInRings(centre, kSplashRings, cells);
+    for (const Cell cell : cells) {
+        ActorPackBubble* target = ResolveLinkParent(m_grid->Get(cell));
+        if (target != nullptr && target->IsOnBoard())
+            SplashBubble(target, centre, source, paint);
+    }
+    _bubble->SetType(paint);
+    if (m_listener->IsScrolling())
+        m_listener->OnBubbleChanged(_bubble, centre, false);
+    m_listener->OnBoardChanged(false);
+}
+
+void PuzzleBoardModel::SplashBubble(ActorPackBubble* _target, Cell _sourceCell, const BubbleType& _source,
+                                    const BubbleType& _paint)
+{
+    bool painted = _target->GetType().kind == 1;
+    if (_target->m_cell != _sourceCell || _source.kind == 61) {
+        const int32_t code = PackEventManager::GetPairInteraction(_source, _target->GetType());
+        if (code == 1 || code == 2) {
+            ApplyPairCode(code, _target, _source, kSpreadPairDelayMs, false);
+            return;
+        }
+        painted = painted || code == 5;
+    }
+    if (painted)
+        PaintBubble(_target, _paint);
+}
+
+void PuzzleBoardModel::PaintBubble(ActorPackBubble* _target, const BubbleType& _paint)
+{
+    const BubbleType old = _target->GetType();
+    BubbleType painted = _paint;
+    if (std::find(std::begin(kKeptExtras), std::end(kKeptExtras), old.flags) != std::end(kKeptExtras)) {
+        painted.flags = old.flags;
+        _target->m_primed = true;
+    }
+    // A bubble waiting to be primed stays locked, so that priming still finds it.
+    if (m_packEventManager->HasPendingActivation(_target)
+        && m_packEventManager->GetEventTypeForBubble(_target) == PackEvent::eEvent_Prime)
+        painted.flags = kLockedExtra;
+    BubblePopInfo info;
+    info.cell = _target->m_cell;
+    info.bubble = old;
+    info.notifiesCell = false;
+    info.releasesCritters = false;
+    m_listener->OnBubblePopped(info);
+    _target->SetType(painted);
+    m_listener->OnCellCleared(_target->m_cell, 0);
+    if (m_listener->IsScrolling())
+        m_listener->OnBubbleChanged(_target, _target->m_cell, false);
+}
+
+void PuzzleBoardModel::BurstPack(Cell _cell, int32_t _value)
+{
+    const int32_t colour = _value != 0 ? _value : m_listener->GetTransformValue();
+    ActorPackBubble* bubble = m_grid->Get(_cell);
+    if (bubble != nullptr && bubble->IsOnBoard()) {
+        m_listener->OnBoardChange(bubble->GetType(), _cell, 0, colour);
+        BubblePopInfo info;
+        PopBubble(bubble, info);
+    }
+    BlastColour(colour, _cell, kPackBurstKind, false);
+    m_listener->RefreshShotQueue();
+    Player().AddDailyStat(DailyChallengesSaveData::kDaily_PopFruitsActivated, 1);
+}
 
 void PuzzleBoardModel::ActivateKind11(ActorPackBubble* _bubble)
 {
@@ -179,7 +282,7 @@ void PuzzleBoardModel::ActivateKind11(ActorPackBubble* _bubble)
         if (code == 5)
             code = 0;
         if (code != 0 && cell != source) {
-            const uint32_t delay = RowBlastDelay(columns);
+            const uint32_t delay = SixtyPerStep(columns);
             if (code == 4) {
                 target->m_level = 0.0f;
                 target->m_maxLevel = 0.0f;
@@ -247,7 +350,68 @@ void PuzzleBoardModel::ActivateKind64(ActorPackBubble* _bubble)
     }
 }
 
-void PuzzleBoardModel::ActivateKind65(ActorPackBubble* /*_bubble*/) {}
+void PuzzleBoardModel::ActivateKind65(ActorPackBubble* _bubble)
+{
+    const BubbleType paint = GetPaintType();
+    const Cell source = _bubble->m_cell;
+    const int32_t direction = _bubble->GetDirection();
+    m_listener->PlayCellAnimation(kLineLaunchAnimation, source, 0);
+    SetBubbleAt(source, paint);
+    ListOfKind(kDirectedLineKind)->Remove(_bubble);
+
+    const auto hit = [&](Cell _cell, uint32_t _delay) {
+        ActorPackBubble* target = ResolveLinkParent(m_grid->Get(_cell));
+        if (target != nullptr && target->IsOnBoard())
+            LineHit(target, paint, _delay);
+    };
+    hit(m_listener->WorldToCell(m_lastShotPosition), 0);
+    Cell cell = source;
+    for (int32_t step = 0; step < kLineSteps; ++step) {
+        cell = m_grid->GetNeighbourCell(cell, direction);
+        if (cell.x < 0 || cell.x >= m_gridSize.width || cell.y < GetFirstLiveRow() || cell.y >= m_gridSize.height)
+            break;
+        const uint32_t delay = kLineStepMs * uint32_t(step);
+        if (Engine::RandomRange(0, 100) < kLineSparkChance) {
+            const int32_t sound = Engine::RandomRange(kLineSparkSounds[0], kLineSparkSounds[1] + 1);
+            m_listener->PlayCellEffect(kLineSparkEffect, cell, paint.colour, delay, sound);
+        }
+        hit(cell, delay);
+    }
+    PlaySound(kLineSound);
+}
+
+void PuzzleBoardModel::LineHit(ActorPackBubble* _bubble, const BubbleType& _paint, uint32_t _delay)
+{
+    const Cell cell = _bubble->m_cell;
+    if (m_listener->IsCoveredByBlocker(cell))
+        m_listener->OnCellCleared(cell, _delay);
+    const BubbleType& type = _bubble->GetType();
+    switch (type.kind) {
+    case 41:
+    case 44:
+    case 46:
+    case 47:
+    case 64:
+    case 11:
+    case 36:
+    case 37: m_packEventManager->QueueActivate(_bubble, false, true, _delay); break;
+    case 65:
+    case 5: m_packEventManager->QueueActivate(_bubble, false, false, _delay); break;
+    case 38:
+        m_packEventManager->QueuePackBurst(_bubble, false, true, _delay, m_listener->GetTransformValue());
+        break;
+    case 1:
+        if (type.flags != 0 && type.flags != 256 && type.flags != 2048 && type.flags != kLockedExtra)
+            break;
+        [[fallthrough]];
+    case 45:
+    case 12:
+        m_listener->PlayPopNode(_paint, cell, _delay);
+        m_packEventManager->QueueGridBubbleChange(cell, _paint, _delay);
+        break;
+    default: break;
+    }
+}
 
 void PuzzleBoardModel::QueueBubbleEvent(ActorPackBubble* _bubble, int32_t _radius, int32_t _quiet)
 {
@@ -308,7 +472,68 @@ void PuzzleBoardModel::OnOverlaysDone()
     m_listener->RefreshShotQueue();
 }
 
-void PuzzleBoardModel::RecordActivationStats(const BubbleType& /*_type*/) {}
+void PuzzleBoardModel::RecordActivationStats(const BubbleType& _type)
+{
+    int32_t stat = 0;
+    DailyChallengesSaveData::eChallenge daily{};
+    switch (_type.kind) {
+    case 11:
+        stat = kStatRowBlasts;
+        daily = DailyChallengesSaveData::kDaily_BlitzActivated;
+        break;
+    case 36:
+        stat = kStatBombs;
+        daily = DailyChallengesSaveData::kDaily_BombsActivated;
+        break;
+    case kSplashKind:
+        stat = kStatSplashes;
+        daily = DailyChallengesSaveData::kDaily_SplashActivated;
+        break;
+    default: return;
+    }
+    TQNPlayer& player = Player();
+    player.IncrementStat(stat, 1);
+    player.AddDailyStat(daily, 1);
+}
+
+void PuzzleBoardModel::RemoteHit(ActorPackBubble* _target, ActorPackBubble* _source)
+{
+    if (_target == nullptr || !_target->IsOnBoard() || IsBossKind(_target->GetType().kind))
+        return;
+    ActorPackBubble* target = ResolveLinkParent(_target);
+    if (target == nullptr)
+        return;
+    const uint32_t delay = SixtyPerStep(CellDistance(target->m_cell, _source->m_cell));
+    if (target->m_cell != _source->m_cell) {
+        const int32_t code = PackEventManager::GetPairInteraction(_source->GetType(), target->GetType());
+        if (code == 1 || code == 2) {
+            ApplyPairCode(code, target, KindOnly(kRemoteHitKind), delay, true);
+            return;
+        }
+        if (code == 4 && (target->GetType() == KindOnly(kLavaResultKind) || HasGaugeExtra(target->GetType()))) {
+            target->m_level = 0.0f;
+            target->m_maxLevel = 0.0f;
+            m_packEventManager->QueueDamage(target, delay);
+            return;
+        }
+    }
+    m_packEventManager->QueueBurst(target, delay, true);
+}
+
+void PuzzleBoardModel::TriggerPlainBubble(ActorPackBubble* _bubble, uint32_t _delay)
+{
+    const BubbleType& type = _bubble->GetType();
+    if (type.kind != 1)
+        return;
+    if (type.flags == 0 || type.flags == 256 || type.flags == 4096) {
+        m_packEventManager->QueueDrop(_bubble, _delay);
+        m_listener->PlayCollectEffectA(_bubble, _delay);
+    } else if (type.flags == 2048) {
+        _bubble->m_primed = true;
+    } else if (type.flags == kLockedExtra) {
+        m_packEventManager->QueueActivate(_bubble, false, false, _delay);
+    }
+}
 
 void PuzzleBoardModel::DamageFlaggedBubble(ActorPackBubble* _bubble, Cell _cell, float _strength)
 {

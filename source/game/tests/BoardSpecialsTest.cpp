@@ -1,10 +1,13 @@
 #include "source/game/PackEventManager.h"
 #include "source/game/PuzzleHexGrid.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
+#include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,7 +29,11 @@ protected:
         s_specialSounds.clear();
         PuzzleBoardModel::s_playSound = [](int32_t _sound) { s_specialSounds.push_back(_sound); };
     }
-    ~BoardSpecialsTest() override { PuzzleBoardModel::s_playSound = nullptr; }
+    ~BoardSpecialsTest() override
+    {
+        PuzzleBoardModel::s_playSound = nullptr;
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
 
     // The pack events run in 1 ms steps for _ms; each cell is stamped with the
     // time at which _reached first held for it.
@@ -73,6 +80,14 @@ protected:
         for (const auto& [key, cell] : board)
             cells.push_back(cell);
         m_rig.Load(cells);
+    }
+
+    // The cells up to _rings from _centre, the centre first.
+    std::vector<Cell> Rings(Cell _centre, int32_t _rings) const
+    {
+        PuzzleBoardModel::Cells cells;
+        m_rig.model->GetCellsInRings(_centre, _rings, cells);
+        return {cells.begin(), cells.end()};
     }
 
     BoardRig m_rig;
@@ -188,6 +203,322 @@ TEST_F(BoardSpecialsTest, FlushingNoExplosionsLeavesTheMarkedCellsForLater)
     // Still marked: the flush cleared nothing.
     EXPECT_TRUE(m_rig.model->ClearMarkedBubbles());
     EXPECT_FALSE(m_rig.model->ClearMarkedBubbles());
+}
+
+TEST_F(BoardSpecialsTest, ASplashShotPaintsTwoRingsWithTheShotColourAndSetsOffTheSpecialsInThem)
+{
+    // The shot lands under six full rows: a plain bubble that keeps its extra lies next to it, a
+    // row blast two rings up (out of the landing's own reach) and a plain bubble beside that.
+    const Cell landing(6, 6);
+    std::vector<Cell> placed;
+    std::vector<Cell> outerRow;
+    for (const Cell cell : Rings(landing, 2)) {
+        if (cell.y < landing.y)
+            placed.push_back(cell);
+        if (cell.y == 4)
+            outerRow.push_back(cell);
+    }
+    const Cell keeper = placed[0];
+    const Cell blast = outerRow[0];
+    const Cell outer = outerRow[1];
+    LoadOverFullRows(6, {{blast, BubbleType{11, 0, 0}}, {keeper, BubbleType{1, 2, 4096}}});
+    m_rig.listener.currentColour = 4;
+    m_rig.Shoot(landing, BubbleType{33, 0, 0});
+
+    const std::vector<Cell> splashed = Rings(landing, 2);
+    for (const Cell cell : placed) {
+        if (cell != blast) {
+            EXPECT_EQ(m_rig.At(cell)->GetType(), (BubbleType{1, 4, cell == keeper ? 4096u : 0u})) << ToString(cell);
+        }
+    }
+    EXPECT_TRUE(m_rig.At(keeper)->m_primed);
+    EXPECT_TRUE(HasKind(blast, 11));
+    EXPECT_TRUE(m_rig.model->GetPackEventManager().HasPendingActivation(m_rig.At(blast)));
+    // One ring further the board is untouched.
+    for (const Cell cell : Rings(landing, 3)) {
+        if (cell.y < landing.y && std::find(splashed.begin(), splashed.end(), cell) == splashed.end()) {
+            EXPECT_EQ(m_rig.At(cell)->GetType(), kSpecialsBlue) << ToString(cell);
+        }
+    }
+    // A painted bubble shows its old look popping, without freeing critters.
+    const auto pop = std::find_if(m_rig.listener.pops.begin(), m_rig.listener.pops.end(),
+                                  [&](const BubblePopInfo& _pop) { return _pop.cell == outer; });
+    ASSERT_NE(pop, m_rig.listener.pops.end());
+    EXPECT_EQ(pop->bubble, kSpecialsBlue);
+    EXPECT_FALSE(pop->releasesCritters);
+    EXPECT_FALSE(pop->notifiesCell);
+}
+
+TEST_F(BoardSpecialsTest, PaintKeepsAPendingPrimeLockedAndASplashBubbleSaysItsColour)
+{
+    const Cell source(6, 3);
+    const Cell locked(7, 3);
+    LoadOverFullRows(6, {{source, BubbleType{37, 0, 0}}, {locked, BubbleType{1, 3, 0x20000}}});
+    m_rig.listener.currentColour = 5;
+    m_rig.Shoot({0, 6}, BubbleType{1, 5, 0});
+    m_rig.model->GetPackEventManager().QueueActivate(m_rig.At(locked), false, false, 500);
+    ASSERT_EQ(m_rig.model->GetPackEventManager().GetEventTypeForBubble(m_rig.At(locked)), PackEvent::eEvent_Prime);
+    m_rig.listener.calls.clear();
+    m_rig.model->ActivateKind37(m_rig.At(source));
+    EXPECT_EQ(m_rig.At(locked)->GetType(), (BubbleType{1, 5, 0x20000}));
+    EXPECT_EQ(m_rig.At(source)->GetType(), (BubbleType{1, 5, 0}));
+    EXPECT_EQ(m_rig.listener.Lines("OnSpecialBubbleTriggered"),
+              std::vector<std::string>{"OnSpecialBubbleTriggered (6,3) 5"});
+    EXPECT_EQ(m_rig.listener.Lines("OnBoardChanged").back(), "OnBoardChanged 0");
+}
+
+TEST_F(BoardSpecialsTest, ADirectedLinePaintsAlongItsDirectionAHundredMillisecondsAStepUpToTheEdge)
+{
+    std::srand(7);
+    const Cell source(3, 4);
+    LoadOverFullRows(5, {{source, BubbleType{65, 0, 0}}});
+    m_rig.At(source)->SetDirection(4);
+    m_rig.listener.currentColour = 4;
+    m_rig.listener.calls.clear();
+    // Landing under it sets it off.
+    m_rig.Shoot({3, 5}, BubbleType{1, 4, 0});
+    EXPECT_EQ(m_rig.At(source)->GetType(), (BubbleType{1, 4, 0}));
+    EXPECT_TRUE(m_rig.model->GetBubblesOfKind(65).GetCount() == 0);
+    EXPECT_EQ(s_specialSounds.back(), 337);
+
+    std::vector<Cell> line;
+    for (int16_t column = 4; column < 13; ++column)
+        line.push_back({column, 4});
+    const auto times = Trace(line, 1200, [&](Cell _cell) { return m_rig.At(_cell)->GetType().colour == 4; });
+    ASSERT_EQ(times.size(), line.size());
+    for (size_t step = 0; step < line.size(); ++step)
+        EXPECT_EQ(times.at(ToString(line[step])) - times.at(ToString(line[0])), 100u * step) << step;
+    // The rows around it keep their colour; sparks fall only on the line.
+    EXPECT_EQ(m_rig.At({5, 3})->GetType(), kSpecialsBlue);
+    for (const std::string& spark : m_rig.listener.Lines("PlayCellEffect"))
+        EXPECT_NE(spark.find(",4)"), std::string::npos) << spark;
+}
+
+TEST_F(BoardSpecialsTest, APackBurstPopsItselfAndEveryBubbleOfTheTransformColour)
+{
+    const Cell fruit(6, 2);
+    LoadOverFullRows(4, {{fruit, BubbleType{38, 0, 0}}, {{1, 1}, BubbleType{1, 3, 0}}, {{11, 3}, BubbleType{1, 3, 0}},
+                         {{4, 0}, BubbleType{1, 5, 0}}});
+    m_rig.listener.currentColour = 3;
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t before = player.GetDailyStat(DailyChallengesSaveData::kDaily_PopFruitsActivated);
+    m_rig.listener.pops.clear();
+    m_rig.model->BurstPack(fruit, 0);
+    std::vector<std::string> popped;
+    for (const BubblePopInfo& pop : m_rig.listener.pops)
+        popped.push_back(ToString(pop.cell));
+    EXPECT_EQ(popped, (std::vector<std::string>{"(6,2)", "(1,1)", "(11,3)"}));
+    EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::kDaily_PopFruitsActivated), before + 1);
+    EXPECT_FALSE(m_rig.listener.Lines("RefreshShotQueue").empty());
+}
+
+TEST_F(BoardSpecialsTest, ActivationsCountTheirProfileAndDailyStatistics)
+{
+    using Daily = DailyChallengesSaveData;
+    const struct {
+        int32_t kind;
+        int32_t stat;
+        Daily::eChallenge daily;
+    } cases[] = {{11, 12, Daily::kDaily_BlitzActivated},
+                 {36, 13, Daily::kDaily_BombsActivated},
+                 {37, 14, Daily::kDaily_SplashActivated},
+                 {21, 0, Daily::eChallenge(0)}};
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    for (const auto& c : cases) {
+        std::vector<int32_t> stats;
+        std::vector<int32_t> dailies;
+        for (const int32_t id : {12, 13, 14})
+            stats.push_back(player.GetStat(id));
+        for (int32_t id = 43; id <= 45; ++id)
+            dailies.push_back(player.GetDailyStat(Daily::eChallenge(id)));
+        m_rig.model->RecordActivationStats(BubbleType{c.kind, 0, 0});
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(player.GetStat(12 + i) - stats[i], c.stat == 12 + i ? 1 : 0) << c.kind;
+            EXPECT_EQ(player.GetDailyStat(Daily::eChallenge(43 + i)) - dailies[i], c.daily == 43 + i ? 1 : 0)
+                << c.kind;
+        }
+    }
+}
+
+TEST_F(BoardSpecialsTest, RemoteHitsWaitSixtyMillisecondsACellAndPassTheBossBy)
+{
+    const Cell source(2, 3);
+    const Cell far(5, 3);
+    const Cell lava(2, 1);
+    LoadOverFullRows(5, {{source, BubbleType{13, 0, 0}}, {lava, BubbleType{45, 0, 0}}, {{8, 3}, BubbleType{19, 0, 0}}});
+    PackEventManager& events = m_rig.model->GetPackEventManager();
+    m_rig.model->RemoteHit(m_rig.At(far), m_rig.At(source));
+    m_rig.model->RemoteHit(m_rig.At({8, 3}), m_rig.At(source));
+    m_rig.model->RemoteHit(m_rig.At(lava), m_rig.At(source));
+    EXPECT_TRUE(events.HasBubbleEvent(m_rig.At(far), PackEvent::eEvent_Burst));
+    // A lava trail takes damage instead, its gauge emptied.
+    EXPECT_TRUE(events.HasBubbleEvent(m_rig.At(lava), PackEvent::eEvent_Damage));
+    EXPECT_EQ(m_rig.At(lava)->m_maxLevel, 0.0f);
+    EXPECT_FALSE(events.HasBubbleEvent(m_rig.At({8, 3}), PackEvent::eEvent_Burst));
+    // Three cells away: 179 ms, single precision a millisecond short.
+    const auto times = Trace({far}, 300, [&](Cell _cell) { return Popped(_cell); });
+    EXPECT_EQ(times.at("(5,3)"), 179u);
+}
+
+TEST_F(BoardSpecialsTest, TriggeringAPlainBubbleDependsOnItsExtra)
+{
+    const struct {
+        BubbleType type;
+        const char* effect;
+        bool primed;
+        PackEvent::eEvent event;
+    } cases[] = {{{1, 2, 0}, "PlayCollectEffectA (4,2) 400", false, PackEvent::eEvent_Drop},
+                 {{1, 2, 4096}, "PlayCollectEffectA (4,2) 400", false, PackEvent::eEvent_Drop},
+                 {{1, 2, 2048}, nullptr, true, PackEvent::eEvent_Activate},
+                 {{1, 2, 0x20000}, nullptr, false, PackEvent::eEvent_Prime},
+                 {{5, 0, 0}, nullptr, false, PackEvent::eEvent_Activate}};
+    for (const auto& c : cases) {
+        BoardRig rig;
+        rig.Load({{{4, 0}, kSpecialsBlue}, {{4, 1}, kSpecialsBlue}, {{4, 2}, c.type}});
+        ActorPackBubble* bubble = rig.At({4, 2});
+        bubble->m_primed = false;
+        rig.model->TriggerPlainBubble(bubble, 400);
+        const auto effects = rig.listener.Lines("PlayCollectEffectA");
+        EXPECT_EQ(effects, c.effect ? std::vector<std::string>{c.effect} : std::vector<std::string>{}) << c.type.flags;
+        EXPECT_EQ(bubble->m_primed, c.primed) << c.type.flags;
+        EXPECT_EQ(rig.model->GetPackEventManager().GetEventTypeForBubble(bubble), c.event) << c.type.flags;
+    }
+}
+
+// Landing effects of special shots.
+
+TEST_F(BoardSpecialsTest, AScatterShotDropsAllOfTheFirstRingAndFewerFurtherOutOnItsDraws)
+{
+    const Cell landing(6, 7);
+    LoadOverFullRows(7, {});
+    const struct {
+        int32_t limit;
+        uint32_t delay;
+    } rings[] = {{99, 400}, {49, 800}, {24, 1200}};
+    // The same draws, made here over the placed cells of each ring from its last cell to its first.
+    std::srand(11);
+    std::map<std::string, uint32_t> expected;
+    for (int32_t ring = 1; ring <= 3; ++ring) {
+        const std::vector<Cell> inner = Rings(landing, ring - 1);
+        std::vector<Cell> cells = Rings(landing, ring);
+        cells.erase(cells.begin(), cells.begin() + std::ptrdiff_t(inner.size()));
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+            if (cell->y < landing.y && std::rand() % 100 <= rings[ring - 1].limit)
+                expected[ToString(*cell)] = rings[ring - 1].delay;
+        }
+    }
+    std::srand(11);
+    m_rig.listener.calls.clear();
+    m_rig.Shoot(landing, BubbleType{55, 0, 0});
+
+    std::map<std::string, uint32_t> dropped;
+    for (const std::string& line : m_rig.listener.Lines("PlayCollectEffectA ")) {
+        const size_t space = line.rfind(' ');
+        dropped[line.substr(19, space - 19)] = uint32_t(std::stoul(line.substr(space + 1)));
+    }
+    EXPECT_EQ(dropped, expected);
+    size_t firstRing = 0;
+    for (const auto& [cell, delay] : dropped)
+        firstRing += delay == 400 ? 1 : 0;
+    EXPECT_EQ(firstRing, 2u);
+    EXPECT_TRUE(Popped(landing));
+}
+
+TEST_F(BoardSpecialsTest, ABurstShotPopsItselfThenItsPlainNeighboursTwoStepsApart)
+{
+    // Under a full row, and alone against the ceiling.
+    const struct {
+        Cell landing;
+        int16_t rows;
+        std::vector<int32_t> steps;
+    } cases[] = {{{6, 4}, 4, {0, 0, 2}}, {{6, 0}, 0, {0}}};
+    for (const auto& c : cases) {
+        BoardRig rig;
+        std::vector<std::pair<Cell, BubbleType>> cells{{{0, 0}, kSpecialsBlue}};
+        for (int16_t column = 0; column < 13; ++column) {
+            for (int16_t row = 0; row < c.rows; ++row)
+                cells.push_back({{column, row}, kSpecialsBlue});
+        }
+        rig.Load(cells);
+        rig.listener.pops.clear();
+        rig.Shoot(c.landing, BubbleType{49, 0, 0});
+        std::vector<int32_t> steps;
+        for (const BubblePopInfo& pop : rig.listener.pops)
+            steps.push_back(pop.delaySteps);
+        EXPECT_EQ(steps, c.steps) << c.rows;
+        EXPECT_EQ(rig.listener.pops.front().cell, c.landing);
+        EXPECT_EQ(rig.listener.Lines("OnTimeBonus").size(), c.steps.size() - 1);
+        for (size_t k = 1; k < rig.listener.pops.size(); ++k)
+            EXPECT_FALSE(rig.listener.pops[k].releasesCritters);
+    }
+}
+
+TEST_F(BoardSpecialsTest, APaintShotMarksTheInnerRingsAndFallsBackToTheCurrentColour)
+{
+    const Cell landing(6, 6);
+    LoadOverFullRows(6, {});
+    // The queue's shot is no plain bubble, so the paint is the current colour's.
+    m_rig.listener.currentShot = BubbleType{33, 0, 0};
+    m_rig.listener.currentColour = 8;
+    m_rig.Shoot(landing, BubbleType{57, 0, 0});
+    const std::vector<Cell> inner = Rings(landing, 1);
+    for (const Cell cell : Rings(landing, 3)) {
+        if (cell.y >= landing.y)
+            continue;
+        const std::vector<Cell> painted = Rings(landing, 2);
+        BubbleType expected = kSpecialsBlue;
+        if (std::find(inner.begin(), inner.end(), cell) != inner.end())
+            expected = BubbleType{1, 8, 256};
+        else if (std::find(painted.begin(), painted.end(), cell) != painted.end())
+            expected = BubbleType{1, 8, 0};
+        EXPECT_EQ(m_rig.At(cell)->GetType(), expected) << ToString(cell);
+    }
+    EXPECT_EQ(m_rig.At(landing)->GetType(), (BubbleType{1, 8, 256}));
+}
+
+TEST_F(BoardSpecialsTest, ColourSeedsTurnPlainNeighboursAndLeaveLockedOnesAlone)
+{
+    const Cell landing(6, 3);
+    std::vector<Cell> above;
+    for (const Cell cell : Rings(landing, 1)) {
+        if (cell.y == 2)
+            above.push_back(cell);
+    }
+    ASSERT_EQ(above.size(), 2u);
+    LoadOverFullRows(3, {{above[1], BubbleType{1, 2, 0x20000}}});
+    m_rig.listener.calls.clear();
+    m_rig.Shoot(landing, BubbleType{69, 0, 0});
+    EXPECT_TRUE(HasKind(above[0], 9));
+    EXPECT_TRUE(m_rig.model->GetPackEventManager().HasBubbleEvent(m_rig.At(above[0]), PackEvent::eEvent_ActivateKind9));
+    EXPECT_EQ(m_rig.At(above[1])->GetType(), (BubbleType{1, 2, 0x20000}));
+    EXPECT_FALSE(m_rig.model->GetPackEventManager().HasPendingActivation(m_rig.At(above[1])));
+    EXPECT_EQ(m_rig.listener.Lines("PlayCellAnimation"),
+              std::vector<std::string>{"PlayCellAnimation " + std::to_string(0x4D44F4D1u) + " (6,3)"});
+    // A seed that found groups is an effect, not a miss.
+    EXPECT_TRUE(m_rig.listener.Lines("OnNoMatch").empty());
+}
+
+TEST_F(BoardSpecialsTest, ABigBlastReachesThreeRingsTenMillisecondsACellInWalkOrder)
+{
+    const Cell landing(6, 7);
+    LoadOverFullRows(7, {});
+    m_rig.listener.pops.clear();
+    m_rig.Shoot(landing, BubbleType{70, 0, 0});
+    const std::vector<Cell> cells = Rings(landing, 3);
+    std::vector<Cell> placed;
+    for (const Cell cell : cells) {
+        if (cell.y < landing.y)
+            placed.push_back(cell);
+    }
+    const auto times = Trace(placed, 400, [&](Cell _cell) { return Popped(_cell); });
+    ASSERT_EQ(times.size(), placed.size());
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k].y < landing.y) {
+            EXPECT_EQ(times.at(ToString(cells[k])), 10u * k) << ToString(cells[k]);
+        }
+    }
+    EXPECT_FALSE(Popped({6, 2}));
+    EXPECT_EQ(m_rig.listener.Lines("SquashPack"), std::vector<std::string>{"SquashPack (6,7) 10"});
 }
 
 } // namespace
