@@ -37,17 +37,7 @@ constexpr uint64_t kAnyKindExtras[] = {0x4000, 0x8000, 0x10000};
 constexpr uint64_t kPlainExtras[] = {0, 256, 4096};
 // Specials that a colour strike also reaches when they touch its landing cell.
 constexpr std::initializer_list<int32_t> kStrikeNeighbourKinds = {5, 11, 12, 36, 37, 38, 44, 45, 46, 47, 64, 65};
-constexpr std::initializer_list<int32_t> kStrikeSpecialKinds = {5,  10, 11, 12, 23, 24, 25, 27, 29, 31, 36,
-                                                                37, 38, 44, 45, 46, 47, 51, 54, 64, 65};
 constexpr std::initializer_list<int32_t> kNeverCollectedKinds = {21, 22, 19, 32, 66, 67};
-
-bool IsOneOf(int32_t _kind, std::initializer_list<int32_t> _kinds)
-{
-    for (const int32_t kind : _kinds)
-        if (kind == _kind)
-            return true;
-    return false;
-}
 
 bool IsShielded(const ActorPackBubble* _bubble)
 {
@@ -222,7 +212,7 @@ void PuzzleBoardModel::CollectSameTypeBubbles(Cell _hitCell, std::vector<ActorPa
         return;
     hit = ResolveLinkParent(hit);
     const int32_t hitKind = hit->GetType().kind;
-    if (IsOneOf(hitKind, kNeverCollectedKinds))
+    if (BubbleBase::IsOneOf(hitKind, kNeverCollectedKinds))
         return;
     const auto collect = [this, &_out](ActorPackBubble* _bubble) {
         if (IsGroupInPlay(_bubble) && std::find(_out.begin(), _out.end(), _bubble) == _out.end())
@@ -277,7 +267,8 @@ bool PuzzleBoardModel::IsColourMatchTarget(const ActorPackBubble* _bubble) const
     const BubbleType& type = _bubble->GetType();
     if (type.flags == kHiddenExtra)
         return false;
-    return type.kind == 43 || IsOneOf(type.kind, {68, 9, 56, 69}) || (type.kind == 1 && type.flags != kLockedExtra);
+    return type.kind == 43 || BubbleBase::IsOneOf(type.kind, {68, 9, 56, 69})
+           || (type.kind == 1 && type.flags != kLockedExtra);
 }
 
 // The preview.
@@ -458,8 +449,7 @@ void PuzzleBoardModel::TraceColourStrike(Cell _hitCell, Cell _landingCell, ShotP
     if (type.kind != 19 && (type.flags == kHiddenExtra || IsBubbleCovered(_hitCell) || IsLocked(target))) {
         _preview.affected.Add(_hitCell);
         colourTargets = false;
-    } else if (IsShielded(target) || IsOneOf(type.kind, kStrikeSpecialKinds)
-               || (type.flags & (kHiddenExtra | kLockedExtra)) != 0) {
+    } else if (IsShielded(target) || BubbleBase::IsCountedSpecialKind(type)) {
         colourTargets = false;
         for (const BubbleTest test : {&PuzzleBoardModel::IsFreeColourBubble, &PuzzleBoardModel::IsCovered,
                                       &PuzzleBoardModel::IsExtra2048, &PuzzleBoardModel::IsLocked}) {
@@ -481,7 +471,8 @@ void PuzzleBoardModel::TraceColourStrike(Cell _hitCell, Cell _landingCell, ShotP
     GetCellsInRings(_landingCell, 1, ring);
     for (const Cell cell : ring) {
         const ActorPackBubble* bubble = m_grid->Get(cell);
-        if (!_preview.area.Contains(cell) && HasBubbleAt(cell) && IsOneOf(bubble->GetType().kind, kStrikeNeighbourKinds))
+        if (!_preview.area.Contains(cell) && HasBubbleAt(cell)
+            && BubbleBase::IsOneOf(bubble->GetType().kind, kStrikeNeighbourKinds))
             _preview.affected.Add(cell);
     }
 }

@@ -78,8 +78,10 @@ FlashPlayerNodeSplashSplat::FlashPlayerNodeSplashSplat(FlashAnimationData* _data
                                                        IAnimationListener* _listener)
     : FlashPlayerNode(_data, Engine::kFlashOnce, _listener, false)
 {
-    if (_colour >= kFirstSplatColour && _colour <= kLastSplatColour)
-        ShowInLayer(*this, kSplatLayer, FlashPlayerNodeBubblePop::GetBubbleTexture(BubbleBase::BubbleType{1, _colour, 0}));
+    if (_colour >= kFirstSplatColour && _colour <= kLastSplatColour) {
+        const uint32_t plain = FlashPlayerNodeBubblePop::GetBubbleTexture(BubbleBase::BubbleType{1, _colour, 0});
+        ShowInLayer(*this, kSplatLayer, plain);
+    }
     Play(Engine::kFlashOnce, 0, 0.0f);
 }
 

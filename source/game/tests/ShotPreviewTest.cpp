@@ -170,7 +170,8 @@ TEST_F(ShotPreviewTest, TheRhombusPaintsItsBubblesAndMarksItsEmptyCells)
 TEST_F(ShotPreviewTest, AColourStrikeTakesEveryBubbleOfTheChosenColour)
 {
     // Red has more bubbles on the board than blue.
-    m_rig.Load({{{4, 2}, kBlue}, {{5, 2}, kRed}, {{1, 0}, kRed}, {{9, 0}, kRed}, {{8, 1}, kBlue}, {{5, 3}, {10, 0, 0}}});
+    m_rig.Load(
+        {{{4, 2}, kBlue}, {{5, 2}, kRed}, {{1, 0}, kRed}, {{9, 0}, kRed}, {{8, 1}, kBlue}, {{5, 3}, {10, 0, 0}}});
     // The hit bubble's own colour.
     const ShotPreview byHit = m_rig.model->TraceAim(Cell(4, 2), Cell(4, 3), 48, StraightLine());
     EXPECT_EQ(Set(byHit.affected), Set(std::vector<Cell>{{4, 2}, {8, 1}}));
@@ -191,7 +192,8 @@ TEST_F(ShotPreviewTest, EqualColourCountsGoToTheColourMetFirstAroundTheCell)
 
 TEST_F(ShotPreviewTest, ASameKindStrikeFindsThePlainLooksOfItsColourButNoOtherColour)
 {
-    m_rig.Load({{{2, 0}, {1, 2, 256}}, {{3, 0}, kBlue}, {{4, 0}, {1, 2, 4096}}, {{5, 0}, kRed}, {{6, 0}, {1, 2, 2048}}});
+    m_rig.Load(
+        {{{2, 0}, {1, 2, 256}}, {{3, 0}, kBlue}, {{4, 0}, {1, 2, 4096}}, {{5, 0}, kRed}, {{6, 0}, {1, 2, 2048}}});
     const ShotPreview preview = m_rig.model->TraceAim(Cell(2, 0), Cell(2, 1), 41, StraightLine());
     EXPECT_EQ(Set(preview.affected), Set(std::vector<Cell>{{2, 0}, {3, 0}, {4, 0}}));
     // The boss's parts are never collected.
