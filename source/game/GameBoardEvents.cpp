@@ -5,6 +5,8 @@
 #include "source/game/BoardGeometry.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/GameHelper.h"
+#include "source/game/GameStartedState.h"
+#include "source/game/GameStateTable.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -47,6 +49,9 @@ void Game::OnScrollDownStarted(bool _atLimit)
 {
     if (_atLimit && m_ceiling != nullptr)
         m_ceiling->LowerCeiling();
+    if (GetCurrentStateId() == kStateStarted)
+        if (auto* started = dynamic_cast<GameStartedState*>(m_states->Get(kStateStarted)))
+            started->OnIntroScrollStarted(this);
     if (m_score->m_consecutiveMisses != 0 && m_characterManager != nullptr)
         m_characterManager->RequestAnimation(12, 3);
 }

@@ -18,6 +18,12 @@ void GamePlayingState::OnEnter(Game* _game)
     }
     AudioManager::GetInstance().PlaySound(kBubbleSwitchSound, false, 0, 1);
     m_lastShownSeconds = 0;
+    // Timed levels scroll at twice the normal speed.
+    PuzzleBoardManager* board = _game->GetBoardManager();
+    if (_game->IsTimedObjective())
+        board->SetFastScrollSpeed();
+    else
+        board->SetNormalScrollSpeed();
     _game->GetCannon()->RemoveLock(kReleasedLocks);
 }
 

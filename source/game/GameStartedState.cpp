@@ -13,6 +13,7 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/GameScreen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -27,6 +28,9 @@ constexpr int32_t kChain[] = {30, 0,  0,  30, 30, 30, 7,  9,  10, 8,  11, 12, 13
 constexpr int32_t kTimedPanel = 10;
 constexpr int32_t kIntroAnimation = 8;
 constexpr int32_t kCardSound = 180;
+// Each row still to scroll adds this share of the intro's top speed; endless levels keep one share.
+constexpr float kIntroRowShare = 0.125f;
+constexpr float kEndlessIntroProgress = 0.6f;
 
 bool IsChained(int32_t _id)
 {
@@ -77,6 +81,21 @@ int32_t GameStartedState::PanelSound(int32_t _panel)
     }
 }
 
+float GameStartedState::IntroScrollProgress(int32_t _rowsLeft, bool _endless)
+{
+    if (_endless)
+        return kEndlessIntroProgress;
+    // Never below 0: a negative speed would carry the board away from its target for good.
+    return std::clamp(float(_rowsLeft) * kIntroRowShare, 0.0f, 1.0f);
+}
+
+void GameStartedState::OnIntroScrollStarted(Game* _game)
+{
+    --m_rowsToScroll;
+    _game->GetBoardManager()->SetIntroScrollSpeed(
+        IntroScrollProgress(m_rowsToScroll, _game->GetLevelDetails().isInfiniteLevel));
+}
+
 void GameStartedState::OnEnter(Game* _game)
 {
     m_game = _game;
@@ -100,6 +119,14 @@ void GameStartedState::OnEnter(Game* _game)
     m_phase = -1;
     SetPhase(_game, 0);
     _game->GetInfoView()->GetFinishedSignal().Connect({this, &GameStartedState::OnPanelFinished});
+
+    const MapDescriptionLevelDetails& level = _game->GetLevelDetails();
+    m_rowsToScroll = std::max(level.rows - level.puzzleHeight, 0);
+    PuzzleBoardManager* board = _game->GetBoardManager();
+    if (_game->IsTimedObjective())
+        board->SetMaxIntroScrollSpeed();
+    else
+        board->SetIntroScrollSpeed(IntroScrollProgress(m_rowsToScroll, level.isInfiniteLevel));
 }
 
 void GameStartedState::DisconnectPanel()
@@ -157,7 +184,7 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
     _game->GetSimulationLayer()->Update(_dtMs);
     PuzzleBoardManager* board = _game->GetBoardManager();
     board->ScrollStep();
-    if (!m_boardReady && m_phase >= 1 && !board->IsScrolling())
+    if (!m_boardReady && board->IsScrollEnabled() && !board->IsScrolling())
         m_boardReady = true;
     board->Update(_dtMs);
     _game->GetBucketRow()->Update(float(_dtMs));
@@ -166,8 +193,11 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
     switch (m_phase) {
     case 0:
         m_introWaitMs = m_introWaitMs > _dtMs ? m_introWaitMs - _dtMs : 0;
-        if (m_introWaitMs == 0)
+        if (m_introWaitMs == 0) {
+            // The board may scroll from now on: a tall level scrolls into view.
+            board->SetScrollEnabled(true);
             SetPhase(_game, 1);
+        }
         break;
     case 1:
         if (m_boardReady)
@@ -228,6 +258,7 @@ void GameStartedState::OnExit(Game* _game)
     m_levelPanel = kNoPanel;
     _game->SetScreenDarken(false, 0.0f);
     _game->GetBoardManager()->SetIntroMode(false);
+    _game->GetBoardManager()->SetNormalScrollSpeed();
     _game->GetCannon()->RemoveLock(kLauncherLock);
     BucketRow* buckets = _game->GetBucketRow();
     buckets->MoveFrontsToForeground();

@@ -10,7 +10,9 @@ namespace Kelvane::Fizzgrove {
 // The level's intro on a live board: the board scrolls into view, the level's
 // panel plays, the start tutorials run, then play begins. Phases 0 to 8 in
 // order; the launcher holds lock bit 1 until the intro ends. While entered it
-// keeps the Game, for the information panel's finished reports.
+// keeps the Game, for the information panel's finished reports. The board may
+// scroll from the end of phase 0 on; the intro's scroll is fast and slows down
+// over its last rows.
 class GameStartedState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
     static constexpr uint32_t kLauncherLock = 1;
@@ -34,6 +36,10 @@ public:
     void OnPanelClosed(Game* _game, int32_t _closed);
     // The panel sound of an intro card, or -1.
     static int32_t PanelSound(int32_t _panel);
+    // The intro's speed share for _rowsLeft rows still to scroll: 0 to 1 (0.6 on endless levels).
+    static float IntroScrollProgress(int32_t _rowsLeft, bool _endless);
+    // The board started scrolling a row during the intro: the scroll slows as the rows run out.
+    void OnIntroScrollStarted(Game* _game);
 
     int32_t GetPhase() const { return m_phase; }
     int32_t GetCurrentPanel() const { return m_currentPanel; }
@@ -56,6 +62,7 @@ private:
     int32_t m_levelPanel = kNoPanel;
     uint32_t m_introWaitMs = 0;
     uint32_t m_panelWaitMs = 0;
+    int32_t m_rowsToScroll = 0;
     bool m_firstPanelPending = false;
     bool m_boardReady = false;
     bool m_panelsDone = false;

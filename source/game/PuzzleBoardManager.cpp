@@ -324,6 +324,19 @@ int32_t PuzzleBoardManager::ClearBoardBubbles(const Engine::Vec2& _position)
     return m_model->DropAll(_position);
 }
 
+void PuzzleBoardManager::TraceAim(int32_t _highlightType, Cell _hitCell, Cell _landingCell, int32_t _shotKind,
+                                  const Engine::StraightLine& _aimSegment)
+{
+    const ShotPreview preview = m_model->TraceAim(_hitCell, _landingCell, _shotKind, _aimSegment);
+    m_view->HighlightBubbles(_highlightType, std::vector<Cell>(preview.affected.begin(), preview.affected.end()),
+                             std::vector<Cell>(preview.area.begin(), preview.area.end()));
+}
+
+void PuzzleBoardManager::ClearAimHighlight(int32_t _type)
+{
+    m_view->ClearHighlighting(_type);
+}
+
 bool PuzzleBoardManager::RefreshForBoard()
 {
     const bool changed = m_shotQueue->RefreshForBoard();

@@ -108,6 +108,11 @@ public:
     bool IsInsideBoard(Cell _cell) const;
     // The centre bubble's node on a rotating board; null otherwise.
     BubbleGraphicsNode* GetRotationCentreNode() const;
+    // The aim's preview as highlight type _highlightType (one per aim line):
+    // what the shot of _shotKind would act on. The type is cleared before it is traced again.
+    void TraceAim(int32_t _highlightType, Cell _hitCell, Cell _landingCell, int32_t _shotKind,
+                  const Engine::StraightLine& _aimSegment);
+    void ClearAimHighlight(int32_t _type);
     // Scroll speeds: 1.5 and 3.0 in play; the intro's progress (0 to 1) gives
     // 1 to 5, and reaching 5 tells the pack animations.
     void SetNormalScrollSpeed();

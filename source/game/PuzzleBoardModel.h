@@ -2,6 +2,7 @@
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
 #include "engine/Core/Object.h"
+#include "engine/Core/StraightLine.h"
 #include "engine/Core/Timer.h"
 #include "engine/Core/Vector.h"
 #include "source/game/BoardChangeLists.h"
@@ -11,6 +12,7 @@
 #include "source/game/IPuzzleBoardLoaderCB.h"
 #include "source/game/PositionTemplate.h"
 #include "source/game/PuzzleBoardExplosionData.h"
+#include "source/game/ShotPreview.h"
 #include "source/game/actors/BubbleBase.h"
 
 #include <cstdint>
@@ -276,6 +278,33 @@ public:
     // 8-pixel steps, while inside the walls and between the ceiling and row 16.
     Cells CastRay(const Engine::Vec2& _start, const Engine::Vec2& _direction);
 
+    // Shot preview (PuzzleBoardModelPreview.cpp).
+
+    // The cells the shot of _shotKind would act on, landing in _landingCell
+    // after touching the bubble in _hitCell along the aim's last segment.
+    ShotPreview TraceAim(Cell _hitCell, Cell _landingCell, int32_t _shotKind, const Engine::StraightLine& _aimSegment);
+    // CastRay from the segment's end on in its direction.
+    Cells CellsAlongSegment(const Engine::StraightLine& _segment);
+    void SplitAlongSegment(const Engine::Vec2& _a, const Engine::Vec2& _b, Cells& _occupied, Cells& _empty);
+    // A shot passing through up to _maxBubbles bubbles (with their linked
+    // groups), bouncing off the side walls (on boss levels the ceiling too) up
+    // to _bounces times; adds to the preview's lists.
+    void TracePiercingShot(Cell _hitCell, const Engine::StraightLine& _segment, int32_t _maxBubbles,
+                           int32_t _bounces, ShotPreview& _preview);
+    // The 4 x 4 rhombus above the landing cell: bubbles it paints, and its empty cells.
+    void GetRhombusCells(Cell _landingCell, ShotPreview& _preview);
+    // Of the colours of the bubbles around the cell that pass the test, the
+    // one with the most bubbles on the board (the first met on a tie); 0 for none.
+    int32_t DominantNeighbourColour(Cell _cell, BubbleTest _test);
+    int32_t CountOnBoardOfColour(int32_t _colour) const;
+    // Every on-board bubble's cell of the colour a strike takes (the hit
+    // bubble's, else the dominant one around the landing cell); empty for none.
+    Cells GetColourTargetCells(Cell _landingCell, Cell _hitCell);
+    // The in-play bubbles of the hit bubble's type, as a same-kind strike finds them.
+    void CollectSameTypeBubbles(Cell _hitCell, std::vector<ActorPackBubble*>& _out);
+    // What a colour seed (shot kinds 9 and 69) counts as a colour to match.
+    bool IsColourMatchTarget(const ActorPackBubble* _bubble) const;
+
     // The landing effect of shot kinds 13, 41, 48, 49, 55, 57, 59, 61, 69 and
     // 70; true when it counts as special (kind 69).
     bool ApplyLandingEffect(ActorPackBubble* _source, const PackHitEvent& _hit, BoardChangeLists& _lists);
@@ -341,6 +370,8 @@ private:
     static void PlaySound(int32_t _soundId);
     // The boss parts, which nothing pops.
     static bool IsBossKind(int32_t _kind) { return _kind == 19 || _kind == 67; }
+    // The preview of a colour strike (shot kind 48).
+    void TraceColourStrike(Cell _hitCell, Cell _landingCell, ShotPreview& _preview);
 
     bool m_kind65Seen = false;
     std::unique_ptr<HexConnectedCrawler> m_connectedCrawler;

@@ -12,6 +12,7 @@
 #include "source/game/IPuzzleBoardViewCB.h"
 #include "source/game/PuzzleBoardAnimationEffect.h"
 #include "source/game/PuzzleBoardModel.h"
+#include "source/game/PuzzleBoardParticleEffect.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/ShakeNode.h"
 #include "source/game/actors/ActorPackBubble.h"
@@ -19,6 +20,7 @@
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/actors/UnderWaterBubble.h"
 #include "source/game/effects/LavaTriggerEffect.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/effects/PulseNode.h"
 
 #include <algorithm>
@@ -36,6 +38,7 @@ constexpr float kPointScale = 0.8f;
 constexpr float kRowFlashX = 320.0f;
 constexpr int32_t kMinRandomGapMs = 1000;
 constexpr int32_t kMaxRandomGapMs = 5000;
+constexpr int32_t kParticleEmitMs = 1000;
 
 bool InLayer(const BubbleBase::BubbleType& _type, std::initializer_list<int32_t> _kinds)
 {
@@ -387,10 +390,11 @@ void PuzzleBoardView::PlayFlippedAnimation(Cell _cell, uint32_t _delay, float _s
     node->SetScale(_scale);
 }
 
-void PuzzleBoardView::PlaySplat(uint32_t _assetId, Cell _cell, int32_t /*_colour*/, uint32_t _delay,
-                                int32_t _soundId)
+void PuzzleBoardView::PlaySplat(uint32_t _assetId, Cell _cell, int32_t _colour, uint32_t _delay, int32_t _soundId)
 {
-    PlayCellAnimation(_cell, _assetId, _delay);
+    auto* node = new FlashPlayerNodeSplashSplat(FindTimeline(_assetId, "PuzzleBoardView"), _colour, nullptr);
+    AddEffect(std::make_unique<PuzzleBoardAnimationEffect>(_cell, _delay, m_boardLayer, node))
+        ->SetPosition(m_geometry->GridToWorld(_cell, true));
     AudioManager::GetInstance().PlaySound(_soundId, false, int32_t(_delay));
 }
 
@@ -404,11 +408,14 @@ void PuzzleBoardView::PlayLavaTrigger(Cell _cell, float _angle)
     AddEffect(std::make_unique<LavaTriggerEffect>(_cell, 0, m_boardLayer, _angle));
 }
 
-void PuzzleBoardView::PlayParticles(Cell _cell, int32_t _particleEffectId, float /*_scale*/)
+void PuzzleBoardView::PlayParticles(Cell _cell, int32_t _particleEffectId, float _scale)
 {
-    Engine::LogInfo(("board particles " + std::to_string(_particleEffectId) + " at " + std::to_string(_cell.x) +
-                        "," + std::to_string(_cell.y) + " are not drawn")
-                           .c_str());
+    // The effect id names the particles' texture; the library's smoke carries it.
+    Engine::ParticleEffectSet* set = ParticleEffectLibrary::GetInstance()->CreateSmoke(
+        Engine::Vec2(0.0f, 0.0f), uint32_t(_particleEffectId), false, 1.0f);
+    auto effect = std::make_unique<PuzzleBoardParticleEffect>(_cell, 0, m_boardLayer, set, kParticleEmitMs);
+    effect->SetScale(_scale);
+    AddEffect(std::move(effect))->SetPosition(m_geometry->GridToWorld(_cell, true));
 }
 
 void PuzzleBoardView::ChangeSpinFruitDirection(Cell _cell, int32_t _direction)

@@ -18,6 +18,9 @@ namespace {
 
 const Engine::String kBubbleLayer("bubble");
 const Engine::String kFaceLayer("face");
+const Engine::String kSplatLayer("splat");
+constexpr int32_t kFirstSplatColour = 1;
+constexpr int32_t kLastSplatColour = 8;
 // Bubble pictures come from the scaled packs.
 constexpr float kBubblePackScale = 4.0f;
 
@@ -69,6 +72,17 @@ FlashPlayerNodeBubblePop::FlashPlayerNodeBubblePop(FlashAnimationData* _data, ui
 {
     ShowInLayer(*this, kBubbleLayer, _textureId);
     Play(_playMode, 0, 0.0f);
+}
+
+FlashPlayerNodeSplashSplat::FlashPlayerNodeSplashSplat(FlashAnimationData* _data, int32_t _colour,
+                                                       IAnimationListener* _listener)
+    : FlashPlayerNode(_data, Engine::kFlashOnce, _listener, false)
+{
+    if (_colour >= kFirstSplatColour && _colour <= kLastSplatColour) {
+        const uint32_t plain = FlashPlayerNodeBubblePop::GetBubbleTexture(BubbleBase::BubbleType{1, _colour, 0});
+        ShowInLayer(*this, kSplatLayer, plain);
+    }
+    Play(Engine::kFlashOnce, 0, 0.0f);
 }
 
 FlashPlayerNodeCandyBoost::FlashPlayerNodeCandyBoost(FlashAnimationData* _data, bool _withFace)

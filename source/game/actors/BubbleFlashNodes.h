@@ -33,6 +33,16 @@ public:
     static uint32_t GetBubbleTexture(const BubbleBase::BubbleType& _type);
 };
 
+// A splat in one of the eight bubble colours (1 to 8): its "splat" layer shows the
+// plain bubble of that colour, which the animation spreads; other numbers keep the
+// layer's own look. Plays once.
+class FlashPlayerNodeSplashSplat : public Engine::FlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeSplashSplat, FlashPlayerNode)
+
+public:
+    FlashPlayerNodeSplashSplat(Engine::FlashAnimationData* _data, int32_t _colour, IAnimationListener* _listener);
+};
+
 // The candy boost, looping; its "face" layer is drawn only with the face.
 class FlashPlayerNodeCandyBoost : public Engine::FlashPlayerNode {
     KELVANE_CLASS(FlashPlayerNodeCandyBoost, FlashPlayerNode)

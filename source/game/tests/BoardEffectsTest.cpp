@@ -2,7 +2,9 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "engine/Timeline/FlashPlayer.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "source/game/PuzzleBoardAnimationEffect.h"
+#include "source/game/PuzzleBoardParticleEffect.h"
 #include "source/game/ShakeNode.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,40 @@ TEST(BoardAnimationEffect, JoinsItsParentWhenTheDelayRunsOutAndEndsWithoutAnAnim
             EXPECT_EQ(alive, i < c.joinsAt) << c.delay << " frame " << i;
         }
     }
+}
+
+TEST(BoardParticleEffect, EmitsAfterItsDelayAndEndsWhenItsLastParticleDies)
+{
+    // Two particles a 20 ms frame, each living 100 ms.
+    Engine::ParticleEffectDesc desc;
+    desc.maxNumParticles = 20;
+    desc.spawnRate = 0.1f;
+    desc.lifetime = 100.0f;
+    desc.lifetimeConsumptionRate = 1.0f;
+    auto* set = new Engine::ParticleEffectSet("Smoke", {0, 0}, desc, 0, false, Engine::Vec2(0.0f, -1.0f), 1.0f);
+    Engine::SharedPtr<Engine::Node> parent(new Engine::Node());
+    PuzzleBoardParticleEffect effect({2, 3}, 40, parent.Get(), set, 100);
+    // Silent until it starts.
+    EXPECT_FALSE(set->m_emitting);
+    EXPECT_TRUE(effect.Update(20));
+    EXPECT_EQ(parent->GetChildCount(), 0u);
+    EXPECT_TRUE(effect.Update(20));
+    ASSERT_EQ(parent->GetChildCount(), 1u);
+    EXPECT_TRUE(set->m_emitting);
+    EXPECT_EQ(set->m_emitTimeLeft, 100);
+
+    // The scene moves the particles, then the view updates the effect.
+    bool outlivedEmission = false;
+    int frames = 0;
+    bool alive = true;
+    while (alive && frames++ < 100) {
+        set->Update(20, set->m_emitterPosition);
+        alive = effect.Update(20);
+        outlivedEmission = outlivedEmission || (alive && !set->m_emitting);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(outlivedEmission);
+    EXPECT_EQ(set->GetCount(), 0);
 }
 
 } // namespace

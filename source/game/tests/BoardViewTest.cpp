@@ -1,4 +1,6 @@
 #include "assets/tests/BundleApplication.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
@@ -7,11 +9,13 @@
 #include "source/game/PuzzleBoardAnimationEffect.h"
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/actors/ActorPackBubble.h"
+#include "source/game/actors/BubbleFlashNodes.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +195,68 @@ TEST_F(BoardViewTest, HighlightsOfATypeAreClearedTogether)
     EXPECT_EQ(m_raised->GetChildCount(), 0u);
     m_view->HighlightBubbles(3, {}, {Cell(4, 2)});
     EXPECT_EQ(m_view->GetHighlightCount(3), 1u);
+}
+
+// The board layer holds the view's three layers, then the effects.
+constexpr uint32_t kViewLayers = 3;
+
+Engine::Node* LastChild(Engine::Node* _node)
+{
+    Engine::Node* last = _node->GetFirstChild();
+    while (last != nullptr && last->GetNextSibling() != nullptr)
+        last = last->GetNextSibling();
+    return last;
+}
+
+// The texture ids drawn under the node.
+void CollectTextures(Engine::Node* _node, std::vector<uint32_t>& _ids)
+{
+    if (auto* drawer = dynamic_cast<Engine::TextureDrawer*>(_node))
+        _ids.push_back(drawer->GetTextureId());
+    for (Engine::Node* child = _node->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        CollectTextures(child, _ids);
+}
+
+TEST_F(BoardViewTest, ASplashSplatsInTheColourItIsGiven)
+{
+    const uint32_t orange = FlashPlayerNodeBubblePop::GetBubbleTexture(BubbleType{1, 4, 0});
+    for (const int32_t colour : {4, 0}) {
+        SCOPED_TRACE(colour);
+        m_view->PlaySplash({4, 2}, colour);
+        Frame(16);
+        ASSERT_EQ(m_board->GetChildCount(), kViewLayers + 1);
+        auto* splat = dynamic_cast<FlashPlayerNodeSplashSplat*>(LastChild(m_board.Get()));
+        ASSERT_NE(splat, nullptr);
+        std::vector<uint32_t> textures;
+        CollectTextures(splat, textures);
+        EXPECT_EQ(std::count(textures.begin(), textures.end(), orange), colour == 4 ? 1 : 0);
+        int frames = 0;
+        while (m_view->GetEffectCount() > 0 && frames++ < 600)
+            Frame(16);
+        Frame(16);
+        EXPECT_EQ(m_board->GetChildCount(), kViewLayers);
+    }
+}
+
+TEST_F(BoardViewTest, ParticlesOnACellBurstAtTheirScaleAndLeaveWhenTheyDieOut)
+{
+    m_view->PlayParticles({4, 2}, 0x4CA302A3, 0.2f);
+    Frame(16);
+    ASSERT_EQ(m_board->GetChildCount(), kViewLayers + 1);
+    Engine::Node* holder = LastChild(m_board.Get());
+    EXPECT_FLOAT_EQ(holder->GetTransform()->GetScale().x, 0.2f);
+    EXPECT_EQ(holder->GetTransform()->GetPosition().x, m_rig.geometry.GridToWorld({4, 2}, true).x);
+    auto* set = dynamic_cast<Engine::ParticleEffectSet*>(holder->GetFirstChild());
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->m_emitting);
+    int frames = 0;
+    while (m_view->GetEffectCount() > 0 && frames++ < 1200)
+        Frame(16);
+    EXPECT_EQ(m_view->GetEffectCount(), 0u);
+    // Past the emission time of 1000 ms.
+    EXPECT_GT(frames, 1000 / 16);
+    Frame(16);
+    EXPECT_EQ(m_board->GetChildCount(), kViewLayers);
 }
 
 } // namespace

@@ -129,6 +129,25 @@ TEST_F(Fireworks, DialogLayerReplacesEachEndedFireworkInItsSlotInTheSameFrame)
     EXPECT_EQ(m_root->GetChildCount(), 3u) << "only the images stay";
 }
 
+TEST_F(Fireworks, DialogLayerPassesAFrameUnderAMillisecondAsNothing)
+{
+    auto* image = new Image(kFireworkSpark);
+    m_root->AddChild(image);
+    FireworkDialogLayer layer;
+    layer.Start(m_root.Get());
+    ASSERT_EQ(layer.GetEffects().GetCount(), 1u);
+    FireworkEffect* firework = layer.GetEffects()[0];
+    StepFrame(16, *m_root);
+    layer.Update();
+    const float radius = firework->GetRadius();
+    ASSERT_GT(radius, 0.0f);
+    // The frame clock counts whole milliseconds: a frame shorter than one is 0.
+    Content::Testing::StepClock(0);
+    layer.Update();
+    EXPECT_EQ(layer.GetEffects()[0], firework);
+    EXPECT_FLOAT_EQ(firework->GetRadius(), radius);
+}
+
 TEST_F(Fireworks, CreateEffectDrawsItsSizeFromOneRandomTenth)
 {
     FireworkDialogLayer layer;
