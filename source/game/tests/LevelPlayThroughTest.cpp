@@ -25,6 +25,7 @@
 #include "source/game/hud/BossMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -65,6 +66,9 @@ constexpr const char* kTimedLevel = "level_0923";
 // behaviour) turns after 3 and then 2 matches, throwing blue bubbles first.
 constexpr const char* kBossLevel = "level_0951";
 constexpr int16_t kBossBoardRows = 12;
+// An endless level of three colours; the endless mode's shipped settings turn the AI after 5 shots.
+constexpr const char* kEndlessLevel = "level_0952";
+constexpr int32_t kEndlessTurnThreshold = 5;
 constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
@@ -483,6 +487,29 @@ TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollo
     EXPECT_GE(game.GetStats().GetStat(12), 2) << "the buckets threw nothing";
     EXPECT_TRUE(meterFullBeforeTurn);
     EXPECT_TRUE(meterRestartedAfterTurn);
+}
+
+TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdOfShots)
+{
+    // The endless level's board pages are the generated levels the mode names: here the level's own.
+    auto* endless = Engine::Application::s_current->GetComponent<InfiniteLevelManager>();
+    ASSERT_NE(endless, nullptr);
+    endless->SetLevelNames({kEndlessLevel});
+    Game& game = Begin(kEndlessLevel);
+    endless->SetLevelNames({});
+    ASSERT_EQ(game.GetLevelMode(), Game::kModeEndless);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    for (int32_t shot = 1; shot <= kEndlessTurnThreshold; ++shot) {
+        ASSERT_TRUE(RunUntil([&] {
+            return game.GetCurrentStateId() == Game::kStatePlaying && game.GetCannon()->GetLockMask() == 0;
+        }, 1500)) << "before shot " << shot << ", states " << ::testing::PrintToString(m_states);
+        EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 0) << "before shot " << shot;
+        // Up the middle: until the board's rows scroll in, the shots stick to the ceiling.
+        ShootAt(Game::Cell(6, 1));
+    }
+    ASSERT_TRUE(RunUntilState(Game::kStateInfiniteLevelAI, 600)) << ::testing::PrintToString(m_states);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 1500)) << "the AI turn did not end";
+    EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 1);
 }
 
 } // namespace
