@@ -7,7 +7,10 @@
 // topped up. Beside it the same level emptied: its board cleared, nothing falling, no
 // particles, no aim. Counters: median_ms (the median frame), budget_share (median / 1.5
 // ms), draw_calls (the most the frame's queue held before its flush) and gl_draws (the
-// most GL draws a flush made of them, the renderer joining runs of one material).
+// most GL draws a flush made of them, the renderer joining runs of one material). A
+// third case times the frames of the boss level (level_0006) during its boss's turns:
+// the flash, the buckets throwing, the thrown bubbles flying and converting cells; each
+// turn that ends is followed, untimed, by the next.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/LevelBundle.h"
 #include "engine/Core/Platform.h"
@@ -15,6 +18,8 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BossBehaviour.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -46,6 +51,8 @@ constexpr int kRepetitions = 5;
 constexpr uint32_t kFrameMs = 16;
 constexpr int32_t kLevelNumber = 9;
 constexpr const char* kLevelFile = "level_0009";
+constexpr int32_t kBossLevelNumber = 6;
+constexpr const char* kBossLevelFile = "level_0006";
 constexpr size_t kFallingBubbles = 30;
 constexpr uint32_t kParticleSets = 20;
 // The pop spark of the Level pack.
@@ -75,12 +82,13 @@ double ThreadCpuSeconds()
 // The level on its screen, played through its intro to an unlocked launcher.
 class PlayedLevel {
 public:
+    PlayedLevel(int32_t _number, const char* _file) : m_number(_number), m_file(_file) {}
     // The screen router holds the level's screen: it lets go while the process is whole.
     ~PlayedLevel() { Hud::GetInstance().Reset(); }
 
     bool Start()
     {
-        if (!m_details.LoadLevel(kLevelNumber, "map_base", kLevelFile))
+        if (!m_details.LoadLevel(m_number, "map_base", m_file))
             return false;
         m_screen->SetLevel(&m_level, m_details);
         m_screen->UpdateLevel(kFrameMs);
@@ -97,8 +105,10 @@ public:
     GameScreen& GetScreen() { return *m_screen; }
 
 private:
+    int32_t m_number;
+    const char* m_file;
     MapDescriptionLevelDetails m_details;
-    MapDescriptionLevel m_level{1, kLevelNumber, nullptr};
+    MapDescriptionLevel m_level{1, uint32_t(m_number), nullptr};
     Engine::SharedPtr<GameScreen> m_screen{new GameScreen()};
 };
 
@@ -179,8 +189,10 @@ void ReportFrames(benchmark::State& _state, Frames& _frames)
 }
 
 // Timed: the update and the draw building of a frame; then, untimed, its GL flush and _between.
+// The level ends the run in _endState.
 template <typename Between>
-void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drivenView, Between&& _between)
+void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drivenView, Between&& _between,
+               int32_t _endState = Game::kStatePlaying)
 {
     Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
     Frames frames;
@@ -203,8 +215,8 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
         glFinish();
         _between();
     }
-    if (_level.GetGame().GetCurrentStateId() != Game::kStatePlaying)
-        _state.SkipWithError("the level left play during the run");
+    if (_level.GetGame().GetCurrentStateId() != _endState)
+        _state.SkipWithError("the level left its state during the run");
     ReportFrames(_state, frames);
 }
 
@@ -214,7 +226,7 @@ void BM_BusyBoardFrame(benchmark::State& _state)
         _state.SkipWithError("no offscreen GL context");
         return;
     }
-    PlayedLevel level;
+    PlayedLevel level(kLevelNumber, kLevelFile);
     bool driveView = false;
     if (!level.Start() || !HoldSpreadShotInAim(level, driveView)) {
         _state.SkipWithError("the level did not reach aiming play");
@@ -237,7 +249,7 @@ void BM_EmptiedBoardFrame(benchmark::State& _state)
         _state.SkipWithError("no offscreen GL context");
         return;
     }
-    PlayedLevel level;
+    PlayedLevel level(kLevelNumber, kLevelFile);
     if (!level.Start()) {
         _state.SkipWithError("the level did not reach play");
         return;
@@ -250,6 +262,46 @@ void BM_EmptiedBoardFrame(benchmark::State& _state)
     RunFrames(_state, level, nullptr, [] {});
 }
 BENCHMARK(BM_EmptiedBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The boss hands its turn over as after the last shot of its countdown.
+void StartBossTurn(Game& _game)
+{
+    AIPlayer& boss = *_game.GetAIPlayer();
+    boss.GetBehaviour().shotsUntilTurn = 1;
+    boss.OnPlayerShot();
+}
+
+void BM_BossTurnFrame(benchmark::State& _state)
+{
+    if (!OpenBundle()) {
+        _state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    PlayedLevel level(kBossLevelNumber, kBossLevelFile);
+    if (!level.Start() || level.GetGame().GetAIPlayer() == nullptr) {
+        _state.SkipWithError("the boss level did not reach play");
+        return;
+    }
+    Game& game = level.GetGame();
+    StartBossTurn(game);
+    level.Step();
+    if (game.GetCurrentStateId() != Game::kStateBossTurn) {
+        _state.SkipWithError("the boss took no turn");
+        return;
+    }
+    int32_t turns = 1;
+    const auto nextTurn = [&] {
+        if (game.GetCurrentStateId() == Game::kStatePlaying) {
+            StartBossTurn(game);
+            ++turns;
+        }
+    };
+    RunFrames(_state, level, nullptr, nextTurn, Game::kStateBossTurn);
+    _state.counters["turns"] = double(turns);
+    _state.counters["ai_launches"] = double(game.GetStats().GetStat(12));
+}
+BENCHMARK(BM_BossTurnFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 } // namespace

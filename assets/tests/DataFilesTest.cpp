@@ -74,25 +74,28 @@ TEST(DataFiles, ShippedRemoteSettingsAreStampedWithTheMissingFeaturesOff)
         EXPECT_EQ(root["toggles"][toggle], false) << toggle;
 }
 
-TEST(DataFiles, DefaultBossBehaviourReadsWithoutFallbacks)
+TEST(DataFiles, EveryShippedBossBehaviourReadsWithoutFallbacks)
 {
-    const Json::Value root = ReadBundleJson("boss_behaviours/default.itx");
-    for (const char* list : {"player_shots_before_turn", "number_shots_fired"}) {
-        ASSERT_TRUE(root[list].isArray() && !root[list].empty()) << list;
-        for (const Json::Value& value : root[list])
-            EXPECT_TRUE(value.type() == Json::intValue && value.asInt() > 0) << list;
-    }
-    for (const char* flag : {"randomise_player_shots", "randomise_shots_fired", "randomise_bubble_types"})
-        EXPECT_TRUE(root[flag].isBool()) << flag;
     // Names the boss reads by name; anything else would fall back to the default bubble.
     const std::vector<std::string> names = {"aqua", "blue", "green", "orange", "pink", "purple", "dud", "yellow", "spike",
                                             "cursed", "starfish", "honey", "honey_bomb", "bomb", "blitz", "fizz_fruit",
                                             "spin_fruit", "mushroom", "sandstorm", "plus", "minus", "ash", "splash",
                                             "cloudy", "cloudy_bomb", "glass", "wood", "stone", "lava00", "lava01",
                                             "lava02", "lava03", "lava04", "lava05"};
-    ASSERT_FALSE(root["possible_bubble_types"].empty());
-    for (const Json::Value& type : root["possible_bubble_types"])
-        EXPECT_NE(std::find(names.begin(), names.end(), type.asString()), names.end()) << type.asString();
+    for (const char* behaviour : {"default", "sequential", "randomised", "honey"}) {
+        SCOPED_TRACE(behaviour);
+        const Json::Value root = ReadBundleJson(std::string("boss_behaviours/") + behaviour + ".itx");
+        for (const char* list : {"player_shots_before_turn", "number_shots_fired"}) {
+            ASSERT_TRUE(root[list].isArray() && !root[list].empty()) << list;
+            for (const Json::Value& value : root[list])
+                EXPECT_TRUE(value.type() == Json::intValue && value.asInt() > 0) << list;
+        }
+        for (const char* flag : {"randomise_player_shots", "randomise_shots_fired", "randomise_bubble_types"})
+            EXPECT_TRUE(root[flag].isBool()) << flag;
+        ASSERT_FALSE(root["possible_bubble_types"].empty());
+        for (const Json::Value& type : root["possible_bubble_types"])
+            EXPECT_NE(std::find(names.begin(), names.end(), type.asString()), names.end()) << type.asString();
+    }
 }
 
 } // namespace

@@ -31,6 +31,9 @@ public:
     // In goal order.
     std::vector<RewardTier> rewardTiers;
     uint32_t collectibleAnimationId = 0;
+    // The HUD counter's pictures: the collectible and its background (0: the layout's own).
+    uint32_t collectibleTextureId = 0;
+    uint32_t counterBackgroundTextureId = 0;
     std::vector<uint32_t> bubbleImageIds;
 };
 

@@ -546,6 +546,7 @@ public:
     LevelView* GetLevelView() const { return m_levelView; }
     AngerMeter* GetAngerMeter() const { return m_angerMeter; }
     BubbleAnimations* GetBubbleAnimations() const { return m_bubbleAnimations; }
+    TopLevelIndicatorView* GetTopLevelIndicator() const { return m_topLevelIndicator; }
     BoardGeometry* GetBoardGeometry() const { return m_boardGeometry; }
     GameParticleManager* GetParticles() const { return m_particles; }
     InfiniteLevelManager* GetInfiniteLevelManager() const { return m_infiniteLevelManager; }

@@ -3,6 +3,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BoardGeometry.h"
+#include "source/game/BubbleAnimations.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/GameHelper.h"
 #include "source/game/GameStartedState.h"
@@ -14,6 +15,8 @@
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
 
 #include <vector>
 
@@ -64,11 +67,27 @@ void Game::OnScrollUpStarted(bool _atLimit)
 
 void Game::OnRowsScrolled(int32_t _rows, bool _downward)
 {
+    // The top-row markers show only while the board scrolls by less than two rows.
+    if (m_topLevelIndicator != nullptr) {
+        if (_rows < 2)
+            m_topLevelIndicator->Show(_downward);
+        else
+            m_topLevelIndicator->Hide();
+    }
     // Two rows or fewer move nothing that is tied to a cell.
     if (_rows <= 2)
         return;
+    const int32_t delta = _downward ? 1 : -1;
     if (m_particles != nullptr)
-        m_particles->ShiftRows(_downward ? 1 : -1);
+        m_particles->ShiftRows(delta);
+    if (m_scoreAnimations != nullptr)
+        m_scoreAnimations->ShiftCellRows(delta);
+    if (m_bubbleAnimations != nullptr) {
+        if (_downward)
+            m_bubbleAnimations->ShiftRowsDown();
+        else
+            m_bubbleAnimations->ShiftRowsUp();
+    }
     if (m_finalBubbleDrop != nullptr) {
         if (_downward)
             m_finalBubbleDrop->ShiftRowsDown();

@@ -286,8 +286,11 @@ void Game::PlayBubblePopEffect(const Vec2&, const BubbleType& _type, float _dela
     if (_type.kind == 67 || _type.kind == 19) {
         audio.PlaySound(kSoundCollected);
         Player().AddItemsCollected(1);
-        if (_type.kind == 67)
+        if (_type.kind == 67) {
             m_stats.AddToStat(kStatCollectedItems, 1);
+            if (m_hud != nullptr)
+                m_hud->SetCollectionCount(m_stats.GetStat(kStatCollectedItems));
+        }
     }
 }
 

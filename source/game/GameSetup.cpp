@@ -254,6 +254,7 @@ void Game::Setup()
     m_hud = new LevelHud(m_foregroundNode, m_backNode, m_score, this, GetObjectiveType(), birdKind,
                          LevelHud::PackStart(startAmount, BirdKinds::BirdEarnsFeathers(birdKind),
                                              details.hasInfiniteShotsOrTime));
+    m_hud->SetCollectionCount(0);
 
     m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);

@@ -14,6 +14,7 @@
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/LevelHud.h"
 
 #include <algorithm>
 
@@ -473,6 +474,8 @@ void Game::OnHitBucket(ActorFallingBubble* _bubble, ActorBucket* _bucket)
     const int32_t kind = _bubble->GetType().kind;
     if (kind == 50) {
         m_stats.AddToStat(kStatCollectionBubbles, 1);
+        if (m_hud != nullptr)
+            m_hud->SetCollectionCount(m_stats.GetStat(kStatCollectionBubbles));
         return;
     }
     const int32_t points = _bucket->GetModel()->GetPointValue();
@@ -482,8 +485,11 @@ void Game::OnHitBucket(ActorFallingBubble* _bubble, ActorBucket* _bucket)
     _bucket->AddToScorePopup(points);
     if (points >= kBigCatchPoints)
         ++m_bucketCatchCount;
-    if (kind == 66)
+    if (kind == 66) {
         m_stats.AddToStat(kStatWantedPigs, 1);
+        if (m_hud != nullptr)
+            m_hud->SetCollectionCount(m_stats.GetStat(kStatWantedPigs));
+    }
 }
 
 void Game::OnHitPegDragon(ActorFallingBubble*, ActorPegDragon*) {}

@@ -59,7 +59,8 @@ void Game::PrepareNextShot()
     }
     if (m_boardManager == nullptr)
         return;
-    if ((IsBossObjective() && GetCurrentStateId() == kStateBossTurn) || !m_boardIdle || m_birdPowerHeraldShowing)
+    // The boss's turn is its AI player's: the turn's end prepares the shot while the state still shows the turn.
+    if ((IsBossObjective() && m_aiPlayer != nullptr && m_aiPlayer->IsBusy()) || !m_boardIdle || m_birdPowerHeraldShowing)
         return;
     if (IsAngerMeterCharged() && !m_boardManager->ContainsShotType(BirdPowerBubble(), false)) {
         if (m_cannon != nullptr)

@@ -12,6 +12,7 @@
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
@@ -54,6 +55,8 @@ void GameWonState::OnEnter(Game* _game)
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetCannonView()->SetMode(0, true, kCannonViewFadeMs, 0);
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
+    if (_game->GetAngerMeter() != nullptr)
+        _game->GetAngerMeter()->ForceHint();
 }
 
 void GameWonState::OnPanelFinished(int32_t _id)

@@ -4,7 +4,10 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/game/IAngerMeterDelegate.h"
 #include "source/game/hud/AngerMeterView.h"
+#include "source/gui/Button.h"
+#include "source/maphud/Hud.h"
 #include "source/sales/AngerMeterModel.h"
+#include "source/screens/InGamePurchaseBirdRefillScreen.h"
 
 #include <algorithm>
 
@@ -18,18 +21,53 @@ constexpr float kHeldScale = 0.9f;
 // The launcher lock the swap holds: the meter may light up through it.
 constexpr uint32_t kSwapLock = 4;
 
+constexpr uint32_t kHitBoxImage = 0x1A788DF9;
+constexpr const char* kHitBoxName = "angerMeter_Bird_Hit_Box";
+
+// Where the hit box over the bird stands, by bird kind: the bird's place and the box's offset and size.
+struct HitBoxPlace {
+    Engine::Vec2 base;
+    Engine::Vec2 offset;
+    Engine::Vec2 size;
+};
+
+HitBoxPlace HitBoxFor(int32_t _birdKind)
+{
+    switch (_birdKind) {
+    case 2:
+        return {{100.0f, 730.0f}, {30.0f, 40.0f}, {150.0f, 160.0f}};
+    case 6:
+        return {{80.0f, 790.0f}, {10.0f, 10.0f}, {120.0f, 120.0f}};
+    case 8:
+        return {{80.0f, 790.0f}, {20.0f, 30.0f}, {120.0f, 120.0f}};
+    default:
+        return {{80.0f, 790.0f}, {30.0f, 15.0f}, {120.0f, 120.0f}};
+    }
+}
+
 } // namespace
 
 AngerMeter::AngerMeter(Engine::Node* _parent, int32_t _powerKind, const Engine::Vec2& _position, int32_t _birdKind)
     : m_model(std::make_unique<AngerMeterModel>(_powerKind, kMaxSteps)),
       m_view(std::make_unique<AngerMeterView>(_parent, _position, _birdKind)), m_birdKind(_birdKind)
 {
+    const HitBoxPlace place = HitBoxFor(_birdKind);
+    m_hitBox = Engine::SharedPtr<Button>(new Button(kHitBoxName, place.base + place.offset, kHitBoxImage, kHitBoxImage,
+                                                    place.size, Engine::Vec2(1.0f, 1.0f), Button::kSoundNone));
+    m_hitBox->SetAlpha(0.0f);
+    _parent->AddChild(m_hitBox.Get());
     m_view->m_clicked.Connect({this, &AngerMeter::OnPressed});
+    m_hitBox->m_clickSignal.Connect({this, &AngerMeter::OnPressedNamed});
     Refresh(0);
+    RefreshHighlight();
 }
 
 // The lock signal lets go of the meter by itself (and the launcher may be gone first).
-AngerMeter::~AngerMeter() = default;
+AngerMeter::~AngerMeter()
+{
+    if (m_hitBox->GetParent() != nullptr)
+        m_hitBox->RemoveFromParent();
+}
 
 int32_t AngerMeter::GetPowerKind() const
 {
@@ -58,7 +96,7 @@ float AngerMeter::GetValue() const
 
 Engine::Vec2 AngerMeter::GetTargetPoint() const
 {
-    return m_view->GetNode()->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    return m_view->GetTargetPoint();
 }
 
 void AngerMeter::SetDelegate(IAngerMeterDelegate* _delegate)
@@ -149,6 +187,7 @@ void AngerMeter::RefreshHighlight()
 {
     const bool active = CanActivate();
     m_view->SetEnabled(active, active ? 0 : 4);
+    m_hitBox->SetTouchEnabled(active);
     m_view->SetHighlight(m_highlight);
 }
 
@@ -161,9 +200,27 @@ void AngerMeter::OnLauncherLock(bool _locked, uint32_t _bits)
 
 void AngerMeter::OnPressed()
 {
-    // The refill offer itself comes with its popup; the settings panel makes way for it.
-    if (CanActivate() && m_delegate != nullptr)
+    if (!CanActivate())
+        return;
+    if (auto* popup = Hud::GetInstance().ShowPopup<InGamePurchaseBirdRefillScreen>(0)) {
+        popup->SetBirdKind(m_birdKind);
+        popup->m_purchaseCompleted.Connect({this, &AngerMeter::OnRefillBought});
+        popup->m_secondAction.Connect({this, &AngerMeter::OnRefillSecondAction});
+    }
+    if (m_delegate != nullptr)
         m_delegate->CloseSettingsPanel();
+}
+
+void AngerMeter::OnRefillBought()
+{
+    if (m_delegate != nullptr)
+        m_delegate->FireBirdPower();
+}
+
+void AngerMeter::OnRefillSecondAction()
+{
+    if (m_delegate != nullptr)
+        m_delegate->OpenSettingsPanel();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,5 +1,7 @@
 #pragma once
 #include "crosslane/Util/Signal.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 
 #include <cstdint>
@@ -13,6 +15,7 @@ namespace Kelvane::Fizzgrove {
 
 class AngerMeterModel;
 class AngerMeterView;
+class Button;
 class IAngerMeterDelegate;
 
 // The bird-power gauge the level owns: matches step it up through a table of
@@ -36,6 +39,8 @@ public:
     bool IsAvailable() const;
     float GetValue() const;
     Engine::Vec2 GetTargetPoint() const;
+    // The invisible button over the bird, active exactly when the meter may be activated.
+    Button* GetHitBox() const { return m_hitBox.Get(); }
 
     // Follows the delegate's launcher lock signal from now on.
     void SetDelegate(IAngerMeterDelegate* _delegate);
@@ -58,9 +63,14 @@ public:
 private:
     void OnLauncherLock(bool _locked, uint32_t _bits);
     void OnPressed();
+    void OnPressedNamed(const Engine::String&) { OnPressed(); }
+    // The refill popup's signals, passed on while this meter lives (the popup outlives the level).
+    void OnRefillBought();
+    void OnRefillSecondAction();
 
     std::unique_ptr<AngerMeterModel> m_model;
     std::unique_ptr<AngerMeterView> m_view;
+    Engine::SharedPtr<Button> m_hitBox;
     IAngerMeterDelegate* m_delegate = nullptr;
     int32_t m_birdKind;
     bool m_blocked = true;

@@ -4,6 +4,7 @@
 #include "engine/Core/Vector.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 class Node;
@@ -11,44 +12,59 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
-// The anger meter's button and art for a bird kind. Least form: a node at the
-// meter's place holding the state the art will show (look, fill, scale, hint,
-// enabled state, highlight); the "anger_meter" layout and its art come later.
-class AngerMeterView {
+class Button;
+class Image;
+class VerticalFill;
+
+// The anger meter's button, its face the HUD layout's "anger_meter" dialog: a
+// gauge filled from the bottom, a look for almost full and one for full, a
+// highlight behind it and a hint above it. A layout without the dialog leaves
+// the meter working with no art (logged).
+class AngerMeterView : public Crosslane_Legacy::SignalListener {
 public:
     enum eLook : int32_t { kNormal = 0, kAlmostFull = 1, kFull = 2 };
+    static constexpr const char* kDialog = "anger_meter";
 
     AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _position, int32_t _birdKind);
     virtual ~AngerMeterView();
     AngerMeterView(const AngerMeterView&) = delete;
     AngerMeterView& operator=(const AngerMeterView&) = delete;
 
-    void SetLook(eLook _look) { m_look = _look; }
+    void SetLook(eLook _look);
     eLook GetLook() const { return m_look; }
     // 0 to 1.
-    void SetFill(float _fill) { m_fill = _fill; }
+    void SetFill(float _fill);
     float GetFill() const { return m_fill; }
     void SetScale(float _scale);
-    void SetHint(bool _on) { m_hint = _on; }
+    void SetHint(bool _on);
     bool IsHintOn() const { return m_hint; }
-    // State 0 enabled, 4 disabled.
-    void SetEnabled(bool _enabled, int32_t _state)
-    {
-        m_enabled = _enabled;
-        m_state = _state;
-    }
+    // State 0 enabled, 4 disabled; a disabled meter takes no touches.
+    void SetEnabled(bool _enabled, int32_t _state);
     bool IsEnabled() const { return m_enabled; }
-    void SetHighlight(bool _on) { m_highlight = _on; }
+    int32_t GetState() const { return m_state; }
+    void SetHighlight(bool _on);
     bool IsHighlighted() const { return m_highlight; }
-    void PlayReset() { m_fill = 0.0f; }
+    // Empties the gauge at once.
+    void PlayReset() { SetFill(0.0f); }
     // Held down by a touch.
-    bool IsHeld() const { return false; }
-    Engine::Node* GetNode() const { return m_node.Get(); }
+    bool IsHeld() const;
+    // Where match effects fly to: the gauge's centre, in world units.
+    Engine::Vec2 GetTargetPoint() const;
+    Button* GetButton() const { return m_button.Get(); }
+    Engine::Node* GetNode() const;
 
     Crosslane_Legacy::Signal<> m_clicked;
 
 private:
-    Engine::SharedPtr<Engine::Node> m_node;
+    void OnButtonClicked(const Engine::String& _name);
+
+    Engine::SharedPtr<Button> m_button;
+    Image* m_fillImage = nullptr;
+    Image* m_almostFullImage = nullptr;
+    Image* m_fullImage = nullptr;
+    Image* m_hintImage = nullptr;
+    Image* m_highlightImage = nullptr;
+    std::unique_ptr<VerticalFill> m_fillShare;
     eLook m_look = kNormal;
     float m_fill = 0.0f;
     bool m_hint = false;

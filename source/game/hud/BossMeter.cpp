@@ -5,6 +5,7 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/hud/LayoutMargins.h"
+#include "source/game/hud/VerticalFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +75,7 @@ BossMeterView::BossMeterView(Engine::Node* _parent) : m_container(new Engine::No
     _parent->AddChild(m_container.Get());
     m_background = MakeDrawer(kBackground, m_container.Get());
     m_fill = MakeDrawer(kFill, m_container.Get());
-    const Engine::Rect fill = m_fill->GetRect();
-    m_fillWidth = fill.maxX - fill.minX;
-    m_fillHeight = fill.maxY - fill.minY;
-    if (m_fill->GetRegion() != nullptr) {
-        m_fillTexelTop = m_fill->m_texelTop;
-        m_fillTexelHeight = uint16_t(m_fill->m_texelBottom - m_fill->m_texelTop);
-    }
+    m_fillShare = std::make_unique<VerticalFill>(m_fill.Get());
     m_flourishHigh = MakeFlourish(kFlourishHigh, m_container.Get());
     m_flourishLow = MakeFlourish(kFlourishLow, m_container.Get());
     SetPercent(0.0f);
@@ -94,16 +89,7 @@ BossMeterView::~BossMeterView()
 
 void BossMeterView::SetPercent(float _percent)
 {
-    // The fill keeps its bottom edge and shows the bottom part of its picture.
-    const float shown = std::clamp(_percent / 100.0f, 0.0f, 1.0f);
-    const float height = m_fillHeight * shown;
-    const float bottom = m_fillHeight / 2.0f;
-    m_fill->SetRect(Engine::Rect{-m_fillWidth / 2.0f, bottom - height, m_fillWidth / 2.0f, bottom});
-    if (m_fillTexelHeight != 0) {
-        m_fill->m_texelTop = uint16_t(m_fillTexelTop + m_fillTexelHeight - uint16_t(float(m_fillTexelHeight) * shown));
-        m_fill->UpdateUVs(true);
-    }
-    m_fill->SetVisible(height > 0.0f);
+    m_fillShare->SetShare(_percent / 100.0f);
     if (m_flourishHigh)
         m_flourishHigh->SetVisible(_percent > kHighFlourish);
     if (m_flourishLow)

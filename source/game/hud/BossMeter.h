@@ -4,6 +4,7 @@
 #include "engine/Scenegraph/CountUpValue.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 class FlashPlayerNode;
@@ -12,6 +13,8 @@ class TextureDrawer;
 } // namespace Kelvane::Engine
 
 namespace Kelvane::Fizzgrove {
+
+class VerticalFill;
 
 // How much of the interval between two boss turns the player's shots have used, in percent.
 class BossMeterModel {
@@ -60,10 +63,7 @@ private:
     Engine::SharedPtr<Engine::TextureDrawer> m_fill;
     Engine::SharedPtr<Engine::FlashPlayerNode> m_flourishHigh;
     Engine::SharedPtr<Engine::FlashPlayerNode> m_flourishLow;
-    float m_fillHeight = 0.0f;
-    float m_fillWidth = 0.0f;
-    uint16_t m_fillTexelTop = 0;
-    uint16_t m_fillTexelHeight = 0;
+    std::unique_ptr<VerticalFill> m_fillShare;
 };
 
 // The boss meter on boss levels: pulses when it changes, fades out 3 s after

@@ -3,6 +3,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/hud/BossMeter.h"
+#include "source/game/hud/GameCollectionCounter.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LayoutMargins.h"
@@ -29,6 +30,8 @@ constexpr uint32_t kBlinkToggleMs = 250;
 // One update this long finishes a section's slide: the bars stand in place from the start.
 constexpr float kSettleMs = 1000.0f;
 const Engine::Vec2 kWinStreakCounterPosition(560.0f, 780.0f);
+// Below the top bar's left end.
+const Engine::Vec2 kCollectionCounterPosition(20.0f, 130.0f);
 
 Engine::Node* BuildDialog(Scene* _layout, const char* _id, Engine::Node* _parent)
 {
@@ -90,6 +93,12 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
         }
     }
 
+    if (Engine::Node* counter = BuildDialog(m_layout.Get(), "game_collection_counter_comp", _gameLayer)) {
+        counter->SetPosition(kCollectionCounterPosition);
+        m_collectionCounter = std::make_unique<GameCollectionCounter>(counter);
+        m_collectionCounter->SetVisible(GameCollectionCounter::IsCollectingEventCurrent());
+    }
+
     // The settings button sits in the bottom-left corner of the 640 x 960 layout, on the bottom bar.
     const Engine::Vec2 margins = LayoutMargins(960.0f);
     Engine::Node* parent = m_bottomSection ? m_bottomSection->GetNode()->GetParent() : _gameLayer;
@@ -111,6 +120,8 @@ LevelHud::~LevelHud()
     }
     m_topSection.reset();
     m_bottomSection.reset();
+    if (m_collectionCounter)
+        m_collectionCounter->GetNode()->RemoveFromParent();
 }
 
 void LevelHud::Update(uint32_t _dtMs)
@@ -130,6 +141,12 @@ void LevelHud::Update(uint32_t _dtMs)
 void LevelHud::CreateBossMeter(Engine::Node* _parent, uint32_t _interval)
 {
     m_bossMeter = std::make_unique<BossMeterController>(_parent, _interval);
+}
+
+void LevelHud::SetCollectionCount(int32_t _count)
+{
+    if (m_collectionCounter)
+        m_collectionCounter->SetCount(_count);
 }
 
 void LevelHud::SetBossMeterShots(int32_t _shots)

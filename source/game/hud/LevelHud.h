@@ -12,6 +12,7 @@ class Node;
 namespace Kelvane::Fizzgrove {
 
 class BossMeterController;
+class GameCollectionCounter;
 class GameBottomHudSection;
 class GameScreenSettings;
 class GameTopHudSection;
@@ -83,6 +84,9 @@ public:
     // The player shots left until the boss's turn; nothing without a boss meter.
     void SetBossMeterShots(int32_t _shots);
     BossMeterController* GetBossMeter() const { return m_bossMeter.get(); }
+    // The event collectibles gathered in the level; nothing without the counter's dialog.
+    void SetCollectionCount(int32_t _count);
+    GameCollectionCounter* GetCollectionCounter() const { return m_collectionCounter.get(); }
 
     GameTopHudSection* GetTopSection() const { return m_topSection.get(); }
     GameBottomHudSection* GetBottomSection() const { return m_bottomSection.get(); }
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<GameTopHudSection> m_topSection;
     std::unique_ptr<GameScreenSettings> m_settings;
     std::unique_ptr<BossMeterController> m_bossMeter;
+    std::unique_ptr<GameCollectionCounter> m_collectionCounter;
     bool m_controlsDisabled = false;
     bool m_rainbowHint = false;
 };

@@ -2,7 +2,9 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/BubbleAnimations.h"
+#include "source/game/Game.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,29 @@ TEST_F(BubbleAnimationsTest, CellAnimatorsFollowTheirCellAsTheBoardShifts)
     m_animations->ShiftRowsUp();
     m_animations->Update(16);
     EXPECT_EQ(animator->GetPosition(), m_geometry->GridToWorld(cell, true));
+}
+
+// The level's scroll callback: a scroll of three rows or more carries the cell animators
+// along; under two rows the top-row markers show, otherwise they hide.
+TEST_F(BubbleAnimationsTest, TheLevelsRowScrollsMoveItsCellAnimatorsAndShowItsMarkers)
+{
+    Game& game = *m_game;
+    BubbleAnimations& animations = *game.GetBubbleAnimations();
+    TopLevelIndicatorView& markers = *game.GetTopLevelIndicator();
+    BubbleAnimator* animator = animations.CreateCellAnimator(kAqua, Cell(4, 6), 1.0f, 1.0f, 10.0f, 1.0f, 0.0f);
+    struct Case {
+        int32_t rows;
+        bool downward;
+        int16_t row;
+        bool shown;
+    };
+    for (const Case c : {Case{1, true, 6, true}, Case{2, true, 6, false}, Case{3, true, 7, false},
+                         Case{1, false, 7, true}, Case{4, false, 6, false}}) {
+        game.OnRowsScrolled(c.rows, c.downward);
+        animations.Update(16);
+        EXPECT_EQ(animator->GetPosition(), m_geometry->GridToWorld(Cell(4, c.row), true)) << c.rows << c.downward;
+        EXPECT_EQ(markers.IsShown(), c.shown) << c.rows << c.downward;
+    }
 }
 
 TEST_F(BubbleAnimationsTest, OnlyKind45KeepsItsDirection)

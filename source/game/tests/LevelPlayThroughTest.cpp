@@ -22,7 +22,10 @@
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/BossMeter.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -59,6 +62,13 @@ constexpr const char* kWinLevel = "level_0921";
 constexpr const char* kOneShotLevel = "level_0922";
 // The same row on a two-second clock.
 constexpr const char* kTimedLevel = "level_0923";
+// A boss level of two-bubble columns, blue and green in turn; the boss (its "sequential"
+// behaviour) turns after 3 and then 2 matches, throwing blue bubbles first.
+constexpr const char* kBossLevel = "level_0951";
+constexpr int16_t kBossBoardRows = 12;
+// An endless level of three colours; the endless mode's shipped settings turn the AI after 5 shots.
+constexpr const char* kEndlessLevel = "level_0952";
+constexpr int32_t kEndlessTurnThreshold = 5;
 constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
@@ -403,6 +413,103 @@ TEST_F(LevelPlayThroughTest, QuittingBeforeTheFirstShotRecordsNothing)
     const LevelProgress* progress = Progress();
     EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u &&
                                         progress->numQuits == 0u));
+}
+
+TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollowingThem)
+{
+    Game& game = Begin(kBossLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ASSERT_NE(game.GetHud()->GetBossMeter(), nullptr);
+    const BossMeterModel& meter = game.GetHud()->GetBossMeter()->GetModel();
+    PuzzleBoardModel& board = game.GetBoardManager()->GetModel();
+    const auto bottomOf = [&](int16_t _column) {
+        for (int16_t row = kBossBoardRows; row-- > 0;) {
+            if (board.GetPackBubbleAt(Game::Cell(_column, row)) != nullptr)
+                return Game::Cell(_column, row);
+        }
+        return Game::Cell(_column, -1);
+    };
+    const auto colourAt = [&](Game::Cell _cell) {
+        const ActorPackBubble* bubble = _cell.y >= 0 ? board.GetPackBubbleAt(_cell) : nullptr;
+        return bubble != nullptr ? bubble->GetType().colour : -1;
+    };
+    const auto colours = [&] {
+        std::vector<int32_t> all;
+        for (int16_t row = 0; row < kBossBoardRows; ++row) {
+            for (int16_t column = 0; column < 13; ++column)
+                all.push_back(colourAt(Game::Cell(column, row)));
+        }
+        return all;
+    };
+
+    // Each shot at the bottom of a column of the launcher's colour matches the column's two
+    // bubbles; every third match hands the turn to the boss, whose buckets throw.
+    bool meterFullBeforeTurn = false;
+    bool meterRestartedAfterTurn = false;
+    std::vector<int32_t> beforeTurn;
+    for (int shot = 0; shot < 30 && game.GetCurrentStateId() != Game::kStateWon; ++shot) {
+        ASSERT_TRUE(RunUntil([&] {
+            const int32_t state = game.GetCurrentStateId();
+            return state == Game::kStateWon || (state == Game::kStatePlaying && game.GetCannon()->GetLockMask() == 0);
+        }, 1500)) << "locks " << game.GetCannon()->GetLockMask() << ", states " << ::testing::PrintToString(m_states);
+        if (game.GetCurrentStateId() == Game::kStateWon)
+            break;
+        if (std::count(m_states.begin(), m_states.end(), Game::kStateBossTurn) == 1 && !beforeTurn.empty()) {
+            meterRestartedAfterTurn = meter.GetTarget() < 100.0f;
+            EXPECT_NE(colours(), beforeTurn) << "the boss converted no bubble";
+            beforeTurn.clear();
+        }
+        const int32_t loaded = game.GetCannon()->GetLoadedBubble().colour;
+        const int32_t next = game.GetBoardManager()->PeekNextEntry().colour;
+        Game::Cell target(0, -1);
+        for (int16_t column = 1; column <= 11; ++column) {
+            const Game::Cell bottom = bottomOf(column);
+            if (colourAt(bottom) == loaded) {
+                target = bottom;
+                break;
+            }
+            if (bottom.y >= 0 && (colourAt(bottom) == next || target.y < 0))
+                target = bottom;
+        }
+        ASSERT_GE(target.y, 0) << "nothing left to shoot at";
+        ShootAt(target);
+        ASSERT_TRUE(RunUntil([&] {
+            return game.GetCurrentStateId() != Game::kStatePlaying || game.GetCannon()->GetLockMask() == 0;
+        }, 600));
+        if (game.GetCurrentStateId() == Game::kStateBossTurn && beforeTurn.empty() &&
+            std::count(m_states.begin(), m_states.end(), Game::kStateBossTurn) == 1) {
+            meterFullBeforeTurn = meter.GetTarget() == 100.0f;
+            beforeTurn = colours();
+        }
+    }
+    ASSERT_TRUE(RunUntilState(Game::kStateWon, 600));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateBossTurn, Game::kStatePlaying, Game::kStateWon}));
+    EXPECT_GE(game.GetStats().GetStat(12), 2) << "the buckets threw nothing";
+    EXPECT_TRUE(meterFullBeforeTurn);
+    EXPECT_TRUE(meterRestartedAfterTurn);
+}
+
+TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdOfShots)
+{
+    // The endless level's board pages are the generated levels the mode names: here the level's own.
+    auto* endless = Engine::Application::s_current->GetComponent<InfiniteLevelManager>();
+    ASSERT_NE(endless, nullptr);
+    endless->SetLevelNames({kEndlessLevel});
+    Game& game = Begin(kEndlessLevel);
+    endless->SetLevelNames({});
+    ASSERT_EQ(game.GetLevelMode(), Game::kModeEndless);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    for (int32_t shot = 1; shot <= kEndlessTurnThreshold; ++shot) {
+        ASSERT_TRUE(RunUntil([&] {
+            return game.GetCurrentStateId() == Game::kStatePlaying && game.GetCannon()->GetLockMask() == 0;
+        }, 1500)) << "before shot " << shot << ", states " << ::testing::PrintToString(m_states);
+        EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 0) << "before shot " << shot;
+        // Up the middle: until the board's rows scroll in, the shots stick to the ceiling.
+        ShootAt(Game::Cell(6, 1));
+    }
+    ASSERT_TRUE(RunUntilState(Game::kStateInfiniteLevelAI, 600)) << ::testing::PrintToString(m_states);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 1500)) << "the AI turn did not end";
+    EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 1);
 }
 
 } // namespace

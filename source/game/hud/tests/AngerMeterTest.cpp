@@ -2,6 +2,13 @@
 #include "source/game/IAngerMeterDelegate.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/AngerMeterView.h"
+#include "source/game/hud/tests/HudTesting.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/InGamePurchaseBirdRefillScreen.h"
+#include "engine/Drawers/TextureDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +21,9 @@ namespace {
 class Level final : public IAngerMeterDelegate {
 public:
     void OnMeterFull(float, float) override { ++fullFrames; }
-    void FireBirdPower() override {}
+    void FireBirdPower() override { ++fired; }
     void CloseSettingsPanel() override { ++pressed; }
-    void OpenSettingsPanel() override {}
+    void OpenSettingsPanel() override { ++settingsOpened; }
     Crosslane_Legacy::Signal2<bool, uint32_t>& GetLauncherStateSignal() override { return lockChanged; }
     bool IsGamePaused() override { return paused; }
 
@@ -24,10 +31,14 @@ public:
     bool paused = false;
     int fullFrames = 0;
     int pressed = 0;
+    int fired = 0;
+    int settingsOpened = 0;
 };
 
 class AngerMeterTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { Tests::UseHudBundle(); }
+
     AngerMeterTest()
     {
         m_meter.SetDelegate(&m_level);
@@ -44,6 +55,14 @@ protected:
         for (int frame = 0; frame < 250; ++frame)
             m_meter.Refresh(16);
     }
+
+    ~AngerMeterTest() override { Hud::GetInstance().Reset(); }
+
+    static InGamePurchaseBirdRefillScreen* RefillPopup()
+    {
+        return dynamic_cast<InGamePurchaseBirdRefillScreen*>(Hud::GetInstance().GetTopScreen());
+    }
+    Widget* Art(const char* _name) const { return m_meter.GetView().GetButton()->FindWidget(_name); }
 
     Engine::SharedPtr<Engine::Node> m_layer{new Engine::Node()};
     Level m_level;
@@ -110,6 +129,8 @@ TEST_F(AngerMeterTest, TheLookTurnsAlmostFullAt925)
                                       std::pair{15.0f, AngerMeterView::kFull}}) {
         m_meter.SetValue(value);
         EXPECT_EQ(m_meter.GetView().GetLook(), look) << value;
+        EXPECT_EQ(Art("meter_almost_full")->IsVisible(), look == AngerMeterView::kAlmostFull) << value;
+        EXPECT_EQ(Art("meter_full")->IsVisible(), look == AngerMeterView::kFull) << value;
     }
 }
 
@@ -125,6 +146,121 @@ TEST_F(AngerMeterTest, PulsesAboveFourStepsAndHintsWhenRestingBelowHalf)
     for (int i = 0; i < 4; ++i)
         m_meter.Refresh(1000);
     EXPECT_TRUE(m_meter.GetView().IsHintOn());
+}
+
+TEST_F(AngerMeterTest, TheGaugeFillsFromItsBottomEdge)
+{
+    auto* image = dynamic_cast<Image*>(Art("meter_fill"));
+    ASSERT_NE(image, nullptr);
+    Engine::TextureDrawer* fill = image->GetDrawer();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FALSE(fill->IsVisible());
+    Steps(3);
+    Settle();
+    const Engine::Rect half = fill->GetRect();
+    m_meter.FillToMax();
+    Settle();
+    const Engine::Rect full = fill->GetRect();
+    EXPECT_TRUE(fill->IsVisible());
+    EXPECT_FLOAT_EQ(half.maxY, full.maxY);
+    EXPECT_NEAR((half.maxY - half.minY) / (full.maxY - full.minY), 7.0f / 15.0f, 1e-4f);
+    // The match effects fly to the gauge, which stands (pulsing) where the level put the meter.
+    const Engine::Vec2 target = m_meter.GetTargetPoint();
+    EXPECT_NEAR(target.x, 35.0f, 8.0f);
+    EXPECT_NEAR(target.y, 700.0f, 8.0f);
+}
+
+TEST_F(AngerMeterTest, TheHitBoxOverTheBirdTakesTouchesOnlyWhenTheMeterMayBeActivated)
+{
+    struct Case {
+        int32_t birdKind;
+        Engine::Vec2 position;
+        Engine::Vec2 size;
+    };
+    for (const Case c : {Case{2, {130.0f, 770.0f}, {150.0f, 160.0f}}, Case{6, {90.0f, 800.0f}, {120.0f, 120.0f}},
+                         Case{8, {100.0f, 820.0f}, {120.0f, 120.0f}}, Case{1, {110.0f, 805.0f}, {120.0f, 120.0f}}}) {
+        SCOPED_TRACE(c.birdKind);
+        AngerMeter meter(m_layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), c.birdKind);
+        Button* box = meter.GetHitBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetName(), Engine::String("angerMeter_Bird_Hit_Box"));
+        const auto& at = box->GetTransform()->GetPosition();
+        EXPECT_EQ(at.x, c.position.x);
+        EXPECT_EQ(at.y, c.position.y);
+        EXPECT_EQ(box->GetSize().x, c.size.x);
+        EXPECT_EQ(box->GetSize().y, c.size.y);
+        EXPECT_EQ(box->GetParent(), m_layer.Get());
+    }
+    Button* box = m_meter.GetHitBox();
+    const Engine::Vec2 inside(0.0f, 0.0f);
+    EXPECT_FALSE(box->OnTouchBegin(inside, inside));
+    Steps(3);
+    EXPECT_TRUE(box->OnTouchBegin(inside, inside));
+    box->OnTouchEnd(inside, inside, false);
+    EXPECT_NE(RefillPopup(), nullptr);
+}
+
+TEST_F(AngerMeterTest, PressingOffersTheRefillWhosePurchaseFiresTheBirdPower)
+{
+    m_meter.GetView().m_clicked.Emit();
+    EXPECT_EQ(RefillPopup(), nullptr);
+    EXPECT_EQ(m_level.pressed, 0);
+
+    Steps(3);
+    m_meter.GetView().m_clicked.Emit();
+    InGamePurchaseBirdRefillScreen* popup = RefillPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetBirdKind(), 1);
+    EXPECT_EQ(m_level.pressed, 1);
+    popup->m_purchaseCompleted.Emit();
+    popup->m_secondAction.Emit();
+    EXPECT_EQ(m_level.fired, 1);
+    EXPECT_EQ(m_level.settingsOpened, 1);
+
+    // The popup's back button closes it.
+    popup->OnLayoutRequested();
+    popup->Update();
+    ASSERT_TRUE(popup->IsLayoutBound());
+    auto* background = dynamic_cast<Dialog*>(popup->GetLayout()->FindWidget("background"));
+    ASSERT_NE(background, nullptr);
+    auto* back = dynamic_cast<Button*>(background->FindWidget("button_back"));
+    ASSERT_NE(back, nullptr);
+    back->m_clickSignal.Emit("button_back");
+    EXPECT_EQ(RefillPopup(), nullptr);
+}
+
+TEST(AngerMeterRefill, APopupOutlivingItsLevelReachesNoLevel)
+{
+    Tests::UseHudBundle();
+    Engine::SharedPtr<Engine::Node> layer(new Engine::Node());
+    Level level;
+    InGamePurchaseBirdRefillScreen* popup = nullptr;
+    {
+        AngerMeter meter(layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), 1);
+        meter.SetDelegate(&level);
+        level.lockChanged.Emit(false, 0);
+        meter.FillToMax();
+        meter.ResetOnMiss();
+        meter.GetView().m_clicked.Emit();
+        popup = dynamic_cast<InGamePurchaseBirdRefillScreen*>(Hud::GetInstance().GetTopScreen());
+        ASSERT_NE(popup, nullptr);
+    }
+    popup->m_purchaseCompleted.Emit();
+    popup->m_secondAction.Emit();
+    EXPECT_EQ(level.fired, 0);
+    EXPECT_EQ(level.settingsOpened, 0);
+    Hud::GetInstance().Reset();
+}
+
+TEST_F(AngerMeterTest, AForcedHintShowsWhateverTheCharge)
+{
+    Steps(4);
+    m_meter.Refresh(16);
+    EXPECT_FALSE(Art("meter_hint")->IsVisible());
+    m_meter.ForceHint();
+    m_meter.Refresh(16);
+    EXPECT_TRUE(m_meter.GetView().IsHintOn());
+    EXPECT_TRUE(Art("meter_hint")->IsVisible());
 }
 
 } // namespace
