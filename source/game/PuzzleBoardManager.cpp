@@ -40,7 +40,8 @@ std::vector<PositionTemplate<short>> CheckBlockerCells(const std::string& _level
     for (const PositionTemplate<short> cell : _cells) {
         const std::string where = "level " + _level + ": \"" + _list + "\" cell (" + std::to_string(cell.x) + ", "
                                 + std::to_string(cell.y) + ")";
-        if (cell.x < 0 || cell.x >= _columns || cell.y < 0 || cell.y >= _rows)
+        // The level's rows fill the columns inside the two outer ones.
+        if (cell.x < 1 || cell.x > _columns - 2 || cell.y < 0 || cell.y >= _rows)
             Engine::LogError((where + " lies outside the board; skipped").c_str());
         else if (!_taken.insert(cell.Pack()).second)
             Engine::LogError((where + " already holds a blocker; skipped").c_str());
