@@ -28,7 +28,9 @@ constexpr int32_t kFramesPerDrop = 150;
 
 void DropBlock(Testing::PegDragonRig& _rig)
 {
-    _rig.level.fallingBubbles.Clear();
+    // Disposed as the level disposes them, so dragons chasing one let go of it.
+    for (ActorFallingBubble* bubble : _rig.level.fallingBubbles.GetEntities())
+        bubble->Dispose();
     for (int32_t row = 0; row < kRows; ++row) {
         for (int32_t column = 0; column < kColumns; ++column) {
             const Vec2 centre(60.0f + 58.0f * float(column) + (row % 2 == 1 ? 29.0f : 0.0f), 100.0f + 45.0f * float(row));
@@ -79,7 +81,6 @@ void RunFrames(benchmark::State& _state, bool _dragons)
         dragons += end - dragonsStart;
         whole += end - start;
     }
-    rig.level.fallingBubbles.Clear();
     _state.counters["dragons_share"] = Share(_state, dragons);
     _state.counters["frame_share"] = Share(_state, whole);
     _state.counters["dragon_points"] = double(rig.score);
