@@ -33,7 +33,8 @@ void DropBlock(Testing::PegDragonRig& _rig)
         bubble->Dispose();
     for (int32_t row = 0; row < kRows; ++row) {
         for (int32_t column = 0; column < kColumns; ++column) {
-            const Vec2 centre(60.0f + 58.0f * float(column) + (row % 2 == 1 ? 29.0f : 0.0f), 100.0f + 45.0f * float(row));
+            const float x = 60.0f + 58.0f * float(column) + (row % 2 == 1 ? 29.0f : 0.0f);
+            const Vec2 centre(x, 100.0f + 45.0f * float(row));
             _rig.level.Drop(centre, BubbleBase::BubbleType{1, int32_t(1 + (row + column) % 8), 0, 0},
                             centre + Vec2(float((column % 3) - 1) * 10.0f, -20.0f));
         }

@@ -4,6 +4,7 @@
 #include "source/game/BubbleLogic.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/IPuzzleBoardCB.h"
+#include "source/game/PackAnimationsManager.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
@@ -14,7 +15,6 @@
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/HoveringBlockerManager.h"
-#include "source/game/PackAnimationsManager.h"
 #include "source/game/actors/HoveringBlockerView.h"
 #include "source/game/actors/PackBubblePool.h"
 
