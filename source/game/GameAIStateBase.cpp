@@ -11,6 +11,7 @@
 #include "source/game/BubbleAnimations.h"
 #include "source/game/Game.h"
 #include "source/game/GameStateTable.h"
+#include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/ActorBucket.h"
@@ -261,7 +262,8 @@ void GameAIStateBase::ConvertCell(int32_t _cell, const BubbleType& _bubble, bool
     if (target == nullptr || target->GetType().kind != 1 || target->GetType().flags != 0)
         return;
     if (_bubble == kBlockerBubble) {
-        board->GetHoveringBlockerManager().AddBlockers(HoveringBlockerManager::kKindRock, {cell});
+        if (HoveringBlocker* rock = board->GetHoveringBlockerManager().Create(HoveringBlocker::kMovingRock))
+            rock->SetCell(cell, board->GetModel().GetForecaster().GetRowShift());
         return;
     }
     BubbleType bubble = _bubble;

@@ -13,6 +13,7 @@
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/AngerMeter.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
@@ -28,6 +29,8 @@ constexpr int32_t kShortPauseMs = 500;
 constexpr int32_t kLongPauseMs = 2000;
 constexpr int32_t kLeadInMs = 150;
 constexpr int32_t kSettleMs = 1000;
+// The dragons leave this long into the drop even while bubbles still fall.
+constexpr uint32_t kDragonsLeaveMs = 2500;
 constexpr float kFastFall = 0.6f;
 constexpr uint32_t kCannonViewFadeMs = 100;
 constexpr int32_t kInterstitialAdvert = 0;
@@ -73,6 +76,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
         playing->Update(_game, _dtMs);
     if (_game->GetCurrentStateId() != GetId())
         return;
+    m_dropElapsedMs += _dtMs;
 
     switch (m_phase) {
     case 1:
@@ -86,6 +90,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
         _game->GetFireRemainingShots()->AddShots(uint32_t(std::max(_game->GetShotsLeft(), 0)));
         m_leadInMs = kLeadInMs;
         m_burstStarted = false;
+        m_dropElapsedMs = 0;
         AudioManager::GetInstance().PlayMusic(kWinMusic);
         SetPhase(3);
         break;
@@ -140,13 +145,24 @@ void GameWonState::UpdateDrop(Game* _game, uint32_t _dtMs)
 
 void GameWonState::UpdateSettle(Game* _game, uint32_t _dtMs)
 {
+    const bool afterDrop = m_previousPhase == 3;
     if (_game->GetFallingBubbles()->IsAnyFasterThan(kFastFall))
         m_settleMs = kSettleMs;
     else
         m_settleMs -= int32_t(_dtMs);
+    if (afterDrop && m_dropElapsedMs > kDragonsLeaveMs)
+        SendDragonsAway(_game);
     if (m_settleMs > 0)
         return;
+    if (afterDrop)
+        SendDragonsAway(_game);
     SetPhase(m_previousPhase == 4 ? 5 : 4);
+}
+
+void GameWonState::SendDragonsAway(Game* _game)
+{
+    if (PegDragonsManager* dragons = _game->GetPegDragonsManager())
+        dragons->RemoveAll(false);
 }
 
 void GameWonState::UpdateRemainingShots(Game* _game, uint32_t _dtMs)

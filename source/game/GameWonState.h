@@ -34,6 +34,7 @@ private:
     void UpdateSettle(Game* _game, uint32_t _dtMs);
     void UpdateRemainingShots(Game* _game, uint32_t _dtMs);
     void UpdateAnnouncement(Game* _game, uint32_t _dtMs);
+    static void SendDragonsAway(Game* _game);
 
     Game* m_game = nullptr;
     int32_t m_phase = 1;
@@ -41,6 +42,8 @@ private:
     int32_t m_waitMs = 0;
     int32_t m_settleMs = 0;
     int32_t m_leadInMs = 0;
+    // Since the bubble drop began.
+    uint32_t m_dropElapsedMs = 0;
     bool m_burstStarted = false;
     bool m_firstFrame = false;
     bool m_announcementStarted = false;

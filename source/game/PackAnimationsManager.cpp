@@ -1,5 +1,7 @@
 #include "source/game/PackAnimationsManager.h"
 
+#include "source/game/HoveringBlockerPackAnimator.h"
+
 #include <algorithm>
 
 namespace Kelvane::Fizzgrove {
@@ -16,6 +18,13 @@ IPackAnimator* PackAnimationsManager::Add(std::unique_ptr<IPackAnimator> _animat
 {
     m_animators.push_back(std::move(_animator));
     return m_animators.back().get();
+}
+
+IPackAnimator* PackAnimationsManager::AddHoveringBlockerMove(HoveringBlocker* _owner, HoveringBlockerView* _view,
+                                                            PositionTemplate<short> _from,
+                                                            PositionTemplate<short> _to, int32_t _delayMs)
+{
+    return Add(std::make_unique<HoveringBlockerPackAnimator>(_owner, _view, _from, _to, _delayMs));
 }
 
 void PackAnimationsManager::OnMaxSpeedReached()

@@ -1,6 +1,7 @@
 #pragma once
 #include "source/game/IGameComponent.h"
 #include "source/game/IPackAnimator.h"
+#include "source/game/PositionTemplate.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class HoveringBlocker;
+class HoveringBlockerView;
 class IPackAnimatorCB;
 
 // The board's running board-wide animations (moving blockers among them),
@@ -22,6 +25,10 @@ public:
     void Update(uint32_t _dtMs) override;
     // Takes ownership; the animator runs from the next update.
     IPackAnimator* Add(std::unique_ptr<IPackAnimator> _animator);
+    // Flies the blocker's view between the cells after the delay.
+    IPackAnimator* AddHoveringBlockerMove(HoveringBlocker* _owner, HoveringBlockerView* _view,
+                                          PositionTemplate<short> _from, PositionTemplate<short> _to,
+                                          int32_t _delayMs);
     size_t GetCount() const { return m_animators.size(); }
 
     void OnMaxSpeedReached();

@@ -18,6 +18,10 @@
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/map/MapDescriptionLevelDetails.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -26,6 +30,26 @@ constexpr int32_t kSquashTarget = 0;
 constexpr int32_t kBlockerRows = 22;
 // The model attaches a shot with the full landing (neighbourhood, effects, match).
 constexpr int32_t kAttachStyle = 1;
+
+// Drops the blocker cells off the board or on a cell another blocker took, each with a logged line.
+std::vector<PositionTemplate<short>> CheckBlockerCells(const std::string& _level, const char* _list,
+                                                       const std::vector<PositionTemplate<short>>& _cells,
+                                                       int32_t _columns, int32_t _rows, std::set<uint32_t>& _taken)
+{
+    std::vector<PositionTemplate<short>> kept;
+    for (const PositionTemplate<short> cell : _cells) {
+        const std::string where = "level " + _level + ": \"" + _list + "\" cell (" + std::to_string(cell.x) + ", "
+                                + std::to_string(cell.y) + ")";
+        // The level's rows fill the columns inside the two outer ones.
+        if (cell.x < 1 || cell.x > _columns - 2 || cell.y < 0 || cell.y >= _rows)
+            Engine::LogError((where + " lies outside the board; skipped").c_str());
+        else if (!_taken.insert(cell.Pack()).second)
+            Engine::LogError((where + " already holds a blocker; skipped").c_str());
+        else
+            kept.push_back(cell);
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -121,11 +145,17 @@ bool PuzzleBoardManager::LoadLevel(const MapDescriptionLevelDetails& _details,
     }
     m_bubbleLogic->SetupLevel(_details, pages, rows);
     m_model->SetBoardHeight(rows);
-    m_hoveringBlockerManager->AddBlockers(HoveringBlockerManager::kKindRock, rocks);
-    m_hoveringBlockerManager->AddBlockers(HoveringBlockerManager::kKindJelly, jellies);
+    std::set<uint32_t> taken;
+    const int32_t blockerRows = std::max(rows, int32_t(PuzzleBoardModel::kBoardRows));
+    m_hoveringBlockerManager->AddBlockers(
+        CheckBlockerCells(_details.levelName, "movingRocks", rocks, m_gridSize.width, blockerRows, taken),
+        HoveringBlocker::kMovingRock);
+    m_hoveringBlockerManager->AddBlockers(
+        CheckBlockerCells(_details.levelName, "jellies", jellies, m_gridSize.width, blockerRows, taken),
+        HoveringBlocker::kJelly);
     m_shotQueue->SetBubbleLogic(m_bubbleLogic.get());
     OnBoardChanged(false);
-    m_hoveringBlockerManager->FinishSetup();
+    m_hoveringBlockerManager->PlaceViews();
     return true;
 }
 

@@ -217,8 +217,8 @@ public:
 
     // IHoveringBlockerManagerCB.
 
-    bool QueryBlockerRange(const Engine::Array<Cell>& _excluded, Cell& _cell) override;
-    void AnimateBlocker(HoveringBlocker* _blocker, Cell _from, Cell _to, float _value) override;
+    bool FindFreeCell(const Engine::Array<Cell>& _occupied, Cell& _out) override;
+    void MoveBlocker(HoveringBlocker* _blocker, const Cell& _from, const Cell& _to, int32_t _delayMs) override;
     Engine::Vec2 GetCellPosition(Cell _cell) override;
 
     // IPuzzleBoardModelCB.

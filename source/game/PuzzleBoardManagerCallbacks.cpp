@@ -4,6 +4,7 @@
 #include "source/game/BubbleLogic.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/IPuzzleBoardCB.h"
+#include "source/game/PackAnimationsManager.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
@@ -14,6 +15,7 @@
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/HoveringBlockerManager.h"
+#include "source/game/actors/HoveringBlockerView.h"
 #include "source/game/actors/PackBubblePool.h"
 
 #include "engine/Core/Random.h"
@@ -149,21 +151,20 @@ void PuzzleBoardManager::OnPackAnimationStep(Cell _cell, float _scale)
 {
     const int16_t rowShift = m_model->GetForecaster().GetRowShift();
     m_view->SetBubbleScale(_cell, rowShift, _scale);
-    if (m_hoveringBlockerManager->GetBlockerAt(_cell) != nullptr)
-        m_hoveringBlockerManager->ScaleBlockerAt(_cell, _scale);
+    m_hoveringBlockerManager->ScaleViewAt(_cell, rowShift, _scale);
 }
 
 // IHoveringBlockerManagerCB.
 
-bool PuzzleBoardManager::QueryBlockerRange(const Engine::Array<Cell>& _excluded, Cell& _cell)
+bool PuzzleBoardManager::FindFreeCell(const Engine::Array<Cell>& _occupied, Cell& _out)
 {
-    return m_model->PickRandomLowCell(_excluded, _cell);
+    return m_model->PickRandomLowCell(_occupied, _out);
 }
 
-void PuzzleBoardManager::AnimateBlocker(HoveringBlocker* /*_blocker*/, Cell /*_from*/, Cell /*_to*/,
-                                        float /*_value*/)
+void PuzzleBoardManager::MoveBlocker(HoveringBlocker* _blocker, const Cell& _from, const Cell& _to, int32_t _delayMs)
 {
-    // No blocker exists yet to move.
+    if (HoveringBlockerView* view = m_hoveringBlockerManager->GetView(_blocker))
+        m_packAnimationsManager->AddHoveringBlockerMove(_blocker, view, _from, _to, _delayMs);
 }
 
 Engine::Vec2 PuzzleBoardManager::GetCellPosition(Cell _cell)
@@ -580,27 +581,27 @@ void PuzzleBoardManager::OnBubbleSet(ActorPackBubble* _bubble)
 
 void PuzzleBoardManager::OnCoveredCellHit(Cell _cell)
 {
-    m_hoveringBlockerManager->OnCellHit(_cell, m_model->GetForecaster().GetRowShift());
+    m_hoveringBlockerManager->HitAt(_cell, m_model->GetForecaster().GetRowShift());
 }
 
 bool PuzzleBoardManager::IsCoveredByBlocker(Cell _cell)
 {
-    return m_hoveringBlockerManager->IsCovered(_cell, m_model->GetForecaster().GetRowShift());
+    return m_hoveringBlockerManager->IsBlockerAt(_cell, m_model->GetForecaster().GetRowShift());
 }
 
 void PuzzleBoardManager::GetHoveringBlockerCells(Engine::Array<Cell>& _cells)
 {
-    m_hoveringBlockerManager->GetCoveredCells(_cells);
+    m_hoveringBlockerManager->CollectVisibleCells(_cells);
 }
 
 void PuzzleBoardManager::OnCellCleared(Cell _cell, uint32_t _delay)
 {
-    m_hoveringBlockerManager->OnCellCleared(_cell, _delay, m_model->GetForecaster().GetRowShift());
+    m_hoveringBlockerManager->DestroyAt(_cell, m_model->GetForecaster().GetRowShift(), int32_t(_delay));
 }
 
 HoveringBlocker* PuzzleBoardManager::GetHoveringBlockerAt(Cell _cell)
 {
-    return m_hoveringBlockerManager->GetBlockerAt(_cell);
+    return m_hoveringBlockerManager->GetBlockerAt(_cell, m_model->GetForecaster().GetRowShift());
 }
 
 // Cells and geometry.

@@ -180,7 +180,7 @@ void PuzzleBoardManager::PlaceCeiling()
 void PuzzleBoardManager::OnRowsShifted(int16_t _rowShift, int16_t _rowOffset, float _remaining)
 {
     m_geometry->SetModelRowOffset(_rowShift);
-    m_hoveringBlockerManager->SetRowOffset(_rowShift);
+    m_hoveringBlockerManager->SetScrollOffset(_rowShift);
     m_geometry->SetScrollOffsetY(int32_t(_remaining));
     const int32_t pitch = m_geometry->GetGrid().GetRowPitch();
     m_geometry->SetRowShiftY(_rowShift + _rowOffset == 0 ? 0 : pitch * -_rowOffset - kRadius);

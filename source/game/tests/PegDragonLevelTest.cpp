@@ -1,3 +1,6 @@
+#include "source/audio/AudioManager.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
@@ -59,6 +62,32 @@ TEST_F(PegDragonLevelTest, MatchesBringDragonsInAndBouncesScoreWithPopups)
     ASSERT_NE(dragon->GetScorePopup(), nullptr);
     EXPECT_GE(Points() - before, 25u);
     EXPECT_EQ(uint32_t(dragon->GetScorePopup()->GetValue()), Points() - before);
+}
+
+TEST_F(PegDragonLevelTest, AWinSendsTheDragonsAwaySilentlyOnceTheDropSettles)
+{
+    constexpr int32_t kLeaveSound = 316;
+    Game& game = *m_game;
+    game.SetWon(true);
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    for (int frame = 0; frame < 5 && game.GetCurrentStateId() != Game::kStateWon; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
+    auto* won = dynamic_cast<GameWonState*>(game.GetStateTable()->Get(Game::kStateWon));
+    ASSERT_NE(won, nullptr);
+    AudioManager::GetInstance().StopSound(kLeaveSound);
+
+    // They stay through the entry pause and the start of the drop.
+    for (int frame = 0; frame < 100 && won->GetPhase() == 1; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(won->GetPhase(), 3);
+    EXPECT_EQ(Dragons().GetActiveCount(), 2u);
+    for (int frame = 0; frame < 2000 && won->GetPhase() != 4; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(won->GetPhase(), 4);
+    EXPECT_EQ(Dragons().GetActiveCount(), 0u);
+    EXPECT_FALSE(AudioManager::GetInstance().IsSoundPlaying(kLeaveSound));
 }
 
 } // namespace
