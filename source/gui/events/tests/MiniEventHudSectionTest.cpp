@@ -117,6 +117,17 @@ TEST_F(MiniEventHudSectionTest, CountdownToActiveSwapsTheButtonsAndGlowsOnce)
     EXPECT_FALSE(section.IsShown());
 }
 
+TEST_F(MiniEventHudSectionTest, AnEventRunningBeforeTheSectionIsMadeShowsAtOnce)
+{
+    auto* event = new EventProperties();
+    event->SetState(EventProperties::kStateActive);
+    events->AddEvent(event);
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    EXPECT_TRUE(section.IsShown());
+    EXPECT_TRUE(Node()->IsVisible());
+    EXPECT_TRUE(Node()->IsActive());
+}
+
 TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle)
 {
     GUIScene shipped;
