@@ -19,6 +19,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "platform/store/Store.h"
+#include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/EventService.h"
@@ -35,6 +36,7 @@
 #include "source/maphud/Hud.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Adverts/AdManager.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -217,6 +219,12 @@ void FGApplication::StartGameComponents()
     StartAds();
 }
 
+void FGApplication::StartAds()
+{
+    // No advert backend yet: the manager answers that no placement is ready.
+    AddComponent(new Engine::Adverts::AdManager());
+}
+
 void FGApplication::StartConnectionManager()
 {
     // Once the kit's services are registered; the login flow plugs in here.
@@ -237,6 +245,7 @@ void FGApplication::StartQuestbooks()
     AddComponent(new Questbook::Questbook());
     AddComponent(new Questbook::QuestbookDaily());
     AddComponent(new Questbook::QuestbookDailyRewards());
+    AddComponent(new DailyBonusEngine());
 }
 
 void FGApplication::LoadProfile()
