@@ -37,6 +37,7 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -95,6 +96,7 @@ FGApplication::FGApplication(LevelRunOptions _levelRun) : Application("Fizz Grov
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
     AddComponent(gameCenter);
     GameServicesManager::GetInstance().Attach(gameCenter);
+    LeaderboardScreenImage::CreateImageList();
 }
 
 FGApplication::~FGApplication()
@@ -108,6 +110,7 @@ FGApplication::~FGApplication()
         Kelvane::Store::Store::SetShared(nullptr);
     m_store.reset();
     RemoveEngineHooks();
+    LeaderboardScreenImage::DestroyImageList();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);
@@ -293,6 +296,8 @@ void FGApplication::Update(float _frameTime)
     // The particle sets' shared vertex buffer starts over every frame.
     Engine::ParticleEffectSet::ResetFramePositions();
     Application::Update(_frameTime);
+    // Friends' pictures past the budget give their textures back.
+    LeaderboardScreenImage::TrimImages();
     m_levelRun.Update();
     if (m_servicesStarted)
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));

@@ -21,6 +21,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <thread>
 
 namespace Kelvane::Fizzgrove::Tests {
@@ -180,6 +182,51 @@ TEST_F(HudLeaderBoardWidgetTest, APictureIsFetchedAndDrawnAndABadOneLeavesItEmpt
         Content::Testing::DrawFrame(*fresh->GetPictureDrawer());
         EXPECT_FALSE(fresh->GetPicture().IsDownloading()) << c.url;
     }
+}
+
+// Pictures drawn in one frame past the budget of 50: the oldest drawn give their textures
+// back; a picture drawn twice counts twice; one destroyed while listed is forgotten.
+TEST_F(HudLeaderBoardWidgetTest, PicturesPastTheBudgetOfFiftyGiveBackTheOldestTextures)
+{
+    Tools::Image picture(4, 4, 4);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    const uint32_t savedFrame = Engine::Node::s_frameNumber;
+    LeaderboardScreenImage::CreateImageList();
+
+    struct Case {
+        uint32_t pictures;
+        bool drawnTwice;
+        uint32_t released;
+    };
+    const Case cases[] = {{60, false, 10}, {50, false, 0}, {30, true, 5}, {51, false, 1}};
+    for (const Case& c : cases) {
+        std::vector<Engine::SharedPtr<Engine::TextureDrawerImageDelayed>> drawers;
+        std::vector<std::unique_ptr<LeaderboardScreenImage>> images;
+        for (uint32_t i = 0; i < c.pictures + 1; ++i) {
+            drawers.emplace_back(new Engine::TextureDrawerImageDelayed(0.0f, 0.0f, 8.0f, 8.0f));
+            drawers.back()->LoadFromBytes("friend", png.data(), png.size(), false);
+            ASSERT_NE(drawers.back()->GetTexture(), nullptr);
+            images.push_back(std::make_unique<LeaderboardScreenImage>());
+            images.back()->SetImageDrawer(drawers.back().Get());
+        }
+        // Drawn newest last; the extra picture is drawn first and destroyed before the trim.
+        for (uint32_t i = 0; i < c.pictures + 1; ++i) {
+            Engine::Node::s_frameNumber = 1000 + i;
+            drawers[i]->m_drawn.Fire();
+            if (c.drawnTwice)
+                drawers[i]->m_notified.Fire();
+        }
+        images.front().reset();
+        LeaderboardScreenImage::TrimImages();
+        for (uint32_t i = 1; i < c.pictures + 1; ++i)
+            EXPECT_EQ(drawers[i]->GetTexture() == nullptr, i <= c.released)
+                << c.pictures << " pictures, the one drawn " << i << "th";
+        EXPECT_EQ(images.back()->GetDrawnStamp(), 1000 + c.pictures);
+    }
+    LeaderboardScreenImage::DestroyImageList();
+    Engine::Node::s_frameNumber = savedFrame;
 }
 
 } // namespace
