@@ -11,6 +11,9 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
+// Where friends' pictures are kept between runs.
+constexpr const char* kPictureFolder = "cache://fbcache";
+
 // The pictures drawn since the last trim, one entry per draw; null outside the application's life.
 std::vector<LeaderboardScreenImage*>* s_liveImages = nullptr;
 
@@ -105,7 +108,7 @@ void LeaderboardScreenImage::OnDrawn()
         return;
     }
     m_pendingUrl = m_url;
-    cache->RequestImage(m_url, this);
+    cache->RequestImage(m_url, this, kPictureFolder);
 }
 
 void LeaderboardScreenImage::OnDrawnAgain()

@@ -3,6 +3,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/IO/PlatformFile.h"
 #include "source/game/hud/HudLeaderBoardWidget.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -182,6 +186,95 @@ TEST_F(HudLeaderBoardWidgetTest, APictureIsFetchedAndDrawnAndABadOneLeavesItEmpt
         Content::Testing::DrawFrame(*fresh->GetPictureDrawer());
         EXPECT_FALSE(fresh->GetPicture().IsDownloading()) << c.url;
     }
+}
+
+// The picture cache over a local server: a stored copy answers at once without the network,
+// a day-old one is fetched again behind it, a corrupt one is replaced, and a page that is
+// no picture is handed on but never stored.
+TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
+{
+    struct Answers : IUrlImageHandler {
+        void OnImageDownloaded(const std::string* _bytes, const std::string&) override
+        {
+            ++count;
+            bytes = _bytes ? *_bytes : std::string();
+        }
+        int count = 0;
+        std::string bytes;
+    };
+    Tools::Image picture(4, 4, 4);
+    std::vector<uint8_t> pngBytes;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, pngBytes, error)) << error;
+    const std::string png(pngBytes.begin(), pngBytes.end());
+    std::atomic<int> fetches = 0;
+    testsupport::LoopbackServer server;
+    server.server().Get(R"(/(\w+)\.png)", [&](const httplib::Request&, httplib::Response& _response) {
+        ++fetches;
+        _response.set_content(png, "image/png");
+    });
+    server.server().Get("/page", [&](const httplib::Request&, httplib::Response& _response) {
+        ++fetches;
+        _response.set_content("<html></html>", "text/html");
+    });
+    ASSERT_TRUE(server.start());
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::HttpRequestService(2));
+    auto* cache = new UrlImageCacheManager();
+    ServiceManager::GetInstance()->AddService(cache);
+    const std::string folder = "cache://fbcache_test";
+    auto pump = [&](auto _done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!_done() && std::chrono::steady_clock::now() < deadline) {
+            ServiceManager::GetInstance()->UpdateAll(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return _done();
+    };
+    auto realPath = [](const std::string& _path) {
+        const Engine::String path(_path.c_str());
+        return std::filesystem::path(
+            Engine::Platform::File::ResolvePath(path, Engine::Platform::File::GetScheme(path)).CStr());
+    };
+
+    const std::string url = server.url("/friend.png");
+    const std::filesystem::path stored = realPath(UrlImageCacheManager::GetCachePath(folder, url));
+    std::filesystem::remove_all(stored.parent_path());
+    Answers first;
+    cache->RequestImage(url, &first, folder);
+    ASSERT_TRUE(pump([&] { return first.count == 1; }));
+    EXPECT_EQ(first.bytes, png);
+    EXPECT_TRUE(std::filesystem::exists(stored));
+
+    Answers again;
+    cache->RequestImage(url, &again, folder);
+    EXPECT_EQ(again.count, 1) << "answered at once from the folder";
+    EXPECT_EQ(again.bytes, png);
+    EXPECT_EQ(fetches, 1);
+
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    std::filesystem::last_write_time(stored, old);
+    Answers aged;
+    cache->RequestImage(url, &aged, folder);
+    EXPECT_EQ(aged.count, 1) << "the old copy answers at once";
+    ASSERT_TRUE(pump([&] { return std::filesystem::last_write_time(stored) > old; })) << "and is fetched again";
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(aged.count, 1);
+
+    std::ofstream(stored, std::ios::binary | std::ios::trunc) << "not a picture";
+    Answers replaced;
+    cache->RequestImage(url, &replaced, folder);
+    EXPECT_EQ(replaced.count, 0) << "a corrupt copy is not served";
+    ASSERT_TRUE(pump([&] { return replaced.count == 1; }));
+    EXPECT_EQ(replaced.bytes, png);
+    EXPECT_EQ(std::filesystem::file_size(stored), png.size());
+
+    const std::string page = server.url("/page");
+    Answers text;
+    cache->RequestImage(page, &text, folder);
+    ASSERT_TRUE(pump([&] { return text.count == 1; }));
+    EXPECT_EQ(text.bytes, "<html></html>");
+    EXPECT_FALSE(std::filesystem::exists(realPath(UrlImageCacheManager::GetCachePath(folder, page))));
+    std::filesystem::remove_all(stored.parent_path());
 }
 
 // Pictures drawn in one frame past the budget of 50: the oldest drawn give their textures
