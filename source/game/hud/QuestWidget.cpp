@@ -4,6 +4,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/Questbook/Questbook.h"
@@ -97,11 +98,9 @@ void QuestWidget::ShowProgress()
     // No target counts as done rather than dividing by it.
     const int32_t target = m_quest->GetTargetCount();
     const float done = target > 0 ? std::clamp(float(m_quest->GetCurrentCount()) / float(target), 0.0f, 1.0f) : 1.0f;
-    Engine::TextureDrawer* drawer = image->GetDrawer();
-    if (drawer->GetRegion()) {
-        drawer->m_texelRight = uint16_t(drawer->m_texelLeft + done * float(drawer->m_texelRight - drawer->m_texelLeft));
-        drawer->UpdateUVs(true);
-    }
+    // Cut, not squeezed: the picture loses its right part.
+    if (const Engine::TextureRegion* region = image->GetDrawer()->GetRegion())
+        image->SetCropRight(float(region->GetTexelRight() - region->m_x) * (1.0f - done));
     const Engine::Rect full = image->GetContentRect();
     const float width = full.maxX - full.minX;
     image->SetRect(CentredRect(width * done, full.maxY - full.minY));
