@@ -109,15 +109,21 @@ void QuestWidget::ShowProgress()
     image->SetPositionX(baseX - width / 2.0f + width * done / 2.0f + std::min(kSmallBarInset * (1.0f - done), kSmallBarInset));
 }
 
-void QuestWidget::SlideBy(uint32_t /*_delay*/, float _offset)
+void QuestWidget::SlideBy(uint32_t _delay, float _offset)
 {
     const Engine::NodeTransform* at = GetTransform();
     m_animator->MoveY((at ? at->GetPosition().y : 0.0f) + _offset, kSlideMs);
+    m_slideDelayMs = _delay;
 }
 
 bool QuestWidget::Update()
 {
-    m_animator->Update(uint32_t(Engine::GetFrameDelta()));
+    // The slide waits out its delay; the rest of the frame already moves it.
+    uint32_t frame = uint32_t(Engine::GetFrameDelta());
+    const uint32_t waited = std::min(frame, m_slideDelayMs);
+    m_slideDelayMs -= waited;
+    frame -= waited;
+    m_animator->Update(frame);
     return true;
 }
 
