@@ -24,6 +24,9 @@ public:
     int32_t GetLevelUnlocked() const { return m_levelUnlocked; }
     // The event's icon on the map's event button.
     uint32_t GetIconId() const { return m_iconId; }
+    // When the event starts and ends, in server seconds since 1970.
+    uint32_t GetStartTime() const { return m_startTime; }
+    uint32_t GetEndTime() const { return m_endTime; }
     // A failed level of the event costs a life.
     virtual bool LoseLifeOnFail() const { return true; }
 
@@ -32,6 +35,11 @@ public:
     void SetState(int32_t _state) { m_stateIndex = _state; }
     void SetLevelUnlocked(int32_t _level) { m_levelUnlocked = _level; }
     void SetIconId(uint32_t _iconId) { m_iconId = _iconId; }
+    void SetTimes(uint32_t _start, uint32_t _end)
+    {
+        m_startTime = _start;
+        m_endTime = _end;
+    }
 
 private:
     int32_t m_stateIndex = -1;
@@ -39,6 +47,8 @@ private:
     Engine::String m_eventType;
     int32_t m_levelUnlocked = 1;
     uint32_t m_iconId = 0;
+    uint32_t m_startTime = 0;
+    uint32_t m_endTime = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

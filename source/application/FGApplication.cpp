@@ -19,6 +19,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "platform/store/Store.h"
+#include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/EventService.h"
@@ -35,6 +36,8 @@
 #include "source/maphud/Hud.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -93,6 +96,7 @@ FGApplication::FGApplication(LevelRunOptions _levelRun) : Application("Fizz Grov
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
     AddComponent(gameCenter);
     GameServicesManager::GetInstance().Attach(gameCenter);
+    LeaderboardScreenImage::CreateImageList();
 }
 
 FGApplication::~FGApplication()
@@ -106,6 +110,7 @@ FGApplication::~FGApplication()
         Kelvane::Store::Store::SetShared(nullptr);
     m_store.reset();
     RemoveEngineHooks();
+    LeaderboardScreenImage::DestroyImageList();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);
@@ -217,6 +222,12 @@ void FGApplication::StartGameComponents()
     StartAds();
 }
 
+void FGApplication::StartAds()
+{
+    // No advert backend yet: the manager answers that no placement is ready.
+    AddComponent(new Engine::Adverts::AdManager());
+}
+
 void FGApplication::StartConnectionManager()
 {
     // Once the kit's services are registered; the login flow plugs in here.
@@ -237,6 +248,7 @@ void FGApplication::StartQuestbooks()
     AddComponent(new Questbook::Questbook());
     AddComponent(new Questbook::QuestbookDaily());
     AddComponent(new Questbook::QuestbookDailyRewards());
+    AddComponent(new DailyBonusEngine());
 }
 
 void FGApplication::LoadProfile()
@@ -284,6 +296,8 @@ void FGApplication::Update(float _frameTime)
     // The particle sets' shared vertex buffer starts over every frame.
     Engine::ParticleEffectSet::ResetFramePositions();
     Application::Update(_frameTime);
+    // Friends' pictures past the budget give their textures back.
+    LeaderboardScreenImage::TrimImages();
     m_levelRun.Update();
     if (m_servicesStarted)
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));

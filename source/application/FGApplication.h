@@ -114,13 +114,13 @@ private:
 
     // Places of services a later feature brings; the two that others must follow log
     // their step already.
-    void StartContentRoad() {}
+    void StartContentRoad();
     void StartSocialService() {}
     void StartConnectionManager();
     void StartGifting() {}
     void StartNotifications() {}
     void StartHelpDesk() {}
-    void StartAds() {}
+    void StartAds();
     void StartShop();
 
     void StartEventComponents();

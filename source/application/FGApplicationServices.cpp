@@ -17,6 +17,9 @@
 #include "engine/IO/PlatformFile.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/map/model/MapDLCRequestor.h"
+#include "source/network/Leaderboards/UrlImageCacheManager.h"
+#include "source/state/ConnectionManager.h"
 #include "source/state/PlayerActivityLog.h"
 
 #include <cstdlib>
@@ -83,7 +86,8 @@ void FGApplication::StartServices()
     Step("kit services");
     ServiceManager& registry = *ServiceManager::GetInstance();
     registry.AddService(new HttpRequestService(kMaxRunningRequests));
-    // The image cache and the file cache ("tmpDownload/") join here.
+    registry.AddService(new UrlImageCacheManager());
+    // The file cache ("tmpDownload/") joins here.
     auto* connectivity = new ConnectivityServiceIOS();
     connectivity->SetMinimumStatus(eConnection3G);
     connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
@@ -109,6 +113,12 @@ void FGApplication::StartServices()
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
     // The payment, ads, analytics and help-desk services join here.
     StartSession(*m_config);
+}
+
+void FGApplication::StartContentRoad()
+{
+    // The map's tile streaming listens to its downloads.
+    ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
 }
 
 void FGApplication::StartSession(const ServiceConfig& _config)
@@ -171,6 +181,7 @@ void FGApplication::SetSession(const std::shared_ptr<SessionService>& _session)
 {
     StopCloudWrappers();
     m_session = _session;
+    ConnectionManager::GetInstance().SetSession(_session);
     ResetContentServices();
     if (auto* platform = Find<HiveletPlatform>())
         platform->SetSession(_session);
@@ -242,6 +253,7 @@ void FGApplication::ShutDownServices()
     if (platform != nullptr && m_config && !m_config->serverUrl.empty())
         platform->Shutdown();
     m_session.reset();
+    ConnectionManager::GetInstance().SetSession(nullptr);
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }

@@ -18,7 +18,11 @@
 #include "source/game/GameHelper.h"
 #include "source/game/Game.h"
 #include "source/gui/GUIScreen.h"
+#include "source/Questbook/DailyBonusEngine.h"
+#include "source/map/model/MapDLCRequestor.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/GameScreen.h"
 #include "engine/Scenegraph/Window.h"
@@ -140,6 +144,18 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
     EXPECT_EQ(shutdown.count, 1);
     EXPECT_EQ(m_pauses, 1);
     EXPECT_EQ(GUIScreen::s_canBuildLayout, nullptr);
+}
+
+// The map's widgets find the picture cache, the map-pack downloads, the advert manager and the
+// daily bonus tiers without a session.
+TEST_F(ApplicationTest, TheMapWidgetsServicesStartOffline)
+{
+    Crosslane_Legacy::ServiceManager& services = *Crosslane_Legacy::ServiceManager::GetInstance();
+    EXPECT_NE(services.GetService<UrlImageCacheManager>(), nullptr);
+    EXPECT_NE(services.GetService<MapDLCRequestor>(), nullptr);
+    EXPECT_NE(m_app->GetComponent<Engine::Adverts::AdManager>(), nullptr);
+    EXPECT_EQ(Engine::Adverts::AdManager::GetInstance(), m_app->GetComponent<Engine::Adverts::AdManager>());
+    EXPECT_NE(m_app->GetComponent<DailyBonusEngine>(), nullptr);
 }
 
 TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)

@@ -4,6 +4,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/Questbook/Questbook.h"
@@ -97,11 +98,9 @@ void QuestWidget::ShowProgress()
     // No target counts as done rather than dividing by it.
     const int32_t target = m_quest->GetTargetCount();
     const float done = target > 0 ? std::clamp(float(m_quest->GetCurrentCount()) / float(target), 0.0f, 1.0f) : 1.0f;
-    Engine::TextureDrawer* drawer = image->GetDrawer();
-    if (drawer->GetRegion()) {
-        drawer->m_texelRight = uint16_t(drawer->m_texelLeft + done * float(drawer->m_texelRight - drawer->m_texelLeft));
-        drawer->UpdateUVs(true);
-    }
+    // Cut, not squeezed: the picture loses its right part.
+    if (const Engine::TextureRegion* region = image->GetDrawer()->GetRegion())
+        image->SetCropRight(float(region->GetTexelRight() - region->m_x) * (1.0f - done));
     const Engine::Rect full = image->GetContentRect();
     const float width = full.maxX - full.minX;
     image->SetRect(CentredRect(width * done, full.maxY - full.minY));
@@ -110,15 +109,21 @@ void QuestWidget::ShowProgress()
     image->SetPositionX(baseX - width / 2.0f + width * done / 2.0f + std::min(kSmallBarInset * (1.0f - done), kSmallBarInset));
 }
 
-void QuestWidget::SlideBy(uint32_t /*_delay*/, float _offset)
+void QuestWidget::SlideBy(uint32_t _delay, float _offset)
 {
     const Engine::NodeTransform* at = GetTransform();
     m_animator->MoveY((at ? at->GetPosition().y : 0.0f) + _offset, kSlideMs);
+    m_slideDelayMs = _delay;
 }
 
 bool QuestWidget::Update()
 {
-    m_animator->Update(uint32_t(Engine::GetFrameDelta()));
+    // The slide waits out its delay; the rest of the frame already moves it.
+    uint32_t frame = uint32_t(Engine::GetFrameDelta());
+    const uint32_t waited = std::min(frame, m_slideDelayMs);
+    m_slideDelayMs -= waited;
+    frame -= waited;
+    m_animator->Update(frame);
     return true;
 }
 

@@ -23,7 +23,7 @@ public:
     // Built from the layout's "challenge_comp" dialog.
     QuestWidget(IQuest* _quest, GUIScene& _layout);
 
-    // Slides the row by _offset from where it stands over 150 ms.
+    // Slides the row by _offset from where it stands over 150 ms, after _delay ms.
     void SlideBy(uint32_t _delay, float _offset);
     bool Update() override;
 
@@ -39,6 +39,7 @@ private:
 
     Engine::SharedPtr<IQuest> m_quest;
     Engine::SharedPtr<WidgetAnimator> m_animator;
+    uint32_t m_slideDelayMs = 0;
 };
 
 // The quest row that asks the player to connect to the social network: a

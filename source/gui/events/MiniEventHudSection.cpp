@@ -60,11 +60,12 @@ MiniEventHudSection::MiniEventHudSection(Engine::Node* _node, int32_t _anchor) :
     for (Button* button : {m_eventButton, m_countdownButton})
         if (button)
             button->m_clickSignal.Connect({this, &MiniEventHudSection::OnButton});
+    // Hidden until an event asks for it; one already running shows at once.
+    m_node->SetVisible(false);
+    SetEnabled(false);
     Refresh();
     if (EventService* events = EventService::Find())
         events->GetEventsChangedChannel().AddListener(this, &MiniEventHudSection::Refresh);
-    m_node->SetVisible(false);
-    SetEnabled(false);
 }
 
 MiniEventHudSection::~MiniEventHudSection()

@@ -4,30 +4,79 @@
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawerImage.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+// Where friends' pictures are kept between runs.
+constexpr const char* kPictureFolder = "cache://fbcache";
+
+// The pictures drawn since the last trim, one entry per draw; null outside the application's life.
+std::vector<LeaderboardScreenImage*>* s_liveImages = nullptr;
 
 UrlImageCacheManager* FindImageCache()
 {
     return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<UrlImageCacheManager>();
 }
 
+void AddLive(LeaderboardScreenImage* _image)
+{
+    if (s_liveImages)
+        s_liveImages->push_back(_image);
+}
+
 } // namespace
+
+void LeaderboardScreenImage::CreateImageList()
+{
+    if (!s_liveImages)
+        s_liveImages = new std::vector<LeaderboardScreenImage*>();
+}
+
+void LeaderboardScreenImage::DestroyImageList()
+{
+    delete s_liveImages;
+    s_liveImages = nullptr;
+}
+
+void LeaderboardScreenImage::TrimImages()
+{
+    if (!s_liveImages)
+        return;
+    std::vector<LeaderboardScreenImage*>& live = *s_liveImages;
+    if (live.size() > kMaxLivePictures) {
+        const auto over = live.begin() + std::ptrdiff_t(live.size() - kMaxLivePictures);
+        std::partial_sort(live.begin(), over, live.end(), [](const auto* _a, const auto* _b) {
+            return _a->m_drawnStamp < _b->m_drawnStamp;
+        });
+        for (auto image = live.begin(); image != over; ++image)
+            if ((*image)->m_drawer)
+                (*image)->m_drawer->ReleaseTexture();
+    }
+    live.clear();
+}
 
 LeaderboardScreenImage::~LeaderboardScreenImage()
 {
     SetImageDrawer(nullptr);
+    if (s_liveImages)
+        std::erase(*s_liveImages, this);
 }
 
 void LeaderboardScreenImage::SetImageDrawer(Engine::TextureDrawerImageDelayed* _drawer)
 {
-    if (m_drawer)
+    if (m_drawer) {
         m_drawer->m_drawn.RemoveListener(this, &LeaderboardScreenImage::OnDrawn);
+        m_drawer->m_notified.RemoveListener(this, &LeaderboardScreenImage::OnDrawnAgain);
+    }
     m_drawer = _drawer;
-    if (m_drawer)
+    if (m_drawer) {
         m_drawer->m_drawn.AddListener(this, &LeaderboardScreenImage::OnDrawn);
-    else
+        m_drawer->m_notified.AddListener(this, &LeaderboardScreenImage::OnDrawnAgain);
+    } else
         CancelDownload();
 }
 
@@ -42,7 +91,12 @@ void LeaderboardScreenImage::CancelDownload()
 
 void LeaderboardScreenImage::OnDrawn()
 {
-    if (m_drawer->GetTexture() || m_url.empty() || !m_pendingUrl.empty())
+    if (m_drawer->GetTexture()) {
+        m_drawnStamp = Engine::Node::s_frameNumber;
+        AddLive(this);
+        return;
+    }
+    if (m_url.empty() || !m_pendingUrl.empty())
         return;
     m_drawer->SetVisible(false);
     if (m_pictureState == 0)
@@ -54,7 +108,13 @@ void LeaderboardScreenImage::OnDrawn()
         return;
     }
     m_pendingUrl = m_url;
-    cache->RequestImage(m_url, this);
+    cache->RequestImage(m_url, this, kPictureFolder);
+}
+
+void LeaderboardScreenImage::OnDrawnAgain()
+{
+    if (m_drawer->GetTexture())
+        AddLive(this);
 }
 
 void LeaderboardScreenImage::OnImageDownloaded(const std::string* _bytes, const std::string& _url)

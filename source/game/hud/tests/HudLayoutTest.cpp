@@ -8,12 +8,34 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/screens/EventHubScreen.h"
+#include "source/screens/MysteryBoxAnimationScreen.h"
+#include "source/screens/NoAdvertsAvailable.h"
+#include "source/screens/SignInScreen/SignInPopup.h"
 
 #include <gtest/gtest.h>
 
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
+
+// The popups the map widgets open load a panel with its title from the bundle.
+TEST(HudLayout, ThePopupsOfTheMapWidgetsShipTheirLayouts)
+{
+    UseHudBundle();
+    for (const char* name : {NoAdvertsAvailable::kLayoutName, SignInPopup::kLayoutName, EventHubScreen::kLayoutName,
+                             MysteryBoxAnimationScreen::kLayoutName}) {
+        Engine::SharedPtr<Scene> scene(Scene::Load(Engine::String("rom://") + name));
+        ASSERT_NE(scene.Get(), nullptr) << name;
+        ASSERT_EQ(scene->GetLayout().dialogs.size(), 1u) << name;
+        Engine::SharedPtr<Engine::Node> panel(scene->CreateDialog(scene->GetLayout().dialogs[0].id.CStr()));
+        ASSERT_NE(panel.Get(), nullptr) << name;
+        EXPECT_NE(panel->FindDescendant("panel_bg"), nullptr) << name;
+        auto* title = static_cast<TextLabel*>(panel->FindDescendant("text_title"));
+        ASSERT_NE(title, nullptr) << name;
+        EXPECT_FALSE(title->GetText().IsEmpty()) << name;
+    }
+}
 
 TEST(HudLayout, TheShippedDialogsGiveBothBarsEveryWidgetTheyBind)
 {

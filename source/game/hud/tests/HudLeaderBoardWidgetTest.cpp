@@ -3,6 +3,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/IO/PlatformFile.h"
 #include "source/game/hud/HudLeaderBoardWidget.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
@@ -18,9 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <thread>
 
 namespace Kelvane::Fizzgrove::Tests {
@@ -180,6 +186,140 @@ TEST_F(HudLeaderBoardWidgetTest, APictureIsFetchedAndDrawnAndABadOneLeavesItEmpt
         Content::Testing::DrawFrame(*fresh->GetPictureDrawer());
         EXPECT_FALSE(fresh->GetPicture().IsDownloading()) << c.url;
     }
+}
+
+// The picture cache over a local server: a stored copy answers at once without the network,
+// a day-old one is fetched again behind it, a corrupt one is replaced, and a page that is
+// no picture is handed on but never stored.
+TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
+{
+    struct Answers : IUrlImageHandler {
+        void OnImageDownloaded(const std::string* _bytes, const std::string&) override
+        {
+            ++count;
+            bytes = _bytes ? *_bytes : std::string();
+        }
+        int count = 0;
+        std::string bytes;
+    };
+    Tools::Image picture(4, 4, 4);
+    std::vector<uint8_t> pngBytes;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, pngBytes, error)) << error;
+    const std::string png(pngBytes.begin(), pngBytes.end());
+    std::atomic<int> fetches = 0;
+    testsupport::LoopbackServer server;
+    server.server().Get(R"(/(\w+)\.png)", [&](const httplib::Request&, httplib::Response& _response) {
+        ++fetches;
+        _response.set_content(png, "image/png");
+    });
+    server.server().Get("/page", [&](const httplib::Request&, httplib::Response& _response) {
+        ++fetches;
+        _response.set_content("<html></html>", "text/html");
+    });
+    ASSERT_TRUE(server.start());
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::HttpRequestService(2));
+    auto* cache = new UrlImageCacheManager();
+    ServiceManager::GetInstance()->AddService(cache);
+    const std::string folder = "cache://fbcache_test";
+    auto pump = [&](auto _done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!_done() && std::chrono::steady_clock::now() < deadline) {
+            ServiceManager::GetInstance()->UpdateAll(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return _done();
+    };
+    auto realPath = [](const std::string& _path) {
+        const Engine::String path(_path.c_str());
+        return std::filesystem::path(
+            Engine::Platform::File::ResolvePath(path, Engine::Platform::File::GetScheme(path)).CStr());
+    };
+
+    const std::string url = server.url("/friend.png");
+    const std::filesystem::path stored = realPath(UrlImageCacheManager::GetCachePath(folder, url));
+    std::filesystem::remove_all(stored.parent_path());
+    Answers first;
+    cache->RequestImage(url, &first, folder);
+    ASSERT_TRUE(pump([&] { return first.count == 1; }));
+    EXPECT_EQ(first.bytes, png);
+    EXPECT_TRUE(std::filesystem::exists(stored));
+
+    Answers again;
+    cache->RequestImage(url, &again, folder);
+    EXPECT_EQ(again.count, 1) << "answered at once from the folder";
+    EXPECT_EQ(again.bytes, png);
+    EXPECT_EQ(fetches, 1);
+
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    std::filesystem::last_write_time(stored, old);
+    Answers aged;
+    cache->RequestImage(url, &aged, folder);
+    EXPECT_EQ(aged.count, 1) << "the old copy answers at once";
+    ASSERT_TRUE(pump([&] { return std::filesystem::last_write_time(stored) > old; })) << "and is fetched again";
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(aged.count, 1);
+
+    std::ofstream(stored, std::ios::binary | std::ios::trunc) << "not a picture";
+    Answers replaced;
+    cache->RequestImage(url, &replaced, folder);
+    EXPECT_EQ(replaced.count, 0) << "a corrupt copy is not served";
+    ASSERT_TRUE(pump([&] { return replaced.count == 1; }));
+    EXPECT_EQ(replaced.bytes, png);
+    EXPECT_EQ(std::filesystem::file_size(stored), png.size());
+
+    const std::string page = server.url("/page");
+    Answers text;
+    cache->RequestImage(page, &text, folder);
+    ASSERT_TRUE(pump([&] { return text.count == 1; }));
+    EXPECT_EQ(text.bytes, "<html></html>");
+    EXPECT_FALSE(std::filesystem::exists(realPath(UrlImageCacheManager::GetCachePath(folder, page))));
+    std::filesystem::remove_all(stored.parent_path());
+}
+
+// Pictures drawn in one frame past the budget of 50: the oldest drawn give their textures
+// back; a picture drawn twice counts twice; one destroyed while listed is forgotten.
+TEST_F(HudLeaderBoardWidgetTest, PicturesPastTheBudgetOfFiftyGiveBackTheOldestTextures)
+{
+    Tools::Image picture(4, 4, 4);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    const uint32_t savedFrame = Engine::Node::s_frameNumber;
+    LeaderboardScreenImage::CreateImageList();
+
+    struct Case {
+        uint32_t pictures;
+        bool drawnTwice;
+        uint32_t released;
+    };
+    const Case cases[] = {{60, false, 10}, {50, false, 0}, {30, true, 5}, {51, false, 1}};
+    for (const Case& c : cases) {
+        std::vector<Engine::SharedPtr<Engine::TextureDrawerImageDelayed>> drawers;
+        std::vector<std::unique_ptr<LeaderboardScreenImage>> images;
+        for (uint32_t i = 0; i < c.pictures + 1; ++i) {
+            drawers.emplace_back(new Engine::TextureDrawerImageDelayed(0.0f, 0.0f, 8.0f, 8.0f));
+            drawers.back()->LoadFromBytes("friend", png.data(), png.size(), false);
+            ASSERT_NE(drawers.back()->GetTexture(), nullptr);
+            images.push_back(std::make_unique<LeaderboardScreenImage>());
+            images.back()->SetImageDrawer(drawers.back().Get());
+        }
+        // Drawn newest last; the extra picture is drawn first and destroyed before the trim.
+        for (uint32_t i = 0; i < c.pictures + 1; ++i) {
+            Engine::Node::s_frameNumber = 1000 + i;
+            drawers[i]->m_drawn.Fire();
+            if (c.drawnTwice)
+                drawers[i]->m_notified.Fire();
+        }
+        images.front().reset();
+        LeaderboardScreenImage::TrimImages();
+        for (uint32_t i = 1; i < c.pictures + 1; ++i)
+            EXPECT_EQ(drawers[i]->GetTexture() == nullptr, i <= c.released)
+                << c.pictures << " pictures, the one drawn " << i << "th";
+        EXPECT_EQ(images.back()->GetDrawnStamp(), 1000 + c.pictures);
+    }
+    LeaderboardScreenImage::DestroyImageList();
+    Engine::Node::s_frameNumber = savedFrame;
 }
 
 } // namespace

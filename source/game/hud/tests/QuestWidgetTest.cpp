@@ -184,6 +184,15 @@ TEST_F(QuestWidgetTest, ASlideTakes150MillisecondsAndNoneFinishesAtOnce)
     EXPECT_TRUE(animator.IsDone());
     row->SlideBy(0, 0.0f);
     EXPECT_TRUE(animator.IsDone());
+
+    // Frames through the row: a slide after 100 ms starts moving within the frame that ends its wait.
+    row->SlideBy(100, 100.0f);
+    const float expected[] = {200.0f, 200.0f + 100.0f * 50.0f / 150.0f, 200.0f + 100.0f * 125.0f / 150.0f, 300.0f};
+    for (const float y : expected) {
+        Content::Testing::StepClock(75);
+        row->Update();
+        EXPECT_NEAR(row->GetTransform()->GetPosition().y, y, 1e-3f);
+    }
 }
 
 TEST_F(QuestWidgetTest, TheConnectRowSwitchesItsButtonsTheFrameAfterALogin)

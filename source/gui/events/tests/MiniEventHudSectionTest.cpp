@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <string>
 
 using namespace Kelvane::Fizzgrove;
 using Kelvane::Engine::SharedPtr;
@@ -24,7 +26,10 @@ namespace {
 const char* kMiniEventLayout = R"({"id": "map_hud", "dialogs": [
   {"id": "mini_event_face", "weburl": "", "composite": true,
    "images": [{"id": "image_event_icon", "image_src": "", "x": 0, "y": 0, "preferredWidth": 60, "preferredHeight": 60}],
-   "textLabels": [{"id": "text_event_title", "text": "", "halign": "", "x": 0, "y": 40}]},
+   "textLabels": [{"id": "text_event_title", "text": "", "halign": "", "x": 0, "y": 40},
+                  {"id": "text_days_number", "text": "", "halign": "", "x": 0, "y": 60},
+                  {"id": "text_hours_number", "text": "", "halign": "", "x": 20, "y": 60},
+                  {"id": "text_mins_number", "text": "", "halign": "", "x": 40, "y": 60}]},
   {"id": "mini_event_hud", "weburl": "",
    "buttons": [{"id": "button_mini_event", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "mini_event_face",
                 "x": 60, "y": 900, "preferredWidth": 100, "preferredHeight": 100, "soundType": 0},
@@ -117,6 +122,47 @@ TEST_F(MiniEventHudSectionTest, CountdownToActiveSwapsTheButtonsAndGlowsOnce)
     EXPECT_FALSE(section.IsShown());
 }
 
+TEST_F(MiniEventHudSectionTest, AnEventRunningBeforeTheSectionIsMadeShowsAtOnce)
+{
+    auto* event = new EventProperties();
+    event->SetState(EventProperties::kStateActive);
+    events->AddEvent(event);
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    EXPECT_TRUE(section.IsShown());
+    EXPECT_TRUE(Node()->IsVisible());
+    EXPECT_TRUE(Node()->IsActive());
+}
+
+// Days, hours and minutes left on the button shown: to the start while counting down,
+// then to the end; never below zero.
+TEST_F(MiniEventHudSectionTest, CountsDownToTheStartThenToTheEnd)
+{
+    auto shown = [](Button* _button) {
+        std::string text;
+        for (const char* name : {"text_days_number", "text_hours_number", "text_mins_number"})
+            text += std::string(static_cast<TextLabel*>(_button->FindDescendant(name))->GetText().CStr()) + " ";
+        return text;
+    };
+    // 30 s past each whole minute, so a second passing while the test runs changes nothing.
+    const uint32_t now = uint32_t(std::time(nullptr));
+    auto* event = new EventProperties();
+    event->SetState(EventProperties::kStateCountdown);
+    event->SetTimes(now + 2 * 86400 + 3 * 3600 + 4 * 60 + 30, now + 59 * 60 + 30);
+    events->AddEvent(event);
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    section.Update(16.0f);
+    EXPECT_EQ(shown(CountdownButton()), "2 03 04 ");
+
+    event->SetState(EventProperties::kStateActive);
+    section.Refresh();
+    section.Update(16.0f);
+    EXPECT_EQ(shown(EventButton()), "0 00 59 ");
+
+    event->SetTimes(now - 3600, now - 100);
+    section.Update(16.0f);
+    EXPECT_EQ(shown(EventButton()), "0 00 00 ");
+}
+
 TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle)
 {
     GUIScene shipped;
@@ -130,7 +176,8 @@ TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle
         Kelvane::Engine::Node* found = node->FindDescendant(button);
         ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<Button>(found)) << button;
         EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<Image>(found->FindDescendant("image_event_icon"))) << button;
-        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant("text_event_title"))) << button;
+        for (const char* label : {"text_event_title", "text_days_number", "text_hours_number", "text_mins_number"})
+            EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant(label))) << button << " " << label;
     }
 }
 
