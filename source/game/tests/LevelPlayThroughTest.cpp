@@ -59,6 +59,8 @@ constexpr const char* kWinLevel = "level_0921";
 constexpr const char* kOneShotLevel = "level_0922";
 // The same row on a two-second clock.
 constexpr const char* kTimedLevel = "level_0923";
+// Six of the top row's cells empty from the start: the goal already holds.
+constexpr const char* kMetAtStartLevel = "level_0912";
 constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
@@ -403,6 +405,25 @@ TEST_F(LevelPlayThroughTest, QuittingBeforeTheFirstShotRecordsNothing)
     const LevelProgress* progress = Progress();
     EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u &&
                                         progress->numQuits == 0u));
+}
+
+TEST_F(LevelPlayThroughTest, AGoalMetBeforeAnyShotIsDecidedOnlyAfterTheFirstShot)
+{
+    Game& game = Begin(kMetAtStartLevel);
+    const std::string log = LogOf([&] { RunUntilState(Game::kStatePlaying, 600); });
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << log;
+    EXPECT_NE(log.find(std::string(kMetAtStartLevel) + ": the goal is met before any shot"), std::string::npos)
+        << log;
+    // Nothing is decided, nor anything recorded, until the player shoots.
+    EXPECT_FALSE(RunUntil([&] { return game.GetCurrentStateId() != Game::kStatePlaying; }, 200));
+
+    ShootAt(Game::Cell(1, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateWon, Game::kStateEnded}));
+    EXPECT_TRUE(game.IsFirstShotFired());
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numWins, 1u);
 }
 
 } // namespace
