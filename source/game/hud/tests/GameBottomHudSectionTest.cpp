@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
+#include "source/game/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
@@ -27,6 +28,8 @@ namespace {
 
 using Engine::Vec2;
 using Id = GameProgressHelper::ePowerUpId;
+// The level's count of fireballs bought in play.
+constexpr uint32_t kStatFireballsBought = 57;
 
 Engine::SharedPtr<Engine::Node> MakeDialog()
 {
@@ -165,16 +168,28 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     // fireballBundle3: three fireballs for 32 gold.
     const BoostBundle& bundle = Settings::GetInstance().GetBoostBundle(8);
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    GameStats stats(player);
+    section->SetLevelStats(&stats);
     player.GetGoldCurrency().Set(bundle.m_cost - 1);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
     EXPECT_EQ(player.GetGold(), bundle.m_cost - 1);
+    EXPECT_EQ(stats.GetStat(kStatFireballsBought), 0);
 
     player.GetGoldCurrency().Set(bundle.m_cost);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
     EXPECT_EQ(player.GetGold(), 0);
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 3u);
     EXPECT_EQ(section->GetController(Id::ePowerUp_Fireball)->GetCount(), 3u);
+    EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+
+    // Only fireballs count: three rainbows (rainbowBundle3) leave the statistic.
+    const BoostBundle& rainbows = Settings::GetInstance().GetBoostBundle(5);
+    player.GetGoldCurrency().Set(rainbows.m_cost);
+    section->OnBoostPurchased(rainbows, InGamePurchaseScreen::kSource, nullptr);
+    EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_RainbowBubble), 3u);
+    EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+    section->SetLevelStats(nullptr);
 }
 
 TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndClosesAfterAPurchase)
@@ -227,7 +242,10 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
                                              Vec2(0.0f, 0.0f), false, false, false));
     counter->AddChild(image.Get());
     counter->SetVisible(false);
-    section->SetUpWinStreakCounter(counter.Get());
+    // Guest-bird challenges and infinite levels do not count towards the streak.
+    section->SetUpWinStreakCounter(counter.Get(), false);
+    EXPECT_FALSE(counter->IsVisible());
+    section->SetUpWinStreakCounter(counter.Get(), true);
     EXPECT_TRUE(counter->IsVisible());
     EXPECT_EQ(image->GetDrawer()->GetTextureId(), 0xA8A6A918u);
 
