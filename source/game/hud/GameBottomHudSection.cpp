@@ -1,5 +1,7 @@
 #include "source/game/hud/GameBottomHudSection.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
@@ -320,6 +322,12 @@ void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const En
     // The spend reports itself, counts towards the daily gold goal and is logged.
     if (!ProgressLogic::GetInstance().GetPlayer()->SpendGold("in_game_purchase", _bundle.m_name, _bundle.m_cost))
         return;
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    if (auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
+        FacebookAnalyticsService::AppEventParams parameters;
+        parameters.predefined[FacebookAnalyticsService::kContentType] = "gold";
+        social->LogEvent(FacebookAnalyticsService::kSpentCredits, parameters, float(_bundle.m_cost));
+    }
     const SingleBoostPack first = _bundle.FirstPack();
     if (m_levelStats != nullptr && first.GetPowerUpId() == Id::ePowerUp_Fireball)
         m_levelStats->AddToStat(kStatFireballsBought, int32_t(first.GetAmount()));

@@ -1,7 +1,10 @@
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "platform/services/AppEvents.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -20,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +54,17 @@ Engine::SharedPtr<Engine::Node> MakeDialog()
         x += 140.0f;
     }
     return dialog;
+}
+
+// The social network's app events of this program, through its analytics service.
+Platform::AppEvents& SocialAppEvents()
+{
+    static Platform::AppEvents s_events(
+        (std::filesystem::temp_directory_path() / ("hud_app_events_" + std::to_string(getpid()) + ".jsonl")).string());
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(s_events));
+    return s_events;
 }
 
 class GameBottomHudSectionTest : public ::testing::Test {
@@ -168,6 +186,8 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     // fireballBundle3: three fireballs for 32 gold.
     const BoostBundle& bundle = Settings::GetInstance().GetBoostBundle(8);
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Platform::AppEvents& social = SocialAppEvents();
+    std::filesystem::remove(social.GetPath());
     GameStats stats(player);
     section->SetLevelStats(&stats);
     player.GetGoldCurrency().Set(bundle.m_cost - 1);
@@ -175,6 +195,7 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
     EXPECT_EQ(player.GetGold(), bundle.m_cost - 1);
     EXPECT_EQ(stats.GetStat(kStatFireballsBought), 0);
+    EXPECT_FALSE(std::filesystem::exists(social.GetPath()));
 
     player.GetGoldCurrency().Set(bundle.m_cost);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
@@ -182,6 +203,11 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 3u);
     EXPECT_EQ(section->GetController(Id::ePowerUp_Fireball)->GetCount(), 3u);
     EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+    // The social network hears of the gold spent.
+    std::ifstream sent(social.GetPath());
+    std::string line;
+    std::getline(sent, line);
+    EXPECT_EQ(line, R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":32.0})");
 
     // Only fireballs count: three rainbows (rainbowBundle3) leave the statistic.
     const BoostBundle& rainbows = Settings::GetInstance().GetBoostBundle(5);
@@ -190,6 +216,7 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_RainbowBubble), 3u);
     EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
     section->SetLevelStats(nullptr);
+    std::filesystem::remove(social.GetPath());
 }
 
 TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndClosesAfterAPurchase)
