@@ -1,4 +1,5 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Scenegraph/Node.h"
@@ -22,6 +23,7 @@
 #include "source/screens/InGamePurchaseScreen.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <unistd.h>
 
@@ -221,6 +223,16 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
 
 TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndClosesAfterAPurchase)
 {
+    // The remote settings tag the second fireball bundle popular; a best value given as text tags none.
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    Json::Value tags;
+    Json::Reader().parse(
+        R"({"settingsList": [{"game": {"inGamePurchaseScreenTags": {"fireball": {"popular": 2, "bestValue": "3"}}}}]})",
+        tags);
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(tags);
+
     section->OnFireballClicked("fireball");
     auto* popup = dynamic_cast<InGamePurchaseScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(popup, nullptr);
@@ -231,6 +243,12 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->GetTextLabel("amount")->GetText().CStr(), "x2");
     EXPECT_STREQ(second->GetTextLabel("text_price")->GetText().CStr(), "24");
+    for (int32_t n = 0; n < 3; ++n) {
+        Button* bundle = popup->GetBundleButton(n);
+        EXPECT_FALSE(bundle->FindWidget("sale_tag", true)->IsVisible()) << n;
+        EXPECT_EQ(bundle->FindWidget("popular_tag", true)->IsVisible(), n == 1) << n;
+        EXPECT_FALSE(bundle->FindWidget("bestValue_tag", true)->IsVisible()) << n;
+    }
 
     // One gold short: the shop is asked for instead and the offer stays.
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
