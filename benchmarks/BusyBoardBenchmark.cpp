@@ -7,7 +7,8 @@
 // topped up. Beside it the same level emptied: its board cleared, nothing falling, no
 // particles, no aim. Counters: median_ms (the median frame), budget_share (median / 1.5
 // ms), draw_calls (the most the frame's queue held before its flush) and gl_draws (the
-// most GL draws a flush made of them, the renderer joining runs of one material).
+// most GL draws a flush made of them, the renderer joining runs of one material). A third
+// case times the HUD's part of the busy frame alone, as its share of both budgets.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/LevelBundle.h"
 #include "engine/Core/Platform.h"
@@ -15,12 +16,17 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
+#include "source/game/AimLineNode.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/TouchInputManager.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/GameTopHudSection.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/LevelIntro.h"
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/map/MapDescriptionLevelDetails.h"
@@ -42,6 +48,8 @@ using namespace Kelvane::Fizzgrove;
 using Engine::Vec2;
 
 constexpr double kBudgetMs = 1.5;
+constexpr double kBudgetDrawCalls = 40.0;
+constexpr size_t kFloatingScores = 20;
 constexpr int kRepetitions = 5;
 constexpr uint32_t kFrameMs = 16;
 constexpr int32_t kLevelNumber = 9;
@@ -250,6 +258,67 @@ void BM_EmptiedBoardFrame(benchmark::State& _state)
     RunFrames(_state, level, nullptr, [] {});
 }
 BENCHMARK(BM_EmptiedBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The HUD's share of a busy frame: the bars, the launcher view tracing its three aim
+// lines and 20 floating scores, their update and the building of their draw calls, in
+// the same aiming level. Counters as above, and draw_share (draw calls / 40).
+void BM_HudShareOfFrame(benchmark::State& _state)
+{
+    if (!OpenBundle()) {
+        _state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    PlayedLevel level;
+    bool driveView = false;
+    if (!level.Start() || !HoldSpreadShotInAim(level, driveView)) {
+        _state.SkipWithError("the level did not reach aiming play");
+        return;
+    }
+    Game& game = level.GetGame();
+    LevelHud& hud = *game.GetHud();
+    CannonView& view = *game.GetCannonView();
+    Engine::SharedPtr<Engine::Node> scoreLayer(new Engine::Node());
+    ScoreAnimationList scores(scoreLayer.Get());
+    uint32_t added = 0;
+    const auto topUp = [&] {
+        for (; scores.GetAnimations().size() < kFloatingScores; ++added)
+            scores.AddCaught(int32_t(100 + added % 900), Vec2(60.0f + float(added * 53 % 520), 300.0f + float(added % 7) * 60.0f));
+    };
+    topUp();
+    std::vector<Engine::Node*> drawn = {hud.GetTopSection()->GetNode(), hud.GetBottomSection()->GetNode(),
+                                        view.GetHolderContainer(), scoreLayer.Get()};
+    for (int32_t line = 0; line < CannonView::eLine_Count; ++line)
+        drawn.push_back(&view.GetAimLine(line));
+
+    Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
+    Frames frames;
+    for (auto _ : _state) {
+        const uint32_t queued = queue.GetCount();
+        const double start = ThreadCpuSeconds();
+        hud.Update(kFrameMs);
+        view.Update(kFrameMs);
+        scores.Update(kFrameMs);
+        for (Engine::Node* node : drawn)
+            node->Render();
+        const double seconds = ThreadCpuSeconds() - start;
+        _state.SetIterationTime(seconds);
+        frames.ms.push_back(seconds * 1000.0);
+        frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount() - queued);
+        Engine::Platform::BeginFrame();
+        Engine::Platform::ResetDrawStats();
+        queue.Flush();
+        frames.mostGLDraws = std::max(frames.mostGLDraws, Engine::Platform::GetDrawStats().draws);
+        Engine::DrawCall::ResetScratch();
+        glFinish();
+        topUp();
+    }
+    if (!view.IsAiming() || view.GetDrawnPath(CannonView::eLine_Right).empty())
+        _state.SkipWithError("the launcher view stopped tracing");
+    ReportFrames(_state, frames);
+    _state.counters["draw_share"] = double(frames.mostDrawCalls) / kBudgetDrawCalls;
+}
+BENCHMARK(BM_HudShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 } // namespace
