@@ -64,11 +64,14 @@ const Vec2 kAimTouch(200.0f, 520.0f);
 constexpr int32_t kWaitFrames = 1200;
 
 // The level's bundle, at the game screen's size: drawers cull against the screen size as
-// they are made, and the shared offscreen view is small.
-bool OpenBundle()
+// they are made, and the shared offscreen view is small. False, with the benchmark
+// skipped, without a GL context.
+bool OpenBundle(benchmark::State& _state)
 {
-    if (!OpenLevelBundle())
+    if (!OpenLevelBundle()) {
+        _state.SkipWithError("no offscreen GL context");
         return false;
+    }
     Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
     return true;
 }
@@ -186,6 +189,29 @@ void ReportFrames(benchmark::State& _state, Frames& _frames)
     _state.counters["gl_draws"] = double(_frames.mostGLDraws);
 }
 
+// The frame's draw calls flushed to GL and finished; the GL draws they made.
+uint32_t FlushFrame(Engine::DrawCallQueue& _queue)
+{
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    Engine::Platform::ResetDrawStats();
+    _queue.Flush();
+    const uint32_t draws = Engine::Platform::GetDrawStats().draws;
+    Engine::DrawCall::ResetScratch();
+    glFinish();
+    return draws;
+}
+
+// The level played to an unlocked launcher with a spread shot held in aim; false, with
+// the benchmark skipped, when it does not get there.
+bool ReachAiming(benchmark::State& _state, PlayedLevel& _level, bool& _driveView)
+{
+    if (_level.Start() && HoldSpreadShotInAim(_level, _driveView))
+        return true;
+    _state.SkipWithError("the level did not reach aiming play");
+    return false;
+}
+
 // Timed: the update and the draw building of a frame; then, untimed, its GL flush and _between.
 template <typename Between>
 void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drivenView, Between&& _between)
@@ -202,13 +228,7 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
         _state.SetIterationTime(seconds);
         frames.ms.push_back(seconds * 1000.0);
         frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount());
-        Engine::Platform::BeginFrame();
-        Engine::Platform::Clear(true, false);
-        Engine::Platform::ResetDrawStats();
-        queue.Flush();
-        frames.mostGLDraws = std::max(frames.mostGLDraws, Engine::Platform::GetDrawStats().draws);
-        Engine::DrawCall::ResetScratch();
-        glFinish();
+        frames.mostGLDraws = std::max(frames.mostGLDraws, FlushFrame(queue));
         _between();
     }
     if (_level.GetGame().GetCurrentStateId() != Game::kStatePlaying)
@@ -218,16 +238,12 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
 
 void BM_BusyBoardFrame(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
-        _state.SkipWithError("no offscreen GL context");
+    if (!OpenBundle(_state))
         return;
-    }
     PlayedLevel level;
     bool driveView = false;
-    if (!level.Start() || !HoldSpreadShotInAim(level, driveView)) {
-        _state.SkipWithError("the level did not reach aiming play");
+    if (!ReachAiming(_state, level, driveView))
         return;
-    }
     BusyTopUp topUp(level.GetGame());
     topUp();
     CannonView& view = *level.GetGame().GetCannonView();
@@ -241,10 +257,8 @@ BENCHMARK(BM_BusyBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Re
 // The reference: the same level in play with its board emptied and nothing else going on.
 void BM_EmptiedBoardFrame(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
-        _state.SkipWithError("no offscreen GL context");
+    if (!OpenBundle(_state))
         return;
-    }
     PlayedLevel level;
     if (!level.Start()) {
         _state.SkipWithError("the level did not reach play");
@@ -265,16 +279,12 @@ BENCHMARK(BM_EmptiedBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 // the same aiming level. Counters as above, and draw_share (draw calls / 40).
 void BM_HudShareOfFrame(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
-        _state.SkipWithError("no offscreen GL context");
+    if (!OpenBundle(_state))
         return;
-    }
     PlayedLevel level;
     bool driveView = false;
-    if (!level.Start() || !HoldSpreadShotInAim(level, driveView)) {
-        _state.SkipWithError("the level did not reach aiming play");
+    if (!ReachAiming(_state, level, driveView))
         return;
-    }
     Game& game = level.GetGame();
     LevelHud& hud = *game.GetHud();
     CannonView& view = *game.GetCannonView();
@@ -283,7 +293,8 @@ void BM_HudShareOfFrame(benchmark::State& _state)
     uint32_t added = 0;
     const auto topUp = [&] {
         for (; scores.GetAnimations().size() < kFloatingScores; ++added)
-            scores.AddCaught(int32_t(100 + added % 900), Vec2(60.0f + float(added * 53 % 520), 300.0f + float(added % 7) * 60.0f));
+            scores.AddCaught(int32_t(100 + added % 900),
+                             Vec2(60.0f + float(added * 53 % 520), 300.0f + float(added % 7) * 60.0f));
     };
     topUp();
     std::vector<Engine::Node*> drawn = {hud.GetTopSection()->GetNode(), hud.GetBottomSection()->GetNode(),
@@ -305,12 +316,7 @@ void BM_HudShareOfFrame(benchmark::State& _state)
         _state.SetIterationTime(seconds);
         frames.ms.push_back(seconds * 1000.0);
         frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount() - queued);
-        Engine::Platform::BeginFrame();
-        Engine::Platform::ResetDrawStats();
-        queue.Flush();
-        frames.mostGLDraws = std::max(frames.mostGLDraws, Engine::Platform::GetDrawStats().draws);
-        Engine::DrawCall::ResetScratch();
-        glFinish();
+        frames.mostGLDraws = std::max(frames.mostGLDraws, FlushFrame(queue));
         topUp();
     }
     if (!view.IsAiming() || view.GetDrawnPath(CannonView::eLine_Right).empty())
