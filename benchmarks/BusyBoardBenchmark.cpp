@@ -10,7 +10,8 @@
 // most GL draws a flush made of them, the renderer joining runs of one material). A
 // third case times the frames of the boss level (level_0006) during its boss's turns:
 // the flash, the buckets throwing, the thrown bubbles flying and converting cells; each
-// turn that ends is followed, untimed, by the next.
+// turn that ends is followed, untimed, by the next. A fourth times the HUD's part of the
+// busy frame alone, as its share of both budgets.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/LevelBundle.h"
 #include "engine/Core/Platform.h"
@@ -19,6 +20,7 @@
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "source/game/AIPlayer.h"
+#include "source/game/AimLineNode.h"
 #include "source/game/BossBehaviour.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
@@ -26,6 +28,10 @@
 #include "source/game/TouchInputManager.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/GameTopHudSection.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/LevelIntro.h"
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/map/MapDescriptionLevelDetails.h"
@@ -47,6 +53,8 @@ using namespace Kelvane::Fizzgrove;
 using Engine::Vec2;
 
 constexpr double kBudgetMs = 1.5;
+constexpr double kBudgetDrawCalls = 40.0;
+constexpr size_t kFloatingScores = 20;
 constexpr int kRepetitions = 5;
 constexpr uint32_t kFrameMs = 16;
 constexpr int32_t kLevelNumber = 9;
@@ -63,11 +71,14 @@ const Vec2 kAimTouch(200.0f, 520.0f);
 constexpr int32_t kWaitFrames = 1200;
 
 // The level's bundle, at the game screen's size: drawers cull against the screen size as
-// they are made, and the shared offscreen view is small.
-bool OpenBundle()
+// they are made, and the shared offscreen view is small. False, with the benchmark
+// skipped, without a GL context.
+bool OpenBundle(benchmark::State& _state)
 {
-    if (!OpenLevelBundle())
+    if (!OpenLevelBundle()) {
+        _state.SkipWithError("no offscreen GL context");
         return false;
+    }
     Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
     return true;
 }
@@ -188,6 +199,29 @@ void ReportFrames(benchmark::State& _state, Frames& _frames)
     _state.counters["gl_draws"] = double(_frames.mostGLDraws);
 }
 
+// The frame's draw calls flushed to GL and finished; the GL draws they made.
+uint32_t FlushFrame(Engine::DrawCallQueue& _queue)
+{
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    Engine::Platform::ResetDrawStats();
+    _queue.Flush();
+    const uint32_t draws = Engine::Platform::GetDrawStats().draws;
+    Engine::DrawCall::ResetScratch();
+    glFinish();
+    return draws;
+}
+
+// The level played to an unlocked launcher with a spread shot held in aim; false, with
+// the benchmark skipped, when it does not get there.
+bool ReachAiming(benchmark::State& _state, PlayedLevel& _level, bool& _driveView)
+{
+    if (_level.Start() && HoldSpreadShotInAim(_level, _driveView))
+        return true;
+    _state.SkipWithError("the level did not reach aiming play");
+    return false;
+}
+
 // Timed: the update and the draw building of a frame; then, untimed, its GL flush and _between.
 // The level ends the run in _endState.
 template <typename Between>
@@ -206,13 +240,7 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
         _state.SetIterationTime(seconds);
         frames.ms.push_back(seconds * 1000.0);
         frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount());
-        Engine::Platform::BeginFrame();
-        Engine::Platform::Clear(true, false);
-        Engine::Platform::ResetDrawStats();
-        queue.Flush();
-        frames.mostGLDraws = std::max(frames.mostGLDraws, Engine::Platform::GetDrawStats().draws);
-        Engine::DrawCall::ResetScratch();
-        glFinish();
+        frames.mostGLDraws = std::max(frames.mostGLDraws, FlushFrame(queue));
         _between();
     }
     if (_level.GetGame().GetCurrentStateId() != _endState)
@@ -222,16 +250,12 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
 
 void BM_BusyBoardFrame(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
-        _state.SkipWithError("no offscreen GL context");
+    if (!OpenBundle(_state))
         return;
-    }
     PlayedLevel level(kLevelNumber, kLevelFile);
     bool driveView = false;
-    if (!level.Start() || !HoldSpreadShotInAim(level, driveView)) {
-        _state.SkipWithError("the level did not reach aiming play");
+    if (!ReachAiming(_state, level, driveView))
         return;
-    }
     BusyTopUp topUp(level.GetGame());
     topUp();
     CannonView& view = *level.GetGame().GetCannonView();
@@ -245,10 +269,8 @@ BENCHMARK(BM_BusyBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Re
 // The reference: the same level in play with its board emptied and nothing else going on.
 void BM_EmptiedBoardFrame(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
-        _state.SkipWithError("no offscreen GL context");
+    if (!OpenBundle(_state))
         return;
-    }
     PlayedLevel level(kLevelNumber, kLevelFile);
     if (!level.Start()) {
         _state.SkipWithError("the level did not reach play");
@@ -274,10 +296,8 @@ void StartBossTurn(Game& _game)
 
 void BM_BossTurnFrame(benchmark::State& _state)
 {
-    if (!OpenBundle()) {
-        _state.SkipWithError("no offscreen GL context");
+    if (!OpenBundle(_state))
         return;
-    }
     PlayedLevel level(kBossLevelNumber, kBossLevelFile);
     if (!level.Start() || level.GetGame().GetAIPlayer() == nullptr) {
         _state.SkipWithError("the boss level did not reach play");
@@ -302,6 +322,59 @@ void BM_BossTurnFrame(benchmark::State& _state)
     _state.counters["ai_launches"] = double(game.GetStats().GetStat(12));
 }
 BENCHMARK(BM_BossTurnFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The HUD's share of a busy frame: the bars, the launcher view tracing its three aim
+// lines and 20 floating scores, their update and the building of their draw calls, in
+// the same aiming level. Counters as above, and draw_share (draw calls / 40).
+void BM_HudShareOfFrame(benchmark::State& _state)
+{
+    if (!OpenBundle(_state))
+        return;
+    PlayedLevel level(kLevelNumber, kLevelFile);
+    bool driveView = false;
+    if (!ReachAiming(_state, level, driveView))
+        return;
+    Game& game = level.GetGame();
+    LevelHud& hud = *game.GetHud();
+    CannonView& view = *game.GetCannonView();
+    Engine::SharedPtr<Engine::Node> scoreLayer(new Engine::Node());
+    ScoreAnimationList scores(scoreLayer.Get());
+    uint32_t added = 0;
+    const auto topUp = [&] {
+        for (; scores.GetAnimations().size() < kFloatingScores; ++added)
+            scores.AddCaught(int32_t(100 + added % 900),
+                             Vec2(60.0f + float(added * 53 % 520), 300.0f + float(added % 7) * 60.0f));
+    };
+    topUp();
+    std::vector<Engine::Node*> drawn = {hud.GetTopSection()->GetNode(), hud.GetBottomSection()->GetNode(),
+                                        view.GetHolderContainer(), scoreLayer.Get()};
+    for (int32_t line = 0; line < CannonView::eLine_Count; ++line)
+        drawn.push_back(&view.GetAimLine(line));
+
+    Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
+    Frames frames;
+    for (auto _ : _state) {
+        const uint32_t queued = queue.GetCount();
+        const double start = ThreadCpuSeconds();
+        hud.Update(kFrameMs);
+        view.Update(kFrameMs);
+        scores.Update(kFrameMs);
+        for (Engine::Node* node : drawn)
+            node->Render();
+        const double seconds = ThreadCpuSeconds() - start;
+        _state.SetIterationTime(seconds);
+        frames.ms.push_back(seconds * 1000.0);
+        frames.mostDrawCalls = std::max(frames.mostDrawCalls, queue.GetCount() - queued);
+        frames.mostGLDraws = std::max(frames.mostGLDraws, FlushFrame(queue));
+        topUp();
+    }
+    if (!view.IsAiming() || view.GetDrawnPath(CannonView::eLine_Right).empty())
+        _state.SkipWithError("the launcher view stopped tracing");
+    ReportFrames(_state, frames);
+    _state.counters["draw_share"] = double(frames.mostDrawCalls) / kBudgetDrawCalls;
+}
+BENCHMARK(BM_HudShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 } // namespace

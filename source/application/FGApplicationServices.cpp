@@ -2,6 +2,7 @@
 // cloud wrappers started around it, the connectivity handler.
 #include "source/application/FGApplication.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
@@ -97,6 +98,7 @@ void FGApplication::StartServices()
     registry.AddService(platform);
     registry.AddService(new AppConfigurationCpp());
     registry.AddService(new HiveletTimeServiceCpp(true, true));
+    registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});

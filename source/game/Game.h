@@ -278,9 +278,9 @@ public:
     void SetupObjectiveDisplay(int32_t _objectiveType);
     int32_t GetObjectiveTarget();
     int32_t GetObjectiveProgress();
-    // The objective counter the HUD shows, and its target.
+    // The objective counter the HUD shows; a new value is shown at once, with its sound.
     int32_t GetObjectiveCounter() const { return m_objectiveCounter; }
-    void SetObjectiveCounter(int32_t _value) { m_objectiveCounter = _value; }
+    void SetObjectiveCounter(int32_t _value);
 
     // --- Shot contacts and the hit queue (GameShotContacts.cpp) ---
 
@@ -603,8 +603,6 @@ private:
     void SetRotationDriverDensity(float _density);
     // A delivered item of the kind steps the objective counter (GameObjectives.cpp).
     void AdvanceObjectiveCounter(int32_t _kind);
-    // The objective counter, shown on the HUD as it changes (animated).
-    void SetObjectiveCounterShown(int32_t _value);
     void CreateLevelView();
     void LoadLevelIntoComponents();
     // The cell's pixel position on the board, for the particles.

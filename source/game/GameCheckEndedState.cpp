@@ -7,7 +7,6 @@
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/ArcadeTextView.h"
-#include "source/game/hud/LevelHud.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -124,7 +123,7 @@ void GameCheckEndedState::OnExit(Game* _game)
     _game->GetCannon()->RemoveLock(kLauncherLock);
     GameStats& stats = _game->GetStats();
     if (_game->GetObjectiveType() == kClearTopObjective) {
-        stats.SetStat(kStatClearGoalDone, _game->GetHud()->GetObjectiveValue());
+        stats.SetStat(kStatClearGoalDone, _game->GetObjectiveCounter());
     } else if (_game->IsRotatingBoard()) {
         // The bubbles still held around the centre: directions 1 to 6.
         const PuzzleBoardModel& model = _game->GetBoardManager()->GetModel();

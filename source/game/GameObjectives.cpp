@@ -151,7 +151,7 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
         m_collectionAnimations->SetTargetA(m_hud->GetObjectiveIconPosition());
 }
 
-void Game::SetObjectiveCounterShown(int32_t _value)
+void Game::SetObjectiveCounter(int32_t _value)
 {
     m_objectiveCounter = _value;
     if (m_hud != nullptr)
@@ -206,14 +206,14 @@ void Game::AdvanceObjectiveCounter(int32_t _kind)
     const int32_t objective = GetObjectiveType();
     if (_kind >= 1 && _kind <= 3) {
         if (objective == 4)
-            SetObjectiveCounterShown(m_objectiveCounter + 1);
+            SetObjectiveCounter(m_objectiveCounter + 1);
     } else if (_kind == 4) {
         // The flown cell never counts past the cells actually empty.
         if ((objective == 0 || objective == 3) && m_boardManager != nullptr)
-            SetObjectiveCounterShown(
+            SetObjectiveCounter(
                 std::min(m_objectiveCounter + 1, m_boardManager->GetModel().CountEmptyTopRowCells()));
     } else if (_kind == 10) {
-        SetObjectiveCounterShown(m_objectiveCounter + 1);
+        SetObjectiveCounter(m_objectiveCounter + 1);
     }
 }
 
@@ -245,7 +245,7 @@ void Game::UpdateEmptyTopCellsDisplay()
         return;
     const int32_t empty = m_boardManager->GetModel().CountEmptyTopRowCells();
     if (m_objectiveCounter != empty)
-        SetObjectiveCounterShown(empty);
+        SetObjectiveCounter(empty);
 }
 
 } // namespace Kelvane::Fizzgrove

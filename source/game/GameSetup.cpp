@@ -41,6 +41,7 @@
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LayoutMargins.h"
@@ -255,6 +256,9 @@ void Game::Setup()
                          LevelHud::PackStart(startAmount, BirdKinds::BirdEarnsFeathers(birdKind),
                                              details.hasInfiniteShotsOrTime));
     m_hud->SetCollectionCount(0);
+    if (m_hud->GetBottomSection() != nullptr)
+        m_hud->GetBottomSection()->SetLevelStats(&m_stats);
+    m_hud->SetUpWinStreakCounter(!details.isInfiniteLevel && !(m_level != nullptr && m_level->IsGuestBirdChallenge()));
 
     m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);

@@ -260,6 +260,10 @@ void GameStartedState::OnExit(Game* _game)
     _game->GetBoardManager()->SetIntroMode(false);
     _game->GetBoardManager()->SetNormalScrollSpeed();
     _game->GetCannon()->RemoveLock(kLauncherLock);
+    if (_game->IsObjectiveComplete())
+        Engine::LogError(("level " + _game->GetLevelDetails().levelName +
+                          ": the goal is met before any shot; the level is decided after the first shot")
+                             .c_str());
     BucketRow* buckets = _game->GetBucketRow();
     buckets->MoveFrontsToForeground();
     buckets->Cue(kIntroAnimation);

@@ -42,7 +42,9 @@ bool Game::OnBoardSettled()
             (m_boardManager != nullptr && (m_boardManager->CountBubbles() != 0 || m_boardManager->HasForecastRows())))
             result = false;
     }
-    if (!IsObjectiveComplete())
+    // A goal already met when play starts waits for the player's first shot: a
+    // level is never decided, and its result never recorded, without one.
+    if (!m_firstShotFired || !IsObjectiveComplete())
         return result;
     SetLauncherViewMode(kViewNormal, kViewFadeMs);
     m_levelEnding = true;

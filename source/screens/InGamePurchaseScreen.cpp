@@ -1,5 +1,7 @@
 #include "source/screens/InGamePurchaseScreen.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -30,6 +32,8 @@ constexpr const char* kBundleNames[] = {"buy_bundle1", "buy_bundle2", "buy_bundl
 struct BoostOffer {
     int32_t powerUpId;
     int32_t firstBundle;
+    // Under "game" -> "inGamePurchaseScreenTags" in the remote settings.
+    const char* tagKey;
     const char* name;
     const char* description1;
     const char* description2;
@@ -42,13 +46,13 @@ struct BoostOffer {
 using Id = GameProgressHelper::ePowerUpId;
 
 constexpr BoostOffer kOffers[] = {
-    {Id::ePowerUp_ColourCrush, 9, "Crusher", "Use the Crusher to destroy all bubbles",
+    {Id::ePowerUp_ColourCrush, 9, "colourCrush", "Crusher", "Use the Crusher to destroy all bubbles",
      "of the same type. Including Blockers!", 0x9BB1E2FF, nullptr, 0},
-    {Id::ePowerUp_Fireball, 6, "Fireball", "Use the Fireball to burn through everything",
+    {Id::ePowerUp_Fireball, 6, "fireball", "Fireball", "Use the Fireball to burn through everything",
      "in its path! Including blockers!", 0x2A5BA01C, "Super_Fireball", 0x246C34B0},
-    {Id::ePowerUp_RainbowBubble, 3, "Rainbow Bubble", "Use a Rainbow Bubble to match with",
+    {Id::ePowerUp_RainbowBubble, 3, "rainbowBubble", "Rainbow Bubble", "Use a Rainbow Bubble to match with",
      "any bubble colors and pop them!", 0x8811099C, "Super_Rainbow", 0x2BE27012},
-    {Id::ePowerUp_EagleEye, 12, "Talonar Eye", "Use the Talonar Eye to Extend the",
+    {Id::ePowerUp_EagleEye, 12, "eagleEye", "Talonar Eye", "Use the Talonar Eye to Extend the",
      "aiming line and never miss a Shot!", 0xF0E56036, nullptr, 0},
 };
 
@@ -64,6 +68,28 @@ const BoostOffer* FindOffer(int32_t _powerUpId)
 CurrencyComponent& Gold()
 {
     return ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency();
+}
+
+// The bundle (1 to 3) the remote settings tag as _tag for the boost; 0 for none.
+int32_t TaggedBundle(const BoostOffer* _offer, const char* _tag)
+{
+    const auto* remote =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    if (_offer == nullptr || remote == nullptr)
+        return 0;
+    const Json::Value* value = &remote->GetSettings();
+    for (const char* key : {"game", "inGamePurchaseScreenTags", _offer->tagKey, _tag}) {
+        if (!value->isObject())
+            return 0;
+        value = &(*value)[key];
+    }
+    return value->isNumeric() && value->isConvertibleTo(Json::intValue) ? value->asInt() : 0;
+}
+
+void SetShown(Widget* _widget, bool _shown)
+{
+    if (_widget != nullptr)
+        _widget->SetVisible(_shown);
 }
 
 void SetLabel(Widget* _widget, const Engine::String& _text)
@@ -106,6 +132,8 @@ void InGamePurchaseScreen::OnLayoutLoaded()
     SetLabel(mainDialog->FindWidget("text_description2", true),
              offer != nullptr ? Engine::Localization::GetText(offer->description2) : "");
 
+    const int32_t popular = TaggedBundle(offer, "popular");
+    const int32_t bestValue = TaggedBundle(offer, "bestValue");
     for (int32_t n = 0; n < 3; ++n) {
         auto* button = dynamic_cast<Button*>(mainDialog->FindWidget(kBundleNames[n], true));
         m_bundleButtons[n] = button;
@@ -118,6 +146,9 @@ void InGamePurchaseScreen::OnLayoutLoaded()
         SetLabel(button->FindWidget("text_price", true), Engine::String::FromInt(m_bundles[n].m_cost));
         if (auto* boost = dynamic_cast<Image*>(button->FindWidget("image_boost", true)))
             boost->SetTexture(image, false);
+        SetShown(button->FindWidget("sale_tag", true), false);
+        SetShown(button->FindWidget("popular_tag", true), n + 1 == popular);
+        SetShown(button->FindWidget("bestValue_tag", true), n + 1 == bestValue);
         button->SetActive(true);
         button->m_clickSignal.Connect({this, &InGamePurchaseScreen::OnBundlePressed});
     }

@@ -1,5 +1,7 @@
 #include "source/game/hud/GameBottomHudSection.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
@@ -10,6 +12,7 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
+#include "source/game/GameStats.h"
 #include "source/game/IGameBottomHudSectionCB.h"
 #include "source/game/hud/LayoutMargins.h"
 #include "source/gui/Button.h"
@@ -44,6 +47,8 @@ constexpr uint32_t kSuperRainbowIcon = 736260114;
 constexpr uint32_t kStreakImages[] = {0xBE936912, 0xE795FF92, 0x75802265, 0xA8A6A918};
 constexpr float kStreakShrinkSeconds = 0.45f;
 constexpr int32_t kStreakShrinkCurve = 13;
+// The level's count of fireballs bought in play.
+constexpr uint32_t kStatFireballsBought = 57;
 
 using Id = GameProgressHelper::ePowerUpId;
 
@@ -176,11 +181,11 @@ void GameBottomHudSection::Update(float _dtMs)
     m_sequence->Update(_dtMs / 1000.0f);
 }
 
-void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter)
+void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter, bool _streakLevel)
 {
     const WinStreakManager* streak = WinStreakManager::Find();
     const LocalEventService* events = LocalEventService::Find();
-    if (_counter == nullptr || streak == nullptr || streak->GetEarnedRewardTiers().empty() || events == nullptr
+    if (_counter == nullptr || !_streakLevel || streak == nullptr || streak->GetEarnedRewardTiers().empty() || events == nullptr
         || !events->HasEvent("Local_Win_Streak") || streak->GetStreakCount() <= 0)
         return;
     const int32_t count = streak->GetStreakCount();
@@ -317,12 +322,21 @@ void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const En
     // The spend reports itself, counts towards the daily gold goal and is logged.
     if (!ProgressLogic::GetInstance().GetPlayer()->SpendGold("in_game_purchase", _bundle.m_name, _bundle.m_cost))
         return;
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    if (auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
+        FacebookAnalyticsService::AppEventParams parameters;
+        parameters.predefined[FacebookAnalyticsService::kContentType] = "gold";
+        social->LogEvent(FacebookAnalyticsService::kSpentCredits, parameters, float(_bundle.m_cost));
+    }
+    const SingleBoostPack first = _bundle.FirstPack();
+    if (m_levelStats != nullptr && first.GetPowerUpId() == Id::ePowerUp_Fireball)
+        m_levelStats->AddToStat(kStatFireballsBought, int32_t(first.GetAmount()));
     for (const auto& [id, pack] : _bundle.m_powerups)
         ProfilePowerups().AddPowerup(_bundle.m_name, id, pack.GetAmount(), false);
-    const int32_t first = _bundle.FirstPack().GetPowerUpId();
-    if (PurchaseBoostButtonController* controller = GetController(first))
-        controller->SetCount(ProfileCount(first));
-    m_callback->OnBoostChosen(first, 0);
+    const int32_t firstId = first.GetPowerUpId();
+    if (PurchaseBoostButtonController* controller = GetController(firstId))
+        controller->SetCount(ProfileCount(firstId));
+    m_callback->OnBoostChosen(firstId, 0);
 }
 
 void GameBottomHudSection::ActivateBoost(int32_t _powerUpId)

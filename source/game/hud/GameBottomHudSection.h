@@ -18,6 +18,7 @@ namespace Kelvane::Fizzgrove {
 
 class Button;
 struct BoostBundle;
+class GameStats;
 class IGameBottomHudSectionCB;
 class InGamePurchaseScreen;
 class PurchaseBoostButtonController;
@@ -55,8 +56,9 @@ public:
     void OnBoostPurchased(const BoostBundle& _bundle, const Engine::String& _source, Engine::Node* _item);
     // Shows the win-streak counter by the running streak while the local win
     // streak runs with earned tiers, its shrink queued for StartSequence;
-    // otherwise the counter stays as it is.
-    void SetUpWinStreakCounter(Engine::Node* _counter);
+    // otherwise, and on levels that do not count towards the streak (guest-bird
+    // challenges, infinite levels), the counter stays as it is.
+    void SetUpWinStreakCounter(Engine::Node* _counter, bool _streakLevel);
     // The won level's ceremony: the counter shrinks to nothing over Update.
     void StartSequence();
     bool IsSequencePlaying() const;
@@ -65,6 +67,9 @@ public:
     void OnFireballClicked(const Engine::String& _name);
     void OnColourCrushClicked(const Engine::String& _name);
     void OnEagleEyeClicked(const Engine::String& _name);
+
+    // The running level's statistics, which count the fireballs bought in play; none by default.
+    void SetLevelStats(GameStats* _stats) { m_levelStats = _stats; }
 
     PurchaseBoostButtonController* GetController(int32_t _powerUpId) const;
     Engine::Node* GetStrip() const { return m_strip.Get(); }
@@ -78,6 +83,7 @@ private:
 
     Engine::SharedPtr<Engine::Node> m_strip;
     IGameBottomHudSectionCB* m_callback;
+    GameStats* m_levelStats = nullptr;
     int32_t m_lastLoadedKind = 0;
     float m_backgroundHeight = 0.0f;
     int32_t m_lockCount = 0;

@@ -89,7 +89,7 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
             counter->SetVisible(false);
             counter->SetPosition(kWinStreakCounterPosition);
             bottom->AddChild(counter);
-            m_bottomSection->SetUpWinStreakCounter(counter);
+            m_winStreakCounter = counter;
         }
     }
 
@@ -204,6 +204,12 @@ void LevelHud::PlaceStarMarkers()
 {
     if (m_topSection)
         m_topSection->PlaceStarMarkers();
+}
+
+void LevelHud::SetUpWinStreakCounter(bool _streakLevel)
+{
+    if (m_bottomSection && m_winStreakCounter != nullptr)
+        m_bottomSection->SetUpWinStreakCounter(m_winStreakCounter, _streakLevel);
 }
 
 void LevelHud::SetObjective(uint32_t _iconAsset, int32_t _target, bool _useAnimation)

@@ -61,6 +61,9 @@ public:
     void SetRainbowHint(bool _on) { m_rainbowHint = _on; }
     bool IsRainbowHintOn() const { return m_rainbowHint; }
 
+    // The bottom bar's win-streak counter, told whether the level counts towards the streak.
+    void SetUpWinStreakCounter(bool _streakLevel);
+
     void PlaceStarMarkers();
     void SetObjective(uint32_t _iconAsset, int32_t _target, bool _useAnimation);
     void SetObjectiveMode(int32_t _mode);
@@ -103,6 +106,8 @@ private:
     std::unique_ptr<GameScreenSettings> m_settings;
     std::unique_ptr<BossMeterController> m_bossMeter;
     std::unique_ptr<GameCollectionCounter> m_collectionCounter;
+    // Owned by the bottom bar's node.
+    Engine::Node* m_winStreakCounter = nullptr;
     bool m_controlsDisabled = false;
     bool m_rainbowHint = false;
 };

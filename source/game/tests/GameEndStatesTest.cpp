@@ -8,6 +8,7 @@
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -203,13 +204,15 @@ TEST_F(GameEndStatesTest, LeavingTheEndCheckWritesTheGoalStatistics)
         uint32_t stat;
         int32_t value;
     };
-    // Clear the top: the HUD's count of empty top cells. Rotating board: the bubbles
+    // Clear the top: the level's count of empty top cells. Rotating board: the bubbles
     // beside the centre, the centre itself not counted.
     const Case cases[] = {{"level_0911", 911, 5, 5}, {"level_0915", 915, 3, 1}, {"level_0916", 916, 3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Game& game = Play(c.file, c.number);
         game.GetStats().SetStat(c.stat, -1);
+        // What the HUD shows does not count: it may lag behind the level.
+        game.GetHud()->SetObjectiveValue(0, false);
         game.SetBoardIdle(true);
         game.ChangeState(Game::kStateCheckEnded);
         game.ChangeState(Game::kStateLost);

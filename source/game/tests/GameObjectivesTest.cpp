@@ -111,6 +111,7 @@ TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
         game.SetObjectiveCounter(c.before);
         game.OnPowerUpDelivered(4, 0);
         EXPECT_EQ(game.GetObjectiveCounter(), c.after) << c.before;
+        EXPECT_EQ(game.GetHud()->GetObjectiveValue(), c.after) << c.before;
     }
     // Collectible kinds step only the collect objective's counter.
     game.OnPowerUpDelivered(2, 0);
@@ -155,7 +156,16 @@ TEST_F(GameObjectivesTest, StoredShotsShowOnTheHudCounter)
     EXPECT_EQ(Rules().Hud().GetShotsShown(), 7);
 }
 
-class GameTurnsTest : public GameObjectivesTest {};
+class GameTurnsTest : public GameObjectivesTest {
+protected:
+    // The player's first shot of the level, a blue bubble.
+    static void Shoot(Game& _game)
+    {
+        ShotDescription shot;
+        shot.bubble = BubbleType{1, 2, 0};
+        _game.OnCannonFired(shot);
+    }
+};
 
 TEST_F(GameTurnsTest, TheLastShotIsTheReserveBubble)
 {
@@ -201,11 +211,8 @@ TEST_F(GameTurnsTest, QuittingBeforeTheFirstShotEndsWithoutALoss)
     };
     for (const Case c : {Case{false, Game::kStateEnded}, Case{true, Game::kStateLost}}) {
         Game& game = Play(kFiveEmptyTopCells);
-        if (c.shoot) {
-            ShotDescription shot;
-            shot.bubble = BubbleType{1, 2, 0};
-            game.OnCannonFired(shot);
-        }
+        if (c.shoot)
+            Shoot(game);
         game.QuitLevel();
         EXPECT_EQ(game.GetCurrentStateId(), c.state) << c.shoot;
     }
@@ -214,6 +221,12 @@ TEST_F(GameTurnsTest, QuittingBeforeTheFirstShotEndsWithoutALoss)
 TEST_F(GameTurnsTest, AMetObjectiveEndsPlayAtTheFirstSettleReport)
 {
     Game& game = Play(kSixEmptyTopCells);
+    // A goal met before any shot waits for the player's first.
+    Rules().SetBoardIdle(false);
+    EXPECT_FALSE(game.OnBoardSettled());
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+
+    Shoot(game);
     // Bubbles still fall: the board is busy.
     Rules().SetBoardIdle(false);
     EXPECT_TRUE(game.OnBoardSettled());
@@ -230,6 +243,7 @@ TEST_F(GameTurnsTest, AFrameOfPlayOnASettledBoardEndsPlayOnceTheObjectiveIsMet)
 {
     for (const bool met : {false, true}) {
         Game& game = Play(met ? kSixEmptyTopCells : kFiveEmptyTopCells);
+        Shoot(game);
         Rules().SetBoardIdle(true);
         Run(16, 1);
         EXPECT_EQ(game.GetCurrentStateId(), met ? Game::kStateCheckEnded : Game::kStatePlaying) << met;

@@ -69,6 +69,8 @@ constexpr int16_t kBossBoardRows = 12;
 // An endless level of three colours; the endless mode's shipped settings turn the AI after 5 shots.
 constexpr const char* kEndlessLevel = "level_0952";
 constexpr int32_t kEndlessTurnThreshold = 5;
+// Six of the top row's cells empty from the start: the goal already holds.
+constexpr const char* kMetAtStartLevel = "level_0912";
 constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
@@ -510,6 +512,25 @@ TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdOfShots)
     ASSERT_TRUE(RunUntilState(Game::kStateInfiniteLevelAI, 600)) << ::testing::PrintToString(m_states);
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 1500)) << "the AI turn did not end";
     EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 1);
+}
+
+TEST_F(LevelPlayThroughTest, AGoalMetBeforeAnyShotIsDecidedOnlyAfterTheFirstShot)
+{
+    Game& game = Begin(kMetAtStartLevel);
+    const std::string log = LogOf([&] { RunUntilState(Game::kStatePlaying, 600); });
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << log;
+    EXPECT_NE(log.find(std::string(kMetAtStartLevel) + ": the goal is met before any shot"), std::string::npos)
+        << log;
+    // Nothing is decided, nor anything recorded, until the player shoots.
+    EXPECT_FALSE(RunUntil([&] { return game.GetCurrentStateId() != Game::kStatePlaying; }, 200));
+
+    ShootAt(Game::Cell(1, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateWon, Game::kStateEnded}));
+    EXPECT_TRUE(game.IsFirstShotFired());
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numWins, 1u);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "platform/services/AppEvents.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
+#include "source/game/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
@@ -18,7 +23,12 @@
 #include "source/screens/InGamePurchaseScreen.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +37,8 @@ namespace {
 
 using Engine::Vec2;
 using Id = GameProgressHelper::ePowerUpId;
+// The level's count of fireballs bought in play.
+constexpr uint32_t kStatFireballsBought = 57;
 
 Engine::SharedPtr<Engine::Node> MakeDialog()
 {
@@ -44,6 +56,17 @@ Engine::SharedPtr<Engine::Node> MakeDialog()
         x += 140.0f;
     }
     return dialog;
+}
+
+// The social network's app events of this program, through its analytics service.
+Platform::AppEvents& SocialAppEvents()
+{
+    static Platform::AppEvents s_events(
+        (std::filesystem::temp_directory_path() / ("hud_app_events_" + std::to_string(getpid()) + ".jsonl")).string());
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(s_events));
+    return s_events;
 }
 
 class GameBottomHudSectionTest : public ::testing::Test {
@@ -165,20 +188,51 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     // fireballBundle3: three fireballs for 32 gold.
     const BoostBundle& bundle = Settings::GetInstance().GetBoostBundle(8);
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Platform::AppEvents& social = SocialAppEvents();
+    std::filesystem::remove(social.GetPath());
+    GameStats stats(player);
+    section->SetLevelStats(&stats);
     player.GetGoldCurrency().Set(bundle.m_cost - 1);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
     EXPECT_EQ(player.GetGold(), bundle.m_cost - 1);
+    EXPECT_EQ(stats.GetStat(kStatFireballsBought), 0);
+    EXPECT_FALSE(std::filesystem::exists(social.GetPath()));
 
     player.GetGoldCurrency().Set(bundle.m_cost);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
     EXPECT_EQ(player.GetGold(), 0);
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 3u);
     EXPECT_EQ(section->GetController(Id::ePowerUp_Fireball)->GetCount(), 3u);
+    EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+    // The social network hears of the gold spent.
+    std::ifstream sent(social.GetPath());
+    std::string line;
+    std::getline(sent, line);
+    EXPECT_EQ(line, R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":32.0})");
+
+    // Only fireballs count: three rainbows (rainbowBundle3) leave the statistic.
+    const BoostBundle& rainbows = Settings::GetInstance().GetBoostBundle(5);
+    player.GetGoldCurrency().Set(rainbows.m_cost);
+    section->OnBoostPurchased(rainbows, InGamePurchaseScreen::kSource, nullptr);
+    EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_RainbowBubble), 3u);
+    EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+    section->SetLevelStats(nullptr);
+    std::filesystem::remove(social.GetPath());
 }
 
 TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndClosesAfterAPurchase)
 {
+    // The remote settings tag the second fireball bundle popular; a best value given as text tags none.
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    Json::Value tags;
+    Json::Reader().parse(
+        R"({"settingsList": [{"game": {"inGamePurchaseScreenTags": {"fireball": {"popular": 2, "bestValue": "3"}}}}]})",
+        tags);
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(tags);
+
     section->OnFireballClicked("fireball");
     auto* popup = dynamic_cast<InGamePurchaseScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(popup, nullptr);
@@ -189,6 +243,12 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->GetTextLabel("amount")->GetText().CStr(), "x2");
     EXPECT_STREQ(second->GetTextLabel("text_price")->GetText().CStr(), "24");
+    for (int32_t n = 0; n < 3; ++n) {
+        Button* bundle = popup->GetBundleButton(n);
+        EXPECT_FALSE(bundle->FindWidget("sale_tag", true)->IsVisible()) << n;
+        EXPECT_EQ(bundle->FindWidget("popular_tag", true)->IsVisible(), n == 1) << n;
+        EXPECT_FALSE(bundle->FindWidget("bestValue_tag", true)->IsVisible()) << n;
+    }
 
     // One gold short: the shop is asked for instead and the offer stays.
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
@@ -227,7 +287,10 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
                                              Vec2(0.0f, 0.0f), false, false, false));
     counter->AddChild(image.Get());
     counter->SetVisible(false);
-    section->SetUpWinStreakCounter(counter.Get());
+    // Guest-bird challenges and infinite levels do not count towards the streak.
+    section->SetUpWinStreakCounter(counter.Get(), false);
+    EXPECT_FALSE(counter->IsVisible());
+    section->SetUpWinStreakCounter(counter.Get(), true);
     EXPECT_TRUE(counter->IsVisible());
     EXPECT_EQ(image->GetDrawer()->GetTextureId(), 0xA8A6A918u);
 

@@ -1,0 +1,56 @@
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "platform/services/AppEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Crosslane_Legacy::Analytics {
+namespace {
+
+std::vector<std::string> Lines(const std::string& _path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(_path);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(FacebookAnalyticsService, SendsNamedEventsWithTheirParametersByName)
+{
+    Engine::Testing::TempFolders folders;
+    Platform::AppEvents events((folders.Root() / "app_events.jsonl").string());
+    FacebookAnalyticsServiceIos service(events);
+    using Params = FacebookAnalyticsService::AppEventParams;
+
+    service.LogEvent(FacebookAnalyticsService::kSpentCredits, Params{{{FacebookAnalyticsService::kContentType, "gold"}}, {}},
+                     24.0f);
+    // Ids without a name: the event is not sent; a parameter goes under "_unknown_", the last one kept.
+    service.LogEvent(5, Params{}, 1.0f);
+    service.LogEvent(FacebookAnalyticsService::kLevelAchieved, Params{{{3, "a"}, {40, "b"}}, {}}, 2.0f);
+    // A custom parameter replaces the predefined one of the same name.
+    service.LogEvent(FacebookAnalyticsService::kLevelAchieved,
+                     Params{{{FacebookAnalyticsService::kLevel, "7"}}, {{"fb_level", "8"}, {"mood", "good"}}}, 0.0f);
+
+    EXPECT_EQ(Lines(events.GetPath()),
+              (std::vector<std::string>{
+                  R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":24.0})",
+                  R"({"name":"fb_mobile_level_achieved","parameters":{"_unknown_":"b"},"value":2.0})",
+                  R"({"name":"fb_mobile_level_achieved","parameters":{"fb_level":"8","mood":"good"},"value":0.0})"}));
+}
+
+TEST(FacebookAnalyticsService, NamesIdsEightToThirtyTwoAndNoOthers)
+{
+    EXPECT_EQ(FacebookAnalyticsService::GetEventName(7), "");
+    EXPECT_EQ(FacebookAnalyticsService::GetEventName(8), "fb_mobile_level_achieved");
+    EXPECT_EQ(FacebookAnalyticsService::GetEventName(21), "fb_content_type");
+    EXPECT_EQ(FacebookAnalyticsService::GetEventName(32), "0");
+    EXPECT_EQ(FacebookAnalyticsService::GetEventName(33), "");
+}
+
+} // namespace
+} // namespace Kelvane::Crosslane_Legacy::Analytics
