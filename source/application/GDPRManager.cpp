@@ -8,6 +8,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 
@@ -57,6 +58,10 @@ void GDPRManager::ShowLandingWhenDue()
 {
     static const char* const kPrivacyFlowScreens[] = {"NoConnectionScreen", "ErasureScreen", "GDPRtosScreen",
                                                       "LandingScreen"};
+    // With the switch off the landing screen shows no privacy popup and would only
+    // close again: it would come back every frame.
+    if (!GetAppToggles().gdpr)
+        return;
     Hud& hud = Hud::GetInstance();
     const std::vector<Engine::String> shown = hud.GetShownNames();
     if (shown.empty() || !hud.CanShowScreen())

@@ -13,6 +13,7 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
+#include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "zcs/consents/Consents.h"
 #include "zcs/session/Session.h"
@@ -35,6 +36,7 @@ protected:
     {
         backend().client()->Delete(kConfigurationPath);
         Testing::OnlineApplicationTest::TearDown();
+        GetAppToggles() = AppToggles();
     }
 
     GDPRManager& Manager() { return *GDPRManager::Find(); }
@@ -120,6 +122,27 @@ TEST_F(PrivacyOnlineTest, TheTermsAreReadAcceptedWithTheProfilesVersionAndDeclin
     StartReady();
     ASSERT_TRUE(Frames([&] { return Client().GetState() == GDPRManagerOstrel::kReady && !Client().HasAcceptedTerms(); }));
     EXPECT_EQ(StoredAnswer(), zcs::Consents::NO);
+}
+
+TEST_F(PrivacyOnlineTest, WithTheSwitchOffTheTermsNeverInterruptTheLevel)
+{
+    // Terms the new player has not accepted, and the switch off.
+    ASSERT_TRUE(backend().client()->Put(
+        kConfigurationPath, R"({"updatedAt": 2, "toggles": {"GDPR": false}, "GDPR": {"refreshGDPRTerms": 2}})",
+        "application/json"));
+    StartReady();
+    ASSERT_TRUE(Frames([&] { return !GetAppToggles().gdpr && Manager().GetTermsVersion() == 2; }));
+    EXPECT_FALSE(Manager().HasAcceptedTerms());
+    // Frame by frame, right after the manager's own step, where the landing screen
+    // would come back (to close itself again in the window's update).
+    int landings = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        m_app->Update(16.0f);
+        Manager().Update();
+        for (const Engine::String& name : Hud::GetInstance().GetShownNames())
+            landings += name == "LandingScreen";
+    }
+    EXPECT_EQ(landings, 0);
 }
 
 TEST_F(PrivacyOnlineTest, AScheduledErasureShowsWithASignInStateAndCanBeCancelled)
