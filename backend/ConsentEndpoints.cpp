@@ -20,7 +20,7 @@ struct ConsentDocument {
 
 // The documents every player is asked about.
 const ConsentDocument kDocuments[] = {
-    {"terms", "3", "You accept the terms of service.", "Sie akzeptieren die Nutzungsbedingungen.", {}},
+    {"tos", "3", "You accept the terms of service.", "Sie akzeptieren die Nutzungsbedingungen.", {}},
     {"privacy", "2", "We use your data for analytics and adverts.",
      "Wir nutzen Ihre Daten für Statistiken und Werbung.", {"analytics", "ads"}},
 };

@@ -29,6 +29,7 @@ void ReadAppToggles(const Json::Value& _toggles)
     toggles.showSpineBirds = ReadSwitch(_toggles, "show_spine_birds", true);
     toggles.brindle = ReadSwitch(_toggles, "brindle", false);
     toggles.localGuestBirds = ReadSwitch(_toggles, "localGuestBirds", false);
+    toggles.gdpr = ReadSwitch(_toggles, "GDPR", true);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -15,13 +15,15 @@ struct AppToggles {
     // The challenge mode and the local guest-bird events may run.
     bool brindle = false;
     bool localGuestBirds = false;
+    // The privacy screens are shown at launch.
+    bool gdpr = true;
 };
 
 // The process-wide switches; the defaults until the settings are read.
 AppToggles& GetAppToggles();
 // Takes the switches from a "toggles" object: "spinePeeplet" is off unless it is true,
-// "show_spine_birds" on unless it is false, "brindle" and "localGuestBirds" off unless
-// true; anything but a boolean counts as absent.
+// "show_spine_birds" and "GDPR" on unless false, "brindle" and "localGuestBirds" off
+// unless true; anything but a boolean counts as absent.
 void ReadAppToggles(const Json::Value& _toggles);
 
 } // namespace Kelvane::Fizzgrove

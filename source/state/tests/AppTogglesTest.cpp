@@ -30,23 +30,25 @@ TEST(AppToggles, SwitchesReadAsBooleansWithTheirOwnDefaults)
         bool showSpineBirds;
         bool brindle;
         bool localGuestBirds;
+        bool gdpr;
     };
     const Case cases[] = {
-        {"{}", false, true, false, false},
-        {"null", false, true, false, false},
-        {R"({"spinePeeplet": true, "show_spine_birds": false, "brindle": true, "localGuestBirds": true})", true,
-         false, true, true},
-        {R"({"spinePeeplet": 1, "show_spine_birds": "false", "brindle": 1, "localGuestBirds": "true"})", false,
-         true, false, false},
-        {R"({"spinePeeplet": false, "show_spine_birds": true})", false, true, false, false},
+        {"{}", false, true, false, false, true},
+        {"null", false, true, false, false, true},
+        {R"({"spinePeeplet": true, "show_spine_birds": false, "brindle": true, "localGuestBirds": true, "GDPR": false})",
+         true, false, true, true, false},
+        {R"({"spinePeeplet": 1, "show_spine_birds": "false", "brindle": 1, "localGuestBirds": "true", "GDPR": 0})",
+         false, true, false, false, true},
+        {R"({"spinePeeplet": false, "show_spine_birds": true})", false, true, false, false, true},
     };
     for (const Case& c : cases) {
-        GetAppToggles() = AppToggles{!c.spinePeeplet, !c.showSpineBirds, !c.brindle, !c.localGuestBirds};
+        GetAppToggles() = AppToggles{!c.spinePeeplet, !c.showSpineBirds, !c.brindle, !c.localGuestBirds, !c.gdpr};
         ReadAppToggles(Parse(c.toggles));
         EXPECT_EQ(GetAppToggles().spinePeeplet, c.spinePeeplet) << c.toggles;
         EXPECT_EQ(GetAppToggles().showSpineBirds, c.showSpineBirds) << c.toggles;
         EXPECT_EQ(GetAppToggles().brindle, c.brindle) << c.toggles;
         EXPECT_EQ(GetAppToggles().localGuestBirds, c.localGuestBirds) << c.toggles;
+        EXPECT_EQ(GetAppToggles().gdpr, c.gdpr) << c.toggles;
     }
 }
 

@@ -169,7 +169,7 @@ TEST_F(ConsentsTest, AnswersReportTheirEventAndTheBackendsVerdict)
 
     EXPECT_EQ(update(service, "nothing", Consents::NO).code, Consents::ErrorOther);
     ASSERT_TRUE(backend().addFault(kConsentsPath, answer(200, "")));
-    EXPECT_TRUE(update(service, "terms", Consents::YES).updated);
+    EXPECT_TRUE(update(service, "tos", Consents::YES).updated);
 }
 
 TEST_F(ConsentsTest, WithoutTokensNothingIsSent)
@@ -178,7 +178,7 @@ TEST_F(ConsentsTest, WithoutTokensNothingIsSent)
     const Outcome outcome = read(service, "");
     EXPECT_EQ(outcome.code, Consents::ErrorNetworkFailure);
     EXPECT_EQ(outcome.message, "AsyncHttpClient: access and refresh tokens are empty");
-    EXPECT_EQ(update(service, "terms", Consents::YES).code, Consents::ErrorNetworkFailure);
+    EXPECT_EQ(update(service, "tos", Consents::YES).code, Consents::ErrorNetworkFailure);
     EXPECT_EQ(events().size(), 1u);
     EXPECT_EQ(backend().requestCount(kConsentsPath), 0);
 }

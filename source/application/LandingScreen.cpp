@@ -1,0 +1,104 @@
+#include "source/application/LandingScreen.h"
+
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Platform.h"
+#include "source/application/GDPRManager.h"
+#include "source/application/PrivacyScreens.h"
+#include "source/gui/GUIScreen.h"
+#include "source/maphud/Hud.h"
+#include "source/state/AppToggles.h"
+#include "source/state/LocalDataStore.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+using Crosslane_Legacy::ConnectivityService;
+using Crosslane_Legacy::RemoteSettingsService;
+using Crosslane_Legacy::ServiceManager;
+
+// The layout canvas of every screen: 640 x 960 at the layout scale, centred.
+float Scale()
+{
+    return GUIScreen::LayoutScale(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight()));
+}
+
+Engine::Vec2 Margin()
+{
+    return GUIScreen::LayoutOffset(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight()));
+}
+
+} // namespace
+
+LandingScreen::LandingScreen()
+    : Screen(640.0f * Scale(), 960.0f * Scale(), Scale(), Margin().x, Margin().y, false)
+{
+}
+
+bool LandingScreen::Update()
+{
+    const bool alive = Screen::Update();
+    if (m_Decided == 0)
+        Decide();
+    return alive;
+}
+
+void LandingScreen::OnTransitionInDone()
+{
+    Screen::OnTransitionInDone();
+    m_Decided = 0;
+}
+
+void LandingScreen::GainFocus()
+{
+    Screen::GainFocus();
+    m_Decided = 0;
+}
+
+void LandingScreen::Decide()
+{
+    ServiceManager* services = ServiceManager::GetInstance();
+    const auto* connectivity = services->GetService<ConnectivityService>();
+    const bool online = connectivity == nullptr || connectivity->IsConnected();
+    if (online) {
+        const auto* settings = services->GetService<RemoteSettingsService>();
+        if (settings != nullptr && !settings->HasSettings())
+            return;
+    }
+    Hud& hud = Hud::GetInstance();
+    if (!hud.CanShowScreen())
+        return;
+    GDPRManager* privacy = GDPRManager::Find();
+    if (GetAppToggles().gdpr && privacy != nullptr) {
+        if (online && !privacy->IsReady())
+            return;
+        if (privacy->IsErasureRequested()) {
+            m_Decided = 1;
+            hud.ShowPopup<ErasureScreen>();
+            return;
+        }
+        const LocalDataStore& store = LocalDataStore::GetInstance();
+        if (online && (store.IsNewStore() || store.GetNeedToSignAgreement() || privacy->NeedsTermsAcknowledgement())) {
+            m_Decided = 1;
+            hud.ShowPopup<GDPRtosScreen>();
+            return;
+        }
+    }
+    m_Decided = 1;
+    LeaveLandingForSignIn();
+}
+
+void LeaveLandingForSignIn()
+{
+    Hud& hud = Hud::GetInstance();
+    for (Engine::Screen* top = hud.GetTopScreen(); top != nullptr; top = hud.GetTopScreen()) {
+        if (dynamic_cast<LandingScreen*>(top) == nullptr && dynamic_cast<GDPRtosScreen*>(top) == nullptr
+            && dynamic_cast<ErasureScreen*>(top) == nullptr)
+            return;
+        hud.PopScreen();
+    }
+}
+
+} // namespace Kelvane::Fizzgrove

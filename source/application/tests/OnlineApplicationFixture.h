@@ -1,0 +1,90 @@
+#pragma once
+// The game application started against the local backend, frame by frame.
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "platform/audio/tests/WaveOutput.h"
+#include "source/application/FGApplication.h"
+#include "source/map/ProgressLogic.h"
+#include "tarnel/modules/util/RegistryAccessor.h"
+#include "zcs/core/tests/CloudServiceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+struct SessionListener {
+    void On() { ++count; }
+    int count = 0;
+};
+
+class OnlineApplicationTest : public CloudServiceFixture {
+protected:
+    void SetUp() override
+    {
+        CloudServiceFixture::SetUp();
+        // Sound goes to a file, not to the machine's sound server.
+        AudioKit::Tests::UseWaveOutput();
+        if (Engine::Testing::GetHeadlessView() == nullptr)
+            GTEST_SKIP() << "no offscreen GL context";
+        {
+            ::util::RegistryAccessor accessor;
+            ::util::RegistryAccessor::getRegistry().erase("IdentitySession");
+        }
+        const zcs::IdentitySessionParameters parameters = environment().parameters();
+        setenv("KELVANE_SERVER_URL", parameters.serverUrl.c_str(), 1);
+        setenv("KELVANE_CLIENT_ID", parameters.clientId.c_str(), 1);
+        setenv("KELVANE_CLIENT_SECRET", parameters.clientSecret.c_str(), 1);
+        Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
+                                           Engine::String((m_folders.Caches().string() + "/").c_str()),
+                                           KELVANE_BUNDLE);
+        Engine::SetScreenSize(640, 960);
+        // The profile of this test's folders, not an earlier test's.
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        unsetenv("KELVANE_SERVER_URL");
+        CloudServiceFixture::TearDown();
+    }
+
+    // A fresh application, run frame by frame until its session has been set.
+    void Start()
+    {
+        m_app.reset();
+        m_app.reset(new FGApplication());
+        SessionListener listener;
+        m_app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
+        m_app->Initialise();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (listener.count == 0 && std::chrono::steady_clock::now() < deadline) {
+            m_app->Update(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_app->GetSessionChangedChannel().RemoveListener(&listener, &SessionListener::On);
+        ASSERT_EQ(listener.count, 1);
+    }
+
+    // Runs frames until the condition holds or a generous deadline passes.
+    template <typename F>
+    bool Frames(F _condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!_condition() && std::chrono::steady_clock::now() < deadline) {
+            m_app->Update(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return _condition();
+    }
+
+    Engine::Testing::TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+};
+
+} // namespace Kelvane::Fizzgrove::Testing

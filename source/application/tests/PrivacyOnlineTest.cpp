@@ -1,0 +1,203 @@
+// The privacy flow against the local backend: the terms consent is read and
+// answered, an erasure request is watched, and an erasure carried out wipes the
+// local player data.
+#include "source/application/tests/OnlineApplicationFixture.h"
+
+#include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "engine/IO/FileUtils.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/GDPRManager.h"
+#include "source/application/GDPRManagerOstrel.h"
+#include "source/application/PrivacyScreens.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/maphud/Hud.h"
+#include "source/state/AppToggles.h"
+#include "source/state/LocalDataStore.h"
+#include "zcs/consents/Consents.h"
+#include "zcs/session/Session.h"
+
+#include <optional>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using Crosslane_Legacy::Hivelet::HiveletPlatformCpp;
+
+namespace {
+
+const char* const kConsentsPath = "/consent/1/apps/app/player/consents";
+const char* const kErasurePath = "/erasure/1/apps/app/player";
+const char* const kConfigurationPath = "/_control/configmaster/app";
+
+class PrivacyOnlineTest : public Testing::OnlineApplicationTest {
+protected:
+    void TearDown() override
+    {
+        backend().client()->Delete(kConfigurationPath);
+        Testing::OnlineApplicationTest::TearDown();
+        GetAppToggles() = AppToggles();
+    }
+
+    GDPRManager& Manager() { return *GDPRManager::Find(); }
+    GDPRManagerOstrel& Client() { return static_cast<GDPRManagerOstrel&>(*Manager().GetComponent()); }
+    TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
+    static std::string TopScreenName()
+    {
+        const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+        return shown.empty() ? std::string() : shown.back().CStr();
+    }
+
+    // Starts (or restarts) the game and waits until the consent state is in.
+    void StartReady()
+    {
+        Start();
+        ASSERT_TRUE(Frames([&] { return Manager().IsReady(); }));
+    }
+
+    // The backend's record of the player's "tos" answer, read with a client of its own.
+    std::optional<zcs::Consents::Answer> StoredAnswer()
+    {
+        zcs::Consents consents(HiveletPlatformCpp::GetIdentity());
+        std::optional<zcs::Consents::Answer> answer;
+        bool done = false;
+        consents.getConsents(
+            "",
+            [&](const std::vector<zcs::Consents::Consent>& _consents) {
+                for (const auto& consent : _consents)
+                    if (consent.consentId == "tos")
+                        answer = consent.answer;
+                done = true;
+            },
+            [&](zcs::Consents::ErrorCode, const std::string&) { done = true; });
+        EXPECT_TRUE(pumpUntil([&] { return done; }));
+        return answer;
+    }
+
+    static std::string ErasureBody(const char* _state, int64_t _scheduledMillis)
+    {
+        return std::string("{\"state\": \"") + _state + "\", \"created\": 1000, \"lastModified\": 1000, "
+               + "\"scheduledErasure\": " + std::to_string(_scheduledMillis) + "}";
+    }
+};
+
+TEST_F(PrivacyOnlineTest, TheTermsAreReadAcceptedWithTheProfilesVersionAndDeclinedWhenItFallsBehind)
+{
+    // The backend's settings, newer than the shipped ones, ask for terms version 2.
+    ASSERT_TRUE(backend().client()->Put(kConfigurationPath, R"({"updatedAt": 2, "GDPR": {"refreshGDPRTerms": 2}})", "application/json"));
+    // A failed read is repeated until the backend answers.
+    ASSERT_TRUE(backend().addFault(kConsentsPath, answer(500, "")));
+    StartReady();
+    ASSERT_TRUE(Frames([&] { return Manager().GetTermsVersion() == 2; }));
+    EXPECT_GE(backend().requestCount(kConsentsPath), 2);
+    EXPECT_EQ(Client().GetState(), GDPRManagerOstrel::kReady);
+    EXPECT_EQ(Client().GetTosVersion(), "3");
+    EXPECT_FALSE(Manager().HasAcceptedTerms());
+    EXPECT_FALSE(Manager().IsErasureRequested());
+
+    // Not accepted: the landing screen comes over the level and shows the terms;
+    // nothing is sent until the player accepts them.
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "GDPRtosScreen"; }));
+    const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "LandingScreen");
+    EXPECT_EQ(StoredAnswer(), zcs::Consents::NOT_ANSWERED);
+
+    auto* terms = static_cast<GDPRtosScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_TRUE(Frames([&] { return terms->IsLayoutBound(); }));
+    auto* content = dynamic_cast<Dialog*>(terms->GetLayout()->FindWidget("content"));
+    auto* accept = content != nullptr ? dynamic_cast<Button*>(content->FindWidget("ok_button")) : nullptr;
+    ASSERT_NE(accept, nullptr);
+    accept->m_clickSignal.Emit(accept->GetName());
+    EXPECT_EQ(Player().GetGDPRSaveData().lastTermsAcknowledgement, 2u);
+    // The acceptance goes to the backend and the game comes back.
+    ASSERT_TRUE(Frames([&] { return Manager().HasAcceptedTerms(); })) << Client().GetState();
+    ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }))
+        << TopScreenName();
+    EXPECT_EQ(StoredAnswer(), zcs::Consents::YES);
+
+    // The next start finds the terms accepted; a profile behind the version asked
+    // for declines them, so the player is asked again.
+    Player().GetGDPRSaveData().lastTermsAcknowledgement = 0;
+    StartReady();
+    ASSERT_TRUE(Frames([&] { return Client().GetState() == GDPRManagerOstrel::kReady && !Client().HasAcceptedTerms(); }));
+    EXPECT_EQ(StoredAnswer(), zcs::Consents::NO);
+}
+
+TEST_F(PrivacyOnlineTest, WithTheSwitchOffTheTermsNeverInterruptTheLevel)
+{
+    // Terms the new player has not accepted, and the switch off.
+    ASSERT_TRUE(backend().client()->Put(
+        kConfigurationPath, R"({"updatedAt": 2, "toggles": {"GDPR": false}, "GDPR": {"refreshGDPRTerms": 2}})",
+        "application/json"));
+    StartReady();
+    ASSERT_TRUE(Frames([&] { return !GetAppToggles().gdpr && Manager().GetTermsVersion() == 2; }));
+    EXPECT_FALSE(Manager().HasAcceptedTerms());
+    // Frame by frame, right after the manager's own step, where the landing screen
+    // would come back (to close itself again in the window's update).
+    int landings = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        m_app->Update(16.0f);
+        Manager().Update();
+        for (const Engine::String& name : Hud::GetInstance().GetShownNames())
+            landings += name == "LandingScreen";
+    }
+    EXPECT_EQ(landings, 0);
+}
+
+TEST_F(PrivacyOnlineTest, AScheduledErasureShowsWithASignInStateAndCanBeCancelled)
+{
+    Start();
+    const auto requested = backend().client()->Post(
+        kErasurePath, {{"Zumel-Access-Token", HiveletPlatformCpp::GetIdentity()->getAccessToken()}}, "", "");
+    ASSERT_TRUE(requested);
+    ASSERT_EQ(requested->status, 201);
+
+    StartReady();
+    EXPECT_EQ(Client().GetErasureState(), 1);
+    EXPECT_GT(Manager().GetErasureTime(), 0);
+    // Only the sign-in flow's state makes it count; 12 restarts nothing.
+    EXPECT_FALSE(Manager().IsErasureRequested());
+    Manager().OnSignInStateChanged(12);
+    EXPECT_EQ(Client().GetState(), GDPRManagerOstrel::kReady);
+    EXPECT_TRUE(Manager().IsErasureRequested());
+
+    Manager().CancelErasure();
+    ASSERT_TRUE(Frames([&] { return !Manager().IsErasureRequested(); }));
+    EXPECT_EQ(backend().requestCount(std::string(kErasurePath) + "/cancel"), 1);
+
+    // 11 (signed out) restarts the check from the start.
+    Manager().OnSignInStateChanged(11);
+    EXPECT_EQ(Client().GetState(), GDPRManagerOstrel::kIdle);
+    EXPECT_TRUE(Client().GetTosVersion().empty());
+    ASSERT_TRUE(Frames([&] { return Manager().IsReady(); }));
+    EXPECT_EQ(Client().GetErasureState(), 0);
+}
+
+TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)
+{
+    Start();
+    Player().AddTokens("test", 120, false);
+    // Written twice: the file and its backup.
+    ASSERT_TRUE(Player().Save());
+    ASSERT_TRUE(Player().Save());
+    const std::string file = Player().GetSaveFileName().CStr();
+    ASSERT_TRUE(Engine::FileUtils::FileExists(file + ".bak"));
+    LocalDataStore::GetInstance().SetWasSignedInToSocial(true);
+
+    ASSERT_TRUE(backend().addFault(kErasurePath, answer(200, ErasureBody("SUCCEEDED", 5000))));
+    StartReady();
+    ASSERT_TRUE(Frames([&] { return !Engine::FileUtils::FileExists(file); }));
+    EXPECT_FALSE(Engine::FileUtils::FileExists(file + ".bak"));
+    EXPECT_EQ(Player().GetGold(), 0);
+    EXPECT_FALSE(LocalDataStore::GetInstance().GetWasSignedInToSocial());
+    EXPECT_EQ(Manager().GetErasureTime(), 5);
+
+    // Later frames do not wipe again: a new save stays.
+    ASSERT_TRUE(Player().Save());
+    for (int frame = 0; frame < 10; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_TRUE(Engine::FileUtils::FileExists(file));
+}
+
+} // namespace
