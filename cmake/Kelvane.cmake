@@ -5,6 +5,9 @@ find_package(benchmark REQUIRED)
 
 # Thread tests are built once more under ThreadSanitizer by ./test.
 add_custom_target(thread_tests)
+# Every test program with what its cases run or read (declared by each program's
+# add_dependencies): what ./test builds, leaving out the benchmarks and the tools no test uses.
+add_custom_target(test_programs)
 
 # GoogleTest and GoogleMock are parsed once for every test program: each test source
 # starts from this precompiled header. GCC takes it only where the macros it looked at
@@ -55,6 +58,7 @@ function(kelvane_add_tests target)
   # Included into a unit, a test file looks like a header to GCC, which then warns about
   # every fixture of an anonymous namespace that a test derives from.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  add_dependencies(test_programs ${target})
   set(label unit)
   if(ARG_THREADS)
     set(label thread)
