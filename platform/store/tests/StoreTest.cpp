@@ -362,11 +362,16 @@ TEST_F(StoreTest, HeadlessStoreAnswersApprovesAndRestoresOnItsOwn)
     EXPECT_TRUE(observer.WaitFor(observer.purchased, 2));
     store.RestoreCompletedTransactions();
     EXPECT_TRUE(observer.WaitFor(observer.restores, 1));
-    // A request cancelled at once is never answered, however the store's thread runs.
+    // The store's thread may answer a request before its cancel comes, but never after the
+    // cancel returns: a later request, answered in turn, finds the cancelled one's count unchanged.
     RecordingDelegate cancelled;
     store.CancelProductsRequest(store.StartProductsRequest({ "gold" }, &cancelled));
+    const int answersAtCancel = cancelled.answers;
+    EXPECT_LE(answersAtCancel, 1);
+    store.StartProductsRequest({ "noads" }, &observer);
+    EXPECT_TRUE(observer.WaitFor(observer.answered, 3));
     store.SetObserver(nullptr);
-    EXPECT_EQ(cancelled.answers, 0);
+    EXPECT_EQ(cancelled.answers, answersAtCancel);
 }
 
 } // namespace
