@@ -47,11 +47,8 @@ function(kelvane_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
-  # The sources compile up to eight to a unit, so that the code GoogleTest generates is
-  # compiled once a unit rather than once a file. Names private to one test file (anonymous
-  # namespace, static) must differ from those of the program's other files, or one of
-  # the files is listed ALONE.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # The sources compile in units like every target's (top-level CMakeLists.txt), so the code
+  # GoogleTest generates is compiled once a unit rather than once a file.
   if(alone)
     set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
