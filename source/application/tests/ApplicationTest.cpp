@@ -13,6 +13,7 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/store/Store.h"
 #include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameAssetManager.h"
 #include "source/game/GameHelper.h"
@@ -50,14 +51,9 @@ class ApplicationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Sound goes to a file, not to the machine's sound server.
-        AudioKit::Tests::UseWaveOutput();
-        if (Engine::Testing::GetHeadlessView() == nullptr)
+        if (!Fizzgrove::Testing::HasApplicationView())
             GTEST_SKIP() << "no offscreen GL context";
-        Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
-                                           Engine::String((m_folders.Caches().string() + "/").c_str()),
-                                           KELVANE_BUNDLE);
-        Engine::SetScreenSize(640, 960);
+        Fizzgrove::Testing::UseApplicationFolders(m_folders);
         m_app.reset(new FGApplication());
         m_app->Initialise();
         lang::event::EventProcessor& processor = lang::event::EventProcessor::getDefault();
@@ -265,13 +261,10 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
 
 TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
 {
-    AudioKit::Tests::UseWaveOutput();
-    if (Engine::Testing::GetHeadlessView() == nullptr)
+    if (!Fizzgrove::Testing::HasApplicationView())
         GTEST_SKIP() << "no offscreen GL context";
     TempFolders folders;
-    Engine::Platform::File::SetFolders(Engine::String((folders.Documents().string() + "/").c_str()),
-                                       Engine::String((folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
-    Engine::SetScreenSize(640, 960);
+    Fizzgrove::Testing::UseApplicationFolders(folders);
     for (const auto& [model, period] : {std::pair{"iPhone4,1", 33u}, std::pair{"iPhone12,1", 0u}}) {
         setenv("KELVANE_DEVICE_MODEL", model, 1);
         Engine::ResetFrameClock();

@@ -6,6 +6,7 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
 #include "source/map/ProgressLogic.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
@@ -28,9 +29,7 @@ protected:
     void SetUp() override
     {
         CloudServiceFixture::SetUp();
-        // Sound goes to a file, not to the machine's sound server.
-        AudioKit::Tests::UseWaveOutput();
-        if (Engine::Testing::GetHeadlessView() == nullptr)
+        if (!HasApplicationView())
             GTEST_SKIP() << "no offscreen GL context";
         {
             ::util::RegistryAccessor accessor;
@@ -40,10 +39,7 @@ protected:
         setenv("KELVANE_SERVER_URL", parameters.serverUrl.c_str(), 1);
         setenv("KELVANE_CLIENT_ID", parameters.clientId.c_str(), 1);
         setenv("KELVANE_CLIENT_SECRET", parameters.clientSecret.c_str(), 1);
-        Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
-                                           Engine::String((m_folders.Caches().string() + "/").c_str()),
-                                           KELVANE_BUNDLE);
-        Engine::SetScreenSize(640, 960);
+        UseApplicationFolders(m_folders);
         // The profile of this test's folders, not an earlier test's.
         ProgressLogic::GetInstance().ResetPlayer();
     }

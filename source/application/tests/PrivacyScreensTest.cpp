@@ -8,6 +8,7 @@
 #include "source/application/FGApplication.h"
 #include "source/application/GDPRManager.h"
 #include "source/application/PrivacyScreens.h"
+#include "source/application/tests/ApplicationTestSetup.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -57,13 +58,9 @@ class PrivacyScreensTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Engine::Testing::GetHeadlessView() == nullptr)
+        if (!Fizzgrove::Testing::HasApplicationView())
             GTEST_SKIP() << "no offscreen GL context";
-        Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
-                                           Engine::String((m_folders.Caches().string() + "/").c_str()),
-                                           KELVANE_BUNDLE);
-        Engine::SetScreenSize(640, 960);
+        Fizzgrove::Testing::UseApplicationFolders(m_folders);
         ProgressLogic::GetInstance().ResetPlayer();
         m_app.reset(new FGApplication());
         m_app->Initialise();

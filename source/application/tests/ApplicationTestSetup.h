@@ -1,0 +1,26 @@
+#pragma once
+// What a test needs before it makes the game's application object.
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "platform/audio/tests/WaveOutput.h"
+
+namespace Kelvane::Fizzgrove::Testing {
+
+// Sound goes to a file, not to the machine's sound server; false without an offscreen GL context.
+inline bool HasApplicationView()
+{
+    AudioKit::Tests::UseWaveOutput();
+    return Engine::Testing::GetHeadlessView() != nullptr;
+}
+
+// Documents and caches in _folders over the built bundle, at the level screen's size.
+inline void UseApplicationFolders(const Engine::Testing::TempFolders& _folders)
+{
+    Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
+                                       Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
+    Engine::SetScreenSize(640, 960);
+}
+
+} // namespace Kelvane::Fizzgrove::Testing
