@@ -308,6 +308,8 @@ public:
     // The landing effect of shot kinds 13, 41, 48, 49, 55, 57, 59, 61, 69 and
     // 70; true when it counts as special (kind 69).
     bool ApplyLandingEffect(ActorPackBubble* _source, const PackHitEvent& _hit, BoardChangeLists& _lists);
+    // Kind 41's landing: every bubble of the touched bubble's type reacts or pops, staggered by distance.
+    void StrikeSameKind(ActorPackBubble* _source, Cell _touchedCell, BoardChangeLists& _lists);
 
     // State.
 

@@ -2,6 +2,7 @@
 // interactions, conversions, unlocking and the neighbour queries.
 #include "engine/Core/Assert.h"
 #include "engine/Core/Random.h"
+#include "source/game/BoardEffectRules.h"
 #include "source/game/BubbleInteractionTables.h"
 #include "source/game/BubbleLinkHelper.h"
 #include "source/game/BubbleLogic.h"
@@ -40,15 +41,6 @@ uint32_t StepDelay(int32_t _count, float _seconds)
     const float count = float(_count);
     const float product = count * _seconds;
     return uint32_t(product * 1000.0f);
-}
-
-BubblePopInfo ScoringPop(int32_t _delaySteps)
-{
-    BubblePopInfo info;
-    info.delaySteps = _delaySteps;
-    info.awardsScore = true;
-    info.countsStatistics = true;
-    return info;
 }
 
 } // namespace

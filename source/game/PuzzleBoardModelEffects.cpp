@@ -3,6 +3,7 @@
 // an effect sweeps outward over the board.
 #include "engine/Core/Random.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/BoardEffectRules.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PackEventManager.h"
@@ -65,12 +66,6 @@ BubbleBase::BubbleType KindOnly(int32_t _kind)
     return BubbleBase::BubbleType{_kind, 0, 0};
 }
 
-// Single-precision products truncated, as every distance delay is (some come out a millisecond short).
-uint32_t LavaDelay(int32_t _distance)
-{
-    return uint32_t(float(_distance) * 0.06f * 2000.0f);
-}
-
 // The row blast's columns and a remote hit's cells.
 uint32_t SixtyPerStep(int32_t _steps)
 {
@@ -80,11 +75,6 @@ uint32_t SixtyPerStep(int32_t _steps)
 uint32_t ColumnBlastDelay(int32_t _rows)
 {
     return uint32_t(float(_rows) * 0.195f * 1000.0f);
-}
-
-bool HasGaugeExtra(const BubbleBase::BubbleType& _type)
-{
-    return _type.flags == 0x4000 || _type.flags == 0x8000 || _type.flags == 0x10000;
 }
 
 TQNPlayer& Player()
@@ -157,7 +147,7 @@ void PuzzleBoardModel::ApplyLavaBubbleChanges(ActorPackBubble* _bubble)
         // Lava never reaches the outermost columns.
         if (change.cell.x < 1 || change.cell.x > m_gridSize.width - 2 || change.cell.y < 0)
             continue;
-        const uint32_t delay = LavaDelay(change.distance);
+        const uint32_t delay = DistanceDelay(change.distance);
         ActorPackBubble* target = m_grid->Get(change.cell);
         if (target == nullptr || !target->IsOnBoard() || change.cell == source) {
             m_packEventManager->QueueGridBubbleChange(change.cell, KindOnly(kLavaResultKind), delay);

@@ -3,6 +3,7 @@
 // of) matching. Like the special bubbles' effects, most turn into delayed
 // pack events so they sweep outward.
 #include "engine/Core/Random.h"
+#include "source/game/BoardEffectRules.h"
 #include "source/game/BubbleInteractionTables.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/IPuzzleBoardModelCB.h"
@@ -20,6 +21,11 @@ using BubbleType = BubbleBase::BubbleType;
 using Cell = PuzzleBoardModel::Cell;
 using Cells = PuzzleBoardModel::Cells;
 
+// Same-kind strike (kind 41): a covered cell is only cleared, this long after.
+constexpr uint32_t kStrikeCoveredClearMs = 1000;
+constexpr int32_t kGaugeResultKind = 45;
+// Wildcard rhombus (kind 61): the source and what the rhombus paints turn wildcard.
+constexpr BubbleBase::BubbleType kWildcard{68, 1, 0};
 // Burst (kind 49): pair reactions wait this long; the plain neighbours pop two steps apart.
 constexpr uint32_t kBurstPairDelayMs = 150;
 constexpr int32_t kBurstStepsApart = 2;
@@ -68,12 +74,83 @@ Cells Ring(const PuzzleBoardModel& _model, Cell _centre, int32_t _ring)
 
 } // namespace
 
+void PuzzleBoardModel::StrikeSameKind(ActorPackBubble* _source, Cell _touchedCell, BoardChangeLists& _lists)
+{
+    const Cell centre = _source->m_cell;
+    const BubbleType source = _source->GetType();
+    std::vector<ActorPackBubble*> found;
+    CollectSameTypeBubbles(_touchedCell, found);
+    for (ActorPackBubble* bubble : found) {
+        if (bubble->m_linkType == PuzzleBoardBubble::kLinkChild || !bubble->IsOnBoard())
+            continue;
+        const Cell cell = bubble->m_cell;
+        const BubbleType type = bubble->GetType();
+        // The landing's own handling of this cell would come twice.
+        if (Cells* list = _lists.KindToChangeList(type))
+            list->RemoveEvery(cell);
+        const int32_t distance = CellDistance(centre, cell);
+        const uint32_t delay = DistanceDelay(distance);
+        const int32_t code = PackEventManager::GetPairInteraction(source, type);
+        if (code == 1 || code == 2) {
+            ApplyPairCode(code, bubble, source, delay, true);
+            continue;
+        }
+        if (code == 4 && (type.kind == kGaugeResultKind || HasGaugeExtra(type))) {
+            bubble->m_level = 0.0f;
+            bubble->m_maxLevel = 0.0f;
+            m_packEventManager->QueueDamage(bubble, delay);
+            continue;
+        }
+        if (code == 6) {
+            if (IsLocked(bubble))
+                ApplyPairCode(code, bubble, source, delay, true);
+            else if (type.kind == 2 || (type.kind == 1 && type.flags == kHiddenExtra))
+                bubble->m_primed = true;
+            continue;
+        }
+        if (IsCellCovered(cell)) {
+            m_listener->OnCellCleared(cell, kStrikeCoveredClearMs);
+            m_listener->StopPulse(cell);
+            continue;
+        }
+        BubblePopInfo info = ScoringPop(distance);
+        PopBubble(bubble, info);
+    }
+}
+
 bool PuzzleBoardModel::ApplyLandingEffect(ActorPackBubble* _source, const PackHitEvent& _hit,
-                                          BoardChangeLists& /*_lists*/)
+                                          BoardChangeLists& _lists)
 {
     const Cell centre = _source->m_cell;
     const BubbleType source = _source->GetType();
     switch (_hit.bubbleType.kind) {
+    case 13: {
+        const Engine::Vec2 position = m_listener->GetCellPosition(centre, true);
+        for (const float dy : {1.0f, -1.0f}) {
+            Cells occupied;
+            Cells empty;
+            SplitAlongSegment(position, position + Engine::Vec2(0.0f, dy), occupied, empty);
+            for (const Cell cell : occupied)
+                RemoteHit(m_grid->Get(cell), _source);
+        }
+        DropFloatingBubbles(Engine::Vec2(0.0f, 0.0f));
+        return false;
+    }
+    case 41:
+        StrikeSameKind(_source, _hit.touchedCell, _lists);
+        return false;
+    case 48: {
+        const Cells cells = GetColourTargetCells(centre, _hit.touchedCell);
+        if (cells.GetCount() > 0)
+            BlastColour(m_grid->Get(cells[0])->GetType().colour, centre, 48, false);
+        if (_source->IsOnBoard()) {
+            BubblePopInfo info;
+            PopBubble(_source, info);
+        }
+        DropFloatingBubbles(Engine::Vec2(0.0f, 0.0f));
+        m_listener->OnBoardChanged(false);
+        return false;
+    }
     case 49: {
         BubblePopInfo own;
         PopBubble(_source, own);
@@ -137,6 +214,16 @@ bool PuzzleBoardModel::ApplyLandingEffect(ActorPackBubble* _source, const PackHi
         if (m_listener->IsScrolling())
             m_listener->OnBubbleChanged(_source, centre, false);
         m_listener->OnBoardChanged(false);
+        return false;
+    }
+    case 61: {
+        m_packEventManager->QueueGridBubbleChange(centre, kWildcard, 0);
+        ShotPreview rhombus;
+        GetRhombusCells(centre, rhombus);
+        for (const Cell cell : rhombus.affected) {
+            if (ActorPackBubble* bubble = PlacedAt(*this, cell))
+                SplashBubble(bubble, centre, source, kWildcard);
+        }
         return false;
     }
     case 69: {

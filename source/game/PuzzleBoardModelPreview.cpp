@@ -2,6 +2,7 @@
 // and the board queries its rules share (rays along the aim, piercing traces
 // that bounce off the walls, the rhombus, colour choice, same-type search).
 // Nothing here changes the board.
+#include "source/game/BoardEffectRules.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
@@ -30,7 +31,6 @@ constexpr int32_t kUpRight = 2;
 // Any value in a search pattern.
 constexpr int32_t kAny = -1;
 constexpr uint64_t kAnyExtra = uint64_t(-1);
-constexpr uint64_t kHiddenExtra = 2048;
 constexpr uint64_t kLockedExtra = 0x20000;
 constexpr uint64_t kAnyKindExtras[] = {0x4000, 0x8000, 0x10000};
 // Plain bubbles whose extras are only a look: a search finds all three.

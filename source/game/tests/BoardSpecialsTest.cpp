@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -386,6 +387,136 @@ TEST_F(BoardSpecialsTest, TriggeringAPlainBubbleDependsOnItsExtra)
 }
 
 // Landing effects of special shots.
+
+TEST_F(BoardSpecialsTest, AVerticalLineHitsEveryBubbleAboveAndBelowSixtyMillisecondsACell)
+{
+    const Cell landing(6, 6);
+    LoadOverFullRows(6, {});
+    const Engine::Vec2 centre = m_rig.listener.GetCellPosition(landing, true);
+    // Up the column; the shot itself goes at once.
+    PuzzleBoardModel::Cells line;
+    PuzzleBoardModel::Cells empty;
+    m_rig.model->SplitAlongSegment(centre, centre - Engine::Vec2(0.0f, 1.0f), line, empty);
+    ASSERT_EQ(line.GetCount(), 6u);
+    line.Add(landing);
+    m_rig.listener.pops.clear();
+    m_rig.Shoot(landing, BubbleType{13, 0, 0});
+    std::vector<Cell> board;
+    for (const Cell cell : Rings(landing, 6))
+        board.push_back(cell);
+    const auto times = Trace(board, 700, [&](Cell _cell) { return Popped(_cell); });
+    EXPECT_EQ(times.size(), line.GetCount());
+    for (const Cell cell : line) {
+        ASSERT_EQ(times.count(ToString(cell)), 1u) << ToString(cell);
+        EXPECT_EQ(times.at(ToString(cell)), uint32_t(float(CellDistance(landing, cell)) * 0.06f * 1000.0f))
+            << ToString(cell);
+    }
+}
+
+TEST_F(BoardSpecialsTest, ASameKindStrikePopsEveryBubbleOfTheTouchedTypeByItsDistance)
+{
+    const BubbleType green{1, 3, 0};
+    const struct {
+        const char* name;
+        std::vector<std::pair<Cell, BubbleType>> board;
+        std::vector<Cell> covered;
+        std::vector<Cell> popped;
+    } cases[] = {
+        {"the touched bubble alone", {{{3, 1}, green}}, {}, {{3, 1}}},
+        // The plain extras count as one type; a locked one does not.
+        {"its type over the board",
+         {{{3, 1}, green}, {{9, 2}, BubbleType{1, 3, 256}}, {{0, 0}, BubbleType{1, 3, 4096}},
+          {{11, 3}, BubbleType{1, 3, 0x20000}}},
+         {},
+         {{0, 0}, {3, 1}, {9, 2}}},
+        // Only cleared: it stays.
+        {"under a hovering blocker", {{{3, 1}, green}}, {{3, 1}}, {}},
+    };
+    const Cell landing(6, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardRig rig;
+        std::vector<std::pair<Cell, BubbleType>> cells = c.board;
+        for (int16_t row = 0; row < 4; ++row) {
+            for (int16_t column = 0; column < 13; ++column) {
+                const Cell cell(column, row);
+                if (std::none_of(c.board.begin(), c.board.end(), [&](const auto& _b) { return _b.first == cell; }))
+                    cells.push_back({cell, kSpecialsBlue});
+            }
+        }
+        rig.Load(cells);
+        rig.listener.covered = c.covered;
+        rig.listener.pops.clear();
+        rig.listener.calls.clear();
+        PackHitEvent hit = rig.Hit(landing, BubbleType{41, 0, 0});
+        hit.touchedCell = {3, 1};
+        rig.model->AttachShotBubble(hit, landing, 1);
+
+        std::map<std::string, int32_t> steps;
+        for (const BubblePopInfo& pop : rig.listener.pops) {
+            if (pop.cell != landing) {
+                EXPECT_TRUE(pop.awardsScore && pop.countsStatistics && pop.releasesCritters);
+                steps[ToString(pop.cell)] = pop.delaySteps;
+            }
+        }
+        std::map<std::string, int32_t> expected;
+        for (const Cell cell : c.popped)
+            expected[ToString(cell)] = CellDistance(landing, cell);
+        EXPECT_EQ(steps, expected);
+        for (const Cell cell : c.covered) {
+            EXPECT_TRUE(rig.model->IsOnBoardAt(cell));
+            EXPECT_EQ(rig.listener.Lines("OnCellCleared " + ToString(cell)),
+                      std::vector<std::string>{"OnCellCleared " + ToString(cell) + " 1000"});
+        }
+        EXPECT_FALSE(rig.model->IsOnBoardAt(landing)) << "the strike itself goes";
+    }
+}
+
+TEST_F(BoardSpecialsTest, AColourStrikePopsEveryBubbleOfTheTouchedColour)
+{
+    const BubbleType yellow{1, 4, 0};
+    const Cell landing(6, 4);
+    LoadOverFullRows(4, {{{2, 0}, yellow}, {{8, 3}, yellow}, {{11, 1}, yellow}});
+    m_rig.listener.pops.clear();
+    PackHitEvent hit = m_rig.Hit(landing, BubbleType{48, 0, 0});
+    hit.touchedCell = {8, 3};
+    m_rig.model->AttachShotBubble(hit, landing, 1);
+    std::map<std::string, int32_t> steps;
+    for (const BubblePopInfo& pop : m_rig.listener.pops)
+        steps[ToString(pop.cell)] = pop.delaySteps;
+    std::map<std::string, int32_t> expected{{ToString(landing), 0}};
+    for (const Cell cell : {Cell(2, 0), Cell(8, 3), Cell(11, 1)})
+        expected[ToString(cell)] = CellDistance(landing, cell);
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(BoardSpecialsTest, AWildcardRhombusTurnsItsSourceAndTheRhombusBubblesWild)
+{
+    const BubbleType wild{68, 1, 0};
+    for (const int16_t rows : {0, 4}) {
+        SCOPED_TRACE(rows);
+        BoardRig rig;
+        std::vector<std::pair<Cell, BubbleType>> cells;
+        for (int16_t row = 0; row < rows; ++row) {
+            for (int16_t column = 0; column < 13; ++column)
+                cells.push_back({{column, row}, kSpecialsBlue});
+        }
+        rig.Load(cells);
+        const Cell landing(6, rows);
+        ShotPreview rhombus;
+        rig.model->GetRhombusCells(landing, rhombus);
+        rig.Shoot(landing, BubbleType{61, 0, 0});
+        rig.Settle();
+        EXPECT_EQ(rig.At(landing)->GetType(), wild);
+        uint32_t painted = 0;
+        for (const auto& [cell, type] : cells) {
+            const bool inside = rhombus.affected.Contains(cell);
+            painted += inside ? 1 : 0;
+            EXPECT_EQ(rig.At(cell)->GetType(), inside ? wild : kSpecialsBlue) << ToString(cell);
+        }
+        EXPECT_EQ(painted > 0, rows > 0);
+    }
+}
 
 TEST_F(BoardSpecialsTest, AScatterShotDropsAllOfTheFirstRingAndFewerFurtherOutOnItsDraws)
 {

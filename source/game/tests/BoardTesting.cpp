@@ -217,6 +217,8 @@ bool RecordingBoardListener::IsCoveredByBlocker(Cell _cell)
 void RecordingBoardListener::GetHoveringBlockerCells(Engine::Array<Cell>& _cells)
 {
     _cells.Clear();
+    for (const Cell cell : covered)
+        _cells.Add(cell);
 }
 
 void RecordingBoardListener::OnCellCleared(Cell _cell, uint32_t _delay)

@@ -48,6 +48,7 @@ public:
     std::vector<std::string> calls;
     std::vector<BubblePopInfo> pops;
     std::vector<Release> releases;
+    // Cells under a hovering blocker.
     std::vector<Cell> covered;
     int32_t currentColour = 1;
     BubbleType currentShot;
