@@ -12,6 +12,7 @@ namespace Kelvane::Fizzgrove {
 
 void GamePlayingState::OnEnter(Game* _game)
 {
+    ReadHighlightSetting();
     if (_game->GetLevelMode() == Game::kModeTimed && m_clockGame == nullptr) {
         m_clockGame = _game;
         _game->GetLevelTimer()->m_expired.Connect({_game, &Game::OnLevelTimerExpired});
@@ -55,6 +56,7 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     }
     UpdateClocks(_game, _dtMs);
     _game->GetCannon()->Update(_dtMs);
+    UpdateAimHighlight(_game);
     _game->GetSimulationLayer()->Update(_dtMs);
 
     _game->ResolveBossLevelHits();

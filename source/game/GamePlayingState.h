@@ -1,5 +1,9 @@
 #pragma once
+#include "engine/Core/Vector.h"
 #include "source/game/GameState.h"
+#include "source/game/PositionTemplate.h"
+
+#include <map>
 
 namespace Kelvane::Fizzgrove {
 
@@ -18,11 +22,31 @@ public:
     void OnExit(Game* _game) override;
     int32_t GetId() const override { return 2; }
 
+    // The remote setting that turns the aim highlight on for every shot kind.
+    static constexpr const char* kHighlightSetting = "bubble_highlighting";
+    bool IsHighlightingEnabled() const { return m_highlighting; }
+
 private:
+    // What one aim line's highlight was last traced for.
+    struct AimHighlight {
+        PositionTemplate<short> touched;
+        PositionTemplate<short> landing;
+        Engine::Vec2 direction{0.0f, 0.0f};
+        bool traced = false;
+    };
+
     void UpdateClocks(Game* _game, uint32_t _dtMs);
+    // Takes the remote setting when it is there; keeps the flag otherwise.
+    void ReadHighlightSetting();
+    // While the player aims, the board highlights what each aim line's shot would reach.
+    void UpdateAimHighlight(Game* _game);
+    void ClearAimHighlight(Game* _game, int32_t _line);
 
     Game* m_clockGame = nullptr;
     int32_t m_lastShownSeconds = 0;
+    bool m_highlighting = false;
+    // By aim line; lives as long as the state.
+    std::map<int32_t, AimHighlight> m_aimHighlights;
 };
 
 } // namespace Kelvane::Fizzgrove
