@@ -162,21 +162,23 @@ TEST_F(AimHighlightTest, TheHighlightFollowsTheAimAndClearsWhenTheShotGoes)
     EXPECT_EQ(Highlighted(), 0u);
 }
 
+// Straight up, the launcher's resting aim: broken off and taken up again, the aim
+// never leaves its cells, and the highlight must still come back.
 TEST_F(AimHighlightTest, AnAimTakenUpAgainAtTheSameCellsShowsItsHighlightAgain)
 {
-    StartWith(BubbleType{41, 0, 0});
-    AimAt(kAimLeft);
+    Game& game = StartWith(BubbleType{41, 0, 0});
+    const Vec2 up(game.GetCannon()->GetPosition().x, 300.0f);
+    AimAt(up);
     const size_t shown = Highlighted();
     ASSERT_GT(shown, 0u);
-    // The touch leaves the band: no aim, no highlight.
-    TouchInputManager& touches = *m_game->GetTouchInputManager();
-    touches.OnTouchEnd(Vec2(150.0f, 990.0f), Vec2(150.0f, 990.0f), true);
+    // The touch ends below the launcher: nothing is fired, the aim stops.
+    const Vec2 below(up.x, 990.0f);
+    game.GetTouchInputManager()->OnTouchEnd(below, below, true);
     m_touching = false;
     Run(16, 2);
+    ASSERT_EQ(game.GetCannon()->GetLoadedBubble().kind, 41);
     EXPECT_EQ(Highlighted(), 0u);
-    m_game->GetCannon()->SetLoadedBubble(BubbleType{41, 0, 0});
-    m_game->GetCannonView()->SetLoadedShot(BubbleType{41, 0, 0});
-    AimAt(kAimLeft);
+    AimAt(up);
     EXPECT_EQ(Highlighted(), shown);
 }
 
