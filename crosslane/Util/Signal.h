@@ -57,6 +57,16 @@ public:
         return true;
     }
 
+    // Every delegate goes (queued behind a running emission), pending connections too.
+    void DisconnectAll()
+    {
+        toConnect.clear();
+        if (isEmitting)
+            toDisconnect.insert(toDisconnect.end(), delegateList.begin(), delegateList.end());
+        else
+            delegateList.clear();
+    }
+
     void Emit(Args... _args)
     {
         isEmitting = true;

@@ -36,6 +36,16 @@ void CollectionAnimationFlash::SetVisual(uint32_t _assetId, bool _timeline)
         SetVisualNode(Engine::TextureDrawer::Create(_assetId, kReferenceScale, 0, -1, false));
 }
 
+void CollectionAnimationFlash::TakeVisual(Engine::Node* _node)
+{
+    const Engine::SharedPtr<Engine::Node> held(_node);
+    if (_node->GetParent() != nullptr)
+        _node->RemoveFromParent();
+    _node->SetPosition(Engine::Vec2(0.0f, 0.0f));
+    _node->SetScale(1.0f);
+    SetVisualNode(_node);
+}
+
 void CollectionAnimationFlash::SetBubble(const BubbleBase::BubbleType& _type)
 {
     auto* bubble = new BubbleGraphicsNode(true);

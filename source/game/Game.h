@@ -71,6 +71,7 @@ class HexGridMath;
 class InfiniteLevelManager;
 class InteractiveTutorialManager;
 class LevelHud;
+class CollectionAnimation;
 class CollectionAnimationManager;
 class LevelView;
 class MapDescriptionLevel;
@@ -253,6 +254,8 @@ public:
     // (a power-up announced unless it is set).
     void OnPowerUpDelivered(int32_t _kind, int32_t _value);
     void OnPowerUpEventSimple(int32_t _event);
+    // A power-up animator item is over: a boost's flight delivers its boost.
+    void OnCollectionAnimationFinished(CollectionAnimation* _animation);
     // The timed level's clock ran out (the playing state connects it).
     void OnLevelTimerExpired(uint32_t _dtMs);
     void OnBottomSectionEvent();
@@ -324,6 +327,9 @@ public:
     // --- Boosts and HUD callbacks (GameBoosts.cpp) ---
 
     void DeliverBoost(int32_t _animationType, bool _free);
+    // The boost flies from _item (null: the screen's middle) to the launcher, which
+    // waits for it with the boost bar.
+    void FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item);
 
     // --- Callback interfaces ---
 
@@ -447,6 +453,7 @@ public:
     void OnTalonarEyeUsed() override;
     bool IsLauncherUnlocked() override;
     bool IsBossTurn() override;
+    void OnBoostBought(int32_t _powerUpId, Engine::Node* _item) override;
 
     // IPegDragonsCB (GameMatches.cpp).
     void OnPegDragonAdded(int32_t _level) override;

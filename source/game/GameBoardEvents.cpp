@@ -15,6 +15,7 @@
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 
@@ -82,6 +83,8 @@ void Game::OnRowsScrolled(int32_t _rows, bool _downward)
         m_particles->ShiftRows(delta);
     if (m_scoreAnimations != nullptr)
         m_scoreAnimations->ShiftCellRows(delta);
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->ShiftRows(delta);
     if (m_bubbleAnimations != nullptr) {
         if (_downward)
             m_bubbleAnimations->ShiftRowsDown();

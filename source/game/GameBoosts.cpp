@@ -4,10 +4,15 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/GameProgressHelper.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/SpecialEvent/CollectionAnimationFlash.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/LevelHud.h"
 
 #include <algorithm>
 
@@ -18,6 +23,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 using BubbleType = BubbleBase::BubbleType;
+using Id = GameProgressHelper::ePowerUpId;
 
 constexpr int32_t kKindFireball = 6;
 constexpr int32_t kKindSuperFireball = 7;
@@ -34,7 +40,11 @@ constexpr int32_t kDeliverRainbow = 6;
 constexpr int32_t kDeliverFireball = 7;
 constexpr int32_t kDeliverCrusher = 8;
 constexpr int32_t kDeliverTalonarEye = 9;
+constexpr uint32_t kLockBoostOnItsWay = 16;
 constexpr uint32_t kLockBoostArrived = 16 | 1024;
+// The power-up animator's flight kinds of the rainbow, fireball, crusher and Talonar Eye.
+constexpr int32_t kFirstBoostFlight = kDeliverRainbow;
+constexpr int32_t kLastBoostFlight = kDeliverTalonarEye;
 constexpr uint32_t kStatTalonarEyeUses = 22;
 constexpr uint32_t kStatBirdPowers = 48;
 constexpr int32_t kViewNormal = 0;
@@ -111,6 +121,40 @@ void Game::OnBoostChosen(int32_t _boost, int32_t _button)
     ApplyBoost(_boost, 1, _button, 0);
     if (m_levelTimer != nullptr)
         m_levelTimer->Pause();
+}
+
+void Game::OnBoostBought(int32_t _powerUpId, Engine::Node* _item)
+{
+    FlyBoostToLauncher(_powerUpId, _item);
+    if (m_levelTimer != nullptr)
+        m_levelTimer->Pause();
+}
+
+void Game::FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item)
+{
+    if (m_cannon != nullptr)
+        m_cannon->AddLock(kLockBoostOnItsWay);
+    if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
+        bar->Lock();
+    if (m_collectionAnimations == nullptr)
+        return;
+    CollectionAnimation* flight = nullptr;
+    switch (_powerUpId) {
+    case Id::ePowerUp_RainbowBubble: flight = m_collectionAnimations->LaunchPowerUp6(_item, 0, 0); break;
+    case Id::ePowerUp_Fireball: flight = m_collectionAnimations->LaunchPowerUp7(_item, 0, 0); break;
+    case Id::ePowerUp_ColourCrush: flight = m_collectionAnimations->LaunchPowerUp8(_item, 0, 0); break;
+    case Id::ePowerUp_EagleEye: flight = m_collectionAnimations->LaunchPowerUp9(_item, 0, 0); break;
+    default: return;
+    }
+    if (auto* flash = dynamic_cast<CollectionAnimationFlash*>(flight); flash != nullptr && _item != nullptr)
+        flash->TakeVisual(_item);
+}
+
+void Game::OnCollectionAnimationFinished(CollectionAnimation* _animation)
+{
+    const CollectionAnimationSettings& flight = _animation->GetSettings();
+    if (flight.type >= kFirstBoostFlight && flight.type <= kLastBoostFlight)
+        OnPowerUpDelivered(flight.type, flight.value);
 }
 
 int32_t Game::GetLoadedKind()

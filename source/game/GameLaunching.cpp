@@ -31,7 +31,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // Launcher lock bits.
-constexpr uint32_t kLockBoostOnItsWay = 16;
 constexpr uint32_t kLockBirdPower = 512;
 
 // Statistic ids.
@@ -187,9 +186,7 @@ void Game::ApplyBoost(int32_t _powerUpId, int32_t, int32_t, int32_t)
     case 6:
     case 7:
     case 8:
-        // The boost flies to the launcher, which waits for it.
-        if (m_cannon != nullptr)
-            m_cannon->AddLock(kLockBoostOnItsWay);
+        FlyBoostToLauncher(_powerUpId, nullptr);
         break;
     case 11:
         ActivateBirdPower(true);

@@ -266,6 +266,7 @@ void Game::Setup()
     m_collectionAnimations = new CollectionAnimationManager(
         m_hud->GetTopSection() != nullptr ? m_hud->GetTopSection()->GetNode() : m_foregroundNode,
         {this, &Game::GetCellScreenTransform}, m_hud->GetObjectiveIconPosition(), m_hud->GetObjectiveIconWorldPosition());
+    m_collectionAnimations->GetFinishedSignal().Connect({this, &Game::OnCollectionAnimationFinished});
 
     m_bucketRow = new BucketRow(m_viewSize, m_simulationLayer, m_backMiddleNode, m_frontNode,
                                 BucketRow::GetSetFor(GetObjectiveType(), m_levelMode == kModeRotating,

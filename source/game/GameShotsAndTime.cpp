@@ -8,6 +8,7 @@
 #include "source/game/Score.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/LevelHud.h"
 
 #include <algorithm>
@@ -314,6 +315,8 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
         DeliverBoost(_kind, _value != 0);
         if (m_cannon != nullptr)
             m_cannon->RemoveLock(kLockBoostArrived);
+        if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
+            bar->Unlock();
         break;
     case 25:
         if (m_levelMode == kModeTimed) {

@@ -1,6 +1,10 @@
 #pragma once
 #include <cstdint>
 
+namespace Kelvane::Engine {
+class Node;
+}
+
 namespace Kelvane::Fizzgrove {
 
 // The bottom HUD section's boost bar asks and tells the level through this, in
@@ -31,6 +35,9 @@ public:
     virtual void OnTalonarEyeUsed() = 0;
     virtual bool IsLauncherUnlocked() = 0;
     virtual bool IsBossTurn() = 0;
+    // A boost bought in play: it flies from _item (the shop's picture of it, which
+    // the level takes over; null for none) to the launcher, which waits for it.
+    virtual void OnBoostBought(int32_t _powerUpId, Engine::Node* _item) = 0;
 
 protected:
     ~IGameBottomHudSectionCB() = default;

@@ -1,13 +1,17 @@
 #include "source/screens/InGamePurchaseScreen.h"
 
-#include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/GameProgressHelper.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
@@ -16,6 +20,8 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/Settings.h"
+#include "source/screens/InLevelPurchase.h"
+#include "source/screens/RemoteSettingAt.h"
 
 #include <string>
 
@@ -23,11 +29,8 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// While the shown gold runs above the stored gold it steps down one a tick;
-// once they meet the popup waits one slow tick and closes.
-constexpr uint32_t kGoldStepMs = 50;
-constexpr uint32_t kCloseMs = 500;
 constexpr const char* kBundleNames[] = {"buy_bundle1", "buy_bundle2", "buy_bundle3"};
+constexpr float kAnimationScale = 1.5f;
 
 struct BoostOffer {
     int32_t powerUpId;
@@ -38,22 +41,25 @@ struct BoostOffer {
     const char* description1;
     const char* description2;
     uint32_t image;
-    // The image while the boost's super event runs; 0 for none.
+    // The boost's timeline; 0 for the crusher's own idle animation.
+    uint32_t animation;
+    // The image and timeline while the boost's super event runs; null for none.
     const char* superEvent;
     uint32_t superImage;
+    uint32_t superAnimation;
 };
 
 using Id = GameProgressHelper::ePowerUpId;
 
 constexpr BoostOffer kOffers[] = {
     {Id::ePowerUp_ColourCrush, 9, "colourCrush", "Crusher", "Use the Crusher to destroy all bubbles",
-     "of the same type. Including Blockers!", 0x9BB1E2FF, nullptr, 0},
+     "of the same type. Including Blockers!", 0x9BB1E2FF, 0, nullptr, 0, 0},
     {Id::ePowerUp_Fireball, 6, "fireball", "Fireball", "Use the Fireball to burn through everything",
-     "in its path! Including blockers!", 0x2A5BA01C, "Super_Fireball", 0x246C34B0},
+     "in its path! Including blockers!", 0x2A5BA01C, 0x1649FB71, "Super_Fireball", 0x246C34B0, 0x3BB95BAB},
     {Id::ePowerUp_RainbowBubble, 3, "rainbowBubble", "Rainbow Bubble", "Use a Rainbow Bubble to match with",
-     "any bubble colors and pop them!", 0x8811099C, "Super_Rainbow", 0x2BE27012},
+     "any bubble colors and pop them!", 0x8811099C, 0xBCD3828F, "Super_Rainbow", 0x2BE27012, 0x8A9D4F7F},
     {Id::ePowerUp_EagleEye, 12, "eagleEye", "Talonar Eye", "Use the Talonar Eye to Extend the",
-     "aiming line and never miss a Shot!", 0xF0E56036, nullptr, 0},
+     "aiming line and never miss a Shot!", 0xF0E56036, 0x9E25F9C2, nullptr, 0, 0},
 };
 
 const BoostOffer* FindOffer(int32_t _powerUpId)
@@ -73,17 +79,26 @@ CurrencyComponent& Gold()
 // The bundle (1 to 3) the remote settings tag as _tag for the boost; 0 for none.
 int32_t TaggedBundle(const BoostOffer* _offer, const char* _tag)
 {
-    const auto* remote =
-        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
-    if (_offer == nullptr || remote == nullptr)
+    if (_offer == nullptr)
         return 0;
-    const Json::Value* value = &remote->GetSettings();
-    for (const char* key : {"game", "inGamePurchaseScreenTags", _offer->tagKey, _tag}) {
-        if (!value->isObject())
-            return 0;
-        value = &(*value)[key];
-    }
-    return value->isNumeric() && value->isConvertibleTo(Json::intValue) ? value->asInt() : 0;
+    const Json::Value& value = RemoteSettingAt({"game", "inGamePurchaseScreenTags", _offer->tagKey, _tag});
+    return value.isNumeric() && value.isConvertibleTo(Json::intValue) ? value.asInt() : 0;
+}
+
+// The boost's looping animation; null for no boost.
+Engine::Node* CreateBoostAnimation(const BoostOffer* _offer, bool _super)
+{
+    if (_offer == nullptr)
+        return nullptr;
+    if (_offer->animation == 0)
+        return new FlashPlayerNodeCrusherIdle(nullptr);
+    return new FlashPlayerNodeAnimation(_super ? _offer->superAnimation : _offer->animation, true, nullptr);
+}
+
+Engine::Vec2 WorldPosition(Engine::Node* _node)
+{
+    const Engine::Vec3 at = _node->GetWorldTransform().TransformPoint(Engine::Vec3(0.0f, 0.0f, 0.0f));
+    return Engine::Vec2(at.x, at.y);
 }
 
 void SetShown(Widget* _widget, bool _shown)
@@ -126,6 +141,17 @@ void InGamePurchaseScreen::OnLayoutLoaded()
     const bool super = offer != nullptr && offer->superEvent != nullptr && LocalEventService::Find() != nullptr &&
                        LocalEventService::Find()->HasEvent(offer->superEvent);
     const uint32_t image = offer == nullptr ? 0 : super ? offer->superImage : offer->image;
+    // The animation takes the place of the layout's placeholder picture.
+    m_boostAnimation = Engine::SharedPtr<Engine::Node>(CreateBoostAnimation(offer, super));
+    if (m_boostAnimation) {
+        if (Widget* placeholder = mainDialog->FindWidget("image_image", true)) {
+            const Engine::Vec3 at = placeholder->GetTransform()->GetPosition();
+            m_boostAnimation->SetPosition(Engine::Vec2(at.x, at.y));
+        }
+        m_boostAnimation->SetScale(kAnimationScale);
+        mainDialog->AddChild(m_boostAnimation.Get());
+    }
+    mainDialog->RemoveWidget("image_image");
     SetLabel(mainDialog->FindWidget("text_name", true), offer != nullptr ? Engine::Localization::GetText(offer->name) : "");
     SetLabel(mainDialog->FindWidget("text_description1", true),
              offer != nullptr ? Engine::Localization::GetText(offer->description1) : "");
@@ -152,6 +178,15 @@ void InGamePurchaseScreen::OnLayoutLoaded()
         button->SetActive(true);
         button->m_clickSignal.Connect({this, &InGamePurchaseScreen::OnBundlePressed});
     }
+
+    // The burst waits, stopped, until a bundle is bought.
+    if (m_purchaseEffect && m_purchaseEffect->GetParent() != nullptr)
+        m_purchaseEffect->RemoveFromParent();
+    m_purchaseEffect = Engine::SharedPtr<Engine::ParticleEffectSet>(ParticleEffectLibrary::GetInstance()->CreateSet(
+        "Purchase", Engine::Vec2(0.0f, 0.0f), ParticleEffectLibrary::eFireworkSprinkle, kPurchaseEffectTexture, true,
+        1.0f));
+    StopBurst(*m_purchaseEffect);
+    layout->AddChild(m_purchaseEffect.Get());
 }
 
 void InGamePurchaseScreen::OnBundlePressed(const Engine::String& _name)
@@ -168,32 +203,47 @@ void InGamePurchaseScreen::OnBundlePressed(const Engine::String& _name)
         Hud::GetInstance().ShowPurchaseGold("in_game_purchase_screen");
         return;
     }
+    // The animation leaves the popup first, so the handler takes it where it shows.
+    const Engine::SharedPtr<Engine::Node> animation = ReleaseBoostAnimation();
     if (!m_handler.IsEmpty())
-        m_handler(bundle, kSource, m_bundleButtons[index].Get());
+        m_handler(bundle, kSource, animation.Get());
     AudioManager::GetInstance().PlaySound(kPurchaseSound);
     m_purchaseMade = true;
     m_timer = 0;
+    if (const Button* bought = m_bundleButtons[index].Get(); bought != nullptr && m_purchaseEffect) {
+        const Engine::Vec3 at = bought->GetTransform()->GetPosition();
+        PlayBurst(*m_purchaseEffect, Engine::Vec2(at.x, at.y), int32_t(kPurchaseEffectMs));
+    }
     for (const Engine::SharedPtr<Button>& button : m_bundleButtons) {
         if (button)
             button->SetActive(false);
     }
 }
 
+Engine::SharedPtr<Engine::Node> InGamePurchaseScreen::ReleaseBoostAnimation()
+{
+    Engine::SharedPtr<Engine::Node> animation = m_boostAnimation;
+    m_boostAnimation = Engine::SharedPtr<Engine::Node>();
+    if (!animation)
+        return animation;
+    const Engine::Vec2 at = WorldPosition(animation.Get());
+    if (animation->GetParent() != nullptr)
+        animation->RemoveFromParent();
+    animation->SetPosition(at);
+    animation->SetScale(kAnimationScale * Engine::TextureDrawer::GetUIScale());
+    // Shown by the node that holds the popup screen, where there is one.
+    if (Engine::Node* holder = GetParent())
+        holder->AddChild(animation.Get());
+    return animation;
+}
+
 void InGamePurchaseScreen::UpdateScreen(uint32_t _frameTime)
 {
     if (!m_purchaseMade)
         return;
-    m_timer += _frameTime;
-    CurrencyComponent& gold = Gold();
-    if (m_timer < (gold.GetDisplayed() > gold.Get() ? kGoldStepMs : kCloseMs))
-        return;
-    m_timer = 0;
-    if (gold.Get() >= gold.GetDisplayed()) {
-        gold.SyncDisplayed();
+    if (StepShownGold(m_timer, _frameTime)) {
         m_purchaseMade = false;
         OnBack("back_button");
-    } else {
-        gold.SetDisplayed(gold.GetDisplayed() - 1);
     }
 }
 
@@ -205,6 +255,8 @@ void InGamePurchaseScreen::OnBack(const Engine::String&)
         return;
     m_powerUpId = 0;
     m_handler = PurchaseHandler();
+    m_boostAnimation = Engine::SharedPtr<Engine::Node>();
+    m_purchaseEffect = Engine::SharedPtr<Engine::ParticleEffectSet>();
     for (Engine::SharedPtr<Button>& button : m_bundleButtons)
         button = Engine::SharedPtr<Button>();
     m_bundles.fill(BoostBundle());

@@ -38,6 +38,12 @@ struct Meddler {
     explicit Meddler(Signal0* _signal, Delegate0<> _other = {}) : m_signal(_signal), m_other(_other) {}
     void DisconnectSelf() { m_signal->Disconnect(Delegate0<>(this, &Meddler::DisconnectSelf)); ++m_calls; }
     void ConnectOther() { m_results.push_back(m_signal->Connect(m_other)); }
+    void ConnectOtherThenDropAll()
+    {
+        m_signal->Connect(m_other);
+        m_signal->DisconnectAll();
+        ++m_calls;
+    }
     void Reconnect()
     {
         m_results.push_back(m_signal->Disconnect(m_other));
@@ -105,6 +111,24 @@ TEST_F(SignalTest, ConnectionDuringAnEmissionIsQueued)
     signal.Emit();
     EXPECT_EQ(log, std::vector<std::string>{"a:event"});
     EXPECT_EQ(meddler.m_results, (std::vector<bool>{false, false}));
+}
+
+// Idle, every delegate goes at once; during an emission the rest of it still
+// runs, and afterwards none is left, not even one connected in it.
+TEST_F(SignalTest, DisconnectingAllEmptiesTheSignalAfterARunningEmission)
+{
+    signal.Connect(Delegate0<>(&a, &Listener::OnEvent));
+    signal.DisconnectAll();
+    signal.Emit();
+    EXPECT_TRUE(log.empty());
+
+    Meddler meddler(&signal, Delegate0<>(&b, &Listener::OnOther));
+    signal.Connect(Delegate0<>(&meddler, &Meddler::ConnectOtherThenDropAll));
+    signal.Connect(Delegate0<>(&a, &Listener::OnEvent));
+    signal.Emit();
+    signal.Emit();
+    EXPECT_EQ(meddler.m_calls, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"a:event"});
 }
 
 TEST_F(SignalTest, RemovalsApplyBeforeAdditions)

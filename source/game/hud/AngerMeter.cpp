@@ -204,20 +204,20 @@ void AngerMeter::OnPressed()
         return;
     if (auto* popup = Hud::GetInstance().ShowPopup<InGamePurchaseBirdRefillScreen>(0)) {
         popup->SetBirdKind(m_birdKind);
-        popup->m_purchaseCompleted.Connect({this, &AngerMeter::OnRefillBought});
-        popup->m_secondAction.Connect({this, &AngerMeter::OnRefillSecondAction});
+        popup->m_onPurchased.Connect({this, &AngerMeter::OnRefillBought});
+        popup->m_onClosed.Connect({this, &AngerMeter::OnRefillClosed});
     }
     if (m_delegate != nullptr)
         m_delegate->CloseSettingsPanel();
 }
 
-void AngerMeter::OnRefillBought()
+void AngerMeter::OnRefillBought(int32_t)
 {
     if (m_delegate != nullptr)
         m_delegate->FireBirdPower();
 }
 
-void AngerMeter::OnRefillSecondAction()
+void AngerMeter::OnRefillClosed()
 {
     if (m_delegate != nullptr)
         m_delegate->OpenSettingsPanel();

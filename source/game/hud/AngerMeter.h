@@ -65,8 +65,8 @@ private:
     void OnPressed();
     void OnPressedNamed(const Engine::String&) { OnPressed(); }
     // The refill popup's signals, passed on while this meter lives (the popup outlives the level).
-    void OnRefillBought();
-    void OnRefillSecondAction();
+    void OnRefillBought(int32_t);
+    void OnRefillClosed();
 
     std::unique_ptr<AngerMeterModel> m_model;
     std::unique_ptr<AngerMeterView> m_view;

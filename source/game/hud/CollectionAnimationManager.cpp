@@ -304,4 +304,10 @@ void CollectionAnimationManager::AddPauseDelta(int32_t _delta)
         animation->AddPauseDelta(_delta);
 }
 
+void CollectionAnimationManager::ShiftRows(int32_t _delta)
+{
+    for (const auto& animation : m_animations)
+        animation->ShiftRows(int16_t(_delta));
+}
+
 } // namespace Kelvane::Fizzgrove

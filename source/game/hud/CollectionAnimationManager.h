@@ -56,6 +56,8 @@ public:
     CollectionAnimation* LaunchTimed(uint32_t _art, int32_t _first, int32_t _second, uint32_t _totalMs,
                                      uint32_t _delayMs);
     void AddPauseDelta(int32_t _delta);
+    // The board's rows moved by _delta: every flight's two cells move with them.
+    void ShiftRows(int32_t _delta);
 
     int32_t GetBonusCount() const { return m_bonusCount; }
     int32_t GetPenaltyCount() const { return m_penaltyCount; }

@@ -1,7 +1,5 @@
 #include "source/game/hud/GameBottomHudSection.h"
 
-#include "crosslane/Analytics/FacebookAnalyticsService.h"
-#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
@@ -24,6 +22,7 @@
 #include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/screens/InGamePurchaseScreen.h"
+#include "source/screens/InLevelPurchase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -317,17 +316,10 @@ void GameBottomHudSection::OpenPurchasePopup(int32_t _powerUpId)
 }
 
 void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const Engine::String& /*_source*/,
-                                            Engine::Node* /*_item*/)
+                                            Engine::Node* _item)
 {
-    // The spend reports itself, counts towards the daily gold goal and is logged.
-    if (!ProgressLogic::GetInstance().GetPlayer()->SpendGold("in_game_purchase", _bundle.m_name, _bundle.m_cost))
+    if (!SpendGoldInLevel("in_game_purchase", _bundle.m_name, _bundle.m_cost))
         return;
-    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
-    if (auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
-        FacebookAnalyticsService::AppEventParams parameters;
-        parameters.predefined[FacebookAnalyticsService::kContentType] = "gold";
-        social->LogEvent(FacebookAnalyticsService::kSpentCredits, parameters, float(_bundle.m_cost));
-    }
     const SingleBoostPack first = _bundle.FirstPack();
     if (m_levelStats != nullptr && first.GetPowerUpId() == Id::ePowerUp_Fireball)
         m_levelStats->AddToStat(kStatFireballsBought, int32_t(first.GetAmount()));
@@ -336,7 +328,7 @@ void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const En
     const int32_t firstId = first.GetPowerUpId();
     if (PurchaseBoostButtonController* controller = GetController(firstId))
         controller->SetCount(ProfileCount(firstId));
-    m_callback->OnBoostChosen(firstId, 0);
+    m_callback->OnBoostBought(firstId, _item);
 }
 
 void GameBottomHudSection::ActivateBoost(int32_t _powerUpId)

@@ -4,6 +4,7 @@
 #include "source/game/BubbleAnimations.h"
 #include "source/game/Game.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 
@@ -57,13 +58,16 @@ TEST_F(BubbleAnimationsTest, CellAnimatorsFollowTheirCellAsTheBoardShifts)
 }
 
 // The level's scroll callback: a scroll of three rows or more carries the cell animators
-// along; under two rows the top-row markers show, otherwise they hide.
-TEST_F(BubbleAnimationsTest, TheLevelsRowScrollsMoveItsCellAnimatorsAndShowItsMarkers)
+// and both cells of every item in flight along; under two rows the top-row markers show,
+// otherwise they hide.
+TEST_F(BubbleAnimationsTest, TheLevelsRowScrollsMoveItsCellAnimatorsAndFlightsAndShowItsMarkers)
 {
     Game& game = *m_game;
     BubbleAnimations& animations = *game.GetBubbleAnimations();
     TopLevelIndicatorView& markers = *game.GetTopLevelIndicator();
     BubbleAnimator* animator = animations.CreateCellAnimator(kAqua, Cell(4, 6), 1.0f, 1.0f, 10.0f, 1.0f, 0.0f);
+    const CollectionAnimation* flight = game.GetCollectionAnimations()->LaunchTimed(
+        0, int32_t(Cell(4, 6).Pack()), int32_t(Cell(2, 9).Pack()), 100000, 0);
     struct Case {
         int32_t rows;
         bool downward;
@@ -76,6 +80,8 @@ TEST_F(BubbleAnimationsTest, TheLevelsRowScrollsMoveItsCellAnimatorsAndShowItsMa
         animations.Update(16);
         EXPECT_EQ(animator->GetPosition(), m_geometry->GridToWorld(Cell(4, c.row), true)) << c.rows << c.downward;
         EXPECT_EQ(markers.IsShown(), c.shown) << c.rows << c.downward;
+        EXPECT_EQ(flight->GetSettings().startCell, Cell(4, c.row)) << c.rows << c.downward;
+        EXPECT_EQ(flight->GetSettings().endCell, Cell(2, short(c.row + 3))) << c.rows << c.downward;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
+#include "engine/Scenegraph/Node.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/tests/PlayedLevelTest.h"
@@ -92,6 +93,29 @@ TEST_F(GameBoostsTest, SixMatchesChargeTheMeterAndLoadTheBirdsPower)
     EXPECT_TRUE(game.IsAngerMeterCharged());
     game.PrepareNextShot();
     EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, power);
+}
+
+// A boost bought in play flies the shop's picture of it to the launcher, which
+// waits for it; once the flight is over the boost is loaded, taken from the stock.
+TEST_F(GameBoostsTest, ABoughtBoostFliesItsPictureToTheLauncherAndLoadsItOnArrival)
+{
+    Game& game = Play(kShotLimitedLevel);
+    ASSERT_TRUE(game.GetCannon()->IsUnlocked());
+    const Engine::SharedPtr<Engine::Node> shop(new Engine::Node());
+    const Engine::SharedPtr<Engine::Node> picture(new Engine::Node());
+    picture->SetScale(1.5f);
+    shop->AddChild(picture.Get());
+
+    game.OnBoostBought(6, picture.Get());
+    EXPECT_FALSE(game.GetCannon()->IsUnlocked());
+    EXPECT_NE(picture->GetParent(), shop.Get()) << "the flight did not take the picture";
+    EXPECT_NE(picture->GetParent(), nullptr);
+    for (int frame = 0; frame < 300 && !game.GetCannon()->IsUnlocked(); ++frame)
+        game.Update(16);
+    EXPECT_TRUE(game.GetCannon()->IsUnlocked());
+    EXPECT_EQ(game.GetLoadedKind(), 6);
+    EXPECT_FALSE(game.IsLoadedBubbleFree());
+    EXPECT_EQ(picture->GetParent(), nullptr) << "the picture outlived its flight";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // Hovering blockers in authored levels played by the real Game.
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -53,6 +55,8 @@ protected:
 
 TEST_F(HoveringBlockerLevelTest, AMovingRockJumpsTwiceThenBreaksAndTheJellyStays)
 {
+    // The rock's jumps are drawn: from a known seed, whatever the tests before drew.
+    std::srand(1);
     Play(kBlockerLevel);
     HoveringBlocker* rock = Blockers().GetBlockerAt({5, 0}, 0);
     ASSERT_NE(rock, nullptr);

@@ -69,6 +69,9 @@ constexpr int16_t kBossBoardRows = 12;
 // An endless level of three colours; the endless mode's shipped settings turn the AI after 5 shots.
 constexpr const char* kEndlessLevel = "level_0952";
 constexpr int32_t kEndlessTurnThreshold = 5;
+constexpr int16_t kEndlessBoardRows = 16;
+// The opponent's bubbles thrown in the level.
+constexpr uint32_t kStatAILaunches = 12;
 // Six of the top row's cells empty from the start: the goal already holds.
 constexpr const char* kMetAtStartLevel = "level_0912";
 constexpr int32_t kLostMusic = 3;
@@ -491,7 +494,7 @@ TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollo
     EXPECT_TRUE(meterRestartedAfterTurn);
 }
 
-TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdOfShots)
+TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdAndThrowsAtItsRows)
 {
     // The endless level's board pages are the generated levels the mode names: here the level's own.
     auto* endless = Engine::Application::s_current->GetComponent<InfiniteLevelManager>();
@@ -501,17 +504,35 @@ TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdOfShots)
     endless->SetLevelNames({});
     ASSERT_EQ(game.GetLevelMode(), Game::kModeEndless);
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    PuzzleBoardModel& board = game.GetBoardManager()->GetModel();
+    const auto bubbles = [&] {
+        std::vector<Game::Cell> all;
+        for (int16_t row = 0; row < kEndlessBoardRows; ++row) {
+            for (int16_t column = 0; column < 13; ++column) {
+                if (board.GetPackBubbleAt(Game::Cell(column, row)) != nullptr)
+                    all.emplace_back(column, row);
+            }
+        }
+        return all;
+    };
+    // The rows scrolled in as the level started: the shots land on them.
+    ASSERT_FALSE(bubbles().empty()) << "no rows scrolled in";
     for (int32_t shot = 1; shot <= kEndlessTurnThreshold; ++shot) {
         ASSERT_TRUE(RunUntil([&] {
             return game.GetCurrentStateId() == Game::kStatePlaying && game.GetCannon()->GetLockMask() == 0;
         }, 1500)) << "before shot " << shot << ", states " << ::testing::PrintToString(m_states);
         EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 0) << "before shot " << shot;
-        // Up the middle: until the board's rows scroll in, the shots stick to the ceiling.
-        ShootAt(Game::Cell(6, 1));
+        const auto now = bubbles();
+        ASSERT_FALSE(now.empty()) << "before shot " << shot;
+        // At the lowest bubble of the board.
+        ShootAt(*std::max_element(now.begin(), now.end(), [](Game::Cell _a, Game::Cell _b) { return _a.y < _b.y; }));
     }
     ASSERT_TRUE(RunUntilState(Game::kStateInfiniteLevelAI, 600)) << ::testing::PrintToString(m_states);
+    EXPECT_FALSE(bubbles().empty()) << "nothing on the board to throw at";
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 1500)) << "the AI turn did not end";
     EXPECT_EQ(std::count(m_states.begin(), m_states.end(), Game::kStateInfiniteLevelAI), 1);
+    // The mode's settings (divisor 10, multiplier 1) throw one bubble this early.
+    EXPECT_EQ(game.GetStats().GetStat(kStatAILaunches), 1) << "the buckets threw nothing at the rows";
 }
 
 TEST_F(LevelPlayThroughTest, AGoalMetBeforeAnyShotIsDecidedOnlyAfterTheFirstShot)

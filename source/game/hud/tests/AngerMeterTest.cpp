@@ -6,6 +6,10 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/TextLabel.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/TQNUsers/Save/CurrencyComponent.h"
+#include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/InGamePurchaseBirdRefillScreen.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -56,11 +60,39 @@ protected:
             m_meter.Refresh(16);
     }
 
-    ~AngerMeterTest() override { Hud::GetInstance().Reset(); }
+    ~AngerMeterTest() override
+    {
+        Hud::GetInstance().Reset();
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
 
     static InGamePurchaseBirdRefillScreen* RefillPopup()
     {
         return dynamic_cast<InGamePurchaseBirdRefillScreen*>(Hud::GetInstance().GetTopScreen());
+    }
+    // A charged meter pressed: its refill popup, laid out.
+    InGamePurchaseBirdRefillScreen* OpenRefill()
+    {
+        if (!m_meter.CanActivate())
+            Steps(3);
+        m_meter.GetView().m_clicked.Emit();
+        InGamePurchaseBirdRefillScreen* popup = RefillPopup();
+        if (popup == nullptr)
+            return nullptr;
+        // A window's closing transition unloads the layout of the last showing; none runs here.
+        if (popup->IsLayoutBound())
+            popup->UnloadLayout();
+        popup->OnLayoutRequested();
+        popup->Update();
+        return popup->IsLayoutBound() ? popup : nullptr;
+    }
+    // The profile's gold, shown as it is.
+    static CurrencyComponent& Gold(int32_t _amount)
+    {
+        CurrencyComponent& gold = ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency();
+        gold.Set(_amount);
+        gold.SyncDisplayed();
+        return gold;
     }
     Widget* Art(const char* _name) const { return m_meter.GetView().GetButton()->FindWidget(_name); }
 
@@ -206,27 +238,62 @@ TEST_F(AngerMeterTest, PressingOffersTheRefillWhosePurchaseFiresTheBirdPower)
     EXPECT_EQ(RefillPopup(), nullptr);
     EXPECT_EQ(m_level.pressed, 0);
 
-    Steps(3);
-    m_meter.GetView().m_clicked.Emit();
-    InGamePurchaseBirdRefillScreen* popup = RefillPopup();
+    InGamePurchaseBirdRefillScreen* popup = OpenRefill();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetBirdKind(), 1);
     EXPECT_EQ(m_level.pressed, 1);
-    popup->m_purchaseCompleted.Emit();
-    popup->m_secondAction.Emit();
-    EXPECT_EQ(m_level.fired, 1);
-    EXPECT_EQ(m_level.settingsOpened, 1);
+    ASSERT_NE(popup->GetBuyButton(), nullptr);
+    EXPECT_STREQ(popup->GetBuyButton()->GetTextLabel("text_price")->GetText().CStr(), "7");
 
-    // The popup's back button closes it.
-    popup->OnLayoutRequested();
-    popup->Update();
-    ASSERT_TRUE(popup->IsLayoutBound());
+    // 120 gold pays the 7 of the refill: the power fires at once, the shown gold counts
+    // down a step per 50 ms, and 500 ms after it meets the gold the popup closes itself.
+    CurrencyComponent& gold = Gold(120);
+    popup->GetBuyButton()->m_clickSignal.Emit("button_buy");
+    EXPECT_EQ(m_level.fired, 1);
+    EXPECT_EQ(gold.Get(), 113);
+    EXPECT_EQ(gold.GetDisplayed(), 120);
+    EXPECT_FALSE(popup->GetBuyButton()->IsActive());
+    EXPECT_TRUE(popup->GetSpendEffect()->m_emitting);
+    for (int step = 1; step <= 7; ++step) {
+        popup->UpdateScreen(50);
+        EXPECT_EQ(gold.GetDisplayed(), 120 - step);
+    }
+    popup->UpdateScreen(499);
+    EXPECT_EQ(RefillPopup(), popup);
+    EXPECT_EQ(m_level.settingsOpened, 0);
+    popup->UpdateScreen(1);
+    EXPECT_EQ(RefillPopup(), nullptr);
+    EXPECT_EQ(m_level.settingsOpened, 1);
+    EXPECT_EQ(m_level.fired, 1);
+}
+
+TEST_F(AngerMeterTest, ARefillTheGoldDoesNotCoverTakesNothingAndTheBackButtonReportsOnce)
+{
+    InGamePurchaseBirdRefillScreen* popup = OpenRefill();
+    ASSERT_NE(popup, nullptr);
+    CurrencyComponent& gold = Gold(5);
+    popup->GetBuyButton()->m_clickSignal.Emit("button_buy");
+    EXPECT_EQ(gold.Get(), 5);
+    EXPECT_EQ(m_level.fired, 0);
+    // The gold shop took over: closing the popup later reports nothing.
+    EXPECT_FALSE(popup->IsOpen());
+    popup->OnBack("button_back");
+    EXPECT_EQ(m_level.settingsOpened, 0);
+
+    // Opened again, the back button reports the close once and drops its listeners.
+    popup = OpenRefill();
+    ASSERT_NE(popup, nullptr);
     auto* background = dynamic_cast<Dialog*>(popup->GetLayout()->FindWidget("background"));
     ASSERT_NE(background, nullptr);
     auto* back = dynamic_cast<Button*>(background->FindWidget("button_back"));
     ASSERT_NE(back, nullptr);
     back->m_clickSignal.Emit("button_back");
     EXPECT_EQ(RefillPopup(), nullptr);
+    EXPECT_EQ(m_level.settingsOpened, 1);
+    popup->m_onClosed.Emit();
+    popup->m_onPurchased.Emit(0);
+    EXPECT_EQ(m_level.settingsOpened, 1);
+    EXPECT_EQ(m_level.fired, 0);
 }
 
 TEST(AngerMeterRefill, APopupOutlivingItsLevelReachesNoLevel)
@@ -245,8 +312,8 @@ TEST(AngerMeterRefill, APopupOutlivingItsLevelReachesNoLevel)
         popup = dynamic_cast<InGamePurchaseBirdRefillScreen*>(Hud::GetInstance().GetTopScreen());
         ASSERT_NE(popup, nullptr);
     }
-    popup->m_purchaseCompleted.Emit();
-    popup->m_secondAction.Emit();
+    popup->m_onPurchased.Emit(0);
+    popup->m_onClosed.Emit();
     EXPECT_EQ(level.fired, 0);
     EXPECT_EQ(level.settingsOpened, 0);
     Hud::GetInstance().Reset();

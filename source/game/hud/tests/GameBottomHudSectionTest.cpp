@@ -13,7 +13,9 @@
 #include "source/game/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -241,6 +243,14 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     ASSERT_TRUE(popup->IsLayoutBound());
     Button* second = popup->GetBundleButton(1);
     ASSERT_NE(second, nullptr);
+    // The fireball's animation stands where the layout's placeholder was; the burst waits.
+    const Engine::SharedPtr<Engine::Node> animation(popup->GetBoostAnimation());
+    ASSERT_TRUE(animation);
+    ASSERT_NE(animation->GetParent(), nullptr);
+    EXPECT_STREQ(animation->GetParent()->GetName().CStr(), "main");
+    EXPECT_EQ(dynamic_cast<Dialog*>(animation->GetParent())->FindWidget("image_image"), nullptr);
+    ASSERT_NE(popup->GetPurchaseEffect(), nullptr);
+    EXPECT_FALSE(popup->GetPurchaseEffect()->m_emitting);
     EXPECT_STREQ(second->GetTextLabel("amount")->GetText().CStr(), "x2");
     EXPECT_STREQ(second->GetTextLabel("text_price")->GetText().CStr(), "24");
     for (int32_t n = 0; n < 3; ++n) {
@@ -264,6 +274,19 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     EXPECT_EQ(player.GetGold(), 0);
     for (int32_t n = 0; n < 3; ++n)
         EXPECT_FALSE(popup->GetBundleButton(n)->IsActive()) << n;
+    // The level gets the fireball's animation, out of the popup, to fly; the burst plays on the bundle.
+    EXPECT_EQ(level.calls.back(), "bought 6");
+    EXPECT_EQ(level.boughtItem, animation.Get());
+    EXPECT_EQ(animation->GetParent(), popup->GetParent());
+    EXPECT_EQ(popup->GetBoostAnimation(), nullptr);
+    Engine::ParticleEffectSet& burst = *popup->GetPurchaseEffect();
+    EXPECT_TRUE(burst.m_emitting);
+    EXPECT_EQ(burst.m_emitTimeLeft, int32_t(InGamePurchaseScreen::kPurchaseEffectMs));
+    const Engine::Vec3 bundleAt = second->GetTransform()->GetPosition();
+    EXPECT_EQ(burst.m_sourcePosition.x, int16_t(bundleAt.x));
+    EXPECT_EQ(burst.m_sourcePosition.y, int16_t(bundleAt.y));
+    if (animation->GetParent() != nullptr)
+        animation->RemoveFromParent();
     popup->UpdateScreen(499);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), popup);
     popup->UpdateScreen(1);

@@ -49,6 +49,11 @@ public:
     void UseRainbow(bool) override { calls.push_back("rainbow"); }
     void UseTalonarEye(bool, bool) override { calls.push_back("eye"); }
     void OnBoostChosen(int32_t, int32_t) override {}
+    void OnBoostBought(int32_t _powerUpId, Engine::Node* _item) override
+    {
+        calls.push_back("bought " + std::to_string(_powerUpId));
+        boughtItem = _item;
+    }
     int32_t GetLoadedKind() override { return loaded; }
     int32_t GetNextKind() override { return 1; }
     bool IsKindQueued(int32_t) override { return false; }
@@ -69,6 +74,7 @@ public:
     bool eyeActive = false;
     int32_t loaded = 1;
     std::vector<std::string> calls;
+    Engine::Node* boughtItem = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove::Tests

@@ -1,0 +1,23 @@
+#include "source/screens/RemoteSettingAt.h"
+
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+
+namespace Kelvane::Fizzgrove {
+
+const Json::Value& RemoteSettingAt(std::initializer_list<const char*> _path)
+{
+    const auto* remote =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    if (remote == nullptr)
+        return Json::Value::nullSingleton();
+    const Json::Value* value = &remote->GetSettings();
+    for (const char* key : _path) {
+        if (!value->isObject())
+            return Json::Value::nullSingleton();
+        value = &(*value)[key];
+    }
+    return *value;
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,12 @@
+#pragma once
+#include <json/value.h>
+
+#include <initializer_list>
+
+namespace Kelvane::Fizzgrove {
+
+// The remote settings' value at that path of object keys; null when the service,
+// a key or an object on the way is missing.
+const Json::Value& RemoteSettingAt(std::initializer_list<const char*> _path);
+
+} // namespace Kelvane::Fizzgrove
