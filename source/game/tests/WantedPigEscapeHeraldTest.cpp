@@ -85,6 +85,7 @@ TEST_F(WantedPigEscapeHeraldTest, ASkeletalPigRunsOffThenHidesInTheSceneAndTheLo
     ASSERT_NE(pig, nullptr);
     ASSERT_NE(pig->GetSkeleton("Wanted_Pigs"), nullptr) << "pig kind 9 is a wanted pig";
     EXPECT_TRUE(pig->IsVisible());
+    EXPECT_EQ(pig->GetRefCount(), 1) << "only its layer holds the pig: a level left mid-escape takes it along";
     EXPECT_FALSE(LossGoesOn()) << "the loss waits for the escape";
 
     ASSERT_TRUE(PlayUntilHidden(*pig));
