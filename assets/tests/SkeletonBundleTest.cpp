@@ -15,10 +15,10 @@ namespace {
 using Tools::AssetRegistry;
 
 // Animation indices the views and groups play: the birds' skeletal column goes up to 16,
-// the peeplets play 0 to 10.
+// the peeplets play 0 to 10, an escaping wanted pig plays 3.
 size_t NeededAnimations(const std::string& _template)
 {
-    return _template == "bird" ? 17 : _template == "peeplet" ? 11 : 1;
+    return _template == "bird" ? 17 : _template == "peeplet" ? 11 : _template == "pig" ? 4 : 1;
 }
 
 TEST(SkeletonBundle, EverySkeletonLoadsWithItsSkinsAndAnimations)
@@ -56,7 +56,7 @@ TEST(SkeletonBundle, EverySkeletonLoadsWithItsSkinsAndAnimations)
             EXPECT_EQ(metadata["animations"][i].asString(), data->animations[i].name);
         EXPECT_EQ(metadata["animations"][0].asString(), "eAnimation_Idle");
     }
-    EXPECT_EQ(checked, 21);
+    EXPECT_EQ(checked, 22);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
@@ -99,6 +100,8 @@ void FGApplication::StartServices()
     registry.AddService(new AppConfigurationCpp());
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
+    // No advert client yet: the service reports available placements to analytics.
+    registry.AddService(new HiveletAdsService());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});

@@ -23,6 +23,7 @@
 #include "source/game/IShotProcessorCB.h"
 #include "source/game/ISwapTargetTouchCB.h"
 #include "source/game/PackHitEvent.h"
+#include "source/game/WantedPigEscapeHerald.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/IFallingBubbleCollidedCB.h"
 #include "source/game/actors/IPegDragonsCB.h"
@@ -31,6 +32,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -318,7 +320,9 @@ public:
     void EndLevel(bool _objectiveMet);
     void QuitLevel();
     int32_t GetLevelNumber();
-    void ShowWantedPigEscapedHerald(bool _onFinished);
+    // The wanted pig escaping from a lost "Wanted_Pigs" level; _onFinished runs once when
+    // it ends, at once when there is none to show.
+    void ShowWantedPigEscapedHerald(std::function<void()> _onFinished);
     void PickSummaryAdType(int32_t _levelNumber);
     // On the endless level, once the player has fired the mode's threshold of
     // shots since the last opponent's turn, the next turn starts.
@@ -684,6 +688,7 @@ private:
     Engine::Node* m_foregroundNode = nullptr;
     Engine::Node* m_darkenGroup = nullptr;
     Engine::Node* m_wantedPigNode = nullptr;
+    WantedPigEscapeHerald m_wantedPigHerald;
     Engine::ColouredQuad* m_darkenQuad = nullptr;
     Engine::Node* m_flashGroup = nullptr;
     Engine::ColouredQuad* m_flashQuad = nullptr;

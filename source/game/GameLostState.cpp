@@ -54,8 +54,9 @@ void GameLostState::OnEnter(Game* _game)
     ProgressLogic::GetInstance().RecordLevelAttempt(level->GetMapId(), level->GetNumber(),
                                                     _game->GetScreen()->IsQuitRequested());
     if (Game::IsWantedPigLevel())
-        RecordWantedPigEscape(_game);
-    StartWaiting(_game);
+        RecordWantedPigEscape(_game); // waits for the escaping pig first
+    else
+        StartWaiting(_game);
 }
 
 void GameLostState::RecordWantedPigEscape(Game* _game)
@@ -68,7 +69,7 @@ void GameLostState::RecordWantedPigEscape(Game* _game)
         wanted->ReloadFromSaveData();
     }
     ClientSideAnalytics::GetInstance().WantedPigEscaped(int32_t(_game->GetLevel()->GetNumber()));
-    _game->ShowWantedPigEscapedHerald(true);
+    _game->ShowWantedPigEscapedHerald([this, _game] { StartWaiting(_game); });
 }
 
 void GameLostState::StartWaiting(Game* _game)

@@ -12,6 +12,8 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/model/WorldDataModel.h"
 
+#include <utility>
+
 // Next shot, swap, AI turns, tutorials and level end.
 
 namespace Kelvane::Fizzgrove {
@@ -181,7 +183,10 @@ int32_t Game::GetLevelNumber()
     return m_level != nullptr ? int32_t(m_level->GetNumber()) : m_levelDetails.levelNumber;
 }
 
-void Game::ShowWantedPigEscapedHerald(bool) {}
+void Game::ShowWantedPigEscapedHerald(std::function<void()> _onFinished)
+{
+    m_wantedPigNode = m_wantedPigHerald.Show(m_foregroundNode, std::move(_onFinished));
+}
 
 void Game::PickSummaryAdType(int32_t) {}
 

@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/Core/SharedPtr.h"
 #include "engine/Scenegraph/Node.h"
 
 #include <functional>
@@ -10,7 +9,8 @@ namespace Kelvane::Fizzgrove {
 // The finish step of the escaping wanted pig's herald, given to the pig's
 // escape animation: the pig group is hidden (it stays in the scene) and the
 // loss goes on through the callback. A step without a callback only hides the
-// pig.
+// pig. The step is stored in the group's own skeleton, so it holds the group
+// by a plain pointer: a counted one would keep the group alive through itself.
 class WantedPigHeraldCompletion {
 public:
     WantedPigHeraldCompletion(Engine::Node* _group, std::function<void()> _onFinished)
@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    Engine::SharedPtr<Engine::Node> m_group;
+    Engine::Node* m_group;
     std::function<void()> m_onFinished;
 };
 

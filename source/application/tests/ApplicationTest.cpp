@@ -2,6 +2,7 @@
 // lifecycle, its settings readers and the hooks it gives the engine.
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/RemoteSettingsService.h"
+#include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Util/SignalListener.h"
 #include "engine/Core/EventChannel.h"
@@ -142,13 +143,14 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
     EXPECT_EQ(GUIScreen::s_canBuildLayout, nullptr);
 }
 
-// The map's widgets find the picture cache, the map-pack downloads, the advert manager and the
-// daily bonus tiers without a session.
+// The map's widgets find the picture cache, the map-pack downloads, the advert manager and
+// service and the daily bonus tiers without a session.
 TEST_F(ApplicationTest, TheMapWidgetsServicesStartOffline)
 {
     Crosslane_Legacy::ServiceManager& services = *Crosslane_Legacy::ServiceManager::GetInstance();
     EXPECT_NE(services.GetService<UrlImageCacheManager>(), nullptr);
     EXPECT_NE(services.GetService<MapDLCRequestor>(), nullptr);
+    EXPECT_NE(services.GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>(), nullptr);
     EXPECT_NE(m_app->GetComponent<Engine::Adverts::AdManager>(), nullptr);
     EXPECT_EQ(Engine::Adverts::AdManager::GetInstance(), m_app->GetComponent<Engine::Adverts::AdManager>());
     EXPECT_NE(m_app->GetComponent<DailyBonusEngine>(), nullptr);

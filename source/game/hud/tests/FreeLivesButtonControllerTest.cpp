@@ -1,3 +1,5 @@
+#include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/SharedPtr.h"
 #include "source/map/ProgressLogic.h"
@@ -9,16 +11,30 @@
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/NoAdvertsAvailable.h"
+#include "tarnel/modules/lang/Analytics.h"
 
 #include "source/game/hud/tests/HudTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
 
 using Engine::Adverts::AdManager;
 using Engine::Vec2;
+
+// The analytics events sent while it lives.
+class AnalyticsCapture : public lang::analytics::Listener {
+public:
+    AnalyticsCapture() { lang::analytics::addListener(this); }
+    ~AnalyticsCapture() override { lang::analytics::removeListener(this); }
+    void onEvent(const lang::analytics::Event& _event) override { events.push_back(_event); }
+    std::vector<lang::analytics::Event> events;
+};
 
 // The lives popup's watch-video button with its two backgrounds, an event
 // service and an ad manager with nothing loaded.
@@ -57,6 +73,10 @@ public:
 
 TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
 {
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::Hivelet::HiveletAdsService());
+    AnalyticsCapture analytics;
     FreeLivesButtonController controller(button.Get());
     EXPECT_FALSE(Green());
     EXPECT_TRUE(Grey());
@@ -68,6 +88,11 @@ TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
         EXPECT_EQ(button->IsActive(), state == 4) << "state " << state;
         EXPECT_EQ(controller.GetState(), state);
     }
+    // Only the offer tells the advert client that its placement is there.
+    ASSERT_EQ(analytics.events.size(), 1u);
+    EXPECT_EQ(analytics.events[0].name, "ads_placement_available");
+    EXPECT_EQ(analytics.events[0].parameters,
+              (std::map<std::string, std::string>{{"placement", AdHelper::GetPlacementName(AdHelper::eExtraLivesVideo).CStr()}}));
     controller.SetState(4);
     controller.SetState(9); // unknown: the look stays
     EXPECT_TRUE(Green());
