@@ -121,8 +121,13 @@ void Hud::StartGameSession()
 
 void Hud::ClosePopups()
 {
-    while (!m_stack.empty() && m_stack.back().popup)
-        PopScreen();
+    Engine::Window* window = Engine::Window::s_instance;
+    while (!m_stack.empty() && m_stack.back().popup) {
+        m_stack.pop_back();
+        // The window may have closed or queued some of them already.
+        if (window != nullptr && window->GetTopScreen() != window->GetTopFullScreen())
+            window->PopPopup(false, false, false, false);
+    }
 }
 
 int32_t Hud::GetCurrentScreenId() const

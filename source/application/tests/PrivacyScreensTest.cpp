@@ -16,6 +16,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/ConnectionScreens/NoConnectionScreen.h"
+#include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/state/LocalDataStore.h"
 
 #include <gtest/gtest.h>
@@ -164,5 +165,24 @@ TEST_F(PrivacyScreensTest, TheNoConnectionPopupClosesByItsButtonAndByTheBackKey)
             EXPECT_TRUE(screen->HandleBack());
         }
         EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << (byButton ? "button" : "back key");
+    }
+}
+
+TEST_F(PrivacyScreensTest, TheSignInErrorLeadsBackToTheTitleScreenOrOnToTheGameByWhoShowedIt)
+{
+    for (const int32_t kind : {SignInErrorScreen::eKind_TitleScreen, SignInErrorScreen::eKind_SignInPopup}) {
+        SignInErrorScreen* screen = Show<SignInErrorScreen>();
+        ASSERT_NE(screen, nullptr);
+        screen->SetKind(kind);
+        auto* scroll = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget("Scroll"));
+        auto* ok = scroll != nullptr ? dynamic_cast<Button*>(scroll->FindWidget("ok_button")) : nullptr;
+        ASSERT_NE(ok, nullptr);
+        // A touch reaches the button once the popup has slid in.
+        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        ok->m_clickSignal.Emit(ok->GetName());
+        EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << kind;
+        // Only the popup's own road to the game starts the level.
+        EXPECT_EQ(m_app->GetLevelRun().GetScreen() != nullptr, kind == SignInErrorScreen::eKind_SignInPopup) << kind;
     }
 }

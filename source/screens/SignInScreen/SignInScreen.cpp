@@ -14,6 +14,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
+#include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/gui/ImageFileIcon.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/SignInFlow.h"
@@ -74,17 +75,25 @@ void SignInScreen::OnLayoutLoaded()
     if (m_Content == nullptr)
         Engine::LogError((std::string(kLayoutName) + ": no dialog \"content\"").c_str());
 
+    // Layout buttons hold no text: each button's caption is a label beside it, shown with it.
+    m_Captions.clear();
+    const auto caption = [this](Button* _button, const Dialog* _dialog, const char* _label) {
+        if (Widget* label = FindIn<Widget>(_dialog, _label); _button != nullptr && label != nullptr)
+            m_Captions.emplace(_button, label);
+    };
     m_LikeButton = FindIn<Button>(m_Content, "like_button");
+    caption(m_LikeButton, m_Content, "text_like");
     if (m_LikeButton != nullptr) {
         m_LikeButton->m_clickSignal.Connect({this, &SignInScreen::OnLikePressed});
         TQNPlayer* player = ProgressLogic::GetInstance().HasPlayer() ? ProgressLogic::GetInstance().GetPlayer() : nullptr;
-        m_LikeButton->SetVisible(player == nullptr || !player->GetSendToFacebook().hasClickedLike);
+        ShowButton(m_LikeButton, player == nullptr || !player->GetSendToFacebook().hasClickedLike);
     }
 
     m_LoginButton = FindIn<Button>(m_Content, "login_button");
+    caption(m_LoginButton, m_Content, "text_login");
     if (m_LoginButton != nullptr) {
         m_LoginButton->m_clickSignal.Connect({this, &SignInScreen::OnLoginPressed});
-        m_LoginButton->SetVisible(true);
+        ShowButton(m_LoginButton, true);
     }
     // Layout dialogs hold no nested widgets: the incentive sits beside its button.
     m_IncentiveCoins = FindIn<Widget>(m_Content, "image_coins");
@@ -93,10 +102,11 @@ void SignInScreen::OnLayoutLoaded()
     HideSocialIfUnavailable();
 
     m_PlayButton = FindIn<Button>(dialog("button_play"), "play_button");
+    caption(m_PlayButton, dialog("button_play"), "text_play");
     if (m_PlayButton != nullptr) {
         m_PlayButton->m_clickSignal.Connect({this, &SignInScreen::OnPlayPressed});
         Hud::AttachSquashPulse(m_PlayButton, kPlayPulsePauseMs);
-        m_PlayButton->SetVisible(false);
+        ShowButton(m_PlayButton, false);
     } else {
         Engine::LogError((std::string(kLayoutName) + ": no \"play_button\" in the dialog \"button_play\"").c_str());
     }
@@ -163,6 +173,7 @@ void SignInScreen::OnLayoutUnloaded()
     m_Content = nullptr;
     m_LikeButton = m_LoginButton = m_PlayButton = nullptr;
     m_IncentiveCoins = m_IncentiveAmount = m_IncentiveFree = nullptr;
+    m_Captions.clear();
 }
 
 void SignInScreen::OnTransitionInDone()
@@ -173,29 +184,43 @@ void SignInScreen::OnTransitionInDone()
 
 void SignInScreen::ShowButtons(bool _show)
 {
-    ShowWidget(m_PlayButton, _show);
+    ShowButton(m_PlayButton, _show);
     if (_show) {
         const ConnectionManager& connection = ConnectionManager::GetInstance();
         const bool signingIn = connection.IsConnected() || connection.IsConnecting();
-        ShowWidget(m_LoginButton, !signingIn);
+        ShowButton(m_LoginButton, !signingIn);
         if (!signingIn)
             UpdateIncentive();
         if (m_Spinner != nullptr)
             m_Spinner->Stop();
     } else {
-        ShowWidget(m_LoginButton, false);
+        ShowButton(m_LoginButton, false);
         if (m_Spinner != nullptr)
             m_Spinner->Start();
     }
     HideSocialIfUnavailable();
 }
 
+void SignInScreen::ShowButton(Button* _button, bool _show)
+{
+    if (_button == nullptr)
+        return;
+    _button->SetVisible(_show);
+    if (const auto found = m_Captions.find(_button); found != m_Captions.end())
+        found->second->SetVisible(_show);
+    // The incentive belongs to the login button.
+    if (_button == m_LoginButton && !_show) {
+        for (Widget* widget : {m_IncentiveCoins, m_IncentiveAmount, m_IncentiveFree})
+            ShowWidget(widget, false);
+    }
+}
+
 void SignInScreen::HideSocialIfUnavailable()
 {
     if (GameHelper::AreSocialFeaturesAvailable())
         return;
-    ShowWidget(m_LoginButton, false);
-    ShowWidget(m_LikeButton, false);
+    ShowButton(m_LoginButton, false);
+    ShowButton(m_LikeButton, false);
 }
 
 void SignInScreen::UpdateIncentive()
@@ -230,8 +255,8 @@ void SignInScreen::SetLoginState(int32_t _state)
 
 void SignInScreen::ShowSignInError()
 {
-    // The sign-in error popup goes here; the title screen stays usable under it.
-    Engine::LogError("Sign-in: the social sign-in could not start or failed");
+    if (auto* error = Hud::GetInstance().ShowPopup<SignInErrorScreen>())
+        error->SetKind(SignInErrorScreen::eKind_TitleScreen);
 }
 
 void SignInScreen::OnLoginPressed(const Engine::String& /*_button*/)
@@ -262,7 +287,7 @@ void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
         progress.GetPlayer()->GetSendToFacebook().SetClickedLike();
         progress.GetPlayer()->Save();
     }
-    ShowWidget(m_LikeButton, false);
+    ShowButton(m_LikeButton, false);
 }
 
 void SignInScreen::OnSignInFlowState(int32_t _state)
@@ -273,9 +298,13 @@ void SignInScreen::OnSignInFlowState(int32_t _state)
         ShowButtons(true);
         SetLoginState(eLogin_Offered);
         break;
-    case SignInFlow::eSignIn_Syncing:
+    case SignInFlow::eSignIn_Syncing: {
         ShowButtons(false);
+        Hud& hud = Hud::GetInstance();
+        if (dynamic_cast<SignInErrorScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen())
+            hud.PopScreen();
         break;
+    }
     case SignInFlow::eSignIn_NoConnection:
     case SignInFlow::eSignIn_SyncFailed:
     case SignInFlow::eSignIn_Complete:

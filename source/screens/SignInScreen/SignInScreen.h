@@ -4,6 +4,7 @@
 #include "source/maphud/Hud.h"
 
 #include <cstdint>
+#include <map>
 
 namespace Kelvane::Fizzgrove {
 
@@ -63,6 +64,8 @@ public:
     void OnPlayPressed(const Engine::String& _button);
 
 private:
+    // The button with its caption.
+    void ShowButton(Button* _button, bool _show);
     void HideSocialIfUnavailable();
     void UpdateIncentive();
     void OnLikePressed(const Engine::String& _button);
@@ -83,6 +86,7 @@ private:
     Widget* m_IncentiveFree = nullptr;
     Button* m_PlayButton = nullptr;
     SignInFlow* m_SignInFlow = nullptr;
+    std::map<Button*, Widget*> m_Captions;
     // Owned by the layout tree once attached.
     SpinnerGraphics* m_Spinner = nullptr;
 
