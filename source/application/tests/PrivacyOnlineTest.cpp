@@ -50,6 +50,16 @@ protected:
         return shown.empty() ? std::string() : shown.back().CStr();
     }
 
+    // A first start registers the player, who then asks the backend to erase their data.
+    void ScheduleErasure()
+    {
+        Start();
+        const auto requested = backend().client()->Post(
+            kErasurePath, {{"Zumel-Access-Token", HiveletPlatformCpp::GetIdentity()->getAccessToken()}}, "", "");
+        ASSERT_TRUE(requested);
+        ASSERT_EQ(requested->status, 201);
+    }
+
     // Presses the button of the top screen's dialog once its layout is built.
     void PressTopButton(const char* _dialog, const char* _button)
     {
@@ -156,11 +166,7 @@ TEST_F(PrivacyOnlineTest, WithTheSwitchOffTheTermsNeverInterruptTheGame)
 
 TEST_F(PrivacyOnlineTest, AScheduledErasureShowsWithASignInStateAndCanBeCancelled)
 {
-    Start();
-    const auto requested = backend().client()->Post(
-        kErasurePath, {{"Zumel-Access-Token", HiveletPlatformCpp::GetIdentity()->getAccessToken()}}, "", "");
-    ASSERT_TRUE(requested);
-    ASSERT_EQ(requested->status, 201);
+    ASSERT_NO_FATAL_FAILURE(ScheduleErasure());
 
     StartReady();
     EXPECT_EQ(Client().GetErasureState(), 1);
@@ -185,11 +191,7 @@ TEST_F(PrivacyOnlineTest, AScheduledErasureShowsWithASignInStateAndCanBeCancelle
 
 TEST_F(PrivacyOnlineTest, ASignInStateFromTheTitleScreenBringsAScheduledErasureBackAndCancellingReturnsToIt)
 {
-    Start();
-    const auto requested = backend().client()->Post(
-        kErasurePath, {{"Zumel-Access-Token", HiveletPlatformCpp::GetIdentity()->getAccessToken()}}, "", "");
-    ASSERT_TRUE(requested);
-    ASSERT_EQ(requested->status, 201);
+    ASSERT_NO_FATAL_FAILURE(ScheduleErasure());
 
     // Without a sign-in state the erasure does not count: a new player is shown the terms.
     StartReady();
