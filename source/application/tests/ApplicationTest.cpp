@@ -25,6 +25,8 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/maphud/Hud.h"
+#include "source/map/ProgressLogic.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/screens/GameScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
@@ -287,6 +289,38 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     PlayFromTitle();
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     EXPECT_EQ(m_app->GetLevelRun().GetScreen()->GetLevel()->GetNumber(), 1u);
+}
+
+TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayReturnsToTheSameLevel)
+{
+    PlayFromTitle();
+    GameScreen* level = m_app->GetLevelRun().GetScreen();
+    Game* game = level->GetGame();
+    const auto titleLike = [] {
+        auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+        auto* content = title != nullptr && title->IsLayoutBound()
+            ? dynamic_cast<Dialog*>(title->GetLayout()->FindWidget("content"))
+            : nullptr;
+        return content != nullptr ? dynamic_cast<Button*>(content->FindWidget("like_button")) : nullptr;
+    };
+    for (const bool firstShowing : {true, false}) {
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        Hud::GetInstance().ShowSignIn();
+        ASSERT_TRUE(Frames([&] { return titleLike() != nullptr && Hud::GetInstance().CanShowScreen(); }));
+        EXPECT_EQ(static_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen())->GetEntryMode(),
+                  SignInScreen::eEntry_FromGame);
+        Button* like = titleLike();
+        // Pressed once, the like button stays hidden on every later showing.
+        EXPECT_EQ(like->IsVisible(), firstShowing);
+        if (firstShowing) {
+            like->m_clickSignal.Emit(like->GetName());
+            EXPECT_FALSE(like->IsVisible());
+            EXPECT_TRUE(ProgressLogic::GetInstance().GetPlayer()->GetSendToFacebook().hasClickedLike);
+        }
+        PlayFromTitle();
+        ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == level; }));
+        EXPECT_EQ(level->GetGame(), game) << "the level goes on, it does not start again";
+    }
 }
 
 TEST_F(ApplicationTest, TheSignInFlowsStatesReachThePrivacyManager)
