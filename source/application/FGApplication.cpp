@@ -28,6 +28,8 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/GDPRManager.h"
+#include "source/screens/GameScreen.h"
+#include "source/state/SignInFlow.h"
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"
 #include "source/audio/AudioManagerComponent.h"
@@ -215,7 +217,11 @@ void FGApplication::StartEventComponents()
 void FGApplication::StartGameComponents()
 {
     Step("game components");
-    AddComponent(new GDPRManager());
+    auto* privacy = new GDPRManager();
+    AddComponent(privacy);
+    // The privacy flow follows every sign-in state.
+    if (SignInFlow* flow = SignInFlow::Find())
+        flow->onStateChanged.Connect({privacy, &GDPRManager::OnSignInStateChanged});
     // The sound manager after the consents.
     AddComponent(new AudioManagerComponent());
     StartShop();
@@ -230,8 +236,9 @@ void FGApplication::StartAds()
 
 void FGApplication::StartConnectionManager()
 {
-    // Once the kit's services are registered; the login flow plugs in here.
-    Step("connection manager (not built yet)");
+    // Once the kit's services are registered: the sign-in flow the title screen drives.
+    Step("connection manager and sign-in flow");
+    AddComponent(new SignInFlow());
 }
 
 void FGApplication::StartShop()
@@ -273,9 +280,26 @@ void FGApplication::CheckLowEndDevice()
 
 void FGApplication::ShowFirstScreen()
 {
-    // A level of our content until the world map exists.
-    Step("first screen: level");
-    m_levelRun.Start();
+    Hud& hud = Hud::GetInstance();
+    hud.SetGameSessionStarter([this] { StartGameSession(); });
+    // A level asked on the command line is played at once.
+    if (m_levelRun.IsAsked()) {
+        Step("first screen: level");
+        m_levelRun.Start();
+        return;
+    }
+    Step("first screen: sign-in");
+    hud.ShowSignIn();
+}
+
+void FGApplication::StartGameSession()
+{
+    // A level of our content until the world map exists; a level the privacy flow
+    // interrupted comes back.
+    if (m_levelRun.GetScreen() == nullptr)
+        m_levelRun.Start();
+    else
+        Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
 }
 
 void FGApplication::InstallEngineHooks()

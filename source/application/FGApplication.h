@@ -82,6 +82,8 @@ public:
     // yet keeps its place.
     static std::vector<std::string> GetSettingsReaderNames();
 
+    // A backend address is set: the online services run.
+    bool HasBackend() const;
     // The kit's services are registered and update every frame.
     bool AreServicesStarted() const { return m_servicesStarted; }
     // The level the game opens on.
@@ -130,6 +132,8 @@ private:
     void LoadProfile();
     void CheckLowEndDevice();
     void ShowFirstScreen();
+    // Past the title screen's Play: the level.
+    void StartGameSession();
 
     void SaveState();
 

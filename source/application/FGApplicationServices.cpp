@@ -120,6 +120,11 @@ void FGApplication::StartServices()
     StartSession(*m_config);
 }
 
+bool FGApplication::HasBackend() const
+{
+    return m_config && !m_config->serverUrl.empty();
+}
+
 void FGApplication::StartContentRoad()
 {
     // The map's tile streaming listens to its downloads.

@@ -4,20 +4,30 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
+#include "source/application/FGApplication.h"
 #include "source/application/GDPRManager.h"
 #include "source/application/PrivacyScreens.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/screens/SignInScreen/LoginWallpaper.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 
 namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(LandingScreen);
 
 namespace {
 
 using Crosslane_Legacy::ConnectivityService;
 using Crosslane_Legacy::RemoteSettingsService;
 using Crosslane_Legacy::ServiceManager;
+
+// The centre of the 640 x 960 design.
+const Engine::Vec2 kLandingSpinnerAt{320.0f, 480.0f};
 
 // The layout canvas of every screen: 640 x 960 at the layout scale, centred.
 float Scale()
@@ -35,6 +45,11 @@ Engine::Vec2 Margin()
 LandingScreen::LandingScreen()
     : Screen(640.0f * Scale(), 960.0f * Scale(), Scale(), Margin().x, Margin().y, false)
 {
+    m_Spinner = new SpinnerGraphics();
+    AddChildFirst(LoginWallpaper::Create());
+    m_Spinner->SetPosition(kLandingSpinnerAt);
+    AddChild(m_Spinner);
+    m_Spinner->Start();
 }
 
 bool LandingScreen::Update()
@@ -61,7 +76,10 @@ void LandingScreen::Decide()
 {
     ServiceManager* services = ServiceManager::GetInstance();
     const auto* connectivity = services->GetService<ConnectivityService>();
-    const bool online = connectivity == nullptr || connectivity->IsConnected();
+    // Without a backend address nothing can arrive: the device counts as offline.
+    const FGApplication* application = FGApplication::GetInstance();
+    const bool backend = application == nullptr || application->HasBackend();
+    const bool online = backend && (connectivity == nullptr || connectivity->IsConnected());
     if (online) {
         const auto* settings = services->GetService<RemoteSettingsService>();
         if (settings != nullptr && !settings->HasSettings())
@@ -87,18 +105,7 @@ void LandingScreen::Decide()
         }
     }
     m_Decided = 1;
-    LeaveLandingForSignIn();
-}
-
-void LeaveLandingForSignIn()
-{
-    Hud& hud = Hud::GetInstance();
-    for (Engine::Screen* top = hud.GetTopScreen(); top != nullptr; top = hud.GetTopScreen()) {
-        if (dynamic_cast<LandingScreen*>(top) == nullptr && dynamic_cast<GDPRtosScreen*>(top) == nullptr
-            && dynamic_cast<ErasureScreen*>(top) == nullptr)
-            return;
-        hud.PopScreen();
-    }
+    hud.ShowScreen<SignInScreen>(Hud::kSignInScreenId);
 }
 
 } // namespace Kelvane::Fizzgrove

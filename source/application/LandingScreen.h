@@ -1,20 +1,23 @@
 #pragma once
 #include "engine/Scenegraph/Screen.h"
+#include "source/maphud/Hud.h"
 
 #include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
+class SpinnerGraphics;
+
 // The full screen that decides, once per showing, where the privacy flow goes:
 // the erasure popup when an erasure of the player's data is pending, the terms
 // popup when the terms must be accepted (online only), else on to the title
 // screen. It waits for the remote settings and the consent state while online.
-// It has no layout.
+// It has no layout: the login wallpaper with a spinner shows while it waits.
 class LandingScreen : public Engine::Screen {
     KELVANE_CLASS(LandingScreen, Screen)
 
 public:
-    static constexpr int32_t kScreenId = 41;
+    static constexpr int32_t kScreenId = Hud::kLandingScreenId;
 
     LandingScreen();
 
@@ -24,16 +27,14 @@ public:
 
     // -1 before the first showing, 0 while deciding, 1 once the next screen is asked for.
     int32_t GetDecided() const { return m_Decided; }
+    SpinnerGraphics* GetSpinner() const { return m_Spinner; }
 
 private:
     void Decide();
 
+    // A child of the screen.
+    SpinnerGraphics* m_Spinner = nullptr;
     int32_t m_Decided = -1;
 };
-
-// The sign-in entry, as far as it exists: the landing screen and the privacy
-// popups over it close, where the title screen would replace them, and the
-// screen below comes back.
-void LeaveLandingForSignIn();
 
 } // namespace Kelvane::Fizzgrove

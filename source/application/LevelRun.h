@@ -52,10 +52,11 @@ public:
     void Stop();
 
     GameScreen* GetScreen() const { return m_screen; }
+    // A level was asked on the command line.
+    bool IsAsked() const { return !m_options.level.empty(); }
     const std::string& GetResultLine() const { return m_resultLine; }
 
 private:
-    bool IsAsked() const { return !m_options.level.empty(); }
     // Finds the asked level's file and stages it; false, logged, when there is none.
     bool StageLevelFile(std::string& _mapFolder, std::string& _levelName, int32_t& _number);
     void LogResult(const char* _outcome);

@@ -5,7 +5,6 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "source/application/GDPRManager.h"
-#include "source/application/LandingScreen.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -13,6 +12,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ConnectionScreens/NoConnectionScreen.h"
 #include "source/state/LocalDataStore.h"
 
 #include <ctime>
@@ -88,7 +88,7 @@ void GDPRtosScreen::OnAccept(const Engine::String& /*_button*/)
     LocalDataStore& store = LocalDataStore::GetInstance();
     store.SetNeedToSignAgreement(false);
     store.Save();
-    LeaveLandingForSignIn();
+    Hud::GetInstance().ShowSignIn();
 }
 
 void GDPRtosScreen::OnPrivacy(const Engine::String& /*_button*/)
@@ -147,7 +147,7 @@ void ErasureScreen::UpdateScreen(uint32_t _frameTime)
         m_View->Update(_frameTime);
     const GDPRManager* manager = GDPRManager::Find();
     if ((manager == nullptr || !manager->IsErasureRequested()) && Hud::GetInstance().CanShowScreen())
-        LeaveLandingForSignIn();
+        Hud::GetInstance().ShowSignIn();
 }
 
 void ErasureScreen::OnCancelErasure(const Engine::String& /*_button*/)
@@ -159,8 +159,8 @@ void ErasureScreen::OnCancelErasure(const Engine::String& /*_button*/)
         manager->CancelErasure();
         return;
     }
-    // The no-connection popup goes here; the erasure stays pending and the screen stays.
-    Engine::LogError("privacy: the erasure cannot be cancelled offline");
+    // The erasure stays pending and the screen stays under the popup.
+    Hud::GetInstance().ShowPopup<NoConnectionScreen>();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,14 +1,25 @@
 #include "source/maphud/Hud.h"
 
+#include "engine/Animation/ValueDrivers.h"
+#include "engine/Animation/ValueGenerator.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// One squash every 400 ms; a burst lasts at least this long.
+constexpr float kSquashPhasePerMs = 0.0025f;
+constexpr float kSquashBurstMs = 800.0f;
+
+} // namespace
 
 Hud& Hud::GetInstance()
 {
@@ -36,8 +47,17 @@ bool Hud::CanShowScreen() const
 void Hud::Push(const Shown& _shown)
 {
     Engine::LogInfo(("Screen: " + std::string(_shown.name.CStr())).c_str());
-    if (!_shown.popup)
+    if (!_shown.popup) {
         ClosePopups();
+        // A full screen shown below comes back: the screens above it close.
+        const auto below = std::find_if(m_stack.begin(), m_stack.end(),
+                                        [&_shown](const Shown& _entry) { return _entry.screen.Get() == _shown.screen.Get(); });
+        if (below != m_stack.end()) {
+            while (m_stack.back().screen.Get() != _shown.screen.Get())
+                PopScreen();
+            return;
+        }
+    }
     m_stack.push_back(_shown);
     if (Engine::Window* window = Engine::Window::s_instance) {
         if (_shown.popup)
@@ -72,10 +92,42 @@ void Hud::PopScreen()
         window->PopTop(false);
 }
 
+Engine::Screen* Hud::ShowScreenNamed(const char* _name, int32_t _id)
+{
+    const Engine::Class* screenClass = Engine::Class::FindCreatable(_name);
+    if (screenClass == nullptr || !screenClass->IsA(Engine::Screen::StaticClass())) {
+        Engine::LogError((std::string("Screen: no screen class ") + _name).c_str());
+        return nullptr;
+    }
+    return Show(_name, 0, _id, false,
+                [_name] { return static_cast<Engine::Screen*>(Engine::Class::CreateObject(_name)); });
+}
+
+void Hud::ShowSignIn()
+{
+    if (m_stack.empty()) {
+        ShowScreenNamed("LandingScreen", kLandingScreenId);
+        return;
+    }
+    if (auto* entry = dynamic_cast<ISignInEntry*>(ShowScreenNamed("SignInScreen", kSignInScreenId)))
+        entry->SetEntryMode(1);
+}
+
+void Hud::StartGameSession()
+{
+    if (m_gameSessionStarter)
+        m_gameSessionStarter();
+}
+
 void Hud::ClosePopups()
 {
-    while (!m_stack.empty() && m_stack.back().popup)
+    Engine::Window* window = Engine::Window::s_instance;
+    while (!m_stack.empty() && m_stack.back().popup) {
         m_stack.pop_back();
+        // The window may have closed or queued some of them already.
+        if (window != nullptr && window->GetTopScreen() != window->GetTopFullScreen())
+            window->PopPopup(false, false, false, false);
+    }
 }
 
 int32_t Hud::GetCurrentScreenId() const
@@ -117,11 +169,26 @@ void Hud::SendLife(const Engine::String& _friendId, const std::string& _requestI
                         .c_str());
 }
 
+void Hud::AttachSquashPulse(Engine::Node* _node, uint32_t _pauseMs)
+{
+    auto* scaler = new Engine::NodeScalerVec();
+    auto* squash = new Engine::ValueVec3();
+    squash->m_mode = Engine::kValuePulse;
+    squash->m_rate = kSquashPhasePerMs;
+    squash->m_from = Engine::Vec3(1.0f, 1.0f, 1.0f);
+    squash->m_to = Engine::Vec3(1.05f, 0.85f, 1.0f);
+    squash->m_pulse.activeDuration = kSquashBurstMs;
+    squash->m_pulse.pauseDuration = float(_pauseMs);
+    scaler->AddChild(squash);
+    _node->AddChildFirst(scaler);
+}
+
 void Hud::Reset()
 {
     m_stack.clear();
     m_cache.clear();
     m_leaderboardLevel = 0;
+    m_gameSessionStarter = nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -4,11 +4,20 @@
 #include "engine/Scenegraph/Screen.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
+
+// The title screen's side that the sign-in entry sets before the screen's layout loads.
+class ISignInEntry {
+public:
+    virtual ~ISignInEntry() = default;
+    // 1: opened from the game.
+    virtual void SetEntryMode(int32_t _mode) = 0;
+};
 
 // The one road by which screens and popups are shown, so each showing is
 // logged ("Screen: <name>") and none starts while a transition runs. Each
@@ -18,6 +27,8 @@ class Hud {
 public:
     static constexpr int32_t kNoScreenId = -1;
     static constexpr int32_t kGameScreenId = 15;
+    static constexpr int32_t kSignInScreenId = 12;
+    static constexpr int32_t kLandingScreenId = 41;
 
     // Made on first use; it then installs the engine hooks below.
     static Hud& GetInstance();
@@ -50,6 +61,15 @@ public:
     // Closes the top popup, or the top full screen when no popup is open.
     void PopScreen();
 
+    // The sign-in entry: the title screen ("SignInScreen"), opened from the game,
+    // once a screen is current; before any (the first start) the landing screen
+    // ("LandingScreen"). Both are made by name from the creatable classes.
+    void ShowSignIn();
+    // The game past the title screen (the level until the world map exists); the
+    // application sets what it runs.
+    void SetGameSessionStarter(std::function<void()> _starter) { m_gameSessionStarter = std::move(_starter); }
+    void StartGameSession();
+
     // The top popup's id when one is open, else the current full screen's.
     int32_t GetCurrentScreenId() const;
     // No transition runs and the game screen is current: a level may move on to what follows.
@@ -70,6 +90,11 @@ public:
     void SendLife(const Engine::String& _friendId, const std::string& _requestId);
     // Shows no interstitial advert: none is offered at the level's end.
     void ShowInterstitial(int32_t /*_advertType*/) {}
+
+    // Gives _node, as its first child, a looping squash between (1, 1, 1) and
+    // (1.05, 0.85, 1): bursts of at least 800 ms, one squash every 400 ms, each
+    // burst (and the first) after _pauseMs at rest.
+    static void AttachSquashPulse(Engine::Node* _node, uint32_t _pauseMs);
 
     // Empties the stack and forgets the cached screens; for tests between levels.
     void Reset();
@@ -97,12 +122,15 @@ private:
         return found->second.Get();
     }
     void Push(const Shown& _shown);
+    // The full screen of the creatable class _name; null, logged, when there is none.
+    Engine::Screen* ShowScreenNamed(const char* _name, int32_t _id);
     // Drops the popups above the top full screen.
     void ClosePopups();
 
     std::map<Engine::String, Engine::SharedPtr<Engine::Screen>> m_cache;
     std::vector<Shown> m_stack;
     int32_t m_leaderboardLevel = 0;
+    std::function<void()> m_gameSessionStarter;
 };
 
 } // namespace Kelvane::Fizzgrove

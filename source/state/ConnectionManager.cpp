@@ -15,8 +15,23 @@ ConnectionManager& ConnectionManager::GetInstance()
 
 void ConnectionManager::SetState(int32_t _state)
 {
+    const int32_t previous = m_state;
     m_state = _state;
     onStateChanged.Emit(_state);
+    if (_state != previous && (_state == eConnection_Connected || _state == eConnection_Disconnected))
+        onConnectionCompleted.Emit(_state, m_friendsFetched);
+}
+
+bool ConnectionManager::Connect()
+{
+    return false;
+}
+
+void ConnectionManager::Disconnect(bool /*_force*/)
+{
+    m_friendsFetched = 0;
+    onFriendsFetched.Emit(0);
+    SetState(eConnection_Disconnected);
 }
 
 bool ConnectionManager::IsOnlineAndConnected() const

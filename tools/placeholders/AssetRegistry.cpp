@@ -93,6 +93,7 @@ const char* AssetRegistry::KindName(Kind _kind)
     case Kind::Timeline: return "timeline";
     case Kind::Font: return "font";
     case Kind::Skeleton: return "skeleton";
+    case Kind::Picture: return "picture";
     }
     return "?";
 }
@@ -205,6 +206,8 @@ void AssetRegistry::AddRow(const Line& _columns, const std::string& _where)
         row.kind = Kind::Font;
     else if (kind == "skeleton")
         row.kind = Kind::Skeleton;
+    else if (kind == "picture")
+        row.kind = Kind::Picture;
     else {
         Problem(_where, "unknown kind \"" + kind + "\"");
         return;
@@ -226,7 +229,8 @@ void AssetRegistry::AddRow(const Line& _columns, const std::string& _where)
         return;
     }
     // Hex digits in either case name the same asset.
-    const std::string key = row.kind == Kind::Skeleton ? row.id : "0x" + HexId(row.numericId);
+    const bool named = row.kind == Kind::Skeleton || row.kind == Kind::Picture;
+    const std::string key = named ? row.id : "0x" + HexId(row.numericId);
     const auto [seen, added] = m_seenIds.emplace(key, _where);
     if (!added) {
         Problem(_where, row.id + " is listed twice, first at " + seen->second);
@@ -241,6 +245,15 @@ bool AssetRegistry::ReadId(Row& _row, const std::string& _text)
     if (_row.kind == Kind::Skeleton) {
         if (!IsSkeletonPath(_text)) {
             Problem(_row.where, "skeleton path \"" + _text + "\" is not names joined by '/'");
+            return false;
+        }
+        return true;
+    }
+    if (_row.kind == Kind::Picture) {
+        const std::string suffix = ".webp";
+        const bool webP = _text.size() > suffix.size() && _text.compare(_text.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (!webP || !IsSkeletonPath(_text.substr(0, _text.size() - suffix.size()))) {
+            Problem(_row.where, "picture path \"" + _text + "\" is not names joined by '/' ending in .webp");
             return false;
         }
         return true;
@@ -267,6 +280,11 @@ bool AssetRegistry::ReadPackColumn(Row& _row, const std::string& _text)
         if (_text == "-")
             return true;
         Problem(_row.where, "skeleton " + _row.id + " lives under spine_assets/, its pack is -");
+        return false;
+    case Kind::Picture:
+        if (_text == "-")
+            return true;
+        Problem(_row.where, "picture " + _row.id + " is a file under images/, its pack is -");
         return false;
     case Kind::Font:
         if (_text.rfind("fonts_", 0) == 0 && IsPlainName(_text))
@@ -305,7 +323,8 @@ bool AssetRegistry::ReadTemplate(Row& _row, const std::string& _text)
     uint8_t rgb[3];
     bool known = true;
     switch (_row.kind) {
-    case Kind::Region: known = IsOneOf(_text, kRegionTemplates) || GetTemplateColour(_text, rgb); break;
+    case Kind::Region:
+    case Kind::Picture: known = IsOneOf(_text, kRegionTemplates) || GetTemplateColour(_text, rgb); break;
     case Kind::Font: known = IsOneOf(_text, kCharacterSets); break;
     // Timeline and skeleton templates are files; the builder looks for them.
     default: known = IsPlainName(_text); break;

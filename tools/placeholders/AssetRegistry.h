@@ -27,11 +27,11 @@ namespace Kelvane::Tools {
 // "<file>:<line>: <problem>".
 class AssetRegistry {
 public:
-    enum class Kind { Region, Timeline, Font, Skeleton };
+    enum class Kind { Region, Timeline, Font, Skeleton, Picture };
 
     struct Row {
         std::string id; // as written
-        uint32_t numericId = 0; // every kind but skeletons
+        uint32_t numericId = 0; // every kind but skeletons and pictures
         Kind kind = Kind::Region;
         std::string pack;
         uint32_t width = 0; // fonts: the pixel size

@@ -137,7 +137,7 @@ bool PlaceholderBundle::ClaimId(uint32_t _id, const std::string& _owner)
 bool PlaceholderBundle::Write(const std::string& _bundleFolder)
 {
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
-        if (row.kind != AssetRegistry::Kind::Skeleton)
+        if (row.kind != AssetRegistry::Kind::Skeleton && row.kind != AssetRegistry::Kind::Picture)
             m_usedIds.emplace(row.numericId, row.where + " " + row.id);
     }
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
@@ -151,6 +151,8 @@ bool PlaceholderBundle::Write(const std::string& _bundleFolder)
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
         if (row.kind == AssetRegistry::Kind::Skeleton)
             WriteSkeleton(_bundleFolder, row);
+        else if (row.kind == AssetRegistry::Kind::Picture)
+            WritePicture(_bundleFolder, row);
     }
     return m_problems.empty();
 }
@@ -292,6 +294,23 @@ bool PlaceholderBundle::WriteSkeleton(const std::string& _bundle, const AssetReg
     }
     if (!written)
         Problem(_row.where, "skeleton " + _row.id + " cannot be written under " + folder);
+    return written;
+}
+
+bool PlaceholderBundle::WritePicture(const std::string& _bundle, const AssetRegistry::Row& _row)
+{
+    bool written = true;
+    for (uint32_t scale : kScales) {
+        const Image picture = m_painter.Paint(_row.templateName, _row.width, _row.height, scale, {}, Fnv1a(_row.id));
+        const std::filesystem::path path =
+            std::filesystem::path(_bundle) / ("images/x" + std::to_string(scale)) / _row.id;
+        std::vector<uint8_t> bytes;
+        std::string problem;
+        if (!EncodeWebP(picture, bytes, problem) || !WriteBytes(path.string(), bytes)) {
+            Problem(_row.where, path.string() + (problem.empty() ? " cannot be written" : ": " + problem));
+            written = false;
+        }
+    }
     return written;
 }
 

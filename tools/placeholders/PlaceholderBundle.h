@@ -51,6 +51,8 @@ private:
     bool WriteScaledPack(const std::string& _path, const std::string& _packName, const std::vector<Picture>& _pictures,
                          uint32_t _scale);
     bool WriteSkeleton(const std::string& _bundle, const AssetRegistry::Row& _row);
+    // images/x<scale>/<path> for each scale, as WebP.
+    bool WritePicture(const std::string& _bundle, const AssetRegistry::Row& _row);
     void Problem(const std::string& _where, const std::string& _what) { m_problems.push_back(_where + ": " + _what); }
 
     const AssetRegistry& m_registry;

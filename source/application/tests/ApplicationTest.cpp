@@ -26,7 +26,20 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/maphud/Hud.h"
+#include "source/map/ProgressLogic.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/screens/GameScreen.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/application/LandingScreen.h"
+#include "source/gui/ImageFileIcon.h"
+#include "engine/IO/FileUtils.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/state/ConnectionManager.h"
+#include "source/state/LocalDataStore.h"
+#include "source/state/SignInFlow.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
@@ -39,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -65,6 +79,34 @@ protected:
     {
         m_pauseLink = nullptr;
         m_resumeLink = nullptr;
+    }
+
+    // Runs frames until the condition holds or a generous deadline passes.
+    template <typename F>
+    bool Frames(F _condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!_condition() && std::chrono::steady_clock::now() < deadline)
+            m_app->Update(16.0f);
+        return _condition();
+    }
+    // Waits for the title screen's Play, presses it and waits for level 1's game.
+    void PlayFromTitle()
+    {
+        Button* play = nullptr;
+        ASSERT_TRUE(Frames([&] {
+            auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+            auto* dialog = title != nullptr && title->IsLayoutBound()
+                ? dynamic_cast<Dialog*>(title->GetLayout()->FindWidget("button_play"))
+                : nullptr;
+            play = dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget("play_button")) : nullptr;
+            return play != nullptr && play->IsVisible() && Hud::GetInstance().CanShowScreen();
+        })) << Hud::GetInstance().GetShownNames().back().CStr();
+        play->m_clickSignal.Emit(play->GetName());
+        ASSERT_TRUE(Frames([&] {
+            GameScreen* level = m_app->GetLevelRun().GetScreen();
+            return level != nullptr && level->GetGame() != nullptr;
+        }));
     }
 
     TempFolders m_folders;
@@ -232,23 +274,83 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_EQ(at("first screen"), int(lines.size()) - 1);
 }
 
-TEST_F(ApplicationTest, TheFirstScreenIsTheGameScreenOnLevelOne)
+TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensLevelOne)
 {
-    Engine::Screen* top = m_app->GetWindow()->GetTopScreen();
-    ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top, m_app->GetLevelRun().GetScreen());
+    ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
+    EXPECT_EQ(Hud::GetInstance().GetShownNames().front(), "LandingScreen");
+    EXPECT_EQ(m_app->GetLevelRun().GetScreen(), nullptr);
+    // The landing screen shows the login wallpaper our content ships, with a running spinner.
+    auto* landing = dynamic_cast<LandingScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(landing, nullptr);
+    auto* wallpaper = dynamic_cast<ImageFileIcon*>(landing->GetFirstChild());
+    ASSERT_NE(wallpaper, nullptr);
+    EXPECT_TRUE(Engine::FileUtils::FileExists(wallpaper->GetPath().CStr())) << wallpaper->GetPath().CStr();
+    ASSERT_NE(landing->GetSpinner(), nullptr);
+    EXPECT_TRUE(landing->GetSpinner()->IsRunning());
+    // No backend: nothing to wait for, the title screen follows and offers Play.
+    PlayFromTitle();
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
-    // The screen's first frame makes the level's game.
-    m_app->Update(16.0f);
-    ASSERT_NE(m_app->GetLevelRun().GetScreen()->GetGame(), nullptr);
     EXPECT_EQ(m_app->GetLevelRun().GetScreen()->GetLevel()->GetNumber(), 1u);
+}
+
+TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayReturnsToTheSameLevel)
+{
+    PlayFromTitle();
+    GameScreen* level = m_app->GetLevelRun().GetScreen();
+    Game* game = level->GetGame();
+    const auto titleLike = [] {
+        auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+        auto* content = title != nullptr && title->IsLayoutBound()
+            ? dynamic_cast<Dialog*>(title->GetLayout()->FindWidget("content"))
+            : nullptr;
+        return content != nullptr ? dynamic_cast<Button*>(content->FindWidget("like_button")) : nullptr;
+    };
+    for (const bool firstShowing : {true, false}) {
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        Hud::GetInstance().ShowSignIn();
+        ASSERT_TRUE(Frames([&] { return titleLike() != nullptr && Hud::GetInstance().CanShowScreen(); }));
+        EXPECT_EQ(static_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen())->GetEntryMode(),
+                  SignInScreen::eEntry_FromGame);
+        Button* like = titleLike();
+        // Pressed once, the like button stays hidden on every later showing.
+        EXPECT_EQ(like->IsVisible(), firstShowing);
+        if (firstShowing) {
+            like->m_clickSignal.Emit(like->GetName());
+            EXPECT_FALSE(like->IsVisible());
+            EXPECT_TRUE(ProgressLogic::GetInstance().GetPlayer()->GetSendToFacebook().hasClickedLike);
+        }
+        PlayFromTitle();
+        ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == level; }));
+        EXPECT_EQ(level->GetGame(), game) << "the level goes on, it does not start again";
+    }
+}
+
+TEST_F(ApplicationTest, TheSignInFlowsStatesReachThePrivacyManager)
+{
+    SignInFlow* flow = SignInFlow::Find();
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(GDPRManager::Find()->GetSignInState(), GDPRManager::kNoSignInState);
+    // The time-out runs on the frame clock and ends the sign-in with 17.
+    flow->StartTimer(1.0f);
+    ASSERT_TRUE(Frames([] { return GDPRManager::Find()->GetSignInState() == SignInFlow::eSignIn_TimedOut; }));
+    EXPECT_FALSE(flow->IsTimerRunning());
+    // Signing out of a sign-in that never happened changes nothing; forced, it reports 11.
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Unknown);
+    flow->Logout(false);
+    EXPECT_NE(flow->GetState(), SignInFlow::eSignIn_SignedOut);
+    LocalDataStore::GetInstance().SetWasSignedInToSocial(true);
+    flow->Logout(true);
+    EXPECT_EQ(GDPRManager::Find()->GetSignInState(), SignInFlow::eSignIn_SignedOut);
+    EXPECT_FALSE(LocalDataStore::GetInstance().GetWasSignedInToSocial());
+    EXPECT_TRUE(ConnectionManager::GetInstance().IsSignedOut());
 }
 
 TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
 {
     constexpr int32_t kJungle = 1;
     constexpr int32_t kClearTop = 0;
-    // The first screen's level 1 holds them.
+    // Level 1, opened from the title screen, holds them.
+    PlayFromTitle();
     EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
     EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
     // Loading again counts no second user: one unload takes them all.

@@ -27,10 +27,9 @@ TEST(GameStart, AHeadlessRunStartsThroughTheApplicationObjectAndSavesOnTheWayOut
     EXPECT_TRUE(std::filesystem::exists(folders.Documents() / "localsettings.enc"));
 
     const std::vector<std::string> lines = Fizzgrove::PlayerActivityLog::ReadLines(Fizzgrove::PlayerActivityLog::kDefaultPath);
-    // The first screen's level loads more animations than the ring holds: they push the start-up steps
-    // out (the in-process start-up trace checks those).
-    ASSERT_EQ(lines.size(), Fizzgrove::PlayerActivityLog::kLineCount);
-    EXPECT_NE(lines.back().find("Anim Load"), std::string::npos);
+    // Start-up ends on the sign-in entry (the in-process start-up trace checks the steps' order).
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("Startup: first screen: sign-in"), std::string::npos) << lines.back();
 
     // A second run keeps the first run's log as the previous one.
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -11,10 +11,12 @@
 #include "source/application/PrivacyScreens.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
+#include "source/state/SignInFlow.h"
 #include "zcs/consents/Consents.h"
 #include "zcs/session/Session.h"
 
@@ -46,6 +48,29 @@ protected:
     {
         const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
         return shown.empty() ? std::string() : shown.back().CStr();
+    }
+
+    // A first start registers the player, who then asks the backend to erase their data.
+    void ScheduleErasure()
+    {
+        Start();
+        const auto requested = backend().client()->Post(
+            kErasurePath, {{"Zumel-Access-Token", HiveletPlatformCpp::GetIdentity()->getAccessToken()}}, "", "");
+        ASSERT_TRUE(requested);
+        ASSERT_EQ(requested->status, 201);
+    }
+
+    // Presses the button of the top screen's dialog once its layout is built.
+    void PressTopButton(const char* _dialog, const char* _button)
+    {
+        auto* screen = dynamic_cast<GUIScreen*>(Hud::GetInstance().GetTopScreen());
+        ASSERT_NE(screen, nullptr);
+        // A touch reaches it once it has slid in.
+        ASSERT_TRUE(Frames([&] { return screen->IsLayoutBound() && Hud::GetInstance().CanShowScreen(); }));
+        auto* dialog = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget(_dialog));
+        auto* button = dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget(_button)) : nullptr;
+        ASSERT_NE(button, nullptr) << _button;
+        button->m_clickSignal.Emit(button->GetName());
     }
 
     // Starts (or restarts) the game and waits until the consent state is in.
@@ -103,17 +128,11 @@ TEST_F(PrivacyOnlineTest, TheTermsAreReadAcceptedWithTheProfilesVersionAndDeclin
     EXPECT_EQ(shown[shown.size() - 2], "LandingScreen");
     EXPECT_EQ(StoredAnswer(), zcs::Consents::NOT_ANSWERED);
 
-    auto* terms = static_cast<GDPRtosScreen*>(Hud::GetInstance().GetTopScreen());
-    ASSERT_TRUE(Frames([&] { return terms->IsLayoutBound(); }));
-    auto* content = dynamic_cast<Dialog*>(terms->GetLayout()->FindWidget("content"));
-    auto* accept = content != nullptr ? dynamic_cast<Button*>(content->FindWidget("ok_button")) : nullptr;
-    ASSERT_NE(accept, nullptr);
-    accept->m_clickSignal.Emit(accept->GetName());
+    PressTopButton("content", "ok_button");
     EXPECT_EQ(Player().GetGDPRSaveData().lastTermsAcknowledgement, 2u);
-    // The acceptance goes to the backend and the game comes back.
+    // The acceptance goes to the backend and the title screen follows.
     ASSERT_TRUE(Frames([&] { return Manager().HasAcceptedTerms(); })) << Client().GetState();
-    ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }))
-        << TopScreenName();
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
     EXPECT_EQ(StoredAnswer(), zcs::Consents::YES);
 
     // The next start finds the terms accepted; a profile behind the version asked
@@ -124,7 +143,7 @@ TEST_F(PrivacyOnlineTest, TheTermsAreReadAcceptedWithTheProfilesVersionAndDeclin
     EXPECT_EQ(StoredAnswer(), zcs::Consents::NO);
 }
 
-TEST_F(PrivacyOnlineTest, WithTheSwitchOffTheTermsNeverInterruptTheLevel)
+TEST_F(PrivacyOnlineTest, WithTheSwitchOffTheTermsNeverInterruptTheGame)
 {
     // Terms the new player has not accepted, and the switch off.
     ASSERT_TRUE(backend().client()->Put(
@@ -133,25 +152,21 @@ TEST_F(PrivacyOnlineTest, WithTheSwitchOffTheTermsNeverInterruptTheLevel)
     StartReady();
     ASSERT_TRUE(Frames([&] { return !GetAppToggles().gdpr && Manager().GetTermsVersion() == 2; }));
     EXPECT_FALSE(Manager().HasAcceptedTerms());
-    // Frame by frame, right after the manager's own step, where the landing screen
-    // would come back (to close itself again in the window's update).
+    // The landing screen goes on to the title screen without a popup; frame by frame,
+    // right after the manager's own step, it never comes back over it.
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
     int landings = 0;
     for (int frame = 0; frame < 60; ++frame) {
         m_app->Update(16.0f);
         Manager().Update();
-        for (const Engine::String& name : Hud::GetInstance().GetShownNames())
-            landings += name == "LandingScreen";
+        landings += TopScreenName() == "LandingScreen";
     }
     EXPECT_EQ(landings, 0);
 }
 
 TEST_F(PrivacyOnlineTest, AScheduledErasureShowsWithASignInStateAndCanBeCancelled)
 {
-    Start();
-    const auto requested = backend().client()->Post(
-        kErasurePath, {{"Zumel-Access-Token", HiveletPlatformCpp::GetIdentity()->getAccessToken()}}, "", "");
-    ASSERT_TRUE(requested);
-    ASSERT_EQ(requested->status, 201);
+    ASSERT_NO_FATAL_FAILURE(ScheduleErasure());
 
     StartReady();
     EXPECT_EQ(Client().GetErasureState(), 1);
@@ -172,6 +187,28 @@ TEST_F(PrivacyOnlineTest, AScheduledErasureShowsWithASignInStateAndCanBeCancelle
     EXPECT_TRUE(Client().GetTosVersion().empty());
     ASSERT_TRUE(Frames([&] { return Manager().IsReady(); }));
     EXPECT_EQ(Client().GetErasureState(), 0);
+}
+
+TEST_F(PrivacyOnlineTest, ASignInStateFromTheTitleScreenBringsAScheduledErasureBackAndCancellingReturnsToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ScheduleErasure());
+
+    // Without a sign-in state the erasure does not count: a new player is shown the terms.
+    StartReady();
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "GDPRtosScreen"; })) << TopScreenName();
+    PressTopButton("content", "ok_button");
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
+    EXPECT_EQ(SignInFlow::Find()->GetState(), 0);
+
+    // A sign-in from the title screen gives the flow a state (no social network can
+    // start one: 1), and the erasure comes over the title screen.
+    PressTopButton("content", "login_button");
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "ErasureScreen"; })) << TopScreenName();
+    EXPECT_EQ(Manager().GetSignInState(), SignInFlow::eSignIn_NoConnection);
+    PressTopButton("content", "connect_button");
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
+    EXPECT_EQ(backend().requestCount(std::string(kErasurePath) + "/cancel"), 1);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kSignInScreenId);
 }
 
 TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)

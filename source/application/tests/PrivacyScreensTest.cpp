@@ -15,6 +15,8 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ConnectionScreens/NoConnectionScreen.h"
+#include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/state/LocalDataStore.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,9 @@ TEST_F(PrivacyScreensTest, AcceptingTheTermsRecordsTheVersionInProfileAndSetting
     const std::filesystem::path profile = m_folders.Documents() / "localplayer.enc";
     std::filesystem::remove(profile);
 
+    // A touch reaches the button once the popup has slid in.
+    for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
+        m_app->Update(16.0f);
     accept->m_clickSignal.Emit(accept->GetName());
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetGDPRSaveData().lastTermsAcknowledgement,
               GDPRManager::Find()->GetTermsVersion());
@@ -143,4 +148,41 @@ TEST_F(PrivacyScreensTest, TheErasureScreenShowsTheErasureTimeAndLeavesWhenNoneI
     for (int frame = 0; Hud::GetInstance().GetTopScreen() == screen && frame < 600; ++frame)
         m_app->Update(16.0f);
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
+}
+
+TEST_F(PrivacyScreensTest, TheNoConnectionPopupClosesByItsButtonAndByTheBackKey)
+{
+    for (const bool byButton : {true, false}) {
+        NoConnectionScreen* screen = Show<NoConnectionScreen>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(Hud::GetInstance().GetTopScreen(), screen);
+        if (byButton) {
+            auto* main = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget("main"));
+            auto* button = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("Play")) : nullptr;
+            ASSERT_NE(button, nullptr);
+            button->m_clickSignal.Emit(button->GetName());
+        } else {
+            EXPECT_TRUE(screen->HandleBack());
+        }
+        EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << (byButton ? "button" : "back key");
+    }
+}
+
+TEST_F(PrivacyScreensTest, TheSignInErrorLeadsBackToTheTitleScreenOrOnToTheGameByWhoShowedIt)
+{
+    for (const int32_t kind : {SignInErrorScreen::eKind_TitleScreen, SignInErrorScreen::eKind_SignInPopup}) {
+        SignInErrorScreen* screen = Show<SignInErrorScreen>();
+        ASSERT_NE(screen, nullptr);
+        screen->SetKind(kind);
+        auto* scroll = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget("Scroll"));
+        auto* ok = scroll != nullptr ? dynamic_cast<Button*>(scroll->FindWidget("ok_button")) : nullptr;
+        ASSERT_NE(ok, nullptr);
+        // A touch reaches the button once the popup has slid in.
+        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        ok->m_clickSignal.Emit(ok->GetName());
+        EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << kind;
+        // Only the popup's own road to the game starts the level.
+        EXPECT_EQ(m_app->GetLevelRun().GetScreen() != nullptr, kind == SignInErrorScreen::eKind_SignInPopup) << kind;
+    }
 }

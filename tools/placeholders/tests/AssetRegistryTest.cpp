@@ -54,7 +54,10 @@ TEST_F(AssetRegistryFiles, BadRowsAreReportedWithFileLineAndReason)
 {
     const BadRow cases[] = {
         {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-", "7 tab-separated columns"},
-        {"0xAD77E6E5\tpicture\t15\t58x58\taqua\t-\tuser", "unknown kind \"picture\""},
+        {"0xAD77E6E5\tsprite\t15\t58x58\taqua\t-\tuser", "unknown kind \"sprite\""},
+        {"Login/wp/a.png\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
+        {"../a.webp\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
+        {"Login/a.webp\tpicture\t0\t58x58\tpanel\t-\tuser", "its pack is -"},
         {"0xAD77E6\tregion\t15\t58x58\taqua\t-\tuser", "not 0x and eight hex digits"},
         {"0x00000000\tregion\t15\t58x58\taqua\t-\tuser", "id 0 means no asset"},
         {"0xAD77E6E5\tregion\t99\t58x58\taqua\t-\tuser", "which packs.tsv does not list"},

@@ -1,0 +1,44 @@
+#include "source/screens/ConnectionScreens/NoConnectionScreen.h"
+
+#include "engine/Core/Log.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/maphud/Hud.h"
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(NoConnectionScreen);
+
+NoConnectionScreen::NoConnectionScreen(int32_t /*_variant*/)
+    : GUIScreen(kLayoutName, 0, 0)
+{
+}
+
+void NoConnectionScreen::OnLayoutLoaded()
+{
+    Scene* root = GetLayout();
+    auto* main = root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget("main")) : nullptr;
+    m_closeButton = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("Play")) : nullptr;
+    if (m_closeButton == nullptr) {
+        Engine::LogError((std::string(kLayoutName) + ": no button \"Play\" in the dialog \"main\"").c_str());
+        return;
+    }
+    m_closeButton->m_clickSignal.Connect({this, &NoConnectionScreen::OnBack});
+}
+
+void NoConnectionScreen::OnLayoutUnloaded()
+{
+    if (m_closeButton != nullptr)
+        m_closeButton->m_clickSignal.Disconnect({this, &NoConnectionScreen::OnBack});
+    m_closeButton = nullptr;
+}
+
+void NoConnectionScreen::OnBack(const Engine::String& /*_source*/)
+{
+    Hud::GetInstance().PopScreen();
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,395 @@
+#include "source/screens/SignInScreen/SignInScreen.h"
+
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Log.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/map/ProgressLogic.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/SignInScreen/LoginWallpaper.h"
+#include "source/screens/SignInScreen/SignInErrorScreen.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/state/ConnectionManager.h"
+#include "source/state/SignInFlow.h"
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(SignInScreen);
+
+namespace {
+
+constexpr int32_t kTitleMusicTrack = 5;
+constexpr uint32_t kPlayPulsePauseMs = 1000;
+
+// Set at launch; the first showing that finds a session resumes the social login.
+bool s_firstShowing = true;
+
+bool TitleOnline(bool _minimum)
+{
+    auto* connectivity =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
+    return connectivity != nullptr && connectivity->IsConnected() && (!_minimum || connectivity->HasMinimumConnection());
+}
+
+void ShowWidget(Engine::Node* _node, bool _visible)
+{
+    if (_node != nullptr)
+        _node->SetVisible(_visible);
+}
+
+template <typename T>
+T* FindIn(const Dialog* _dialog, const char* _name)
+{
+    return _dialog != nullptr ? dynamic_cast<T*>(_dialog->FindWidget(_name)) : nullptr;
+}
+
+} // namespace
+
+SignInScreen::SignInScreen()
+    : GUIScreen(kLayoutName, 0, 0)
+{
+    SetOpenSound(kSoundNone);
+    SetCloseSound(kSoundNone);
+}
+
+SignInScreen::~SignInScreen()
+{
+    ConnectionManager::GetInstance().onSessionChanged.Disconnect({this, &SignInScreen::OnSessionChanged});
+}
+
+void SignInScreen::OnLayoutLoaded()
+{
+    m_NewsPending = true;
+    Scene* root = GetLayout();
+    auto dialog = [root](const char* _name) {
+        return root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget(_name)) : nullptr;
+    };
+    m_Content = dialog("content");
+    if (m_Content == nullptr)
+        Engine::LogError((std::string(kLayoutName) + ": no dialog \"content\"").c_str());
+
+    // Layout buttons hold no text: each button's caption is a label beside it, shown with it.
+    m_Captions.clear();
+    const auto caption = [this](Button* _button, const Dialog* _dialog, const char* _label) {
+        if (Widget* label = FindIn<Widget>(_dialog, _label); _button != nullptr && label != nullptr)
+            m_Captions.emplace(_button, label);
+    };
+    m_LikeButton = FindIn<Button>(m_Content, "like_button");
+    caption(m_LikeButton, m_Content, "text_like");
+    if (m_LikeButton != nullptr) {
+        m_LikeButton->m_clickSignal.Connect({this, &SignInScreen::OnLikePressed});
+        TQNPlayer* player = ProgressLogic::GetInstance().HasPlayer() ? ProgressLogic::GetInstance().GetPlayer() : nullptr;
+        ShowButton(m_LikeButton, player == nullptr || !player->GetSendToFacebook().hasClickedLike);
+    }
+
+    m_LoginButton = FindIn<Button>(m_Content, "login_button");
+    caption(m_LoginButton, m_Content, "text_login");
+    if (m_LoginButton != nullptr) {
+        m_LoginButton->m_clickSignal.Connect({this, &SignInScreen::OnLoginPressed});
+        ShowButton(m_LoginButton, true);
+    }
+    // Layout dialogs hold no nested widgets: the incentive sits beside its button.
+    m_IncentiveCoins = FindIn<Widget>(m_Content, "image_coins");
+    m_IncentiveAmount = FindIn<Widget>(m_Content, "incentive_amount");
+    m_IncentiveFree = FindIn<Widget>(m_Content, "incentive_free");
+    HideSocialIfUnavailable();
+
+    m_PlayButton = FindIn<Button>(dialog("button_play"), "play_button");
+    caption(m_PlayButton, dialog("button_play"), "text_play");
+    if (m_PlayButton != nullptr) {
+        m_PlayButton->m_clickSignal.Connect({this, &SignInScreen::OnPlayPressed});
+        Hud::AttachSquashPulse(m_PlayButton, kPlayPulsePauseMs);
+        ShowButton(m_PlayButton, false);
+    } else {
+        Engine::LogError((std::string(kLayoutName) + ": no \"play_button\" in the dialog \"button_play\"").c_str());
+    }
+
+    // The spinner stands where the layout marks it.
+    if (Dialog* spinner = dialog("spinner")) {
+        Engine::Node* mark = spinner->FindWidget("connectionSpinner");
+        m_Spinner = new SpinnerGraphics();
+        if (mark != nullptr) {
+            mark->SetVisible(false);
+            m_Spinner->SetPosition(mark->GetTransform()->GetPosition());
+        }
+        spinner->AddChild(m_Spinner);
+    }
+
+    m_SignInFlow = SignInFlow::Find();
+    if (m_SignInFlow != nullptr)
+        m_SignInFlow->onStateChanged.Connect({this, &SignInScreen::OnSignInFlowState});
+
+    m_StartupStep = 0;
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    connection.onSessionChanged.Connect({this, &SignInScreen::OnSessionChanged});
+
+    const bool online = TitleOnline(true);
+    if (connection.HasAccessToken() && online) {
+        if (s_firstShowing && m_SignInFlow != nullptr) {
+            s_firstShowing = false;
+            m_SignInFlow->StartTimer(kSignInTimeoutMs);
+            m_SignInFlow->AutoSignIn();
+        }
+        ShowButtons(false);
+        m_StartupStep = kStartupStart;
+    } else if (connection.HasAccessToken() || !online) {
+        if (m_SignInFlow != nullptr)
+            m_SignInFlow->StopTimer();
+        ShowButtons(true);
+    } else {
+        // Online without a session yet: the sequence starts once one is set.
+        ShowButtons(false);
+        if (m_SignInFlow != nullptr) {
+            m_SignInFlow->StartTimer(kSignInTimeoutMs);
+            m_SignInFlow->AutoSignIn();
+        }
+    }
+
+    if (m_EntryMode != eEntry_Start) {
+        m_ExitPrepared = true;
+        m_ExitPending = true;
+        m_EntryMode = eEntry_FromGame;
+    } else {
+        SetWallpaper();
+    }
+    m_LoginState = eLogin_Start;
+}
+
+void SignInScreen::OnLayoutUnloaded()
+{
+    s_firstShowing = false;
+    ConnectionManager::GetInstance().onSessionChanged.Disconnect({this, &SignInScreen::OnSessionChanged});
+    if (m_SignInFlow != nullptr)
+        m_SignInFlow->onStateChanged.Disconnect({this, &SignInScreen::OnSignInFlowState});
+    m_SignInFlow = nullptr;
+    m_Spinner = nullptr;
+    m_Content = nullptr;
+    m_LikeButton = m_LoginButton = m_PlayButton = nullptr;
+    m_IncentiveCoins = m_IncentiveAmount = m_IncentiveFree = nullptr;
+    m_Captions.clear();
+}
+
+void SignInScreen::OnTransitionInDone()
+{
+    GUIScreen::OnTransitionInDone();
+    AudioManager::GetInstance().PlayMusic(kTitleMusicTrack);
+}
+
+void SignInScreen::ShowButtons(bool _show)
+{
+    ShowButton(m_PlayButton, _show);
+    if (_show) {
+        const ConnectionManager& connection = ConnectionManager::GetInstance();
+        const bool signingIn = connection.IsConnected() || connection.IsConnecting();
+        ShowButton(m_LoginButton, !signingIn);
+        if (!signingIn)
+            UpdateIncentive();
+        if (m_Spinner != nullptr)
+            m_Spinner->Stop();
+    } else {
+        ShowButton(m_LoginButton, false);
+        if (m_Spinner != nullptr)
+            m_Spinner->Start();
+    }
+    HideSocialIfUnavailable();
+}
+
+void SignInScreen::ShowButton(Button* _button, bool _show)
+{
+    if (_button == nullptr)
+        return;
+    _button->SetVisible(_show);
+    if (const auto found = m_Captions.find(_button); found != m_Captions.end())
+        found->second->SetVisible(_show);
+    // The incentive belongs to the login button.
+    if (_button == m_LoginButton && !_show) {
+        for (Widget* widget : {m_IncentiveCoins, m_IncentiveAmount, m_IncentiveFree})
+            ShowWidget(widget, false);
+    }
+}
+
+void SignInScreen::HideSocialIfUnavailable()
+{
+    if (GameHelper::AreSocialFeaturesAvailable())
+        return;
+    ShowButton(m_LoginButton, false);
+    ShowButton(m_LikeButton, false);
+}
+
+void SignInScreen::UpdateIncentive()
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    if (!progress.HasPlayer())
+        return;
+    const bool offered = !progress.GetPlayer()->IsConnectedToFacebook();
+    for (Widget* widget : {m_IncentiveCoins, m_IncentiveAmount, m_IncentiveFree})
+        ShowWidget(widget, offered);
+}
+
+void SignInScreen::SetLoginState(int32_t _state)
+{
+    if (_state == m_LoginState)
+        return;
+    const int32_t previous = m_LoginState;
+    m_LoginState = _state;
+    if (_state == eLogin_Running) {
+        if (!TitleOnline(false)) {
+            ShowSignInError();
+        } else {
+            if (m_Spinner != nullptr)
+                m_Spinner->Start();
+            m_MapRequested = false;
+        }
+    } else if (_state == eLogin_Offered) {
+        if (previous == eLogin_Running)
+            ShowSignInError();
+    }
+}
+
+void SignInScreen::ShowSignInError()
+{
+    if (auto* error = Hud::GetInstance().ShowPopup<SignInErrorScreen>())
+        error->SetKind(SignInErrorScreen::eKind_TitleScreen);
+}
+
+void SignInScreen::OnLoginPressed(const Engine::String& /*_button*/)
+{
+    if (!TitleOnline(false)) {
+        ShowSignInError();
+        return;
+    }
+    // No information popup is built: the login starts at once.
+    if (m_SignInFlow != nullptr) {
+        m_SignInFlow->StartTimer(kSignInTimeoutMs);
+        m_SignInFlow->SignIn();
+    }
+    SetLoginState(eLogin_Running);
+}
+
+void SignInScreen::OnPlayPressed(const Engine::String& /*_button*/)
+{
+    m_EntryMode = eEntry_Leaving;
+    m_ExitPrepared = true;
+    m_ExitPending = true;
+}
+
+void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    if (progress.HasPlayer() && !progress.GetPlayer()->GetSendToFacebook().hasClickedLike) {
+        progress.GetPlayer()->GetSendToFacebook().SetClickedLike();
+        progress.GetPlayer()->Save();
+    }
+    ShowButton(m_LikeButton, false);
+}
+
+void SignInScreen::OnSignInFlowState(int32_t _state)
+{
+    switch (_state) {
+    case SignInFlow::eSignIn_SignedOut:
+        m_SignInFlow->StopTimer();
+        ShowButtons(true);
+        SetLoginState(eLogin_Offered);
+        break;
+    case SignInFlow::eSignIn_Syncing: {
+        ShowButtons(false);
+        Hud& hud = Hud::GetInstance();
+        if (dynamic_cast<SignInErrorScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen())
+            hud.PopScreen();
+        break;
+    }
+    case SignInFlow::eSignIn_NoConnection:
+    case SignInFlow::eSignIn_SyncFailed:
+    case SignInFlow::eSignIn_Complete:
+    case SignInFlow::eSignIn_TimedOut:
+        m_SignInFlow->StopTimer();
+        ShowButtons(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void SignInScreen::OnSessionChanged()
+{
+    ShowButtons(false);
+    m_StartupStep = kStartupStart;
+}
+
+void SignInScreen::SetWallpaper()
+{
+    Scene* root = GetLayout();
+    auto* background = root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget("background")) : nullptr;
+    if (background != nullptr)
+        background->AddChild(LoginWallpaper::Create());
+}
+
+void SignInScreen::ContinueToMap()
+{
+    if (m_Spinner != nullptr)
+        m_Spinner->Stop();
+    if (m_MapRequested)
+        Hud::GetInstance().StartGameSession();
+}
+
+void SignInScreen::UpdateScreen(uint32_t /*_frameTime*/)
+{
+    const ConnectionManager& connection = ConnectionManager::GetInstance();
+    if (m_LoginState == eLogin_Running && connection.IsConnected()) {
+        m_LoginState = eLogin_SignedIn;
+    } else if (m_LoginState == eLogin_Information) {
+        // No information popup is built: its answer is "go on".
+        SetLoginState(eLogin_Running);
+    } else if (m_LoginState == eLogin_Start) {
+        if (connection.IsConnected())
+            m_LoginState = eLogin_SignedIn;
+        else if (!connection.IsConnecting())
+            SetLoginState(eLogin_Offered);
+    }
+
+    const Engine::Window* window = Engine::Window::s_instance;
+    if (window == nullptr || !window->IsTransitioning()) {
+        if (m_StartPlay) {
+            m_StartPlay = false;
+            OnPlayPressed("");
+        }
+        if (m_ContinueToMap) {
+            m_ContinueToMap = false;
+            ContinueToMap();
+        }
+        if (m_ExitPending) {
+            if (m_EntryMode == eEntry_Leaving && m_ExitPrepared) {
+                // The map's content is asked for here; none is downloadable yet, so it is all in.
+                m_MapRequested = true;
+                m_ExitPrepared = false;
+                m_ContinueToMap = true;
+            } else if (m_EntryMode == eEntry_FromGame) {
+                // No loading overlay covers the way back from the game: the wallpaper comes at once.
+                SetWallpaper();
+                m_ExitPrepared = false;
+                m_ExitPending = false;
+            }
+        }
+    }
+    RunStartupStep();
+}
+
+void SignInScreen::RunStartupStep()
+{
+    if (m_StartupStep != kStartupStart)
+        return;
+    // The downloads, installs and version checks of the sequence have no services to
+    // run against yet: the sequence is done at once.
+    m_StartupStep = kStartupDone;
+    if (m_LoginState != eLogin_Running)
+        ShowButtons(true);
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,104 @@
+#pragma once
+#include "crosslane/Util/SignalListener.h"
+#include "source/gui/GUIScreen.h"
+#include "source/maphud/Hud.h"
+
+#include <cstdint>
+#include <map>
+
+namespace Kelvane::Fizzgrove {
+
+class Button;
+class Dialog;
+class SignInFlow;
+class SpinnerGraphics;
+class Widget;
+
+// The title screen, shown at start-up past the privacy flow and again when the
+// player signs out from the game: Play goes on to the game, the login button
+// starts a social sign-in through the sign-in flow. While it waits for the
+// network (a session, a sign-in) the buttons are hidden; the flow's time-out
+// shows them again, so Play is always reached. The screen is cached, so its
+// state lasts between showings.
+class SignInScreen : public GUIScreen, public ISignInEntry, public Crosslane_Legacy::SignalListener {
+    KELVANE_CLASS(SignInScreen, GUIScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_login_screen.json";
+    // The flow's time-out while the screen waits for the network.
+    static constexpr float kSignInTimeoutMs = 10000.0f;
+
+    enum eLoginState : int32_t {
+        eLogin_Start = 0,
+        eLogin_Offered = 1,
+        eLogin_Information = 2,
+        eLogin_Running = 3,
+        eLogin_SignedIn = 4,
+        eLogin_Declined = 5
+    };
+    enum eEntryMode : int32_t { eEntry_Start = 0, eEntry_FromGame = 1, eEntry_Leaving = 2 };
+    static constexpr int32_t kStartupStart = 1;
+    static constexpr int32_t kStartupDone = 9;
+
+    SignInScreen();
+    ~SignInScreen() override;
+
+    void OnLayoutLoaded() override;
+    void OnLayoutUnloaded() override;
+    void OnTransitionInDone() override;
+    void UpdateScreen(uint32_t _frameTime) override;
+
+    void SetEntryMode(int32_t _mode) override { m_EntryMode = _mode; }
+    int32_t GetEntryMode() const { return m_EntryMode; }
+    int32_t GetLoginState() const { return m_LoginState; }
+    int32_t GetStartupStep() const { return m_StartupStep; }
+    // The waiting spinner while the layout is loaded, else null.
+    SpinnerGraphics* GetSpinner() const { return m_Spinner; }
+    // Press Play as soon as the screen may (set by the sign-in popup).
+    void SetStartPlay() { m_StartPlay = true; }
+
+    // Play, the login button and the offer; hidden while the network is awaited.
+    void ShowButtons(bool _show);
+    void SetLoginState(int32_t _state);
+    void OnLoginPressed(const Engine::String& _button);
+    void OnPlayPressed(const Engine::String& _button);
+
+private:
+    // The button with its caption.
+    void ShowButton(Button* _button, bool _show);
+    void HideSocialIfUnavailable();
+    void UpdateIncentive();
+    void OnLikePressed(const Engine::String& _button);
+    void OnSignInFlowState(int32_t _state);
+    void OnSessionChanged();
+    void ShowSignInError();
+    void ContinueToMap();
+    // The login wallpaper in the layout's "background".
+    void SetWallpaper();
+    // The start-up sequence's step for this frame.
+    void RunStartupStep();
+
+    Dialog* m_Content = nullptr;
+    Button* m_LikeButton = nullptr;
+    Button* m_LoginButton = nullptr;
+    Widget* m_IncentiveCoins = nullptr;
+    Widget* m_IncentiveAmount = nullptr;
+    Widget* m_IncentiveFree = nullptr;
+    Button* m_PlayButton = nullptr;
+    SignInFlow* m_SignInFlow = nullptr;
+    std::map<Button*, Widget*> m_Captions;
+    // Owned by the layout tree once attached.
+    SpinnerGraphics* m_Spinner = nullptr;
+
+    int32_t m_LoginState = eLogin_Start;
+    int32_t m_StartupStep = 0;
+    int32_t m_EntryMode = eEntry_Start;
+    bool m_MapRequested = true;
+    bool m_ExitPending = false;
+    bool m_ExitPrepared = false;
+    bool m_ContinueToMap = false;
+    bool m_StartPlay = false;
+    bool m_NewsPending = false;
+};
+
+} // namespace Kelvane::Fizzgrove

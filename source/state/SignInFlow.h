@@ -1,0 +1,66 @@
+#pragma once
+#include "crosslane/Util/Signal.h"
+#include "crosslane/Util/SignalListener.h"
+#include "engine/Application/AppComponent.h"
+#include "engine/Core/Timer.h"
+
+#include <cstdint>
+
+namespace Kelvane::Fizzgrove {
+
+// Turns a social sign-in into a signed-in game and reports each step as a
+// sign-in state that the title screen and the sign-in popups show. Sign-ins go
+// through the connection manager; a time-out ends one that takes too long.
+// Main thread only.
+class SignInFlow : public Engine::AppComponent, public Crosslane_Legacy::SignalListener {
+    KELVANE_CLASS(SignInFlow, AppComponent)
+
+public:
+    enum eSignInState : int32_t {
+        eSignIn_NoConnection = 1,
+        eSignIn_SignedOut = 11,
+        eSignIn_SyncFailed = 13,
+        eSignIn_Complete = 16,
+        eSignIn_TimedOut = 17,
+        eSignIn_Syncing = 19
+    };
+
+    SignInFlow();
+    ~SignInFlow() override;
+
+    // The running application's flow, or null.
+    static SignInFlow* Find();
+
+    // Stores the state and emits onStateChanged.
+    void SetState(int32_t _state);
+    int32_t GetState() const { return m_state; }
+
+    // Connects again when the social network still holds the player's token.
+    void AutoSignIn();
+    // Starts a social sign-in; offline, or when none could start, reports state 1.
+    void SignIn();
+    // Signs out; offline and not forced it only reports state 1.
+    void Logout(bool _force);
+
+    // The time-out: state 17 when it runs out.
+    void StartTimer(float _milliseconds) { m_timer.Start(_milliseconds); }
+    void StopTimer() { m_timer.Stop(); }
+    bool IsTimerRunning() const { return !m_timer.IsExpired(); }
+
+    // Advances the time-out by the frame time.
+    void Update() override;
+
+    Crosslane_Legacy::Signal1<int32_t> onStateChanged;
+
+private:
+    void ListenToConnectionManager();
+    void TrySignIn();
+    void OnTimerExpired();
+    // The connection manager finished a sign-in (3) or a sign-out (0).
+    void OnConnectionCompleted(int32_t _connectionState, int32_t _friendsFetched);
+
+    Engine::Timer m_timer;
+    int32_t m_state = 0;
+};
+
+} // namespace Kelvane::Fizzgrove
