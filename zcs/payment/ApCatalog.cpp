@@ -13,7 +13,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment/ApCatalog";
+const char* const kApCatalogTag = "Payment/ApCatalog";
 
 using Pending = payment::HostBound<ApCatalog::Impl>;
 
@@ -43,8 +43,8 @@ public:
         ServiceRequest request = productsRequest(_provider);
         if (!m_bundleId.empty())
             request.addParameter({"bundleId", m_bundleId});
-        ZCS_LOG(kTag, "catalog request");
-        payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
+        ZCS_LOG(kApCatalogTag, "catalog request");
+        payment::fetchCatalog(m_service, m_identity, request, kApCatalogTag, pending, _onError,
                               [pending, _onSuccess, _onError](const std::string& _body) {
                                   read(pending, _body, _onSuccess, _onError);
                               });
@@ -88,10 +88,10 @@ public:
             request.setBody(JsonBody(body));
             m_service.httpPost(
                 m_identity, request,
-                [](const net::HttpResponse&) { ZCS_LOG(kTag, "update request CompletionCallback"); },
-                [](const net::HttpError&) { ZCS_LOG(kTag, "update request FailureCallback"); });
+                [](const net::HttpResponse&) { ZCS_LOG(kApCatalogTag, "update request CompletionCallback"); },
+                [](const net::HttpError&) { ZCS_LOG(kApCatalogTag, "update request FailureCallback"); });
         } catch (const std::exception& error) {
-            ZCS_LOG(kTag, "Failed to send cataog update to server: %s", error.what());
+            ZCS_LOG(kApCatalogTag, "Failed to send cataog update to server: %s", error.what());
         }
     }
 

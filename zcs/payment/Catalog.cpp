@@ -10,7 +10,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment/Catalog";
+const char* const kCatalogTag = "Payment/Catalog";
 
 using Pending = payment::HostBound<Catalog::Impl>;
 
@@ -28,7 +28,7 @@ public:
     {
         const Pending pending{&m_service, weak_from_this()};
         if (!m_identity) {
-            ZCS_LOG(kTag, "Ignoring server fetch request for local catalog.");
+            ZCS_LOG(kCatalogTag, "Ignoring server fetch request for local catalog.");
             if (_onSuccess)
                 pending.post([_onSuccess, products = m_products](Impl&) { _onSuccess(products); });
             return;
@@ -37,7 +37,7 @@ public:
         request.addParameter({"provider", _provider});
         if (!m_clientBundleId.empty())
             request.addParameter({"clientBundleId", m_clientBundleId});
-        payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
+        payment::fetchCatalog(m_service, m_identity, request, kCatalogTag, pending, _onError,
                               [pending, _onSuccess, _onError](const std::string& _body) {
                                   try {
                                       ProductList products = parseCatalog(_body);
@@ -100,7 +100,7 @@ CatalogService::ProductList Catalog::parseCatalog(const std::string& _text)
     try {
         root = util::JSON::parse(_text);
     } catch (const util::JSON::ParseError& error) {
-        ZCS_LOG(kTag, "Exception in %s : %s", "parseCatalog", error.what());
+        ZCS_LOG(kCatalogTag, "Exception in %s : %s", "parseCatalog", error.what());
         return {};
     }
     return readProducts(root);
