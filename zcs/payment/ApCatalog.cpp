@@ -15,7 +15,7 @@ namespace {
 
 const char* const kApCatalogTag = "Payment/ApCatalog";
 
-using Pending = payment::HostBound<ApCatalog::Impl>;
+using PendingApCatalog = payment::HostBound<ApCatalog::Impl>;
 
 ServiceRequest productsRequest(const std::string& _provider)
 {
@@ -39,7 +39,7 @@ public:
 
     void fetch(const std::string& _provider, SuccessCallback _onSuccess, ErrorCallback _onError)
     {
-        const Pending pending{&m_service, weak_from_this()};
+        const PendingApCatalog pending{&m_service, weak_from_this()};
         ServiceRequest request = productsRequest(_provider);
         if (!m_bundleId.empty())
             request.addParameter({"bundleId", m_bundleId});
@@ -101,7 +101,7 @@ public:
 private:
     // Reads an answer on the worker: the "sendUpdate" flag when present, then the list.
     // Both change on the host's thread, where they are read.
-    static void read(const Pending& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
+    static void read(const PendingApCatalog& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
                      const ErrorCallback& _onError)
     {
         try {

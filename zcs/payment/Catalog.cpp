@@ -12,7 +12,7 @@ namespace {
 
 const char* const kCatalogTag = "Payment/Catalog";
 
-using Pending = payment::HostBound<Catalog::Impl>;
+using PendingCatalog = payment::HostBound<Catalog::Impl>;
 
 } // namespace
 
@@ -26,7 +26,7 @@ public:
 
     void fetch(const std::string& _provider, SuccessCallback _onSuccess, ErrorCallback _onError)
     {
-        const Pending pending{&m_service, weak_from_this()};
+        const PendingCatalog pending{&m_service, weak_from_this()};
         if (!m_identity) {
             ZCS_LOG(kCatalogTag, "Ignoring server fetch request for local catalog.");
             if (_onSuccess)
