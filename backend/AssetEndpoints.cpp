@@ -16,7 +16,7 @@ namespace backend {
 
 namespace {
 
-constexpr std::size_t kChunkSize = 65536;
+constexpr std::size_t kAssetChunkSize = 65536;
 const char* const kCdnPrefix = "/cdn/assets/";
 
 std::string md5Hex(const std::string& _bytes)
@@ -240,7 +240,7 @@ void serveFile(Exchange& _exchange, const AssetFile& _file)
                 _sink.done();
                 return true;
             }
-            const std::size_t piece = std::min({kChunkSize, length - _offset, cutAfter - _offset});
+            const std::size_t piece = std::min({kAssetChunkSize, length - _offset, cutAfter - _offset});
             return _sink.write(body->data() + begin + _offset, piece);
         });
 }

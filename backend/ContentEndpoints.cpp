@@ -10,7 +10,7 @@ namespace backend {
 
 namespace {
 
-constexpr std::size_t kChunkSize = 16384;
+constexpr std::size_t kContentChunkSize = 16384;
 constexpr std::size_t kMaxSize = std::size_t(64) << 20;
 
 // The byte at an offset of the file of a name: the same on every request.
@@ -47,7 +47,7 @@ void addContentEndpoints(Endpoints& _endpoints)
             [backend, name, pauseMs](std::size_t _offset, std::size_t _length, httplib::DataSink& _sink) {
                 if (_offset > 0 && pauseMs > 0 && backend->sleepUnlessStopped(std::chrono::milliseconds(pauseMs)))
                     return false;
-                std::string chunk(std::min(_length, kChunkSize), '\0');
+                std::string chunk(std::min(_length, kContentChunkSize), '\0');
                 for (std::size_t i = 0; i < chunk.size(); ++i)
                     chunk[i] = contentByte(name, _offset + i);
                 return _sink.write(chunk.data(), chunk.size());

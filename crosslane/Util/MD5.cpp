@@ -10,7 +10,7 @@ namespace Kelvane::Crosslane_Legacy::md5 {
 
 namespace {
 
-constexpr const char* kSource = "crosslane/Util/MD5";
+constexpr const char* kMD5Source = "crosslane/Util/MD5";
 
 const unsigned char kPadding[64] = {0x80};
 
@@ -61,7 +61,7 @@ void MD5Transform(uint32_t _state[4], const unsigned char _block[64])
 
 void Encode(unsigned char* _output, const uint32_t* _input, size_t _length)
 {
-    KELVANE_ASSERT(_length % 4 == 0, kSource);
+    KELVANE_ASSERT(_length % 4 == 0, kMD5Source);
     for (size_t i = 0, j = 0; j < _length; ++i, j += 4)
         for (int k = 0; k < 4; ++k)
             _output[j + k] = (unsigned char)((_input[i] >> (8 * k)) & 0xFF);
@@ -69,7 +69,7 @@ void Encode(unsigned char* _output, const uint32_t* _input, size_t _length)
 
 void Decode(uint32_t* _output, const unsigned char* _input, size_t _length)
 {
-    KELVANE_ASSERT(_length % 4 == 0, kSource);
+    KELVANE_ASSERT(_length % 4 == 0, kMD5Source);
     for (size_t i = 0, j = 0; j < _length; ++i, j += 4)
         _output[i] = uint32_t(_input[j]) | uint32_t(_input[j + 1]) << 8 | uint32_t(_input[j + 2]) << 16
             | uint32_t(_input[j + 3]) << 24;

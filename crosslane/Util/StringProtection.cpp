@@ -8,7 +8,7 @@ namespace Kelvane::Crosslane_Legacy {
 
 namespace {
 
-constexpr const char* kSource = "crosslane/Util/StringProtection";
+constexpr const char* kStringProtectionSource = "crosslane/Util/StringProtection";
 constexpr size_t kGroupLength = 10;
 
 void AppendGroup(std::string& _text, uint32_t _word)
@@ -57,7 +57,7 @@ std::string EncryptStringToU32NumbersAndCRCText(const std::string& _text)
     std::string padded = _text;
     const size_t finalLength = _text.size() - _text.size() % 4 + 4;
     padded.resize(finalLength, ' ');
-    KELVANE_ASSERT(padded.size() == finalLength, kSource);
+    KELVANE_ASSERT(padded.size() == finalLength, kStringProtectionSource);
 
     const size_t words = finalLength / 4;
     std::string result;
@@ -71,7 +71,7 @@ std::string EncryptStringToU32NumbersAndCRCText(const std::string& _text)
         check ^= word;
     }
     AppendGroup(result, check);
-    KELVANE_ASSERT(result.size() == words * kGroupLength + kGroupLength, kSource);
+    KELVANE_ASSERT(result.size() == words * kGroupLength + kGroupLength, kStringProtectionSource);
     return result;
 }
 
@@ -98,10 +98,10 @@ bool DecryptStringFromU32NumbersAndCRCText(const std::string& _numberText, std::
 bool EncryptStringWithXORAndGetCRC(char* _data, int32_t _length, int32_t& _check, const char* _key,
                                    int32_t _keyLength)
 {
-    KELVANE_ASSERT(_data != nullptr, kSource);
-    KELVANE_ASSERT(_key != nullptr, kSource);
-    KELVANE_ASSERT(_length > 0, kSource);
-    KELVANE_ASSERT(_keyLength > 0, kSource);
+    KELVANE_ASSERT(_data != nullptr, kStringProtectionSource);
+    KELVANE_ASSERT(_key != nullptr, kStringProtectionSource);
+    KELVANE_ASSERT(_length > 0, kStringProtectionSource);
+    KELVANE_ASSERT(_keyLength > 0, kStringProtectionSource);
     XorWithKey(_data, _length, _key, _keyLength);
     _check = CheckOf(_data, _length);
     return true;
@@ -110,10 +110,10 @@ bool EncryptStringWithXORAndGetCRC(char* _data, int32_t _length, int32_t& _check
 bool DenryptStringWithXORAndCheckCRC(char* _data, int32_t _length, int32_t _expectedCheck, const char* _key,
                                      int32_t _keyLength)
 {
-    KELVANE_ASSERT(_data != nullptr, kSource);
-    KELVANE_ASSERT(_key != nullptr, kSource);
-    KELVANE_ASSERT(_length > 0, kSource);
-    KELVANE_ASSERT(_keyLength > 0, kSource);
+    KELVANE_ASSERT(_data != nullptr, kStringProtectionSource);
+    KELVANE_ASSERT(_key != nullptr, kStringProtectionSource);
+    KELVANE_ASSERT(_length > 0, kStringProtectionSource);
+    KELVANE_ASSERT(_keyLength > 0, kStringProtectionSource);
     const int32_t check = CheckOf(_data, _length);
     XorWithKey(_data, _length, _key, _keyLength);
     return check == _expectedCheck;

@@ -1,13 +1,10 @@
 #include "engine/Animation/ValueDrivers.h"
 
 #include "engine/Animation/ValueGenerator.h"
+#include "engine/Core/Math.h"
 #include "engine/Core/Quaternion.h"
 
 namespace Kelvane::Engine {
-
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-} // namespace
 
 // A driver without a parent or without a value of the right class does nothing.
 bool NodeRotator::Update()
@@ -15,7 +12,7 @@ bool NodeRotator::Update()
     Node* value = GetFirstChild();
     if (GetParent() != nullptr && IsInstanceOf<ValueF32>(value)) {
         const float degrees = static_cast<ValueF32*>(value)->GetValue();
-        GetParent()->SetRotation(Quaternion(Vec3(0.0f, 0.0f, 1.0f), degrees * kDegreesToRadians));
+        GetParent()->SetRotation(Quaternion(Vec3(0.0f, 0.0f, 1.0f), degrees * Math::kDegreesToRadians));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/Animation/ValueGenerator.h"
 
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Math.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +11,6 @@ namespace Kelvane::Engine {
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 float Mode(int32_t _mode, float _phase, float _from, float _to)
 {
@@ -226,7 +226,7 @@ Vec2 ValueVec2::GetValue()
     const float b = static_cast<ValueF32*>(second)->GetValue();
     if (!m_polar)
         return Vec2(a, b);
-    return Vec2(b * std::cos(a * kDegreesToRadians), b * std::sin(a * kDegreesToRadians));
+    return Vec2(b * std::cos(a * Math::kDegreesToRadians), b * std::sin(a * Math::kDegreesToRadians));
 }
 
 } // namespace Kelvane::Engine

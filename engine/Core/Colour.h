@@ -24,6 +24,8 @@ struct Colour {
     {
     }
 
+    static constexpr Colour White() { return Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255)); }
+
     constexpr uint32_t GetPacked() const
     {
         return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;

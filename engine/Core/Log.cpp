@@ -10,7 +10,7 @@ namespace Kelvane::Engine {
 namespace {
 
 // The platform stand-ins' lines go where the engine's go.
-[[maybe_unused]] const bool s_platformLogConnected = (Platform::SetLogHandler(&LogError), true);
+[[maybe_unused]] const bool s_platformLogConnected = (Kelvane::Platform::SetLogHandler(&LogError), true);
 
 } // namespace
 

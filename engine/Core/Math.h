@@ -5,6 +5,8 @@
 
 namespace Kelvane::Engine::Math {
 
+constexpr float kDegreesToRadians = 0.017453292f;
+
 // Single-precision C library functions, results unchanged.
 inline float Sin(float _x) { return std::sin(_x); }
 inline float Cos(float _x) { return std::cos(_x); }

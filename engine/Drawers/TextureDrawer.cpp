@@ -24,7 +24,6 @@ float s_pixelsPerUnit = 1.0f;
 float s_uiScale = -1.0f;
 AssetManager* s_assetManager = nullptr;
 
-const Colour kWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
 
 // How far a picture drawn _ratio times its size moves its coordinates inwards.
 int16_t EdgeInset(float _ratio)
@@ -56,7 +55,7 @@ float PackScaleFactor(float _referenceScale)
 
 TextureDrawer::TextureDrawer(uint32_t _regionId, const Rect& _rect, int16_t _edgeInsetX, int16_t _edgeInsetY,
                              float _cullX, float _cullY, float _cullWidth, float _cullHeight)
-    : ColouredQuad(kWhite)
+    : ColouredQuad(Colour::White())
     , m_regionId(_regionId)
     , m_cullRight(_cullX + _cullWidth)
     , m_cullBottom(_cullY + _cullHeight)

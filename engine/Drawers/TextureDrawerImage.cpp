@@ -12,7 +12,6 @@ namespace {
 
 // The whole texture, top-left, top-right, bottom-left, bottom-right.
 const Vec2 kFullTexture[4] = {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f)};
-const Colour kWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
 
 } // namespace
 
@@ -20,14 +19,14 @@ TextureDrawerImage::TextureDrawerImage(float _x, float _y, float _width, float _
     : m_x(_x), m_y(_y), m_width(_width), m_height(_height)
 {
     for (Colour& colour : m_colours)
-        colour = kWhite;
+        colour = Colour::White();
     Node::SetExtents(Rect{_x, _y, _x + _width, _y + _height});
 }
 
 TextureDrawerImage::TextureDrawerImage(const String& _path, int32_t _type)
 {
     for (Colour& colour : m_colours)
-        colour = kWhite;
+        colour = Colour::White();
     if (_type == kFileJPEG || _type == kFilePNG)
         LoadFromFile(_path);
     else if (_type == kFileWebP)

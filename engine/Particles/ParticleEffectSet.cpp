@@ -22,7 +22,6 @@ uint32_t ParticleEffectSet::s_positionCursor = 0;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kUVUnit = 1.0f / 4096.0f;
 // Trails and beams owe at most this share of the maximum at once.
 constexpr float kPathSpawnFraction = 0.6f;
@@ -166,7 +165,7 @@ bool ParticleEffectSet::Spawn(Point16 _anchor, Point16 _offsetBase, const Vec2& 
     const float perpendicular = Lerp(d.minDistanceFromSourcePerp, d.maxDistanceFromSourcePerp, Draw01());
     p.position = ToVec2(_offsetBase) + Vec2(parallel, perpendicular);
     p.anchor = ToVec2(_anchor);
-    const float angle = Lerp(d.spawnSpeedAngleMin, d.spawnSpeedAngleMax, Draw01()) * kDegreesToRadians;
+    const float angle = Lerp(d.spawnSpeedAngleMin, d.spawnSpeedAngleMax, Draw01()) * Math::kDegreesToRadians;
     const Vec2 turned = Mtx44::MakeRotationZ(angle).TransformPoint(_direction);
     p.velocity = turned * Lerp(d.spawnSpeedMin, d.spawnSpeedMax, Draw01());
     p.size = Lerp(d.spawnSizeMin, d.spawnSizeMax, Draw01());
@@ -377,7 +376,7 @@ void ParticleEffectSet::BuildVertices()
     for (int32_t i = 0; i < m_drawCount; ++i) {
         const Particle& p = m_particles[uint32_t(i)];
         const Mtx44 m = world * Mtx44::MakeTranslation(Vec3(p.position.x, p.position.y, 0.0f))
-            * Mtx44::MakeRotationZ(p.rotation * kDegreesToRadians) * Mtx44::MakeScale(Vec3(p.size, p.size, 1.0f));
+            * Mtx44::MakeRotationZ(p.rotation * Math::kDegreesToRadians) * Mtx44::MakeScale(Vec3(p.size, p.size, 1.0f));
         for (uint32_t j = 0; j < 4; ++j) {
             const uint32_t v = 4u * uint32_t(i) + j;
             m_uvs[v] = m_uvCorners[j] * kUVUnit;

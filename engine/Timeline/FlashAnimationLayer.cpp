@@ -13,7 +13,6 @@ namespace Kelvane::Engine {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 
 Mtx44 Translation(float _x, float _y)
 {
@@ -86,7 +85,7 @@ void FlashAnimationLayer::InitTransforms()
     const float b = ValueOf(kSlotPositionY, 0.0f);
     const float c = ValueOf(kSlotScaleX, 1.0f);
     const float d = ValueOf(kSlotScaleY, 1.0f);
-    const float g = ValueOf(kSlotRotation, 0.0f) * kDegreesToRadians;
+    const float g = ValueOf(kSlotRotation, 0.0f) * Math::kDegreesToRadians;
     const float cosG = std::cos(g);
     const float sinG = std::sin(g);
     if (version == 2) {
@@ -165,7 +164,7 @@ void FlashAnimationLayer::ApplyChannels(float _dt)
         case kSlotPositionY: y = value; break;
         case kSlotScaleX: scale.x = value; break;
         case kSlotScaleY: scale.y = value; break;
-        case kSlotRotation: rotation = value * kDegreesToRadians; break;
+        case kSlotRotation: rotation = value * Math::kDegreesToRadians; break;
         default:
             if (!hidden)
                 alpha = value;

@@ -9,7 +9,7 @@ namespace Kelvane::Platform {
 
 namespace {
 
-std::string Setting(const char* _name)
+std::string SettingText(const char* _name)
 {
     const char* value = std::getenv(_name);
     return value != nullptr ? value : "";
@@ -30,11 +30,11 @@ bool IsUuid(const std::string& _text)
 
 } // namespace
 
-bool IsAdvertisingTrackingEnabled() { return Setting("KELVANE_AD_TRACKING") == "on"; }
+bool IsAdvertisingTrackingEnabled() { return SettingText("KELVANE_AD_TRACKING") == "on"; }
 
 std::string GetAdvertisingIdentifier()
 {
-    std::string identifier = Setting("KELVANE_ADVERTISING_ID");
+    std::string identifier = SettingText("KELVANE_ADVERTISING_ID");
     if (identifier.empty())
         return "";
     if (!IsUuid(identifier)) {
@@ -46,6 +46,6 @@ std::string GetAdvertisingIdentifier()
     return identifier;
 }
 
-std::string GetCarrierName() { return Setting("KELVANE_CARRIER"); }
+std::string GetCarrierName() { return SettingText("KELVANE_CARRIER"); }
 
 } // namespace Kelvane::Platform

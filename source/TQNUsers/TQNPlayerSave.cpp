@@ -4,6 +4,7 @@
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/TQNUsers/Save/SaveFile.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <json/writer.h>
 
@@ -22,7 +23,6 @@ using SaveJson::ReadNumbers;
 using SaveJson::Read;
 
 constexpr int32_t kSaveVersion = 1;
-constexpr int32_t kMainMap = 1;
 
 // The object member, or null when absent (a record then keeps its reset state).
 const Json::Value* Member(const Json::Value& _json, const char* _key)

@@ -15,7 +15,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kSecondsPerDay = 86400;
-constexpr int32_t kMainMap = 1;
 constexpr uint32_t kPigsKey = 2;
 
 template <typename T>
@@ -99,7 +98,7 @@ void TQNPlayer::OnBlockDestroyed()
 
 void TQNPlayer::Refresh()
 {
-    m_goldenFeathers = m_worldProgress.CountSpecialBirdLevels(kMainMap);
+    m_goldenFeathers = m_worldProgress.CountSpecialBirdLevels(kMainMapId);
 }
 
 CharacterStats& TQNPlayer::GetCharacterStats(int32_t _characterType)

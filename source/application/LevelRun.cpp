@@ -26,7 +26,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr int32_t kMainMap = 1;
 constexpr int32_t kHighestLevel = 9999;
 // The level's intro cards, loaded as the level's packs are.
 constexpr int32_t kHeraldAnimationsPack = 215;
@@ -83,7 +82,7 @@ bool LevelRun::Start()
     // Every draw of the level from here on follows the seed.
     if (m_options.seed.has_value())
         std::srand(unsigned(*m_options.seed));
-    m_level = std::make_unique<MapDescriptionLevel>(kMainMap, uint32_t(number), nullptr);
+    m_level = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(number), nullptr);
     m_screen->SetLevel(m_level.get(), m_details);
     Engine::LogInfo(("Level " + std::to_string(number) + " opens from " + m_details.filePath).c_str());
     return true;
@@ -96,7 +95,7 @@ bool LevelRun::StageLevelFile(std::string& _mapFolder, std::string& _levelName, 
     if (const int32_t number = ParseLevelNumber(asked); number > 0) {
         _number = number;
         source = std::string(Engine::Platform::File::GetBundlePath().CStr())
-                 + GameHelper::GetLevelFilePath(kMainMap, uint32_t(number)).CStr();
+                 + GameHelper::GetLevelFilePath(kMainMapId, uint32_t(number)).CStr();
         if (!std::filesystem::is_regular_file(source)) {
             Fail("is no level of the main map (no file " + source.string() + ")");
             return false;

@@ -1,5 +1,6 @@
 #include "source/game/Game.h"
 
+#include "engine/Core/Math.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
@@ -28,7 +29,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // Launcher lock bits.
 constexpr uint32_t kLockBirdPower = 512;
@@ -314,7 +314,7 @@ void Game::LaunchRemainingShot(const BubbleType& _bubble, float _angleDegrees, f
     if (left <= 0 || m_cannon == nullptr)
         return;
     m_cannon->SetDrivenExternally(true);
-    const Engine::Vec2 direction = m_cannon->SetAimAngle(_angleDegrees * kDegreesToRadians);
+    const Engine::Vec2 direction = m_cannon->SetAimAngle(_angleDegrees * Engine::Math::kDegreesToRadians);
     if (m_fallingBubbleSpawner != nullptr && m_fallingBubbles != nullptr) {
         const int32_t points = m_score != nullptr ? int32_t(m_score->m_consecutiveMatches) * 5 + 5 : 5;
         ActorFallingBubble* bubble = m_fallingBubbleSpawner->LaunchRemainingShot(
@@ -334,7 +334,7 @@ void Game::AimRemainingShot(int32_t _total, int32_t _index, float _fromDegrees, 
     // division by zero.
     const float percent = _total > 0 ? std::min(float(_index) / float(_total) * 100.0f, 100.0f) : 100.0f;
     m_cannon->SetDrivenExternally(true);
-    m_cannon->SetAimAngle((_fromDegrees + (_toDegrees - _fromDegrees) * percent / 100.0f) * kDegreesToRadians);
+    m_cannon->SetAimAngle((_fromDegrees + (_toDegrees - _fromDegrees) * percent / 100.0f) * Engine::Math::kDegreesToRadians);
 }
 
 bool Game::IsCellOccupiedAt(const Engine::Vec2& _pixel)

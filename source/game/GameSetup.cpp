@@ -69,7 +69,6 @@ namespace {
 constexpr uint32_t kSetupLauncherLock = 256;
 constexpr float kHalfCellWidth = 29.0f;
 constexpr int32_t kCellWidth = 58;
-constexpr int32_t kMainMap = 1;
 // The anger meter keeps to the screen's left edge.
 constexpr float kAngerMeterX = 35.0f;
 constexpr float kAngerMeterY = 700.0f;
@@ -185,8 +184,8 @@ void Game::Setup()
 
     m_powerUpsUsed.Clear();
     WorldProgress& progress = m_player->GetWorldProgress();
-    m_levelReached = m_level->GetMapId() == kMainMap ? int32_t(m_level->GetNumber())
-                                                       : int32_t(progress.GetLevelReached(kMainMap));
+    m_levelReached = m_level->GetMapId() == kMainMapId ? int32_t(m_level->GetNumber())
+                                                       : int32_t(progress.GetLevelReached(kMainMapId));
 
     m_particles = new GameParticleManager(m_frontNode, {this, &Game::ProvideCellPosition});
     m_actors = new ActorsManager();

@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kMarkerHeight = 162.0f;
 constexpr uint32_t kCountUpTime = 5000;
-const Engine::Colour kWhite(uint32_t(0xFFFFFFFF));
 const Engine::Colour kDud(uint32_t(0xFF0000FF));
 
 // 1 up to 1 + _amplitude and back over one second.
@@ -45,7 +44,7 @@ void FillMeter::SetCount(int32_t _count)
     m_shownCount = _count;
     m_parts.count->SetText(std::to_string(_count).c_str(), true);
     if (_count > 10) {
-        m_parts.count->SetColour(kWhite);
+        m_parts.count->SetColour(Engine::Colour::White());
         return;
     }
     m_parts.count->SetColour(kDud);

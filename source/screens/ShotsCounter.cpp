@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kCentred = 1;
 constexpr float kReferenceScale = 4.0f;
 const Engine::Vec2 kLabelOffset(0.0f, -6.0f);
-const Engine::Colour kWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
 
 } // namespace
 
@@ -59,7 +58,7 @@ void ShotsCounter::Reset(int32_t _shots)
 {
     m_target = _shots;
     m_togglesLeft = 0;
-    m_label->SetColour(kWhite);
+    m_label->SetColour(Engine::Colour::White());
     Show(_shots);
 }
 
@@ -91,7 +90,7 @@ void ShotsCounter::Update(uint32_t _dtMs)
         m_toggleElapsed -= m_toggleMs;
         --m_togglesLeft;
         // Odd toggles left show the warning colour; the last toggle leaves it white.
-        m_label->SetColour(m_togglesLeft % 2 == 1 ? m_blinkColour : kWhite);
+        m_label->SetColour(m_togglesLeft % 2 == 1 ? m_blinkColour : Engine::Colour::White());
     }
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kCentred = 1;
 const Engine::Vec2 kPosition(250.0f, 885.0f);
-const Engine::Colour kWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
 const Engine::Colour kWarning(uint8_t(255), uint8_t(51), uint8_t(68), uint8_t(255));
 
 } // namespace
@@ -41,7 +40,7 @@ void TimerView::Show(int32_t _seconds)
     char text[16];
     std::snprintf(text, sizeof(text), "%d:%02d", _seconds / 60, _seconds % 60);
     m_label->SetText(text, false);
-    m_label->SetColour(_seconds <= kWarningSeconds && !m_filling ? kWarning : kWhite);
+    m_label->SetColour(_seconds <= kWarningSeconds && !m_filling ? kWarning : Engine::Colour::White());
 }
 
 void TimerView::SetSeconds(int32_t _seconds)

@@ -12,12 +12,12 @@
 namespace zcs {
 
 namespace {
-const char* const kTag = "Analytics";
+const char* const kAnalyticsImplTag = "Analytics";
 }
 
 Analytics::Impl::Impl(const std::shared_ptr<IdentitySessionBase>& _identity) : m_sessionManager(_identity)
 {
-    ZCS_LOG(kTag, "Start listening to events");
+    ZCS_LOG(kAnalyticsImplTag, "Start listening to events");
     m_sessionManager.startListening();
     m_sessionManager.start();
     startNewSession();
@@ -40,16 +40,16 @@ void Analytics::Impl::startNewSession()
         if (stored->getType() == util::JSON::Number)
             m_sessionId = static_cast<int32_t>(stored->asNumber().i + 1);
         else
-            TARNEL_LOG(kTag, lang::log::Error, "The registry's %s is not a number; keeping session id %d",
+            TARNEL_LOG(kAnalyticsImplTag, lang::log::Error, "The registry's %s is not a number; keeping session id %d",
                        kSessionIdKey, m_sessionId);
     }
-    ZCS_LOG(kTag, "Sending event session started with session id: %d", m_sessionId);
+    ZCS_LOG(kAnalyticsImplTag, "Sending event session started with session id: %d", m_sessionId);
     lang::analytics::logEvent("session_started", {{"session_id", lang::toString(m_sessionId)}});
 }
 
 void Analytics::Impl::persistSessionId()
 {
-    ZCS_LOG(kTag, "Saving analytics session ID in registry");
+    ZCS_LOG(kAnalyticsImplTag, "Saving analytics session ID in registry");
     util::RegistryAccessor accessor;
     util::RegistryAccessor::getRegistry()[kSessionIdKey] = util::JSON(m_sessionId);
 }
@@ -58,9 +58,9 @@ void Analytics::Impl::onPaused()
 {
     persistSessionId();
     lang::analytics::logEvent("App Goes Background", {});
-    ZCS_LOG(kTag, "Stop listening to events");
+    ZCS_LOG(kAnalyticsImplTag, "Stop listening to events");
     m_sessionManager.stop();
-    ZCS_LOG(kTag, "Starting analytics session timeout timer");
+    ZCS_LOG(kAnalyticsImplTag, "Starting analytics session timeout timer");
     m_sessionExpiry = lang::uptimeMillis() + kSessionTimeout;
     m_inBackground = true;
 }
@@ -72,7 +72,7 @@ void Analytics::Impl::onResumed()
     m_sessionManager.start();
     lang::analytics::logEvent("App Comes Foreground", {});
     if (lang::uptimeMillis() >= m_sessionExpiry) {
-        ZCS_LOG(kTag, "Analytics session expired, starting a new one");
+        ZCS_LOG(kAnalyticsImplTag, "Analytics session expired, starting a new one");
         startNewSession();
     }
     m_inBackground = false;

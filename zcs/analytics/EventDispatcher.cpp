@@ -22,7 +22,7 @@ namespace zcs::analytics {
 
 namespace {
 
-const char* const kTag = "Analytics/EventDispatcher";
+const char* const kEventDispatcherTag = "Analytics/EventDispatcher";
 
 constexpr uint32_t kFirstMinuteInterval = 10000; // ms between wakes right after the first start
 constexpr int64_t kShortIntervalSpan = 60000;    // ms the first-start interval lasts
@@ -31,8 +31,8 @@ constexpr int64_t kLargestClockError = 3600;     // s of device clock error left
 constexpr double kConvertFillRatio = 0.8;        // queue fill above which events join undelivered logs
 constexpr float kTrimTarget = 0.8f;              // share of the file limit a trimmed file aims at
 
-#define DISPATCHER_LOG(...) ZCS_LOG(kTag, __VA_ARGS__)
-#define DISPATCHER_WARN(...) TARNEL_LOG(kTag, lang::log::Warning, __VA_ARGS__)
+#define DISPATCHER_LOG(...) ZCS_LOG(kEventDispatcherTag, __VA_ARGS__)
+#define DISPATCHER_WARN(...) TARNEL_LOG(kEventDispatcherTag, lang::log::Warning, __VA_ARGS__)
 
 // How many leading elements can go while the total stays above the target.
 template <class Elements>
@@ -235,7 +235,7 @@ void EventDispatcher::loadStoredLogs(StoredLogs& _logs)
                 DISPATCHER_WARN("Stored event logs in %s lack required fields; using what was read", kLogFileName);
                 break;
             case ParseResult::Unreadable:
-                TARNEL_LOG(kTag, lang::log::Error, "Stored event logs in %s are unreadable and dropped: %s",
+                TARNEL_LOG(kEventDispatcherTag, lang::log::Error, "Stored event logs in %s are unreadable and dropped: %s",
                            kLogFileName, error.c_str());
                 break;
             }

@@ -14,7 +14,7 @@ namespace zcs::assets {
 
 namespace {
 
-constexpr const char* kTag = "Assets";
+constexpr const char* kAssetFilesTag = "Assets";
 
 // The name as a log line may show it: control characters would garble the line.
 std::string loggable(std::string _name)
@@ -32,7 +32,7 @@ void removeQuietly(const std::string& _file)
         if (io::AppDataFileSystem::isFile(_file))
             io::AppDataFileSystem::remove(_file);
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Could not delete %s: %s", _file.c_str(), error.what());
+        TARNEL_LOG(kAssetFilesTag, lang::log::Warning, "Could not delete %s: %s", _file.c_str(), error.what());
     }
 }
 
@@ -59,7 +59,7 @@ bool isSafeAssetName(const std::string& _name)
 std::string assetFile(const std::string& _record)
 {
     if (!isSafeAssetName(_record)) {
-        TARNEL_LOG(kTag, lang::log::Error, "Refused the asset name \"%s\": it is not a safe file name",
+        TARNEL_LOG(kAssetFilesTag, lang::log::Error, "Refused the asset name \"%s\": it is not a safe file name",
                    loggable(_record).c_str());
         throw Exception("Unsafe asset name");
     }
@@ -104,7 +104,7 @@ void acceptDownload(const Assets::Info& _info, const std::string& _download, uin
                 lang::Format("Calculated checksum {0} differs from expected checksum {1}.", calculated, _info.hash)
                     .toString());
         io::BasicFileSystem::sync(io::AppDataFileSystem::abspath(file));
-        ZCS_LOG(kTag, "Moving %s to %s", file.c_str(), target.c_str());
+        ZCS_LOG(kAssetFilesTag, "Moving %s to %s", file.c_str(), target.c_str());
         io::AppDataFileSystem::rename(file, target);
         Checksum::set(_info.name, calculated);
     } catch (...) {

@@ -14,7 +14,7 @@ namespace zcs::assets {
 
 namespace {
 
-constexpr const char* kTag = "Assets";
+constexpr const char* kAssetLoaderFactoryTag = "Assets";
 
 const char* yesNo(bool _value)
 {
@@ -29,9 +29,9 @@ Condition partialFileExists()
 {
     return [](const Assets::Info& _info) {
         const std::string file = assetFile(_info.name + kPartialSuffix);
-        ZCS_LOG(kTag, "FileName %s", file.c_str());
+        ZCS_LOG(kAssetLoaderFactoryTag, "FileName %s", file.c_str());
         const bool exists = io::AppDataFileSystem::isFile(file);
-        ZCS_LOG(kTag, "Partial file exists: %s", yesNo(exists));
+        ZCS_LOG(kAssetLoaderFactoryTag, "Partial file exists: %s", yesNo(exists));
         return exists;
     };
 }
@@ -40,9 +40,9 @@ Condition assetHashUnchanged()
 {
     return [](const Assets::Info& _info) {
         const std::string partial = _info.name + kPartialSuffix;
-        ZCS_LOG(kTag, "Partial filename: %s", partial.c_str());
+        ZCS_LOG(kAssetLoaderFactoryTag, "Partial filename: %s", partial.c_str());
         const bool unchanged = Checksum::get(partial) == _info.hash;
-        ZCS_LOG(kTag, "Hash unchanged : %s", yesNo(unchanged));
+        ZCS_LOG(kAssetLoaderFactoryTag, "Hash unchanged : %s", yesNo(unchanged));
         return unchanged;
     };
 }
@@ -62,10 +62,10 @@ std::shared_ptr<AssetLoader> AssetLoaderFactory::newInstance(const Assets::Info&
     // all_of stops at the first condition that fails.
     if (m_rangeSupported && std::all_of(m_conditions.begin(), m_conditions.end(),
                                         [&](const conditions::Condition& _holds) { return _holds(_info); })) {
-        ZCS_LOG(kTag, "Resume load asset returned");
+        ZCS_LOG(kAssetLoaderFactoryTag, "Resume load asset returned");
         return std::make_shared<ResumeLoadAsset>(cdn);
     }
-    ZCS_LOG(kTag, "Load asset from beginning returned");
+    ZCS_LOG(kAssetLoaderFactoryTag, "Load asset from beginning returned");
     return std::make_shared<LoadAssetFromBeginning>(cdn);
 }
 

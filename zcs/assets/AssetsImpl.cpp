@@ -19,7 +19,7 @@ namespace zcs::assets {
 
 namespace {
 
-constexpr const char* kTag = "Assets";
+constexpr const char* kAssetsImplTag = "Assets";
 constexpr const char* kRangeHeader = "Accept-Ranges: bytes";
 
 using AssetMap = std::map<std::string, Assets::Info>;
@@ -49,7 +49,7 @@ AssetMap toAssetInfo(const std::string& _body, int64_t _maxSize)
             assets.emplace(info.name, info);
         }
     } catch (const util::JSON::JSONException& error) {
-        ZCS_LOG(kTag, "Caught lang exception while retrieving asset information: %s", error.what());
+        ZCS_LOG(kAssetsImplTag, "Caught lang exception while retrieving asset information: %s", error.what());
         throw Exception("Could not parse Asset info response from server");
     }
     return assets;
@@ -63,7 +63,7 @@ Assets::Names toFailedAssets(const std::string& _body)
         for (const util::JSON& name : reply["failedAssets"].asArray())
             failed.push_back(name.asString());
     } catch (const util::JSON::JSONException& error) {
-        ZCS_LOG(kTag, "Caught lang exception while retrieving asset information: %s", error.what());
+        ZCS_LOG(kAssetsImplTag, "Caught lang exception while retrieving asset information: %s", error.what());
         throw Exception("Could not parse failed Asset info response from server");
     }
     return failed;
@@ -83,13 +83,13 @@ std::string AssetsImpl::backendToApiVersion(int32_t _segmentBackend)
     case Assets::SEGMENT_BACKEND_NONE:
         return "1";
     case Assets::SEGMENT_BACKEND_QUILLMAR:
-        TARNEL_LOG(kTag, lang::log::Warning,
+        TARNEL_LOG(kAssetsImplTag, lang::log::Warning,
                    "SEGMENT_BACKEND_QUILLMAR has been deprecated. Use SEGMENT_BACKEND_DUSKREEL instead!");
         return "2";
     case Assets::SEGMENT_BACKEND_DUSKREEL:
         return "2";
     default:
-        TARNEL_LOG(kTag, lang::log::Error, "Unsupported segment backend: %d", _segmentBackend);
+        TARNEL_LOG(kAssetsImplTag, lang::log::Error, "Unsupported segment backend: %d", _segmentBackend);
         throw Exception("Unsupported segment backend.");
     }
 }
@@ -222,9 +222,9 @@ bool AssetsImpl::hasValidLocalCopy(const Assets::Info& _info)
         valid = false;
     }
     if (valid)
-        ZCS_LOG(kTag, "Asset %s: local hash and server hash match -> use local copy", _info.name.c_str());
+        ZCS_LOG(kAssetsImplTag, "Asset %s: local hash and server hash match -> use local copy", _info.name.c_str());
     else
-        ZCS_LOG(kTag, "Asset %s: doesn't have valid local copy -> download", _info.name.c_str());
+        ZCS_LOG(kAssetsImplTag, "Asset %s: doesn't have valid local copy -> download", _info.name.c_str());
     return valid;
 }
 
@@ -235,7 +235,7 @@ void AssetsImpl::isHttpRangeSupported(const Assets::Info& _info, std::function<v
         [_onResult](const net::HttpResponse& _response) {
             const bool supported =
                 std::find(_response.headers.begin(), _response.headers.end(), kRangeHeader) != _response.headers.end();
-            ZCS_LOG(kTag, "Resume supported: %s", supported ? "true" : "false");
+            ZCS_LOG(kAssetsImplTag, "Resume supported: %s", supported ? "true" : "false");
             _onResult(supported);
         },
         [_onResult](const net::HttpError&) { _onResult(false); });
@@ -246,14 +246,14 @@ void AssetsImpl::loaded(const Assets::Info& _info)
     try {
         io::BasicFileSystem::setExcludeFromBackupFlag_iOS(io::AppDataFileSystem::abspath(assetFile(_info.name)), true);
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Asset %s stays in backups: %s", _info.name.c_str(), error.what());
+        TARNEL_LOG(kAssetsImplTag, lang::log::Warning, "Asset %s stays in backups: %s", _info.name.c_str(), error.what());
     }
     reportLoadProgress(_info);
 }
 
 void AssetsImpl::failed(const Assets::Info& _info)
 {
-    TARNEL_LOG(kTag, lang::log::Warning, "Unable to load file : %s", _info.name.c_str());
+    TARNEL_LOG(kAssetsImplTag, lang::log::Warning, "Unable to load file : %s", _info.name.c_str());
     reportLoadError({_info.name}, Assets::OTHER_ERROR, "Unable to load");
 }
 

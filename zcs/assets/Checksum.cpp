@@ -12,7 +12,7 @@ namespace zcs::assets {
 
 namespace {
 
-constexpr const char* kTag = "Assets";
+constexpr const char* kChecksumTag = "Assets";
 constexpr const char* kRecordPrefix = "assets#";
 constexpr std::size_t kReadChunk = 1024;
 
@@ -22,11 +22,11 @@ std::string Checksum::get(const std::string& _record)
 {
     const std::string file = assetFile(_record);
     if (!io::AppDataFileSystem::isFile(file)) {
-        ZCS_LOG(kTag, "%s not found, returning \"\"", file.c_str());
+        ZCS_LOG(kChecksumTag, "%s not found, returning \"\"", file.c_str());
         return {};
     }
     const std::string value = core::CloudSettings::get(kRecordPrefix + _record);
-    ZCS_LOG(kTag, "%s found, returning \"%s\"", file.c_str(), value.c_str());
+    ZCS_LOG(kChecksumTag, "%s found, returning \"%s\"", file.c_str(), value.c_str());
     return value;
 }
 
@@ -44,7 +44,7 @@ std::string Checksum::calculate(const std::string& _record)
 {
     const std::string file = assetFile(_record);
     if (!io::AppDataFileSystem::isFile(file)) {
-        ZCS_LOG(kTag, "File %s not found", file.c_str());
+        ZCS_LOG(kChecksumTag, "File %s not found", file.c_str());
         throw Exception(lang::Format("File {0} does not exist.", file).toString());
     }
     const lang::Ptr<io::InputStream> input = io::AppDataFileSystem::openInputStream(file);
@@ -54,7 +54,7 @@ std::string Checksum::calculate(const std::string& _record)
         digest.update(chunk, static_cast<uint32_t>(length));
     digest.finalize();
     const std::string hex = digest.hexdigest();
-    ZCS_LOG(kTag, "%s found, calculated MD5 = \"%s\"", file.c_str(), hex.c_str());
+    ZCS_LOG(kChecksumTag, "%s found, calculated MD5 = \"%s\"", file.c_str(), hex.c_str());
     return hex;
 }
 

@@ -12,7 +12,7 @@ namespace zcs::assets {
 
 namespace {
 
-constexpr const char* kTag = "Assets";
+constexpr const char* kLoadAssetFromBeginningTag = "Assets";
 
 } // namespace
 
@@ -20,10 +20,10 @@ void LoadAssetFromBeginning::load(const Assets::Info& _info, Completion _onCompl
 {
     try {
         const std::string temp = _info.name + kTemporarySuffix;
-        ZCS_LOG(kTag, "Creating output stream for %s", io::AppDataFileSystem::abspath(assetFile(temp)).c_str());
+        ZCS_LOG(kLoadAssetFromBeginningTag, "Creating output stream for %s", io::AppDataFileSystem::abspath(assetFile(temp)).c_str());
         m_writer = openDownload(temp, false, static_cast<uint64_t>(_info.size));
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "exception during asstet loading: %s", error.what());
+        ZCS_LOG(kLoadAssetFromBeginningTag, "exception during asstet loading: %s", error.what());
         _onComplete(false);
         return;
     }
@@ -41,17 +41,17 @@ bool LoadAssetFromBeginning::complete(const Assets::Info& _info, bool _success)
             return true;
         }
         const std::string tempFile = assetFile(temp);
-        ZCS_LOG(kTag, "tempFileName: %s", tempFile.c_str());
+        ZCS_LOG(kLoadAssetFromBeginningTag, "tempFileName: %s", tempFile.c_str());
         if (io::AppDataFileSystem::isFile(tempFile)) {
-            ZCS_LOG(kTag, "%s found", tempFile.c_str());
-            TARNEL_LOG(kTag, lang::log::Warning,
+            ZCS_LOG(kLoadAssetFromBeginningTag, "%s found", tempFile.c_str());
+            TARNEL_LOG(kLoadAssetFromBeginningTag, lang::log::Warning,
                        "Couldn't complete the saving of asset %s, creating the partial file to resume later.",
                        _info.name.c_str());
             io::AppDataFileSystem::rename(tempFile, assetFile(_info.name + kPartialSuffix));
             Checksum::set(_info.name + kPartialSuffix, _info.hash);
         }
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "exception during asset downloading: %s", error.what());
+        ZCS_LOG(kLoadAssetFromBeginningTag, "exception during asset downloading: %s", error.what());
     }
     return false;
 }

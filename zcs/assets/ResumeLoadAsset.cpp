@@ -12,13 +12,13 @@ namespace zcs::assets {
 
 namespace {
 
-constexpr const char* kTag = "Assets";
+constexpr const char* kResumeLoadAssetTag = "Assets";
 
 // Empties the partial file for a whole-file answer to a range request; on the
 // transfer's thread, before the writer sees any data.
 void restartPartialFile(core::HttpDataWriter& _writer, const std::string& _partial, uint64_t _size)
 {
-    TARNEL_LOG(kTag, lang::log::Warning, "The server sent all of %s instead of its end; starting it again",
+    TARNEL_LOG(kResumeLoadAssetTag, lang::log::Warning, "The server sent all of %s instead of its end; starting it again",
                _partial.c_str());
     _writer.stream = nullptr;
     _writer.total = 0;
@@ -27,7 +27,7 @@ void restartPartialFile(core::HttpDataWriter& _writer, const std::string& _parti
     try {
         _writer.stream = openDownload(_partial, false, _size)->stream;
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Error, "Could not restart %s: %s", _partial.c_str(), error.what());
+        TARNEL_LOG(kResumeLoadAssetTag, lang::log::Error, "Could not restart %s: %s", _partial.c_str(), error.what());
         _writer.failed = true;
     }
 }
@@ -41,7 +41,7 @@ void ResumeLoadAsset::load(const Assets::Info& _info, Completion _onComplete)
     std::string range;
     try {
         const std::string file = assetFile(partial);
-        ZCS_LOG(kTag, "Creating an appending output stream for %s", io::AppDataFileSystem::abspath(file).c_str());
+        ZCS_LOG(kResumeLoadAssetTag, "Creating an appending output stream for %s", io::AppDataFileSystem::abspath(file).c_str());
         const uint64_t length = static_cast<uint64_t>(io::AppDataFileSystem::size(file));
         range = "Range: bytes=" + std::to_string(length) + "-" + std::to_string(size);
         m_writer = openDownload(partial, true, length < size ? size - length : 0);
@@ -62,12 +62,12 @@ void ResumeLoadAsset::resumed(const Assets::Info& _info, bool _success, const Co
         return;
     }
     closeDownload(m_writer);
-    TARNEL_LOG(kTag, lang::log::Warning, "Couldn't resume downloading of %s, trying to load the whole file",
+    TARNEL_LOG(kResumeLoadAssetTag, lang::log::Warning, "Couldn't resume downloading of %s, trying to load the whole file",
                _info.name.c_str());
     try {
         m_writer = openDownload(_info.name + kPartialSuffix, false, static_cast<uint64_t>(_info.size));
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "exception during asset downloading: %s", error.what());
+        ZCS_LOG(kResumeLoadAssetTag, "exception during asset downloading: %s", error.what());
         _onComplete(false);
         return;
     }
@@ -90,12 +90,12 @@ bool ResumeLoadAsset::finalise(const Assets::Info& _info)
         acceptDownload(_info, partial, dropped);
         accepted = true;
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "exception during asset downloading: %s", error.what());
+        ZCS_LOG(kResumeLoadAssetTag, "exception during asset downloading: %s", error.what());
     }
     try {
         Checksum::remove(partial);
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "exception during asset downloading: %s", error.what());
+        ZCS_LOG(kResumeLoadAssetTag, "exception during asset downloading: %s", error.what());
     }
     return accepted;
 }

@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* kPath = "player/consents";
 
-// A member of the type, or null when it is missing or of another type.
-const util::JSON* findOfType(const util::JSON& _object, const char* _name, util::JSON::Type _type)
-{
-    const util::JSON* member = _object.find(_name);
-    return member != nullptr && member->getType() == _type ? member : nullptr;
-}
-
 std::string optionalString(const util::JSON& _object, const char* _name)
 {
     const std::string* text = _object.findString(_name);
@@ -49,18 +42,18 @@ std::vector<Consents::Consent> readConsents(const std::string& _body)
         consent.consentId = element["consentId"].asString();
         consent.version = element["version"].asString();
         const std::string& answer = element["answer"].asString();
-        if (const util::JSON* modified = findOfType(element, "modified", util::JSON::Number))
+        if (const util::JSON* modified = element.find("modified", util::JSON::Number))
             consent.modified = modified->asNumber().i / 1000;
         const util::JSON& content = element["content"];
         content.checkType(util::JSON::Object);
         for (const util::JSON& section : content["sections"].asArray())
             consent.sections.push_back({optionalString(section, "id"), optionalString(section, "text"),
                                         optionalString(section, "locale"), optionalString(section, "url")});
-        if (const util::JSON* properties = findOfType(content, "properties", util::JSON::Object)) {
+        if (const util::JSON* properties = content.find("properties", util::JSON::Object)) {
             for (const auto& [name, value] : properties->asObject())
                 consent.properties[name] = value.getType() == util::JSON::String ? value.asString() : value.toString(0);
         }
-        if (const util::JSON* grants = findOfType(content, "grants", util::JSON::Array)) {
+        if (const util::JSON* grants = content.find("grants", util::JSON::Array)) {
             for (const util::JSON& grant : grants->asArray())
                 consent.grants.push_back(grant.asString());
         }

@@ -10,7 +10,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "IdentityToSessionMigration";
+const char* const kIdentityToSessionMigrationImplTag = "IdentityToSessionMigration";
 
 // The "playerIds" of a migration answer: texts as they are, other values as JSON text.
 std::map<std::string, std::string> playerIdsOf(const std::string& _answer)
@@ -24,7 +24,7 @@ std::map<std::string, std::string> playerIdsOf(const std::string& _answer)
         for (const auto& [key, value] : playerIds->asObject())
             ids[key] = value.getType() == util::JSON::String ? value.asString() : value.toString(0);
     } catch (const std::exception&) {
-        ZCS_LOG(kTag, "Failed to parse public account IDs");
+        ZCS_LOG(kIdentityToSessionMigrationImplTag, "Failed to parse public account IDs");
     }
     return ids;
 }
@@ -56,7 +56,7 @@ void IdentityToSessionMigrationImpl::restoreMigratableIdentity(
     const std::string refreshToken = core::CloudSettings::get("ZumelIdentityRefreshToken");
     if (refreshToken.empty()) {
         postCallback([_onError] {
-            TARNEL_LOG(kTag, lang::log::Warning, "Identity refresh token is empty. No Identity to restore!");
+            TARNEL_LOG(kIdentityToSessionMigrationImplTag, lang::log::Warning, "Identity refresh token is empty. No Identity to restore!");
             if (_onError)
                 _onError(Session::OTHER_ERROR);
         });
@@ -69,7 +69,7 @@ void IdentityToSessionMigrationImpl::restoreMigratableIdentity(
             migrate(_refreshToken, _accessToken, _publicAccountIds, _onSuccess, _onError);
         },
         [this, _onError](Session::ErrorCode _code, const std::string& _message) {
-            ZCS_LOG(kTag, "Unable to restore Identity! Error message: %s", _message.c_str());
+            ZCS_LOG(kIdentityToSessionMigrationImplTag, "Unable to restore Identity! Error message: %s", _message.c_str());
             postError(_onError, _code);
         });
 }
@@ -90,7 +90,7 @@ void IdentityToSessionMigrationImpl::loginMigratableIdentity(
                 postError(_onError, Session::OTHER_ERROR);
                 return;
             }
-            ZCS_LOG(kTag, "Unable to login Identity! Error message: %s. Trying to login to session.",
+            ZCS_LOG(kIdentityToSessionMigrationImplTag, "Unable to login Identity! Error message: %s. Trying to login to session.",
                     _message.c_str());
             fallbackSessionLoginWithCredentials(
                 _credentials,
@@ -99,7 +99,7 @@ void IdentityToSessionMigrationImpl::loginMigratableIdentity(
                         _onSuccess(std::move(_session), {});
                 },
                 [_onError](Session::ErrorCode _code) {
-                    ZCS_LOG(kTag, "Unable to login Session! Error code: %d.", _code);
+                    ZCS_LOG(kIdentityToSessionMigrationImplTag, "Unable to login Session! Error code: %d.", _code);
                     if (_onError)
                         _onError(_code);
                 });
@@ -113,7 +113,7 @@ void IdentityToSessionMigrationImpl::isExistingIdentityUser(const NetworkCredent
     if (_credentials.getNetwork() != NetworkCredentials::FACEBOOK &&
         _credentials.getNetwork() != NetworkCredentials::GAMECENTER) {
         postCallback([_onError] {
-            ZCS_LOG(kTag, "Unsupported network type!");
+            ZCS_LOG(kIdentityToSessionMigrationImplTag, "Unsupported network type!");
             if (_onError)
                 _onError(Session::OTHER_ERROR);
         });
@@ -127,7 +127,7 @@ void IdentityToSessionMigrationImpl::isExistingIdentityUser(const NetworkCredent
         },
         [this, _onError](Session::ErrorCode _code, const std::string&) {
             postCallback([_onError, _code] {
-                ZCS_LOG(kTag, "Failed to query user existence");
+                ZCS_LOG(kIdentityToSessionMigrationImplTag, "Failed to query user existence");
                 if (_onError)
                     _onError(_code);
             });
@@ -141,7 +141,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
 {
     if (_refreshToken.empty() || _accessToken.empty()) {
         postCallback([_onError] {
-            TARNEL_LOG(kTag, lang::log::Warning, "Refresh or access token is empty.");
+            TARNEL_LOG(kIdentityToSessionMigrationImplTag, lang::log::Warning, "Refresh or access token is empty.");
             if (_onError)
                 _onError(Session::OTHER_ERROR);
         });
@@ -162,7 +162,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
         request,
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             if (_response.statusCode != 200) {
-                ZCS_LOG(kTag, "migrate() error: %s", _response.body.c_str());
+                ZCS_LOG(kIdentityToSessionMigrationImplTag, "migrate() error: %s", _response.body.c_str());
                 postError(_onError, Session::OTHER_ERROR);
                 return;
             }
@@ -172,7 +172,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
             postCallback([this, _onSuccess, _onError, answer = _response.body] {
                 auto session = std::make_shared<Session>(m_parameters);
                 if (!session->initializeFromResponse(answer)) {
-                    ZCS_LOG(kTag, "Failed to parse migration response");
+                    ZCS_LOG(kIdentityToSessionMigrationImplTag, "Failed to parse migration response");
                     if (_onError)
                         _onError(Session::OTHER_ERROR);
                     return;
@@ -181,7 +181,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
             });
         },
         [this, _onError](const net::HttpError& _error) {
-            ZCS_LOG(kTag, "migrate() error: %s", _error.message.c_str());
+            ZCS_LOG(kIdentityToSessionMigrationImplTag, "migrate() error: %s", _error.message.c_str());
             postError(_onError, Session::NETWORK_ERROR);
         });
 }

@@ -17,7 +17,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "IdentityToSessionMigration";
+const char* const kLegacyIdentityRequestsTag = "IdentityToSessionMigration";
 const char* const kTarnelVersion = "67093";
 const char* const kSdkVersion = "4070000";
 const char* const kUnreachable = "Failed to reach server";
@@ -212,7 +212,7 @@ void IdentityToSessionMigrationImpl::sendIdentityLogin(Request _request, const s
             try {
                 tokens = core::parseAccessResponse(_response.body);
             } catch (const Exception&) {
-                TARNEL_LOG(kTag, lang::log::Warning, "%s", _unreadable);
+                TARNEL_LOG(kLegacyIdentityRequestsTag, lang::log::Warning, "%s", _unreadable);
                 _onFailure(Session::OTHER_ERROR, _unreadable);
                 return;
             }

@@ -13,9 +13,9 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment/ApCatalog";
+const char* const kApCatalogTag = "Payment/ApCatalog";
 
-using Pending = payment::HostBound<ApCatalog::Impl>;
+using PendingApCatalog = payment::HostBound<ApCatalog::Impl>;
 
 ServiceRequest productsRequest(const std::string& _provider)
 {
@@ -39,12 +39,12 @@ public:
 
     void fetch(const std::string& _provider, SuccessCallback _onSuccess, ErrorCallback _onError)
     {
-        const Pending pending{&m_service, weak_from_this()};
+        const PendingApCatalog pending{&m_service, weak_from_this()};
         ServiceRequest request = productsRequest(_provider);
         if (!m_bundleId.empty())
             request.addParameter({"bundleId", m_bundleId});
-        ZCS_LOG(kTag, "catalog request");
-        payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
+        ZCS_LOG(kApCatalogTag, "catalog request");
+        payment::fetchCatalog(m_service, m_identity, request, kApCatalogTag, pending, _onError,
                               [pending, _onSuccess, _onError](const std::string& _body) {
                                   read(pending, _body, _onSuccess, _onError);
                               });
@@ -88,10 +88,10 @@ public:
             request.setBody(JsonBody(body));
             m_service.httpPost(
                 m_identity, request,
-                [](const net::HttpResponse&) { ZCS_LOG(kTag, "update request CompletionCallback"); },
-                [](const net::HttpError&) { ZCS_LOG(kTag, "update request FailureCallback"); });
+                [](const net::HttpResponse&) { ZCS_LOG(kApCatalogTag, "update request CompletionCallback"); },
+                [](const net::HttpError&) { ZCS_LOG(kApCatalogTag, "update request FailureCallback"); });
         } catch (const std::exception& error) {
-            ZCS_LOG(kTag, "Failed to send cataog update to server: %s", error.what());
+            ZCS_LOG(kApCatalogTag, "Failed to send cataog update to server: %s", error.what());
         }
     }
 
@@ -101,7 +101,7 @@ public:
 private:
     // Reads an answer on the worker: the "sendUpdate" flag when present, then the list.
     // Both change on the host's thread, where they are read.
-    static void read(const Pending& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
+    static void read(const PendingApCatalog& _pending, const std::string& _body, const SuccessCallback& _onSuccess,
                      const ErrorCallback& _onError)
     {
         try {

@@ -10,9 +10,9 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment/Catalog";
+const char* const kCatalogTag = "Payment/Catalog";
 
-using Pending = payment::HostBound<Catalog::Impl>;
+using PendingCatalog = payment::HostBound<Catalog::Impl>;
 
 } // namespace
 
@@ -26,9 +26,9 @@ public:
 
     void fetch(const std::string& _provider, SuccessCallback _onSuccess, ErrorCallback _onError)
     {
-        const Pending pending{&m_service, weak_from_this()};
+        const PendingCatalog pending{&m_service, weak_from_this()};
         if (!m_identity) {
-            ZCS_LOG(kTag, "Ignoring server fetch request for local catalog.");
+            ZCS_LOG(kCatalogTag, "Ignoring server fetch request for local catalog.");
             if (_onSuccess)
                 pending.post([_onSuccess, products = m_products](Impl&) { _onSuccess(products); });
             return;
@@ -37,7 +37,7 @@ public:
         request.addParameter({"provider", _provider});
         if (!m_clientBundleId.empty())
             request.addParameter({"clientBundleId", m_clientBundleId});
-        payment::fetchCatalog(m_service, m_identity, request, kTag, pending, _onError,
+        payment::fetchCatalog(m_service, m_identity, request, kCatalogTag, pending, _onError,
                               [pending, _onSuccess, _onError](const std::string& _body) {
                                   try {
                                       ProductList products = parseCatalog(_body);
@@ -100,7 +100,7 @@ CatalogService::ProductList Catalog::parseCatalog(const std::string& _text)
     try {
         root = util::JSON::parse(_text);
     } catch (const util::JSON::ParseError& error) {
-        ZCS_LOG(kTag, "Exception in %s : %s", "parseCatalog", error.what());
+        ZCS_LOG(kCatalogTag, "Exception in %s : %s", "parseCatalog", error.what());
         return {};
     }
     return readProducts(root);

@@ -17,7 +17,7 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kTag = "Payment/CloudPurchaseHandler";
+const char* const kCloudPurchaseHandlerTag = "Payment/CloudPurchaseHandler";
 constexpr int32_t kTimeoutMillis = 5000;
 const char* const kObsoleteStates[] = {"Initialized", "PendingFailed", "PendingConfirmed", "New",
                                        "Started",     "Pending",       "Undelivered"};
@@ -34,7 +34,7 @@ TransactionStatus verdictOf(const std::string& _receiptState)
         return TRANSACTION_CANCELLED;
     for (const char* obsolete : kObsoleteStates) {
         if (_receiptState == obsolete) {
-            TARNEL_LOG(kTag, lang::log::Warning, "Obsolete receipt status = %s", _receiptState.c_str());
+            TARNEL_LOG(kCloudPurchaseHandlerTag, lang::log::Warning, "Obsolete receipt status = %s", _receiptState.c_str());
             break;
         }
     }
@@ -94,7 +94,7 @@ struct CloudPurchaseHandler::State {
                 try {
                     json = util::JSON::parse(_response.body);
                 } catch (const util::JSON::JSONException& error) {
-                    TARNEL_LOG(kTag, lang::log::Error, "response JSON parsing failed: '%s'", error.what());
+                    TARNEL_LOG(kCloudPurchaseHandlerTag, lang::log::Error, "response JSON parsing failed: '%s'", error.what());
                 }
                 replied(weak, sender, _response.statusCode, json, _transaction, _completion);
             },
@@ -172,14 +172,14 @@ void CloudPurchaseHandler::requestFinished(int _status, const util::JSON& _respo
                                            const std::shared_ptr<PaymentTransaction>& _transaction,
                                            const Completion& _completion)
 {
-    ZCS_LOG(kTag, "Request finished: Status = %d", _status);
+    ZCS_LOG(kCloudPurchaseHandlerTag, "Request finished: Status = %d", _status);
     std::string receiptState;
     TransactionStatus verdict = TRANSACTION_DEFERRED;
     if (_status == 200) {
         if (const util::JSON* receipt = objectMember(_response, "receipt")) {
             if (const std::string* state = receipt->findString("status"))
                 receiptState = *state;
-            ZCS_LOG(kTag, "Receipt status: %s", receiptState.c_str());
+            ZCS_LOG(kCloudPurchaseHandlerTag, "Receipt status: %s", receiptState.c_str());
             verdict = verdictOf(receiptState);
             if (const std::string* receiptId = receipt->findString("receiptId"))
                 _transaction->setReceiptId(*receiptId);
@@ -205,7 +205,7 @@ void CloudPurchaseHandler::requestFinished(int _status, const util::JSON& _respo
     std::string line;
     for (const auto& [name, value] : parameters)
         line += "[" + name + "] = " + value + "; ";
-    ZCS_LOG(kTag, "Event: %s", line.c_str());
+    ZCS_LOG(kCloudPurchaseHandlerTag, "Event: %s", line.c_str());
 }
 
 } // namespace zcs::payment

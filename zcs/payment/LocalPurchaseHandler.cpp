@@ -11,7 +11,7 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kTag = "LocalPurchaseHandler";
+const char* const kLocalPurchaseHandlerTag = "LocalPurchaseHandler";
 constexpr uint64_t kMaxThreads = 3;
 constexpr uint64_t kCoreThreads = 1;
 
@@ -46,7 +46,7 @@ void LocalPurchaseHandler::validateTransaction(const std::shared_ptr<PaymentTran
     TransactionStatus verdict = TRANSACTION_VALID;
     if (!provider || !provider->isTransactionValid(*_transaction)) {
         verdict = TRANSACTION_INVALID;
-        TARNEL_LOG(kTag, lang::log::Error, "provider '%s' not found", _transaction->getProvider().c_str());
+        TARNEL_LOG(kLocalPurchaseHandlerTag, lang::log::Error, "provider '%s' not found", _transaction->getProvider().c_str());
     }
     lang::MutexLock guard(m_lock);
     if (m_disposed)

@@ -15,7 +15,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment";
+const char* const kPaymentCodesTag = "Payment";
 const char* const kUnreadable = "Can't parse JSON response from server";
 const char* const kCodeNotVerified = "Can't verify reward code";
 
@@ -53,7 +53,7 @@ int32_t nextAvailableOf(const util::JSON& _reply)
 
 void logUnreadable(const std::exception& _error)
 {
-    TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s: %s", "operator()", _error.what());
+    TARNEL_LOG(kPaymentCodesTag, lang::log::Warning, "Exception in %s: %s", "operator()", _error.what());
 }
 
 // The GET "verify" of the service with the one parameter.

@@ -20,7 +20,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment";
+const char* const kPaymentImplTag = "Payment";
 const char* const kRegistryKey = "com.zumel.payment";
 const char* const kRewardProvider = "Reward";
 
@@ -110,7 +110,7 @@ Payment::ErrorCode Payment::Impl::initialize(ProviderCallback _onInitialized, Er
         initializePaymentProvider();
         return SUCCESS;
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "initialize", error.what());
+        TARNEL_LOG(kPaymentImplTag, lang::log::Warning, "Exception in %s : %s", "initialize", error.what());
         m_busy = false;
         return FAILED;
     }
@@ -137,7 +137,7 @@ void Payment::Impl::initializePaymentProvider()
         m_provider->setExternalPurchaseHandler(m_externalPurchaseHandler);
         initializeProvider();
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s: %s", "initializePaymentProvider", error.what());
+        TARNEL_LOG(kPaymentImplTag, lang::log::Warning, "Exception in %s: %s", "initializePaymentProvider", error.what());
         onPaymentError(FAILED, error.what());
     }
 }
@@ -167,7 +167,7 @@ void Payment::Impl::onProviderInitializationDone(payment::PaymentProvider::Payme
             m_provider->checkPaymentQueue();
             onPaymentProviderSelected(m_provider->getName());
         } catch (const std::exception& error) {
-            TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s: %s", "onProviderInitializationDone", error.what());
+            TARNEL_LOG(kPaymentImplTag, lang::log::Warning, "Exception in %s: %s", "onProviderInitializationDone", error.what());
             onPaymentError(NOT_INITIALIZED, "Failed to select provider.");
         }
         break;
@@ -192,7 +192,7 @@ void Payment::Impl::onPaymentProviderSelected(const std::string& _name)
     if ((m_flags & FLAG_CLOUD_VALIDATION) != 0 && !m_wallet)
         m_wallet = std::make_unique<Wallet>(m_identity, _name, *this);
     const auto fail = [this](const std::exception& _error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "onPaymentProviderSelected", _error.what());
+        TARNEL_LOG(kPaymentImplTag, lang::log::Warning, "Exception in %s : %s", "onPaymentProviderSelected", _error.what());
         m_busy = false;
         m_restoring = false;
         postStored(&Impl::m_onInitializationError, FAILED, std::string(_error.what()));

@@ -14,7 +14,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment";
+const char* const kPaymentPurchasesTag = "Payment";
 
 // A restore counts these as the store's last word on a purchase.
 bool isSettled(payment::PurchaseStatus _status)
@@ -50,7 +50,7 @@ bool Payment::Impl::isEnabled()
     try {
         return m_provider->canMakePayments();
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "isEnabled", error.what());
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "isEnabled", error.what());
         return false;
     }
 }
@@ -69,33 +69,33 @@ Payment::ErrorCode Payment::Impl::purchaseProduct(const Product& _product, InfoC
         const std::string& productId = _product.getProductId();
         const std::string transactionId = buy(productId);
         if (transactionId == productId) {
-            ZCS_LOG(kTag, "%s : error: product not found", "purchaseProduct");
+            ZCS_LOG(kPaymentPurchasesTag, "%s : error: product not found", "purchaseProduct");
             return FAILED;
         }
         m_purchaseCallbacks[transactionId] = {std::move(_onSuccess), std::move(_onError), std::move(_onStatus)};
         _transactionId = transactionId;
         return SUCCESS;
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "purchaseProduct", error.what());
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "purchaseProduct", error.what());
         return FAILED;
     }
 }
 
 std::string Payment::Impl::buy(const std::string& _productId)
 {
-    ZCS_LOG(kTag, "Purchasing product '%s'", _productId.c_str());
+    ZCS_LOG(kPaymentPurchasesTag, "Purchasing product '%s'", _productId.c_str());
     for (const Product& product : m_provider->getCatalog()) {
         if (product.getProductId() == _productId)
             return m_queue->startPurchase(product);
     }
-    ZCS_LOG(kTag, "Product '%s' not found", _productId.c_str());
+    ZCS_LOG(kPaymentPurchasesTag, "Product '%s' not found", _productId.c_str());
     onPaymentTransactionUpdated(payment::Purchase(payment::PURCHASE_FAILED, _productId));
     return _productId;
 }
 
 void Payment::Impl::onPaymentTransactionUpdated(const payment::Purchase& _purchase)
 {
-    ZCS_LOG(kTag, "Status for product '%s' (%s) changed to '%s'", _purchase.productId.c_str(),
+    ZCS_LOG(kPaymentPurchasesTag, "Status for product '%s' (%s) changed to '%s'", _purchase.productId.c_str(),
             _purchase.receiptId.c_str(), payment::purchaseStatusToString(_purchase.status));
     bool restoreComplete = false;
     if (m_restoring && isSettled(_purchase.status)) {
@@ -105,7 +105,7 @@ void Payment::Impl::onPaymentTransactionUpdated(const payment::Purchase& _purcha
             restoreComplete = removeFirst(m_expectedRestoreIds, _purchase.purchaseId) && m_expectedRestoreIds.empty();
     }
     if (_purchase.status == payment::PURCHASE_EXPIRED || _purchase.status == payment::PURCHASE_REFUNDED)
-        ZCS_LOG(kTag, "Purchase is not valid any more: %s", payment::purchaseStatusToString(_purchase.status));
+        ZCS_LOG(kPaymentPurchasesTag, "Purchase is not valid any more: %s", payment::purchaseStatusToString(_purchase.status));
     else
         onPurchaseStatusChanged(_purchase);
     if (restoreComplete)
@@ -161,7 +161,7 @@ Payment::ErrorCode Payment::Impl::restorePurchases(ProviderCallback _onSuccess, 
         startRestore();
         return SUCCESS;
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "restorePurchases", error.what());
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "restorePurchases", error.what());
         m_busy = false;
         return FAILED;
     }
@@ -171,7 +171,7 @@ void Payment::Impl::startRestore()
 {
     if (m_restoring)
         throw Exception("Attempt to restore when previous restore request is not finished");
-    ZCS_LOG(kTag, "Restoring purchases");
+    ZCS_LOG(kPaymentPurchasesTag, "Restoring purchases");
     m_restoring = true;
     m_expectedRestoreIds.clear();
     m_earlyRestoreIds.clear();
@@ -197,7 +197,7 @@ void Payment::Impl::onProviderRestoreFailed()
 
 void Payment::Impl::completeRestore(bool _success)
 {
-    ZCS_LOG(kTag, "Restore completed with status %d", _success ? 1 : 0);
+    ZCS_LOG(kPaymentPurchasesTag, "Restore completed with status %d", _success ? 1 : 0);
     m_restoring = false;
     m_onRestorePurchaseUpdated = nullptr;
     onRestoreDone(_success);
@@ -214,7 +214,7 @@ void Payment::Impl::onRestoreDone(bool _success)
         try {
             fetchWalletInto(m_onRestoreSuccess, m_onRestoreError);
         } catch (const std::exception& error) {
-            TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "onRestoreDone", error.what());
+            TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "onRestoreDone", error.what());
             m_busy = false;
             postStored(&Impl::m_onRestoreError, FAILED, std::string(error.what()));
         }
@@ -235,7 +235,7 @@ Payment::ErrorCode Payment::Impl::fetchWallet(ProviderCallback _onSuccess, Error
         fetchWalletInto(_onSuccess, _onError);
         return SUCCESS;
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "fetchWallet", error.what());
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "fetchWallet", error.what());
         return FAILED;
     }
 }
@@ -248,7 +248,7 @@ Payment::ErrorCode Payment::Impl::consumeVoucher(const Voucher& _voucher, Vouche
     if (!m_wallet || !m_initialised)
         return NOT_INITIALIZED;
     if (!_voucher.isConsumable()) {
-        TARNEL_LOG(kTag, lang::log::Error, "consumeVoucher() called for non-consumable voucher: %s",
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Error, "consumeVoucher() called for non-consumable voucher: %s",
                    _voucher.getProductId().c_str());
         return FAILED;
     }
@@ -269,7 +269,7 @@ Payment::ErrorCode Payment::Impl::consumeVoucher(const Voucher& _voucher, Vouche
         m_wallet->saveUnconsumedVoucher(id);
         return SUCCESS;
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "Exception in %s : %s", "consumeVoucher", error.what());
+        ZCS_LOG(kPaymentPurchasesTag, "Exception in %s : %s", "consumeVoucher", error.what());
         return FAILED;
     }
 }
@@ -283,7 +283,7 @@ void Payment::Impl::onConsumeSuccess(const VoucherCallback& _onSuccess, const st
 
 void Payment::Impl::onConsumeError(const ErrorCallback& _onError, int _walletValue, const std::string& _message)
 {
-    ZCS_LOG(kTag, "onConsumeError() Server response is %d, error code %d", _walletValue, FAILED);
+    ZCS_LOG(kPaymentPurchasesTag, "onConsumeError() Server response is %d, error code %d", _walletValue, FAILED);
     postIfSet(_onError, FAILED, _message);
 }
 
@@ -300,7 +300,7 @@ Payment::ErrorCode Payment::Impl::fetchCatalog(ProviderCallback _onSuccess, Erro
         initializeProvider();
         return SUCCESS;
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Warning, "Exception in %s : %s", "fetchCatalog", error.what());
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "fetchCatalog", error.what());
         return FAILED;
     }
 }

@@ -11,9 +11,9 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kTag = "Payment/PaymentQueue";
+const char* const kPaymentQueueTag = "Payment/PaymentQueue";
 // Seconds between validations of a purchase whose verdict says to wait.
-constexpr float kRetryDelay = 30.0f;
+constexpr float kQueueRetryDelay = 30.0f;
 
 PurchaseStatus statusOf(TransactionStatus _verdict)
 {
@@ -38,14 +38,14 @@ PaymentQueue::PaymentQueue(PaymentQueueListener* _listener, const std::shared_pt
                            std::unique_ptr<PurchaseHandler> _handler, core::AsyncServiceBase* _service)
     : m_listener(_listener), m_handler(std::move(_handler)), m_provider(_provider), m_service(_service)
 {
-    ZCS_LOG(kTag, "PaymentQueue: %s", m_provider ? m_provider->getName().c_str() : "");
+    ZCS_LOG(kPaymentQueueTag, "PaymentQueue: %s", m_provider ? m_provider->getName().c_str() : "");
 }
 
 PaymentQueue::~PaymentQueue() = default;
 
 std::string PaymentQueue::startPurchase(const Payment::Product& _product)
 {
-    ZCS_LOG(kTag, "startPurchase %s", _product.getProductId().c_str());
+    ZCS_LOG(kPaymentQueueTag, "startPurchase %s", _product.getProductId().c_str());
     // Listed before the store hears of it, so an outcome reported during the call finds it.
     const std::shared_ptr<PaymentTransaction> transaction = addTransaction(_product);
     const std::string id = m_provider->startPurchase(*transaction);
@@ -56,7 +56,7 @@ std::string PaymentQueue::startPurchase(const Payment::Product& _product)
 
 void PaymentQueue::verifyTransaction(const std::shared_ptr<PaymentTransaction>& _transaction)
 {
-    ZCS_LOG(kTag, "verifyTransaction");
+    ZCS_LOG(kPaymentQueueTag, "verifyTransaction");
     m_handler->validate(_transaction,
                         [this](const std::shared_ptr<PaymentTransaction>& _validated, TransactionStatus _verdict) {
                             close(_validated, _verdict);
@@ -65,7 +65,7 @@ void PaymentQueue::verifyTransaction(const std::shared_ptr<PaymentTransaction>& 
 
 void PaymentQueue::onProviderPurchaseDone(const PurchaseResult& _result)
 {
-    ZCS_LOG(kTag, "onProviderPurchaseDone");
+    ZCS_LOG(kPaymentQueueTag, "onProviderPurchaseDone");
     std::shared_ptr<PaymentTransaction> transaction;
     if (m_provider->reportsTransactionId() && !_result.getTransactionId().empty()) {
         transaction = findTransactionByTxId(_result.getTransactionId());
@@ -79,7 +79,7 @@ void PaymentQueue::onProviderPurchaseDone(const PurchaseResult& _result)
         transaction = addTransaction(_result.getProduct());
     transaction->setStatus(_result.getStatus());
     // The receipt data is masked: it proves the purchase.
-    ZCS_LOG(kTag, "onProviderPurchaseDone: transaction => %s",
+    ZCS_LOG(kPaymentQueueTag, "onProviderPurchaseDone: transaction => %s",
             core::redactForLog(transaction->toJSON().toString(0)).c_str());
     switch (_result.getStatus()) {
     case PURCHASE_SUCCEEDED:
@@ -101,13 +101,13 @@ void PaymentQueue::onProviderPurchaseDone(const PurchaseResult& _result)
 
 void PaymentQueue::close(const std::shared_ptr<PaymentTransaction>& _transaction, TransactionStatus _verdict)
 {
-    ZCS_LOG(kTag, "close(%d)", _verdict);
+    ZCS_LOG(kPaymentQueueTag, "close(%d)", _verdict);
     if (std::find(m_transactions.begin(), m_transactions.end(), _transaction) == m_transactions.end())
         return;
     _transaction->setStatus(statusOf(_verdict));
     reportStatus(*_transaction);
     if (_verdict == TRANSACTION_DEFERRED)
-        _transaction->startTimer(kRetryDelay); // the store purchase stays unfinished meanwhile
+        _transaction->startTimer(kQueueRetryDelay); // the store purchase stays unfinished meanwhile
     else
         finishTransaction(_transaction);
 }
@@ -153,7 +153,7 @@ void PaymentQueue::reportStatus(PaymentTransaction& _transaction)
     if (_transaction.getStatus() == PURCHASE_WAITING && _transaction.isReported())
         return;
     _transaction.setReported();
-    ZCS_LOG(kTag, "reportStatus(%s)", purchaseStatusToString(_transaction.getStatus()));
+    ZCS_LOG(kPaymentQueueTag, "reportStatus(%s)", purchaseStatusToString(_transaction.getStatus()));
     const Purchase purchase(_transaction.getStatus(), _transaction.getId(), _transaction.getProduct().getProductId(),
                             _transaction.getReceiptId(), _transaction.getPurchaseId(), _transaction.getVoucherId());
     PaymentQueueListener* listener = m_listener;
@@ -162,7 +162,7 @@ void PaymentQueue::reportStatus(PaymentTransaction& _transaction)
 
 void PaymentQueue::finishTransaction(std::shared_ptr<PaymentTransaction> _transaction)
 {
-    ZCS_LOG(kTag, "finishTransaction");
+    ZCS_LOG(kPaymentQueueTag, "finishTransaction");
     m_provider->finishPurchase(*_transaction);
     std::erase(m_transactions, _transaction);
 }

@@ -9,7 +9,7 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kTag = "Payment/PaymentTransaction";
+const char* const kPaymentTransactionTag = "Payment/PaymentTransaction";
 
 } // namespace
 
@@ -18,17 +18,17 @@ PaymentTransaction::PaymentTransaction(PaymentTransactionListener* _listener, co
     : m_timerEvent("PaymentTransactionTimer"), m_listener(_listener), m_id(pf::UUID().toString()),
       m_provider(_provider), m_product(_product)
 {
-    ZCS_LOG(kTag, "PaymentTransaction()");
+    ZCS_LOG(kPaymentTransactionTag, "PaymentTransaction()");
 }
 
 PaymentTransaction::~PaymentTransaction()
 {
-    ZCS_LOG(kTag, "~PaymentTransaction()");
+    ZCS_LOG(kPaymentTransactionTag, "~PaymentTransaction()");
 }
 
 void PaymentTransaction::startTimer(float _seconds)
 {
-    ZCS_LOG(kTag, "startTimer(%f)", _seconds);
+    ZCS_LOG(kPaymentTransactionTag, "startTimer(%f)", _seconds);
     lang::event::EventProcessor& processor = lang::event::EventProcessor::getDefault();
     // The link is the transaction's own, so a firing after it is gone reaches nobody.
     m_timerLink = processor.doListen(m_timerEvent, [this] { timeout(); });
@@ -37,7 +37,7 @@ void PaymentTransaction::startTimer(float _seconds)
 
 void PaymentTransaction::timeout()
 {
-    ZCS_LOG(kTag, "timeout()");
+    ZCS_LOG(kPaymentTransactionTag, "timeout()");
     m_listener->verifyTransaction(shared_from_this());
 }
 

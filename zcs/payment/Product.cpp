@@ -14,12 +14,6 @@ namespace {
 const char* const kProductTag = "Payment/Product";
 const char* const kPeriodTag = "Payment::SubscriptionPeriod";
 
-const util::JSON* memberOfType(const util::JSON& _object, const char* _name, util::JSON::Type _type)
-{
-    const util::JSON* member = _object.find(_name);
-    return member != nullptr && member->getType() == _type ? member : nullptr;
-}
-
 // The first of the names that holds a text.
 const std::string* firstString(const util::JSON& _object, std::initializer_list<const char*> _names)
 {
@@ -41,7 +35,7 @@ void readString(const util::JSON& _object, const char* _name, std::string& _targ
 void readData(const util::JSON& _object, const char* _name, std::string& _text,
               std::map<std::string, std::string>& _values, util::JSON& _value)
 {
-    const util::JSON* data = memberOfType(_object, _name, util::JSON::Object);
+    const util::JSON* data = _object.find(_name, util::JSON::Object);
     if (data == nullptr)
         return;
     _text = data->toString(0);
@@ -59,7 +53,7 @@ void writeString(util::JSONWriter& _writer, const char* _name, const std::string
 Payment::SubscriptionPeriod periodOf(const util::JSON& _value)
 {
     Payment::SubscriptionPeriod period;
-    if (const util::JSON* units = memberOfType(_value, "numberOfUnits", util::JSON::Number))
+    if (const util::JSON* units = _value.find("numberOfUnits", util::JSON::Number))
         period.numberOfUnits = static_cast<uint32_t>(units->asNumber().i);
     if (const std::string* unit = _value.findString("periodUnit")) {
         if (*unit == "WEEK")
@@ -138,7 +132,7 @@ struct Payment::Product::Impl {
             referenceName = *name;
         if (_root.findString("subscriptionType") != nullptr)
             productType = AUTORENEWABLE;
-        else if (const util::JSON* consumable = memberOfType(_root, "consumable", util::JSON::Bool))
+        else if (const util::JSON* consumable = _root.find("consumable", util::JSON::Bool))
             productType = consumable->asBool() ? CONSUMABLE : NONCONSUMABLE;
         else if (const std::string* type = _root.findString("productType"))
             productType = productTypeFromString(*type);
@@ -148,16 +142,16 @@ struct Payment::Product::Impl {
         readString(_root, "unformattedPrice", unformattedPrice);
         readString(_root, "currencyCode", currencyCode);
         readString(_root, "countryCode", countryCode);
-        if (const util::JSON* price = memberOfType(_root, "referencePrice", util::JSON::Number))
+        if (const util::JSON* price = _root.find("referencePrice", util::JSON::Number))
             referencePrice = static_cast<float>(price->asNumber().d);
         readData(_root, "providerData", providerDataJSON, providerData, providerDataValue);
         readData(_root, "clientData", clientDataJSON, clientData, clientDataValue);
-        if (const util::JSON* info = memberOfType(_root, "providerInfo", util::JSON::Object)) {
+        if (const util::JSON* info = _root.find("providerInfo", util::JSON::Object)) {
             readString(*info, "name", storeProductName);
             readString(*info, "price", localizedPrice);
             readString(*info, "description", storeProductDescription);
         }
-        if (const util::JSON* period = memberOfType(_root, "subscriptionPeriod", util::JSON::Object))
+        if (const util::JSON* period = _root.find("subscriptionPeriod", util::JSON::Object))
             subscriptionPeriod = periodOf(*period);
     }
 };

@@ -15,8 +15,8 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kName = "Simulator";
-const char* const kTag = "Payment/Simulator";
+const char* const kSimulatorName = "Simulator";
+const char* const kSimulatorPaymentProviderTag = "Payment/Simulator";
 const char* const kTitle = "Payment Simulator";
 
 // What every simulated store shares: one purchase at a time, one alert of each kind.
@@ -75,12 +75,12 @@ SimulatorPaymentProvider::~SimulatorPaymentProvider()
 
 std::string SimulatorPaymentProvider::name()
 {
-    return kName;
+    return kSimulatorName;
 }
 
 std::string SimulatorPaymentProvider::getName() const
 {
-    return kName;
+    return kSimulatorName;
 }
 
 std::string SimulatorPaymentProvider::startPurchase(PaymentTransaction& _transaction)
@@ -95,7 +95,7 @@ std::string SimulatorPaymentProvider::startPurchase(PaymentTransaction& _transac
         return _product.getProductId() == productId;
     });
     if (!known) {
-        TARNEL_LOG(kTag, lang::log::Error, "ProductId: %s not found", productId.c_str());
+        TARNEL_LOG(kSimulatorPaymentProviderTag, lang::log::Error, "ProductId: %s not found", productId.c_str());
         purchaseFailed(*state.currentProduct, PURCHASE_FAILED);
         return std::string();
     }
@@ -106,7 +106,7 @@ std::string SimulatorPaymentProvider::startPurchase(PaymentTransaction& _transac
 
 void SimulatorPaymentProvider::finishPurchase(PaymentTransaction& _transaction)
 {
-    ZCS_LOG(kTag, "finishPurchase(%s)", _transaction.getProduct().getProductId().c_str());
+    ZCS_LOG(kSimulatorPaymentProviderTag, "finishPurchase(%s)", _transaction.getProduct().getProductId().c_str());
 }
 
 int32_t SimulatorPaymentProvider::getRestoreType()

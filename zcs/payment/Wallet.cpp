@@ -18,19 +18,13 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Payment/Wallet";
+const char* const kWalletTag = "Payment/Wallet";
 const char* const kRegistryKey = "com.zumel.wallet";
 const char* const kRecoveryKey = "recovery";
 const int64_t kRecoveryVersion = 1;
 // Seconds before a consume the backend could not handle goes out again.
-constexpr float kRetryDelay = 30.0f;
+constexpr float kWalletRetryDelay = 30.0f;
 constexpr int kParseError = -4;
-
-const util::JSON* memberOfType(const util::JSON& _object, const char* _name, util::JSON::Type _type)
-{
-    const util::JSON* member = _object.find(_name);
-    return member != nullptr && member->getType() == _type ? member : nullptr;
-}
 
 // The member as an object, replacing whatever else it held.
 util::JSON& objectMember(util::JSON& _parent, const char* _name)
@@ -43,7 +37,7 @@ util::JSON& objectMember(util::JSON& _parent, const char* _name)
 
 bool isCurrentVersion(const util::JSON& _recovery)
 {
-    const util::JSON* version = memberOfType(_recovery, "version", util::JSON::Number);
+    const util::JSON* version = _recovery.find("version", util::JSON::Number);
     return version != nullptr && version->asNumber().i == kRecoveryVersion;
 }
 
@@ -53,12 +47,12 @@ bool isCurrentVersion(const util::JSON& _recovery)
 std::vector<std::string> readRecoveryData()
 {
     util::RegistryAccessor accessor;
-    const util::JSON* wallet = memberOfType(util::RegistryAccessor::getRegistry(), kRegistryKey, util::JSON::Object);
-    const util::JSON* recovery = wallet != nullptr ? memberOfType(*wallet, kRecoveryKey, util::JSON::Object) : nullptr;
+    const util::JSON* wallet = util::RegistryAccessor::getRegistry().find(kRegistryKey, util::JSON::Object);
+    const util::JSON* recovery = wallet != nullptr ? wallet->find(kRecoveryKey, util::JSON::Object) : nullptr;
     if (recovery == nullptr)
         return {};
-    ZCS_LOG(kTag, "existing recovery data: '%s'", recovery->toString(0).c_str());
-    const util::JSON* consume = memberOfType(*recovery, "consume", util::JSON::Array);
+    ZCS_LOG(kWalletTag, "existing recovery data: '%s'", recovery->toString(0).c_str());
+    const util::JSON* consume = recovery->find("consume", util::JSON::Array);
     if (!isCurrentVersion(*recovery) || consume == nullptr)
         return {};
     std::vector<std::string> ids;
@@ -66,14 +60,14 @@ std::vector<std::string> readRecoveryData()
         if (element.getType() == util::JSON::String)
             ids.push_back(element.asString());
         else
-            ZCS_LOG(kTag, "recovery data: skipping an id of type %s", util::JSON::typeName(element.getType()));
+            ZCS_LOG(kWalletTag, "recovery data: skipping an id of type %s", util::JSON::typeName(element.getType()));
     }
     return ids;
 }
 
 void writeRecoveryData(const std::vector<std::string>& _ids)
 {
-    ZCS_LOG(kTag, "writeRecoveryData");
+    ZCS_LOG(kWalletTag, "writeRecoveryData");
     util::RegistryAccessor accessor;
     util::JSON& registry = util::RegistryAccessor::getRegistry();
     if (registry.getType() != util::JSON::Object)
@@ -112,12 +106,12 @@ public:
     {
         ServiceRequest request("wallet", "3.0", "state", false);
         request.addParameter({"provider", m_provider});
-        ZCS_LOG(kTag, "state request");
+        ZCS_LOG(kWalletTag, "state request");
         const payment::HostBound<Impl> bound = host();
         m_service.httpGet(
             m_identity, request,
             [bound, _onSuccess, _onError](const net::HttpResponse& _response) {
-                ZCS_LOG(kTag, "state request CompletionCallback");
+                ZCS_LOG(kWalletTag, "state request CompletionCallback");
                 bound.post([bound, _onSuccess, _onError, body = _response.body](Impl& _impl) {
                     try {
                         _impl.parseContent(body);
@@ -133,7 +127,7 @@ public:
                 });
             },
             [bound, _onError](const net::HttpError& _error) {
-                ZCS_LOG(kTag, "state request FailureCallback");
+                ZCS_LOG(kWalletTag, "state request FailureCallback");
                 if (_onError)
                     bound.post([_onError, message = _error.message](Impl&) { _onError(500, message); });
             });
@@ -144,7 +138,7 @@ public:
         {
             lang::MutexLock lock(m_requestLock);
             if (!m_claimed.insert(_voucherId).second) {
-                ZCS_LOG(kTag, "consume refused, already under way or done: %s", _voucherId.c_str());
+                ZCS_LOG(kWalletTag, "consume refused, already under way or done: %s", _voucherId.c_str());
                 return false;
             }
         }
@@ -183,7 +177,7 @@ private:
         body["provider"] = util::JSON(m_provider);
         ServiceRequest request("wallet", "3.0", "consume", false);
         request.setBody(JsonBody(body));
-        ZCS_LOG(kTag, "consume request");
+        ZCS_LOG(kWalletTag, "consume request");
         const payment::HostBound<Impl> bound = host();
         const std::weak_ptr<Impl> weak = weak_from_this();
         m_service.httpPost(
@@ -223,13 +217,13 @@ private:
     {
         if (_status < 200 || _status > 406) {
             // The backend could not handle it: the same consume again later, without limit.
-            TARNEL_LOG(kTag, lang::log::Warning, "consume of %s answered %d, retrying", _voucherId.c_str(), _status);
+            TARNEL_LOG(kWalletTag, lang::log::Warning, "consume of %s answered %d, retrying", _voucherId.c_str(), _status);
             m_service.postCallbackDelayed(
                 [weak = weak_from_this(), _voucherId, _onSuccess, _onError] {
                     if (const std::shared_ptr<Impl> impl = weak.lock())
                         impl->enqueue(_voucherId, _onSuccess, _onError);
                 },
-                kRetryDelay);
+                kWalletRetryDelay);
             return;
         }
         if (_status != 200) {
@@ -275,7 +269,7 @@ private:
     {
         try {
             const util::JSON root = util::JSON::parse(_body);
-            const util::JSON* vouchers = memberOfType(root, "vouchers", util::JSON::Array);
+            const util::JSON* vouchers = root.find("vouchers", util::JSON::Array);
             if (vouchers == nullptr)
                 return;
             m_vouchers.clear();
@@ -287,7 +281,7 @@ private:
                 m_vouchers.push_back(readVoucher(*id, element));
             }
         } catch (const util::JSON::JSONException& error) {
-            ZCS_LOG(kTag, "Response JSON parsing failed - %s", error.what());
+            ZCS_LOG(kWalletTag, "Response JSON parsing failed - %s", error.what());
             throw Exception(std::string("Response JSON parsing failed: ") + error.what(), kParseError);
         }
     }
@@ -296,11 +290,11 @@ private:
     {
         const std::string& productId = _element["productId"].asString();
         const bool consumable = _element["consumable"].asBool();
-        const util::JSON* subscription = memberOfType(_element, "subscription", util::JSON::Bool);
-        const util::JSON* clientData = memberOfType(_element, "clientData", util::JSON::Object);
+        const util::JSON* subscription = _element.find("subscription", util::JSON::Bool);
+        const util::JSON* clientData = _element.find("clientData", util::JSON::Object);
         const std::string* sourceType = _element.findString("sourceType");
         const std::string* sourceId = _element.findString("sourceId");
-        const util::JSON* expires = memberOfType(_element, "expires", util::JSON::Number);
+        const util::JSON* expires = _element.find("expires", util::JSON::Number);
         return Payment::Voucher(_id, productId, consumable, subscription != nullptr && subscription->asBool(),
                                 clientData != nullptr ? clientData->toString(0) : std::string(),
                                 sourceType != nullptr ? Payment::Voucher::sourceTypeFromString(*sourceType)
@@ -357,7 +351,7 @@ std::vector<std::string> Wallet::getUnconsumedVouchers() const
 
 void Wallet::saveUnconsumedVoucher(const std::string& _voucherId)
 {
-    ZCS_LOG(kTag, "Saving voucher to recovery - %s", _voucherId.c_str());
+    ZCS_LOG(kWalletTag, "Saving voucher to recovery - %s", _voucherId.c_str());
     util::RegistryAccessor accessor; // one read and write
     std::vector<std::string> ids = readRecoveryData();
     if (std::find(ids.begin(), ids.end(), _voucherId) != ids.end())
@@ -368,7 +362,7 @@ void Wallet::saveUnconsumedVoucher(const std::string& _voucherId)
 
 void Wallet::removeUnconsumedVoucher(const std::string& _voucherId)
 {
-    ZCS_LOG(kTag, "Removing voucher from recovery - %s", _voucherId.c_str());
+    ZCS_LOG(kWalletTag, "Removing voucher from recovery - %s", _voucherId.c_str());
     util::RegistryAccessor accessor;
     std::vector<std::string> ids = readRecoveryData();
     const auto found = std::find(ids.begin(), ids.end(), _voucherId);

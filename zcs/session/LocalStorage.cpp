@@ -15,7 +15,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "LocalStorage";
+const char* const kLocalStorageTag = "LocalStorage";
 
 int hexDigit(char _c)
 {
@@ -61,7 +61,7 @@ std::vector<uint8_t> keyFromEnvironment()
     if (key.size() == 32)
         return key;
     // The value is a secret: its length is enough to find the mistake.
-    TARNEL_LOG(kTag, lang::log::Error, "KELVANE_CACHE_KEY must be 64 hexadecimal digits (got %zu characters); "
+    TARNEL_LOG(kLocalStorageTag, lang::log::Error, "KELVANE_CACHE_KEY must be 64 hexadecimal digits (got %zu characters); "
                "using the default key", text.size());
     return {};
 }
@@ -105,7 +105,7 @@ LocalStorageImpl::~LocalStorageImpl()
     try {
         save();
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Error, "%s (%s)", error.what(), m_fileName.c_str());
+        TARNEL_LOG(kLocalStorageTag, lang::log::Error, "%s (%s)", error.what(), m_fileName.c_str());
     }
 }
 
@@ -127,7 +127,7 @@ void LocalStorageImpl::load()
         if (cipherFor(m_key)->decrypt(bytes, text))
             m_text.assign(text.begin(), text.end());
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Error, "Cannot read %s: %s", m_fileName.c_str(), error.what());
+        TARNEL_LOG(kLocalStorageTag, lang::log::Error, "Cannot read %s: %s", m_fileName.c_str(), error.what());
         throw Exception("LocalStorageImpl: file could not be loaded.");
     }
 }
@@ -145,7 +145,7 @@ void LocalStorageImpl::save()
         if (!bytes.empty())
             stream.write(bytes.data(), bytes.size());
     } catch (const std::exception& error) {
-        TARNEL_LOG(kTag, lang::log::Error, "Cannot write %s: %s", m_fileName.c_str(), error.what());
+        TARNEL_LOG(kLocalStorageTag, lang::log::Error, "Cannot write %s: %s", m_fileName.c_str(), error.what());
         throw Exception("LocalStorageImpl: file could not be saved.");
     }
 }

@@ -11,7 +11,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Session/PlayerImpl";
+const char* const kPlayerImplTag = "Session/PlayerImpl";
 
 // UTF-8 characters: every byte that does not continue a sequence.
 std::size_t characterCount(const std::string& _text)
@@ -119,7 +119,7 @@ void PlayerImpl::addNetwork(const NetworkCredentials& _credentials, Player::Succ
     }
     const std::shared_ptr<IdentitySessionBase> session = m_identity.lock();
     if (!session) {
-        ZCS_LOG(kTag, "Trying to add network when the session is not available");
+        ZCS_LOG(kPlayerImplTag, "Trying to add network when the session is not available");
         if (_onError)
             _onError(Player::OTHER_ERROR);
         return;
@@ -142,7 +142,7 @@ void PlayerImpl::addNetwork(const NetworkCredentials& _credentials, Player::Succ
             session, request,
             [self, service, network, _onSuccess, fail](const net::HttpResponse& _response) {
                 if (_response.statusCode != 200) {
-                    ZCS_LOG(kTag, "addNetwork() error: %s", _response.body.c_str());
+                    ZCS_LOG(kPlayerImplTag, "addNetwork() error: %s", _response.body.c_str());
                     fail(errorForStatus(_response.statusCode));
                     return;
                 }
@@ -150,7 +150,7 @@ void PlayerImpl::addNetwork(const NetworkCredentials& _credentials, Player::Succ
                 try {
                     networkId = util::JSON::parse(_response.body)["networkId"].asString();
                 } catch (const util::JSON::JSONException& error) {
-                    ZCS_LOG(kTag, "addNetwork() error: %s", error.what());
+                    ZCS_LOG(kPlayerImplTag, "addNetwork() error: %s", error.what());
                     fail(Player::OTHER_ERROR);
                     return;
                 }
@@ -162,11 +162,11 @@ void PlayerImpl::addNetwork(const NetworkCredentials& _credentials, Player::Succ
                 });
             },
             [fail](const net::HttpError& _error) {
-                ZCS_LOG(kTag, "addNetwork() error: %s", _error.message.c_str());
+                ZCS_LOG(kPlayerImplTag, "addNetwork() error: %s", _error.message.c_str());
                 fail(Player::NETWORK_ERROR);
             });
     } catch (const std::exception& error) {
-        ZCS_LOG(kTag, "addNetwork() error: %s", error.what());
+        ZCS_LOG(kPlayerImplTag, "addNetwork() error: %s", error.what());
         fail(Player::OTHER_ERROR);
     }
 }

@@ -13,7 +13,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Session";
+const char* const kSessionEnvironmentTag = "Session";
 
 util::JSON text(const std::string& _value)
 {
@@ -41,7 +41,7 @@ std::string getEnvironment(const IdentitySessionParameters& _parameters)
     app["definition"] = text(_parameters.definition);
     app["installationId"] = text(net::getInstallationId());
     std::string result = environment.toString(0);
-    ZCS_LOG(kTag, "Environment json = %s", result.c_str());
+    ZCS_LOG(kSessionEnvironmentTag, "Environment json = %s", result.c_str());
     return result;
 }
 
@@ -61,7 +61,7 @@ std::string getEnvironmentForRequestHeaders(const IdentitySessionParameters& _pa
         environment["definition"] = text(_parameters.definition);
     environment["installationId"] = text(net::getInstallationId());
     std::string result = environment.toString(0);
-    ZCS_LOG(kTag, "Environment json for header = %s", result.c_str());
+    ZCS_LOG(kSessionEnvironmentTag, "Environment json for header = %s", result.c_str());
     return result;
 }
 

@@ -17,7 +17,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Session";
+const char* const kSessionImplTag = "Session";
 
 const char* const kIdTypeNames[] = {"ID", "FACEBOOK_ID", "GAMECENTER_ID", "DUMMY_ID"};
 
@@ -82,7 +82,7 @@ std::shared_ptr<Player> SessionImpl::getCurrentPlayer()
         lang::MutexLock lock(m_sessionMutex);
         return m_currentPlayer;
     }
-    ZCS_LOG(kTag, "You cannot get player information until you have initialised the session. You can initialise a "
+    ZCS_LOG(kSessionImplTag, "You cannot get player information until you have initialised the session. You can initialise a "
                   "session using: register/login/restore/attach methods.");
     return m_placeholderPlayer;
 }
@@ -92,7 +92,7 @@ bool SessionImpl::checkIfAlreadyInitializedAndReportFailure(const Session::Error
     int32_t expected = NOT_INITIALIZED;
     if (m_state.compare_exchange_strong(expected, INITIALIZING))
         return true;
-    ZCS_LOG(kTag, "You cannot initialise again if previous initialise(register/login/restore/attach) succeeded or "
+    ZCS_LOG(kSessionImplTag, "You cannot initialise again if previous initialise(register/login/restore/attach) succeeded or "
                   "is in progress.");
     if (_onError)
         postCallback([_onError] { _onError(Session::ALREADY_INITIALIZED); });
@@ -131,14 +131,14 @@ void SessionImpl::startSession(const std::string& _operation, const std::string&
                           body = _response.body] {
                 try {
                     if (status != 200) {
-                        ZCS_LOG(kTag, "Unable to %s: (%d)", _operation.c_str(), status);
+                        ZCS_LOG(kSessionImplTag, "Unable to %s: (%d)", _operation.c_str(), status);
                         throw Exception("Unable to " + _operation + ": " + body, status);
                     }
                     checkSdkDebugLogging(body);
                     applySessionResponse(body);
                 } catch (const std::exception& error) {
                     m_state = NOT_INITIALIZED;
-                    ZCS_LOG(kTag, "%s() error: %s", _operation.c_str(), error.what());
+                    ZCS_LOG(kSessionImplTag, "%s() error: %s", _operation.c_str(), error.what());
                     if (_onError)
                         _onError(errorForStatus(status));
                     return;
@@ -150,7 +150,7 @@ void SessionImpl::startSession(const std::string& _operation, const std::string&
         },
         [this, _operation, _onError](const net::HttpError& _error) {
             m_state = NOT_INITIALIZED;
-            ZCS_LOG(kTag, "%s() error: %s", _operation.c_str(), _error.message.c_str());
+            ZCS_LOG(kSessionImplTag, "%s() error: %s", _operation.c_str(), _error.message.c_str());
             if (_onError)
                 postCallback([_onError] { _onError(Session::NETWORK_ERROR); });
         });
@@ -164,7 +164,7 @@ void SessionImpl::restore(const std::string& _refreshToken, Session::SuccessCall
     if (_refreshToken.empty()) {
         m_state = NOT_INITIALIZED;
         postCallback([_onError] {
-            ZCS_LOG(kTag, "Refresh token is empty. Session::restore() called when hasRestorableSession() is false");
+            ZCS_LOG(kSessionImplTag, "Refresh token is empty. Session::restore() called when hasRestorableSession() is false");
             if (_onError)
                 _onError(Session::OTHER_ERROR);
         });
@@ -300,7 +300,7 @@ void SessionImpl::findPlayers(Session::IdType _type, const std::vector<std::stri
         shared_from_this(), request,
         [this, _onSuccess, fail](const net::HttpResponse& _response) {
             if (_response.statusCode != 200) {
-                ZCS_LOG(kTag, "findPlayers() error: %s", _response.body.c_str());
+                ZCS_LOG(kSessionImplTag, "findPlayers() error: %s", _response.body.c_str());
                 fail(errorForStatus(_response.statusCode));
                 return;
             }
@@ -315,14 +315,14 @@ void SessionImpl::findPlayers(Session::IdType _type, const std::vector<std::stri
                                             record, std::weak_ptr<IdentitySessionBase>(), nullptr)));
                 }
             } catch (const std::exception& error) {
-                TARNEL_LOG(kTag, lang::log::Error, "findPlayers() response JSON parsing failed: '%s'", error.what());
+                TARNEL_LOG(kSessionImplTag, lang::log::Error, "findPlayers() response JSON parsing failed: '%s'", error.what());
                 fail(Session::OTHER_ERROR);
                 return;
             }
             postCallback([_onSuccess, players] { _onSuccess(players); });
         },
         [fail](const net::HttpError& _error) {
-            ZCS_LOG(kTag, "findPlayers() failure: %s", _error.message.c_str());
+            ZCS_LOG(kSessionImplTag, "findPlayers() failure: %s", _error.message.c_str());
             fail(Session::NETWORK_ERROR);
         });
 }

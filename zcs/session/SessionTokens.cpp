@@ -17,7 +17,7 @@ namespace zcs {
 
 namespace {
 
-const char* const kTag = "Session";
+const char* const kSessionTokensTag = "Session";
 const char* const kRegistryObject = "IdentitySession";
 const char* const kRegistryKey = "CurrentPlayerRefreshToken";
 
@@ -130,15 +130,15 @@ void SessionImpl::refresh(const std::string& _refreshToken, std::function<void(c
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             checkSdkDebugLogging(_response.body);
             if (_response.statusCode == 200) {
-                ZCS_LOG(kTag, "refreshSession() success");
+                ZCS_LOG(kSessionTokensTag, "refreshSession() success");
                 _onSuccess(_response.body);
                 return;
             }
-            ZCS_LOG(kTag, "refresh() error: %s", _response.body.c_str());
+            ZCS_LOG(kSessionTokensTag, "refresh() error: %s", _response.body.c_str());
             _onError(errorForStatus(_response.statusCode));
         },
         [_onError](const net::HttpError& _error) {
-            ZCS_LOG(kTag, "refresh() error: %s", _error.message.c_str());
+            ZCS_LOG(kSessionTokensTag, "refresh() error: %s", _error.message.c_str());
             _onError(Session::NETWORK_ERROR);
         });
 }
@@ -151,7 +151,7 @@ void SessionImpl::refreshAccessToken(Session::TokenCallback _onSuccess, Session:
             try {
                 setAccessTokenFromResponse(_body);
             } catch (const std::exception& error) {
-                TARNEL_LOG(kTag, lang::log::Error, "response JSON parsing failed: '%s'", error.what());
+                TARNEL_LOG(kSessionTokensTag, lang::log::Error, "response JSON parsing failed: '%s'", error.what());
                 expireAccessToken();
                 _onError(Session::OTHER_ERROR);
                 return;
@@ -159,7 +159,7 @@ void SessionImpl::refreshAccessToken(Session::TokenCallback _onSuccess, Session:
             _onSuccess(getCurrentAccessToken());
         },
         [this, _onError](Session::ErrorCode _code) {
-            ZCS_LOG(kTag, "getNewAccessToken() error: %d", _code);
+            ZCS_LOG(kSessionTokensTag, "getNewAccessToken() error: %d", _code);
             expireAccessToken();
             _onError(_code);
         });
@@ -184,7 +184,7 @@ void SessionImpl::updateAccessToken(Session::TokenCallback _onSuccess, Session::
             try {
                 setAccessTokenFromResponse(callback());
             } catch (const std::exception& error) {
-                TARNEL_LOG(kTag, lang::log::Error, "Response JSON parsing failed: '%s'", error.what());
+                TARNEL_LOG(kSessionTokensTag, lang::log::Error, "Response JSON parsing failed: '%s'", error.what());
                 if (_onError)
                     _onError(Session::OTHER_ERROR);
                 return;
@@ -194,7 +194,7 @@ void SessionImpl::updateAccessToken(Session::TokenCallback _onSuccess, Session::
         });
         return;
     }
-    TARNEL_LOG(kTag, lang::log::Error, "Failed to update access token (no refresh token available)");
+    TARNEL_LOG(kSessionTokensTag, lang::log::Error, "Failed to update access token (no refresh token available)");
     expireAccessToken();
     if (_onError)
         postCallback([_onError] { _onError(Session::OTHER_ERROR); });
@@ -228,11 +228,11 @@ void SessionImpl::updateAccessToken()
         auto waiter = std::make_shared<Waiter>();
         refreshAccessToken(
             [waiter](const AccessToken&) {
-                ZCS_LOG(kTag, "Successfully updated access token");
+                ZCS_LOG(kSessionTokensTag, "Successfully updated access token");
                 waiter->finish();
             },
             [waiter](Session::ErrorCode _code) {
-                TARNEL_LOG(kTag, lang::log::Error, "Failed to update access token: %d", _code);
+                TARNEL_LOG(kSessionTokensTag, lang::log::Error, "Failed to update access token: %d", _code);
                 waiter->finish();
             });
         std::unique_lock lock(waiter->mutex);
@@ -243,11 +243,11 @@ void SessionImpl::updateAccessToken()
         try {
             setAccessTokenFromResponse(callback());
         } catch (const std::exception& error) {
-            TARNEL_LOG(kTag, lang::log::Error, "Response JSON parsing failed: '%s'", error.what());
+            TARNEL_LOG(kSessionTokensTag, lang::log::Error, "Response JSON parsing failed: '%s'", error.what());
         }
         return;
     }
-    ZCS_LOG(kTag, "Unable to update access token (missing a refresh token)");
+    ZCS_LOG(kSessionTokensTag, "Unable to update access token (missing a refresh token)");
     expireAccessToken();
 }
 

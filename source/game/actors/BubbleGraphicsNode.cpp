@@ -2,6 +2,7 @@
 
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Math.h"
 #include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Spine/SpineBubble.h"
@@ -33,7 +34,6 @@ namespace {
 
 // Bubble pictures come from the scaled packs.
 constexpr float kPackScale = 4.0f;
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kPi = 3.1415927f;
 constexpr float kThirdPi = kPi / 3.0f;
 constexpr uint32_t kIdleDelayMaxMs = 2000;
@@ -366,7 +366,7 @@ void BubbleGraphicsNode::ApplyOverlays(const Type& _type, float _strengthRatio)
             continue;
         if (entry.type == BubbleAsset::eTexture) {
             TextureDrawer* sprite = TextureDrawer::Create(entry.id, kPackScale, 0, -1, false);
-            sprite->SetRotation(Turn(entry.rotation * kDegreesToRadians));
+            sprite->SetRotation(Turn(entry.rotation * Engine::Math::kDegreesToRadians));
             m_overlayLayer->AddChild(sprite);
             if (IsPiece(_type.kind))
                 m_baseSprite->SetVisible(false);
@@ -374,7 +374,7 @@ void BubbleGraphicsNode::ApplyOverlays(const Type& _type, float _strengthRatio)
             if (FlashPlayerNode* node = PlayFlashAnimation(entry.id, true)) {
                 node->SetScale(entry.scale);
                 node->SetPosition(entry.offset);
-                node->SetRotation(Turn(entry.rotation * kDegreesToRadians));
+                node->SetRotation(Turn(entry.rotation * Engine::Math::kDegreesToRadians));
             }
             const bool hidesBase = _type.kind == 44 || _type.kind == 60
                 || (_type.kind == 1 && _type.flags != kFlagCandy && _type.flags != kFlagCollectible);

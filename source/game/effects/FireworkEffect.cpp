@@ -1,5 +1,6 @@
 #include "source/game/effects/FireworkEffect.h"
 
+#include "engine/Core/Math.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -14,7 +15,6 @@ using Engine::Vec2;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // Sprinkles drift outward in proportion to the ring's size.
 constexpr float kSprinkleDrift = 0.0015f;
 constexpr int32_t kSprinkleEmitMs = 100;
@@ -42,7 +42,7 @@ FireworkEffect::FireworkEffect(Engine::Node* _parent, const Vec2& _position, uin
     m_sparks.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         Spark& spark = m_sparks[size_t(i)];
-        spark.angle = (-90.0f + float(i) * 360.0f / float(count)) * kDegreesToRadians;
+        spark.angle = (-90.0f + float(i) * 360.0f / float(count)) * Engine::Math::kDegreesToRadians;
         spark.trail = CreateTrailSet();
         Emit(*spark.trail, -1);
         m_node->AddChild(spark.trail.Get());

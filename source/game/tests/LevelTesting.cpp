@@ -1,5 +1,6 @@
 #include "source/game/tests/LevelTesting.h"
 
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 
 #include "assets/tests/BundleApplication.h"
@@ -24,7 +25,6 @@ namespace Kelvane::Fizzgrove::Testing {
 
 namespace {
 
-constexpr int32_t kMainMap = 1;
 // Relative to the source tree, where the tests run.
 constexpr const char* kTestLevels = "testdata/levels/map_base";
 
@@ -90,7 +90,7 @@ MapDescriptionLevelDetails LevelTest::LoadDetails(const std::string& _file, int3
 Game& LevelTest::Start(const MapDescriptionLevelDetails& _details)
 {
     m_game.reset();
-    m_level = std::make_unique<MapDescriptionLevel>(kMainMap, uint32_t(_details.levelNumber), nullptr);
+    m_level = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(_details.levelNumber), nullptr);
     m_screen->SetLevel(m_level.get(), _details);
     const int16_t rows = int16_t(_details.puzzleHeight + (_details.gameObjective == 5 ? 6 : 4));
     const int16_t grid[2] = {13, rows};

@@ -83,7 +83,6 @@ MapDescription* WorldDataModel::GetMap(int32_t _mapId) const
 
 namespace {
 
-constexpr int32_t kMainMap = 1;
 
 // An unsigned member, or 0 when missing or of another type.
 uint32_t ReadUnsigned(const Json::Value& _object, const char* _key)
@@ -101,7 +100,7 @@ MapDescriptionLevel* LastLevel(const MapDescriptionArea* _area)
 
 void WorldDataModel::ApplyRemoteMapSettings(const Json::Value& _settings)
 {
-    MapDescription* map = GetMap(kMainMap);
+    MapDescription* map = GetMap(kMainMapId);
     if (!map)
         return;
     for (const auto& [id, area] : map->GetAreas())

@@ -13,6 +13,9 @@ class Value;
 
 namespace Kelvane::Fizzgrove {
 
+// The world map's id; the other ids are event maps.
+constexpr int32_t kMainMapId = 1;
+
 class MapDescriptionArea;
 
 // One level of a map: its number and the area it belongs to.

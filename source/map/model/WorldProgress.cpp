@@ -5,9 +5,6 @@
 
 namespace Kelvane::Fizzgrove {
 
-namespace {
-constexpr int32_t kMainMap = 1;
-}
 
 WorldProgress::WorldProgress(const WorldDataModel& _world) : m_world(_world)
 {
@@ -153,11 +150,11 @@ void WorldProgress::SetAreaStatus(int32_t _mapId, uint32_t _areaId, int32_t _sta
 void WorldProgress::Reset()
 {
     m_position = LevelPosition();
-    SetHighestAvailable(kMainMap, 1);
+    SetHighestAvailable(kMainMapId, 1);
     m_maps.clear();
     for (const auto& [mapId, description] : m_world.GetMaps())
         m_maps[mapId] = std::make_unique<MapProgress>(mapId, description.get(), this);
-    SetCurrentLevel(kMainMap, 1);
+    SetCurrentLevel(kMainMapId, 1);
 }
 
 void WorldProgress::WriteJson(Json::Value& _json) const
@@ -175,12 +172,12 @@ void WorldProgress::ReadJson(const Json::Value& _json)
             map->ReadJson(element);
 
     int32_t mapId = SaveJson::Read<int32_t>(_json, "currentMapId", 0);
-    mapId = mapId == 0 ? kMainMap : mapId;
+    mapId = mapId == 0 ? kMainMapId : mapId;
     const MapProgress* current = GetMapProgress(mapId);
     const int32_t level = current && current->GetCurrentLevelId() != 0 ? current->GetCurrentLevelId() : 1;
     SetHighestAvailable(mapId, level);
 
-    if (MapProgress* main = GetMapProgress(kMainMap)) {
+    if (MapProgress* main = GetMapProgress(kMainMapId)) {
         AreaProgress* area = main->GetAreaProgress(1);
         area->SetStatus(2);
         area->notificationFlags = 0;
@@ -198,7 +195,7 @@ void WorldProgress::MergeJson(const Json::Value& _other)
     if (!m_levelScreenFlag)
         return;
     int32_t mapId = SaveJson::Read<int32_t>(_other, "currentMapId", 0);
-    mapId = mapId == 0 ? kMainMap : mapId;
+    mapId = mapId == 0 ? kMainMapId : mapId;
     const MapProgress* map = GetMapProgress(mapId);
     int32_t level = std::max(m_position.levelNumber, map ? map->GetCurrentLevelId() : 0);
     SetHighestAvailable(mapId, level == 0 ? 1 : level);

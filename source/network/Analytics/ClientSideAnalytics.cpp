@@ -1,3 +1,4 @@
+#include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include "engine/Core/Log.h"
@@ -31,7 +32,6 @@ Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)
 
 namespace {
 
-constexpr int32_t kMainMap = 1;
 constexpr int32_t kLifeCap = 5;
 // Power-ups whose held counts the common parameters report, with their keys.
 constexpr std::pair<const char*, int32_t> kBoostBalances[] = {
@@ -77,8 +77,8 @@ ClientSideAnalytics::Parameters ClientSideAnalytics::GetSessionParameters() cons
 {
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     WorldProgress& world = player.GetWorldProgress();
-    const int32_t mapId = m_hasLevel ? m_levelMapId : kMainMap;
-    const uint32_t levelNumber = m_hasLevel ? m_levelNumber : world.GetLevelReached(kMainMap);
+    const int32_t mapId = m_hasLevel ? m_levelMapId : kMainMapId;
+    const uint32_t levelNumber = m_hasLevel ? m_levelNumber : world.GetLevelReached(kMainMapId);
     const MapProgress* map = world.GetMapProgress(mapId);
     const LevelProgress* level = map != nullptr ? map->FindLevelProgress(levelNumber) : nullptr;
     const uint32_t wins = level != nullptr ? level->numWins : 0;

@@ -8,15 +8,15 @@
 namespace lang::analytics {
 
 namespace {
-struct State {
+struct AnalyticsState {
     std::set<Listener*> listeners;
 };
-ListenerRegistry<State> g_registry;
+ListenerRegistry<AnalyticsState> g_analyticsRegistry;
 } // namespace
 
 void logEvent(const std::string& _name, const std::map<std::string, std::string>& _parameters)
 {
-    const State* state = g_registry.get();
+    const AnalyticsState* state = g_analyticsRegistry.get();
     if (state == nullptr)
         return;
     const Event event{currentTimeMillis(), _name, _parameters};
@@ -24,8 +24,8 @@ void logEvent(const std::string& _name, const std::map<std::string, std::string>
         listener->onEvent(event);
 }
 
-void addListener(Listener* _listener) { g_registry.add(_listener); }
+void addListener(Listener* _listener) { g_analyticsRegistry.add(_listener); }
 
-void removeListener(Listener* _listener) { g_registry.remove(_listener); }
+void removeListener(Listener* _listener) { g_analyticsRegistry.remove(_listener); }
 
 } // namespace lang::analytics

@@ -12,16 +12,16 @@ namespace lang::log {
 
 namespace {
 
-struct State {
+struct LogState {
     std::set<Listener*> listeners;
     // One growing buffer serves all formatting.
     std::vector<char> buffer = std::vector<char>(512);
     Mutex mutex;
 };
 
-ListenerRegistry<State> g_registry;
+ListenerRegistry<LogState> g_logRegistry;
 
-std::string formatMessage(State& _state, const char* _format, va_list _arguments)
+std::string formatMessage(LogState& _state, const char* _format, va_list _arguments)
 {
     MutexLock lock(_state.mutex);
     va_list again;
@@ -40,7 +40,7 @@ std::string formatMessage(State& _state, const char* _format, va_list _arguments
 void emit(const std::string& _tag, const char* _file, const char* _function, int32_t _line, int32_t _level,
           const char* _format, va_list _arguments, bool _dropNewline)
 {
-    State* state = g_registry.get();
+    LogState* state = g_logRegistry.get();
     if (state == nullptr)
         return;
     Record record;
@@ -62,7 +62,7 @@ void emit(const std::string& _tag, const char* _file, const char* _function, int
 void log(const std::string& _tag, const char* _file, const char* _function, int32_t _line, int32_t _level,
          const char* _format, ...)
 {
-    if (g_registry.get() == nullptr)
+    if (g_logRegistry.get() == nullptr)
         return;
     va_list arguments;
     va_start(arguments, _format);
@@ -84,8 +84,8 @@ const char* levelName(int32_t _level)
     return names[_level];
 }
 
-void addListener(Listener* _listener) { g_registry.add(_listener); }
+void addListener(Listener* _listener) { g_logRegistry.add(_listener); }
 
-void removeListener(Listener* _listener) { g_registry.remove(_listener); }
+void removeListener(Listener* _listener) { g_logRegistry.remove(_listener); }
 
 } // namespace lang::log

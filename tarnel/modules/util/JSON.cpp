@@ -102,6 +102,12 @@ const JSON* JSON::find(const std::string& _name) const
     return it != members->end() ? &it->second : nullptr;
 }
 
+const JSON* JSON::find(const std::string& _name, Type _type) const
+{
+    const JSON* member = find(_name);
+    return member != nullptr && member->getType() == _type ? member : nullptr;
+}
+
 const std::string* JSON::findString(const std::string& _name) const
 {
     const JSON* member = find(_name);

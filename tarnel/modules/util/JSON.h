@@ -126,6 +126,8 @@ public:
     bool hasKey(const std::string& _name) const { return find(_name) != nullptr; }
     // Null when this is not an Object or has no such member; never throws.
     const JSON* find(const std::string& _name) const;
+    // Null unless the member exists and is of that type.
+    const JSON* find(const std::string& _name, Type _type) const;
     // Null unless the member exists and is a String.
     const std::string* findString(const std::string& _name) const;
     bool erase(const std::string& _name);

@@ -331,8 +331,9 @@ TEST_F(IdentityToSessionMigrationTest, ExistenceIsAskedForNetworkUsersOnly)
          Session::OTHER_ERROR},
     };
     for (const auto& failure : failures) {
-        if (failure.fault)
+        if (failure.fault) {
             ASSERT_TRUE(backend().addFault(failure.path, *failure.fault));
+        }
         code.reset();
         EXPECT_EQ(exists(failure.credentials, code), std::nullopt);
         EXPECT_EQ(code, failure.code) << failure.credentials.getToken();

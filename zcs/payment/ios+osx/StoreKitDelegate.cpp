@@ -9,7 +9,7 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kTag = "Payment/StoreKitDelegate";
+const char* const kStoreKitDelegateTag = "Payment/StoreKitDelegate";
 
 } // namespace
 
@@ -41,21 +41,21 @@ void StoreKitDelegate::productsRequestDidReceiveResponse(const std::vector<Kelva
                                                          const std::vector<std::string>& _invalidIdentifiers)
 {
     m_provider->storeCatalogLoaded(&_products);
-    ZCS_LOG(kTag, "Product identifiers accepted by Apple :");
+    ZCS_LOG(kStoreKitDelegateTag, "Product identifiers accepted by Apple :");
     for (const Kelvane::Store::Product& product : _products)
-        ZCS_LOG(kTag, "%s", product.identifier.c_str());
+        ZCS_LOG(kStoreKitDelegateTag, "%s", product.identifier.c_str());
     if (_invalidIdentifiers.empty())
         return;
     std::string description = "(";
     for (const std::string& identifier : _invalidIdentifiers)
         description += (description.size() > 1 ? ", " : "") + identifier;
     description += ")";
-    TARNEL_LOG(kTag, lang::log::Warning, "Product identifiers rejected by Apple : %s", description.c_str());
+    TARNEL_LOG(kStoreKitDelegateTag, lang::log::Warning, "Product identifiers rejected by Apple : %s", description.c_str());
 }
 
 void StoreKitDelegate::requestDidFail(const std::string& _error)
 {
-    TARNEL_LOG(kTag, lang::log::Warning, "In-App Store unavailable : %s", _error.c_str());
+    TARNEL_LOG(kStoreKitDelegateTag, lang::log::Warning, "In-App Store unavailable : %s", _error.c_str());
     m_provider->storeCatalogLoaded(nullptr);
 }
 

@@ -12,7 +12,7 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kTag = "Payment/StoreKitObserver";
+const char* const kStoreKitObserverTag = "Payment/StoreKitObserver";
 
 using Kelvane::Store::Transaction;
 using Kelvane::Store::TransactionState;
@@ -85,10 +85,10 @@ void StoreKitObserver::finishTransaction(const std::string& _identifier, Purchas
 {
     if (m_provider.expired())
         return;
-    ZCS_LOG(kTag, "finishing transaction '%s'", _identifier.c_str());
+    ZCS_LOG(kStoreKitObserverTag, "finishing transaction '%s'", _identifier.c_str());
     Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
     if (store == nullptr || !store->FinishTransaction(_identifier))
-        ZCS_LOG(kTag, "finishTransaction: unknown transaction: %s", _identifier.c_str());
+        ZCS_LOG(kStoreKitObserverTag, "finishTransaction: unknown transaction: %s", _identifier.c_str());
 }
 
 void StoreKitObserver::updatedTransactions(const std::vector<Transaction>& _transactions)
@@ -96,11 +96,11 @@ void StoreKitObserver::updatedTransactions(const std::vector<Transaction>& _tran
     const std::shared_ptr<StorePaymentProvider> provider = m_provider.lock();
     if (!provider)
         return;
-    ZCS_LOG(kTag, "updatedTransactions(), count: %lu ", static_cast<unsigned long>(_transactions.size()));
+    ZCS_LOG(kStoreKitObserverTag, "updatedTransactions(), count: %lu ", static_cast<unsigned long>(_transactions.size()));
     // A restore may report one original several times: it is reported once.
     std::set<std::string> originals;
     for (const Transaction& transaction : _transactions) {
-        ZCS_LOG(kTag, "updated transaction '%s' in state '%s'", transaction.identifier.c_str(),
+        ZCS_LOG(kStoreKitObserverTag, "updated transaction '%s' in state '%s'", transaction.identifier.c_str(),
                 stateText(transaction.state));
         switch (transaction.state) {
         case TransactionState::Purchased:
@@ -136,7 +136,7 @@ void StoreKitObserver::UpdatedTransactions(const std::vector<Transaction>& _tran
 
 bool StoreKitObserver::ShouldAddStorePayment(const Kelvane::Store::Product& _product)
 {
-    ZCS_LOG(kTag, "User initiated purchase of '%s' from the App Store.", _product.identifier.c_str());
+    ZCS_LOG(kStoreKitObserverTag, "User initiated purchase of '%s' from the App Store.", _product.identifier.c_str());
     const std::shared_ptr<StorePaymentProvider> provider = m_provider.lock();
     if (provider && isPaymentInitialized)
         return provider->canContinuePurchase(_product);
@@ -158,7 +158,7 @@ void StoreKitObserver::RestoreCompletedTransactionsFailed(const std::string& _er
         const std::shared_ptr<StorePaymentProvider> provider = m_provider.lock();
         if (!provider)
             return;
-        TARNEL_LOG(kTag, lang::log::Warning, "Failed to restore completed transactions: '%s'", _error.c_str());
+        TARNEL_LOG(kStoreKitObserverTag, lang::log::Warning, "Failed to restore completed transactions: '%s'", _error.c_str());
         provider->storeRestoreDone(false);
     });
 }
@@ -171,7 +171,7 @@ void StoreKitObserver::successfulTransaction(StorePaymentProvider& _provider, co
 
 void StoreKitObserver::failedTransaction(StorePaymentProvider& _provider, const Transaction& _transaction)
 {
-    TARNEL_LOG(kTag, lang::log::Warning, "failed transaction '%s' with error code: '%s'",
+    TARNEL_LOG(kStoreKitObserverTag, lang::log::Warning, "failed transaction '%s' with error code: '%s'",
                _transaction.identifier.c_str(), errorText(_transaction.errorCode));
     _provider.storePurchaseDone(_transaction, _transaction.errorCode == Kelvane::Store::kErrorPaymentCancelled
                                                   ? PURCHASE_CANCELED

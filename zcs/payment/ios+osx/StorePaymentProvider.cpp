@@ -24,7 +24,7 @@ namespace zcs::payment {
 
 namespace {
 
-const char* const kName = "iOSStore";
+const char* const kStoreName = "iOSStore";
 const char* const kNoProducts = "No products received from StoreKit";
 const char* const kCorruptProduct = "Received a corrupt or incomplete product from StoreKit";
 // The store's receipt is a small file; a larger one is not read.
@@ -117,7 +117,7 @@ void logPurchaseFlow(const char* _action, const std::string& _productId, const s
     std::string text;
     for (const auto& [key, value] : parameters)
         text += "[" + key + "] = " + value + "; ";
-    logWithTag(std::string("Payment/") + kName, __FILE__, __func__, __LINE__, "Event: %s", text.c_str());
+    logWithTag(std::string("Payment/") + kStoreName, __FILE__, __func__, __LINE__, "Event: %s", text.c_str());
 }
 
 } // namespace
@@ -136,12 +136,12 @@ StorePaymentProvider::~StorePaymentProvider()
 
 std::string StorePaymentProvider::name()
 {
-    return kName;
+    return kStoreName;
 }
 
 std::string StorePaymentProvider::getName() const
 {
-    return kName;
+    return kStoreName;
 }
 
 std::string StorePaymentProvider::startPurchase(PaymentTransaction& _transaction)
@@ -152,7 +152,7 @@ std::string StorePaymentProvider::startPurchase(PaymentTransaction& _transaction
         purchaseFailed(_transaction.getProduct(), PURCHASE_FAILED);
         return std::string();
     }
-    logWithTag("Payment/" + getName(), __FILE__, __func__, __LINE__, "%s startPurchase()", kName);
+    logWithTag("Payment/" + getName(), __FILE__, __func__, __LINE__, "%s startPurchase()", kStoreName);
     m_currentTransaction = _transaction.weak_from_this();
     m_store.AddPayment(Kelvane::Store::Payment{found->second.identifier, applicationUsername()});
     return std::string();
@@ -267,7 +267,7 @@ void StorePaymentProvider::storeCatalogLoaded(const std::vector<Kelvane::Store::
             if (kept)
                 continue;
             logWithTag("Payment/" + getName(), __FILE__, __func__, __LINE__, "%s Rejected product from catalog: %s ",
-                       kName, storeProductId.c_str());
+                       kStoreName, storeProductId.c_str());
             addRejectedProduct(storeProductId);
         }
     }
@@ -331,7 +331,7 @@ bool StorePaymentProvider::canContinuePurchase(const Kelvane::Store::Product& _p
     const Payment::Product* product = findByStoreProductId(_product.identifier);
     if (product == nullptr) {
         lang::log::log("Payment/" + getName(), __FILE__, __func__, __LINE__, lang::log::Warning,
-                       "%s Product '%s' not found in catalog, user initiated purchase will be ignored", kName,
+                       "%s Product '%s' not found in catalog, user initiated purchase will be ignored", kStoreName,
                        _product.identifier.c_str());
         util::JSON placeholder(util::JSON::Object);
         placeholder["productId"] = "unknown";
@@ -347,7 +347,7 @@ bool StorePaymentProvider::canContinuePurchase(const Kelvane::Store::Product& _p
         return false;
     }
     logWithTag("Payment/" + getName(), __FILE__, __func__, __LINE__,
-               "%s Proceed with user initiated purchase of '%s' without app confirmation", kName,
+               "%s Proceed with user initiated purchase of '%s' without app confirmation", kStoreName,
                _product.identifier.c_str());
     return true;
 }
@@ -363,7 +363,7 @@ std::optional<std::string> StorePaymentProvider::getBase64Receipt() const
     const std::string path = m_store.GetReceiptPath();
     const auto missing = [&](const char* _reason) {
         lang::log::log("Payment/" + getName(), __FILE__, __func__, __LINE__, lang::log::Error,
-                       "%s getBase64Receipt(): No local receipt: %s %s", kName, path.c_str(), _reason);
+                       "%s getBase64Receipt(): No local receipt: %s %s", kStoreName, path.c_str(), _reason);
         return std::nullopt;
     };
     std::error_code error;
@@ -383,7 +383,7 @@ std::optional<std::string> StorePaymentProvider::getBase64Receipt() const
 
 void StorePaymentProvider::logStep(const char* _step) const
 {
-    logWithTag("Payment/" + getName(), __FILE__, __func__, __LINE__, "%s %s", kName, _step);
+    logWithTag("Payment/" + getName(), __FILE__, __func__, __LINE__, "%s %s", kStoreName, _step);
 }
 
 void StorePaymentProvider::logWarning(const char* _format, const std::string& _value) const
