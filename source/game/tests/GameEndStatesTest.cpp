@@ -1,3 +1,5 @@
+#include "source/SpecialEvent/DoublePointsHerald.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/CannonAudio.h"
@@ -8,6 +10,7 @@
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
@@ -108,6 +111,38 @@ TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecond
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOf(log, "did not report its end"), 1u) << log;
     EXPECT_NE(log.find("intro panel " + std::to_string(panel)), std::string::npos) << log;
+}
+
+TEST_F(GameEndStatesTest, TheIntroPanelShowsTheDoublePointsHeraldOfTheRunningLocalEventsUntilItEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> running;
+        uint32_t herald;
+    };
+    const Case cases[] = {
+        {"no local event", {}, 0},
+        {"double points", {"Double_Points"}, 3953778518u},
+        {"double points and triple swap", {"Double_Points", "Triple_Swap"}, 3953778519u},
+        {"a kind without a herald icon", {"Local_Happy_Hour"}, 0},
+    };
+    LocalEventService& localEvents = *LocalEventService::Find();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* type : c.running)
+            localEvents.StartOrExtendEvent(type, 3600, 0);
+        Game& game = Start(LoadDetails("level_0001", 1));
+        GameInfoView& panel = *game.GetInfoView();
+        for (int frame = 0; frame < 600 && panel.GetCurrentId() == 0; ++frame)
+            game.Update(16);
+        ASSERT_NE(panel.GetCurrentId(), 0);
+        const DoublePointsHerald* herald = panel.GetDoublePoints();
+        EXPECT_EQ(herald != nullptr ? herald->GetAssetId() : 0u, c.herald);
+        PlayIntro();
+        EXPECT_EQ(panel.GetDoublePoints(), nullptr);
+        for (const char* type : c.running)
+            localEvents.StopEvent(type);
+    }
 }
 
 TEST_F(GameEndStatesTest, EndReasonFiveLosesAtEntryAndReasonThreePassesTheOfferToLoss)
