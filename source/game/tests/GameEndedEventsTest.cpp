@@ -1,0 +1,331 @@
+#include "assets/tests/BundleApplication.h"
+#include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Cannon.h"
+#include "source/game/Game.h"
+#include "source/game/GameEndedState.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/Score.h"
+#include "source/game/tests/LevelTesting.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+constexpr int32_t kStreakRunning = 4;
+constexpr uint32_t kMapLevels = 40;
+constexpr int32_t kChallengeTowerMap = 9;
+
+// A running event whose progress the level end reports.
+class ProgressEvent : public EventProperties {
+public:
+    ProgressEvent(const char* _type, int32_t _state, uint32_t _collected, uint32_t _target)
+        : m_collected(_collected), m_target(_target)
+    {
+        SetEventType(_type);
+        SetState(_state);
+    }
+    uint32_t GetCollectedCount() const override { return m_collected; }
+    uint32_t GetTargetCount() const override { return m_target; }
+
+private:
+    uint32_t m_collected;
+    uint32_t m_target;
+};
+
+// The value of the parameter _key of an analytics event's parameters, if it has one.
+std::optional<std::string> Parameter(const std::pair<std::string, std::vector<std::pair<std::string, std::string>>>& _event,
+                                     const std::string& _key)
+{
+    for (const auto& [key, value] : _event.second)
+        if (key == _key)
+            return value;
+    return std::nullopt;
+}
+
+// A level played (one shot fired) and ended, won or lost, with the running events'
+// records the profile's.
+class GameEndedEventsTest : public Testing::LevelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        LevelTest::SetUpTestSuite();
+        Engine::Application* application = Content::Testing::TestApplication();
+        if (application->GetComponent<WinStreakManager>() == nullptr)
+            application->AddComponent(new WinStreakManager());
+        MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(1);
+        for (uint32_t level = 1; level <= kMapLevels; ++level)
+            map->AddLevel(level, 1);
+    }
+    // The program's later tests find the world as the game starts it.
+    static void TearDownTestSuite() { ProgressLogic::GetInstance().ResetWorldModel(); }
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        EventService::Find()->SetSaveData(&Saves());
+        WinStreakManager::Find()->SetState(kStreakRunning);
+    }
+    void TearDown() override
+    {
+        WinStreakManager::Find()->SetState(-1);
+        LevelTest::TearDown();
+    }
+
+    static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
+    static EventSaveDataService& Saves() { return Player().GetEventSaveDataService(); }
+    static RemoteWinStreakEventSaveData& Streak()
+    {
+        return static_cast<RemoteWinStreakEventSaveData&>(*Saves().FindEventSaveData("Local_Win_Streak"));
+    }
+
+    Game& Play(const char* _file, uint32_t _number, int32_t _mapId = 1)
+    {
+        Game& game = Start(LoadDetails(_file, int32_t(_number)), _mapId);
+        PlayIntro();
+        return game;
+    }
+    void FireOneShot()
+    {
+        ShotDescription shot;
+        m_game->LaunchShot(shot, Engine::Vec2(320.0f, 900.0f), Engine::Vec2(0.0f, -1.0f), true, 1.0f);
+        ASSERT_TRUE(m_game->IsFirstShotFired());
+    }
+    // The analytics events of that name written since the test began.
+    static std::vector<Event> EventsNamed(const std::string& _name)
+    {
+        std::vector<Event> events = AnalyticsEvents();
+        events.erase(std::remove_if(events.begin(), events.end(), [&](const Event& _event) { return _event.first != _name; }),
+                     events.end());
+        return events;
+    }
+    void End(bool _won)
+    {
+        auto* ended = dynamic_cast<GameEndedState*>(m_game->GetStateTable()->Get(Game::kStateEnded));
+        ended->SetWon(_won);
+        m_game->ChangeState(Game::kStateEnded);
+    }
+};
+
+TEST_F(GameEndedEventsTest, AWonStreakLevelLengthensTheStreakAndMovesItsWindowAnyLossBreaksIt)
+{
+    struct Case {
+        const char* name;
+        int32_t managerState;
+        bool inWindow;
+        bool won;
+        uint32_t streakAfter;
+    };
+    const Case cases[] = {
+        {"won in the window", kStreakRunning, true, true, 4},
+        {"won outside the window", kStreakRunning, false, true, 3},
+        {"lost in the window", kStreakRunning, true, false, 0},
+        {"lost outside the window", kStreakRunning, false, false, 0},
+        {"won while the event does not run", 3, true, true, 3},
+        {"lost while the manager waits for its rewards", 0, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Play("level_0002", 2);
+        WinStreakManager::Find()->SetState(c.managerState);
+        RemoteWinStreakEventSaveData& streak = Streak();
+        streak.primary_collected = 3;
+        streak.highest_ever_collected = 3;
+        streak.award_reached = 2;
+        streak.last_reward_reset_epoch = 0;
+        streak.active_levels = c.inWindow ? std::set<uint32_t>{1, 2, 3, 4} : std::set<uint32_t>{10, 11, 12, 13};
+        const std::set<uint32_t> window = streak.active_levels;
+        const uint32_t reached = Player().GetWorldProgress().GetLevelReached(1);
+        FireOneShot();
+        const uint32_t before = Engine::Time::Now();
+        End(c.won);
+
+        EXPECT_EQ(streak.primary_collected, c.streakAfter);
+        EXPECT_EQ(streak.highest_ever_collected, std::max(3u, c.streakAfter));
+        if (c.streakAfter == 0) {
+            EXPECT_EQ(streak.award_reached, 0);
+            EXPECT_GE(streak.last_reward_reset_epoch, before);
+        } else {
+            EXPECT_EQ(streak.award_reached, 2);
+            EXPECT_EQ(streak.last_reward_reset_epoch, 0u);
+        }
+        if (c.streakAfter == 4) // the window starts one past the level reached before this win
+            EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{reached + 1, reached + 2, reached + 3, reached + 4}));
+        else
+            EXPECT_EQ(streak.active_levels, window);
+    }
+}
+
+TEST_F(GameEndedEventsTest, TheStreakIsTheProfilesAndIsSavedWithIt)
+{
+    Play("level_0002", 2);
+    Streak().primary_collected = 5;
+    Streak().active_levels = {2, 3, 4, 5};
+    FireOneShot();
+    End(true);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Streak().primary_collected, 6u);
+    EXPECT_EQ(Streak().highest_ever_collected, 6u);
+}
+
+TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreak)
+{
+    Play("level_0002", 2);
+    Streak().primary_collected = 5;
+    Streak().active_levels = {2, 3, 4, 5};
+    End(false);
+    EXPECT_EQ(Streak().primary_collected, 0u);
+}
+
+TEST_F(GameEndedEventsTest, AWonWantedPigLevelCatchesThePigAndPutsAnotherAtLarge)
+{
+    EventSaveDataService& saves = Saves();
+    Engine::SharedPtr<EventWantedPigsProperties> wanted(new EventWantedPigsProperties());
+    wanted->SetEventType("Wanted_Pigs");
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetId(1700000000);
+    wanted->pigs = {"Grunt", "Snout", "Hog"};
+    wanted->SetWantedPigLevel(5);
+    EventService::Find()->AddEvent(wanted.Get());
+    auto& record = static_cast<WantedPigsEventSaveData&>(*saves.FindEventSaveData("Wanted_Pigs"));
+    record.wantedPigsPopped = {0};
+    record.wantedPigIndex = 1;
+    record.wantedPigName = "Snout";
+    record.wantedPigsLevelNumber = 5;
+    record.numberOfEscapes = 2;
+
+    Play("level_0005", 5);
+    ASSERT_TRUE(Game::IsWantedPigLevel());
+    FireOneShot();
+    End(true);
+
+    EXPECT_EQ(record.wantedPigsPopped, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(record.lastCaughtWantedPigName, Engine::String("Snout"));
+    EXPECT_TRUE(record.hasJustCaughtWantedPig);
+    EXPECT_EQ(record.numberOfEscapes, 0u);
+    EXPECT_EQ(record.wantedPigsPoppedLevelNumbers, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(record.previousWantedPigsLevelNumber, 5u);
+    EXPECT_EQ(record.wantedPigsLevelNumber, 0u);
+    // The one pig still at large is the next; it hides in no level until one is chosen.
+    EXPECT_EQ(record.wantedPigIndex, 2);
+    EXPECT_EQ(record.wantedPigName, Engine::String("Hog"));
+    EXPECT_EQ(wanted->SelectWantedPigLevel(), 0);
+    EXPECT_EQ(wanted->GetEscapes(), 0u);
+
+    const auto progress = EventsNamed("event_progress");
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(Parameter(progress[0], "event_name"), "1700000000_wanted_pigs");
+    EXPECT_EQ(Parameter(progress[0], "progress_delta"), "1");
+    EXPECT_EQ(Parameter(progress[0], "current_progress"), "2");
+}
+
+TEST_F(GameEndedEventsTest, EveryLevelEndReportsTheCurrentEventsProgressWonOrLost)
+{
+    struct Case {
+        const char* name;
+        bool won;
+        bool event;
+        int32_t state;
+        const char* delta;
+        const char* timeLeftAtMost;
+    };
+    const Case cases[] = {
+        {"won in a running event", true, true, EventProperties::kStateActive, "1", "1000"},
+        {"lost in a running event", false, true, EventProperties::kStateActive, "-1", "1000"},
+        {"lost in a counting-down event", false, true, EventProperties::kStateCountdown, "-1", "0"},
+        {"no event", true, false, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventService::Find()->RemoveAllEvents();
+        const uint32_t now = Engine::Time::Now();
+        if (c.event) {
+            Engine::SharedPtr<ProgressEvent> event(new ProgressEvent("Collection_Mini", c.state, 4, 10));
+            event->SetId(now - 100);
+            // A counting-down event has not started yet.
+            if (c.state == EventProperties::kStateCountdown)
+                event->SetTimes(now + 100, now + 1000);
+            else
+                event->SetTimes(now - 100, now + 1000);
+            EventService::Find()->AddEvent(event.Get());
+        }
+        const size_t before = EventsNamed("event_progress").size();
+        Play("level_0002", 2);
+        FireOneShot();
+        End(c.won);
+        const auto progress = EventsNamed("event_progress");
+        if (!c.event) {
+            EXPECT_EQ(progress.size(), before);
+            continue;
+        }
+        ASSERT_EQ(progress.size(), before + 1);
+        const Event& sent = progress.back();
+        EXPECT_EQ(Parameter(sent, "event_name"), std::to_string(now - 100) + "_collection_mini");
+        EXPECT_EQ(Parameter(sent, "progress_delta"), c.delta);
+        EXPECT_EQ(Parameter(sent, "current_progress"), "4");
+        EXPECT_EQ(Parameter(sent, "max_progress"), "10");
+        EXPECT_EQ(Parameter(sent, "progress_left"), "6");
+        const uint32_t timeLeft = uint32_t(std::stoul(Parameter(sent, "time_left").value_or("-")));
+        EXPECT_LE(timeLeft, uint32_t(std::stoul(c.timeLeftAtMost)));
+        EXPECT_GE(timeLeft + 60, uint32_t(std::stoul(c.timeLeftAtMost)));
+        // The common parameters come first.
+        EXPECT_EQ(sent.second.front().first, "session_id");
+    }
+}
+
+TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEndsTheRunningFlag)
+{
+    MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kChallengeTowerMap);
+    for (uint32_t floor = 1; floor <= 3; ++floor)
+        tower->AddLevel(floor, 1);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    WorldProgress& world = Player().GetWorldProgress();
+    MapProgress* map = world.GetMapProgress(kChallengeTowerMap);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(world.IsLevelLocked(kChallengeTowerMap, 3));
+    Saves().SetChallengeTowerResetProgress(true);
+
+    Game& game = Play("level_0002", 2, kChallengeTowerMap);
+    FireOneShot();
+    game.GetScore()->Add(5000, 1);
+    const uint32_t stars = uint32_t(game.GetScore()->GetStars());
+    End(true);
+
+    const LevelProgress* floor = map->FindLevelProgress(2);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->GetScore(), game.GetScore()->GetScore());
+    EXPECT_EQ(floor->GetStars(), stars);
+    EXPECT_FALSE(world.IsLevelLocked(kChallengeTowerMap, 3));
+    EXPECT_NE(map->GetProgressTimestamp(), 0u);
+    EXPECT_FALSE(Saves().GetChallengeTowerResetProgress());
+}
+
+TEST(WinStreakWindow, FourLevelsFromTheLevelReachedAndNoneOnceTheMapIsDone)
+{
+    RemoteWinStreakEventSaveData streak("Local_Win_Streak");
+    streak.RebuildActiveLevels(7, 40, false);
+    EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{7, 8, 9, 10}));
+    streak.RebuildActiveLevels(7, 40, true);
+    EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{8, 9, 10, 11}));
+    streak.RebuildActiveLevels(40, 40, true);
+    EXPECT_TRUE(streak.active_levels.empty());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
