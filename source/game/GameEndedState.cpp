@@ -101,10 +101,13 @@ void GameEndedState::OnEnter(Game* _game)
         audio.StopMusic();
         audio.PlayMusic(kMapMusic);
         Engine::LogInfo("Screen: MapScreen is not built; the level ends on the game screen");
-        // Leaving a streak level unplayed breaks the streak all the same.
+        // Leaving a streak level unplayed breaks the streak all the same; saved, so that a
+        // restart does not bring it back.
         RemoteWinStreakEventSaveData* streak = ActiveWinStreak(*ProgressLogic::GetInstance().GetPlayer());
-        if (streak != nullptr && CountsForWinStreak(_game))
+        if (streak != nullptr && CountsForWinStreak(_game)) {
             streak->ResetStreak(Engine::Time::Now());
+            ProgressLogic::GetInstance().SavePlayer();
+        }
         return;
     }
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();

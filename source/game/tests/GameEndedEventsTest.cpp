@@ -183,12 +183,16 @@ TEST_F(GameEndedEventsTest, TheStreakIsTheProfilesAndIsSavedWithIt)
     EXPECT_EQ(Streak().highest_ever_collected, 6u);
 }
 
-TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreak)
+TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreakForGood)
 {
     Play("level_0002", 2);
     Streak().primary_collected = 5;
     Streak().active_levels = {2, 3, 4, 5};
+    ProgressLogic::GetInstance().SavePlayer();
     End(false);
+    EXPECT_EQ(Streak().primary_collected, 0u);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
     EXPECT_EQ(Streak().primary_collected, 0u);
 }
 
