@@ -64,7 +64,7 @@ void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
 {
     const MapDescriptionLevel& level = *_game->GetLevel();
     ProgressLogic& progress = ProgressLogic::GetInstance();
-    progress.LevelWon(level, _game->GetScore()->GetScore(), uint32_t(_game->GetScore()->GetStars()), false, 0, false);
+    progress.RecordStarsAndScore(level, _game->GetScore()->GetScore(), uint32_t(_game->GetScore()->GetStars()));
     WorldProgress& world = _player.GetWorldProgress();
     const uint32_t next = level.GetNumber() + 1;
     const MapDescription* tower = progress.GetWorldDataModel().GetMap(kChallengeTowerMap);
@@ -142,6 +142,7 @@ void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
         saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
     if (_game->GetLevel()->GetMapId() == kLevelBlastMap) {
         const uint32_t stars = uint32_t(_game->GetScore()->GetStars());
+        ProgressLogic::GetInstance().RecordStarsAndScore(*_game->GetLevel(), _game->GetScore()->GetScore(), stars);
         if (stars > saves.GetLevelBlastStars())
             saves.SetLevelBlastStars(stars);
     }

@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kStreakRunning = 4;
 constexpr uint32_t kMapLevels = 40;
 constexpr int32_t kChallengeTowerMap = 9;
+constexpr int32_t kLevelBlastMap = 7;
 
 // A running event whose progress the level end reports.
 class ProgressEvent : public EventProperties {
@@ -318,6 +319,36 @@ TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEnds
     EXPECT_FALSE(world.IsLevelLocked(kChallengeTowerMap, 3));
     EXPECT_NE(map->GetProgressTimestamp(), 0u);
     EXPECT_FALSE(Saves().GetChallengeTowerResetProgress());
+}
+
+TEST_F(GameEndedEventsTest, AWonLevelBlastKeepsTheBestScoreAndStarsOnlyWhenTheyImprove)
+{
+    struct Case {
+        const char* name;
+        uint32_t bestBefore;
+        uint32_t starsBefore;
+        bool goldScore;
+        bool improves;
+    };
+    const Case cases[] = {
+        {"a better result", 10, 1, true, true},
+        {"a worse result", 999999, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MapDescriptionLevelDetails details = LoadDetails("level_0002", 2);
+        const uint32_t score = c.goldScore ? uint32_t(details.goldScore) : 1u;
+        Saves().SetLevelBlastScore(c.bestBefore);
+        Saves().SetLevelBlastStars(c.starsBefore);
+        Game& game = Start(details, kLevelBlastMap);
+        PlayIntro();
+        FireOneShot();
+        game.GetScore()->Add(score, 1);
+        const uint32_t stars = uint32_t(game.GetScore()->GetStars());
+        End(true);
+        EXPECT_EQ(Saves().GetLevelBlastBestScore(), c.improves ? score : c.bestBefore);
+        EXPECT_EQ(Saves().GetLevelBlastStars(), c.improves ? std::max(stars, c.starsBefore) : c.starsBefore);
+    }
 }
 
 TEST(WinStreakWindow, FourLevelsFromTheLevelReachedAndNoneOnceTheMapIsDone)
