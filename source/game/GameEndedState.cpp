@@ -7,11 +7,13 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/Achievements.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/Score.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -29,6 +31,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 constexpr const char* kCollectionEvent = "Collection_Mini";
 constexpr uint32_t kStatEventItemsCollected = 49;
+constexpr uint32_t kStatFeatherEarned = 45;
 constexpr int32_t kLevelBlastMap = 7;
 constexpr int32_t kMainMap = 1;
 constexpr int32_t kChallengeTowerMap = 9;
@@ -72,6 +75,23 @@ void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
         world.SetLevelLocked(kChallengeTowerMap, next, false);
     if (MapProgress* map = world.GetMapProgress(kChallengeTowerMap))
         map->StampProgressTime();
+}
+
+// A won map level counts for its bird, the day's challenges and the achievements, and
+// leaves the pending list. Not for level-blast, tower or endless levels.
+void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
+{
+    const int32_t mapId = _game->GetLevel()->GetMapId();
+    if (mapId == kLevelBlastMap || mapId == kChallengeTowerMap || _game->GetLevelMode() == Game::kModeEndless)
+        return;
+    _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
+    _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
+    if (_game->GetStats().GetStat(kStatFeatherEarned) == 1)
+        _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
+    const WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
+    CheckAreaCompletionAchievements(_player.GetWorldProgress(), world, _player);
+    CheckAreaThreeStarAchievements(_player.GetWorldProgress(), world, _player);
+    _player.ClearPendingLevel(_game->GetLevel()->GetNumber());
 }
 
 // The current event's progress after the level: +1 for a win, -1 for a loss.
@@ -124,6 +144,8 @@ void GameEndedState::OnEnter(Game* _game)
         player.GetEventSaveDataService().SetChallengeTowerResetProgress(false);
     ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
     m_summaryPending = !ShowSummary(_game);
+    if (m_won)
+        RecordMapLevelWin(_game, player);
     // A lost streak is broken only once its lose screen has it at stake.
     if (!m_won && CountsForWinStreak(_game))
         UpdateWinStreak(_game, player);

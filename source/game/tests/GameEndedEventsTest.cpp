@@ -12,6 +12,7 @@
 #include "source/game/GameEndedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/Score.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -348,6 +349,37 @@ TEST_F(GameEndedEventsTest, AWonLevelBlastKeepsTheBestScoreAndStarsOnlyWhenTheyI
         End(true);
         EXPECT_EQ(Saves().GetLevelBlastBestScore(), c.improves ? score : c.bestBefore);
         EXPECT_EQ(Saves().GetLevelBlastStars(), c.improves ? std::max(stars, c.starsBefore) : c.starsBefore);
+    }
+}
+
+TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePendingList)
+{
+    struct Case {
+        const char* name;
+        int32_t mapId;
+        bool counts;
+    };
+    const Case cases[] = {{"map level", 1, true}, {"level blast", kLevelBlastMap, false},
+                          {"tower floor", kChallengeTowerMap, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game& game = Start(LoadDetails("level_0002", 2), c.mapId);
+        PlayIntro();
+        const int32_t bird = game.GetCharacterManager()->GetCharacterNumber();
+        const uint32_t birdLevels = Player().GetCharacterStats(bird).GetLevelsComplete();
+        const int32_t dailyLevels = Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete);
+        const int32_t dailyFeathers = Player().GetDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned);
+        Player().AddPendingLevel(2);
+        FireOneShot();
+        End(true);
+        const int32_t counted = c.counts ? 1 : 0;
+        EXPECT_EQ(Player().GetCharacterStats(bird).GetLevelsComplete(), birdLevels + uint32_t(counted));
+        EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete), dailyLevels + counted);
+        EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned),
+                  dailyFeathers + (c.counts ? game.GetStats().GetStat(45) : 0));
+        const auto& pending = Player().GetPendingLevels();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), 2u), c.counts ? 0 : 1);
+        Player().ClearPendingLevel(2);
     }
 }
 
