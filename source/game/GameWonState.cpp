@@ -1,6 +1,10 @@
 #include "source/game/GameWonState.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/FinalBubbleDrop.h"
@@ -16,8 +20,11 @@
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+
+#include <json/json.h>
 
 #include <algorithm>
 #include <sstream>
@@ -34,7 +41,57 @@ constexpr uint32_t kDragonsLeaveMs = 2500;
 constexpr float kFastFall = 0.6f;
 constexpr uint32_t kCannonViewFadeMs = 100;
 constexpr int32_t kInterstitialAdvert = 0;
+constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
+constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
+constexpr int32_t kLevelBlastMap = 7;
 } // namespace
+
+void GameWonState::ReadMilestoneSettings()
+{
+    m_levelsToTrack.assign(std::begin(kDefaultLevelsToTrack), std::end(kDefaultLevelsToTrack));
+    m_lastInitialTutorialLevel = kDefaultLastInitialTutorialLevel;
+    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
+    const Json::Value& block = remote != nullptr ? remote->GetSettings()["facebook_analytics"] : Json::Value::nullSingleton();
+    if (!block.isObject())
+        return;
+    // The block's list replaces the defaults entirely; entries that are not level numbers are left out.
+    const Json::Value& levels = block["levels_to_track"];
+    m_levelsToTrack.clear();
+    if (levels.isArray()) {
+        for (const Json::Value& level : levels) {
+            if (level.isUInt())
+                m_levelsToTrack.push_back(level.asUInt());
+            else
+                Engine::LogError("remote settings facebook_analytics: levels_to_track holds a value that is not a level number");
+        }
+    }
+    const Json::Value& lastTutorial = block["last_initial_tutorial_level"];
+    if (lastTutorial.isUInt())
+        m_lastInitialTutorialLevel = lastTutorial.asUInt();
+}
+
+void GameWonState::ReportMilestones(Game* _game) const
+{
+    if (_game->GetLevel()->GetMapId() == kLevelBlastMap)
+        return;
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* social = services != nullptr ? services->GetService<FacebookAnalyticsService>() : nullptr;
+    if (social == nullptr)
+        return;
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const uint32_t level = _game->GetLevel()->GetNumber();
+    const bool tracked = std::find(m_levelsToTrack.begin(), m_levelsToTrack.end(), level) != m_levelsToTrack.end();
+    if (tracked && !player.IsMilestoneReported(level)) {
+        social->LogEvent(FacebookAnalyticsService::kLevelCompleted, float(level));
+        player.MarkMilestoneReported(level);
+    }
+    if (level == m_lastInitialTutorialLevel && !player.IsMilestoneReported(level)) {
+        social->LogEvent(FacebookAnalyticsService::kInitialTutorialCompleted, float(level));
+        player.MarkMilestoneReported(level);
+    }
+}
 
 void GameWonState::SetPhase(int32_t _phase)
 {
@@ -60,6 +117,7 @@ void GameWonState::OnEnter(Game* _game)
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
     if (_game->GetAngerMeter() != nullptr)
         _game->GetAngerMeter()->ForceHint();
+    ReadMilestoneSettings();
 }
 
 void GameWonState::OnPanelFinished(int32_t _id)
@@ -202,6 +260,7 @@ void GameWonState::OnExit(Game* _game)
     m_game = nullptr;
     if (auto* ended = dynamic_cast<GameEndedState*>(_game->GetStateTable()->Get(Game::kStateEnded)))
         ended->SetWon(true);
+    ReportMilestones(_game);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,6 +1,10 @@
 #include "assets/tests/BundleApplication.h"
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Time.h"
+#include "platform/services/AppEvents.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
@@ -11,6 +15,7 @@
 #include "source/game/Game.h"
 #include "source/game/GameEndedState.h"
 #include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
 #include "source/game/Score.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/tests/LevelTesting.h"
@@ -21,9 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -380,6 +390,73 @@ TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePen
         const auto& pending = Player().GetPendingLevels();
         EXPECT_EQ(std::count(pending.begin(), pending.end(), 2u), c.counts ? 0 : 1);
         Player().ClearPendingLevel(2);
+    }
+}
+
+// The social network's app events of this program, written to a file of its own.
+Platform::AppEvents& SocialAppEvents()
+{
+    static Platform::AppEvents s_events(
+        (std::filesystem::temp_directory_path() / ("level_app_events_" + std::to_string(getpid()) + ".jsonl")).string());
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(s_events));
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    return s_events;
+}
+
+std::string ReadAll(const std::string& _path)
+{
+    std::ifstream file(_path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GameEndedEventsTest, AWonMilestoneLevelIsReportedToTheSocialNetworkOncePerPlayer)
+{
+    Platform::AppEvents& social = SocialAppEvents();
+    struct Case {
+        const char* name;
+        const char* settings;
+        uint32_t level;
+        int32_t mapId;
+        const char* expected;
+    };
+    // Settings accumulate: each case's block joins the earlier ones.
+    const Case cases[] = {
+        {"a default tracked level", "{}", 5, 1, R"({"name":"Level Completed","parameters":{},"value":5.0})"},
+        {"a level the defaults do not track", "{}", 6, 1, ""},
+        {"the remote list replaces the defaults", R"({"facebook_analytics": {"levels_to_track": [6]}})", 5, 1, ""},
+        {"a level of the remote list", R"({"facebook_analytics": {"levels_to_track": [6]}})", 6, 1,
+         R"({"name":"Level Completed","parameters":{},"value":6.0})"},
+        {"the last initial tutorial level", R"({"facebook_analytics": {"last_initial_tutorial_level": 2}})", 2, 1,
+         R"({"name":"Initial Tutorial Completed","parameters":{},"value":2.0})"},
+        {"a tracked level of a level blast", "{}", 6, kLevelBlastMap, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value settings;
+        ASSERT_TRUE(Json::Reader().parse(std::string(R"({"settingsList": [)") + c.settings + "]}", settings));
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+            settings);
+        for (int play = 0; play < 2; ++play) {
+            std::filesystem::remove(social.GetPath());
+            Game& game = Start(LoadDetails("level_0002", int32_t(c.level)), c.mapId);
+            PlayIntro();
+            FireOneShot();
+            game.SetWon(true);
+            game.SetBoardIdle(true);
+            game.ChangeState(Game::kStateCheckEnded);
+            for (int frame = 0; frame < 5 && game.GetCurrentStateId() != Game::kStateWon; ++frame)
+                game.Update(16);
+            ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
+            game.ChangeState(Game::kStateEnded);
+            // A replay of the level reports nothing again.
+            EXPECT_EQ(ReadAll(social.GetPath()), play == 0 && *c.expected != 0 ? std::string(c.expected) + "\n" : "")
+                << "play " << play;
+        }
+        ProgressLogic::GetInstance().ResetPlayer();
+        EventService::Find()->SetSaveData(&Saves());
     }
 }
 
