@@ -36,6 +36,8 @@ constexpr int32_t kLevelBlastMap = 7;
 constexpr int32_t kMainMap = 1;
 constexpr int32_t kChallengeTowerMap = 9;
 constexpr const char* kWinStreakEvent = "Local_Win_Streak";
+// The analytics action of a ticket handed back.
+constexpr const char* kTicketGivenBack = "give_back";
 
 // The profile's win-streak record while the win-streak manager is active, else null.
 RemoteWinStreakEventSaveData* ActiveWinStreak(TQNPlayer& _player)
@@ -121,10 +123,14 @@ void GameEndedState::OnEnter(Game* _game)
         audio.StopMusic();
         audio.PlayMusic(kMapMusic);
         Engine::LogInfo("Screen: MapScreen is not built; the level ends on the game screen");
-        // Leaving a streak level unplayed breaks the streak all the same; saved, so that a
-        // restart does not bring it back.
-        RemoteWinStreakEventSaveData* streak = ActiveWinStreak(*ProgressLogic::GetInstance().GetPlayer());
-        if (streak != nullptr && CountsForWinStreak(_game)) {
+        // An unplayed endless level gives its ticket back; leaving a streak level unplayed
+        // breaks the streak all the same. Either is saved at once, so a restart keeps it.
+        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+        RemoteWinStreakEventSaveData* streak = ActiveWinStreak(player);
+        if (_game->GetLevelMode() == Game::kModeEndless) {
+            player.AddInfiniteLevelTickets(1, kTicketGivenBack);
+            ProgressLogic::GetInstance().SavePlayer();
+        } else if (streak != nullptr && !_game->GetLevel()->IsGuestBirdChallenge()) {
             streak->ResetStreak(Engine::Time::Now());
             ProgressLogic::GetInstance().SavePlayer();
         }

@@ -460,6 +460,21 @@ TEST_F(GameEndedEventsTest, AWonMilestoneLevelIsReportedToTheSocialNetworkOncePe
     }
 }
 
+TEST_F(GameEndedEventsTest, QuittingAnEndlessLevelBeforeTheFirstShotGivesItsTicketBackForGood)
+{
+    Play("level_0952", 1);
+    ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+    const int32_t tickets = Player().GetInfiniteLevelTickets();
+    Streak().primary_collected = 5;
+    End(false);
+    EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
+    // Endless levels keep out of the win streak.
+    EXPECT_EQ(Streak().primary_collected, 5u);
+}
+
 TEST(WinStreakWindow, FourLevelsFromTheLevelReachedAndNoneOnceTheMapIsDone)
 {
     RemoteWinStreakEventSaveData streak("Local_Win_Streak");
