@@ -7,6 +7,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
+#include "source/game/BoardGeometry.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/Game.h"
@@ -14,6 +15,7 @@
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
+#include "source/game/Score.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/AngerMeter.h"
@@ -44,6 +46,9 @@ constexpr int32_t kInterstitialAdvert = 0;
 constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
 constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
 constexpr int32_t kLevelBlastMap = 7;
+constexpr int32_t kRotatingWinBonus = 1000;
+// Where the rotating board's win bonus shows.
+constexpr int16_t kBonusCell[] = {5, 5};
 } // namespace
 
 void GameWonState::ReadMilestoneSettings()
@@ -103,6 +108,15 @@ void GameWonState::SetPhase(int32_t _phase)
 
 void GameWonState::OnEnter(Game* _game)
 {
+    if (_game->IsRotatingBoard()) {
+        // The spin goal shows as met, the bubbles held round the centre fall, and the win pays a bonus.
+        PuzzleBoardManager* board = _game->GetBoardManager();
+        const BoardGeometry& geometry = board->GetGeometry();
+        _game->SetObjectiveCounter(1);
+        board->ClearBoardBubbles(geometry.GridToWorld(_game->GetRotationCentreCell(), true));
+        _game->ShowScore(geometry.GridToWorld(Game::Cell(kBonusCell[0], kBonusCell[1]), true), kRotatingWinBonus);
+        _game->GetScore()->Add(uint32_t(kRotatingWinBonus), 1);
+    }
     m_waitMs = _game->IsTimedObjective() || _game->IsRotatingBoard() ? kLongPauseMs : kShortPauseMs;
     m_previousPhase = m_phase;
     m_phase = 1;

@@ -10,6 +10,8 @@
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
@@ -229,6 +231,33 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     EXPECT_TRUE(RunUntil(Game::kStateEnded, 700));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOf(log, "you-win announcement (asset 0xCFAE947D) did not report its end"), 1u) << log;
+}
+
+TEST_F(GameEndStatesTest, OnlyARotatingBoardsWinPaysTheBonusDropsTheBoardAndShowsTheGoalMet)
+{
+    struct Case {
+        const char* file;
+        int32_t number;
+        bool rotating;
+    };
+    for (const Case c : {Case{"level_0915", 915, true}, Case{"level_0001", 1, false}}) {
+        SCOPED_TRACE(c.file);
+        Game& game = Play(c.file, c.number);
+        ASSERT_EQ(game.IsRotatingBoard(), c.rotating);
+        ASSERT_GT(game.GetBoardManager()->CountBubbles(), 0);
+        const uint32_t score = game.GetScore()->GetScore();
+        game.SetWon(true);
+        game.SetBoardIdle(true);
+        game.ChangeState(Game::kStateCheckEnded);
+        game.ChangeState(Game::kStateWon);
+        ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
+        EXPECT_EQ(game.GetScore()->GetScore(), score + (c.rotating ? 1000u : 0u));
+        EXPECT_EQ(game.GetBoardManager()->CountBubbles() == 0, c.rotating);
+        if (c.rotating)
+            EXPECT_EQ(game.GetObjectiveCounter(), 1);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
 }
 
 TEST_F(GameEndStatesTest, LeavingTheEndCheckWritesTheGoalStatistics)
