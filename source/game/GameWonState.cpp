@@ -21,7 +21,10 @@
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
@@ -160,6 +163,10 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
         _game->GetInfoView()->GetFinishedSignal().Connect({this, &GameWonState::OnPanelFinished});
         _game->GetFinalBubbleDrop()->Start();
         _game->GetFireRemainingShots()->AddShots(uint32_t(std::max(_game->GetShotsLeft(), 0)));
+        if (GameBottomHudSection* bottom = _game->GetHud()->GetBottomSection())
+            bottom->DisableBoosts();
+        if (TopLevelIndicatorView* indicator = _game->GetTopLevelIndicator())
+            indicator->Hide();
         m_leadInMs = kLeadInMs;
         m_burstStarted = false;
         m_dropElapsedMs = 0;
@@ -253,6 +260,9 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
         if (panel->GetCurrentId() != GameInfoView::kYouWin) {
             _game->SetScreenDarken(true, 0.0f);
             panel->PlayYouWin(GameInfoView::kYouWinAsset);
+            // The win-streak counter in the bar shrinks away.
+            if (GameBottomHudSection* bottom = _game->GetHud()->GetBottomSection())
+                bottom->StartSequence();
         }
         return;
     }

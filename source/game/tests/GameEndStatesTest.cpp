@@ -14,6 +14,7 @@
 #include "source/game/Score.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -215,6 +216,10 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
     auto* won = State<GameWonState>(Game::kStateWon);
     EXPECT_NE(game.GetCannon()->GetLockMask() & GameWonState::kLauncherLock, 0u);
+    // The clear-the-top markers, shown as during play, go with the celebration.
+    ASSERT_NE(game.GetTopLevelIndicator(), nullptr);
+    game.GetTopLevelIndicator()->Show(false);
+    ASSERT_TRUE(game.GetTopLevelIndicator()->IsShown());
 
     // The entry pause of 500 ms, then the drop of the bubbles left.
     Run(16, 30);
@@ -223,6 +228,7 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     for (int frame = 0; frame < 600 && won->GetPhase() == 1; ++frame)
         Run(16, 1);
     EXPECT_NE(won->GetPhase(), 1);
+    EXPECT_FALSE(game.GetTopLevelIndicator()->IsShown());
 
     testing::internal::CaptureStderr();
     for (int frame = 0; frame < 2000 && won->GetPhase() != 5; ++frame)
