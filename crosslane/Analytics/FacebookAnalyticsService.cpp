@@ -44,4 +44,10 @@ void FacebookAnalyticsServiceIos::LogEvent(int32_t _event, const AppEventParams&
     m_events.LogEvent(name, _valueToSum, parameters);
 }
 
+void FacebookAnalyticsServiceIos::LogEvent(const std::string& _name, float _valueToSum)
+{
+    if (!_name.empty())
+        m_events.LogEvent(_name, _valueToSum, {});
+}
+
 } // namespace Kelvane::Crosslane_Legacy::Analytics

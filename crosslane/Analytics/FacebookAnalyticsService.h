@@ -30,7 +30,13 @@ public:
         std::map<std::string, std::string> custom;
     };
 
+    // The milestones the game logs by name, with the level as the value.
+    static constexpr const char* kLevelCompleted = "Level Completed";
+    static constexpr const char* kInitialTutorialCompleted = "Initial Tutorial Completed";
+
     virtual void LogEvent(int32_t _event, const AppEventParams& _parameters, float _valueToSum) = 0;
+    // The event of that name with a value to sum; nothing for an empty name.
+    virtual void LogEvent(const std::string& _name, float _valueToSum) = 0;
     // The social network's name of the id; empty for an id it has none for.
     static std::string GetEventName(int32_t _id);
 };
@@ -47,6 +53,7 @@ public:
     // Predefined parameters go under their names ("_unknown_" for an id without
     // one, the last such kept); custom ones replace a predefined one of the same name.
     void LogEvent(int32_t _event, const AppEventParams& _parameters, float _valueToSum) override;
+    void LogEvent(const std::string& _name, float _valueToSum) override;
 
 private:
     Platform::AppEvents& m_events;

@@ -43,6 +43,17 @@ TEST(FacebookAnalyticsService, SendsNamedEventsWithTheirParametersByName)
                   R"({"name":"fb_mobile_level_achieved","parameters":{"fb_level":"8","mood":"good"},"value":0.0})"}));
 }
 
+TEST(FacebookAnalyticsService, SendsEventsByTheGamesOwnNamesButNoneWithoutAName)
+{
+    Engine::Testing::TempFolders folders;
+    Platform::AppEvents events((folders.Root() / "app_events.jsonl").string());
+    FacebookAnalyticsServiceIos service(events);
+    service.LogEvent(FacebookAnalyticsService::kLevelCompleted, 10.0f);
+    service.LogEvent("", 1.0f);
+    EXPECT_EQ(Lines(events.GetPath()),
+              (std::vector<std::string>{R"({"name":"Level Completed","parameters":{},"value":10.0})"}));
+}
+
 TEST(FacebookAnalyticsService, NamesIdsEightToThirtyTwoAndNoOthers)
 {
     EXPECT_EQ(FacebookAnalyticsService::GetEventName(7), "");

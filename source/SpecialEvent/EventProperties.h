@@ -17,6 +17,8 @@ public:
     static constexpr int32_t kStateActive = 5;
     static constexpr int32_t kStateTimeOver = 6;
 
+    // The event's id: its start time for a remote event.
+    uint32_t GetId() const { return m_id; }
     const Engine::String& GetEventType() const { return m_eventType; }
     Engine::String GetEventName() const { return m_eventName; }
     int32_t GetStateIndex() const { return m_stateIndex; }
@@ -29,7 +31,13 @@ public:
     uint32_t GetEndTime() const { return m_endTime; }
     // A failed level of the event costs a life.
     virtual bool LoseLifeOnFail() const { return true; }
+    // The event's progress: what the player has collected towards its target.
+    virtual uint32_t GetCollectedCount() const { return 0; }
+    virtual uint32_t GetTargetCount() const { return 0; }
+    // Seconds until the event ends at _now; 0 before it starts and once it is over.
+    uint32_t GetSecondsLeft(uint32_t _now) const { return _now >= m_startTime && _now < m_endTime ? m_endTime - _now : 0; }
 
+    void SetId(uint32_t _id) { m_id = _id; }
     void SetEventType(const Engine::String& _type) { m_eventType = _type; }
     void SetEventName(const Engine::String& _name) { m_eventName = _name; }
     void SetState(int32_t _state) { m_stateIndex = _state; }
@@ -42,6 +50,7 @@ public:
     }
 
 private:
+    uint32_t m_id = 0;
     int32_t m_stateIndex = -1;
     Engine::String m_eventName;
     Engine::String m_eventType;

@@ -1,5 +1,7 @@
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 
+#include <algorithm>
+
 namespace Kelvane::Fizzgrove {
 
 std::vector<EventSaveData::Field> WantedPigsEventSaveData::KindFields()
@@ -54,6 +56,31 @@ std::vector<EventSaveData::Field> RemoteWinStreakEventSaveData::KindFields()
             {"primary_collected", &primary_collected},
             {"highest_ever_collected", &highest_ever_collected},
             {"active_levels", &active_levels}};
+}
+
+void RemoteWinStreakEventSaveData::AddWin()
+{
+    ++primary_collected;
+    highest_ever_collected = std::max(highest_ever_collected, primary_collected);
+}
+
+void RemoteWinStreakEventSaveData::ResetStreak(uint32_t _now)
+{
+    award_reached = 0;
+    award_consumed = 0;
+    primary_collected = 0;
+    last_reward_reset_epoch = _now;
+}
+
+void RemoteWinStreakEventSaveData::RebuildActiveLevels(uint32_t _levelReached, uint32_t _mapLevelCount, bool _afterWin)
+{
+    constexpr uint32_t kWindowLevels = 4;
+    active_levels.clear();
+    if (_levelReached >= _mapLevelCount)
+        return;
+    const uint32_t first = _levelReached + (_afterWin ? 1 : 0);
+    for (uint32_t level = first; level < first + kWindowLevels; ++level)
+        active_levels.insert(level);
 }
 
 } // namespace Kelvane::Fizzgrove

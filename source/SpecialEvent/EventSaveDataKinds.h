@@ -151,6 +151,15 @@ public:
     uint32_t highest_ever_collected = 0;
     std::set<uint32_t> active_levels;
 
+    // A won streak level: the streak one longer, the longest kept.
+    void AddWin();
+    // The streak broken at _now: no level won, no reward slot reached or granted.
+    void ResetStreak(uint32_t _now);
+    // The window of four streak levels after the level reached on map 1 (one level further
+    // on after a won streak level). Empty once map 1's last level is reached: the window of
+    // its hard levels needs their flags, which the map data does not hold yet.
+    void RebuildActiveLevels(uint32_t _levelReached, uint32_t _mapLevelCount, bool _afterWin);
+
 protected:
     std::vector<Field> KindFields() override;
 };

@@ -183,6 +183,50 @@ void EventSaveDataService::SetWantedPigIndex(int32_t _index)
     Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigIndex = _index;
 }
 
+const Engine::String& EventSaveDataService::GetWantedPigName() const
+{
+    return Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigName;
+}
+
+void EventSaveDataService::SetWantedPigName(const Engine::String& _name)
+{
+    Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigName = _name;
+}
+
+uint32_t EventSaveDataService::GetWantedPigsLevelNumber() const
+{
+    return Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigsLevelNumber;
+}
+
+std::vector<int32_t> EventSaveDataService::GetWantedPigsPopped() const
+{
+    return Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigsPopped;
+}
+
+void EventSaveDataService::AddPoppedWantedPig()
+{
+    auto& record = Record<WantedPigsEventSaveData>("Wanted_Pigs");
+    record.wantedPigsPopped.push_back(record.wantedPigIndex);
+}
+
+void EventSaveDataService::RecordWantedPigCaughtLevel()
+{
+    auto& record = Record<WantedPigsEventSaveData>("Wanted_Pigs");
+    record.wantedPigsPoppedLevelNumbers.push_back(record.wantedPigsLevelNumber);
+    record.previousWantedPigsLevelNumber = record.wantedPigsLevelNumber;
+    record.wantedPigsLevelNumber = 0;
+}
+
+void EventSaveDataService::ClearWantedPigIndex()
+{
+    Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigIndex = -1;
+}
+
+void EventSaveDataService::SetHasJustCaughtWantedPig(bool _caught)
+{
+    Record<WantedPigsEventSaveData>("Wanted_Pigs").hasJustCaughtWantedPig = _caught;
+}
+
 uint32_t EventSaveDataService::GetWantedPigEscapes() const
 {
     return Record<WantedPigsEventSaveData>("Wanted_Pigs").numberOfEscapes;

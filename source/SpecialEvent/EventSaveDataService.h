@@ -55,6 +55,18 @@ public:
     void SetWantedPigIndex(int32_t _index);
     const Engine::String& GetLastCaughtWantedPigName() const;
     void SetLastCaughtWantedPigName(const Engine::String& _name);
+    const Engine::String& GetWantedPigName() const;
+    void SetWantedPigName(const Engine::String& _name);
+    // The level the current pig hides in (0: none).
+    uint32_t GetWantedPigsLevelNumber() const;
+    std::vector<int32_t> GetWantedPigsPopped() const;
+    // The current pig counted as caught.
+    void AddPoppedWantedPig();
+    // The pig's level counted as done: it becomes the previous level, and no level is current.
+    void RecordWantedPigCaughtLevel();
+    // No pig is current until the event picks the next.
+    void ClearWantedPigIndex();
+    void SetHasJustCaughtWantedPig(bool _caught);
     // Times a wanted pig escaped, one per lost attempt at its level.
     uint32_t GetWantedPigEscapes() const;
     void SetWantedPigEscapes(uint32_t _escapes);

@@ -1,5 +1,6 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 
+#include "engine/Core/Random.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 
@@ -10,7 +11,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 // The profile's event records; null without an event service or a profile.
-const EventSaveDataService* FindSaveData()
+EventSaveDataService* FindSaveData()
 {
     const EventService* events = EventService::Find();
     return events != nullptr ? events->GetSaveData() : nullptr;
@@ -28,6 +29,35 @@ void EventWantedPigsProperties::ReloadFromSaveData()
 {
     const EventSaveDataService* saves = FindSaveData();
     m_escapes = saves != nullptr ? saves->GetWantedPigEscapes() : 0;
+}
+
+void EventWantedPigsProperties::OnWantedPigsActivated()
+{
+    EventSaveDataService* saves = FindSaveData();
+    if (saves == nullptr)
+        return;
+    const std::vector<int32_t> caught = saves->GetWantedPigsPopped();
+    if (caught.size() >= pigs.size())
+        return;
+    if (saves->GetWantedPigIndex() == -1) {
+        std::vector<int32_t> atLarge;
+        for (int32_t pig = 0; pig < int32_t(pigs.size()); ++pig)
+            if (std::find(caught.begin(), caught.end(), pig) == caught.end())
+                atLarge.push_back(pig);
+        if (atLarge.empty())
+            return;
+        const int32_t pig = atLarge[size_t(Engine::RandomRange(0, int32_t(atLarge.size())))];
+        saves->SetWantedPigIndex(pig);
+        saves->SetWantedPigName(pigs[size_t(pig)]);
+    }
+    // Without spawn rules (not read yet) the pig keeps the record's level, none after a catch.
+    SetWantedPigLevel(int32_t(saves->GetWantedPigsLevelNumber()));
+}
+
+uint32_t EventWantedPigsProperties::GetCollectedCount() const
+{
+    const EventSaveDataService* saves = FindSaveData();
+    return saves != nullptr ? uint32_t(saves->GetWantedPigsPopped().size()) : 0;
 }
 
 int32_t EventWantedPigsProperties::GetPigAssetValue(int32_t _wantedPig) const

@@ -14,6 +14,8 @@ class EventWantedPigsProperties : public EventProperties {
     KELVANE_CLASS(EventWantedPigsProperties, EventProperties)
 
 public:
+    // The gang's pig names; a pig is its index here.
+    std::vector<Engine::String> pigs;
     // Table 0 holds each pig's animation id; the pig asset table says how a pig is drawn
     // (1: as a skeleton).
     std::vector<std::vector<uint32_t>> assetTables;
@@ -42,6 +44,11 @@ public:
     void SetEscaped(bool _escaped) { m_escaped = _escaped; }
     bool HasEscaped() const { return m_escaped; }
     void ReloadFromSaveData();
+    // With no current pig, one of the gang not yet caught becomes current (the C library's
+    // rand picks); then the pig's level is chosen again. Nothing once every pig is caught.
+    void OnWantedPigsActivated();
+    // Caught pigs count as the event's progress.
+    uint32_t GetCollectedCount() const override;
     uint32_t GetEscapes() const { return m_escapes; }
 
 private:

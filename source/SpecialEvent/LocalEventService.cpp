@@ -2,7 +2,20 @@
 
 #include "engine/Application/Application.h"
 
+#include <map>
+
 namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// The kinds with an icon record and the herald icon it names.
+const std::map<std::string, uint32_t> kHeraldIcons = {
+    {"Double_Points", 1891225276u}, {"Level_Lifetime_Double_Points", 1891225276u}, {"Triple_Swap", 247988041u}};
+
+constexpr uint32_t kRunningCountIconBase = 3953778517u;
+constexpr uint32_t kMostCountedEvents = 3;
+
+} // namespace
 
 LocalEventService* LocalEventService::Find()
 {
@@ -23,6 +36,22 @@ void LocalEventService::StopEvent(const Engine::String& _type)
 bool LocalEventService::HasEvent(const Engine::String& _type) const
 {
     return m_running.count(_type.CStr()) != 0;
+}
+
+std::vector<uint32_t> LocalEventService::GetHeraldIconIds() const
+{
+    std::vector<uint32_t> icons;
+    for (const std::string& type : m_running) {
+        const auto icon = kHeraldIcons.find(type);
+        if (icon != kHeraldIcons.end())
+            icons.push_back(icon->second);
+    }
+    return icons;
+}
+
+uint32_t LocalEventService::GetRunningCountIconId(uint32_t _count)
+{
+    return _count >= 1 && _count <= kMostCountedEvents ? kRunningCountIconBase + _count : 0;
 }
 
 } // namespace Kelvane::Fizzgrove

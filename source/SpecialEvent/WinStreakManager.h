@@ -14,8 +14,10 @@ struct LevelLifetimeEventRewardTier {
 };
 
 // The application component of the local win streak. So far the streak count the
-// level reads and the level-lifetime rewards the streak has earned; the streak's rules
-// and its other rewards come with the event model. Main thread only.
+// level reads, the level-lifetime rewards the streak has earned, its state and which
+// levels form the streak; the drawing and granting of reward slots come with the event
+// model. The streak itself lives in the profile's "Local_Win_Streak" record, reached
+// through the event service. Main thread only.
 class WinStreakManager : public Engine::AppComponent {
     KELVANE_CLASS(WinStreakManager, AppComponent)
 
@@ -28,7 +30,17 @@ public:
     const std::vector<LevelLifetimeEventRewardTier>& GetEarnedRewardTiers() const { return m_earnedTiers; }
     void SetEarnedRewardTiers(std::vector<LevelLifetimeEventRewardTier> _tiers) { m_earnedTiers = std::move(_tiers); }
 
+    // -1 constructed, 0 waiting for the rewards, 1 waiting for the event, 3 unlocked,
+    // 4 running; 1 or more is active.
+    int32_t GetState() const { return m_state; }
+    // 2 is never kept: it becomes 3.
+    void SetState(int32_t _state) { m_state = _state == 2 ? 3 : _state; }
+    // The level's place in the streak's window as a fraction (0 the first of its levels),
+    // -1.0 outside the window, while not running (state 4) or without the record.
+    float GetRewardTierProgress(uint32_t _levelNumber) const;
+
 private:
+    int32_t m_state = -1;
     int32_t m_streakCount = 0;
     std::vector<LevelLifetimeEventRewardTier> m_earnedTiers;
 };

@@ -464,6 +464,8 @@ public:
     void OnPegDragonRemoved(int32_t _level) override;
     void AddPegDragonScore(int32_t _points) override;
     ScoreAnimation* ShowPegDragonScore(const Engine::Vec2& _position, int32_t _points) override;
+    // A plain score pop-up of the points at the pixel position; null without the pop-up layer.
+    ScoreAnimation* ShowScore(const Engine::Vec2& _position, int32_t _points);
 
     // IGameControlCB (GameShotsAndTime.cpp).
     bool ContinueWithShots(int32_t _shots, int32_t _powerUpId, bool _fromBoost) override;

@@ -1,16 +1,24 @@
 #include "source/game/GameEndedState.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/Achievements.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/Score.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -23,7 +31,87 @@ namespace Kelvane::Fizzgrove {
 namespace {
 constexpr const char* kCollectionEvent = "Collection_Mini";
 constexpr uint32_t kStatEventItemsCollected = 49;
+constexpr uint32_t kStatFeatherEarned = 45;
 constexpr int32_t kLevelBlastMap = 7;
+constexpr int32_t kChallengeTowerMap = 9;
+constexpr const char* kWinStreakEvent = "Local_Win_Streak";
+// The analytics action of a ticket handed back.
+constexpr const char* kTicketGivenBack = "give_back";
+
+// The profile's win-streak record while the win-streak manager is active, else null.
+RemoteWinStreakEventSaveData* ActiveWinStreak(TQNPlayer& _player)
+{
+    const WinStreakManager* manager = WinStreakManager::Find();
+    if (manager == nullptr || manager->GetState() < 1)
+        return nullptr;
+    return dynamic_cast<RemoteWinStreakEventSaveData*>(_player.GetEventSaveDataService().FindEventSaveData(kWinStreakEvent));
+}
+
+// The current pig caught: the event's next pig is at large, with no escapes yet.
+void RecordWantedPigCaught(EventSaveDataService& _saves)
+{
+    _saves.AddPoppedWantedPig();
+    _saves.SetLastCaughtWantedPigName(_saves.GetWantedPigName());
+    _saves.SetHasJustCaughtWantedPig(true);
+    _saves.ClearWantedPigIndex();
+    _saves.SetWantedPigEscapes(0);
+    _saves.RecordWantedPigCaughtLevel();
+    if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs")) {
+        wanted->SetEscaped(false);
+        wanted->ReloadFromSaveData();
+        wanted->OnWantedPigsActivated();
+    }
+}
+
+// A won tower floor keeps its score and stars, opens the floor above and stamps the tower's progress.
+void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
+{
+    const MapDescriptionLevel& level = *_game->GetLevel();
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    progress.RecordStarsAndScore(level, _game->GetScore()->GetScore(), uint32_t(_game->GetScore()->GetStars()));
+    WorldProgress& world = _player.GetWorldProgress();
+    const uint32_t next = level.GetNumber() + 1;
+    const MapDescription* tower = progress.GetWorldDataModel().GetMap(kChallengeTowerMap);
+    if (tower != nullptr && tower->GetLevel(next) != nullptr && world.IsLevelLocked(kChallengeTowerMap, next))
+        world.SetLevelLocked(kChallengeTowerMap, next, false);
+    if (MapProgress* map = world.GetMapProgress(kChallengeTowerMap))
+        map->StampProgressTime();
+}
+
+// A won map level counts for its bird, the day's challenges and the achievements, and
+// leaves the pending list. Not for level-blast, tower or endless levels.
+void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
+{
+    const int32_t mapId = _game->GetLevel()->GetMapId();
+    if (mapId == kLevelBlastMap || mapId == kChallengeTowerMap || _game->GetLevelMode() == Game::kModeEndless)
+        return;
+    _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
+    _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
+    if (_game->GetStats().GetStat(kStatFeatherEarned) == 1)
+        _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
+    const WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
+    CheckAreaCompletionAchievements(_player.GetWorldProgress(), world, _player);
+    CheckAreaThreeStarAchievements(_player.GetWorldProgress(), world, _player);
+    _player.ClearPendingLevel(_game->GetLevel()->GetNumber());
+}
+
+// The current event's progress after the level: +1 for a win, -1 for a loss.
+void ReportEventProgress(bool _won)
+{
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (!event)
+        return;
+    ClientSideAnalytics::GetInstance().EventProgress(event->GetId(), event->GetEventType(), _won ? 1 : -1,
+                                                     int32_t(event->GetCollectedCount()), int32_t(event->GetTargetCount()),
+                                                     event->GetSecondsLeft(Engine::Time::Now()));
+}
+
+// Guest-bird challenges and endless levels keep out of the win streak.
+bool CountsForWinStreak(Game* _game)
+{
+    return !_game->GetLevel()->IsGuestBirdChallenge() && _game->GetLevelMode() != Game::kModeEndless;
+}
 } // namespace
 
 void GameEndedState::OnEnter(Game* _game)
@@ -34,17 +122,38 @@ void GameEndedState::OnEnter(Game* _game)
         audio.StopMusic();
         audio.PlayMusic(kMapMusic);
         Engine::LogInfo("Screen: MapScreen is not built; the level ends on the game screen");
+        // An unplayed endless level gives its ticket back; leaving a streak level unplayed
+        // breaks the streak all the same. Either is saved at once, so a restart keeps it.
+        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+        RemoteWinStreakEventSaveData* streak = ActiveWinStreak(player);
+        if (_game->GetLevelMode() == Game::kModeEndless) {
+            player.AddInfiniteLevelTickets(1, kTicketGivenBack);
+            ProgressLogic::GetInstance().SavePlayer();
+        } else if (streak != nullptr && !_game->GetLevel()->IsGuestBirdChallenge()) {
+            streak->ResetStreak(Engine::Time::Now());
+            ProgressLogic::GetInstance().SavePlayer();
+        }
         return;
     }
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    if (m_won && CountsForWinStreak(_game))
+        UpdateWinStreak(_game, player);
     _game->GetHud()->CloseSettings();
     _game->SetScreenDarken(true, 0.0f);
     _game->RecordLevelResult(m_won);
-    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     if (m_won)
-        RecordWonEventResults(_game, player.GetEventSaveDataService());
+        RecordWonEventResults(_game, player);
+    ReportEventProgress(m_won);
     Hud::GetInstance().SetLeaderboardLevel(int32_t(_game->GetLevel()->GetNumber()));
+    if (_game->GetLevel()->GetMapId() == kChallengeTowerMap)
+        player.GetEventSaveDataService().SetChallengeTowerResetProgress(false);
     ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
     m_summaryPending = !ShowSummary(_game);
+    if (m_won)
+        RecordMapLevelWin(_game, player);
+    // A lost streak is broken only once its lose screen has it at stake.
+    if (!m_won && CountsForWinStreak(_game))
+        UpdateWinStreak(_game, player);
     GameServicesManager& services = GameServicesManager::GetInstance();
     services.ReportLeaderboardScores(player);
     services.ReportAllAchievements(player);
@@ -52,16 +161,42 @@ void GameEndedState::OnEnter(Game* _game)
     ProgressLogic::GetInstance().SavePlayer();
 }
 
-void GameEndedState::RecordWonEventResults(Game* _game, EventSaveDataService& _saves)
+void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
 {
+    EventSaveDataService& saves = _player.GetEventSaveDataService();
     const EventService* events = EventService::Find();
     if (events != nullptr && events->IsEventRunning(kCollectionEvent))
-        _saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
+        saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
     if (_game->GetLevel()->GetMapId() == kLevelBlastMap) {
         const uint32_t stars = uint32_t(_game->GetScore()->GetStars());
-        if (stars > _saves.GetLevelBlastStars())
-            _saves.SetLevelBlastStars(stars);
+        ProgressLogic::GetInstance().RecordStarsAndScore(*_game->GetLevel(), _game->GetScore()->GetScore(), stars);
+        if (stars > saves.GetLevelBlastStars())
+            saves.SetLevelBlastStars(stars);
     }
+    if (Game::IsWantedPigLevel())
+        RecordWantedPigCaught(saves);
+    if (_game->GetLevel()->GetMapId() == kChallengeTowerMap)
+        RecordChallengeTowerWin(_game, _player);
+}
+
+void GameEndedState::UpdateWinStreak(Game* _game, TQNPlayer& _player) const
+{
+    RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
+    if (streak == nullptr)
+        return;
+    const uint32_t level = _game->GetLevel()->GetNumber();
+    const float progress = WinStreakManager::Find()->GetRewardTierProgress(level);
+    const bool streakLevel = progress >= 0.0f && progress <= 1.0f;
+    if (!m_won) {
+        streak->ResetStreak(Engine::Time::Now());
+        return;
+    }
+    if (!streakLevel)
+        return;
+    streak->AddWin();
+    const MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
+    streak->RebuildActiveLevels(_player.GetWorldProgress().GetLevelReached(kMainMapId),
+                                map != nullptr ? map->GetNumLevels() : 0, true);
 }
 
 void GameEndedState::Update(Game* _game, uint32_t)

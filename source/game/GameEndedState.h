@@ -3,7 +3,7 @@
 
 namespace Kelvane::Fizzgrove {
 
-class EventSaveDataService;
+class TQNPlayer;
 
 // The last state of every level: records the result in the profile, the
 // statistics and the analytics, and opens the screen that follows the level.
@@ -26,8 +26,11 @@ public:
     bool WasEndlessLevel() const { return m_endlessLevel; }
 
 private:
-    // A won level's part in the running events: the collection's items, a level blast's stars.
-    static void RecordWonEventResults(Game* _game, EventSaveDataService& _saves);
+    // A won level's part in the running events: the collection's items, the wanted pig
+    // caught, a level blast's stars, a tower floor.
+    static void RecordWonEventResults(Game* _game, TQNPlayer& _player);
+    // A won streak level lengthens the streak and moves its window on; any lost level breaks it.
+    void UpdateWinStreak(Game* _game, TQNPlayer& _player) const;
     // False, with nothing shown, while the router may not show a screen.
     bool ShowSummary(Game* _game);
 

@@ -378,4 +378,10 @@ ScoreAnimation* Game::ShowPegDragonScore(const Vec2& _position, int32_t _points)
     return m_scoreAnimations != nullptr ? m_scoreAnimations->AddPegDragon(_points, _position) : nullptr;
 }
 
+ScoreAnimation* Game::ShowScore(const Vec2& _position, int32_t _points)
+{
+    return m_scoreAnimations != nullptr ? m_scoreAnimations->Add(_points, nullptr, _position, -1, nullptr, {}, 0, 0.0f, 0.0f)
+                                        : nullptr;
+}
+
 } // namespace Kelvane::Fizzgrove

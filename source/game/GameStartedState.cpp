@@ -1,6 +1,7 @@
 #include "source/game/GameStartedState.h"
 
 #include "engine/Core/Log.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
@@ -160,6 +161,13 @@ void GameStartedState::ShowPanel(Game* _game, int32_t _id)
     } else {
         panel->ShowDim();
     }
+    // Beside the panel, gone with it: how many local events run doubles the points.
+    const LocalEventService* localEvents = LocalEventService::Find();
+    const uint32_t herald = localEvents != nullptr
+                                ? LocalEventService::GetRunningCountIconId(uint32_t(localEvents->GetHeraldIconIds().size()))
+                                : 0;
+    if (herald != 0)
+        panel->ShowDoublePoints(herald);
     // Last: a card without art reports its end at once, and the chain goes on from there.
     panel->Play(_id);
 }

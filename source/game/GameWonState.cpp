@@ -1,8 +1,13 @@
 #include "source/game/GameWonState.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
+#include "source/game/BoardGeometry.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/Game.h"
@@ -10,14 +15,21 @@
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
+#include "source/game/Score.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+
+#include <json/json.h>
 
 #include <algorithm>
 #include <sstream>
@@ -34,7 +46,60 @@ constexpr uint32_t kDragonsLeaveMs = 2500;
 constexpr float kFastFall = 0.6f;
 constexpr uint32_t kCannonViewFadeMs = 100;
 constexpr int32_t kInterstitialAdvert = 0;
+constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
+constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
+constexpr int32_t kLevelBlastMap = 7;
+constexpr int32_t kRotatingWinBonus = 1000;
+// Where the rotating board's win bonus shows.
+constexpr int16_t kBonusCell[] = {5, 5};
 } // namespace
+
+void GameWonState::ReadMilestoneSettings()
+{
+    m_levelsToTrack.assign(std::begin(kDefaultLevelsToTrack), std::end(kDefaultLevelsToTrack));
+    m_lastInitialTutorialLevel = kDefaultLastInitialTutorialLevel;
+    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
+    const Json::Value& block = remote != nullptr ? remote->GetSettings()["facebook_analytics"] : Json::Value::nullSingleton();
+    if (!block.isObject())
+        return;
+    // The block's list replaces the defaults entirely; entries that are not level numbers are left out.
+    const Json::Value& levels = block["levels_to_track"];
+    m_levelsToTrack.clear();
+    if (levels.isArray()) {
+        for (const Json::Value& level : levels) {
+            if (level.isUInt())
+                m_levelsToTrack.push_back(level.asUInt());
+            else
+                Engine::LogError("remote settings facebook_analytics: levels_to_track holds a value that is not a level number");
+        }
+    }
+    const Json::Value& lastTutorial = block["last_initial_tutorial_level"];
+    if (lastTutorial.isUInt())
+        m_lastInitialTutorialLevel = lastTutorial.asUInt();
+}
+
+void GameWonState::ReportMilestones(Game* _game) const
+{
+    if (_game->GetLevel()->GetMapId() == kLevelBlastMap)
+        return;
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* social = services != nullptr ? services->GetService<FacebookAnalyticsService>() : nullptr;
+    if (social == nullptr)
+        return;
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const uint32_t level = _game->GetLevel()->GetNumber();
+    const bool tracked = std::find(m_levelsToTrack.begin(), m_levelsToTrack.end(), level) != m_levelsToTrack.end();
+    if (tracked && !player.IsMilestoneReported(level)) {
+        social->LogEvent(FacebookAnalyticsService::kLevelCompleted, float(level));
+        player.MarkMilestoneReported(level);
+    }
+    if (level == m_lastInitialTutorialLevel && !player.IsMilestoneReported(level)) {
+        social->LogEvent(FacebookAnalyticsService::kInitialTutorialCompleted, float(level));
+        player.MarkMilestoneReported(level);
+    }
+}
 
 void GameWonState::SetPhase(int32_t _phase)
 {
@@ -46,6 +111,15 @@ void GameWonState::SetPhase(int32_t _phase)
 
 void GameWonState::OnEnter(Game* _game)
 {
+    if (_game->IsRotatingBoard()) {
+        // The spin goal shows as met, the bubbles held round the centre fall, and the win pays a bonus.
+        PuzzleBoardManager* board = _game->GetBoardManager();
+        const BoardGeometry& geometry = board->GetGeometry();
+        _game->SetObjectiveCounter(1);
+        board->ClearBoardBubbles(geometry.GridToWorld(_game->GetRotationCentreCell(), true));
+        _game->ShowScore(geometry.GridToWorld(Game::Cell(kBonusCell[0], kBonusCell[1]), true), kRotatingWinBonus);
+        _game->GetScore()->Add(uint32_t(kRotatingWinBonus), 1);
+    }
     m_waitMs = _game->IsTimedObjective() || _game->IsRotatingBoard() ? kLongPauseMs : kShortPauseMs;
     m_previousPhase = m_phase;
     m_phase = 1;
@@ -60,6 +134,7 @@ void GameWonState::OnEnter(Game* _game)
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
     if (_game->GetAngerMeter() != nullptr)
         _game->GetAngerMeter()->ForceHint();
+    ReadMilestoneSettings();
 }
 
 void GameWonState::OnPanelFinished(int32_t _id)
@@ -88,6 +163,10 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
         _game->GetInfoView()->GetFinishedSignal().Connect({this, &GameWonState::OnPanelFinished});
         _game->GetFinalBubbleDrop()->Start();
         _game->GetFireRemainingShots()->AddShots(uint32_t(std::max(_game->GetShotsLeft(), 0)));
+        if (GameBottomHudSection* bottom = _game->GetHud()->GetBottomSection())
+            bottom->DisableBoosts();
+        if (TopLevelIndicatorView* indicator = _game->GetTopLevelIndicator())
+            indicator->Hide();
         m_leadInMs = kLeadInMs;
         m_burstStarted = false;
         m_dropElapsedMs = 0;
@@ -181,6 +260,9 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
         if (panel->GetCurrentId() != GameInfoView::kYouWin) {
             _game->SetScreenDarken(true, 0.0f);
             panel->PlayYouWin(GameInfoView::kYouWinAsset);
+            // The win-streak counter in the bar shrinks away.
+            if (GameBottomHudSection* bottom = _game->GetHud()->GetBottomSection())
+                bottom->StartSequence();
         }
         return;
     }
@@ -202,6 +284,7 @@ void GameWonState::OnExit(Game* _game)
     m_game = nullptr;
     if (auto* ended = dynamic_cast<GameEndedState*>(_game->GetStateTable()->Get(Game::kStateEnded)))
         ended->SetWon(true);
+    ReportMilestones(_game);
 }
 
 } // namespace Kelvane::Fizzgrove

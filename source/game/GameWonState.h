@@ -3,6 +3,7 @@
 #include "source/game/GameState.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -35,8 +36,14 @@ private:
     void UpdateRemainingShots(Game* _game, uint32_t _dtMs);
     void UpdateAnnouncement(Game* _game, uint32_t _dtMs);
     static void SendDragonsAway(Game* _game);
+    // The remote "facebook_analytics" block's milestone levels, when it is there.
+    void ReadMilestoneSettings();
+    // The early-level milestones of the social network's analytics, each once per player.
+    void ReportMilestones(Game* _game) const;
 
     Game* m_game = nullptr;
+    std::vector<uint32_t> m_levelsToTrack;
+    uint32_t m_lastInitialTutorialLevel = 0;
     int32_t m_phase = 1;
     int32_t m_previousPhase = 1;
     int32_t m_waitMs = 0;

@@ -1,5 +1,6 @@
 #include "source/map/ProgressLogic.h"
 
+#include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/MapProgress.h"
@@ -11,6 +12,8 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+constexpr int32_t kLevelBlastMap = 7;
 
 // The level's special-bird bit of a character id; ids outside 2 to 17 have none.
 constexpr uint32_t kCharacterFlags[] = {0,   0,    2048, 16,  1024, 512,  0,    2,    0,
@@ -85,15 +88,32 @@ uint32_t ProgressLogic::LevelWon(const MapDescriptionLevel& _level, uint32_t _sc
     progress.SetCurrentLevel(mapId, int32_t(number));
     if (_applyCharacterFlag)
         progress.AddSpecialBirdFlags(mapId, number, CharacterFlag(_characterId));
-    const bool moreStars = progress.SetStars(mapId, number, _stars);
-    const bool bestScore = progress.SetScore(mapId, number, _score);
-    const uint32_t result = (bestScore ? 1u : 0u) + (moreStars ? 2u : 0u);
+    const uint32_t result = RecordStarsAndScore(_level, _score, _stars);
     if (_markBought) {
         MapProgress* map = progress.GetMapProgress(mapId);
         if (map != nullptr)
             map->GetLevelProgress(number)->isBought = true;
     }
     return result;
+}
+
+uint32_t ProgressLogic::RecordStarsAndScore(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars)
+{
+    const bool moreStars = GetPlayer()->GetWorldProgress().SetStars(_level.GetMapId(), _level.GetNumber(), _stars);
+    const bool bestScore = UpdateBestScore(_level, _score);
+    return (bestScore ? 1u : 0u) + (moreStars ? 2u : 0u);
+}
+
+bool ProgressLogic::UpdateBestScore(const MapDescriptionLevel& _level, uint32_t _score)
+{
+    if (_level.GetMapId() != kLevelBlastMap)
+        return GetPlayer()->GetWorldProgress().SetScore(_level.GetMapId(), _level.GetNumber(), _score);
+    // Level blast: one best score for the event, kept with its record. An equal score counts as a new best.
+    EventSaveDataService& saves = GetPlayer()->GetEventSaveDataService();
+    if (saves.GetLevelBlastBestScore() > _score)
+        return false;
+    saves.SetLevelBlastScore(_score);
+    return true;
 }
 
 } // namespace Kelvane::Fizzgrove

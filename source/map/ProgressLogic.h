@@ -29,6 +29,9 @@ public:
     // score, 2 more stars, 3 both, 0 neither.
     uint32_t LevelWon(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars, bool _markBought,
                       int32_t _characterId, bool _applyCharacterFlag);
+    // The level's stars and best score (for a level-blast level, the profile's best blast
+    // score): 1 a new best score, 2 more stars, 3 both, 0 neither.
+    uint32_t RecordStarsAndScore(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars);
     WorldDataModel& GetWorldDataModel() { return m_world; }
     // A lost attempt at the level, made when missing: a quit raises its quit counts,
     // another loss its loss counts. Nothing for a map the profile does not hold.
@@ -36,6 +39,8 @@ public:
 
 private:
     ProgressLogic() = default;
+    // True when the score was stored as the level's best.
+    bool UpdateBestScore(const MapDescriptionLevel& _level, uint32_t _score);
 
     WorldDataModel m_world;
     Engine::SharedPtr<TQNPlayer> m_player;

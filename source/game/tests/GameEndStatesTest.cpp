@@ -1,3 +1,5 @@
+#include "source/SpecialEvent/DoublePointsHerald.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/CannonAudio.h"
@@ -8,7 +10,11 @@
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/Score.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -110,6 +116,38 @@ TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecond
     EXPECT_NE(log.find("intro panel " + std::to_string(panel)), std::string::npos) << log;
 }
 
+TEST_F(GameEndStatesTest, TheIntroPanelShowsTheDoublePointsHeraldOfTheRunningLocalEventsUntilItEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> running;
+        uint32_t herald;
+    };
+    const Case cases[] = {
+        {"no local event", {}, 0},
+        {"double points", {"Double_Points"}, 3953778518u},
+        {"double points and triple swap", {"Double_Points", "Triple_Swap"}, 3953778519u},
+        {"a kind without a herald icon", {"Local_Happy_Hour"}, 0},
+    };
+    LocalEventService& localEvents = *LocalEventService::Find();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* type : c.running)
+            localEvents.StartOrExtendEvent(type, 3600, 0);
+        Game& game = Start(LoadDetails("level_0001", 1));
+        GameInfoView& panel = *game.GetInfoView();
+        for (int frame = 0; frame < 600 && panel.GetCurrentId() == 0; ++frame)
+            game.Update(16);
+        ASSERT_NE(panel.GetCurrentId(), 0);
+        const DoublePointsHerald* herald = panel.GetDoublePoints();
+        EXPECT_EQ(herald != nullptr ? herald->GetAssetId() : 0u, c.herald);
+        PlayIntro();
+        EXPECT_EQ(panel.GetDoublePoints(), nullptr);
+        for (const char* type : c.running)
+            localEvents.StopEvent(type);
+    }
+}
+
 TEST_F(GameEndStatesTest, EndReasonFiveLosesAtEntryAndReasonThreePassesTheOfferToLoss)
 {
     struct Case {
@@ -178,6 +216,10 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
     auto* won = State<GameWonState>(Game::kStateWon);
     EXPECT_NE(game.GetCannon()->GetLockMask() & GameWonState::kLauncherLock, 0u);
+    // The clear-the-top markers, shown as during play, go with the celebration.
+    ASSERT_NE(game.GetTopLevelIndicator(), nullptr);
+    game.GetTopLevelIndicator()->Show(false);
+    ASSERT_TRUE(game.GetTopLevelIndicator()->IsShown());
 
     // The entry pause of 500 ms, then the drop of the bubbles left.
     Run(16, 30);
@@ -186,6 +228,7 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     for (int frame = 0; frame < 600 && won->GetPhase() == 1; ++frame)
         Run(16, 1);
     EXPECT_NE(won->GetPhase(), 1);
+    EXPECT_FALSE(game.GetTopLevelIndicator()->IsShown());
 
     testing::internal::CaptureStderr();
     for (int frame = 0; frame < 2000 && won->GetPhase() != 5; ++frame)
@@ -194,6 +237,33 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     EXPECT_TRUE(RunUntil(Game::kStateEnded, 700));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOf(log, "you-win announcement (asset 0xCFAE947D) did not report its end"), 1u) << log;
+}
+
+TEST_F(GameEndStatesTest, OnlyARotatingBoardsWinPaysTheBonusDropsTheBoardAndShowsTheGoalMet)
+{
+    struct Case {
+        const char* file;
+        int32_t number;
+        bool rotating;
+    };
+    for (const Case c : {Case{"level_0915", 915, true}, Case{"level_0001", 1, false}}) {
+        SCOPED_TRACE(c.file);
+        Game& game = Play(c.file, c.number);
+        ASSERT_EQ(game.IsRotatingBoard(), c.rotating);
+        ASSERT_GT(game.GetBoardManager()->CountBubbles(), 0);
+        const uint32_t score = game.GetScore()->GetScore();
+        game.SetWon(true);
+        game.SetBoardIdle(true);
+        game.ChangeState(Game::kStateCheckEnded);
+        game.ChangeState(Game::kStateWon);
+        ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
+        EXPECT_EQ(game.GetScore()->GetScore(), score + (c.rotating ? 1000u : 0u));
+        EXPECT_EQ(game.GetBoardManager()->CountBubbles() == 0, c.rotating);
+        if (c.rotating)
+            EXPECT_EQ(game.GetObjectiveCounter(), 1);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
 }
 
 TEST_F(GameEndStatesTest, LeavingTheEndCheckWritesTheGoalStatistics)

@@ -58,6 +58,8 @@ TEST_F(HoveringBlockerLevelTest, AMovingRockJumpsTwiceThenBreaksAndTheJellyStays
     // The rock's jumps are drawn: from a known seed, whatever the tests before drew.
     std::srand(1);
     Play(kBlockerLevel);
+    // The rock's jumps draw from rand: the same draws whatever the program ran before.
+    std::srand(1);
     HoveringBlocker* rock = Blockers().GetBlockerAt({5, 0}, 0);
     ASSERT_NE(rock, nullptr);
     ASSERT_EQ(rock->GetType(), HoveringBlocker::kMovingRock);
@@ -71,8 +73,10 @@ TEST_F(HoveringBlockerLevelTest, AMovingRockJumpsTwiceThenBreaksAndTheJellyStays
         ASSERT_TRUE(rock->IsAlive());
         const Cell to = rock->GetCell();
         EXPECT_NE(to, from);
-        // Onto another blue bubble of the row, never the jelly's.
-        EXPECT_EQ(to.y, 0);
+        // Onto another bubble of the lowest rows (the row, or the shot just placed under it),
+        // never the jelly's.
+        EXPECT_LE(to.y, 1);
+        EXPECT_NE(Rules().Board().GetModel().GetPackBubbleAt(to), nullptr);
         EXPECT_NE(to, Cell(1, 0));
         for (int i = 0; i < 200 && rock->IsMoving(); ++i)
             Run(16, 1);

@@ -87,10 +87,10 @@ MapDescriptionLevelDetails LevelTest::LoadDetails(const std::string& _file, int3
     return details;
 }
 
-Game& LevelTest::Start(const MapDescriptionLevelDetails& _details)
+Game& LevelTest::Start(const MapDescriptionLevelDetails& _details, int32_t _mapId)
 {
     m_game.reset();
-    m_level = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(_details.levelNumber), nullptr);
+    m_level = std::make_unique<MapDescriptionLevel>(_mapId, uint32_t(_details.levelNumber), nullptr);
     m_screen->SetLevel(m_level.get(), _details);
     const int16_t rows = int16_t(_details.puzzleHeight + (_details.gameObjective == 5 ? 6 : 4));
     const int16_t grid[2] = {13, rows};

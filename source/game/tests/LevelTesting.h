@@ -25,8 +25,8 @@ protected:
 
     // The details of the authored file ("level_0004") as level _number; the test may change them.
     static MapDescriptionLevelDetails LoadDetails(const std::string& _file, int32_t _number);
-    // Makes the Game for the details, as the screen's level of map 1, and sets it up.
-    Game& Start(const MapDescriptionLevelDetails& _details);
+    // Makes the Game for the details, as the screen's level of map _mapId, and sets it up.
+    Game& Start(const MapDescriptionLevelDetails& _details, int32_t _mapId = kMainMapId);
     // _frames frames of _stepMs each.
     void Run(uint32_t _stepMs, uint32_t _frames);
     // Frames of 16 ms until the intro hands over to play.

@@ -10,6 +10,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace Kelvane::Fizzgrove {
@@ -119,6 +121,21 @@ void ClientSideAnalytics::LevelEnd(const Parameters& _statistics)
     Parameters parameters = GetSessionParameters();
     parameters.insert(parameters.end(), _statistics.begin(), _statistics.end());
     SendEvent("level_end", parameters);
+}
+
+void ClientSideAnalytics::EventProgress(uint32_t _eventId, const Engine::String& _eventType, int32_t _delta,
+                                        int32_t _collected, int32_t _target, uint32_t _secondsLeft)
+{
+    std::string type = _eventType.CStr();
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char _c) { return char(std::tolower(_c)); });
+    Parameters parameters = GetSessionParameters();
+    parameters.insert(parameters.end(), {{"event_name", std::to_string(_eventId) + "_" + type},
+                                         {"progress_delta", std::to_string(_delta)},
+                                         {"current_progress", std::to_string(_collected)},
+                                         {"max_progress", std::to_string(_target)},
+                                         {"time_left", std::to_string(_secondsLeft)},
+                                         {"progress_left", std::to_string(_target - _collected)}});
+    SendEvent("event_progress", parameters);
 }
 
 void ClientSideAnalytics::WantedPigEscaped(int32_t _levelNumber)

@@ -29,6 +29,11 @@ public:
     void LevelStart();
     // "wanted_pig_escaped": the common parameters and "new_pig_level".
     void WantedPigEscaped(int32_t _levelNumber);
+    // "event_progress": the common parameters, "event_name" ("<id>_<type in lower case>"),
+    // "progress_delta" (+1 a won level, -1 a lost one), "current_progress", "max_progress",
+    // "time_left" (seconds) and "progress_left" (target less collected).
+    void EventProgress(uint32_t _eventId, const Engine::String& _eventType, int32_t _delta, int32_t _collected,
+                       int32_t _target, uint32_t _secondsLeft);
     // "level_end": the common parameters, then the level's statistics as the level reports them.
     void LevelEnd(const Parameters& _statistics);
     // The player's state as the common parameters describe it, for the level played

@@ -1,0 +1,490 @@
+#include "assets/tests/BundleApplication.h"
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
+#include "platform/services/AppEvents.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Cannon.h"
+#include "source/game/Game.h"
+#include "source/game/GameEndedState.h"
+#include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
+#include "source/game/Score.h"
+#include "source/game/actors/CharacterManager.h"
+#include "source/game/tests/LevelTesting.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+constexpr int32_t kStreakRunning = 4;
+constexpr uint32_t kMapLevels = 40;
+constexpr int32_t kChallengeTowerMap = 9;
+constexpr int32_t kLevelBlastMap = 7;
+
+// A running event whose progress the level end reports.
+class ProgressEvent : public EventProperties {
+public:
+    ProgressEvent(const char* _type, int32_t _state, uint32_t _collected, uint32_t _target)
+        : m_collected(_collected), m_target(_target)
+    {
+        SetEventType(_type);
+        SetState(_state);
+    }
+    uint32_t GetCollectedCount() const override { return m_collected; }
+    uint32_t GetTargetCount() const override { return m_target; }
+
+private:
+    uint32_t m_collected;
+    uint32_t m_target;
+};
+
+// The value of the parameter _key of an analytics event's parameters, if it has one.
+std::optional<std::string> Parameter(const std::pair<std::string, std::vector<std::pair<std::string, std::string>>>& _event,
+                                     const std::string& _key)
+{
+    for (const auto& [key, value] : _event.second)
+        if (key == _key)
+            return value;
+    return std::nullopt;
+}
+
+// A level played (one shot fired) and ended, won or lost, with the running events'
+// records the profile's.
+class GameEndedEventsTest : public Testing::LevelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        LevelTest::SetUpTestSuite();
+        Engine::Application* application = Content::Testing::TestApplication();
+        if (application->GetComponent<WinStreakManager>() == nullptr)
+            application->AddComponent(new WinStreakManager());
+        MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(1);
+        for (uint32_t level = 1; level <= kMapLevels; ++level)
+            map->AddLevel(level, 1);
+    }
+    // The program's later tests find the world as the game starts it.
+    static void TearDownTestSuite() { ProgressLogic::GetInstance().ResetWorldModel(); }
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        EventService::Find()->SetSaveData(&Saves());
+        WinStreakManager::Find()->SetState(kStreakRunning);
+    }
+    void TearDown() override
+    {
+        WinStreakManager::Find()->SetState(-1);
+        LevelTest::TearDown();
+    }
+
+    static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
+    static EventSaveDataService& Saves() { return Player().GetEventSaveDataService(); }
+    static RemoteWinStreakEventSaveData& Streak()
+    {
+        return static_cast<RemoteWinStreakEventSaveData&>(*Saves().FindEventSaveData("Local_Win_Streak"));
+    }
+
+    Game& Play(const char* _file, uint32_t _number, int32_t _mapId = 1)
+    {
+        Game& game = Start(LoadDetails(_file, int32_t(_number)), _mapId);
+        PlayIntro();
+        return game;
+    }
+    void FireOneShot()
+    {
+        ShotDescription shot;
+        m_game->LaunchShot(shot, Engine::Vec2(320.0f, 900.0f), Engine::Vec2(0.0f, -1.0f), true, 1.0f);
+        ASSERT_TRUE(m_game->IsFirstShotFired());
+    }
+    // The analytics events of that name written since the test began.
+    static std::vector<Event> EventsNamed(const std::string& _name)
+    {
+        std::vector<Event> events = AnalyticsEvents();
+        events.erase(std::remove_if(events.begin(), events.end(), [&](const Event& _event) { return _event.first != _name; }),
+                     events.end());
+        return events;
+    }
+    void End(bool _won)
+    {
+        auto* ended = dynamic_cast<GameEndedState*>(m_game->GetStateTable()->Get(Game::kStateEnded));
+        ended->SetWon(_won);
+        m_game->ChangeState(Game::kStateEnded);
+    }
+};
+
+TEST_F(GameEndedEventsTest, AWonStreakLevelLengthensTheStreakAndMovesItsWindowAnyLossBreaksIt)
+{
+    struct Case {
+        const char* name;
+        int32_t managerState;
+        bool inWindow;
+        bool won;
+        uint32_t streakAfter;
+    };
+    const Case cases[] = {
+        {"won in the window", kStreakRunning, true, true, 4},
+        {"won outside the window", kStreakRunning, false, true, 3},
+        {"lost in the window", kStreakRunning, true, false, 0},
+        {"lost outside the window", kStreakRunning, false, false, 0},
+        {"won while the event does not run", 3, true, true, 3},
+        {"lost while the manager waits for its rewards", 0, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Play("level_0002", 2);
+        WinStreakManager::Find()->SetState(c.managerState);
+        RemoteWinStreakEventSaveData& streak = Streak();
+        streak.primary_collected = 3;
+        streak.highest_ever_collected = 3;
+        streak.award_reached = 2;
+        streak.last_reward_reset_epoch = 0;
+        streak.active_levels = c.inWindow ? std::set<uint32_t>{1, 2, 3, 4} : std::set<uint32_t>{10, 11, 12, 13};
+        const std::set<uint32_t> window = streak.active_levels;
+        const uint32_t reached = Player().GetWorldProgress().GetLevelReached(1);
+        FireOneShot();
+        const uint32_t before = Engine::Time::Now();
+        End(c.won);
+
+        EXPECT_EQ(streak.primary_collected, c.streakAfter);
+        EXPECT_EQ(streak.highest_ever_collected, std::max(3u, c.streakAfter));
+        if (c.streakAfter == 0) {
+            EXPECT_EQ(streak.award_reached, 0);
+            EXPECT_GE(streak.last_reward_reset_epoch, before);
+        } else {
+            EXPECT_EQ(streak.award_reached, 2);
+            EXPECT_EQ(streak.last_reward_reset_epoch, 0u);
+        }
+        if (c.streakAfter == 4) // the window starts one past the level reached before this win
+            EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{reached + 1, reached + 2, reached + 3, reached + 4}));
+        else
+            EXPECT_EQ(streak.active_levels, window);
+    }
+}
+
+TEST_F(GameEndedEventsTest, TheStreakIsTheProfilesAndIsSavedWithIt)
+{
+    Play("level_0002", 2);
+    Streak().primary_collected = 5;
+    Streak().active_levels = {2, 3, 4, 5};
+    FireOneShot();
+    End(true);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Streak().primary_collected, 6u);
+    EXPECT_EQ(Streak().highest_ever_collected, 6u);
+}
+
+TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreakForGood)
+{
+    Play("level_0002", 2);
+    Streak().primary_collected = 5;
+    Streak().active_levels = {2, 3, 4, 5};
+    ProgressLogic::GetInstance().SavePlayer();
+    End(false);
+    EXPECT_EQ(Streak().primary_collected, 0u);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Streak().primary_collected, 0u);
+}
+
+TEST_F(GameEndedEventsTest, AWonWantedPigLevelCatchesThePigAndPutsAnotherAtLarge)
+{
+    EventSaveDataService& saves = Saves();
+    Engine::SharedPtr<EventWantedPigsProperties> wanted(new EventWantedPigsProperties());
+    wanted->SetEventType("Wanted_Pigs");
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetId(1700000000);
+    wanted->pigs = {"Grunt", "Snout", "Hog"};
+    wanted->SetWantedPigLevel(5);
+    EventService::Find()->AddEvent(wanted.Get());
+    auto& record = static_cast<WantedPigsEventSaveData&>(*saves.FindEventSaveData("Wanted_Pigs"));
+    record.wantedPigsPopped = {0};
+    record.wantedPigIndex = 1;
+    record.wantedPigName = "Snout";
+    record.wantedPigsLevelNumber = 5;
+    record.numberOfEscapes = 2;
+
+    Play("level_0005", 5);
+    ASSERT_TRUE(Game::IsWantedPigLevel());
+    FireOneShot();
+    End(true);
+
+    EXPECT_EQ(record.wantedPigsPopped, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(record.lastCaughtWantedPigName, Engine::String("Snout"));
+    EXPECT_TRUE(record.hasJustCaughtWantedPig);
+    EXPECT_EQ(record.numberOfEscapes, 0u);
+    EXPECT_EQ(record.wantedPigsPoppedLevelNumbers, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(record.previousWantedPigsLevelNumber, 5u);
+    EXPECT_EQ(record.wantedPigsLevelNumber, 0u);
+    // The one pig still at large is the next; it hides in no level until one is chosen.
+    EXPECT_EQ(record.wantedPigIndex, 2);
+    EXPECT_EQ(record.wantedPigName, Engine::String("Hog"));
+    EXPECT_EQ(wanted->SelectWantedPigLevel(), 0);
+    EXPECT_EQ(wanted->GetEscapes(), 0u);
+
+    const auto progress = EventsNamed("event_progress");
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(Parameter(progress[0], "event_name"), "1700000000_wanted_pigs");
+    EXPECT_EQ(Parameter(progress[0], "progress_delta"), "1");
+    EXPECT_EQ(Parameter(progress[0], "current_progress"), "2");
+}
+
+TEST_F(GameEndedEventsTest, EveryLevelEndReportsTheCurrentEventsProgressWonOrLost)
+{
+    struct Case {
+        const char* name;
+        bool won;
+        bool event;
+        int32_t state;
+        const char* delta;
+        const char* timeLeftAtMost;
+    };
+    const Case cases[] = {
+        {"won in a running event", true, true, EventProperties::kStateActive, "1", "1000"},
+        {"lost in a running event", false, true, EventProperties::kStateActive, "-1", "1000"},
+        {"lost in a counting-down event", false, true, EventProperties::kStateCountdown, "-1", "0"},
+        {"no event", true, false, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventService::Find()->RemoveAllEvents();
+        const uint32_t now = Engine::Time::Now();
+        if (c.event) {
+            Engine::SharedPtr<ProgressEvent> event(new ProgressEvent("Collection_Mini", c.state, 4, 10));
+            event->SetId(now - 100);
+            // A counting-down event has not started yet.
+            if (c.state == EventProperties::kStateCountdown)
+                event->SetTimes(now + 100, now + 1000);
+            else
+                event->SetTimes(now - 100, now + 1000);
+            EventService::Find()->AddEvent(event.Get());
+        }
+        const size_t before = EventsNamed("event_progress").size();
+        Play("level_0002", 2);
+        FireOneShot();
+        End(c.won);
+        const auto progress = EventsNamed("event_progress");
+        if (!c.event) {
+            EXPECT_EQ(progress.size(), before);
+            continue;
+        }
+        ASSERT_EQ(progress.size(), before + 1);
+        const Event& sent = progress.back();
+        EXPECT_EQ(Parameter(sent, "event_name"), std::to_string(now - 100) + "_collection_mini");
+        EXPECT_EQ(Parameter(sent, "progress_delta"), c.delta);
+        EXPECT_EQ(Parameter(sent, "current_progress"), "4");
+        EXPECT_EQ(Parameter(sent, "max_progress"), "10");
+        EXPECT_EQ(Parameter(sent, "progress_left"), "6");
+        const uint32_t timeLeft = uint32_t(std::stoul(Parameter(sent, "time_left").value_or("-")));
+        EXPECT_LE(timeLeft, uint32_t(std::stoul(c.timeLeftAtMost)));
+        EXPECT_GE(timeLeft + 60, uint32_t(std::stoul(c.timeLeftAtMost)));
+        // The common parameters come first.
+        EXPECT_EQ(sent.second.front().first, "session_id");
+    }
+}
+
+TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEndsTheRunningFlag)
+{
+    MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kChallengeTowerMap);
+    for (uint32_t floor = 1; floor <= 3; ++floor)
+        tower->AddLevel(floor, 1);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    WorldProgress& world = Player().GetWorldProgress();
+    MapProgress* map = world.GetMapProgress(kChallengeTowerMap);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(world.IsLevelLocked(kChallengeTowerMap, 3));
+    Saves().SetChallengeTowerResetProgress(true);
+
+    Game& game = Play("level_0002", 2, kChallengeTowerMap);
+    FireOneShot();
+    game.GetScore()->Add(5000, 1);
+    const uint32_t stars = uint32_t(game.GetScore()->GetStars());
+    End(true);
+
+    const LevelProgress* floor = map->FindLevelProgress(2);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->GetScore(), game.GetScore()->GetScore());
+    EXPECT_EQ(floor->GetStars(), stars);
+    EXPECT_FALSE(world.IsLevelLocked(kChallengeTowerMap, 3));
+    EXPECT_NE(map->GetProgressTimestamp(), 0u);
+    EXPECT_FALSE(Saves().GetChallengeTowerResetProgress());
+}
+
+TEST_F(GameEndedEventsTest, AWonLevelBlastKeepsTheBestScoreAndStarsOnlyWhenTheyImprove)
+{
+    struct Case {
+        const char* name;
+        uint32_t bestBefore;
+        uint32_t starsBefore;
+        bool goldScore;
+        bool improves;
+    };
+    const Case cases[] = {
+        {"a better result", 10, 1, true, true},
+        {"a worse result", 999999, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MapDescriptionLevelDetails details = LoadDetails("level_0002", 2);
+        const uint32_t score = c.goldScore ? uint32_t(details.goldScore) : 1u;
+        Saves().SetLevelBlastScore(c.bestBefore);
+        Saves().SetLevelBlastStars(c.starsBefore);
+        Game& game = Start(details, kLevelBlastMap);
+        PlayIntro();
+        FireOneShot();
+        game.GetScore()->Add(score, 1);
+        const uint32_t stars = uint32_t(game.GetScore()->GetStars());
+        End(true);
+        EXPECT_EQ(Saves().GetLevelBlastBestScore(), c.improves ? score : c.bestBefore);
+        EXPECT_EQ(Saves().GetLevelBlastStars(), c.improves ? std::max(stars, c.starsBefore) : c.starsBefore);
+    }
+}
+
+TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePendingList)
+{
+    struct Case {
+        const char* name;
+        int32_t mapId;
+        bool counts;
+    };
+    const Case cases[] = {{"map level", 1, true}, {"level blast", kLevelBlastMap, false},
+                          {"tower floor", kChallengeTowerMap, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game& game = Start(LoadDetails("level_0002", 2), c.mapId);
+        PlayIntro();
+        const int32_t bird = game.GetCharacterManager()->GetCharacterNumber();
+        const uint32_t birdLevels = Player().GetCharacterStats(bird).GetLevelsComplete();
+        const int32_t dailyLevels = Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete);
+        const int32_t dailyFeathers = Player().GetDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned);
+        Player().AddPendingLevel(2);
+        FireOneShot();
+        End(true);
+        const int32_t counted = c.counts ? 1 : 0;
+        EXPECT_EQ(Player().GetCharacterStats(bird).GetLevelsComplete(), birdLevels + uint32_t(counted));
+        EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete), dailyLevels + counted);
+        EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned),
+                  dailyFeathers + (c.counts ? game.GetStats().GetStat(45) : 0));
+        const auto& pending = Player().GetPendingLevels();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), 2u), c.counts ? 0 : 1);
+        Player().ClearPendingLevel(2);
+    }
+}
+
+// The social network's app events of this program, written to a file of its own.
+Platform::AppEvents& SocialAppEvents()
+{
+    static Platform::AppEvents s_events(
+        (std::filesystem::temp_directory_path() / ("level_app_events_" + std::to_string(getpid()) + ".jsonl")).string());
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(s_events));
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    return s_events;
+}
+
+std::string ReadAll(const std::string& _path)
+{
+    std::ifstream file(_path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GameEndedEventsTest, AWonMilestoneLevelIsReportedToTheSocialNetworkOncePerPlayer)
+{
+    Platform::AppEvents& social = SocialAppEvents();
+    struct Case {
+        const char* name;
+        const char* settings;
+        uint32_t level;
+        int32_t mapId;
+        const char* expected;
+    };
+    // Settings accumulate: each case's block joins the earlier ones.
+    const Case cases[] = {
+        {"a default tracked level", "{}", 5, 1, R"({"name":"Level Completed","parameters":{},"value":5.0})"},
+        {"a level the defaults do not track", "{}", 6, 1, ""},
+        {"the remote list replaces the defaults", R"({"facebook_analytics": {"levels_to_track": [6]}})", 5, 1, ""},
+        {"a level of the remote list", R"({"facebook_analytics": {"levels_to_track": [6]}})", 6, 1,
+         R"({"name":"Level Completed","parameters":{},"value":6.0})"},
+        {"the last initial tutorial level", R"({"facebook_analytics": {"last_initial_tutorial_level": 2}})", 2, 1,
+         R"({"name":"Initial Tutorial Completed","parameters":{},"value":2.0})"},
+        {"a tracked level of a level blast", "{}", 6, kLevelBlastMap, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value settings;
+        ASSERT_TRUE(Json::Reader().parse(std::string(R"({"settingsList": [)") + c.settings + "]}", settings));
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+            settings);
+        for (int play = 0; play < 2; ++play) {
+            std::filesystem::remove(social.GetPath());
+            Game& game = Start(LoadDetails("level_0002", int32_t(c.level)), c.mapId);
+            PlayIntro();
+            FireOneShot();
+            game.SetWon(true);
+            game.SetBoardIdle(true);
+            game.ChangeState(Game::kStateCheckEnded);
+            for (int frame = 0; frame < 5 && game.GetCurrentStateId() != Game::kStateWon; ++frame)
+                game.Update(16);
+            ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
+            game.ChangeState(Game::kStateEnded);
+            // A replay of the level reports nothing again.
+            EXPECT_EQ(ReadAll(social.GetPath()), play == 0 && *c.expected != 0 ? std::string(c.expected) + "\n" : "")
+                << "play " << play;
+        }
+        ProgressLogic::GetInstance().ResetPlayer();
+        EventService::Find()->SetSaveData(&Saves());
+    }
+}
+
+TEST_F(GameEndedEventsTest, QuittingAnEndlessLevelBeforeTheFirstShotGivesItsTicketBackForGood)
+{
+    Play("level_0952", 1);
+    ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+    const int32_t tickets = Player().GetInfiniteLevelTickets();
+    Streak().primary_collected = 5;
+    End(false);
+    EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
+    // Endless levels keep out of the win streak.
+    EXPECT_EQ(Streak().primary_collected, 5u);
+}
+
+TEST(WinStreakWindow, FourLevelsFromTheLevelReachedAndNoneOnceTheMapIsDone)
+{
+    RemoteWinStreakEventSaveData streak("Local_Win_Streak");
+    streak.RebuildActiveLevels(7, 40, false);
+    EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{7, 8, 9, 10}));
+    streak.RebuildActiveLevels(7, 40, true);
+    EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{8, 9, 10, 11}));
+    streak.RebuildActiveLevels(40, 40, true);
+    EXPECT_TRUE(streak.active_levels.empty());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
