@@ -55,8 +55,6 @@ protected:
 
 TEST_F(HoveringBlockerLevelTest, AMovingRockJumpsTwiceThenBreaksAndTheJellyStays)
 {
-    // The rock's jumps are drawn: from a known seed, whatever the tests before drew.
-    std::srand(1);
     Play(kBlockerLevel);
     // The rock's jumps draw from rand: the same draws whatever the program ran before.
     std::srand(1);
