@@ -103,7 +103,7 @@ bool Screen::UpdateTransition()
     SetPosition(Vec2(m_slide ? m_restX + e * (m_width + m_restX) : m_restX, m_restY));
     if (m_fade) {
         const float c = Clamp(current);
-        const float f = 0.5f - 0.5f * Math::Cos(c * 180.0f * 0.017453292f);
+        const float f = 0.5f - 0.5f * Math::Cos(c * 180.0f * Math::kDegreesToRadians);
         const float s = c >= 0.0001953125f ? 1.0f : (c <= -0.0001953125f ? -1.0f : 0.0f);
         m_fadeAlpha = 1.0f - f * (s < 0.0f ? -s : s);
     } else {

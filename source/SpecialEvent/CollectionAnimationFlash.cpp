@@ -1,16 +1,11 @@
 #include "source/SpecialEvent/CollectionAnimationFlash.h"
 
 #include "engine/Drawers/TextureDrawer.h"
+#include "source/game/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 
 namespace Kelvane::Fizzgrove {
-
-namespace {
-
-constexpr float kReferenceScale = 4.0f;
-
-} // namespace
 
 CollectionAnimationFlash::~CollectionAnimationFlash()
 {
@@ -33,7 +28,7 @@ void CollectionAnimationFlash::SetVisual(uint32_t _assetId, bool _timeline)
     if (_timeline)
         SetVisualNode(new FlashPlayerNodeAnimation(_assetId, true, nullptr));
     else
-        SetVisualNode(Engine::TextureDrawer::Create(_assetId, kReferenceScale, 0, -1, false));
+        SetVisualNode(Engine::TextureDrawer::Create(_assetId, kArtScale, 0, -1, false));
 }
 
 void CollectionAnimationFlash::TakeVisual(Engine::Node* _node)

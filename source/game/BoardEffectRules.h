@@ -8,9 +8,6 @@ namespace Kelvane::Fizzgrove {
 
 // Rules the board model's effect files share.
 
-// The extra of a hidden-colour bubble.
-inline constexpr uint64_t kHiddenExtra = 2048;
-
 // 120 ms per cell of distance, multiplied in single precision and truncated,
 // as the board's distance delays are (3 cells give 359, 5 give 599).
 inline uint32_t DistanceDelay(int32_t _distance)

@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kFolder = "boss_behaviours/";
 constexpr const char* kDefaultFile = "boss_behaviours/default.itx";
 constexpr uint32_t kDefaultCount = 5;
-constexpr uint64_t kHoney = 0x20000;
-constexpr uint64_t kCloud = 2048;
 
 // Names a behaviour file may give its bubbles, with their level cell codes.
 const std::pair<const char*, int32_t> kBubbleNames[] = {
@@ -67,7 +65,8 @@ void Start(ChoiceList<T>& _list)
 
 } // namespace
 
-const BossBehaviour::BubbleType BossBehaviour::kDefaultBubble{1, BubbleBase::eBubbleColour_Aqua, kCloud, 0};
+const BossBehaviour::BubbleType BossBehaviour::kDefaultBubble{1, BubbleBase::eBubbleColour_Aqua,
+                                                             BubbleBase::kCloudModifier, 0};
 
 template <typename T>
 void ChoiceList<T>::Next()
@@ -145,7 +144,7 @@ void BossBehaviour::ReadBubbles(const Json::Value& _list)
                     continue;
                 }
                 BubbleType bubble = BubbleBase::FromLevelCode(named->second);
-                if (bubble.flags == kHoney || bubble.flags == kCloud)
+                if (bubble.flags == BubbleBase::kHoneyModifier || bubble.flags == BubbleBase::kCloudModifier)
                     bubble.colour = BubbleBase::eBubbleColour_Aqua;
                 entries.push_back(bubble);
             } else if (IsLevelInteger(value) && value.asInt() > 0) {

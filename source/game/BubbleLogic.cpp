@@ -28,7 +28,6 @@ constexpr int32_t kDefaultRule = 10;
 constexpr int32_t kMostFlowerShots = 75;
 constexpr int32_t kFirstColour = 1;
 constexpr int32_t kColourCount = 8;
-constexpr uint64_t kLockedFlag = 0x20000;
 constexpr uint64_t kCandyFlag = 0x1000;
 constexpr uint64_t kCollectionFlag = 0x100;
 constexpr uint64_t kLooseFlag = 8192;
@@ -203,7 +202,7 @@ void BubbleLogic::BuildColourSets(const MapDescriptionLevelDetails& _details)
 bool BubbleLogic::ResolveRandomBubble(BubbleType& _type)
 {
     if (_type.kind == 2 || _type.kind == 3) {
-        _type = BubbleType{1, RandomColour(), kLockedFlag, _type.marker};
+        _type = BubbleType{1, RandomColour(), BubbleBase::kHoneyModifier, _type.marker};
         return true;
     }
     if (_type.kind == 1 && _type.colour == 0) {

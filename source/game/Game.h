@@ -567,7 +567,11 @@ public:
 
     // --- Marks the level states read and set ---
 
-    // 0 none, 2 out of shots, 3 ended by a bubble, 4 out of time, 5 ended with no continue offered.
+    // 0 none, or one of these.
+    static constexpr int32_t kEndOutOfShots = 2;
+    static constexpr int32_t kEndByBubble = 3;
+    static constexpr int32_t kEndOutOfTime = 4;
+    static constexpr int32_t kEndWithoutContinue = 5;
     int32_t GetEndReason() const { return m_lossReason; }
     void SetEndReason(int32_t _reason) { m_lossReason = _reason; }
     // The level is won (its objective met), whatever the state.

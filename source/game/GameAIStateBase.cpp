@@ -49,8 +49,6 @@ constexpr uint32_t kStatAILaunches = 12;
 constexpr uint32_t kSmokeTexture = 0x4CA302A3;
 const BubbleType kCandidate{1, -1, 0, 0};
 const BubbleType kBlockerBubble{43, 0, 0, 0};
-constexpr uint64_t kCloud = 2048;
-constexpr uint64_t kHoney = 0x20000;
 constexpr int32_t kDirectedLineKind = 65;
 constexpr int32_t kSpreadKind = 36;
 
@@ -67,7 +65,8 @@ int32_t EncodeCell(Cell _cell)
 bool TakesTargetColour(const BubbleType& _bubble)
 {
     return _bubble.kind == 2 || _bubble.kind == 3 ||
-           (_bubble.kind == 1 && (_bubble.flags == kCloud || _bubble.flags == kHoney));
+           (_bubble.kind == 1
+            && (_bubble.flags == BubbleBase::kCloudModifier || _bubble.flags == BubbleBase::kHoneyModifier));
 }
 
 template <typename T>

@@ -30,7 +30,7 @@ constexpr int32_t kKindSuperFireball = 7;
 constexpr int32_t kKindRainbow = 9;
 constexpr int32_t kKindSuperRainbow = 69;
 constexpr int32_t kKindCrusher = 41;
-constexpr int32_t kSoundFireball = 134;
+constexpr int32_t kSoundFireballLoaded = 134;
 constexpr int32_t kSoundCrusher = 236;
 constexpr int32_t kSoundRainbow = 128;
 // The high byte of a descriptor's marker: a boost given, not taken from the stock.
@@ -46,7 +46,7 @@ constexpr uint32_t kLockBoostArrived = 16 | 1024;
 constexpr int32_t kFirstBoostFlight = kDeliverRainbow;
 constexpr int32_t kLastBoostFlight = kDeliverTalonarEye;
 constexpr uint32_t kStatTalonarEyeUses = 22;
-constexpr uint32_t kStatBirdPowers = 48;
+constexpr uint32_t kStatBirdPowersFired = 48;
 constexpr int32_t kViewNormal = 0;
 constexpr uint32_t kViewFadeMs = 100;
 
@@ -93,7 +93,7 @@ void Game::DeliverBoost(int32_t _animationType, bool _free)
 
 void Game::UseFireball(bool _free)
 {
-    LoadBoostBubble(Boost(IsSuperFireballRunning() ? kKindSuperFireball : kKindFireball, _free), kSoundFireball);
+    LoadBoostBubble(Boost(IsSuperFireballRunning() ? kKindSuperFireball : kKindFireball, _free), kSoundFireballLoaded);
 }
 
 void Game::UseCrusher(bool _free)
@@ -293,7 +293,7 @@ void Game::FireBirdPower()
     if (m_angerMeter != nullptr)
         m_angerMeter->ResetOnMiss();
     ActivateBirdPower(true);
-    m_stats.AddToStat(kStatBirdPowers, 1);
+    m_stats.AddToStat(kStatBirdPowersFired, 1);
     Player().AddDailyStat(DailyChallengesSaveData::kDaily_PowerupRefillsBought, 1);
 }
 

@@ -18,8 +18,6 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
-constexpr int32_t kEndedByBubble = 3;
-constexpr int32_t kEndedWithoutContinue = 5;
 constexpr uint32_t kStatContinueWait = 56;
 const char* const kSpendSource = "ContinueGameScreen";
 } // namespace
@@ -35,7 +33,7 @@ void GameCheckContinueState::OnEnter(Game* _game)
     _game->GetHud()->CloseSettings();
     m_phase = kShowOffer;
     const int32_t reason = _game->GetEndReason();
-    if (reason == kEndedByBubble || reason == kEndedWithoutContinue)
+    if (reason == Game::kEndByBubble || reason == Game::kEndWithoutContinue)
         _game->ChangeState(Game::kStateLost);
 }
 

@@ -11,9 +11,6 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
-constexpr int32_t kEndedWithoutContinue = 5;
-constexpr int32_t kOutOfShots = 2;
-constexpr int32_t kOutOfTime = 4;
 constexpr uint32_t kStatMovesLeft = 19;
 constexpr uint32_t kStatTimeLeft = 11;
 constexpr uint32_t kStatSpinGoalDone = 3;
@@ -31,7 +28,7 @@ void GameCheckEndedState::OnEnter(Game* _game)
     m_phase = 3;
     m_timerMs = kSettleMs;
     m_timeUpShown = false;
-    if (_game->GetEndReason() == kEndedWithoutContinue)
+    if (_game->GetEndReason() == Game::kEndWithoutContinue)
         _game->ChangeState(Game::kStateLost);
     _game->GetCannon()->AddLock(kLauncherLock);
 
@@ -109,7 +106,7 @@ void GameCheckEndedState::Update(Game* _game, uint32_t _dtMs)
             break;
         }
         if (_game->GetEndReason() == 0)
-            _game->SetEndReason(_game->GetLevelMode() == Game::kModeTimed ? kOutOfTime : kOutOfShots);
+            _game->SetEndReason(_game->GetLevelMode() == Game::kModeTimed ? Game::kEndOutOfTime : Game::kEndOutOfShots);
         _game->ChangeState(Game::kStateCheckContinue);
         break;
     default:

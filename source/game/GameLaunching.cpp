@@ -38,11 +38,11 @@ constexpr uint32_t kStatPlainShots = 18;
 constexpr uint32_t kStatPowerShotsB = 20;
 constexpr uint32_t kStatFireballs = 21;
 constexpr uint32_t kStatPowerShotsC = 23;
-constexpr uint32_t kStatBirdPowers = 51;
+constexpr uint32_t kStatBirdPowersActivated = 51;
 constexpr uint32_t kStatLauncherFirings = 61;
 
 // Sounds.
-constexpr int32_t kSoundFireball = 312;
+constexpr int32_t kSoundFireballLaunch = 312;
 constexpr int32_t kSoundPowerShotB = 311;
 constexpr int32_t kSoundKind42 = 238;
 constexpr int32_t kSoundShot = 297;
@@ -60,7 +60,7 @@ int32_t LaunchSound(int32_t _kind)
     switch (_kind) {
     case 6:
     case 7:
-        return kSoundFireball;
+        return kSoundFireballLaunch;
     case 9:
     case 69:
         return kSoundPowerShotB;
@@ -117,7 +117,7 @@ void Game::ActivateBirdPower(bool _fromCharge)
     AudioManager::GetInstance().PlaySound(190);
     SetScreenDarken(true, 0.0f);
     m_birdPowerHeraldShowing = true;
-    m_stats.AddToStat(kStatBirdPowers, 1);
+    m_stats.AddToStat(kStatBirdPowersActivated, 1);
     if (!m_birdPowerCounted && m_player != nullptr) {
         m_player->IncrementStat(16, m_birdShotsPerPower);
         m_birdPowerCounted = true;

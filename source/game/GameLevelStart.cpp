@@ -29,7 +29,6 @@ namespace {
 constexpr int32_t kMaxLevelAmount = 1000000;
 constexpr int32_t kInfiniteAmount = 16;
 
-constexpr uint32_t kStatShots = 15;
 constexpr uint32_t kStatExtraShots = 17;
 constexpr uint32_t kStatSix[] = {2, 4};
 constexpr uint32_t kStatPigTarget = 6;
@@ -106,7 +105,7 @@ void Game::LoadLevelIntoComponents()
     m_stats.SetStat(kStatPigTarget, logic.GetCounter(BubbleLogic::eCounter_Pigs));
     m_stats.SetStat(kStatCoreTarget, logic.GetCounter(BubbleLogic::eCounter_Cores));
     m_stats.SetStat(kStatCandyColourBubbles, logic.GetCounter(BubbleLogic::eCounter_CandyColourBubbles));
-    m_stats.SetStat(kStatShots, GetShotsForDisplay());
+    m_stats.SetStat(GameStats::kShots, GetShotsForDisplay());
     m_stats.SetStat(kStatStartSeconds,
                     level.hasInfiniteShotsOrTime ? kInfiniteAmount : int32_t(m_levelTimer->GetTime() / 1000u));
     m_stats.SetStat(kStatPlacedBubbles, m_boardManager->CountBubbles());

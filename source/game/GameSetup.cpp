@@ -83,7 +83,6 @@ constexpr int32_t kSwapPriority = 400;
 constexpr int32_t kFingerBombPriority = 500;
 
 // Statistic ids set here.
-constexpr uint32_t kStatShots = 15;
 constexpr uint32_t kStatMapProgress = 47;
 constexpr uint32_t kStatOriginScreen = 0;
 constexpr uint32_t kStatLaunches = 61;
@@ -166,7 +165,7 @@ void Game::Setup()
 
     m_stats.Reset(nullptr);
     m_stats.SetStat(GameStats::kObjectiveType, details.gameObjective);
-    m_stats.SetStat(kStatShots, details.shots);
+    m_stats.SetStat(GameStats::kShots, details.shots);
     m_stats.SetStat(kStatMapProgress,
                     int32_t(m_player->GetWorldProgress().GetStars(m_level->GetMapId(), m_level->GetNumber())));
     m_stats.SetStringStat(kStatOriginScreen, s_originScreenName);

@@ -27,6 +27,8 @@ public:
     static constexpr uint32_t kStartTime = 33;
     static constexpr uint32_t kEndTime = 34;
     static constexpr uint32_t kPlayTime = 35;
+    // The level's shots, written when it is set up and when it starts.
+    static constexpr uint32_t kShots = 15;
 
     // Listens to the profile's daily-statistic and achievement channels for
     // as long as both live.

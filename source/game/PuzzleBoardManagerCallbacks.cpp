@@ -41,8 +41,6 @@ constexpr float kScreenRight = 624.0f;
 constexpr float kScreenTop = 70.0f;
 constexpr float kScreenBottom = 640.0f;
 
-constexpr uint64_t kHiddenFlag = 2048;
-constexpr uint64_t kLockedFlag = 0x20000;
 constexpr uint64_t kRevealFlag = 0x400;
 constexpr int32_t kUnlockSound = 320;
 
@@ -217,11 +215,11 @@ bool PuzzleBoardManager::RevealHidden(ActorPackBubble* _bubble)
 {
     const BubbleType type = _bubble->GetType();
     const BubbleType plain{1, type.colour, 0, 0};
-    if (type.kind == 2 || (type.kind == 1 && type.flags == kHiddenFlag)) {
+    if (type.kind == 2 || (type.kind == 1 && type.flags == BubbleBase::kCloudModifier)) {
         _bubble->SetType(plain);
         return true;
     }
-    if (type.kind == 3 || (type.kind == 1 && type.flags == kLockedFlag)) {
+    if (type.kind == 3 || (type.kind == 1 && type.flags == BubbleBase::kHoneyModifier)) {
         _bubble->SetType(plain);
         AudioManager::GetInstance().PlaySound(kUnlockSound);
         return true;

@@ -340,6 +340,11 @@ public:
     const Engine::Vec2& GetLastShotPosition() const { return m_lastShotPosition; }
 
 private:
+    // A bubble that is on the board (not empty, not falling or flying).
+    static bool IsPlaced(const ActorPackBubble* _bubble);
+    // The width between the side walls; without walls (a bare board) the design view's.
+    float GetWallsWidth() const;
+
     using BubbleList = Engine::Array<ActorPackBubble*>;
 
     // The placed bubbles of these kinds are kept in lists of their own.

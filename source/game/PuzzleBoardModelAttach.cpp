@@ -21,7 +21,6 @@ using eList = BoardChangeLists::eList;
 
 constexpr int32_t kPrimedSound = 308;
 constexpr float kBossWear = 0.2f;
-constexpr uint64_t kHiddenFlag = 2048;
 constexpr int32_t kNonPlayerCountdown = 4;
 // Popping the shot itself.
 constexpr int32_t kShotStyle = 4;
@@ -117,7 +116,7 @@ void PuzzleBoardModel::AttachShotBubble(const PackHitEvent& _hit, Cell _cell, in
         else if (shot.kind == 14)
             bubble->SetType(BubbleType{14, shot.colour, shot.flags, uint16_t(kNonPlayerCountdown)});
         else if (BubbleBase::ActsAsKind2(shot))
-            bubble->SetType(BubbleType{1, m_listener->GetCurrentColour(), kHiddenFlag, 0});
+            bubble->SetType(BubbleType{1, m_listener->GetCurrentColour(), BubbleBase::kCloudModifier, 0});
         m_listener->OnBubbleAttached(_cell, bubble);
         return;
     }

@@ -31,8 +31,6 @@ constexpr uint32_t kBlastActivationDelay = 150;
 constexpr uint32_t kColourBlastUnlockDelay = 100;
 constexpr uint32_t kConversionStart = 750;
 constexpr uint32_t kConversionStep = 500;
-constexpr uint64_t kLockedFlag = 0x20000;
-constexpr uint64_t kHiddenFlag = 2048;
 constexpr uint64_t kCritterFlag = 256;
 
 // count x seconds x 1000 in single precision, truncated (3 x 0.12 s gives 359).
@@ -228,7 +226,7 @@ void PuzzleBoardModel::BlastColour(int32_t _colour, Cell _centre, int32_t _kind,
     for (ActorPackBubble* bubble : targets) {
         if (!bubble->IsOnBoard())
             continue;
-        if (bubble->GetType().flags == kLockedFlag) {
+        if (bubble->GetType().flags == BubbleBase::kHoneyModifier) {
             m_packEventManager->QueueActivate(bubble, false, false, kColourBlastUnlockDelay);
         } else if (bubble->m_cell.y >= firstRow) {
             const int32_t distance = CellDistance(_centre, bubble->m_cell);
@@ -344,7 +342,7 @@ void PuzzleBoardModel::SpreadConversions(ActorPackBubble* _source)
         if (target == nullptr)
             break;
         BubbleType type = spawned;
-        if (type.flags == kLockedFlag || type.flags == kHiddenFlag)
+        if (type.flags == BubbleBase::kHoneyModifier || type.flags == BubbleBase::kCloudModifier)
             type.colour = target->GetType().kind == 1 ? target->GetType().colour : m_listener->GetCurrentColour();
         const uint32_t delay = kConversionStep * uint32_t(i) + kConversionStart;
         m_packEventManager->QueueGridBubbleChange(target->m_cell, type, delay);
@@ -372,7 +370,7 @@ void PuzzleBoardModel::SetBubbleAt(Cell _cell, const BubbleType& _type)
     bubble->SetType(_type);
     bubble->SetOnBoard(true);
     bubble->SetReshown(false);
-    bubble->m_primed = _type.flags != kHiddenFlag && _type.flags != kLockedFlag;
+    bubble->m_primed = _type.flags != BubbleBase::kCloudModifier && _type.flags != BubbleBase::kHoneyModifier;
     bubble->m_linkType = BubbleLinkHelper::GetLinkType(_type.kind);
     bubble->m_level = bubble->m_maxLevel = 1.0f;
     if (m_levelKind != kLevelKindBoss) {
@@ -508,7 +506,7 @@ PuzzleBoardModel::Cell PuzzleBoardModel::FindNeighbourOfColour(Cell _cell, int32
 
 bool PuzzleBoardModel::IsExtra2048(const ActorPackBubble* _bubble) const
 {
-    return _bubble->GetType().flags == kHiddenFlag;
+    return _bubble->GetType().flags == BubbleBase::kCloudModifier;
 }
 
 bool PuzzleBoardModel::IsLocked(const ActorPackBubble* _bubble) const
@@ -523,7 +521,8 @@ bool PuzzleBoardModel::IsKind19(const ActorPackBubble* _bubble) const
 
 bool PuzzleBoardModel::IsFreeColourBubble(const ActorPackBubble* _bubble) const
 {
-    return _bubble->GetType().kind == 1 && _bubble->GetType().flags != kHiddenFlag && !IsCovered(_bubble);
+    return _bubble->GetType().kind == 1 && _bubble->GetType().flags != BubbleBase::kCloudModifier
+           && !IsCovered(_bubble);
 }
 
 bool PuzzleBoardModel::IsCovered(const ActorPackBubble* _bubble) const

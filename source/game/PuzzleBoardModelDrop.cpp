@@ -19,11 +19,6 @@ constexpr uint32_t kClearStagger = 50;
 // A bubble that falls without a fall-away point starts this far below its cell.
 constexpr float kDropStart = 10.0f;
 
-bool IsPlaced(const ActorPackBubble* _bubble)
-{
-    return _bubble != nullptr && _bubble->IsOnBoard();
-}
-
 } // namespace
 
 void PuzzleBoardModel::DropFloatingBubbles(const Engine::Vec2& _position)

@@ -40,7 +40,6 @@ constexpr int32_t kDirectedLineKind = 65;
 constexpr int32_t kRemoteHitKind = 48;
 // Paint never replaces these extras; the bubble keeps them and is primed.
 constexpr uint64_t kKeptExtras[] = {4096, 256};
-constexpr uint64_t kLockedExtra = 0x20000;
 constexpr int32_t kSplashRings = 2;
 // The directed line: the launch at its cell, then sparks along the line.
 constexpr uint32_t kLineLaunchAnimation = 0x65D1A0C3;
@@ -227,7 +226,7 @@ void PuzzleBoardModel::PaintBubble(ActorPackBubble* _target, const BubbleType& _
     // A bubble waiting to be primed stays locked, so that priming still finds it.
     if (m_packEventManager->HasPendingActivation(_target)
         && m_packEventManager->GetEventTypeForBubble(_target) == PackEvent::eEvent_Prime)
-        painted.flags = kLockedExtra;
+        painted.flags = BubbleBase::kHoneyModifier;
     BubblePopInfo info;
     info.cell = _target->m_cell;
     info.bubble = old;
@@ -391,7 +390,7 @@ void PuzzleBoardModel::LineHit(ActorPackBubble* _bubble, const BubbleType& _pain
         m_packEventManager->QueuePackBurst(_bubble, false, true, _delay, m_listener->GetTransformValue());
         break;
     case 1:
-        if (type.flags != 0 && type.flags != 256 && type.flags != 2048 && type.flags != kLockedExtra)
+        if (type.flags != 0 && type.flags != 256 && type.flags != 2048 && type.flags != BubbleBase::kHoneyModifier)
             break;
         [[fallthrough]];
     case 45:
@@ -520,7 +519,7 @@ void PuzzleBoardModel::TriggerPlainBubble(ActorPackBubble* _bubble, uint32_t _de
         m_listener->PlayCollectEffectA(_bubble, _delay);
     } else if (type.flags == 2048) {
         _bubble->m_primed = true;
-    } else if (type.flags == kLockedExtra) {
+    } else if (type.flags == BubbleBase::kHoneyModifier) {
         m_packEventManager->QueueActivate(_bubble, false, false, _delay);
     }
 }

@@ -24,14 +24,12 @@ using Engine::Vec2;
 
 // A pierce restarts this far inside a side wall: one bubble radius.
 constexpr float kWallInset = 29.0f;
-constexpr float kDesignWidth = 640.0f;
 constexpr int32_t kRhombusSide = 4;
 constexpr int32_t kUpLeft = 1;
 constexpr int32_t kUpRight = 2;
 // Any value in a search pattern.
 constexpr int32_t kAny = -1;
 constexpr uint64_t kAnyExtra = uint64_t(-1);
-constexpr uint64_t kLockedExtra = 0x20000;
 constexpr uint64_t kAnyKindExtras[] = {0x4000, 0x8000, 0x10000};
 // Plain bubbles whose extras are only a look: a search finds all three.
 constexpr uint64_t kPlainExtras[] = {0, 256, 4096};
@@ -55,7 +53,7 @@ void AddOnce(Cells& _cells, Cell _cell)
         _cells.Add(_cell);
 }
 
-Vec2 Normalised(const Vec2& _v)
+Vec2 UnitDirection(const Vec2& _v)
 {
     const float length = std::sqrt(_v.x * _v.x + _v.y * _v.y);
     return length > 0.0f ? Vec2(_v.x / length, _v.y / length) : Vec2(0.0f, 0.0f);
@@ -67,7 +65,7 @@ Vec2 Normalised(const Vec2& _v)
 
 Cells PuzzleBoardModel::CellsAlongSegment(const Engine::StraightLine& _segment)
 {
-    return CastRay(_segment.GetEnd(), Normalised(_segment.GetEnd() - _segment.GetStart()));
+    return CastRay(_segment.GetEnd(), UnitDirection(_segment.GetEnd() - _segment.GetStart()));
 }
 
 void PuzzleBoardModel::SplitAlongSegment(const Vec2& _a, const Vec2& _b, Cells& _occupied, Cells& _empty)
@@ -79,7 +77,7 @@ void PuzzleBoardModel::SplitAlongSegment(const Vec2& _a, const Vec2& _b, Cells& 
 void PuzzleBoardModel::TracePiercingShot(Cell _hitCell, const Engine::StraightLine& _segment, int32_t _maxBubbles,
                                          int32_t _bounces, ShotPreview& _preview)
 {
-    Vec2 direction = Normalised(_segment.GetEnd() - _segment.GetStart());
+    Vec2 direction = UnitDirection(_segment.GetEnd() - _segment.GetStart());
     // A segment without a length points nowhere: there is no trace.
     if (direction.x == 0.0f && direction.y == 0.0f)
         return;
@@ -112,7 +110,7 @@ void PuzzleBoardModel::TracePiercingShot(Cell _hitCell, const Engine::StraightLi
     if (pierced >= _maxBubbles || _bounces <= 0)
         return;
 
-    const float width = m_ceilingHolder != nullptr ? m_ceilingHolder->GetWidth() : kDesignWidth;
+    const float width = GetWallsWidth();
     const float ceilingY = m_ceilingHolder != nullptr ? m_ceilingHolder->GetCurrentCeilingY() : 0.0f;
     const Vec2 start = _segment.GetStart();
     const Vec2 delta = _segment.GetEnd() - start;
@@ -230,10 +228,10 @@ void PuzzleBoardModel::CollectSameTypeBubbles(Cell _hitCell, std::vector<ActorPa
 
     std::vector<BubbleType> patterns{hit->GetType()};
     const uint64_t extra = hit->GetType().flags;
-    if (extra == kHiddenExtra) {
+    if (extra == BubbleBase::kCloudModifier) {
         patterns[0].colour = kAny;
         patterns.push_back(BubbleType{2, kAny, 0});
-    } else if (extra == kLockedExtra) {
+    } else if (extra == BubbleBase::kHoneyModifier) {
         patterns[0].colour = kAny;
     } else if (std::find(std::begin(kAnyKindExtras), std::end(kAnyKindExtras), extra) != std::end(kAnyKindExtras)) {
         patterns[0].kind = kAny;
@@ -265,10 +263,10 @@ void PuzzleBoardModel::CollectSameTypeBubbles(Cell _hitCell, std::vector<ActorPa
 bool PuzzleBoardModel::IsColourMatchTarget(const ActorPackBubble* _bubble) const
 {
     const BubbleType& type = _bubble->GetType();
-    if (type.flags == kHiddenExtra)
+    if (type.flags == BubbleBase::kCloudModifier)
         return false;
     return type.kind == 43 || BubbleBase::IsOneOf(type.kind, {68, 9, 56, 69})
-           || (type.kind == 1 && type.flags != kLockedExtra);
+           || (type.kind == 1 && type.flags != BubbleBase::kHoneyModifier);
 }
 
 // The preview.
@@ -446,7 +444,8 @@ void PuzzleBoardModel::TraceColourStrike(Cell _hitCell, Cell _landingCell, ShotP
     const BubbleType& type = target->GetType();
     bool colourTargets = true;
     // The boss's part is never struck itself; the strike still looks around it.
-    if (type.kind != 19 && (type.flags == kHiddenExtra || IsBubbleCovered(_hitCell) || IsLocked(target))) {
+    if (type.kind != 19
+        && (type.flags == BubbleBase::kCloudModifier || IsBubbleCovered(_hitCell) || IsLocked(target))) {
         _preview.affected.Add(_hitCell);
         colourTargets = false;
     } else if (IsShielded(target) || BubbleBase::IsCountedSpecialKind(type)) {

@@ -1,4 +1,5 @@
 // What the board holds, the countdown gathering, the loose bubbles after a
+#include "engine/Core/Math.h"
 // scroll and the level loader's forecast writers.
 #include "engine/Core/Random.h"
 #include "source/game/BubbleLinkHelper.h"
@@ -27,18 +28,17 @@ constexpr int32_t kScatterCentre = 1400;
 constexpr float kScatterScale = 100.0f;
 constexpr int32_t kTurnSteps = 101;
 constexpr float kTurnDegrees = 50.0f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 // Rows scanned from the lowest row that has a candidate.
 constexpr int32_t kLowRows = 3;
-
-bool IsPlaced(const ActorPackBubble* _bubble)
-{
-    return _bubble != nullptr && _bubble->IsOnBoard();
-}
 
 } // namespace
 
 // Cells.
+
+bool PuzzleBoardModel::IsPlaced(const ActorPackBubble* _bubble)
+{
+    return _bubble != nullptr && _bubble->IsOnBoard();
+}
 
 int16_t PuzzleBoardModel::GetFirstLiveRow() const
 {
@@ -316,7 +316,7 @@ void PuzzleBoardModel::AddLevelBubble(int32_t _page, Cell _cell, const BubbleTyp
         const float x = float(Engine::RandomRange(0, kScatterSteps) - kScatterCentre) / kScatterScale;
         const float y = float(Engine::RandomRange(0, kScatterSteps) - kScatterCentre) / kScatterScale;
         const float angle = float(Engine::RandomRange(0, kTurnSteps)) / kScatterScale * kTurnDegrees;
-        m_forecaster->AddFreeBubble(_page, _cell, _type, Engine::Vec2(x, y), angle * kRadiansPerDegree);
+        m_forecaster->AddFreeBubble(_page, _cell, _type, Engine::Vec2(x, y), angle * Engine::Math::kDegreesToRadians);
     }
 }
 

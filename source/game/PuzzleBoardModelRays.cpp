@@ -16,9 +16,14 @@ constexpr float kDesignWidth = 640.0f;
 
 } // namespace
 
+float PuzzleBoardModel::GetWallsWidth() const
+{
+    return m_ceilingHolder != nullptr ? m_ceilingHolder->GetWidth() : kDesignWidth;
+}
+
 PuzzleBoardModel::Cells PuzzleBoardModel::CastRay(const Engine::Vec2& _start, const Engine::Vec2& _direction)
 {
-    const float width = m_ceilingHolder != nullptr ? m_ceilingHolder->GetWidth() : kDesignWidth;
+    const float width = GetWallsWidth();
     const float ceilingY = m_ceilingHolder != nullptr ? m_ceilingHolder->GetCurrentCeilingY() : 0.0f;
     const float lastY = m_listener->GetCellPosition(Cell(0, kRayLastRow), false).y;
     Cells cells;

@@ -2,26 +2,26 @@
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
+#include "source/game/ArtScale.h"
 #include "source/gui/TextLabel.h"
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr int32_t kCentred = 1;
-constexpr float kReferenceScale = 4.0f;
 const Engine::Vec2 kLabelOffset(0.0f, -6.0f);
 
 } // namespace
 
 ShotsCounter::ShotsCounter(Engine::Node* _layer, const Engine::Vec2& _position, int32_t _value, uint32_t _textureId)
-    : m_container(new Engine::Node()), m_label(new TextLabel("shots_left", "0", kFont, kCentred)), m_shown(_value),
+    : m_container(new Engine::Node()), m_label(new TextLabel("shots_left", "0", kFont, TextLabel::kCentre)),
+      m_shown(_value),
       m_target(_value)
 {
     m_container->SetPosition(_position);
     if (_textureId != 0) {
         Engine::SharedPtr<Engine::Node> picture(
-            Engine::TextureDrawer::Create(_textureId, kReferenceScale, 0, -1, false));
+            Engine::TextureDrawer::Create(_textureId, kArtScale, 0, -1, false));
         m_container->AddChild(picture.Get());
     }
     m_label->SetPosition(kLabelOffset);

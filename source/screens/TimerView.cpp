@@ -11,14 +11,14 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr int32_t kCentred = 1;
 const Engine::Vec2 kPosition(250.0f, 885.0f);
 const Engine::Colour kWarning(uint8_t(255), uint8_t(51), uint8_t(68), uint8_t(255));
 
 } // namespace
 
 TimerView::TimerView(Engine::Node* _layer, int32_t _fullSeconds)
-    : m_label(new TextLabel("time_left", "0:00", ShotsCounter::kFont, kCentred)), m_full(std::max(_fullSeconds, 0))
+    : m_label(new TextLabel("time_left", "0:00", ShotsCounter::kFont, TextLabel::kCentre)),
+      m_full(std::max(_fullSeconds, 0))
 {
     m_label->SetPosition(kPosition);
     _layer->AddChild(m_label.Get());

@@ -5,7 +5,7 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
-constexpr float kAnimationScale = 2.0f;
+constexpr float kMarkerScale = 2.0f;
 }
 
 FlashPlayerNodeMapLevel::FlashPlayerNodeMapLevel(Engine::FlashAnimationData* _data, uint32_t _markerTexture,
@@ -19,7 +19,7 @@ bool FlashPlayerNodeMapLevel::FillOwnLayer(const Engine::String& _lowerName, Eng
 {
     if (_lowerName != "map_marker_dud")
         return false;
-    m_markerSprite = Engine::TextureDrawer::Create(m_markerTexture, kAnimationScale, 0, -1, false);
+    m_markerSprite = Engine::TextureDrawer::Create(m_markerTexture, kMarkerScale, 0, -1, false);
     _layerNode->AddChildFirst(m_markerSprite);
     return true;
 }
@@ -29,7 +29,7 @@ void FlashPlayerNodeMapLevel::SetMarkerTexture(uint32_t _textureId)
     if (m_markerSprite == nullptr || _textureId == m_markerTexture)
         return;
     m_markerTexture = _textureId;
-    Engine::TextureDrawer::SetScaledTexture(m_markerSprite, _textureId, kAnimationScale);
+    Engine::TextureDrawer::SetScaledTexture(m_markerSprite, _textureId, kMarkerScale);
 }
 
 void FlashPlayerNodeMapNodeAttract::ShowHardLevelMarker(bool _show)

@@ -24,12 +24,10 @@ constexpr int32_t kColourCount = 9;
 constexpr uint64_t kFlagCollectible = 0x100;
 constexpr uint64_t kFlagNoOverlay = 0x200;
 constexpr uint64_t kFlagMarker = 0x400;
-constexpr uint64_t kFlagActsAsKind2 = 0x800;
 constexpr uint64_t kFlagCandy = 0x1000;
 constexpr uint64_t kFlagPieceA = 0x4000;
 constexpr uint64_t kFlagPieceB = 0x8000;
 constexpr uint64_t kFlagPieceC = 0x10000;
-constexpr uint64_t kFlagHoney = 0x20000;
 
 constexpr uint32_t kOutsideEventTexture = 0xD6AC4C03;
 constexpr uint32_t kPigSkeleton = 0xDA5A8148;
@@ -225,9 +223,9 @@ BubbleAsset BubbleArt::GetLooseArt(const Type& _type, int32_t _variant)
 
 BubbleAsset BubbleArt::GetAppearArt(const Type& _type, int32_t _variant)
 {
-    if (_type.flags == kFlagMarker || _type.flags == kFlagActsAsKind2)
+    if (_type.flags == kFlagMarker || _type.flags == BubbleBase::kCloudModifier)
         return AppearEntry(2);
-    if (_type.flags == kFlagHoney)
+    if (_type.flags == BubbleBase::kHoneyModifier)
         return Asset(A, 0x32E1D55D);
     switch (_type.kind) {
     case 12: return Asset(A, Kind12Look(kKind12Appear, _variant));
@@ -250,7 +248,7 @@ void BubbleArt::BuildOverlays(const Type& _type, Engine::Array<BubbleAsset>& _li
     case kFlagMarker:
         _list.Add(Asset(T, 0x69583315));
         break;
-    case kFlagActsAsKind2:
+    case BubbleBase::kCloudModifier:
         _list.Add(Asset(A, 0xC98A5DC1));
         break;
     case kFlagCandy: {
@@ -266,7 +264,7 @@ void BubbleArt::BuildOverlays(const Type& _type, Engine::Array<BubbleAsset>& _li
         if (const uint32_t id = PieceArt(_type.kind, _type.flags, _strengthRatio))
             _list.Add(Asset(T, id));
         break;
-    case kFlagHoney: {
+    case BubbleBase::kHoneyModifier: {
         static constexpr uint32_t kHoney[3] = {0x5181E029, 0x5181E02A, 0x5181E02B};
         for (int32_t i = Engine::RandomRange(0, 3); i < 3; ++i)
             _list.Add(Asset(A, kHoney[i]));

@@ -16,12 +16,10 @@ using BubbleType = BubbleBase::BubbleType;
 
 constexpr int32_t kLastBaseCode = 51;
 constexpr uint64_t kFlagWantedPig = 0x200;
-constexpr uint64_t kFlagActsAsKind2 = 0x800;
 constexpr uint64_t kFlagNotForecast = 0x2000;
 constexpr uint64_t kFlagPieceStateA = 0x4000;
 constexpr uint64_t kFlagPieceStateB = 0x8000;
 constexpr uint64_t kFlagPieceStateC = 0x10000;
-constexpr uint64_t kFlagActsAsKind3 = 0x20000;
 constexpr int32_t kDefaultPigCap = 10;
 
 // The kind each code 0-51 gives.
@@ -65,8 +63,8 @@ BubbleType BubbleBase::FromLevelCode(int32_t _code)
     if (code > uint32_t(kLastBaseCode))
         return FromFlaggedLevelCode(code);
     switch (code) {
-    case 9: return {1, eBubbleColour_None, kFlagActsAsKind3};
-    case 10: return {1, eBubbleColour_None, kFlagActsAsKind2};
+    case 9: return {1, eBubbleColour_None, BubbleBase::kHoneyModifier};
+    case 10: return {1, eBubbleColour_None, BubbleBase::kCloudModifier};
     case 12: return {1, eBubbleColour_None, 0};
     case 26: return MakePig19();
     case 31: return MakePig32();
@@ -191,22 +189,22 @@ bool BubbleBase::IsBoostShotKind(Kind _kind)
 
 bool BubbleBase::ActsAsKind2(const BubbleType& _type)
 {
-    return _type.kind == 2 || (_type.kind == 1 && _type.flags == kFlagActsAsKind2);
+    return _type.kind == 2 || (_type.kind == 1 && _type.flags == BubbleBase::kCloudModifier);
 }
 
 bool BubbleBase::ActsAsKind3(const BubbleType& _type)
 {
-    return _type.kind == 3 || (_type.kind == 1 && _type.flags == kFlagActsAsKind3);
+    return _type.kind == 3 || (_type.kind == 1 && _type.flags == BubbleBase::kHoneyModifier);
 }
 
 bool BubbleBase::HasMatchColour(const BubbleType& _type)
 {
-    return IsOneOf(_type.kind, {9, 60, 68, 69}) || (_type.kind == 1 && _type.flags != kFlagActsAsKind3);
+    return IsOneOf(_type.kind, {9, 60, 68, 69}) || (_type.kind == 1 && _type.flags != BubbleBase::kHoneyModifier);
 }
 
 bool BubbleBase::IsMatchCandidate(const BubbleType& _type)
 {
-    if (_type.flags == kFlagActsAsKind2)
+    if (_type.flags == BubbleBase::kCloudModifier)
         return false;
     return _type.kind == 43 || HasMatchColour(_type);
 }
@@ -214,7 +212,7 @@ bool BubbleBase::IsMatchCandidate(const BubbleType& _type)
 bool BubbleBase::IsCountedSpecialKind(const BubbleType& _type)
 {
     return IsOneOf(_type.kind, {5, 10, 11, 12, 23, 24, 25, 27, 29, 31, 36, 37, 38, 44, 45, 46, 47, 51, 54, 64, 65}) ||
-           HasFlags(_type, kFlagActsAsKind2 | kFlagActsAsKind3);
+           HasFlags(_type, BubbleBase::kCloudModifier | BubbleBase::kHoneyModifier);
 }
 
 bool BubbleBase::IsKind10OrPieceState(const BubbleType& _type)

@@ -57,6 +57,10 @@ public:
 
     // The descriptor of "no bubble", shared by every empty cell.
     static const BubbleType kEmptyType;
+    // Modifiers that make a kind-1 bubble a cloud bubble (as kind 2) or a honey bubble
+    // (as kind 3: locked).
+    static constexpr uint64_t kCloudModifier = 2048;
+    static constexpr uint64_t kHoneyModifier = 0x20000;
 
     BubbleBase(const BubbleType& _type, float _x, float _y) : m_type(_type), m_x(_x), m_y(_y) {}
     BubbleBase(float _x, float _y) : BubbleBase(kEmptyType, _x, _y) {}

@@ -45,9 +45,7 @@ constexpr uint32_t kCandyBoost = 0x94022F6F;
 constexpr uint32_t kHoneyDrop = 0x32E1D55D;
 constexpr uint32_t kFallingConker = 0x463A05AA;
 constexpr uint64_t kFlagCollectible = 0x100;
-constexpr uint64_t kFlagActsAsKind2 = 0x800;
 constexpr uint64_t kFlagCandy = 0x1000;
-constexpr uint64_t kFlagHoney = 0x20000;
 
 bool IsOneOf(int32_t _kind, std::initializer_list<int32_t> _kinds)
 {
@@ -85,7 +83,7 @@ int32_t SpecialTypeOf(int32_t _kind)
 bool HasRandomSpeed(const Type& _type)
 {
     return (_type.kind >= 15 && _type.kind <= 18) || IsOneOf(_type.kind, {5, 12, 36, 44, 45, 54})
-        || _type.flags == kFlagHoney;
+        || _type.flags == BubbleBase::kHoneyModifier;
 }
 
 // 0 of 0 fails every strength test of the art.
@@ -251,9 +249,9 @@ void BubbleGraphicsNode::SetStrength(float _strength, float _fullStrength)
 
 bool BubbleGraphicsNode::ShineVisible(const Type& _type)
 {
-    if (_type.kind == 3 || (_type.kind == 1 && _type.flags == kFlagHoney))
+    if (_type.kind == 3 || (_type.kind == 1 && _type.flags == BubbleBase::kHoneyModifier))
         return false;
-    return IsOneOf(_type.kind, {1, 4, 8, 13, 33, 34, 40, 42, 56, 62, 63}) || _type.flags == kFlagActsAsKind2;
+    return IsOneOf(_type.kind, {1, 4, 8, 13, 33, 34, 40, 42, 56, 62, 63}) || _type.flags == BubbleBase::kCloudModifier;
 }
 
 void BubbleGraphicsNode::RemoveEffectNode()

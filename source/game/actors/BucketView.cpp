@@ -36,7 +36,6 @@ constexpr float kHitEffectDrop = 25.0f;
 constexpr float kBumpDrop = 20.0f;
 constexpr float kBumpImageGrowth = 0.5f;
 constexpr float kBumpRootGrowth = 0.25f;
-constexpr float kDegrees = 0.017453292f;
 constexpr float kTwoPi = 6.2831853f;
 // How far a boss pig leans: outer buckets, inner buckets, centre.
 constexpr float kPigLeanDegrees[3] = {10.0f, 5.0f, 0.0f};
@@ -218,7 +217,7 @@ void BucketBounceView::OnCharacterBack(int32_t _levelKind, int32_t _slot)
         return;
     m_animationRoot->SetPosition(m_backOffset);
     const float lean = _slot >= 0 && _slot < 3 ? kPigLeanDegrees[_slot] : 0.0f;
-    m_animationRoot->SetRotation(GameHelper::RotationFromAngle(lean * kDegrees));
+    m_animationRoot->SetRotation(GameHelper::RotationFromAngle(lean * Engine::Math::kDegreesToRadians));
     m_backPart->AddChild(m_animationRoot.Get());
     m_pigAnimations->PlayGroup(kIdleGroup, 0, 1);
     if (Engine::FlashPlayerNode* playing = m_pigAnimations->GetImplementation()->GetCurrentAnimation())

@@ -2,12 +2,12 @@
 
 #include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "source/game/ArtScale.h"
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 constexpr uint32_t kFramesPerColour = 4;
 constexpr uint32_t kOtherColourFrames = 0x32119383;
 
@@ -55,7 +55,7 @@ void DotsNode::SetDot(uint32_t _index, const Engine::Vec2& _position, uint32_t _
         auto dot = std::make_unique<SingleDot>();
         dot->textureId = _textureId;
         dot->drawer = Engine::SharedPtr<Engine::TextureDrawer>(
-            Engine::TextureDrawer::Create(_textureId, kReferenceScale, 0, -1, false));
+            Engine::TextureDrawer::Create(_textureId, kArtScale, 0, -1, false));
         m_dots.push_back(std::move(dot));
     }
     SingleDot& dot = *m_dots[_index];
@@ -96,7 +96,7 @@ void DotsNode::SetDotLook(uint32_t _index, uint32_t _textureId, const Engine::Co
         return;
     if (dot->textureId != _textureId) {
         dot->textureId = _textureId;
-        Engine::TextureDrawer::SetScaledTexture(dot->drawer.Get(), _textureId, kReferenceScale);
+        Engine::TextureDrawer::SetScaledTexture(dot->drawer.Get(), _textureId, kArtScale);
     }
     dot->colour = _colour;
     dot->drawer->SetColour(_colour);

@@ -2,6 +2,7 @@
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr float kScreenWidth = 640.0f;
 constexpr float kScreenHeight = 960.0f;
-constexpr float kReferenceScale = 4.0f;
 constexpr float kStartScale = 0.1f;
 
 constexpr float kTimeUpRise = 100.0f;
@@ -40,7 +40,7 @@ ArcadeTextAnimation::ArcadeTextAnimation(int32_t _type, const Engine::Vec2& _fro
       m_type(_type)
 {
     m_sprite = Engine::SharedPtr<Engine::TextureDrawer>(
-        Engine::TextureDrawer::Create(kTimeUpPicture, kReferenceScale, 0, -1, false));
+        Engine::TextureDrawer::Create(kTimeUpPicture, kArtScale, 0, -1, false));
     m_sprite->SetAlpha(m_alpha);
     const Engine::Rect rect = m_sprite->GetRect();
     const float halfWidth = (rect.maxX - rect.minX) / 2.0f;

@@ -3,6 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/game/ArtScale.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/hud/LayoutMargins.h"
 #include "source/game/hud/VerticalFill.h"
@@ -15,7 +16,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 constexpr float kEdgeDistance = 25.0f;
 constexpr float kMeterY = 700.0f;
 const Engine::Vec2 kAnchor(0.0f, 6.0f);
@@ -30,7 +30,7 @@ constexpr float kPulseGrowth = 0.1f;
 
 Engine::SharedPtr<Engine::TextureDrawer> MakeDrawer(uint32_t _id, Engine::Node* _parent)
 {
-    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kReferenceScale, 0, -1, false));
+    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kArtScale, 0, -1, false));
     drawer->SetPosition(kAnchor);
     _parent->AddChild(drawer.Get());
     return drawer;

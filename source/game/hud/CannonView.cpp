@@ -5,6 +5,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/AimLineNode.h"
+#include "source/game/ArtScale.h"
 #include "source/game/Cannon.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
@@ -16,7 +17,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 constexpr int32_t kBandDots = 5;
 const Engine::Vec2 kBandAnchors[2] = {Engine::Vec2(-70.0f, 0.0f), Engine::Vec2(70.0f, 0.0f)};
 const Engine::Vec2 kBandEnds[2] = {Engine::Vec2(-30.0f, 0.0f), Engine::Vec2(30.0f, 0.0f)};
@@ -45,7 +45,7 @@ bool IsSpecialShot(int32_t _kind)
 
 Engine::SharedPtr<Engine::TextureDrawer> MakeDrawer(uint32_t _id, float _scale)
 {
-    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kReferenceScale, 0, -1, false));
+    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kArtScale, 0, -1, false));
     drawer->SetScale(_scale);
     return drawer;
 }

@@ -9,6 +9,7 @@
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/ArtScale.h"
 #include "source/game/GameProgressHelper.h"
 #include "source/game/GameStats.h"
 #include "source/game/IGameBottomHudSectionCB.h"
@@ -33,7 +34,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 constexpr int32_t kRainbowKind = 9;
 constexpr int32_t kSuperRainbowKind = 69;
 constexpr int32_t kFireballKind = 6;
@@ -105,7 +105,7 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
     int32_t tile = 0;
     for (float h = x0 + kTileWidth / 2.0f; h < x1 + 185.0f; h += kTileWidth, ++tile) {
         Engine::SharedPtr<Engine::TextureDrawer> drawer(
-            Engine::TextureDrawer::Create(kBackgroundTile, kReferenceScale, 0, -1, false));
+            Engine::TextureDrawer::Create(kBackgroundTile, kArtScale, 0, -1, false));
         drawer->SetDrawSize(Engine::Vec2(kTileWidth, (y1 - y0) + 30.0f));
         drawer->SetPosition(Engine::Vec2(h - 4.0f - 2.0f * float(tile), y0 - (y1 - y0) / 2.0f));
         m_strip->AddChild(drawer.Get());

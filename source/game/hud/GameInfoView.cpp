@@ -5,6 +5,7 @@
 #include "engine/Serialisation/AssetManager.h"
 #include "source/SpecialEvent/DoublePointsHerald.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/Characters/LoadedTimeline.h"
 
@@ -14,7 +15,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 constexpr int32_t kHeraldSound = 174;
 const Engine::Vec2 kHeraldPosition(320.0f, 500.0f);
 constexpr const char* kYouWinName = "You Win Animation";
@@ -50,7 +50,7 @@ bool UsesHeraldPack(int32_t _id)
 GameInfoView::GameInfoView(const Engine::Vec2& _size, Engine::Node* _parent)
     : m_size(_size)
     , m_parent(_parent)
-    , m_dim(Engine::TextureDrawer::Create(kDimTexture, kReferenceScale, 0, -1, false))
+    , m_dim(Engine::TextureDrawer::Create(kDimTexture, kArtScale, 0, -1, false))
 {
     m_dim->SetRect(Engine::Rect{0.0f, 0.0f, _size.x, _size.y});
     m_dim->SetColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0)));

@@ -18,7 +18,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr float kScoreScale = 0.7f;
-constexpr int32_t kCentred = 1;
 const Engine::Colour kReachedColour(uint8_t(0), uint8_t(255), uint8_t(0), uint8_t(255));
 const Engine::Colour kObjectiveColour(uint8_t(255), uint8_t(255), uint8_t(0), uint8_t(255));
 
@@ -54,7 +53,7 @@ GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const
     const float t = -0.5f * ((y1 - y0) - m_backgroundHeight);
 
     if (Engine::Node* placeholder = Bind("score_text")) {
-        m_scoreLabel = Engine::SharedPtr<TextLabel>(new TextLabel("scoreView", "0", kScoreFont, kCentred));
+        m_scoreLabel = Engine::SharedPtr<TextLabel>(new TextLabel("scoreView", "0", kScoreFont, TextLabel::kCentre));
         m_scoreLabel->SetPosition(PositionOf(placeholder) + Engine::Vec2(-0.5f * margins.x, t));
         m_scoreLabel->SetScale(kScoreScale);
         m_node->AddChild(m_scoreLabel.Get());

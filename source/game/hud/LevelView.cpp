@@ -4,6 +4,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
+#include "source/game/ArtScale.h"
 #include "source/game/GameHelper.h"
 #include "source/game/actors/UnderWaterBubble.h"
 #include "source/game/hud/LayoutMargins.h"
@@ -15,7 +16,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 const Engine::Vec2 kBackgroundCentre(320.0f, 480.0f);
 const Engine::Rect kBackgroundImageRect{-500.0f, -505.0f, 500.0f, 505.0f};
 
@@ -35,7 +35,7 @@ void LevelView::SetBackground(int32_t _number)
 {
     m_backgroundNumber = _number;
     m_backgroundDrawer = Engine::SharedPtr<Engine::TextureDrawer>(Engine::TextureDrawer::Create(
-        GameHelper::GetBackgroundTextureId(_number), kReferenceScale, 0, -1, false));
+        GameHelper::GetBackgroundTextureId(_number), kArtScale, 0, -1, false));
     m_backgroundDrawer->SetPosition(kBackgroundCentre);
     m_background->AddChild(m_backgroundDrawer.Get());
     AddSideFrames();
@@ -57,7 +57,7 @@ void LevelView::AddSideFrames()
     const bool shown = LayoutMargins(1040.0f).x > 0.0f;
     for (int32_t side = 0; side < 2; ++side) {
         m_frames[side] = Engine::SharedPtr<Engine::TextureDrawer>(
-            Engine::TextureDrawer::Create(kSideFrame, kReferenceScale, 0, -1, false));
+            Engine::TextureDrawer::Create(kSideFrame, kArtScale, 0, -1, false));
         Engine::TextureDrawer& frame = *m_frames[side];
         const float width = frame.GetRect().maxX - frame.GetRect().minX;
         frame.SetDrawSize(Engine::Vec2(width, m_size.y));

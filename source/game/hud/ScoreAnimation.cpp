@@ -14,7 +14,6 @@ namespace {
 constexpr float kPulsePeak = 1.5f;
 constexpr float kPulseMs = 300.0f;
 constexpr float kIconDelayMs = 400.0f;
-constexpr int32_t kCentred = 1;
 
 } // namespace
 
@@ -22,7 +21,7 @@ ScoreAnimation::ScoreAnimation(int32_t _value, const Engine::Vec2& _position, fl
                                const BoardGeometry* _grid, Cell _cell, float _riseDistance, float _fadeDistance,
                                bool _followCell)
     : m_parent(_parent)
-    , m_label(new TextLabel("score_animation", "0", kFont, kCentred))
+    , m_label(new TextLabel("score_animation", "0", kFont, TextLabel::kCentre))
     , m_grid(_grid)
     , m_riseDistance(_riseDistance)
     , m_fadeDistance(_fadeDistance)

@@ -3,6 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/ArtScale.h"
 #include "source/game/Score.h"
 #include "source/game/hud/HudSection.h"
 
@@ -12,14 +13,13 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kReferenceScale = 4.0f;
 constexpr int32_t kFirstStarSound = 214;
 constexpr int32_t kSecondStarSound = 215;
 constexpr int32_t kThirdStarSound = 216;
 
 Engine::SharedPtr<Engine::TextureDrawer> MakeDrawer(uint32_t _id, Engine::Node* _parent, bool _visible)
 {
-    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kReferenceScale, 0, -1, false));
+    Engine::SharedPtr<Engine::TextureDrawer> drawer(Engine::TextureDrawer::Create(_id, kArtScale, 0, -1, false));
     drawer->SetVisible(_visible);
     _parent->AddChild(drawer.Get());
     return drawer;
