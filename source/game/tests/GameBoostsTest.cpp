@@ -76,8 +76,9 @@ TEST_F(GameBoostsTest, ABoostTakenBackRestoresTheBubbleItReplaced)
         EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), before);
         EXPECT_EQ(board.GetCurrentEntry(), before);
         // On the last shot nothing waits behind it.
-        if (!c.nextKept)
+        if (!c.nextKept) {
             EXPECT_EQ(board.GetReserveEntry(), BubbleBase::kEmptyType);
+        }
     }
 }
 
