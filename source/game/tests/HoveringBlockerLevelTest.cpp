@@ -1,3 +1,4 @@
+#include "engine/Core/Random.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/PackHitEvent.h"
@@ -53,6 +54,9 @@ protected:
 
 TEST_F(HoveringBlockerLevelTest, AMovingRockJumpsTwiceThenBreaksAndTheJellyStays)
 {
+    // Where the rock jumps is drawn: from a seed that leaves a cell free under the jelly for the
+    // last shot, whatever the tests before drew.
+    Engine::SeedRandom(1);
     Play(kBlockerLevel);
     HoveringBlocker* rock = Blockers().GetBlockerAt({5, 0}, 0);
     ASSERT_NE(rock, nullptr);
