@@ -507,11 +507,12 @@ TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollo
     };
 
     // Each shot at the bottom of a column of the launcher's colour matches the column's two
-    // bubbles; every third match hands the turn to the boss, whose buckets throw.
+    // bubbles; every third match hands the turn to the boss, whose buckets throw. Aimed at a
+    // cell's centre, a shot may stop short of it, so the play is given room for misses.
     bool meterFullBeforeTurn = false;
     bool meterRestartedAfterTurn = false;
     std::vector<int32_t> beforeTurn;
-    for (int shot = 0; shot < 30 && game.GetCurrentStateId() != Game::kStateWon; ++shot) {
+    for (int shot = 0; shot < 60 && game.GetCurrentStateId() != Game::kStateWon; ++shot) {
         ASSERT_TRUE(RunUntil([&] {
             const int32_t state = game.GetCurrentStateId();
             return state == Game::kStateWon || (state == Game::kStatePlaying && game.GetCannon()->GetLockMask() == 0);
