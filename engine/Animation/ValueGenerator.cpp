@@ -2,9 +2,9 @@
 
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Math.h"
+#include "engine/Core/Random.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace Kelvane::Engine {
 
@@ -75,9 +75,9 @@ void ValueScalar::StepPhase(float _step)
 
 float ValueScalar::RandomBetween(float _a, float _b, bool _average)
 {
-    float u = float(std::rand() % 1024) / 1024.0f;
+    float u = float(CosmeticRandomRange(0, 1024)) / 1024.0f;
     if (_average)
-        u = (u + float(std::rand() % 1024) / 1024.0f) / 2.0f;
+        u = (u + float(CosmeticRandomRange(0, 1024)) / 1024.0f) / 2.0f;
     return _a < _b ? _a + (_b - _a) * u : _b + (_a - _b) * u;
 }
 

@@ -29,13 +29,13 @@ constexpr float kPathSpawnFraction = 0.6f;
 // 0.00 to 1.00 in steps of 0.01.
 float Draw01()
 {
-    return float(RandomRange(0, 101)) / 100.0f;
+    return float(CosmeticRandomRange(0, 101)) / 100.0f;
 }
 
 // -1.00 to 1.00 in steps of 0.01.
 float DrawSigned()
 {
-    return float(RandomRange(0, 201) - 100) / 100.0f;
+    return float(CosmeticRandomRange(0, 201) - 100) / 100.0f;
 }
 
 float Lerp(float _a, float _b, float _r)
@@ -171,13 +171,14 @@ bool ParticleEffectSet::Spawn(Point16 _anchor, Point16 _offsetBase, const Vec2& 
     p.size = Lerp(d.spawnSizeMin, d.spawnSizeMax, Draw01());
     p.colour = Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
     if (m_palette.GetCount() != 0) {
-        const Colour& c = m_palette[uint32_t(RandomRange(0, int32_t(m_palette.GetCount())))];
+        const Colour& c = m_palette[uint32_t(CosmeticRandomRange(0, int32_t(m_palette.GetCount())))];
         p.colour.r = c.r;
         p.colour.g = c.g;
         p.colour.b = c.b;
     }
-    p.colour.a = uint8_t(std::min(std::max(RandomRange(0, 256), int32_t(d.alphaSpawnMin)), int32_t(d.alphaSpawnMax)));
-    p.rotation = float(RandomRange(0, 360));
+    p.colour.a =
+        uint8_t(std::min(std::max(CosmeticRandomRange(0, 256), int32_t(d.alphaSpawnMin)), int32_t(d.alphaSpawnMax)));
+    p.rotation = float(CosmeticRandomRange(0, 360));
     p.rotationSpeed = Lerp(d.rotationSpeedMin, d.rotationSpeedMax, Draw01());
     ++m_count;
     return true;

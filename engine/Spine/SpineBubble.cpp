@@ -1,9 +1,9 @@
 #include "engine/Spine/SpineBubble.h"
 
+#include "engine/Core/Random.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 
-#include <cstdlib>
 
 namespace Kelvane::Engine {
 
@@ -54,7 +54,7 @@ bool SpineBubble::Update()
         m_state = kIdle;
         break;
     case kIdle:
-        if (std::rand() % 5 == 0)
+        if (CosmeticRandomRange(0, 5) == 0)
             SetState(kLooping);
         break;
     case kLooping:

@@ -2,6 +2,7 @@
 
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Random.h"
 #include "engine/IO/PlatformFile.h"
 #include "source/game/BoardHash.h"
 #include "source/game/Game.h"
@@ -81,7 +82,7 @@ bool LevelRun::Start()
     }
     // Every draw of the level from here on follows the seed.
     if (m_options.seed.has_value())
-        std::srand(unsigned(*m_options.seed));
+        Engine::SeedRandom(uint32_t(*m_options.seed));
     m_level = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(number), nullptr);
     m_screen->SetLevel(m_level.get(), m_details);
     Engine::LogInfo(("Level " + std::to_string(number) + " opens from " + m_details.filePath).c_str());

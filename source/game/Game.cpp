@@ -81,6 +81,8 @@ Game::Game(Engine::AssetManager* _assets, const int16_t _gridSize[2], const Engi
     , m_boardOrigin((_viewSize.x - kBoardColumns * 2.0f * kHalfCellWidth) / 2.0f, kBoardTop)
     , m_stats(*ProgressLogic::GetInstance().GetPlayer())
 {
+    m_cosmeticRandom.Seed(int32_t(Engine::GetRandomSeed()));
+    Engine::BindCosmeticRandom(&m_cosmeticRandom);
     m_levelLifetimeEvents.max_load_factor(1.0f);
     const Engine::NodeTransform* transform = _screen->GetTransform();
     m_screenRestPosition = transform != nullptr ? transform->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
@@ -90,6 +92,7 @@ Game::~Game()
 {
     // Teardown cannot fail; anything thrown from it ends the process.
     Teardown();
+    Engine::UnbindCosmeticRandom(&m_cosmeticRandom);
 }
 
 void Game::Restart()

@@ -2,6 +2,7 @@
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
 #include "engine/Core/Quaternion.h"
+#include "engine/Core/Random.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/CountUpValue.h"
@@ -721,6 +722,9 @@ private:
     int32_t m_shotsInFlight = 0;
     uint32_t m_shotsSinceAITurn = 0;
     int32_t m_timedProgress = 0;
+    // Looks-only draws of this level (particles, idle animations), seeded with the level's seed and
+    // bound for the Game's life, so they never move the rules' draws.
+    Engine::RandomGenerator m_cosmeticRandom{1};
     int32_t m_birdShotsPerPower = 1;
     int32_t m_birdShotsFired = 0;
     // The HUD's objective counter and target, kept here until the HUD's top section holds them.

@@ -5,6 +5,7 @@
 #include "source/game/AIPlayer.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/BossBehaviour.h"
+#include "source/game/BubbleAnimations.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -154,10 +155,15 @@ void Game::OnBubblePopped(const BubblePopInfo& _info)
         m_score->Add(uint32_t(points), IsDoublePointsLevel() ? 2 : 1);
     }
     if (_info.playsEffect && (_info.style == 1 || _info.style == 4)) {
-        if (BubbleBase::HasFlags(type, kStrengthFlags))
+        if (BubbleBase::HasFlags(type, kStrengthFlags)) {
             PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type);
-        else
+        } else {
             AudioManager::GetInstance().PlaySound(PopSound(type), false, int32_t(delayMs));
+            // The bubble's picture stays on its cell until its turn in the stagger, then bursts.
+            if (m_bubbleAnimations != nullptr)
+                m_bubbleAnimations->CreateCellAnimator(type, _info.cell, 1.0f, 1.0f, float(delayMs) * 0.001f, 0.0f,
+                                                       0.0f);
+        }
     }
     if (_info.notifiesCell) {
         if (_info.linkType == 1) {
@@ -270,7 +276,7 @@ void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type)
     PlayBubblePopEffect(_position, _type, 0.0f);
 }
 
-void Game::PlayBubblePopEffect(const Vec2&, const BubbleType& _type, float _delaySeconds)
+void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type, float _delaySeconds)
 {
     AudioManager& audio = AudioManager::GetInstance();
     if (BubbleBase::HasFlags(_type, 0x10000))
@@ -279,8 +285,11 @@ void Game::PlayBubblePopEffect(const Vec2&, const BubbleType& _type, float _dela
         audio.PlaySound(292);
     else if (BubbleBase::HasFlags(_type, 0x4000))
         audio.PlaySound(293);
-    else
+    else {
         audio.PlaySound(PopSound(_type), false, int32_t(_delaySeconds * 1000.0f));
+        if (m_bubbleAnimations != nullptr)
+            m_bubbleAnimations->CreateAnimator(_type, _position, 1.0f, 1.0f, _delaySeconds, 0.0f, 0.0f);
+    }
     if (BubbleBase::HasFlags(_type, kStrengthFlags))
         Player().OnBlockDestroyed();
     if (_type.kind == 67 || _type.kind == 19) {

@@ -536,7 +536,7 @@ Engine::FlashPlayerNode* PuzzleBoardManager::PlayCollectEffect(ActorPackBubble* 
     Engine::FlashPlayerNode* node = m_view->PlayCellAnimation(_bubble->m_cell, _assetId, _delay);
     if (node != nullptr) {
         node->SetScale(0.5f);
-        node->SetSpeed(float(Engine::RandomRange(0, 50) + 125) / 100.0f);
+        node->SetSpeed(float(Engine::CosmeticRandomRange(0, 50) + 125) / 100.0f);
     }
     return node;
 }

@@ -248,7 +248,7 @@ void PuzzleBoardView::AddPulse(Cell _cell, uint32_t _period, bool _randomGap, fl
 {
     PulseNode& pulse = *StartPulse(_cell)->pulse;
     if (_randomGap)
-        pulse.SetGap(uint32_t(Engine::RandomRange(kMinRandomGapMs, kMaxRandomGapMs)));
+        pulse.SetGap(uint32_t(Engine::CosmeticRandomRange(kMinRandomGapMs, kMaxRandomGapMs)));
     pulse.Start(1, _period, true, true, _fromScale, _toScale);
 }
 

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@ using Kelvane::Engine::Testing::TempFolders;
 
 const std::string kWonScript = KELVANE_TESTDATA "runs/level_0001_won_seed7.touches";
 const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.touches";
+const std::string kRowBlastScript = KELVANE_TESTDATA "runs/level_0941_row_blast.touches";
 // A level given by its file: three shots and five of the top row's cells empty.
 const std::string kLostLevel = "\"" KELVANE_TESTDATA "levels/map_base/level_0911.itx\"";
 
@@ -119,6 +121,45 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
 
     // The touches the run made, recorded, play the same level again.
     EXPECT_EQ(Replay("1", recording.string(), 7), run.result);
+}
+
+// How vivid the mean colour around a point is (largest channel less smallest): the bubbles'
+// colours are vivid, the pops' pale picture and the background are not.
+int Vividness(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t _y)
+{
+    constexpr uint32_t kHalf = 8;
+    constexpr int kCount = (2 * kHalf + 1) * (2 * kHalf + 1);
+    int sum[3] = {};
+    for (uint32_t y = _y - kHalf; y <= _y + kHalf; ++y) {
+        for (uint32_t x = _x - kHalf; x <= _x + kHalf; ++x) {
+            for (int i = 0; i < 3; ++i)
+                sum[i] += _image.At(x, y)[i];
+        }
+    }
+    return (std::max({sum[0], sum[1], sum[2]}) - std::min({sum[0], sum[1], sum[2]})) / kCount;
+}
+
+TEST(LevelRun, AFrameInTheMiddleOfARowBlastShowsItsMiddlePoppedAndItsEndsStanding)
+{
+    // One shot lands under the row blast at column 6 of row 5; the row pops outwards from it,
+    // a column at a time. Row 5's centres lie at y 325, x 59 + 58 (column - 1).
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "blast.png";
+    const GameRun run = RunGame(folders, "--level \"" KELVANE_TESTDATA "levels/map_base/level_0941.itx\" --seed 7 "
+                                         "--touches \"" + kRowBlastScript + "\" --frames 100 --screenshot \"" +
+                                         shot.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<uint8_t> bytes;
+    Kelvane::Tools::Image image;
+    std::string error;
+    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
+    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
+    ASSERT_EQ(image.width, 640u);
+    const auto centreX = [](uint32_t _column) { return 59 + 58 * (_column - 1); };
+    for (const uint32_t column : {5u, 6u, 7u})
+        EXPECT_LT(Vividness(image, centreX(column), 325), 70) << "column " << column << " still holds its bubble";
+    for (const uint32_t column : {1u, 2u, 10u})
+        EXPECT_GT(Vividness(image, centreX(column), 325), 100) << "column " << column << " popped already";
 }
 
 TEST(LevelRun, BadInputStopsWithAnErrorNamingItAndStatusTwo)

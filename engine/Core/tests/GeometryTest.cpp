@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 using namespace Kelvane::Engine;
 
@@ -117,6 +118,39 @@ TEST(RandomRange, CLibraryFormExcludesTheMaximum)
         EXPECT_TRUE(value == 0 || value == 1);
     }
     RandomRange(INT32_MIN, INT32_MAX);
+}
+
+TEST(CosmeticRandom, LeavesTheRulesStreamAloneAndFollowsItsBoundGenerator)
+{
+    SeedRandom(9);
+    EXPECT_EQ(GetRandomSeed(), 9u);
+    const int first = std::rand();
+    RandomGenerator looks(9);
+    BindCosmeticRandom(&looks);
+    SeedRandom(9);
+    std::vector<int32_t> drawn;
+    for (int i = 0; i < 50; ++i)
+        drawn.push_back(CosmeticRandomRange(0, 360));
+    EXPECT_EQ(std::rand(), first); // fifty cosmetic draws, rand not moved
+
+    RandomGenerator again(9);
+    BindCosmeticRandom(&again);
+    for (int32_t value : drawn)
+        EXPECT_EQ(CosmeticRandomRange(0, 360), value);
+
+    // rand's bounds: the maximum never comes; a reversed pair adds a remainder to the minimum.
+    for (int i = 0; i < 200; ++i) {
+        const int32_t up = CosmeticRandomRange(0, 2);
+        EXPECT_TRUE(up == 0 || up == 1);
+        const int32_t reversed = CosmeticRandomRange(5, 3);
+        EXPECT_TRUE(reversed == 5 || reversed == 6);
+    }
+    EXPECT_EQ(CosmeticRandomRange(3, 3), 3);
+    UnbindCosmeticRandom(&looks); // no longer the bound one: the binding stays
+    RandomGenerator copy = again;
+    EXPECT_EQ(CosmeticRandomRange(0, 1000), RandomRange(copy, 0, 999));
+    UnbindCosmeticRandom(&again);
+    CosmeticRandomRange(INT32_MIN, INT32_MAX);
 }
 
 TEST(Colour, BytesFromFloatsAndPacking)

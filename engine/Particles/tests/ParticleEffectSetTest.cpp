@@ -1,5 +1,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 
+#include "engine/Core/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +31,7 @@ class ParticleSets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::srand(1234);
+        SeedRandom(1234);
         ParticleEffectSet::ResetFramePositions();
     }
 };
@@ -64,7 +66,7 @@ TEST_F(ParticleSets, SourceEmissionOwesFractionsAndMovesParticlesByTheirSpeed)
     EXPECT_NEAR(first.position.y, 200.0f - 98 * 16 * 0.1f, 1e-2f);
 
     // The same seed gives the same particles.
-    std::srand(1234);
+    SeedRandom(1234);
     auto again = MakeSet(desc, {100, 200});
     for (int frame = 0; frame < 100; ++frame)
         again->Update(16, {0, 0});

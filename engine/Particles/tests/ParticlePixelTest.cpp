@@ -1,4 +1,5 @@
 #include "engine/Application/tests/WindowlessApplication.h"
+#include "engine/Core/Random.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
@@ -77,7 +78,7 @@ protected:
         TempFolders::Put(m_folders->Documents() / file, std::string(bytes.begin(), bytes.end()));
         m_app->GetAssetManager().LoadPackfile("particles");
         ASSERT_NE(m_app->GetAssetManager().GetAsset(kSparkId), nullptr);
-        std::srand(99);
+        SeedRandom(99);
         ParticleEffectSet::ResetFramePositions();
     }
     void TearDown() override { DrawCallQueue::SetCurrent(nullptr); }

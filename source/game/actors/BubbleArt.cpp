@@ -205,7 +205,7 @@ BubbleAsset BubbleArt::GetBoardArt(const Type& _type, int32_t& _variant, float _
     if (_type.kind == 45)
         return Asset(A, _strengthRatio >= 1.0f ? 0xB17D0278 : 0x028DC4DB);
     if (_type.kind == 12) {
-        _variant = Engine::RandomRange(0, 3);
+        _variant = Engine::CosmeticRandomRange(0, 3);
         return Asset(A, Kind12Look(kKind12Looks, _variant));
     }
     return GetDefaultArt(_type);
@@ -266,7 +266,7 @@ void BubbleArt::BuildOverlays(const Type& _type, Engine::Array<BubbleAsset>& _li
         break;
     case BubbleBase::kHoneyModifier: {
         static constexpr uint32_t kHoney[3] = {0x5181E029, 0x5181E02A, 0x5181E02B};
-        for (int32_t i = Engine::RandomRange(0, 3); i < 3; ++i)
+        for (int32_t i = Engine::CosmeticRandomRange(0, 3); i < 3; ++i)
             _list.Add(Asset(A, kHoney[i]));
         break;
     }

@@ -144,7 +144,7 @@ void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, flo
     const float ratio = StrengthRatio(_strength, _fullStrength);
     if (!(_type == m_descriptor)) {
         if (m_idleState != 0) {
-            m_idleDelay = uint32_t(Engine::RandomRange(0, int32_t(kIdleDelayMaxMs)));
+            m_idleDelay = uint32_t(Engine::CosmeticRandomRange(0, int32_t(kIdleDelayMaxMs)));
             m_idleState = 0;
         }
         m_descriptor = _type;
@@ -292,7 +292,8 @@ void BubbleGraphicsNode::ChooseBaseArt()
         break;
     case BubbleAsset::eSkeletal:
         if (!m_skeletalBubble) {
-            m_skeletalBubble = BubbleArt::CreatePeepletBubble(m_descriptor.kind, std::rand());
+            m_skeletalBubble =
+                BubbleArt::CreatePeepletBubble(m_descriptor.kind, Engine::CosmeticRandomRange(0, INT32_MAX));
             if (m_skeletalBubble) {
                 m_skeletalBubble->SetVisible(true);
                 m_root->AddChildFirst(m_skeletalBubble.Get());
@@ -414,7 +415,7 @@ FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, b
         break;
     }
     if (HasRandomSpeed(m_descriptor))
-        node->SetSpeed(float(Engine::RandomRange(0, 10)) * 0.1f + 0.5f);
+        node->SetSpeed(float(Engine::CosmeticRandomRange(0, 10)) * 0.1f + 0.5f);
     if (_intoOverlay) {
         m_overlayLayer->AddChild(node.Get());
     } else {

@@ -221,7 +221,7 @@ void BucketBounceView::OnCharacterBack(int32_t _levelKind, int32_t _slot)
     m_backPart->AddChild(m_animationRoot.Get());
     m_pigAnimations->PlayGroup(kIdleGroup, 0, 1);
     if (Engine::FlashPlayerNode* playing = m_pigAnimations->GetImplementation()->GetCurrentAnimation())
-        playing->SetSpeed(0.5f + 0.1f * float(Engine::RandomRange(0, 10)));
+        playing->SetSpeed(0.5f + 0.1f * float(Engine::CosmeticRandomRange(0, 10)));
 }
 
 void BucketBounceView::OnBubbleHit(ActorFallingBubble* _bubble)

@@ -99,7 +99,7 @@ void PackBurstAnimationManager::PlayBurst(FlashPlayerNodePackBurst& _burst, int3
     }
     _burst.SetColours(colours);
     _burst.Play(Engine::kFlashOnceLoopingLayers, 0, 0.0f);
-    _burst.SetSpeed(1.0f + float(Engine::RandomRange(0, 3)) * 0.1f);
+    _burst.SetSpeed(1.0f + float(Engine::CosmeticRandomRange(0, 3)) * 0.1f);
 }
 
 void PackBurstAnimationManager::OnAnimationFinished(Engine::FlashPlayerNode* _node)

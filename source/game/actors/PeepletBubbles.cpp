@@ -1,10 +1,10 @@
 #include "source/game/actors/PeepletBubbles.h"
 
+#include "engine/Core/Random.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 #include "source/game/Characters/SpineObjectFactory.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -38,7 +38,7 @@ void LoopShell(Engine::SpineGroup* _group, const char* _shell)
 // Mostly animation 5, else one of 0 to 3.
 int32_t ChooseGroupIdle()
 {
-    return std::rand() % 5 != 0 ? 5 : std::rand() % 4;
+    return Engine::CosmeticRandomRange(0, 5) != 0 ? 5 : Engine::CosmeticRandomRange(0, 4);
 }
 
 } // namespace
@@ -99,15 +99,15 @@ PeepletBubble::PeepletBubble(int32_t _seed)
 int32_t PeepletBubble::GetLoopAnimationIndex()
 {
     if (m_skinless) {
-        if (std::rand() % 10 == 0)
+        if (Engine::CosmeticRandomRange(0, 10) == 0)
             return 5;
-        return std::rand() % 5 == 0 ? std::rand() % 4 : 4;
+        return Engine::CosmeticRandomRange(0, 5) == 0 ? Engine::CosmeticRandomRange(0, 4) : 4;
     }
-    const int32_t a = std::rand() % 10;
-    const int32_t b = std::rand();
+    const int32_t a = Engine::CosmeticRandomRange(0, 10);
+    const int32_t b = Engine::CosmeticRandomRange(0, INT32_MAX);
     if (a == 0)
         return 5 + b % 4;
-    return b % 5 == 0 ? std::rand() % 5 : 4;
+    return b % 5 == 0 ? Engine::CosmeticRandomRange(0, 5) : 4;
 }
 
 } // namespace Kelvane::Fizzgrove

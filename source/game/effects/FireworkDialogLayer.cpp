@@ -58,7 +58,7 @@ void FireworkDialogLayer::Update()
 
 FireworkEffect* FireworkDialogLayer::CreateEffect(const Engine::Vec2* _position, uint32_t _textureId, int32_t _delayMs)
 {
-    const float r = float(Engine::RandomRange(0, 10)) * 0.1f;
+    const float r = float(Engine::CosmeticRandomRange(0, 10)) * 0.1f;
     return new FireworkEffect(m_dialog, *_position, _textureId, 5 + int32_t(5.0f * r), 400 + int32_t(200.0f * r),
                               _delayMs, 10.0f + 15.0f * r, 1.0f + r);
 }

@@ -25,7 +25,7 @@ void PulseNode::Start(int32_t _count, uint32_t _durationMs, bool _loop, bool _ra
     m_loop = _loop;
     m_count = _count;
     m_duration = _durationMs;
-    m_elapsed = _randomStart ? uint32_t(Engine::RandomRange(0, int32_t(m_duration + m_gap))) : 0;
+    m_elapsed = _randomStart ? uint32_t(Engine::CosmeticRandomRange(0, int32_t(m_duration + m_gap))) : 0;
     m_pulseNumber = 1;
     m_fromScale = _fromScale;
     m_toScale = _toScale;

@@ -1,3 +1,4 @@
+#include "engine/Core/Random.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/PackHitEvent.h"
@@ -55,6 +56,9 @@ protected:
 
 TEST_F(HoveringBlockerLevelTest, AMovingRockJumpsTwiceThenBreaksAndTheJellyStays)
 {
+    // Where the rock jumps is drawn: from a seed that leaves a cell free under the jelly for the
+    // last shot, whatever the tests before drew.
+    Engine::SeedRandom(1);
     Play(kBlockerLevel);
     // The rock's jumps draw from rand: the same draws whatever the program ran before.
     std::srand(1);

@@ -1,6 +1,8 @@
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Platform.h"
+#include "engine/Core/Random.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/GameCenter/GameServicesComponent.h"
@@ -12,6 +14,7 @@
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/BoardHash.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/GameStateTable.h"
@@ -21,6 +24,7 @@
 #include "source/game/Score.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/BossMeter.h"
 #include "source/game/hud/LevelHud.h"
@@ -128,9 +132,7 @@ protected:
     {
         LevelTest::SetUp();
         RemoveSaves();
-        Engine::AssetManager* assets = Content::Testing::BundleAssets();
-        if (assets->GetAsset(kFirstCard) == nullptr)
-            assets->LoadPackfile(kCardPack);
+        LoadIntroCards();
         m_window = std::make_unique<Engine::Window>();
         // The popups lay themselves out on the device: the game screen's size.
         m_screenWidth = Engine::GetScreenWidth();
@@ -147,11 +149,19 @@ protected:
         Engine::SetScreenSize(m_screenWidth, m_screenHeight);
     }
 
+    // A level's intro unloads its cards when it is over.
+    static void LoadIntroCards()
+    {
+        Engine::AssetManager* assets = Content::Testing::BundleAssets();
+        if (assets->GetAsset(kFirstCard) == nullptr)
+            assets->LoadPackfile(kCardPack);
+    }
+
     // The screen's first frame makes the Game for the level file.
     Game& Begin(const char* _file)
     {
         // The level's draws (the launcher's colours among them) start from a known seed.
-        std::srand(kSeed);
+        Engine::SeedRandom(kSeed);
         m_level = std::make_unique<MapDescriptionLevel>(1, uint32_t(kLevelNumber), nullptr);
         m_screen->SetLevel(m_level.get(), LoadDetails(_file, kLevelNumber));
         Frame();
@@ -311,6 +321,58 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     EXPECT_EQ(Progress()->numWins, 1u);
 }
 
+// Particles draw from the level's stream for looks: a level played under a shower of them
+// ends on the board and score it ends on without, and its seed gives the same particles again.
+TEST_F(LevelPlayThroughTest, ParticlesLeaveThePlayAloneAndReplayWithTheSeed)
+{
+    struct Outcome {
+        uint64_t board = 0;
+        uint32_t score = 0;
+        std::vector<Engine::Particle> particles;
+    };
+    Engine::ParticleEffectDesc shower;
+    shower.maxNumParticles = 40;
+    shower.spawnRate = 0.1f;
+    shower.lifetime = 300.0f;
+    shower.spawnSizeMin = shower.spawnSizeMax = 1.0f;
+    shower.spawnSpeedMin = 0.05f;
+    shower.spawnSpeedMax = 0.2f;
+    const auto play = [&](bool _withShower) {
+        Outcome outcome;
+        LoadIntroCards();
+        Game& game = Begin(kWinLevel);
+        Engine::SharedPtr<Engine::ParticleEffectSet> set;
+        if (_withShower) {
+            const uint32_t texture = ParticleEffectLibrary::GetPopTextureId(BubbleBase::BubbleType{1, 2, 0});
+            set = new Engine::ParticleEffectSet("shower", {320, 480}, shower, texture, false, Vec2(0.0f, -1.0f), 1.0f);
+            m_screen->AddChild(set.Get());
+        }
+        EXPECT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+        ShootAt(Game::Cell(6, 0));
+        // Won: the remaining shots fly from random places at random angles, scoring as they land.
+        EXPECT_TRUE(RunUntilState(Game::kStateWon, 300));
+        auto* won = dynamic_cast<GameWonState*>(game.GetStateTable()->Get(Game::kStateWon));
+        EXPECT_TRUE(RunUntil([&] { return won->GetPhase() == 5; }, 2000));
+        outcome.board = ComputeBoardHash(game.GetBoardManager()->GetModel());
+        outcome.score = game.GetScore()->GetScore();
+        if (set) {
+            EXPECT_GT(set->GetCount(), 0);
+            for (int16_t i = 0; i < set->GetCount(); ++i)
+                outcome.particles.push_back(set->GetParticle(i));
+            m_screen->RemoveChild(set.Get());
+        }
+        m_screen->DiscardGame();
+        return outcome;
+    };
+    const Outcome plain = play(false);
+    const Outcome showered = play(true);
+    const Outcome again = play(true);
+    EXPECT_EQ(showered.board, plain.board);
+    EXPECT_EQ(showered.score, plain.score);
+    EXPECT_EQ(again.score, plain.score);
+    EXPECT_TRUE(again.particles == showered.particles) << "the same seed drew other particles";
+}
+
 TEST_F(LevelPlayThroughTest, AWinsEventItemsAreSavedWithTheProfileAndItsScoresGoToTheGameService)
 {
     constexpr int32_t kItems = 3;
@@ -448,11 +510,12 @@ TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollo
     };
 
     // Each shot at the bottom of a column of the launcher's colour matches the column's two
-    // bubbles; every third match hands the turn to the boss, whose buckets throw.
+    // bubbles; every third match hands the turn to the boss, whose buckets throw. Aimed at a
+    // cell's centre, a shot may stop short of it, so the play is given room for misses.
     bool meterFullBeforeTurn = false;
     bool meterRestartedAfterTurn = false;
     std::vector<int32_t> beforeTurn;
-    for (int shot = 0; shot < 30 && game.GetCurrentStateId() != Game::kStateWon; ++shot) {
+    for (int shot = 0; shot < 60 && game.GetCurrentStateId() != Game::kStateWon; ++shot) {
         ASSERT_TRUE(RunUntil([&] {
             const int32_t state = game.GetCurrentStateId();
             return state == Game::kStateWon || (state == Game::kStatePlaying && game.GetCannon()->GetLockMask() == 0);
