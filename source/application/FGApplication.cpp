@@ -11,6 +11,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/Core/Random.h"
 #include "engine/GameCenter/GameCenterComponent.h"
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/IO/FileUtils.h"
@@ -94,7 +95,7 @@ void RequirePack(int32_t _pack)
 FGApplication::FGApplication(LevelRunOptions _levelRun) : Application("Fizz Grove"), m_levelRun(std::move(_levelRun))
 {
     Engine::InitialiseRateApp();
-    std::srand(unsigned(Engine::GetTimeMs()));
+    Engine::SeedRandom(uint32_t(Engine::GetTimeMs()));
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
     AddComponent(gameCenter);
     GameServicesManager::GetInstance().Attach(gameCenter);
@@ -202,7 +203,7 @@ void FGApplication::LoadFonts()
     // Every screen layout waits for the common pack.
     RequirePack(GameHelper::eResourcePack_GUI);
     AddComponent(new Engine::CricketAppComponent());
-    std::srand(unsigned(std::time(nullptr)));
+    Engine::SeedRandom(uint32_t(std::time(nullptr)));
 }
 
 void FGApplication::StartEventComponents()
