@@ -4,6 +4,7 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Random.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
@@ -16,10 +17,13 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/Score.h"
+#include "source/game/actors/BubbleArt.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
-#include "source/game/hud/AngerMeter.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
@@ -52,7 +56,74 @@ constexpr int32_t kLevelBlastMap = 7;
 constexpr int32_t kRotatingWinBonus = 1000;
 // Where the rotating board's win bonus shows.
 constexpr int16_t kBonusCell[] = {5, 5};
+
+// The top-row bursts as the board drops: the middle cell, then pairs outwards, each
+// pair a step later and a colour of its own.
+constexpr int16_t kBurstCentreColumn = 6;
+constexpr int16_t kBurstPairs = 5;
+constexpr int32_t kBurstPairDelayMs = 100;
+constexpr float kBurstSpeedLeft = 10.0f;
+constexpr float kBurstSpeedRight = 20.0f;
+constexpr int32_t kBurstSparks = 5;
+constexpr int32_t kBurstDurationMs = 500;
+constexpr float kBurstScale = 1.0f;
+constexpr int32_t kBubbleColours = 9;
+constexpr int32_t kColouredKind = 1;
+
+// The three fireworks beside the you-win announcement, each in a bubble kind's colours.
+struct CelebrationFirework {
+    Engine::Vec2 position;
+    int32_t kind;
+    int32_t delayMs;
+    float scale;
+};
+constexpr CelebrationFirework kCelebration[] = {
+    {{200.0f, 400.0f}, 4, 0, 2.0f}, {{500.0f, 500.0f}, 13, 450, 1.5f}, {{400.0f, 350.0f}, 56, 900, 1.0f}};
+constexpr int32_t kCelebrationSparks = 12;
+constexpr int32_t kCelebrationDurationMs = 450;
+constexpr float kCelebrationSpeed = 12.5f;
+
+// A plain bubble's particle texture in a colour drawn for looks only, so the level's draws stay put.
+uint32_t RandomColourTexture()
+{
+    BubbleBase::BubbleType bubble;
+    bubble.kind = kColouredKind;
+    bubble.colour = Engine::CosmeticRandomRange(0, kBubbleColours);
+    return ParticleEffectLibrary::GetPopTextureId(bubble);
+}
 } // namespace
+
+void GameWonState::PlayTopRowBursts(Game* _game)
+{
+    GameParticleManager* particles = _game->GetParticles();
+    if (particles == nullptr)
+        return;
+    const BoardGeometry& geometry = _game->GetBoardManager()->GetGeometry();
+    const auto burst = [&](int16_t _column, uint32_t _texture, int32_t _delayMs, float _speed) {
+        particles->AddFirework(nullptr, geometry.GridToWorld(Game::Cell(_column, 0), true), _texture, kBurstSparks,
+                               kBurstDurationMs, _delayMs, _speed, kBurstScale);
+    };
+    burst(kBurstCentreColumn, RandomColourTexture(), 0, kBurstSpeedRight);
+    for (int16_t n = 1; n <= kBurstPairs; ++n) {
+        const uint32_t texture = RandomColourTexture();
+        burst(int16_t(kBurstCentreColumn - n), texture, n * kBurstPairDelayMs, kBurstSpeedLeft);
+        burst(int16_t(kBurstCentreColumn + n), texture, n * kBurstPairDelayMs, kBurstSpeedRight);
+    }
+}
+
+void GameWonState::AddCelebrationFireworks(Game* _game)
+{
+    GameParticleManager* particles = _game->GetParticles();
+    if (particles == nullptr)
+        return;
+    for (const CelebrationFirework& firework : kCelebration) {
+        BubbleBase::BubbleType bubble;
+        bubble.kind = firework.kind;
+        particles->AddFirework(_game->GetFrontNode(), firework.position, BubbleArt::GetShotParticleTexture(bubble),
+                               kCelebrationSparks, kCelebrationDurationMs, firework.delayMs, kCelebrationSpeed,
+                               firework.scale);
+    }
+}
 
 void GameWonState::ReadMilestoneSettings()
 {
@@ -214,6 +285,7 @@ void GameWonState::UpdateDrop(Game* _game, uint32_t _dtMs)
     if (!m_burstStarted) {
         m_burstStarted = true;
         _game->ShowFlash(false);
+        PlayTopRowBursts(_game);
         AudioManager::GetInstance().PlaySound(kDropSound);
     }
     // The drop is asked for again each frame until the top row is empty.
@@ -263,6 +335,7 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
             // The win-streak counter in the bar shrinks away.
             if (GameBottomHudSection* bottom = _game->GetHud()->GetBottomSection())
                 bottom->StartSequence();
+            AddCelebrationFireworks(_game);
         }
         return;
     }

@@ -29,6 +29,12 @@ public:
 
     int32_t GetPhase() const { return m_phase; }
 
+    // Looks only, their colours drawn from the cosmetic stream: the bursts along the top
+    // row as the board drops, on the particle manager's layer, and the three fireworks
+    // beside the you-win announcement, on the Game's effect layer.
+    static void PlayTopRowBursts(Game* _game);
+    static void AddCelebrationFireworks(Game* _game);
+
 private:
     void SetPhase(int32_t _phase);
     void UpdateDrop(Game* _game, uint32_t _dtMs);

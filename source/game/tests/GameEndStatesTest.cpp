@@ -1,7 +1,9 @@
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/SpecialEvent/DoublePointsHerald.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/BoardGeometry.h"
 #include "source/game/CannonAudio.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/Game.h"
@@ -12,6 +14,10 @@
 #include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/actors/BubbleBase.h"
+#include "source/game/effects/FireworkEffect.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
@@ -24,10 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 namespace {
+
+using Engine::Vec2;
 
 size_t CountOf(const std::string& _text, const std::string& _part)
 {
@@ -67,6 +77,18 @@ TEST(GameStartedStatePanelsTest, AnIntroShowsExactlyItsLevelPanel)
     }
     // An announcement that ends during the intro continues the chain from its id.
     EXPECT_EQ(GameStartedState::NextPanel(29, 7), 7);
+}
+
+// The fireworks the level's particle manager runs on _layer, in the order they began.
+std::vector<const FireworkEffect*> FireworksOn(const Game& _game, const Engine::Node* _layer)
+{
+    std::vector<const FireworkEffect*> fireworks;
+    for (const GameEffect* effect : _game.GetParticles()->GetGameEffects()) {
+        const auto* firework = dynamic_cast<const FireworkEffect*>(effect);
+        if (firework != nullptr && firework->GetNode()->GetParent() == _layer)
+            fireworks.push_back(firework);
+    }
+    return fireworks;
 }
 
 class GameEndStatesTest : public Testing::LevelTest {
@@ -212,7 +234,7 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     Game& game = Play();
     game.SetWon(true);
     game.SetBoardIdle(true);
-    game.ChangeState(Game::kStateCheckEnded);
+    game.EndPlayForCheck();
     ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
     auto* won = State<GameWonState>(Game::kStateWon);
     EXPECT_NE(game.GetCannon()->GetLockMask() & GameWonState::kLauncherLock, 0u);
@@ -237,6 +259,79 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     EXPECT_TRUE(RunUntil(Game::kStateEnded, 700));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOf(log, "you-win announcement (asset 0xCFAE947D) did not report its end"), 1u) << log;
+}
+
+TEST_F(GameEndStatesTest, TheDropBurstsAlongTheTopRowAndTheAnnouncementComesWithThreeFireworks)
+{
+    Game& game = Play();
+    game.SetWon(true);
+    game.SetBoardIdle(true);
+    game.EndPlayForCheck();
+    ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
+    auto* won = State<GameWonState>(Game::kStateWon);
+    const Engine::Node* layer = game.GetParticles()->GetLayer();
+
+    // Nothing bursts during the 500 ms pause and the flash's 150 ms lead-in.
+    uint32_t elapsedMs = 0;
+    for (; elapsedMs < 2000 && FireworksOn(game, layer).empty(); elapsedMs += 16)
+        Run(16, 1);
+    EXPECT_GE(elapsedMs, 650u);
+    EXPECT_LT(elapsedMs, 650u + 3 * 16);
+    const std::vector<const FireworkEffect*> bursts = FireworksOn(game, layer);
+    ASSERT_EQ(bursts.size(), 11u);
+    // The middle of the top row first, then pairs outwards, each pair in one plain bubble colour.
+    std::vector<uint32_t> colours;
+    for (int32_t colour = 0; colour < 9; ++colour)
+        colours.push_back(ParticleEffectLibrary::GetPopTextureId(BubbleBase::BubbleType{1, colour}));
+    const BoardGeometry& geometry = game.GetBoardManager()->GetGeometry();
+    const auto expectBurst = [&](size_t _index, int16_t _column) {
+        SCOPED_TRACE(_column);
+        const FireworkEffect& burst = *bursts[_index];
+        const Vec2 cell = geometry.GridToWorld(Game::Cell(_column, 0), true);
+        EXPECT_FLOAT_EQ(burst.GetPosition().x, cell.x);
+        EXPECT_FLOAT_EQ(burst.GetPosition().y, cell.y);
+        EXPECT_EQ(burst.GetSparkCount(), 5);
+        EXPECT_NE(std::find(colours.begin(), colours.end(), burst.GetTextureId()), colours.end());
+        // Only the middle one flies at once; each pair waits another 100 ms.
+        EXPECT_EQ(burst.GetSparkImage(0)->IsVisible(), _column == 6);
+    };
+    expectBurst(0, 6);
+    for (int16_t n = 1; n <= 5; ++n) {
+        expectBurst(size_t(2 * n - 1), int16_t(6 - n));
+        expectBurst(size_t(2 * n), int16_t(6 + n));
+        EXPECT_EQ(bursts[size_t(2 * n - 1)]->GetTextureId(), bursts[size_t(2 * n)]->GetTextureId());
+    }
+    Run(16, 7);
+    EXPECT_TRUE(bursts[1]->GetSparkImage(0)->IsVisible());
+    EXPECT_FALSE(bursts[3]->GetSparkImage(0)->IsVisible());
+    // The pair's right one flies twice as fast as its left.
+    EXPECT_GT(bursts[1]->GetRadius(), 0.0f);
+    EXPECT_FLOAT_EQ(bursts[2]->GetRadius(), 2.0f * bursts[1]->GetRadius());
+
+    // The three fireworks come with the you-win announcement, on the Game's effect layer.
+    for (int frame = 0; frame < 2000 && won->GetPhase() != 5; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(won->GetPhase(), 5);
+    EXPECT_TRUE(FireworksOn(game, game.GetFrontNode()).empty());
+    Run(16, 1);
+    const std::vector<const FireworkEffect*> fireworks = FireworksOn(game, game.GetFrontNode());
+    ASSERT_EQ(fireworks.size(), 3u);
+    struct Expected {
+        Vec2 position;
+        uint32_t texture;
+        bool atOnce;
+    };
+    const Expected expected[] = {{{200.0f, 400.0f}, 0x2390E309, true},
+                                 {{500.0f, 500.0f}, 0x19E992E1, false},
+                                 {{400.0f, 350.0f}, 0x99B2A8CD, false}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fireworks[i]->GetPosition().x, expected[i].position.x);
+        EXPECT_EQ(fireworks[i]->GetPosition().y, expected[i].position.y);
+        EXPECT_EQ(fireworks[i]->GetTextureId(), expected[i].texture);
+        EXPECT_EQ(fireworks[i]->GetSparkCount(), 12);
+        EXPECT_EQ(fireworks[i]->GetSparkImage(0)->IsVisible(), expected[i].atOnce);
+    }
 }
 
 TEST_F(GameEndStatesTest, OnlyARotatingBoardsWinPaysTheBonusDropsTheBoardAndShowsTheGoalMet)

@@ -47,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
@@ -371,6 +372,31 @@ TEST_F(LevelPlayThroughTest, ParticlesLeaveThePlayAloneAndReplayWithTheSeed)
     EXPECT_EQ(showered.score, plain.score);
     EXPECT_EQ(again.score, plain.score);
     EXPECT_TRUE(again.particles == showered.particles) << "the same seed drew other particles";
+}
+
+// The win's bursts and fireworks only change how the level looks: a second set of them let
+// off during play leaves the won level on the board and score it reaches without them.
+TEST_F(LevelPlayThroughTest, TheWinsFireworksLeaveThePlayAlone)
+{
+    const auto play = [&](bool _extraFireworks) {
+        LoadIntroCards();
+        Game& game = Begin(kWinLevel);
+        EXPECT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+        if (_extraFireworks) {
+            GameWonState::PlayTopRowBursts(&game);
+            GameWonState::AddCelebrationFireworks(&game);
+        }
+        ShootAt(Game::Cell(6, 0));
+        EXPECT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+        const std::pair<uint64_t, uint32_t> outcome(ComputeBoardHash(game.GetBoardManager()->GetModel()),
+                                                    game.GetScore()->GetScore());
+        m_screen->DiscardGame();
+        return outcome;
+    };
+    const std::pair<uint64_t, uint32_t> plain = play(false);
+    const std::pair<uint64_t, uint32_t> withFireworks = play(true);
+    EXPECT_EQ(withFireworks.first, plain.first) << "board hash";
+    EXPECT_EQ(withFireworks.second, plain.second) << "score";
 }
 
 TEST_F(LevelPlayThroughTest, AWinsEventItemsAreSavedWithTheProfileAndItsScoresGoToTheGameService)
