@@ -211,6 +211,8 @@ public:
     void ShowFlash(bool _visible);
     void StartShake();
     void SetResultMood(bool _won);
+    // The bird stops (its spawner with it), a boss's character ends and the loaded bubble goes.
+    void OnWinSequenceStart() { SetResultMood(true); }
     void UpdateActors(uint32_t _dtMs);
     // The playing frame's effects step: the level's particle sets.
     void UpdateParticles(uint32_t _dtMs);

@@ -24,6 +24,7 @@
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/BossMeter.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
@@ -201,7 +202,9 @@ void GameWonState::OnEnter(Game* _game)
     if (_game->IsBossObjective() && _game->GetAIPlayer() != nullptr)
         _game->GetAIPlayer()->m_stopped = true;
     _game->GetCannon()->AddLock(kLauncherLock);
-    _game->GetCannonView()->SetMode(0, true, kCannonViewFadeMs, 0);
+    if (_game->IsBossObjective() && _game->GetHud()->GetBossMeter() != nullptr)
+        _game->GetHud()->GetBossMeter()->SetHidden(true);
+    _game->GetCannonView()->ShowLoadedBubble(false, true, kCannonViewFadeMs, 0);
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
     if (_game->GetAngerMeter() != nullptr)
         _game->GetAngerMeter()->ForceHint();
@@ -230,6 +233,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
             m_waitMs -= int32_t(_dtMs);
             break;
         }
+        _game->OnWinSequenceStart();
         m_game = _game;
         _game->GetInfoView()->GetFinishedSignal().Connect({this, &GameWonState::OnPanelFinished});
         _game->GetFinalBubbleDrop()->Start();

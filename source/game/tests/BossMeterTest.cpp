@@ -90,5 +90,26 @@ TEST_F(BossMeterTest, TheBossLevelsMeterFollowsTheBossCountdown)
     EXPECT_FLOAT_EQ(meter->GetModel().GetShownPercent(), 100.0f / float(interval));
 }
 
+TEST_F(BossMeterTest, AWonBossLevelsMeterFadesOutAtOnce)
+{
+    Game& boss = Start(LoadDetails("level_0006", 6));
+    PlayIntro();
+    BossMeterController* meter = boss.GetHud()->GetBossMeter();
+    ASSERT_NE(meter, nullptr);
+    // A match moves the meter, which then shows for 3 s while below half.
+    boss.OnMatch(Engine::Vec2(0.0f, 0.0f), {1, 1, 0, 0}, 3, 0, 0);
+    LevelTest::Run(16, 30);
+    ASSERT_EQ(meter->GetView().GetContainer()->GetAlpha(), 1.0f);
+    boss.SetWon(true);
+    boss.SetBoardIdle(true);
+    boss.EndPlayForCheck();
+    for (int frame = 0; frame < 5 && boss.GetCurrentStateId() != Game::kStateWon; ++frame)
+        LevelTest::Run(16, 1);
+    ASSERT_EQ(boss.GetCurrentStateId(), Game::kStateWon);
+    // From 1 to 0 in 200 ms.
+    LevelTest::Run(16, 13);
+    EXPECT_EQ(meter->GetView().GetContainer()->GetAlpha(), 0.0f);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove

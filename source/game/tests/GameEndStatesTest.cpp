@@ -15,6 +15,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/actors/BubbleBase.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/effects/FireworkEffect.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
@@ -38,6 +39,10 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 using Engine::Vec2;
+
+// The level bird's character states.
+constexpr int32_t kBirdPlaying = 0;
+constexpr int32_t kBirdWon = 1;
 
 size_t CountOf(const std::string& _text, const std::string& _part)
 {
@@ -243,14 +248,16 @@ TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStops
     game.GetTopLevelIndicator()->Show(false);
     ASSERT_TRUE(game.GetTopLevelIndicator()->IsShown());
 
-    // The entry pause of 500 ms, then the drop of the bubbles left.
+    // The entry pause of 500 ms, then the drop of the bubbles left; the bird stops with it.
     Run(16, 30);
     EXPECT_EQ(won->GetPhase(), 1);
+    EXPECT_EQ(game.GetCharacterManager()->GetState(), kBirdPlaying);
     // The drop lasts as long as the bubbles left take to fall.
     for (int frame = 0; frame < 600 && won->GetPhase() == 1; ++frame)
         Run(16, 1);
     EXPECT_NE(won->GetPhase(), 1);
     EXPECT_FALSE(game.GetTopLevelIndicator()->IsShown());
+    EXPECT_EQ(game.GetCharacterManager()->GetState(), kBirdWon);
 
     testing::internal::CaptureStderr();
     for (int frame = 0; frame < 2000 && won->GetPhase() != 5; ++frame)
