@@ -25,6 +25,9 @@ public:
     bool HasEvent(const Engine::String& _type) const;
     // The level-start herald's icon of each running kind that has one (double score, triple swap).
     std::vector<uint32_t> GetHeraldIconIds() const;
+    // The resource pack each level loads for every running kind that has one, in the
+    // order of GetHeraldIconIds (kinds may share a pack).
+    std::vector<int32_t> GetLevelPackIds() const;
     // The double-points herald for that many running events: 1-3 have one, other counts 0.
     static uint32_t GetRunningCountIconId(uint32_t _count);
 

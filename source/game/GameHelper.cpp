@@ -1,11 +1,17 @@
 #include "source/game/GameHelper.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/GameProgressHelper.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PigPack.h"
+#include "source/map/ProgressLogic.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace Kelvane::Fizzgrove {
 
@@ -13,6 +19,30 @@ namespace {
 
 constexpr float kBubbleRadiusPixels = 29.0f;
 constexpr float kTraceLengthPixels = 5000.0f;
+constexpr int32_t kInfiniteLevelKind = 2;
+
+// The power-ups a continue may give, by their settings name; any other name gives the rainbow.
+struct ContinueBoost {
+    std::string_view name;
+    int32_t kind;
+};
+constexpr ContinueBoost kContinueBoosts[] = {
+    {"rainbow", GameProgressHelper::ePowerUp_RainbowBubble},
+    {"fireball", GameProgressHelper::ePowerUp_Fireball},
+    {"crush", GameProgressHelper::ePowerUp_ColourCrush},
+    {"eagleEye", GameProgressHelper::ePowerUp_EagleEye},
+};
+
+// The remote settings' "game"."continuePowerup"; "rainbow" when it is missing or not a text.
+std::string ContinuePowerupSetting()
+{
+    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
+    const Json::Value& settings = remote != nullptr ? remote->GetSettings() : Json::Value::nullSingleton();
+    const Json::Value& game = settings.isObject() ? settings["game"] : Json::Value::nullSingleton();
+    const Json::Value& name = game.isObject() ? game["continuePowerup"] : Json::Value::nullSingleton();
+    return name.isString() ? name.asString() : "rainbow";
+}
 
 } // namespace
 
@@ -30,6 +60,27 @@ int32_t GameHelper::GetSwapQueueSize()
 Engine::Quaternion GameHelper::RotationFromAngle(float _radians)
 {
     return Engine::Quaternion(Engine::Vec3(0.0f, 0.0f, 1.0f), _radians);
+}
+
+bool GameHelper::IsCandyActive()
+{
+    constexpr const char* kCandyEvent = "Collection_Mini";
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (!event || !events->IsEventRunning(kCandyEvent))
+        return false;
+    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetLevelReachedOnCurrentMap();
+    return int64_t(reached) >= int64_t(event->GetLevelUnlocked());
+}
+
+int32_t GameHelper::GetContinueBoostKind(int32_t _levelKind, const std::string& _name)
+{
+    const std::string name = _levelKind == kInfiniteLevelKind ? _name : ContinuePowerupSetting();
+    for (const ContinueBoost& boost : kContinueBoosts) {
+        if (boost.name == name)
+            return boost.kind;
+    }
+    return GameProgressHelper::ePowerUp_RainbowBubble;
 }
 
 bool GameHelper::IsCollectionEventActive()

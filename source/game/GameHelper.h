@@ -52,11 +52,12 @@ public:
     // 13, 45 and 46, the jungle for every other.
     static uint32_t GetBackgroundTextureId(int32_t _background);
     // A level's packs, each unless loaded: the level pack, the optional level pack when
-    // asked, the background's and the objective's, and for endless levels
-    // GuestDromund and the endless-level pack.
+    // asked, the background's and the objective's, for endless levels GuestDromund
+    // and the endless-level pack, and the running local events' level packs.
     static void LoadLevelPacks(int32_t _background, int32_t _objective, bool _optionalPack, bool _endless);
     // Each when loaded: the level and optional level packs, the active pig pack, every
-    // background and objective pack, and for endless levels the two endless packs.
+    // background and objective pack, the running local events' level packs, and for
+    // endless levels the two endless packs.
     static void UnloadLevelResourcePacks(bool _endless);
     // The level pack and the background's and objective's packs are loaded.
     static bool AreLevelPacksLoaded(int32_t _background, int32_t _objective);
@@ -140,6 +141,13 @@ public:
     // The running special event shows its collection items (kind-50 bubbles,
     // flag 0x100) on levels: a "Collection_Mini" event is active.
     static bool IsCollectionEventActive();
+    // The "Collection_Mini" event runs and the player has reached its unlock level
+    // on the current map.
+    static bool IsCandyActive();
+    // The power-up a continue gives: on endless levels (kind 2) the one _name says,
+    // on others the remote settings' "game"."continuePowerup"; "rainbow" 7,
+    // "fireball" 6, "crush" 5, "eagleEye" 8, any other name 7.
+    static int32_t GetContinueBoostKind(int32_t _levelKind, const std::string& _name);
 
     // Swept circles for the aim prediction. The ray starts at _origin with the
     // unit _direction; distances run along it, in the ray's units.

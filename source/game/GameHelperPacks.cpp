@@ -1,11 +1,13 @@
 #include "source/game/GameHelper.h"
 
 #include "engine/Core/Log.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/GameAssetManager.h"
 #include "source/game/PigPack.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -94,6 +96,13 @@ void UnloadIfLoaded(int32_t _pack)
 {
     if (GameHelper::IsResourcePackLoaded(_pack))
         GameHelper::UnloadResourcePack(_pack);
+}
+
+// The packs the running local events add to every level.
+std::vector<int32_t> LocalEventLevelPacks()
+{
+    const LocalEventService* events = LocalEventService::Find();
+    return events != nullptr ? events->GetLevelPackIds() : std::vector<int32_t>();
 }
 
 // The number of the pack with that file name; -1 when none has it.
@@ -199,6 +208,8 @@ void GameHelper::LoadLevelPacks(int32_t _background, int32_t _objective, bool _o
         LoadUnlessLoaded(eResourcePack_GuestDromund);
         LoadUnlessLoaded(kEndlessLevelPack);
     }
+    for (const int32_t pack : LocalEventLevelPacks())
+        LoadUnlessLoaded(pack);
 }
 
 void GameHelper::UnloadLevelResourcePacks(bool _endless)
@@ -211,6 +222,8 @@ void GameHelper::UnloadLevelResourcePacks(bool _endless)
         UnloadIfLoaded(background);
     for (const int32_t objective : kObjectivePacks)
         UnloadIfLoaded(objective);
+    for (const int32_t pack : LocalEventLevelPacks())
+        UnloadIfLoaded(pack);
     if (_endless) {
         UnloadIfLoaded(eResourcePack_GuestDromund);
         UnloadIfLoaded(kEndlessLevelPack);

@@ -42,6 +42,7 @@ public:
     void SetScale(const Engine::Vec3& _scale) override;
     // Sets the anchor; the node is placed from it.
     void SetPosition(const Engine::Vec2& _position) override;
+    const Engine::Vec2& GetAnchor() const { return m_anchor; }
     // The alpha byte of every vertex and of both colours.
     void SetAlpha(float _alpha) override;
 

@@ -1,35 +1,78 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/Vector.h"
+
 #include <cstdint>
+
+namespace Kelvane::Engine {
+class Node;
+class ValueVec3;
+}
 
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class Image;
+class TextLabel;
 
-// One boost button of the level's bar: the power-up it stands for, the count it
-// shows on its "count" label, and whether it may be pressed now. A locked boost
-// (its unlock level not reached) stays disabled. The button belongs to its layout.
+// One boost button of the level's bar: the power-up it stands for, its icon, the
+// owned count on a badge beside it (a plus badge at none), and whether it may be
+// pressed now. A locked boost (its unlock level not reached) shows the locked icon
+// and stays disabled. While enabled the icon wobbles now and then to draw the eye.
+// The button belongs to its layout; the badge pieces leave its face for its parent
+// so that a press does not squeeze them.
 class PurchaseBoostButtonController {
 public:
+    // Rest before each wobble, plus a random share below the spread.
+    static constexpr uint32_t kWobbleRestMs = 2500;
+    static constexpr int32_t kWobbleRestSpreadMs = 2500;
+
     PurchaseBoostButtonController(Button* _button, int32_t _powerUpId, uint32_t _count, bool _unlocked, float _scale);
+    ~PurchaseBoostButtonController();
+    PurchaseBoostButtonController(const PurchaseBoostButtonController&) = delete;
+    PurchaseBoostButtonController& operator=(const PurchaseBoostButtonController&) = delete;
 
     void SetCount(uint32_t _count);
     uint32_t GetCount() const { return m_count; }
     void SetCountVisible(bool _visible);
-    // Disabled buttons are dimmed and take no touches.
+    // Disabled buttons are dimmed and take no touches; becoming enabled starts
+    // the wobble, becoming disabled stops it and puts the icon back.
     void SetEnabled(bool _enabled);
     bool IsEnabled() const { return m_enabled; }
+    // Set: each wobble follows the last without a rest. Cleared: a fresh random rest.
+    void SetWobbleImmediately(bool _atOnce);
+    bool IsWobbling() const { return m_wobbling; }
     void MarkUsed() { m_used = true; }
     bool IsUsed() const { return m_used; }
     bool IsUnlocked() const { return m_unlocked; }
     int32_t GetPowerUpId() const { return m_powerUpId; }
     Button* GetButton() const { return m_button; }
+    // The face's "icon"; null when the face has none.
+    Image* GetIcon() const { return m_icon.Get(); }
 
 private:
+    void BuildWobble();
+    void StartWobble();
+    void StopWobble();
+    float WobbleRest() const;
+    // The face's pieces beside the button, at _base plus their place in the face times _factor.
+    void TakeBadgesBesideButton(const Engine::Vec2& _base, float _factor);
+
     Button* m_button;
+    Engine::SharedPtr<Image> m_icon;
+    Engine::SharedPtr<Image> m_plus;
+    Engine::SharedPtr<Image> m_textIcon;
+    Engine::SharedPtr<TextLabel> m_countLabel;
+    Engine::SharedPtr<Engine::Node> m_wobbleHolder;
+    Engine::SharedPtr<Engine::ValueVec3> m_wobble;
     int32_t m_powerUpId;
+    float m_scale;
     uint32_t m_count = 0;
     bool m_unlocked;
     bool m_enabled = true;
+    bool m_showCount = true;
+    bool m_wobbling = false;
+    bool m_wobbleAtOnce = false;
     bool m_used = false;
 };
 

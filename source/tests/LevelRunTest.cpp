@@ -67,6 +67,20 @@ std::string Replay(const std::string& _level, const std::string& _script, int _s
     return run.result;
 }
 
+// A screenshot of the full 640-wide view.
+::testing::AssertionResult ReadScreenshot(const std::filesystem::path& _file, Kelvane::Tools::Image& _image)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!Kelvane::Tools::ReadFileBytes(_file.string(), bytes))
+        return ::testing::AssertionFailure() << "no screenshot " << _file;
+    if (!Kelvane::Tools::DecodePng(bytes, _image, error))
+        return ::testing::AssertionFailure() << error;
+    if (_image.width != 640u)
+        return ::testing::AssertionFailure() << "screenshot " << _image.width << " wide";
+    return ::testing::AssertionSuccess();
+}
+
 bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
 {
     for (int i = 0; i < 3; ++i) {
@@ -101,12 +115,8 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
     EXPECT_NE(events.find("\"name\":\"level_end\""), std::string::npos) << events;
 
     // The summary panel's rim on both sides and its dark title over the lighter panel.
-    std::vector<uint8_t> bytes;
     Kelvane::Tools::Image image;
-    std::string error;
-    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
-    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
-    ASSERT_EQ(image.width, 640u);
+    ASSERT_TRUE(ReadScreenshot(shot, image));
     constexpr int kRim[3] = {98, 83, 107};
     for (const uint32_t x : {75u, 565u})
         EXPECT_TRUE(IsNear(image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
@@ -149,12 +159,8 @@ TEST(LevelRun, AFrameInTheMiddleOfARowBlastShowsItsMiddlePoppedAndItsEndsStandin
                                          "--touches \"" + kRowBlastScript + "\" --frames 100 --screenshot \"" +
                                          shot.string() + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
-    std::vector<uint8_t> bytes;
     Kelvane::Tools::Image image;
-    std::string error;
-    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
-    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
-    ASSERT_EQ(image.width, 640u);
+    ASSERT_TRUE(ReadScreenshot(shot, image));
     const auto centreX = [](uint32_t _column) { return 59 + 58 * (_column - 1); };
     for (const uint32_t column : {5u, 6u, 7u})
         EXPECT_LT(Vividness(image, centreX(column), 325), 70) << "column " << column << " still holds its bubble";

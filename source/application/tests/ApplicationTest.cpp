@@ -17,6 +17,7 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameAssetManager.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/GameHelper.h"
 #include "source/game/Game.h"
 #include "source/gui/GUIScreen.h"
@@ -353,10 +354,17 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     PlayFromTitle();
     EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
     EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
-    // Loading again counts no second user: one unload takes them all.
+    // Loading again counts no second user: one unload takes them all, the running
+    // local event's pack with them.
+    constexpr int32_t kLocalEventPack = 299;
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(kLocalEventPack));
+    LocalEventService::Find()->StartOrExtendEvent("Triple_Swap", 600, 0);
     GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
     GameHelper::LoadLevelPacks(kJungle, kClearTop, false, false);
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(kLocalEventPack));
     GameHelper::UnloadLevelResourcePacks(false);
+    LocalEventService::Find()->StopEvent("Triple_Swap");
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(kLocalEventPack));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetBackgroundResourcePack(kJungle)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));

@@ -157,8 +157,8 @@ void GameBottomHudSection::BuildButtons(float _rise, float _spread)
         PurchaseBoostButtonController* controller = GetController(_id);
         if (controller == nullptr || !controller->IsUnlocked())
             return false;
-        if (Engine::Node* icon = controller->GetButton()->FindDescendant("icon"); Engine::IsInstanceOf<Image>(icon))
-            static_cast<Image*>(icon)->SetTexture(_texture, false);
+        if (Image* icon = controller->GetIcon())
+            icon->SetTexture(_texture, false);
         return true;
     };
     if (!(IsEventRunning("Super_Fireball") && superIcon(GameProgressHelper::ePowerUp_Fireball, kSuperFireballIcon))
@@ -213,6 +213,12 @@ void GameBottomHudSection::StartSequence()
 bool GameBottomHudSection::IsSequencePlaying() const
 {
     return m_sequence->IsPlaying();
+}
+
+void GameBottomHudSection::SetRainbowIdle(bool _atOnce)
+{
+    if (PurchaseBoostButtonController* rainbow = GetController(Id::ePowerUp_RainbowBubble))
+        rainbow->SetWobbleImmediately(_atOnce);
 }
 
 void GameBottomHudSection::SetEnabled(int32_t _powerUpId, bool _enabled)

@@ -47,6 +47,8 @@ public:
     // The profile pays for a boost shot unless it was free.
     void OnBoostShotFired(int32_t _kind, bool _free);
     void UseEagleEye();
+    // While set, the rainbow button's wobble repeats without a rest.
+    void SetRainbowIdle(bool _atOnce);
     void Lock() { ++m_lockCount; }
     void Unlock() { m_lockCount = m_lockCount > 0 ? m_lockCount - 1 : 0; }
     // The in-level purchase popup for the power-up, when the HUD may show one.

@@ -200,6 +200,13 @@ void LevelHud::DisableControls()
         m_bottomSection->DisableBoosts();
 }
 
+void LevelHud::SetRainbowHint(bool _on)
+{
+    m_rainbowHint = _on;
+    if (m_bottomSection)
+        m_bottomSection->SetRainbowIdle(_on);
+}
+
 void LevelHud::PlaceStarMarkers()
 {
     if (m_topSection)

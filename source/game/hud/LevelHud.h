@@ -57,8 +57,8 @@ public:
     // The bottom bar's boosts, off once the level is lost.
     void DisableControls();
     bool AreControlsDisabled() const { return m_controlsDisabled; }
-    // The bottom section hints the rainbow boost after a run of misses.
-    void SetRainbowHint(bool _on) { m_rainbowHint = _on; }
+    // The bottom section hints the rainbow boost after a run of misses: its button keeps wobbling.
+    void SetRainbowHint(bool _on);
     bool IsRainbowHintOn() const { return m_rainbowHint; }
 
     // The bottom bar's win-streak counter, told whether the level counts towards the streak.

@@ -1,8 +1,18 @@
-// GameHelper's texts, names, packs and parsers that need no running level.
+// GameHelper's texts, names, packs and parsers, and the level queries that read
+// the events, the profile and the remote settings.
 #include "source/game/GameHelper.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+
+#include <json/reader.h>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +148,116 @@ TEST(GameHelperPacks, TheTableMatchesTheContentsPackList)
     EXPECT_EQ(GameHelper::GetSaleResourcePack(23), 256);
     EXPECT_EQ(GameHelper::GetSaleResourcePack(24), GameHelper::eResourcePack_None);
     EXPECT_EQ(GameHelper::GetSaleResourcePack(-1), GameHelper::eResourcePack_None);
+}
+
+// An application with both event services, over a fresh profile.
+class GameHelperEvents : public ::testing::Test {
+protected:
+    GameHelperEvents()
+    {
+        m_app.AddComponent(new EventService());
+        m_app.AddComponent(new LocalEventService());
+    }
+    ~GameHelperEvents() override { ProgressLogic::GetInstance().ResetPlayer(); }
+
+    TempFolders m_folders;
+    Engine::Testing::WindowlessApplication m_app{"GameHelperEvents"};
+};
+
+TEST_F(GameHelperEvents, CandyIsActiveWhileTheCollectionEventRunsFromItsUnlockLevel)
+{
+    const int32_t reached = int32_t(ProgressLogic::GetInstance().GetPlayer()->GetLevelReachedOnCurrentMap());
+    struct Case {
+        const char* name;
+        const char* type; // null: no event
+        int32_t state;
+        int32_t unlock;
+        bool active;
+    };
+    const Case cases[] = {
+        {"no event", nullptr, 0, 0, false},
+        {"another kind running", "Wanted_Pigs", EventProperties::kStateActive, -1, false},
+        {"counting down", "Collection_Mini", EventProperties::kStateCountdown, -1, false},
+        {"time over", "Collection_Mini", EventProperties::kStateTimeOver, -1, false},
+        {"running without an unlock level", "Collection_Mini", EventProperties::kStateActive, -1, true},
+        {"running at its unlock level", "Collection_Mini", EventProperties::kStateActive, reached, true},
+        {"running below its unlock level", "Collection_Mini", EventProperties::kStateActive, reached + 1, false},
+    };
+    EventService& events = *EventService::Find();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.RemoveAllEvents();
+        if (c.type != nullptr) {
+            auto* event = new EventProperties();
+            event->SetEventType(c.type);
+            event->SetState(c.state);
+            event->SetLevelUnlocked(c.unlock);
+            events.AddEvent(event);
+        }
+        EXPECT_EQ(GameHelper::IsCandyActive(), c.active);
+    }
+    events.RemoveAllEvents();
+}
+
+TEST_F(GameHelperEvents, EveryRunningLocalEventWithAnIconAddsItsLevelPack)
+{
+    struct Case {
+        std::vector<const char*> running;
+        std::vector<int32_t> packs;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"Local_Happy_Hour"}, {}},
+        {{"Triple_Swap"}, {299}},
+        {{"Double_Points", "Level_Lifetime_Double_Points", "Local_Happy_Hour"}, {299, 299}},
+    };
+    LocalEventService& events = *LocalEventService::Find();
+    for (const Case& c : cases) {
+        for (const char* type : c.running)
+            events.StartOrExtendEvent(type, 600, 0);
+        EXPECT_EQ(events.GetLevelPackIds(), c.packs) << c.running.size() << " running";
+        EXPECT_EQ(events.GetHeraldIconIds().size(), c.packs.size());
+        for (const char* type : c.running)
+            events.StopEvent(type);
+    }
+    EXPECT_EQ(GameHelper::GetResourcePackPath(299), "locale/EN/LocalEvent_DoubleScore");
+}
+
+TEST(GameHelperLevel, TheContinueBoostFollowsTheSettingOrOnEndlessLevelsTheGivenName)
+{
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    auto* remote = registry->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    constexpr int32_t kEndless = 2;
+    struct Case {
+        const char* setting; // merged into the remote settings first; null: none
+        int32_t levelKind;
+        const char* name;
+        int32_t kind;
+    };
+    // In order: the settings merge, so "no setting" comes first.
+    const Case cases[] = {
+        {nullptr, 0, "fireball", 7},
+        {nullptr, kEndless, "fireball", 6},
+        {R"("crush")", 0, "", 5},
+        {R"("crush")", 1, "eagleEye", 5},
+        {R"("crush")", kEndless, "eagleEye", 8},
+        {R"("crush")", kEndless, "", 7},
+        {R"("fireball")", 0, "", 6},
+        {R"("eagleEye")", 0, "", 8},
+        {R"("rainbow")", 0, "", 7},
+        {R"("lightning")", 0, "", 7},
+        {R"(6)", 0, "", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting != nullptr ? c.setting : "none") + " / " + c.name);
+        if (c.setting != nullptr) {
+            Json::Value block;
+            ASSERT_TRUE(Json::Reader().parse(
+                std::string(R"({"settingsList": [{"game": {"continuePowerup": )") + c.setting + "}}]}", block));
+            remote->ApplyABSettings(block);
+        }
+        EXPECT_EQ(GameHelper::GetContinueBoostKind(c.levelKind, c.name), c.kind);
+    }
 }

@@ -1,5 +1,6 @@
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
+#include "engine/Application/Application.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/Random.h"
 #include "engine/Particles/ParticleEffectSet.h"

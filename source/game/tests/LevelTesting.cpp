@@ -49,7 +49,7 @@ void LevelTest::SetUpTestSuite()
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr);
     for (const char* pack : {"Bird_Karro", "Bird_Thudo", "Bird_Quilla", "Bird_Flitz", "Bird_Ovelia", "GuestDromund", "Pigs_Classic",
                              "Objective_ClearTop", "Objective_Timed", "Objective_Pigs", "Objective_Boss",
-                             "Objective_Critters", "Objective_Rotation", "Background_Jungle"})
+                             "Objective_Critters", "Objective_Rotation", "Background_Jungle", "LocalEvent_DoubleScore"})
         Content::Testing::LoadBundlePack(pack);
     AddComponentOnce<EventService>();
     AddComponentOnce<LocalEventService>();

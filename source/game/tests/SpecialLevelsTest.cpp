@@ -1,3 +1,4 @@
+#include "source/game/BoardGeometry.h"
 #include "source/game/Game.h"
 #include "source/game/PackEventManager.h"
 #include "source/game/PackHitEvent.h"

@@ -2,6 +2,7 @@
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/lang/Analytics.h"
 #include "tarnel/modules/pf/DeviceInfo.h"
+#include "testsupport/AnalyticsCapture.h"
 #include "zcs/core/Log.h"
 #include "zcs/core/Platform.h"
 #include "zcs/core/tests/CloudTestSupport.h"
@@ -36,14 +37,6 @@ public:
 private:
     const char* m_name;
     std::optional<std::string> m_previous;
-};
-
-class AnalyticsCapture : public lang::analytics::Listener {
-public:
-    AnalyticsCapture() { lang::analytics::addListener(this); }
-    ~AnalyticsCapture() override { lang::analytics::removeListener(this); }
-    void onEvent(const lang::analytics::Event& _event) override { events.push_back(_event); }
-    std::vector<lang::analytics::Event> events;
 };
 
 } // namespace
@@ -134,7 +127,7 @@ TEST(PlatformPaths, AreSetOnceFromTheDesktopFolders)
 
 TEST(PlatformAttribution, IsReportedOnceFromTheSetting)
 {
-    AnalyticsCapture analytics;
+    testsupport::AnalyticsCapture analytics;
     zcs::core::installSystemLog();
     CapturingLog& log = CloudTestEnvironment::get().log();
     const std::size_t first = log.records().size();

@@ -12,6 +12,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/NoAdvertsAvailable.h"
 #include "tarnel/modules/lang/Analytics.h"
+#include "testsupport/AnalyticsCapture.h"
 
 #include "source/game/hud/tests/HudTesting.h"
 
@@ -26,15 +27,6 @@ namespace {
 
 using Engine::Adverts::AdManager;
 using Engine::Vec2;
-
-// The analytics events sent while it lives.
-class AnalyticsCapture : public lang::analytics::Listener {
-public:
-    AnalyticsCapture() { lang::analytics::addListener(this); }
-    ~AnalyticsCapture() override { lang::analytics::removeListener(this); }
-    void onEvent(const lang::analytics::Event& _event) override { events.push_back(_event); }
-    std::vector<lang::analytics::Event> events;
-};
 
 // The lives popup's watch-video button with its two backgrounds, an event
 // service and an ad manager with nothing loaded.
@@ -76,7 +68,7 @@ TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
     auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
     if (registry->GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>() == nullptr)
         registry->AddService(new Crosslane_Legacy::Hivelet::HiveletAdsService());
-    AnalyticsCapture analytics;
+    testsupport::AnalyticsCapture analytics;
     FreeLivesButtonController controller(button.Get());
     EXPECT_FALSE(Green());
     EXPECT_TRUE(Grey());

@@ -2,6 +2,8 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/Core/Random.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -17,6 +19,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
@@ -29,6 +32,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -328,6 +332,132 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
     LocalEventService::Find()->StopEvent("Local_Win_Streak");
     streak.SetStreakCount(0);
     streak.SetEarnedRewardTiers({});
+}
+
+// The shipped bar, its buttons wearing the layout's boost face.
+class BoostButtonFaceTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { UseHudBundle(); }
+
+    BoostButtonFaceTest()
+    {
+        ProgressLogic::GetInstance().ResetPlayer();
+        // 16 ms frames until a test ticks the clock.
+        Engine::ResetFrameClock();
+        section->Unpark();
+    }
+    ~BoostButtonFaceTest() override { ProgressLogic::GetInstance().ResetPlayer(); }
+
+    Image* Icon(int32_t _id) const { return section->GetController(_id)->GetIcon(); }
+    static Engine::Vec3 ScaleOf(const Engine::Node* _node) { return _node->GetTransform()->GetScale(); }
+    static bool Squashed(const Engine::Node* _node) { return ScaleOf(_node).x != ScaleOf(_node).y; }
+    // The frame of _frames on which the icon is first squashed; -1 when never.
+    int32_t FirstSquashedFrame(int32_t _id, int32_t _frames)
+    {
+        for (int32_t frame = 0; frame < _frames; ++frame) {
+            bottom->UpdateTree();
+            if (Squashed(Icon(_id)))
+                return frame;
+        }
+        return -1;
+    }
+
+    Engine::SharedPtr<Scene> scene{Scene::Load("rom://screen_map_hud.json")};
+    Engine::SharedPtr<Engine::Node> bottom{scene->CreateDialog("game_bottom_hud")};
+    RecordingLevel level;
+    std::unique_ptr<GameBottomHudSection> section =
+        std::make_unique<GameBottomHudSection>(bottom.Get(), HudSection::eAnchor_Bottom, &level, 1);
+};
+
+TEST_F(BoostButtonFaceTest, EachFaceShowsItsBoostIconAndTheCountOrThePlusBesideTheButton)
+{
+    const std::vector<std::pair<int32_t, uint32_t>> icons = {{Id::ePowerUp_ColourCrush, 0x9BB1E2FF},
+                                                             {Id::ePowerUp_Fireball, 0x2A5BA01C},
+                                                             {Id::ePowerUp_RainbowBubble, 0x8811099C},
+                                                             {Id::ePowerUp_EagleEye, 0xF0E56036}};
+    for (const auto& [id, texture] : icons) {
+        ASSERT_NE(Icon(id), nullptr) << id;
+        EXPECT_EQ(Icon(id)->GetDrawer()->GetTextureId(), texture) << id;
+    }
+    // The badges left the face for the bar, so a press does not squeeze them.
+    Button* fireball = section->GetController(Id::ePowerUp_Fireball)->GetButton();
+    auto* plus = dynamic_cast<Image*>(bottom->FindDescendant("plus"));
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(plus->GetParent(), fireball->GetParent());
+    EXPECT_TRUE(plus->IsVisible());
+
+    ProgressLogic::GetInstance().GetPlayer()->GetPowerups().AddPowerup("", Id::ePowerUp_RainbowBubble, 3, false);
+    section->RefreshCounts();
+    Engine::Node* rainbowText = nullptr;
+    Engine::Node* rainbowPlus = nullptr;
+    // The rainbow's pieces are the ones placed nearest its button.
+    const float rainbowX = HudSection::PositionOf(section->GetController(Id::ePowerUp_RainbowBubble)->GetButton()).x;
+    for (Engine::Node* child = bottom->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        const float dx = std::abs(HudSection::PositionOf(child).x - rainbowX);
+        if (child->GetName() == Engine::String("text") && dx < 60.0f)
+            rainbowText = child;
+        if (child->GetName() == Engine::String("plus") && dx < 60.0f)
+            rainbowPlus = child;
+    }
+    ASSERT_NE(rainbowText, nullptr);
+    ASSERT_NE(rainbowPlus, nullptr);
+    EXPECT_EQ(static_cast<TextLabel*>(rainbowText)->GetText(), Engine::String("3"));
+    EXPECT_TRUE(rainbowText->IsVisible());
+    EXPECT_FALSE(rainbowPlus->IsVisible());
+}
+
+TEST_F(BoostButtonFaceTest, ALockedBoostShowsTheLockedIconNoBadgesAndNeverWobbles)
+{
+    Engine::SharedPtr<Engine::Node> other(scene->CreateDialog("game_bottom_hud"));
+    auto* button = static_cast<Button*>(other->FindDescendant("fireball"));
+    PurchaseBoostButtonController locked(button, Id::ePowerUp_Fireball, 4, false, 1.0f);
+    ASSERT_NE(locked.GetIcon(), nullptr);
+    EXPECT_EQ(locked.GetIcon()->GetDrawer()->GetTextureId(), 0x39D772C6u);
+    // Its badges stand beside it, hidden.
+    uint32_t badges = 0;
+    for (Engine::Node* child = other->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        const Engine::String& name = child->GetName();
+        if (name == Engine::String("text") || name == Engine::String("text_icon") || name == Engine::String("plus")) {
+            ++badges;
+            EXPECT_FALSE(child->IsVisible()) << name.CStr();
+        }
+    }
+    EXPECT_EQ(badges, 3u);
+    locked.SetEnabled(true);
+    locked.SetWobbleImmediately(true);
+    EXPECT_FALSE(locked.IsEnabled());
+    EXPECT_FALSE(locked.IsWobbling());
+}
+
+TEST_F(BoostButtonFaceTest, TheRainbowHintWobblesAtOnceOthersRestFirstAndNeitherMovesTheLevelsDraws)
+{
+    Engine::SeedRandom(7);
+    const int first = rand();
+    Engine::SeedRandom(7);
+
+    section->SetRainbowIdle(true);
+    // A button wobbles from the moment it becomes usable again.
+    section->DisableBoosts();
+    EXPECT_FALSE(section->GetController(Id::ePowerUp_RainbowBubble)->IsWobbling());
+    section->EnableBoosts();
+    EXPECT_TRUE(section->GetController(Id::ePowerUp_RainbowBubble)->IsWobbling());
+    const int32_t squashed = FirstSquashedFrame(Id::ePowerUp_RainbowBubble, 10);
+    EXPECT_GE(squashed, 0);
+    // The rest of a plain wobble is at least 2500 ms: 156 frames of 16 ms.
+    for (int32_t frame = squashed; frame < 150; ++frame) {
+        bottom->UpdateTree();
+        EXPECT_FALSE(Squashed(Icon(Id::ePowerUp_Fireball))) << frame;
+    }
+    EXPECT_GE(FirstSquashedFrame(Id::ePowerUp_Fireball, 200), 0);
+
+    // Cleared, the rainbow draws a fresh rest; a disabled button stops and stands at its scale.
+    section->SetRainbowIdle(false);
+    section->DisableBoosts();
+    for (const int32_t id : {Id::ePowerUp_RainbowBubble, Id::ePowerUp_Fireball}) {
+        EXPECT_FALSE(section->GetController(id)->IsWobbling()) << id;
+        EXPECT_EQ(FirstSquashedFrame(id, 400), -1) << id;
+    }
+    EXPECT_EQ(rand(), first);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
+#include "engine/Core/FrameClock.h"
 #include "engine/Scenegraph/Node.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/game/GameProgressHelper.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/tests/HudTesting.h"
+#include "source/gui/Image.h"
+#include "source/sales/PurchaseBoostButtonController.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/screens/ShotsCounter.h"
@@ -81,6 +86,33 @@ TEST_F(LevelHudTest, BothBarsStandShownFromTheStartAndLeaveWithTheHud)
     levelHud.reset();
     // The bars and the counter leave the game layer with it.
     EXPECT_EQ(game->GetChildCount(), 0u);
+}
+
+TEST_F(LevelHudTest, TheRainbowHintSetsTheRainbowButtonWobblingWithoutARest)
+{
+    Engine::ResetFrameClock();
+    std::unique_ptr<LevelHud> levelHud = Make(0, 25, false);
+    GameBottomHudSection& bar = *levelHud->GetBottomSection();
+    const auto squashedWithin = [&](int32_t _frames) {
+        const Engine::Node* icon = bar.GetController(GameProgressHelper::ePowerUp_RainbowBubble)->GetIcon();
+        for (int32_t frame = 0; frame < _frames; ++frame) {
+            game->UpdateTree();
+            hud->UpdateTree();
+            const Engine::Vec3& scale = icon->GetTransform()->GetScale();
+            if (scale.x != scale.y)
+                return true;
+        }
+        return false;
+    };
+    levelHud->SetRainbowHint(true);
+    bar.DisableBoosts();
+    bar.EnableBoosts();
+    EXPECT_TRUE(squashedWithin(10));
+    // Cleared, the next wobble rests first again (at least 2500 ms).
+    levelHud->SetRainbowHint(false);
+    bar.DisableBoosts();
+    bar.EnableBoosts();
+    EXPECT_FALSE(squashedWithin(150));
 }
 
 } // namespace
