@@ -212,11 +212,24 @@ uint32_t FlushFrame(Engine::DrawCallQueue& _queue)
     return draws;
 }
 
-// The level played to an unlocked launcher with a spread shot held in aim; false, with
-// the benchmark skipped, when it does not get there.
+// The bundle opened and the level played to an unlocked launcher; false, with the
+// benchmark skipped, when it does not get there.
+bool ReachPlay(benchmark::State& _state, PlayedLevel& _level)
+{
+    if (!OpenBundle(_state))
+        return false;
+    if (_level.Start())
+        return true;
+    _state.SkipWithError("the level did not reach play");
+    return false;
+}
+
+// As ReachPlay, then a spread shot held in aim.
 bool ReachAiming(benchmark::State& _state, PlayedLevel& _level, bool& _driveView)
 {
-    if (_level.Start() && HoldSpreadShotInAim(_level, _driveView))
+    if (!ReachPlay(_state, _level))
+        return false;
+    if (HoldSpreadShotInAim(_level, _driveView))
         return true;
     _state.SkipWithError("the level did not reach aiming play");
     return false;
@@ -250,8 +263,6 @@ void RunFrames(benchmark::State& _state, PlayedLevel& _level, CannonView* _drive
 
 void BM_BusyBoardFrame(benchmark::State& _state)
 {
-    if (!OpenBundle(_state))
-        return;
     PlayedLevel level(kLevelNumber, kLevelFile);
     bool driveView = false;
     if (!ReachAiming(_state, level, driveView))
@@ -269,13 +280,9 @@ BENCHMARK(BM_BusyBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Re
 // The reference: the same level in play with its board emptied and nothing else going on.
 void BM_EmptiedBoardFrame(benchmark::State& _state)
 {
-    if (!OpenBundle(_state))
-        return;
     PlayedLevel level(kLevelNumber, kLevelFile);
-    if (!level.Start()) {
-        _state.SkipWithError("the level did not reach play");
+    if (!ReachPlay(_state, level))
         return;
-    }
     // An empty board meets the clear-the-top objective: played as endless, the level stays in play.
     Testing::LevelRulesRig rig(level.GetGame());
     rig.SetLevelMode(Game::kModeEndless);
@@ -296,11 +303,11 @@ void StartBossTurn(Game& _game)
 
 void BM_BossTurnFrame(benchmark::State& _state)
 {
-    if (!OpenBundle(_state))
-        return;
     PlayedLevel level(kBossLevelNumber, kBossLevelFile);
-    if (!level.Start() || level.GetGame().GetAIPlayer() == nullptr) {
-        _state.SkipWithError("the boss level did not reach play");
+    if (!ReachPlay(_state, level))
+        return;
+    if (level.GetGame().GetAIPlayer() == nullptr) {
+        _state.SkipWithError("the boss level has no boss");
         return;
     }
     Game& game = level.GetGame();
@@ -329,8 +336,6 @@ BENCHMARK(BM_BossTurnFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Rep
 // the same aiming level. Counters as above, and draw_share (draw calls / 40).
 void BM_HudShareOfFrame(benchmark::State& _state)
 {
-    if (!OpenBundle(_state))
-        return;
     PlayedLevel level(kLevelNumber, kLevelFile);
     bool driveView = false;
     if (!ReachAiming(_state, level, driveView))

@@ -99,10 +99,9 @@ void GDPRtosScreen::OnPrivacy(const Engine::String& /*_button*/)
 
 void ErasureScreenView::Setup(const ErasureScreenLayout& _layout)
 {
-    m_layout = _layout;
     const GDPRManager* manager = GDPRManager::Find();
-    if (m_layout.cancelTimeLabel != nullptr)
-        m_layout.cancelTimeLabel->SetText(FormatErasureTime(manager != nullptr ? manager->GetErasureTime() : 0), true);
+    if (_layout.cancelTimeLabel != nullptr)
+        _layout.cancelTimeLabel->SetText(FormatErasureTime(manager != nullptr ? manager->GetErasureTime() : 0), true);
 }
 
 Engine::String ErasureScreenView::FormatErasureTime(int64_t _time)

@@ -26,11 +26,8 @@ struct GDPRtosScreenLayout {
 class GDPRtosScreenView {
 public:
     virtual ~GDPRtosScreenView() = default;
-    virtual void Setup(const GDPRtosScreenLayout& _layout) { m_layout = _layout; }
+    virtual void Setup(const GDPRtosScreenLayout& /*_layout*/) {}
     virtual void Update(uint32_t /*_frameTime*/) {}
-
-private:
-    GDPRtosScreenLayout m_layout;
 };
 
 // The terms the player must accept. Accepting records the terms version in the
@@ -66,16 +63,13 @@ struct ErasureScreenLayout {
 class ErasureScreenView {
 public:
     virtual ~ErasureScreenView() = default;
-    // Keeps the record and writes the erasure's time into "cancel_time_label".
+    // Writes the erasure's time into "cancel_time_label".
     virtual void Setup(const ErasureScreenLayout& _layout);
     virtual void Update(uint32_t /*_frameTime*/) {}
 
     // The time the label shows for an erasure at _time (seconds since 1970): the
     // local calendar time without daylight saving, written as the engine's date text.
     static Engine::String FormatErasureTime(int64_t _time);
-
-private:
-    ErasureScreenLayout m_layout;
 };
 
 // Shown while an erasure of the player's data is pending: it tells when and lets
