@@ -40,6 +40,7 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
@@ -165,8 +166,8 @@ void FGApplication::Initialise()
     StartEventComponents();
     StartGameComponents();
     StartQuestbooks();
-    RunAnalyticsFirstLaunch();
     LoadProfile();
+    RunAnalyticsFirstLaunch();
     CheckLowEndDevice();
     InstallEngineHooks();
     ShowFirstScreen();
@@ -267,6 +268,19 @@ void FGApplication::LoadProfile()
         events->SetSaveData(&player->GetEventSaveDataService());
 }
 
+void FGApplication::RunAnalyticsFirstLaunch()
+{
+    // After the profile, whose session fields the session check reads and writes.
+    Step("analytics first launch");
+    LocalDataStore& store = LocalDataStore::GetInstance();
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    // The kit's analytics service takes the store's distinct id here for a new store.
+    analytics.CheckSession();
+    // Sent again at every start until its delivery is confirmed.
+    if (store.IsNewStore() || !store.IsDistinctIdTracked())
+        analytics.FirstLaunch();
+}
+
 void FGApplication::CheckLowEndDevice()
 {
     Step("low-end check");
@@ -295,6 +309,10 @@ void FGApplication::ShowFirstScreen()
 
 void FGApplication::StartGameSession()
 {
+    if (!m_enteredGame) {
+        m_enteredGame = true;
+        ClientSideAnalytics::GetInstance().CheckDailyStart();
+    }
     // A level of our content until the world map exists; a level the privacy flow
     // interrupted comes back.
     if (m_levelRun.GetScreen() == nullptr)
@@ -331,13 +349,20 @@ void FGApplication::Update(float _frameTime)
 void FGApplication::SaveState()
 {
     LocalDataStore::GetInstance().Save();
-    if (ProgressLogic::GetInstance().HasPlayer())
-        ProgressLogic::GetInstance().SavePlayer();
+    if (!ProgressLogic::GetInstance().HasPlayer())
+        return;
+    if (m_servicesStarted)
+        ClientSideAnalytics::GetInstance().EndSession();
+    ProgressLogic::GetInstance().SavePlayer();
 }
 
 void FGApplication::OnBecomeActive()
 {
     m_resigned = false;
+    if (m_servicesStarted && ProgressLogic::GetInstance().HasPlayer()) {
+        ClientSideAnalytics::GetInstance().CheckSession();
+        ClientSideAnalytics::GetInstance().CheckDailyStart();
+    }
     if (auto* platform = Crosslane_Legacy::ServiceManager::GetInstance()
                              ->GetService<Crosslane_Legacy::Hivelet::HiveletPlatform>())
         platform->SetActive(true);

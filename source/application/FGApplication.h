@@ -34,8 +34,8 @@ namespace Kelvane::Fizzgrove {
 // the language, the fonts, the version clean-up, the store, the kit and cloud
 // services (FGApplicationServices.cpp), the content road, the social service, the
 // connection manager, gifting, notifications and the help desk, the event
-// components, the game components, the quest books, the analytics first-launch
-// rule, the profile, the low-end check and the first screen. A step whose service
+// components, the game components, the quest books, the profile, the analytics
+// first-launch rule, the low-end check and the first screen. A step whose service
 // is not built yet keeps its place as an empty function named for it.
 // Holds the game's asset manager in a base made before the engine's application and
 // destroyed after it, so the window and components go before the assets they use.
@@ -128,7 +128,7 @@ private:
     void StartEventComponents();
     void StartGameComponents();
     void StartQuestbooks();
-    void RunAnalyticsFirstLaunch() {}
+    void RunAnalyticsFirstLaunch();
     void LoadProfile();
     void CheckLowEndDevice();
     void ShowFirstScreen();
@@ -148,6 +148,8 @@ private:
     bool m_servicesStarted = false;
     bool m_cloudWrappersStarted = false;
     bool m_resigned = false;
+    // The player went past the title screen once in this run.
+    bool m_enteredGame = false;
 };
 
 // The factory the app delegate calls once at launch: the game on level 1.

@@ -67,6 +67,7 @@ public:
     // the effects' audio context stop and come back.
     void Pause();
     void Resume();
+    bool IsPaused() const { return m_paused; }
 
     // Chooses an area's ambience (191-211 register their loop) without starting it.
     void SetAmbience(int32_t _id);

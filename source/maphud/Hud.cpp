@@ -7,6 +7,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
+#include "source/state/PlayerActivityLog.h"
 
 #include <algorithm>
 #include <string>
@@ -38,6 +39,14 @@ void Hud::InstallEngineHooks()
     Engine::SpineScreen::SetCloseTopScreen([] { GetInstance().PopScreen(); });
 }
 
+void Hud::LogShownScreen(const Engine::String& _name)
+{
+    // The activity log keeps the last screens for a crash report; closing one logs nothing.
+    const Engine::String line = Engine::String("Screen: ") + _name;
+    Engine::LogInfo(line.CStr());
+    LogActivity(line);
+}
+
 bool Hud::CanShowScreen() const
 {
     const Engine::Window* window = Engine::Window::s_instance;
@@ -46,7 +55,7 @@ bool Hud::CanShowScreen() const
 
 void Hud::Push(const Shown& _shown)
 {
-    Engine::LogInfo(("Screen: " + std::string(_shown.name.CStr())).c_str());
+    LogShownScreen(_shown.name);
     if (!_shown.popup) {
         ClosePopups();
         // A full screen shown below comes back: the screens above it close.
@@ -69,7 +78,7 @@ void Hud::Push(const Shown& _shown)
 
 void Hud::EnterScreen(Engine::Screen* _screen, int32_t _id)
 {
-    Engine::LogInfo(("Screen: " + std::string(_screen->GetClass()->GetName().CStr())).c_str());
+    LogShownScreen(_screen->GetClass()->GetName());
     ClosePopups();
     // A level restarted on its screen enters it again: it stays one entry.
     if (!m_stack.empty() && m_stack.back().screen.Get() == _screen)

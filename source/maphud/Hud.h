@@ -122,6 +122,7 @@ private:
         return found->second.Get();
     }
     void Push(const Shown& _shown);
+    static void LogShownScreen(const Engine::String& _name);
     // The full screen of the creatable class _name; null, logged, when there is none.
     Engine::Screen* ShowScreenNamed(const char* _name, int32_t _id);
     // Drops the popups above the top full screen.

@@ -38,6 +38,8 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/audio/AudioManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/SignInFlow.h"
@@ -52,10 +54,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -144,6 +148,7 @@ TEST_F(ApplicationTest, ResigningSavesTheSettingsAndProfileAndPausesTheCloudClie
     EXPECT_TRUE(std::filesystem::exists(profile));
     EXPECT_EQ(m_pauses, 1);
     EXPECT_EQ(connectionNotices, 1);
+    EXPECT_TRUE(AudioManager::GetInstance().IsPaused());
     net::ApplicationNotifications::removeObserver(observer);
 
     // A second resign changes nothing.
@@ -157,6 +162,7 @@ TEST_F(ApplicationTest, ResigningSavesTheSettingsAndProfileAndPausesTheCloudClie
     Engine::DidBecomeActiveChannel.Fire();
     EXPECT_EQ(m_resumes, 1);
     EXPECT_EQ(listener.count, 1);
+    EXPECT_FALSE(AudioManager::GetInstance().IsPaused());
 
     // Resigning again after coming back saves again.
     Engine::WillResignActiveChannel.Fire();
@@ -271,8 +277,11 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_LT(at("store"), at("kit services"));
     EXPECT_LT(at("kit services"), at("connection manager"));
     EXPECT_LT(at("shop and sales manager"), at("profile"));
-    EXPECT_EQ(at("low-end check"), int(lines.size()) - 2);
-    EXPECT_EQ(at("first screen"), int(lines.size()) - 1);
+    EXPECT_LT(at("profile"), at("analytics first launch"));
+    // The low-end check ends start-up; after the first screen only the screens the HUD shows follow.
+    EXPECT_EQ(at("low-end check") + 1, at("first screen"));
+    ASSERT_EQ(at("first screen"), int(lines.size()) - 2);
+    EXPECT_NE(lines.back().find(": Screen: LandingScreen"), std::string::npos) << lines.back();
 }
 
 TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensLevelOne)
@@ -369,6 +378,98 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetBackgroundResourcePack(kJungle)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
+}
+
+namespace {
+
+// The names of the analytics events written to the caches folder so far.
+std::vector<std::string> SentAnalytics(const TempFolders& _folders)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(TempFolders::Get(_folders.Caches() / ClientSideAnalytics::kEventLogFile));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t start = line.find("\"name\":\"") + 8;
+        names.push_back(line.substr(start, line.find('"', start) - start));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(ApplicationTest, AnalyticsSessionsFollowTheLifecycleAndTheFirstLaunchRepeatsUntilConfirmed)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    // A first start: "first_launch" and a running session, nothing to account for yet.
+    EXPECT_EQ(SentAnalytics(m_folders), std::vector<std::string>{"first_launch"});
+    EXPECT_NE(player.sessionStartTime, 0u);
+    EXPECT_EQ(player.sessionEndTime, 0u);
+    Engine::WillResignActiveChannel.Fire();
+    EXPECT_NE(player.sessionEndTime, 0u);
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+
+    // Back after 10 s the session goes on; after 11 s the ended one is reported and counted.
+    const int32_t sessions = player.GetSessionCount();
+    ClientSideAnalytics::Parameters report;
+    struct Capture : Crosslane_Legacy::SignalListener {
+        ClientSideAnalytics::Parameters* out;
+        void On(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
+        {
+            if (_name == "session_account")
+                *out = _parameters;
+        }
+    } capture;
+    capture.out = &report;
+    analytics.eventSent.Connect({&capture, &Capture::On});
+    player.sessionStartTime = 5000;
+    player.sessionEndTime = 8000;
+    analytics.CheckSession(8010);
+    EXPECT_TRUE(report.empty());
+    EXPECT_EQ(player.GetSessionCount(), sessions);
+    EXPECT_EQ(player.sessionEndTime, 8000u);
+    std::filesystem::remove(m_folders.Documents() / "localplayer.enc");
+    analytics.CheckSession(8011);
+    ASSERT_GE(report.size(), 4u);
+    const ClientSideAnalytics::Parameters tail(report.end() - 4, report.end() - 1);
+    EXPECT_EQ(tail, (ClientSideAnalytics::Parameters{{"start_time", "5000"}, {"end_time", "8000"}, {"duration", "3000"}}));
+    EXPECT_EQ(report.back().first, "connection_status");
+    const std::vector<std::string> statuses = {"None", "Unknown", "2G", "3G", "4G", "WiFi"};
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), report.back().second), statuses.end()) << report.back().second;
+    EXPECT_EQ(report.front(), (std::pair<std::string, std::string>{"session_id", std::to_string(sessions)}));
+    EXPECT_EQ(player.GetSessionCount(), sessions + 1);
+    EXPECT_EQ(player.sessionStartTime, 8011u);
+    EXPECT_EQ(player.sessionEndTime, 0u);
+    EXPECT_EQ(player.timeSincePreviousSession, 11u);
+    EXPECT_TRUE(std::filesystem::exists(m_folders.Documents() / "localplayer.enc")) << "the new count is saved";
+    // A zero start or end never makes a report.
+    report.clear();
+    player.sessionStartTime = 0;
+    player.sessionEndTime = 8000;
+    analytics.CheckSession(9000);
+    EXPECT_TRUE(report.empty());
+    analytics.eventSent.Disconnect({&capture, &Capture::On});
+
+    // "daily_start" once per calendar day.
+    constexpr uint32_t kDay = 20000 * 86400u;
+    player.dailyStartupTimeStamp = kDay;
+    const size_t sent = SentAnalytics(m_folders).size();
+    analytics.CheckDailyStart(kDay + 86399);
+    EXPECT_EQ(SentAnalytics(m_folders).size(), sent);
+    analytics.CheckDailyStart(kDay + 86400 + 5);
+    EXPECT_EQ(SentAnalytics(m_folders).back(), "daily_start");
+    EXPECT_EQ(player.dailyStartupTimeStamp, kDay + 86400);
+
+    // The next start sends "first_launch" again until its delivery was confirmed.
+    for (const bool confirmed : {false, true}) {
+        m_app.reset();
+        LocalDataStore::GetInstance().SetDistinctIdTracked(confirmed);
+        LocalDataStore::GetInstance().Save();
+        ASSERT_TRUE(LocalDataStore::GetInstance().Load());
+        std::filesystem::remove(m_folders.Caches() / ClientSideAnalytics::kEventLogFile);
+        m_app.reset(new FGApplication());
+        m_app->Initialise();
+        const std::vector<std::string> names = SentAnalytics(m_folders);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "first_launch"), confirmed ? 0 : 1) << confirmed;
+    }
 }
 
 TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)

@@ -1,6 +1,8 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/IO/PlatformFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -35,6 +37,7 @@ Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)
 namespace {
 
 constexpr int32_t kLifeCap = 5;
+constexpr uint32_t kAnalyticsSecondsPerDay = 86400;
 // Power-ups whose held counts the common parameters report, with their keys.
 constexpr std::pair<const char*, int32_t> kBoostBalances[] = {
     {"bal_boost_rainbows", 7}, {"bal_boost_eagles", 8}, {"bal_boost_fireballs", 6}, {"bal_boost_crushers", 5}};
@@ -58,6 +61,19 @@ void AppendToEventLog(const std::string& _name, const ClientSideAnalytics::Param
     file << Json::writeString(writer, event) << '\n';
     if (!file)
         Engine::LogError(("analytics: event " + _name + " could not be written to " + path).c_str());
+}
+
+// The link as "session_account" names it, read afresh; "Unknown" without the service.
+const char* ConnectionStatusText()
+{
+    using namespace Crosslane_Legacy;
+    auto* connectivity = ServiceManager::GetInstance()->GetService<ConnectivityService>();
+    if (connectivity == nullptr)
+        return "Unknown";
+    connectivity->Refresh();
+    static const char* const names[] = {"None", "Unknown", "2G", "3G", "4G", "WiFi"};
+    const ConnectionStatus status = connectivity->GetStatus();
+    return status >= eConnectionNone && status <= eConnectionWiFi ? names[status] : "Unknown";
 }
 
 } // namespace
@@ -172,6 +188,56 @@ void ClientSideAnalytics::ItemGain(const Engine::String& _itemName, const Engine
 void ClientSideAnalytics::UnlimitedLivesClaimed(uint32_t _seconds)
 {
     SendEvent("unlimited_lives_claimed", {{"time_remaining", std::to_string(_seconds)}});
+}
+
+void ClientSideAnalytics::CheckSession(Engine::Time _now)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const uint32_t now = _now;
+    const uint32_t start = player.sessionStartTime;
+    const uint32_t end = player.sessionEndTime;
+    // Unsigned differences: a clock set back wraps round and is not treated apart.
+    const uint32_t duration = end - start;
+    const uint32_t gap = now - end;
+    const bool previousEnded = duration != 0 && start != 0 && end != 0;
+    // A short absence: the session goes on, its stored end stays until the next one.
+    if (previousEnded && gap < kNewSessionGapSeconds)
+        return;
+    player.sessionStartTime = now;
+    player.sessionEndTime = 0;
+    player.timeSincePreviousSession = gap;
+    if (!previousEnded)
+        return;
+    // The report still carries the ended session's number.
+    Parameters parameters = GetSessionParameters();
+    parameters.insert(parameters.end(), {{"start_time", std::to_string(int32_t(start))},
+                                         {"end_time", std::to_string(int32_t(end))},
+                                         {"duration", std::to_string(int32_t(duration))},
+                                         {"connection_status", ConnectionStatusText()}});
+    SendEvent("session_account", parameters);
+    player.CheckDailyChallengesNewDay();
+    player.IncrementSessionCount();
+    ProgressLogic::GetInstance().SavePlayer();
+}
+
+void ClientSideAnalytics::EndSession(Engine::Time _now)
+{
+    ProgressLogic::GetInstance().GetPlayer()->sessionEndTime = _now;
+}
+
+void ClientSideAnalytics::FirstLaunch()
+{
+    SendEvent("first_launch", GetSessionParameters());
+}
+
+void ClientSideAnalytics::CheckDailyStart(Engine::Time _now)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const uint32_t today = uint32_t(_now) - uint32_t(_now) % kAnalyticsSecondsPerDay;
+    if (today < player.dailyStartupTimeStamp + kAnalyticsSecondsPerDay)
+        return;
+    player.dailyStartupTimeStamp = today;
+    SendEvent("daily_start", GetSessionParameters());
 }
 
 } // namespace Kelvane::Fizzgrove

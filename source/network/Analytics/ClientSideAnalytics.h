@@ -1,6 +1,7 @@
 #pragma once
 #include "crosslane/Util/Signal.h"
 #include "engine/Core/String.h"
+#include "engine/Core/Time.h"
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,22 @@ public:
     void ItemGain(const Engine::String& _itemName, const Engine::String& _action, int64_t _amount);
     // "unlimited_lives_claimed": {"time_remaining"}.
     void UnlimitedLivesClaimed(uint32_t _seconds);
+
+    // The session bookkeeping, kept in the profile; the application calls it at start
+    // and on every return to the foreground. A previous session that ended at least
+    // kNewSessionGapSeconds ago is reported ("session_account") and a new one counted
+    // (the profile is saved); after a shorter absence the same session goes on. With no
+    // complete previous session a new one only starts.
+    void CheckSession(Engine::Time _now = Engine::Time::Now());
+    // The session ends: the moment the game went to the background.
+    void EndSession(Engine::Time _now = Engine::Time::Now());
+    // "first_launch": the common parameters.
+    void FirstLaunch();
+    // "daily_start": the common parameters, when _now falls on a later day than the
+    // last one reported (kept in the profile).
+    void CheckDailyStart(Engine::Time _now = Engine::Time::Now());
+
+    static constexpr uint32_t kNewSessionGapSeconds = 11;
     // Where spending happens: "game" during a level, else "map".
     void SetInLevel(bool _inLevel) { m_inLevel = _inLevel; }
 
