@@ -70,6 +70,21 @@ const Json::Value& SettingsInUse()
     return settings != nullptr ? settings->GetSettings() : Json::Value::nullSingleton();
 }
 
+// A new power-up cap applies to the counts as the profile loads them: the profile is
+// read again, saved first so that nothing since its last save is lost.
+void ReloadProfileUnderPowerupCap()
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    if (!progress.HasPlayer())
+        return;
+    TQNPlayer* player = progress.GetPlayer();
+    if (!player->Save()) {
+        Engine::LogError("the profile could not be saved: it is not read again under the new power-up cap");
+        return;
+    }
+    player->Load();
+}
+
 bool CanBuildLayout()
 {
     return GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI);
@@ -410,7 +425,10 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
         {"InfiniteLevelManager::ReloadData", nullptr},
         {"toggles", [](FGApplication&) { ReadAppToggles(SettingsInUse()["toggles"]); }},
         {"Powerups::ReadMaximumAllowedPowerupSettings",
-         [](FGApplication&) { Powerups::ReadMaximumAllowedPowerupSettings(SettingsInUse()); }},
+         [](FGApplication&) {
+             if (Powerups::ReadMaximumAllowedPowerupSettings(SettingsInUse()))
+                 ReloadProfileUnderPowerupCap();
+         }},
         {"PowerupItemRewardTier::ReadMaximumRewardedPowerups", nullptr},
         {"local_events", nullptr},
         {"EventService::RefreshFromRemoteSettings", nullptr},

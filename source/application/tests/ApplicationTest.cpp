@@ -28,6 +28,7 @@
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/maphud/Hud.h"
 #include "source/map/ProgressLogic.h"
+#include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/screens/GameScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
@@ -239,6 +240,36 @@ TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
     EXPECT_TRUE(GetAppToggles().brindle);
     EXPECT_EQ(gdpr->GetTermsVersion(), 4u);
     EXPECT_TRUE(gdpr->NeedsTermsAcknowledgement());
+}
+
+TEST_F(ApplicationTest, ANewPowerupCapReadsTheProfileAgainAndKeepsWhatWasNotSaved)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    constexpr int32_t kFireball = 6;
+    ASSERT_TRUE(player.GetPowerups().AddPowerup("shop", kFireball, 60, true));
+    player.AddTokens("tutorial", 100, true);
+    const int64_t gold = player.GetGold();
+    auto arrive = [](const Json::Value& _fragment) {
+        Json::Value block;
+        block["settingsList"].append(_fragment);
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+            block);
+    };
+    // Settings without the cap leave the profile as it is in memory.
+    Powerups::GetCap() = {50, 30, "active"};
+    Json::Value toggles;
+    toggles["toggles"]["brindle"] = false;
+    arrive(toggles);
+    EXPECT_EQ(player.GetPowerups().GetPowerupCount(kFireball), 60u);
+
+    Json::Value cap;
+    cap["maximumAllowedPowerupSettings"]["category"] = "active";
+    cap["maximumAllowedPowerupSettings"]["threshold"] = 50;
+    cap["maximumAllowedPowerupSettings"]["resetValue"] = 30;
+    arrive(cap);
+    Powerups::GetCap() = {};
+    EXPECT_EQ(player.GetPowerups().GetPowerupCount(kFireball), 30u);
+    EXPECT_EQ(player.GetGold(), gold) << "gold earned since the last save survives the reload";
 }
 
 TEST_F(ApplicationTest, ScreensBuildOnceTheCommonPackIsInAndPacksCountTheirUsers)
