@@ -181,6 +181,7 @@ void FGApplication::Initialise()
     StartEventComponents();
     StartGameComponents();
     StartQuestbooks();
+    StartRewardedVideoEngine();
     LoadProfile();
     RunAnalyticsFirstLaunch();
     CheckLowEndDevice();

@@ -34,9 +34,10 @@ namespace Kelvane::Fizzgrove {
 // the language, the fonts, the version clean-up, the store, the kit and cloud
 // services (FGApplicationServices.cpp), the content road, the social service, the
 // connection manager, gifting, notifications and the help desk, the event
-// components, the game components, the quest books, the profile, the analytics
-// first-launch rule, the low-end check and the first screen. A step whose service
-// is not built yet keeps its place as an empty function named for it.
+// components, the game components, the quest books, the rewarded-video engine,
+// the profile, the analytics first-launch rule, the low-end check and the first
+// screen. A step whose service is not built yet keeps its place as an empty
+// function named for it.
 // Holds the game's asset manager in a base made before the engine's application and
 // destroyed after it, so the window and components go before the assets they use.
 struct FGApplicationAssets {
@@ -128,6 +129,9 @@ private:
     void StartEventComponents();
     void StartGameComponents();
     void StartQuestbooks();
+    // The rewarded-video engine (its names, availability and index callbacks, its
+    // settings), after the quest books and before the profile.
+    void StartRewardedVideoEngine() {}
     void RunAnalyticsFirstLaunch();
     void LoadProfile();
     void CheckLowEndDevice();
