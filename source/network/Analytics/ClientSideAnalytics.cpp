@@ -174,4 +174,9 @@ void ClientSideAnalytics::UnlimitedLivesClaimed(uint32_t _seconds)
     SendEvent("unlimited_lives_claimed", {{"time_remaining", std::to_string(_seconds)}});
 }
 
+void ClientSideAnalytics::AppRate(const char* _response, uint32_t _shownTimes)
+{
+    SendEvent("app_rate", {{"app_rate_response", _response}, {"shown_times", std::to_string(_shownTimes)}});
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -51,6 +51,8 @@ public:
     void ItemGain(const Engine::String& _itemName, const Engine::String& _action, int64_t _amount);
     // "unlimited_lives_claimed": {"time_remaining"}.
     void UnlimitedLivesClaimed(uint32_t _seconds);
+    // "app_rate": {"app_rate_response" ("yes" or "later"), "shown_times"}.
+    void AppRate(const char* _response, uint32_t _shownTimes);
     // Where spending happens: "game" during a level, else "map".
     void SetInLevel(bool _inLevel) { m_inLevel = _inLevel; }
 
