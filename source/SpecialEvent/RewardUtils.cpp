@@ -22,7 +22,7 @@ constexpr RewardIcon kRewardIcons[] = {
 };
 constexpr uint32_t kUnknownRewardIcon = 0x8811099C;
 
-std::string_view View(const Engine::String& _text)
+std::string_view RewardTypeView(const Engine::String& _text)
 {
     return std::string_view(_text.GetData(), _text.NumBytes());
 }
@@ -30,7 +30,7 @@ std::string_view View(const Engine::String& _text)
 
 ICollectionRewardTier* CreateRewardTier(const Engine::String& _rewardType)
 {
-    const std::string_view type = View(_rewardType);
+    const std::string_view type = RewardTypeView(_rewardType);
     if (type == "coins" || type == "gold")
         return new CurrencyRewardTier();
     if (type == "unlimitedLives" || type.empty())
@@ -52,7 +52,7 @@ ICollectionRewardTier* CreateRewardTier(const Engine::String& _rewardType)
 
 uint32_t GetRewardIconId(const Engine::String& _rewardType)
 {
-    const std::string_view type = View(_rewardType);
+    const std::string_view type = RewardTypeView(_rewardType);
     for (const RewardIcon& icon : kRewardIcons)
         if (icon.type == type)
             return icon.iconId;
@@ -61,7 +61,7 @@ uint32_t GetRewardIconId(const Engine::String& _rewardType)
 
 int32_t GetPowerUpId(const Engine::String& _rewardType)
 {
-    const std::string_view type = View(_rewardType);
+    const std::string_view type = RewardTypeView(_rewardType);
     if (type == "fireball" || type == "superFireball")
         return GameProgressHelper::ePowerUp_Fireball;
     if (type == "colourCrush")

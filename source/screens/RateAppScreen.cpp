@@ -57,7 +57,8 @@ void RateAppScreen::ShowSummary()
     Hud& hud = Hud::GetInstance();
     if (!hud.CanShowScreen())
         return;
-    hud.PopScreen();
+    if (hud.GetTopScreen() == this)
+        hud.PopScreen();
     hud.ShowPopup<SummaryScreenWin>(0);
 }
 

@@ -27,7 +27,7 @@ private:
     void OnRateButton(const Engine::String&) { Rate(); }
     void OnBackButton(const Engine::String&) { OnBackPressed(); }
     // Closes this popup and shows the prepared summary in its place.
-    static void ShowSummary();
+    void ShowSummary();
 };
 
 } // namespace Kelvane::Fizzgrove

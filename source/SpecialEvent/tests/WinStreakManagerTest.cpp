@@ -56,6 +56,9 @@ TEST(RewardRandomiser, PicksInProportionToTheWeightsOneDistinctRewardPerSlot)
          R"({"requirements": [1], "rewardTiers": [{"rewardID": ["gold", "gem"], "weights": [5]},
             {"rewardID": "gem", "weights": [1]}]})", 0, {0}},
         {"no requirements", R"({"rewardTiers": [{"rewardID": "gold", "weights": [1]}]})", 0, {}},
+        {"lists of the wrong shape read as empty",
+         R"({"requirements": 3, "rewardTiers": [5, {"rewardID": "gold", "weights": "x"}]})", 0, {}},
+        {"settings that are not an object", "[1, 2]", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
