@@ -146,6 +146,25 @@ bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
     Engine::LogInfo((std::string("Screen: ") + screen + " is not built; the plain win summary shows").c_str());
     return false;
 }
+
+// The lose popups of the special levels are not built: the plain one shows, logged.
+void LogLoseSummaryFallback(Game* _game, TQNPlayer& _player)
+{
+    const MapDescriptionLevel& level = *_game->GetLevel();
+    const WinStreakManager* manager = WinStreakManager::Find();
+    const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
+    const char* screen = nullptr;
+    if (level.IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
+        screen = "GuestBirdLoseScreen";
+    else if (level.GetMapId() == kChallengeTowerMap)
+        screen = "ChallengeTowerLoseScreen";
+    else if (level.GetMapId() == kLevelBlastMap)
+        screen = "LevelBlastLoseScreen";
+    else if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
+        screen = "WinStreakLoseScreen";
+    if (screen != nullptr)
+        Engine::LogInfo((std::string("Screen: ") + screen + " is not built; the plain lose summary shows").c_str());
+}
 } // namespace
 
 void GameEndedState::OnEnter(Game* _game)
@@ -190,8 +209,8 @@ void GameEndedState::OnEnter(Game* _game)
     ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
     if (m_won)
         m_rateAppDue = FollowsWithSummaryScreenWin(_game, player) && DecideRateApp();
-    else if (tower)
-        Engine::LogInfo("Screen: ChallengeTowerLoseScreen is not built; the plain lose summary shows");
+    else
+        LogLoseSummaryFallback(_game, player);
     m_summaryPending = !ShowSummary(_game);
     // A lost floor takes the tower back to its start, unless every prize is already won.
     if (!m_won && tower)
