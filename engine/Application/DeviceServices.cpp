@@ -18,7 +18,8 @@ void RateAppScreenApple::WindowDidBecomeVisible(const std::string& _windowClass)
 
 void RateAppScreenApple::DisplayRateApp()
 {
-    Kelvane::Platform::RequestStoreReview();
+    if (Kelvane::Platform::HasStoreReview())
+        Kelvane::Platform::RequestStoreReview();
 }
 
 void InitialiseRateApp()
@@ -29,6 +30,11 @@ void InitialiseRateApp()
 void DisplayRateApp()
 {
     RateAppScreenApple::DisplayRateApp();
+}
+
+bool HasStoreReview()
+{
+    return Kelvane::Platform::HasStoreReview();
 }
 
 bool OpenURL(const String& _url)

@@ -47,6 +47,12 @@ void SetWindowVisibleObserver(std::function<void(const std::string& _windowClass
     WindowVisibleObserver() = std::move(_observer);
 }
 
+bool HasStoreReview()
+{
+    const char* setting = std::getenv("KELVANE_STORE_REVIEW");
+    return setting == nullptr || std::string(setting) != "0";
+}
+
 void RequestStoreReview()
 {
     std::printf("store: a review is requested\n");

@@ -14,6 +14,9 @@ constexpr const char* kStoreReviewWindowClass = "SKStoreReviewPresentationWindow
 // one observer (a new one replaces it), null for none.
 void SetWindowVisibleObserver(std::function<void(const std::string& _windowClass)> _observer);
 
+// Whether the system offers the store's own review prompt: the setting KELVANE_STORE_REVIEW
+// ("0" for a system without one), else yes, answered by RequestStoreReview below.
+bool HasStoreReview();
 // Asks the store for a review of the app. There is no store here: the request is
 // logged, and the review window it would show is reported visible.
 void RequestStoreReview();

@@ -22,6 +22,14 @@ void EventService::RemoveAllEvents()
     m_eventsChanged.Fire();
 }
 
+Engine::SharedPtr<EventProperties> EventService::FindEvent(const Engine::String& _type) const
+{
+    for (EventProperties* event : m_events)
+        if (event->GetEventType() == _type)
+            return event;
+    return nullptr;
+}
+
 Engine::SharedPtr<EventProperties> EventService::GetCurrentEvent() const
 {
     for (EventProperties* event : m_events) {

@@ -21,6 +21,8 @@ public:
 
     // The first event in Countdown, Active or TimeOver, or null.
     Engine::SharedPtr<EventProperties> GetCurrentEvent() const;
+    // The first event of that kind, whatever its state, or null.
+    Engine::SharedPtr<EventProperties> FindEvent(const Engine::String& _type) const;
     // A current event is Active and of that kind.
     bool IsEventRunning(const Engine::String& _type) const;
     // Keeps a reference; events are held in the order added.

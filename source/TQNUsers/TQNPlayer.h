@@ -211,6 +211,9 @@ public:
     uint32_t GetTowerVideoTotal() const;
     void AddTowerVideo(uint32_t _floor);
     void ResetTowerContinueCounts() { m_towerVideoCounts.clear(); }
+    // While "Challenge_Tower" runs, the tower (map 9's progress) starts again and a cloud
+    // sync is asked for; without _force, not once every grand prize of the event is collected.
+    void CheckChallengeTowerReset(bool _force);
 
     // --- Adverts -------------------------------------------------------------
     int32_t GetNumAdsWatched() const { return m_numAdsWatched; }

@@ -4,7 +4,11 @@
 #include "engine/Core/Time.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/GameServicesManager.h"
+#include "source/SpecialEvent/EventChallengeTowerProperties.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
@@ -219,6 +223,23 @@ PendingEventReward TQNPlayer::PopPendingEventReward()
     PendingEventReward first = m_pendingEventRewards.front();
     m_pendingEventRewards.pop_front();
     return first;
+}
+
+void TQNPlayer::CheckChallengeTowerReset(bool _force)
+{
+    constexpr const char* kTowerEvent = "Challenge_Tower";
+    constexpr int32_t kTowerMap = 9;
+    const EventService* events = EventService::Find();
+    if (events == nullptr || !events->IsEventRunning(kTowerEvent))
+        return;
+    // A tower event built without its own properties has the one prize.
+    const auto* tower = GetCurrentEventAs<EventChallengeTowerProperties>(kTowerEvent);
+    const size_t prizes = tower != nullptr ? tower->GetGrandPrizeCount() : 1;
+    if (!_force && m_eventSaveData.GetRewardTiersCollected(kTowerEvent).size() == prizes)
+        return;
+    if (MapProgress* map = m_worldProgress.GetMapProgress(kTowerMap))
+        map->Reset();
+    RequestCloudSync();
 }
 
 uint32_t TQNPlayer::GetTowerVideoCount(uint32_t _floor) const

@@ -23,8 +23,10 @@
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -226,7 +228,10 @@ void FGApplication::LoadFonts()
 void FGApplication::StartEventComponents()
 {
     Step("event components");
-    // Happy hour, local guest birds, win streaks and level balance join before the endless level.
+    // Happy hour, local guest birds and level balance join before the win streak.
+    auto* winStreak = new WinStreakManager();
+    AddComponent(winStreak);
+    winStreak->Initialise();
     AddComponent(new InfiniteLevelManager());
     AddComponent(new EventService());
     AddComponent(new LocalEventService());
@@ -430,12 +435,13 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
              if (Powerups::ReadMaximumAllowedPowerupSettings(SettingsInUse()))
                  ReloadProfileUnderPowerupCap();
          }},
-        {"PowerupItemRewardTier::ReadMaximumRewardedPowerups", nullptr},
+        {"PowerupItemRewardTier::ReadMaximumRewardedPowerups",
+         [](FGApplication&) { PowerupItemRewardTier::ReadMaximumRewardedPowerups(SettingsInUse()); }},
         {"local_events", nullptr},
         {"EventService::RefreshFromRemoteSettings", nullptr},
         {"localGuestBirdEvents", nullptr},
         {"HappyHourSettings", nullptr},
-        {"localWinStreakEvent", nullptr},
+        {"localWinStreakEvent", [](FGApplication&) { WinStreakManager::ReadSettings(SettingsInUse()["localWinStreakEvent"]); }},
         {"GDPR",
          [](FGApplication&) {
              if (GDPRManager* gdpr = GDPRManager::Find())

@@ -1,5 +1,6 @@
 #include "source/game/GameEndedState.h"
 
+#include "engine/Application/DeviceServices.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
@@ -23,8 +24,10 @@
 #include "source/maphud/SummaryScreens.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/GameScreen.h"
+#include "source/screens/RateAppScreen.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -112,6 +115,56 @@ bool CountsForWinStreak(Game* _game)
 {
     return !_game->GetLevel()->IsGuestBirdChallenge() && _game->GetLevelMode() != Game::kModeEndless;
 }
+
+// A won level that the win-streak summary would follow: the streak unlocked (state 2 or
+// more) and the level at least one before the first of the streak's levels.
+bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
+{
+    const WinStreakManager* manager = WinStreakManager::Find();
+    if (manager == nullptr || manager->GetState() < 2)
+        return false;
+    const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
+    const uint32_t lowest = streak != nullptr && !streak->active_levels.empty() ? *streak->active_levels.begin() : 0;
+    return _game->GetLevel()->GetNumber() + 1 >= lowest;
+}
+
+// Whether the plain win summary follows the won level, the rate prompt with it; the
+// screens of the other wins are not built, so they log and fall back to it.
+bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
+{
+    const char* screen = nullptr;
+    if (_game->GetLevel()->GetMapId() == kChallengeTowerMap)
+        screen = "ChallengeTowerMapScreen";
+    else if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
+        screen = "GuestBirdWinScreen";
+    else if (_game->GetLevelMode() == Game::kModeEndless)
+        screen = "SummaryScreenWinInfiniteLevel";
+    else if (IsWinStreakSummaryLevel(_game, _player))
+        screen = "WinStreakWinScreen";
+    if (screen == nullptr)
+        return true;
+    Engine::LogInfo((std::string("Screen: ") + screen + " is not built; the plain win summary shows").c_str());
+    return false;
+}
+
+// The lose popups of the special levels are not built: the plain one shows, logged.
+void LogLoseSummaryFallback(Game* _game, TQNPlayer& _player)
+{
+    const MapDescriptionLevel& level = *_game->GetLevel();
+    const WinStreakManager* manager = WinStreakManager::Find();
+    const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
+    const char* screen = nullptr;
+    if (level.IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
+        screen = "GuestBirdLoseScreen";
+    else if (level.GetMapId() == kChallengeTowerMap)
+        screen = "ChallengeTowerLoseScreen";
+    else if (level.GetMapId() == kLevelBlastMap)
+        screen = "LevelBlastLoseScreen";
+    else if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
+        screen = "WinStreakLoseScreen";
+    if (screen != nullptr)
+        Engine::LogInfo((std::string("Screen: ") + screen + " is not built; the plain lose summary shows").c_str());
+}
 } // namespace
 
 void GameEndedState::OnEnter(Game* _game)
@@ -121,6 +174,11 @@ void GameEndedState::OnEnter(Game* _game)
         AudioManager& audio = AudioManager::GetInstance();
         audio.StopMusic();
         audio.PlayMusic(kMapMusic);
+        // A tower floor left unplayed goes back to the tower and changes nothing else.
+        if (_game->GetLevel()->GetMapId() == kChallengeTowerMap) {
+            Engine::LogInfo("Screen: ChallengeTowerMapScreen is not built; the level ends on the game screen");
+            return;
+        }
         Engine::LogInfo("Screen: MapScreen is not built; the level ends on the game screen");
         // An unplayed endless level gives its ticket back; leaving a streak level unplayed
         // breaks the streak all the same. Either is saved at once, so a restart keeps it.
@@ -145,10 +203,18 @@ void GameEndedState::OnEnter(Game* _game)
         RecordWonEventResults(_game, player);
     ReportEventProgress(m_won);
     Hud::GetInstance().SetLeaderboardLevel(int32_t(_game->GetLevel()->GetNumber()));
-    if (_game->GetLevel()->GetMapId() == kChallengeTowerMap)
+    const bool tower = _game->GetLevel()->GetMapId() == kChallengeTowerMap;
+    if (tower)
         player.GetEventSaveDataService().SetChallengeTowerResetProgress(false);
     ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
+    if (m_won)
+        m_rateAppDue = FollowsWithSummaryScreenWin(_game, player) && DecideRateApp();
+    else
+        LogLoseSummaryFallback(_game, player);
     m_summaryPending = !ShowSummary(_game);
+    // A lost floor takes the tower back to its start, unless every prize is already won.
+    if (!m_won && tower)
+        player.CheckChallengeTowerReset(false);
     if (m_won)
         RecordMapLevelWin(_game, player);
     // A lost streak is broken only once its lose screen has it at stake.
@@ -184,19 +250,16 @@ void GameEndedState::UpdateWinStreak(Game* _game, TQNPlayer& _player) const
     RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
     if (streak == nullptr)
         return;
-    const uint32_t level = _game->GetLevel()->GetNumber();
-    const float progress = WinStreakManager::Find()->GetRewardTierProgress(level);
-    const bool streakLevel = progress >= 0.0f && progress <= 1.0f;
     if (!m_won) {
         streak->ResetStreak(Engine::Time::Now());
         return;
     }
-    if (!streakLevel)
+    WinStreakManager* manager = WinStreakManager::Find();
+    if (!manager->IsRewardTierReached(_game->GetLevel()->GetNumber()))
         return;
     streak->AddWin();
-    const MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
-    streak->RebuildActiveLevels(_player.GetWorldProgress().GetLevelReached(kMainMapId),
-                                map != nullptr ? map->GetNumLevels() : 0, true);
+    manager->CheckReachedRewards();
+    manager->RebuildActiveLevels(true);
 }
 
 void GameEndedState::Update(Game* _game, uint32_t)
@@ -210,13 +273,25 @@ bool GameEndedState::ShowSummary(Game* _game)
 {
     const int32_t score = int32_t(_game->GetScore()->GetScore());
     const int32_t stars = _game->GetScore()->GetStars();
-    if (m_won) {
-        auto* summary = Hud::GetInstance().ShowPopup<SummaryScreenWin>(0);
-        if (summary != nullptr)
-            summary->SetResult(score, stars);
-        return summary != nullptr;
+    Hud& hud = Hud::GetInstance();
+    if (m_won && m_rateAppDue && !Engine::HasStoreReview()) {
+        // The rate screen first; it shows the summary prepared here once answered.
+        if (!hud.CanShowScreen())
+            return false;
+        SummaryScreenWin* summary = hud.PreparePopup<SummaryScreenWin>(0);
+        summary->SetResult(score, stars);
+        summary->SetRequestStoreReview(false);
+        return hud.ShowPopup<RateAppScreen>(0) != nullptr;
     }
-    auto* summary = Hud::GetInstance().ShowPopup<GeneralLoseScreen>(0);
+    if (m_won) {
+        auto* summary = hud.ShowPopup<SummaryScreenWin>(0);
+        if (summary == nullptr)
+            return false;
+        summary->SetResult(score, stars);
+        summary->SetRequestStoreReview(m_rateAppDue);
+        return true;
+    }
+    auto* summary = hud.ShowPopup<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
     summary->SetResult(score, stars);
@@ -229,6 +304,7 @@ void GameEndedState::OnExit(Game*)
     AudioManager::GetInstance().StopMusic();
     m_won = false;
     m_summaryPending = false;
+    m_rateAppDue = false;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,8 +1,14 @@
 #pragma once
+#include "engine/Core/String.h"
 #include "source/game/GameState.h"
+
+namespace Json {
+class Value;
+}
 
 namespace Kelvane::Fizzgrove {
 
+class RateAppData;
 class TQNPlayer;
 
 // The last state of every level: records the result in the profile, the
@@ -25,6 +31,14 @@ public:
     void SetEndlessLevel(bool _endless) { m_endlessLevel = _endless; }
     bool WasEndlessLevel() const { return m_endlessLevel; }
 
+    // Whether the rate prompt is due after a won level, by the remote block
+    // "rate_app_settings" (_settings, null for none) and the player's record: never when
+    // disabled, for a rated version, below the first unlock level or, after a rating,
+    // before enough versions were seen (the running one is added to the record); always
+    // the first time; then after enough levels and a day, or after three days.
+    static bool IsRateAppDue(const Json::Value& _settings, RateAppData& _record, const Engine::String& _appVersion,
+                             uint32_t _levelReached, uint32_t _now);
+
 private:
     // A won level's part in the running events: the collection's items, the wanted pig
     // caught, a level blast's stars, a tower floor.
@@ -33,9 +47,13 @@ private:
     void UpdateWinStreak(Game* _game, TQNPlayer& _player) const;
     // False, with nothing shown, while the router may not show a screen.
     bool ShowSummary(Game* _game);
+    // The rate prompt's rule for the profile now; when due, the showing is recorded.
+    static bool DecideRateApp();
 
     bool m_won = false;
     bool m_summaryPending = false;
+    // The won summary asks for a rating (the store's prompt, or the rate screen before it).
+    bool m_rateAppDue = false;
     bool m_endlessLevel = false;
 };
 

@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -334,8 +335,10 @@ void Game::GrantWinStreakRewards()
     if (winStreak == nullptr || winStreak->GetStreakCount() + 1 <= 1 || events == nullptr ||
         !events->IsEventRunning("Local_Win_Streak"))
         return;
-    for (const LevelLifetimeEventRewardTier& tier : winStreak->GetEarnedRewardTiers())
-        AddLevelLifetimeEvent(tier.eventName);
+    // The other rewards were granted when the streak reached them; these last one level.
+    for (ICollectionRewardTier* tier : winStreak->GetEarnedRewardTiers())
+        if (auto* levelLifetime = dynamic_cast<LevelLifetimeEventRewardTier*>(tier))
+            levelLifetime->Grant(Engine::String());
 }
 
 void Game::CreateLevelView()

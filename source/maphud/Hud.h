@@ -48,6 +48,14 @@ public:
         return static_cast<T*>(Show(T::StaticClass()->GetName(), _variant, kNoScreenId, true,
                                     [_variant] { return static_cast<Engine::Screen*>(new T(_variant)); }));
     }
+    // The popup of class T (variant _variant) as ShowPopup will show it, made when
+    // missing but not shown: for a popup another screen opens later.
+    template <typename T>
+    T* PreparePopup(int32_t _variant = 0)
+    {
+        return static_cast<T*>(Cached(T::StaticClass()->GetName(), _variant,
+                                      [_variant] { return static_cast<Engine::Screen*>(new T(_variant)); }));
+    }
     // The full screen of class T in place of every popup, current under _id.
     template <typename T>
     T* ShowScreen(int32_t _id)
@@ -114,11 +122,17 @@ private:
     {
         if (!CanShowScreen())
             return nullptr;
+        Engine::Screen* screen = Cached(_name, _variant, _make);
+        Push(Shown{Engine::SharedPtr<Engine::Screen>(screen), _name, _id, _popup});
+        return screen;
+    }
+    template <typename F>
+    Engine::Screen* Cached(const Engine::String& _name, int32_t _variant, F _make)
+    {
         const Engine::String key = _name + Engine::String::FromInt(_variant);
         auto found = m_cache.find(key);
         if (found == m_cache.end())
             found = m_cache.emplace(key, Engine::SharedPtr<Engine::Screen>(_make())).first;
-        Push(Shown{found->second, _name, _id, _popup});
         return found->second.Get();
     }
     void Push(const Shown& _shown);

@@ -1,5 +1,6 @@
 #include "source/maphud/SummaryScreens.h"
 
+#include "engine/Application/DeviceServices.h"
 #include "engine/Core/Log.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/PanelWidget.h"
@@ -26,6 +27,15 @@ void SummaryScreen::ShowResult()
         else
             label->SetText(Engine::String::FromInt(value), false);
     }
+}
+
+void SummaryScreenWin::UpdateScreen(uint32_t _frameTime)
+{
+    SummaryScreen::UpdateScreen(_frameTime);
+    if (!m_requestStoreReview || (s_canShowScreen != nullptr && !s_canShowScreen()))
+        return;
+    m_requestStoreReview = false;
+    Engine::DisplayRateApp();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -35,6 +35,15 @@ class SummaryScreenWin : public SummaryScreen {
 public:
     static constexpr const char* kLayoutName = "screen_summary_win.json";
     explicit SummaryScreenWin(int32_t /*_variant*/) : SummaryScreen(kLayoutName) {}
+
+    // Set by the level end when the rate prompt is due: the store's own review prompt
+    // is asked for once, on the first frame no screen transition runs.
+    void SetRequestStoreReview(bool _request) { m_requestStoreReview = _request; }
+    bool IsStoreReviewRequested() const { return m_requestStoreReview; }
+    void UpdateScreen(uint32_t _frameTime) override;
+
+private:
+    bool m_requestStoreReview = false;
 };
 
 // The lose popups' base: the level lost, or left by the player.

@@ -120,6 +120,13 @@ TEST(DeviceServicesTest, TheShownReviewRequestIsLoggedOnceWatched)
     testing::internal::CaptureStderr();
     DisplayRateApp();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("the review request was shown!"), std::string::npos);
+    // A system without the store's review prompt asks nothing.
+    ::setenv("KELVANE_STORE_REVIEW", "0", 1);
+    EXPECT_FALSE(HasStoreReview());
+    testing::internal::CaptureStderr();
+    DisplayRateApp();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("was shown"), std::string::npos);
+    ::unsetenv("KELVANE_STORE_REVIEW");
     Kelvane::Platform::SetWindowVisibleObserver(nullptr);
 }
 

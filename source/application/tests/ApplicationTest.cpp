@@ -18,6 +18,7 @@
 #include "source/application/GDPRManager.h"
 #include "source/game/GameAssetManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/game/GameHelper.h"
 #include "source/game/Game.h"
 #include "source/gui/GUIScreen.h"
@@ -229,17 +230,28 @@ TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
     ASSERT_NE(gdpr, nullptr);
     EXPECT_EQ(gdpr->GetTermsVersion(), 1u);
     EXPECT_FALSE(GetAppToggles().brindle);
+    // The win streak waits for its rewards, which the shipped settings do not hold.
+    WinStreakManager* streak = m_app->GetComponent<WinStreakManager>();
+    ASSERT_NE(streak, nullptr);
+    streak->Update();
+    EXPECT_EQ(streak->GetState(), 0);
 
     Json::Value block;
     Json::Value fragment;
     fragment["toggles"]["brindle"] = true;
     fragment["GDPR"]["refreshGDPRTerms"] = 4;
+    Json::Value& rewards = fragment["localWinStreakEvent"]["rewardData"]["randomRewards"];
+    rewards["requirements"].append(1);
+    rewards["rewardTiers"][0]["rewardID"] = "gold";
+    rewards["rewardTiers"][0]["weights"].append(1);
     block["settingsList"].append(fragment);
     Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
         block);
     EXPECT_TRUE(GetAppToggles().brindle);
     EXPECT_EQ(gdpr->GetTermsVersion(), 4u);
     EXPECT_TRUE(gdpr->NeedsTermsAcknowledgement());
+    streak->Update();
+    EXPECT_EQ(streak->GetState(), 1);
 }
 
 TEST_F(ApplicationTest, ANewPowerupCapReadsTheProfileAgainAndKeepsWhatWasNotSaved)

@@ -44,11 +44,6 @@ protected:
         if (application->GetComponent<WinStreakManager>() == nullptr)
             application->AddComponent(new WinStreakManager());
     }
-    void TearDown() override
-    {
-        WinStreakManager::Find()->SetStreakCount(0);
-        LevelTest::TearDown();
-    }
 
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
     static const LevelProgress* Progress(uint32_t _level)
@@ -148,7 +143,8 @@ TEST_F(GameResultTest, LeavingDuringPlayBreaksTheWinStreakLeavingTheStartDoesNot
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start(LoadDetails("level_0003", 3));
-        WinStreakManager::Find()->SetStreakCount(4);
+        // The manager reads the streak from the profile's records, as the application links them.
+        EventService::Find()->SetSaveData(&Player().GetEventSaveDataService());
         Streak().primary_collected = 4;
         if (c.play)
             PlayIntro();

@@ -122,14 +122,7 @@ std::string LogOf(const std::function<void()>& _run)
 // through the window. Every state the level enters is noted, in order.
 class LevelPlayThroughTest : public Testing::LevelTest {
 protected:
-    // The profile starts and ends each test with no save file.
-    static void RemoveSaves()
-    {
-        for (const char* file : {"localplayer.enc", "localplayer.enc.bak"})
-            std::filesystem::remove(Content::Testing::DocumentsPath(file));
-        ProgressLogic::GetInstance().ResetPlayer();
-    }
-
+    // The profile starts and ends each test with no save file (RemoveSaves).
     void SetUp() override
     {
         LevelTest::SetUp();

@@ -100,6 +100,13 @@ Game& LevelTest::Start(const MapDescriptionLevelDetails& _details, int32_t _mapI
     return *m_game;
 }
 
+void LevelTest::RemoveSaves()
+{
+    for (const char* file : {"localplayer.enc", "localplayer.enc.bak"})
+        std::filesystem::remove(Content::Testing::DocumentsPath(file));
+    ProgressLogic::GetInstance().ResetPlayer();
+}
+
 void LevelTest::Run(uint32_t _stepMs, uint32_t _frames)
 {
     for (uint32_t frame = 0; frame < _frames; ++frame)

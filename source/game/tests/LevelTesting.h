@@ -33,6 +33,8 @@ protected:
     void PlayIntro();
     using Parameters = std::vector<std::pair<std::string, std::string>>;
     using Event = std::pair<std::string, Parameters>;
+    // No saved profile: the next one the game asks for starts new.
+    static void RemoveSaves();
     // The analytics events written since the test began: each name with its parameters.
     static std::vector<Event> AnalyticsEvents();
 

@@ -240,4 +240,9 @@ void ClientSideAnalytics::CheckDailyStart(Engine::Time _now)
     SendEvent("daily_start", GetSessionParameters());
 }
 
+void ClientSideAnalytics::AppRate(const char* _response, uint32_t _shownTimes)
+{
+    SendEvent("app_rate", {{"app_rate_response", _response}, {"shown_times", std::to_string(_shownTimes)}});
+}
+
 } // namespace Kelvane::Fizzgrove

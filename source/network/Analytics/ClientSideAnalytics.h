@@ -52,6 +52,8 @@ public:
     void ItemGain(const Engine::String& _itemName, const Engine::String& _action, int64_t _amount);
     // "unlimited_lives_claimed": {"time_remaining"}.
     void UnlimitedLivesClaimed(uint32_t _seconds);
+    // "app_rate": {"app_rate_response" ("yes" or "later"), "shown_times"}.
+    void AppRate(const char* _response, uint32_t _shownTimes);
 
     // The session bookkeeping, kept in the profile; the application calls it at start
     // and on every return to the foreground. A previous session that ended at least

@@ -9,7 +9,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "platform/services/AppEvents.h"
 #include "source/SpecialEvent/LocalEventService.h"
-#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameProgressHelper.h"
 #include "source/game/GameStats.h"
@@ -300,13 +300,14 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
 TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLevelIsWon)
 {
     Engine::Application& app = *Engine::Application::s_current;
-    if (WinStreakManager::Find() == nullptr)
-        app.AddComponent(new WinStreakManager());
     if (LocalEventService::Find() == nullptr)
         app.AddComponent(new LocalEventService());
-    WinStreakManager& streak = *WinStreakManager::Find();
-    streak.SetStreakCount(6);
-    streak.SetEarnedRewardTiers({LevelLifetimeEventRewardTier{"Local_Win_Streak"}});
+    // A streak of six that has earned its one reward.
+    Testing::WinStreakRig streak(
+        R"({"requirements": [1], "rewardTiers": [{"rewardID": "Level_Lifetime_Double_Points", "weights": [1]}]})");
+    streak.Record().primary_collected = 6;
+    streak.Record().award_reached = 1;
+    streak.Record().award_consumed = 1;
     LocalEventService::Find()->StartOrExtendEvent("Local_Win_Streak", 3600, 0);
 
     Engine::SharedPtr<Engine::Node> counter(new Engine::Node());
@@ -330,8 +331,6 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
     EXPECT_FLOAT_EQ(counter->GetTransform()->GetScale().x, 0.0f);
 
     LocalEventService::Find()->StopEvent("Local_Win_Streak");
-    streak.SetStreakCount(0);
-    streak.SetEarnedRewardTiers({});
 }
 
 // The shipped bar, its buttons wearing the layout's boost face.
