@@ -46,11 +46,6 @@ std::string ContinuePowerupSetting()
 
 } // namespace
 
-bool GameHelper::IsAdditionalPigsActive()
-{
-    return GetActivePigPack().enabled;
-}
-
 int32_t GameHelper::GetSwapQueueSize()
 {
     const LocalEventService* events = LocalEventService::Find();

@@ -10,12 +10,19 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "engine/Core/Time.h"
+#include "engine/Quarn/ArchiveManager.h"
+#include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "tools/content/DzWriter.h"
 
 #include <json/reader.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -260,4 +267,115 @@ TEST(GameHelperLevel, TheContinueBoostFollowsTheSettingOrOnEndlessLevelsTheGiven
         }
         EXPECT_EQ(GameHelper::GetContinueBoostKind(c.levelKind, c.name), c.kind);
     }
+}
+
+TEST(GameHelperPacks, ArchiveSizesComeFromTheRegistry)
+{
+    DLCAssetInfo pack;
+    pack.m_name = "dlc_pigs_bundled.dz";
+    EXPECT_EQ(GameHelper::GetArchiveSize(pack), 222319u);
+    pack.m_name = "dlc_not_shipped.dz";
+    EXPECT_EQ(GameHelper::GetArchiveSize(pack), 0u);
+}
+
+// The general content manager registered with the kit, over a pack list in the test's bundle.
+class GameHelperContentPacks : public ::testing::Test {
+protected:
+    GameHelperContentPacks()
+    {
+        TempFolders::Put(m_folders.Bundle() / "locale/EN/dlc/dlc.dat", R"({"dlc": [
+            {"name": "dlc_sale_christmas.dz", "id": "dlc_sale_christmas", "enabled": false},
+            {"name": "dlc_shop_segments.dz", "id": "dlc_shop_segments", "enabled": false},
+            {"name": "dlc_additional_pigs.dz", "id": "dlc_additional_pigs", "enabled": false}]})");
+        m_packs->Initialise();
+        Crosslane_Legacy::ServiceManager::GetInstance()->AddService(m_packs);
+    }
+    ~GameHelperContentPacks() override
+    {
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+        GetActivePigPack() = PigPack();
+    }
+    bool IsEnabled(const char* _id) const { return m_packs->FindPackId(_id)->m_enabled; }
+
+    TempFolders m_folders;
+    DLCManager* m_packs = new DLCManager("dlc.dat", "cache://archives/", true);
+};
+
+TEST_F(GameHelperContentPacks, ASalesArtLoadsOnceItsContentPackIsOnItsWay)
+{
+    constexpr int32_t kChristmas = 3;
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(kChristmas), 1) << "its pack is not queued";
+    GameHelper::SetSalePackEnabled(kChristmas, true);
+    EXPECT_TRUE(IsEnabled("dlc_sale_christmas"));
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(kChristmas), 2);
+    GameHelper::SetSalePackEnabled(kChristmas, false);
+    EXPECT_FALSE(IsEnabled("dlc_sale_christmas"));
+
+    // The six shop segments share one content pack.
+    GameHelper::SetSalePackEnabled(17, true);
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(15), 2);
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(20), 2);
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(4), 1) << "a pack the list lacks";
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(24), 1) << "no such kind";
+}
+
+TEST_F(GameHelperContentPacks, TheAdditionalPigsAreActiveAndTheirPackWantedOnlyInsideTheirWindow)
+{
+    const uint32_t now = Engine::Time::Now();
+    struct Case {
+        const char* name;
+        bool enabled;
+        uint32_t start;
+        uint32_t end;
+        bool active;
+        bool packEnabled;
+    };
+    // In order: each case starts from the pack state the one before left.
+    const Case cases[] = {
+        {"switched off", false, 0, 0, false, false},
+        {"no window", true, 0, 0, true, true},
+        {"not started", true, now + 60, 0, false, false},
+        {"inside", true, now - 60, now + 60, true, true},
+        {"ended", true, 0, now, false, false},
+        {"inside again", true, now, 0, true, true},
+        {"switched off leaves the pack", false, now + 60, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PigPack& pigs = GetActivePigPack();
+        pigs.enabled = c.enabled;
+        pigs.startTime = c.start;
+        pigs.endTime = c.end;
+        EXPECT_EQ(GameHelper::IsAdditionalPigsActive(), c.active);
+        EXPECT_EQ(IsEnabled("dlc_additional_pigs"), c.packEnabled);
+    }
+}
+
+TEST(GameHelperCrossPromo, TheSheetLoadsFromItsArchiveOnceTheArchiveIsThere)
+{
+    TempFolders folders;
+    Engine::Testing::WindowlessApplication app{"GameHelperCrossPromo"};
+    auto* manager = new CrossPromoTextureManager();
+    app.AddComponent(manager);
+    EXPECT_FALSE(GameHelper::MountCrossPromoArchive()) << "no archive yet, and no error";
+    EXPECT_FALSE(GameHelper::LoadCrossPromoTextures());
+
+    const std::string sheet =
+        R"({"spriteSheets": [{"meta": {"image": "promo.png"}, "frames": [{"filename": "CROSS_PROMO_AD_BUTTON"}]}]})";
+    Tools::DzWriter writer;
+    ASSERT_TRUE(writer.AddFile(CrossPromoTextureManager::kSheetFile, {sheet.begin(), sheet.end()}));
+    const std::filesystem::path archive = folders.Caches() / "locale/EN/dlc/archives/cross_promo.dz";
+    std::filesystem::create_directories(archive.parent_path());
+    std::string error;
+    ASSERT_TRUE(writer.Write(archive, error)) << error;
+
+    const uint32_t mounted = Engine::Quarn::ArchiveManager::GetArchiveCount();
+    EXPECT_TRUE(GameHelper::LoadCrossPromoTextures());
+    EXPECT_NE(manager->FindRegion("CROSS_PROMO_AD_BUTTON"), nullptr);
+    EXPECT_TRUE(GameHelper::MountCrossPromoArchive());
+    EXPECT_EQ(Engine::Quarn::ArchiveManager::GetArchiveCount(), mounted + 1) << "mounted once";
+    EXPECT_TRUE(GameHelper::UnloadCrossPromoTextures());
+    EXPECT_EQ(manager->FindRegion("CROSS_PROMO_AD_BUTTON"), nullptr);
+    EXPECT_FALSE(GameHelper::UnloadCrossPromoTextures());
+    EXPECT_EQ(Engine::Quarn::ArchiveManager::RemoveArchive("cache://locale/EN/dlc/archives/cross_promo.dz"), 0);
 }
