@@ -101,6 +101,15 @@ public:
     static Engine::String GetLevelKey(uint32_t _level);
     // The levels folder + the level key + ".itx".
     static Engine::String GetLevelFilePath(int32_t _mapId, uint32_t _level);
+    // What an area's gate and unlock popups show: the area's name key and its picture.
+    struct GateData {
+        Engine::String nameKey;
+        Engine::String picture; // "gates/wp/AreaUnlock<area>.webp"
+    };
+    // The gate data of an area of the world map. An area the map lacks gets an empty
+    // name (logged; the popups then keep their own text); an area without a name is a
+    // programming error.
+    static GateData GetGateData(uint32_t _areaId);
     // The leaderboard and analytics id: "Infinite_Level", or ["B"] "M<map>L<level>".
     static Engine::String GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast);
     // "1" to "4", "Event", "Development", "" for 7, "Infinite" and "ChallengeTower"

@@ -6,12 +6,15 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/Platform.h"
+#include "engine/Core/Time.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Quarn/ArchiveManager.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
+#include "source/Questbook/Evaluator.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "engine/Core/Time.h"
-#include "engine/Quarn/ArchiveManager.h"
 #include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
@@ -87,6 +90,27 @@ TEST(GameHelperText, QueryValuesAreWholeKeys)
     std::vector<std::string> list;
     EXPECT_TRUE(GameHelper::GetQueryList("to=1&x=0&to=2&to=3", "to", list));
     EXPECT_EQ(list, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(GameHelperText, GateDataNamesTheAreaAndItsPicture)
+{
+    MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
+    ASSERT_NE(map, nullptr);
+    map->AddArea(3, "Pine Hollow");
+    map->AddLevel(40, 4);
+    const struct {
+        uint32_t area;
+        const char* name;
+        const char* picture;
+    } cases[] = {{3, "Pine Hollow", "gates/wp/AreaUnlock3.webp"},
+                 {4, "new area", "gates/wp/AreaUnlock4.webp"},
+                 {99, "", "gates/wp/AreaUnlock99.webp"}};
+    for (const auto& c : cases) {
+        const GameHelper::GateData data = GameHelper::GetGateData(c.area);
+        EXPECT_EQ(data.nameKey, c.name) << c.area;
+        EXPECT_EQ(data.picture, c.picture) << c.area;
+    }
+    ProgressLogic::GetInstance().ResetWorldModel();
 }
 
 TEST(GameHelperText, RequestDialogResults)
@@ -201,6 +225,49 @@ TEST_F(GameHelperEvents, CandyIsActiveWhileTheCollectionEventRunsFromItsUnlockLe
             event->SetLevelUnlocked(c.unlock);
             events.AddEvent(event);
         }
+        EXPECT_EQ(GameHelper::IsCandyActive(), c.active);
+    }
+    events.RemoveAllEvents();
+}
+
+TEST_F(GameHelperEvents, BelowItsUnlockLevelCandyComesWithAShownDailyChallengeForCollectedItems)
+{
+    DailyChallengesSaveData& daily = ProgressLogic::GetInstance().GetPlayer()->GetDailyChallenges();
+    auto* evaluator = new Questbook::Evaluator();
+    for (uint32_t id : {28u, 54u})
+        evaluator->RegisterNumber(("Daily_" + std::to_string(id)).c_str(),
+                                  [&daily, id] { return int32_t(daily.GetDailyCount(id)); });
+    m_app.AddComponent(evaluator);
+    auto* challenges = new DailyChallengesSettings();
+    m_app.AddComponent(challenges);
+    struct Case {
+        const char* name;
+        const char* event;
+        const char* challengeSettings;
+        uint32_t hardStatistic; // 54: items collected; 28: bubbles popped
+        bool active;
+    };
+    const Case cases[] = {
+        {"items to collect", "Collection_Mini", "{}", 54, true},
+        {"another challenge", "Collection_Mini", "{}", 28, false},
+        {"challenges switched off", "Collection_Mini", R"({"active": true})", 54, false},
+        {"another event", "Wanted_Pigs", "{}", 54, false},
+    };
+    EventService& events = *EventService::Find();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.RemoveAllEvents();
+        auto* event = new EventProperties();
+        event->SetEventType(c.event);
+        event->SetState(EventProperties::kStateCountdown); // not running: the event alone brings none
+        events.AddEvent(event);
+        challenges->ReadSettings(Testing::Parse(std::string(R"({"daily_challenges": )") + c.challengeSettings + "}"));
+        Questbook::QuestbookObject quest;
+        quest.Deserialise(Testing::Parse(R"({"Name": "hard", "Hash": 9, "Difficulty": "Hard", "Functions": [{"Name": "Daily_)"
+                                         + std::to_string(c.hardStatistic)
+                                         + R"(", "Type": "number", "Requirement": {"Value": 5}}]})"));
+        daily.AssignNewQuest("Hard", {&quest}, {});
+        ASSERT_EQ(daily.GetQuestStatId("Hard"), c.hardStatistic);
         EXPECT_EQ(GameHelper::IsCandyActive(), c.active);
     }
     events.RemoveAllEvents();

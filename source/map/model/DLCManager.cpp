@@ -185,6 +185,14 @@ void DLCManager::MountEnabledPacks()
     }
 }
 
+bool DLCManager::AreEnabledPacksMounted() const
+{
+    return std::all_of(m_packTable.begin(), m_packTable.end(), [this](const auto& _entry) {
+        const DLCAssetInfo& pack = *_entry.second;
+        return !pack.m_enabled || pack.m_state != ePackState_Installed || m_mounted.count(pack.m_path) != 0;
+    });
+}
+
 void DLCManager::update(float /*_frameTimeMs*/)
 {
     if (m_verified && m_autoMount)

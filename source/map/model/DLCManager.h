@@ -65,6 +65,8 @@ public:
     void QueuePack(DLCAssetInfo& _pack, int32_t _priority);
     // Mounts every enabled installed pack that is not mounted.
     void MountEnabledPacks();
+    // Every enabled installed pack is mounted.
+    bool AreEnabledPacksMounted() const;
     // Each frame once verified: the manager that mounts by itself mounts its enabled packs.
     void update(float _frameTimeMs) override;
     // The queue, highest download priority first.
