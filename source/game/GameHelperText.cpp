@@ -27,7 +27,7 @@ constexpr std::array<const char*, 10> kMapNames = {"(none)",    "map_base",     
 constexpr int32_t kSimplifiedChinese = 9;
 constexpr int32_t kTraditionalChinese = 10;
 
-// Store pages (App Store, another store, Google Play), then the help-desk site.
+// Store pages: App Store, another store, Google Play.
 constexpr std::array<const char*, 3> kStoreLinks = {"https://apps.example.com/fizzgrove",
                                                     "https://store.example.com/fizzgrove",
                                                     "https://play.example.com/fizzgrove"};

@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace Kelvane::Fizzgrove {
@@ -17,13 +18,13 @@ namespace {
 
 constexpr const char* kPackListFolder = "locale/EN/dlc/";
 
-template <typename T>
-void ReadIfOfType(const Json::Value& _object, const char* _key, bool (Json::Value::*_isType)() const,
-                  T (Json::Value::*_as)() const, T& _field)
+// Archive names become file names in the archive folder, which verification may
+// delete: only plain names are taken, never a path.
+bool IsPlainArchiveName(const std::string& _name)
 {
-    const Json::Value& value = _object[_key];
-    if ((value.*_isType)())
-        _field = (value.*_as)();
+    return !_name.empty() && _name[0] != '.' && std::all_of(_name.begin(), _name.end(), [](unsigned char _c) {
+        return std::isalnum(_c) || _c == '_' || _c == '-' || _c == '.';
+    });
 }
 
 } // namespace
@@ -32,13 +33,16 @@ void DLCAssetInfo::ReadJson(const Json::Value& _pack)
 {
     if (_pack["id"].isString())
         m_id = _pack["id"].asString();
-    ReadIfOfType(_pack, "level", &Json::Value::isInt, &Json::Value::asInt, m_level);
-    ReadIfOfType(_pack, "optional", &Json::Value::isBool, &Json::Value::asBool, m_optional);
-    ReadIfOfType(_pack, "enabled", &Json::Value::isBool, &Json::Value::asBool, m_enabled);
-    ReadIfOfType(_pack, "priority", &Json::Value::isInt, &Json::Value::asInt, m_priority);
-    int32_t scale = 0;
-    ReadIfOfType(_pack, "scale", &Json::Value::isInt, &Json::Value::asInt, scale);
-    m_scale = uint8_t(scale);
+    if (_pack["level"].isInt())
+        m_level = _pack["level"].asInt();
+    if (_pack["optional"].isBool())
+        m_optional = _pack["optional"].asBool();
+    if (_pack["enabled"].isBool())
+        m_enabled = _pack["enabled"].asBool();
+    if (_pack["priority"].isInt())
+        m_priority = _pack["priority"].asInt();
+    if (_pack["scale"].isInt())
+        m_scale = uint8_t(_pack["scale"].asInt());
 }
 
 DLCManager::DLCManager(std::string _packListName, std::string _archiveFolder, bool _autoMount)
@@ -72,6 +76,12 @@ void DLCManager::ReadPackList(const std::string& _listPath, const std::string& _
     for (const Json::Value& entry : list["dlc"]) {
         if (!entry.isObject() || !entry["name"].isString() || !entry["id"].isString()) {
             Engine::LogError(("content packs: " + _listPath + " has an entry without a \"name\" and \"id\" text; skipped")
+                                 .c_str());
+            continue;
+        }
+        if (!IsPlainArchiveName(entry["name"].asString())) {
+            Engine::LogError(("content packs: " + _listPath + " names an archive that is not a plain file name: \""
+                              + entry["name"].asString() + "\"; skipped")
                                  .c_str());
             continue;
         }

@@ -9,6 +9,8 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+
 
 namespace Kelvane::Fizzgrove {
 
@@ -24,6 +26,22 @@ std::string TextOrEmpty(const Json::Value& _object, const char* _key)
 {
     const Json::Value& value = _object[_key];
     return value.isString() ? value.asString() : std::string();
+}
+
+// A picture path from a downloaded sheet stays a relative path inside what the file
+// layer searches: no scheme, no root, no way up.
+bool IsContainedPicturePath(const std::string& _path)
+{
+    if (_path.empty() || _path[0] == '/' || _path[0] == '\\' || _path.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= _path.size()) {
+        const size_t end = std::min(_path.find_first_of("/\\", start), _path.size());
+        if (_path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 void LogSheetProblem(const std::string& _file, const char* _problem)
@@ -55,7 +73,13 @@ CrossPromoTexture::Meta CrossPromoTexture::ReadMeta(const Json::Value& _meta)
 
 bool CrossPromoTexture::LoadImage()
 {
-    if (m_meta.format != "PNG" || !Engine::FileUtils::FileExists(m_meta.image))
+    if (m_meta.format != "PNG")
+        return false;
+    if (!IsContainedPicturePath(m_meta.image)) {
+        Engine::LogError(("cross-promotion picture \"" + m_meta.image + "\" is not a relative path; not read").c_str());
+        return false;
+    }
+    if (!Engine::FileUtils::FileExists(m_meta.image))
         return false;
     const std::unique_ptr<Engine::ByteArray> bytes(Engine::File(m_meta.image.c_str()).ReadAll());
     if (!bytes)

@@ -46,7 +46,8 @@ TEST_F(DLCManagerTest, TheListGivesEachPackItsArchiveFileAndDefaults)
         {"name": "dlc_daily_rewards.dz", "id": "dlc_daily_rewards", "level": 12, "optional": false},
         {"name": "dlc_unknown.dz", "id": "first", "enabled": "no", "level": "3"},
         {"name": "dlc_unknown.dz", "id": "unknown"},
-        {"id": "nameless"}
+        {"id": "nameless"},
+        {"name": "../../profile.enc", "id": "escape"}
     ]})");
     const DLCAssetInfo* rewards = m_packs.FindPackId("dlc_daily_rewards");
     ASSERT_NE(rewards, nullptr);
@@ -64,6 +65,7 @@ TEST_F(DLCManagerTest, TheListGivesEachPackItsArchiveFileAndDefaults)
     EXPECT_EQ(unknown->m_crc, 0u);
     EXPECT_TRUE(unknown->m_enabled);
     EXPECT_EQ(m_packs.FindPackId("nameless"), nullptr);
+    EXPECT_EQ(m_packs.FindPackId("escape"), nullptr) << "an archive name is never a path";
 
     for (const char* broken : {"", "[1, 2]", R"({"dlc": {}})"}) {
         Read(broken);
