@@ -308,7 +308,11 @@ bool GameHelper::IsAdditionalPigsActive()
     const PigPack& pigs = GetActivePigPack();
     const uint32_t now = Engine::Time::Now();
     const bool inWindow = (pigs.startTime == 0 || now >= pigs.startTime) && (pigs.endTime == 0 || now < pigs.endTime);
-    if (DLCManager* packs = GeneralContentManager(); packs != nullptr && pigs.enabled) {
+    // Asked for every pig drawn: the manager is told only of a change, so its log
+    // lines stay few.
+    DLCManager* packs = GeneralContentManager();
+    const DLCAssetInfo* pack = packs != nullptr && pigs.enabled ? packs->GetPack(pigs.contentPack) : nullptr;
+    if (pack != nullptr && pack->m_enabled != inWindow) {
         if (inWindow)
             packs->EnablePack(pigs.contentPack, 1);
         else

@@ -121,6 +121,11 @@ void DLCManager::VerifyArchives()
 DLCAssetInfo* DLCManager::FindPackId(const std::string& _id) const
 {
     LogActivity(("Try Find DLC Pack ID: " + _id).c_str());
+    return GetPack(_id);
+}
+
+DLCAssetInfo* DLCManager::GetPack(const std::string& _id) const
+{
     for (const auto& [key, pack] : m_packTable) {
         if (pack->m_id == _id)
             return pack.get();
@@ -157,11 +162,8 @@ void DLCManager::DisablePack(const std::string& _id)
 
 bool DLCManager::IsPackQueued(const std::string& _id) const
 {
-    for (const auto& [key, pack] : m_packTable) {
-        if (pack->m_id == _id)
-            return pack->m_state >= ePackState_Queued && pack->m_state <= ePackState_Installed;
-    }
-    return false;
+    const DLCAssetInfo* pack = GetPack(_id);
+    return pack != nullptr && pack->m_state >= ePackState_Queued && pack->m_state <= ePackState_Installed;
 }
 
 bool DLCManager::IsPackIdMounted(const std::string& _id) const

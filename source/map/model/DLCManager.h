@@ -52,6 +52,8 @@ public:
 
     // The first pack of the table with that id, or null; logged to the activity log.
     DLCAssetInfo* FindPackId(const std::string& _id) const;
+    // The same lookup without the log line, for questions asked every frame.
+    DLCAssetInfo* GetPack(const std::string& _id) const;
     // Enables the pack: mounts it when installed, else queues every enabled pack
     // that is missing. Returns the pack's state; 0 for an unknown id.
     int32_t EnablePack(const std::string& _id, int32_t _priority);
