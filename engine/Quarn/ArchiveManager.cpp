@@ -127,6 +127,16 @@ int32_t ArchiveManager::RemoveArchive(const String& _path)
     return 1;
 }
 
+bool ArchiveManager::IsMounted(const String& _path)
+{
+    const AutoArray<Archive>& archives = Archives();
+    for (uint32_t i = 0; i < archives.GetCount(); ++i) {
+        if (archives[i]->GetPath() == _path)
+            return true;
+    }
+    return false;
+}
+
 uint32_t ArchiveManager::GetArchiveCount()
 {
     return Archives().GetCount();

@@ -20,6 +20,8 @@ public:
     // 0, or 1 when no archive was mounted with exactly this path, or 2 (logged, the
     // archive stays) while members of it are still open.
     static int32_t RemoveArchive(const String& _path);
+    // An archive was mounted with exactly this path.
+    static bool IsMounted(const String& _path);
     static uint32_t GetArchiveCount();
 };
 

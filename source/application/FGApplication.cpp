@@ -20,6 +20,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "platform/store/Store.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
@@ -279,6 +280,9 @@ void FGApplication::StartQuestbooks()
     AddComponent(new Questbook::QuestbookDaily());
     AddComponent(new Questbook::QuestbookDailyRewards());
     AddComponent(new DailyBonusEngine());
+    auto* challenges = new DailyChallengesSettings();
+    AddComponent(challenges);
+    challenges->Initialise();
 }
 
 void FGApplication::LoadProfile()
@@ -287,6 +291,9 @@ void FGApplication::LoadProfile()
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (EventService* events = EventService::Find())
         events->SetSaveData(&player->GetEventSaveDataService());
+    // The daily challenges open by the level reached.
+    if (DailyChallengesSettings* challenges = DailyChallengesSettings::Find())
+        challenges->UpdateState();
 }
 
 void FGApplication::RunAnalyticsFirstLaunch()

@@ -19,7 +19,9 @@
 #include "engine/IO/PlatformFile.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/PlayerActivityLog.h"
@@ -127,8 +129,15 @@ bool FGApplication::HasBackend() const
 
 void FGApplication::StartContentRoad()
 {
+    // The general content packs: archives already on the device are verified and
+    // mount as they are enabled; the downloader that fetches the others joins here.
+    auto* packs = new DLCManager("dlc.dat", "cache://locale/EN/dlc/archives/", true);
+    ServiceManager::GetInstance()->AddService(packs);
+    packs->Initialise();
+    packs->VerifyArchives();
     // The map's tile streaming listens to its downloads.
     ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
+    AddComponent(new CrossPromoTextureManager());
 }
 
 void FGApplication::StartSession(const ServiceConfig& _config)
@@ -202,8 +211,10 @@ void FGApplication::SetSession(const std::shared_ptr<SessionService>& _session)
 
 void FGApplication::ResetContentServices()
 {
-    // The downloader's busy and paused flags are cleared and the general content
-    // manager verifies its archives here.
+    // The downloader's busy and paused flags are cleared here. The general content
+    // manager's verification runs once; later calls return at once.
+    if (auto* packs = Find<DLCManager>())
+        packs->VerifyArchives();
 }
 
 void FGApplication::StartCloudWrappers()

@@ -2,6 +2,7 @@
 
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -10,6 +11,7 @@
 #include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -20,6 +22,8 @@ namespace {
 constexpr float kBubbleRadiusPixels = 29.0f;
 constexpr float kTraceLengthPixels = 5000.0f;
 constexpr int32_t kInfiniteLevelKind = 2;
+// The daily statistics' category of items collected in a collection event.
+constexpr int32_t kCollectedItemsCategory = 9;
 
 // The power-ups a continue may give, by their settings name; any other name gives the rainbow.
 struct ContinueBoost {
@@ -46,11 +50,6 @@ std::string ContinuePowerupSetting()
 
 } // namespace
 
-bool GameHelper::IsAdditionalPigsActive()
-{
-    return GetActivePigPack().enabled;
-}
-
 int32_t GameHelper::GetSwapQueueSize()
 {
     const LocalEventService* events = LocalEventService::Find();
@@ -67,10 +66,22 @@ bool GameHelper::IsCandyActive()
     constexpr const char* kCandyEvent = "Collection_Mini";
     const EventService* events = EventService::Find();
     const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
-    if (!event || !events->IsEventRunning(kCandyEvent))
+    if (!event || event->GetEventType() != kCandyEvent)
         return false;
-    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetLevelReachedOnCurrentMap();
-    return int64_t(reached) >= int64_t(event->GetLevelUnlocked());
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (events->IsEventRunning(kCandyEvent)
+        && int64_t(player->GetLevelReachedOnCurrentMap()) >= int64_t(event->GetLevelUnlocked()))
+        return true;
+    // Otherwise a shown daily challenge that asks for collected items brings the candy.
+    const DailyChallengesSettings* challenges = DailyChallengesSettings::Find();
+    if (challenges == nullptr || !challenges->IsShown())
+        return false;
+    const DailyChallengesSaveData& daily = player->GetDailyChallenges();
+    return std::any_of(std::begin(DailyChallengesSaveData::kChallengeNames),
+                       std::end(DailyChallengesSaveData::kChallengeNames), [&daily](const char* _name) {
+                           return DailyChallengesSaveData::GetStatCategory(int32_t(daily.GetQuestStatId(_name)))
+                               == kCollectedItemsCategory;
+                       });
 }
 
 int32_t GameHelper::GetContinueBoostKind(int32_t _levelKind, const std::string& _name)

@@ -12,6 +12,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class DLCAssetInfo;
 class PhysicsWorld;
 
 // Small game-wide queries: resource packs, level geometry and physics, map and
@@ -65,6 +66,22 @@ public:
     static int32_t GetSaleResourcePack(int32_t _saleKind);
     static bool IsItemResourcePackLoaded(int32_t _saleKind);
     static void UnloadSaleResourcePack(int32_t _saleKind);
+    // Enables (priority 1) or disables the content pack of a sale pack kind with the
+    // general content manager; nothing without one.
+    static void SetSalePackEnabled(int32_t _saleKind, bool _enable);
+    // 1, doing nothing, while the kind's content pack is not queued or present; else
+    // loads the kind's resource pack unless loaded, and 2.
+    static int32_t LoadSaleResourcePack(int32_t _saleKind);
+    // The archive registry's size of the pack's archive; 0 for an archive it does not know.
+    static uint32_t GetArchiveSize(const DLCAssetInfo& _pack);
+
+    // Mounts "locale/EN/dlc/archives/cross_promo.dz" of the caches folder when it is
+    // there and not mounted; true when it is mounted. A missing archive is no error.
+    static bool MountCrossPromoArchive();
+    // The cross-promotion sprite sheet "CrossPromo.sheet.json" of that archive, through
+    // the application's cross-promotion texture manager; false when not loaded.
+    static bool LoadCrossPromoTextures();
+    static bool UnloadCrossPromoTextures();
 
     // "1,234,567".
     static Engine::String FormatNumberWithCommas(int64_t _number);
@@ -84,6 +101,15 @@ public:
     static Engine::String GetLevelKey(uint32_t _level);
     // The levels folder + the level key + ".itx".
     static Engine::String GetLevelFilePath(int32_t _mapId, uint32_t _level);
+    // What an area's gate and unlock popups show: the area's name key and its picture.
+    struct GateData {
+        Engine::String nameKey;
+        Engine::String picture; // "gates/wp/AreaUnlock<area>.webp"
+    };
+    // The gate data of an area of the world map. An area the map lacks gets an empty
+    // name (logged; the popups then keep their own text); an area without a name is a
+    // programming error.
+    static GateData GetGateData(uint32_t _areaId);
     // The leaderboard and analytics id: "Infinite_Level", or ["B"] "M<map>L<level>".
     static Engine::String GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast);
     // "1" to "4", "Event", "Development", "" for 7, "Infinite" and "ChallengeTower"
@@ -117,8 +143,9 @@ public:
     // The store page of index 0 to 2; empty for others.
     static Engine::String GetStoreLink(int32_t _store);
 
-    // True while the remotely configured additional pigs are active: while
-    // the active pig pack is enabled.
+    // True while the remotely configured additional pigs are active: the active pig
+    // pack is enabled and now lies in its time window. Inside the window it enables
+    // the pack's content pack, outside it disables it.
     static bool IsAdditionalPigsActive();
 
     // The scrambled save-file format (SaveFile.h): the text scrambled with the

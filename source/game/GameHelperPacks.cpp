@@ -1,9 +1,18 @@
 #include "source/game/GameHelper.h"
 
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Core/Time.h"
+#include "engine/IO/FileUtils.h"
+#include "engine/Quarn/ArchiveManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/GameAssetManager.h"
 #include "source/game/PigPack.h"
+#include "source/map/model/ArchiveRegistry.h"
+#include "source/map/model/DLCManager.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/sales/SaleEvent.h"
 
 #include <array>
 #include <string>
@@ -81,6 +90,11 @@ constexpr uint32_t kJungleBackgroundTexture = 0xCE02A3B0;
 constexpr uint32_t kUnderwaterBackgroundTexture = 0xD4F2F484;
 constexpr int32_t kHighestPigPack = 303;
 
+// The archive of the cross-promotion sheets, in the caches folder on the device's own
+// store platform and where the file layer finds it on others.
+constexpr const char* kCrossPromoArchive = "locale/EN/dlc/archives/cross_promo.dz";
+constexpr int32_t kCrossPromoStorePlatform = 1;
+
 bool IsUnderwaterBackground(int32_t _background)
 {
     return _background == 13 || _background == 45 || _background == 46;
@@ -113,6 +127,17 @@ int32_t FindPack(const std::string& _name)
             return entry.pack;
     }
     return -1;
+}
+
+DLCManager* GeneralContentManager()
+{
+    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    return services != nullptr ? services->GetService<DLCManager>() : nullptr;
+}
+
+std::string CrossPromoArchivePath()
+{
+    return (Engine::Platform::GetPlatform() == kCrossPromoStorePlatform ? "cache://" : "") + std::string(kCrossPromoArchive);
 }
 
 GameAssetManager* Manager(const char* _operation, int32_t _pack)
@@ -250,6 +275,71 @@ bool GameHelper::IsItemResourcePackLoaded(int32_t _saleKind)
 void GameHelper::UnloadSaleResourcePack(int32_t _saleKind)
 {
     UnloadResourcePack(GetSaleResourcePack(_saleKind));
+}
+
+void GameHelper::SetSalePackEnabled(int32_t _saleKind, bool _enable)
+{
+    DLCManager* packs = GeneralContentManager();
+    const std::string name = SaleEvent::GetSalePackName(_saleKind);
+    if (packs == nullptr || name.empty())
+        return;
+    if (_enable)
+        packs->EnablePack(name, 1);
+    else
+        packs->DisablePack(name);
+}
+
+int32_t GameHelper::LoadSaleResourcePack(int32_t _saleKind)
+{
+    const DLCManager* packs = GeneralContentManager();
+    if (packs == nullptr || !packs->IsPackQueued(SaleEvent::GetSalePackName(_saleKind)))
+        return 1;
+    LoadUnlessLoaded(GetSaleResourcePack(_saleKind));
+    return 2;
+}
+
+uint32_t GameHelper::GetArchiveSize(const DLCAssetInfo& _pack)
+{
+    return ArchiveRegistry::GetInstance().GetSize(_pack.m_name);
+}
+
+bool GameHelper::IsAdditionalPigsActive()
+{
+    const PigPack& pigs = GetActivePigPack();
+    const uint32_t now = Engine::Time::Now();
+    const bool inWindow = (pigs.startTime == 0 || now >= pigs.startTime) && (pigs.endTime == 0 || now < pigs.endTime);
+    // Asked for every pig drawn: the manager is told only of a change, so its log
+    // lines stay few.
+    DLCManager* packs = GeneralContentManager();
+    const DLCAssetInfo* pack = packs != nullptr && pigs.enabled ? packs->GetPack(pigs.contentPack) : nullptr;
+    if (pack != nullptr && pack->m_enabled != inWindow) {
+        if (inWindow)
+            packs->EnablePack(pigs.contentPack, 1);
+        else
+            packs->DisablePack(pigs.contentPack);
+    }
+    return pigs.enabled && inWindow;
+}
+
+bool GameHelper::MountCrossPromoArchive()
+{
+    const std::string path = CrossPromoArchivePath();
+    if (!Engine::FileUtils::FileExists(path))
+        return false;
+    return Engine::Quarn::ArchiveManager::IsMounted(path.c_str())
+        || Engine::Quarn::ArchiveManager::AddArchive(path.c_str()) == 0;
+}
+
+bool GameHelper::LoadCrossPromoTextures()
+{
+    CrossPromoTextureManager* manager = CrossPromoTextureManager::Find();
+    return manager != nullptr && MountCrossPromoArchive() && manager->Load(CrossPromoTextureManager::kSheetFile);
+}
+
+bool GameHelper::UnloadCrossPromoTextures()
+{
+    CrossPromoTextureManager* manager = CrossPromoTextureManager::Find();
+    return manager != nullptr && manager->Unload(CrossPromoTextureManager::kSheetFile);
 }
 
 } // namespace Kelvane::Fizzgrove

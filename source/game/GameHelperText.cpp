@@ -1,8 +1,12 @@
 #include "source/game/GameHelper.h"
 
+#include "engine/Core/Assert.h"
+#include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <json/value.h>
 
@@ -23,7 +27,7 @@ constexpr std::array<const char*, 10> kMapNames = {"(none)",    "map_base",     
 constexpr int32_t kSimplifiedChinese = 9;
 constexpr int32_t kTraditionalChinese = 10;
 
-// Store pages (App Store, another store, Google Play), then the help-desk site.
+// Store pages: App Store, another store, Google Play.
 constexpr std::array<const char*, 3> kStoreLinks = {"https://apps.example.com/fizzgrove",
                                                     "https://store.example.com/fizzgrove",
                                                     "https://play.example.com/fizzgrove"};
@@ -94,6 +98,21 @@ Engine::String GameHelper::GetLevelKey(uint32_t _level)
 Engine::String GameHelper::GetLevelFilePath(int32_t _mapId, uint32_t _level)
 {
     return GetLevelsFolder(_mapId) + GetLevelKey(_level) + ".itx";
+}
+
+GameHelper::GateData GameHelper::GetGateData(uint32_t _areaId)
+{
+    GateData data;
+    data.picture = ("gates/wp/AreaUnlock" + std::to_string(_areaId) + ".webp").c_str();
+    const MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
+    const MapDescriptionArea* area = map != nullptr ? map->GetArea(_areaId) : nullptr;
+    if (area == nullptr) {
+        Engine::LogError(("GameHelper::GetGateData: the world map has no area " + std::to_string(_areaId)).c_str());
+        return data;
+    }
+    data.nameKey = area->GetName();
+    KELVANE_ASSERT(!data.nameKey.IsEmpty(), "GameHelper");
+    return data;
 }
 
 Engine::String GameHelper::GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast)

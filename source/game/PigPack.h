@@ -8,11 +8,16 @@
 namespace Kelvane::Fizzgrove {
 
 // The pig pack in use: whether its additional pigs are on, how many coloured pigs a level
-// may hold at most (-1 when the settings give none), and its art's pack name.
+// may hold at most (-1 when the settings give none), its art's pack name, and the content
+// pack of the additional pigs with the time window it is wanted in (seconds since 1970,
+// 0 leaves that side open).
 struct PigPack {
     bool enabled = false;
     int32_t maxAdditionalPigs = -1;
     std::string name = "Pigs_Classic";
+    std::string contentPack = "dlc_additional_pigs";
+    uint32_t startTime = 0;
+    uint32_t endTime = 0;
 };
 
 // The process-wide active pig pack; the remote settings fill it in. Until

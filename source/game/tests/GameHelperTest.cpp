@@ -6,16 +6,26 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/Platform.h"
+#include "engine/Core/Time.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Quarn/ArchiveManager.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
+#include "source/Questbook/Evaluator.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "tools/content/DzWriter.h"
 
 #include <json/reader.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +90,27 @@ TEST(GameHelperText, QueryValuesAreWholeKeys)
     std::vector<std::string> list;
     EXPECT_TRUE(GameHelper::GetQueryList("to=1&x=0&to=2&to=3", "to", list));
     EXPECT_EQ(list, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(GameHelperText, GateDataNamesTheAreaAndItsPicture)
+{
+    MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
+    ASSERT_NE(map, nullptr);
+    map->AddArea(3, "Pine Hollow");
+    map->AddLevel(40, 4);
+    const struct {
+        uint32_t area;
+        const char* name;
+        const char* picture;
+    } cases[] = {{3, "Pine Hollow", "gates/wp/AreaUnlock3.webp"},
+                 {4, "new area", "gates/wp/AreaUnlock4.webp"},
+                 {99, "", "gates/wp/AreaUnlock99.webp"}};
+    for (const auto& c : cases) {
+        const GameHelper::GateData data = GameHelper::GetGateData(c.area);
+        EXPECT_EQ(data.nameKey, c.name) << c.area;
+        EXPECT_EQ(data.picture, c.picture) << c.area;
+    }
+    ProgressLogic::GetInstance().ResetWorldModel();
 }
 
 TEST(GameHelperText, RequestDialogResults)
@@ -199,6 +230,49 @@ TEST_F(GameHelperEvents, CandyIsActiveWhileTheCollectionEventRunsFromItsUnlockLe
     events.RemoveAllEvents();
 }
 
+TEST_F(GameHelperEvents, BelowItsUnlockLevelCandyComesWithAShownDailyChallengeForCollectedItems)
+{
+    DailyChallengesSaveData& daily = ProgressLogic::GetInstance().GetPlayer()->GetDailyChallenges();
+    auto* evaluator = new Questbook::Evaluator();
+    for (uint32_t id : {28u, 54u})
+        evaluator->RegisterNumber(("Daily_" + std::to_string(id)).c_str(),
+                                  [&daily, id] { return int32_t(daily.GetDailyCount(id)); });
+    m_app.AddComponent(evaluator);
+    auto* challenges = new DailyChallengesSettings();
+    m_app.AddComponent(challenges);
+    struct Case {
+        const char* name;
+        const char* event;
+        const char* challengeSettings;
+        uint32_t hardStatistic; // 54: items collected; 28: bubbles popped
+        bool active;
+    };
+    const Case cases[] = {
+        {"items to collect", "Collection_Mini", "{}", 54, true},
+        {"another challenge", "Collection_Mini", "{}", 28, false},
+        {"challenges switched off", "Collection_Mini", R"({"active": true})", 54, false},
+        {"another event", "Wanted_Pigs", "{}", 54, false},
+    };
+    EventService& events = *EventService::Find();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.RemoveAllEvents();
+        auto* event = new EventProperties();
+        event->SetEventType(c.event);
+        event->SetState(EventProperties::kStateCountdown); // not running: the event alone brings none
+        events.AddEvent(event);
+        challenges->ReadSettings(Testing::Parse(std::string(R"({"daily_challenges": )") + c.challengeSettings + "}"));
+        Questbook::QuestbookObject quest;
+        quest.Deserialise(Testing::Parse(R"({"Name": "hard", "Hash": 9, "Difficulty": "Hard", "Functions": [{"Name": "Daily_)"
+                                         + std::to_string(c.hardStatistic)
+                                         + R"(", "Type": "number", "Requirement": {"Value": 5}}]})"));
+        daily.AssignNewQuest("Hard", {&quest}, {});
+        ASSERT_EQ(daily.GetQuestStatId("Hard"), c.hardStatistic);
+        EXPECT_EQ(GameHelper::IsCandyActive(), c.active);
+    }
+    events.RemoveAllEvents();
+}
+
 TEST_F(GameHelperEvents, EveryRunningLocalEventWithAnIconAddsItsLevelPack)
 {
     struct Case {
@@ -260,4 +334,115 @@ TEST(GameHelperLevel, TheContinueBoostFollowsTheSettingOrOnEndlessLevelsTheGiven
         }
         EXPECT_EQ(GameHelper::GetContinueBoostKind(c.levelKind, c.name), c.kind);
     }
+}
+
+TEST(GameHelperPacks, ArchiveSizesComeFromTheRegistry)
+{
+    DLCAssetInfo pack;
+    pack.m_name = "dlc_pigs_bundled.dz";
+    EXPECT_EQ(GameHelper::GetArchiveSize(pack), 222319u);
+    pack.m_name = "dlc_not_shipped.dz";
+    EXPECT_EQ(GameHelper::GetArchiveSize(pack), 0u);
+}
+
+// The general content manager registered with the kit, over a pack list in the test's bundle.
+class GameHelperContentPacks : public ::testing::Test {
+protected:
+    GameHelperContentPacks()
+    {
+        TempFolders::Put(m_folders.Bundle() / "locale/EN/dlc/dlc.dat", R"({"dlc": [
+            {"name": "dlc_sale_christmas.dz", "id": "dlc_sale_christmas", "enabled": false},
+            {"name": "dlc_shop_segments.dz", "id": "dlc_shop_segments", "enabled": false},
+            {"name": "dlc_additional_pigs.dz", "id": "dlc_additional_pigs", "enabled": false}]})");
+        m_packs->Initialise();
+        Crosslane_Legacy::ServiceManager::GetInstance()->AddService(m_packs);
+    }
+    ~GameHelperContentPacks() override
+    {
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+        GetActivePigPack() = PigPack();
+    }
+    bool IsEnabled(const char* _id) const { return m_packs->FindPackId(_id)->m_enabled; }
+
+    TempFolders m_folders;
+    DLCManager* m_packs = new DLCManager("dlc.dat", "cache://archives/", true);
+};
+
+TEST_F(GameHelperContentPacks, ASalesArtLoadsOnceItsContentPackIsOnItsWay)
+{
+    constexpr int32_t kChristmas = 3;
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(kChristmas), 1) << "its pack is not queued";
+    GameHelper::SetSalePackEnabled(kChristmas, true);
+    EXPECT_TRUE(IsEnabled("dlc_sale_christmas"));
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(kChristmas), 2);
+    GameHelper::SetSalePackEnabled(kChristmas, false);
+    EXPECT_FALSE(IsEnabled("dlc_sale_christmas"));
+
+    // The six shop segments share one content pack.
+    GameHelper::SetSalePackEnabled(17, true);
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(15), 2);
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(20), 2);
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(4), 1) << "a pack the list lacks";
+    EXPECT_EQ(GameHelper::LoadSaleResourcePack(24), 1) << "no such kind";
+}
+
+TEST_F(GameHelperContentPacks, TheAdditionalPigsAreActiveAndTheirPackWantedOnlyInsideTheirWindow)
+{
+    const uint32_t now = Engine::Time::Now();
+    struct Case {
+        const char* name;
+        bool enabled;
+        uint32_t start;
+        uint32_t end;
+        bool active;
+        bool packEnabled;
+    };
+    // In order: each case starts from the pack state the one before left.
+    const Case cases[] = {
+        {"switched off", false, 0, 0, false, false},
+        {"no window", true, 0, 0, true, true},
+        {"not started", true, now + 60, 0, false, false},
+        {"inside", true, now - 60, now + 60, true, true},
+        {"ended", true, 0, now, false, false},
+        {"inside again", true, now, 0, true, true},
+        {"switched off leaves the pack", false, now + 60, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PigPack& pigs = GetActivePigPack();
+        pigs.enabled = c.enabled;
+        pigs.startTime = c.start;
+        pigs.endTime = c.end;
+        EXPECT_EQ(GameHelper::IsAdditionalPigsActive(), c.active);
+        EXPECT_EQ(IsEnabled("dlc_additional_pigs"), c.packEnabled);
+    }
+}
+
+TEST(GameHelperCrossPromo, TheSheetLoadsFromItsArchiveOnceTheArchiveIsThere)
+{
+    TempFolders folders;
+    Engine::Testing::WindowlessApplication app{"GameHelperCrossPromo"};
+    auto* manager = new CrossPromoTextureManager();
+    app.AddComponent(manager);
+    EXPECT_FALSE(GameHelper::MountCrossPromoArchive()) << "no archive yet, and no error";
+    EXPECT_FALSE(GameHelper::LoadCrossPromoTextures());
+
+    const std::string sheet =
+        R"({"spriteSheets": [{"meta": {"image": "promo.png"}, "frames": [{"filename": "CROSS_PROMO_AD_BUTTON"}]}]})";
+    Tools::DzWriter writer;
+    ASSERT_TRUE(writer.AddFile(CrossPromoTextureManager::kSheetFile, {sheet.begin(), sheet.end()}));
+    const std::filesystem::path archive = folders.Caches() / "locale/EN/dlc/archives/cross_promo.dz";
+    std::filesystem::create_directories(archive.parent_path());
+    std::string error;
+    ASSERT_TRUE(writer.Write(archive, error)) << error;
+
+    const uint32_t mounted = Engine::Quarn::ArchiveManager::GetArchiveCount();
+    EXPECT_TRUE(GameHelper::LoadCrossPromoTextures());
+    EXPECT_NE(manager->FindRegion("CROSS_PROMO_AD_BUTTON"), nullptr);
+    EXPECT_TRUE(GameHelper::MountCrossPromoArchive());
+    EXPECT_EQ(Engine::Quarn::ArchiveManager::GetArchiveCount(), mounted + 1) << "mounted once";
+    EXPECT_TRUE(GameHelper::UnloadCrossPromoTextures());
+    EXPECT_EQ(manager->FindRegion("CROSS_PROMO_AD_BUTTON"), nullptr);
+    EXPECT_FALSE(GameHelper::UnloadCrossPromoTextures());
+    EXPECT_EQ(Engine::Quarn::ArchiveManager::RemoveArchive("cache://locale/EN/dlc/archives/cross_promo.dz"), 0);
 }

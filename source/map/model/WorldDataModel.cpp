@@ -22,11 +22,11 @@ void MapDescriptionArea::AddLevel(MapDescriptionLevel* _level)
     m_levels.insert(at, _level);
 }
 
-MapDescriptionArea* MapDescription::AddArea(uint32_t _areaId)
+MapDescriptionArea* MapDescription::AddArea(uint32_t _areaId, const Engine::String& _name)
 {
     auto& area = m_areas[_areaId];
     if (!area)
-        area = std::make_unique<MapDescriptionArea>(_areaId);
+        area = std::make_unique<MapDescriptionArea>(_areaId, _name);
     return area.get();
 }
 

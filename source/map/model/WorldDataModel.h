@@ -42,12 +42,14 @@ private:
     bool m_guestBirdChallenge = false;
 };
 
-// One area of a map: its levels in ascending order and what it asks before it opens.
+// One area of a map: its name (the text key its gate and chapter show), its levels in
+// ascending order and what it asks before it opens.
 class MapDescriptionArea {
 public:
-    explicit MapDescriptionArea(uint32_t _areaId) : m_areaId(_areaId) {}
+    MapDescriptionArea(uint32_t _areaId, const Engine::String& _name) : m_areaId(_areaId), m_name(_name) {}
 
     uint32_t GetAreaId() const { return m_areaId; }
+    const Engine::String& GetName() const { return m_name; }
     const std::vector<MapDescriptionLevel*>& GetLevels() const { return m_levels; }
     AreaUnlockRequirement& GetRequirement() { return m_requirement; }
     const AreaUnlockRequirement& GetRequirement() const { return m_requirement; }
@@ -56,6 +58,7 @@ public:
 
 private:
     uint32_t m_areaId;
+    Engine::String m_name;
     std::vector<MapDescriptionLevel*> m_levels;
     AreaUnlockRequirement m_requirement;
 };
@@ -66,8 +69,8 @@ public:
     explicit MapDescription(int32_t _mapId) : m_mapId(_mapId) {}
 
     int32_t GetMapId() const { return m_mapId; }
-    // The area, made when missing.
-    MapDescriptionArea* AddArea(uint32_t _areaId);
+    // The area, made with that name when missing ("new area" for areas made on demand).
+    MapDescriptionArea* AddArea(uint32_t _areaId, const Engine::String& _name = "new area");
     // The level in the area (0: none), made when missing.
     MapDescriptionLevel* AddLevel(uint32_t _number, uint32_t _areaId);
     // Null when missing.

@@ -1,0 +1,74 @@
+#pragma once
+#include "crosslane/Util/Signal.h"
+#include "engine/Application/AppComponent.h"
+
+#include <cstdint>
+
+namespace Json {
+class Value;
+}
+
+namespace Kelvane::Fizzgrove {
+
+// The daily challenges feature as the remote "daily_challenges" block and the
+// player's progress make it: switched off, open, locked behind a level, themed as
+// the summer-treats period, or waiting for that period's content. The map HUD's
+// daily challenges button follows its state.
+class DailyChallengesSettings : public Engine::AppComponent {
+    KELVANE_CLASS(DailyChallengesSettings, AppComponent)
+
+public:
+    enum eState : int32_t {
+        eState_Off = 0,
+        eState_Open = 1,
+        eState_Locked = 2,
+        eState_SpecialOpen = 3,
+        eState_SpecialLocked = 4,
+        eState_WaitingForContent = 5,
+    };
+    // The challenge kinds the content functions know.
+    enum eChallengeKind : int32_t { eChallengeKind_Normal = 0, eChallengeKind_SummerTreats = 1 };
+
+    // The running application's component, or null.
+    static DailyChallengesSettings* Find();
+
+    ~DailyChallengesSettings() override;
+
+    // Follows the remote settings from now on and reads them once.
+    void Initialise();
+    void Shutdown() override;
+    // Reads the block from the remote settings service, asks for the summer-treats
+    // content when that period runs, and recomputes the state.
+    void ReadSettings();
+    void ReadSettings(const Json::Value& _settings);
+    // Recomputes the state from the settings, the content and the level reached on the
+    // world map; true (after notifying) when it changed.
+    bool UpdateState();
+
+    int32_t GetState() const { return m_state; }
+    // States 1 to 4: the button shows.
+    bool IsAvailable() const { return m_state >= eState_Open && m_state <= eState_SpecialLocked; }
+    bool IsShown() const { return IsAvailable(); }
+    bool IsSummerTreats() const { return m_summerTreats; }
+    int32_t GetChallengeKind() const { return m_summerTreats ? eChallengeKind_SummerTreats : eChallengeKind_Normal; }
+    uint32_t GetDailySkipsAllowed() const { return m_dailySkipsAllowed; }
+    uint32_t GetDailySkipGoldPrice() const { return m_dailySkipGoldPrice; }
+    // Seconds to the special period's end; 0 once it has come.
+    uint32_t GetSpecialSecondsLeft() const;
+
+    Crosslane_Legacy::Signal0 m_stateChanged;
+
+private:
+    void StopListening();
+
+    bool m_active = false; // true switches the challenges off
+    int32_t m_state = eState_Off;
+    bool m_summerTreats = false;
+    uint32_t m_levelUnlock = 0;
+    uint32_t m_dailySkipsAllowed = 1;
+    uint32_t m_dailySkipGoldPrice = 0;
+    uint32_t m_specialChallengesEndTime = 0;
+    bool m_listening = false;
+};
+
+} // namespace Kelvane::Fizzgrove
