@@ -1,5 +1,7 @@
 #include "engine/Animation/Ease.h"
 
+#include "engine/Core/Math.h"
+
 #include <cmath>
 
 namespace Kelvane {
@@ -78,7 +80,6 @@ namespace Kelvane::Engine {
 namespace {
 
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
 
 // In, out, in-out and out-in of t^n.
 template <int N>
@@ -124,7 +125,7 @@ float QuadOutIn(float t, float b, float c)
 }
 float SineIn(float t, float b, float c) { return b + c - c * std::cos(t * kHalfPi); }
 float SineOut(float t, float b, float c) { return b + c * std::sin(t * kHalfPi); }
-float SineInOut(float t, float b, float c) { return b - c / 2.0f * (std::cos(kPi * t) - 1.0f); }
+float SineInOut(float t, float b, float c) { return b - c / 2.0f * (std::cos(Math::kPi * t) - 1.0f); }
 float ExpoIn(float t, float b, float c) { return b + c * std::exp2(10.0f * (t - 1.0f)); }
 float ExpoOut(float t, float b, float c) { return b + c * (1.0f - std::exp2(-10.0f * t)); }
 float ExpoInOut(float t, float b, float c)

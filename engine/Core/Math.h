@@ -2,9 +2,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace Kelvane::Engine::Math {
 
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // Single-precision C library functions, results unchanged.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 namespace Kelvane::Platform {
@@ -12,7 +13,6 @@ namespace Kelvane::Platform {
 namespace {
 
 constexpr double kEarthRadiusMetres = 6371000.0;
-constexpr double kPi = 3.14159265358979323846;
 
 bool ValidCoordinate(double _latitude, double _longitude)
 {
@@ -197,7 +197,7 @@ void LocationSource::DeliverError(int _code)
 
 double LocationSource::Distance(const Coordinate& _a, const Coordinate& _b)
 {
-    const double toRadians = kPi / 180.0;
+    const double toRadians = std::numbers::pi / 180.0;
     const double dLatitude = (_b.latitude - _a.latitude) * toRadians;
     const double dLongitude = (_b.longitude - _a.longitude) * toRadians;
     const double h = std::sin(dLatitude / 2) * std::sin(dLatitude / 2)

@@ -1,17 +1,17 @@
 #include "source/game/AimLineNode.h"
 
+#include "engine/Core/Math.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/game/ICannonViewCB.h"
 #include "source/game/actors/DotsNode.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using Engine::Math::kPi;
 
 struct ModeLimits {
     float maxLength;

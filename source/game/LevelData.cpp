@@ -142,6 +142,13 @@ public:
                 x = IsLevelInteger(entry["x"]) ? entry["x"].asInt() : 0;
                 y = IsLevelInteger(entry["y"]) ? entry["y"].asInt() : 0;
             }
+            // Wrapped into 16 bits it would name some other cell.
+            if (!FitsLevelPosition(x) || !FitsLevelPosition(y)) {
+                LogProblem(m_file, "\"" + std::string(_key) + "\" entry " + std::to_string(i + 1) + " (x "
+                                       + std::to_string(x) + ", y " + std::to_string(y)
+                                       + ") does not fit a 16-bit column and row; skipped");
+                continue;
+            }
             _positions.emplace_back(short(x), short(y));
         }
     }

@@ -46,6 +46,7 @@ public:
 
     // rows x kWidth cell codes, row after row as packed above; 0 where nothing was written.
     std::vector<int32_t> cells;
+    // Of the first 256 entries, those whose column or row is outside 16 bits are left out with a log line.
     std::vector<PositionTemplate<short>> movingRocks;
     std::vector<PositionTemplate<short>> jellies;
     int32_t width = kWidth;

@@ -18,10 +18,9 @@
 #include "source/game/actors/HoveringBlockerView.h"
 #include "source/game/actors/PackBubblePool.h"
 
+#include "engine/Core/Math.h"
 #include "engine/Core/Random.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-
-#include <numbers>
 
 // The board manager's answers to the model, the view, the pack's squash and
 // animations and the hovering blockers.
@@ -30,7 +29,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using Engine::Math::kPi;
 // A pack impulse (pixels) as a push on the falling bubbles over the cell; y flips to physics' up.
 constexpr float kFallingPushScale = 200.0f;
 constexpr float kBombArmingImpulse = 15.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/Core/Assert.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Math.h"
 #include "engine/Core/Random.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
@@ -24,7 +25,6 @@
 #include "source/game/effects/PulseNode.h"
 
 #include <algorithm>
-#include <numbers>
 
 namespace Kelvane::Fizzgrove {
 
@@ -386,7 +386,7 @@ void PuzzleBoardView::PlayBubblePop(const BubbleType& _type, Cell _cell, uint32_
 void PuzzleBoardView::PlayFlippedAnimation(Cell _cell, uint32_t _delay, float _scale)
 {
     Engine::FlashPlayerNode* node = PlayCellAnimation(_cell, kFlippedAnimation, _delay);
-    node->SetRotation(GameHelper::RotationFromAngle(std::numbers::pi_v<float>));
+    node->SetRotation(GameHelper::RotationFromAngle(Engine::Math::kPi));
     node->SetScale(_scale);
 }
 
@@ -420,7 +420,7 @@ void PuzzleBoardView::PlayParticles(Cell _cell, int32_t _particleEffectId, float
 
 void PuzzleBoardView::ChangeSpinFruitDirection(Cell _cell, int32_t _direction)
 {
-    constexpr float kPi = std::numbers::pi_v<float>;
+    using Engine::Math::kPi;
     float angle = 0.0f;
     switch (_direction) {
     case 1: angle = -kPi / 6.0f; break;

@@ -1,6 +1,7 @@
 #include "source/gui/FillMeter.h"
 
 #include "engine/Animation/ValueGenerator.h"
+#include "engine/Core/Math.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/TextLabel.h"
@@ -20,7 +21,7 @@ const Engine::Colour kDud(uint32_t(0xFF0000FF));
 float Pulse(uint32_t _timer, float _amplitude)
 {
     const float t = float(_timer) / 1000.0f;
-    const float radians = (t * 360.0f - 90.0f) * 3.14159265f / 180.0f;
+    const float radians = (t * 360.0f - 90.0f) * Engine::Math::kPi / 180.0f;
     return (std::sin(radians) + 1.0f) * 0.5f * _amplitude + 1.0f;
 }
 

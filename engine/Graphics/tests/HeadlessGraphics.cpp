@@ -10,8 +10,8 @@ namespace Kelvane::Engine::Testing {
 
 void UseAssetsAsBundle()
 {
-    // Tests run from the source folder.
-    Platform::File::SetFolders(String(), String(), String("assets/"));
+    // By its full path: benchmarks are started from anywhere, tests from the source folder.
+    Platform::File::SetFolders(String(), String(), String(KELVANE_ASSETS_DIR));
 }
 
 Host::GLView* GetHeadlessView()

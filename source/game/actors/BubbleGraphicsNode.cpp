@@ -34,8 +34,7 @@ namespace {
 
 // Bubble pictures come from the scaled packs.
 constexpr float kPackScale = 4.0f;
-constexpr float kPi = 3.1415927f;
-constexpr float kThirdPi = kPi / 3.0f;
+constexpr float kThirdPi = Engine::Math::kPi / 3.0f;
 constexpr uint32_t kIdleDelayMaxMs = 2000;
 constexpr int32_t kAppearEffectMs = 1000;
 // Timeline play modes by the node's play mode index.
@@ -347,7 +346,7 @@ void BubbleGraphicsNode::Layout()
     case 28: rotation = m_loose ? 0.0f : kThirdPi; break;
     case 29: rotation = m_loose ? 0.0f : -kThirdPi; break;
     case 30: position = Vec2(-18.0f, 0.0f); break;
-    case 31: position = Vec2(18.0f, 0.0f); rotation = kPi; break;
+    case 31: position = Vec2(18.0f, 0.0f); rotation = Engine::Math::kPi; break;
     case 70: scale = 0.7f; break;
     default: break;
     }

@@ -20,6 +20,15 @@ bool FallingBubbleActorsManager::Update(float _dtMs)
     return EntityManager::Update(_dtMs);
 }
 
+void FallingBubbleActorsManager::Clear()
+{
+    for (ActorFallingBubble* bubble : GetEntities())
+        bubble->DisposeSilently();
+    m_cellIndex.clear();
+    m_cellIndexDirty = true;
+    EntityManager::Clear();
+}
+
 bool FallingBubbleActorsManager::IsAnyBombArmed()
 {
     for (const ActorFallingBubble* bubble : GetEntities()) {

@@ -12,7 +12,12 @@ namespace Kelvane::Fizzgrove {
 // frame, on the first question after an update.
 class FallingBubbleActorsManager : public EntityManager<ActorFallingBubble> {
 public:
+    ~FallingBubbleActorsManager() override { FallingBubbleActorsManager::Clear(); }
+
     bool Update(float _dtMs) override;
+    // Disposes every bubble not disposed yet, without a removal report, so whoever
+    // follows one (a chasing peg dragon) lets it go, then deletes them all.
+    void Clear() override;
 
     bool IsAnyBombArmed();
     // Some bubble falls or rises at least that fast (m/s).

@@ -1,5 +1,6 @@
 #include "source/game/actors/FlowerAnimationManager.h"
 
+#include "engine/Core/Math.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/GameHelper.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr uint32_t kLeafTexture = 0xF3415848;
 constexpr uint32_t kCentreTexture = 0xF3415849;
 constexpr float kQuarterTurn = 0.7853982f;
-constexpr float kPi = 3.1415927f;
 constexpr float kThreeQuarterTurn = 2.3561945f;
 constexpr float kClosedScale = 0.25f;
 constexpr float kOpenScale = 0.85f;
@@ -76,7 +76,7 @@ FlowerAnimationManager::FlowerAnimationManager(Engine::Node* _parent)
     centre->SetScale(0.5f);
     m_root->AddChild(Sprite(kLeafTexture, Vec2(-30.0f, 20.0f), kQuarterTurn));
     m_root->AddChild(Sprite(kLeafTexture, Vec2(30.0f, 20.0f), -kQuarterTurn));
-    m_root->AddChild(Sprite(kLeafTexture, Vec2(0.0f, 80.0f), kPi));
+    m_root->AddChild(Sprite(kLeafTexture, Vec2(0.0f, 80.0f), Engine::Math::kPi));
     const Vec2 petalPositions[3] = {{0.0f, 8.0f}, {23.0f, 52.0f}, {-23.0f, 52.0f}};
     const float petalRotations[3] = {0.0f, -kThreeQuarterTurn, kThreeQuarterTurn};
     for (int32_t i = 0; i < 3; ++i) {

@@ -1,5 +1,6 @@
 #include "source/game/actors/QuillaBubbleSpawner.h"
 
+#include "engine/Core/Math.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/Characters/FlashPlayerNodeBubbleAppear.h"
 #include "source/game/GameHelper.h"
@@ -16,7 +17,6 @@ const Engine::Vec2 kSlotStep(30.0f, 10.0f);
 constexpr float kSlotScaleStep = 0.9f;
 // The appear animation plays about 1.54 times as fast as drawn.
 constexpr float kAppearSpeed = 1.0f / 0.65f;
-constexpr float kPi = 3.14159265f;
 
 } // namespace
 
@@ -71,7 +71,7 @@ void QuillaBubbleSpawner::Update(uint32_t _dtMs)
             f = 1.0f;
         }
         m_loadedNode->SetPosition(m_startPosition + (m_endPosition - m_startPosition) * f +
-                                  Engine::Vec2(0.0f, -kArcHeight * std::sin(kPi * f)));
+                                  Engine::Vec2(0.0f, -kArcHeight * std::sin(Engine::Math::kPi * f)));
     }
     if (!m_queueMoving && !m_loadedMoving)
         m_finished = true;

@@ -232,8 +232,12 @@ private:
             if (list->size() > kLevelMostPositions)
                 Find(Quoted(key), std::to_string(list->size()) + " entries; the game keeps the first 256");
             for (const Json::Value& position : *list) {
-                if (!position.isObject() || !IsLevelInteger(position.get("x", Json::Value())) || !IsLevelInteger(position.get("y", Json::Value())))
+                const Json::Value x = position.isObject() ? position.get("x", Json::Value()) : Json::Value();
+                const Json::Value y = position.isObject() ? position.get("y", Json::Value()) : Json::Value();
+                if (!IsLevelInteger(x) || !IsLevelInteger(y))
                     Find(Quoted(key), Shown(position) + " where {\"x\": column, \"y\": row} of integers is due");
+                else if (!FitsLevelPosition(x.asInt64()) || !FitsLevelPosition(y.asInt64()))
+                    Find(Quoted(key), Shown(position) + " does not fit a 16-bit column and row; the game skips it");
             }
         }
     }

@@ -27,6 +27,11 @@ namespace Kelvane::Fizzgrove {
 constexpr int kLevelRowCodes = 11;
 // The reader keeps this many moving rocks and jellies and drops the rest.
 constexpr uint32_t kLevelMostPositions = 256;
+// A moving rock's or jelly's column and row are kept in 16 bits each.
+constexpr bool FitsLevelPosition(int64_t _value)
+{
+    return _value >= INT16_MIN && _value <= INT16_MAX;
+}
 
 // An integer in the reader's sense: stored as one, in the signed 32-bit range.
 bool IsLevelInteger(const Json::Value& _value);

@@ -157,13 +157,22 @@ const LevelCase kCases[] = {
          EXPECT_EQ(_level.background, 0);
      }},
     {"rocks and jellies", R"({"version": 1, "movingRocks": [{"x": 3, "y": 2}, {"x": 1.5}, 7],
-        "jellies": [{"y": -1, "x": 70000}]})",
+        "jellies": [{"x": 32767, "y": -32768}]})",
      nullptr, 1, true, "",
      [](const LevelData& _level) {
          EXPECT_EQ(_level.movingRocks,
                    (std::vector<PositionTemplate<short>>{{3, 2}, {0, 0}, {0, 0}}));
-         // Kept in 16 bits.
-         EXPECT_EQ(_level.jellies, (std::vector<PositionTemplate<short>>{{short(70000), -1}}));
+         EXPECT_EQ(_level.jellies, (std::vector<PositionTemplate<short>>{{32767, -32768}}));
+     }},
+    // 65541 would wrap to column 5, a cell on the board.
+    {"blockers past 16 bits", R"({"version": 1, "movingRocks": [{"x": 65541, "y": 0}, {"x": 4, "y": 1}],
+        "jellies": [{"x": 2, "y": -32769}]})",
+     nullptr, 1, true,
+     "level file world/test/levels/blockers past 16 bits.itx: \"movingRocks\" entry 1 (x 65541, y 0) does not fit a "
+     "16-bit column and row; skipped",
+     [](const LevelData& _level) {
+         EXPECT_EQ(_level.movingRocks, (std::vector<PositionTemplate<short>>{{4, 1}}));
+         EXPECT_TRUE(_level.jellies.empty());
      }},
 };
 

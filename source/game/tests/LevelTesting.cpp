@@ -7,6 +7,7 @@
 #include "assets/tests/BundleTesting.h"
 #include "engine/Application/Application.h"
 #include "engine/Audio/SoundChannels.h"
+#include "engine/Core/Random.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
@@ -25,6 +26,8 @@ namespace Kelvane::Fizzgrove::Testing {
 
 namespace {
 
+// rand's own seed before any call to srand.
+constexpr uint32_t kLevelTestSeed = 1;
 // Relative to the source tree, where the tests run.
 constexpr const char* kTestLevels = "testdata/levels/map_base";
 
@@ -64,6 +67,9 @@ void LevelTest::SetUpTestSuite()
 
 void LevelTest::SetUp()
 {
+    // The level's draws (pack colours, a rock's jumps) come from rand: each case starts it
+    // where a fresh program does, so a case draws the same alone, shuffled or in a shard.
+    Engine::SeedRandom(kLevelTestSeed);
     std::filesystem::remove(AnalyticsLog());
 }
 

@@ -16,7 +16,8 @@
 namespace Kelvane::Fizzgrove::Testing {
 
 // A test of one level: the bundle's packs, sounds and level files, the application's
-// event and endless-level components, and a fresh profile and analytics log per test.
+// event and endless-level components, and a fresh profile, analytics log and seeded
+// random streams per test.
 class LevelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

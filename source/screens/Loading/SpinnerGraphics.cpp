@@ -1,6 +1,7 @@
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Math.h"
 #include "engine/Core/Quaternion.h"
 #include "engine/Drawers/TextureDrawer.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 // The spinner's picture is drawn at the scaled packs' reference scale.
 constexpr float kSpinnerReferenceScale = 4.0f;
-constexpr float kSpinnerDegreesToRadians = 3.14159265f / 180.0f;
 
 } // namespace
 
@@ -43,7 +43,8 @@ bool SpinnerGraphics::Update()
         m_angle += Engine::GetFrameDelta() * kDegreesPerMs;
         while (m_angle > 360.0f)
             m_angle -= 360.0f;
-        m_sprite->SetRotation(Engine::Quaternion(Engine::Vec3(0.0f, 0.0f, -1.0f), m_angle * kSpinnerDegreesToRadians));
+        m_sprite->SetRotation(
+            Engine::Quaternion(Engine::Vec3(0.0f, 0.0f, -1.0f), m_angle * Engine::Math::kDegreesToRadians));
     }
     return true;
 }

@@ -114,6 +114,26 @@ TEST_F(FallingBubbleTest, TheManagerAnswersForCellsAndPigs)
     EXPECT_TRUE(m_rig->fallingBubbles.IsAnyFasterThan(0.6f));
 }
 
+TEST_F(FallingBubbleTest, ClearingTakesTheBubblesOutOfTheWorldAndTheCellsWithoutRemovalReports)
+{
+    const Cell cell(4, 6);
+    const Vec2 centre = m_rig->board.geometry.GridToWorldUnrotated(cell);
+    b2World* world = m_rig->layer.GetB2World();
+    const int32_t bodies = world->GetBodyCount();
+    m_rig->Drop(centre, Bubble(1, 2), centre);
+    m_rig->Drop(centre, Bubble(1, 3), centre)->Dispose();
+    // Asked once, the cell index is built and would be kept until the next update.
+    ASSERT_TRUE(m_rig->fallingBubbles.HasBubbleAt(cell));
+    m_rig->fallingBubbles.Clear();
+    EXPECT_FALSE(m_rig->fallingBubbles.HasBubbleAt(cell));
+    std::vector<ActorFallingBubble*> over;
+    EXPECT_FALSE(m_rig->fallingBubbles.CollectAt(cell, over));
+    EXPECT_EQ(world->GetBodyCount(), bodies);
+    EXPECT_EQ(m_rig->board.GetBubbleAt(cell)->m_fallingActors.GetCount(), 0u);
+    EXPECT_TRUE(m_rig->board.removed.empty());
+    m_rig->Step(kFallFrameMs);
+}
+
 // Drops into the bucket row of a level kind, each from rest above a bucket's centre.
 class FallingIntoBuckets : public FallingBubbleTest {
 protected:

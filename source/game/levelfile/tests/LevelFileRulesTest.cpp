@@ -83,6 +83,7 @@ TEST(LevelFileRules, KeysOfTheWrongKindOrPurposeAreFound)
         {"gameObjective", "5", "\"gameObjective\": the rotating-board objective 5 and \"gameType\" 1 go together"},
         {"silverScore", "50", "\"bronzeScore\": star scores must rise"},
         {"jellies", "[{\"x\": 1.5, \"y\": 2}]", "\"jellies\": {\"x\":1.5,\"y\":2} where"},
+        {"movingRocks", "[{\"x\": 65541, \"y\": 2}]", "\"movingRocks\": {\"x\":65541,\"y\":2} does not fit"},
     };
     for (const auto& bad : cases) {
         const std::vector<std::string> findings = CheckWith(bad.key, bad.value);

@@ -134,6 +134,19 @@ TEST_F(ActorPegDragonTest, TheFifthCatchOfItsTargetGivesItUp)
     EXPECT_EQ(behaviour->GetTarget(), nullptr);
 }
 
+TEST_F(ActorPegDragonTest, ClearingTheFallingBubblesLetsAChasingDragonGoOfItsTarget)
+{
+    ASSERT_TRUE(m_rig->SettleDragons());
+    PegDragonBehaviour* behaviour = m_dragon->GetBehaviour();
+    behaviour->SetTarget(Plain());
+    ASSERT_EQ(behaviour->GetState(), PegDragonBehaviour::kChasing);
+    m_rig->level.fallingBubbles.Clear();
+    // The chase reads its target's body every frame.
+    m_rig->Step(16);
+    EXPECT_EQ(behaviour->GetTarget(), nullptr);
+    EXPECT_NE(behaviour->GetState(), PegDragonBehaviour::kChasing);
+}
+
 TEST_F(ActorPegDragonTest, ABubbleDroppedOnTheDragonIsKickedBackUpAndScores)
 {
     ASSERT_TRUE(m_rig->SettleDragons());
