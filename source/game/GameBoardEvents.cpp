@@ -16,9 +16,11 @@
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 
+#include <algorithm>
 #include <vector>
 
 // Board events, special bubbles and board rotation.
@@ -211,10 +213,10 @@ void Game::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
         audio.PlaySound(kSoundKind44);
         break;
     case 46:
-        GrantBonusShots(_data);
+        GrantBonusShots(_bubble->m_cell, _data);
         break;
     case 47:
-        TakeShotsAway();
+        TakeShotsAway(_bubble->m_cell);
         break;
     case 55:
         StartShake();
@@ -233,9 +235,13 @@ void Game::EndPlayOnFatalBubble()
     m_shotsDisabled = true;
 }
 
-void Game::GrantBonusShots(int32_t _data)
+void Game::GrantBonusShots(Cell _cell, int32_t _data)
 {
     const int32_t shots = GetShotsLeft();
+    // In flight, the tokens hold the shown count at its old value until each lands.
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->LaunchBonusBatch(kShotsPerBonusBubble, int32_t(_cell.Pack()),
+                                                 CollectionAnimationManager::kBonusKind);
     const int32_t queueSize = GameHelper::GetSwapQueueSize();
     if (shots < queueSize - 1) {
         // Fresh bubbles for the empty places the coming shots will need.
@@ -261,9 +267,12 @@ void Game::GrantBonusShots(int32_t _data)
     AudioManager::GetInstance().PlaySound(kSoundMoreShots);
 }
 
-void Game::TakeShotsAway()
+void Game::TakeShotsAway(Cell _cell)
 {
     const int32_t shots = GetShotsLeft();
+    const int32_t taken = std::min(shots, kShotsPerBonusBubble);
+    if (taken > 0 && m_collectionAnimations != nullptr)
+        m_collectionAnimations->LaunchBonusBatch(taken, int32_t(_cell.Pack()), CollectionAnimationManager::kPenaltyKind);
     SetShotsLeft(shots > kShotsPerBonusBubble - 1 ? shots - kShotsPerBonusBubble : 0, false);
     if (shots == 0)
         return;
@@ -285,10 +294,18 @@ int32_t Game::GetNextForecastPage()
     return 0;
 }
 
-// The marker that flies to the top-row counter needs the power-up animator;
-// until it exists a cleared cell shows nothing.
-void Game::OnTopRowCellCleared(Cell, uint32_t)
+void Game::OnTopRowCellCleared(Cell _cell, uint32_t _delay)
 {
+    // Only the top-row objectives (plain and boss) count cleared top cells.
+    const int32_t objective = GetObjectiveType();
+    if ((objective != 0 && objective != 3) || _cell.y != 0 || m_boardManager == nullptr
+        || m_boardManager->HasForecastRows())
+        return;
+    // Once the top is cleared and shown so, further cells fly nowhere.
+    if (IsObjectiveComplete() && m_hud != nullptr && m_hud->GetObjectiveValue() >= m_hud->GetObjectiveTarget())
+        return;
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->LaunchTopRowMarker(ProvideCellPosition(_cell), _delay);
     if (IsBossObjective() && m_aiPlayer != nullptr)
         m_aiPlayer->PlayHurtAnimation();
 }

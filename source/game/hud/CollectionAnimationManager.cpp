@@ -14,6 +14,10 @@ namespace {
 
 const Engine::Vec2 kLauncher(320.0f, 802.0f);
 const Engine::Vec2 kSwapPoint(225.0f, 855.0f);
+const Engine::Vec2 kBirdStart(320.0f, 460.0f);
+constexpr int32_t kStarItemKind = 5;
+// The feather item by guest bird, from bird 2 on; 0 for birds without one.
+constexpr int32_t kGuestBirdItemKinds[] = {11, 0, 12, 13, 0, 15, 0, 17, 18, 19, 20, 21, 22, 23};
 constexpr uint32_t kBatchSpacingMs = 150;
 constexpr int32_t kBonusSound = 327;
 constexpr int32_t kPenaltySound = 325;
@@ -146,6 +150,23 @@ CollectionAnimation* CollectionAnimationManager::LaunchTopRowMarker(const Engine
     return LaunchFlash(settings);
 }
 
+CollectionAnimation* CollectionAnimationManager::LaunchBird(const Engine::Vec2& _to, bool _fromStart,
+                                                             int32_t _guestBirdId)
+{
+    if (!_fromStart && _guestBirdId == 0)
+        return nullptr;
+    CollectionAnimationSettings settings = Defaults();
+    const int32_t index = _guestBirdId - 2;
+    const bool known = index >= 0 && index < int32_t(std::size(kGuestBirdItemKinds));
+    settings.type = _fromStart ? kStarItemKind : (known ? kGuestBirdItemKinds[index] : 0);
+    SetPhases(settings, 250, 500, 1000);
+    settings.fadeOut = false;
+    settings.startScale = 0.33f;
+    settings.startPosition = kBirdStart;
+    settings.endPosition = _to;
+    return LaunchFlash(settings);
+}
+
 CollectionAnimation* CollectionAnimationManager::LaunchPowerUp(Engine::Node* _source, int32_t _kind, int32_t _value,
                                                                 uint32_t _delayMs)
 {
@@ -237,7 +258,8 @@ void CollectionAnimationManager::LaunchBonusBatch(int32_t _count, int32_t _data,
         }
         // The first counts as arrived at once, the others when they get there.
         CollectionAnimation* animation = LaunchFlash(settings, !first);
-        const int32_t colour = kBatchColours[Engine::RandomRange(0, int32_t(std::size(kBatchColours)))];
+        // Looks only: the level's own draws stay as they were.
+        const int32_t colour = kBatchColours[Engine::CosmeticRandomRange(0, int32_t(std::size(kBatchColours)))];
         animation->SetBubble(BubbleBase::BubbleType{1, colour, 0});
         if (first)
             CountArrival(_kind);

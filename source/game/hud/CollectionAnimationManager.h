@@ -41,6 +41,10 @@ public:
     // they fly faster, as their own skeletons, to the world target (type 18 to A).
     CollectionAnimation* LaunchRescued(int32_t _type, const Engine::Vec2& _from, int32_t _value, bool _spineCritters);
     CollectionAnimation* LaunchTopRowMarker(const Engine::Vec2& _from, uint32_t _delayMs);
+    // From above the launcher to the score meter's marker at _to: the star's
+    // item (_fromStart), else the feather's, the guest bird's own kind; no
+    // feather flies without a guest bird (_guestBirdId 0). Null when none flies.
+    CollectionAnimation* LaunchBird(const Engine::Vec2& _to, bool _fromStart, int32_t _guestBirdId);
     // From the HUD button _source (null: 50 % across, 40 % down the screen) into the launcher.
     CollectionAnimation* LaunchPowerUp6(Engine::Node* _source, int32_t _value, uint32_t _delayMs);
     CollectionAnimation* LaunchPowerUp7(Engine::Node* _source, int32_t _value, uint32_t _delayMs);

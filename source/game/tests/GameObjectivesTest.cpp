@@ -1,3 +1,4 @@
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
 #include "source/game/GameTimer.h"
@@ -5,7 +6,9 @@
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/Score.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
@@ -116,6 +119,63 @@ TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
     // Collectible kinds step only the collect objective's counter.
     game.OnPowerUpDelivered(2, 0);
     EXPECT_EQ(game.GetObjectiveCounter(), 4);
+}
+
+TEST_F(GameObjectivesTest, ARescuedCritterStepsTheCollectCounterOnceItsFlightIsOver)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    LandFlights();
+    game.GetStats().SetStat(GameStats::kObjectiveType, 4);
+    game.SetObjectiveCounter(0);
+    CollectionAnimationManager& flights = *game.GetCollectionAnimations();
+    flights.LaunchRescued(16, Engine::Vec2(100.0f, 400.0f), 1, false);
+    flights.LaunchRescued(18, Engine::Vec2(200.0f, 400.0f), 1, false);
+    EXPECT_EQ(game.GetObjectiveCounter(), 0);
+    LandFlights();
+    EXPECT_EQ(game.GetObjectiveCounter(), 2);
+    EXPECT_EQ(game.GetHud()->GetObjectiveValue(), 2);
+}
+
+TEST_F(GameObjectivesTest, AClearedTopRowCellFliesAMarkerThatCountsOnlyUpToTheEmptyCells)
+{
+    Game& game = Play(kFiveEmptyTopCells);
+    LandFlights();
+    CollectionAnimationManager& flights = *game.GetCollectionAnimations();
+    game.SetObjectiveCounter(3);
+    // Only the top row flies.
+    game.OnTopRowCellCleared(Game::Cell(4, 1), 0);
+    EXPECT_EQ(flights.GetInFlightCount(), 0u);
+    for (int32_t i = 0; i < 3; ++i)
+        game.OnTopRowCellCleared(Game::Cell(short(4 + i), 0), 0);
+    EXPECT_EQ(flights.GetInFlightCount(), 3u);
+    EXPECT_EQ(game.GetObjectiveCounter(), 3);
+    LandFlights();
+    EXPECT_EQ(game.GetObjectiveCounter(), 5);
+
+    // A cleared top already shown as cleared flies nothing more.
+    Game& cleared = Play(kSixEmptyTopCells);
+    LandFlights();
+    ASSERT_TRUE(cleared.IsObjectiveComplete());
+    cleared.OnTopRowCellCleared(Game::Cell(4, 0), 0);
+    EXPECT_EQ(cleared.GetCollectionAnimations()->GetInFlightCount(), 0u);
+    cleared.SetObjectiveCounter(5);
+    cleared.OnTopRowCellCleared(Game::Cell(4, 0), 0);
+    EXPECT_EQ(cleared.GetCollectionAnimations()->GetInFlightCount(), 1u);
+}
+
+TEST_F(GameObjectivesTest, AStarPassedOnTheMeterLightsWhenItsItemLands)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    LandFlights();
+    ScoreMeterView& meter = game.GetHud()->GetTopSection()->GetScoreMeter()->GetView();
+    meter.SetPercent(100.0f);
+    // Three stars, and no feather without a guest bird.
+    EXPECT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), 3u);
+    for (int32_t star = 0; star < 3; ++star)
+        EXPECT_FALSE(meter.GetStarOn(star)->IsVisible()) << star;
+    LandFlights();
+    for (int32_t star = 0; star < 3; ++star)
+        EXPECT_TRUE(meter.GetStarOn(star)->IsVisible()) << star;
 }
 
 TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTheShots)
