@@ -6,6 +6,9 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/CollectionAnimationFlash.h"
+#include "source/game/Characters/CollectionAnimationSpine.h"
+#include "source/game/Characters/PiggyAnimationManager.h"
+#include "source/game/PigPack.h"
 #include "source/game/actors/PeepletCollectionAnimations.h"
 
 namespace Kelvane::Fizzgrove {
@@ -16,6 +19,7 @@ const Engine::Vec2 kLauncher(320.0f, 802.0f);
 const Engine::Vec2 kSwapPoint(225.0f, 855.0f);
 const Engine::Vec2 kBirdStart(320.0f, 460.0f);
 constexpr int32_t kStarItemKind = 5;
+constexpr int32_t kPigItemKind = 10;
 // The feather item by guest bird, from bird 2 on; 0 for birds without one.
 constexpr int32_t kGuestBirdItemKinds[] = {11, 0, 12, 13, 0, 15, 0, 17, 18, 19, 20, 21, 22, 23};
 constexpr uint32_t kBatchSpacingMs = 150;
@@ -148,6 +152,24 @@ CollectionAnimation* CollectionAnimationManager::LaunchTopRowMarker(const Engine
     settings.endPosition = m_targetA;
     settings.peakScale = 2.0f;
     return LaunchFlash(settings);
+}
+
+CollectionAnimation* CollectionAnimationManager::LaunchPig(int32_t _pigIndex, const Engine::Vec2& _from, float _angle)
+{
+    CollectionAnimationSettings settings = Defaults();
+    settings.type = kPigItemKind;
+    settings.value = _pigIndex;
+    SetPhases(settings, 250, 1000, 500);
+    settings.rotation = _angle;
+    settings.startScale = UIScale() * 0.25f;
+    settings.peakScale = UIScale() * 0.75f;
+    settings.startPosition = _from;
+    settings.endPosition = m_targetA;
+    if (PigUsesTimelineAnimation(_pigIndex))
+        return LaunchFlash(settings);
+    return Launch(new CollectionAnimationSpine(m_converter, m_layer, settings, PiggyAnimationManager::StaticClass(),
+                                               _pigIndex),
+                  true);
 }
 
 CollectionAnimation* CollectionAnimationManager::LaunchBird(const Engine::Vec2& _to, bool _fromStart,

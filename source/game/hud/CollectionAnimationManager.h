@@ -41,6 +41,10 @@ public:
     // they fly faster, as their own skeletons, to the world target (type 18 to A).
     CollectionAnimation* LaunchRescued(int32_t _type, const Engine::Vec2& _from, int32_t _value, bool _spineCritters);
     CollectionAnimation* LaunchTopRowMarker(const Engine::Vec2& _from, uint32_t _delayMs);
+    // A caught pig (kind 10) from _from to target A, turned by _angle at first:
+    // the skeleton of pig _pigIndex (as the board draws it), or the plain flight
+    // for a pig drawn as a timeline.
+    CollectionAnimation* LaunchPig(int32_t _pigIndex, const Engine::Vec2& _from, float _angle);
     // From above the launcher to the score meter's marker at _to: the star's
     // item (_fromStart), else the feather's, the guest bird's own kind; no
     // feather flies without a guest bird (_guestBirdId 0). Null when none flies.

@@ -163,6 +163,29 @@ TEST_F(GameObjectivesTest, AClearedTopRowCellFliesAMarkerThatCountsOnlyUpToTheEm
     EXPECT_EQ(cleared.GetCollectionAnimations()->GetInFlightCount(), 1u);
 }
 
+TEST_F(GameObjectivesTest, ACaughtPigFliesToTheObjectiveAndStepsItsCounterOnlyOffTheTopRowObjectives)
+{
+    struct Case {
+        int32_t level;
+        int32_t stepped;
+    };
+    for (const Case c : {Case{kPigLevel, 1}, Case{kSixEmptyTopCells, 0}}) {
+        Game& game = Play(c.level);
+        LandFlights();
+        const int32_t counter = game.GetObjectiveCounter();
+        const int32_t pigs = game.GetStats().GetStat(7);
+        game.OnSpawnFallingBubble(Engine::Vec2(320.0f, 600.0f), BubbleType{32, 2, 0}, Engine::Vec2(0.0f, 0.0f), 0.0f);
+        ASSERT_FALSE(Rules().Falling().empty());
+        game.OnCollected(Rules().Falling().back());
+        // Counted as caught at once; the counter waits for the flight.
+        EXPECT_EQ(game.GetStats().GetStat(7), pigs + 1) << c.level;
+        ASSERT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), 1u) << c.level;
+        EXPECT_EQ(game.GetObjectiveCounter(), counter) << c.level;
+        LandFlights();
+        EXPECT_EQ(game.GetObjectiveCounter(), counter + c.stepped) << c.level;
+    }
+}
+
 TEST_F(GameObjectivesTest, AStarPassedOnTheMeterLightsWhenItsItemLands)
 {
     Game& game = Play(kSixEmptyTopCells);
