@@ -35,6 +35,11 @@ constexpr int32_t kLossFatalBubble = 3;
 // A time bonus leaves the clock's whole seconds plus this.
 constexpr uint32_t kTimeBonusMs = 5999;
 constexpr int32_t kShotsPerBonusBubble = 3;
+// A time bonus flies to the clock, a shot bonus to the swap point, each pop of the chain 120 ms after the last.
+const Engine::Vec2 kTimeBonusTarget(510.0f, 815.0f);
+const Engine::Vec2 kShotBonusTarget(225.0f, 855.0f);
+constexpr uint32_t kBonusChainStepMs = 120;
+constexpr uint32_t kBonusFlightStartMs = 100;
 constexpr float kDarkenHoldMs = 500.0f;
 
 constexpr int32_t kSoundBlast = 319;
@@ -154,8 +159,15 @@ void Game::OnShotQueueChanged()
         m_characterManager->QueueLoad(current, m_boardManager->GetQueueEntries());
 }
 
-void Game::OnTimeBonus(Cell, int32_t)
+void Game::OnTimeBonus(Cell _cell, int32_t _order)
 {
+    // Launched first: in flight, the bonus holds the shown time or shots at their old value.
+    const ActorPackBubble* bubble = m_boardManager->GetModel().GetPackBubbleAt(_cell);
+    if (m_collectionAnimations != nullptr && bubble != nullptr)
+        m_collectionAnimations->LaunchBonus(int32_t(_cell.Pack()),
+                                            m_levelMode == kModeTimed ? kTimeBonusTarget : kShotBonusTarget,
+                                            bubble->GetType(), uint32_t(std::max(_order, 0)) * kBonusChainStepMs,
+                                            kBonusFlightStartMs);
     if (m_levelMode == kModeTimed) {
         m_levelTimer->SetTime(m_levelTimer->GetTime() / 1000 * 1000 + kTimeBonusMs);
         return;

@@ -297,8 +297,9 @@ void CollectionAnimationManager::LaunchBonusBatch(int32_t _count, int32_t _data,
     LaunchFlash(summary, false);
 }
 
-CollectionAnimation* CollectionAnimationManager::LaunchBonus(int32_t _data, const Engine::Vec2& _to, uint32_t _art,
-                                                              uint32_t _delayMs, uint32_t _startMs)
+CollectionAnimation* CollectionAnimationManager::LaunchBonus(int32_t _data, const Engine::Vec2& _to,
+                                                              const BubbleBase::BubbleType& _bubble, uint32_t _delayMs,
+                                                              uint32_t _startMs)
 {
     ++m_bonusCount;
     CollectionAnimationSettings settings = Defaults();
@@ -311,7 +312,7 @@ CollectionAnimation* CollectionAnimationManager::LaunchBonus(int32_t _data, cons
     settings.peakScale = 1.0f;
     settings.endPosition = _to;
     CollectionAnimation* animation = LaunchFlash(settings);
-    animation->SetVisual(_art, false);
+    animation->SetBubble(_bubble);
     return animation;
 }
 

@@ -58,8 +58,9 @@ public:
     // _count bonus (kind 25) or penalty bubbles between the swap point and the
     // board cell _data (packed), then one summary flight.
     void LaunchBonusBatch(int32_t _count, int32_t _data, int32_t _kind);
-    CollectionAnimation* LaunchBonus(int32_t _data, const Engine::Vec2& _to, uint32_t _art, uint32_t _delayMs,
-                                     uint32_t _startMs);
+    // One bonus (kind 25) from the board cell _data (packed) to _to, showing _bubble.
+    CollectionAnimation* LaunchBonus(int32_t _data, const Engine::Vec2& _to, const BubbleBase::BubbleType& _bubble,
+                                     uint32_t _delayMs, uint32_t _startMs);
     CollectionAnimation* LaunchWithParams(uint32_t _art, const CollectionAnimationSettings& _params);
     CollectionAnimation* LaunchTimed(uint32_t _art, int32_t _first, int32_t _second, uint32_t _totalMs,
                                      uint32_t _delayMs);

@@ -382,8 +382,13 @@ TEST_F(GameRulesTest, AMinusThreeBubbleTakesUpToThreeShots)
 TEST_F(GameRulesTest, ATimeBonusOutsideTimedPlayIsOneShotMoreAndReloadsADryLauncher)
 {
     m_game->SetShotsLeft(4, false);
-    m_game->OnTimeBonus(Cell(3, 2), 0);
+    // The bonus flies from a placed bubble; the counter shows it once it lands.
+    const Cell placed = BoardBubble(1)->m_cell;
+    m_game->OnTimeBonus(placed, 2);
     EXPECT_EQ(m_game->GetShotsLeft(), 5);
+    EXPECT_EQ(Rules().Hud().GetShotsShown(), 4);
+    LandFlights();
+    EXPECT_EQ(Rules().Hud().GetShotsShown(), 5);
 
     RunDry();
     m_game->OnTimeBonus(Cell(3, 2), 0);
