@@ -349,7 +349,9 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
         break;
     case 25:
         if (m_levelMode == kModeTimed) {
-            if (m_levelTimer != nullptr)
+            // A bonus landing after play ended must not run the clock on: the won
+            // state fires the clock's whole seconds as the remaining shots.
+            if (m_levelTimer != nullptr && GetCurrentStateId() == kStatePlaying)
                 m_levelTimer->Start();
         } else {
             SetShotsLeft(GetShotsLeft(), false);

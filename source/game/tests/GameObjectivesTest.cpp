@@ -210,6 +210,13 @@ TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTh
     game.OnPowerUpDelivered(25, 0);
     EXPECT_TRUE(clock.IsRunning());
     EXPECT_EQ(Rules().ShotsLeftWord(), before);
+
+    // Once play has ended a late bonus leaves the clock stopped.
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_NE(game.GetCurrentStateId(), Game::kStatePlaying);
+    clock.Stop();
+    game.OnPowerUpDelivered(25, 0);
+    EXPECT_FALSE(clock.IsRunning());
 }
 
 TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandFliesToTheCounterAndPlaysItsSound)
