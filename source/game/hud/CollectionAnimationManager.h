@@ -13,11 +13,12 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
-// Launches and owns the level's flying items (rescued critters, top-row markers,
-// power-ups into the launcher, bonus and penalty bubbles, timed bonuses), updates
-// them every frame and deletes each once it is over. Bonus launches in flight
-// count until reaped, penalty launches until they arrive: the timed levels'
-// shown clock and the states' settle checks read both counts.
+// Launches and owns the level's flying items (rescued critters, caught pigs,
+// top-row markers, score-meter items, power-ups into the launcher, bonus and
+// penalty bubbles, timed bonuses), updates them every frame and deletes each once
+// it is over, reporting it on the finished signal: the level delivers it then.
+// Bonus launches in flight count until reaped, penalty launches until they
+// arrive: the shown clock and shots and the states' settle checks read both counts.
 class CollectionAnimationManager {
 public:
     using FinishedSignal = Crosslane_Legacy::Signal<CollectionAnimation*>;
