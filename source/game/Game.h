@@ -84,6 +84,7 @@ class PlayAreaWalls;
 class PuzzleBoardManager;
 class Score;
 class ScoreAnimationList;
+class ScoreMeterView;
 class ShotFactory;
 class ShotsCountDownView;
 class SwapTargetTouch;
@@ -259,8 +260,10 @@ public:
     // (a power-up announced unless it is set).
     void OnPowerUpDelivered(int32_t _kind, int32_t _value);
     void OnPowerUpEventSimple(int32_t _event);
-    // A power-up animator item is over: a boost's flight delivers its boost.
+    // A power-up animator item is over: it is delivered by its kind and value.
     void OnCollectionAnimationFinished(CollectionAnimation* _animation);
+    // The score meter passed a star (_star) or the feather at _position: its item flies there.
+    void OnScoreMarkerReached(Engine::Vec2 _position, bool _star);
     // The timed level's clock ran out (the playing state connects it).
     void OnLevelTimerExpired(uint32_t _dtMs);
     void OnBottomSectionEvent();
@@ -597,6 +600,9 @@ private:
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;
 
+    // The top bar's score meter; null without one.
+    ScoreMeterView* GetScoreMeterView() const;
+
     // --- Object (Game.cpp) ---
 
     void BuildLayers();
@@ -638,8 +644,9 @@ private:
     // L of a pop's (10 + 5L) points.
     int32_t GetPopLevel();
     void EndPlayOnFatalBubble();
-    void GrantBonusShots(int32_t _data);
-    void TakeShotsAway();
+    // The shots change at once; tokens fly between the bubble's _cell and the swap point.
+    void GrantBonusShots(Cell _cell, int32_t _data);
+    void TakeShotsAway(Cell _cell);
 
     static inline bool s_retryWithAdvertOffered = false;
     static inline bool s_playingWithGuestBird = false;

@@ -16,9 +16,11 @@
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 
+#include <algorithm>
 #include <vector>
 
 // Board events, special bubbles and board rotation.
@@ -33,6 +35,11 @@ constexpr int32_t kLossFatalBubble = 3;
 // A time bonus leaves the clock's whole seconds plus this.
 constexpr uint32_t kTimeBonusMs = 5999;
 constexpr int32_t kShotsPerBonusBubble = 3;
+// A time bonus flies to the clock, a shot bonus to the swap point, each pop of the chain 120 ms after the last.
+const Engine::Vec2 kTimeBonusTarget(510.0f, 815.0f);
+const Engine::Vec2 kShotBonusTarget(225.0f, 855.0f);
+constexpr uint32_t kBonusChainStepMs = 120;
+constexpr uint32_t kBonusFlightStartMs = 100;
 constexpr float kDarkenHoldMs = 500.0f;
 
 constexpr int32_t kSoundBlast = 319;
@@ -152,8 +159,15 @@ void Game::OnShotQueueChanged()
         m_characterManager->QueueLoad(current, m_boardManager->GetQueueEntries());
 }
 
-void Game::OnTimeBonus(Cell, int32_t)
+void Game::OnTimeBonus(Cell _cell, int32_t _order)
 {
+    // Launched first: in flight, the bonus holds the shown time or shots at their old value.
+    const ActorPackBubble* bubble = m_boardManager->GetModel().GetPackBubbleAt(_cell);
+    if (m_collectionAnimations != nullptr && bubble != nullptr)
+        m_collectionAnimations->LaunchBonus(int32_t(_cell.Pack()),
+                                            m_levelMode == kModeTimed ? kTimeBonusTarget : kShotBonusTarget,
+                                            bubble->GetType(), uint32_t(std::max(_order, 0)) * kBonusChainStepMs,
+                                            kBonusFlightStartMs);
     if (m_levelMode == kModeTimed) {
         m_levelTimer->SetTime(m_levelTimer->GetTime() / 1000 * 1000 + kTimeBonusMs);
         return;
@@ -211,10 +225,10 @@ void Game::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
         audio.PlaySound(kSoundKind44);
         break;
     case 46:
-        GrantBonusShots(_data);
+        GrantBonusShots(_bubble->m_cell, _data);
         break;
     case 47:
-        TakeShotsAway();
+        TakeShotsAway(_bubble->m_cell);
         break;
     case 55:
         StartShake();
@@ -233,9 +247,13 @@ void Game::EndPlayOnFatalBubble()
     m_shotsDisabled = true;
 }
 
-void Game::GrantBonusShots(int32_t _data)
+void Game::GrantBonusShots(Cell _cell, int32_t _data)
 {
     const int32_t shots = GetShotsLeft();
+    // In flight, the tokens hold the shown count at its old value until each lands.
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->LaunchBonusBatch(kShotsPerBonusBubble, int32_t(_cell.Pack()),
+                                                 CollectionAnimationManager::kBonusKind);
     const int32_t queueSize = GameHelper::GetSwapQueueSize();
     if (shots < queueSize - 1) {
         // Fresh bubbles for the empty places the coming shots will need.
@@ -261,9 +279,12 @@ void Game::GrantBonusShots(int32_t _data)
     AudioManager::GetInstance().PlaySound(kSoundMoreShots);
 }
 
-void Game::TakeShotsAway()
+void Game::TakeShotsAway(Cell _cell)
 {
     const int32_t shots = GetShotsLeft();
+    const int32_t taken = std::min(shots, kShotsPerBonusBubble);
+    if (taken > 0 && m_collectionAnimations != nullptr)
+        m_collectionAnimations->LaunchBonusBatch(taken, int32_t(_cell.Pack()), CollectionAnimationManager::kPenaltyKind);
     SetShotsLeft(shots > kShotsPerBonusBubble - 1 ? shots - kShotsPerBonusBubble : 0, false);
     if (shots == 0)
         return;
@@ -285,10 +306,18 @@ int32_t Game::GetNextForecastPage()
     return 0;
 }
 
-// The marker that flies to the top-row counter needs the power-up animator;
-// until it exists a cleared cell shows nothing.
-void Game::OnTopRowCellCleared(Cell, uint32_t)
+void Game::OnTopRowCellCleared(Cell _cell, uint32_t _delay)
 {
+    // Only the top-row objectives (plain and boss) count cleared top cells.
+    const int32_t objective = GetObjectiveType();
+    if ((objective != 0 && objective != 3) || _cell.y != 0 || m_boardManager == nullptr
+        || m_boardManager->HasForecastRows())
+        return;
+    // Once the top is cleared and shown so, further cells fly nowhere.
+    if (IsObjectiveComplete() && m_hud != nullptr && m_hud->GetObjectiveValue() >= m_hud->GetObjectiveTarget())
+        return;
+    if (m_collectionAnimations != nullptr)
+        m_collectionAnimations->LaunchTopRowMarker(ProvideCellPosition(_cell), _delay);
     if (IsBossObjective() && m_aiPlayer != nullptr)
         m_aiPlayer->PlayHurtAnimation();
 }

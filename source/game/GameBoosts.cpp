@@ -42,9 +42,6 @@ constexpr int32_t kDeliverCrusher = 8;
 constexpr int32_t kDeliverTalonarEye = 9;
 constexpr uint32_t kLockBoostOnItsWay = 16;
 constexpr uint32_t kLockBoostArrived = 16 | 1024;
-// The power-up animator's flight kinds of the rainbow, fireball, crusher and Talonar Eye.
-constexpr int32_t kFirstBoostFlight = kDeliverRainbow;
-constexpr int32_t kLastBoostFlight = kDeliverTalonarEye;
 constexpr uint32_t kStatTalonarEyeUses = 22;
 constexpr uint32_t kStatBirdPowersFired = 48;
 constexpr int32_t kViewNormal = 0;
@@ -153,8 +150,16 @@ void Game::FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item)
 void Game::OnCollectionAnimationFinished(CollectionAnimation* _animation)
 {
     const CollectionAnimationSettings& flight = _animation->GetSettings();
-    if (flight.type >= kFirstBoostFlight && flight.type <= kLastBoostFlight)
-        OnPowerUpDelivered(flight.type, flight.value);
+    OnPowerUpDelivered(flight.type, flight.value);
+}
+
+void Game::OnScoreMarkerReached(Engine::Vec2 _position, bool _star)
+{
+    if (m_collectionAnimations == nullptr)
+        return;
+    const int32_t guestBird =
+        s_playingWithGuestBird && m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+    m_collectionAnimations->LaunchBird(_position, _star, guestBird);
 }
 
 int32_t Game::GetLoadedKind()

@@ -213,7 +213,9 @@ void Game::AdvanceObjectiveCounter(int32_t _kind)
             SetObjectiveCounter(
                 std::min(m_objectiveCounter + 1, m_boardManager->GetModel().CountEmptyTopRowCells()));
     } else if (_kind == 10) {
-        SetObjectiveCounter(m_objectiveCounter + 1);
+        // A pig never counts as a cleared top-row cell.
+        if (objective != 0 && objective != 3)
+            SetObjectiveCounter(m_objectiveCounter + 1);
     }
 }
 

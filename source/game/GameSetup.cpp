@@ -50,6 +50,7 @@
 #include "source/game/hud/LevelView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/ShotsCountDownView.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
@@ -266,6 +267,9 @@ void Game::Setup()
         m_hud->GetTopSection() != nullptr ? m_hud->GetTopSection()->GetNode() : m_foregroundNode,
         {this, &Game::GetCellScreenTransform}, m_hud->GetObjectiveIconPosition(), m_hud->GetObjectiveIconWorldPosition());
     m_collectionAnimations->GetFinishedSignal().Connect({this, &Game::OnCollectionAnimationFinished});
+    m_collectionAnimations->GetArrivedSignal().Connect({this, &Game::OnPowerUpEventSimple});
+    if (ScoreMeterView* meter = GetScoreMeterView())
+        meter->GetMarkerSignal().Connect({this, &Game::OnScoreMarkerReached});
 
     m_bucketRow = new BucketRow(m_viewSize, m_simulationLayer, m_backMiddleNode, m_frontNode,
                                 BucketRow::GetSetFor(GetObjectiveType(), m_levelMode == kModeRotating,

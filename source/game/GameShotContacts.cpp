@@ -14,9 +14,14 @@
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/PigPack.h"
+#include "source/game/actors/ActorSimulation.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 // Shot contacts and the hit queue: the shot and falling-bubble callbacks and the queued hits the board applies.
 
@@ -50,6 +55,7 @@ constexpr int32_t kDailyStatBounces = 41;
 constexpr int32_t kStatCollectionBubbles = 49;
 constexpr int32_t kStatWantedPigs = 55;
 constexpr int32_t kStatPigs = 7;
+constexpr float kPigFlightFullTurn = 2.0f * std::numbers::pi_v<float>;
 constexpr int32_t kBigCatchPoints = 2000;
 
 // Particle textures by role.
@@ -506,6 +512,13 @@ void Game::OnCollected(ActorFallingBubble* _bubble)
         return;
     m_stats.AddToStat(kStatPigs, 1);
     Player().CountPoppedPig();
+    if (m_collectionAnimations == nullptr)
+        return;
+    // The pig flies on as it lay, never turning more than once on its way.
+    float angle = _bubble->GetSimulation() != nullptr ? _bubble->GetSimulation()->GetAngle() : 0.0f;
+    if (angle > kPigFlightFullTurn)
+        angle = std::fmod(angle, kPigFlightFullTurn);
+    m_collectionAnimations->LaunchPig(GetPigIndex(_bubble->GetType()), _bubble->GetVisualPosition(), angle);
 }
 
 void Game::OnViewEvent(ActorFallingBubble*) {}

@@ -9,7 +9,9 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreMeter.h"
 
 #include <algorithm>
 
@@ -298,6 +300,13 @@ void Game::OnInfoViewEvent(int32_t _event)
     }
 }
 
+ScoreMeterView* Game::GetScoreMeterView() const
+{
+    const GameTopHudSection* top = m_hud != nullptr ? m_hud->GetTopSection() : nullptr;
+    ScoreMeterController* meter = top != nullptr ? top->GetScoreMeter() : nullptr;
+    return meter != nullptr ? &meter->GetView() : nullptr;
+}
+
 void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
 {
     switch (_kind) {
@@ -307,6 +316,10 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
     case 4:
     case 10:
         AdvanceObjectiveCounter(_kind);
+        break;
+    case 5:
+        if (ScoreMeterView* meter = GetScoreMeterView())
+            meter->ShowNextReachedStar();
         break;
     case 6:
     case 7:
@@ -318,9 +331,27 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
         if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
             bar->Unlock();
         break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        if (ScoreMeterView* meter = GetScoreMeterView())
+            meter->ShowReachedFeather();
+        break;
     case 25:
         if (m_levelMode == kModeTimed) {
-            if (m_levelTimer != nullptr)
+            // A bonus landing after play ended must not run the clock on: the won
+            // state fires the clock's whole seconds as the remaining shots.
+            if (m_levelTimer != nullptr && GetCurrentStateId() == kStatePlaying)
                 m_levelTimer->Start();
         } else {
             SetShotsLeft(GetShotsLeft(), false);

@@ -4,19 +4,22 @@
 #include "engine/Animation/ValueGenerator.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 
+#include <cmath>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr float kDisabledAlpha = 0.5f;
+// A fully greyed icon keeps 255 - 128 of each channel.
+constexpr float kDimmedGreyDrop = 128.0f;
 // The wobble squashes the icon to (1.1, 0.9) of its scale and back, in bursts.
 constexpr float kWobbleStretchX = 1.1f;
 constexpr float kWobbleStretchY = 0.9f;
@@ -74,9 +77,8 @@ PurchaseBoostButtonController::PurchaseBoostButtonController(Button* _button, in
                              .c_str());
     }
     SetCount(_count);
-    m_enabled = m_unlocked;
-    m_button->SetTouchEnabled(m_enabled);
-    m_button->SetAlpha(m_enabled ? 1.0f : kDisabledAlpha);
+    m_active = m_unlocked;
+    m_button->SetTouchEnabled(m_active);
     BuildWobble();
 }
 
@@ -114,26 +116,41 @@ void PurchaseBoostButtonController::SetCount(uint32_t _count)
     m_count = _count;
     if (m_countLabel)
         m_countLabel->SetText(Engine::String::FromInt(int32_t(_count)), false);
-    const bool badges = m_unlocked && m_showCount;
+    const bool badges = m_unlocked && m_available;
     SetShown(m_countLabel.Get(), badges && _count > 0);
     SetShown(m_textIcon.Get(), badges && _count > 0);
     SetShown(m_plus.Get(), badges && _count == 0);
 }
 
-void PurchaseBoostButtonController::SetCountVisible(bool _visible)
+void PurchaseBoostButtonController::SetAvailable(bool _available)
 {
-    m_showCount = _visible;
+    m_available = _available;
     SetCount(m_count);
 }
 
-void PurchaseBoostButtonController::SetEnabled(bool _enabled)
+void PurchaseBoostButtonController::SetActive(bool _active)
 {
-    const bool was = m_enabled;
-    m_enabled = _enabled && m_unlocked;
-    m_button->SetTouchEnabled(m_enabled);
-    m_button->SetAlpha(m_enabled ? 1.0f : kDisabledAlpha);
-    if (m_enabled != was)
-        m_enabled ? StartWobble() : StopWobble();
+    const bool was = m_active;
+    m_active = _active && m_unlocked;
+    m_button->SetTouchEnabled(m_active);
+    if (m_active == was)
+        return;
+    m_dimming = true;
+    m_dim.target = m_active ? 0.0f : 1.0f;
+    m_dim.finished = false;
+    m_active ? StartWobble() : StopWobble();
+}
+
+void PurchaseBoostButtonController::Update(float _dtMs)
+{
+    if (!m_unlocked || !m_dimming)
+        return;
+    m_dim.Update(_dtMs);
+    if (m_icon) {
+        const auto grey = uint8_t(255 - int32_t(std::floor(m_dim.current * kDimmedGreyDrop)));
+        m_icon->GetDrawer()->SetColour(Engine::Colour(grey, grey, grey, uint8_t(255)));
+    }
+    m_dimming = !m_dim.finished;
 }
 
 void PurchaseBoostButtonController::BuildWobble()

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "engine/Scenegraph/CountUpValue.h"
 
 #include <cstdint>
 
@@ -18,7 +19,9 @@ class TextLabel;
 // One boost button of the level's bar: the power-up it stands for, its icon, the
 // owned count on a badge beside it (a plus badge at none), and whether it may be
 // pressed now. A locked boost (its unlock level not reached) shows the locked icon
-// and stays disabled. While enabled the icon wobbles now and then to draw the eye.
+// and stays disabled. A button that cannot be pressed now greys its icon over
+// 200 ms of Update, and brightens back as it becomes usable; while usable the
+// icon wobbles now and then to draw the eye.
 // The button belongs to its layout; the badge pieces leave its face for its parent
 // so that a press does not squeeze them.
 class PurchaseBoostButtonController {
@@ -34,11 +37,14 @@ public:
 
     void SetCount(uint32_t _count);
     uint32_t GetCount() const { return m_count; }
-    void SetCountVisible(bool _visible);
-    // Disabled buttons are dimmed and take no touches; becoming enabled starts
-    // the wobble, becoming disabled stops it and puts the icon back.
-    void SetEnabled(bool _enabled);
-    bool IsEnabled() const { return m_enabled; }
+    // Unavailable, the button shows neither the count nor the plus badge.
+    void SetAvailable(bool _available);
+    // Inactive buttons take no touches; a change starts the icon greying (inactive)
+    // or brightening (active) and starts or stops the wobble. A locked boost stays inactive.
+    void SetActive(bool _active);
+    bool IsActive() const { return m_active; }
+    // Moves the icon's grey toward the button's state: 255 active, 127 inactive.
+    void Update(float _dtMs);
     // Set: each wobble follows the last without a rest. Cleared: a fresh random rest.
     void SetWobbleImmediately(bool _atOnce);
     bool IsWobbling() const { return m_wobbling; }
@@ -69,8 +75,11 @@ private:
     float m_scale;
     uint32_t m_count = 0;
     bool m_unlocked;
-    bool m_enabled = true;
-    bool m_showCount = true;
+    bool m_active = true;
+    bool m_available = true;
+    bool m_dimming = false;
+    // 0 full colour, 1 greyed.
+    Engine::CountUpValue m_dim;
     bool m_wobbling = false;
     bool m_wobbleAtOnce = false;
     bool m_used = false;

@@ -6,6 +6,9 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/CollectionAnimationFlash.h"
+#include "source/game/Characters/CollectionAnimationSpine.h"
+#include "source/game/Characters/PiggyAnimationManager.h"
+#include "source/game/PigPack.h"
 #include "source/game/actors/PeepletCollectionAnimations.h"
 
 namespace Kelvane::Fizzgrove {
@@ -14,6 +17,11 @@ namespace {
 
 const Engine::Vec2 kLauncher(320.0f, 802.0f);
 const Engine::Vec2 kSwapPoint(225.0f, 855.0f);
+const Engine::Vec2 kBirdStart(320.0f, 460.0f);
+constexpr int32_t kStarItemKind = 5;
+constexpr int32_t kPigItemKind = 10;
+// The feather item by guest bird, from bird 2 on; 0 for birds without one.
+constexpr int32_t kGuestBirdItemKinds[] = {11, 0, 12, 13, 0, 15, 0, 17, 18, 19, 20, 21, 22, 23};
 constexpr uint32_t kBatchSpacingMs = 150;
 constexpr int32_t kBonusSound = 327;
 constexpr int32_t kPenaltySound = 325;
@@ -146,6 +154,41 @@ CollectionAnimation* CollectionAnimationManager::LaunchTopRowMarker(const Engine
     return LaunchFlash(settings);
 }
 
+CollectionAnimation* CollectionAnimationManager::LaunchPig(int32_t _pigIndex, const Engine::Vec2& _from, float _angle)
+{
+    CollectionAnimationSettings settings = Defaults();
+    settings.type = kPigItemKind;
+    settings.value = _pigIndex;
+    SetPhases(settings, 250, 1000, 500);
+    settings.rotation = _angle;
+    settings.startScale = UIScale() * 0.25f;
+    settings.peakScale = UIScale() * 0.75f;
+    settings.startPosition = _from;
+    settings.endPosition = m_targetA;
+    if (PigUsesTimelineAnimation(_pigIndex))
+        return LaunchFlash(settings);
+    return Launch(new CollectionAnimationSpine(m_converter, m_layer, settings, PiggyAnimationManager::StaticClass(),
+                                               _pigIndex),
+                  true);
+}
+
+CollectionAnimation* CollectionAnimationManager::LaunchBird(const Engine::Vec2& _to, bool _fromStart,
+                                                             int32_t _guestBirdId)
+{
+    if (!_fromStart && _guestBirdId == 0)
+        return nullptr;
+    CollectionAnimationSettings settings = Defaults();
+    const int32_t index = _guestBirdId - 2;
+    const bool known = index >= 0 && index < int32_t(std::size(kGuestBirdItemKinds));
+    settings.type = _fromStart ? kStarItemKind : (known ? kGuestBirdItemKinds[index] : 0);
+    SetPhases(settings, 250, 500, 1000);
+    settings.fadeOut = false;
+    settings.startScale = 0.33f;
+    settings.startPosition = kBirdStart;
+    settings.endPosition = _to;
+    return LaunchFlash(settings);
+}
+
 CollectionAnimation* CollectionAnimationManager::LaunchPowerUp(Engine::Node* _source, int32_t _kind, int32_t _value,
                                                                 uint32_t _delayMs)
 {
@@ -237,7 +280,8 @@ void CollectionAnimationManager::LaunchBonusBatch(int32_t _count, int32_t _data,
         }
         // The first counts as arrived at once, the others when they get there.
         CollectionAnimation* animation = LaunchFlash(settings, !first);
-        const int32_t colour = kBatchColours[Engine::RandomRange(0, int32_t(std::size(kBatchColours)))];
+        // Looks only: the level's own draws stay as they were.
+        const int32_t colour = kBatchColours[Engine::CosmeticRandomRange(0, int32_t(std::size(kBatchColours)))];
         animation->SetBubble(BubbleBase::BubbleType{1, colour, 0});
         if (first)
             CountArrival(_kind);
@@ -253,8 +297,9 @@ void CollectionAnimationManager::LaunchBonusBatch(int32_t _count, int32_t _data,
     LaunchFlash(summary, false);
 }
 
-CollectionAnimation* CollectionAnimationManager::LaunchBonus(int32_t _data, const Engine::Vec2& _to, uint32_t _art,
-                                                              uint32_t _delayMs, uint32_t _startMs)
+CollectionAnimation* CollectionAnimationManager::LaunchBonus(int32_t _data, const Engine::Vec2& _to,
+                                                              const BubbleBase::BubbleType& _bubble, uint32_t _delayMs,
+                                                              uint32_t _startMs)
 {
     ++m_bonusCount;
     CollectionAnimationSettings settings = Defaults();
@@ -267,7 +312,7 @@ CollectionAnimation* CollectionAnimationManager::LaunchBonus(int32_t _data, cons
     settings.peakScale = 1.0f;
     settings.endPosition = _to;
     CollectionAnimation* animation = LaunchFlash(settings);
-    animation->SetVisual(_art, false);
+    animation->SetBubble(_bubble);
     return animation;
 }
 

@@ -13,11 +13,12 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
-// Launches and owns the level's flying items (rescued critters, top-row markers,
-// power-ups into the launcher, bonus and penalty bubbles, timed bonuses), updates
-// them every frame and deletes each once it is over. Bonus launches in flight
-// count until reaped, penalty launches until they arrive: the timed levels'
-// shown clock and the states' settle checks read both counts.
+// Launches and owns the level's flying items (rescued critters, caught pigs,
+// top-row markers, score-meter items, power-ups into the launcher, bonus and
+// penalty bubbles, timed bonuses), updates them every frame and deletes each once
+// it is over, reporting it on the finished signal: the level delivers it then.
+// Bonus launches in flight count until reaped, penalty launches until they
+// arrive: the shown clock and shots and the states' settle checks read both counts.
 class CollectionAnimationManager {
 public:
     using FinishedSignal = Crosslane_Legacy::Signal<CollectionAnimation*>;
@@ -41,6 +42,14 @@ public:
     // they fly faster, as their own skeletons, to the world target (type 18 to A).
     CollectionAnimation* LaunchRescued(int32_t _type, const Engine::Vec2& _from, int32_t _value, bool _spineCritters);
     CollectionAnimation* LaunchTopRowMarker(const Engine::Vec2& _from, uint32_t _delayMs);
+    // A caught pig (kind 10) from _from to target A, turned by _angle at first:
+    // the skeleton of pig _pigIndex (as the board draws it), or the plain flight
+    // for a pig drawn as a timeline.
+    CollectionAnimation* LaunchPig(int32_t _pigIndex, const Engine::Vec2& _from, float _angle);
+    // From above the launcher to the score meter's marker at _to: the star's
+    // item (_fromStart), else the feather's, the guest bird's own kind; no
+    // feather flies without a guest bird (_guestBirdId 0). Null when none flies.
+    CollectionAnimation* LaunchBird(const Engine::Vec2& _to, bool _fromStart, int32_t _guestBirdId);
     // From the HUD button _source (null: 50 % across, 40 % down the screen) into the launcher.
     CollectionAnimation* LaunchPowerUp6(Engine::Node* _source, int32_t _value, uint32_t _delayMs);
     CollectionAnimation* LaunchPowerUp7(Engine::Node* _source, int32_t _value, uint32_t _delayMs);
@@ -50,8 +59,9 @@ public:
     // _count bonus (kind 25) or penalty bubbles between the swap point and the
     // board cell _data (packed), then one summary flight.
     void LaunchBonusBatch(int32_t _count, int32_t _data, int32_t _kind);
-    CollectionAnimation* LaunchBonus(int32_t _data, const Engine::Vec2& _to, uint32_t _art, uint32_t _delayMs,
-                                     uint32_t _startMs);
+    // One bonus (kind 25) from the board cell _data (packed) to _to, showing _bubble.
+    CollectionAnimation* LaunchBonus(int32_t _data, const Engine::Vec2& _to, const BubbleBase::BubbleType& _bubble,
+                                     uint32_t _delayMs, uint32_t _startMs);
     CollectionAnimation* LaunchWithParams(uint32_t _art, const CollectionAnimationSettings& _params);
     CollectionAnimation* LaunchTimed(uint32_t _art, int32_t _first, int32_t _second, uint32_t _totalMs,
                                      uint32_t _delayMs);

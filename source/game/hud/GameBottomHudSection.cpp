@@ -178,6 +178,10 @@ void GameBottomHudSection::Update(float _dtMs)
     if (m_lockCount > 0)
         DisableBoosts();
     m_sequence->Update(_dtMs / 1000.0f);
+    for (const BoostButton& boost : kBoostButtons) {
+        if (PurchaseBoostButtonController* controller = GetController(boost.powerUpId))
+            controller->Update(_dtMs);
+    }
 }
 
 void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter, bool _streakLevel)
@@ -226,7 +230,7 @@ void GameBottomHudSection::SetEnabled(int32_t _powerUpId, bool _enabled)
     PurchaseBoostButtonController* controller = GetController(_powerUpId);
     if (controller == nullptr)
         return;
-    controller->SetEnabled(_enabled);
+    controller->SetActive(_enabled);
     (_enabled ? m_allDisabled : m_allEnabled) = false;
 }
 
@@ -304,7 +308,7 @@ void GameBottomHudSection::UseEagleEye()
     if (!m_callback->IsTalonarEyeFree())
         ProfilePowerups().ConsumePowerup(Id::ePowerUp_EagleEye, true);
     eagle->SetCount(ProfileCount(Id::ePowerUp_EagleEye));
-    eagle->SetCountVisible(false);
+    eagle->SetAvailable(false);
     eagle->MarkUsed();
     SetEnabled(Id::ePowerUp_EagleEye, false);
     m_callback->OnTalonarEyeUsed();

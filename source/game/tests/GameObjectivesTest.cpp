@@ -1,3 +1,4 @@
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Cannon.h"
 #include "source/game/GameTimer.h"
@@ -5,7 +6,9 @@
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/Score.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
@@ -118,6 +121,86 @@ TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
     EXPECT_EQ(game.GetObjectiveCounter(), 4);
 }
 
+TEST_F(GameObjectivesTest, ARescuedCritterStepsTheCollectCounterOnceItsFlightIsOver)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    LandFlights();
+    game.GetStats().SetStat(GameStats::kObjectiveType, 4);
+    game.SetObjectiveCounter(0);
+    CollectionAnimationManager& flights = *game.GetCollectionAnimations();
+    flights.LaunchRescued(16, Engine::Vec2(100.0f, 400.0f), 1, false);
+    flights.LaunchRescued(18, Engine::Vec2(200.0f, 400.0f), 1, false);
+    EXPECT_EQ(game.GetObjectiveCounter(), 0);
+    LandFlights();
+    EXPECT_EQ(game.GetObjectiveCounter(), 2);
+    EXPECT_EQ(game.GetHud()->GetObjectiveValue(), 2);
+}
+
+TEST_F(GameObjectivesTest, AClearedTopRowCellFliesAMarkerThatCountsOnlyUpToTheEmptyCells)
+{
+    Game& game = Play(kFiveEmptyTopCells);
+    LandFlights();
+    CollectionAnimationManager& flights = *game.GetCollectionAnimations();
+    game.SetObjectiveCounter(3);
+    // Only the top row flies.
+    game.OnTopRowCellCleared(Game::Cell(4, 1), 0);
+    EXPECT_EQ(flights.GetInFlightCount(), 0u);
+    for (int32_t i = 0; i < 3; ++i)
+        game.OnTopRowCellCleared(Game::Cell(short(4 + i), 0), 0);
+    EXPECT_EQ(flights.GetInFlightCount(), 3u);
+    EXPECT_EQ(game.GetObjectiveCounter(), 3);
+    LandFlights();
+    EXPECT_EQ(game.GetObjectiveCounter(), 5);
+
+    // A cleared top already shown as cleared flies nothing more.
+    Game& cleared = Play(kSixEmptyTopCells);
+    LandFlights();
+    ASSERT_TRUE(cleared.IsObjectiveComplete());
+    cleared.OnTopRowCellCleared(Game::Cell(4, 0), 0);
+    EXPECT_EQ(cleared.GetCollectionAnimations()->GetInFlightCount(), 0u);
+    cleared.SetObjectiveCounter(5);
+    cleared.OnTopRowCellCleared(Game::Cell(4, 0), 0);
+    EXPECT_EQ(cleared.GetCollectionAnimations()->GetInFlightCount(), 1u);
+}
+
+TEST_F(GameObjectivesTest, ACaughtPigFliesToTheObjectiveAndStepsItsCounterOnlyOffTheTopRowObjectives)
+{
+    struct Case {
+        int32_t level;
+        int32_t stepped;
+    };
+    for (const Case c : {Case{kPigLevel, 1}, Case{kSixEmptyTopCells, 0}}) {
+        Game& game = Play(c.level);
+        LandFlights();
+        const int32_t counter = game.GetObjectiveCounter();
+        const int32_t pigs = game.GetStats().GetStat(7);
+        game.OnSpawnFallingBubble(Engine::Vec2(320.0f, 600.0f), BubbleType{32, 2, 0}, Engine::Vec2(0.0f, 0.0f), 0.0f);
+        ASSERT_FALSE(Rules().Falling().empty());
+        game.OnCollected(Rules().Falling().back());
+        // Counted as caught at once; the counter waits for the flight.
+        EXPECT_EQ(game.GetStats().GetStat(7), pigs + 1) << c.level;
+        ASSERT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), 1u) << c.level;
+        EXPECT_EQ(game.GetObjectiveCounter(), counter) << c.level;
+        LandFlights();
+        EXPECT_EQ(game.GetObjectiveCounter(), counter + c.stepped) << c.level;
+    }
+}
+
+TEST_F(GameObjectivesTest, AStarPassedOnTheMeterLightsWhenItsItemLands)
+{
+    Game& game = Play(kSixEmptyTopCells);
+    LandFlights();
+    ScoreMeterView& meter = game.GetHud()->GetTopSection()->GetScoreMeter()->GetView();
+    meter.SetPercent(100.0f);
+    // Three stars, and no feather without a guest bird.
+    EXPECT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), 3u);
+    for (int32_t star = 0; star < 3; ++star)
+        EXPECT_FALSE(meter.GetStarOn(star)->IsVisible()) << star;
+    LandFlights();
+    for (int32_t star = 0; star < 3; ++star)
+        EXPECT_TRUE(meter.GetStarOn(star)->IsVisible()) << star;
+}
+
 TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTheShots)
 {
     Game& game = Play(kTimedLevel);
@@ -127,6 +210,13 @@ TEST_F(GameObjectivesTest, AClockDeliveryOnATimedLevelResumesTheClockAndLeavesTh
     game.OnPowerUpDelivered(25, 0);
     EXPECT_TRUE(clock.IsRunning());
     EXPECT_EQ(Rules().ShotsLeftWord(), before);
+
+    // Once play has ended a late bonus leaves the clock stopped.
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_NE(game.GetCurrentStateId(), Game::kStatePlaying);
+    clock.Stop();
+    game.OnPowerUpDelivered(25, 0);
+    EXPECT_FALSE(clock.IsRunning());
 }
 
 TEST_F(GameObjectivesTest, ACollectibleScoresTwoThousandFliesToTheCounterAndPlaysItsSound)

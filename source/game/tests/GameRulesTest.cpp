@@ -342,6 +342,10 @@ TEST_F(GameRulesTest, APlusThreeBubbleReloadsADryLauncherAndPlayGoesOn)
         ASSERT_NE(bubble, nullptr);
         m_game->OnSpecialBubbleTriggered(bubble, data);
         EXPECT_EQ(m_game->GetShotsLeft(), 3);
+        // The counter climbs as the three tokens land.
+        EXPECT_EQ(Rules().Hud().GetShotsShown(), 0);
+        LandFlights();
+        EXPECT_EQ(Rules().Hud().GetShotsShown(), 3);
         for (const BubbleType& entry : Rules().Board().GetQueueEntries())
             EXPECT_NE(entry, BubbleBase::kEmptyType);
         EXPECT_EQ(Rules().Launcher().GetLoadedBubble() != BubbleBase::kEmptyType, data == 0);
@@ -357,15 +361,20 @@ TEST_F(GameRulesTest, AMinusThreeBubbleTakesUpToThreeShots)
     struct Case {
         int32_t before;
         int32_t after;
+        // The first token lands at once; the counter drops as the others land.
+        int32_t shownAtOnce;
     };
     // With none left there is nothing to take and nothing is heard.
-    for (const Case c : {Case{5, 2}, Case{2, 0}, Case{0, 0}}) {
+    for (const Case c : {Case{5, 2, 4}, Case{2, 0, 1}, Case{0, 0, 0}}) {
         m_game->SetShotsLeft(c.before, false);
         audio.StopSound(kSoundFewerShots);
         ActorPackBubble* bubble = BoardBubble(47);
         ASSERT_NE(bubble, nullptr);
         m_game->OnSpecialBubbleTriggered(bubble, 0);
         EXPECT_EQ(m_game->GetShotsLeft(), c.after) << c.before;
+        EXPECT_EQ(Rules().Hud().GetShotsShown(), c.shownAtOnce) << c.before;
+        LandFlights();
+        EXPECT_EQ(Rules().Hud().GetShotsShown(), c.after) << c.before;
         EXPECT_EQ(audio.IsSoundPlaying(kSoundFewerShots), c.before != 0) << c.before;
     }
 }
@@ -373,8 +382,13 @@ TEST_F(GameRulesTest, AMinusThreeBubbleTakesUpToThreeShots)
 TEST_F(GameRulesTest, ATimeBonusOutsideTimedPlayIsOneShotMoreAndReloadsADryLauncher)
 {
     m_game->SetShotsLeft(4, false);
-    m_game->OnTimeBonus(Cell(3, 2), 0);
+    // The bonus flies from a placed bubble; the counter shows it once it lands.
+    const Cell placed = BoardBubble(1)->m_cell;
+    m_game->OnTimeBonus(placed, 2);
     EXPECT_EQ(m_game->GetShotsLeft(), 5);
+    EXPECT_EQ(Rules().Hud().GetShotsShown(), 4);
+    LandFlights();
+    EXPECT_EQ(Rules().Hud().GetShotsShown(), 5);
 
     RunDry();
     m_game->OnTimeBonus(Cell(3, 2), 0);

@@ -1,5 +1,7 @@
 #include "source/game/tests/PlayedLevelTest.h"
 
+#include "source/game/hud/CollectionAnimationManager.h"
+
 #include <cstdio>
 
 namespace Kelvane::Fizzgrove::Testing {
@@ -20,6 +22,15 @@ Game& PlayedLevelTest::Play(int32_t _number, bool _endless)
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying) << name;
     m_rules = std::make_unique<LevelRulesRig>(game);
     return game;
+}
+
+void PlayedLevelTest::LandFlights()
+{
+    CollectionAnimationManager& flights = *m_game->GetCollectionAnimations();
+    // The longest flight takes under two seconds; the bound only guards a stuck one.
+    for (int32_t step = 0; step < 1000 && flights.GetInFlightCount() > 0; ++step)
+        flights.Update(16);
+    EXPECT_EQ(flights.GetInFlightCount(), 0u);
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

@@ -22,6 +22,8 @@ protected:
     Game& Play(int32_t _number, bool _endless = false);
 
     LevelRulesRig& Rules() { return *m_rules; }
+    // Runs the level's flights in 16 ms steps until every one is over and delivered.
+    void LandFlights();
 
     MapDescriptionLevelDetails m_details;
     std::unique_ptr<LevelRulesRig> m_rules;

@@ -90,5 +90,27 @@ TEST_F(CollectionAnimationManagerTest, RescuedCrittersFlyToTheirTarget)
     }
 }
 
+TEST_F(CollectionAnimationManagerTest, TheStarFliesItsItemAndTheFeatherOnlyTheGuestBirdsOwn)
+{
+    struct Case {
+        bool star;
+        int32_t guestBird;
+        int32_t kind; // -1: nothing flies
+    };
+    // Birds 3 and 16 have no feather item; with no guest bird no feather flies at all.
+    for (const Case& c : {Case{true, 0, 5}, Case{true, 4, 5}, Case{false, 0, -1}, Case{false, 2, 11},
+                          Case{false, 3, 0}, Case{false, 15, 23}, Case{false, 16, 0}}) {
+        const CollectionAnimation* flight = manager.LaunchBird(Vec2(400.0f, 30.0f), c.star, c.guestBird);
+        if (c.kind < 0) {
+            EXPECT_EQ(flight, nullptr) << c.guestBird;
+            continue;
+        }
+        ASSERT_NE(flight, nullptr) << c.guestBird;
+        EXPECT_EQ(flight->GetSettings().type, c.kind) << c.star << " " << c.guestBird;
+        EXPECT_EQ(flight->GetSettings().startPosition, Vec2(320.0f, 460.0f));
+        EXPECT_EQ(flight->GetSettings().endPosition, Vec2(400.0f, 30.0f));
+    }
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove::Tests

@@ -142,10 +142,10 @@ TEST_F(GameBottomHudSectionTest, TheTalonarEyeIsUsedOncePerLevel)
     EXPECT_EQ(level.calls.back(), "eye used");
 
     PurchaseBoostButtonController* eye = section->GetController(Id::ePowerUp_EagleEye);
-    EXPECT_FALSE(eye->IsEnabled());
+    EXPECT_FALSE(eye->IsActive());
     section->DisableBoosts();
     section->EnableBoosts();
-    EXPECT_FALSE(eye->IsEnabled());
+    EXPECT_FALSE(eye->IsActive());
     // Switching it off once used does nothing either.
     level.eyeActive = true;
     section->OnEagleEyeClicked("eagle_eye");
@@ -158,17 +158,17 @@ TEST_F(GameBottomHudSectionTest, LockedBarsStayOffAndALoadedBoostKeepsOnlyItsBut
     section->EnableBoosts();
     section->Update(16.0f);
     for (const int32_t id : {Id::ePowerUp_Fireball, Id::ePowerUp_RainbowBubble, Id::ePowerUp_ColourCrush})
-        EXPECT_FALSE(section->GetController(id)->IsEnabled()) << id;
+        EXPECT_FALSE(section->GetController(id)->IsActive()) << id;
     section->Unlock();
     section->Unlock();
     section->EnableBoosts();
-    EXPECT_TRUE(section->GetController(Id::ePowerUp_Fireball)->IsEnabled());
+    EXPECT_TRUE(section->GetController(Id::ePowerUp_Fireball)->IsActive());
 
     level.loaded = 9;
     section->RefreshForLoadedShot();
-    EXPECT_TRUE(section->GetController(Id::ePowerUp_RainbowBubble)->IsEnabled());
-    EXPECT_FALSE(section->GetController(Id::ePowerUp_Fireball)->IsEnabled());
-    EXPECT_FALSE(section->GetController(Id::ePowerUp_ColourCrush)->IsEnabled());
+    EXPECT_TRUE(section->GetController(Id::ePowerUp_RainbowBubble)->IsActive());
+    EXPECT_FALSE(section->GetController(Id::ePowerUp_Fireball)->IsActive());
+    EXPECT_FALSE(section->GetController(Id::ePowerUp_ColourCrush)->IsActive());
 }
 
 TEST_F(GameBottomHudSectionTest, ButtonsSpreadAcrossTheBarInOrderAndTheStripComesFirst)
@@ -422,10 +422,65 @@ TEST_F(BoostButtonFaceTest, ALockedBoostShowsTheLockedIconNoBadgesAndNeverWobble
         }
     }
     EXPECT_EQ(badges, 3u);
-    locked.SetEnabled(true);
+    locked.SetActive(true);
     locked.SetWobbleImmediately(true);
-    EXPECT_FALSE(locked.IsEnabled());
+    EXPECT_FALSE(locked.IsActive());
     EXPECT_FALSE(locked.IsWobbling());
+}
+
+TEST_F(BoostButtonFaceTest, ADisabledButtonGreysItsIconOverTheFramesAndBrightensBack)
+{
+    const auto grey = [this](int32_t _id) { return int32_t(Icon(_id)->GetDrawer()->GetCornerColour(0).r); };
+    section->EnableBoosts();
+    section->DisableBoosts();
+    EXPECT_FALSE(section->GetController(Id::ePowerUp_Fireball)->IsActive());
+    // Not at once: 0.005 of the way per millisecond, 128 steps of grey in all.
+    const std::vector<std::pair<float, int32_t>> frames = {{0.0f, 255}, {100.0f, 191}, {60.0f, 153},
+                                                           {100.0f, 127}, {16.0f, 127}};
+    for (const auto& [dt, expected] : frames) {
+        section->Update(dt);
+        EXPECT_EQ(grey(Id::ePowerUp_Fireball), expected) << dt;
+        EXPECT_EQ(grey(Id::ePowerUp_EagleEye), expected) << dt;
+    }
+    // Enabled half-way back, the icon turns round from where it stands.
+    section->EnableBoosts();
+    section->Update(100.0f);
+    section->DisableBoosts();
+    section->Update(40.0f);
+    EXPECT_EQ(grey(Id::ePowerUp_Fireball), 166);
+    section->EnableBoosts();
+    section->Update(1000.0f);
+    EXPECT_EQ(grey(Id::ePowerUp_Fireball), 255);
+
+    // A locked boost keeps its locked picture as it is.
+    Engine::SharedPtr<Engine::Node> other(scene->CreateDialog("game_bottom_hud"));
+    PurchaseBoostButtonController locked(static_cast<Button*>(other->FindDescendant("fireball")),
+                                         Id::ePowerUp_Fireball, 4, false, 1.0f);
+    locked.SetActive(false);
+    locked.Update(200.0f);
+    EXPECT_EQ(int32_t(locked.GetIcon()->GetDrawer()->GetCornerColour(0).r), 255);
+}
+
+TEST_F(BoostButtonFaceTest, AnUnavailableButtonHidesItsCountAndPlusUntilAvailableAgain)
+{
+    PurchaseBoostButtonController& eye = *section->GetController(Id::ePowerUp_EagleEye);
+    const auto badge = [&](const char* _name) {
+        const float x = HudSection::PositionOf(eye.GetButton()).x;
+        for (Engine::Node* child = bottom->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            if (child->GetName() == Engine::String(_name) && std::abs(HudSection::PositionOf(child).x - x) < 60.0f)
+                return child->IsVisible();
+        ADD_FAILURE() << _name;
+        return false;
+    };
+    eye.SetAvailable(false);
+    EXPECT_FALSE(badge("plus"));
+    eye.SetCount(2);
+    EXPECT_FALSE(badge("text"));
+    EXPECT_FALSE(badge("text_icon"));
+    eye.SetAvailable(true);
+    EXPECT_TRUE(badge("text"));
+    EXPECT_TRUE(badge("text_icon"));
+    EXPECT_FALSE(badge("plus"));
 }
 
 TEST_F(BoostButtonFaceTest, TheRainbowHintWobblesAtOnceOthersRestFirstAndNeitherMovesTheLevelsDraws)
