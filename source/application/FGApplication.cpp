@@ -25,6 +25,7 @@
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -210,6 +211,7 @@ void FGApplication::StartEventComponents()
 {
     Step("event components");
     // Happy hour, local guest birds, win streaks and level balance join before the endless level.
+    AddComponent(new LocalGuestBirdManager());
     AddComponent(new InfiniteLevelManager());
     AddComponent(new EventService());
     AddComponent(new LocalEventService());

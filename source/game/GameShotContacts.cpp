@@ -49,7 +49,6 @@ constexpr int32_t kProfileStatBounces = 11;
 constexpr int32_t kDailyStatBounces = 41;
 constexpr int32_t kStatCollectionBubbles = 49;
 constexpr int32_t kStatWantedPigs = 55;
-constexpr int32_t kStatPigs = 7;
 constexpr int32_t kBigCatchPoints = 2000;
 
 // Particle textures by role.
@@ -504,7 +503,7 @@ void Game::OnCollected(ActorFallingBubble* _bubble)
     const int32_t kind = _bubble->GetType().kind;
     if (kind != 32 && kind != 66)
         return;
-    m_stats.AddToStat(kStatPigs, 1);
+    m_stats.AddToStat(GameStats::kPigsPopped, 1);
     Player().CountPoppedPig();
 }
 
