@@ -134,6 +134,10 @@ public:
     uint32_t free_plays_countdown_seconds = 0;
     uint32_t last_event_id_reset = 0;
 
+    // A level's tokens and feathers.
+    void AddPrimaryCollected(uint32_t _count) { primary_collected += _count; }
+    void AddSecondaryCollected(uint32_t _count) { secondary_collected += _count; }
+
 protected:
     std::vector<Field> KindFields() override;
 };

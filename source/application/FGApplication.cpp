@@ -27,6 +27,7 @@
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Powerups.h"
@@ -229,7 +230,8 @@ void FGApplication::LoadFonts()
 void FGApplication::StartEventComponents()
 {
     Step("event components");
-    // Happy hour, local guest birds and level balance join before the win streak.
+    // Happy hour and level balance join beside these, in their places.
+    AddComponent(new LocalGuestBirdManager());
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
     winStreak->Initialise();

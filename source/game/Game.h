@@ -562,6 +562,8 @@ public:
     Engine::ColouredQuad* GetFlashQuad() const { return m_flashQuad; }
     Engine::Node* GetFlashGroup() const { return m_flashGroup; }
     Engine::Node* GetFrontNode() const { return m_frontNode; }
+    // Where the level states add animations of their own, over the board and the HUD.
+    Engine::Node* GetSceneLayer() const { return m_foregroundNode; }
     LevelView* GetLevelView() const { return m_levelView; }
     AngerMeter* GetAngerMeter() const { return m_angerMeter; }
     BubbleAnimations* GetBubbleAnimations() const { return m_bubbleAnimations; }

@@ -10,7 +10,9 @@
 #include "source/game/GameStateTable.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PhysicsWorld.h"
+#include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardModel.h"
 #include "source/game/Score.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
@@ -19,6 +21,7 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -303,7 +306,11 @@ void Game::OnBubbleSet(ActorPackBubble* _bubble)
 
 int32_t Game::GetNextForecastPage()
 {
-    return 0;
+    if (m_levelMode != kModeEndless || m_infiniteLevelManager == nullptr)
+        return 0;
+    // A segment that did not load leaves fewer pages than the run's list names.
+    const int32_t page = m_infiniteLevelManager->NextSegmentIndex();
+    return m_boardManager != nullptr && page < m_boardManager->GetModel().GetForecaster().GetPageCount() ? page : 0;
 }
 
 void Game::OnTopRowCellCleared(Cell _cell, uint32_t _delay)

@@ -25,6 +25,7 @@
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/GameScreen.h"
 #include "source/screens/RateAppScreen.h"
+#include "source/state/AppToggles.h"
 
 #include <algorithm>
 #include <string>
@@ -34,7 +35,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 constexpr const char* kCollectionEvent = "Collection_Mini";
 constexpr uint32_t kStatEventItemsCollected = 49;
-constexpr uint32_t kStatFeatherEarned = 45;
 constexpr int32_t kLevelBlastMap = 7;
 constexpr int32_t kChallengeTowerMap = 9;
 constexpr const char* kWinStreakEvent = "Local_Win_Streak";
@@ -90,7 +90,7 @@ void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
         return;
     _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
     _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
-    if (_game->GetStats().GetStat(kStatFeatherEarned) == 1)
+    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1)
         _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
     const WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
     CheckAreaCompletionAchievements(_player.GetWorldProgress(), world, _player);
@@ -194,6 +194,11 @@ void GameEndedState::OnEnter(Game* _game)
         return;
     }
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    if (_game->GetLevelMode() == Game::kModeEndless)
+        RecordEndlessRun(_game, player);
+    else if (m_won && Game::IsPlayingWithGuestBird() && GetAppToggles().localGuestBirds &&
+             _game->GetLevel()->IsGuestBirdChallenge())
+        RecordGuestBirdChallenge(_game, player);
     if (m_won && CountsForWinStreak(_game))
         UpdateWinStreak(_game, player);
     _game->GetHud()->CloseSettings();

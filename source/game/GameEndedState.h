@@ -40,6 +40,12 @@ public:
                              uint32_t _levelReached, uint32_t _now);
 
 private:
+    // An endless run's pigs go into the day's and the week's counts, its segments into the
+    // statistics, its week's count to the leaderboard, and the day's tiers reached to the
+    // pending rewards.
+    static void RecordEndlessRun(Game* _game, TQNPlayer& _player);
+    // A won guest-bird challenge: its stars as tokens and its feather towards the bonus.
+    static void RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player);
     // A won level's part in the running events: the collection's items, the wanted pig
     // caught, a level blast's stars, a tower floor.
     static void RecordWonEventResults(Game* _game, TQNPlayer& _player);

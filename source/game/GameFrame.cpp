@@ -63,7 +63,6 @@ constexpr uint32_t kStatBoardBubblesLeft = 14;
 constexpr uint32_t kStatStars = 38;
 constexpr uint32_t kStatScore = 39;
 constexpr uint32_t kStatProgressImproved = 40;
-constexpr uint32_t kStatFeatherEarned = 45;
 constexpr uint32_t kStatAngerMeterCharged = 50;
 constexpr uint32_t kStatBoostsHeld = 52;
 constexpr uint32_t kStatSpecialBubblesLeft = 54;
@@ -354,7 +353,7 @@ void Game::RecordLevelResult(bool _won)
     m_stats.SetStat(kStatScore, int32_t(score));
     m_stats.SetStat(kStatBoardBubblesLeft, m_boardManager != nullptr ? m_boardManager->CountBubbles() : 0);
     m_stats.SetStat(kStatProgressImproved, progressImproved);
-    m_stats.SetStat(kStatFeatherEarned, feather ? 1 : 0);
+    m_stats.SetStat(GameStats::kFeatherEarned, feather ? 1 : 0);
     m_stats.SetStat(kStatAngerMeterCharged, IsAngerMeterCharged() ? 1 : 0);
     int32_t boostsHeld = 0;
     for (const int32_t boost : kBoostsCounted)

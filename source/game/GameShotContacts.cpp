@@ -1,5 +1,6 @@
 #include "source/game/Game.h"
 
+#include "engine/Core/Math.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 // Shot contacts and the hit queue: the shot and falling-bubble callbacks and the queued hits the board applies.
 
@@ -54,8 +54,7 @@ constexpr int32_t kProfileStatBounces = 11;
 constexpr int32_t kDailyStatBounces = 41;
 constexpr int32_t kStatCollectionBubbles = 49;
 constexpr int32_t kStatWantedPigs = 55;
-constexpr int32_t kStatPigs = 7;
-constexpr float kPigFlightFullTurn = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPigFlightFullTurn = 2.0f * Engine::Math::kPi;
 constexpr int32_t kBigCatchPoints = 2000;
 
 // Particle textures by role.
@@ -510,7 +509,7 @@ void Game::OnCollected(ActorFallingBubble* _bubble)
     const int32_t kind = _bubble->GetType().kind;
     if (kind != 32 && kind != 66)
         return;
-    m_stats.AddToStat(kStatPigs, 1);
+    m_stats.AddToStat(GameStats::kPigsPopped, 1);
     Player().CountPoppedPig();
     if (m_collectionAnimations == nullptr)
         return;

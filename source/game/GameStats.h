@@ -29,6 +29,12 @@ public:
     static constexpr uint32_t kPlayTime = 35;
     // The level's shots, written when it is set up and when it starts.
     static constexpr uint32_t kShots = 15;
+    // 1 once the level's feather was collected.
+    static constexpr uint32_t kFeatherEarned = 45;
+    // Pigs popped: an endless run's collected count.
+    static constexpr uint32_t kPigsPopped = 7;
+    // The segments an endless run placed.
+    static constexpr uint32_t kSegmentsPlaced = 60;
 
     // Listens to the profile's daily-statistic and achievement channels for
     // as long as both live.

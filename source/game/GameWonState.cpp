@@ -9,6 +9,8 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BoardGeometry.h"
+#include "source/game/Characters/FlashPlayerNodePullBackTutorial.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/Game.h"
@@ -322,10 +324,61 @@ void GameWonState::SendDragonsAway(Game* _game)
 
 void GameWonState::UpdateRemainingShots(Game* _game, uint32_t _dtMs)
 {
+    if (!m_pullBack) {
+        ShowPullBack(_game);
+        StartPullBackFade(0.0f, 1.0f);
+    }
+    // The shots wait while the hand fades in or out.
+    if (StepPullBackFade(_dtMs))
+        return;
     FireRemainingShots* shots = _game->GetFireRemainingShots();
     shots->Update(_dtMs);
-    if (!shots->IsActive())
+    if (shots->IsActive())
+        return;
+    if (m_pullBack->GetAlpha() <= 0.0f)
         SetPhase(2);
+    else
+        StartPullBackFade(1.0f, 0.0f);
+}
+
+void GameWonState::ShowPullBack(Game* _game)
+{
+    m_pullBack = Engine::SharedPtr<FlashPlayerNodePullBackTutorial>(
+        new FlashPlayerNodePullBackTutorial(FindTimeline(kPullBackAsset, "GameWonState pull-back hand"), Engine::kFlashLoop));
+    m_pullBack->SetPosition(Engine::Vec2(kPullBackX, kPullBackY));
+    m_pullBack->SetAlpha(0.0f);
+    _game->GetSceneLayer()->AddChild(m_pullBack.Get());
+    // The shots left and the settled bubbles fall through one another to the buckets.
+    _game->GetFallingBubbles()->IgnoreCollisionsBetweenBubbles();
+}
+
+void GameWonState::StartPullBackFade(float _from, float _to)
+{
+    m_fadeStart = _from;
+    m_fadeEnd = _to;
+    m_fadeElapsedMs = 0;
+    m_fading = true;
+}
+
+bool GameWonState::StepPullBackFade(uint32_t _dtMs)
+{
+    if (!m_fading)
+        return false;
+    const float progress = float(std::min(m_fadeElapsedMs, kPullBackFadeMs)) / float(kPullBackFadeMs);
+    m_pullBack->SetAlpha(m_fadeStart + progress * (m_fadeEnd - m_fadeStart));
+    // The step that reaches the end alpha still counts as fading.
+    if (m_fadeElapsedMs >= kPullBackFadeMs)
+        m_fading = false;
+    m_fadeElapsedMs += _dtMs;
+    return true;
+}
+
+void GameWonState::RemovePullBack()
+{
+    if (m_pullBack)
+        m_pullBack->RemoveFromParent();
+    m_pullBack = Engine::SharedPtr<FlashPlayerNodePullBackTutorial>();
+    m_fading = false;
 }
 
 void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
@@ -359,6 +412,7 @@ void GameWonState::OnExit(Game* _game)
     if (m_game != nullptr)
         m_game->GetInfoView()->GetFinishedSignal().Disconnect({this, &GameWonState::OnPanelFinished});
     m_game = nullptr;
+    RemovePullBack();
     if (auto* ended = dynamic_cast<GameEndedState*>(_game->GetStateTable()->Get(Game::kStateEnded)))
         ended->SetWon(true);
     ReportMilestones(_game);

@@ -1,11 +1,14 @@
 #pragma once
 #include "crosslane/Util/SignalListener.h"
+#include "engine/Core/SharedPtr.h"
 #include "source/game/GameState.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
+
+class FlashPlayerNodePullBackTutorial;
 
 // The win sequence on the running board: a short pause, the drop of the
 // bubbles left, the shots left fired one by one, the you-win announcement,
@@ -18,6 +21,11 @@ public:
     static constexpr uint32_t kMaxAnnouncementWaitMs = 10000;
     static constexpr int32_t kWinMusic = 4;
     static constexpr int32_t kDropSound = 220;
+    // The pull-back hand shown over the launcher while the shots left fly.
+    static constexpr uint32_t kPullBackAsset = 1290389732;
+    static constexpr float kPullBackX = 320.0f;
+    static constexpr float kPullBackY = 760.0f;
+    static constexpr uint32_t kPullBackFadeMs = 1000;
 
     void OnEnter(Game* _game) override;
     void Update(Game* _game, uint32_t _dtMs) override;
@@ -28,6 +36,8 @@ public:
     void OnPanelFinished(int32_t _id);
 
     int32_t GetPhase() const { return m_phase; }
+    // The pull-back hand while the shots left fly, else null.
+    FlashPlayerNodePullBackTutorial* GetPullBackNode() const { return m_pullBack.Get(); }
 
     // Looks only, their colours drawn from the cosmetic stream: the bursts along the top
     // row as the board drops, on the particle manager's layer, and the three fireworks
@@ -40,6 +50,12 @@ private:
     void UpdateDrop(Game* _game, uint32_t _dtMs);
     void UpdateSettle(Game* _game, uint32_t _dtMs);
     void UpdateRemainingShots(Game* _game, uint32_t _dtMs);
+    // The hand shown, the falling bubbles passing through each other from now on.
+    void ShowPullBack(Game* _game);
+    void StartPullBackFade(float _from, float _to);
+    // False once no fade runs; otherwise advances it by _dtMs.
+    bool StepPullBackFade(uint32_t _dtMs);
+    void RemovePullBack();
     void UpdateAnnouncement(Game* _game, uint32_t _dtMs);
     static void SendDragonsAway(Game* _game);
     // The remote "facebook_analytics" block's milestone levels, when it is there.
@@ -62,6 +78,11 @@ private:
     bool m_announcementStarted = false;
     bool m_announcementDone = false;
     uint32_t m_announcementWaitMs = 0;
+    Engine::SharedPtr<FlashPlayerNodePullBackTutorial> m_pullBack;
+    float m_fadeStart = 0.0f;
+    float m_fadeEnd = 0.0f;
+    uint32_t m_fadeElapsedMs = 0;
+    bool m_fading = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -3,9 +3,11 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
 #include "engine/IO/FileUtils.h"
+#include "source/infinite_level/InfiniteLevelSaveData.h"
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace Kelvane::Fizzgrove {
@@ -24,7 +26,34 @@ bool IsInt(const Json::Value& _value)
 void InfiniteLevelManager::StartLevelRun()
 {
     m_progress = 0;
+    m_placedSegments = 0;
     LoadSchedule(kScheduleFile);
+}
+
+int32_t InfiniteLevelManager::NextSegmentIndex()
+{
+    const uint32_t count = uint32_t(std::max<size_t>(m_levelNames.size(), 1));
+    return int32_t(m_placedSegments++ % count);
+}
+
+uint32_t InfiniteLevelManager::GetDailyRequirement(int32_t _slot) const
+{
+    return _slot >= 0 && size_t(_slot) < m_dailyTiers.size() ? m_dailyTiers[size_t(_slot)].requirement : 0xFFFFFFFFu;
+}
+
+std::vector<PendingEventReward> InfiniteLevelManager::GrantReachedDailyTiers(InfiniteLevelSaveData& _record) const
+{
+    std::vector<PendingEventReward> reached;
+    // -1 after a reset: no slot reached yet.
+    for (int32_t slot = std::max<int32_t>(_record.award_Reached, 0); size_t(slot) < m_dailyTiers.size(); ++slot) {
+        const uint32_t requirement = GetDailyRequirement(slot);
+        if (_record.collected_for_day < requirement)
+            continue;
+        const DailyRewardTier& tier = m_dailyTiers[size_t(slot)];
+        reached.push_back({PendingEventReward::kInfiniteLevelDaily, tier.rewardName, tier.amount, int32_t(requirement)});
+        _record.award_Reached = int16_t(slot + 1);
+    }
+    return reached;
 }
 
 bool InfiniteLevelManager::LoadSchedule(const std::string& _path)

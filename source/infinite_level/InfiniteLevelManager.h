@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
+#include "source/TQNUsers/PendingEventReward.h"
+#include "source/infinite_level/InfiniteLevelLeaderboard.h"
 
 #include <cstdint>
 #include <string>
@@ -8,10 +10,14 @@
 
 namespace Kelvane::Fizzgrove {
 
+class InfiniteLevelSaveData;
+
 // The application component of the endless level mode. So far the list of
 // generated levels the current run plays, by level name, which the board's
-// set-up reads as its pages, and the schedule of the opponent's turns; the
-// mode's data, rewards and leaderboards come with the mode.
+// set-up reads as its pages and places in list order, the schedule of the
+// opponent's turns, the day's reward tiers once drawn, and the weekly
+// leaderboard's client; the mode's data and its drawing of tiers come with the
+// mode.
 //
 // The schedule is read at the start of a run from "infinite_level.itx", a
 // JSON object of optional keys (a missing or unusable key keeps its default):
@@ -26,12 +32,24 @@ class InfiniteLevelManager : public Engine::AppComponent {
     KELVANE_CLASS(InfiniteLevelManager, AppComponent)
 
 public:
+    // A reward of the day, reached when the day's collected count reaches its requirement.
+    struct DailyRewardTier {
+        uint32_t requirement = 0;
+        Engine::String rewardName;
+        int32_t amount = 0;
+    };
+
     const std::vector<std::string>& GetLevelNames() const { return m_levelNames; }
     void SetLevelNames(std::vector<std::string> _names) { m_levelNames = std::move(_names); }
     // An endless level's run starts with its set-up (the schedule is read,
     // the progress restarts) and ends with its teardown.
     void StartLevelRun();
     void EndLevelRun() {}
+    // The page of the run's next segment: the list's segments in order, round again.
+    // Each call places one segment.
+    int32_t NextSegmentIndex();
+    // Segments placed since the run started.
+    uint32_t GetPlacedSegmentCount() const { return m_placedSegments; }
     // Reads the schedule file; false (logged) when it is missing or not an
     // object, with the defaults kept.
     bool LoadSchedule(const std::string& _path);
@@ -48,6 +66,17 @@ public:
     void SetProgress(int32_t _progress) { m_progress = _progress; }
     int32_t GetProgress() const { return m_progress; }
 
+    InfiniteLevelLeaderboard& GetLeaderboard() { return m_leaderboard; }
+    // The day's tiers in slot order; none until the mode's reward data is drawn.
+    void SetChosenDailyTiers(std::vector<DailyRewardTier> _tiers) { m_dailyTiers = std::move(_tiers); }
+    // The day's requirement of _slot; 0xFFFFFFFF past the last slot.
+    uint32_t GetDailyRequirement(int32_t _slot) const;
+    // After a run's result went into _record: the tiers from award_Reached on whose
+    // requirement the day's count has reached, each moving award_Reached past it. Returns
+    // them as the profile's pending rewards (type 1, the requirement as extra); their
+    // items are granted when the player sees them.
+    std::vector<PendingEventReward> GrantReachedDailyTiers(InfiniteLevelSaveData& _record) const;
+
 private:
     std::vector<std::string> m_levelNames;
     int32_t m_shotCount = 0;
@@ -56,6 +85,9 @@ private:
     int32_t m_launchMultiplier = 1;
     std::vector<int32_t> m_launchBubbleCodes{10};
     int32_t m_progress = 0;
+    uint32_t m_placedSegments = 0;
+    InfiniteLevelLeaderboard m_leaderboard;
+    std::vector<DailyRewardTier> m_dailyTiers;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -5,6 +5,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BoardGeometry.h"
 #include "source/game/CannonAudio.h"
+#include "source/game/Characters/FlashPlayerNodePullBackTutorial.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/Game.h"
 #include "source/game/GameCheckContinueState.h"
@@ -14,6 +15,7 @@
 #include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
+#include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/BubbleBase.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/effects/FireworkEffect.h"
@@ -338,6 +340,70 @@ TEST_F(GameEndStatesTest, TheDropBurstsAlongTheTopRowAndTheAnnouncementComesWith
         EXPECT_EQ(fireworks[i]->GetTextureId(), expected[i].texture);
         EXPECT_EQ(fireworks[i]->GetSparkCount(), 12);
         EXPECT_EQ(fireworks[i]->GetSparkImage(0)->IsVisible(), expected[i].atOnce);
+    }
+}
+
+TEST_F(GameEndStatesTest, TheShotsLeftWaitForAPullBackHandThatFadesInAndOutOverTheLauncher)
+{
+    for (const int32_t shots : {3, 0}) {
+        SCOPED_TRACE(shots);
+        Game& game = Play();
+        game.SetShotsLeft(shots, false);
+        game.SetWon(true);
+        game.SetBoardIdle(true);
+        game.EndPlayForCheck();
+        ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
+        auto* won = State<GameWonState>(Game::kStateWon);
+        for (int frame = 0; frame < 2000 && won->GetPhase() != 4; ++frame)
+            Run(16, 1);
+        ASSERT_EQ(won->GetPhase(), 4);
+        ASSERT_EQ(won->GetPullBackNode(), nullptr);
+        ActorFallingBubble* falling[2] = {};
+        game.SpawnFallingBubble(Vec2(200.0f, 300.0f), Vec2(200.0f, 300.0f), {1, 2, 0}, 0, &falling[0], 0.0f);
+        game.SpawnFallingBubble(Vec2(260.0f, 300.0f), Vec2(260.0f, 300.0f), {1, 3, 0}, 0, &falling[1], 0.0f);
+        ASSERT_TRUE(falling[0] != nullptr && falling[1] != nullptr);
+        EXPECT_TRUE(falling[0]->ShouldCollide(falling[1], 0, 0, nullptr, nullptr));
+
+        Run(16, 1);
+        const Engine::SharedPtr<FlashPlayerNodePullBackTutorial> hand(won->GetPullBackNode());
+        ASSERT_TRUE(hand);
+        EXPECT_EQ(hand->GetParent(), game.GetSceneLayer());
+        const Vec2 at = hand->GetLocalMatrix().TransformPoint(Vec2(0.0f, 0.0f));
+        EXPECT_EQ(at.x, GameWonState::kPullBackX);
+        EXPECT_EQ(at.y, GameWonState::kPullBackY);
+        EXPECT_EQ(hand->GetAlpha(), 0.0f);
+        // From here falling bubbles fall through one another.
+        EXPECT_FALSE(falling[0]->ShouldCollide(falling[1], 0, 0, nullptr, nullptr));
+
+        // The hand fades in over a second, with every shot held back.
+        Run(16, 31);
+        EXPECT_NEAR(hand->GetAlpha(), 0.496f, 1e-4f);
+        EXPECT_EQ(game.GetShotsLeft(), shots);
+        Run(16, 32);
+        EXPECT_EQ(hand->GetAlpha(), 1.0f);
+        EXPECT_EQ(game.GetShotsLeft(), shots);
+
+        // The shots leave; the hand fades out after the last, and then the phase ends.
+        int fadeOutFrame = -1;
+        for (int frame = 0; frame < 300 && won->GetPhase() == 4; ++frame) {
+            Run(16, 1);
+            if (fadeOutFrame < 0 && hand->GetAlpha() < 1.0f) {
+                fadeOutFrame = frame;
+                EXPECT_EQ(game.GetShotsLeft(), 0);
+            }
+        }
+        EXPECT_EQ(won->GetPhase(), 2);
+        EXPECT_EQ(hand->GetAlpha(), 0.0f);
+        // With no shot to fire the fade out follows the fade in straight away (its first
+        // step still shows the hand whole).
+        if (shots == 0)
+            EXPECT_EQ(fadeOutFrame, 2);
+        else
+            EXPECT_GT(fadeOutFrame, 2);
+
+        ASSERT_TRUE(RunUntil(Game::kStateEnded, 1500));
+        EXPECT_EQ(won->GetPullBackNode(), nullptr);
+        EXPECT_EQ(hand->GetParent(), nullptr);
     }
 }
 

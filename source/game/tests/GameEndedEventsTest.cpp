@@ -9,6 +9,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Cannon.h"
@@ -19,10 +20,13 @@
 #include "source/game/Score.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelSaveData.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +477,116 @@ TEST_F(GameEndedEventsTest, QuittingAnEndlessLevelBeforeTheFirstShotGivesItsTick
     EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
     // Endless levels keep out of the win streak.
     EXPECT_EQ(Streak().primary_collected, 5u);
+}
+
+// The profile's pending event rewards, oldest first, taken out of it.
+std::vector<PendingEventReward> TakePendingRewards(TQNPlayer& _player)
+{
+    std::vector<PendingEventReward> rewards;
+    while (_player.HasPendingEventRewards())
+        rewards.push_back(_player.PopPendingEventReward());
+    return rewards;
+}
+
+TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReachesTheDaysTiersForGood)
+{
+    auto* endless = Engine::Application::s_current->GetComponent<InfiniteLevelManager>();
+    ASSERT_NE(endless, nullptr);
+    endless->SetChosenDailyTiers({{3, "coins", 50}, {5, "gems", 2}, {40, "lives", 1}});
+    const auto playRun = [&](int32_t _pigs) {
+        Play("level_0952", 1);
+        ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+        FireOneShot();
+        m_game->GetStats().SetStat(GameStats::kPigsPopped, _pigs);
+        End(false);
+        EXPECT_GE(m_game->GetStats().GetStat(GameStats::kSegmentsPlaced), 1);
+        EXPECT_EQ(m_game->GetStats().GetStat(GameStats::kSegmentsPlaced), int32_t(endless->GetPlacedSegmentCount()));
+    };
+    InfiniteLevelSaveData& before = Player().GetInfiniteLevelSaveData();
+    before.collected_for_day = 1;
+    before.collected_for_week = 10;
+    before.weekly_leaderboard_identifier = "week_7";
+    playRun(4);
+
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    const InfiniteLevelSaveData& record = Player().GetInfiniteLevelSaveData();
+    EXPECT_EQ(record.collected_for_day, 5u);
+    EXPECT_EQ(record.collected_for_week, 14u);
+    EXPECT_EQ(record.GetScorePost().identifier, "week_7");
+    EXPECT_EQ(record.GetScorePost().score, 14u);
+    EXPECT_EQ(record.award_Reached, 2);
+    const std::vector<PendingEventReward> reached = {{PendingEventReward::kInfiniteLevelDaily, "coins", 50, 3},
+                                                     {PendingEventReward::kInfiniteLevelDaily, "gems", 2, 5}};
+    EXPECT_EQ(TakePendingRewards(Player()), reached);
+
+    // A reached tier is not reached again.
+    playRun(1);
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().collected_for_day, 6u);
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().GetScorePost().score, 15u);
+    EXPECT_TRUE(TakePendingRewards(Player()).empty());
+    endless->SetChosenDailyTiers({});
+}
+
+TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReachesTheRewardsTheyPass)
+{
+    Engine::Application* application = Engine::Application::s_current;
+    if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
+        application->AddComponent(new LocalGuestBirdManager());
+    LocalGuestBirdManager& manager = *LocalGuestBirdManager::Find();
+    manager.SetRewardSlots({{1, {"coins", 10, 0}}, {50, {"gems", 1, 0}}});
+    manager.SetBonus({{"lives", 3, 0}});
+    struct Case {
+        const char* name;
+        bool won;
+        bool guestBird;
+        bool toggle;
+        bool challenge;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"won with the guest bird", true, true, true, true, true},
+        {"lost", false, true, true, true, false},
+        {"without the guest bird", true, false, true, true, false},
+        {"the event switched off", true, true, false, true, false},
+        {"not the event's challenge", true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& record = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+        record.primary_collected = 0;
+        record.secondary_collected = 4;
+        record.award_reached = 0;
+        record.award_consumed = 0;
+        record.has_reached_bonus = false;
+        const MapDescriptionLevelDetails details = LoadDetails("level_0002", 2);
+        Start(details);
+        PlayIntro();
+        FireOneShot();
+        m_game->GetScore()->Add(uint32_t(details.goldScore), 1);
+        const int32_t stars = m_game->GetScore()->GetStars();
+        ASSERT_GT(stars, 0);
+        m_game->GetStats().SetStat(GameStats::kFeatherEarned, 1);
+        m_level->SetGuestBirdChallenge(c.challenge);
+        Game::SetPlayingWithGuestBird(c.guestBird);
+        GetAppToggles().localGuestBirds = c.toggle;
+        End(c.won);
+        Game::SetPlayingWithGuestBird(false);
+        GetAppToggles().localGuestBirds = false;
+
+        ProgressLogic::GetInstance().ResetPlayer();
+        EventService::Find()->SetSaveData(&Saves());
+        const auto& saved = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+        EXPECT_EQ(saved.primary_collected, c.counted ? uint32_t(stars) : 0u);
+        EXPECT_EQ(saved.secondary_collected, c.counted ? 5u : 4u);
+        EXPECT_EQ(saved.award_reached, c.counted ? 1 : 0);
+        EXPECT_EQ(saved.has_reached_bonus, c.counted);
+        const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0},
+                                                         {PendingEventReward::kLocalGuestBirdBundle, "lives", 3, 0}};
+        EXPECT_EQ(TakePendingRewards(Player()), c.counted ? reached : std::vector<PendingEventReward>{});
+    }
+    manager.SetRewardSlots({});
+    manager.SetBonus({});
 }
 
 TEST(WinStreakWindow, FourLevelsFromTheLevelReachedAndNoneOnceTheMapIsDone)

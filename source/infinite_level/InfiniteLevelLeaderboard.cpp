@@ -1,0 +1,16 @@
+#include "source/infinite_level/InfiniteLevelLeaderboard.h"
+
+#include "source/infinite_level/InfiniteLevelSaveData.h"
+
+namespace Kelvane::Fizzgrove {
+
+void InfiniteLevelLeaderboard::SubmitScore(uint32_t _score, const Engine::String& _identifier,
+                                           InfiniteLevelSaveData& _record)
+{
+    if (_identifier.IsEmpty())
+        return;
+    // Kept first, so a post that is not sent now goes out at the next start.
+    _record.SetScorePost(_identifier, _score);
+}
+
+} // namespace Kelvane::Fizzgrove
