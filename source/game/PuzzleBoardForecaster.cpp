@@ -8,7 +8,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr const char* kSource = "Game/PuzzleBoardForecaster";
+constexpr const char* kForecasterSource = "Game/PuzzleBoardForecaster";
 
 } // namespace
 
@@ -31,7 +31,7 @@ void PuzzleBoardForecaster::Allocate()
 
 void PuzzleBoardForecaster::SetPageCount(int32_t _count)
 {
-    KELVANE_ASSERT(_count >= 1, kSource);
+    KELVANE_ASSERT(_count >= 1, kForecasterSource);
     m_pageCount = _count;
     Allocate();
 }
@@ -140,19 +140,19 @@ bool PuzzleBoardForecaster::DropIntoColumn(PositionTemplate<short> _cell, const 
 
 int32_t PuzzleBoardForecaster::GetMaxRow(int32_t _page) const
 {
-    KELVANE_ASSERT(_page >= 0 && _page < m_pageCount, kSource);
+    KELVANE_ASSERT(_page >= 0 && _page < m_pageCount, kForecasterSource);
     return m_pages[size_t(_page)].maxRow;
 }
 
 PuzzleBoardForecaster::ForecastPage& PuzzleBoardForecaster::Page(int32_t _page)
 {
-    KELVANE_ASSERT(_page >= 0 && _page < m_pageCount, kSource);
+    KELVANE_ASSERT(_page >= 0 && _page < m_pageCount, kForecasterSource);
     return m_pages[size_t(_page)];
 }
 
 ForecastCell& PuzzleBoardForecaster::CellOf(int32_t _page, PositionTemplate<short> _cell)
 {
-    KELVANE_ASSERT(_cell.x >= 0 && _cell.x < m_width && _cell.y >= 0 && _cell.y < m_height, kSource);
+    KELVANE_ASSERT(_cell.x >= 0 && _cell.x < m_width && _cell.y >= 0 && _cell.y < m_height, kForecasterSource);
     return Page(_page).cells[size_t(_cell.y) * size_t(m_width) + size_t(_cell.x)];
 }
 
