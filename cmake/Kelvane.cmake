@@ -54,7 +54,7 @@ function(kelvane_add_tests target)
   endif()
   # Included into a unit, a test file looks like a header to GCC, which then warns about
   # every fixture of an anonymous namespace that a test derives from.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   add_dependencies(test_programs ${target})
   set(label unit)
   if(ARG_THREADS)

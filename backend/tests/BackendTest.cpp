@@ -533,7 +533,7 @@ TEST_F(BackendTest, WalletVouchersBelongToOnePlayerAndProvider)
 {
     const auto [owner, ownerToken] = newPlayer(backend());
     const auto [other, otherToken] = newPlayer(backend());
-    const auto seed = [&](const std::string& _extra) {
+    const auto seed = [&, &owner = owner](const std::string& _extra) {
         return parse(*backend().controlPost("/_control/vouchers",
                                             R"({"player":")" + owner + R"(","productId":"gold_pack_1")" + _extra + "}"))["id"]
             .asString();
@@ -575,7 +575,7 @@ TEST_F(BackendTest, CodesRewardsAndGiftsAnswerFromTheirTables)
     EXPECT_EQ(verified["productId"].asString(), "gold_pack_1");
     EXPECT_EQ(parse(backend().client()->Get("/codes/1.0/verify?code=nope", token)->body)["result"].asString(),
               "INVALID_CODE");
-    const auto redeem = [&] {
+    const auto redeem = [&, &token = token] {
         return parse(backend().client()->Post("/codes/1.0/redeem", token, "code=KELVANE-GOLD",
                                                "application/x-www-form-urlencoded")->body);
     };

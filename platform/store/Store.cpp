@@ -432,9 +432,11 @@ bool Store::CompleteRestore()
             return false;
         m_restoring = false;
         for (const auto& [original, productIdentifier] : ReadReceiptPurchases()) {
+            // Clang 14 cannot capture a structured binding in a lambda.
+            const auto& identifier = productIdentifier;
             const bool consumable = !products
                 || std::none_of(products->begin(), products->end(), [&](const Product& _product) {
-                       return _product.identifier == productIdentifier && !_product.consumable;
+                       return _product.identifier == identifier && !_product.consumable;
                    });
             if (consumable)
                 continue;

@@ -48,8 +48,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// Half the board cell's width; the board is 13 cells wide.
-constexpr float kHalfCellWidth = 29.0f;
 constexpr float kBoardColumns = 13.0f;
 constexpr float kBoardTop = 50.0f;
 

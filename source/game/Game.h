@@ -598,6 +598,14 @@ private:
     static constexpr uint32_t kLockSwap = 4;
     static constexpr uint32_t kLockShotInFlight = 128;
     static constexpr uint32_t kLockReload = 16384;
+    // Held while a bought or granted boost flies to the launcher (GameBoosts.cpp).
+    static constexpr uint32_t kLockBoostArrived = 16 | 1024;
+    // The launcher view's modes and its fade between them.
+    static constexpr int32_t kViewNormal = 0;
+    static constexpr int32_t kViewPower = 1;
+    static constexpr uint32_t kViewFadeMs = 100;
+    // Half the board cell's width; the board is 13 cells wide.
+    static constexpr float kHalfCellWidth = 29.0f;
 
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;

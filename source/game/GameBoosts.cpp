@@ -41,11 +41,8 @@ constexpr int32_t kDeliverFireball = 7;
 constexpr int32_t kDeliverCrusher = 8;
 constexpr int32_t kDeliverTalonarEye = 9;
 constexpr uint32_t kLockBoostOnItsWay = 16;
-constexpr uint32_t kLockBoostArrived = 16 | 1024;
 constexpr uint32_t kStatTalonarEyeUses = 22;
 constexpr uint32_t kStatBirdPowersFired = 48;
-constexpr int32_t kViewNormal = 0;
-constexpr uint32_t kViewFadeMs = 100;
 
 bool IsFree(const BubbleType& _bubble)
 {
@@ -58,7 +55,7 @@ BubbleType Boost(int32_t _kind, bool _free)
 }
 
 // The fireball is super only while the current event is a running "Super_Fireball".
-bool IsSuperFireballRunning()
+bool IsSuperFireballEventCurrent()
 {
     const EventService* events = EventService::Find();
     if (events == nullptr)
@@ -90,7 +87,8 @@ void Game::DeliverBoost(int32_t _animationType, bool _free)
 
 void Game::UseFireball(bool _free)
 {
-    LoadBoostBubble(Boost(IsSuperFireballRunning() ? kKindSuperFireball : kKindFireball, _free), kSoundFireballLoaded);
+    const int32_t kind = IsSuperFireballEventCurrent() ? kKindSuperFireball : kKindFireball;
+    LoadBoostBubble(Boost(kind, _free), kSoundFireballLoaded);
 }
 
 void Game::UseCrusher(bool _free)

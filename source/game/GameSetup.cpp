@@ -69,7 +69,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kSetupLauncherLock = 256;
-constexpr float kHalfCellWidth = 29.0f;
 constexpr int32_t kCellWidth = 58;
 // The anger meter keeps to the screen's left edge.
 constexpr float kAngerMeterX = 35.0f;

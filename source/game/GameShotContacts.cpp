@@ -115,7 +115,7 @@ bool IsSuperFireballCurrent()
     return event && event->GetEventType() == "Super_Fireball";
 }
 
-bool IsSuperFireballRunning()
+bool IsSuperFireballEventRunning()
 {
     EventService* events = EventService::Find();
     return events != nullptr && events->IsEventRunning("Super_Fireball");
@@ -255,7 +255,7 @@ bool Game::OnShotHitBubble(ActorShot* _shot, ActorPackBubble* _bubble, const b2V
             EndPowerShot(_shot);
         return true;
     }
-    const int32_t limit = IsSuperFireballRunning() ? kSuperFireballBurnLimit
+    const int32_t limit = IsSuperFireballEventRunning() ? kSuperFireballBurnLimit
                           : shotType.kind == 6     ? kKind6BurnLimit
                                                    : kPowerBurnLimit;
     if (_shot->GetHitCellCount() > limit) {

@@ -34,8 +34,6 @@ constexpr int32_t kSecondsPerFlight = 5;
 // Launcher lock bits.
 constexpr uint32_t kLockClockInfo = 8;
 constexpr uint32_t kLockBonusBubbles = 8192;
-// Set while a boost flies to the launcher.
-constexpr uint32_t kLockBoostArrived = 16 | 1024;
 
 // Game info ids.
 constexpr int32_t kInfoClockBubble = 29;

@@ -21,10 +21,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr int32_t kSoundSwap = 289;
-// Launcher view modes and their fade.
-constexpr int32_t kViewNormal = 0;
-constexpr int32_t kViewPower = 1;
-constexpr uint32_t kViewFadeMs = 100;
 // The started state's boosts.
 constexpr int32_t kStartShots = 5;
 constexpr int32_t kStartSeconds = 15;

@@ -25,7 +25,7 @@ namespace zcs {
 
 namespace {
 
-constexpr const char* kTag = "Ads/ContentCache";
+constexpr const char* kContentCacheTag = "Ads/ContentCache";
 constexpr int64_t kDownloadTimeout = 120000;
 constexpr std::size_t kMaxUrlExtension = 4;
 constexpr std::size_t kMaxGivenExtension = 16;
@@ -173,7 +173,7 @@ void ContentCache::download(const std::string& _url, const std::string& _extensi
     auto writer = std::make_shared<core::HttpDataWriter>();
     try {
         clean();
-        ZCS_LOG(kTag, "Download %s", _url.c_str());
+        ZCS_LOG(kContentCacheTag, "Download %s", _url.c_str());
         writer->stream = io::CacheFileSystem::openOutputStream(temp, false);
     } catch (...) {
         finishDownload(temp); // nothing is in flight after all
@@ -240,9 +240,9 @@ void ContentCache::complete(const std::string& _url, const std::string& _file, c
         updateCacheAndNotifyListeners(_url, _file, keepData, finishDownload(_temp));
         return;
     } catch (const io::IOException& error) {
-        ZCS_LOG(kTag, "IOException when renaming temporary file: %s", error.what());
+        ZCS_LOG(kContentCacheTag, "IOException when renaming temporary file: %s", error.what());
     } catch (const Exception& error) {
-        ZCS_LOG(kTag, "Download failed: %s", error.what());
+        ZCS_LOG(kContentCacheTag, "Download failed: %s", error.what());
     }
     bool success = true;
     {
@@ -262,7 +262,8 @@ void ContentCache::fail(const std::string& _url, const std::string& _file, const
                         core::HttpDataWriter& _writer, int _code, const std::string& _message)
 {
     _writer.stream = nullptr;
-    ZCS_LOG(kTag, "Download HTTP Request failed with error '%s' and error code %d", _message.c_str(), _code);
+    ZCS_LOG(kContentCacheTag, "Download HTTP Request failed with error '%s' and error code %d", _message.c_str(),
+            _code);
     removeQuietly(_file);
     removeQuietly(_temp);
     for (int fetches = finishDownload(_temp); fetches > 0; --fetches)
@@ -289,7 +290,7 @@ void ContentCache::updateCacheAndNotifyListeners(const std::string& _url, const 
         for (int i = 0; i < _notifications; ++i)
             notify(_url, true);
     } catch (const io::IOException& error) {
-        ZCS_LOG(kTag, "Update to cache file-system failed: %s", error.what());
+        ZCS_LOG(kContentCacheTag, "Update to cache file-system failed: %s", error.what());
         removeQuietly(_file);
         for (int i = 0; i < _notifications; ++i)
             notify(_url, false);
@@ -312,7 +313,7 @@ void ContentCache::clean()
     }
     if (total <= m_maxSize)
         return;
-    ZCS_LOG(kTag, "Clean cache, size %zd", static_cast<ssize_t>(total));
+    ZCS_LOG(kContentCacheTag, "Clean cache, size %zd", static_cast<ssize_t>(total));
 
     std::set<std::string> inUse;
     {
@@ -329,11 +330,11 @@ void ContentCache::clean()
             break;
         if (inUse.count(record.path) != 0)
             continue;
-        ZCS_LOG(kTag, "Delete %s", record.path.c_str());
+        ZCS_LOG(kContentCacheTag, "Delete %s", record.path.c_str());
         io::CacheFileSystem::remove(record.path);
         total -= static_cast<uint64_t>(record.size);
     }
-    ZCS_LOG(kTag, "Cache new size %zd", static_cast<ssize_t>(total));
+    ZCS_LOG(kContentCacheTag, "Cache new size %zd", static_cast<ssize_t>(total));
 }
 
 void ContentCache::notify(const std::string& _url, bool _success)

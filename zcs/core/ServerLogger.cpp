@@ -10,7 +10,7 @@ namespace zcs {
 
 namespace {
 
-constexpr const char* kTag = "Core/ServerLogger";
+constexpr const char* kServerLoggerTag = "Core/ServerLogger";
 constexpr std::size_t kBatchSize = 10;
 constexpr float kFlushInterval = 5.0f;
 constexpr int32_t kUploadTimeout = 20000;
@@ -158,10 +158,10 @@ void ServerLogger::doFlush(std::vector<util::JSON> _entries)
                 if (const std::shared_ptr<IdentitySessionBase> stillThere = sentUnder.lock())
                     clearIdentity(stillThere.get());
             } else if (_response.statusCode == 0) {
-                ZCS_LOG(kTag, "Failed to send %d log entries", count);
+                ZCS_LOG(kServerLoggerTag, "Failed to send %d log entries", count);
             }
         },
-        [count](const net::HttpError&) { ZCS_LOG(kTag, "Failed to send %d log entries", count); }, true);
+        [count](const net::HttpError&) { ZCS_LOG(kServerLoggerTag, "Failed to send %d log entries", count); }, true);
 }
 
 } // namespace zcs

@@ -17,7 +17,7 @@ namespace zcs {
 
 namespace {
 
-constexpr const char* kTag = "TaskDispatcher";
+constexpr const char* kTaskDispatcherTag = "TaskDispatcher";
 
 } // namespace
 
@@ -56,7 +56,7 @@ public:
             if (m_thread.joinable())
                 m_thread.join();
             else
-                TARNEL_LOG(kTag, lang::log::Warning, "WorkingThread::join - thread not joinable");
+                TARNEL_LOG(kTaskDispatcherTag, lang::log::Warning, "WorkingThread::join - thread not joinable");
         }
 
         bool isActive() const { return m_running; }
@@ -115,7 +115,7 @@ void TaskDispatcher::Impl::WorkingThread::doJob()
             try {
                 job();
             } catch (const std::exception& exception) {
-                TARNEL_LOG(kTag, lang::log::Warning, "Got exception: %s", exception.what());
+                TARNEL_LOG(kTaskDispatcherTag, lang::log::Warning, "Got exception: %s", exception.what());
             }
             continue;
         } else if (m_exitWhenIdle) {
@@ -206,7 +206,8 @@ void TaskDispatcher::Impl::dispose()
             return;
         } catch (const std::system_error& error) {
             // Without a thread to leave the waiting to, wait here.
-            TARNEL_LOG(kTag, lang::log::Warning, "No disposal thread (%s), waiting for the workers", error.what());
+            TARNEL_LOG(kTaskDispatcherTag, lang::log::Warning, "No disposal thread (%s), waiting for the workers",
+                       error.what());
             stopAll();
         }
     } else if (m_joinOnDispose) {

@@ -27,7 +27,7 @@ struct Simulated {
     // The provider each alert reports to, so it can take its alert along when it goes.
     const SimulatorPaymentProvider* purchaseListener = nullptr;
     const SimulatorPaymentProvider* restoreListener = nullptr;
-    const std::vector<std::string> emptyList;
+    const std::vector<std::string> emptyList{};
 };
 
 Simulated& simulated()

@@ -19,7 +19,7 @@ namespace zcs {
 namespace {
 
 const char* const kWalletTag = "Payment/Wallet";
-const char* const kRegistryKey = "com.zumel.wallet";
+const char* const kWalletRegistryKey = "com.zumel.wallet";
 const char* const kRecoveryKey = "recovery";
 const int64_t kRecoveryVersion = 1;
 // Seconds before a consume the backend could not handle goes out again.
@@ -47,7 +47,7 @@ bool isCurrentVersion(const util::JSON& _recovery)
 std::vector<std::string> readRecoveryData()
 {
     util::RegistryAccessor accessor;
-    const util::JSON* wallet = util::RegistryAccessor::getRegistry().find(kRegistryKey, util::JSON::Object);
+    const util::JSON* wallet = util::RegistryAccessor::getRegistry().find(kWalletRegistryKey, util::JSON::Object);
     const util::JSON* recovery = wallet != nullptr ? wallet->find(kRecoveryKey, util::JSON::Object) : nullptr;
     if (recovery == nullptr)
         return {};
@@ -72,7 +72,7 @@ void writeRecoveryData(const std::vector<std::string>& _ids)
     util::JSON& registry = util::RegistryAccessor::getRegistry();
     if (registry.getType() != util::JSON::Object)
         registry = util::JSON(util::JSON::Object);
-    util::JSON& recovery = objectMember(objectMember(registry, kRegistryKey), kRecoveryKey);
+    util::JSON& recovery = objectMember(objectMember(registry, kWalletRegistryKey), kRecoveryKey);
     if (!isCurrentVersion(recovery))
         recovery = util::JSON(util::JSON::Object);
     util::JSON::array_t consume;

@@ -21,10 +21,8 @@ using Type = BubbleBase::BubbleType;
 constexpr int32_t kKindCount = BubbleArt::kLastKind + 1;
 constexpr int32_t kColourCount = 9;
 
-constexpr uint64_t kFlagCollectible = 0x100;
 constexpr uint64_t kFlagNoOverlay = 0x200;
 constexpr uint64_t kFlagMarker = 0x400;
-constexpr uint64_t kFlagCandy = 0x1000;
 constexpr uint64_t kFlagPieceA = 0x4000;
 constexpr uint64_t kFlagPieceB = 0x8000;
 constexpr uint64_t kFlagPieceC = 0x10000;
@@ -133,11 +131,6 @@ uint32_t Kind12Look(const uint32_t (&_looks)[3], int32_t _variant)
     return _looks[_variant == 0 ? 0 : _variant == 1 ? 1 : 2];
 }
 
-bool IsPig(int32_t _kind)
-{
-    return _kind == 19 || _kind == 32 || _kind == 66 || _kind == 67;
-}
-
 // Kinds 21-31: the textures of their three piece states.
 uint32_t PieceArt(int32_t _kind, uint64_t _flags, float _strengthRatio)
 {
@@ -238,7 +231,7 @@ void BubbleArt::BuildOverlays(const Type& _type, Engine::Array<BubbleAsset>& _li
 {
     _list.Clear();
     switch (_type.flags) {
-    case kFlagCollectible:
+    case BubbleBase::kCollectibleModifier:
         if (const auto* event = GetCurrentEventAs<EventCollectionProperties>(kCollectionEvent))
             _list.Add(Asset(A, event->GetCollectibleAnimationId()));
         break;
@@ -251,7 +244,7 @@ void BubbleArt::BuildOverlays(const Type& _type, Engine::Array<BubbleAsset>& _li
     case BubbleBase::kCloudModifier:
         _list.Add(Asset(A, 0xC98A5DC1));
         break;
-    case kFlagCandy: {
+    case BubbleBase::kCandyModifier: {
         // The candy face belongs to an event; with none current it is left out.
         EventService* events = EventService::Find();
         if (events != nullptr && events->GetCurrentEvent())
@@ -339,7 +332,7 @@ BubbleAsset BubbleArt::GetFreeObjectArt(const Type& _type)
 
 int32_t BubbleArt::GetPigIdleMode(int32_t _kind, int32_t _pigIndex)
 {
-    if (!IsPig(_kind))
+    if (!BubbleBase::IsPigKind(_kind))
         return 1;
     return !GameHelper::IsAdditionalPigsActive() || PigUsesTimelineAnimation(_pigIndex) ? 2 : 3;
 }

@@ -61,6 +61,9 @@ public:
     // (as kind 3: locked).
     static constexpr uint64_t kCloudModifier = 2048;
     static constexpr uint64_t kHoneyModifier = 0x20000;
+    // Modifiers of a collectible bubble and of a candy bubble.
+    static constexpr uint64_t kCollectibleModifier = 0x100;
+    static constexpr uint64_t kCandyModifier = 0x1000;
 
     BubbleBase(const BubbleType& _type, float _x, float _y) : m_type(_type), m_x(_x), m_y(_y) {}
     BubbleBase(float _x, float _y) : BubbleBase(kEmptyType, _x, _y) {}

@@ -43,8 +43,6 @@ constexpr int32_t kPlayModes[4] = {Engine::kFlashFirstFrame, Engine::kFlashLoopF
 constexpr uint32_t kCandyBoost = 0x94022F6F;
 constexpr uint32_t kHoneyDrop = 0x32E1D55D;
 constexpr uint32_t kFallingConker = 0x463A05AA;
-constexpr uint64_t kFlagCollectible = 0x100;
-constexpr uint64_t kFlagCandy = 0x1000;
 
 bool IsOneOf(int32_t _kind, std::initializer_list<int32_t> _kinds)
 {
@@ -59,11 +57,6 @@ bool IsPiece(int32_t _kind)
 bool IsChildCell(int32_t _kind)
 {
     return IsOneOf(_kind, {15, 20, 52});
-}
-
-bool IsPig(int32_t _kind)
-{
-    return IsOneOf(_kind, {19, 32, 66, 67});
 }
 
 // The special manager's type a kind takes, 0 for none.
@@ -150,7 +143,7 @@ void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, flo
         m_strengthRatio = ratio;
         RemoveEffectNode();
         m_pigManager.reset();
-        if (IsPig(_type.kind)) {
+        if (BubbleBase::IsPigKind(_type.kind)) {
             m_specialManager.reset();
             m_pigManager = std::make_unique<PiggyAnimationManager>(m_root.Get(), Vec2(0.0f, 0.0f), GetPigIndex(_type),
                                                                   _type.kind == 19 || _type.kind == 67);
@@ -182,7 +175,7 @@ void BubbleGraphicsNode::RebuildGraphics(const Type& _type, float _strength, flo
     }
     if (IsPiece(_type.kind))
         m_frozen = true;
-    else if (IsPig(_type.kind)) {
+    else if (BubbleBase::IsPigKind(_type.kind)) {
         m_strengthRatio = ratio;
         UpdateDamageState();
     }
@@ -240,7 +233,7 @@ void BubbleGraphicsNode::SetStrength(float _strength, float _fullStrength)
     } else if (m_descriptor.kind == 45) {
         m_strengthRatio = ratio;
         ChooseBaseArt();
-    } else if (IsPig(m_descriptor.kind)) {
+    } else if (BubbleBase::IsPigKind(m_descriptor.kind)) {
         m_strengthRatio = ratio;
         UpdateDamageState();
     }
@@ -375,7 +368,8 @@ void BubbleGraphicsNode::ApplyOverlays(const Type& _type, float _strengthRatio)
                 node->SetRotation(Turn(entry.rotation * Engine::Math::kDegreesToRadians));
             }
             const bool hidesBase = _type.kind == 44 || _type.kind == 60
-                || (_type.kind == 1 && _type.flags != kFlagCandy && _type.flags != kFlagCollectible);
+                || (_type.kind == 1 && _type.flags != BubbleBase::kCandyModifier
+                    && _type.flags != BubbleBase::kCollectibleModifier);
             m_baseSprite->SetVisible(!hidesBase);
         } else {
             m_overlayLayer->RemoveAllChildren();
@@ -394,14 +388,14 @@ FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, b
         m_effectNode->SetRemoveAfterUpdate(true);
         m_effectNode = nullptr;
     }
-    if (IsPig(m_descriptor.kind))
+    if (BubbleBase::IsPigKind(m_descriptor.kind))
         return nullptr;
     m_currentAnimationId = _animationId;
     Engine::FlashAnimationData* data = FindTimeline(_animationId, "BubbleGraphicsNode");
     Engine::SharedPtr<FlashPlayerNode> node;
     switch (_animationId) {
     case kCandyBoost:
-        node = new FlashPlayerNodeCandyBoost(data, (m_descriptor.flags & kFlagCandy) != 0);
+        node = new FlashPlayerNodeCandyBoost(data, (m_descriptor.flags & BubbleBase::kCandyModifier) != 0);
         break;
     case kHoneyDrop:
         node = new FlashPlayerNodeHoneyDrop(data);

@@ -7,7 +7,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-IActor* ActorOf(b2Fixture* _fixture)
+IActor* ContactActor(b2Fixture* _fixture)
 {
     return static_cast<IActor*>(Box2DCompat::GetUserData(_fixture));
 }
@@ -16,8 +16,8 @@ IActor* ActorOf(b2Fixture* _fixture)
 
 void ContactListener::BeginContact(b2Contact* _contact)
 {
-    IActor* a = ActorOf(_contact->GetFixtureA());
-    IActor* b = ActorOf(_contact->GetFixtureB());
+    IActor* a = ContactActor(_contact->GetFixtureA());
+    IActor* b = ContactActor(_contact->GetFixtureB());
     if (!a || !b || a->IsDisposed() || b->IsDisposed())
         return;
     a->Collide(*b);
@@ -28,8 +28,8 @@ void ContactListener::PreSolve(b2Contact* _contact, const b2Manifold* /*_oldMani
 {
     b2Fixture* fixtureA = _contact->GetFixtureA();
     b2Fixture* fixtureB = _contact->GetFixtureB();
-    IActor* a = ActorOf(fixtureA);
-    IActor* b = ActorOf(fixtureB);
+    IActor* a = ContactActor(fixtureA);
+    IActor* b = ContactActor(fixtureB);
     if (!a || !b)
         return;
     if (a->IsDisposed() || b->IsDisposed()) {

@@ -19,7 +19,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kLostLock = 4096;
-constexpr int32_t kLostMusic = 3;
 
 // A level in play, then lost.
 class GameLostStateTest : public Testing::LevelTest {
@@ -40,7 +39,7 @@ TEST_F(GameLostStateTest, FreezesPlayAndEndsTheFrameAfterTheCharactersFinish)
     Game& game = Lose("level_0001", 1);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
     EXPECT_NE(game.GetCannon()->GetLockMask() & kLostLock, 0u);
-    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), kLostMusic);
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), Testing::kLostMusic);
     EXPECT_TRUE(game.GetHud()->AreControlsDisabled());
     const LevelProgress* progress =
         ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetMapProgress(1)->FindLevelProgress(1);

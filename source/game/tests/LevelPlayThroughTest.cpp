@@ -80,7 +80,6 @@ constexpr int16_t kEndlessBoardRows = 16;
 constexpr uint32_t kStatAILaunches = 12;
 // Six of the top row's cells empty from the start: the goal already holds.
 constexpr const char* kMetAtStartLevel = "level_0912";
-constexpr int32_t kLostMusic = 3;
 // The intro cards, which the information panel lets go once a card has played.
 constexpr uint32_t kFirstCard = 0xC39FF457;
 constexpr const char* kCardPack = "locale/EN/HeraldAnimations";
@@ -430,7 +429,7 @@ TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLos
 
     Tap(ButtonCentre("button_close"));
     ASSERT_TRUE(RunUntilState(Game::kStateLost, 5));
-    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), kLostMusic);
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), Testing::kLostMusic);
     EXPECT_FALSE(game.GetCannon()->IsUnlocked());
     ASSERT_TRUE(RunUntilState(Game::kStateEnded, 1200));
     EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateCheckContinue, Game::kStateLost,

@@ -15,6 +15,9 @@
 // Whole levels of the authored map played by the real Game over the built bundle.
 namespace Kelvane::Fizzgrove::Testing {
 
+// The music track the lost state asks for.
+constexpr int32_t kLostMusic = 3;
+
 // A test of one level: the bundle's packs, sounds and level files, the application's
 // event and endless-level components, and a fresh profile, analytics log and seeded
 // random streams per test.

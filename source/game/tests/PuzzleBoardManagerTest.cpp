@@ -22,7 +22,7 @@ namespace {
 
 using namespace Testing;
 
-BubbleType Colour(int32_t _colour)
+BubbleType ColourBubble(int32_t _colour)
 {
     return BubbleType{1, _colour, 0};
 }
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(BoardManagerTest, AHitQueuedInOneFrameAttachesInTheNextFramesPass)
 {
-    Load({{{5, 0}, Colour(2)}, {{6, 0}, Colour(3)}});
+    Load({{{5, 0}, ColourBubble(2)}, {{6, 0}, ColourBubble(3)}});
     const Cell landing(5, 1);
     std::deque<PackHitEvent> queue;
     std::vector<bool> attached;
@@ -94,7 +94,7 @@ TEST_F(BoardManagerTest, AHitQueuedInOneFrameAttachesInTheNextFramesPass)
             queue.pop_front();
         }
         if (frame == 0) {
-            queue.push_back(Hit(0, Cell(5, 0), landing, Colour(4)));
+            queue.push_back(Hit(0, Cell(5, 0), landing, ColourBubble(4)));
             EXPECT_EQ(m_manager.GetModel().GetPackBubbleAt(landing), nullptr);
         }
         m_manager.Update(16);
@@ -103,7 +103,7 @@ TEST_F(BoardManagerTest, AHitQueuedInOneFrameAttachesInTheNextFramesPass)
     ActorPackBubble* bubble = m_manager.GetModel().GetPackBubbleAt(landing);
     ASSERT_NE(bubble, nullptr);
     EXPECT_TRUE(bubble->IsOnBoard());
-    EXPECT_EQ(bubble->GetType(), Colour(4));
+    EXPECT_EQ(bubble->GetType(), ColourBubble(4));
     // Shown settled in its cell: collider on, picture at the cell's centre.
     EXPECT_TRUE(bubble->IsPhysicsOn());
     const BubbleGraphicsNode* node = m_manager.GetView().GetBubbleGraphics(landing);
@@ -117,7 +117,7 @@ TEST_F(BoardManagerTest, AHitQueuedInOneFrameAttachesInTheNextFramesPass)
 
 TEST_F(BoardManagerTest, ALoadedBoardIsSolidAtItsCells)
 {
-    Load({{{5, 0}, Colour(2)}, {{6, 3}, Colour(3)}});
+    Load({{{5, 0}, ColourBubble(2)}, {{6, 3}, ColourBubble(3)}});
     for (const Cell cell : {Cell(5, 0), Cell(6, 3)}) {
         ActorPackBubble* bubble = m_manager.GetModel().GetPackBubbleAt(cell);
         ASSERT_NE(bubble, nullptr);
@@ -131,21 +131,21 @@ TEST_F(BoardManagerTest, ALoadedBoardIsSolidAtItsCells)
 
 TEST_F(BoardManagerTest, HitsOnATakenCellOrAnEmptyTouchedBubbleChangeNothing)
 {
-    Load({{{5, 0}, Colour(2)}, {{5, 1}, Colour(3)}});
+    Load({{{5, 0}, ColourBubble(2)}, {{5, 1}, ColourBubble(3)}});
     const uint64_t before = ComputeBoardHash(m_manager.GetModel());
     bool acted = true;
     // The shot's cell is already taken.
-    EXPECT_FALSE(m_manager.ProcessHit(Hit(0, Cell(5, 0), Cell(5, 1), Colour(4)), acted));
+    EXPECT_FALSE(m_manager.ProcessHit(Hit(0, Cell(5, 0), Cell(5, 1), ColourBubble(4)), acted));
     EXPECT_FALSE(acted);
-    EXPECT_FALSE(m_manager.TryAttachShot(Hit(0, Cell(5, 0), Cell(5, 1), Colour(4))));
+    EXPECT_FALSE(m_manager.TryAttachShot(Hit(0, Cell(5, 0), Cell(5, 1), ColourBubble(4))));
     // The touched cell holds nothing.
-    EXPECT_FALSE(m_manager.ProcessHit(Hit(0, Cell(9, 0), Cell(9, 1), Colour(4)), acted));
+    EXPECT_FALSE(m_manager.ProcessHit(Hit(0, Cell(9, 0), Cell(9, 1), ColourBubble(4)), acted));
     EXPECT_EQ(ComputeBoardHash(m_manager.GetModel()), before);
 }
 
 TEST_F(BoardManagerTest, PowerShotsActOnlyOnKind8AndNeverAttach)
 {
-    Load({{{4, 0}, BubbleType{8, 0, 0}}, {{8, 0}, Colour(2)}});
+    Load({{{4, 0}, BubbleType{8, 0, 0}}, {{8, 0}, ColourBubble(2)}});
     const BubbleType fireball{6, 0, 0};
     const uint64_t before = ComputeBoardHash(m_manager.GetModel());
     EXPECT_TRUE(m_manager.TryAttachShot(Hit(0, Cell(8, 0), Cell(8, 1), fireball)));
@@ -165,7 +165,7 @@ TEST_F(BoardManagerTest, PowerShotsActOnlyOnKind8AndNeverAttach)
 
 TEST_F(BoardManagerTest, AFlatBoardNeverReadsTheRotation)
 {
-    Load({{{6, 5}, Colour(2)}});
+    Load({{{6, 5}, ColourBubble(2)}});
     m_rotation.angle = 0.5f;
     m_manager.Update(16);
     EXPECT_EQ(m_rotation.reads, 0);
@@ -179,9 +179,9 @@ TEST_F(BoardManagerTest, PrimedHiddenBubblesShowWhatTheyHid)
         BubbleType shown;
     };
     const Case cases[] = {
-        {BubbleType{2, 4, 0}, Colour(4)},
-        {BubbleType{1, 5, 2048}, Colour(5)},
-        {BubbleType{1, 6, 0x20000}, Colour(6)},
+        {BubbleType{2, 4, 0}, ColourBubble(4)},
+        {BubbleType{1, 5, 2048}, ColourBubble(5)},
+        {BubbleType{1, 6, 0x20000}, ColourBubble(6)},
         {BubbleType{5, 3, 0x400 | 0x10}, BubbleType{1, 3, 0x10}},
     };
     std::vector<std::pair<Cell, BubbleType>> cells;
@@ -204,9 +204,9 @@ TEST_F(BoardManagerTest, PrimedHiddenBubblesShowWhatTheyHid)
 
 TEST_F(BoardManagerTest, AStillReleaseHandsOnTheCellsPosition)
 {
-    Load({{{5, 0}, Colour(2)}, {{5, 1}, Colour(3)}});
-    m_manager.OnBubbleReleased(Cell(5, 1), Engine::Vec2(0.0f, 0.0f), Colour(3), 1.0f, 1.0f);
-    m_manager.OnBubbleReleased(Cell(5, 0), Engine::Vec2(2.0f, -1.0f), Colour(2), 1.0f, 1.0f);
+    Load({{{5, 0}, ColourBubble(2)}, {{5, 1}, ColourBubble(3)}});
+    m_manager.OnBubbleReleased(Cell(5, 1), Engine::Vec2(0.0f, 0.0f), ColourBubble(3), 1.0f, 1.0f);
+    m_manager.OnBubbleReleased(Cell(5, 0), Engine::Vec2(2.0f, -1.0f), ColourBubble(2), 1.0f, 1.0f);
     ASSERT_EQ(m_owner.releases.size(), 2u);
     const Engine::Vec2 centre = m_manager.GetGeometry().GridToWorld(Cell(5, 1), true);
     EXPECT_EQ(m_owner.releases[0].velocity, centre);
@@ -281,7 +281,7 @@ protected:
 
 TEST_F(TurningBoardManagerTest, TheBoardFollowsOnlyAChangedAngle)
 {
-    Load({{{6, 5}, Colour(2)}, {{6, 4}, Colour(3)}});
+    Load({{{6, 5}, ColourBubble(2)}, {{6, 4}, ColourBubble(3)}});
     m_manager.Update(16);
     EXPECT_EQ(m_rotation.reads, 1);
     EXPECT_NE(m_manager.GetRotationCentreNode(), nullptr);

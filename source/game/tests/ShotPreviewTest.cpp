@@ -17,7 +17,7 @@ using namespace Testing;
 using Engine::StraightLine;
 using Engine::Vec2;
 
-const BubbleType kBlue{1, 2, 0};
+const BubbleType kShotBlue{1, 2, 0};
 const BubbleType kRed{1, 3, 0};
 
 std::set<std::string> Set(const PuzzleBoardModel::Cells& _cells)
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ShotPreviewTest, ARayFromTheWallsEdgeMeetsNoCell)
 {
-    m_rig.Load({{{5, 5}, kBlue}});
+    m_rig.Load({{{5, 5}, kShotBlue}});
     EXPECT_EQ(m_rig.model->CastRay(Vec2(1.0f, 300.0f), Vec2(1.0f, 0.0f)).GetCount(), 0u);
     EXPECT_EQ(m_rig.model->CastRay(Vec2(639.0f, 300.0f), Vec2(-1.0f, 0.0f)).GetCount(), 0u);
     EXPECT_GT(m_rig.model->CastRay(Vec2(2.0f, 300.0f), Vec2(1.0f, 0.0f)).GetCount(), 0u);
@@ -62,7 +62,7 @@ TEST_F(ShotPreviewTest, APierceGoesOnAfterEachWallAndStopsAfterItsSecondBounce)
     const Cell second = At(m_rig, 200.0f, 527.8f);
     const Cell third = At(m_rig, 400.0f, 473.6f);
     const Cell fourthLeg = At(m_rig, 300.0f, 421.4f);
-    m_rig.Load({{first, kBlue}, {second, kBlue}, {third, kBlue}, {fourthLeg, kBlue}});
+    m_rig.Load({{first, kShotBlue}, {second, kShotBlue}, {third, kShotBlue}, {fourthLeg, kShotBlue}});
     const StraightLine aim(Vec2(300.0f, 600.0f), Vec2(310.0f, 599.0f));
 
     ShotPreview preview;
@@ -90,7 +90,7 @@ TEST(ShotPreviewCeilingTest, OnlyABossLevelsPierceBouncesOffTheCeiling)
         SCOPED_TRACE(levelKind);
         BoardRig rig(levelKind);
         const Cell below = rig.geometry.WorldToGrid(Vec2(30.0f, 70.0f));
-        rig.Load({{below, kBlue}});
+        rig.Load({{below, kShotBlue}});
         ShotPreview preview;
         rig.model->TracePiercingShot(Cell(0, 0), StraightLine(Vec2(400.0f, 300.0f), Vec2(399.0f, 299.0f)), 8, 2,
                                      preview);
@@ -100,7 +100,7 @@ TEST(ShotPreviewCeilingTest, OnlyABossLevelsPierceBouncesOffTheCeiling)
 
 TEST_F(ShotPreviewTest, ARowSweepTakesTheLandingRowsBubblesAndNeverAnArea)
 {
-    m_rig.Load({{{2, 3}, kBlue}, {{5, 3}, kRed}, {{8, 3}, kBlue}, {{5, 2}, kBlue}});
+    m_rig.Load({{{2, 3}, kShotBlue}, {{5, 3}, kRed}, {{8, 3}, kShotBlue}, {{5, 2}, kShotBlue}});
     const StraightLine unused;
     for (const int32_t kind : {34, 53}) {
         SCOPED_TRACE(kind);
@@ -124,12 +124,12 @@ TEST_F(ShotPreviewTest, AreaShotsTakeWhatTheirKindReachesAroundTheLandingCell)
     ASSERT_EQ(ring1.GetCount(), 7u);
     const Cell plain = ring1[1], kind10 = ring1[2], shielded = ring1[3], kind54 = ring1[4], core = ring1[5];
     const Cell far(5, 4);
-    m_rig.Load({{plain, kBlue},
+    m_rig.Load({{plain, kShotBlue},
                 {kind10, {10, 0, 0}},
                 {shielded, {1, 2, 0x10000}},
                 {kind54, {54, 0, 0}},
-                {core, kBlue},
-                {far, kBlue}});
+                {core, kShotBlue},
+                {far, kShotBlue}});
     // A lone core bubble (the level loader would link it to its parent).
     m_rig.At(core)->SetType(BubbleType{15, 0, 0});
     // Empty cells: 2 within one ring, 13 within two, 31 within three.
@@ -160,7 +160,7 @@ TEST_F(ShotPreviewTest, AreaShotsTakeWhatTheirKindReachesAroundTheLandingCell)
 TEST_F(ShotPreviewTest, TheRhombusPaintsItsBubblesAndMarksItsEmptyCells)
 {
     // The rhombus's first cell lies two rows under the landing cell.
-    m_rig.Load({{{5, 8}, kBlue}});
+    m_rig.Load({{{5, 8}, kShotBlue}});
     const ShotPreview preview = m_rig.model->TraceAim(Cell(0, 0), Cell(5, 6), 61, StraightLine());
     EXPECT_EQ(Set(preview.affected), Set(std::vector<Cell>{{5, 8}}));
     EXPECT_EQ(preview.area.GetCount(), 15u);
@@ -171,7 +171,8 @@ TEST_F(ShotPreviewTest, AColourStrikeTakesEveryBubbleOfTheChosenColour)
 {
     // Red has more bubbles on the board than blue.
     m_rig.Load(
-        {{{4, 2}, kBlue}, {{5, 2}, kRed}, {{1, 0}, kRed}, {{9, 0}, kRed}, {{8, 1}, kBlue}, {{5, 3}, {10, 0, 0}}});
+        {{{4, 2}, kShotBlue}, {{5, 2}, kRed}, {{1, 0}, kRed}, {{9, 0}, kRed}, {{8, 1}, kShotBlue},
+         {{5, 3}, {10, 0, 0}}});
     // The hit bubble's own colour.
     const ShotPreview byHit = m_rig.model->TraceAim(Cell(4, 2), Cell(4, 3), 48, StraightLine());
     EXPECT_EQ(Set(byHit.affected), Set(std::vector<Cell>{{4, 2}, {8, 1}}));
@@ -185,7 +186,7 @@ TEST_F(ShotPreviewTest, EqualColourCountsGoToTheColourMetFirstAroundTheCell)
 {
     PuzzleBoardModel::Cells ring;
     m_rig.model->GetCellsInRings(Cell(5, 6), 1, ring);
-    m_rig.Load({{ring[1], kRed}, {ring[2], kBlue}});
+    m_rig.Load({{ring[1], kRed}, {ring[2], kShotBlue}});
     EXPECT_EQ(m_rig.model->DominantNeighbourColour(Cell(5, 6), &PuzzleBoardModel::IsFreeColourBubble), kRed.colour);
     EXPECT_EQ(m_rig.model->DominantNeighbourColour(Cell(9, 9), &PuzzleBoardModel::IsFreeColourBubble), 0);
 }
@@ -193,7 +194,7 @@ TEST_F(ShotPreviewTest, EqualColourCountsGoToTheColourMetFirstAroundTheCell)
 TEST_F(ShotPreviewTest, ASameKindStrikeFindsThePlainLooksOfItsColourButNoOtherColour)
 {
     m_rig.Load(
-        {{{2, 0}, {1, 2, 256}}, {{3, 0}, kBlue}, {{4, 0}, {1, 2, 4096}}, {{5, 0}, kRed}, {{6, 0}, {1, 2, 2048}}});
+        {{{2, 0}, {1, 2, 256}}, {{3, 0}, kShotBlue}, {{4, 0}, {1, 2, 4096}}, {{5, 0}, kRed}, {{6, 0}, {1, 2, 2048}}});
     const ShotPreview preview = m_rig.model->TraceAim(Cell(2, 0), Cell(2, 1), 41, StraightLine());
     EXPECT_EQ(Set(preview.affected), Set(std::vector<Cell>{{2, 0}, {3, 0}, {4, 0}}));
     // The boss's parts are never collected.

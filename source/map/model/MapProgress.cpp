@@ -35,6 +35,9 @@ template <typename... Visits>
 struct Overloaded : Visits... {
     using Visits::operator()...;
 };
+// Clang 14 deduces no aggregate's arguments by itself.
+template <typename... Visits>
+Overloaded(Visits...) -> Overloaded<Visits...>;
 
 uint32_t NowMillisecondsLow()
 {

@@ -1,13 +1,10 @@
 #include "tarnel/modules/util/Md5.h"
 
+#include <bit>
+
 namespace util {
 
 namespace {
-
-uint32_t rotateLeft(uint32_t _x, int _count)
-{
-    return (_x << _count) | (_x >> (32 - _count));
-}
 
 // Shift amounts per round and the table T[i] = floor(2^32 |sin(i + 1)|).
 constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
@@ -55,7 +52,7 @@ void md5Compress(uint32_t _state[4], const uint8_t _block[64])
             word = (7 * i) % 16;
             break;
         }
-        const uint32_t next = b + rotateLeft(a + f + kSines[i] + x[word], kShifts[round][i % 4]);
+        const uint32_t next = b + std::rotl(a + f + kSines[i] + x[word], kShifts[round][i % 4]);
         a = d;
         d = c;
         c = b;

@@ -3,16 +3,12 @@
 #include "tarnel/modules/util/BaseN.h"
 #include "tarnel/modules/util/CryptoInstructions.h"
 
+#include <bit>
 #include <cstring>
 
 namespace util {
 
 namespace {
-
-uint32_t rotateLeft(uint32_t _x, int _count)
-{
-    return (_x << _count) | (_x >> (32 - _count));
-}
 
 void compress(uint32_t _state[5], const uint8_t* _block)
 {
@@ -38,13 +34,13 @@ void sha1Compress(uint32_t _state[5], const uint32_t _words[16])
     for (int i = 0; i < 16; ++i)
         w[i] = _words[i];
     for (int i = 16; i < 80; ++i)
-        w[i] = rotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+        w[i] = std::rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3], e = _state[4];
     auto step = [&](int _i, uint32_t _f, uint32_t _k) {
-        uint32_t t = rotateLeft(a, 5) + _f + e + _k + w[_i];
+        uint32_t t = std::rotl(a, 5) + _f + e + _k + w[_i];
         e = d;
         d = c;
-        c = rotateLeft(b, 30);
+        c = std::rotl(b, 30);
         b = a;
         a = t;
     };

@@ -11,7 +11,7 @@ namespace {
 const char* const kTimePath = "/session/1/apps/app/time";
 
 // What one sync reported.
-struct Outcome {
+struct SyncOutcome {
     std::optional<uint64_t> time;
     std::optional<int32_t> code;
     std::string message;
@@ -54,9 +54,9 @@ protected:
                signatureOf(environment().parameters().clientSecret, _time) + "\"}";
     }
 
-    static Outcome sync(zcs::NetworkTime& _time)
+    static SyncOutcome sync(zcs::NetworkTime& _time)
     {
-        Outcome outcome;
+        SyncOutcome outcome;
         bool done = false;
         _time.sync(
             [&](uint64_t _seconds) {
@@ -79,7 +79,7 @@ TEST_F(NetworkTimeTest, ASignedAnswerSetsAClockThatFollowsTheUptime)
     EXPECT_EQ(networkTime.getTime(), 0u);
     EXPECT_FALSE(networkTime.isSynced());
 
-    const Outcome live = sync(networkTime);
+    const SyncOutcome live = sync(networkTime);
     ASSERT_TRUE(live.time) << live.message;
     EXPECT_NEAR(static_cast<double>(*live.time), static_cast<double>(std::time(nullptr)), 5);
     EXPECT_TRUE(networkTime.isSynced());
@@ -87,7 +87,7 @@ TEST_F(NetworkTimeTest, ASignedAnswerSetsAClockThatFollowsTheUptime)
     // A clock far from the device's: it moves with the uptime from there.
     const int64_t past = 1000000000;
     ASSERT_TRUE(backend().addFault(kTimePath, answer(200, signedAnswer(past))));
-    const Outcome scripted = sync(networkTime);
+    const SyncOutcome scripted = sync(networkTime);
     ASSERT_EQ(scripted.time, uint64_t(past));
     EXPECT_LE(networkTime.getTime() - past, 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -102,7 +102,7 @@ TEST_F(NetworkTimeTest, TheSigningKeyIsTheSecretFilledTo32Characters)
         zcs::IdentitySessionParameters parameters = environment().parameters();
         parameters.clientSecret = secret;
         zcs::NetworkTime networkTime(restoredSession(parameters));
-        const Outcome outcome = sync(networkTime);
+        const SyncOutcome outcome = sync(networkTime);
         EXPECT_TRUE(outcome.time) << secret.size() << ": " << outcome.message;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(NetworkTimeTest, FailuresReportTheirCodeAndKeepTheTime)
     };
     for (const auto& failure : cases) {
         ASSERT_TRUE(backend().addFault(kTimePath, failure.fault));
-        const Outcome outcome = sync(networkTime);
+        const SyncOutcome outcome = sync(networkTime);
         EXPECT_FALSE(outcome.time);
         EXPECT_EQ(outcome.code, failure.code) << failure.message;
         EXPECT_EQ(outcome.message.rfind(failure.message, 0), 0u) << outcome.message;
