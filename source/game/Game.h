@@ -246,6 +246,8 @@ public:
     int32_t GetShotsForDisplay();
     int32_t GetTimeForDisplay();
     int32_t GetTimeLeftForHud();
+    // A timed level's time display shows GetTimeLeftForHud; other levels have none.
+    void ShowTimeLeft();
     // Penalty flights in the air less bonus flights: what the HUD waits to show.
     int32_t PendingFlightBalance() const;
     int32_t GetTotalShotsAvailable();

@@ -17,6 +17,7 @@ void GamePlayingState::OnEnter(Game* _game)
         m_clockGame = _game;
         _game->GetLevelTimer()->m_expired.Connect({_game, &Game::OnLevelTimerExpired});
     }
+    _game->ShowTimeLeft();
     AudioManager::GetInstance().PlaySound(kBubbleSwitchSound, false, 0, 1);
     m_lastShownSeconds = 0;
     // Timed levels scroll at twice the normal speed.
@@ -39,6 +40,7 @@ void GamePlayingState::UpdateClocks(Game* _game, uint32_t _dtMs)
         const int32_t seconds = int32_t(clock->GetTime() / 1000);
         if (seconds != m_lastShownSeconds) {
             m_lastShownSeconds = seconds;
+            _game->ShowTimeLeft();
             _game->OnTimerSecondsChanged(seconds);
         }
     }

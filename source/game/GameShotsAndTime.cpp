@@ -104,6 +104,12 @@ int32_t Game::GetTimeLeftForHud()
     return std::max(GetTimeForDisplay() + kSecondsPerFlight * PendingFlightBalance(), 0);
 }
 
+void Game::ShowTimeLeft()
+{
+    if (m_levelMode == kModeTimed && m_hud != nullptr)
+        m_hud->SetTimeLeft(GetTimeLeftForHud());
+}
+
 int32_t Game::GetTotalShotsAvailable()
 {
     int32_t total = GetShotsLeft();
@@ -176,6 +182,7 @@ void Game::AddTime(int32_t _seconds)
     }
     const int64_t seconds = std::max<int64_t>(int64_t(_seconds) + ms / 1000, 0);
     m_levelTimer->SetTime(uint32_t(seconds * 1000 + kClockSlackMs));
+    ShowTimeLeft();
 
     m_waitingForBird = true;
     m_lossReason = 0;
@@ -351,6 +358,7 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
             // state fires the clock's whole seconds as the remaining shots.
             if (m_levelTimer != nullptr && GetCurrentStateId() == kStatePlaying)
                 m_levelTimer->Start();
+            ShowTimeLeft();
         } else {
             SetShotsLeft(GetShotsLeft(), false);
         }
@@ -367,8 +375,10 @@ void Game::OnLevelTimerExpired(uint32_t)
 
 void Game::OnPowerUpEventSimple(int32_t _event)
 {
-    if (_event == 26)
-        SetShotsLeft(GetShotsLeft(), false);
+    if (_event != 26)
+        return;
+    SetShotsLeft(GetShotsLeft(), false);
+    ShowTimeLeft();
 }
 
 void Game::OnBottomSectionEvent()

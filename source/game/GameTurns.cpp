@@ -186,7 +186,10 @@ void Game::ShowWantedPigEscapedHerald(std::function<void()> _onFinished)
 
 void Game::PickSummaryAdType(int32_t) {}
 
-void Game::ShowStartTime() {}
+void Game::ShowStartTime()
+{
+    ShowTimeLeft();
+}
 
 void Game::GrantStartShots()
 {

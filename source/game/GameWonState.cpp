@@ -333,6 +333,9 @@ void GameWonState::UpdateRemainingShots(Game* _game, uint32_t _dtMs)
         return;
     FireRemainingShots* shots = _game->GetFireRemainingShots();
     shots->Update(_dtMs);
+    // A timed level counts the shots still to fly on its time display.
+    if (_game->GetLevelMode() == Game::kModeTimed && _game->GetHud() != nullptr)
+        _game->GetHud()->SetTimeLeft(int32_t(shots->GetShots().GetCount()));
     if (shots->IsActive())
         return;
     if (m_pullBack->GetAlpha() <= 0.0f)

@@ -39,6 +39,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
 #include "source/maphud/SummaryScreens.h"
+#include "source/screens/TimerView.h"
 
 #include <gtest/gtest.h>
 
@@ -469,9 +470,15 @@ TEST_F(LevelPlayThroughTest, ATimedLevelThatRunsOutShowsTheTimeUpText)
 {
     Game& game = Begin(kTimedLevel);
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    // The time display follows the level clock from the start of play.
+    const TimerView* timer = game.GetHud()->GetTimerView();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_GT(timer->GetShownSeconds(), 0);
+    EXPECT_EQ(timer->GetShownSeconds(), game.GetTimeLeftForHud());
     // The clock starts with the first shot.
     ShootAt(Game::Cell(6, 0));
     ASSERT_TRUE(RunUntilState(Game::kStateCheckEnded, 600));
+    EXPECT_EQ(timer->GetShownSeconds(), 0);
     const auto timeUp = [&] {
         const auto& texts = game.GetArcadeText()->GetTexts();
         return std::any_of(texts.begin(), texts.end(), [](const auto& _text) {
