@@ -20,7 +20,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 // The most power-ups one reward read from the settings gives; none until the settings say.
 uint32_t s_maximumRewardedPowerups = 0xFFFFFFFFu;
-constexpr int32_t kDoublePointsPack = 299;
 
 TQNPlayer& RewardedPlayer()
 {
@@ -166,8 +165,8 @@ uint32_t LevelLifetimeEventRewardTier::GetIconId() const
 
 void DoublePointsLevelLifetimeEventRewardTier::OnGranted()
 {
-    if (!GameHelper::IsResourcePackLoaded(kDoublePointsPack))
-        GameHelper::LoadResourcePack(kDoublePointsPack);
+    if (!GameHelper::IsResourcePackLoaded(LocalEventService::kLevelPack))
+        GameHelper::LoadResourcePack(LocalEventService::kLevelPack);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,33 +1,28 @@
 #include "source/SpecialEvent/LocalEventService.h"
 
 #include "engine/Application/Application.h"
+#include "source/SpecialEvent/RewardUtils.h"
 
-#include <map>
+#include <set>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// The kinds with an icon record: the herald's icon and the resource pack every
-// level loads while the kind runs ("LocalEvent_DoubleScore").
-struct IconRecord {
-    uint32_t heraldIconId;
-    int32_t levelPackId;
-};
-const std::map<std::string, IconRecord> kIconRecords = {{"Double_Points", {1891225276u, 299}},
-                                                        {"Level_Lifetime_Double_Points", {1891225276u, 299}},
-                                                        {"Triple_Swap", {247988041u, 299}}};
+// The kinds with a herald: its icon is the kind's reward icon, and every level loads
+// the local events' pack while one runs.
+const std::set<std::string> kHeraldKinds = {"Double_Points", "Level_Lifetime_Double_Points", "Triple_Swap"};
 
-// The icon records of the running kinds that have one, in the kinds' order.
-std::vector<const IconRecord*> RunningIconRecords(const std::set<std::string>& _running)
+// The running kinds that have a herald, in the kinds' order.
+std::vector<std::string> RunningHeraldKinds(const std::set<std::string>& _running)
 {
-    std::vector<const IconRecord*> records;
+    std::vector<std::string> kinds;
     for (const std::string& type : _running) {
-        const auto record = kIconRecords.find(type);
-        if (record != kIconRecords.end())
-            records.push_back(&record->second);
+        if (kHeraldKinds.count(type) != 0)
+            kinds.push_back(type);
     }
-    return records;
+    return kinds;
 }
 
 constexpr uint32_t kRunningCountIconBase = 3953778517u;
@@ -59,16 +54,16 @@ bool LocalEventService::HasEvent(const Engine::String& _type) const
 std::vector<uint32_t> LocalEventService::GetHeraldIconIds() const
 {
     std::vector<uint32_t> icons;
-    for (const IconRecord* record : RunningIconRecords(m_running))
-        icons.push_back(record->heraldIconId);
+    for (const std::string& kind : RunningHeraldKinds(m_running))
+        icons.push_back(RewardUtils::GetRewardIconId(Engine::String(kind.c_str())));
     return icons;
 }
 
 std::vector<int32_t> LocalEventService::GetLevelPackIds() const
 {
     std::vector<int32_t> packs;
-    for (const IconRecord* record : RunningIconRecords(m_running))
-        packs.push_back(record->levelPackId);
+    for (size_t i = 0; i < RunningHeraldKinds(m_running).size(); ++i)
+        packs.push_back(kLevelPack);
     return packs;
 }
 

@@ -28,6 +28,8 @@ public:
     // The resource pack each level loads for every running kind that has one, in the
     // order of GetHeraldIconIds (kinds may share a pack).
     std::vector<int32_t> GetLevelPackIds() const;
+    // The local events' pack ("LocalEvent_DoubleScore").
+    static constexpr int32_t kLevelPack = 299;
     // The double-points herald for that many running events: 1-3 have one, other counts 0.
     static uint32_t GetRunningCountIconId(uint32_t _count);
 

@@ -127,10 +127,7 @@ void Game::OnBoostBought(int32_t _powerUpId, Engine::Node* _item)
 
 void Game::FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item)
 {
-    if (m_cannon != nullptr)
-        m_cannon->AddLock(kLockBoostOnItsWay);
-    if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
-        bar->Lock();
+    // Only an arriving flight releases the locks, so none is taken when nothing flies.
     if (m_collectionAnimations == nullptr)
         return;
     CollectionAnimation* flight = nullptr;
@@ -141,6 +138,10 @@ void Game::FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item)
     case Id::ePowerUp_EagleEye: flight = m_collectionAnimations->LaunchPowerUp9(_item, 0, 0); break;
     default: return;
     }
+    if (m_cannon != nullptr)
+        m_cannon->AddLock(kLockBoostOnItsWay);
+    if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
+        bar->Lock();
     if (auto* flash = dynamic_cast<CollectionAnimationFlash*>(flight); flash != nullptr && _item != nullptr)
         flash->TakeVisual(_item);
 }

@@ -214,11 +214,11 @@ bool PuzzleBoardManager::RevealHidden(ActorPackBubble* _bubble)
 {
     const BubbleType type = _bubble->GetType();
     const BubbleType plain{1, type.colour, 0, 0};
-    if (type.kind == 2 || (type.kind == 1 && type.flags == BubbleBase::kCloudModifier)) {
+    if (BubbleBase::ActsAsKind2(type)) {
         _bubble->SetType(plain);
         return true;
     }
-    if (type.kind == 3 || (type.kind == 1 && type.flags == BubbleBase::kHoneyModifier)) {
+    if (BubbleBase::ActsAsKind3(type)) {
         _bubble->SetType(plain);
         AudioManager::GetInstance().PlaySound(kUnlockSound);
         return true;

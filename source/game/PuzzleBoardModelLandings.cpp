@@ -104,7 +104,7 @@ void PuzzleBoardModel::StrikeSameKind(ActorPackBubble* _source, Cell _touchedCel
         if (code == 6) {
             if (IsLocked(bubble))
                 ApplyPairCode(code, bubble, source, delay, true);
-            else if (type.kind == 2 || (type.kind == 1 && type.flags == BubbleBase::kCloudModifier))
+            else if (BubbleBase::ActsAsKind2(type))
                 bubble->m_primed = true;
             continue;
         }

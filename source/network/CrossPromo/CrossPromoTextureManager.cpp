@@ -6,6 +6,7 @@
 #include "engine/Graphics/Texture.h"
 #include "engine/IO/File.h"
 #include "engine/IO/FileUtils.h"
+#include "engine/IO/PathNames.h"
 
 #include <json/value.h>
 
@@ -26,22 +27,6 @@ std::string TextOrEmpty(const Json::Value& _object, const char* _key)
 {
     const Json::Value& value = _object[_key];
     return value.isString() ? value.asString() : std::string();
-}
-
-// A picture path from a downloaded sheet stays a relative path inside what the file
-// layer searches: no scheme, no root, no way up.
-bool IsContainedPicturePath(const std::string& _path)
-{
-    if (_path.empty() || _path[0] == '/' || _path[0] == '\\' || _path.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= _path.size()) {
-        const size_t end = std::min(_path.find_first_of("/\\", start), _path.size());
-        if (_path.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 void LogSheetProblem(const std::string& _file, const char* _problem)
@@ -75,7 +60,8 @@ bool CrossPromoTexture::LoadImage()
 {
     if (m_meta.format != "PNG")
         return false;
-    if (!IsContainedPicturePath(m_meta.image)) {
+    // A picture path from a downloaded sheet stays inside what the file layer searches.
+    if (!Engine::IsSafeRelativeName(m_meta.image.c_str())) {
         Engine::LogError(("cross-promotion picture \"" + m_meta.image + "\" is not a relative path; not read").c_str());
         return false;
     }
