@@ -10,6 +10,8 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <json/json.h>
@@ -21,13 +23,6 @@
 
 namespace Kelvane::Fizzgrove {
 namespace {
-
-Json::Value ParseJson(const std::string& _text)
-{
-    Json::Value value;
-    EXPECT_TRUE(Json::Reader().parse(_text, value)) << _text;
-    return value;
-}
 
 TEST(RewardRandomiser, PicksInProportionToTheWeightsOneDistinctRewardPerSlot)
 {
@@ -62,12 +57,12 @@ TEST(RewardRandomiser, PicksInProportionToTheWeightsOneDistinctRewardPerSlot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RewardRandomiser<ICollectionRewardTier> rewards(ParseJson(c.settings));
+        const RewardRandomiser<ICollectionRewardTier> rewards(Testing::Parse(c.settings));
         std::vector<int32_t> chosen;
         rewards.Randomise(chosen, [&c](int32_t) { return c.random; });
         EXPECT_EQ(chosen, c.chosen);
     }
-    const RewardRandomiser<ICollectionRewardTier> rewards(ParseJson(oneSlot));
+    const RewardRandomiser<ICollectionRewardTier> rewards(Testing::Parse(oneSlot));
     EXPECT_EQ(rewards.GetRequirement(0), 1u);
     EXPECT_EQ(rewards.GetRequirement(1), 0xFFFFFFFFu);
     EXPECT_EQ(rewards.GetItem(2), nullptr);
@@ -99,7 +94,7 @@ TEST(CollectionRewardTier, ReadsItsIdAmountAndRequirementUnderEitherNameAndCapsP
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json::Value settings = ParseJson(c.tier);
+        const Json::Value settings = Testing::Parse(c.tier);
         const Json::Value& id = settings.isMember("rewardID") ? settings["rewardID"] : settings["Type"];
         std::unique_ptr<ICollectionRewardTier> tier(RewardUtils::CreateRewardTier(id.isString() ? id.asCString() : ""));
         tier->ReadSettings(settings);
@@ -110,9 +105,9 @@ TEST(CollectionRewardTier, ReadsItsIdAmountAndRequirementUnderEitherNameAndCapsP
     }
 
     // "superRainbow" is a rainbow bubble; the remote cap holds a tier read after it.
-    PowerupItemRewardTier::ReadMaximumRewardedPowerups(ParseJson(R"({"maximumRewardedPowerups": 2})"));
+    PowerupItemRewardTier::ReadMaximumRewardedPowerups(Testing::Parse(R"({"maximumRewardedPowerups": 2})"));
     PowerupItemRewardTier read;
-    read.ReadSettings(ParseJson(R"({"rewardID": "superRainbow", "rewardAmount": 5})"));
+    read.ReadSettings(Testing::Parse(R"({"rewardID": "superRainbow", "rewardAmount": 5})"));
     EXPECT_EQ(read.GetPowerUpId(), GameProgressHelper::ePowerUp_RainbowBubble);
     EXPECT_EQ(read.GetTypeName(), Engine::String("Rainbow Bubble"));
     EXPECT_EQ(read.GetAmount(), 2u);
@@ -120,7 +115,7 @@ TEST(CollectionRewardTier, ReadsItsIdAmountAndRequirementUnderEitherNameAndCapsP
     set.Set("eagleEye", 5, 0);
     EXPECT_EQ(set.GetPowerUpId(), GameProgressHelper::ePowerUp_EagleEye);
     EXPECT_EQ(set.GetAmount(), 2u);
-    PowerupItemRewardTier::ReadMaximumRewardedPowerups(ParseJson(R"({"maximumRewardedPowerups": 4294967295})"));
+    PowerupItemRewardTier::ReadMaximumRewardedPowerups(Testing::Parse(R"({"maximumRewardedPowerups": 4294967295})"));
 }
 
 class WinStreakManagerTest : public ::testing::Test {
@@ -220,10 +215,10 @@ TEST_F(WinStreakManagerTest, SettingsWithoutRewardDataKeepTheRewardsAndWithoutRa
 {
     Testing::WinStreakRig streak(kGoldSlots);
     WinStreakManager& manager = streak.Manager();
-    WinStreakManager::ReadSettings(ParseJson(R"({"other": 1})"));
+    WinStreakManager::ReadSettings(Testing::Parse(R"({"other": 1})"));
     manager.RefreshRewards();
     EXPECT_EQ(manager.GetRewardSlots().size(), 3u);
-    WinStreakManager::ReadSettings(ParseJson(R"({"rewardData": {}})"));
+    WinStreakManager::ReadSettings(Testing::Parse(R"({"rewardData": {}})"));
     manager.RefreshRewards();
     EXPECT_TRUE(manager.GetRewardSlots().empty());
     // Without rewards the manager waits in state 0.

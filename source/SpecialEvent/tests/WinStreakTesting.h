@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,7 @@ public:
         m_event->SetState(EventProperties::kStateActive);
         m_event->SetId(_eventId);
         EventService::Find()->AddEvent(m_event.Get());
-        Json::Value block;
-        EXPECT_TRUE(Json::Reader().parse(R"({"rewardData": {"randomRewards": )" + _randomRewards + "}}", block));
-        WinStreakManager::ReadSettings(block);
+        WinStreakManager::ReadSettings(Testing::Parse(R"({"rewardData": {"randomRewards": )" + _randomRewards + "}}"));
         Manager().SetState(-1);
         Manager().SetState(WinStreakManager::kStateRunning);
     }

@@ -4,6 +4,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Time.h"
+#include "engine/IO/tests/TempFolders.h"
 #include "platform/services/AppEvents.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
@@ -34,7 +35,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -42,7 +42,6 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-constexpr int32_t kStreakRunning = 4;
 constexpr uint32_t kMapLevels = 40;
 constexpr int32_t kChallengeTowerMap = 9;
 constexpr int32_t kLevelBlastMap = 7;
@@ -94,7 +93,7 @@ protected:
     {
         LevelTest::SetUp();
         EventService::Find()->SetSaveData(&Saves());
-        WinStreakManager::Find()->SetState(kStreakRunning);
+        WinStreakManager::Find()->SetState(WinStreakManager::kStateRunning);
     }
     void TearDown() override
     {
@@ -147,10 +146,10 @@ TEST_F(GameEndedEventsTest, AWonStreakLevelLengthensTheStreakAndMovesItsWindowAn
         uint32_t streakAfter;
     };
     const Case cases[] = {
-        {"won in the window", kStreakRunning, true, true, 4},
-        {"won outside the window", kStreakRunning, false, true, 3},
-        {"lost in the window", kStreakRunning, true, false, 0},
-        {"lost outside the window", kStreakRunning, false, false, 0},
+        {"won in the window", WinStreakManager::kStateRunning, true, true, 4},
+        {"won outside the window", WinStreakManager::kStateRunning, false, true, 3},
+        {"lost in the window", WinStreakManager::kStateRunning, true, false, 0},
+        {"lost outside the window", WinStreakManager::kStateRunning, false, false, 0},
         {"won while the event does not run", 3, true, true, 3},
         {"lost while the manager waits for its rewards", 0, true, false, 3},
     };
@@ -410,12 +409,6 @@ Platform::AppEvents& SocialAppEvents()
     return s_events;
 }
 
-std::string ReadAll(const std::string& _path)
-{
-    std::ifstream file(_path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST_F(GameEndedEventsTest, AWonMilestoneLevelIsReportedToTheSocialNetworkOncePerPlayer)
 {
     Platform::AppEvents& social = SocialAppEvents();
@@ -456,7 +449,7 @@ TEST_F(GameEndedEventsTest, AWonMilestoneLevelIsReportedToTheSocialNetworkOncePe
             ASSERT_EQ(game.GetCurrentStateId(), Game::kStateWon);
             game.ChangeState(Game::kStateEnded);
             // A replay of the level reports nothing again.
-            EXPECT_EQ(ReadAll(social.GetPath()), play == 0 && *c.expected != 0 ? std::string(c.expected) + "\n" : "")
+            EXPECT_EQ(Engine::Testing::TempFolders::Get(social.GetPath()), play == 0 && *c.expected != 0 ? std::string(c.expected) + "\n" : "")
                 << "play " << play;
         }
         ProgressLogic::GetInstance().ResetPlayer();

@@ -23,6 +23,8 @@
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/PendingEventReward.h"
 
+#include "source/TQNUsers/Save/tests/JsonTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <json/json.h>
@@ -38,13 +40,6 @@ namespace {
 constexpr uint32_t kNow = 1800000000;
 constexpr uint32_t kDay = 86400;
 
-Json::Value ParseJson(const std::string& _text)
-{
-    Json::Value value;
-    EXPECT_TRUE(Json::Reader().parse(_text, value)) << _text;
-    return value;
-}
-
 TEST(RateAppRule, AsksTheFirstTimeFromLevelTenThenAfterLevelsAndADayOrAfterThreeDays)
 {
     struct Case {
@@ -53,7 +48,7 @@ TEST(RateAppRule, AsksTheFirstTimeFromLevelTenThenAfterLevelsAndADayOrAfterThree
         const char* ratedOn;
         uint32_t versionsSeen; // before the running one
         uint32_t lastLevel;
-        uint32_t secondsAgo;
+        int64_t secondsAgo; // negative: the last showing lies ahead (a clock set back)
         uint32_t levelReached;
         bool due;
     };
@@ -71,7 +66,7 @@ TEST(RateAppRule, AsksTheFirstTimeFromLevelTenThenAfterLevelsAndADayOrAfterThree
         {"a day but 19 levels", "null", "", 0, 31, kDay, 50, false},
         {"three days without levels", "null", "", 0, 50, 3 * kDay, 50, true},
         {"just under three days", "null", "", 0, 50, 3 * kDay - 1, 50, false},
-        {"a clock set back", "null", "", 0, 50, 0, 50, false},
+        {"a clock set back", "null", "", 0, 50, -3 * int64_t(kDay), 50, false},
         {"the intervals from the settings",
          R"({"levels_between_shows": 1, "min_seconds_between_shows": 10, "first_unlock_level": 2})", "", 0, 1, 10, 2,
          true},
@@ -84,10 +79,8 @@ TEST(RateAppRule, AsksTheFirstTimeFromLevelTenThenAfterLevelsAndADayOrAfterThree
         for (uint32_t version = 0; version < c.versionsSeen; ++version)
             record.AddVersionSeen(("seen " + std::to_string(version)).c_str());
         record.lastShownAtLevel = c.lastLevel;
-        record.lastShownAtTimestamp = c.lastLevel != 0 ? kNow - c.secondsAgo : 0;
-        if (std::string(c.name) == "a clock set back")
-            record.lastShownAtTimestamp = kNow + 3 * kDay;
-        EXPECT_EQ(GameEndedState::IsRateAppDue(ParseJson(c.settings), record, "9.9.9", c.levelReached, kNow), c.due);
+        record.lastShownAtTimestamp = c.lastLevel != 0 ? uint32_t(int64_t(kNow) - c.secondsAgo) : 0;
+        EXPECT_EQ(GameEndedState::IsRateAppDue(Testing::Parse(c.settings), record, "9.9.9", c.levelReached, kNow), c.due);
         // After a rating the running version joins the versions seen, once.
         const bool counted = *c.ratedOn != 0 && std::string(c.ratedOn) != "9.9.9";
         EXPECT_EQ(record.versionsSeenSinceRated.size(), c.versionsSeen + (counted ? 1u : 0u));
@@ -143,7 +136,7 @@ protected:
     static void ApplySettings(const std::string& _block)
     {
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
-            ParseJson(R"({"settingsList": [)" + _block + "]}"));
+            Testing::Parse(R"({"settingsList": [)" + _block + "]}"));
     }
     static void UnlockMainLevels(uint32_t _last)
     {
