@@ -81,6 +81,8 @@ void StepFrame(uint32_t _ms, Node& _root)
 uint32_t DrawFrame(Node& _root)
 {
     ++Node::s_frameNumber;
+    // A window a test made and closed shuts the shared view's graphics down with it.
+    Platform::InitialiseGraphics();
     Platform::SetClearColour(Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
     Platform::BeginFrame();
     Platform::Clear(true, false);

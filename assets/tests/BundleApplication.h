@@ -26,8 +26,9 @@ void StepClock(uint32_t _ms);
 // number grows (cached world matrices go stale), the particles' frame buffer starts over
 // and the tree updates.
 void StepFrame(uint32_t _ms, Engine::Node& _root);
-// Renders the tree as a frame of its own into the offscreen view cleared to black,
-// flushing the application's draw calls; the GL draws it took.
+// Renders the tree as a frame of its own into the offscreen view cleared to black (its
+// graphics started again if a window closed them), flushing the application's draw calls;
+// the GL draws it took.
 uint32_t DrawFrame(Engine::Node& _root);
 
 } // namespace Kelvane::Content::Testing

@@ -14,6 +14,7 @@
 #include "source/game/actors/IShotCollidedCB.h"
 #include "source/game/actors/PackBubblePool.h"
 #include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/hud/ScoreAnimation.h"
 
 #include <map>
@@ -25,10 +26,7 @@ namespace Kelvane::Fizzgrove::Testing {
 using Cell = PositionTemplate<short>;
 using BubbleType = BubbleBase::BubbleType;
 
-inline BubbleType Bubble(int32_t _kind, int32_t _colour = 0, uint64_t _flags = 0)
-{
-    return BubbleType{_kind, _colour, _flags, 0};
-}
+using Tests::Bubble;
 
 // A board of 13 x 22 cells over pooled colliders, answering falling bubbles
 // as the board manager does and counting their removal reports.
