@@ -19,6 +19,24 @@ target_link_libraries(kelvane_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_compile_definitions(kelvane_test_pch PRIVATE _REENTRANT)
 target_precompile_headers(kelvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 
+# Compiles a target's sources from that header, as every test source does.
+function(kelvane_use_test_pch target)
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
+endfunction()
+
+# kelvane_add_test_library(<target> STATIC|OBJECT SOURCES <files...> LIBS <libs...>)
+# GoogleTest helpers that several test programs share (fixtures, environments), compiled
+# once. OBJECT where nothing calls a source and it works by being there (a GoogleTest
+# environment registered at start-up): a static library would leave it out. Helpers
+# without GoogleTest are plain static libraries.
+function(kelvane_add_test_library target kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} ${kind} ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+  kelvane_use_test_pch(${target})
+endfunction()
+
 # kelvane_add_tests(<target> SOURCES <files...> LIBS <libs...> [THREADS] [SHARDS <n>])
 # One GoogleTest executable for an area. ctest runs it as one process through
 # cmake/run-test-program, so that its cases share what the program sets up once (a GL
@@ -45,8 +63,7 @@ function(kelvane_add_tests target)
   endforeach()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE _REENTRANT)
-  target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
+  kelvane_use_test_pch(${target})
   # The sources compile in units like every target's (top-level CMakeLists.txt), so the code
   # GoogleTest generates is compiled once a unit rather than once a file.
   if(alone)
