@@ -1,7 +1,6 @@
 #include "source/game/GameWonState.h"
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
-#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
@@ -35,6 +34,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/json.h>
 
@@ -132,9 +132,7 @@ void GameWonState::ReadMilestoneSettings()
 {
     m_levelsToTrack.assign(std::begin(kDefaultLevelsToTrack), std::end(kDefaultLevelsToTrack));
     m_lastInitialTutorialLevel = kDefaultLastInitialTutorialLevel;
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    const Json::Value& block = remote != nullptr ? remote->GetSettings()["facebook_analytics"] : Json::Value::nullSingleton();
+    const Json::Value& block = RemoteSettingAt({"facebook_analytics"});
     if (!block.isObject())
         return;
     // The block's list replaces the defaults entirely; entries that are not level numbers are left out.

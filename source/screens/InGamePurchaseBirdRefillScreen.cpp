@@ -14,7 +14,7 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/InGamePurchaseScreen.h"
 #include "source/screens/InLevelPurchase.h"
-#include "source/screens/RemoteSettingAt.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <string>
 

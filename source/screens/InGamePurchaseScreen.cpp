@@ -21,7 +21,7 @@
 #include "source/maphud/Hud.h"
 #include "source/sales/Settings.h"
 #include "source/screens/InLevelPurchase.h"
-#include "source/screens/RemoteSettingAt.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <string>
 
