@@ -55,7 +55,6 @@ constexpr uint32_t kCannonViewFadeMs = 100;
 constexpr int32_t kInterstitialAdvert = 0;
 constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
 constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
-constexpr int32_t kLevelBlastMap = 7;
 constexpr int32_t kRotatingWinBonus = 1000;
 // Where the rotating board's win bonus shows.
 constexpr int16_t kBonusCell[] = {5, 5};
@@ -153,7 +152,7 @@ void GameWonState::ReadMilestoneSettings()
 
 void GameWonState::ReportMilestones(Game* _game) const
 {
-    if (_game->GetLevel()->GetMapId() == kLevelBlastMap)
+    if (_game->GetLevel()->GetMapId() == kLevelBlastMapId)
         return;
     using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
     Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
