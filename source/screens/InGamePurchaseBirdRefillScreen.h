@@ -26,7 +26,6 @@ public:
     static constexpr const char* kShopSource = "in_game_purchase_bird_refill_screen";
     // The price without the remote setting prices.gold.BirdBoostRefill.
     static constexpr int32_t kDefaultPrice = 7;
-    static constexpr int32_t kPurchaseSound = 163;
 
     explicit InGamePurchaseBirdRefillScreen(int32_t _variant);
 

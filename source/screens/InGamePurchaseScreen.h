@@ -28,10 +28,6 @@ class InGamePurchaseScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_in_game_purchase_bundle.json";
     static constexpr const char* kSource = "InGame Purchase Screen";
-    static constexpr int32_t kPurchaseSound = 163;
-    // The purchase burst's particle texture.
-    static constexpr uint32_t kPurchaseEffectTexture = 268120634;
-    static constexpr uint32_t kPurchaseEffectMs = 100;
 
     // (bundle, source text, the popup's item node).
     using PurchaseHandler = Crosslane_Legacy::Delegate<void, const BoostBundle&, const Engine::String&, Engine::Node*>;
