@@ -41,7 +41,7 @@ public:
     void OnLayoutUnloaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
     void Buy(const Engine::String& _name);
-    void OnBack(const Engine::String& _name);
+    void OnBack(const Engine::String& _name) override;
 
     // The gold was taken (emitted with 0).
     Crosslane_Legacy::Signal<int32_t> m_onPurchased;

@@ -48,7 +48,7 @@ public:
     void OnLayoutLoaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
     virtual void OnBundlePressed(const Engine::String& _name);
-    void OnBack(const Engine::String& _name);
+    void OnBack(const Engine::String& _name) override;
 
 private:
     // The animation, moved out of the popup to the node holding it, where it was on
