@@ -95,10 +95,15 @@ size_t DecodeDirectly(const Fixture& _fixture, std::vector<uint8_t>& _buffer)
     const std::vector<uint8_t>& archive = _fixture.image.parts[0];
     for (const Kelvane::Tools::DzChunkInfo& chunk : _fixture.image.chunks) {
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-        lzma_properties_decode(&filters[0], nullptr, &archive[chunk.offset], 5);
+        if (lzma_properties_decode(&filters[0], nullptr, &archive[chunk.offset], 5) != LZMA_OK)
+            continue; // a chunk the decoder cannot start decodes nothing
         lzma_stream stream = LZMA_STREAM_INIT;
-        lzma_raw_decoder(&stream, filters);
+        const lzma_ret started = lzma_raw_decoder(&stream, filters);
         free(filters[0].options);
+        if (started != LZMA_OK) {
+            lzma_end(&stream);
+            continue;
+        }
         stream.next_in = &archive[chunk.offset + Kelvane::Tools::kLzmaChunkHeaderSize];
         stream.avail_in = chunk.compressedSize - Kelvane::Tools::kLzmaChunkHeaderSize;
         size_t left = chunk.uncompressedSize;

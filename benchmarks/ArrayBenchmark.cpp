@@ -1,8 +1,9 @@
 // The engine arrays against std::vector on 10^5 elements, ints (Array<int>)
 // and engine strings (ObjectArray<String>): append, insert at the front, find
-// and sort. Each iteration times both on the same input; the reported time is
-// the engine array's, and the counters give std::vector's time and the ratio
-// engine / std::vector.
+// and sort (ints also by the key difference the engine's callers use). Each
+// iteration times both on the same input; the reported time is the engine
+// array's, and the counters give std::vector's time and the ratio engine /
+// std::vector.
 #include "engine/Collections/Array.h"
 #include "engine/Collections/ObjectArray.h"
 #include "engine/Core/String.h"
@@ -61,6 +62,14 @@ int32_t Order(const T* _a, const T* _b)
         return String::Compare(*_a, *_b);
     else
         return (*_a > *_b) - (*_a < *_b);
+}
+
+// The form of comparison the engine's own callers pass: one key less the
+// other. Next to the three-way order above it shows how much of the sort's
+// time is the comparison's own code.
+int32_t KeyDifference(const int* _a, const int* _b)
+{
+    return *_a - *_b;
 }
 
 // The keys 0 to kCount - 1 in a fixed shuffled order.
@@ -183,7 +192,7 @@ void Find(benchmark::State& _state)
         });
 }
 
-template <typename T>
+template <typename T, int32_t (*Compare)(const T*, const T*) = Order<T>>
 void Sort(benchmark::State& _state)
 {
     const std::vector<T>& input = Input<T>();
@@ -196,7 +205,7 @@ void Sort(benchmark::State& _state)
             array = unsorted;
             vector = input;
         },
-        [&] { array.Sort(Order<T>); },
+        [&] { array.Sort(Compare); },
         [&] { std::sort(vector.begin(), vector.end(), [](const T& _a, const T& _b) { return _a < _b; }); });
 }
 
@@ -208,5 +217,6 @@ KELVANE_ARRAY_BENCHMARK(Append);
 KELVANE_ARRAY_BENCHMARK(InsertAtFront);
 KELVANE_ARRAY_BENCHMARK(Find);
 KELVANE_ARRAY_BENCHMARK(Sort);
+BENCHMARK_TEMPLATE(Sort, int, KeyDifference)->Name("Sort/int_by_key_difference")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(RemoteSettingsServiceTest, MissingMembersReadAsNullForTheCallersDefault)
 
 TEST_F(RemoteSettingsServiceTest, ADamagedShippedDocumentIsLoggedAndLeavesTheCallersDefaults)
 {
-    for (const std::string text : {std::string("{\"updatedAt\": 5,"), std::string("[1, 2]")}) {
+    for (const std::string& text : {std::string("{\"updatedAt\": 5,"), std::string("[1, 2]")}) {
         Ship(text);
         testing::internal::CaptureStderr();
         RemoteSettingsService& service = Make();

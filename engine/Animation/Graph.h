@@ -37,14 +37,13 @@ protected:
 class FloatGraph : public Graph<float> {
 public:
     FloatGraph(int32_t _easeId, float _duration, float _from, float _to)
-        : Graph(_easeId, _duration), m_from(_from), m_to(_to), m_delta(_to - _from)
+        : Graph(_easeId, _duration), m_from(_from), m_delta(_to - _from)
     {
     }
     float Evaluate(float _progress) const override { return m_from + Ease(_progress) * m_delta; }
 
 private:
     float m_from;
-    float m_to;
     float m_delta;
 };
 

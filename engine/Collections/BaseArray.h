@@ -353,20 +353,34 @@ inline void BaseArray<T>::Sort(Compare _compare)
             --level;
             continue;
         }
-        // Each scan step calls the comparison before it tests the bound, as the order
-        // of the calls is part of the contract.
         T* left = m_items + first;
         T* right = m_items + last - 1;
         T pivot(*left);
-        while (left < right) {
-            while (_compare(right, &pivot) >= 0 && left < right)
-                --right;
-            if (left < right)
-                *left++ = *right;
-            while (_compare(left, &pivot) <= 0 && left < right)
-                ++left;
-            if (left < right)
-                *right-- = *left;
+        // The scans take turns until they meet. Each step makes one comparison call,
+        // and a scan that reaches the meeting point still makes its calls there (from
+        // the right, the left scan's one too): the calls and their order are part of
+        // the contract. A count of the steps left bounds each scan with one test.
+        for (;;) {
+            ptrdiff_t steps = right - left;
+            for (; steps > 0; --steps, --right)
+                if (_compare(right, &pivot) < 0)
+                    break;
+            if (steps == 0) {
+                _compare(right, &pivot);
+                _compare(left, &pivot);
+                break;
+            }
+            *left++ = *right;
+            for (steps = right - left; steps > 0; --steps, ++left)
+                if (_compare(left, &pivot) > 0)
+                    break;
+            if (steps == 0) {
+                _compare(left, &pivot);
+                break;
+            }
+            *right-- = *left;
+            if (left == right)
+                break;
         }
         *left = pivot;
         // The part after the pivot goes on top unless it is the longer one. Chosen by

@@ -7,7 +7,7 @@ namespace Kelvane::Engine {
 // Something that counts down frame time in milliseconds on the global tween list.
 class BaseTween {
 public:
-    explicit BaseTween(float _duration) : m_remaining(_duration), m_duration(_duration) {}
+    explicit BaseTween(float _duration) : m_remaining(_duration) {}
     virtual ~BaseTween() = default;
     // Counts down, stopping at 0.
     virtual void Update(float _dt);
@@ -16,7 +16,6 @@ public:
 
 private:
     float m_remaining;
-    float m_duration;
 };
 
 class DelayedCallback {

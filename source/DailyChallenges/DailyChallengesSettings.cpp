@@ -8,6 +8,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/value.h>
 
@@ -66,8 +67,7 @@ void DailyChallengesSettings::StopListening()
 
 void DailyChallengesSettings::ReadSettings()
 {
-    const Crosslane_Legacy::RemoteSettingsService* settings = FindDailyChallengeSettingsSource();
-    ReadSettings(settings != nullptr ? settings->GetSettings() : Json::Value::nullSingleton());
+    ReadSettings(RemoteSettingAt({}));
 }
 
 void DailyChallengesSettings::ReadSettings(const Json::Value& _settings)

@@ -2,6 +2,7 @@
 
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/value.h>
 
@@ -39,8 +40,7 @@ DailyBonusEngine::DailyBonusEngine()
 
 void DailyBonusEngine::ReadSettings()
 {
-    if (Crosslane_Legacy::RemoteSettingsService* settings = FindSettings())
-        ReadSettings(settings->GetSettings());
+    ReadSettings(RemoteSettingAt({}));
 }
 
 void DailyBonusEngine::ReadSettings(const Json::Value& _settings)

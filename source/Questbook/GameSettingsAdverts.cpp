@@ -1,12 +1,12 @@
 #include "source/Questbook/GameSettings.h"
 
 #include "crosslane/ConnectivityService.h"
-#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/value.h>
 
@@ -17,16 +17,6 @@ namespace {
 // More lives than this is a full stock.
 constexpr int32_t kFullLives = 4;
 constexpr const char* kUnlimitedLivesEvent = "Unlimited_Lives_Mini";
-
-const Json::Value& AdSettings()
-{
-    static const Json::Value kNone;
-    const auto* remote =
-        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
-    if (!remote || !remote->GetSettings().isObject())
-        return kNone;
-    return remote->GetSettings()["adSettings"];
-}
 
 bool ReadBoolean(const Json::Value& _settings, const char* _key, bool _default)
 {
@@ -49,7 +39,7 @@ int32_t GetFreeLivesAdState(uint32_t _levelReached, uint32_t _videosWatchedToday
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (!connectivity || !connectivity->IsConnected() || !ConnectionManager::GetInstance().HasAccessToken())
         return kFreeLivesOff;
-    const Json::Value& settings = AdSettings();
+    const Json::Value& settings = RemoteSettingAt({"adSettings"});
     if (!ReadBoolean(settings, "freeLivesAds_On", true))
         return kFreeLivesOff;
     if (_levelReached < ReadNumber(settings, "freeLivesAds_LevelUnlock", 0))

@@ -228,7 +228,6 @@ PendingEventReward TQNPlayer::PopPendingEventReward()
 void TQNPlayer::CheckChallengeTowerReset(bool _force)
 {
     constexpr const char* kTowerEvent = "Challenge_Tower";
-    constexpr int32_t kTowerMap = 9;
     const EventService* events = EventService::Find();
     if (events == nullptr || !events->IsEventRunning(kTowerEvent))
         return;
@@ -237,7 +236,7 @@ void TQNPlayer::CheckChallengeTowerReset(bool _force)
     const size_t prizes = tower != nullptr ? tower->GetGrandPrizeCount() : 1;
     if (!_force && m_eventSaveData.GetRewardTiersCollected(kTowerEvent).size() == prizes)
         return;
-    if (MapProgress* map = m_worldProgress.GetMapProgress(kTowerMap))
+    if (MapProgress* map = m_worldProgress.GetMapProgress(kChallengeTowerMapId))
         map->Reset();
     RequestCloudSync();
 }

@@ -4,7 +4,6 @@
 #include "crosslane/Hivelet/HiveletPlatform.h"
 #include "crosslane/Hivelet/ServiceConfig.h"
 #include "crosslane/Hivelet/SessionService.h"
-#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/DeviceServices.h"
 #include "engine/Audio/CricketAppComponent.h"
@@ -49,6 +48,7 @@
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
+#include "source/state/RemoteSettingAt.h"
 #include "tarnel/modules/net/ApplicationNotifications.h"
 
 #include <algorithm>
@@ -67,12 +67,6 @@ constexpr std::array<const char*, 8> kLowEndDevices = {"iPhone4,1", "iPhone5,1",
                                                        "iPad2,1",   "iPad2,2",   "iPad2,3",   "iPad2,4"};
 constexpr uint32_t kLowEndFrameRate = 30;
 constexpr uint32_t kLowEndMaxFrameDeltaMs = 50;
-
-const Json::Value& SettingsInUse()
-{
-    auto* settings = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
-    return settings != nullptr ? settings->GetSettings() : Json::Value::nullSingleton();
-}
 
 // A new power-up cap applies to the counts as the profile loads them: the profile is
 // read again, saved first so that nothing since its last save is lost.
@@ -438,23 +432,23 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
     // Readers of features not built yet are null: their place is kept.
     static const std::vector<SettingsReader> s_readers = {
         {"InfiniteLevelManager::ReloadData", nullptr},
-        {"toggles", [](FGApplication&) { ReadAppToggles(SettingsInUse()["toggles"]); }},
+        {"toggles", [](FGApplication&) { ReadAppToggles(RemoteSettingAt({"toggles"})); }},
         {"Powerups::ReadMaximumAllowedPowerupSettings",
          [](FGApplication&) {
-             if (Powerups::ReadMaximumAllowedPowerupSettings(SettingsInUse()))
+             if (Powerups::ReadMaximumAllowedPowerupSettings(RemoteSettingAt({})))
                  ReloadProfileUnderPowerupCap();
          }},
         {"PowerupItemRewardTier::ReadMaximumRewardedPowerups",
-         [](FGApplication&) { PowerupItemRewardTier::ReadMaximumRewardedPowerups(SettingsInUse()); }},
+         [](FGApplication&) { PowerupItemRewardTier::ReadMaximumRewardedPowerups(RemoteSettingAt({})); }},
         {"local_events", nullptr},
         {"EventService::RefreshFromRemoteSettings", nullptr},
         {"localGuestBirdEvents", nullptr},
         {"HappyHourSettings", nullptr},
-        {"localWinStreakEvent", [](FGApplication&) { WinStreakManager::ReadSettings(SettingsInUse()["localWinStreakEvent"]); }},
+        {"localWinStreakEvent", [](FGApplication&) { WinStreakManager::ReadSettings(RemoteSettingAt({"localWinStreakEvent"})); }},
         {"GDPR",
          [](FGApplication&) {
              if (GDPRManager* gdpr = GDPRManager::Find())
-                 gdpr->ReadSettings(SettingsInUse());
+                 gdpr->ReadSettings(RemoteSettingAt({}));
          }},
         {"GiftingSettings", nullptr},
         {"SetupAds", nullptr},

@@ -58,6 +58,8 @@ public:
     // Reflections before the rest of the line is cut to 150 pixels.
     int32_t GetBounceBudget() const;
 
+    // The node's own per-frame update is a different call from the one below.
+    using Node::Update;
     // Lays the dots along the path (pixels) for a frame of _dtMs; in the
     // target mode also finds and marks the landing cell. _strength in [0, 1]
     // speeds the dots' scroll.

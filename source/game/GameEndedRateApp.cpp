@@ -1,7 +1,5 @@
 #include "source/game/GameEndedState.h"
 
-#include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/ConsentRecords.h"
@@ -11,6 +9,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/json.h>
 
@@ -69,10 +68,7 @@ bool GameEndedState::IsRateAppDue(const Json::Value& _settings, RateAppData& _re
 
 bool GameEndedState::DecideRateApp()
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    const Json::Value& settings = remote != nullptr ? remote->GetSettings() : Json::Value::nullSingleton();
-    const Json::Value& block = settings.isObject() ? settings["rate_app_settings"] : Json::Value::nullSingleton();
+    const Json::Value& block = RemoteSettingAt({"rate_app_settings"});
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     const uint32_t levelReached = player.GetWorldProgress().GetLevelReached(kMainMapId);
     const uint32_t now = Engine::Time::Now();

@@ -35,8 +35,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 constexpr const char* kCollectionEvent = "Collection_Mini";
 constexpr uint32_t kStatEventItemsCollected = 49;
-constexpr int32_t kLevelBlastMap = 7;
-constexpr int32_t kChallengeTowerMap = 9;
 constexpr const char* kWinStreakEvent = "Local_Win_Streak";
 // The analytics action of a ticket handed back.
 constexpr const char* kTicketGivenBack = "give_back";
@@ -74,10 +72,10 @@ void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
     progress.RecordStarsAndScore(level, _game->GetScore()->GetScore(), uint32_t(_game->GetScore()->GetStars()));
     WorldProgress& world = _player.GetWorldProgress();
     const uint32_t next = level.GetNumber() + 1;
-    const MapDescription* tower = progress.GetWorldDataModel().GetMap(kChallengeTowerMap);
-    if (tower != nullptr && tower->GetLevel(next) != nullptr && world.IsLevelLocked(kChallengeTowerMap, next))
-        world.SetLevelLocked(kChallengeTowerMap, next, false);
-    if (MapProgress* map = world.GetMapProgress(kChallengeTowerMap))
+    const MapDescription* tower = progress.GetWorldDataModel().GetMap(kChallengeTowerMapId);
+    if (tower != nullptr && tower->GetLevel(next) != nullptr && world.IsLevelLocked(kChallengeTowerMapId, next))
+        world.SetLevelLocked(kChallengeTowerMapId, next, false);
+    if (MapProgress* map = world.GetMapProgress(kChallengeTowerMapId))
         map->StampProgressTime();
 }
 
@@ -86,7 +84,7 @@ void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
 void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
 {
     const int32_t mapId = _game->GetLevel()->GetMapId();
-    if (mapId == kLevelBlastMap || mapId == kChallengeTowerMap || _game->GetLevelMode() == Game::kModeEndless)
+    if (mapId == kLevelBlastMapId || mapId == kChallengeTowerMapId || _game->GetLevelMode() == Game::kModeEndless)
         return;
     _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
     _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
@@ -133,7 +131,7 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
 bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
 {
     const char* screen = nullptr;
-    if (_game->GetLevel()->GetMapId() == kChallengeTowerMap)
+    if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         screen = "ChallengeTowerMapScreen";
     else if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
         screen = "GuestBirdWinScreen";
@@ -156,9 +154,9 @@ void LogLoseSummaryFallback(Game* _game, TQNPlayer& _player)
     const char* screen = nullptr;
     if (level.IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
         screen = "GuestBirdLoseScreen";
-    else if (level.GetMapId() == kChallengeTowerMap)
+    else if (level.GetMapId() == kChallengeTowerMapId)
         screen = "ChallengeTowerLoseScreen";
-    else if (level.GetMapId() == kLevelBlastMap)
+    else if (level.GetMapId() == kLevelBlastMapId)
         screen = "LevelBlastLoseScreen";
     else if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
         screen = "WinStreakLoseScreen";
@@ -175,7 +173,7 @@ void GameEndedState::OnEnter(Game* _game)
         audio.StopMusic();
         audio.PlayMusic(kMapMusic);
         // A tower floor left unplayed goes back to the tower and changes nothing else.
-        if (_game->GetLevel()->GetMapId() == kChallengeTowerMap) {
+        if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId) {
             Engine::LogInfo("Screen: ChallengeTowerMapScreen is not built; the level ends on the game screen");
             return;
         }
@@ -208,7 +206,7 @@ void GameEndedState::OnEnter(Game* _game)
         RecordWonEventResults(_game, player);
     ReportEventProgress(m_won);
     Hud::GetInstance().SetLeaderboardLevel(int32_t(_game->GetLevel()->GetNumber()));
-    const bool tower = _game->GetLevel()->GetMapId() == kChallengeTowerMap;
+    const bool tower = _game->GetLevel()->GetMapId() == kChallengeTowerMapId;
     if (tower)
         player.GetEventSaveDataService().SetChallengeTowerResetProgress(false);
     ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
@@ -238,7 +236,7 @@ void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
     const EventService* events = EventService::Find();
     if (events != nullptr && events->IsEventRunning(kCollectionEvent))
         saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
-    if (_game->GetLevel()->GetMapId() == kLevelBlastMap) {
+    if (_game->GetLevel()->GetMapId() == kLevelBlastMapId) {
         const uint32_t stars = uint32_t(_game->GetScore()->GetStars());
         ProgressLogic::GetInstance().RecordStarsAndScore(*_game->GetLevel(), _game->GetScore()->GetScore(), stars);
         if (stars > saves.GetLevelBlastStars())
@@ -246,7 +244,7 @@ void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
     }
     if (Game::IsWantedPigLevel())
         RecordWantedPigCaught(saves);
-    if (_game->GetLevel()->GetMapId() == kChallengeTowerMap)
+    if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         RecordChallengeTowerWin(_game, _player);
 }
 

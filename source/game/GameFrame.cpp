@@ -55,9 +55,6 @@ constexpr float kShakeEnd = 4.0f * std::numbers::pi_v<float>;
 constexpr float kShakeAmplitude = 4.0f;
 constexpr uint32_t kResultMoodHideMs = 100;
 
-constexpr int32_t kLevelBlastMap = 7;
-constexpr int32_t kChallengeTowerMap = 9;
-
 // Statistics the level result writes.
 constexpr uint32_t kStatBoardBubblesLeft = 14;
 constexpr uint32_t kStatStars = 38;
@@ -317,8 +314,8 @@ void Game::RecordLevelResult(bool _won)
 
     if (_won) {
         const int32_t mapId = m_level->GetMapId();
-        const bool levelBlast = mapId == kLevelBlastMap;
-        const bool challengeTower = mapId == kChallengeTowerMap;
+        const bool levelBlast = mapId == kLevelBlastMapId;
+        const bool challengeTower = mapId == kChallengeTowerMapId;
         const bool endless = m_levelDetails.isInfiniteLevel;
         const bool guestBirdChallenge = m_level->IsGuestBirdChallenge();
         if (MapProgress* map = m_player->GetWorldProgress().GetMapProgress(mapId)) {

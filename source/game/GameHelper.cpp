@@ -1,7 +1,5 @@
 #include "source/game/GameHelper.h"
 
-#include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -10,6 +8,7 @@
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,11 +39,7 @@ constexpr ContinueBoost kContinueBoosts[] = {
 // The remote settings' "game"."continuePowerup"; "rainbow" when it is missing or not a text.
 std::string ContinuePowerupSetting()
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    const Json::Value& settings = remote != nullptr ? remote->GetSettings() : Json::Value::nullSingleton();
-    const Json::Value& game = settings.isObject() ? settings["game"] : Json::Value::nullSingleton();
-    const Json::Value& name = game.isObject() ? game["continuePowerup"] : Json::Value::nullSingleton();
+    const Json::Value& name = RemoteSettingAt({"game", "continuePowerup"});
     return name.isString() ? name.asString() : "rainbow";
 }
 

@@ -138,11 +138,11 @@ Engine::String GameHelper::GetMapLeaderboardName(int32_t _map)
         return "Event";
     case 6:
         return "Development";
-    case 7:
+    case kLevelBlastMapId:
         return "";
     case 8:
         return "Infinite";
-    case 9:
+    case kChallengeTowerMapId:
         return "ChallengeTower";
     default: {
         std::string name = "x";

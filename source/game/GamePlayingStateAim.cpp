@@ -1,8 +1,6 @@
 // The playing state's aim highlight: while the player aims, each aim line's
 // end is turned into the bubble it touches and the cell the shot would rest
 // in, and the board highlights what the loaded shot would reach from there.
-#include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
 #include "engine/Core/StraightLine.h"
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
@@ -10,6 +8,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/hud/CannonView.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/value.h>
 
@@ -57,13 +56,9 @@ PositionTemplate<short> FindTouchedCell(PuzzleBoardManager& _board, const Engine
 
 void GamePlayingState::ReadHighlightSetting()
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    if (remote == nullptr)
-        return;
-    const Json::Value& settings = remote->GetSettings();
-    if (settings.isObject() && settings[kHighlightSetting].isBool())
-        m_highlighting = settings[kHighlightSetting].asBool();
+    const Json::Value& highlight = RemoteSettingAt({kHighlightSetting});
+    if (highlight.isBool())
+        m_highlighting = highlight.asBool();
 }
 
 void GamePlayingState::ClearAimHighlight(Game* _game, int32_t _line)

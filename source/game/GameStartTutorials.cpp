@@ -1,11 +1,10 @@
 #include "source/game/Game.h"
 
-#include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/state/RemoteSettingAt.h"
 #include "source/tutorials/Tutorials.h"
 
 #include <json/value.h>
@@ -54,13 +53,7 @@ const PowerUpTutorial* FindPowerUpTutorial(int32_t _powerUpId)
 // The remote gift of the power-up's tutorial; 0 when absent or not a number.
 int32_t RemoteTutorialGift(const char* _name)
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    if (remote == nullptr)
-        return 0;
-    const Json::Value& game = remote->GetSettings()["game"];
-    const Json::Value& tutorials = game.isObject() ? game["powerup_tutorials"] : Json::Value::nullSingleton();
-    const Json::Value& gift = tutorials.isObject() ? tutorials[_name] : Json::Value::nullSingleton();
+    const Json::Value& gift = RemoteSettingAt({"game", "powerup_tutorials", _name});
     return gift.isInt() ? gift.asInt() : 0;
 }
 

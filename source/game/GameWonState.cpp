@@ -1,7 +1,6 @@
 #include "source/game/GameWonState.h"
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
-#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
@@ -35,6 +34,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/json.h>
 
@@ -55,7 +55,6 @@ constexpr uint32_t kCannonViewFadeMs = 100;
 constexpr int32_t kInterstitialAdvert = 0;
 constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
 constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
-constexpr int32_t kLevelBlastMap = 7;
 constexpr int32_t kRotatingWinBonus = 1000;
 // Where the rotating board's win bonus shows.
 constexpr int16_t kBonusCell[] = {5, 5};
@@ -132,9 +131,7 @@ void GameWonState::ReadMilestoneSettings()
 {
     m_levelsToTrack.assign(std::begin(kDefaultLevelsToTrack), std::end(kDefaultLevelsToTrack));
     m_lastInitialTutorialLevel = kDefaultLastInitialTutorialLevel;
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    const Json::Value& block = remote != nullptr ? remote->GetSettings()["facebook_analytics"] : Json::Value::nullSingleton();
+    const Json::Value& block = RemoteSettingAt({"facebook_analytics"});
     if (!block.isObject())
         return;
     // The block's list replaces the defaults entirely; entries that are not level numbers are left out.
@@ -155,7 +152,7 @@ void GameWonState::ReadMilestoneSettings()
 
 void GameWonState::ReportMilestones(Game* _game) const
 {
-    if (_game->GetLevel()->GetMapId() == kLevelBlastMap)
+    if (_game->GetLevel()->GetMapId() == kLevelBlastMapId)
         return;
     using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
     Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();

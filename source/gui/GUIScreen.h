@@ -53,6 +53,11 @@ public:
 
     virtual void OnLayoutRequested();
     virtual void UnloadLayout();
+    // The touch handler's touches below share their names with the node's
+    // (touch, local) ones, which the window still calls through Node.
+    using Screen::OnTouchBegin;
+    using Screen::OnTouchEnd;
+    using Screen::OnTouchMove;
     bool OnTouchBegin(const Engine::Vec2& /*_position*/) override { return true; }
     bool OnTouchMove(const Engine::Vec2& /*_position*/) override { return true; }
     bool OnTouchEnd(const Engine::Vec2& /*_position*/) override { return true; }

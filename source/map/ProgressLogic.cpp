@@ -13,8 +13,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr int32_t kLevelBlastMap = 7;
-
 // The level's special-bird bit of a character id; ids outside 2 to 17 have none.
 constexpr uint32_t kCharacterFlags[] = {0,   0,    2048, 16,  1024, 512,  0,    2,    0,
                                         8,   32,   64,   128, 256,  0,    4096, 8192, 16384};
@@ -106,7 +104,7 @@ uint32_t ProgressLogic::RecordStarsAndScore(const MapDescriptionLevel& _level, u
 
 bool ProgressLogic::UpdateBestScore(const MapDescriptionLevel& _level, uint32_t _score)
 {
-    if (_level.GetMapId() != kLevelBlastMap)
+    if (_level.GetMapId() != kLevelBlastMapId)
         return GetPlayer()->GetWorldProgress().SetScore(_level.GetMapId(), _level.GetNumber(), _score);
     // Level blast: one best score for the event, kept with its record. An equal score counts as a new best.
     EventSaveDataService& saves = GetPlayer()->GetEventSaveDataService();

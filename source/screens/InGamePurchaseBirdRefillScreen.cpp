@@ -2,9 +2,7 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "engine/Scenegraph/NodeTransform.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/audio/AudioManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -12,9 +10,8 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/InGamePurchaseScreen.h"
 #include "source/screens/InLevelPurchase.h"
-#include "source/screens/RemoteSettingAt.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <string>
 
@@ -22,21 +19,12 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// The spend burst: as long as the boost bundles' burst, with the same sparks.
-constexpr int32_t kSpendBurstMs = 100;
-
 int32_t RemotePrice()
 {
     const Json::Value& price = RemoteSettingAt({"prices", "gold", "BirdBoostRefill"});
     return price.isNumeric() && price.isConvertibleTo(Json::intValue) && price.asInt() >= 0
         ? price.asInt()
         : InGamePurchaseBirdRefillScreen::kDefaultPrice;
-}
-
-Engine::Vec2 PositionOf(const Engine::Node* _node)
-{
-    const Engine::Vec3 at = _node->GetTransform()->GetPosition();
-    return Engine::Vec2(at.x, at.y);
 }
 
 } // namespace
@@ -69,11 +57,10 @@ void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
     if (TextLabel* price = m_buyButton->GetTextLabel("text_price"))
         price->SetText(Engine::String::FromInt(m_price), false);
 
-    m_spendEffect = Engine::SharedPtr<Engine::ParticleEffectSet>(
-        CreateShatterEffect(ParticleEffectLibrary::GetInstance(), PositionOf(m_buyButton.Get()),
-                            InGamePurchaseScreen::kPurchaseEffectTexture, true, -1.0f, 1.0f));
-    StopBurst(*m_spendEffect);
-    AddChild(m_spendEffect.Get());
+    SetPurchaseBurst(m_spendEffect,
+                     CreateShatterEffect(ParticleEffectLibrary::GetInstance(), PlaceOf(*m_buyButton),
+                                         kInLevelPurchaseBurstTexture, true, -1.0f, 1.0f),
+                     *this);
 }
 
 void InGamePurchaseBirdRefillScreen::OnLayoutUnloaded()
@@ -95,14 +82,11 @@ void InGamePurchaseBirdRefillScreen::Buy(const Engine::String&)
         Hud::GetInstance().ShowPurchaseGold(kShopSource);
         return;
     }
-    AudioManager::GetInstance().PlaySound(kPurchaseSound);
+    PlayPurchase(m_spendEffect.Get(), m_buyButton.Get());
     m_purchasing = true;
     m_elapsed = 0;
-    if (m_buyButton) {
-        if (m_spendEffect)
-            PlayBurst(*m_spendEffect, PositionOf(m_buyButton.Get()), kSpendBurstMs);
+    if (m_buyButton)
         m_buyButton->SetActive(false);
-    }
     const int32_t before = gold.Get();
     SpendGoldInLevel("in_game_purchase", "anger_meter_refill", m_price);
     // The shown gold counts down from what it was.

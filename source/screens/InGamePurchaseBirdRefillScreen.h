@@ -26,7 +26,6 @@ public:
     static constexpr const char* kShopSource = "in_game_purchase_bird_refill_screen";
     // The price without the remote setting prices.gold.BirdBoostRefill.
     static constexpr int32_t kDefaultPrice = 7;
-    static constexpr int32_t kPurchaseSound = 163;
 
     explicit InGamePurchaseBirdRefillScreen(int32_t _variant);
 
@@ -42,7 +41,7 @@ public:
     void OnLayoutUnloaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
     void Buy(const Engine::String& _name);
-    void OnBack(const Engine::String& _name);
+    void OnBack(const Engine::String& _name) override;
 
     // The gold was taken (emitted with 0).
     Crosslane_Legacy::Signal<int32_t> m_onPurchased;

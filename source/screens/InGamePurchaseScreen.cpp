@@ -7,7 +7,6 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/audio/AudioManager.h"
 #include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/GameProgressHelper.h"
@@ -21,7 +20,7 @@
 #include "source/maphud/Hud.h"
 #include "source/sales/Settings.h"
 #include "source/screens/InLevelPurchase.h"
-#include "source/screens/RemoteSettingAt.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <string>
 
@@ -179,14 +178,11 @@ void InGamePurchaseScreen::OnLayoutLoaded()
         button->m_clickSignal.Connect({this, &InGamePurchaseScreen::OnBundlePressed});
     }
 
-    // The burst waits, stopped, until a bundle is bought.
-    if (m_purchaseEffect && m_purchaseEffect->GetParent() != nullptr)
-        m_purchaseEffect->RemoveFromParent();
-    m_purchaseEffect = Engine::SharedPtr<Engine::ParticleEffectSet>(ParticleEffectLibrary::GetInstance()->CreateSet(
-        "Purchase", Engine::Vec2(0.0f, 0.0f), ParticleEffectLibrary::eFireworkSprinkle, kPurchaseEffectTexture, true,
-        1.0f));
-    StopBurst(*m_purchaseEffect);
-    layout->AddChild(m_purchaseEffect.Get());
+    SetPurchaseBurst(m_purchaseEffect,
+                     ParticleEffectLibrary::GetInstance()->CreateSet("Purchase", Engine::Vec2(0.0f, 0.0f),
+                                                                     ParticleEffectLibrary::eFireworkSprinkle,
+                                                                     kInLevelPurchaseBurstTexture, true, 1.0f),
+                     *layout);
 }
 
 void InGamePurchaseScreen::OnBundlePressed(const Engine::String& _name)
@@ -207,13 +203,9 @@ void InGamePurchaseScreen::OnBundlePressed(const Engine::String& _name)
     const Engine::SharedPtr<Engine::Node> animation = ReleaseBoostAnimation();
     if (!m_handler.IsEmpty())
         m_handler(bundle, kSource, animation.Get());
-    AudioManager::GetInstance().PlaySound(kPurchaseSound);
+    PlayPurchase(m_purchaseEffect.Get(), m_bundleButtons[index].Get());
     m_purchaseMade = true;
     m_timer = 0;
-    if (const Button* bought = m_bundleButtons[index].Get(); bought != nullptr && m_purchaseEffect) {
-        const Engine::Vec3 at = bought->GetTransform()->GetPosition();
-        PlayBurst(*m_purchaseEffect, Engine::Vec2(at.x, at.y), int32_t(kPurchaseEffectMs));
-    }
     for (const Engine::SharedPtr<Button>& button : m_bundleButtons) {
         if (button)
             button->SetActive(false);

@@ -28,10 +28,6 @@ class InGamePurchaseScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_in_game_purchase_bundle.json";
     static constexpr const char* kSource = "InGame Purchase Screen";
-    static constexpr int32_t kPurchaseSound = 163;
-    // The purchase burst's particle texture.
-    static constexpr uint32_t kPurchaseEffectTexture = 268120634;
-    static constexpr uint32_t kPurchaseEffectMs = 100;
 
     // (bundle, source text, the popup's item node).
     using PurchaseHandler = Crosslane_Legacy::Delegate<void, const BoostBundle&, const Engine::String&, Engine::Node*>;
@@ -52,7 +48,7 @@ public:
     void OnLayoutLoaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
     virtual void OnBundlePressed(const Engine::String& _name);
-    void OnBack(const Engine::String& _name);
+    void OnBack(const Engine::String& _name) override;
 
 private:
     // The animation, moved out of the popup to the node holding it, where it was on

@@ -3,7 +3,9 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/map/ProgressLogic.h"
 
@@ -13,6 +15,15 @@ namespace {
 
 constexpr uint32_t kGoldStepMs = 50;
 constexpr uint32_t kCloseMs = 500;
+
+void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at)
+{
+    const Engine::ParticleEffectSet::Point16 point = ToParticlePoint(_at);
+    _burst.m_sourcePosition = point;
+    _burst.m_emitterPosition = point;
+    _burst.m_emitting = true;
+    _burst.m_emitTimeLeft = kInLevelPurchaseBurstMs;
+}
 
 } // namespace
 
@@ -44,19 +55,28 @@ bool StepShownGold(uint32_t& _timer, uint32_t _frameTime)
     return false;
 }
 
-void StopBurst(Engine::ParticleEffectSet& _burst)
+Engine::Vec2 PlaceOf(const Engine::Node& _node)
 {
-    _burst.m_emitting = false;
-    _burst.m_emitTimeLeft = -1;
+    const Engine::Vec3 at = _node.GetTransform()->GetPosition();
+    return Engine::Vec2(at.x, at.y);
 }
 
-void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at, int32_t _ms)
+void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engine::ParticleEffectSet* _made,
+                      Engine::Node& _parent)
 {
-    const Engine::ParticleEffectSet::Point16 point = ToParticlePoint(_at);
-    _burst.m_sourcePosition = point;
-    _burst.m_emitterPosition = point;
-    _burst.m_emitting = true;
-    _burst.m_emitTimeLeft = _ms;
+    if (_burst && _burst->GetParent() != nullptr)
+        _burst->RemoveFromParent();
+    _burst = Engine::SharedPtr<Engine::ParticleEffectSet>(_made);
+    _burst->m_emitting = false;
+    _burst->m_emitTimeLeft = -1;
+    _parent.AddChild(_burst.Get());
+}
+
+void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought)
+{
+    AudioManager::GetInstance().PlaySound(kInLevelPurchaseSound);
+    if (_burst != nullptr && _bought != nullptr)
+        PlayBurst(*_burst, PlaceOf(*_bought));
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,16 +1,23 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 
 #include <cstdint>
 
 namespace Kelvane::Engine {
+class Node;
 class ParticleEffectSet;
-}
+} // namespace Kelvane::Engine
 
 // What the level's gold purchases (boost bundles, the bird's refill) share.
 
 namespace Kelvane::Fizzgrove {
+
+// A purchase plays this sound, and its burst these sparks for this long.
+constexpr int32_t kInLevelPurchaseSound = 163;
+constexpr uint32_t kInLevelPurchaseBurstTexture = 268120634;
+constexpr int32_t kInLevelPurchaseBurstMs = 100;
 
 // Pays _cost gold from the profile for a purchase made in a level (the spend counts
 // towards the daily gold goal, is logged and reported) and tells the social network
@@ -22,8 +29,16 @@ bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item
 // _timer is the caller's, starting at 0.
 bool StepShownGold(uint32_t& _timer, uint32_t _frameTime);
 
-// A burst that waits, stopped, until PlayBurst.
-void StopBurst(Engine::ParticleEffectSet& _burst);
-void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at, int32_t _ms);
+// Where _node stands in its parent.
+Engine::Vec2 PlaceOf(const Engine::Node& _node);
+
+// The screen's purchase burst (_burst) becomes _made, added under _parent and waiting,
+// stopped, until PlayPurchase; an earlier burst leaves its parent.
+void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engine::ParticleEffectSet* _made,
+                      Engine::Node& _parent);
+
+// A purchase went through: its sound plays and, where both are there, the burst plays
+// where _bought stands.
+void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought);
 
 } // namespace Kelvane::Fizzgrove

@@ -29,7 +29,7 @@ public:
 // listener through the service's host-thread callbacks, finishes purchases in the
 // store and validates again every 30 seconds while the verdict says to wait.
 // Nothing is locked: it is used on one thread at a time (the host's).
-class PaymentQueue : public PaymentTransactionListener, public PaymentProviderListener {
+class PaymentQueue final : public PaymentTransactionListener, public PaymentProviderListener {
 public:
     // Takes the handler; the listener and the service must outlive the queue.
     PaymentQueue(PaymentQueueListener* _listener, const std::shared_ptr<PaymentProvider>& _provider,

@@ -77,17 +77,27 @@ TEST(ArraySort, TableOfInputs)
 
 // Each scan step calls the comparison before it tests the bound, so a scan that meets the
 // other end makes one call more than it needs: [1, 2] takes three calls, and a pass over an
-// ascending range of n elements n + 1.
+// ascending range of n elements n + 1. Where equal keys end follows from the same steps.
 TEST(ArraySort, ComparisonCountsIncludeTheCallAtTheMeetingPoint)
 {
+    std::vector<int> descending = Ascending(1000);
+    std::reverse(descending.begin(), descending.end());
+    std::vector<int> mixed;
+    for (int i = 0; i < 997; ++i)
+        mixed.push_back((i * 7919) % 101 - 50);
     const struct {
         std::vector<int> keys;
         int comparisons;
+        std::vector<int> firstTags; // original positions of the first sorted elements
     } cases[] = {
-        {{2, 1}, 2},
-        {{1, 2}, 3},
-        {{3, 1, 2}, 5},
-        {Ascending(1000), 501498},
+        {{2, 1}, 2, {1, 0}},
+        {{1, 2}, 3, {0, 1}},
+        {{3, 1, 2}, 5, {1, 2, 0}},
+        {{5, 5, 5, 5}, 12, {0, 1, 2, 3}},
+        {{2, 1, 2, 3, 1, 2}, 14, {4, 1, 2, 0, 5, 3}},
+        {Ascending(1000), 501498, {0, 1, 2}},
+        {descending, 500998, {999, 998, 997}},
+        {mixed, 15577, {0, 909, 303, 101, 202, 707, 606, 404, 505, 808, 69, 675}},
     };
     for (const auto& c : cases) {
         Array<Keyed> array;
@@ -96,6 +106,10 @@ TEST(ArraySort, ComparisonCountsIncludeTheCallAtTheMeetingPoint)
         g_comparisons = 0;
         array.Sort(ByKey);
         EXPECT_EQ(g_comparisons, c.comparisons) << c.keys.size() << " keys";
+        std::vector<int> tags;
+        for (size_t i = 0; i < c.firstTags.size(); ++i)
+            tags.push_back(array[uint32_t(i)].tag);
+        EXPECT_EQ(tags, c.firstTags) << c.keys.size() << " keys";
     }
 }
 

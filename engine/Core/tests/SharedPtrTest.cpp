@@ -46,7 +46,8 @@ TEST(SharedPtrAssignment, SameObjectChangesNoCount)
     int deaths = 0;
     SharedPtr<Node> a(new Node(deaths));
     SharedPtr<Node> b(a);
-    a = a;
+    const SharedPtr<Node>& itself = a; // self-assignment as code meets it, through a reference
+    a = itself;
     a = b;
     EXPECT_EQ(a->GetRefCount(), 2);
     EXPECT_EQ(deaths, 0);

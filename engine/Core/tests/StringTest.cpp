@@ -76,7 +76,8 @@ TEST(StringAssignment, CopiesBytesLengthAndCount)
     b = a;
     EXPECT_EQ(b, a);
     EXPECT_EQ(b.NumChars(), 5);
-    b = b;
+    const String& itself = b; // self-assignment as code meets it, through a reference
+    b = itself;
     EXPECT_EQ(Bytes(b), "h\xC3\xA9llo");
     b = b.CStr() + 3; // a text inside the string itself
     EXPECT_EQ(Bytes(b), "llo");

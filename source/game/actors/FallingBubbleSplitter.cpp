@@ -29,6 +29,8 @@ public:
     explicit AppearAnimation(Engine::FlashAnimationData* _data) : FlashPlayerNode(_data, Engine::kFlashOnce, this, true)
     {
     }
+    // The player's report to the node stays the node's; this is the node's report to its listener.
+    using FlashPlayerNode::OnAnimationFinished;
     void OnAnimationFinished(FlashPlayerNode* _node) override { _node->SetRemoveAfterUpdate(true); }
 };
 

@@ -182,7 +182,7 @@ protected:
     ~WantedPigTest() override { Game::SetWantedPigLevel(false); }
 
     // Two pigs (code 31) in the top row.
-    void SetUp(int32_t _reservedCount)
+    void LoadTwoPigs(int32_t _reservedCount)
     {
         MapDescriptionLevelDetails details;
         details.reservedCount = _reservedCount;
@@ -206,7 +206,7 @@ int32_t LoosePigKind(const ActorPackBubble* _holder)
 
 TEST_F(WantedPigTest, ModeOneTurnsTheLastCountedPigIntoTheWantedOne)
 {
-    SetUp(2);
+    LoadTwoPigs(2);
     EXPECT_EQ(LoosePigKind(m_rig.At({3, 0})), 32);
     EXPECT_EQ(LoosePigKind(m_rig.At({7, 0})), 66);
     EXPECT_EQ(m_rig.At({7, 0})->m_freeBubbles[0]->type, (BubbleBase::BubbleType{66, 0, 8192}));
@@ -217,7 +217,7 @@ TEST_F(WantedPigTest, ModeOneTurnsTheLastCountedPigIntoTheWantedOne)
 
 TEST_F(WantedPigTest, WithoutACountNoBubbleBecomesTheWantedPig)
 {
-    SetUp(0);
+    LoadTwoPigs(0);
     EXPECT_EQ(m_rig.At({1, 0}), nullptr);
     EXPECT_EQ(LoosePigKind(m_rig.At({3, 0})), 32);
     EXPECT_EQ(LoosePigKind(m_rig.At({7, 0})), 32);

@@ -43,8 +43,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kMapLevels = 40;
-constexpr int32_t kChallengeTowerMap = 9;
-constexpr int32_t kLevelBlastMap = 7;
 
 // A running event whose progress the level end reports.
 class ProgressEvent : public EventProperties {
@@ -309,18 +307,18 @@ TEST_F(GameEndedEventsTest, EveryLevelEndReportsTheCurrentEventsProgressWonOrLos
 
 TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEndsTheRunningFlag)
 {
-    MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kChallengeTowerMap);
+    MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kChallengeTowerMapId);
     for (uint32_t floor = 1; floor <= 3; ++floor)
         tower->AddLevel(floor, 1);
     ProgressLogic::GetInstance().ResetPlayer();
     EventService::Find()->SetSaveData(&Saves());
     WorldProgress& world = Player().GetWorldProgress();
-    MapProgress* map = world.GetMapProgress(kChallengeTowerMap);
+    MapProgress* map = world.GetMapProgress(kChallengeTowerMapId);
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(world.IsLevelLocked(kChallengeTowerMap, 3));
+    ASSERT_TRUE(world.IsLevelLocked(kChallengeTowerMapId, 3));
     Saves().SetChallengeTowerResetProgress(true);
 
-    Game& game = Play("level_0002", 2, kChallengeTowerMap);
+    Game& game = Play("level_0002", 2, kChallengeTowerMapId);
     FireOneShot();
     game.GetScore()->Add(5000, 1);
     const uint32_t stars = uint32_t(game.GetScore()->GetStars());
@@ -330,7 +328,7 @@ TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEnds
     ASSERT_NE(floor, nullptr);
     EXPECT_EQ(floor->GetScore(), game.GetScore()->GetScore());
     EXPECT_EQ(floor->GetStars(), stars);
-    EXPECT_FALSE(world.IsLevelLocked(kChallengeTowerMap, 3));
+    EXPECT_FALSE(world.IsLevelLocked(kChallengeTowerMapId, 3));
     EXPECT_NE(map->GetProgressTimestamp(), 0u);
     EXPECT_FALSE(Saves().GetChallengeTowerResetProgress());
 }
@@ -354,7 +352,7 @@ TEST_F(GameEndedEventsTest, AWonLevelBlastKeepsTheBestScoreAndStarsOnlyWhenTheyI
         const uint32_t score = c.goldScore ? uint32_t(details.goldScore) : 1u;
         Saves().SetLevelBlastScore(c.bestBefore);
         Saves().SetLevelBlastStars(c.starsBefore);
-        Game& game = Start(details, kLevelBlastMap);
+        Game& game = Start(details, kLevelBlastMapId);
         PlayIntro();
         FireOneShot();
         game.GetScore()->Add(score, 1);
@@ -372,8 +370,8 @@ TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePen
         int32_t mapId;
         bool counts;
     };
-    const Case cases[] = {{"map level", 1, true}, {"level blast", kLevelBlastMap, false},
-                          {"tower floor", kChallengeTowerMap, false}};
+    const Case cases[] = {{"map level", kMainMapId, true}, {"level blast", kLevelBlastMapId, false},
+                          {"tower floor", kChallengeTowerMapId, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game& game = Start(LoadDetails("level_0002", 2), c.mapId);
@@ -428,7 +426,7 @@ TEST_F(GameEndedEventsTest, AWonMilestoneLevelIsReportedToTheSocialNetworkOncePe
          R"({"name":"Level Completed","parameters":{},"value":6.0})"},
         {"the last initial tutorial level", R"({"facebook_analytics": {"last_initial_tutorial_level": 2}})", 2, 1,
          R"({"name":"Initial Tutorial Completed","parameters":{},"value":2.0})"},
-        {"a tracked level of a level blast", "{}", 6, kLevelBlastMap, ""},
+        {"a tracked level of a level blast", "{}", 6, kLevelBlastMapId, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,7 +99,7 @@ protected:
         MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
         for (uint32_t level = 1; level <= 30; ++level)
             map->AddLevel(level, 1);
-        MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kTowerMap);
+        MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kChallengeTowerMapId);
         for (uint32_t floor = 1; floor <= 3; ++floor)
             tower->AddLevel(floor, 1);
     }
@@ -131,7 +131,6 @@ protected:
         EventService::Find()->SetSaveData(&Player().GetEventSaveDataService());
     }
 
-    static constexpr int32_t kTowerMap = 9;
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
     static void ApplySettings(const std::string& _block)
     {
@@ -276,13 +275,13 @@ TEST_F(GameEndedMetaResultsTest, ALostTowerFloorTakesTheTowerBackToItsStartUnles
         for (int32_t prize : c.prizesCollected)
             saves.AddRewardTierCollected("Challenge_Tower", prize);
         WorldProgress& world = Player().GetWorldProgress();
-        world.SetLevelLocked(kTowerMap, 2, false);
-        world.SetLevelLocked(kTowerMap, 3, false);
+        world.SetLevelLocked(kChallengeTowerMapId, 2, false);
+        world.SetLevelLocked(kChallengeTowerMapId, 3, false);
         const uint32_t syncs = Player().GetCloudSyncRequestCount();
 
-        PlayAndEnd(false, kTowerMap);
+        PlayAndEnd(false, kChallengeTowerMapId);
 
-        EXPECT_EQ(world.IsLevelLocked(kTowerMap, 3), c.reset);
+        EXPECT_EQ(world.IsLevelLocked(kChallengeTowerMapId, 3), c.reset);
         EXPECT_EQ(Player().GetCloudSyncRequestCount() > syncs, c.reset);
         // The tower's screens are not built: the plain lose summary shows.
         EXPECT_NE(dynamic_cast<GeneralLoseScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);

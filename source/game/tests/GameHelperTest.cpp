@@ -58,19 +58,19 @@ TEST(GameHelperText, NumbersAndOrdinals)
 TEST(GameHelperText, MapAndLevelNames)
 {
     EXPECT_EQ(GameHelper::GetMapName(1), "map_base");
-    EXPECT_EQ(GameHelper::GetMapName(9), "map_challenge_tower");
+    EXPECT_EQ(GameHelper::GetMapName(kChallengeTowerMapId), "map_challenge_tower");
     EXPECT_EQ(GameHelper::GetMapName(10), "unknown_map_10");
     EXPECT_EQ(GameHelper::GetMapName(-1), "unknown_map_-1");
     EXPECT_EQ(GameHelper::GetLevelsFolder(1), "locale/EN/world/map_base/levels/");
     EXPECT_EQ(GameHelper::GetLevelKey(7), "level_0007");
     EXPECT_EQ(GameHelper::GetLevelFilePath(4, 123), "locale/EN/world/map_ext_hauntedhill/levels/level_0123.itx");
     EXPECT_EQ(GameHelper::GetLevelIdentifier(1, 12, false, false), "M1L12");
-    EXPECT_EQ(GameHelper::GetLevelIdentifier(7, 3, false, true), "BM7L3");
+    EXPECT_EQ(GameHelper::GetLevelIdentifier(kLevelBlastMapId, 3, false, true), "BM7L3");
     EXPECT_EQ(GameHelper::GetLevelIdentifier(8, 3, true, false), "Infinite_Level");
     const struct {
         int32_t map;
         const char* name;
-    } boards[] = {{1, "1"}, {4, "4"}, {5, "Event"}, {6, "Development"}, {7, ""}, {0, "x0"}, {10, "x10"}};
+    } boards[] = {{1, "1"}, {4, "4"}, {5, "Event"}, {6, "Development"}, {kLevelBlastMapId, ""}, {0, "x0"}, {10, "x10"}};
     for (const auto& c : boards)
         EXPECT_EQ(GameHelper::GetMapLeaderboardName(c.map), c.name) << c.map;
 }

@@ -10,6 +10,7 @@
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@ constexpr uint32_t kStatProgressImproved = 40;
 constexpr uint32_t kStatFeatherEarned = 45;
 constexpr uint32_t kTextStatResultScreen = 1;
 constexpr uint32_t kTextStatBirdName = 2;
-
-constexpr int32_t kChallengeTowerMap = 9;
 
 // A running event that may or may not take a life for a failed level.
 class TowerEvent : public EventProperties {
@@ -95,7 +94,7 @@ TEST_F(GameResultTest, AChallengeTowerWinGivesALifeBackOnlyWhenItsEventTakesOne)
         EventService::Find()->AddEvent(new TowerEvent(losesLife));
         const MapDescriptionLevelDetails details = LoadDetails("level_0003", 3);
         m_game.reset();
-        m_level = std::make_unique<MapDescriptionLevel>(kChallengeTowerMap, 3u, nullptr);
+        m_level = std::make_unique<MapDescriptionLevel>(kChallengeTowerMapId, 3u, nullptr);
         m_screen->SetLevel(m_level.get(), details);
         const int16_t grid[2] = {13, int16_t(details.puzzleHeight + 4)};
         m_game = std::make_unique<Game>(Content::Testing::BundleAssets(), grid, Engine::Vec2(640.0f, 1040.0f), m_level.get(), details,

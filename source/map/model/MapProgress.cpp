@@ -460,7 +460,7 @@ void MapProgress::MergeJson(const Json::Value& _other)
     const int32_t version = Read<int32_t>(_other, "ver", 0);
     if (version > kArrayLayout)
         return;
-    if (version == kArrayLayout && m_mapId == 9) {
+    if (version == kArrayLayout && m_mapId == kChallengeTowerMapId) {
         // The challenge tower starts over: only newer progress replaces it.
         if (Read<uint32_t>(_other, "progressTimestamp", 0) <= m_progressTimestamp)
             return;

@@ -62,7 +62,7 @@ MapDescriptionLevel* MapDescription::GetNextLevel(const MapDescriptionLevel& _le
 
 WorldDataModel::WorldDataModel()
 {
-    for (int32_t mapId : {1, 5, 6, 7, 9})
+    for (int32_t mapId : {kMainMapId, 5, 6, kLevelBlastMapId, kChallengeTowerMapId})
         AddMap(mapId);
     AddMap(8)->AddLevel(1, 0);
 }

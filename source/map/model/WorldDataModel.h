@@ -15,6 +15,8 @@ namespace Kelvane::Fizzgrove {
 
 // The world map's id; the other ids are event maps.
 constexpr int32_t kMainMapId = 1;
+constexpr int32_t kLevelBlastMapId = 7;
+constexpr int32_t kChallengeTowerMapId = 9;
 
 class MapDescriptionArea;
 

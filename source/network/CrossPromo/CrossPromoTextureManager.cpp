@@ -131,7 +131,7 @@ bool CrossPromoTextureManager::Load(const std::string& _file)
     for (const Json::Value& sheet : sheets) {
         if (!ReadSheet(sheet, keys)) {
             LogSheetProblem(_file, "a sheet lacks its \"meta\" object or \"frames\" array");
-            Release(keys);
+            ReleaseKeys(keys);
             return false;
         }
     }
@@ -174,13 +174,13 @@ bool CrossPromoTextureManager::Unload(const std::string& _file)
     const auto found = m_files.find(_file);
     if (found == m_files.end())
         return false;
-    Release(found->second);
+    ReleaseKeys(found->second);
     m_files.erase(found);
     m_state = m_files.empty() ? eState_Available : eState_Loaded;
     return true;
 }
 
-void CrossPromoTextureManager::Release(const FileKeys& _keys)
+void CrossPromoTextureManager::ReleaseKeys(const FileKeys& _keys)
 {
     for (const std::string& key : _keys.regions)
         m_regions.erase(key);

@@ -105,7 +105,7 @@ private:
         std::vector<std::string> regions;
     };
     bool ReadSheet(const Json::Value& _sheet, FileKeys& _keys);
-    void Release(const FileKeys& _keys);
+    void ReleaseKeys(const FileKeys& _keys);
 
     std::map<std::string, std::unique_ptr<CrossPromoTexture>> m_textures;
     std::map<std::string, std::unique_ptr<CrossPromoTextureRegion>> m_regions;

@@ -18,7 +18,7 @@ namespace Kelvane::Fizzgrove {
 // and is not asked for again by the same holder. Pictures drawn in a frame join
 // a process-wide live list; past 50 of them, the least recently drawn give their
 // textures back and load again when next drawn.
-class LeaderboardScreenImage : public IUrlImageHandler {
+class LeaderboardScreenImage final : public IUrlImageHandler {
 public:
     static constexpr std::size_t kMaxLivePictures = 50;
 

@@ -62,7 +62,7 @@ TEST(PlayerActivityLog, OtherFilesReadAsNoLines)
 {
     TempFolders folders;
     EXPECT_TRUE(PlayerActivityLog::ReadLines(kPath).empty());
-    for (const std::string text : {std::string(), std::string("CrashActivityLog 20x64 next 99"), std::string(200, 'x')}) {
+    for (const std::string& text : {std::string(), std::string("CrashActivityLog 20x64 next 99"), std::string(200, 'x')}) {
         TempFolders::Put(folders.Caches() / "CrashActivityLog.log", text);
         EXPECT_TRUE(PlayerActivityLog::ReadLines(kPath).empty()) << text;
     }

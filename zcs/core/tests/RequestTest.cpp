@@ -66,7 +66,8 @@ TEST(CloudRequest, CopiesAreIndependent)
     EXPECT_EQ(source.getTimeout(), 5u);
     Request assigned("v");
     assigned = copy;
-    assigned = assigned;
+    const Request& itself = assigned; // self-assignment as code meets it, through a reference
+    assigned = itself;
     EXPECT_EQ(assigned.getHeaders().size(), 1u);
     EXPECT_EQ(assigned.getUrl(), "u");
 }

@@ -47,7 +47,7 @@ Product catalogProduct(const std::string& _id, const std::string& _storeId, bool
 }
 
 // Every outcome the provider reports, in order.
-struct RecordingProviderListener : PaymentProviderListener {
+struct RecordingProviderListener final : PaymentProviderListener {
     void onProviderPurchaseDone(const PurchaseResult& _result) override { results.push_back(_result); }
     std::vector<PurchaseResult> results;
 };

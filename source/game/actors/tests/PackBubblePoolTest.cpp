@@ -8,7 +8,16 @@
 
 #include <atomic>
 
+// GCC announces the address sanitizer with a macro, Clang through a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define PACK_BUBBLE_POOL_TEST_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PACK_BUBBLE_POOL_TEST_HOOKS 1
+#endif
+#endif
+
+#if defined(PACK_BUBBLE_POOL_TEST_HOOKS)
 // The sanitizer runtime's allocation hooks (GCC ships no header for them).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*_malloc)(const volatile void*, size_t),
                                                          void (*_free)(const volatile void*));
@@ -209,7 +218,7 @@ TEST(PackBubbleShape, KindTwentyOneTurnsTheCircleIntoATrianglePointingUpKeepingI
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PACK_BUBBLE_POOL_TEST_HOOKS)
 std::atomic<bool> s_counting{false};
 std::atomic<uint64_t> s_allocations{0};
 
@@ -242,7 +251,7 @@ void AttachAndRelease(PackBubblePool& _pool, GameSimulationLayer& _layer, int32_
 
 TEST(PackBubblePoolAllocations, AttachingAndReleasingAThousandTimesAllocatesNothing)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PACK_BUBBLE_POOL_TEST_HOOKS)
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
     ASSERT_TRUE(installed);
     GameSimulationLayer layer(false, nullptr);

@@ -26,6 +26,7 @@
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/sales/Settings.h"
 #include "source/screens/InGamePurchaseScreen.h"
+#include "source/screens/InLevelPurchase.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -285,7 +286,7 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     EXPECT_EQ(popup->GetBoostAnimation(), nullptr);
     Engine::ParticleEffectSet& burst = *popup->GetPurchaseEffect();
     EXPECT_TRUE(burst.m_emitting);
-    EXPECT_EQ(burst.m_emitTimeLeft, int32_t(InGamePurchaseScreen::kPurchaseEffectMs));
+    EXPECT_EQ(burst.m_emitTimeLeft, kInLevelPurchaseBurstMs);
     const Engine::Vec3 bundleAt = second->GetTransform()->GetPosition();
     EXPECT_EQ(burst.m_sourcePosition.x, int16_t(bundleAt.x));
     EXPECT_EQ(burst.m_sourcePosition.y, int16_t(bundleAt.y));

@@ -153,7 +153,7 @@ TEST_F(WorldProgressTest, MergeKeepsWhatEitherCopyEarned)
 
 TEST_F(WorldProgressTest, TheChallengeTowerTakesOnlyNewerProgress)
 {
-    MapProgress* tower = progress->GetMapProgress(9);
+    MapProgress* tower = progress->GetMapProgress(kChallengeTowerMapId);
     tower->GetLevelProgress(1)->SetLocked(false);
     tower->GetLevelProgress(2)->SetLocked(false);
     tower->StampProgressTime();

@@ -44,7 +44,8 @@ TEST(LangObjectPtr, ResetToNullDeletesTheOnlyReferenceAndResetToItselfKeepsIt)
     lang::Ptr<Tracked> only(object);
     only.reset(object);
     EXPECT_EQ(deaths, 0);
-    only = only;
+    const lang::Ptr<Tracked>& itself = only; // self-assignment as code meets it, through a reference
+    only = itself;
     EXPECT_EQ(deaths, 0);
     only.reset();
     EXPECT_EQ(deaths, 1);

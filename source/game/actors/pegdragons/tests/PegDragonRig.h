@@ -15,7 +15,7 @@ namespace Kelvane::Fizzgrove::Testing {
 // A level's physics and falling bubbles with the peg dragons over them, at the
 // level's three way points, playing the level's side of the dragons: it adds
 // their points and keeps their pop-ups.
-struct PegDragonRig : IPegDragonsCB {
+struct PegDragonRig final : IPegDragonsCB {
     PegDragonRig();
     ~PegDragonRig();
 

@@ -1,4 +1,4 @@
-#include "source/screens/RemoteSettingAt.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
@@ -7,8 +7,8 @@ namespace Kelvane::Fizzgrove {
 
 const Json::Value& RemoteSettingAt(std::initializer_list<const char*> _path)
 {
-    const auto* remote =
-        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    const Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    const auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
     if (remote == nullptr)
         return Json::Value::nullSingleton();
     const Json::Value* value = &remote->GetSettings();
