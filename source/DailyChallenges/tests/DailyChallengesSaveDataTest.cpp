@@ -5,7 +5,7 @@
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

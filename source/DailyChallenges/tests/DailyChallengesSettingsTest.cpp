@@ -8,7 +8,7 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "source/map/model/DLCManager.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

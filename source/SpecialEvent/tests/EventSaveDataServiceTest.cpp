@@ -1,7 +1,7 @@
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

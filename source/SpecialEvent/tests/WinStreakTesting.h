@@ -6,7 +6,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/IO/tests/TempFolders.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/writer.h>

@@ -23,7 +23,7 @@
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/PendingEventReward.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

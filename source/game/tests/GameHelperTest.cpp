@@ -13,7 +13,7 @@
 #include "source/Questbook/Evaluator.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"

@@ -1,6 +1,6 @@
 #include "source/infinite_level/InfiniteLevelSaveData.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

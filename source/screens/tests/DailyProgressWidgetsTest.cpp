@@ -11,7 +11,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,26 +1,15 @@
 #include "source/state/AppToggles.h"
+#include "testsupport/JsonTesting.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 using namespace Kelvane::Fizzgrove;
 
 namespace {
-
-Json::Value Parse(const std::string& _text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, &errors)) << errors;
-    return value;
-}
 
 TEST(AppToggles, SwitchesReadAsBooleansWithTheirOwnDefaults)
 {
@@ -43,7 +32,7 @@ TEST(AppToggles, SwitchesReadAsBooleansWithTheirOwnDefaults)
     };
     for (const Case& c : cases) {
         GetAppToggles() = AppToggles{!c.spinePeeplet, !c.showSpineBirds, !c.brindle, !c.localGuestBirds, !c.gdpr};
-        ReadAppToggles(Parse(c.toggles));
+        ReadAppToggles(Testing::Parse(c.toggles));
         EXPECT_EQ(GetAppToggles().spinePeeplet, c.spinePeeplet) << c.toggles;
         EXPECT_EQ(GetAppToggles().showSpineBirds, c.showSpineBirds) << c.toggles;
         EXPECT_EQ(GetAppToggles().brindle, c.brindle) << c.toggles;

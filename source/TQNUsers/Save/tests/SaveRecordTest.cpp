@@ -2,7 +2,7 @@
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/Save/TransactionComponent.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

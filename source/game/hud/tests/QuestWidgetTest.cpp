@@ -14,12 +14,11 @@
 #include "source/state/ConnectionManager.h"
 
 #include "source/game/hud/tests/HudTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <cstring>
-#include <memory>
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
@@ -142,13 +141,8 @@ TEST_F(QuestWidgetTest, ACompletedQuestCollectsItsRewardOnce)
 {
     WindowlessTestApplication application;
     auto* book = new Questbook::Questbook();
-    Json::Value quests;
-    std::string errors;
-    const std::string text =
-        R"([{"Name": "q", "Hash": 7001, "Difficulty": "Easy", "AvailableReward": {"Type": "gold", "Value": 25}}])";
-    std::unique_ptr<Json::CharReader>(Json::CharReaderBuilder().newCharReader())
-        ->parse(text.data(), text.data() + text.size(), &quests, &errors);
-    book->ReadJson(quests);
+    book->ReadJson(Testing::Parse(
+        R"([{"Name": "q", "Hash": 7001, "Difficulty": "Easy", "AvailableReward": {"Type": "gold", "Value": 25}}])"));
     application.AddComponent(book);
 
     auto* quest = new TestQuest();

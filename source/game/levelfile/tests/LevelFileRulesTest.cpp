@@ -1,4 +1,5 @@
 #include "source/game/levelfile/LevelFileRules.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -9,24 +10,14 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-Json::Value Parse(const std::string& _text)
-{
-    Json::Value root;
-    std::string errors;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &root, &errors)) << errors;
-    return root;
-}
-
 // A level that passes, with one key replaced or added.
 std::vector<std::string> CheckWith(const std::string& _key, const std::string& _value)
 {
-    Json::Value root = Parse(R"({"version": 1, "gameObjective": 0, "numShots": 30, "bronzeScore": 100,
+    Json::Value root = Testing::Parse(R"({"version": 1, "gameObjective": 0, "numShots": 30, "bronzeScore": 100,
         "silverScore": 200, "goldScore": 300, "packColours": ["blue"], "packColourPool": ["blue"],
         "bubbles": ["2,2,2,2,2,2,2,2,2,2,2"]})");
     if (!_key.empty())
-        root[_key] = Parse(_value);
+        root[_key] = Testing::Parse(_value);
     return CheckLevel(root);
 }
 
@@ -104,8 +95,8 @@ TEST(LevelFileRules, CellCodesAndRowsReadAsTheGameDecodesThem)
     for (const auto& entry : codes)
         EXPECT_EQ(IsValidCellCode(entry.code), entry.valid) << entry.code;
     EXPECT_EQ(SplitLevelRow("1,,2"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_TRUE(IsLevelInteger(Parse("7")));
-    EXPECT_FALSE(IsLevelInteger(Parse("7.0")));
+    EXPECT_TRUE(IsLevelInteger(Testing::Parse("7")));
+    EXPECT_FALSE(IsLevelInteger(Testing::Parse("7.0")));
     EXPECT_EQ(LevelColourFromName("dud"), 7);
     EXPECT_EQ(LevelColourFromName("Dud"), 0);
 }

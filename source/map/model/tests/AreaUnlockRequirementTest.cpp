@@ -1,6 +1,6 @@
 #include "source/map/model/WorldDataModel.h"
 
-#include "source/TQNUsers/Save/tests/JsonTesting.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,15 @@
 #include <memory>
 #include <string>
 
-// JSON helpers for the tests of save records.
+// JSON helpers for tests: texts written in the test read as values, values compared as text.
 namespace Kelvane::Fizzgrove::Testing {
 
 inline Json::Value Parse(const std::string& _text)
 {
     Json::Value value;
     std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, nullptr)) << _text;
+    std::string errors;
+    EXPECT_TRUE(reader->parse(_text.data(), _text.data() + _text.size(), &value, &errors)) << errors << _text;
     return value;
 }
 
