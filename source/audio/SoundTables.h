@@ -34,6 +34,8 @@ constexpr int32_t kFirstAmbience = 191;
 constexpr int32_t kTrackCount = 12;
 // The one track that plays once.
 constexpr int32_t kLevelFailedTrack = 3;
+// Gold spent in a level (a boost bundle, the bird's refill, a continue).
+constexpr int32_t kPurchaseSound = 163;
 
 std::span<const Effect> Effects();
 std::span<const NestedGroup> NestedGroups();

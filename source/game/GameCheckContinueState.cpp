@@ -3,6 +3,7 @@
 #include "engine/Core/Log.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/audio/SoundTables.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -152,7 +153,7 @@ void GameCheckContinueState::OnBuyClicked()
     }
     const bool spent =
         player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.goldPrice);
-    AudioManager::GetInstance().PlaySound(kBuySound);
+    AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
     if (!spent) {
         // A refused spend grants nothing; the offer stays answerable.
         Engine::LogError("continue offer: the profile refused the gold spend; the offer stays open");

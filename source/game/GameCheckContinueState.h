@@ -18,7 +18,6 @@ class GameCheckContinueState : public GameState, public IGameControlCB, public C
 public:
     enum Phase { kShowOffer = 0, kWaiting = 1, kAccepted = 2, kDeclined = 3 };
     static constexpr uint32_t kLauncherLock = 64;
-    static constexpr int32_t kBuySound = 163;
     static constexpr int32_t kExtraTimeItem = 10;
     static constexpr int32_t kExtraShotsItem = 9;
 

@@ -6,6 +6,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/audio/SoundTables.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/map/ProgressLogic.h"
 
@@ -74,7 +75,7 @@ void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engi
 
 void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought)
 {
-    AudioManager::GetInstance().PlaySound(kInLevelPurchaseSound);
+    AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
     if (_burst != nullptr && _bought != nullptr)
         PlayBurst(*_burst, PlaceOf(*_bought));
 }

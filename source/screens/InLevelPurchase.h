@@ -14,8 +14,7 @@ class ParticleEffectSet;
 
 namespace Kelvane::Fizzgrove {
 
-// A purchase plays this sound, and its burst these sparks for this long.
-constexpr int32_t kInLevelPurchaseSound = 163;
+// A purchase's burst plays these sparks for this long.
 constexpr uint32_t kInLevelPurchaseBurstTexture = 268120634;
 constexpr int32_t kInLevelPurchaseBurstMs = 100;
 
