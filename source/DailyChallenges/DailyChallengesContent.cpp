@@ -26,8 +26,7 @@ bool IsSummerTreats()
 
 DLCManager* ContentPacks()
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    return services != nullptr ? services->GetService<DLCManager>() : nullptr;
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
 }
 
 } // namespace

@@ -18,8 +18,7 @@ namespace {
 
 Crosslane_Legacy::RemoteSettingsService* FindDailyChallengeSettingsSource()
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    return services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
 }
 
 // An unsigned member; the default when it is missing, of another type or negative.

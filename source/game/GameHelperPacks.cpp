@@ -131,8 +131,7 @@ int32_t FindPack(const std::string& _name)
 
 DLCManager* GeneralContentManager()
 {
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    return services != nullptr ? services->GetService<DLCManager>() : nullptr;
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
 }
 
 std::string CrossPromoArchivePath()

@@ -155,8 +155,7 @@ void GameWonState::ReportMilestones(Game* _game) const
     if (_game->GetLevel()->GetMapId() == kLevelBlastMapId)
         return;
     using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
-    Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* social = services != nullptr ? services->GetService<FacebookAnalyticsService>() : nullptr;
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>();
     if (social == nullptr)
         return;
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();

@@ -7,8 +7,8 @@ namespace Kelvane::Fizzgrove {
 
 const Json::Value& RemoteSettingAt(std::initializer_list<const char*> _path)
 {
-    const Crosslane_Legacy::ServiceManager* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    const auto* remote = services != nullptr ? services->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
+    const auto* remote =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
     if (remote == nullptr)
         return Json::Value::nullSingleton();
     const Json::Value* value = &remote->GetSettings();

@@ -6,8 +6,7 @@
 namespace Kelvane::Fizzgrove {
 
 // The remote settings' value at that path of object keys (the whole settings for an
-// empty path); null when the service registry, the service, a key or an object on
-// the way is missing.
+// empty path); null when the service, a key or an object on the way is missing.
 const Json::Value& RemoteSettingAt(std::initializer_list<const char*> _path);
 
 } // namespace Kelvane::Fizzgrove
