@@ -51,4 +51,8 @@ void addConfigurationEndpoints(Endpoints& _endpoints);
 // "/leaderboard/1.0/level-<L>/query": the best stored score of each asked player.
 void addLeaderboardEndpoints(Endpoints& _endpoints);
 
+// "/v2.9/me", "/v2.9/me/friends", "/v2.9/me/apprequests" and "/<id>/picture": the social
+// graph the game's social network reads; "/_control/graph/...": its friends and requests.
+void addGraphEndpoints(Endpoints& _endpoints);
+
 } // namespace backend
