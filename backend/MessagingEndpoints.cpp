@@ -13,7 +13,6 @@ namespace {
 // actor/u is the token's own player, actor/u-<id> player <id>; the last segment,
 // when there is one, names where a listing starts: "unread" or a cursor.
 const char* const kActorRoute = R"(/messaging/1\.0/actor/u(?:-([^/]+))?/message(?:/([^/]+))?)";
-const char* const kUnknownNode = "_index";
 const char* const kUnreadNode = "unread";
 
 // What each actor request carried, for tests to read back.
