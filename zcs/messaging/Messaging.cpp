@@ -49,6 +49,7 @@ public:
     {
     }
 
+    // Stops the worker before the members go: a handler still running uses them.
     ~Impl() override
     {
         disconnectCallbacks();
