@@ -50,5 +50,8 @@ void addConfigurationEndpoints(Endpoints& _endpoints);
 // "/leaderboard/1.0/score": encrypted score submissions of the token's player;
 // "/leaderboard/1.0/level-<L>/query": the best stored score of each asked player.
 void addLeaderboardEndpoints(Endpoints& _endpoints);
+// "/messaging/1.0/actor/u[-<id>]/message[/<node>]": the players' mailboxes with their
+// cursors, read marks and the node each actor lives on (checked in "Node-Key").
+void addMessagingEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

@@ -567,6 +567,69 @@ TEST_F(BackendTest, WalletVouchersBelongToOnePlayerAndProvider)
     EXPECT_EQ(consume(ownerToken, ofBought)->status, 404) << "consumed once";
 }
 
+TEST_F(BackendTest, ActorMailboxesListFromTheirNodesAndKeepToTheirOwners)
+{
+    const auto [owner, ownerToken] = newPlayer(backend());
+    const auto [other, otherToken] = newPlayer(backend());
+    const std::string own = "/messaging/1.0/actor/u/message";
+    httplib::Headers headers = ownerToken;
+    headers.emplace("Node-Key", "_index");
+    const auto get = [&](const std::string& _target) { return backend().client()->Get(_target, headers); };
+    const auto contents = [](const httplib::Result& _result) {
+        std::vector<std::string> listed;
+        const Json::Value answer = parse(_result->body);
+        for (const Json::Value& element : answer["messages"])
+            listed.push_back(element["message"]["content"].asString());
+        return listed;
+    };
+    std::vector<std::string> cursors;
+    for (const char* content : {"a", "b", "c"})
+        cursors.push_back(parse(*backend().controlPost("/_control/messaging/messages", R"({"player":")" + owner +
+                                                           R"(","message":{"content":")" + content + R"("}})"))["cursor"]
+                              .asString());
+
+    EXPECT_EQ(backend().client()->Get(own + "/unread", ownerToken)->status, 400) << "no Node-Key";
+    EXPECT_EQ(backend().client()->Get(own + "/unread", {{"Node-Key", "_index"}})->status, 401);
+    EXPECT_EQ(contents(get(own + "/unread?amount=2")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(contents(get(own + "/unread")), std::vector<std::string>{"c"});
+    EXPECT_EQ(get(own + "/unread")->status, 204) << "all read";
+    EXPECT_EQ(contents(get(own + "/" + cursors[2] + "?backwards=true&amount=1")), std::vector<std::string>{"b"});
+    EXPECT_EQ(contents(get(own + "/" + cursors[0])), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(contents(get(own + "?backwards=true&amount=2")), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(get(own + "/c999999999")->status, 205);
+    EXPECT_EQ(get(own + "/elsewhere")->status, 400);
+    EXPECT_EQ(get(own + "?amount=0")->status, 400);
+
+    const std::string others = "/messaging/1.0/actor/u-" + other + "/message";
+    EXPECT_EQ(get(others)->status, 403);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=m1", headers)->status, 403);
+    EXPECT_EQ(backend().client()->Post(others, headers, "hi", "application/json")->status, 400);
+    EXPECT_EQ(backend().client()->Post("/messaging/1.0/actor/u-999999/message", headers, "hi", "text/plain")->status,
+              404);
+    const auto told = backend().client()->Post(others, headers, "hi", "text/plain");
+    ASSERT_EQ(told->status, 202);
+    const std::string id = parse(told->body)["id"].asString();
+    httplib::Headers otherHeaders = otherToken;
+    otherHeaders.emplace("Node-Key", "_index");
+    const Json::Value received = parse(backend().client()->Get(others + "/unread", otherHeaders)->body)["messages"];
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["message"]["id"].asString(), id);
+    EXPECT_EQ(received[0]["message"]["from"].asString(), owner);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=bogus", otherHeaders)->status, 400);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=" + id, otherHeaders)->status, 200);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=" + id, otherHeaders)->status, 404);
+
+    ASSERT_EQ(backend().client()->Put("/_control/messaging/actors/" + owner + "/node", R"({"node":"edge-two"})",
+                                      "application/json")->status,
+              204);
+    const auto moved = get(own);
+    EXPECT_EQ(moved->status, 410);
+    EXPECT_EQ(parse(moved->body)["node"].asString(), "edge-two");
+    headers.erase("Node-Key");
+    headers.emplace("Node-Key", "edge-two");
+    EXPECT_EQ(contents(get(own)), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(BackendTest, CodesRewardsAndGiftsAnswerFromTheirTables)
 {
     const auto [player, token] = newPlayer(backend());

@@ -8,6 +8,7 @@
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
+#include "crosslane/Hivelet/MailboxCpp.h"
 #include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
 #include "crosslane/Hivelet/ServiceConfig.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
@@ -104,6 +105,7 @@ void FGApplication::StartServices()
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
+    registry.AddService(new MailboxCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -226,6 +228,8 @@ void FGApplication::StartCloudWrappers()
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
+    if (auto* mailbox = Find<Mailbox>())
+        mailbox->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -242,6 +246,8 @@ void FGApplication::StopCloudWrappers()
         return;
     m_cloudWrappersStarted = false;
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    if (auto* mailbox = Find<Mailbox>())
+        mailbox->Destroy();
     if (auto* time = Find<HiveletTimeService>())
         time->Stop();
     if (auto* appConfig = Find<AppConfiguration>())
