@@ -267,6 +267,7 @@ TEST_F(StorageTest, StoresSendTheHashTheServerGaveLast)
     EXPECT_EQ((*onServer)["encoding"], "SDKv1");
     const std::string firstHash = (*onServer)["hash"].asString();
     EXPECT_EQ(zcs::storage::loadHash(cacheName(*session), "[my]/[client]/pksf"), firstHash);
+    EXPECT_EQ(get(storage, "pksf").value, first);
 
     EXPECT_EQ(set(storage, "pksf", "second", nullptr, Storage::SDKv2).successes, 1);
     const Json::Value requests = storeRequests();
