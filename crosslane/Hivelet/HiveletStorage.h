@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/Service.h"
-#include "crosslane/Util/Delegate.h"
-#include "crosslane/Util/Signal.h"
+#include "engine/Signals/Delegate.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 #include <string>
