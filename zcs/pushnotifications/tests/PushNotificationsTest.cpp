@@ -1,5 +1,6 @@
 #include "backend/Endpoints.h"
 #include "zcs/core/Exception.h"
+#include "zcs/core/Log.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
 #include "zcs/pushnotifications/PushNotifications.h"
 
@@ -56,6 +57,7 @@ protected:
 TEST_F(PushNotificationsTest, RegisteringKeepsThePlayersTokenAndUnregisteringWithdrawsIt)
 {
     const std::shared_ptr<zcs::Session> session = restoredSession();
+    zcs::core::installSystemLog(); // the client's own lines reach the captured log
     PushNotifications push(session, "0a1b2c3d");
     const Outcome registered = call(push, &PushNotifications::registerDevice);
     EXPECT_EQ(registered.successes, 1);
@@ -70,9 +72,11 @@ TEST_F(PushNotificationsTest, RegisteringKeepsThePlayersTokenAndUnregisteringWit
     EXPECT_EQ(call(push, &PushNotifications::unregisterDevice).successes, 1);
     EXPECT_EQ(devices().size(), 0u);
 
-    // Neither the device token nor the access token reaches the log.
+    // The requests are logged, but neither the device token nor the access token.
+    EXPECT_FALSE(logged("devices/register").empty());
     EXPECT_TRUE(logged("0a1b2c3d").empty());
     EXPECT_TRUE(logged(session->getAccessToken()).empty());
+    zcs::core::removeSystemLog();
 }
 
 TEST_F(PushNotificationsTest, TheTypeIsAlwaysApns)
