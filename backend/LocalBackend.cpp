@@ -122,6 +122,8 @@ void LocalBackend::registerEndpoints()
     addConfigurationEndpoints(*m_endpoints);
     addLeaderboardEndpoints(*m_endpoints);
     addMessagingEndpoints(*m_endpoints);
+    addStorageEndpoints(*m_endpoints);
+    addPushEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
 }
 

@@ -371,6 +371,73 @@ TEST_F(BackendTest, LeaderboardStoresDecryptedSubmissionsAndRanksTheBestOfEachPl
                                        R"({"type":"friends","query":{}})", "application/json")->status, 400);
 }
 
+TEST_F(BackendTest, StorageKeepsEachPlayersValuesAndRefusesAStaleHash)
+{
+    const Json::Value first = parse(*backend().controlPost("/_control/players", "{}"));
+    const Json::Value second = parse(*backend().controlPost("/_control/players", "{}"));
+    const auto token = [](const Json::Value& _player) {
+        return httplib::Headers{{"Zumel-Access-Token", _player["accessToken"].asString()}};
+    };
+    const auto store = [&](const Json::Value& _player, const httplib::Params& _form) {
+        return backend().client()->Post("/storage/1.0/state", token(_player), _form);
+    };
+    const auto read = [&](const Json::Value& _player, const std::string& _key) {
+        return backend().client()->Get("/storage/1.0/state?key=" + _key, token(_player));
+    };
+    ASSERT_EQ(backend().client()->Delete("/_control/storage")->status, 204);
+
+    const auto stored = store(first, {{"key", "k"}, {"value", "a&b"}, {"encoding", "SDKv1"}, {"hash", ""},
+                                      {"force", "false"}});
+    ASSERT_EQ(stored->status, 200);
+    const std::string hash = parse(stored->body)[0]["hash"].asString();
+    EXPECT_FALSE(hash.empty());
+    const Json::Value value = parse(read(first, "k")->body)[0];
+    EXPECT_EQ(value["value"], "a&b");
+    EXPECT_EQ(value["hash"], hash);
+    EXPECT_EQ(value["encoding"], "SDKv1");
+    EXPECT_EQ(read(second, "k")->status, 404) << "another player's key";
+
+    EXPECT_EQ(store(first, {{"key", "k"}, {"value", "b"}, {"hash", ""}})->status, 409);
+    EXPECT_EQ(store(first, {{"key", "k"}, {"value", "b"}, {"hash", "stale"}})->status, 409);
+    EXPECT_EQ(store(first, {{"key", "k"}, {"value", "b"}, {"hash", "stale"}, {"force", "true"}})->status, 200);
+    EXPECT_EQ(store(second, {{"key", "k"}, {"value", "c"}, {"hash", hash}})->status, 409) << "nothing stored";
+    EXPECT_EQ(store(first, {{"value", "b"}})->status, 400);
+    EXPECT_EQ(store(first, {{"key", "k"}})->status, 400);
+    EXPECT_EQ(backend().client()->Get("/storage/1.0/state", token(first))->status, 400);
+    EXPECT_EQ(backend().client()->Get("/storage/1.0/state?key=k")->status, 401);
+    EXPECT_EQ(parse(backend().client()->Get("/_control/storage/requests")->body)["requests"].size(), 5u);
+
+    const std::string behind = "/_control/storage/value?player=" + first["playerId"].asString() + "&key=k";
+    EXPECT_EQ(backend().client()->Delete(behind)->status, 204);
+    EXPECT_EQ(backend().client()->Delete(behind)->status, 404);
+    EXPECT_EQ(read(first, "k")->status, 404);
+}
+
+TEST_F(BackendTest, PushKeepsOneTokenPerPlayerAndApp)
+{
+    const Json::Value player = parse(*backend().controlPost("/_control/players", "{}"));
+    const httplib::Headers token{{"Zumel-Access-Token", player["accessToken"].asString()}};
+    const std::string path = "/push2/1/apps/game/devices/";
+    ASSERT_EQ(backend().client()->Delete("/_control/push/devices")->status, 204);
+    const auto registration = [](const std::string& _messageToken) {
+        return R"({"messageToken":")" + _messageToken + R"(","type":"APNS"})";
+    };
+    const std::string refusals[] = {R"({"type":"APNS"})", registration(""), R"({"messageToken":"a"})"};
+    for (const std::string& refused : refusals)
+        EXPECT_EQ(backend().client()->Post(path + "register", token, refused, "application/json")->status, 400)
+            << refused;
+    EXPECT_EQ(backend().client()->Post(path + "register", registration("a"), "application/json")->status, 401);
+    for (const char* text : {"0a1b", "2c3d"})
+        EXPECT_EQ(backend().client()->Post(path + "register", token, registration(text), "application/json")->status,
+                  200);
+    const Json::Value devices = parse(backend().client()->Get("/_control/push/devices")->body)["devices"];
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]["messageToken"], "2c3d");
+    EXPECT_EQ(devices[0]["app"], "game");
+    EXPECT_EQ(backend().client()->Post(path + "unregister", token, "", "text/plain")->status, 200);
+    EXPECT_EQ(parse(backend().client()->Get("/_control/push/devices")->body)["devices"].size(), 0u);
+}
+
 TEST_F(BackendTest, TheClockCanBeSkewed)
 {
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":-7200})", "application/json"));

@@ -6,6 +6,8 @@
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
+#include "crosslane/Hivelet/HiveletStorageCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
 #include "crosslane/Hivelet/MailboxCpp.h"
@@ -22,6 +24,7 @@
 #include "source/game/GameHelper.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
@@ -69,6 +72,13 @@ void LogSessionFailure(const char* _what, SessionService::ErrorCode _code)
                          .c_str());
 }
 
+// The kit keeps the device's value on a cloud conflict; the game counts how often.
+void ReportCloudDataConflict()
+{
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    analytics.SendEvent("cloud_data_conflict", analytics.GetSessionParameters());
+}
+
 template <typename T>
 T* Find()
 {
@@ -100,12 +110,16 @@ void FGApplication::StartServices()
     // The crash reporter joins here, reading "cache://CrashActivityLog.log.last".
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
+    auto* storage = new HiveletStorageCpp();
+    storage->SetConflictReporter(&ReportCloudDataConflict);
+    registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
     registry.AddService(new MailboxCpp());
+    registry.AddService(new HiveletPushNotificationsCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -225,6 +239,8 @@ void FGApplication::StartCloudWrappers()
         return;
     m_cloudWrappersStarted = true;
     // Storage and payment start here.
+    if (auto* storage = Find<HiveletStorage>())
+        storage->Initialise();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
@@ -246,8 +262,12 @@ void FGApplication::StopCloudWrappers()
         return;
     m_cloudWrappersStarted = false;
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    if (auto* push = Find<HiveletPushNotifications>())
+        push->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
+    if (auto* storage = Find<HiveletStorage>())
+        storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())
         time->Stop();
     if (auto* appConfig = Find<AppConfiguration>())
