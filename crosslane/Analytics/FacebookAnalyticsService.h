@@ -25,7 +25,6 @@ public:
         kLevelAchieved = 8,
         kSpentCredits = 17,
         kContentType = 21,
-        kCurrency = 22,
         kLevel = 24,
     };
     struct AppEventParams {

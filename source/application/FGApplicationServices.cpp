@@ -5,6 +5,9 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
@@ -104,9 +107,16 @@ void FGApplication::StartServices()
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
+    registry.AddService(new HiveletAssetsServiceCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
+    registry.AddService(new HiveletLeaderBoardServiceCpp());
+    // The installation id follows when the profile loads.
+    auto* analytics = new HiveletAnalyticsServiceCpp("");
+    analytics->SetSendInterval(0);
+    analytics->SetAppVersion(GameHelper::GetAppVersionText());
+    registry.AddService(analytics);
     m_servicesStarted = true;
     // The shipped (or last downloaded) settings are in use from the start.
     OnRemoteSettingsChanged();
@@ -226,6 +236,8 @@ void FGApplication::StartCloudWrappers()
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -233,7 +245,10 @@ void FGApplication::StartCloudWrappers()
         settings->Initialise(appConfig);
         settings->Refresh();
     }
-    // The leaderboards start and the analytics attach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Initialise();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->AttachBackend();
 }
 
 void FGApplication::StopCloudWrappers()
@@ -242,13 +257,18 @@ void FGApplication::StopCloudWrappers()
         return;
     m_cloudWrappersStarted = false;
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Destroy();
     if (auto* time = Find<HiveletTimeService>())
         time->Stop();
     if (auto* appConfig = Find<AppConfiguration>())
         appConfig->Destroy();
     if (auto* settings = Find<HiveletRemoteSettingsService>())
         settings->Destroy();
-    // The leaderboards stop and the analytics detach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Destroy();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->DetachBackend();
 }
 
 void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, ConnectionStatus _now)

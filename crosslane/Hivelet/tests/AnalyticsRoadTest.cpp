@@ -46,10 +46,11 @@ protected:
         m_analytics->LogEvent(event);
     }
 
-    // Enough events after the marker for the uploader to wake.
+    // Enough events after the marker for the uploader to wake at least once a
+    // whole batch after it.
     void logFiller()
     {
-        for (int i = 0; i < kWakingBatch; ++i)
+        for (int i = 0; i < 2 * kWakingBatch; ++i)
             log("filler");
     }
 
