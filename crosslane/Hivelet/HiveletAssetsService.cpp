@@ -13,9 +13,9 @@ namespace Kelvane::Crosslane_Legacy::Hivelet {
 
 namespace {
 
-namespace File = Engine::Platform::File;
+namespace PlatformFile = Engine::Platform::File;
 
-std::string Lower(std::string _text)
+std::string LowerCaseName(std::string _text)
 {
     std::transform(_text.begin(), _text.end(), _text.begin(), [](unsigned char _c) { return char(std::tolower(_c)); });
     return _text;
@@ -36,9 +36,9 @@ bool WildcardMatches(const std::string& _key, const std::string& _lowerName)
 bool StaysInUserFolders(const std::string& _path)
 {
     const Engine::String path(_path.c_str());
-    const int32_t scheme = File::GetScheme(path);
-    return scheme != File::kSchemeBundle
-        && Engine::IsSafeRelativeName(File::ResolvePath(path, File::kSchemeSearch).CStr());
+    const int32_t scheme = PlatformFile::GetScheme(path);
+    return scheme != PlatformFile::kSchemeBundle
+        && Engine::IsSafeRelativeName(PlatformFile::ResolvePath(path, PlatformFile::kSchemeSearch).CStr());
 }
 
 } // namespace
@@ -52,7 +52,7 @@ bool HiveletAssetsService::RegisterAsset(const std::string& _folder, const std::
                              .c_str());
         return false;
     }
-    const std::string key = Lower(_name);
+    const std::string key = LowerCaseName(_name);
     const auto it = m_assetsToFolder.find(key);
     KELVANE_ASSERT(it == m_assetsToFolder.end(), "crosslane/Hivelet/HiveletAssetsService");
     m_assetsToFolder.emplace(key, Registration{_folder, _localPath});
@@ -61,7 +61,7 @@ bool HiveletAssetsService::RegisterAsset(const std::string& _folder, const std::
 
 const HiveletAssetsService::Registration* HiveletAssetsService::FindAsset(const std::string& _name) const
 {
-    const std::string name = Lower(_name);
+    const std::string name = LowerCaseName(_name);
     if (const auto exact = m_assetsToFolder.find(name); exact != m_assetsToFolder.end())
         return &exact->second;
     for (const auto& [key, registration] : m_assetsToFolder) {
@@ -73,7 +73,7 @@ const HiveletAssetsService::Registration* HiveletAssetsService::FindAsset(const 
 
 bool HiveletAssetsService::IsAssetInFolder(const std::string& _folder, const std::string& _name) const
 {
-    const std::string name = Lower(_name);
+    const std::string name = LowerCaseName(_name);
     if (const auto exact = m_assetsToFolder.find(name); exact != m_assetsToFolder.end())
         return exact->second.folder == _folder;
     return std::any_of(m_assetsToFolder.begin(), m_assetsToFolder.end(),
@@ -103,7 +103,7 @@ int32_t HiveletAssetsService::InstallAssets(const std::string& _downloadFolder, 
         const std::string& target = registration->localPath;
         if (!Engine::FileUtils::CopyFile(source, target))
             continue;
-        if (Lower(Engine::FileUtils::GetExtension(target)) == "cmp"
+        if (LowerCaseName(Engine::FileUtils::GetExtension(target)) == "cmp"
             && !Engine::FileUtils::UnpackGzFile(target, kMaxUnpackedSize)) {
             Engine::LogError(("assets: \"" + Engine::LoggableName(name) + "\" is not installed: " + target
                               + " is not gzip data that unpacks within " + std::to_string(kMaxUnpackedSize)

@@ -8,17 +8,17 @@ namespace Kelvane::Crosslane_Legacy::Hivelet {
 
 namespace {
 
-std::string Text(const char* _text)
+std::string TextOrEmpty(const char* _text)
 {
     return _text != nullptr ? _text : "";
 }
 
-const zcs::Leaderboard::Score* ScoreOf(const HvLeaderboardScore* _handle)
+const zcs::Leaderboard::Score* ScoreOfHandle(const HvLeaderboardScore* _handle)
 {
     return _handle != nullptr ? _handle->score.get() : nullptr;
 }
 
-zcs::Leaderboard::Score* ScoreOf(HvLeaderboardScore* _handle)
+zcs::Leaderboard::Score* ScoreOfHandle(HvLeaderboardScore* _handle)
 {
     return _handle != nullptr ? _handle->score.get() : nullptr;
 }
@@ -76,7 +76,7 @@ bool HiveletLeaderBoardServiceCpp::FetchScores(const std::vector<std::string>& _
 HvLeaderboardScore* HiveletLeaderBoardServiceCpp::CreateScore(const char* _level)
 {
     auto* handle = new HvLeaderboardScore;
-    handle->score = std::make_unique<zcs::Leaderboard::Score>(Text(_level));
+    handle->score = std::make_unique<zcs::Leaderboard::Score>(TextOrEmpty(_level));
     return handle;
 }
 
@@ -87,51 +87,51 @@ void HiveletLeaderBoardServiceCpp::DestroyScore(HvLeaderboardScore* _score)
 
 std::string HiveletLeaderBoardServiceCpp::GetAccountId(const HvLeaderboardScore* _score)
 {
-    const zcs::Leaderboard::Score* score = ScoreOf(_score);
+    const zcs::Leaderboard::Score* score = ScoreOfHandle(_score);
     return score != nullptr ? score->getAccountId() : std::string();
 }
 
 std::string HiveletLeaderBoardServiceCpp::GetLevel(const HvLeaderboardScore* _score)
 {
-    const zcs::Leaderboard::Score* score = ScoreOf(_score);
+    const zcs::Leaderboard::Score* score = ScoreOfHandle(_score);
     return score != nullptr ? score->getLevel() : std::string();
 }
 
 void HiveletLeaderBoardServiceCpp::SetPoints(HvLeaderboardScore* _score, int64_t _points)
 {
-    if (zcs::Leaderboard::Score* score = ScoreOf(_score))
+    if (zcs::Leaderboard::Score* score = ScoreOfHandle(_score))
         score->setPoints(_points);
 }
 
 int64_t HiveletLeaderBoardServiceCpp::GetPoints(const HvLeaderboardScore* _score)
 {
-    const zcs::Leaderboard::Score* score = ScoreOf(_score);
+    const zcs::Leaderboard::Score* score = ScoreOfHandle(_score);
     return score != nullptr ? score->getPoints() : 0;
 }
 
 void HiveletLeaderBoardServiceCpp::SetProperty(HvLeaderboardScore* _score, const char* _key, const char* _value)
 {
-    if (zcs::Leaderboard::Score* score = ScoreOf(_score))
-        score->setProperty(Text(_key), Text(_value));
+    if (zcs::Leaderboard::Score* score = ScoreOfHandle(_score))
+        score->setProperty(TextOrEmpty(_key), TextOrEmpty(_value));
 }
 
 bool HiveletLeaderBoardServiceCpp::HasProperty(const HvLeaderboardScore* _score, const char* _key)
 {
-    const zcs::Leaderboard::Score* score = ScoreOf(_score);
-    return score != nullptr && score->hasProperty(Text(_key));
+    const zcs::Leaderboard::Score* score = ScoreOfHandle(_score);
+    return score != nullptr && score->hasProperty(TextOrEmpty(_key));
 }
 
 std::string HiveletLeaderBoardServiceCpp::GetProperty(const HvLeaderboardScore* _score, const char* _key)
 {
-    const zcs::Leaderboard::Score* score = ScoreOf(_score);
-    return score != nullptr ? score->getProperty(Text(_key)) : std::string();
+    const zcs::Leaderboard::Score* score = ScoreOfHandle(_score);
+    return score != nullptr ? score->getProperty(TextOrEmpty(_key)) : std::string();
 }
 
 std::unique_ptr<HiveletLeaderBoardService::Properties>
 HiveletLeaderBoardServiceCpp::GetProperties(const HvLeaderboardScore* _score)
 {
     auto properties = std::make_unique<Properties>();
-    if (const zcs::Leaderboard::Score* score = ScoreOf(_score))
+    if (const zcs::Leaderboard::Score* score = ScoreOfHandle(_score))
         properties->assign(score->getProperties().begin(), score->getProperties().end());
     return properties;
 }
