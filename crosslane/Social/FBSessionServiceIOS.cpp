@@ -1,6 +1,5 @@
 #include "crosslane/Social/FBSessionServiceIOS.h"
 
-#include "crosslane/App/AppLifecycleEvents.h"
 #include "engine/Core/Log.h"
 #include "engine/Signals/AppSignals.h"
 
@@ -12,7 +11,6 @@ FBSessionServiceIOS::FBSessionServiceIOS(const std::string& _appId, const std::s
     Social::ApplicationDelegate::Shared().SetAppId(m_AppId);
     AppLaunchedSignal.Connect({this, &FBSessionServiceIOS::OnAppLaunched});
     OpenURLSignal.Connect({this, &FBSessionServiceIOS::OnOpenUrl});
-    Fizzgrove::AppLifecycleEvents::GetInstance()->onBecameActive->Connect({this, &FBSessionServiceIOS::OnBecameActive});
     if (Social::AccessToken::Current())
         m_State = eTokenCached;
 }
@@ -21,8 +19,6 @@ FBSessionServiceIOS::~FBSessionServiceIOS()
 {
     AppLaunchedSignal.Disconnect({this, &FBSessionServiceIOS::OnAppLaunched});
     OpenURLSignal.Disconnect({this, &FBSessionServiceIOS::OnOpenUrl});
-    Fizzgrove::AppLifecycleEvents::GetInstance()->onBecameActive->Disconnect(
-        {this, &FBSessionServiceIOS::OnBecameActive});
 }
 
 bool FBSessionServiceIOS::Initialise(const std::string&, const std::string&)
@@ -110,11 +106,6 @@ void FBSessionServiceIOS::OnOpenUrl(Host::HostApplication*, const std::string& _
                                     const std::string& _sourceApplication, const std::string&)
 {
     Social::ApplicationDelegate::Shared().OpenUrl(_url, _sourceApplication);
-}
-
-void FBSessionServiceIOS::OnBecameActive()
-{
-    Social::ApplicationDelegate::Shared().ActivateApp();
 }
 
 } // namespace Kelvane::Crosslane_Legacy

@@ -12,8 +12,9 @@ struct LaunchOptions;
 namespace Kelvane::Crosslane_Legacy {
 
 // The session over the social SDK's login manager and access token. It passes
-// the application's launch, its incoming addresses and its activations on to
-// the SDK, which its login needs.
+// the application's launch and its incoming addresses on to the SDK, which its
+// login needs. (The activations reach the SDK through the app-events service,
+// which the application calls.)
 class FBSessionServiceIOS : public FBSessionService {
     KELVANE_SERVICE(FBSessionServiceIOS, FBSessionService)
 
@@ -38,7 +39,6 @@ private:
     void OnAppLaunched(Host::HostApplication* _application, const Host::LaunchOptions& _options);
     void OnOpenUrl(Host::HostApplication* _application, const std::string& _url, const std::string& _sourceApplication,
                    const std::string& _annotation);
-    void OnBecameActive();
     // Stores the state and emits it when it changed.
     void Complete(std::int32_t _state);
 

@@ -3,7 +3,6 @@
 #include "platform/device/Device.h"
 #include "platform/device/DurableFile.h"
 #include "platform/log/Log.h"
-#include "platform/services/AppEvents.h"
 #include "platform/services/RunLoop.h"
 #include "platform/social/SdkSettings.h"
 #include "platform/ui/AlertView.h"
@@ -375,11 +374,6 @@ bool ApplicationDelegate::OpenUrl(const std::string& _url, const std::string&)
     return _url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), _url.begin(), [](char _a, char _b) {
                return std::tolower(static_cast<unsigned char>(_a)) == std::tolower(static_cast<unsigned char>(_b));
            });
-}
-
-void ApplicationDelegate::ActivateApp()
-{
-    Platform::AppEvents::Get().LogEvent("app_activated", 0.0, {});
 }
 
 } // namespace Kelvane::Social

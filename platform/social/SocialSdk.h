@@ -111,8 +111,6 @@ public:
     void DidFinishLaunching();
     // True for an address of the app's social scheme, which the SDK takes.
     bool OpenUrl(const std::string& _url, const std::string& _sourceApplication);
-    // Records the activation among the app events.
-    void ActivateApp();
 
 private:
     std::string m_appId;
