@@ -1,4 +1,5 @@
 #include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/PaymentCells.h"
 #include "crosslane/Hivelet/PromotedInAppPurchaseService.h"
 #include "crosslane/Hivelet/tests/KitFixture.h"
@@ -6,14 +7,17 @@
 #include "tarnel/modules/io/tests/TempFolder.h"
 #include "tarnel/modules/util/JSON.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
+#include "zcs/payment/Payment.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Kelvane::Crosslane_Legacy;
@@ -24,6 +28,7 @@ namespace {
 
 const char* const kBundle = "kelvane.bundle";
 const char* const kWalletPath = "/wallet/3.0/state";
+const char* const kCatalogPath = "/apcatalog/1/apps/app/providers/iOSStore/products";
 
 // One emission as a listener saw it, copied while its data lived.
 struct Heard {
@@ -135,6 +140,14 @@ public:
     std::vector<int> attempts;
 };
 
+// A route closing the connection: the request, and so the initialisation, fails.
+backend::Fault routeDown()
+{
+    backend::Fault fault;
+    fault.drop = true;
+    return fault;
+}
+
 // The kit with a store that answers, approves and restores by itself, a new player, and
 // the payment service registered after the platform service.
 class PaymentServiceTest : public KitFixture {
@@ -193,10 +206,13 @@ protected:
         });
     }
 
+    // Starts the service and waits for the outcome.
     bool initialised()
     {
+        const size_t before = m_heard->initialisation.size();
         m_service->Start();
-        return frames([&] { return !m_heard->initialisation.empty(); }) && m_heard->initialisation.back().state == 3;
+        return frames([&] { return m_heard->initialisation.size() > before; }) &&
+            m_heard->initialisation.back().state == 3;
     }
 
     std::vector<std::string> productIds(const PaymentList* _list)
@@ -408,6 +424,212 @@ TEST_F(PaymentServiceTest, PurchasesTheStoreStartedReportWhatBecameOfThem)
     EXPECT_EQ(m_heard->purchase[1].state, 3);
     EXPECT_EQ(m_heard->purchase[1].productId, "gold_pack_4");
     EXPECT_FALSE(m_heard->purchase[1].text.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Frames of 16 ms as fast as the machine goes, counted on the service.
+template <class Condition>
+bool fastFrames(NotedPaymentService& _service, Condition _condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!_condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ++_service.frame;
+        ServiceManager::GetInstance()->UpdateAll(16);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+TEST_F(PaymentServiceTest, AFailedInitialisationIsRetriedFifteenSecondsAfterItsAttemptBegan)
+{
+    // 15000 ms of 16 ms frames have passed at the end of frame 938.
+    const int retryFrame = 938;
+    const struct {
+        const char* label;
+        const char* path;
+        int delayMs;
+    } cases[] = {{"the wallet failing at once", kWalletPath, 0},
+                 {"the wallet failing after the retry time", kWalletPath, 1500},
+                 // Reported from inside the cloud payment's own stored callback.
+                 {"the catalog failing", kCatalogPath, 0}};
+    for (const auto& c : cases) {
+        backend::Fault fault = routeDown();
+        fault.delayMs = c.delayMs;
+        ASSERT_TRUE(backend().addFault(c.path, fault));
+        m_service->frame = 0;
+        m_service->attempts.clear();
+        m_heard->initialisation.clear();
+        m_service->Start();
+        int failedAt = 0;
+        ASSERT_TRUE(fastFrames(*m_service, [&] {
+            if (failedAt == 0 && !m_heard->initialisation.empty())
+                failedAt = m_service->frame;
+            return m_heard->initialisation.size() == 2;
+        })) << c.label;
+        ASSERT_EQ(m_heard->initialisation.size(), 2u) << c.label;
+        EXPECT_EQ(m_heard->initialisation[0].state, 1) << c.label;
+        EXPECT_EQ(m_heard->initialisation[1].state, 3) << c.label;
+        if (c.delayMs == 0) {
+            ASSERT_LT(failedAt, retryFrame) << c.label;
+            EXPECT_EQ(m_service->attempts, (std::vector<int>{0, retryFrame})) << c.label;
+        } else {
+            // Not interrupted while in flight: the next attempt follows its failure at once.
+            ASSERT_GT(failedAt, retryFrame) << c.label << ": the failure came too soon to show it";
+            EXPECT_EQ(m_service->attempts, (std::vector<int>{0, failedAt})) << c.label;
+        }
+        m_service->Shutdown();
+    }
+}
+
+// Shuts the service down from inside the emission, once, and leaves.
+class ShuttingListener : public SignalListener {
+public:
+    explicit ShuttingListener(HiveletPaymentServiceCpp& _service)
+        : m_service(_service)
+    {
+        _service.InitialisationSignal.Connect({this, &ShuttingListener::On});
+    }
+    void On(int32_t _state, void*)
+    {
+        heard.push_back(_state);
+        m_service.Shutdown();
+        m_service.InitialisationSignal.Disconnect({this, &ShuttingListener::On});
+    }
+    std::vector<int32_t> heard;
+
+private:
+    HiveletPaymentServiceCpp& m_service;
+};
+
+TEST_F(PaymentServiceTest, AListenerMayShutTheServiceDownAndLeaveDuringAnEmission)
+{
+    ShuttingListener shutting(*m_service);
+    m_service->Start();
+    ASSERT_TRUE(frames([&] { return !m_heard->initialisation.empty(); }));
+    EXPECT_EQ(shutting.heard, std::vector<int32_t>{3});
+    EXPECT_EQ(m_heard->initialisation.back().state, 3) << "later listeners still hear it";
+    EXPECT_FALSE(m_service->IsInitialised());
+    EXPECT_EQ(m_service->FetchWallet(), PaymentCallResult::CallFailed);
+    PromotedInAppPurchaseService* promoted = m_service->GetPromotedInAppPurchaseService();
+    EXPECT_NE(promoted, nullptr) << "Shutdown leaves it";
+
+    // The next frame lets the dropped cloud payment go; a new one starts cleanly.
+    ASSERT_TRUE(initialised());
+    EXPECT_EQ(m_heard->initialisation.size(), 2u);
+    EXPECT_EQ(shutting.heard.size(), 1u);
+}
+
+TEST_F(PaymentServiceTest, TheStoresPromotedPurchasesReachTheirService)
+{
+    struct Counter {
+        void On() { ++count; }
+        int count = 0;
+    } fired;
+    zcs::Payment payment(HiveletPlatformCpp::GetIdentity(), zcs::Payment::PROVIDER_CATALOG, kBundle, "", true);
+    PromotedInAppPurchaseService promoted(&payment);
+    promoted.PromotedPurchaseSignal.Connect({&fired, &Counter::On});
+    EXPECT_EQ(promoted.GetState(), PromotedInAppPurchaseService::Created);
+    promoted.Start();
+    ASSERT_TRUE(frames([&] { return promoted.GetState() != PromotedInAppPurchaseService::Created; }));
+    EXPECT_EQ(promoted.GetState(), PromotedInAppPurchaseService::Initialised);
+
+    std::vector<std::string> messages;
+    for (const char* id : {"kelvane.gold_pack_1", "kelvane.offer_special"}) {
+        ASSERT_TRUE(m_store->StartStorePurchase(id)) << id;
+        ASSERT_TRUE(frames([&] { return fired.count == static_cast<int>(messages.size()) + 1; })) << id;
+        EXPECT_EQ(promoted.GetState(), PromotedInAppPurchaseService::PurchaseArrived);
+        messages.push_back(promoted.GetMessage());
+    }
+    EXPECT_FALSE(messages[0].empty());
+    EXPECT_NE(messages[1], messages[0]) << "the second replaces the first";
+
+    ASSERT_TRUE(backend().addFault(kWalletPath, routeDown()));
+    promoted.Start();
+    ASSERT_TRUE(frames([&] { return promoted.GetState() == PromotedInAppPurchaseService::InitialisationFailed; }));
+    EXPECT_EQ(promoted.GetMessage(), messages[1]);
+    EXPECT_EQ(fired.count, 2);
+}
+
+TEST(PaymentHandles, EmptyHandlesAndNumbersReadAsTheirDefaults)
+{
+    HiveletPaymentServiceCpp service(0, kBundle, "");
+    const struct {
+        int32_t number;
+        const char* status;
+        const char* source;
+    } names[] = {
+        {-1, "PURCHASE_SUCCEEDED", "other"}, {0, "PURCHASE_SUCCEEDED", "purchase"},
+        {1, "PURCHASE_FAILED", "reward"},    {2, "PURCHASE_CANCELED", "donation"},
+        {3, "PURCHASE_PENDING", "codes"},    {4, "PURCHASE_RESTORED", "other"},
+        {5, "PURCHASE_WAITING", "other"},    {7, "PURCHASE_SUCCEEDED", "other"},
+        {9, "PURCHASE_SUCCEEDED", "other"},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(service.GetPurchaseStatusName(n.number), n.status) << n.number;
+        EXPECT_EQ(service.GetVoucherSourceTypeName(n.number), n.source) << n.number;
+    }
+    EXPECT_EQ(service.GetProductTypeName(ProductType::NonConsumable), "NONCONSUMABLE");
+    EXPECT_EQ(service.GetProductTypeName(ProductType::Consumable), "CONSUMABLE");
+    EXPECT_EQ(service.GetProductTypeName(ProductType::Subscription), "AUTORENEWABLE");
+
+    const PaymentProductCell emptyProduct;
+    for (const ProductHandle product : {static_cast<ProductHandle>(nullptr), &emptyProduct}) {
+        EXPECT_EQ(service.GetProductId(product) + service.GetProductStoreId(product) +
+                      service.GetProductToken(product) + service.GetProductLocalizedName(product) +
+                      service.GetProductReferenceName(product) + service.GetProductLocalizedPrice(product) +
+                      service.GetProductDescription(product) + service.GetProductProviderData(product) +
+                      service.GetProductClientDataText(product) + service.GetProductJson(product),
+                  "");
+        EXPECT_EQ(service.GetProductReferencePrice(product), 0.0f);
+        EXPECT_EQ(service.GetProductType(product), ProductType::Subscription);
+        EXPECT_EQ(service.GetProductClientData(product), nullptr);
+    }
+    const PaymentPurchaseCell emptyPurchase;
+    EXPECT_EQ(service.GetPurchaseTransactionId(&emptyPurchase) + service.GetPurchaseProductId(&emptyPurchase) +
+                  service.GetPurchaseReceiptId(&emptyPurchase) +
+                  service.GetPurchaseProviderTransactionId(&emptyPurchase) +
+                  service.GetPurchaseVoucherId(&emptyPurchase),
+              "");
+    PaymentVoucherCopy* const noVoucher = nullptr;
+    for (const VoucherHandle voucher : {static_cast<VoucherHandle>(nullptr), &noVoucher}) {
+        EXPECT_FALSE(service.IsVoucherConsumable(voucher));
+        EXPECT_EQ(service.GetVoucherId(voucher) + service.GetVoucherProductId(voucher) +
+                      service.GetVoucherClientDataText(voucher) + service.GetVoucherSourceId(voucher),
+                  "");
+        EXPECT_EQ(service.GetVoucherSourceType(voucher), 4);
+    }
+    EXPECT_EQ(service.GetListCount(nullptr), 0);
+    service.FreeProductList(nullptr);
+    service.FreeVoucherList(nullptr);
+}
+
+TEST(PaymentHandles, WithoutACloudPaymentEveryRequestFailsAtOnce)
+{
+    HiveletPaymentServiceCpp service(0, kBundle, "");
+    const std::function<PaymentCallResult()> calls[] = {
+        [&] { return service.RestorePurchases(); },
+        [&] { return service.FetchCatalog(); },
+        [&] { return service.FetchWallet(); },
+        [&] { return service.Purchase("gold_pack_1").result; },
+        [&] { return service.ConsumeVoucher("v"); },
+        [&] { return service.RedeemCode("KELVANE-GOLD"); },
+        [&] { return service.DeliverGift("reward.rainbowbubble", "1"); },
+        [&] { return service.VerifyCode("KELVANE-GOLD"); },
+        [&] { return service.VerifyReward("reward.rainbowbubble"); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+        EXPECT_EQ(calls[i](), PaymentCallResult::CallFailed) << i;
+    EXPECT_EQ(service.GetProducts(), nullptr);
+    EXPECT_EQ(service.GetVouchers(), nullptr);
+    EXPECT_EQ(service.GetPaymentFlags(), -1);
+    EXPECT_FALSE(service.IsPaymentEnabled());
+    EXPECT_FALSE(service.IsInitialised());
+    EXPECT_TRUE(service.IsPaymentSupported());
 }
 
 } // namespace
