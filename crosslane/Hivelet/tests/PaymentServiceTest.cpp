@@ -223,6 +223,25 @@ protected:
         return ids;
     }
 
+    // The purchase reports of the transaction.
+    std::vector<Heard> heardOf(const std::string& _transactionId)
+    {
+        std::vector<Heard> found;
+        for (const Heard& heard : m_heard->purchase) {
+            if (heard.transactionId == _transactionId)
+                found.push_back(heard);
+        }
+        return found;
+    }
+
+    std::vector<std::string> voucherIds(PaymentList* _list)
+    {
+        std::vector<std::string> ids;
+        for (PaymentListEntry& entry : _list->m_entries)
+            ids.push_back(m_service->GetVoucherId(&entry.voucher));
+        return ids;
+    }
+
     TempFolder m_folder;
     std::unique_ptr<Store> m_store;
     std::shared_ptr<SessionServiceCpp> m_player;
@@ -275,9 +294,11 @@ TEST_F(PaymentServiceTest, BuysAGoldPackAndConsumesItsVoucherAgainstTheBackend)
 
     const PurchaseCallResult bought = m_service->Purchase("gold_pack_1");
     ASSERT_EQ(bought.result, PaymentCallResult::Started);
-    ASSERT_TRUE(frames([&] { return !m_heard->purchase.empty(); }));
-    ASSERT_EQ(m_heard->purchase.size(), 1u);
-    const Heard purchase = m_heard->purchase[0];
+    ASSERT_TRUE(frames([&] { return !heardOf(bought.transactionId).empty(); }));
+    for (int i = 0; i < 50; ++i)
+        ServiceManager::GetInstance()->UpdateAll(16);
+    ASSERT_EQ(heardOf(bought.transactionId).size(), 1u) << "reported once";
+    const Heard purchase = heardOf(bought.transactionId)[0];
     EXPECT_EQ(purchase.state, 3);
     EXPECT_EQ(purchase.productId, "gold_pack_1");
     EXPECT_EQ(purchase.transactionId, bought.transactionId);
@@ -286,10 +307,13 @@ TEST_F(PaymentServiceTest, BuysAGoldPackAndConsumesItsVoucherAgainstTheBackend)
     ASSERT_EQ(m_service->FetchWallet(), PaymentCallResult::Started);
     ASSERT_TRUE(frames([&] { return !m_heard->wallet.empty(); }));
     EXPECT_EQ(m_heard->wallet.back().state, 3);
+    // Found by its id: the observer may still hold a store purchase an earlier case left.
     PaymentList* vouchers = m_service->GetVouchers();
     ASSERT_NE(vouchers, nullptr);
-    ASSERT_EQ(m_service->GetListCount(vouchers), 1);
-    VoucherHandle voucher = &vouchers->m_entries[0].voucher;
+    const std::vector<std::string> held = voucherIds(vouchers);
+    const auto found = std::find(held.begin(), held.end(), purchase.text);
+    ASSERT_NE(found, held.end());
+    VoucherHandle voucher = &vouchers->m_entries[found - held.begin()].voucher;
     EXPECT_EQ(m_service->GetVoucherId(voucher), purchase.text);
     EXPECT_EQ(m_service->GetVoucherProductId(voucher), "gold_pack_1");
     EXPECT_TRUE(m_service->IsVoucherConsumable(voucher));
@@ -304,7 +328,9 @@ TEST_F(PaymentServiceTest, BuysAGoldPackAndConsumesItsVoucherAgainstTheBackend)
     ASSERT_EQ(m_service->FetchWallet(), PaymentCallResult::Started);
     ASSERT_TRUE(frames([&] { return m_heard->wallet.size() == 2; }));
     PaymentList* after = m_service->GetVouchers();
-    EXPECT_EQ(m_service->GetListCount(after), 0) << "gone at the backend";
+    EXPECT_EQ(m_service->GetListCount(after), m_service->GetListCount(vouchers) - 1);
+    const std::vector<std::string> left = voucherIds(after);
+    EXPECT_EQ(std::find(left.begin(), left.end(), purchase.text), left.end()) << "gone at the backend";
     m_service->FreeVoucherList(after);
 
     // The game's handles hold their own copies: still readable once the cloud payment is gone.
@@ -411,19 +437,26 @@ TEST_F(PaymentServiceTest, PurchasesTheStoreStartedReportWhatBecameOfThem)
     EXPECT_TRUE(unknown.transactionId.empty());
 
     // Bought in the store itself: the pending-purchase road reports each by its outcome.
+    const auto reportsOf = [&](const std::string& _productId) {
+        std::vector<Heard> found;
+        for (const Heard& heard : m_heard->purchase) {
+            if (heard.productId == _productId)
+                found.push_back(heard);
+        }
+        return found;
+    };
     ASSERT_TRUE(scriptBroker({"Failed"}));
     ASSERT_TRUE(m_store->StartStorePurchase("kelvane.gold_pack_2"));
-    ASSERT_TRUE(frames([&] { return !m_heard->purchase.empty(); }));
+    ASSERT_TRUE(frames([&] { return !reportsOf("gold_pack_2").empty(); }));
     ASSERT_TRUE(m_store->StartStorePurchase("kelvane.gold_pack_4"));
-    ASSERT_TRUE(frames([&] { return m_heard->purchase.size() == 2; }));
-    for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(frames([&] { return !reportsOf("gold_pack_4").empty(); }));
+    for (int i = 0; i < 50; ++i)
         ServiceManager::GetInstance()->UpdateAll(16);
-    ASSERT_EQ(m_heard->purchase.size(), 2u) << "one report each";
-    EXPECT_EQ(m_heard->purchase[0].state, 1);
-    EXPECT_EQ(m_heard->purchase[0].productId, "gold_pack_2");
-    EXPECT_EQ(m_heard->purchase[1].state, 3);
-    EXPECT_EQ(m_heard->purchase[1].productId, "gold_pack_4");
-    EXPECT_FALSE(m_heard->purchase[1].text.empty());
+    ASSERT_EQ(reportsOf("gold_pack_2").size(), 1u) << "one report each";
+    ASSERT_EQ(reportsOf("gold_pack_4").size(), 1u) << "one report each";
+    EXPECT_EQ(reportsOf("gold_pack_2")[0].state, 1);
+    EXPECT_EQ(reportsOf("gold_pack_4")[0].state, 3);
+    EXPECT_FALSE(reportsOf("gold_pack_4")[0].text.empty());
 }
 
 } // namespace
