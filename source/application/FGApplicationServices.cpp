@@ -5,6 +5,7 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
@@ -38,6 +39,8 @@ using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
 constexpr const char* kRefreshTokenFile = "refTok.json";
+// What the payment service names the game by to the backend's catalog.
+constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
 
 // The backend the game talks to and its client credentials are settings (no
 // built-in secret); without an address the game runs offline.
@@ -100,6 +103,8 @@ void FGApplication::StartServices()
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
     registry.AddService(new AppConfigurationCpp());
+    // Registered offline too: the game's purchase handler finds it and reads it as not ready.
+    registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
@@ -118,7 +123,7 @@ void FGApplication::StartServices()
         return;
     }
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
-    // The payment, ads, analytics and help-desk services join here.
+    // The ads, analytics and help-desk services join here.
     StartSession(*m_config);
 }
 
@@ -222,7 +227,9 @@ void FGApplication::StartCloudWrappers()
     if (m_cloudWrappersStarted || !m_session)
         return;
     m_cloudWrappersStarted = true;
-    // Storage and payment start here.
+    // Storage starts here.
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Start();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
@@ -241,7 +248,10 @@ void FGApplication::StopCloudWrappers()
     if (!m_cloudWrappersStarted)
         return;
     m_cloudWrappersStarted = false;
-    // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    // Push notifications, assets, mailbox and ads stop here.
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Shutdown();
+    // Storage stops here.
     if (auto* time = Find<HiveletTimeService>())
         time->Stop();
     if (auto* appConfig = Find<AppConfiguration>())

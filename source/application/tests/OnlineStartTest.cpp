@@ -3,9 +3,11 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 
 using namespace Kelvane;
@@ -62,4 +64,21 @@ TEST_F(OnlineStartTest, ALinkGoodEnoughAgainFetchesTheSettingsThatCouldNotBeFetc
     connectivity->SetStatus(Crosslane_Legacy::eConnectionNone);
     connectivity->SetStatus(Crosslane_Legacy::eConnectionWiFi);
     EXPECT_TRUE(frames([&] { return backend().requestCount(config) > before; }));
+}
+
+TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
+{
+    Start();
+    auto* payment =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->IsInitialising()) << "started with the session";
+    Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+    ASSERT_NE(store, nullptr);
+    // The store's side: its products are answered as a device's store would.
+    EXPECT_TRUE(Frames([&] {
+        store->AnswerProductsRequests();
+        return payment->IsInitialised();
+    }));
+    EXPECT_FALSE(payment->IsInitialising());
 }
