@@ -429,6 +429,24 @@ TEST_F(PaymentServiceTest, ARestoreReportsEachRestoredPurchaseThenItsEnd)
     EXPECT_EQ(m_heard->restore[2].text, "iOSStore");
 }
 
+TEST_F(PaymentServiceTest, ALocalCatalogSellsWithoutIdentityOnceTheCallerFlagsTheStart)
+{
+    const char* const catalog = R"({"products":[{"productId":"gold","productToken":"t","consumable":true}]})";
+    m_service->SetInitialising(true);
+    ASSERT_EQ(m_service->InitialiseLocal(catalog, "Simulator"), PaymentCallResult::Started);
+    EXPECT_EQ(m_service->InitialiseLocal(catalog, "Simulator"), PaymentCallResult::CallFailed);
+    ASSERT_TRUE(frames([&] { return !m_heard->initialisation.empty(); }));
+    EXPECT_EQ(m_heard->initialisation[0].state, 3);
+    EXPECT_EQ(m_heard->initialisation[0].text, "Simulator");
+    EXPECT_NE(m_service->GetPaymentFlags() & zcs::Payment::FLAG_LOCAL_CATALOG, 0);
+    PaymentList* products = m_service->GetProducts();
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(productIds(products), std::vector<std::string>{"gold"});
+    m_service->FreeProductList(products);
+    EXPECT_EQ(m_service->GetPromotedInAppPurchaseService(), nullptr);
+    EXPECT_EQ(m_service->FetchWallet(), PaymentCallResult::NotAvailable) << "no wallet without identity";
+}
+
 TEST_F(PaymentServiceTest, PurchasesTheStoreStartedReportWhatBecameOfThem)
 {
     ASSERT_TRUE(initialised());

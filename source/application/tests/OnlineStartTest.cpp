@@ -78,7 +78,6 @@ TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
     // The store's side: its products are answered as a device's store would.
     EXPECT_TRUE(Frames([&] {
         store->AnswerProductsRequests();
-        return payment->IsInitialised();
+        return payment->IsInitialised() && !payment->IsInitialising();
     }));
-    EXPECT_FALSE(payment->IsInitialising());
 }
