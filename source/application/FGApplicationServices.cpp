@@ -7,8 +7,11 @@
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
+#include "crosslane/Hivelet/HiveletStorageCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
+#include "crosslane/Hivelet/MailboxCpp.h"
 #include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
 #include "crosslane/Hivelet/ServiceConfig.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
@@ -22,6 +25,7 @@
 #include "source/game/GameHelper.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
@@ -71,6 +75,13 @@ void LogSessionFailure(const char* _what, SessionService::ErrorCode _code)
                          .c_str());
 }
 
+// The kit keeps the device's value on a cloud conflict; the game counts how often.
+void ReportCloudDataConflict()
+{
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    analytics.SendEvent("cloud_data_conflict", analytics.GetSessionParameters());
+}
+
 template <typename T>
 T* Find()
 {
@@ -102,6 +113,9 @@ void FGApplication::StartServices()
     // The crash reporter joins here, reading "cache://CrashActivityLog.log.last".
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
+    auto* storage = new HiveletStorageCpp();
+    storage->SetConflictReporter(&ReportCloudDataConflict);
+    registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
     // Registered offline too: the game's purchase handler finds it and reads it as not ready.
     registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
@@ -109,6 +123,8 @@ void FGApplication::StartServices()
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
+    registry.AddService(new MailboxCpp());
+    registry.AddService(new HiveletPushNotificationsCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -227,12 +243,16 @@ void FGApplication::StartCloudWrappers()
     if (m_cloudWrappersStarted || !m_session)
         return;
     m_cloudWrappersStarted = true;
-    // Storage starts here.
+    // Storage and payment start here.
+    if (auto* storage = Find<HiveletStorage>())
+        storage->Initialise();
     if (auto* payment = Find<HiveletPaymentService>())
         payment->Start();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
+    if (auto* mailbox = Find<Mailbox>())
+        mailbox->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -248,10 +268,15 @@ void FGApplication::StopCloudWrappers()
     if (!m_cloudWrappersStarted)
         return;
     m_cloudWrappersStarted = false;
-    // Push notifications, assets, mailbox and ads stop here.
+    // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    if (auto* push = Find<HiveletPushNotifications>())
+        push->Destroy();
+    if (auto* mailbox = Find<Mailbox>())
+        mailbox->Destroy();
     if (auto* payment = Find<HiveletPaymentService>())
         payment->Shutdown();
-    // Storage stops here.
+    if (auto* storage = Find<HiveletStorage>())
+        storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())
         time->Stop();
     if (auto* appConfig = Find<AppConfiguration>())

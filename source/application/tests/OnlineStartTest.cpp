@@ -5,6 +5,7 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/Mailbox.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
 #include "platform/store/Store.h"
@@ -39,6 +40,10 @@ TEST_F(OnlineStartTest, ANewSessionRestartsTheCloudWrappersAroundIt)
 {
     Start();
     const std::shared_ptr<zcs::Session> first = HiveletPlatformCpp::GetIdentity();
+    auto* mailbox = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::Mailbox>();
+    ASSERT_NE(mailbox, nullptr);
+    mailbox->Sync(); // the session's mailbox exists
+    EXPECT_EQ(mailbox->GetState(), zcs::Mailbox::SYNCING);
     auto next = std::make_shared<SessionServiceCpp>(restoredSession());
     SessionListener listener;
     m_app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
@@ -47,6 +52,7 @@ TEST_F(OnlineStartTest, ANewSessionRestartsTheCloudWrappersAroundIt)
     EXPECT_EQ(m_app->GetSession(), next);
     EXPECT_EQ(HiveletPlatformCpp::GetIdentity(), next->GetCloudSession());
     EXPECT_NE(HiveletPlatformCpp::GetIdentity(), first);
+    EXPECT_EQ(mailbox->GetState(), zcs::Mailbox::IDLE); // the new session's own
     m_app->GetSessionChangedChannel().RemoveListener(&listener, &SessionListener::On);
 }
 
