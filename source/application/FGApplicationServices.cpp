@@ -5,6 +5,9 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
@@ -124,10 +127,17 @@ void FGApplication::StartServices()
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
     registry.AddService(new MailboxCpp());
+    registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
+    registry.AddService(new HiveletLeaderBoardServiceCpp());
+    // The installation id follows when the profile loads.
+    auto* analytics = new HiveletAnalyticsServiceCpp("");
+    analytics->SetSendInterval(0);
+    analytics->SetAppVersion(GameHelper::GetAppVersionText());
+    registry.AddService(analytics);
     m_servicesStarted = true;
     // The shipped (or last downloaded) settings are in use from the start.
     OnRemoteSettingsChanged();
@@ -253,6 +263,8 @@ void FGApplication::StartCloudWrappers()
     // The ads service, the mailbox and the assets start here.
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Initialise();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -260,7 +272,10 @@ void FGApplication::StartCloudWrappers()
         settings->Initialise(appConfig);
         settings->Refresh();
     }
-    // The leaderboards start and the analytics attach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Initialise();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->AttachBackend();
 }
 
 void FGApplication::StopCloudWrappers()
@@ -271,6 +286,8 @@ void FGApplication::StopCloudWrappers()
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
     if (auto* push = Find<HiveletPushNotifications>())
         push->Destroy();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
     if (auto* payment = Find<HiveletPaymentService>())
@@ -283,7 +300,10 @@ void FGApplication::StopCloudWrappers()
         appConfig->Destroy();
     if (auto* settings = Find<HiveletRemoteSettingsService>())
         settings->Destroy();
-    // The leaderboards stop and the analytics detach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Destroy();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->DetachBackend();
 }
 
 void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, ConnectionStatus _now)
