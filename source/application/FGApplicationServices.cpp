@@ -8,6 +8,7 @@
 #include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
 #include "crosslane/Hivelet/HiveletStorageCpp.h"
@@ -48,6 +49,8 @@ using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
 constexpr const char* kRefreshTokenFile = "refTok.json";
+// What the payment service names the game by to the backend's catalog.
+constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
 
 // The backend the game talks to and its client credentials are settings (no
 // built-in secret); without an address the game runs offline.
@@ -120,6 +123,8 @@ void FGApplication::StartServices()
     storage->SetConflictReporter(&ReportCloudDataConflict);
     registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
+    // Registered offline too: the game's purchase handler finds it and reads it as not ready.
+    registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
@@ -147,7 +152,7 @@ void FGApplication::StartServices()
         return;
     }
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
-    // The payment, ads, analytics and help-desk services join here.
+    // The ads, analytics and help-desk services join here.
     StartSession(*m_config);
 }
 
@@ -273,6 +278,8 @@ void FGApplication::StartCloudWrappers()
     // Storage and payment start here.
     if (auto* storage = Find<HiveletStorage>())
         storage->Initialise();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Start();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
@@ -305,6 +312,8 @@ void FGApplication::StopCloudWrappers()
         assets->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Shutdown();
     if (auto* storage = Find<HiveletStorage>())
         storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())

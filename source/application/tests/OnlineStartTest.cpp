@@ -3,6 +3,7 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/Mailbox.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
@@ -10,6 +11,7 @@
 #include "crosslane/Social/SocialService.h"
 #include "engine/IO/FileUtils.h"
 #include "platform/services/RunLoop.h"
+#include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
@@ -109,6 +111,22 @@ TEST_F(OnlineStartTest, GameEventsReachTheBackendThroughTheKitsAnalyticsWithTheI
         return false;
     };
     EXPECT_TRUE(Frames(arrived));
+}
+
+TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
+{
+    Start();
+    auto* payment =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->IsInitialising()) << "started with the session";
+    Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+    ASSERT_NE(store, nullptr);
+    // The store's side: its products are answered as a device's store would.
+    EXPECT_TRUE(Frames([&] {
+        store->AnswerProductsRequests();
+        return payment->IsInitialised() && !payment->IsInitialising();
+    }));
 }
 
 TEST_F(OnlineStartTest, ASocialAppIdBringsTheSocialNetworkWhichSignsInAgainstTheBackendsGraph)
