@@ -21,9 +21,11 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
+#include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 #include "source/map/model/DLCManager.h"
@@ -35,6 +37,7 @@
 #include "source/state/PlayerActivityLog.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -169,6 +172,25 @@ void FGApplication::StartContentRoad()
     // The map's tile streaming listens to its downloads.
     ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
     AddComponent(new CrossPromoTextureManager());
+}
+
+void FGApplication::StartSocialService()
+{
+    Step("social service");
+    // The social SDK keeps its token with the player's documents.
+    std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
+    if (!documents.empty() && documents.back() == '/')
+        documents.pop_back();
+    Social::Settings sdk;
+    sdk.dataFolder = documents;
+    Social::Configure(sdk);
+    // The social network's application id is a setting; without one the game has
+    // no social features. The network registers its request and session
+    // services first, then the social service joins after them.
+    std::map<std::string, std::string> parameters;
+    parameters["appId"] = Setting("KELVANE_SOCIAL_APP_ID", "");
+    ServiceManager& registry = *ServiceManager::GetInstance();
+    registry.AddService(new SocialService(0, parameters, Find<HttpRequestService>(), Find<RemoteSettingsService>()));
 }
 
 void FGApplication::StartSession(const ServiceConfig& _config)
