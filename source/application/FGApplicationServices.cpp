@@ -17,6 +17,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
+#include "engine/Scenegraph/Window.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 #include "source/map/model/DLCManager.h"
@@ -25,6 +26,7 @@
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/PlayerActivityLog.h"
+#include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
 #include <string>
@@ -104,6 +106,11 @@ void FGApplication::StartServices()
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
+    // Ads present their layers over the game's top screen.
+    zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {
+        Engine::Window* window = GetWindow();
+        return window != nullptr ? window->GetTopScreen() : nullptr;
+    });
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -275,6 +282,7 @@ void FGApplication::ShutDownServices()
         platform->Shutdown();
     m_session.reset();
     ConnectionManager::GetInstance().SetSession(nullptr);
+    zcs::ads::AdsUtils::setRootLayerHook(nullptr);
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }

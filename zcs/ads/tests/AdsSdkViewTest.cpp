@@ -51,6 +51,21 @@ TEST_F(AdsSdkViewTest, AnInterstitialShowsOnceCountsItsImpressionAndIsHidden)
     EXPECT_GE(m_view.hiddenAt, m_view.shownAt);
 }
 
+TEST_F(AdsSdkViewTest, TheHostHidesABannerEvenWhenNothingShows)
+{
+    View::Fields fields = adFields("AdColony", false);
+    fields["adType"] = "banner";
+    m_view.load(fields);
+    EXPECT_EQ(m_view.getAdKind(), 1u);
+    EXPECT_TRUE(m_view.hide("p"));
+    advance(1.25);
+    ASSERT_TRUE(m_view.show("p"));
+    advance(0.25);
+    EXPECT_TRUE(m_view.hide("p"));
+    EXPECT_FALSE(m_view.isShown());
+    EXPECT_EQ(m_listener.log, (Log{"READY ''", "impression ad1 p", "SHOWN 'p'", "HIDDEN 'p'"}));
+}
+
 TEST_F(AdsSdkViewTest, ARewardedAdReportsHowFarItRanBeforeItIsHidden)
 {
     for (const bool completed : {true, false}) {
