@@ -51,4 +51,8 @@ void addConfigurationEndpoints(Endpoints& _endpoints);
 // "/leaderboard/1.0/level-<L>/query": the best stored score of each asked player.
 void addLeaderboardEndpoints(Endpoints& _endpoints);
 
+// "/ads/1.0/ad", "/ads/1.0/track/...", "/ads/1.0/gameList": the ads service's form posts, answered
+// from fixtures a test sets through "/_control/ads/...", which also lists every request.
+void addAdsEndpoints(Endpoints& _endpoints);
+
 } // namespace backend

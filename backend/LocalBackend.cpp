@@ -121,6 +121,7 @@ void LocalBackend::registerEndpoints()
     addPaymentBrokerEndpoints(*m_endpoints);
     addConfigurationEndpoints(*m_endpoints);
     addLeaderboardEndpoints(*m_endpoints);
+    addAdsEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
 }
 
