@@ -31,7 +31,9 @@ class RequesterChild : public testing::AdsCloudFixture {};
 
 TEST_F(RequesterTest, ADirectAdIsReadyAndItsPassbackGoesWithTheNextFetch)
 {
-    setFixtures("p", R"([{"type":"image","adId":"A1","category":"direct-ad","passback":"P","rewardable":true},
+    // A passback that would add fields if it were pasted into the form.
+    const std::string passback = "P&ps=false&cad=x y%";
+    setFixtures("p", R"([{"type":"image","adId":"A1","category":"direct-ad","passback":"P&ps=false&cad=x y%","rewardable":true},
                          {"type":"image","adId":"A2"}, {"type":"image","adId":"A3"}])");
     auto requester = makeRequester("p");
     requester->fetch(320, 50, false, false, {"c1", "c2"});
@@ -61,7 +63,7 @@ TEST_F(RequesterTest, ADirectAdIsReadyAndItsPassbackGoesWithTheNextFetch)
     const AdRequester::AdMap& ad = m_states.back().second;
     EXPECT_EQ(ad.at("adId"), "A1");
     EXPECT_EQ(ad.at("rewardable"), "true") << "non-text members as JSON text";
-    EXPECT_EQ(requester->getPendingPassback(), "P");
+    EXPECT_EQ(requester->getPendingPassback(), passback);
 
     requester->fetch(0, 0, true, true, {});
     EXPECT_EQ(settle(*requester), AdRequester::READY);
@@ -69,8 +71,9 @@ TEST_F(RequesterTest, ADirectAdIsReadyAndItsPassbackGoesWithTheNextFetch)
     EXPECT_EQ(settle(*requester), AdRequester::READY);
     ASSERT_TRUE(waitForRequests(3));
     sent = requests();
-    EXPECT_EQ(sent[1].all("pi"), Strings{"P"});
+    EXPECT_EQ(sent[1].all("pi"), Strings{passback});
     EXPECT_EQ(sent[1].all("ps"), Strings{"true"});
+    EXPECT_TRUE(sent[1].all("cad").empty());
     EXPECT_EQ(sent[1].all("si"), Strings{"2"}) << "one direct ad was counted";
     EXPECT_EQ(sent[1].fields.back().first, "ps") << "no view size, no cached ids";
     EXPECT_TRUE(sent[2].all("vw").empty()) << "a width without a height";
