@@ -82,7 +82,11 @@ void FBAudienceNetworkSdk::present()
         return;
     }
     reportShown();
-    audienceNetwork().Show(m_placementId, 0, this);
+    if (!audienceNetwork().Show(m_placementId, 0, this)) {
+        reportError(kErrorShowFailed);
+        reportHidden(false);
+        return;
+    }
     m_card.present();
 }
 

@@ -161,11 +161,16 @@ void UnityAdsSdk::present()
         reportHidden(false);
         return;
     }
-    m_presented = true;
     // The ordinal goes out once, with this showing.
     const int32_t ordinal = m_sessionDepth > 0 ? m_sessionDepth : 0;
     m_sessionDepth = 0;
-    unity.Show(m_zoneId, ordinal, delegate->asListener());
+    if (!unity.Show(m_zoneId, ordinal, delegate->asListener())) {
+        m_presented = false;
+        reportError(kErrorShowFailed);
+        reportHidden(false);
+        return;
+    }
+    m_presented = true;
     m_card.present();
 }
 

@@ -1,5 +1,4 @@
 #include "platform/device/Advertising.h"
-#include "testsupport/XvfbDisplay.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +12,8 @@ using testing::AdsRequest;
 using testing::Fields;
 using Strings = std::vector<std::string>;
 
-// One X server for the program's requesters: the first one made reads the web view's user agent,
-// which every request then carries.
-class RequesterTest : public testing::AdsCloudFixture {
-protected:
-    static void SetUpTestSuite() { s_display = new testsupport::XvfbDisplay(); }
-    static void TearDownTestSuite()
-    {
-        delete s_display;
-        s_display = nullptr;
-    }
-    static inline testsupport::XvfbDisplay* s_display = nullptr;
-};
+// Without a display here no requester reads a user agent (WebViewUserAgentTest has one).
+class RequesterTest : public testing::AdsCloudFixture {};
 
 // Runs in processes of their own (see RequesterProcesses), with the settings given.
 class RequesterChild : public testing::AdsCloudFixture {};
@@ -177,17 +166,6 @@ TEST_F(RequesterTest, TrackingEventsSendTheirFieldsAndReadTheUnseenCount)
         EXPECT_EQ(request.fields.back(), (std::pair<std::string, std::string>{"sdk", "4.7.0"}));
     }
     EXPECT_EQ(got, want);
-}
-
-TEST_F(RequesterTest, RequestsCarryTheWebViewsUserAgent)
-{
-    ASSERT_TRUE(s_display->started()) << s_display->error();
-    auto requester = makeRequester("p");
-    const std::string line = AdRequester::userAgentHeader();
-    ASSERT_EQ(line.rfind("User-Agent: ", 0), 0u) << line;
-    requester->sendShow("A");
-    ASSERT_TRUE(waitForRequests(1));
-    EXPECT_EQ(requests()[0].userAgent, line.substr(12));
 }
 
 // Without a display no user agent can be read.
