@@ -54,21 +54,20 @@ std::string cachedFile(const std::string& _path)
 
 void AdsUtils::setRootLayerHook(std::function<Kelvane::Engine::Node*()> _hook)
 {
+    // What was presented over the old root goes, and the root lets its screen go.
+    ViewController& root = rootController();
+    dismissViewController(&root, false);
+    root.setLayer(nullptr);
     rootHook() = std::move(_hook);
 }
 
 ViewController* AdsUtils::getRootViewController()
 {
     ViewController& root = rootController();
-    Kelvane::Engine::Node* screen = rootHook() ? rootHook()() : nullptr;
-    if (screen != root.getLayer()) {
-        // The top screen changed: what was presented over the old one stays with it.
-        if (root.m_presented != nullptr)
-            root.m_presented->m_presenting = nullptr;
-        root.m_presented = nullptr;
-        root.setLayer(screen);
-    }
-    return screen != nullptr ? &root : nullptr;
+    // While an ad is presented it stays over the screen it was presented on.
+    if (root.m_presented == nullptr)
+        root.setLayer(rootHook() ? rootHook()() : nullptr);
+    return root.getLayer() != nullptr ? &root : nullptr;
 }
 
 ViewController* AdsUtils::getCurrentViewController()
@@ -116,8 +115,7 @@ void AdsUtils::dismissViewController(ViewController* _controller, bool _animated
     ViewController* parent = _controller->m_presenting;
     if (parent == nullptr)
         return;
-    if (parent->m_presented == _controller)
-        parent->m_presented = nullptr;
+    parent->m_presented = nullptr;
     _controller->m_presenting = nullptr;
     if (Kelvane::Engine::Node* layer = _controller->getLayer(); layer != nullptr && layer->GetParent() != nullptr)
         layer->RemoveFromParent();

@@ -80,11 +80,22 @@ TEST(AdsUtils, PresentsOverTheTopmostControllerAndDismissesWhatAControllerPresen
     EXPECT_EQ(AdsUtils::getCurrentViewController(), &first);
     EXPECT_EQ(first.getLayer()->GetParent(), screen.Get());
 
-    AdsUtils::dismissViewController(root, false);
+    // Another screen comes on top: the ad stays over the one it was presented on until dismissed.
+    const SharedPtr<Node> popup(new Node());
+    Node* top = popup.Get();
+    AdsUtils::setRootLayerHook([&] { return top; });
+    EXPECT_FALSE(first.isPresented()) << "a new hook dismisses what the old root presented";
+    EXPECT_EQ(screen->GetChildCount(), 0u);
+    top = screen.Get();
+    ASSERT_TRUE(AdsUtils::presentViewController(&first, true));
+    top = popup.Get();
+    EXPECT_EQ(AdsUtils::getRootViewController()->getLayer(), screen.Get());
+    AdsUtils::dismissViewController(AdsUtils::getRootViewController(), false);
     EXPECT_FALSE(first.isPresented());
     EXPECT_EQ(screen->GetChildCount(), 0u);
-    EXPECT_EQ(AdsUtils::getCurrentViewController(), root);
+    EXPECT_EQ(AdsUtils::getRootViewController()->getLayer(), popup.Get()) << "the next one goes over the new top";
     AdsUtils::setRootLayerHook(nullptr);
+    EXPECT_EQ(AdsUtils::getRootViewController(), nullptr);
 }
 
 TEST(ViewUtils, ParsesWholeNumbersThatFitIn32Bits)
