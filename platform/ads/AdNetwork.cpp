@@ -22,14 +22,15 @@ struct EventName {
 constexpr EventName kEventNames[] = {
     {AdNetwork::Event::Ready, "ready"},         {AdNetwork::Event::NoFill, "nofill"},
     {AdNetwork::Event::Disabled, "disabled"},   {AdNetwork::Event::LoadError, "loaderror"},
-    {AdNetwork::Event::Silent, "silent"},       {AdNetwork::Event::Shown, "shown"},
+    {AdNetwork::Event::Silent, "silent"},       {AdNetwork::Event::Expired, "expired"},
+    {AdNetwork::Event::Shown, "shown"},
     {AdNetwork::Event::Clicked, "clicked"},     {AdNetwork::Event::Completed, "completed"},
     {AdNetwork::Event::Hidden, "hidden"},       {AdNetwork::Event::ShowError, "showerror"},
 };
 
 bool IsLoadEvent(AdNetwork::Event _event)
 {
-    return _event <= AdNetwork::Event::Silent;
+    return _event <= AdNetwork::Event::Expired;
 }
 
 struct Networks {
@@ -168,6 +169,14 @@ void AdNetwork::Load(const std::string& _zone, Listener* _listener)
     answer.code = chosen.code;
     answer.message = chosen.message;
     Schedule(chosen.delay, _listener, answer);
+    // An expiry right behind a ready step ends the ad it loaded.
+    if (chosen.event == Event::Ready && !m_steps.empty() && m_steps.front().event == Event::Expired) {
+        const Step expiry = *TakeStep(true);
+        Answer expired;
+        expired.event = Event::Expired;
+        expired.zone = _zone;
+        Schedule(chosen.delay + expiry.delay, _listener, expired);
+    }
 }
 
 AdNetwork::ZoneState AdNetwork::GetZoneState(const std::string& _zone) const
@@ -268,6 +277,10 @@ void AdNetwork::Deliver(RunLoop::TimerId _timer, Listener* _listener, Answer _an
         break;
     case Event::LoadError:
         m_zones[_answer.zone] = ZoneState::Failed;
+        break;
+    case Event::Expired:
+        if (m_zones[_answer.zone] == ZoneState::Ready)
+            m_zones[_answer.zone] = ZoneState::Unknown;
         break;
     case Event::Completed:
         m_showCompleted = true;

@@ -21,9 +21,10 @@ namespace Kelvane::Platform {
 //     AdColony  hidden     0.5
 //     UnityAds  nofill     1
 //
-// Load steps are ready, nofill, disabled, loaderror and silent (never answers); show steps are
-// shown, clicked, completed, hidden and showerror. A load takes the next load step of its network
-// (ready after 1 s when none is left); a showing takes show steps up to and including hidden or
+// Load steps are ready, nofill, disabled, loaderror, silent (never answers) and expired (the ad a
+// ready step just loaded expires, when it follows that step); show steps are shown, clicked,
+// completed, hidden and showerror. A load takes the next load step of its network (ready after
+// 1 s when none is left); a showing takes show steps up to and including hidden or
 // showerror (only shown when the script has none: the card stays until the player closes it). Delays
 // count from the step before. A malformed line is reported with the file and line and skipped.
 //
@@ -39,6 +40,7 @@ public:
         Disabled,
         LoadError,
         Silent,
+        Expired,
         Shown,
         Clicked,
         Completed,

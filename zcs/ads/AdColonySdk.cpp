@@ -142,6 +142,13 @@ void AdColonySdk::OnAdNetworkAnswer(const AdNetwork::Answer& _answer)
     case AdNetwork::Event::LoadError:
         requestFailed(_answer);
         return;
+    case AdNetwork::Event::Expired:
+        if (!m_ad || m_presented)
+            return;
+        m_ad = false;
+        reportError(kErrorExpired);
+        reportReady(false);
+        return;
     case AdNetwork::Event::Shown:
         if (m_presented)
             reportShown();

@@ -176,6 +176,19 @@ TEST_F(AdaptersTest, PresentingWithoutAnAdFailsToShow)
     }
 }
 
+TEST_F(AdaptersTest, AnAdColonyAdThatExpiresIsNoLongerReadyAndCannotShow)
+{
+    AdNetwork& network = AdNetwork::Named("AdColony");
+    network.AddStep(AdNetwork::Event::Ready, 0.5);
+    network.AddStep(AdNetwork::Event::Expired, 5.0);
+    auto adapter = make(kNetworks[0], {{"appId", "app"}, {"zoneId", "Z"}});
+    advance(1.0);
+    EXPECT_EQ(m_delegate.log, (Log{"ready 1"}));
+    advance(5.0);
+    adapter->present();
+    EXPECT_EQ(m_delegate.log, (Log{"ready 1", "error -4", "ready 0", "error -9", "hidden 0"}));
+}
+
 TEST_F(AdaptersTest, AudienceNetworkTestingZoneUsesTheAppIdAsItsPlacement)
 {
     EXPECT_EQ(FBAudienceNetworkSdk::createSdk(1), nullptr) << "no banners";
