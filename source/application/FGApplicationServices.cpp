@@ -20,6 +20,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
@@ -106,11 +107,19 @@ void FGApplication::StartServices()
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
-    // Ads present their layers over the game's top screen.
+    // Ads present their layers over the game's top screen, their texts in the toolkit's labels.
     zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {
         Engine::Window* window = GetWindow();
         return window != nullptr ? window->GetTopScreen() : nullptr;
     });
+    zcs::ads::AdsUtils::setLabelHooks({[](const std::string& _text, int32_t _size) -> Engine::Node* {
+                                           auto* label = new TextLabel("adsLabel", _text.c_str(), _size, TextLabel::kCentre);
+                                           label->SetColour(Engine::Colour::White());
+                                           return label;
+                                       },
+                                       [](Engine::Node* _label, const std::string& _text) {
+                                           static_cast<TextLabel*>(_label)->SetText(_text.c_str(), false);
+                                       }});
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -283,6 +292,7 @@ void FGApplication::ShutDownServices()
     m_session.reset();
     ConnectionManager::GetInstance().SetSession(nullptr);
     zcs::ads::AdsUtils::setRootLayerHook(nullptr);
+    zcs::ads::AdsUtils::setLabelHooks({});
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }

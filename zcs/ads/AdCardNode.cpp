@@ -4,6 +4,7 @@
 #include "engine/Scenegraph/ColouredQuad.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/Device.h"
+#include "zcs/ads/OverlayImage.h"
 
 #include <functional>
 
@@ -18,6 +19,7 @@ using Kelvane::Platform::AdNetwork;
 
 const Colour kCloseColour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
 const Colour kCrossColour(uint8_t(30), uint8_t(30), uint8_t(30), uint8_t(255));
+constexpr int32_t kNameSize = 3; // the largest
 
 // Each network's card has a colour of its own, so a player can tell them apart.
 Colour networkColour(const std::string& _network)
@@ -45,12 +47,14 @@ Screen screenPixels()
 AdCardNode::AdCardNode()
     : m_card(new Kelvane::Engine::ColouredQuad()),
       m_close(new Kelvane::Engine::ColouredQuad(kCloseColour)),
-      m_cross(new Kelvane::Engine::ColouredQuad(kCrossColour))
+      m_cross(new Kelvane::Engine::ColouredQuad(kCrossColour)),
+      m_name(new OverlayText(kNameSize))
 {
     SetName("AdCard");
     AddChild(m_card);
     AddChild(m_close);
     AddChild(m_cross);
+    AddChild(m_name);
 }
 
 Rect AdCardNode::closeRect(float _width, float /*_height*/, float _scale)
@@ -73,6 +77,8 @@ bool AdCardNode::Update()
         m_close->SetRect(close.minX, close.minY, close.maxX, close.maxY);
         const float inset = (close.maxX - close.minX) / 3.0f;
         m_cross->SetRect(close.minX + inset, close.minY + inset, close.maxX - inset, close.maxY - inset);
+        m_name->setText(card->network);
+        m_name->setCentre(Vec2(screen.width / 2.0f, screen.height / 2.0f));
     }
     return Node::Update();
 }

@@ -7,8 +7,10 @@ class ColouredQuad;
 
 namespace zcs::ads {
 
+class OverlayText;
+
 // Draws the card a stand-in ad network shows while its ad is on screen: the whole screen in the
-// network's colour with a close control at the top right. It swallows every touch while a card
+// network's colour, its name in the middle and a close control at the top right. It swallows every touch while a card
 // shows; a touch that ends on the close control closes the card.
 class AdCardNode : public Kelvane::Engine::Node {
     KELVANE_CLASS(AdCardNode, Kelvane::Engine::Node)
@@ -26,11 +28,14 @@ public:
 
     // The close control in screen pixels for a screen of that size and scale.
     static Kelvane::Engine::Rect closeRect(float _width, float _height, float _scale);
+    // The network's name as the card shows it.
+    const OverlayText& getName() const { return *m_name; }
 
 private:
     Kelvane::Engine::ColouredQuad* m_card;
     Kelvane::Engine::ColouredQuad* m_close;
     Kelvane::Engine::ColouredQuad* m_cross;
+    OverlayText* m_name;
 };
 
 } // namespace zcs::ads

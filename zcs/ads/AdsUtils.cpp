@@ -24,6 +24,12 @@ std::function<Kelvane::Engine::Node*()>& rootHook()
     return hook;
 }
 
+AdsUtils::LabelHooks& labelHooks()
+{
+    static AdsUtils::LabelHooks hooks;
+    return hooks;
+}
+
 ViewController& rootController()
 {
     static ViewController root;
@@ -59,6 +65,16 @@ void AdsUtils::setRootLayerHook(std::function<Kelvane::Engine::Node*()> _hook)
     dismissViewController(&root, false);
     root.setLayer(nullptr);
     rootHook() = std::move(_hook);
+}
+
+void AdsUtils::setLabelHooks(LabelHooks _hooks)
+{
+    labelHooks() = std::move(_hooks);
+}
+
+const AdsUtils::LabelHooks& AdsUtils::getLabelHooks()
+{
+    return labelHooks();
 }
 
 ViewController* AdsUtils::getRootViewController()

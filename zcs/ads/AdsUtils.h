@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +22,16 @@ public:
 
     // The application's top screen node, asked at every presentation; none: nothing presents.
     static void setRootLayerHook(std::function<Kelvane::Engine::Node*()> _hook);
+
+    // Text nodes from the game's toolkit for the ads' labels: make gives a white text node
+    // centred on its position (screen pixels), in a size from 0 (small) to 3 (large); setText
+    // changes its text. Without them the labels keep their texts in their models only.
+    struct LabelHooks {
+        std::function<Kelvane::Engine::Node*(const std::string& _text, int32_t _size)> make;
+        std::function<void(Kelvane::Engine::Node* _label, const std::string& _text)> setText;
+    };
+    static void setLabelHooks(LabelHooks _hooks);
+    static const LabelHooks& getLabelHooks();
 
     // The controller of the game's top screen; null without a hook or a screen.
     static ViewController* getRootViewController();

@@ -29,6 +29,10 @@ constexpr const char* kLinkDownImage = "ads_gotobutton_down";
 const Colour kLabelFace(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(160));
 const Colour kButtonFace(uint8_t(240), uint8_t(240), uint8_t(240), uint8_t(220));
 
+// The countdown's text size: 16 points on a phone, 24 on a pad.
+constexpr int32_t kPhoneLabelSize = 1;
+constexpr int32_t kPadLabelSize = 2;
+
 // Layout in points: phone, then pad.
 struct Layout {
     double skipWidth, skipHeight;
@@ -59,6 +63,7 @@ AdsVideoOverlay::AdsVideoOverlay(float _pixelsPerPoint)
       m_pad(AdsUtils::interfaceIdiomIsIpad()),
       m_progressView(new VideoProgressView(m_pixelsPerPoint, m_pad)),
       m_labelImage(new OverlayImage(kLabelFace)),
+      m_labelText(new OverlayText(m_pad ? kPadLabelSize : kPhoneLabelSize)),
       m_skipImage(new OverlayImage(kButtonFace)),
       m_linkImage(new OverlayImage(kButtonFace))
 {
@@ -70,6 +75,7 @@ AdsVideoOverlay::AdsVideoOverlay(float _pixelsPerPoint)
     m_linkButton.highlightedImage = kLinkDownImage;
     m_progressView->setHidden(true);
     AddChild(m_labelImage);
+    AddChild(m_labelText);
     AddChild(m_skipImage);
     AddChild(m_linkImage);
     AddChild(m_progressView);
@@ -294,6 +300,11 @@ bool AdsVideoOverlay::Update()
         m_progressView->setPresentedY(m_slideFrom + (to - m_slideFrom) * t);
     }
     place(*m_labelImage, m_skipLabel, false);
+    m_labelText->SetVisible(!m_skipLabel.hidden);
+    m_labelText->setText(m_skipLabel.text);
+    const Frame& label = m_skipLabel.frame;
+    m_labelText->setCentre(Vec2(float(label.x + label.width / 2) * m_pixelsPerPoint,
+                                float(label.y + label.height / 2) * m_pixelsPerPoint));
     place(*m_skipImage, m_skipButton, m_pressed == &m_skipButton);
     place(*m_linkImage, m_linkButton, m_pressed == &m_linkButton);
     return Node::Update();

@@ -68,6 +68,8 @@ public:
     void linkTapped();
 
     const Control& getSkipLabel() const { return m_skipLabel; }
+    // The countdown as drawn.
+    const OverlayText& getSkipLabelText() const { return *m_labelText; }
     const Control& getSkipButton() const { return m_skipButton; }
     const Control& getLinkButton() const { return m_linkButton; }
     VideoProgressView& getProgressView() const { return *m_progressView; }
@@ -107,6 +109,7 @@ private:
     Control m_linkButton;
     VideoProgressView* m_progressView;
     OverlayImage* m_labelImage;
+    OverlayText* m_labelText;
     OverlayImage* m_skipImage;
     OverlayImage* m_linkImage;
     const Control* m_pressed = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Scenegraph/ColouredQuad.h"
+#include "zcs/ads/AdsUtils.h"
 
 namespace zcs::ads {
 
@@ -44,6 +45,26 @@ void OverlayImage::setRect(const Kelvane::Engine::Rect& _pixels)
 {
     m_picture->SetExtents(_pixels);
     m_face->SetRect(_pixels.minX, _pixels.minY, _pixels.maxX, _pixels.maxY);
+}
+
+void OverlayText::setText(const std::string& _text)
+{
+    if (_text == m_text && (m_label != nullptr || _text.empty()))
+        return;
+    m_text = _text;
+    const AdsUtils::LabelHooks& hooks = AdsUtils::getLabelHooks();
+    if (m_label == nullptr && hooks.make) {
+        m_label = hooks.make(_text, m_size);
+        AddChild(m_label);
+    } else if (m_label != nullptr && hooks.setText) {
+        hooks.setText(m_label, _text);
+    }
+}
+
+void OverlayText::setCentre(const Kelvane::Engine::Vec2& _pixels)
+{
+    if (m_label != nullptr)
+        m_label->SetPosition(_pixels);
 }
 
 } // namespace zcs::ads

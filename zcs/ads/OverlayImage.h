@@ -45,4 +45,26 @@ private:
     Kelvane::Engine::ColouredQuad* m_face;
 };
 
+// A label of the ads: its text kept here, drawn by a text node of the game's toolkit (made through
+// AdsUtils' label hooks when there are any) centred where it is placed.
+class OverlayText : public Kelvane::Engine::Node {
+    KELVANE_CLASS(OverlayText, Kelvane::Engine::Node)
+
+public:
+    // _size: 0 (small) to 3 (large).
+    explicit OverlayText(int32_t _size) : m_size(_size) {}
+
+    void setText(const std::string& _text);
+    const std::string& getText() const { return m_text; }
+    // The centre in screen pixels.
+    void setCentre(const Kelvane::Engine::Vec2& _pixels);
+    // The toolkit's node, null until a text was set with the hooks in place.
+    Kelvane::Engine::Node* getLabel() const { return m_label; }
+
+private:
+    int32_t m_size;
+    std::string m_text;
+    Kelvane::Engine::Node* m_label = nullptr;
+};
+
 } // namespace zcs::ads

@@ -29,12 +29,14 @@ VideoProgressView::VideoProgressView(float _pixelsPerPoint, bool _pad)
     : m_pixelsPerPoint(_pixelsPerPoint > 0.0f ? _pixelsPerPoint : 1.0f),
       m_pad(_pad),
       m_label(new OverlayImage(kTimerFace)),
+      m_time(new OverlayText(_pad ? 1 : 0)),
       m_track(new Kelvane::Engine::ColouredQuad(kTrackColour)),
       m_bar(new Kelvane::Engine::ColouredQuad(kBarTint))
 {
     m_label->setImage(kTimerImage);
     m_labelFrame = _pad ? Frame{0, 0, 60, 36} : Frame{0, 0, 40, 24};
     AddChild(m_label);
+    AddChild(m_time);
     AddChild(m_track);
     AddChild(m_bar);
 }
@@ -78,7 +80,10 @@ bool VideoProgressView::Update()
         Frame placed{m_frame.x + _part.x, 0.0, _part.width, _part.height};
         return pointsToPixels(placed, m_presentedY + _part.y, m_pixelsPerPoint);
     };
-    m_label->setRect(inside(m_labelFrame));
+    const Kelvane::Engine::Rect label = inside(m_labelFrame);
+    m_label->setRect(label);
+    m_time->setText(m_text);
+    m_time->setCentre(Kelvane::Engine::Vec2((label.minX + label.maxX) / 2.0f, (label.minY + label.maxY) / 2.0f));
     const Kelvane::Engine::Rect track = inside(m_barFrame);
     m_track->SetRect(track.minX, track.minY, track.maxX, track.maxY);
     m_bar->SetRect(track.minX, track.minY, track.minX + (track.maxX - track.minX) * m_progress, track.maxY);

@@ -34,6 +34,8 @@ public:
     void setPresentedY(double _y) { m_presentedY = _y; }
 
     const std::string& getText() const { return m_text; }
+    // The time left as drawn.
+    const OverlayText& getTimeText() const { return *m_time; }
     float getProgress() const { return m_progress; }
     const Frame& getLabelFrame() const { return m_labelFrame; }
     const Frame& getBarFrame() const { return m_barFrame; }
@@ -51,6 +53,7 @@ private:
     Frame m_labelFrame;
     Frame m_barFrame;
     OverlayImage* m_label;
+    OverlayText* m_time;
     Kelvane::Engine::ColouredQuad* m_track;
     Kelvane::Engine::ColouredQuad* m_bar;
 };

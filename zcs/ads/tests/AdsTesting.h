@@ -3,7 +3,9 @@
 #include "platform/services/RunLoop.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "zcs/ads/AdColonySdk.h"
+#include "engine/Scenegraph/Node.h"
 #include "zcs/ads/AdsSdkInterface.h"
+#include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/UnityAdsSdk.h"
 #include "zcs/ads/View.h"
 #include "zcs/ads/VungleSdk.h"
@@ -48,6 +50,26 @@ protected:
             lang::event::EventProcessor::updateDefault(float(kStep));
         }
     }
+};
+
+// Stands in for the toolkit's text node: it keeps what it is told.
+class RecordingLabel : public Kelvane::Engine::Node {
+public:
+    RecordingLabel(std::string _text, int32_t _size) : text(std::move(_text)), size(_size) {}
+    void SetPosition(const Kelvane::Engine::Vec2& _position) override { centre = _position; }
+
+    // Makes the ads' labels of these until the hooks are set again.
+    static void install()
+    {
+        AdsUtils::setLabelHooks({[](const std::string& _text, int32_t _size) { return new RecordingLabel(_text, _size); },
+                                 [](Kelvane::Engine::Node* _label, const std::string& _text) {
+                                     static_cast<RecordingLabel*>(_label)->text = _text;
+                                 }});
+    }
+
+    std::string text;
+    int32_t size;
+    Kelvane::Engine::Vec2 centre;
 };
 
 // What an adapter reported, as "ready 1", "error -3", "error 7 text", "shown", "hidden 0", "click".

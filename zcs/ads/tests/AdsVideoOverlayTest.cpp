@@ -2,6 +2,7 @@
 #include "platform/services/RunLoop.h"
 #include "zcs/ads/AdsVideoOverlay.h"
 #include "zcs/ads/VideoProgressView.h"
+#include "zcs/ads/tests/AdsTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,25 @@ TEST_F(AdsVideoOverlayTest, TheCountdownIsCappedAtTheVideosLengthAndGivesWayToTh
     EXPECT_EQ(m_overlay->getSkipButton().frame, (Frame{285, 0, 35, 39}));
     tap(m_overlay->getSkipButton().frame);
     EXPECT_EQ(m_taps.skipped, 1);
+}
+
+TEST_F(AdsVideoOverlayTest, TheCountdownAndTheTimeLeftAreDrawnByTheToolkitsTextNodes)
+{
+    testing::RecordingLabel::install();
+    const SharedPtr<AdsVideoOverlay> overlay(new AdsVideoOverlay(2.0f));
+    overlay->setFrame(Frame{0, 0, 320, 480});
+    overlay->setProperties(R"({"minViewTimeSeconds": 5})");
+    overlay->onStart(3.4);
+    overlay->onUpdate(1.0, 3.4);
+    overlay->UpdateTree();
+    const auto* countdown = static_cast<const testing::RecordingLabel*>(overlay->getSkipLabelText().getLabel());
+    const auto* time = static_cast<const testing::RecordingLabel*>(overlay->getProgressView().getTimeText().getLabel());
+    AdsUtils::setLabelHooks({});
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->text, "2");
+    EXPECT_EQ(countdown->centre, Vec2(2 * (285 + 10), 2 * (15 + 10))) << "in the middle of the label, in pixels";
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->text, "0:02");
 }
 
 TEST_F(AdsVideoOverlayTest, ARewardedVideoClosesInsteadOfSkipping)

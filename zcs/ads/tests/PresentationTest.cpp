@@ -61,6 +61,7 @@ protected:
     void TearDown() override
     {
         AdsUtils::setRootLayerHook(nullptr);
+        AdsUtils::setLabelHooks({});
         Engine::DrawCallQueue::SetCurrent(nullptr);
         Kelvane::Platform::SetMainScreen(m_screenBefore);
         AdsFixture::TearDown();
@@ -108,6 +109,7 @@ TEST_F(PresentationTest, AScriptedInterstitialCoversTheGameUntilItsCloseControlI
     }
     ASSERT_FALSE(window.IsTransitioning());
     AdsUtils::setRootLayerHook([&window] { return static_cast<Engine::Node*>(window.GetTopScreen()); });
+    testing::RecordingLabel::install();
 
     AdNetwork& network = AdNetwork::Named("AdColony");
     network.AddStep(AdNetwork::Event::Ready, 0.5);
@@ -133,6 +135,14 @@ TEST_F(PresentationTest, AScriptedInterstitialCoversTheGameUntilItsCloseControlI
     EXPECT_NE(card, Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
     EXPECT_EQ(at(shot, 52, 3), Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255))) << "the close control";
     EXPECT_LT(int(at(shot, 56, 7).r), 60) << "the mark on the close control";
+
+    Engine::Node* cardNode = screen->FindDescendant("AdCard");
+    ASSERT_NE(cardNode, nullptr);
+    const auto* name = static_cast<const testing::RecordingLabel*>(static_cast<AdCardNode*>(cardNode)->getName().getLabel());
+    ASSERT_NE(name, nullptr) << "the card's name is drawn by the toolkit's text node";
+    EXPECT_EQ(name->text, "AdColony");
+    EXPECT_EQ(name->size, 3);
+    EXPECT_EQ(name->centre, Vec2(32, 24));
 
     touch(window, Vec2(10, 30));
     EXPECT_EQ(surface->touches, 0) << "the card takes every touch";
