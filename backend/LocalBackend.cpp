@@ -125,6 +125,7 @@ void LocalBackend::registerEndpoints()
     addMessagingEndpoints(*m_endpoints);
     addStorageEndpoints(*m_endpoints);
     addPushEndpoints(*m_endpoints);
+    addAdsEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
 }
 

@@ -25,9 +25,11 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
+#include "engine/Scenegraph/Window.h"
 #include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -35,6 +37,7 @@
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/PlayerActivityLog.h"
+#include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
 #include <map>
@@ -132,6 +135,19 @@ void FGApplication::StartServices()
     registry.AddService(new MailboxCpp());
     registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
+    // Ads present their layers over the game's top screen, their texts in the toolkit's labels.
+    zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {
+        Engine::Window* window = GetWindow();
+        return window != nullptr ? window->GetTopScreen() : nullptr;
+    });
+    zcs::ads::AdsUtils::setLabelHooks({[](const std::string& _text, int32_t _size) -> Engine::Node* {
+                                           auto* label = new TextLabel("adsLabel", _text.c_str(), _size, TextLabel::kCentre);
+                                           label->SetColour(Engine::Colour::White());
+                                           return label;
+                                       },
+                                       [](Engine::Node* _label, const std::string& _text) {
+                                           static_cast<TextLabel*>(_label)->SetText(_text.c_str(), false);
+                                       }});
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -352,6 +368,8 @@ void FGApplication::ShutDownServices()
         platform->Shutdown();
     m_session.reset();
     ConnectionManager::GetInstance().SetSession(nullptr);
+    zcs::ads::AdsUtils::setRootLayerHook(nullptr);
+    zcs::ads::AdsUtils::setLabelHooks({});
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }
