@@ -8,7 +8,7 @@
 #include "benchmarks/LevelBundle.h"
 #include "engine/Core/SharedPtr.h"
 #include "source/game/Game.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/screens/GameScreen.h"
 #include "source/state/AppToggles.h"

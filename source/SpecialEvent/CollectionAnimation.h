@@ -5,7 +5,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/BubbleBase.h"
 
 #include <cstdint>

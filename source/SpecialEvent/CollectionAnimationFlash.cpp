@@ -1,7 +1,7 @@
 #include "source/SpecialEvent/CollectionAnimationFlash.h"
 
 #include "engine/Drawers/TextureDrawer.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 

@@ -5,7 +5,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
 #include "source/game/GameHelper.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/GameScreen.h"

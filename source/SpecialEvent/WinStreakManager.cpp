@@ -7,7 +7,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/RewardRandomiser.h"
-#include "source/TQNUsers/PendingEventReward.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"

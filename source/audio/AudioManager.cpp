@@ -47,6 +47,7 @@ AudioManager& AudioManager::GetInstance()
 
 AudioManager::AudioManager()
 {
+    LocalDataStore::s_soundSwitched = [](bool _on) { GetInstance().SetSoundEnabled(_on); };
     RegisterDefaultSounds();
     CreateDefaultGroups();
 }

@@ -3,7 +3,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/AimPath.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/BubbleBase.h"
 
 #include <cstdint>

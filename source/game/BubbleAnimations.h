@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/Util/Signal.h"
 #include "engine/Core/Vector.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/BubbleActor.h"
 #include "source/game/actors/BubbleBase.h"
 

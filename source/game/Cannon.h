@@ -2,8 +2,8 @@
 #include "crosslane/Util/Signal.h"
 #include "engine/Core/Quaternion.h"
 #include "engine/Core/Vector.h"
-#include "source/game/IGameComponent.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/IGameComponent.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/actors/BubbleBase.h"
 
 #include <cstdint>

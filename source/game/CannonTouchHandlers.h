@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/Util/Signal.h"
 #include "engine/Core/Vector.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
 

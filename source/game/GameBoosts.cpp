@@ -4,7 +4,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/SpecialEvent/CollectionAnimationFlash.h"

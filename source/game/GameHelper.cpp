@@ -4,7 +4,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/PigPack.h"
 #include "source/map/ProgressLogic.h"

@@ -29,7 +29,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/SwapTargetTouch.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSplitter.h"

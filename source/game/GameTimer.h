@@ -1,6 +1,6 @@
 #pragma once
 #include "crosslane/Util/Signal.h"
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 
 #include <cstdint>
 

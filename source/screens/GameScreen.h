@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Scenegraph/Screen.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <cstdint>
 

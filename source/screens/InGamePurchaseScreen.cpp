@@ -9,7 +9,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"

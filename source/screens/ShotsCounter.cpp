@@ -2,7 +2,7 @@
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/gui/TextLabel.h"
 
 namespace Kelvane::Fizzgrove {

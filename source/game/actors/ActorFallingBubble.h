@@ -1,5 +1,5 @@
 #pragma once
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/Actor.h"
 #include "source/game/actors/ActorSimulation.h"
 #include "source/game/actors/BubbleBase.h"

@@ -2,7 +2,7 @@
 #include "crosslane/Util/Signal.h"
 #include "engine/Collections/Stack.h"
 #include "engine/Core/Vector.h"
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 #include "source/game/actors/BubbleBase.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/Serialisation/AssetManager.h"
 #include "source/SpecialEvent/DoublePointsHerald.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/Characters/LoadedTimeline.h"
 

@@ -21,7 +21,7 @@
 #include "source/maphud/SummaryScreens.h"
 #include "source/screens/RateAppScreen.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
-#include "source/TQNUsers/PendingEventReward.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 
 #include "testsupport/JsonTesting.h"
 

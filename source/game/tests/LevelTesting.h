@@ -2,7 +2,7 @@
 #include "engine/Core/String.h"
 #include "source/game/Game.h"
 #include "source/game/tests/LevelIntro.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/screens/GameScreen.h"
 

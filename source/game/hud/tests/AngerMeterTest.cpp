@@ -1,7 +1,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/IAngerMeterDelegate.h"
+#include "source/sales/IAngerMeterDelegate.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/AngerMeterView.h"
 #include "source/game/hud/tests/HudTesting.h"

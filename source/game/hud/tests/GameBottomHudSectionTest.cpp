@@ -11,7 +11,7 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"

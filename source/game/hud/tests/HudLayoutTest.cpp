@@ -1,6 +1,6 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"

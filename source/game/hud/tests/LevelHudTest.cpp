@@ -1,7 +1,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"

@@ -1,4 +1,4 @@
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include "engine/Core/Log.h"
 #include "engine/IO/PathNames.h"

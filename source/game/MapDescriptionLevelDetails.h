@@ -3,7 +3,7 @@
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 #include "source/game/LevelData.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #include "engine/IO/tests/TempFolders.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <gtest/gtest.h>
 

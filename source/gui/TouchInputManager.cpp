@@ -1,4 +1,4 @@
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 namespace Kelvane::Fizzgrove {
 
