@@ -7,7 +7,7 @@
 #include "source/common/GameProgressHelper.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/SpecialEvent/CollectionAnimationFlash.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"

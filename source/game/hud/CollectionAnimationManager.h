@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/Util/Signal.h"
 #include "engine/Core/Vector.h"
-#include "source/SpecialEvent/CollectionAnimation.h"
+#include "source/game/actors/CollectionAnimation.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "engine/Drawers/TextureDrawer.h"
-#include "source/SpecialEvent/DoublePointsHerald.h"
+#include "source/game/actors/DoublePointsHerald.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"

@@ -1,4 +1,4 @@
-#include "source/SpecialEvent/CollectionAnimationFlash.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/common/ArtScale.h"

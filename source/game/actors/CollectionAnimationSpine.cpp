@@ -1,4 +1,4 @@
-#include "source/game/Characters/CollectionAnimationSpine.h"
+#include "source/game/actors/CollectionAnimationSpine.h"
 
 #include "engine/Spine/SpineGroup.h"
 #include "source/game/Characters/SpineObjectFactory.h"

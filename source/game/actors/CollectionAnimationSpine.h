@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Core/SharedPtr.h"
-#include "source/SpecialEvent/CollectionAnimation.h"
+#include "source/game/actors/CollectionAnimation.h"
 
 namespace Kelvane::Engine {
 class Class;

@@ -1,4 +1,4 @@
-#include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
+#include "source/game/actors/FlashPlayerNodeCrusherIdle.h"
 
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/actors/BubbleFlashNodes.h"

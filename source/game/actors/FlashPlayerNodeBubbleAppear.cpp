@@ -1,4 +1,4 @@
-#include "source/game/Characters/FlashPlayerNodeBubbleAppear.h"
+#include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
 
 #include "source/game/actors/BubbleGraphicsNode.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
-#include "source/SpecialEvent/CollectionAnimation.h"
+#include "source/game/actors/CollectionAnimation.h"
 
 namespace Kelvane::Fizzgrove {
 

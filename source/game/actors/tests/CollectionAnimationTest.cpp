@@ -1,6 +1,6 @@
 #include "assets/tests/BundleApplication.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/SpecialEvent/CollectionAnimation.h"
+#include "source/game/actors/CollectionAnimation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/SpecialEvent/CollectionAnimation.h"
+#include "source/game/actors/CollectionAnimation.h"
 
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/Node.h"
