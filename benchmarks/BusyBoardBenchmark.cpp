@@ -37,7 +37,7 @@
 #include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "source/game/Game.h"
 #include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/state/AppToggles.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "source/common/GameProgressHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <json/json.h>
 

@@ -7,7 +7,7 @@
 #include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/AngerMeterModel.h"
-#include "source/screens/InGamePurchaseBirdRefillScreen.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 
 #include <algorithm>
 

@@ -22,8 +22,8 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
-#include "source/screens/InGamePurchaseScreen.h"
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/screens/RateAppScreen.h"
+#include "source/game/RateAppScreen.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/Save/PendingEventReward.h"
 

@@ -4,7 +4,7 @@
 #include "source/game/tests/LevelIntro.h"
 #include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <gtest/gtest.h>
 

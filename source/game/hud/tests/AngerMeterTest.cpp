@@ -14,7 +14,7 @@
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/InGamePurchaseBirdRefillScreen.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 #include "engine/Drawers/TextureDrawer.h"
 
 #include <gtest/gtest.h>

@@ -25,8 +25,8 @@
 #include "source/maphud/Hud.h"
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/sales/Settings.h"
-#include "source/screens/InGamePurchaseScreen.h"
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

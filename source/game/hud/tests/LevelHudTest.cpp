@@ -11,8 +11,8 @@
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
-#include "source/screens/ShotsCounter.h"
-#include "source/screens/TimerView.h"
+#include "source/game/hud/ShotsCounter.h"
+#include "source/game/hud/TimerView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/screens/SettingsController.h"
+#include "source/game/hud/SettingsController.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"

@@ -1,4 +1,4 @@
-#include "source/screens/InGamePurchaseScreen.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -19,7 +19,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/Settings.h"
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <string>

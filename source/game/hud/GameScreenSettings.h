@@ -1,5 +1,5 @@
 #pragma once
-#include "source/screens/SettingsController.h"
+#include "source/game/hud/SettingsController.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,7 +1,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/gui/TextLabel.h"
-#include "source/screens/ShotsCounter.h"
-#include "source/screens/TimerView.h"
+#include "source/game/hud/ShotsCounter.h"
+#include "source/game/hud/TimerView.h"
 
 #include <gtest/gtest.h>
 

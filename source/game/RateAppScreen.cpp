@@ -1,4 +1,4 @@
-#include "source/screens/RateAppScreen.h"
+#include "source/game/RateAppScreen.h"
 
 #include "engine/Core/Log.h"
 #include "source/TQNUsers/ConsentRecords.h"

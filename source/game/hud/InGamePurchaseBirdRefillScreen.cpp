@@ -1,4 +1,4 @@
-#include "source/screens/InGamePurchaseBirdRefillScreen.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Particles/ParticleEffectSet.h"
@@ -10,7 +10,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <string>

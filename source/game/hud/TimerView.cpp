@@ -1,8 +1,8 @@
-#include "source/screens/TimerView.h"
+#include "source/game/hud/TimerView.h"
 
 #include "engine/Scenegraph/Node.h"
 #include "source/gui/TextLabel.h"
-#include "source/screens/ShotsCounter.h"
+#include "source/game/hud/ShotsCounter.h"
 
 #include <algorithm>
 #include <cstdio>

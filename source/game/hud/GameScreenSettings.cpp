@@ -1,4 +1,4 @@
-#include "source/screens/GameScreenSettings.h"
+#include "source/game/hud/GameScreenSettings.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -6,7 +6,7 @@
 #include "source/game/Game.h"
 #include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,4 +1,4 @@
-#include "source/screens/ShotsCounter.h"
+#include "source/game/hud/ShotsCounter.h"
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"

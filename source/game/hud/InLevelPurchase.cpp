@@ -1,4 +1,4 @@
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InLevelPurchase.h"
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ServiceManager.h"

@@ -1,4 +1,4 @@
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
