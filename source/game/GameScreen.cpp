@@ -2,8 +2,11 @@
 
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
+#include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/game/Game.h"
+#include "source/game/GameHelper.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/maphud/Hud.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
@@ -14,6 +17,37 @@ constexpr int16_t kBoardColumns = 13;
 // Rows below the level's puzzle height, more on a rotating board.
 constexpr int16_t kExtraRows = 4;
 constexpr int16_t kExtraRotatingRows = 6;
+
+// The events' one-level rewards reach the level being set up, the game screen's, through this.
+class EventLevel : public IEventLevelCB {
+public:
+    bool IsLevelStarting() const override
+    {
+        const Game* game = CurrentGame();
+        return game != nullptr && game->GetCurrentStateId() == Game::kStateInitialisation;
+    }
+    void AddLevelLifetimeEvent(const std::string& _event) override
+    {
+        if (Game* game = CurrentGame())
+            game->AddLevelLifetimeEvent(_event);
+    }
+    void LoadResourcePack(int32_t _pack) override
+    {
+        if (!GameHelper::IsResourcePackLoaded(_pack))
+            GameHelper::LoadResourcePack(_pack);
+    }
+
+private:
+    static Game* CurrentGame()
+    {
+        auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+        return screen != nullptr ? screen->GetGame() : nullptr;
+    }
+};
+
+EventLevel s_eventLevel;
+// Set as the program starts: without a game screen no level is being set up.
+[[maybe_unused]] const bool s_eventLevelSet = (IEventLevelCB::s_level = &s_eventLevel, true);
 } // namespace
 
 GameScreen::~GameScreen()
