@@ -4,7 +4,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/game/AimPath.h"
 #include "source/common/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "engine/Signals/Signal.h"
 #include "source/common/PositionTemplate.h"
 #include "source/game/actors/BubbleActor.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "engine/Signals/Signal.h"
 #include "source/gui/IGameComponent.h"
 #include "source/gui/TouchInputManager.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/game/GameHelper.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -38,6 +39,20 @@ PigPack& GetActivePigPack()
     static PigPack s_activePack;
     return s_activePack;
 }
+
+namespace {
+
+int32_t ActivePigCap()
+{
+    return GetActivePigPack().maxAdditionalPigs;
+}
+
+// The bubble codes below the level colour their pigs by the active pack from the start.
+[[maybe_unused]] const bool s_pigHooksSet =
+    (BubbleBase::s_additionalPigsActive = &GameHelper::IsAdditionalPigsActive, BubbleBase::s_activePigCap = &ActivePigCap,
+     true);
+
+} // namespace
 
 int32_t GetPigIndex(const BubbleBase::BubbleType& _type)
 {

@@ -2,7 +2,7 @@
 #include "engine/Collections/Array.h"
 #include "engine/Core/Vector.h"
 #include "source/common/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 #include "source/common/PositionTemplate.h"
 #include "source/game/PuzzleBoardExplosionData.h"
 #include "source/game/ShotPreview.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <memory>

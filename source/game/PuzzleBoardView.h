@@ -5,7 +5,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/common/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
 #include "source/gui/IGameComponent.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

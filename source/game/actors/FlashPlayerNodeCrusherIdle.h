@@ -2,7 +2,7 @@
 
 #include "engine/Core/SharedPtr.h"
 #include "source/game/Characters/ContentFlashPlayerNode.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 namespace Kelvane::Fizzgrove {
 

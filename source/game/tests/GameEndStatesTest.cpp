@@ -16,7 +16,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/effects/FireworkEffect.h"
 #include "source/game/effects/GameParticleManager.h"

@@ -1,9 +1,7 @@
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
-#include "source/game/GameHelper.h"
-#include "source/game/PigPack.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -44,6 +42,8 @@ int32_t DrawPigColour()
 } // namespace
 
 const BubbleType BubbleBase::kEmptyType{};
+bool (*BubbleBase::s_additionalPigsActive)() = nullptr;
+int32_t (*BubbleBase::s_activePigCap)() = nullptr;
 
 BubbleType BubbleBase::WithFlags(BubbleType _type, uint64_t _mask)
 {
@@ -123,14 +123,15 @@ bool BubbleBase::IsChildCellCode(int32_t _code)
 
 BubbleType BubbleBase::MakePig19()
 {
-    const int32_t colour = GameHelper::IsAdditionalPigsActive() ? DrawPigColour() : eBubbleColour_Blue;
+    const bool coloured = s_additionalPigsActive != nullptr && s_additionalPigsActive();
+    const int32_t colour = coloured ? DrawPigColour() : eBubbleColour_Blue;
     return {19, colour, 0};
 }
 
 BubbleType BubbleBase::MakePig32()
 {
     int32_t colour = eBubbleColour_Blue;
-    if (GameHelper::IsAdditionalPigsActive() && s_colouredPig32Count < s_pigCap) {
+    if (s_additionalPigsActive != nullptr && s_additionalPigsActive() && s_colouredPig32Count < s_pigCap) {
         colour = DrawPigColour();
         if (colour != eBubbleColour_Blue)
             ++s_colouredPig32Count;
@@ -148,7 +149,7 @@ int32_t BubbleBase::RandomEventColour()
 void BubbleBase::ResetPigCap()
 {
     s_colouredPig32Count = 0;
-    const int32_t cap = GetActivePigPack().maxAdditionalPigs;
+    const int32_t cap = s_activePigCap != nullptr ? s_activePigCap() : -1;
     s_pigCap = cap == -1 ? kDefaultPigCap : cap;
 }
 

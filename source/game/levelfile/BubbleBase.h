@@ -99,6 +99,10 @@ public:
     // At each level set-up: no coloured kind-32 pigs made yet, and their cap
     // from the active pig pack (10 when it gives none).
     static void ResetPigCap();
+    // Set by the level above as the program starts: whether the additional pigs are on (the
+    // pigs stay blue without it), and the active pig pack's cap of coloured pigs (-1 none).
+    static bool (*s_additionalPigsActive)();
+    static int32_t (*s_activePigCap)();
 
     // Whether a kind or flag word is one of a list.
     template <typename T>
