@@ -9,7 +9,7 @@
 #include "source/DailyChallenges/IDailyChallengesPacksCB.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/GameAssetManager.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/map/model/ArchiveRegistry.h"
 #include "source/map/model/DLCManager.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"

@@ -8,7 +8,7 @@
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/actors/CollectionAnimationSpine.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/actors/PeepletCollectionAnimations.h"
 
 namespace Kelvane::Fizzgrove {

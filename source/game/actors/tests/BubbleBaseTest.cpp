@@ -1,4 +1,4 @@
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/levelfile/BubbleBase.h"
 
 #include <gtest/gtest.h>

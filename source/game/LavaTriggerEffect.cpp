@@ -1,4 +1,4 @@
-#include "source/game/effects/LavaTriggerEffect.h"
+#include "source/game/LavaTriggerEffect.h"
 
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"

@@ -1,8 +1,7 @@
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
-#include "source/game/GameHelper.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -47,10 +46,8 @@ int32_t ActivePigCap()
     return GetActivePigPack().maxAdditionalPigs;
 }
 
-// The bubble codes below the level colour their pigs by the active pack from the start.
-[[maybe_unused]] const bool s_pigHooksSet =
-    (BubbleBase::s_additionalPigsActive = &GameHelper::IsAdditionalPigsActive, BubbleBase::s_activePigCap = &ActivePigCap,
-     true);
+// The bubble codes below colour their pigs by the active pack from the start.
+[[maybe_unused]] const bool s_pigCapSet = (BubbleBase::s_activePigCap = &ActivePigCap, true);
 
 } // namespace
 
