@@ -37,7 +37,7 @@ public:
     bool IsMusicOn() const { return m_isMusicOn; }
     // Stores the switch and tells the audio manager at once, through s_soundSwitched.
     void SetSoundOn(bool _on);
-    // Set by the audio manager when it is made: the store sits below the audio.
+    // Set by the audio library as the program starts: the store sits below the audio.
     static void (*s_soundSwitched)(bool _on);
     // Stores the switch; the audio manager follows at its next update.
     void SetMusicOn(bool _on) { m_isMusicOn = _on; }
