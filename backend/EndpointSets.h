@@ -60,4 +60,8 @@ void addStorageEndpoints(Endpoints& _endpoints);
 // "/_control/push/devices": the tokens kept.
 void addPushEndpoints(Endpoints& _endpoints);
 
+// "/v2.9/me", "/v2.9/me/friends", "/v2.9/me/apprequests" and "/<id>/picture": the social
+// graph the game's social network reads; "/_control/graph/...": its friends and requests.
+void addGraphEndpoints(Endpoints& _endpoints);
+
 } // namespace backend

@@ -110,6 +110,7 @@ void LocalBackend::registerEndpoints()
     addSessionEndpoints(*m_endpoints);
     addPlayerEndpoints(*m_endpoints);
     addIdentityEndpoints(*m_endpoints);
+    addGraphEndpoints(*m_endpoints);
     addTracerEndpoints(*m_endpoints);
     addConsentEndpoints(*m_endpoints);
     addErasureEndpoints(*m_endpoints);

@@ -8,6 +8,7 @@
 #include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
 #include "crosslane/Hivelet/HiveletStorageCpp.h"
@@ -20,9 +21,11 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
+#include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 #include "source/map/model/DLCManager.h"
@@ -34,6 +37,7 @@
 #include "source/state/PlayerActivityLog.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -45,6 +49,8 @@ using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
 constexpr const char* kRefreshTokenFile = "refTok.json";
+// What the payment service names the game by to the backend's catalog.
+constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
 
 // The backend the game talks to and its client credentials are settings (no
 // built-in secret); without an address the game runs offline.
@@ -117,6 +123,8 @@ void FGApplication::StartServices()
     storage->SetConflictReporter(&ReportCloudDataConflict);
     registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
+    // Registered offline too: the game's purchase handler finds it and reads it as not ready.
+    registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
@@ -144,7 +152,7 @@ void FGApplication::StartServices()
         return;
     }
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
-    // The payment, ads, analytics and help-desk services join here.
+    // The ads, analytics and help-desk services join here.
     StartSession(*m_config);
 }
 
@@ -164,6 +172,25 @@ void FGApplication::StartContentRoad()
     // The map's tile streaming listens to its downloads.
     ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
     AddComponent(new CrossPromoTextureManager());
+}
+
+void FGApplication::StartSocialService()
+{
+    Step("social service");
+    // The social SDK keeps its token with the player's documents.
+    std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
+    if (!documents.empty() && documents.back() == '/')
+        documents.pop_back();
+    Social::Settings sdk;
+    sdk.dataFolder = documents;
+    Social::Configure(sdk);
+    // The social network's application id is a setting; without one the game has
+    // no social features. The network registers its request and session
+    // services first, then the social service joins after them.
+    std::map<std::string, std::string> parameters;
+    parameters["appId"] = Setting("KELVANE_SOCIAL_APP_ID", "");
+    ServiceManager& registry = *ServiceManager::GetInstance();
+    registry.AddService(new SocialService(0, parameters, Find<HttpRequestService>(), Find<RemoteSettingsService>()));
 }
 
 void FGApplication::StartSession(const ServiceConfig& _config)
@@ -251,6 +278,8 @@ void FGApplication::StartCloudWrappers()
     // Storage and payment start here.
     if (auto* storage = Find<HiveletStorage>())
         storage->Initialise();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Start();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
@@ -283,6 +312,8 @@ void FGApplication::StopCloudWrappers()
         assets->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Shutdown();
     if (auto* storage = Find<HiveletStorage>())
         storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())
