@@ -35,7 +35,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/application/LandingScreen.h"
