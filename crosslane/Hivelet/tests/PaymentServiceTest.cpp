@@ -481,7 +481,8 @@ TEST_F(PaymentServiceTest, PurchasesTheStoreStartedReportWhatBecameOfThem)
 
 namespace {
 
-// Frames of 16 ms as fast as the machine goes, counted on the service.
+// Frames of 16 ms, a millisecond apart in real time (a loaded machine still answers a local
+// failure well within the 938 frames of the retry time), counted on the service.
 template <class Condition>
 bool fastFrames(NotedPaymentService& _service, Condition _condition)
 {
@@ -491,7 +492,7 @@ bool fastFrames(NotedPaymentService& _service, Condition _condition)
             return false;
         ++_service.frame;
         ServiceManager::GetInstance()->UpdateAll(16);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -505,7 +506,7 @@ TEST_F(PaymentServiceTest, AFailedInitialisationIsRetriedFifteenSecondsAfterItsA
         const char* path;
         int delayMs;
     } cases[] = {{"the wallet failing at once", kWalletPath, 0},
-                 {"the wallet failing after the retry time", kWalletPath, 1500},
+                 {"the wallet failing after the retry time", kWalletPath, 4000},
                  // Reported from inside the cloud payment's own stored callback.
                  {"the catalog failing", kCatalogPath, 0}};
     for (const auto& c : cases) {
