@@ -14,6 +14,8 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/UrlCacheService.h"
+#include "crosslane/UrlImageCacheService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
@@ -37,6 +39,8 @@ using namespace Crosslane_Legacy;
 using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
+constexpr int kMaxRunningImageDownloads = 2;
+constexpr const char* kFileCacheFolder = "tmpDownload/";
 constexpr const char* kRefreshTokenFile = "refTok.json";
 
 // The backend the game talks to and its client credentials are settings (no
@@ -89,9 +93,13 @@ void FGApplication::StartServices()
 {
     Step("kit services");
     ServiceManager& registry = *ServiceManager::GetInstance();
-    registry.AddService(new HttpRequestService(kMaxRunningRequests));
+    auto* http = new HttpRequestService(kMaxRunningRequests);
+    registry.AddService(http);
+    auto* images = new UrlImageCacheService(http, "/");
+    images->SetMaxRunning(kMaxRunningImageDownloads);
+    registry.AddService(images);
+    registry.AddService(new UrlCacheService(http, kFileCacheFolder));
     registry.AddService(new UrlImageCacheManager());
-    // The file cache ("tmpDownload/") joins here.
     auto* connectivity = new ConnectivityServiceIOS();
     connectivity->SetMinimumStatus(eConnection3G);
     connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
