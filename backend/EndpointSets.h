@@ -50,5 +50,10 @@ void addConfigurationEndpoints(Endpoints& _endpoints);
 // "/leaderboard/1.0/score": encrypted score submissions of the token's player;
 // "/leaderboard/1.0/level-<L>/query": the best stored score of each asked player.
 void addLeaderboardEndpoints(Endpoints& _endpoints);
+// "/helpdesk/1/requests": a device's support requests and their comment counts, by its anonymous
+// identity; "/helpdesk/1/pages/...": the help centre, new-request form and request list pages.
+void addHelpDeskEndpoints(Endpoints& _endpoints);
+// "/crash/1/reports": the crash reports of the game's crash handler, read back through control.
+void addCrashEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

@@ -122,6 +122,8 @@ void LocalBackend::registerEndpoints()
     addConfigurationEndpoints(*m_endpoints);
     addLeaderboardEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
+    addHelpDeskEndpoints(*m_endpoints);
+    addCrashEndpoints(*m_endpoints);
 }
 
 } // namespace backend

@@ -122,7 +122,8 @@ private:
     void StartConnectionManager();
     void StartGifting() {}
     void StartNotifications() {}
-    void StartHelpDesk() {}
+    // The help desk, when its three ids are set.
+    void StartHelpDesk();
     void StartAds();
     void StartShop();
 

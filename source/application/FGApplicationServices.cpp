@@ -14,6 +14,7 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Support/ZendeskSupportServiceIOS.h"
 #include "crosslane/UrlCacheService.h"
 #include "crosslane/UrlImageCacheService.h"
 #include "engine/Core/Log.h"
@@ -26,6 +27,7 @@
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 
 #include <cstdlib>
@@ -128,6 +130,22 @@ void FGApplication::StartServices()
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
     // The payment, ads, analytics and help-desk services join here.
     StartSession(*m_config);
+}
+
+void FGApplication::StartHelpDesk()
+{
+    // The help desk's ids are settings, none built in; without them there is no help desk.
+    const std::string applicationId = Setting("KELVANE_HELPDESK_APP_ID", "");
+    const std::string accountUrl = Setting("KELVANE_HELPDESK_URL", "");
+    const std::string clientId = Setting("KELVANE_HELPDESK_CLIENT_ID", "");
+    if (applicationId.empty() || accountUrl.empty() || clientId.empty())
+        return;
+    Step("help desk");
+    auto* helpDesk = new ZendeskSupportServiceIOS(applicationId, accountUrl, clientId,
+                                                  Engine::Platform::File::GetDocumentsPath().CStr(),
+                                                  Find<RemoteSettingsService>(), LocalDataStore::GetInstance());
+    ServiceManager::GetInstance()->AddService(helpDesk);
+    helpDesk->CheckForReplies();
 }
 
 bool FGApplication::HasBackend() const
