@@ -2,10 +2,10 @@
 
 #include "platform/device/DurableFile.h"
 #include "platform/log/Log.h"
+#include "platform/services/BlockingHttp.h"
 #include "platform/services/PercentEncoding.h"
 #include "platform/services/RunLoop.h"
 
-#include <curl/curl.h>
 #include <json/json.h>
 
 #include <algorithm>
@@ -19,8 +19,6 @@ namespace Kelvane::HelpDesk {
 
 namespace {
 
-constexpr long kTimeoutSeconds = 30;
-constexpr std::size_t kMaxAnswerBytes = std::size_t(1) << 20;
 constexpr int kIdentityBytes = 16;
 
 std::string NewIdentity()
@@ -51,16 +49,6 @@ bool Parse(const std::string& _text, Json::Value& _value)
     return reader->parse(_text.data(), _text.data() + _text.size(), &_value, &errors);
 }
 
-std::size_t Collect(char* _data, std::size_t _size, std::size_t _count, void* _answer)
-{
-    auto* answer = static_cast<std::string*>(_answer);
-    const std::size_t bytes = _size * _count;
-    if (answer->size() + bytes > kMaxAnswerBytes)
-        return 0; // ends the transfer as failed
-    answer->append(_data, bytes);
-    return bytes;
-}
-
 } // namespace
 
 struct HelpDesk::Transfer {
@@ -72,8 +60,6 @@ HelpDesk::HelpDesk(Settings _settings)
     : m_settings(std::move(_settings))
     , m_alive(std::make_shared<bool>(true))
 {
-    static const bool s_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)s_curlReady;
     Load();
 }
 
@@ -248,38 +234,18 @@ void HelpDesk::Run(std::string _method, std::string _path, std::string _body,
     auto transfer = std::make_unique<Transfer>();
     Transfer* self = transfer.get();
     const std::weak_ptr<bool> alive = m_alive;
-    const std::string url = m_settings.accountUrl + _path;
-    const std::vector<std::string> headers = {"Authorization: Bearer " + m_identity,
-                                              "X-Client-Identifier: " + m_settings.clientId,
-                                              "X-Application-Id: " + m_settings.applicationId,
-                                              "Content-Type: application/json", "Accept: application/json"};
-    transfer->thread = std::thread([self, alive, url, headers, method = std::move(_method), body = std::move(_body),
-                                    done = std::move(_done)] {
-        std::string answer;
-        long status = 0;
-        if (CURL* curl = curl_easy_init()) {
-            curl_slist* list = nullptr;
-            for (const std::string& header : headers)
-                list = curl_slist_append(list, header.c_str());
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-            if (method == "POST") {
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
-            }
-            if (curl_easy_perform(curl) == CURLE_OK)
-                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-            curl_slist_free_all(list);
-            curl_easy_cleanup(curl);
-        }
-        Platform::RunLoop::Main().Post([alive, done, status, answer] {
+    Platform::HttpExchange exchange;
+    exchange.method = std::move(_method);
+    exchange.url = m_settings.accountUrl + _path;
+    exchange.headers = {"Authorization: Bearer " + m_identity, "X-Client-Identifier: " + m_settings.clientId,
+                        "X-Application-Id: " + m_settings.applicationId, "Content-Type: application/json",
+                        "Accept: application/json"};
+    exchange.body = std::move(_body);
+    transfer->thread = std::thread([self, alive, exchange = std::move(exchange), done = std::move(_done)] {
+        const Platform::HttpAnswer answer = Platform::SendBlocking(exchange);
+        Platform::RunLoop::Main().Post([alive, done, answer] {
             if (!alive.expired())
-                done(status, answer);
+                done(answer.status, answer.body);
         });
         self->done = true;
     });

@@ -4,6 +4,7 @@
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/Crash/HockeyAppService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
@@ -19,6 +20,7 @@
 #include "crosslane/UrlImageCacheService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/IO/FileUtils.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
@@ -43,6 +45,8 @@ using namespace Crosslane_Legacy::Hivelet;
 constexpr int kMaxRunningRequests = 20;
 constexpr int kMaxRunningImageDownloads = 2;
 constexpr const char* kFileCacheFolder = "tmpDownload/";
+constexpr const char* kCrashOutboxFolder = "crash_outbox/";
+constexpr const char* kPreviousActivityLog = "cache://CrashActivityLog.log.last";
 constexpr const char* kRefreshTokenFile = "refTok.json";
 
 // The backend the game talks to and its client credentials are settings (no
@@ -106,7 +110,12 @@ void FGApplication::StartServices()
     connectivity->SetMinimumStatus(eConnection3G);
     connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
     registry.AddService(connectivity);
-    // The crash reporter joins here, reading "cache://CrashActivityLog.log.last".
+    // Only builds given a crash-report id have a crash reporter; its server is a setting too.
+    if (const std::string crashAppId = GetCrashReporterAppId(false, true); !crashAppId.empty())
+        registry.AddService(new HockeyAppServiceIOS(crashAppId, {this, &FGApplication::ReadCrashLog},
+                                                    Setting("KELVANE_CRASH_URL", ""),
+                                                    std::string(Engine::Platform::File::GetCachesPath().CStr())
+                                                        + kCrashOutboxFolder));
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
     registry.AddService(new AppConfigurationCpp());
@@ -130,6 +139,17 @@ void FGApplication::StartServices()
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
     // The payment, ads, analytics and help-desk services join here.
     StartSession(*m_config);
+}
+
+std::string FGApplication::ReadCrashLog()
+{
+    char* text = nullptr;
+    size_t length = 0;
+    if (!Engine::FileUtils::ReadFile(kPreviousActivityLog, text, length))
+        return std::string();
+    std::string log(text, length);
+    delete[] text;
+    return log;
 }
 
 void FGApplication::StartHelpDesk()

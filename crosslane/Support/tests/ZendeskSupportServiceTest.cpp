@@ -175,9 +175,10 @@ TEST_F(ZendeskSupportServiceTest, OnlyUnseenRepliesCountUntilTheListIsShown)
     auto service = Make(settings);
     ZendeskSupportService::TicketConfiguration ticket{{"ios", "vip"}, {{360012, kSecret}, {360013, "level 12"}}};
     service->ShowHelpCenter("", ticket);
-    service->OnPageMessage(R"({"action":"create","text":"My gold is gone"})");
-    service->OnPageMessage(R"({"action":"create","text":"And my lives"})");
     HelpDesk::HelpDesk& desk = service->GetHelpDesk();
+    service->OnPageMessage(R"({"action":"create","text":"My gold is gone"})");
+    ASSERT_TRUE(RunUntil([&] { return desk.GetStoredRequestIds().size() == 3; }));
+    service->OnPageMessage(R"({"action":"create","text":"And my lives"})");
     ASSERT_TRUE(RunUntil([&] { return desk.GetStoredRequestIds().size() == 4; }));
     const std::string answered = desk.GetStoredRequestIds()[2];
     const std::string quiet = desk.GetStoredRequestIds()[3];
