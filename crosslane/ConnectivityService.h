@@ -1,6 +1,6 @@
 #pragma once
 #include "crosslane/Service.h"
-#include "crosslane/Util/Signal.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 

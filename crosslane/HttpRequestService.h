@@ -1,6 +1,6 @@
 #pragma once
 #include "crosslane/Service.h"
-#include "crosslane/Util/Delegate.h"
+#include "engine/Signals/Delegate.h"
 
 #include <cstddef>
 #include <cstdint>

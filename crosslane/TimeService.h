@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/ServerError.h"
 #include "crosslane/Service.h"
-#include "crosslane/Util/Signal.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
+#include "engine/Signals/Signal.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "crosslane/Hivelet/HiveletTimeService.h"
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <memory>
 

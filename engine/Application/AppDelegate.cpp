@@ -7,7 +7,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Scenegraph/Window.h"
-#include "crosslane/App/AppSignals.h"
+#include "engine/Signals/AppSignals.h"
 #include "platform/device/Device.h"
 #include "platform/services/Reachability.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "crosslane/Util/Signal.h"
 #include "engine/Application/AppComponent.h"
 #include "engine/Core/String.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 

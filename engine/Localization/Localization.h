@@ -1,9 +1,9 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
 #include "engine/Collections/ObjectArray.h"
 #include "engine/Core/String.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Collections/Map.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "engine/Scenegraph/Screen.h"
 #include "engine/Scenegraph/ScreenStack.h"
+#include "engine/Signals/Signal.h"
 
 #include <utility>
 

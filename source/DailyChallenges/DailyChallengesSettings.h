@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Application/AppComponent.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Application/AppComponent.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/Quaternion.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Delegate.h"
+#include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/PositionTemplate.h"
 #include "source/game/actors/BubbleBase.h"

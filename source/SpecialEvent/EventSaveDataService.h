@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/String.h"
+#include "engine/Signals/Signal.h"
 #include "source/SpecialEvent/EventSaveData.h"
 
 #include <cstdint>

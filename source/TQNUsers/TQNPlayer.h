@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/Class.h"
+#include "engine/Signals/Signal.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/TQNUsers/Achievements.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/EventChannel.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/application/LevelRun.h"
 #include "source/game/GameAssetManager.h"
 

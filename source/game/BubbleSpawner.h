@@ -1,9 +1,9 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Collections/SharedArray.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/Node.h"
+#include "engine/Signals/Signal.h"
 #include "source/game/actors/BubbleBase.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
+#include "engine/Signals/Signal.h"
 #include "source/game/GameAIStateBase.h"
 
 namespace Kelvane::Fizzgrove {

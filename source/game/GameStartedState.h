@@ -1,5 +1,5 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
 #include "engine/Core/String.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/TQNUsers/TQNPlayer.h"
 
 #include <cstdint>

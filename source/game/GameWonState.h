@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <cstdint>

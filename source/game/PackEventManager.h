@@ -1,7 +1,7 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/game/PackEvent.h"
 
 #include <cstdint>

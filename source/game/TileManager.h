@@ -1,7 +1,7 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/Signal.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
 #include <list>

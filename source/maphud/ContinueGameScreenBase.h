@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/Signal.h"
 #include "source/gui/GUIScreen.h"
 #include "source/sales/ContinueOffer.h"
 

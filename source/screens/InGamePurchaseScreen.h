@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/Delegate.h"
 #include "source/gui/GUIScreen.h"
 #include "source/sales/BoostBundle.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
-#include "crosslane/Util/SignalListener.h"
 #include "engine/Application/AppComponent.h"
 #include "engine/Core/Timer.h"
+#include "engine/Signals/Signal.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
 

@@ -6,8 +6,7 @@
 #include "zcs/core/IdentitySessionBase.h"
 #include "zcs/core/Log.h"
 #include "zcs/core/LogRedaction.h"
-#include "zcs/session/Session.h"
-#include "zcs/session/SessionImpl.h"
+#include "zcs/core/RenewableIdentity.h"
 
 namespace zcs::core {
 
@@ -27,23 +26,6 @@ std::string payloadForLog(const Request& _request)
             return "**** Binary payload ****";
     }
     return redactForLog(_request.getBody());
-}
-
-// Runs the function with the session behind an identity that can renew its token:
-// the facade the game hands to services, or the implementation the session hands
-// to its own requests. False for any other identity.
-template <class Function>
-bool withRenewableSession(IdentitySessionBase* _identity, Function _function)
-{
-    if (auto* session = dynamic_cast<Session*>(_identity)) {
-        _function(*session);
-        return true;
-    }
-    if (auto* session = dynamic_cast<SessionImpl*>(_identity)) {
-        _function(*session);
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -117,9 +99,8 @@ bool AsyncHttpClient::checkAccessTokenNotEmpty(IdentitySessionBase* _session)
 {
     if (_session != nullptr && !_session->getAccessToken().empty())
         return true;
-    bool refreshTokenEmpty = false;
-    withRenewableSession(_session, [&](auto& _renewable) { refreshTokenEmpty = _renewable.getRefreshToken().empty(); });
-    if (!refreshTokenEmpty)
+    auto* renewable = dynamic_cast<RenewableIdentity*>(_session);
+    if (renewable == nullptr || !renewable->isRefreshTokenEmpty())
         return false;
     TARNEL_LOG("AsyncHttpClient", lang::log::Warning,
                "Failed to send http request: access and refresh tokens are empty.");
@@ -195,12 +176,8 @@ void AsyncHttpClient::onIdentityResponse(const std::shared_ptr<Pending>& _pendin
 
 bool AsyncHttpClient::renewAccessToken(IdentitySessionBase& _session)
 {
-    bool renewed = false;
-    withRenewableSession(&_session, [&](auto& _renewable) {
-        _renewable.updateAccessToken();
-        renewed = !_renewable.getCurrentAccessToken().isExpired();
-    });
-    return renewed;
+    auto* renewable = dynamic_cast<RenewableIdentity*>(&_session);
+    return renewable != nullptr && renewable->renewAccessToken();
 }
 
 void AsyncHttpClient::sendPlain(Method _method, const Request& _request, net::HttpTaskQueue& _queue,

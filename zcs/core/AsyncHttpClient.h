@@ -30,7 +30,8 @@ public:
     static std::atomic<int32_t> requestCounter;
 
     // Under an identity. A gone identity sends nothing and calls nothing; a
-    // zcs::Session with both tokens empty throws zcs::Exception before sending.
+    // renewable identity (the session) with both tokens empty throws
+    // zcs::Exception before sending.
     void put(const SessionRef& _session, const ServiceRequest& _request, net::HttpTaskQueue& _queue,
              ResponseCallback _onResponse, ErrorCallback _onError, bool _silent, const char* _tag);
     void post(const SessionRef& _session, const ServiceRequest& _request, net::HttpTaskQueue& _queue,
@@ -49,8 +50,8 @@ public:
               ErrorCallback _onError, bool _silent, const char* _tag);
 
     // True when the identity holds an access token; false when it can be renewed
-    // (or is no zcs::Session). Throws zcs::Exception "AsyncHttpClient: access and
-    // refresh tokens are empty" when a session has neither token.
+    // (or is no RenewableIdentity). Throws zcs::Exception "AsyncHttpClient: access
+    // and refresh tokens are empty" when a renewable identity has neither token.
     static bool checkAccessTokenNotEmpty(IdentitySessionBase* _session);
 
 private:

@@ -102,6 +102,16 @@ std::string Session::getRefreshToken()
     return m_impl->getRefreshToken();
 }
 
+bool Session::isRefreshTokenEmpty()
+{
+    return m_impl->isRefreshTokenEmpty();
+}
+
+bool Session::renewAccessToken()
+{
+    return m_impl->renewAccessToken();
+}
+
 std::string Session::getEnvironmentHeader()
 {
     return m_impl->getEnvironmentHeader();

@@ -1,5 +1,6 @@
 #pragma once
 #include "zcs/core/IdentitySessionBase.h"
+#include "zcs/core/RenewableIdentity.h"
 #include "zcs/session/AccessToken.h"
 #include "zcs/session/NetworkCredentials.h"
 #include "zcs/session/Player.h"
@@ -22,7 +23,7 @@ class SessionImpl;
 // when a request meets a 401), the refresh token (kept in the registry) and the
 // current player, and describes the client in the "Zumel-App-Env" header.
 // Use it on the host's thread; the callbacks of its operations run there.
-class Session : public IdentitySessionBase {
+class Session : public IdentitySessionBase, public RenewableIdentity {
 public:
     enum ErrorCode : int32_t {
         BAD_REQUEST = 0,
@@ -52,6 +53,8 @@ public:
     std::string getUserId() override;
     std::string getAccessToken() override;
     const IdentitySessionParameters& getParameters() override;
+    bool isRefreshTokenEmpty() override;
+    bool renewAccessToken() override;
 
     // True when a refresh token is stored for restore().
     static bool hasRestorableSession();

@@ -3,6 +3,7 @@
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/IdentitySessionBase.h"
+#include "zcs/core/RenewableIdentity.h"
 #include "zcs/session/Session.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@ namespace zcs {
 // blocks a service's worker thread (after a 401) waits for the refresh answer on
 // that thread, so the session's own requests can renew on the session's worker.
 class SessionImpl : public IdentitySessionBase,
+                    public RenewableIdentity,
                     public core::AsyncServiceBase,
                     public std::enable_shared_from_this<SessionImpl> {
 public:
@@ -38,6 +40,8 @@ public:
     std::string getUserId() override;
     std::string getAccessToken() override;
     const IdentitySessionParameters& getParameters() override;
+    bool isRefreshTokenEmpty() override;
+    bool renewAccessToken() override;
 
     // The refresh token kept in the registry ("IdentitySession" /
     // "CurrentPlayerRefreshToken"); the entry is made empty when missing.

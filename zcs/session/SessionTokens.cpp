@@ -251,4 +251,15 @@ void SessionImpl::updateAccessToken()
     expireAccessToken();
 }
 
+bool SessionImpl::isRefreshTokenEmpty()
+{
+    return getRefreshToken().empty();
+}
+
+bool SessionImpl::renewAccessToken()
+{
+    updateAccessToken();
+    return !getCurrentAccessToken().isExpired();
+}
+
 } // namespace zcs

@@ -1,6 +1,6 @@
 #pragma once
 #include "crosslane/RemoteSettingsService.h"
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
 #include <string>

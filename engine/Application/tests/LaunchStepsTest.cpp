@@ -1,4 +1,3 @@
-#include "crosslane/App/AppSignals.h"
 #include "engine/Application/AppDelegate.h"
 #include "engine/Application/NotificationSteps.h"
 #include "engine/Application/Notifications.h"
@@ -6,6 +5,7 @@
 #include "engine/Application/tests/Recorder.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Graphics/GLRenderer.h"
+#include "engine/Signals/AppSignals.h"
 #include "platform/services/NotificationScheduler.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/ServiceManager.h"
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"

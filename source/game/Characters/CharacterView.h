@@ -1,11 +1,11 @@
 #pragma once
 
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/Node.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "crosslane/Util/Delegate.h"
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Delegate.h"
+#include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/Assert.h"
+#include "engine/Signals/Signal.h"
 #include "source/game/PhysicsWorld.h"
 #include "source/game/actors/IActor.h"
 #include "source/game/actors/IActorSimulation.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
-#include "crosslane/Util/Signal.h"
 #include "engine/Collections/Array.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/Delegate.h"
+#include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/actors/BubbleArt.h"
 #include "source/game/actors/BubbleBase.h"

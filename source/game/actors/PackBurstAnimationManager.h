@@ -1,7 +1,7 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
 #include "engine/Collections/Array.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/Delegate.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/actors/ISpecialBubbleAnimationManager.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
 #include "engine/Collections/Array.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Delegate.h"
 #include "source/game/PositionTemplate.h"
 
 #include <cstdint>

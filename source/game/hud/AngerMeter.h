@@ -1,8 +1,8 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Signal.h"
 #include "source/SpecialEvent/CollectionAnimation.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Signals/Signal.h"
 #include "source/Questbook/IQuest.h"
 #include "source/gui/Button.h"
 #include "source/map/WidgetAnimator.h"

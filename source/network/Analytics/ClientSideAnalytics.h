@@ -1,7 +1,7 @@
 #pragma once
-#include "crosslane/Util/Signal.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Time.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
 

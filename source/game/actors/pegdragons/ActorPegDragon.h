@@ -1,5 +1,5 @@
 #pragma once
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/game/actors/Actor.h"
 #include "source/game/actors/ActorSimulation.h"
 #include "source/game/actors/pegdragons/PegDragonView.h"

@@ -1,4 +1,4 @@
-#include "crosslane/Util/Signal.h"
+#include "engine/Signals/Signal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "crosslane/Util/Delegate.h"
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/Delegate.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "crosslane/App/AppSignals.h"
+#include "engine/Signals/AppSignals.h"
 
 namespace Kelvane::Crosslane_Legacy {
 
