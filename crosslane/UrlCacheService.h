@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Service.h"
-#include "crosslane/Util/Delegate.h"
+#include "engine/Signals/Delegate.h"
 
 #include <cstddef>
 #include <cstdint>

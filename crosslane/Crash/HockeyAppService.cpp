@@ -1,6 +1,6 @@
 #include "crosslane/Crash/HockeyAppService.h"
 
-#include "crosslane/App/AppSignals.h"
+#include "engine/Signals/AppSignals.h"
 #include "platform/crash/CrashReporter.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/Service.h"
-#include "crosslane/Util/Delegate.h"
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/Delegate.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <memory>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 #include "crosslane/Service.h"
 #include "crosslane/Support/HelpDeskCheckTimeStore.h"
-#include "crosslane/Util/SignalListener.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
 #include <map>

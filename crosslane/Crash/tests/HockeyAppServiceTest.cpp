@@ -1,4 +1,4 @@
-#include "crosslane/App/AppSignals.h"
+#include "engine/Signals/AppSignals.h"
 #include "crosslane/Crash/HockeyAppService.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/crash/CrashReporter.h"
