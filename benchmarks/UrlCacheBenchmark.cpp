@@ -1,7 +1,8 @@
 // 200 cached pictures served by the kit's image cache (LoadCached: open, header
 // check, read), beside reading the same files whole with the engine's file API in
 // the same run. The reported time is the cache's; the counters give the file API's
-// time and the ratio cache / file API (target: within 1.2).
+// time, the ratio cache / file API (target: within 1.2) and the share of the cache's
+// time that goes to naming the 200 files (escaping and MD5).
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/UrlImageCacheService.h"
 #include "engine/IO/FileUtils.h"
@@ -80,6 +81,12 @@ void BM_LoadCachedPictures(benchmark::State& _state)
         cacheTotal += cached;
         fileTotal += Seconds(middle, end);
     }
+    const Clock::time_point namingStart = Clock::now();
+    constexpr int kNamingRounds = 100;
+    for (int round = 0; round < kNamingRounds; ++round)
+        for (const std::string& url : urls)
+            read += cache.GetCacheFileName(url).size();
+    _state.counters["names_ms"] = Seconds(namingStart, Clock::now()) * 1000 / kNamingRounds;
     benchmark::DoNotOptimize(read);
     _state.counters["file_api_ms"] = fileTotal * 1000 / double(_state.iterations());
     _state.counters["ratio"] = cacheTotal / fileTotal;
