@@ -38,6 +38,8 @@ Handler forDevice(std::function<void(Exchange&, const std::string& _identity)> _
     };
 }
 
+// A page of the help desk. Its messages to the game are percent-encoded JSON: the web view's
+// bridge decodes percent escapes, which would otherwise spoil a "%" the player typed.
 void replyPage(Exchange& _exchange, const std::string& _title, const std::string& _body, const std::string& _script)
 {
     _exchange.response.status = 200;
@@ -46,7 +48,7 @@ void replyPage(Exchange& _exchange, const std::string& _title, const std::string
         "<title>" + _title + "</title><style>body{font-family:sans-serif;margin:16px}button{font-size:1.1em;"
         "margin:4px}li{margin:6px 0}.unread{font-weight:bold}</style></head><body><h1>" + _title + "</h1>" + _body
             + "<p><button onclick=\"send({action:'close'})\">Close</button></p><script>"
-              "function send(m){if(window.callNativeFunction)callNativeFunction(JSON.stringify(m));}"
+              "function send(m){if(window.callNativeFunction)callNativeFunction(encodeURIComponent(JSON.stringify(m)));}"
             + _script + "</script></body></html>",
         "text/html; charset=utf-8");
 }

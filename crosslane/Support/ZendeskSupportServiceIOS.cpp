@@ -11,6 +11,9 @@ namespace Kelvane::Crosslane_Legacy {
 
 namespace {
 
+constexpr double kDefaultWidth = 375.0;
+constexpr double kDefaultHeight = 667.0;
+
 std::string Compact(const Json::Value& _value)
 {
     Json::StreamWriterBuilder builder;
@@ -159,8 +162,10 @@ void ZendeskSupportServiceIOS::OnRequestListLoaded()
 void ZendeskSupportServiceIOS::Show(const std::string& _url)
 {
     if (!m_webView) {
-        const pf::QWWebViewController::Rect frame{0.0, 0.0, double(Engine::GetScreenWidth()),
-                                                  double(Engine::GetScreenHeight())};
+        // Over the whole screen; a phone's screen while the screen is not known yet.
+        const bool known = Engine::GetScreenWidth() > 0 && Engine::GetScreenHeight() > 0;
+        const pf::QWWebViewController::Rect frame{0.0, 0.0, known ? double(Engine::GetScreenWidth()) : kDefaultWidth,
+                                                  known ? double(Engine::GetScreenHeight()) : kDefaultHeight};
         m_webView = std::make_unique<pf::QWWebViewController>(frame, false);
         m_webView->setWebViewObserver(m_listener.get());
         m_webView->loadView();

@@ -45,6 +45,8 @@ public:
     void OnRequestListLoaded();
 
     HelpDesk::HelpDesk& GetHelpDesk() { return *m_helpDesk; }
+    // Null until a page was first shown.
+    pf::QWWebViewController* GetWebView() { return m_webView.get(); }
 
 private:
     class PageListener;

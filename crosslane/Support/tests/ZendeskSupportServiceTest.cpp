@@ -6,7 +6,9 @@
 #include "platform/helpdesk/HelpDesk.h"
 #include "platform/log/Log.h"
 #include "platform/services/RunLoop.h"
+#include "tarnel/modules/pf/webview/QWWebViewController.h"
 #include "testsupport/LocalBackendServer.h"
+#include "testsupport/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -48,12 +50,18 @@ std::vector<std::string>& PlatformLog()
 // One local backend for the program; its help-desk routes keep the requests.
 class ZendeskSupportServiceTest : public ::testing::Test {
 protected:
+    // The display first: the web view's toolkit opens one display per process.
     static void SetUpTestSuite()
     {
+        s_display = std::make_unique<testsupport::XvfbDisplay>();
         s_backend = std::make_unique<testsupport::LocalBackendServer>(testsupport::LocalBackendServer::Transport::Http);
         ASSERT_TRUE(s_backend->start());
     }
-    static void TearDownTestSuite() { s_backend.reset(); }
+    static void TearDownTestSuite()
+    {
+        s_backend.reset();
+        s_display.reset();
+    }
 
     void SetUp() override
     {
@@ -109,9 +117,11 @@ protected:
     CheckTimes m_times;
     std::unique_ptr<RemoteSettingsService> m_settings;
 
+    static std::unique_ptr<testsupport::XvfbDisplay> s_display;
     static std::unique_ptr<testsupport::LocalBackendServer> s_backend;
 };
 
+std::unique_ptr<testsupport::XvfbDisplay> ZendeskSupportServiceTest::s_display;
 std::unique_ptr<testsupport::LocalBackendServer> ZendeskSupportServiceTest::s_backend;
 
 TEST_F(ZendeskSupportServiceTest, SwitchedOffItNeverChecks)
@@ -234,6 +244,35 @@ TEST_F(ZendeskSupportServiceTest, TheDeviceStoreSurvivesAndADamagedOneStartsEmpt
     EXPECT_TRUE(fresh->GetHelpDesk().GetStoredRequestIds().empty());
     ASSERT_FALSE(PlatformLog().empty());
     EXPECT_NE(PlatformLog()[0].find("not a help-desk store"), std::string::npos);
+}
+
+// The form page sends what the player typed, the list page shows the request with its reply
+// unread, and reading it there marks its comments seen.
+TEST_F(ZendeskSupportServiceTest, ThePagesWriteAndReadRequestsInTheWebView)
+{
+    ASSERT_TRUE(s_display->started()) << s_display->error();
+    RemoteSettingsService& settings = Settings(R"({"updatedAt": 1})");
+    auto service = Make(settings);
+    HelpDesk::HelpDesk& desk = service->GetHelpDesk();
+    service->ShowRequestCreation();
+    pf::QWWebViewController* view = service->GetWebView();
+    ASSERT_TRUE(view && view->webView());
+    auto script = [&](const std::string& _script) { return view->executeJavaScript(_script); };
+    ASSERT_TRUE(RunUntil([&] { return script("document.getElementById('send') ? 1 : 0") == "1"; }));
+    script("document.getElementById('text').value = 'Lost 50% of my gold'; document.getElementById('send').click(); 1");
+    ASSERT_TRUE(RunUntil([&] { return desk.GetStoredRequestIds().size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return script("document.getElementById('status').textContent.length > 0 ? 1 : 0") == "1"; }));
+    EXPECT_EQ(script("document.getElementById('status').textContent.indexOf('Thank you') == 0 ? 1 : 0"), "1");
+    const std::string id = desk.GetStoredRequestIds()[0];
+    Json::Value request;
+    std::istringstream(s_backend->client()->Get("/_control/helpdesk/requests/" + id)->body) >> request;
+    EXPECT_EQ(request["text"].asString(), "Lost 50% of my gold");
+
+    Reply(id);
+    service->ShowRequestList();
+    ASSERT_TRUE(RunUntil([&] { return script("document.querySelectorAll('#list li.unread').length") == "1"; }));
+    script("document.querySelector('#list li').click(); 1");
+    ASSERT_TRUE(RunUntil([&] { return desk.GetSeenCommentCount(id) == 2; }));
 }
 
 } // namespace
