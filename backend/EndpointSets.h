@@ -50,6 +50,15 @@ void addConfigurationEndpoints(Endpoints& _endpoints);
 // "/leaderboard/1.0/score": encrypted score submissions of the token's player;
 // "/leaderboard/1.0/level-<L>/query": the best stored score of each asked player.
 void addLeaderboardEndpoints(Endpoints& _endpoints);
+// "/messaging/1.0/actor/u[-<id>]/message[/<node>]": the players' mailboxes with their
+// cursors, read marks and the node each actor lives on (checked in "Node-Key").
+void addMessagingEndpoints(Endpoints& _endpoints);
+// "/storage/1.0/state": the player's key/value storage with the hash of each value;
+// "/_control/storage": what is stored, and keys deleted behind the client's back.
+void addStorageEndpoints(Endpoints& _endpoints);
+// "/push2/1/apps/<app>/devices/register|unregister": the player's push token per app;
+// "/_control/push/devices": the tokens kept.
+void addPushEndpoints(Endpoints& _endpoints);
 // "/helpdesk/1/requests": a device's support requests and their comment counts, by its anonymous
 // identity; "/helpdesk/1/pages/...": the help centre, new-request form and request list pages.
 void addHelpDeskEndpoints(Endpoints& _endpoints);

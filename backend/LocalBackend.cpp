@@ -121,6 +121,9 @@ void LocalBackend::registerEndpoints()
     addPaymentBrokerEndpoints(*m_endpoints);
     addConfigurationEndpoints(*m_endpoints);
     addLeaderboardEndpoints(*m_endpoints);
+    addMessagingEndpoints(*m_endpoints);
+    addStorageEndpoints(*m_endpoints);
+    addPushEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
     addHelpDeskEndpoints(*m_endpoints);
     addCrashEndpoints(*m_endpoints);

@@ -371,6 +371,73 @@ TEST_F(BackendTest, LeaderboardStoresDecryptedSubmissionsAndRanksTheBestOfEachPl
                                        R"({"type":"friends","query":{}})", "application/json")->status, 400);
 }
 
+TEST_F(BackendTest, StorageKeepsEachPlayersValuesAndRefusesAStaleHash)
+{
+    const Json::Value first = parse(*backend().controlPost("/_control/players", "{}"));
+    const Json::Value second = parse(*backend().controlPost("/_control/players", "{}"));
+    const auto token = [](const Json::Value& _player) {
+        return httplib::Headers{{"Zumel-Access-Token", _player["accessToken"].asString()}};
+    };
+    const auto store = [&](const Json::Value& _player, const httplib::Params& _form) {
+        return backend().client()->Post("/storage/1.0/state", token(_player), _form);
+    };
+    const auto read = [&](const Json::Value& _player, const std::string& _key) {
+        return backend().client()->Get("/storage/1.0/state?key=" + _key, token(_player));
+    };
+    ASSERT_EQ(backend().client()->Delete("/_control/storage")->status, 204);
+
+    const auto stored = store(first, {{"key", "k"}, {"value", "a&b"}, {"encoding", "SDKv1"}, {"hash", ""},
+                                      {"force", "false"}});
+    ASSERT_EQ(stored->status, 200);
+    const std::string hash = parse(stored->body)[0]["hash"].asString();
+    EXPECT_FALSE(hash.empty());
+    const Json::Value value = parse(read(first, "k")->body)[0];
+    EXPECT_EQ(value["value"], "a&b");
+    EXPECT_EQ(value["hash"], hash);
+    EXPECT_EQ(value["encoding"], "SDKv1");
+    EXPECT_EQ(read(second, "k")->status, 404) << "another player's key";
+
+    EXPECT_EQ(store(first, {{"key", "k"}, {"value", "b"}, {"hash", ""}})->status, 409);
+    EXPECT_EQ(store(first, {{"key", "k"}, {"value", "b"}, {"hash", "stale"}})->status, 409);
+    EXPECT_EQ(store(first, {{"key", "k"}, {"value", "b"}, {"hash", "stale"}, {"force", "true"}})->status, 200);
+    EXPECT_EQ(store(second, {{"key", "k"}, {"value", "c"}, {"hash", hash}})->status, 409) << "nothing stored";
+    EXPECT_EQ(store(first, {{"value", "b"}})->status, 400);
+    EXPECT_EQ(store(first, {{"key", "k"}})->status, 400);
+    EXPECT_EQ(backend().client()->Get("/storage/1.0/state", token(first))->status, 400);
+    EXPECT_EQ(backend().client()->Get("/storage/1.0/state?key=k")->status, 401);
+    EXPECT_EQ(parse(backend().client()->Get("/_control/storage/requests")->body)["requests"].size(), 5u);
+
+    const std::string behind = "/_control/storage/value?player=" + first["playerId"].asString() + "&key=k";
+    EXPECT_EQ(backend().client()->Delete(behind)->status, 204);
+    EXPECT_EQ(backend().client()->Delete(behind)->status, 404);
+    EXPECT_EQ(read(first, "k")->status, 404);
+}
+
+TEST_F(BackendTest, PushKeepsOneTokenPerPlayerAndApp)
+{
+    const Json::Value player = parse(*backend().controlPost("/_control/players", "{}"));
+    const httplib::Headers token{{"Zumel-Access-Token", player["accessToken"].asString()}};
+    const std::string path = "/push2/1/apps/game/devices/";
+    ASSERT_EQ(backend().client()->Delete("/_control/push/devices")->status, 204);
+    const auto registration = [](const std::string& _messageToken) {
+        return R"({"messageToken":")" + _messageToken + R"(","type":"APNS"})";
+    };
+    const std::string refusals[] = {R"({"type":"APNS"})", registration(""), R"({"messageToken":"a"})"};
+    for (const std::string& refused : refusals)
+        EXPECT_EQ(backend().client()->Post(path + "register", token, refused, "application/json")->status, 400)
+            << refused;
+    EXPECT_EQ(backend().client()->Post(path + "register", registration("a"), "application/json")->status, 401);
+    for (const char* text : {"0a1b", "2c3d"})
+        EXPECT_EQ(backend().client()->Post(path + "register", token, registration(text), "application/json")->status,
+                  200);
+    const Json::Value devices = parse(backend().client()->Get("/_control/push/devices")->body)["devices"];
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]["messageToken"], "2c3d");
+    EXPECT_EQ(devices[0]["app"], "game");
+    EXPECT_EQ(backend().client()->Post(path + "unregister", token, "", "text/plain")->status, 200);
+    EXPECT_EQ(parse(backend().client()->Get("/_control/push/devices")->body)["devices"].size(), 0u);
+}
+
 TEST_F(BackendTest, TheClockCanBeSkewed)
 {
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":-7200})", "application/json"));
@@ -565,6 +632,69 @@ TEST_F(BackendTest, WalletVouchersBelongToOnePlayerAndProvider)
     ASSERT_EQ(consumed->status, 200);
     EXPECT_EQ(parse(consumed->body)["vouchers"].size(), 2u);
     EXPECT_EQ(consume(ownerToken, ofBought)->status, 404) << "consumed once";
+}
+
+TEST_F(BackendTest, ActorMailboxesListFromTheirNodesAndKeepToTheirOwners)
+{
+    const auto [owner, ownerToken] = newPlayer(backend());
+    const auto [other, otherToken] = newPlayer(backend());
+    const std::string own = "/messaging/1.0/actor/u/message";
+    httplib::Headers headers = ownerToken;
+    headers.emplace("Node-Key", "_index");
+    const auto get = [&](const std::string& _target) { return backend().client()->Get(_target, headers); };
+    const auto contents = [](const httplib::Result& _result) {
+        std::vector<std::string> listed;
+        const Json::Value answer = parse(_result->body);
+        for (const Json::Value& element : answer["messages"])
+            listed.push_back(element["message"]["content"].asString());
+        return listed;
+    };
+    std::vector<std::string> cursors;
+    for (const char* content : {"a", "b", "c"})
+        cursors.push_back(parse(*backend().controlPost("/_control/messaging/messages", R"({"player":")" + owner +
+                                                           R"(","message":{"content":")" + content + R"("}})"))["cursor"]
+                              .asString());
+
+    EXPECT_EQ(backend().client()->Get(own + "/unread", ownerToken)->status, 400) << "no Node-Key";
+    EXPECT_EQ(backend().client()->Get(own + "/unread", {{"Node-Key", "_index"}})->status, 401);
+    EXPECT_EQ(contents(get(own + "/unread?amount=2")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(contents(get(own + "/unread")), std::vector<std::string>{"c"});
+    EXPECT_EQ(get(own + "/unread")->status, 204) << "all read";
+    EXPECT_EQ(contents(get(own + "/" + cursors[2] + "?backwards=true&amount=1")), std::vector<std::string>{"b"});
+    EXPECT_EQ(contents(get(own + "/" + cursors[0])), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(contents(get(own + "?backwards=true&amount=2")), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(get(own + "/c999999999")->status, 205);
+    EXPECT_EQ(get(own + "/elsewhere")->status, 400);
+    EXPECT_EQ(get(own + "?amount=0")->status, 400);
+
+    const std::string others = "/messaging/1.0/actor/u-" + other + "/message";
+    EXPECT_EQ(get(others)->status, 403);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=m1", headers)->status, 403);
+    EXPECT_EQ(backend().client()->Post(others, headers, "hi", "application/json")->status, 400);
+    EXPECT_EQ(backend().client()->Post("/messaging/1.0/actor/u-999999/message", headers, "hi", "text/plain")->status,
+              404);
+    const auto told = backend().client()->Post(others, headers, "hi", "text/plain");
+    ASSERT_EQ(told->status, 202);
+    const std::string id = parse(told->body)["id"].asString();
+    httplib::Headers otherHeaders = otherToken;
+    otherHeaders.emplace("Node-Key", "_index");
+    const Json::Value received = parse(backend().client()->Get(others + "/unread", otherHeaders)->body)["messages"];
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["message"]["id"].asString(), id);
+    EXPECT_EQ(received[0]["message"]["from"].asString(), owner);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=bogus", otherHeaders)->status, 400);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=" + id, otherHeaders)->status, 200);
+    EXPECT_EQ(backend().client()->Delete(others + "?id=" + id, otherHeaders)->status, 404);
+
+    ASSERT_EQ(backend().client()->Put("/_control/messaging/actors/" + owner + "/node", R"({"node":"edge-two"})",
+                                      "application/json")->status,
+              204);
+    const auto moved = get(own);
+    EXPECT_EQ(moved->status, 410);
+    EXPECT_EQ(parse(moved->body)["node"].asString(), "edge-two");
+    headers.erase("Node-Key");
+    headers.emplace("Node-Key", "edge-two");
+    EXPECT_EQ(contents(get(own)), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(BackendTest, CodesRewardsAndGiftsAnswerFromTheirTables)

@@ -10,9 +10,38 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace Kelvane::Host {
+
+namespace {
+
+// The system's answer to a remote registration, from KELVANE_PUSH_TOKEN: hex digits
+// (whole bytes) succeed with the token in the system's description form, grouped in
+// fours ("<0a1b 2c3d>"); "fail:<reason>" fails with the reason; unset fails as a
+// machine without a push service does.
+HostEvent RemoteRegistrationAnswer()
+{
+    const char* setting = std::getenv("KELVANE_PUSH_TOKEN");
+    if (setting == nullptr)
+        return HostEvent::Carrying(HostEvent::Kind::RemoteToken, "no push notification service on this machine", false);
+    const std::string value = setting;
+    if (value.rfind("fail:", 0) == 0)
+        return HostEvent::Carrying(HostEvent::Kind::RemoteToken, value.substr(5), false);
+    const bool hex = !value.empty() && value.size() % 2 == 0
+                     && std::all_of(value.begin(), value.end(), [](unsigned char _c) { return std::isxdigit(_c) != 0; });
+    if (!hex)
+        return HostEvent::Carrying(HostEvent::Kind::RemoteToken, "KELVANE_PUSH_TOKEN is not whole bytes of hex digits",
+                                   false);
+    std::string description = "<";
+    for (size_t i = 0; i < value.size(); i += 4)
+        description += (i == 0 ? "" : " ") + value.substr(i, 4);
+    return HostEvent::Carrying(HostEvent::Kind::RemoteToken, description + ">", true);
+}
+
+} // namespace
 
 bool HostApplication::Open(const ViewConfig& _config, std::string& _error)
 {
@@ -143,7 +172,7 @@ void HostApplication::RequestNotificationPermission()
 
 void HostApplication::RegisterForRemoteNotifications()
 {
-    Post(HostEvent::Carrying(HostEvent::Kind::RemoteToken, "no push notification service on this machine", false));
+    Post(RemoteRegistrationAnswer());
 }
 
 void HostApplication::DispatchPosted()

@@ -72,7 +72,9 @@ public:
 
     // The system's notification services. Both answer later, through the delegate, as the
     // system does: the permission from the notification setting (KELVANE_NOTIFICATIONS=off
-    // refuses); remote registration always fails, as this machine has no push service.
+    // refuses); remote registration from KELVANE_PUSH_TOKEN (hex digits: that token;
+    // "fail:<reason>": a failure with the reason), else it fails, as this machine has no
+    // push service.
     void RequestNotificationPermission();
     void RegisterForRemoteNotifications();
 

@@ -6,9 +6,15 @@
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Crash/HockeyAppService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
+#include "crosslane/Hivelet/HiveletStorageCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
+#include "crosslane/Hivelet/MailboxCpp.h"
 #include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
 #include "crosslane/Hivelet/ServiceConfig.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
@@ -26,6 +32,7 @@
 #include "source/game/GameHelper.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
@@ -78,6 +85,13 @@ void LogSessionFailure(const char* _what, SessionService::ErrorCode _code)
                          .c_str());
 }
 
+// The kit keeps the device's value on a cloud conflict; the game counts how often.
+void ReportCloudDataConflict()
+{
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    analytics.SendEvent("cloud_data_conflict", analytics.GetSessionParameters());
+}
+
 template <typename T>
 T* Find()
 {
@@ -118,14 +132,26 @@ void FGApplication::StartServices()
                                                         + kCrashOutboxFolder));
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
+    auto* storage = new HiveletStorageCpp();
+    storage->SetConflictReporter(&ReportCloudDataConflict);
+    registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
+    registry.AddService(new MailboxCpp());
+    registry.AddService(new HiveletAssetsServiceCpp());
+    registry.AddService(new HiveletPushNotificationsCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
+    registry.AddService(new HiveletLeaderBoardServiceCpp());
+    // The installation id follows when the profile loads.
+    auto* analytics = new HiveletAnalyticsServiceCpp("");
+    analytics->SetSendInterval(0);
+    analytics->SetAppVersion(GameHelper::GetAppVersionText());
+    registry.AddService(analytics);
     m_servicesStarted = true;
     // The shipped (or last downloaded) settings are in use from the start.
     OnRemoteSettingsChanged();
@@ -269,9 +295,15 @@ void FGApplication::StartCloudWrappers()
         return;
     m_cloudWrappersStarted = true;
     // Storage and payment start here.
+    if (auto* storage = Find<HiveletStorage>())
+        storage->Initialise();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
+    if (auto* mailbox = Find<Mailbox>())
+        mailbox->Initialise();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -279,7 +311,10 @@ void FGApplication::StartCloudWrappers()
         settings->Initialise(appConfig);
         settings->Refresh();
     }
-    // The leaderboards start and the analytics attach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Initialise();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->AttachBackend();
 }
 
 void FGApplication::StopCloudWrappers()
@@ -288,13 +323,24 @@ void FGApplication::StopCloudWrappers()
         return;
     m_cloudWrappersStarted = false;
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
+    if (auto* push = Find<HiveletPushNotifications>())
+        push->Destroy();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Destroy();
+    if (auto* mailbox = Find<Mailbox>())
+        mailbox->Destroy();
+    if (auto* storage = Find<HiveletStorage>())
+        storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())
         time->Stop();
     if (auto* appConfig = Find<AppConfiguration>())
         appConfig->Destroy();
     if (auto* settings = Find<HiveletRemoteSettingsService>())
         settings->Destroy();
-    // The leaderboards stop and the analytics detach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Destroy();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->DetachBackend();
 }
 
 void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, ConnectionStatus _now)

@@ -23,6 +23,7 @@ const FuzzTarget kTargets[] = {
     {"basen", FuzzBaseN, BaseNSeeds},
     {"utf", FuzzUtf, UtfSeeds},
     {"savefile", FuzzSaveFile, SaveSeeds},
+    {"storageanswer", FuzzStorageAnswer, StorageAnswerSeeds},
     {"urlcache", FuzzUrlCache, UrlCacheSeeds},
 };
 

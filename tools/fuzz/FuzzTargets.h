@@ -47,6 +47,9 @@ int FuzzUtf(const uint8_t* _data, size_t _size);
 // Loads the bytes as a player profile's save file, and as the text inside one
 // (what loads must save and load back the same), and merges them as a cloud copy.
 int FuzzSaveFile(const uint8_t* _data, size_t _size);
+// Reads the bytes as the key/value storage's store and read answers, decoding the
+// value they carry, and decodes them as a stored value; any bytes pack and read back.
+int FuzzStorageAnswer(const uint8_t* _data, size_t _size);
 // Loads the bytes as the image cache's file of a URL; what loads is the rest after the header.
 int FuzzUrlCache(const uint8_t* _data, size_t _size);
 
@@ -69,6 +72,7 @@ std::vector<std::vector<uint8_t>> RegistrySeeds();
 std::vector<std::vector<uint8_t>> BaseNSeeds();
 std::vector<std::vector<uint8_t>> UtfSeeds();
 std::vector<std::vector<uint8_t>> SaveSeeds();
+std::vector<std::vector<uint8_t>> StorageAnswerSeeds();
 std::vector<std::vector<uint8_t>> UrlCacheSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.

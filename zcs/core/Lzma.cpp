@@ -49,8 +49,13 @@ std::string lzmaCompress(const std::string& _bytes)
     return payload;
 }
 
-std::string lzmaDecompress(const std::string& _payload)
+namespace {
+
+// The payload's declared length filled from its stream; _produced tells how much
+// the stream gave.
+std::string decodeDeclared(const std::string& _payload, std::size_t& _produced)
 {
+    _produced = 0;
     if (_payload.size() < kHeaderSize)
         throw std::runtime_error("invalid format");
     uint64_t length = 0;
@@ -69,12 +74,28 @@ std::string lzmaDecompress(const std::string& _payload)
     options->dict_size = std::min<uint64_t>(options->dict_size, std::max<uint64_t>(length, LZMA_DICT_SIZE_MIN));
 
     std::size_t read = kHeaderSize;
-    std::size_t produced = 0;
     // The result is of no interest: the output keeps its declared length whatever
     // the stream held, and a complete output may still stop before the end marker.
-    lzma_raw_buffer_decode(filters, nullptr, bytesOf(_payload), &read, _payload.size(), bytesOf(output), &produced,
+    lzma_raw_buffer_decode(filters, nullptr, bytesOf(_payload), &read, _payload.size(), bytesOf(output), &_produced,
                            output.size());
     std::free(filters[0].options);
+    return output;
+}
+
+} // namespace
+
+std::string lzmaDecompress(const std::string& _payload)
+{
+    std::size_t produced = 0;
+    return decodeDeclared(_payload, produced);
+}
+
+std::string lzmaDecompressWhole(const std::string& _payload)
+{
+    std::size_t produced = 0;
+    std::string output = decodeDeclared(_payload, produced);
+    if (produced != output.size())
+        throw std::runtime_error("invalid format");
     return output;
 }
 

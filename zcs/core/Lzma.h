@@ -14,6 +14,9 @@ std::string lzmaCompress(const std::string& _bytes);
 // header, an unknown length (all ones) or a length above kMaxUnpackedLength. A
 // damaged stream still gives the declared length, with what could be decoded.
 std::string lzmaDecompress(const std::string& _payload);
+// The same for data that must arrive whole: a stream that gives less than the
+// declared length (cut short, damaged properties) throws "invalid format" too.
+std::string lzmaDecompressWhole(const std::string& _payload);
 
 // Payloads never declare more than this; a larger length is refused before
 // anything is allocated for it.

@@ -103,6 +103,7 @@ protected:
         SafeAreaChangedChannel.RemoveListener(&m_kit, &KitListener::SafeAreaChanged);
         ::unsetenv("KELVANE_NOTIFICATIONS");
         ::unsetenv("KELVANE_SAFE_AREA");
+        ::unsetenv("KELVANE_PUSH_TOKEN");
         std::filesystem::remove(m_schedule);
         std::filesystem::remove(m_schedule.string() + ".bak");
     }
@@ -164,6 +165,20 @@ TEST_F(LaunchStepsTest, DeviceTokenReachesTheNotificationComponentWithoutItsDeco
     m_delegate->DidRegisterForRemoteNotifications("<0a1b2c3d 4e5f6071 >");
     EXPECT_STREQ(lib->GetDeviceToken().CStr(), "0a1b2c3d4e5f6071");
     EXPECT_EQ(s_token, "0a1b2c3d4e5f6071");
+}
+
+TEST_F(LaunchStepsTest, ThePushTokenSettingReachesTheNotificationComponentAfterLaunch)
+{
+    const std::pair<const char*, const char*> cases[] = {{"0a1b2c3d", "0a1b2c3d"}, {"fail:off", ""}};
+    for (const auto& [setting, token] : cases) {
+        SCOPED_TRACE(setting);
+        ::setenv("KELVANE_PUSH_TOKEN", setting, 1);
+        s_token.clear();
+        m_host.SetFrameLimit(2);
+        EXPECT_EQ(m_host.Run(*m_delegate), 0);
+        EXPECT_EQ(m_host.GetFrameNumber(), 2u) << "the game goes on";
+        EXPECT_EQ(s_token, token);
+    }
 }
 
 TEST_F(LaunchStepsTest, ALayoutPassThatChangesTheInsetsFiresTheSafeAreaChannel)

@@ -162,6 +162,42 @@ TEST_F(HostApplicationTest, LaunchAddressAndSystemAnswersReachTheDelegate)
                                  "no token: no push notification service on this machine", "tick 1", "terminate"}));
 }
 
+TEST_F(HostApplicationTest, RemoteRegistrationAnswersWithTheTokenSetting)
+{
+    const struct
+    {
+        const char* setting; // null: unset
+        const char* heard;
+    } cases[] = {
+        {"0a1b2c3d", "token <0a1b 2c3d>"},
+        {"0A1b2c3d4e", "token <0A1b 2c3d 4e>"},
+        {"fail:off", "no token: off"},
+        {"0a1", "no token: KELVANE_PUSH_TOKEN is not whole bytes of hex digits"},
+        {"0a1g", "no token: KELVANE_PUSH_TOKEN is not whole bytes of hex digits"},
+        {"", "no token: KELVANE_PUSH_TOKEN is not whole bytes of hex digits"},
+        {nullptr, "no token: no push notification service on this machine"},
+    };
+    host.SetFrameLimit(2);
+    delegate.onTick = [&](int _frame) {
+        if (_frame != 0)
+            return;
+        for (const auto& entry : cases)
+        {
+            if (entry.setting != nullptr)
+                ::setenv("KELVANE_PUSH_TOKEN", entry.setting, 1);
+            else
+                ::unsetenv("KELVANE_PUSH_TOKEN");
+            host.RegisterForRemoteNotifications();
+        }
+    };
+    host.Run(delegate);
+    Log expected{"launch", "active", "tick 0"};
+    for (const auto& entry : cases)
+        expected.push_back(entry.heard);
+    expected.insert(expected.end(), {"tick 1", "terminate"});
+    EXPECT_EQ(delegate.log, expected);
+}
+
 TEST_F(HostApplicationTest, ResigningEndsHeldTouches)
 {
     TouchRecorder recorder;

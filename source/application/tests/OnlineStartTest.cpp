@@ -4,9 +4,18 @@
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/Mailbox.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/IO/FileUtils.h"
 #include "source/game/GameHelper.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/state/LocalDataStore.h"
+
+#include <json/value.h>
+
+#include <map>
+#include <string>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -37,6 +46,10 @@ TEST_F(OnlineStartTest, ANewSessionRestartsTheCloudWrappersAroundIt)
 {
     Start();
     const std::shared_ptr<zcs::Session> first = HiveletPlatformCpp::GetIdentity();
+    auto* mailbox = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::Mailbox>();
+    ASSERT_NE(mailbox, nullptr);
+    mailbox->Sync(); // the session's mailbox exists
+    EXPECT_EQ(mailbox->GetState(), zcs::Mailbox::SYNCING);
     auto next = std::make_shared<SessionServiceCpp>(restoredSession());
     SessionListener listener;
     m_app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
@@ -45,6 +58,7 @@ TEST_F(OnlineStartTest, ANewSessionRestartsTheCloudWrappersAroundIt)
     EXPECT_EQ(m_app->GetSession(), next);
     EXPECT_EQ(HiveletPlatformCpp::GetIdentity(), next->GetCloudSession());
     EXPECT_NE(HiveletPlatformCpp::GetIdentity(), first);
+    EXPECT_EQ(mailbox->GetState(), zcs::Mailbox::IDLE); // the new session's own
     m_app->GetSessionChangedChannel().RemoveListener(&listener, &SessionListener::On);
 }
 
@@ -62,4 +76,34 @@ TEST_F(OnlineStartTest, ALinkGoodEnoughAgainFetchesTheSettingsThatCouldNotBeFetc
     connectivity->SetStatus(Crosslane_Legacy::eConnectionNone);
     connectivity->SetStatus(Crosslane_Legacy::eConnectionWiFi);
     EXPECT_TRUE(frames([&] { return backend().requestCount(config) > before; }));
+}
+
+TEST_F(OnlineStartTest, GameEventsReachTheBackendThroughTheKitsAnalyticsWithTheInstallationId)
+{
+    Start();
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    analytics.SendEvent("road_check", {{"source", "game"}});
+    // Enough events for the cloud analytics to wake its uploader (every 30) a whole batch after the first.
+    for (int i = 0; i < 60; ++i)
+        analytics.SendEvent("road_filler", {});
+    const std::string installationId = LocalDataStore::GetInstance().GetGeneratedUserId();
+    auto arrived = [&] {
+        const auto answer = backend().client()->Get("/_control/analytics/events");
+        if (!answer || answer->status != 200)
+            return false;
+        Json::Value body;
+        std::string error;
+        if (!Engine::FileUtils::ParseJson(answer->body.data(), answer->body.size(), false, body, error))
+            return false;
+        for (const Json::Value& event : body["events"]) {
+            if (event["name"].asString() != "road_check")
+                continue;
+            std::map<std::string, std::string> parameters;
+            for (const Json::Value& pair : event["parameters"])
+                parameters[pair[0].asString()] = pair[1].asString();
+            return parameters["source"] == "game" && parameters["installation_id"] == installationId;
+        }
+        return false;
+    };
+    EXPECT_TRUE(Frames(arrived));
 }
