@@ -24,7 +24,7 @@ char contentByte(const std::string& _name, std::size_t _offset)
 void addContentEndpoints(Endpoints& _endpoints)
 {
     // Files of a content server: "/cdn/<N>/<name>" answers N bytes made from the
-    // path, sent in 16 KiB chunks with "pauseMs" (query) between them.
+    // path, tagged by it, sent in 16 KiB chunks with "pauseMs" (query) between them.
     _endpoints.get(R"(/cdn/(\d+)/.+)", [](Exchange& _exchange) {
         const httplib::Request& request = _exchange.request;
         std::size_t size = 0;
@@ -42,6 +42,8 @@ void addContentEndpoints(Endpoints& _endpoints)
         }
         LocalBackend* backend = &_exchange.backend;
         const std::string name = request.path;
+        // The same tag for the same file, for clients that check downloads against it.
+        _exchange.response.set_header("ETag", "\"" + std::to_string(std::hash<std::string>()(name)) + "\"");
         _exchange.response.set_content_provider(
             size, "application/octet-stream",
             [backend, name, pauseMs](std::size_t _offset, std::size_t _length, httplib::DataSink& _sink) {

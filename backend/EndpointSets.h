@@ -59,6 +59,11 @@ void addStorageEndpoints(Endpoints& _endpoints);
 // "/push2/1/apps/<app>/devices/register|unregister": the player's push token per app;
 // "/_control/push/devices": the tokens kept.
 void addPushEndpoints(Endpoints& _endpoints);
+// "/helpdesk/1/requests": a device's support requests and their comment counts, by its anonymous
+// identity; "/helpdesk/1/pages/...": the help centre, new-request form and request list pages.
+void addHelpDeskEndpoints(Endpoints& _endpoints);
+// "/crash/1/reports": the crash reports of the game's crash handler, read back through control.
+void addCrashEndpoints(Endpoints& _endpoints);
 
 // "/v2.9/me", "/v2.9/me/friends", "/v2.9/me/apprequests" and "/<id>/picture": the social
 // graph the game's social network reads; "/_control/graph/...": its friends and requests.

@@ -127,6 +127,8 @@ void LocalBackend::registerEndpoints()
     addPushEndpoints(*m_endpoints);
     addAdsEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
+    addHelpDeskEndpoints(*m_endpoints);
+    addCrashEndpoints(*m_endpoints);
 }
 
 } // namespace backend

@@ -16,8 +16,9 @@ namespace {
 
 constexpr const char* kUserAgent = "Plinthar/0.1";
 
-// A well-formed absolute http or https URL; nothing else may reach the transfer.
-bool IsHttpUrl(const std::string& _url)
+} // namespace
+
+bool HttpRequestService::IsHttpUrl(const std::string& _url)
 {
     if (_url.find('\0') != std::string::npos)
         return false;
@@ -31,6 +32,8 @@ bool IsHttpUrl(const std::string& _url)
     return http;
 }
 
+namespace {
+
 bool HasLineBreak(const std::string& _text)
 {
     return _text.find_first_of("\r\n") != std::string::npos;
@@ -40,7 +43,7 @@ bool HasLineBreak(const std::string& _text)
 // may carry a token.
 const char* RefusalOf(const HttpRequestService::Request& _request)
 {
-    if (!IsHttpUrl(_request.url))
+    if (!HttpRequestService::IsHttpUrl(_request.url))
         return "HttpRequestService: request refused: the URL is not a well-formed http or https URL";
     if (HasLineBreak(_request.contentType))
         return "HttpRequestService: request refused: the content type holds a line break";

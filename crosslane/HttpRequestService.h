@@ -47,6 +47,8 @@ public:
     using CompletionDelegate = Delegate2<RequestHandle, const Response&>;
 
     explicit HttpRequestService(int _maxRunning);
+    // A well-formed absolute http or https URL: the only kind a request sends.
+    static bool IsHttpUrl(const std::string& _url);
     // Drops every running and queued request without calling its delegate.
     ~HttpRequestService() override;
 

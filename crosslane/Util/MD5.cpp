@@ -3,7 +3,6 @@
 #include "engine/Core/Assert.h"
 #include "tarnel/modules/util/Md5.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace Kelvane::Crosslane_Legacy::md5 {
@@ -77,9 +76,13 @@ void Decode(uint32_t* _output, const unsigned char* _input, size_t _length)
 
 char* HexOfDigest(const unsigned char _digest[16])
 {
+    static const char kHex[] = "0123456789abcdef";
     char* text = new char[33];
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(text + 2 * i, 3, "%02x", _digest[i]);
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = kHex[_digest[i] >> 4];
+        text[2 * i + 1] = kHex[_digest[i] & 15];
+    }
+    text[32] = '\0';
     return text;
 }
 

@@ -1,9 +1,13 @@
 #include "engine/GameCenter/GameCenterComponent.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Scenegraph/Window.h"
 #include "platform/gameservice/GameService.h"
 
 #include <atomic>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace Kelvane::Engine::GameCenter {
@@ -24,6 +28,8 @@ void LogServiceError(const char* _what, const std::string* _error)
 
 GameCenterComponent::~GameCenterComponent()
 {
+    if (m_view)
+        m_view->RemoveFromParent();
     if (s_active == this)
         s_active = nullptr;
     if (m_pService != nullptr && m_pService == GameService::Service::GetShared())
@@ -58,6 +64,7 @@ void GameCenterComponent::OnAuthenticated(bool _signedIn)
 
 void GameCenterComponent::Update()
 {
+    FollowServiceView();
     if (m_Achievements.GetCount() > 0 && !s_achievementInFlight) {
         const Achievement entry = m_Achievements[0];
         m_Achievements.RemoveAt(0);
@@ -118,6 +125,41 @@ void GameCenterComponent::Show(bool _achievements)
     m_pService->PresentView(
         _achievements ? GameService::Service::ViewState::Achievements : GameService::Service::ViewState::Leaderboards,
         nullptr);
+}
+
+void GameCenterComponent::FollowServiceView()
+{
+    const std::optional<GameService::Service::ViewState> shown =
+        m_pService != nullptr ? m_pService->GetPresentedView() : std::nullopt;
+    if (!shown) {
+        if (m_view) {
+            m_view->RemoveFromParent();
+            m_view = nullptr;
+        }
+        return;
+    }
+    if (m_view || Window::s_instance == nullptr)
+        return;
+    std::vector<GameServiceView::Row> rows;
+    String title;
+    String empty;
+    if (*shown == GameService::Service::ViewState::Leaderboards) {
+        title = "Leaderboards";
+        empty = "No scores yet";
+        for (const GameService::Service::LeaderboardRow& row : m_pService->GetLeaderboardRows())
+            rows.push_back({String(row.leaderboard.c_str()),
+                            String((std::to_string(row.bestScore) + "   #" + std::to_string(row.rank)).c_str())});
+    } else {
+        title = "Achievements";
+        empty = "No achievements yet";
+        for (const GameService::Service::AchievementRow& row : m_pService->GetAchievementRows())
+            rows.push_back({String(row.identifier.c_str()),
+                            String((std::to_string(int(row.percentComplete)) + "%").c_str())});
+    }
+    GameService::Service* service = m_pService;
+    m_view = new GameServiceView(title, rows, empty, Vec2(float(GetScreenWidth()), float(GetScreenHeight())),
+                                 [service] { service->FinishView(); });
+    Window::s_instance->GetRoot().AddChild(m_view.Get());
 }
 
 void GameCenterComponent::QueueAchievement(const String& _identifier, uint32_t _percentComplete)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/Collections/ObjectArray.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/GameCenter/GameServiceView.h"
 #include "engine/GameCenter/GameServicesComponent.h"
 
 namespace Kelvane::GameService {
@@ -20,7 +22,8 @@ public:
     GameCenterComponent(const GameCenterComponent&) = delete;
     GameCenterComponent& operator=(const GameCenterComponent&) = delete;
 
-    // Sends the next queued achievement and score unless one of its kind is in flight.
+    // Sends the next queued achievement and score unless one of its kind is in flight, and
+    // keeps the service's screen drawn over the game's window while the service shows it.
     void Update() override;
     // Signs in through the process's game service; without one the player stays signed out.
     void Initialise() override;
@@ -51,11 +54,14 @@ private:
     void ReportAchievement(const Achievement& _entry);
     void ReportScore(const Score& _entry);
     void Show(bool _achievements);
+    // The drawn screen follows the service's: made when it opens, removed when it closes.
+    void FollowServiceView();
 
     String m_PlayerAlias;
     ObjectArray<Achievement> m_Achievements;
     ObjectArray<Score> m_Scores;
     GameService::Service* m_pService = nullptr;
+    SharedPtr<GameServiceView> m_view;
 };
 
 } // namespace Kelvane::Engine::GameCenter

@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -187,6 +188,78 @@ std::string Service::GetReportsPath() const
 {
     std::lock_guard guard(m_lock);
     return (std::filesystem::path(m_settings.dataFolder) / kReportsFile).string();
+}
+
+namespace {
+
+// The report lines of the file, parsed; a line that is no JSON object is skipped.
+std::vector<Json::Value> ReadReports(const std::string& _path)
+{
+    std::vector<Json::Value> reports;
+    std::ifstream in(_path);
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    for (std::string line; std::getline(in, line);) {
+        Json::Value report;
+        std::string errors;
+        if (reader->parse(line.data(), line.data() + line.size(), &report, &errors) && report.isObject()
+            && report["kind"].isString() && report["player"].isString())
+            reports.push_back(std::move(report));
+    }
+    return reports;
+}
+
+} // namespace
+
+std::vector<Service::LeaderboardRow> Service::GetLeaderboardRows() const
+{
+    const std::string player = GetAlias();
+    std::vector<std::string> order;
+    std::map<std::string, std::map<std::string, int64_t>> best; // leaderboard → player → best
+    for (const Json::Value& report : ReadReports(GetReportsPath())) {
+        if (report["kind"].asString() != "score" || !report["leaderboard"].isString() || !report["value"].isInt64())
+            continue;
+        const std::string leaderboard = report["leaderboard"].asString();
+        auto& scores = best[leaderboard];
+        const auto [entry, added] = scores.try_emplace(report["player"].asString(), report["value"].asInt64());
+        if (!added)
+            entry->second = std::max(entry->second, report["value"].asInt64());
+        if (report["player"].asString() == player && std::find(order.begin(), order.end(), leaderboard) == order.end())
+            order.push_back(leaderboard);
+    }
+    std::vector<LeaderboardRow> rows;
+    for (const std::string& leaderboard : order) {
+        const auto& scores = best[leaderboard];
+        const int64_t mine = scores.at(player);
+        int32_t rank = 1;
+        for (const auto& [other, score] : scores)
+            rank += score > mine ? 1 : 0;
+        rows.push_back({leaderboard, mine, rank});
+    }
+    return rows;
+}
+
+std::vector<Service::AchievementRow> Service::GetAchievementRows() const
+{
+    const std::string player = GetAlias();
+    std::vector<AchievementRow> rows;
+    for (const Json::Value& report : ReadReports(GetReportsPath())) {
+        if (report["player"].asString() != player)
+            continue;
+        if (report["kind"].asString() == "reset") {
+            rows.clear();
+            continue;
+        }
+        if (report["kind"].asString() != "achievement" || !report["id"].isString() || !report["percent"].isNumeric())
+            continue;
+        const std::string id = report["id"].asString();
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const AchievementRow& _row) { return _row.identifier == id; });
+        if (row == rows.end())
+            rows.push_back({id, report["percent"].asDouble()});
+        else
+            row->percentComplete = std::max(row->percentComplete, report["percent"].asDouble());
+    }
+    return rows;
 }
 
 void Service::Post(Report _report)

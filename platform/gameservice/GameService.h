@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Kelvane::GameService {
 
@@ -78,6 +79,23 @@ public:
     void FinishView();
 
     std::string GetReportsPath() const;
+
+    // What the service's screens list, read from the reports written so far (earlier runs' too;
+    // lines that are no report are skipped): each leaderboard the local player has a score on,
+    // in the order first reported, with the player's best score and its rank among every
+    // player's best there; each achievement of the local player with its progress since the
+    // last reset, in the order first reported.
+    struct LeaderboardRow {
+        std::string leaderboard;
+        int64_t bestScore = 0;
+        int32_t rank = 0;
+    };
+    struct AchievementRow {
+        std::string identifier;
+        double percentComplete = 0.0;
+    };
+    std::vector<LeaderboardRow> GetLeaderboardRows() const;
+    std::vector<AchievementRow> GetAchievementRows() const;
 
 private:
     struct Report {

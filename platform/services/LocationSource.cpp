@@ -33,6 +33,10 @@ LocationSource::Setting LocationSource::ReadSetting()
         read.enabled = read.denied = true;
         return read;
     }
+    if (text == "unavailable") {
+        read.enabled = read.unavailable = true;
+        return read;
+    }
     double latitude = 0.0;
     double longitude = 0.0;
     char rest = 0;
@@ -103,8 +107,9 @@ void LocationSource::StartFeed()
     if (!setting.enabled)
         return;
     m_feedStarted = true;
-    if (setting.denied) {
-        m_timers.push_back(RunLoop::Main().AddTimer(0.0, false, [this] { DeliverError(1); }));
+    if (setting.denied || setting.unavailable) {
+        const int code = setting.denied ? 1 : 0;
+        m_timers.push_back(RunLoop::Main().AddTimer(0.0, false, [this, code] { DeliverError(code); }));
         return;
     }
     for (const Step& step : setting.steps) {
@@ -138,6 +143,19 @@ void LocationSource::StopUpdating()
 void LocationSource::StartMonitoring(const CircularRegion& _region)
 {
     StopMonitoring(_region.identifier);
+    const char* refusal = nullptr;
+    if (m_regions.size() >= kMaxMonitoredRegions)
+        refusal = "too many regions monitored";
+    else if (!ValidCoordinate(_region.latitude, _region.longitude) || !(_region.radius > 0.0)
+             || _region.radius > kMaxRegionRadius)
+        refusal = "the region is out of range";
+    if (refusal != nullptr) {
+        m_timers.push_back(RunLoop::Main().AddTimer(0.0, false, [this, _region, refusal] {
+            if (m_delegate != nullptr)
+                m_delegate->DidFailMonitoring(_region, refusal);
+        }));
+        return;
+    }
     Monitored monitored{_region, std::nullopt};
     if (m_location)
         monitored.inside = Distance(*m_location, Coordinate{_region.latitude, _region.longitude}) <= _region.radius;

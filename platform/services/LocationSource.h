@@ -2,6 +2,7 @@
 
 #include "platform/services/RunLoop.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,16 +11,18 @@ namespace Kelvane::Platform {
 
 // The machine's location service. These machines have no positioning hardware, so positions come
 // from the setting KELVANE_LOCATION: a fixed position "latitude,longitude", "denied" (the player
-// refused access), or the path of a script of positions, one line each, timed in seconds after
-// the first start:
+// refused access), "unavailable" (services are on but find no position), or the path of a script
+// of positions, one line each, timed in seconds after the first start:
 //
 //     # seconds  latitude  longitude      or: seconds error CODE
 //     0    52.5200  13.4050
 //     2.5  52.5210  13.4050
-//     6    error 0
+//     6    error 1                        (access withdrawn after a fix)
 //
-// Without the setting location services are off. Positions and errors reach the delegate from
-// the main run loop.
+// Without the setting location services are off. Like a real service it monitors at most
+// kMaxMonitoredRegions regions, each with a radius above 0 and up to kMaxRegionRadius metres
+// around a valid centre; another region is not monitored and its failure is reported. Positions,
+// errors and failures reach the delegate from the main run loop.
 class LocationSource
 {
 public:
@@ -44,7 +47,12 @@ public:
         virtual void DidFail(int _code, const std::string& _description) = 0;
         virtual void DidEnterRegion(const CircularRegion& _region) = 0;
         virtual void DidExitRegion(const CircularRegion& _region) = 0;
+        // The region could not be monitored.
+        virtual void DidFailMonitoring(const CircularRegion& _region, const std::string& _description) = 0;
     };
+
+    static constexpr std::size_t kMaxMonitoredRegions = 20;
+    static constexpr double kMaxRegionRadius = 200000.0;
 
     // The accuracy constants, in metres (best is negative).
     static constexpr double kAccuracyBest = -1.0;
@@ -73,6 +81,8 @@ public:
     void StartUpdating();
     void StopUpdating();
     // A region's side is taken from the position known when it starts; crossings are reported.
+    // A region past the limit or out of range is reported failed instead (its identifier is
+    // replaced when it was monitored).
     void StartMonitoring(const CircularRegion& _region);
     void StopMonitoring(const std::string& _identifier);
     std::vector<CircularRegion> GetMonitoredRegions() const;
@@ -100,6 +110,7 @@ private:
     {
         bool enabled = false; // services are on
         bool denied = false;
+        bool unavailable = false;
         bool fixed = false; // one position, known from the start
         std::vector<Step> steps;
     };

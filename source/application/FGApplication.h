@@ -113,6 +113,8 @@ private:
     void StopCloudWrappers();
     void ResetContentServices();
     void OnConnectivityChanged(Crosslane_Legacy::ConnectionStatus _previous, Crosslane_Legacy::ConnectionStatus _now);
+    // The crash reporter's log: the previous run's activity log, or nothing.
+    std::string ReadCrashLog();
     void ShutDownServices();
 
     // Places of services a later feature brings; the two that others must follow log
@@ -122,7 +124,8 @@ private:
     void StartConnectionManager();
     void StartGifting() {}
     void StartNotifications() {}
-    void StartHelpDesk() {}
+    // The help desk, when its three ids are set.
+    void StartHelpDesk();
     void StartAds();
     void StartShop();
 

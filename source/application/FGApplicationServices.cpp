@@ -4,6 +4,7 @@
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/Crash/HockeyAppService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
@@ -22,8 +23,12 @@
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
+#include "crosslane/Support/ZendeskSupportServiceIOS.h"
+#include "crosslane/UrlCacheService.h"
+#include "crosslane/UrlImageCacheService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/IO/FileUtils.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/social/SocialSdk.h"
@@ -36,6 +41,7 @@
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "zcs/ads/AdsUtils.h"
 
@@ -51,6 +57,10 @@ using namespace Crosslane_Legacy;
 using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
+constexpr int kMaxRunningImageDownloads = 2;
+constexpr const char* kFileCacheFolder = "tmpDownload/";
+constexpr const char* kCrashOutboxFolder = "crash_outbox/";
+constexpr const char* kPreviousActivityLog = "cache://CrashActivityLog.log.last";
 constexpr const char* kRefreshTokenFile = "refTok.json";
 // What the payment service names the game by to the backend's catalog.
 constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
@@ -112,14 +122,23 @@ void FGApplication::StartServices()
 {
     Step("kit services");
     ServiceManager& registry = *ServiceManager::GetInstance();
-    registry.AddService(new HttpRequestService(kMaxRunningRequests));
+    auto* http = new HttpRequestService(kMaxRunningRequests);
+    registry.AddService(http);
+    auto* images = new UrlImageCacheService(http, "/");
+    images->SetMaxRunning(kMaxRunningImageDownloads);
+    registry.AddService(images);
+    registry.AddService(new UrlCacheService(http, kFileCacheFolder));
     registry.AddService(new UrlImageCacheManager());
-    // The file cache ("tmpDownload/") joins here.
     auto* connectivity = new ConnectivityServiceIOS();
     connectivity->SetMinimumStatus(eConnection3G);
     connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
     registry.AddService(connectivity);
-    // The crash reporter joins here, reading "cache://CrashActivityLog.log.last".
+    // Only builds given a crash-report id have a crash reporter; its server is a setting too.
+    if (const std::string crashAppId = GetCrashReporterAppId(false, true); !crashAppId.empty())
+        registry.AddService(new HockeyAppServiceIOS(crashAppId, {this, &FGApplication::ReadCrashLog},
+                                                    Setting("KELVANE_CRASH_URL", ""),
+                                                    std::string(Engine::Platform::File::GetCachesPath().CStr())
+                                                        + kCrashOutboxFolder));
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
     auto* storage = new HiveletStorageCpp();
@@ -170,6 +189,33 @@ void FGApplication::StartServices()
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
     // The ads, analytics and help-desk services join here.
     StartSession(*m_config);
+}
+
+std::string FGApplication::ReadCrashLog()
+{
+    char* text = nullptr;
+    size_t length = 0;
+    if (!Engine::FileUtils::ReadFile(kPreviousActivityLog, text, length))
+        return std::string();
+    std::string log(text, length);
+    delete[] text;
+    return log;
+}
+
+void FGApplication::StartHelpDesk()
+{
+    // The help desk's ids are settings, none built in; without them there is no help desk.
+    const std::string applicationId = Setting("KELVANE_HELPDESK_APP_ID", "");
+    const std::string accountUrl = Setting("KELVANE_HELPDESK_URL", "");
+    const std::string clientId = Setting("KELVANE_HELPDESK_CLIENT_ID", "");
+    if (applicationId.empty() || accountUrl.empty() || clientId.empty())
+        return;
+    Step("help desk");
+    auto* helpDesk = new ZendeskSupportServiceIOS(applicationId, accountUrl, clientId,
+                                                  Engine::Platform::File::GetDocumentsPath().CStr(),
+                                                  Find<RemoteSettingsService>(), LocalDataStore::GetInstance());
+    ServiceManager::GetInstance()->AddService(helpDesk);
+    helpDesk->CheckForReplies();
 }
 
 bool FGApplication::HasBackend() const

@@ -1,18 +1,13 @@
 #include "source/gui/TextLabel.h"
 
-#include "engine/Application/Application.h"
-#include "engine/Graphics/DrawCall.h"
+#include "engine/Application/TextDrawing.h"
 #include "engine/Graphics/Font.h"
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/GlyphBuffer.h"
 #include "engine/Graphics/TextLayout.h"
-#include "engine/Graphics/Texture.h"
-#include "engine/Graphics/TextureRegion.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/LayoutScale.h"
-
-#include <cmath>
 
 namespace Kelvane::Fizzgrove {
 
@@ -22,24 +17,6 @@ using Engine::Localization;
 using Engine::String;
 using Engine::Vec2;
 using Engine::Vec3;
-
-namespace {
-
-constexpr uint32_t kTextMaterial = 1;
-// Index counts of a draw call are kept in 11 bits: longer texts are cut there.
-constexpr uint32_t kMaxDrawnIndices = Engine::DrawCall::kMaxIndexCount & ~3u;
-
-Engine::Texture* PageTexture(Engine::Font* _font)
-{
-    if (!_font || !Engine::Application::s_current)
-        return nullptr;
-    Engine::Object* page = _font->GetPageRegion(Engine::Application::s_current->GetAssetManager());
-    if (!Engine::IsInstanceOf<Engine::TextureRegion>(page))
-        return nullptr;
-    return static_cast<Engine::TextureRegion*>(page)->GetTexture();
-}
-
-} // namespace
 
 TextLabel::TextLabel(const String& _name, const String& _text, uint32_t _fontId, int32_t _alignment)
     : Widget(_name)
@@ -105,20 +82,6 @@ Vec2 TextLabel::MeasureText()
     return metrics.size;
 }
 
-bool TextLabel::FindPage(Engine::GlyphPage& _page) const
-{
-    Engine::Texture* texture = PageTexture(m_font);
-    if (!texture)
-        return false;
-    const auto* region = static_cast<const Engine::TextureRegion*>(m_font->GetCachedPage());
-    _page.originX = int32_t(region->m_x) - int32_t(region->m_offsetX);
-    _page.originY = int32_t(region->m_y) - int32_t(region->m_offsetY);
-    _page.shiftX = texture->GetUVShiftX();
-    _page.shiftY = texture->GetUVShiftY();
-    _page.inset = m_textureInset;
-    return true;
-}
-
 void TextLabel::Build(GlyphBuffer*& _slot, const Colour& _colour, bool _isText)
 {
     const Vec2 size = MeasureText();
@@ -134,7 +97,7 @@ void TextLabel::Build(GlyphBuffer*& _slot, const Colour& _colour, bool _isText)
         return;
     _slot = new GlyphBuffer(uint32_t(m_shown.NumChars()), _colour);
     Engine::GlyphPage page;
-    FindPage(page);
+    Engine::FindGlyphPage(m_font, m_textureInset, page);
     _slot->LayOut(*m_font, m_shown, page);
 }
 
@@ -261,34 +224,14 @@ void TextLabel::DrawGeometry(GlyphBuffer* _geometry, const Vec2& _offset)
 {
     if (!_geometry || m_shown.IsEmpty())
         return;
-    Engine::Texture* texture = PageTexture(m_font);
+    Engine::Texture* texture = Engine::GetFontPageTexture(m_font);
     if (!texture)
         return;
     if (_geometry->GetAlpha() != s_drawAlpha) {
         _geometry->SetStoredAlpha(s_drawAlpha);
         _geometry->SetAlpha(s_drawAlpha);
     }
-    const Engine::Mtx44& world = GetWorldTransform();
-    const uint32_t vertices = _geometry->GetVertexCount();
-    const Vec2* positions = _geometry->GetPositions();
-    Vec2* screen = _geometry->GetScreenPositions();
-    for (uint32_t i = 0; i < vertices; ++i) {
-        const Vec2 p = world.TransformPoint(Vec2(positions[i].x + _offset.x, positions[i].y + _offset.y));
-        screen[i] = Vec2(std::trunc(p.x), std::trunc(p.y));
-    }
-    Engine::DrawCall* call = Engine::DrawCall::Add();
-    call->Init(texture->GetMaterial(kTextMaterial), Engine::DrawCall::kPrimitiveQuads, world[11]);
-    call->colours = _geometry->GetColours();
-    call->uvs = _geometry->GetTexCoords();
-    Vec2* target = call->AllocPositions(vertices);
-    if (!target) {
-        Engine::DrawCall::RemoveLast();
-        return;
-    }
-    for (uint32_t i = 0; i < vertices; ++i)
-        target[i] = screen[i];
-    const uint32_t drawn = _geometry->GetDrawCount();
-    call->SetIndices(_geometry->GetIndices(), drawn < kMaxDrawnIndices ? drawn : kMaxDrawnIndices);
+    Engine::DrawGlyphs(*_geometry, *texture, GetWorldTransform(), _offset);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -74,7 +74,6 @@ private:
     void Rebuild();
     void Build(Engine::GlyphBuffer*& _slot, const Engine::Colour& _colour, bool _isText);
     // Where the font's page lies in its texture; false when the page is not loaded.
-    bool FindPage(Engine::GlyphPage& _page) const;
     void UpdatePosition();
     void DrawGeometry(Engine::GlyphBuffer* _geometry, const Engine::Vec2& _offset);
     void StoreDirection(int32_t _requested);

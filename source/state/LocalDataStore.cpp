@@ -78,6 +78,7 @@ bool LocalDataStore::Load()
 void LocalDataStore::Reset()
 {
     m_language = 0;
+    m_lastHelpDeskCheckTime = 0;
     m_isSoundOn = true;
     m_isMusicOn = true;
     m_needToSignAgreement = true;
@@ -111,6 +112,7 @@ void LocalDataStore::Read(const Json::Value& _settings)
     m_gameVersion = version.isString() ? version.asString() : std::string();
     m_notificationsRequested = ReadBool(_settings, "notificationsRequested", false);
     m_notificationsOn = ReadBool(_settings, "notificationsOn", false);
+    m_lastHelpDeskCheckTime = ReadSeconds(_settings, "lastHelpDeskCheckTime");
 }
 
 Json::Value LocalDataStore::Write() const
@@ -130,6 +132,7 @@ Json::Value LocalDataStore::Write() const
     settings["gameVersion"] = m_gameVersion;
     settings["notificationsRequested"] = m_notificationsRequested;
     settings["notificationsOn"] = m_notificationsOn;
+    settings["lastHelpDeskCheckTime"] = m_lastHelpDeskCheckTime;
     return settings;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "crosslane/Support/HelpDeskCheckTimeStore.h"
 #include "engine/Application/NotificationSteps.h"
 
 #include <cstdint>
@@ -13,10 +14,12 @@ namespace Kelvane::Fizzgrove {
 // The device-local settings of the game, kept in the scrambled file
 // "localsettings.enc" (not in the player profile, so they stay with the device):
 // the language, the audio switches, the sign-in flags, the notification choice,
-// the social timers, the analytics ids and the game version that last ran. A
+// the social timers, the analytics ids, the help desk's last check and the game
+// version that last ran. A
 // missing or damaged file gives the defaults (logged) and marks a new store.
 // Main thread only.
-class LocalDataStore : public Engine::Notifications::INotificationSettings {
+class LocalDataStore : public Engine::Notifications::INotificationSettings,
+                       public Crosslane_Legacy::IHelpDeskCheckTimeStore {
 public:
     static constexpr const char* kFileName = "localsettings.enc";
 
@@ -66,6 +69,10 @@ public:
     const std::string& GetGameVersion() const { return m_gameVersion; }
     void SetGameVersion(const std::string& _version) { m_gameVersion = _version; }
 
+    // The help desk's last reply check, seconds since 1970; 0 before the first.
+    uint32_t GetLastHelpDeskCheckTime() const override { return m_lastHelpDeskCheckTime; }
+    void SetLastHelpDeskCheckTime(uint32_t _seconds) override { m_lastHelpDeskCheckTime = _seconds; }
+
     // The notification permission steps keep their answers here.
     bool WasNotificationsRequested() const override { return m_notificationsRequested; }
     void SetNotificationsRequested() override { m_notificationsRequested = true; }
@@ -96,6 +103,7 @@ private:
     std::string m_gameVersion;
     bool m_notificationsRequested = false;
     bool m_notificationsOn = false;
+    uint32_t m_lastHelpDeskCheckTime = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -24,6 +24,7 @@ const FuzzTarget kTargets[] = {
     {"utf", FuzzUtf, UtfSeeds},
     {"savefile", FuzzSaveFile, SaveSeeds},
     {"storageanswer", FuzzStorageAnswer, StorageAnswerSeeds},
+    {"urlcache", FuzzUrlCache, UrlCacheSeeds},
 };
 
 } // namespace

@@ -50,6 +50,8 @@ int FuzzSaveFile(const uint8_t* _data, size_t _size);
 // Reads the bytes as the key/value storage's store and read answers, decoding the
 // value they carry, and decodes them as a stored value; any bytes pack and read back.
 int FuzzStorageAnswer(const uint8_t* _data, size_t _size);
+// Loads the bytes as the image cache's file of a URL; what loads is the rest after the header.
+int FuzzUrlCache(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -71,6 +73,7 @@ std::vector<std::vector<uint8_t>> BaseNSeeds();
 std::vector<std::vector<uint8_t>> UtfSeeds();
 std::vector<std::vector<uint8_t>> SaveSeeds();
 std::vector<std::vector<uint8_t>> StorageAnswerSeeds();
+std::vector<std::vector<uint8_t>> UrlCacheSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {

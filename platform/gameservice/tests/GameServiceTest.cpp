@@ -213,3 +213,41 @@ TEST_F(GameServiceTest, OneViewAtATimeUntilThePlayerClosesIt)
     EXPECT_TRUE(service.PresentView(Service::ViewState::Leaderboards, nullptr));
     EXPECT_EQ(service.GetPresentedView(), Service::ViewState::Leaderboards);
 }
+
+// The screens' rows from the reports file: another player's earlier scores rank against the
+// player's best, a lower score leaves the best, progress only grows, a reset clears the
+// achievements, and a damaged line is skipped.
+TEST_F(GameServiceTest, TheScreensListBestScoresWithRanksAndAchievementProgress)
+{
+    fs::create_directories(m_settings.dataFolder);
+    std::ofstream(fs::path(m_settings.dataFolder) / "game_service_reports.jsonl")
+        << R"({"player":"Ana","kind":"score","leaderboard":"stars","value":900})" << '\n'
+        << R"({"player":"Robin","kind":"achievement","id":"old","percent":100.0,"banner":true})" << '\n'
+        << R"({"player":"Robin","kind":"reset"})" << '\n'
+        << "{\"player\":\"Robin\",\"kind\":\"sc" << '\n';
+    Service service(m_settings);
+    Outcome outcomes[5];
+    service.ReportScore("stars", 500, outcomes[0].Completion());
+    service.ReportScore("stars", 1200, outcomes[1].Completion());
+    service.ReportScore("stars", 700, outcomes[2].Completion());
+    service.ReportScore("level_7", 30, outcomes[3].Completion());
+    service.ReportAchievement("first_win", 50.0, false, outcomes[4].Completion());
+    for (Outcome& outcome : outcomes)
+        ASSERT_TRUE(WaitUntilCleared(outcome.inFlight));
+
+    const std::vector<Service::LeaderboardRow> leaderboards = service.GetLeaderboardRows();
+    ASSERT_EQ(leaderboards.size(), 2u);
+    EXPECT_EQ(leaderboards[0].leaderboard, "stars");
+    EXPECT_EQ(leaderboards[0].bestScore, 1200);
+    EXPECT_EQ(leaderboards[0].rank, 1);
+    EXPECT_EQ(leaderboards[1].leaderboard, "level_7");
+    EXPECT_EQ(leaderboards[1].rank, 1);
+    const std::vector<Service::AchievementRow> achievements = service.GetAchievementRows();
+    ASSERT_EQ(achievements.size(), 1u);
+    EXPECT_EQ(achievements[0].identifier, "first_win");
+    EXPECT_EQ(achievements[0].percentComplete, 50.0);
+
+    std::ofstream(service.GetReportsPath(), std::ios::app)
+        << R"({"player":"Ana","kind":"score","leaderboard":"stars","value":5000})" << '\n';
+    EXPECT_EQ(service.GetLeaderboardRows()[0].rank, 2);
+}

@@ -1,6 +1,9 @@
 // The game's application object in this process over the built bundle: its
 // lifecycle, its settings readers and the hooks it gives the engine.
 #include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/Crash/HockeyAppService.h"
+#include "crosslane/Support/ZendeskSupportService.h"
+#include "crosslane/UrlCacheService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletPaymentService.h"
@@ -201,11 +204,17 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
 }
 
 // The map's widgets find the picture cache, the map-pack downloads, the advert manager and
-// service and the daily bonus tiers without a session.
+// service and the daily bonus tiers without a session. Without their ids set there is no
+// crash reporter and no help desk.
 TEST_F(ApplicationTest, TheMapWidgetsServicesStartOffline)
 {
     Crosslane_Legacy::ServiceManager& services = *Crosslane_Legacy::ServiceManager::GetInstance();
     EXPECT_NE(services.GetService<UrlImageCacheManager>(), nullptr);
+    EXPECT_NE(services.GetService<Crosslane_Legacy::UrlImageCacheService>(), nullptr);
+    ASSERT_NE(services.GetService<Crosslane_Legacy::UrlCacheService>(), nullptr);
+    EXPECT_EQ(services.GetService<Crosslane_Legacy::UrlCacheService>()->GetFolder(), "tmpDownload/");
+    EXPECT_EQ(services.GetService<Crosslane_Legacy::HockeyAppService>(), nullptr);
+    EXPECT_EQ(services.GetService<Crosslane_Legacy::ZendeskSupportService>(), nullptr);
     EXPECT_NE(services.GetService<MapDLCRequestor>(), nullptr);
     EXPECT_NE(services.GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>(), nullptr);
     EXPECT_NE(m_app->GetComponent<Engine::Adverts::AdManager>(), nullptr);

@@ -1,25 +1,19 @@
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 
-#include "crosslane/IHttpRequest.h"
 #include "crosslane/ServiceManager.h"
-#include "crosslane/Util/UrlCacheKey.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
 #include "engine/Graphics/Texture.h"
 #include "engine/IO/FileUtils.h"
-#include "engine/IO/PlatformFile.h"
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <filesystem>
-#include <memory>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr int32_t kPictureTimeoutSeconds = 30;
-constexpr int32_t kHttpOk = 200;
+using Crosslane_Legacy::UrlImageCacheService;
 
 bool IsWebAddress(const std::string& _url)
 {
@@ -28,114 +22,112 @@ bool IsWebAddress(const std::string& _url)
     return _url.find("://") != std::string::npos && (scheme == "http" || scheme == "https");
 }
 
-bool IsPicture(const std::string& _bytes)
+bool IsUsablePicture(const std::string& _bytes)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(_bytes.data());
-    return Engine::Texture::IsJPEG(bytes, _bytes.size()) || Engine::Texture::IsPNG(bytes, _bytes.size());
+    return !_bytes.empty() && _bytes.size() <= UrlImageCacheManager::kMaxPictureBytes
+        && (Engine::Texture::IsJPEG(bytes, _bytes.size()) || Engine::Texture::IsPNG(bytes, _bytes.size()));
 }
 
-std::filesystem::path RealPath(const std::string& _path)
+UrlImageCacheService* FindCache()
 {
-    const Engine::String path(_path.c_str());
-    return Engine::Platform::File::ResolvePath(path, Engine::Platform::File::GetScheme(path)).CStr();
-}
-
-// The stored picture and its age in seconds; false when there is none usable. A copy
-// that is empty, over the cap or not a picture is removed.
-bool ReadStored(const std::string& _path, std::string& _bytes, int64_t& _ageSeconds)
-{
-    std::error_code error;
-    const std::filesystem::path real = RealPath(_path);
-    const auto size = std::filesystem::file_size(real, error);
-    if (error)
-        return false;
-    const auto written = std::filesystem::last_write_time(real, error);
-    char* buffer = nullptr;
-    size_t length = 0;
-    if (!error && size > 0 && size <= UrlImageCacheManager::kMaxPictureBytes
-        && Engine::FileUtils::ReadFile(_path, buffer, length)) {
-        _bytes.assign(buffer, length);
-        delete[] buffer;
-        if (IsPicture(_bytes)) {
-            _ageSeconds = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::filesystem::file_time_type::clock::now() - written)
-                              .count();
-            return true;
-        }
-    }
-    Engine::LogError(("stored picture " + real.string() + " is unusable and removed").c_str());
-    std::filesystem::remove(real, error);
-    return false;
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<UrlImageCacheService>();
 }
 
 } // namespace
 
-std::string UrlImageCacheManager::GetCachePath(const std::string& _folder, const std::string& _url)
-{
-    return _folder + "/" + Crosslane_Legacy::GetUrlCacheKey(_url);
-}
-
 void UrlImageCacheManager::RequestImage(const std::string& _url, IUrlImageHandler* _handler, const std::string& _folder)
 {
-    auto* http = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::HttpRequestService>();
-    if (!IsWebAddress(_url) || !http) {
-        Engine::LogError(("picture " + _url + " not fetched: " + (http ? "not an http or https address" : "no HTTP service"))
+    UrlImageCacheService* cache = FindCache();
+    if (!IsWebAddress(_url) || !cache) {
+        Engine::LogError(("picture " + _url + " not fetched: " + (cache ? "not an http or https address" : "no image cache"))
                              .c_str());
         _handler->OnImageDownloaded(nullptr, _url);
         return;
     }
-    const std::string cachePath = _folder.empty() ? std::string() : GetCachePath(_folder, _url);
     std::string stored;
-    int64_t age = 0;
-    if (!cachePath.empty() && ReadStored(cachePath, stored, age)) {
+    uint32_t savedTime = 0;
+    if (cache->LoadCached(_url, stored, _folder, savedTime) && IsUsablePicture(stored)) {
         _handler->OnImageDownloaded(&stored, _url);
-        if (age >= kRefreshSeconds)
-            Download(_url, nullptr, cachePath);
+        if (int64_t(Engine::Time::Now()) - int64_t(savedTime) >= kRefreshSeconds)
+            Fetch(*cache, _url, nullptr, _folder);
         return;
     }
-    Download(_url, _handler, cachePath);
+    Fetch(*cache, _url, _handler, _folder);
 }
 
-void UrlImageCacheManager::Download(const std::string& _url, IUrlImageHandler* _handler, const std::string& _cachePath)
+void UrlImageCacheManager::Fetch(UrlImageCacheService& _cache, const std::string& _url, IUrlImageHandler* _handler,
+                                 const std::string& _folder)
 {
-    auto* http = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::HttpRequestService>();
-    Crosslane_Legacy::HttpRequestService::Request request;
-    request.url = _url;
-    request.timeout = kPictureTimeoutSeconds;
-    request.contentType = "image/*";
-    request.maxBodySize = kMaxPictureBytes;
-    const auto handle = http->Send(request, {this, &UrlImageCacheManager::OnResponse});
-    m_pending[handle] = Pending{_url, _handler, _cachePath};
+    const bool awaited = IsAwaited(_url, _folder);
+    m_waiting.push_back(Waiting{_url, _folder, _handler, uint32_t(Engine::Time::Now()) + kAnswerWaitSeconds});
+    if (!awaited)
+        _cache.Request(_url, Waiter(), _folder);
+}
+
+bool UrlImageCacheManager::IsAwaited(const std::string& _url, const std::string& _folder) const
+{
+    return std::any_of(m_waiting.begin(), m_waiting.end(),
+                       [&](const Waiting& _entry) { return _entry.url == _url && _entry.folder == _folder; });
 }
 
 void UrlImageCacheManager::CancelRequest(const std::string& _url, IUrlImageHandler* _handler)
 {
-    for (auto& [handle, pending] : m_pending)
-        if (pending.url == _url && pending.handler == _handler)
-            pending.handler = nullptr;
+    std::vector<std::string> folders;
+    std::erase_if(m_waiting, [&](const Waiting& _entry) {
+        const bool match = _entry.url == _url && _entry.handler == _handler && _handler != nullptr;
+        if (match)
+            folders.push_back(_entry.folder);
+        return match;
+    });
+    UrlImageCacheService* cache = FindCache();
+    for (const std::string& folder : folders)
+        if (cache && !IsAwaited(_url, folder))
+            cache->Cancel(_url, folder, Waiter());
 }
 
-void UrlImageCacheManager::OnResponse(Crosslane_Legacy::HttpRequestService::RequestHandle _request,
-                                      const Crosslane_Legacy::HttpRequestService::Response& _response)
+void UrlImageCacheManager::OnCached(const std::string& _url, const std::string* _bytes, const std::string& _path)
 {
-    const auto found = m_pending.find(_request);
-    if (found == m_pending.end())
-        return;
-    const Pending pending = found->second;
-    m_pending.erase(found);
-    const bool ok = _response.state == Crosslane_Legacy::IHttpRequest::eCompleted && _response.statusCode == kHttpOk
-        && _response.body && !_response.body->empty();
-    if (!ok)
-        Engine::LogError(("picture " + pending.url + " not fetched: HTTP status "
-                          + std::to_string(_response.statusCode) + ", transfer state " + std::to_string(_response.state))
+    UrlImageCacheService* cache = FindCache();
+    const std::string fileName = cache ? cache->GetCacheFileName(_url) : std::string();
+    std::vector<IUrlImageHandler*> handlers;
+    std::erase_if(m_waiting, [&](const Waiting& _entry) {
+        const bool match = _entry.url == _url && _entry.folder + fileName == _path;
+        if (match && _entry.handler)
+            handlers.push_back(_entry.handler);
+        return match;
+    });
+    const bool usable = _bytes && IsUsablePicture(*_bytes);
+    if (!usable) {
+        // The kit keeps every answer; an error page or an oversized file is not kept here.
+        Engine::LogError(("picture " + _url + " not usable: no JPEG or PNG within "
+                          + std::to_string(kMaxPictureBytes) + " bytes")
                              .c_str());
-    // Stored whole or not at all, so a crash never leaves half a picture to serve.
-    if (ok && !pending.cachePath.empty() && IsPicture(*_response.body)
-        && (!Engine::FileUtils::CreateDirectories(pending.cachePath)
-            || !Engine::FileUtils::ReplaceFile(pending.cachePath, _response.body->data(), _response.body->size(), false)))
-        Engine::LogError(("picture " + pending.url + " could not be stored").c_str());
-    if (pending.handler)
-        pending.handler->OnImageDownloaded(ok ? _response.body : nullptr, pending.url);
+        Engine::FileUtils::DeleteFile(_path);
+    }
+    for (IUrlImageHandler* handler : handlers)
+        handler->OnImageDownloaded(usable ? _bytes : nullptr, _url);
+}
+
+void UrlImageCacheManager::update(float)
+{
+    const uint32_t now = Engine::Time::Now();
+    std::vector<Waiting> expired;
+    std::erase_if(m_waiting, [&](const Waiting& _entry) {
+        const bool late = int32_t(now - _entry.deadline) >= 0;
+        if (late)
+            expired.push_back(_entry);
+        return late;
+    });
+    UrlImageCacheService* cache = FindCache();
+    for (const Waiting& entry : expired) {
+        if (cache && !IsAwaited(entry.url, entry.folder))
+            cache->Cancel(entry.url, entry.folder, Waiter());
+        if (entry.handler) {
+            Engine::LogError(("picture " + entry.url + " not fetched: no answer").c_str());
+            entry.handler->OnImageDownloaded(nullptr, entry.url);
+        }
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

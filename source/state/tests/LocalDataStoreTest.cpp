@@ -33,6 +33,7 @@ TEST(LocalDataStore, SettingsSurviveASaveAndARestart)
     store.SetInviteFriendsTimer(1700000000);
     store.SetGameVersion("1.2.3");
     store.SetNotificationsRequested();
+    store.SetLastHelpDeskCheckTime(4000000000u);
     const std::string userId = store.GetGeneratedUserId();
     const std::string distinctId = store.GetDistinctId();
     EXPECT_TRUE(IsId(userId));
@@ -50,6 +51,7 @@ TEST(LocalDataStore, SettingsSurviveASaveAndARestart)
     EXPECT_EQ(store.GetInviteFriendsTimer(), 1700000000u);
     EXPECT_EQ(store.GetGameVersion(), "1.2.3");
     EXPECT_TRUE(store.WasNotificationsRequested());
+    EXPECT_EQ(store.GetLastHelpDeskCheckTime(), 4000000000u);
     EXPECT_EQ(store.GetGeneratedUserId(), userId);
     EXPECT_EQ(store.GetDistinctId(), distinctId);
 }

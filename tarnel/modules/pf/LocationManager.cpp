@@ -148,4 +148,9 @@ void LocationManager::DidExitRegion(const LocationSource::CircularRegion& _regio
         listener->onRegionExited(region);
 }
 
+void LocationManager::DidFailMonitoring(const LocationSource::CircularRegion& _region, const std::string&)
+{
+    TARNEL_LOG(kTag, lang::log::Error, "monitoringDidFailForRegion: %s", _region.identifier.c_str());
+}
+
 } // namespace pf

@@ -79,6 +79,8 @@ private:
     void DidFail(int _code, const std::string& _description) override;
     void DidEnterRegion(const Kelvane::Platform::LocationSource::CircularRegion& _region) override;
     void DidExitRegion(const Kelvane::Platform::LocationSource::CircularRegion& _region) override;
+    void DidFailMonitoring(const Kelvane::Platform::LocationSource::CircularRegion& _region,
+                           const std::string& _description) override;
     void attach();
 
     std::unique_ptr<Kelvane::Platform::LocationSource> m_source;

@@ -1,6 +1,8 @@
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/UrlImageCacheService.h"
+#include "engine/Core/Time.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/IO/PlatformFile.h"
@@ -155,7 +157,9 @@ TEST_F(HudLeaderBoardWidgetTest, APictureIsFetchedAndDrawnAndABadOneLeavesItEmpt
         _response.set_content("<html>not a picture</html>", "text/html");
     });
     ASSERT_TRUE(server.start());
-    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::HttpRequestService(2));
+    auto* http = new Crosslane_Legacy::HttpRequestService(2);
+    ServiceManager::GetInstance()->AddService(http);
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::UrlImageCacheService(http, "/"));
     ServiceManager::GetInstance()->AddService(new UrlImageCacheManager());
 
     struct Case {
@@ -189,8 +193,8 @@ TEST_F(HudLeaderBoardWidgetTest, APictureIsFetchedAndDrawnAndABadOneLeavesItEmpt
 }
 
 // The picture cache over a local server: a stored copy answers at once without the network,
-// a day-old one is fetched again behind it, a corrupt one is replaced, and a page that is
-// no picture is handed on but never stored.
+// a day-old one is fetched again behind it, a corrupt one or one in the older bare form is
+// replaced, and a page that is no picture is neither handed on nor kept.
 TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
 {
     struct Answers : IUrlImageHandler {
@@ -218,7 +222,10 @@ TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
         _response.set_content("<html></html>", "text/html");
     });
     ASSERT_TRUE(server.start());
-    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::HttpRequestService(2));
+    auto* http = new Crosslane_Legacy::HttpRequestService(2);
+    ServiceManager::GetInstance()->AddService(http);
+    auto* kitCache = new Crosslane_Legacy::UrlImageCacheService(http, "/");
+    ServiceManager::GetInstance()->AddService(kitCache);
     auto* cache = new UrlImageCacheManager();
     ServiceManager::GetInstance()->AddService(cache);
     const std::string folder = "cache://fbcache_test";
@@ -237,7 +244,7 @@ TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
     };
 
     const std::string url = server.url("/friend.png");
-    const std::filesystem::path stored = realPath(UrlImageCacheManager::GetCachePath(folder, url));
+    const std::filesystem::path stored = realPath(folder + kitCache->GetCacheFileName(url));
     std::filesystem::remove_all(stored.parent_path());
     Answers first;
     cache->RequestImage(url, &first, folder);
@@ -251,12 +258,25 @@ TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
     EXPECT_EQ(again.bytes, png);
     EXPECT_EQ(fetches, 1);
 
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
-    std::filesystem::last_write_time(stored, old);
+    // A copy saved 25 hours ago (the saved time is the file's first four bytes).
+    std::string file;
+    {
+        std::ifstream in(stored, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const uint32_t old = uint32_t(Engine::Time::Now()) - 25 * 3600;
+    for (int i = 0; i < 4; ++i)
+        file[std::size_t(i)] = char(uint8_t(old >> (8 * i)));
+    std::ofstream(stored, std::ios::binary | std::ios::trunc) << file;
+    auto savedTime = [&] {
+        std::string bytes;
+        uint32_t time = 0;
+        return kitCache->LoadCached(url, bytes, folder, time) ? time : 0u;
+    };
     Answers aged;
     cache->RequestImage(url, &aged, folder);
     EXPECT_EQ(aged.count, 1) << "the old copy answers at once";
-    ASSERT_TRUE(pump([&] { return std::filesystem::last_write_time(stored) > old; })) << "and is fetched again";
+    ASSERT_TRUE(pump([&] { return savedTime() > old; })) << "and is fetched again";
     EXPECT_EQ(fetches, 2);
     EXPECT_EQ(aged.count, 1);
 
@@ -266,14 +286,20 @@ TEST_F(HudLeaderBoardWidgetTest, PicturesAreStoredAndServedFromTheCacheFolder)
     EXPECT_EQ(replaced.count, 0) << "a corrupt copy is not served";
     ASSERT_TRUE(pump([&] { return replaced.count == 1; }));
     EXPECT_EQ(replaced.bytes, png);
-    EXPECT_EQ(std::filesystem::file_size(stored), png.size());
+    EXPECT_EQ(std::filesystem::file_size(stored), 8 + png.size());
+    std::ofstream(stored, std::ios::binary | std::ios::trunc).write(png.data(), std::streamsize(png.size()));
+    Answers bare;
+    cache->RequestImage(url, &bare, folder);
+    EXPECT_EQ(bare.count, 0) << "a copy stored without the header is fetched again";
+    ASSERT_TRUE(pump([&] { return bare.count == 1; }));
+    EXPECT_EQ(bare.bytes, png);
 
     const std::string page = server.url("/page");
     Answers text;
     cache->RequestImage(page, &text, folder);
     ASSERT_TRUE(pump([&] { return text.count == 1; }));
-    EXPECT_EQ(text.bytes, "<html></html>");
-    EXPECT_FALSE(std::filesystem::exists(realPath(UrlImageCacheManager::GetCachePath(folder, page))));
+    EXPECT_EQ(text.bytes, "") << "only pictures are handed on";
+    EXPECT_FALSE(std::filesystem::exists(realPath(folder + kitCache->GetCacheFileName(page))));
     std::filesystem::remove_all(stored.parent_path());
 }
 

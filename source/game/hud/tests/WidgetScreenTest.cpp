@@ -103,7 +103,9 @@ TEST_F(WidgetScreenTest, AHeadlessFrameShowsEachWidgetWhereItStands)
         _response.set_content(std::string(png.begin(), png.end()), "image/png");
     });
     ASSERT_TRUE(server.start());
-    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::HttpRequestService(2));
+    auto* http = new Crosslane_Legacy::HttpRequestService(2);
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(http);
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::UrlImageCacheService(http, "/"));
     Crosslane_Legacy::ServiceManager::GetInstance()->AddService(new UrlImageCacheManager());
 
     // The event service lives in the bundle's application for the rest of the program; its one

@@ -1,4 +1,5 @@
 #include "platform/services/RunLoop.h"
+#include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/pf/LocationManager.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,18 @@ struct Heard : pf::LocationListener {
     void onRegionExited(const pf::GeoRegion& _r) override { log.push_back(name + " left " + std::to_string(_r.id)); }
     std::string name;
     std::vector<std::string>& log;
+};
+
+// The location glue's log lines while it lives.
+struct LogLines : lang::log::Listener {
+    LogLines() { lang::log::addListener(this); }
+    ~LogLines() override { lang::log::removeListener(this); }
+    void onLog(const lang::log::Record& _record) override
+    {
+        if (_record.tag == "pf/Location" && _record.level == lang::log::Error)
+            lines.push_back(_record.message);
+    }
+    std::vector<std::string> lines;
 };
 
 // Positions from a script on the manual clock; two listeners in order.
@@ -152,6 +165,53 @@ TEST_F(LocationManagerTest, OtherErrorsOnlyResetTheStatus)
     RunLoop::Main().AdvanceClock(1.0);
     EXPECT_EQ(manager.getStatus(), 1);
     EXPECT_EQ(m_log, (std::vector<std::string>{"a at 1.00000", "a at 3.00000"}));
+}
+
+// The failures a real service has, from the setting: access withdrawn after a fix, a service
+// that finds no position, another error after a fix, and regions it cannot monitor.
+TEST_F(LocationManagerTest, TheServicesFailuresReachTheListenersOrOnlyTheLog)
+{
+    std::vector<pf::GeoRegion> tooMany;
+    for (int64_t id = 0; id <= pf::LocationManager::maxNumOfMonitoredRegions(); ++id)
+        tooMany.push_back({id, 10.0, 20.0 + double(id), 100});
+    struct Case {
+        const char* name;
+        const char* script; // a script, or the setting itself
+        std::vector<pf::GeoRegion> regions;
+        std::vector<std::string> heard;
+        int32_t status;
+        int32_t monitored;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"denied after a fix", "0 1 2\n1 error 1\n2 3 4\n", {},
+         {"a at 1.00000", "b at 1.00000", "a error", "b error"}, 0, 0, {"Error: location access denied"}},
+        {"unavailable", nullptr, {}, {}, 0, 0, {"Error: location unknown"}},
+        {"another error after a fix", "0 1 2\n1 error 0\n", {}, {"a at 1.00000", "b at 1.00000"}, 0, 0,
+         {"Error: location unknown"}},
+        {"more regions than the limit", "0 1 2\n", tooMany, {"a at 1.00000", "b at 1.00000"}, 1, 20,
+         {"monitoringDidFailForRegion: 20"}},
+        {"regions out of range", "0 1 2\n",
+         {{5, 10.0, 20.0, 0}, {6, 10.0, 20.0, 300000}, {7, 95.0, 20.0, 100}, {8, 10.0, 20.0, 100}},
+         {"a at 1.00000", "b at 1.00000"}, 1, 1,
+         {"monitoringDidFailForRegion: 5", "monitoringDidFailForRegion: 6", "monitoringDidFailForRegion: 7"}},
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        if (c.script)
+            Script(c.script);
+        else
+            ::setenv("KELVANE_LOCATION", "unavailable", 1);
+        LogLines log;
+        pf::LocationManager manager(1.0f, 1, &m_owner);
+        manager.startMonitoringForRegions(c.regions);
+        manager.startUpdating();
+        RunLoop::Main().AdvanceClock(3.0);
+        EXPECT_EQ(m_log, c.heard) << c.name;
+        EXPECT_EQ(manager.getStatus(), c.status) << c.name;
+        EXPECT_EQ(manager.numOfMonitoredRegions(), c.monitored) << c.name;
+        EXPECT_EQ(log.lines, c.logged) << c.name;
+    }
 }
 
 } // namespace
