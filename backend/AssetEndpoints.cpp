@@ -17,6 +17,9 @@ namespace backend {
 namespace {
 
 constexpr std::size_t kAssetChunkSize = 65536;
+// Uploads stay in memory: the most one may bring, and all of them together.
+constexpr std::size_t kUploadLimit = 64u << 20;
+constexpr std::size_t kLibraryLimit = 256u << 20;
 const char* const kCdnPrefix = "/cdn/assets/";
 
 std::string md5Hex(const std::string& _bytes)
@@ -56,16 +59,28 @@ struct AssetFile {
     std::string hash;
 };
 
-// Uploaded assets in memory: per name a version for every player and versions
-// for players of one segment (the "segment" profile attribute).
+// Uploaded assets in memory, kLibraryLimit bytes at most: per name a version for
+// every player and versions for players of one segment (the "segment" profile
+// attribute).
 class AssetLibrary {
 public:
-    AssetFile put(const std::string& _name, const std::string& _segment, std::string _bytes)
+    // Nothing when the library would grow past its limit.
+    std::optional<AssetFile> put(const std::string& _name, const std::string& _segment, std::string _bytes)
     {
         AssetFile file{std::make_shared<const std::string>(std::move(_bytes)), ""};
         file.hash = md5Hex(*file.bytes);
         std::lock_guard lock(m_mutex);
-        m_versions[_name][_segment] = file;
+        AssetFile& version = m_versions[_name][_segment];
+        const std::size_t replaced = version.bytes ? version.bytes->size() : 0;
+        if (m_size - replaced + file.bytes->size() > kLibraryLimit) {
+            if (!version.bytes)
+                m_versions[_name].erase(_segment);
+            if (m_versions[_name].empty())
+                m_versions.erase(_name);
+            return std::nullopt;
+        }
+        m_size = m_size - replaced + file.bytes->size();
+        version = file;
         return file;
     }
 
@@ -74,6 +89,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_versions.clear();
         m_ranges.clear();
+        m_size = 0;
     }
 
     // The "Range" header of a file request, empty when it had none.
@@ -130,6 +146,7 @@ public:
 private:
     std::mutex m_mutex;
     std::map<std::string, std::map<std::string, AssetFile>> m_versions;
+    std::size_t m_size = 0; // bytes of every version
     std::vector<std::string> m_ranges;
 };
 
@@ -294,16 +311,25 @@ void addAssetEndpoints(Endpoints& _endpoints)
     });
 
     // Uploads a version of an asset (the body's bytes; "?segment=" for players of
-    // one segment) → {"hash", "size", "path"} with the path of the file on the CDN.
-    _endpoints.controlPut("/_control/assets/(.+)", [library](Exchange& _exchange) {
-        const std::string name = _exchange.request.matches[1].str();
-        const AssetFile file = library->put(name, _exchange.request.get_param_value("segment"), _exchange.request.body);
-        Json::Value answer(Json::objectValue);
-        answer["hash"] = file.hash;
-        answer["size"] = static_cast<Json::Int64>(file.bytes->size());
-        answer["path"] = cdnPath(name, file.hash);
-        _exchange.reply(200, answer);
-    });
+    // one segment) → {"hash", "size", "path"} with the path of the file on the CDN;
+    // 507 when the uploads would grow past their limit.
+    _endpoints.controlPut(
+        "/_control/assets/(.+)",
+        [library](Exchange& _exchange) {
+            const std::string name = _exchange.request.matches[1].str();
+            const std::optional<AssetFile> file =
+                library->put(name, _exchange.request.get_param_value("segment"), _exchange.request.body);
+            if (!file) {
+                _exchange.replyError(507, "the uploaded assets would pass " + std::to_string(kLibraryLimit) + " bytes");
+                return;
+            }
+            Json::Value answer(Json::objectValue);
+            answer["hash"] = file->hash;
+            answer["size"] = static_cast<Json::Int64>(file->bytes->size());
+            answer["path"] = cdnPath(name, file->hash);
+            _exchange.reply(200, answer);
+        },
+        kUploadLimit);
     // The "Range" headers of the file GETs since the last clearing, in arrival order.
     _endpoints.controlGet("/_control/assets/ranges", [library](Exchange& _exchange) {
         Json::Value answer(Json::objectValue);

@@ -35,6 +35,8 @@ public:
         X509* certificate = nullptr;
         EVP_PKEY* key = nullptr;
         Settings settings;
+        // The "/_control/..." routes tests drive the backend with; without them they answer 403.
+        bool controlRoutes = true;
     };
 
     explicit LocalBackend(Options _options);

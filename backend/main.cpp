@@ -1,6 +1,6 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
 //   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
-//                 [--die-with-parent]
+//                 [--die-with-parent] [--no-control-routes]
 // The first line it prints is its base URL.
 #include "backend/LocalBackend.h"
 
@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kUsage = "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM]"
-                           " [--access-token-lifetime SECONDS] [--die-with-parent]\n";
+                           " [--access-token-lifetime SECONDS] [--die-with-parent] [--no-control-routes]\n";
 
 bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
 {
@@ -36,6 +36,10 @@ int main(int _argc, char** _argv)
         if (option == "--die-with-parent") {
             // A test that crashes must not leave its backend running.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            continue;
+        }
+        if (option == "--no-control-routes") {
+            options.controlRoutes = false;
             continue;
         }
         const char* value = i + 1 < _argc ? _argv[i + 1] : nullptr;
