@@ -2,6 +2,9 @@
 
 #include "backend/LocalBackend.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -36,6 +39,11 @@ Route forPlayer(std::function<void(Exchange&, int64_t _player)> _handler)
 
 namespace {
 
+// A refused body is discarded up to this many bytes, so the client, still sending
+// it, gets the answer; past it the connection closes.
+constexpr std::size_t kDiscardLimit = 16u << 20;
+constexpr std::size_t kInflateChunk = 64u << 10;
+
 // The rest of the request stays unread, so its connection closes after the answer.
 void closeAfterAnswer(const httplib::Request& _request)
 {
@@ -44,23 +52,84 @@ void closeAfterAnswer(const httplib::Request& _request)
     const_cast<httplib::Request&>(_request).set_header("Connection", "close");
 }
 
-// Reads the body into _request.body, any "Content-Encoding" undone, and a form's
-// fields into its parameters; false after answering 413 when the body is larger
-// than _limit, 415 for a multipart body, 400 when it cannot be read.
-bool readBody(Exchange& _exchange, httplib::Request& _request, const httplib::ContentReader& _reader,
-              std::size_t _limit)
+// Takes the body from the connection as it was sent, keeping its first _keep bytes
+// in _raw (_overKeep when there were more) and discarding the rest; true when the
+// body ended before the discard limit. The server's own request loses its
+// "Content-Encoding", which would have the reader undo it, unbounded.
+bool takeRawBody(const httplib::Request& _request, const httplib::ContentReader& _reader, std::size_t _keep,
+                 std::string& _raw, bool& _overKeep)
 {
-    if (_request.is_multipart_form_data()) {
-        _exchange.replyError(415, "multipart bodies are not taken");
+    const_cast<httplib::Request&>(_request).headers.erase("Content-Encoding");
+    std::size_t received = 0;
+    _overKeep = false;
+    return _reader([&](const char* _data, std::size_t _size) {
+        received += _size;
+        _overKeep = _overKeep || received > _keep;
+        if (!_overKeep)
+            _raw.append(_data, _size);
+        return received <= std::max(_keep, kDiscardLimit);
+    });
+}
+
+// A request answered without its body: the body is discarded unread.
+void discardBody(const httplib::Request& _request, const httplib::ContentReader* _reader)
+{
+    std::string none;
+    bool overKeep = false;
+    if (_reader != nullptr && !takeRawBody(_request, *_reader, 0, none, overKeep))
+        closeAfterAnswer(_request);
+}
+
+// _compressed (gzip or zlib) inflated into _out, at most _limit bytes; false when
+// it is not a complete stream or inflates to more (_tooLarge).
+bool inflateBounded(const std::string& _compressed, std::size_t _limit, std::string& _out, bool& _tooLarge)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(_compressed.data()));
+    stream.avail_in = static_cast<uInt>(_compressed.size());
+    std::string chunk(kInflateChunk, '\0');
+    int result = Z_OK;
+    _tooLarge = false;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        _tooLarge = produced > _limit - _out.size();
+        if (_tooLarge || (result != Z_OK && result != Z_STREAM_END) || (result == Z_OK && produced == 0))
+            break;
+        _out.append(chunk.data(), produced);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && !_tooLarge;
+}
+
+// Reads the body into _request.body (a copy of the server's _original), a gzip or
+// deflate "Content-Encoding" undone, and a form's fields into its parameters;
+// false after answering 413 when the body is larger than _limit before or after
+// decoding, 415 for a multipart body or another encoding, 400 when it cannot be read.
+bool readBody(Exchange& _exchange, httplib::Request& _request, const httplib::Request& _original,
+              const httplib::ContentReader& _reader, std::size_t _limit)
+{
+    const std::string encoding = _request.get_header_value("Content-Encoding");
+    const bool compressed = encoding == "gzip" || encoding == "deflate";
+    if (_request.is_multipart_form_data() || !(encoding.empty() || encoding == "identity" || compressed)) {
+        _exchange.replyError(415, "bodies are sent whole, plain or with the encoding gzip or deflate");
+        discardBody(_original, &_reader);
         return false;
     }
+    std::string raw;
     bool tooLarge = false;
-    const bool read = _reader([&](const char* _data, std::size_t _size) {
-        tooLarge = _size > _limit - _request.body.size();
-        if (!tooLarge)
-            _request.body.append(_data, _size);
-        return !tooLarge;
-    });
+    const bool ended = takeRawBody(_original, _reader, _limit, raw, tooLarge);
+    if (!ended)
+        closeAfterAnswer(_original);
+    bool read = ended && !tooLarge;
+    if (read && compressed)
+        read = inflateBounded(raw, _limit, _request.body, tooLarge);
+    else if (read)
+        _request.body = std::move(raw);
     if (tooLarge) {
         _exchange.replyError(413, "the body is larger than " + std::to_string(_limit) + " bytes");
         return false;
@@ -153,8 +222,8 @@ void Endpoints::refuseOtherBodies()
 {
     // Without these the server would read such a body whole before finding no route.
     const Reading refuse = [](const httplib::Request& _request, httplib::Response& _response,
-                              const httplib::ContentReader&) {
-        closeAfterAnswer(_request);
+                              const httplib::ContentReader& _reader) {
+        discardBody(_request, &_reader);
         _response.status = 404;
         _response.set_content(R"({"error":"no such route"})", "application/json");
     };
@@ -205,11 +274,7 @@ void Endpoints::serve(const httplib::Request& _request, httplib::Response& _resp
     // Handlers see a copy that the body is read into.
     httplib::Request request = _request;
     Exchange exchange{request, _response, m_backend, false, std::nullopt, std::nullopt};
-    bool bodyRead = _reader == nullptr;
-    const auto answered = [&] {
-        if (!bodyRead)
-            closeAfterAnswer(_request);
-    };
+    const auto answered = [&] { discardBody(_request, _reader); };
     if (const std::optional<Fault> fault = m_backend.faults().take(request.path, request.method)) {
         if (fault->delayMs > 0 && m_backend.sleepUnlessStopped(std::chrono::milliseconds(fault->delayMs)))
             return answered();
@@ -238,11 +303,8 @@ void Endpoints::serve(const httplib::Request& _request, httplib::Response& _resp
         exchange.replyError(401, "no player");
         return answered();
     }
-    if (!bodyRead) {
-        if (!readBody(exchange, request, *_reader, _bodyLimit))
-            return closeAfterAnswer(_request);
-        bodyRead = true;
-    }
+    if (_reader != nullptr && !readBody(exchange, request, _request, *_reader, _bodyLimit))
+        return;
     try {
         _route.handler(exchange);
     } catch (const std::exception& error) {
@@ -273,12 +335,10 @@ void Endpoints::runControl(const httplib::Request& _request, httplib::Response& 
     Exchange exchange{request, _response, m_backend, false, std::nullopt, std::nullopt};
     if (!m_controlRoutes) {
         exchange.replyError(403, "this backend runs without its control routes");
-        if (_reader != nullptr)
-            closeAfterAnswer(_request);
-        return;
+        return discardBody(_request, _reader);
     }
-    if (_reader != nullptr && !readBody(exchange, request, *_reader, _bodyLimit))
-        return closeAfterAnswer(_request);
+    if (_reader != nullptr && !readBody(exchange, request, _request, *_reader, _bodyLimit))
+        return;
     try {
         _handler(exchange);
     } catch (const std::exception& error) {

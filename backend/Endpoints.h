@@ -72,8 +72,10 @@ Route forPlayer(std::function<void(Exchange&, int64_t _player)> _handler);
 // them. Patterns are httplib's regular expressions.
 //
 // A body is read only once the route runs, after those checks, and only up to the
-// route's limit: a larger one is answered 413. A request answered without reading
-// its body closes its connection, so the unread rest is never taken for a request.
+// route's limit, before and after its encoding is undone: a larger one is answered
+// 413. A body answered without being read (no player, a fault, no route) is
+// discarded as it arrives, never decoded or kept; past a bound the connection
+// closes instead.
 class Endpoints {
 public:
     Endpoints(httplib::Server& _server, LocalBackend& _backend, bool _controlRoutes);
