@@ -17,9 +17,8 @@ namespace backend {
 namespace {
 
 constexpr std::size_t kAssetChunkSize = 65536;
-// Uploads stay in memory: the most one may bring, and all of them together.
+// Uploads stay in memory: the most one may bring.
 constexpr std::size_t kUploadLimit = 64u << 20;
-constexpr std::size_t kLibraryLimit = 256u << 20;
 const char* const kCdnPrefix = "/cdn/assets/";
 
 std::string md5Hex(const std::string& _bytes)
@@ -59,11 +58,14 @@ struct AssetFile {
     std::string hash;
 };
 
-// Uploaded assets in memory, kLibraryLimit bytes at most: per name a version for
-// every player and versions for players of one segment (the "segment" profile
-// attribute).
+// Uploaded assets in memory, up to a limit: per name a version for every player
+// and versions for players of one segment (the "segment" profile attribute).
 class AssetLibrary {
 public:
+    explicit AssetLibrary(std::size_t _limit) : m_limit(_limit) {}
+
+    std::size_t limit() const { return m_limit; }
+
     // Nothing when the library would grow past its limit.
     std::optional<AssetFile> put(const std::string& _name, const std::string& _segment, std::string _bytes)
     {
@@ -72,7 +74,7 @@ public:
         std::lock_guard lock(m_mutex);
         AssetFile& version = m_versions[_name][_segment];
         const std::size_t replaced = version.bytes ? version.bytes->size() : 0;
-        if (m_size - replaced + file.bytes->size() > kLibraryLimit) {
+        if (file.bytes->size() > m_limit - (m_size - replaced)) {
             if (!version.bytes)
                 m_versions[_name].erase(_segment);
             if (m_versions[_name].empty())
@@ -144,6 +146,7 @@ public:
     }
 
 private:
+    const std::size_t m_limit;
     std::mutex m_mutex;
     std::map<std::string, std::map<std::string, AssetFile>> m_versions;
     std::size_t m_size = 0; // bytes of every version
@@ -266,7 +269,7 @@ void serveFile(Exchange& _exchange, const AssetFile& _file)
 
 void addAssetEndpoints(Endpoints& _endpoints)
 {
-    const auto library = std::make_shared<AssetLibrary>();
+    const auto library = std::make_shared<AssetLibrary>(_endpoints.backend().options().assetLimit);
 
     // Metadata of the first API: one "name" parameter per asset.
     _endpoints.get("/apdrive/1/apps/[^/]+/assets", forPlayer([library](Exchange& _exchange, int64_t) {
@@ -320,7 +323,7 @@ void addAssetEndpoints(Endpoints& _endpoints)
             const std::optional<AssetFile> file =
                 library->put(name, _exchange.request.get_param_value("segment"), _exchange.request.body);
             if (!file) {
-                _exchange.replyError(507, "the uploaded assets would pass " + std::to_string(kLibraryLimit) + " bytes");
+                _exchange.replyError(507, "the uploaded assets would pass " + std::to_string(library->limit()) + " bytes");
                 return;
             }
             Json::Value answer(Json::objectValue);

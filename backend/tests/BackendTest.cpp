@@ -980,6 +980,22 @@ TEST(LocalBackendProgram, RefusesControlRoutesWhenRunWithoutThem)
         << "the service routes still serve";
 }
 
+TEST(LocalBackendProgram, KeepsUploadedAssetsWithinTheirLimit)
+{
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--asset-limit", "1000"});
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.putAsset("a", std::string(600, 'a')));
+    EXPECT_FALSE(server.putAsset("b", std::string(600, 'b')));
+    EXPECT_TRUE(server.putAsset("a", std::string(900, 'a'))) << "a new version takes the place of the old";
+    EXPECT_FALSE(server.putAsset("a", std::string(900, 'a'), "testers"));
+    const std::string token = parse(*server.controlPost("/_control/players", "{}"))["accessToken"].asString();
+    const Json::Value listed =
+        parse(server.client()->Get("/apdrive/1/apps/app/assets", {{"Zumel-Access-Token", token}})->body)["assets"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["name"].asString(), "a");
+    EXPECT_EQ(listed[0]["size"].asInt(), 900);
+}
+
 } // namespace
 
 namespace {
