@@ -5,6 +5,10 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
 #include "crosslane/Hivelet/HiveletStorageCpp.h"
@@ -42,6 +46,8 @@ using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
 constexpr const char* kRefreshTokenFile = "refTok.json";
+// What the payment service names the game by to the backend's catalog.
+constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
 
 // The backend the game talks to and its client credentials are settings (no
 // built-in secret); without an address the game runs offline.
@@ -114,15 +120,24 @@ void FGApplication::StartServices()
     storage->SetConflictReporter(&ReportCloudDataConflict);
     registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
+    // Registered offline too: the game's purchase handler finds it and reads it as not ready.
+    registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
     registry.AddService(new MailboxCpp());
+    registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
+    registry.AddService(new HiveletLeaderBoardServiceCpp());
+    // The installation id follows when the profile loads.
+    auto* analytics = new HiveletAnalyticsServiceCpp("");
+    analytics->SetSendInterval(0);
+    analytics->SetAppVersion(GameHelper::GetAppVersionText());
+    registry.AddService(analytics);
     m_servicesStarted = true;
     // The shipped (or last downloaded) settings are in use from the start.
     OnRemoteSettingsChanged();
@@ -134,7 +149,7 @@ void FGApplication::StartServices()
         return;
     }
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
-    // The payment, ads, analytics and help-desk services join here.
+    // The ads, analytics and help-desk services join here.
     StartSession(*m_config);
 }
 
@@ -241,11 +256,15 @@ void FGApplication::StartCloudWrappers()
     // Storage and payment start here.
     if (auto* storage = Find<HiveletStorage>())
         storage->Initialise();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Start();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Initialise();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -253,7 +272,10 @@ void FGApplication::StartCloudWrappers()
         settings->Initialise(appConfig);
         settings->Refresh();
     }
-    // The leaderboards start and the analytics attach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Initialise();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->AttachBackend();
 }
 
 void FGApplication::StopCloudWrappers()
@@ -264,8 +286,12 @@ void FGApplication::StopCloudWrappers()
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
     if (auto* push = Find<HiveletPushNotifications>())
         push->Destroy();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Shutdown();
     if (auto* storage = Find<HiveletStorage>())
         storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())
@@ -274,7 +300,10 @@ void FGApplication::StopCloudWrappers()
         appConfig->Destroy();
     if (auto* settings = Find<HiveletRemoteSettingsService>())
         settings->Destroy();
-    // The leaderboards stop and the analytics detach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Destroy();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->DetachBackend();
 }
 
 void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, ConnectionStatus _now)

@@ -3,6 +3,7 @@
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Signals/SignalListener.h"
 #include "engine/Core/EventChannel.h"
@@ -205,6 +206,19 @@ TEST_F(ApplicationTest, TheMapWidgetsServicesStartOffline)
     EXPECT_NE(m_app->GetComponent<Engine::Adverts::AdManager>(), nullptr);
     EXPECT_EQ(Engine::Adverts::AdManager::GetInstance(), m_app->GetComponent<Engine::Adverts::AdManager>());
     EXPECT_NE(m_app->GetComponent<DailyBonusEngine>(), nullptr);
+}
+
+// Offline the payment service is there for the game to ask, and never becomes ready.
+TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndStaysUninitialisedOffline)
+{
+    auto* payment =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    ASSERT_NE(payment, nullptr);
+    int frames = 0;
+    Frames([&] { return ++frames > 10; });
+    EXPECT_FALSE(payment->IsInitialised());
+    EXPECT_FALSE(payment->IsInitialising());
+    EXPECT_EQ(payment->GetPaymentFlags(), -1);
 }
 
 TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)

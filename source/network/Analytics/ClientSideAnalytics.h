@@ -10,11 +10,11 @@
 
 namespace Kelvane::Fizzgrove {
 
-// Builds the game's client analytics events from what the game reports. Until the
-// network kit's analytics service exists, each event goes to the listeners of
-// eventSent and is appended as one JSON line ({"name", "parameters": [[key, value],
-// ...]}) to kEventLogFile in the caches folder. The level events carry the
-// common parameters of the player's state first.
+// Builds the game's client analytics events from what the game reports. Each event
+// goes to the network kit's analytics service (when one is registered), to the
+// listeners of eventSent, and, for developers, is appended as one JSON line
+// ({"name", "parameters": [[key, value], ...]}) to kEventLogFile in the caches
+// folder. The level events carry the common parameters of the player's state first.
 class ClientSideAnalytics {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
