@@ -19,8 +19,9 @@ class LocalBackend;
 
 // The header a request carries the player's access token in.
 inline constexpr const char* kAccessTokenHeader = "Zumel-Access-Token";
-// The most a route reads of a request body unless it asks for more: counted after
-// a "Content-Encoding" is undone, so a small compressed body cannot grow past it.
+// The most a route reads of a request body unless it asks for more: counted as sent
+// and again once a "Content-Encoding" is undone, so a small compressed body cannot
+// grow past it.
 inline constexpr std::size_t kBodyLimit = 4u << 20;
 
 // The value as JSON text on one line.
