@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
