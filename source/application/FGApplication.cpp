@@ -34,7 +34,7 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/GDPRManager.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/state/SignInFlow.h"
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"

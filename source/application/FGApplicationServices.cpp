@@ -21,11 +21,15 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
+#include "engine/Scenegraph/Window.h"
+#include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -33,8 +37,10 @@
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/PlayerActivityLog.h"
+#include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -129,6 +135,19 @@ void FGApplication::StartServices()
     registry.AddService(new MailboxCpp());
     registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
+    // Ads present their layers over the game's top screen, their texts in the toolkit's labels.
+    zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {
+        Engine::Window* window = GetWindow();
+        return window != nullptr ? window->GetTopScreen() : nullptr;
+    });
+    zcs::ads::AdsUtils::setLabelHooks({[](const std::string& _text, int32_t _size) -> Engine::Node* {
+                                           auto* label = new TextLabel("adsLabel", _text.c_str(), _size, TextLabel::kCentre);
+                                           label->SetColour(Engine::Colour::White());
+                                           return label;
+                                       },
+                                       [](Engine::Node* _label, const std::string& _text) {
+                                           static_cast<TextLabel*>(_label)->SetText(_text.c_str(), false);
+                                       }});
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
@@ -169,6 +188,25 @@ void FGApplication::StartContentRoad()
     // The map's tile streaming listens to its downloads.
     ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
     AddComponent(new CrossPromoTextureManager());
+}
+
+void FGApplication::StartSocialService()
+{
+    Step("social service");
+    // The social SDK keeps its token with the player's documents.
+    std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
+    if (!documents.empty() && documents.back() == '/')
+        documents.pop_back();
+    Social::Settings sdk;
+    sdk.dataFolder = documents;
+    Social::Configure(sdk);
+    // The social network's application id is a setting; without one the game has
+    // no social features. The network registers its request and session
+    // services first, then the social service joins after them.
+    std::map<std::string, std::string> parameters;
+    parameters["appId"] = Setting("KELVANE_SOCIAL_APP_ID", "");
+    ServiceManager& registry = *ServiceManager::GetInstance();
+    registry.AddService(new SocialService(0, parameters, Find<HttpRequestService>(), Find<RemoteSettingsService>()));
 }
 
 void FGApplication::StartSession(const ServiceConfig& _config)
@@ -330,6 +368,8 @@ void FGApplication::ShutDownServices()
         platform->Shutdown();
     m_session.reset();
     ConnectionManager::GetInstance().SetSession(nullptr);
+    zcs::ads::AdsUtils::setRootLayerHook(nullptr);
+    zcs::ads::AdsUtils::setLabelHooks({});
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }

@@ -29,10 +29,13 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/maphud/Hud.h"
+#include "source/gui/TextLabel.h"
+#include "zcs/ads/AdsUtils.h"
+#include "zcs/ads/ViewController.h"
 #include "source/map/ProgressLogic.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/application/LandingScreen.h"
@@ -188,6 +191,8 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
     EXPECT_FALSE(m_app->AreServicesStarted());
     EXPECT_EQ(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
               nullptr);
+    EXPECT_EQ(zcs::ads::AdsUtils::getRootViewController(), nullptr) << "ads have nothing to present on";
+    EXPECT_FALSE(zcs::ads::AdsUtils::getLabelHooks().make);
     m_app.reset();
     EXPECT_EQ(Kelvane::Store::Store::GetShared(), nullptr);
     EXPECT_EQ(shutdown.count, 1);
@@ -219,6 +224,19 @@ TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndStaysUninitialisedOfflin
     EXPECT_FALSE(payment->IsInitialised());
     EXPECT_FALSE(payment->IsInitialising());
     EXPECT_EQ(payment->GetPaymentFlags(), -1);
+}
+
+TEST_F(ApplicationTest, AdsPresentOverTheTopScreenInTheToolkitsLabels)
+{
+    const zcs::ads::ViewController* root = zcs::ads::AdsUtils::getRootViewController();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getLayer(), m_app->GetWindow()->GetTopScreen());
+    const zcs::ads::AdsUtils::LabelHooks& hooks = zcs::ads::AdsUtils::getLabelHooks();
+    ASSERT_TRUE(hooks.make && hooks.setText);
+    const Engine::SharedPtr<Engine::Node> label(hooks.make("AdColony", 3));
+    ASSERT_TRUE(Engine::IsInstanceOf<TextLabel>(label.Get()));
+    hooks.setText(label.Get(), "Vungle");
+    EXPECT_EQ(static_cast<TextLabel*>(label.Get())->GetText(), Engine::String("Vungle"));
 }
 
 TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)

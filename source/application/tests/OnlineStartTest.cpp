@@ -8,7 +8,9 @@
 #include "crosslane/Hivelet/Mailbox.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
 #include "engine/IO/FileUtils.h"
+#include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -16,6 +18,7 @@
 
 #include <json/value.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -124,4 +127,43 @@ TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
         store->AnswerProductsRequests();
         return payment->IsInitialised() && !payment->IsInitialising();
     }));
+}
+
+TEST_F(OnlineStartTest, ASocialAppIdBringsTheSocialNetworkWhichSignsInAgainstTheBackendsGraph)
+{
+    using Crosslane_Legacy::SocialService;
+    Start();
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<SocialService>();
+    ASSERT_NE(social, nullptr);
+    EXPECT_EQ(social->GetSocialNetwork(), nullptr);
+
+    // The graph answers at the backend's own address when no other is set.
+    ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-start", "id": "g-start"})"));
+    const std::string script = (m_folders.Root() / "social_login.txt").string();
+    Engine::Testing::TempFolders::Put(script, "success tok-start user_friends 3600\n");
+    struct SocialSettings {
+        explicit SocialSettings(const std::string& _script)
+        {
+            setenv("KELVANE_SOCIAL_APP_ID", "app1", 1);
+            setenv("KELVANE_SOCIAL_LOGIN", _script.c_str(), 1);
+        }
+        ~SocialSettings()
+        {
+            unsetenv("KELVANE_SOCIAL_APP_ID");
+            unsetenv("KELVANE_SOCIAL_LOGIN");
+        }
+    } settings(script);
+    Start();
+    social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<SocialService>();
+    ASSERT_NE(social->GetSocialNetwork(), nullptr);
+    social->Login({"user_friends"});
+    // The host drains the main run loop, where the SDK's answers arrive, every frame.
+    ASSERT_TRUE(Frames([&] {
+        Platform::RunLoop::Main().Drain();
+        return social->GetState() == SocialService::eLoggedIn;
+    }));
+    social->LoadCurrentUser();
+    ASSERT_TRUE(Frames([&] { return social->GetCurrentUser() != nullptr; }));
+    EXPECT_EQ(social->GetCurrentUser()->GetId(), "g-start");
+    EXPECT_TRUE(std::filesystem::exists(m_folders.Documents() / "social_token.json"));
 }

@@ -25,6 +25,18 @@ ClientSideAnalytics& ClientSideAnalytics::GetInstance()
     return instance;
 }
 
+namespace {
+
+IPlayerAnalyticsCB* PlayerAnalytics()
+{
+    return &ClientSideAnalytics::GetInstance();
+}
+
+// The profile below reaches the analytics from the start, as when it called it directly.
+[[maybe_unused]] const bool s_playerAnalyticsSet = (IPlayerAnalyticsCB::s_analytics = &PlayerAnalytics, true);
+
+} // namespace
+
 Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)
 {
     static const char* const names[] = {"line_extension",     "treasure_seed", "pre_extra_bubbles",
