@@ -17,6 +17,8 @@ namespace backend {
 namespace {
 
 constexpr std::size_t kAssetChunkSize = 65536;
+// Uploads stay in memory: the most one may bring.
+constexpr std::size_t kUploadLimit = 64u << 20;
 const char* const kCdnPrefix = "/cdn/assets/";
 
 std::string md5Hex(const std::string& _bytes)
@@ -56,16 +58,31 @@ struct AssetFile {
     std::string hash;
 };
 
-// Uploaded assets in memory: per name a version for every player and versions
-// for players of one segment (the "segment" profile attribute).
+// Uploaded assets in memory, up to a limit: per name a version for every player
+// and versions for players of one segment (the "segment" profile attribute).
 class AssetLibrary {
 public:
-    AssetFile put(const std::string& _name, const std::string& _segment, std::string _bytes)
+    explicit AssetLibrary(std::size_t _limit) : m_limit(_limit) {}
+
+    std::size_t limit() const { return m_limit; }
+
+    // Nothing when the library would grow past its limit.
+    std::optional<AssetFile> put(const std::string& _name, const std::string& _segment, std::string _bytes)
     {
         AssetFile file{std::make_shared<const std::string>(std::move(_bytes)), ""};
         file.hash = md5Hex(*file.bytes);
         std::lock_guard lock(m_mutex);
-        m_versions[_name][_segment] = file;
+        AssetFile& version = m_versions[_name][_segment];
+        const std::size_t replaced = version.bytes ? version.bytes->size() : 0;
+        if (file.bytes->size() > m_limit - (m_size - replaced)) {
+            if (!version.bytes)
+                m_versions[_name].erase(_segment);
+            if (m_versions[_name].empty())
+                m_versions.erase(_name);
+            return std::nullopt;
+        }
+        m_size = m_size - replaced + file.bytes->size();
+        version = file;
         return file;
     }
 
@@ -74,6 +91,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_versions.clear();
         m_ranges.clear();
+        m_size = 0;
     }
 
     // The "Range" header of a file request, empty when it had none.
@@ -128,8 +146,10 @@ public:
     }
 
 private:
+    const std::size_t m_limit;
     std::mutex m_mutex;
     std::map<std::string, std::map<std::string, AssetFile>> m_versions;
+    std::size_t m_size = 0; // bytes of every version
     std::vector<std::string> m_ranges;
 };
 
@@ -249,7 +269,7 @@ void serveFile(Exchange& _exchange, const AssetFile& _file)
 
 void addAssetEndpoints(Endpoints& _endpoints)
 {
-    const auto library = std::make_shared<AssetLibrary>();
+    const auto library = std::make_shared<AssetLibrary>(_endpoints.backend().options().assetLimit);
 
     // Metadata of the first API: one "name" parameter per asset.
     _endpoints.get("/apdrive/1/apps/[^/]+/assets", forPlayer([library](Exchange& _exchange, int64_t) {
@@ -294,16 +314,25 @@ void addAssetEndpoints(Endpoints& _endpoints)
     });
 
     // Uploads a version of an asset (the body's bytes; "?segment=" for players of
-    // one segment) → {"hash", "size", "path"} with the path of the file on the CDN.
-    _endpoints.controlPut("/_control/assets/(.+)", [library](Exchange& _exchange) {
-        const std::string name = _exchange.request.matches[1].str();
-        const AssetFile file = library->put(name, _exchange.request.get_param_value("segment"), _exchange.request.body);
-        Json::Value answer(Json::objectValue);
-        answer["hash"] = file.hash;
-        answer["size"] = static_cast<Json::Int64>(file.bytes->size());
-        answer["path"] = cdnPath(name, file.hash);
-        _exchange.reply(200, answer);
-    });
+    // one segment) → {"hash", "size", "path"} with the path of the file on the CDN;
+    // 507 when the uploads would grow past their limit.
+    _endpoints.controlPut(
+        "/_control/assets/(.+)",
+        [library](Exchange& _exchange) {
+            const std::string name = _exchange.request.matches[1].str();
+            const std::optional<AssetFile> file =
+                library->put(name, _exchange.request.get_param_value("segment"), _exchange.request.body);
+            if (!file) {
+                _exchange.replyError(507, "the uploaded assets would pass " + std::to_string(library->limit()) + " bytes");
+                return;
+            }
+            Json::Value answer(Json::objectValue);
+            answer["hash"] = file->hash;
+            answer["size"] = static_cast<Json::Int64>(file->bytes->size());
+            answer["path"] = cdnPath(name, file->hash);
+            _exchange.reply(200, answer);
+        },
+        kUploadLimit);
     // The "Range" headers of the file GETs since the last clearing, in arrival order.
     _endpoints.controlGet("/_control/assets/ranges", [library](Exchange& _exchange) {
         Json::Value answer(Json::objectValue);

@@ -120,7 +120,7 @@ std::optional<Identities::Identity> Identities::byEmail(const std::string& _emai
 bool Identities::passwordMatches(const Identity& _identity, const std::string& _password)
 {
     const auto rows = m_store.query("SELECT password FROM identities WHERE id = ?", {std::to_string(_identity.id)});
-    return !rows.empty() && rows[0][0] && *rows[0][0] == passwordDigest(_identity.publicId, _password);
+    return !rows.empty() && rows[0][0] && equalInConstantTime(*rows[0][0], passwordDigest(_identity.publicId, _password));
 }
 
 void Identities::setPlayer(int64_t _identity, int64_t _player)

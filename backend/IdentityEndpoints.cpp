@@ -56,7 +56,7 @@ void registerOrRestore(Exchange& _exchange)
     const std::optional<std::string> signature = clientSignatureOf(
         _exchange.backend.settings().clientSecret, access["clientId"].asString(), access["clientSalt"].asString());
     if (access["clientId"].asString() != _exchange.request.matches[1].str() || !signature ||
-        *signature != access["clientSignature"].asString()) {
+        !equalInConstantTime(*signature, access["clientSignature"].asString())) {
         _exchange.replyError(400, "Client credentials are not valid");
         return;
     }
@@ -180,7 +180,7 @@ void addIdentityEndpoints(Endpoints& _endpoints)
             _exchange.replyError(400, "\"clientId\", \"clientSecret\", \"provider\" and \"externalAttributes\" must be given");
             return;
         }
-        if ((*body)["clientSecret"].asString() != _exchange.backend.settings().clientSecret) {
+        if (!equalInConstantTime((*body)["clientSecret"].asString(), _exchange.backend.settings().clientSecret)) {
             _exchange.replyError(401, "unknown client");
             return;
         }

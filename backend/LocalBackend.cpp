@@ -48,8 +48,9 @@ bool LocalBackend::start(std::string& _error)
         m_tokens = std::make_unique<Tokens>(m_store);
         m_players = std::make_unique<Players>(m_store);
         m_identities = std::make_unique<Identities>(m_store);
-        m_endpoints = std::make_unique<Endpoints>(*m_server, *this);
+        m_endpoints = std::make_unique<Endpoints>(*m_server, *this, m_options.controlRoutes);
         registerEndpoints();
+        m_endpoints->refuseOtherBodies();
     } catch (const std::exception& error) {
         _error = error.what();
         return false;

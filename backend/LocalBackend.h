@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ public:
         X509* certificate = nullptr;
         EVP_PKEY* key = nullptr;
         Settings settings;
+        // The "/_control/..." routes tests drive the backend with; without them they answer 403.
+        bool controlRoutes = true;
+        // The most bytes the uploaded assets, kept in memory, may hold together.
+        std::size_t assetLimit = std::size_t(256) << 20;
     };
 
     explicit LocalBackend(Options _options);
@@ -59,6 +64,7 @@ public:
     Identities& identities() { return *m_identities; }
     FaultScripts& faults() { return m_faults; }
     Endpoints& endpoints() { return *m_endpoints; }
+    const Options& options() const { return m_options; }
     Settings settings() const;
     void setSettings(const Settings& _settings);
 

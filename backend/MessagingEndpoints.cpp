@@ -239,7 +239,7 @@ void addMessagingEndpoints(Endpoints& _endpoints)
         " node TEXT NOT NULL DEFAULT '_index', read_cursor INTEGER NOT NULL DEFAULT 0);");
 
     auto log = std::make_shared<RequestLog>();
-    const Handler actor = forPlayer([log](Exchange& _exchange, int64_t _player) { serveActor(_exchange, _player, *log); });
+    const Route actor = forPlayer([log](Exchange& _exchange, int64_t _player) { serveActor(_exchange, _player, *log); });
     _endpoints.get(kActorRoute, actor);
     _endpoints.post(kActorRoute, actor);
     _endpoints.del(kActorRoute, actor);

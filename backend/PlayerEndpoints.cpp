@@ -44,7 +44,8 @@ void addPlayerEndpoints(Endpoints& _endpoints)
         _exchange.reply(200, answer);
     }));
     // {"type", "values"} → {"players": {value: player}} for the values that name a player.
-    _endpoints.post("/session/1/apps/[^/]+/players/query", forPlayer([](Exchange& _exchange, int64_t) {
+    // Another player's record holds only what others may see (Players::toJson).
+    _endpoints.post("/session/1/apps/[^/]+/players/query", forPlayer([](Exchange& _exchange, int64_t _asking) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -63,7 +64,7 @@ void addPlayerEndpoints(Endpoints& _endpoints)
         for (const Json::Value& value : values) {
             std::optional<int64_t> player;
             if (const char* network = networkOfIdType(type.asString())) {
-                player = players.playerOfNetwork({network, value.asString()});
+                player = players.playerOfNetwork({network, value.asString(), std::nullopt});
             } else if (value.asString().find_first_not_of("0123456789") == std::string::npos &&
                        value.asString().size() < 19 && !value.asString().empty()) {
                 const int64_t id = std::stoll(value.asString());
@@ -71,7 +72,7 @@ void addPlayerEndpoints(Endpoints& _endpoints)
                     player = id;
             }
             if (player)
-                found[value.asString()] = players.toJson(*player);
+                found[value.asString()] = players.toJson(*player, *player == _asking);
         }
         Json::Value answer(Json::objectValue);
         answer["players"] = found;

@@ -36,7 +36,8 @@ void addSessionEndpoints(Endpoints& _endpoints)
                                                           tokens.createPlayer(),
                                                           _exchange.backend.settings().accessTokenLifetime)));
     });
-    // A new session of the player who owns the network credentials; 404 when none does.
+    // A new session of the player who owns the network credentials; 404 when none does,
+    // 401 when their password does not match.
     _endpoints.post(std::string(kApp) + "/sessions/login", [](Exchange& _exchange) {
         const std::optional<Json::Value> body = signedSessionBody(_exchange);
         if (!body)
@@ -47,6 +48,10 @@ void addSessionEndpoints(Endpoints& _endpoints)
         const std::optional<int64_t> player = _exchange.backend.players().playerOfNetwork(*networkId);
         if (!player) {
             _exchange.replyError(404, "no player owns these credentials");
+            return;
+        }
+        if (!_exchange.backend.players().passwordMatches(*player, *networkId)) {
+            _exchange.replyError(401, "the password does not match");
             return;
         }
         _exchange.reply(200, sessionAnswer(_exchange, _exchange.backend.tokens().startSession(

@@ -16,7 +16,7 @@ std::optional<Json::Value> signedSessionBody(Exchange& _exchange)
         _exchange.replyError(400, "\"env\" and \"signature\" must be texts");
         return std::nullopt;
     }
-    if (signature.asString() != signatureOf(env.asString(), _exchange.backend.settings())) {
+    if (!equalInConstantTime(signature.asString(), signatureOf(env.asString(), _exchange.backend.settings()))) {
         _exchange.replyError(401, "the signature does not match the environment");
         return std::nullopt;
     }
@@ -56,7 +56,7 @@ Json::Value sessionAnswer(Exchange& _exchange, const Tokens::Issued& _issued)
     answer["refreshToken"] = _issued.refreshToken;
     answer["accessTokenExpiresIn"] = _issued.lifetime;
     answer["sessionId"] = static_cast<Json::Int64>(_issued.session);
-    answer["player"] = _exchange.backend.players().toJson(_issued.player);
+    answer["player"] = _exchange.backend.players().toJson(_issued.player, true);
     return answer;
 }
 

@@ -1,5 +1,6 @@
 #include "backend/Signing.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -15,6 +16,11 @@ namespace {
 constexpr std::size_t kKeyLength = 32;
 
 } // namespace
+
+bool equalInConstantTime(const std::string& _left, const std::string& _right)
+{
+    return _left.size() == _right.size() && CRYPTO_memcmp(_left.data(), _right.data(), _left.size()) == 0;
+}
 
 std::string base64Url(const std::string& _bytes)
 {

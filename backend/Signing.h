@@ -11,6 +11,10 @@ namespace backend {
 // signed answers.
 std::string signatureOf(const std::string& _message, const Settings& _settings);
 
+// Whether two texts are equal, in a time that does not depend on where they differ:
+// how signatures and secrets a caller sends are compared.
+bool equalInConstantTime(const std::string& _left, const std::string& _right);
+
 // base64url (RFC 4648 URL-safe alphabet) with "=" padding.
 std::string base64Url(const std::string& _bytes);
 // The bytes of a base64url text (padding optional); nothing for any other text.

@@ -69,6 +69,26 @@ int64_t Store::execute(const std::string& _sql, const std::vector<Value>& _param
 void Store::ensureSchema(const std::string& _sql)
 {
     std::lock_guard lock(m_mutex);
+    runScript(_sql);
+}
+
+void Store::transaction(const std::function<void()>& _work)
+{
+    std::lock_guard lock(m_mutex);
+    runScript("BEGIN IMMEDIATE");
+    try {
+        _work();
+        runScript("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_database, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Store::runScript(const std::string& _sql)
+{
+    if (m_database == nullptr)
+        throw std::runtime_error("SQLite database is not open for \"" + _sql + "\"");
     char* message = nullptr;
     if (sqlite3_exec(m_database, _sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string reason = message != nullptr ? message : "unknown error";

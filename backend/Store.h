@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace backend {
 
 // The backend's state in one SQLite database file (write-ahead log), so players
 // and tokens survive a restart. One connection serves every request thread: each
-// statement runs under the store's lock.
+// statement runs under the store's lock, and a transaction holds it throughout.
 class Store {
 public:
     // One value of a statement's parameters or result: text, integer or null.
@@ -35,12 +36,18 @@ public:
     int64_t execute(const std::string& _sql, const std::vector<Value>& _parameters = {});
     // Creates tables of an endpoint set ("CREATE TABLE IF NOT EXISTS ...").
     void ensureSchema(const std::string& _sql);
+    // Runs _work (query and execute calls) as one transaction that holds the write
+    // lock from its start, so no other thread or process changes what it read
+    // before it writes; an exception rolls it back and is thrown on.
+    void transaction(const std::function<void()>& _work);
 
 private:
+    // Statements without parameters or rows, under the lock.
+    void runScript(const std::string& _sql);
     std::vector<Row> run(const std::string& _sql, const std::vector<Value>& _parameters, int64_t* _lastRowId);
 
     sqlite3* m_database = nullptr;
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
 };
 
 } // namespace backend

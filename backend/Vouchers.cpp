@@ -60,19 +60,23 @@ Json::Value Vouchers::listFor(int64_t _player, const std::string& _provider)
     return answer;
 }
 
-std::optional<bool> Vouchers::find(int64_t _player, const std::string& _provider, const std::string& _id)
+Vouchers::Consumed Vouchers::consume(int64_t _player, const std::string& _provider, const std::string& _id)
 {
-    const std::vector<Store::Row> rows = m_store.query(
-        std::string("SELECT consumable FROM wallet_vouchers WHERE id = ? AND ") + kForProvider,
-        {_id, std::to_string(_player), _provider});
-    if (rows.empty())
-        return std::nullopt;
-    return rows[0][0].value_or("0") == "1";
-}
-
-void Vouchers::remove(const std::string& _id)
-{
-    m_store.execute("DELETE FROM wallet_vouchers WHERE id = ?", {_id});
+    Consumed consumed = Consumed::NotOwned;
+    m_store.transaction([&] {
+        const std::vector<Store::Row> rows = m_store.query(
+            std::string("SELECT consumable FROM wallet_vouchers WHERE id = ? AND ") + kForProvider,
+            {_id, std::to_string(_player), _provider});
+        if (rows.empty())
+            return;
+        if (rows[0][0].value_or("0") != "1") {
+            consumed = Consumed::NotConsumable;
+            return;
+        }
+        m_store.execute("DELETE FROM wallet_vouchers WHERE id = ?", {_id});
+        consumed = Consumed::Done;
+    });
+    return consumed;
 }
 
 } // namespace backend

@@ -35,9 +35,10 @@ public:
     // {"vouchers": [{"id", "productId", "consumable", "sourceType", "sourceId", "clientData"}]}
     // of the player for the provider.
     Json::Value listFor(int64_t _player, const std::string& _provider);
-    // Whether the player owns a voucher of the id for the provider, and whether it is consumable.
-    std::optional<bool> find(int64_t _player, const std::string& _provider, const std::string& _id);
-    void remove(const std::string& _id);
+    enum class Consumed { Done, NotOwned, NotConsumable };
+    // Removes the player's voucher of the id for the provider when it is consumable,
+    // in one transaction: of two consumes of one voucher only one is Done.
+    Consumed consume(int64_t _player, const std::string& _provider, const std::string& _id);
 
 private:
     Store& m_store;

@@ -44,16 +44,16 @@ void addWalletEndpoints(Endpoints& _endpoints)
         const std::string id = (*body)["id"].asString();
         const std::string provider = (*body)["provider"].asString();
         Vouchers vouchers(_exchange.backend.store());
-        const std::optional<bool> consumable = vouchers.find(_player, provider, id);
-        if (!consumable) {
+        switch (vouchers.consume(_player, provider, id)) {
+        case Vouchers::Consumed::NotOwned:
             _exchange.replyError(404, "no voucher " + id);
             return;
-        }
-        if (!*consumable) {
+        case Vouchers::Consumed::NotConsumable:
             _exchange.replyError(406, "voucher " + id + " is not consumable");
             return;
+        case Vouchers::Consumed::Done:
+            break;
         }
-        vouchers.remove(id);
         _exchange.reply(200, vouchers.listFor(_player, provider));
     }));
 

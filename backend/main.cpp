@@ -1,6 +1,6 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
 //   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
-//                 [--die-with-parent]
+//                 [--die-with-parent] [--no-control-routes] [--asset-limit BYTES]
 // The first line it prints is its base URL.
 #include "backend/LocalBackend.h"
 
@@ -13,7 +13,8 @@
 namespace {
 
 const char* const kUsage = "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM]"
-                           " [--access-token-lifetime SECONDS] [--die-with-parent]\n";
+                           " [--access-token-lifetime SECONDS] [--die-with-parent] [--no-control-routes]"
+                           " [--asset-limit BYTES]\n";
 
 bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
 {
@@ -22,6 +23,16 @@ bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
     if (end == _text || *end != 0 || value < _lowest || value > _highest)
         return false;
     _value = static_cast<int>(value);
+    return true;
+}
+
+bool readSize(const char* _text, std::size_t& _value)
+{
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(_text, &end, 10);
+    if (end == _text || *end != 0 || _text[0] == '-')
+        return false;
+    _value = static_cast<std::size_t>(value);
     return true;
 }
 
@@ -38,6 +49,10 @@ int main(int _argc, char** _argv)
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             continue;
         }
+        if (option == "--no-control-routes") {
+            options.controlRoutes = false;
+            continue;
+        }
         const char* value = i + 1 < _argc ? _argv[i + 1] : nullptr;
         bool known = value != nullptr;
         if (known && option == "--port")
@@ -50,6 +65,8 @@ int main(int _argc, char** _argv)
             options.keyFile = value;
         else if (known && option == "--access-token-lifetime")
             known = readNumber(value, 0, 1 << 30, options.settings.accessTokenLifetime);
+        else if (known && option == "--asset-limit")
+            known = readSize(value, options.assetLimit);
         else
             known = false;
         if (!known) {

@@ -64,8 +64,8 @@ LocalBackendServer::LocalBackendServer(Transport _transport, const std::string& 
 }
 
 LocalBackendServer::LocalBackendServer(const std::string& _programPath, Transport _transport,
-                                       const std::string& _databasePath)
-    : m_transport(_transport), m_programPath(_programPath), m_folder(makeFolder())
+                                       const std::string& _databasePath, std::vector<std::string> _arguments)
+    : m_transport(_transport), m_programPath(_programPath), m_arguments(std::move(_arguments)), m_folder(makeFolder())
 {
     useThreadSanitizerSuppressions();
     m_databasePath = _databasePath.empty() ? m_folder + "/backend.sqlite" : _databasePath;
@@ -115,6 +115,7 @@ bool LocalBackendServer::startProgram()
             return false;
         arguments.insert(arguments.end(), {"--cert", m_certificateFile, "--key", m_keyFile});
     }
+    arguments.insert(arguments.end(), m_arguments.begin(), m_arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

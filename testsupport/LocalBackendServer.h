@@ -28,8 +28,10 @@ public:
 
     // In this process.
     explicit LocalBackendServer(Transport _transport, const std::string& _databasePath = "");
-    // As the program at _programPath, in a process of its own.
-    LocalBackendServer(const std::string& _programPath, Transport _transport, const std::string& _databasePath = "");
+    // As the program at _programPath, in a process of its own, with the options in
+    // _arguments besides those of its port, database, certificate and parent.
+    LocalBackendServer(const std::string& _programPath, Transport _transport, const std::string& _databasePath = "",
+                       std::vector<std::string> _arguments = {});
     ~LocalBackendServer();
     LocalBackendServer(const LocalBackendServer&) = delete;
     LocalBackendServer& operator=(const LocalBackendServer&) = delete;
@@ -43,6 +45,8 @@ public:
 
     // "http://127.0.0.1:<port>" or the https form.
     const std::string& baseUrl() const { return m_baseUrl; }
+    // The program's process; -1 in-process or before start.
+    pid_t processId() const { return m_process; }
     const std::string& databasePath() const { return m_databasePath; }
     // The test authority's certificate; empty over HTTP.
     const std::string& caFile() const { return m_caFile; }
@@ -76,6 +80,7 @@ private:
 
     Transport m_transport;
     std::string m_programPath; // empty in-process
+    std::vector<std::string> m_arguments;
     std::string m_folder;      // temporary, removed at the end; empty when not ours
     std::string m_databasePath;
     std::string m_caFile;

@@ -8,11 +8,16 @@
 #include <json/json.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <sqlite3.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using backend::compactJson;
@@ -246,6 +251,137 @@ TEST_F(BackendTest, NetworksLinkToOnePlayerWhoLogsInWithThemAndIsFound)
                                        {{"Zumel-Access-Token", second["accessToken"].asString()}},
                                        R"({"type":"EMAIL","values":[]})", "application/json")->status,
               400);
+}
+
+// A new player's id and access token, made through the control route.
+std::pair<std::string, httplib::Headers> newPlayer(LocalBackendServer& _backend)
+{
+    const Json::Value player = parse(_backend.client()->Post("/_control/players", "", "application/json")->body);
+    return {player["playerId"].asString(), {{"Zumel-Access-Token", player["accessToken"].asString()}}};
+}
+
+// Runs SQL on the backend's database through a connection of the test's own.
+class DatabaseConnection {
+public:
+    explicit DatabaseConnection(const std::string& _path)
+    {
+        EXPECT_EQ(sqlite3_open(_path.c_str(), &m_database), SQLITE_OK);
+        sqlite3_busy_timeout(m_database, 5000);
+    }
+    ~DatabaseConnection() { sqlite3_close(m_database); }
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    void run(const std::string& _sql)
+    {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(m_database, _sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << _sql << ": " << (message != nullptr ? message : "");
+        sqlite3_free(message);
+    }
+    // The first column of every row, as text.
+    std::vector<std::string> column(const std::string& _sql)
+    {
+        std::vector<std::string> values;
+        sqlite3_exec(
+            m_database, _sql.c_str(),
+            [](void* _values, int, char** _columns, char**) {
+                static_cast<std::vector<std::string>*>(_values)->push_back(_columns[0] != nullptr ? _columns[0] : "");
+                return 0;
+            },
+            &values, nullptr);
+        return values;
+    }
+
+private:
+    sqlite3* m_database = nullptr;
+};
+
+TEST_F(BackendTest, AnAccountLogsInOnlyWithThePasswordItWasLinkedWith)
+{
+    const auto registered = [&] {
+        return parse(backend().client()->Post("/session/1/apps/app/sessions/register", signedBody(), "application/json")->body);
+    };
+    const auto link = [&](const Json::Value& _session, const std::string& _credentials) {
+        Json::Value network(Json::objectValue);
+        network["type"] = "zumelaccount";
+        network["credentials"] = _credentials;
+        return backend().client()->Post("/session/1/apps/app/players/" + _session["player"]["id"].asString() + "/networks",
+                                        {{"Zumel-Access-Token", _session["accessToken"].asString()}}, compactJson(network),
+                                        "application/json")->status;
+    };
+    const auto login = [&](const std::string& _credentials) {
+        Json::Value body(Json::objectValue);
+        body["network"]["type"] = "zumelaccount";
+        body["network"]["credentials"] = _credentials;
+        return backend().client()->Post("/session/1/apps/app/sessions/login", signedBody(body), "application/json");
+    };
+    const Json::Value owner = registered();
+    ASSERT_EQ(link(owner, R"({"email":"ann@example.com","password":"right one"})"), 200);
+    EXPECT_EQ(link(owner, R"({"email":"ann@example.com"})"), 400) << "an account needs its password";
+
+    const struct {
+        const char* credentials;
+        int status;
+    } cases[] = {
+        {R"({"email":"ann@example.com","password":"right one"})", 200},
+        {R"({"email":"ann@example.com","password":"wrong one"})", 401},
+        {R"({"email":"ann@example.com","password":""})", 400},
+        {R"({"email":"ann@example.com"})", 400},
+        {R"({"email":"bob@example.com","password":"right one"})", 404},
+    };
+    for (const auto& c : cases) {
+        const auto result = login(c.credentials);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status) << c.credentials << ": " << result->body;
+        const Json::Value answer = parse(result->body);
+        EXPECT_EQ(answer.isMember("accessToken"), c.status == 200) << c.credentials;
+        if (c.status == 200)
+            EXPECT_EQ(answer["player"]["id"], owner["player"]["id"]);
+    }
+
+    DatabaseConnection database(backend().databasePath());
+    const std::vector<std::string> hashes = database.column("SELECT hash FROM player_network_passwords");
+    ASSERT_FALSE(hashes.empty());
+    for (const std::string& hash : hashes)
+        EXPECT_EQ(hash.find("right one"), std::string::npos) << "kept as a salted hash, never as it was sent";
+
+    // A link kept before passwords were hashed checks against nothing, so no password
+    // logs in until its owner links the account again.
+    const Json::Value older = registered();
+    database.run("INSERT INTO player_networks (player, network, network_id) VALUES (" +
+                 older["player"]["id"].asString() + ", 'zumelaccount', 'old@example.com')");
+    EXPECT_EQ(login(R"({"email":"old@example.com","password":"anything"})")->status, 401);
+    ASSERT_EQ(link(older, R"({"email":"old@example.com","password":"new one"})"), 200);
+    EXPECT_EQ(login(R"({"email":"old@example.com","password":"new one"})")->status, 200);
+}
+
+TEST_F(BackendTest, AnotherPlayersRecordCarriesNoNetworkIds)
+{
+    const auto [first, firstToken] = newPlayer(backend());
+    const auto [second, secondToken] = newPlayer(backend());
+    for (const char* network : {R"({"type":"zumelaccount","credentials":"{\"email\":\"cy@example.com\",\"password\":\"p\"}"})",
+                                R"({"type":"gamecenter","credentials":"{\"playerId\":\"G:cy\"}"})"}) {
+        ASSERT_EQ(backend().client()->Post("/session/1/apps/app/players/" + first + "/networks", firstToken, network,
+                                           "application/json")->status,
+                  200);
+    }
+    ASSERT_EQ(backend().client()->Put("/_control/players/" + first + "/data", R"({"public":{"name":"Cy"}})",
+                                      "application/json")->status,
+              204);
+    const auto recordOfFirst = [&, &first = first](const httplib::Headers& _token) {
+        return parse(backend().client()->Post("/session/1/apps/app/players/query", _token,
+                                              R"({"type":"ID","values":[")" + first + R"("]})", "application/json")->body)
+            ["players"][first];
+    };
+    const Json::Value seenByOther = recordOfFirst(secondToken);
+    EXPECT_EQ(seenByOther["id"].asString(), first);
+    EXPECT_EQ(seenByOther["data"]["public"]["name"].asString(), "Cy");
+    for (const char* hidden : {"zumelAccountNetworkId", "gameCenterNetworkId"})
+        EXPECT_FALSE(seenByOther.isMember(hidden)) << hidden;
+    const Json::Value seenByOwner = recordOfFirst(firstToken);
+    EXPECT_EQ(seenByOwner["zumelAccountNetworkId"].asString(), "cy@example.com");
+    EXPECT_EQ(seenByOwner["gameCenterNetworkId"].asString(), "G:cy");
 }
 
 TEST_F(BackendTest, TimeIsSignedAndABadSignatureCanBeScripted)
@@ -591,13 +727,6 @@ TEST_F(BackendTest, AssetFilesAnswerRangesAndTheirFileFaults)
     EXPECT_EQ(get("")->status, 200);
 }
 
-// A new player's id and access token, made through the control route.
-std::pair<std::string, httplib::Headers> newPlayer(LocalBackendServer& _backend)
-{
-    const Json::Value player = parse(_backend.client()->Post("/_control/players", "", "application/json")->body);
-    return {player["playerId"].asString(), {{"Zumel-Access-Token", player["accessToken"].asString()}}};
-}
-
 TEST_F(BackendTest, WalletVouchersBelongToOnePlayerAndProvider)
 {
     const auto [owner, ownerToken] = newPlayer(backend());
@@ -634,6 +763,26 @@ TEST_F(BackendTest, WalletVouchersBelongToOnePlayerAndProvider)
     ASSERT_EQ(consumed->status, 200);
     EXPECT_EQ(parse(consumed->body)["vouchers"].size(), 2u);
     EXPECT_EQ(consume(ownerToken, ofBought)->status, 404) << "consumed once";
+}
+
+TEST_F(BackendTest, AVoucherConsumedMeanwhileIsNotConsumedAgain)
+{
+    const auto [owner, token] = newPlayer(backend());
+    const std::string id =
+        parse(*backend().controlPost("/_control/vouchers", R"({"player":")" + owner + R"(","productId":"gold_pack_1"})"))["id"]
+            .asString();
+    // This connection plays a second consume of the same voucher: it holds the write
+    // lock while the request comes in, then removes the voucher and lets go.
+    DatabaseConnection other(backend().databasePath());
+    other.run("BEGIN IMMEDIATE");
+    std::future<int> consumed = std::async(std::launch::async, [&, &token = token] {
+        return backend().client()->Post("/wallet/3.0/consume", token, R"({"id":")" + id + R"(","provider":"Simulator"})",
+                                        "application/json")->status;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.run("DELETE FROM wallet_vouchers WHERE id = '" + id + "'");
+    other.run("COMMIT");
+    EXPECT_EQ(consumed.get(), 404);
 }
 
 TEST_F(BackendTest, ActorMailboxesListFromTheirNodesAndKeepToTheirOwners)
@@ -824,6 +973,108 @@ TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
         second.client()->Post("/session/1/apps/app/sessions/refresh", signedBody(refreshing), "application/json");
     ASSERT_TRUE(refreshed);
     EXPECT_EQ(refreshed->status, 200);
+}
+
+// 1 GiB of zeros, gzipped: about 1 MB.
+std::string gzipBomb()
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_RLE), Z_OK);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (int chunk = 0; chunk < 1024; ++chunk) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = chunk == 1023 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof(buffer);
+            deflate(&stream, flush);
+            out.append(buffer, sizeof(buffer) - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// The most memory the process has held, in kB (VmHWM).
+long peakMemoryKb(pid_t _process)
+{
+    std::ifstream status("/proc/" + std::to_string(_process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+TEST(LocalBackendProgram, BoundsBodiesAfterDecodingAndReadsNoneWithoutAToken)
+{
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(server.start());
+    const std::string bomb = gzipBomb();
+    ASSERT_LT(bomb.size(), 1100000u);
+    const std::string token = parse(*server.controlPost("/_control/players", "{}"))["accessToken"].asString();
+    const std::unique_ptr<httplib::Client> client = server.client();
+    const struct {
+        const char* path;
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"/grenlow/1/events/apps/app", {{"Content-Encoding", "gzip"}}, bomb, 401},
+        {"/grenlow/1/events/apps/app", {{"Content-Encoding", "gzip"}, {"Zumel-Access-Token", token}}, bomb, 413},
+        {"/session/1/apps/app/sessions/register", {{"Content-Encoding", "gzip"}}, bomb, 413},
+        {"/session/1/apps/app/sessions/register", {}, std::string(5 << 20, ' '), 413},
+        {"/nowhere", {{"Content-Encoding", "gzip"}}, bomb, 404},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = client->Post(c.path, c.headers, c.body, "application/octet-stream");
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status) << c.path << ": " << result->body;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.path;
+        // The unread rest of a refused body is not taken for the client's next request.
+        const auto next = client->Get("/session/1/apps/app/time");
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->status, 200);
+    }
+    const long peak = peakMemoryKb(server.processId());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300 * 1024);
+    RecordProperty("backend_peak_memory_kb", std::to_string(peak));
+}
+
+TEST(LocalBackendProgram, RefusesControlRoutesWhenRunWithoutThem)
+{
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--no-control-routes"});
+    ASSERT_TRUE(server.start());
+    const std::unique_ptr<httplib::Client> client = server.client();
+    EXPECT_EQ(client->Post("/_control/players", "{}", "application/json")->status, 403);
+    EXPECT_EQ(client->Get("/_control/players")->status, 403);
+    EXPECT_EQ(client->Put("/_control/settings", R"({"clientSecret":"mine"})", "application/json")->status, 403);
+    EXPECT_EQ(client->Put("/_control/assets/a", std::string(1 << 20, 'a'), "application/octet-stream")->status, 403);
+    EXPECT_EQ(client->Delete("/_control/faults")->status, 403);
+    EXPECT_EQ(client->Post("/session/1/apps/app/sessions/register", signedBody(), "application/json")->status, 200)
+        << "the service routes still serve";
+}
+
+TEST(LocalBackendProgram, KeepsUploadedAssetsWithinTheirLimit)
+{
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--asset-limit", "1000"});
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.putAsset("a", std::string(600, 'a')));
+    EXPECT_FALSE(server.putAsset("b", std::string(600, 'b')));
+    EXPECT_TRUE(server.putAsset("a", std::string(900, 'a'))) << "a new version takes the place of the old";
+    EXPECT_FALSE(server.putAsset("a", std::string(900, 'a'), "testers"));
+    const std::string token = parse(*server.controlPost("/_control/players", "{}"))["accessToken"].asString();
+    const Json::Value listed =
+        parse(server.client()->Get("/apdrive/1/apps/app/assets", {{"Zumel-Access-Token", token}})->body)["assets"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["name"].asString(), "a");
+    EXPECT_EQ(listed[0]["size"].asInt(), 900);
 }
 
 } // namespace
