@@ -24,6 +24,11 @@ const FuzzTarget kTargets[] = {
     {"utf", FuzzUtf, UtfSeeds},
     {"savefile", FuzzSaveFile, SaveSeeds},
     {"storageanswer", FuzzStorageAnswer, StorageAnswerSeeds},
+    {"cloudanswer", FuzzCloudAnswer, CloudAnswerSeeds},
+    {"remotesettings", FuzzRemoteSettings, RemoteSettingsSeeds},
+    {"catalog", FuzzCatalog, CatalogSeeds},
+    {"storequeue", FuzzStoreQueue, StoreQueueSeeds},
+    {"analyticslog", FuzzAnalyticsLog, AnalyticsLogSeeds},
 };
 
 } // namespace
