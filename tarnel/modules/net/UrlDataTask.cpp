@@ -123,13 +123,10 @@ UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _time
 
 void UrlDataTask::setHeaderFields(bool _withCallers)
 {
-    curl_slist_free_all(m_headerList);
-    m_headerList = nullptr;
     // Bodies go at once, without waiting for a 100 Continue.
-    m_headerList = curl_slist_append(m_headerList, "Expect:");
-    for (const auto& [name, value] : m_request.headers) {
-        if (!_withCallers)
-            break;
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    static const decltype(m_request.headers) kNone;
+    for (const auto& [name, value] : _withCallers ? m_request.headers : kNone) {
         // A line break would let a value add header lines of its own.
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value)) {
             TARNEL_LOG("UrlSession", lang::log::Error, "Header field %s dropped: bad name or value",
@@ -138,9 +135,11 @@ void UrlDataTask::setHeaderFields(bool _withCallers)
         }
         // "Name;" is how an empty value is sent; "Name:" would remove the field.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        m_headerList = curl_slist_append(m_headerList, line.c_str());
+        list = curl_slist_append(list, line.c_str());
     }
-    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headerList);
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, list);
+    curl_slist_free_all(m_headerList);
+    m_headerList = list;
 }
 
 UrlDataTask::~UrlDataTask()

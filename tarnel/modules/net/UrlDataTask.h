@@ -49,7 +49,8 @@ private:
     // points the handle there and returns true, for the session to run it again; a
     // redirect it may not follow (not https, too many) leaves the reason in _error.
     bool followRedirect(lang::Ptr<UrlError>& _error);
-    // The caller's header fields go only to the origin the request was made for.
+    // The header fields sent from now on: the fixed ones, and the caller's when
+    // _withCallers (they go only to the origin the request was made for).
     void setHeaderFields(bool _withCallers);
     lang::Ptr<UrlError> errorFor(CURLcode _result) const;
     bool timedOut(int64_t _now) const;
