@@ -60,4 +60,11 @@ void addStorageEndpoints(Endpoints& _endpoints);
 // "/_control/push/devices": the tokens kept.
 void addPushEndpoints(Endpoints& _endpoints);
 
+// "/v2.9/me", "/v2.9/me/friends", "/v2.9/me/apprequests" and "/<id>/picture": the social
+// graph the game's social network reads; "/_control/graph/...": its friends and requests.
+void addGraphEndpoints(Endpoints& _endpoints);
+// "/ads/1.0/ad", "/ads/1.0/track/...", "/ads/1.0/gameList": the ads service's form posts, answered
+// from fixtures a test sets through "/_control/ads/...", which also lists every request.
+void addAdsEndpoints(Endpoints& _endpoints);
+
 } // namespace backend

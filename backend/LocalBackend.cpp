@@ -110,6 +110,7 @@ void LocalBackend::registerEndpoints()
     addSessionEndpoints(*m_endpoints);
     addPlayerEndpoints(*m_endpoints);
     addIdentityEndpoints(*m_endpoints);
+    addGraphEndpoints(*m_endpoints);
     addTracerEndpoints(*m_endpoints);
     addConsentEndpoints(*m_endpoints);
     addErasureEndpoints(*m_endpoints);
@@ -124,6 +125,7 @@ void LocalBackend::registerEndpoints()
     addMessagingEndpoints(*m_endpoints);
     addStorageEndpoints(*m_endpoints);
     addPushEndpoints(*m_endpoints);
+    addAdsEndpoints(*m_endpoints);
     addAnalyticsEndpoints(*m_endpoints);
 }
 

@@ -25,7 +25,7 @@
 #include "source/game/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"
@@ -34,10 +34,10 @@
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/LevelIntro.h"
 #include "source/game/tests/LevelRulesRig.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

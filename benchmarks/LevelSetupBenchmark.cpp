@@ -8,9 +8,9 @@
 #include "benchmarks/LevelBundle.h"
 #include "engine/Core/SharedPtr.h"
 #include "source/game/Game.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/state/AppToggles.h"
 
 #include <benchmark/benchmark.h>

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using backend::compactJson;
 using testsupport::LocalBackendServer;
@@ -721,6 +723,86 @@ TEST_F(BackendTest, CodesRewardsAndGiftsAnswerFromTheirTables)
                                        "application/json")->status,
               400);
     EXPECT_EQ(backend().client()->Get("/reward/1.0/verify?id=reward.daily")->status, 401);
+}
+
+TEST_F(BackendTest, GraphPagesFriendsAnswersPicturesAndRefusesUnknownOrExpiredTokens)
+{
+    ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-ann", "id": "g-ann"})"));
+    ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-old", "id": "g-old"})"));
+    for (const char* friendId : {"g-bo", "g-cy", "g-di"})
+        ASSERT_TRUE(backend().controlPost("/_control/graph/friends",
+                                          std::string(R"({"user": "g-ann", "friend": ")") + friendId + "\"}"));
+    const auto client = backend().client();
+    ASSERT_EQ(client->Put("/_control/graph/profiles/g-cy", R"({"name": "Cy Po", "first_name": "Cy", "last_name": "Po",
+                                                                "app_user": false})",
+                          "application/json")->status,
+              204);
+    ASSERT_EQ(client->Put("/_control/graph/settings", R"({"pageSize": 2})", "application/json")->status, 204);
+    ASSERT_EQ(client->Put("/_control/graph/tokens", R"({"token": "tok-old", "expiresIn": 0})", "application/json")->status,
+              204);
+
+    // Three friends in pages of two, linked by "paging"."next".
+    const auto first = client->Get("/v2.9/me/friends?fields=name&format=json&access_token=tok-ann");
+    ASSERT_EQ(first->status, 200);
+    const Json::Value page = parse(first->body);
+    ASSERT_EQ(page["data"].size(), 2u);
+    EXPECT_EQ(page["data"][0]["id"].asString(), "g-bo");
+    EXPECT_TRUE(page["data"][0]["installed"].asBool());
+    EXPECT_EQ(page["data"][1]["name"].asString(), "Cy Po");
+    EXPECT_FALSE(page["data"][1].isMember("installed"));
+    const std::string next = page["paging"]["next"].asString();
+    ASSERT_EQ(next.rfind(backend().baseUrl() + "/v2.9/me/friends?", 0), 0u) << next;
+    const Json::Value last = parse(client->Get(next.substr(backend().baseUrl().size()))->body);
+    ASSERT_EQ(last["data"].size(), 1u);
+    EXPECT_EQ(last["data"][0]["id"].asString(), "g-di");
+    EXPECT_FALSE(last.isMember("paging"));
+
+    const auto picture = client->Get("/g-bo/picture?type=large");
+    ASSERT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(picture->body.substr(1, 3), "PNG");
+    EXPECT_NE(picture->body, client->Get("/g-cy/picture?width=50&height=50")->body);
+    EXPECT_EQ(client->Get("/nobody/picture?type=large")->status, 404);
+
+    for (const char* token : {"tok-unknown", "tok-old"}) {
+        for (const char* path : {"/v2.9/me", "/v2.9/me/friends", "/v2.9/me/apprequests"}) {
+            const auto refused = client->Get(std::string(path) + "?format=json&access_token=" + token);
+            EXPECT_EQ(refused->status, 401) << path << " " << token;
+            EXPECT_EQ(parse(refused->body)["error"]["code"].asInt(), 190);
+        }
+        EXPECT_EQ(client->Delete(std::string("/v2.9/me/apprequests?format=json&access_token=") + token)->status, 401);
+    }
+    const Json::Value me = parse(client->Get("/v2.9/me?format=json&access_token=tok-ann")->body);
+    EXPECT_EQ(me["id"].asString(), "g-ann");
+    EXPECT_EQ(me["name_format"].asString(), "{first} {last}");
+}
+
+TEST_F(BackendTest, GraphAppRequestsAreListedAndDeletedForTheirRecipientOnly)
+{
+    ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-eve", "id": "g-eve"})"));
+    ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-fay", "id": "g-fay"})"));
+    std::vector<std::string> ids;
+    for (const char* to : {"g-eve", "g-eve", "g-fay"}) {
+        const auto id = backend().controlPost(
+            "/_control/graph/apprequests",
+            std::string(R"({"to": ")") + to + R"(", "from": "g-bo", "message": "A life!", "data": "life"})");
+        ASSERT_TRUE(id);
+        ids.push_back(parse(*id)["id"].asString());
+    }
+    const auto client = backend().client();
+    const std::string query = "?format=json&access_token=tok-eve";
+    Json::Value listed = parse(client->Get("/v2.9/me/apprequests" + query)->body);
+    ASSERT_EQ(listed["data"].size(), 2u);
+    EXPECT_EQ(listed["data"][0]["from"]["id"].asString(), "g-bo");
+    EXPECT_EQ(listed["data"][0]["data"].asString(), "life");
+    // Another user's request is not the caller's to delete.
+    EXPECT_EQ(client->Delete("/v2.9/me/apprequests" + query + "&ids=" + ids[0] + "," + ids[2])->status, 200);
+    listed = parse(client->Get("/v2.9/me/apprequests" + query)->body);
+    ASSERT_EQ(listed["data"].size(), 1u);
+    EXPECT_EQ(listed["data"][0]["id"].asString(), ids[1]);
+    EXPECT_EQ(client->Delete("/v2.9/me/apprequests" + query)->status, 200);
+    EXPECT_EQ(parse(client->Get("/v2.9/me/apprequests" + query)->body)["data"].size(), 0u);
+    EXPECT_EQ(parse(client->Get("/v2.9/me/apprequests?format=json&access_token=tok-fay")->body)["data"].size(), 1u);
 }
 
 TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)

@@ -34,13 +34,16 @@ Handle OpenPath(const std::string& _path, bool _forWriting)
 }
 
 // The real path of a file the layer would write: its folder for "ram:" and
-// "cache:", the path as it is without scheme. Null for the bundle.
+// "cache:", Documents for a relative path without scheme, an absolute one as it
+// is. Null for the bundle.
 bool RealWritablePath(const std::string& _path, std::string& _real)
 {
     const String path(_path.c_str());
-    const int32_t scheme = Platform::File::GetScheme(path);
+    int32_t scheme = Platform::File::GetScheme(path);
     if (scheme == Platform::File::kSchemeBundle)
         return false;
+    if (scheme == Platform::File::kSchemeSearch && !_path.empty() && _path[0] != '/')
+        scheme = Platform::File::kSchemeDocuments;
     _real = scheme == Platform::File::kSchemeSearch ? _path : Platform::File::ResolvePath(path, scheme).CStr();
     return true;
 }
@@ -73,7 +76,7 @@ uint32_t GetFileCrc32(const std::string& _path)
     return uint32_t(crc);
 }
 
-bool UnpackGzFile(const std::string& _path)
+bool UnpackGzFile(const std::string& _path, uint64_t _maxUnpackedSize)
 {
     // The target drops the extension; a name without one would be its own input.
     const size_t dot = _path.rfind('.');
@@ -87,27 +90,36 @@ bool UnpackGzFile(const std::string& _path)
     gzFile in = gzopen(packed.c_str(), "rb");
     if (!in)
         return false;
-    FILE* out = std::fopen(target.c_str(), "wb");
+    // Beside the target, which stays as it was until the whole file is there.
+    const std::string unpacking = target + ".unpacking";
+    FILE* out = std::fopen(unpacking.c_str(), "wb");
     if (!out) {
         gzclose(in);
         return false;
     }
     bool ok = true;
+    uint64_t total = 0;
     char piece[kPieceSize];
     for (;;) {
         int got = gzread(in, piece, kPieceSize);
-        if (got < 0 || (got > 0 && std::fwrite(piece, 1, size_t(got), out) != size_t(got))) {
+        if (got > 0)
+            total += uint64_t(got);
+        if (got < 0 || total > _maxUnpackedSize
+            || (got > 0 && std::fwrite(piece, 1, size_t(got), out) != size_t(got))) {
             ok = false;
             break;
         }
         if (got == 0)
             break;
     }
+    // zlib passes bytes that are not gzip through as they are: no packed data.
+    ok = ok && gzdirect(in) == 0;
     ok = gzclose(in) == Z_OK && ok;
     ok = std::fclose(out) == 0 && ok;
+    ok = ok && std::rename(unpacking.c_str(), target.c_str()) == 0;
     if (!ok) {
         LogError(("gzip file could not be unpacked: " + _path).c_str());
-        std::remove(target.c_str());
+        std::remove(unpacking.c_str());
         return false;
     }
     std::remove(packed.c_str());

@@ -13,10 +13,12 @@ namespace Kelvane::Engine::FileUtils {
 
 // CRC-32 of the whole file; 0 when it cannot be opened.
 uint32_t GetFileCrc32(const std::string& _path);
-// Unpacks "<name>.gz" into "<name>" beside it and removes the packed file. False,
-// with both files as they were, when the name has no extension, the packed data is
-// corrupt or the target cannot be written.
-bool UnpackGzFile(const std::string& _path);
+// Unpacks "<name>.gz" into "<name>" beside it and removes the packed file; a path
+// without scheme is in Documents, where the file layer writes it. The target is
+// replaced whole, never left half written. False, with both files as they were,
+// when the name has no extension, the file is not gzip data, it is corrupt or unpacks to more
+// than _maxUnpackedSize bytes, or the target cannot be written.
+bool UnpackGzFile(const std::string& _path, uint64_t _maxUnpackedSize = UINT64_MAX);
 // The text after the last "."; empty when there is none.
 std::string GetExtension(const std::string& _path);
 // Makes every folder of the file path's folder part; always true.

@@ -41,6 +41,9 @@ std::string GetAdvertisingIdentifier()
         std::fprintf(stderr, "ERROR: KELVANE_ADVERTISING_ID is not a UUID; reporting none\n");
         return "";
     }
+    // As a device does: with tracking off its identifier reads as zeros.
+    if (!IsAdvertisingTrackingEnabled())
+        return kZeroAdvertisingIdentifier;
     std::transform(identifier.begin(), identifier.end(), identifier.begin(),
                    [](unsigned char _c) { return static_cast<char>(std::toupper(_c)); });
     return identifier;

@@ -2,9 +2,14 @@
 
 #include "crosslane/ServiceManager.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
-#include "source/game/GameAssetManager.h"
-#include "source/game/GameHelper.h"
+#include "source/DailyChallenges/IDailyChallengesPacksCB.h"
 #include "source/map/model/DLCManager.h"
+
+namespace Kelvane::Fizzgrove {
+
+IDailyChallengesPacksCB* IDailyChallengesPacksCB::s_packs = nullptr;
+
+} // namespace Kelvane::Fizzgrove
 
 namespace Kelvane::Fizzgrove::DailyChallengesContent {
 
@@ -36,21 +41,23 @@ bool IsResourcePackLoaded()
     const int32_t kind = ChallengeKind();
     if (kind == DailyChallengesSettings::eChallengeKind_Normal)
         return true;
-    return kind == DailyChallengesSettings::eChallengeKind_SummerTreats
-        && GameHelper::IsResourcePackLoaded(kSummerTreatsResourcePack);
+    IDailyChallengesPacksCB* packs = IDailyChallengesPacksCB::s_packs;
+    return kind == DailyChallengesSettings::eChallengeKind_SummerTreats && packs != nullptr
+        && packs->IsResourcePackLoaded(kSummerTreatsResourcePack);
 }
 
 void LoadResourcePack()
 {
-    if (IsSummerTreats() && !GameHelper::IsResourcePackLoaded(kSummerTreatsResourcePack))
-        GameHelper::LoadResourcePack(kSummerTreatsResourcePack);
+    IDailyChallengesPacksCB* packs = IDailyChallengesPacksCB::s_packs;
+    if (IsSummerTreats() && packs != nullptr && !packs->IsResourcePackLoaded(kSummerTreatsResourcePack))
+        packs->LoadResourcePack(kSummerTreatsResourcePack);
 }
 
 void UnloadResourcePack()
 {
-    GameAssetManager* assets = GameAssetManager::Find();
-    if (IsSummerTreats() && assets != nullptr && assets->IsPackLoaded(kSummerTreatsResourcePack))
-        assets->UnloadAll(GameHelper::GetResourcePackPath(kSummerTreatsResourcePack));
+    IDailyChallengesPacksCB* packs = IDailyChallengesPacksCB::s_packs;
+    if (IsSummerTreats() && packs != nullptr)
+        packs->UnloadResourcePack(kSummerTreatsResourcePack);
 }
 
 void EnableContentPack()

@@ -5,9 +5,6 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/Time.h"
 #include "source/DailyChallenges/DailyChallengesContent.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/map/ProgressLogic.h"
-#include "source/map/model/WorldDataModel.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <json/value.h>
@@ -35,6 +32,8 @@ DailyChallengesSettings* DailyChallengesSettings::Find()
     Engine::Application* application = Engine::Application::s_current;
     return application != nullptr ? application->GetComponent<DailyChallengesSettings>() : nullptr;
 }
+
+uint32_t (*DailyChallengesSettings::s_levelReached)() = nullptr;
 
 DailyChallengesSettings::~DailyChallengesSettings()
 {
@@ -90,9 +89,7 @@ bool DailyChallengesSettings::UpdateState()
     int32_t state = eState_Off;
     if (!m_active) {
         // Before the profile is loaded no level counts as reached; loading it updates the state.
-        ProgressLogic& progress = ProgressLogic::GetInstance();
-        const uint32_t reached =
-            progress.HasPlayer() ? progress.GetPlayer()->GetWorldProgress().GetLevelReached(kMainMapId) : 0;
+        const uint32_t reached = s_levelReached != nullptr ? s_levelReached() : 0;
         if (!DailyChallengesContent::IsContentPackReady())
             state = eState_WaitingForContent;
         else if (reached < m_levelUnlock)

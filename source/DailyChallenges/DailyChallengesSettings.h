@@ -31,6 +31,9 @@ public:
 
     // The running application's component, or null.
     static DailyChallengesSettings* Find();
+    // The level reached on the main map, 0 before a profile is loaded: set by the progress
+    // logic, which holds the profile above the daily challenges, as the program starts.
+    static uint32_t (*s_levelReached)();
 
     ~DailyChallengesSettings() override;
 

@@ -1,14 +1,9 @@
 #include "source/SpecialEvent/CollectionRewardTier.h"
 
+#include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/RewardUtils.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/Game.h"
-#include "source/game/GameHelper.h"
-#include "source/game/GameProgressHelper.h"
-#include "source/map/ProgressLogic.h"
-#include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/common/GameProgressHelper.h"
 
 #include <json/json.h>
 
@@ -17,13 +12,16 @@
 
 namespace Kelvane::Fizzgrove {
 
+IEventProfileCB* IEventProfileCB::s_profile = nullptr;
+IEventLevelCB* IEventLevelCB::s_level = nullptr;
+
 namespace {
 // The most power-ups one reward read from the settings gives; none until the settings say.
 uint32_t s_maximumRewardedPowerups = 0xFFFFFFFFu;
 
-TQNPlayer& RewardedPlayer()
+IEventProfileCB& RewardedPlayer()
 {
-    return *ProgressLogic::GetInstance().GetPlayer();
+    return *IEventProfileCB::s_profile;
 }
 } // namespace
 
@@ -53,13 +51,13 @@ void ICollectionRewardTier::Set(const Engine::String& _rewardId, uint32_t _amoun
 
 bool CurrencyRewardTier::Grant(const Engine::String& _source)
 {
-    RewardedPlayer().AddTokens(_source, int32_t(GetAmount()), true);
+    RewardedPlayer().AddTokens(_source, int32_t(GetAmount()));
     return true;
 }
 
 bool ExtraLifeRewardTier::Grant(const Engine::String&)
 {
-    RewardedPlayer().GetLivesInventory().AddLives(int32_t(GetAmount()));
+    RewardedPlayer().AddLives(int32_t(GetAmount()));
     return true;
 }
 
@@ -83,7 +81,7 @@ bool GuestBirdTicketRewardTier::Grant(const Engine::String& _source)
 
 bool UnlimitedLivesRewardTier::Grant(const Engine::String& _source)
 {
-    RewardedPlayer().GetLivesInventory().AddUnlimitedLivesTime(_source, GetAmount());
+    RewardedPlayer().AddUnlimitedLivesTime(_source, GetAmount());
     return true;
 }
 
@@ -95,7 +93,7 @@ bool InfiniteLevelTicketRewardTier::Grant(const Engine::String& _source)
 
 bool PowerupItemRewardTier::Grant(const Engine::String& _source)
 {
-    RewardedPlayer().GetPowerups().AddPowerup(_source, m_powerUpId, m_amount, true);
+    RewardedPlayer().AddPowerup(_source, m_powerUpId, m_amount);
     return true;
 }
 
@@ -149,12 +147,11 @@ void PowerupItemRewardTier::ReadMaximumRewardedPowerups(const Json::Value& _sett
 
 bool LevelLifetimeEventRewardTier::Grant(const Engine::String&)
 {
-    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
-    Game* game = screen != nullptr ? screen->GetGame() : nullptr;
-    if (game == nullptr || game->GetCurrentStateId() != Game::kStateInitialisation)
+    IEventLevelCB* level = IEventLevelCB::s_level;
+    if (level == nullptr || !level->IsLevelStarting())
         return false;
     OnGranted();
-    game->AddLevelLifetimeEvent(std::string(m_rewardId.GetData(), m_rewardId.NumBytes()));
+    level->AddLevelLifetimeEvent(std::string(m_rewardId.GetData(), m_rewardId.NumBytes()));
     return true;
 }
 
@@ -165,8 +162,8 @@ uint32_t LevelLifetimeEventRewardTier::GetIconId() const
 
 void DoublePointsLevelLifetimeEventRewardTier::OnGranted()
 {
-    if (!GameHelper::IsResourcePackLoaded(LocalEventService::kLevelPack))
-        GameHelper::LoadResourcePack(LocalEventService::kLevelPack);
+    if (IEventLevelCB* level = IEventLevelCB::s_level)
+        level->LoadResourcePack(LocalEventService::kLevelPack);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
 #include "engine/Core/String.h"
-#include "source/TQNUsers/PendingEventReward.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 
 #include <cstdint>
 #include <utility>

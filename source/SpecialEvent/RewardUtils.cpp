@@ -1,7 +1,7 @@
 #include "source/SpecialEvent/RewardUtils.h"
 
 #include "source/SpecialEvent/CollectionRewardTier.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 
 #include <string_view>
 

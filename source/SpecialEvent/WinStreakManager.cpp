@@ -6,12 +6,9 @@
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/RewardRandomiser.h"
-#include "source/TQNUsers/PendingEventReward.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/map/ProgressLogic.h"
-#include "source/map/model/WorldDataModel.h"
-#include "source/map/model/WorldProgress.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 
 #include <json/json.h>
 
@@ -34,7 +31,7 @@ std::unique_ptr<RewardRandomiser<ICollectionRewardTier>>& WinStreakRewards()
 
 uint32_t MainMapLevelReached()
 {
-    return ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetLevelReached(kMainMapId);
+    return IEventProfileCB::s_profile->GetMainMapLevelReached();
 }
 } // namespace
 
@@ -135,7 +132,7 @@ void WinStreakManager::CheckReachedRewards()
     record->award_reached = std::max(record->award_reached, 0);
     record->award_consumed = std::max(record->award_consumed, 0);
     const size_t first = std::min(size_t(record->award_consumed), m_rewardSlots.size() - 1);
-    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    IEventProfileCB& player = *IEventProfileCB::s_profile;
     for (size_t slot = first; slot < m_rewardSlots.size(); ++slot) {
         if (record->primary_collected < WinStreakRewards()->GetRequirement(slot))
             continue;
@@ -158,7 +155,7 @@ void WinStreakManager::ConsumeRewards()
             tier->Grant(kWinStreakRewardSource);
         ++record->award_consumed;
     }
-    ProgressLogic::GetInstance().SavePlayer();
+    IEventProfileCB::s_profile->SavePlayer();
 }
 
 void WinStreakManager::RebuildActiveLevels(bool _afterWin)
@@ -166,8 +163,7 @@ void WinStreakManager::RebuildActiveLevels(bool _afterWin)
     RemoteWinStreakEventSaveData* record = Record();
     if (record == nullptr)
         return;
-    const MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
-    record->RebuildActiveLevels(MainMapLevelReached(), map != nullptr ? map->GetNumLevels() : 0, _afterWin);
+    record->RebuildActiveLevels(MainMapLevelReached(), IEventProfileCB::s_profile->GetMainMapLevelCount(), _afterWin);
 }
 
 int32_t WinStreakManager::GetStreakCount() const

@@ -4,7 +4,7 @@
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 #include <algorithm>
 
@@ -76,9 +76,10 @@ void LivesInventoryComponent::AddUnlimitedLivesTime(const Engine::String& _actio
         m_unlimitedActive = true;
         m_unlimitedEndTimestamp = NowSeconds() + _seconds;
     }
-    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
-    analytics.UnlimitedLivesClaimed(_seconds);
-    analytics.ItemGain("unlimited_lives", _action, _seconds);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get()) {
+        analytics->UnlimitedLivesClaimed(_seconds);
+        analytics->ItemGain("unlimited_lives", _action, _seconds);
+    }
 }
 
 void LivesInventoryComponent::UpdateUnlimitedLives()
@@ -111,7 +112,8 @@ bool LivesInventoryComponent::BuyLivesWithGold(int32_t _lives, int32_t _cost)
         return true;
     if (!m_owner->HasGold(_cost))
         return false;
-    ClientSideAnalytics::GetInstance().CurrencyUse("gold", "lives_refill", _cost, _lives);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyUse("gold", "lives_refill", _cost, _lives);
     m_owner->AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _cost);
     m_owner->TakeGold(_cost);
     m_lives.Add(_lives);

@@ -1,7 +1,7 @@
 #include "source/TQNUsers/Powerups.h"
 
 #include "source/TQNUsers/Save/SaveJson.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 #include <algorithm>
 #include <string>
@@ -35,7 +35,8 @@ uint32_t Powerups::ClampPowerupCount(uint32_t _count)
     if (_count <= cap.threshold)
         return _count;
     if (cap.category == "passive") {
-        ClientSideAnalytics::GetInstance().SendEvent("PlayerHasExceededAllowedPowerups", {});
+        if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+            analytics->SendEvent("PlayerHasExceededAllowedPowerups", {});
         return _count;
     }
     return cap.category == "active" ? std::min(_count, cap.resetValue) : _count;
@@ -83,9 +84,8 @@ bool Powerups::AddPowerup(const Engine::String& _source, int32_t _powerUpId, uin
     if (TransactionComponent* log = Log(_powerUpId); log && _logTransaction)
         log->AddTransaction(Transaction(int32_t(std::min<uint32_t>(_amount, INT32_MAX)), Transaction::kGain,
                                         _transactionText));
-    if (!_source.IsEmpty())
-        ClientSideAnalytics::GetInstance().ItemGain(ClientSideAnalytics::GetPowerUpName(_powerUpId), _source,
-                                                    _amount);
+    if (IPlayerAnalyticsCB* analytics = _source.IsEmpty() ? nullptr : IPlayerAnalyticsCB::Get())
+        analytics->PowerupGain(_powerUpId, _source, _amount);
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "source/TQNUsers/TQNPlayer.h"
 
 #include "source/Questbook/GameSettings.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 namespace Kelvane::Fizzgrove {
+
+IPlayerAnalyticsCB* (*IPlayerAnalyticsCB::s_analytics)() = nullptr;
 
 namespace {
 
@@ -27,7 +29,8 @@ void TQNPlayer::AddTokens(const Engine::String& _source, int32_t _amount, bool _
     m_gold.Add(_amount);
     if (_recordTransaction)
         m_tokenTransactions.AddTransaction(Transaction(_amount, Transaction::kGain));
-    ClientSideAnalytics::GetInstance().CurrencyGain(kGold, _source, _amount);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyGain(kGold, _source, _amount);
 }
 
 bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount)
@@ -35,7 +38,8 @@ bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _
     if (_amount < 0 || !HasGold(_amount))
         return false;
     // The source names where the spend happens; the item is what the gold buys.
-    ClientSideAnalytics::GetInstance().CurrencyUse(kGold, _itemName.IsEmpty() ? _source : _itemName, _amount, 1);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyUse(kGold, _itemName.IsEmpty() ? _source : _itemName, _amount, 1);
     AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _amount);
     TakeGold(_amount);
     return true;
@@ -58,8 +62,9 @@ bool TQNPlayer::BuyPowerup(int32_t _powerUpId)
     if (!HasGold(offer.goldPrice))
         return false;
     m_powerups.AddPowerup(Engine::String(), _powerUpId, 1, true);
-    ClientSideAnalytics::GetInstance().CurrencyUse(kGold, GameSettings::GetBoostName(_powerUpId), offer.goldPrice,
-                                                   m_powerups.GetPowerupCount(_powerUpId));
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyUse(kGold, GameSettings::GetBoostName(_powerUpId), offer.goldPrice,
+                               m_powerups.GetPowerupCount(_powerUpId));
     AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, offer.goldPrice);
     TakeGold(offer.goldPrice);
     return true;
@@ -69,14 +74,16 @@ void TQNPlayer::AddInfiniteLevelTickets(int32_t _amount, const Engine::String& _
 {
     m_infiniteLevelTickets.Add(_amount);
     m_infiniteLevelTicketTransactions.AddTransaction(Transaction(_amount, Transaction::kGain));
-    ClientSideAnalytics::GetInstance().CurrencyGain(kInfiniteLevelTicket, _source, _amount);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyGain(kInfiniteLevelTicket, _source, _amount);
 }
 
 bool TQNPlayer::SpendInfiniteLevelTickets(int32_t _amount)
 {
     if (_amount < 0 || m_infiniteLevelTickets.Get() < _amount)
         return false;
-    ClientSideAnalytics::GetInstance().CurrencyUse(kInfiniteLevelTicket, "enter_infinite_level", _amount, 1);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyUse(kInfiniteLevelTicket, "enter_infinite_level", _amount, 1);
     m_infiniteLevelTickets.Add(-_amount);
     m_infiniteLevelTicketTransactions.AddTransaction(Transaction(_amount, Transaction::kSpend));
     return true;

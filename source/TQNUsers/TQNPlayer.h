@@ -9,7 +9,7 @@
 #include "source/TQNUsers/DailyBonusModel.h"
 #include "source/TQNUsers/GiftingPreferences.h"
 #include "source/TQNUsers/LivesInventoryComponent.h"
-#include "source/TQNUsers/PendingEventReward.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/infinite_level/InfiniteLevelSaveData.h"
 #include "source/map/model/WorldProgress.h"

@@ -10,7 +10,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 #include <algorithm>
 
@@ -181,12 +181,13 @@ bool TQNPlayer::ClaimDailyQuest(const Engine::String& _name)
     GrantReward(data->m_reward.GetStringValue(), data->m_reward.GetValue(), "quest_complete_reward");
     const Questbook::Questbook* book = DailyQuestBook();
     const Questbook::QuestbookObject* quest = book ? book->FindQuestByHash(data->m_hash) : nullptr;
-    ClientSideAnalytics::GetInstance().SendEvent(
-        "quest_complete", {{"quest_name", quest ? quest->GetName().CStr() : ""},
-                           {"quest_type", _name.CStr()},
-                           {"quest_reward_type", data->m_reward.GetStringValue().CStr()},
-                           {"quest_reward_quantity", std::to_string(data->m_reward.GetValue())},
-                           {"quest_time_taken", std::to_string(Engine::Time::Now() - data->m_startTimeStamp)}});
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->SendEvent(
+            "quest_complete", {{"quest_name", quest ? quest->GetName().CStr() : ""},
+                               {"quest_type", _name.CStr()},
+                               {"quest_reward_type", data->m_reward.GetStringValue().CStr()},
+                               {"quest_reward_quantity", std::to_string(data->m_reward.GetValue())},
+                               {"quest_time_taken", std::to_string(Engine::Time::Now() - data->m_startTimeStamp)}});
     return true;
 }
 

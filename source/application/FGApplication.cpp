@@ -1,5 +1,7 @@
 #include "source/application/FGApplication.h"
 
+#include "crosslane/Analytics/AnalyticsService.h"
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/Hivelet/HiveletPlatform.h"
 #include "crosslane/Hivelet/ServiceConfig.h"
@@ -32,7 +34,7 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/GDPRManager.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/state/SignInFlow.h"
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"
@@ -284,7 +286,14 @@ void FGApplication::StartQuestbooks()
 void FGApplication::LoadProfile()
 {
     Step("profile");
+    auto* analytics = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::AnalyticsService>();
+    if (analytics != nullptr)
+        analytics->SetInstallationId("default");
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (analytics != nullptr) {
+        analytics->SetInstallationId(LocalDataStore::GetInstance().GetGeneratedUserId());
+        analytics->SetUserSampleNumber(player->GetUserSampleNumber());
+    }
     if (EventService* events = EventService::Find())
         events->SetSaveData(&player->GetEventSaveDataService());
     // The daily challenges open by the level reached.
@@ -390,6 +399,9 @@ void FGApplication::OnBecomeActive()
     if (auto* platform = Crosslane_Legacy::ServiceManager::GetInstance()
                              ->GetService<Crosslane_Legacy::Hivelet::HiveletPlatform>())
         platform->SetActive(true);
+    if (auto* appEvents = Crosslane_Legacy::ServiceManager::GetInstance()
+                              ->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>())
+        appEvents->ActivateApp();
     AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
 }
 

@@ -118,7 +118,7 @@ private:
     // Places of services a later feature brings; the two that others must follow log
     // their step already.
     void StartContentRoad();
-    void StartSocialService() {}
+    void StartSocialService();
     void StartConnectionManager();
     void StartGifting() {}
     void StartNotifications() {}

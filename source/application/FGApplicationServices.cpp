@@ -5,6 +5,10 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
 #include "crosslane/Hivelet/HiveletStorageCpp.h"
@@ -17,11 +21,15 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/PlatformFile.h"
+#include "engine/Scenegraph/Window.h"
+#include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -29,8 +37,10 @@
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/PlayerActivityLog.h"
+#include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -42,6 +52,8 @@ using namespace Crosslane_Legacy::Hivelet;
 
 constexpr int kMaxRunningRequests = 20;
 constexpr const char* kRefreshTokenFile = "refTok.json";
+// What the payment service names the game by to the backend's catalog.
+constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
 
 // The backend the game talks to and its client credentials are settings (no
 // built-in secret); without an address the game runs offline.
@@ -114,15 +126,37 @@ void FGApplication::StartServices()
     storage->SetConflictReporter(&ReportCloudDataConflict);
     registry.AddService(storage);
     registry.AddService(new AppConfigurationCpp());
+    // Registered offline too: the game's purchase handler finds it and reads it as not ready.
+    registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
     registry.AddService(new MailboxCpp());
+    registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
+    // Ads present their layers over the game's top screen, their texts in the toolkit's labels.
+    zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {
+        Engine::Window* window = GetWindow();
+        return window != nullptr ? window->GetTopScreen() : nullptr;
+    });
+    zcs::ads::AdsUtils::setLabelHooks({[](const std::string& _text, int32_t _size) -> Engine::Node* {
+                                           auto* label = new TextLabel("adsLabel", _text.c_str(), _size, TextLabel::kCentre);
+                                           label->SetColour(Engine::Colour::White());
+                                           return label;
+                                       },
+                                       [](Engine::Node* _label, const std::string& _text) {
+                                           static_cast<TextLabel*>(_label)->SetText(_text.c_str(), false);
+                                       }});
     auto* settings = new HiveletRemoteSettingsServiceCpp();
     registry.AddService(settings);
     settings->onSettingsChanged.Connect({this, &FGApplication::OnRemoteSettingsChanged});
+    registry.AddService(new HiveletLeaderBoardServiceCpp());
+    // The installation id follows when the profile loads.
+    auto* analytics = new HiveletAnalyticsServiceCpp("");
+    analytics->SetSendInterval(0);
+    analytics->SetAppVersion(GameHelper::GetAppVersionText());
+    registry.AddService(analytics);
     m_servicesStarted = true;
     // The shipped (or last downloaded) settings are in use from the start.
     OnRemoteSettingsChanged();
@@ -134,7 +168,7 @@ void FGApplication::StartServices()
         return;
     }
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");
-    // The payment, ads, analytics and help-desk services join here.
+    // The ads, analytics and help-desk services join here.
     StartSession(*m_config);
 }
 
@@ -154,6 +188,25 @@ void FGApplication::StartContentRoad()
     // The map's tile streaming listens to its downloads.
     ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
     AddComponent(new CrossPromoTextureManager());
+}
+
+void FGApplication::StartSocialService()
+{
+    Step("social service");
+    // The social SDK keeps its token with the player's documents.
+    std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
+    if (!documents.empty() && documents.back() == '/')
+        documents.pop_back();
+    Social::Settings sdk;
+    sdk.dataFolder = documents;
+    Social::Configure(sdk);
+    // The social network's application id is a setting; without one the game has
+    // no social features. The network registers its request and session
+    // services first, then the social service joins after them.
+    std::map<std::string, std::string> parameters;
+    parameters["appId"] = Setting("KELVANE_SOCIAL_APP_ID", "");
+    ServiceManager& registry = *ServiceManager::GetInstance();
+    registry.AddService(new SocialService(0, parameters, Find<HttpRequestService>(), Find<RemoteSettingsService>()));
 }
 
 void FGApplication::StartSession(const ServiceConfig& _config)
@@ -241,11 +294,15 @@ void FGApplication::StartCloudWrappers()
     // Storage and payment start here.
     if (auto* storage = Find<HiveletStorage>())
         storage->Initialise();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Start();
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Initialise();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Initialise();
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -253,7 +310,10 @@ void FGApplication::StartCloudWrappers()
         settings->Initialise(appConfig);
         settings->Refresh();
     }
-    // The leaderboards start and the analytics attach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Initialise();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->AttachBackend();
 }
 
 void FGApplication::StopCloudWrappers()
@@ -264,8 +324,12 @@ void FGApplication::StopCloudWrappers()
     // Push notifications, assets, mailbox, ads, payment and storage stop here.
     if (auto* push = Find<HiveletPushNotifications>())
         push->Destroy();
+    if (auto* assets = Find<HiveletAssetsService>())
+        assets->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
+    if (auto* payment = Find<HiveletPaymentService>())
+        payment->Shutdown();
     if (auto* storage = Find<HiveletStorage>())
         storage->Destroy();
     if (auto* time = Find<HiveletTimeService>())
@@ -274,7 +338,10 @@ void FGApplication::StopCloudWrappers()
         appConfig->Destroy();
     if (auto* settings = Find<HiveletRemoteSettingsService>())
         settings->Destroy();
-    // The leaderboards stop and the analytics detach their backend here.
+    if (auto* leaderboard = Find<HiveletLeaderBoardService>())
+        leaderboard->Destroy();
+    if (auto* analytics = Find<HiveletAnalyticsService>())
+        analytics->DetachBackend();
 }
 
 void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, ConnectionStatus _now)
@@ -301,6 +368,8 @@ void FGApplication::ShutDownServices()
         platform->Shutdown();
     m_session.reset();
     ConnectionManager::GetInstance().SetSession(nullptr);
+    zcs::ads::AdsUtils::setRootLayerHook(nullptr);
+    zcs::ads::AdsUtils::setLabelHooks({});
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }

@@ -13,7 +13,7 @@
 #include "source/game/Score.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <algorithm>
 #include <cctype>

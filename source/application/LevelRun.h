@@ -1,5 +1,5 @@
 #pragma once
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <cstdint>
 #include <functional>

@@ -36,6 +36,14 @@ void StartRamp(Engine::CountUpValue& _ramp)
     _ramp.finished = false;
 }
 
+void SoundSwitched(bool _on)
+{
+    AudioManager::GetInstance().SetSoundEnabled(_on);
+}
+
+// The store below tells the manager of its sound switch from the start, making it if need be.
+[[maybe_unused]] const bool s_soundSwitchedSet = (LocalDataStore::s_soundSwitched = &SoundSwitched, true);
+
 } // namespace
 
 AudioManager& AudioManager::GetInstance()

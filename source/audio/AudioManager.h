@@ -3,7 +3,7 @@
 #include "engine/Collections/Array.h"
 #include "engine/Collections/Map.h"
 #include "engine/Scenegraph/CountUpValue.h"
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 
 #include <cstdint>
 #include <map>

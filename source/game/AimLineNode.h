@@ -3,8 +3,8 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/AimPath.h"
-#include "source/game/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/common/PositionTemplate.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/BubbleActor.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "source/game/IPuzzleBoardLoaderCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <algorithm>
 #include <json/json.h>

@@ -4,7 +4,7 @@
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Signals/Signal.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "engine/Core/Quaternion.h"
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
-#include "source/game/IGameComponent.h"
-#include "source/game/TouchInputManager.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/gui/IGameComponent.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
 

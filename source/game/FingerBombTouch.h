@@ -1,6 +1,6 @@
 #pragma once
-#include "source/game/IGameComponent.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/IGameComponent.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
 

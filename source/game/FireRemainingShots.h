@@ -2,7 +2,7 @@
 #include "engine/Collections/SharedArray.h"
 #include "engine/Core/Object.h"
 #include "engine/Core/Vector.h"
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 
 #include <cstdint>
 

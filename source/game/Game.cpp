@@ -42,7 +42,7 @@
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -8,10 +8,10 @@
 #include "engine/Scenegraph/CountUpValue.h"
 #include "source/game/Cannon.h"
 #include "source/game/FingerBombTouch.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/GameStats.h"
 #include "source/game/IAIPlayerCB.h"
-#include "source/game/IAngerMeterDelegate.h"
+#include "source/sales/IAngerMeterDelegate.h"
 #include "source/game/ICannonViewCB.h"
 #include "source/game/IFireRemainingShotsCB.h"
 #include "source/game/IGameBottomHudSectionCB.h"
@@ -29,7 +29,7 @@
 #include "source/game/actors/IFallingBubbleCollidedCB.h"
 #include "source/game/actors/IPegDragonsCB.h"
 #include "source/game/actors/IShotCollidedCB.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <cstdint>
 #include <deque>

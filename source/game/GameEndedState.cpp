@@ -23,8 +23,8 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/screens/GameScreen.h"
-#include "source/screens/RateAppScreen.h"
+#include "source/game/GameScreen.h"
+#include "source/game/RateAppScreen.h"
 #include "source/state/AppToggles.h"
 
 #include <algorithm>

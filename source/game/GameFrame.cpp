@@ -34,7 +34,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <cmath>
 #include <numbers>

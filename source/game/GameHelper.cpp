@@ -4,9 +4,9 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/PhysicsWorld.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/map/ProgressLogic.h"
 #include "source/state/RemoteSettingAt.h"
 
@@ -42,6 +42,10 @@ std::string ContinuePowerupSetting()
     const Json::Value& name = RemoteSettingAt({"game", "continuePowerup"});
     return name.isString() ? name.asString() : "rainbow";
 }
+
+// The bubble codes below the level colour their pigs only while the additional pigs are on.
+[[maybe_unused]] const bool s_additionalPigsSet =
+    (BubbleBase::s_additionalPigsActive = &GameHelper::IsAdditionalPigsActive, true);
 
 } // namespace
 

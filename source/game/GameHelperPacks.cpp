@@ -6,9 +6,10 @@
 #include "engine/Core/Time.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Quarn/ArchiveManager.h"
+#include "source/DailyChallenges/IDailyChallengesPacksCB.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/GameAssetManager.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/map/model/ArchiveRegistry.h"
 #include "source/map/model/DLCManager.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
@@ -149,6 +150,23 @@ GameAssetManager* Manager(const char* _operation, int32_t _pack)
     return manager;
 }
 
+
+// The daily challenges' content, below the level, loads its resource pack through this.
+class DailyChallengesPacks : public IDailyChallengesPacksCB {
+public:
+    bool IsResourcePackLoaded(int32_t _pack) const override { return GameHelper::IsResourcePackLoaded(_pack); }
+    void LoadResourcePack(int32_t _pack) override { GameHelper::LoadResourcePack(_pack); }
+    void UnloadResourcePack(int32_t _pack) override
+    {
+        GameAssetManager* assets = GameAssetManager::Find();
+        if (assets != nullptr && assets->IsPackLoaded(_pack))
+            assets->UnloadAll(GameHelper::GetResourcePackPath(_pack));
+    }
+};
+
+DailyChallengesPacks s_dailyChallengesPacks;
+// Set as the program starts, so the daily challenges find the packs whenever they run.
+[[maybe_unused]] const bool s_dailyChallengesPacksSet = (IDailyChallengesPacksCB::s_packs = &s_dailyChallengesPacks, true);
 } // namespace
 
 const char* GameHelper::GetResourcePackName(int32_t _pack)

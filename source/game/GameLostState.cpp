@@ -18,7 +18,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <string>
 

@@ -29,7 +29,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/Score.h"
 #include "source/game/SwapTargetTouch.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
@@ -59,7 +59,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/tutorials/Tutorials.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 // Level set-up: every component of the level in its order, the state machine and the
 // start-of-level tutorials. The level start (StartLevel) is in GameLevelStart.cpp.

@@ -15,7 +15,7 @@
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/effects/GameParticleManager.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/actors/ActorSimulation.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"

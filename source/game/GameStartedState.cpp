@@ -12,7 +12,7 @@
 #include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Signals/Signal.h"
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #include "engine/Core/Assert.h"
 #include "engine/Core/Vector.h"
 #include "source/game/IHexGridCrawler.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 #include <iterator>

@@ -2,7 +2,7 @@
 #include "engine/Collections/Array.h"
 #include "source/game/IHexGridCrawler.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "engine/Core/Vector.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 

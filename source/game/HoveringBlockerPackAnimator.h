@@ -1,6 +1,6 @@
 #pragma once
 #include "source/game/IPackAnimator.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "engine/Core/Vector.h"
-#include "source/game/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/common/PositionTemplate.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 #include "source/game/IPackAnimator.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/game/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/common/PositionTemplate.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 

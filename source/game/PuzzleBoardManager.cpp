@@ -16,7 +16,7 @@
 #include "source/game/actors/HoveringBlockerManager.h"
 #include "source/game/actors/PackBubblePool.h"
 #include "source/game/actors/PlayAreaWalls.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/IGameComponent.h"
+#include "source/gui/IGameComponent.h"
 #include "source/game/IHoveringBlockerManagerCB.h"
 #include "source/game/IPackAnimatorCB.h"
 #include "source/game/IPackInfoCB.h"

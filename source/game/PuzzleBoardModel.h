@@ -10,10 +10,10 @@
 #include "source/game/IHexMatchCrawlerCB.h"
 #include "source/game/IPackEventCB.h"
 #include "source/game/IPuzzleBoardLoaderCB.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/PuzzleBoardExplosionData.h"
 #include "source/game/ShotPreview.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <memory>

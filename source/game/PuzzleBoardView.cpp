@@ -20,7 +20,7 @@
 #include "source/game/actors/BubbleFlashNodes.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/actors/UnderWaterBubble.h"
-#include "source/game/effects/LavaTriggerEffect.h"
+#include "source/game/LavaTriggerEffect.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/effects/PulseNode.h"
 

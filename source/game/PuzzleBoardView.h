@@ -4,8 +4,8 @@
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/PositionTemplate.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/common/PositionTemplate.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Collections/Array.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 namespace Kelvane::Fizzgrove {
 

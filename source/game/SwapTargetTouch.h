@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
 

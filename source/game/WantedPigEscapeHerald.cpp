@@ -11,7 +11,7 @@
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/Characters/SpineObjectFactory.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/WantedPigHeraldCompletion.h"
 #include "source/map/ProgressLogic.h"
 

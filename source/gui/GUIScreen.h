@@ -3,7 +3,7 @@
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Scenegraph/Screen.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
 

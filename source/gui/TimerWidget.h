@@ -2,7 +2,7 @@
 #include "engine/Core/Colour.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
-#include "source/SpecialEvent/ISpecialEventWidget.h"
+#include "source/gui/ISpecialEventWidget.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
-#include "source/TQNUsers/PendingEventReward.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
 
 #include <cstdint>

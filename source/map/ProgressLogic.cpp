@@ -1,6 +1,8 @@
 #include "source/map/ProgressLogic.h"
 
+#include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/MapProgress.h"
@@ -21,6 +23,62 @@ uint32_t CharacterFlag(int32_t _characterId)
 {
     return _characterId >= 0 && size_t(_characterId) < std::size(kCharacterFlags) ? kCharacterFlags[_characterId] : 0;
 }
+
+// The events below reach the profile through this.
+class EventProfile : public IEventProfileCB {
+public:
+    uint32_t GetMainMapLevelReached() const override
+    {
+        return Player().GetWorldProgress().GetLevelReached(kMainMapId);
+    }
+    uint32_t GetMainMapLevelCount() const override
+    {
+        const MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
+        return map != nullptr ? map->GetNumLevels() : 0;
+    }
+    void AddPendingEventReward(int32_t _type, const Engine::String& _rewardName, int32_t _amount,
+                               int32_t _extra) override
+    {
+        Player().AddPendingEventReward(_type, _rewardName, _amount, _extra);
+    }
+    void AddTokens(const Engine::String& _source, int32_t _amount) override
+    {
+        Player().AddTokens(_source, _amount, true);
+    }
+    void AddLives(int32_t _count) override { Player().GetLivesInventory().AddLives(_count); }
+    void AddUnlimitedLivesTime(const Engine::String& _action, uint32_t _seconds) override
+    {
+        Player().GetLivesInventory().AddUnlimitedLivesTime(_action, _seconds);
+    }
+    void AddGuestBirdTickets(int32_t _count, const Engine::String& _source) override
+    {
+        Player().AddGuestBirdTickets(_count, _source);
+    }
+    void AddInfiniteLevelTickets(int32_t _amount, const Engine::String& _source) override
+    {
+        Player().AddInfiniteLevelTickets(_amount, _source);
+    }
+    void AddPowerup(const Engine::String& _source, int32_t _powerUpId, uint32_t _amount) override
+    {
+        Player().GetPowerups().AddPowerup(_source, _powerUpId, _amount, true);
+    }
+    void SavePlayer() override { ProgressLogic::GetInstance().SavePlayer(); }
+
+private:
+    static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
+};
+
+EventProfile s_eventProfile;
+
+uint32_t MainMapLevelReached()
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    return progress.HasPlayer() ? progress.GetPlayer()->GetWorldProgress().GetLevelReached(kMainMapId) : 0;
+}
+
+// Set as the program starts, so the events find the profile whenever they run.
+[[maybe_unused]] const bool s_eventProfileSet = (IEventProfileCB::s_profile = &s_eventProfile, true);
+[[maybe_unused]] const bool s_levelReachedSet = (DailyChallengesSettings::s_levelReached = &MainMapLevelReached, true);
 
 } // namespace
 

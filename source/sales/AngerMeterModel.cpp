@@ -1,6 +1,6 @@
 #include "source/sales/AngerMeterModel.h"
 
-#include "source/game/IAngerMeterDelegate.h"
+#include "source/sales/IAngerMeterDelegate.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #include "source/sales/Settings.h"
 
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -3,7 +3,6 @@
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
 #include "source/TQNUsers/Save/SaveFile.h"
-#include "source/audio/AudioManager.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -142,10 +141,13 @@ void LocalDataStore::Save()
         Engine::LogError("localsettings.enc: the local settings could not be written");
 }
 
+void (*LocalDataStore::s_soundSwitched)(bool _on) = nullptr;
+
 void LocalDataStore::SetSoundOn(bool _on)
 {
     m_isSoundOn = _on;
-    AudioManager::GetInstance().SetSoundEnabled(_on);
+    if (s_soundSwitched)
+        s_soundSwitched(_on);
 }
 
 const std::string& LocalDataStore::GetGeneratedUserId()

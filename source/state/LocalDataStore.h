@@ -35,8 +35,10 @@ public:
 
     bool IsSoundOn() const { return m_isSoundOn; }
     bool IsMusicOn() const { return m_isMusicOn; }
-    // Stores the switch and tells the audio manager at once.
+    // Stores the switch and tells the audio manager at once, through s_soundSwitched.
     void SetSoundOn(bool _on);
+    // Set by the audio library as the program starts: the store sits below the audio.
+    static void (*s_soundSwitched)(bool _on);
     // Stores the switch; the audio manager follows at its next update.
     void SetMusicOn(bool _on) { m_isMusicOn = _on; }
 

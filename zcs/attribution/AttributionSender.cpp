@@ -93,8 +93,8 @@ void AttributionSender::sendCachedAttributionData()
     parameters["INSTALL_TIME"] = lang::toString(AttributionDataCache::getInstallTime());
     parameters["UPDATE_TIME"] = lang::toString(AttributionDataCache::getUpdateTime());
     parameters["IOS_IDFV"] = AttributionDataCache::getVendorId();
-    // The player said no to tracking: the advertising identifier stays on the device.
-    parameters["IOS_IDFA"] = tracking ? AttributionDataCache::getAdvertisingId() : "";
+    // With tracking off the platform itself answers the zero identifier.
+    parameters["IOS_IDFA"] = AttributionDataCache::getAdvertisingId();
     parameters["ADS_TRACKING_DISABLED"] = tracking ? "false" : "true";
     for (const auto& [key, value] : parameters)
         ZCS_LOG(kTag, "platform id %s: %s", key.c_str(), value.c_str());

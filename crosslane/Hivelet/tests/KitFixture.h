@@ -44,6 +44,8 @@ protected:
     }
     void TearDown() override
     {
+        // The cloud platform's identity outlives the registry: the next test starts without one.
+        m_platform->Shutdown();
         ServiceManager::DestroyInstance();
         CloudServiceFixture::TearDown();
     }

@@ -127,6 +127,35 @@ TEST(FileUtilsGzip, NeverDestroysItsOwnInput)
     EXPECT_FALSE(std::filesystem::exists(folders.Caches() / "bad.txt"));
 }
 
+TEST(FileUtilsGzip, KeepsTheOldTargetWhenTheDataIsNotWhatItShouldBe)
+{
+    TempFolders folders;
+    // A path without scheme unpacks in Documents, where the file layer wrote it.
+    PutGzip(folders.Documents() / "map.dat.cmp", std::string(5000, 'm'));
+    EXPECT_TRUE(FileUtils::UnpackGzFile("map.dat.cmp", 5000));
+    EXPECT_EQ(TempFolders::Get(folders.Documents() / "map.dat"), std::string(5000, 'm'));
+
+    const struct {
+        const char* what;
+        bool gzip;
+        std::string bytes;
+    } cases[] = {{"more than the cap", true, std::string(5001, 'n')}, {"not gzip at all", false, "plain bytes"},
+                 {"empty", false, ""}};
+    for (const auto& c : cases) {
+        if (c.gzip)
+            PutGzip(folders.Documents() / "map.dat.cmp", c.bytes);
+        else
+            TempFolders::Put(folders.Documents() / "map.dat.cmp", c.bytes);
+        EXPECT_FALSE(FileUtils::UnpackGzFile("map.dat.cmp", 5000)) << c.what;
+        EXPECT_EQ(TempFolders::Get(folders.Documents() / "map.dat"), std::string(5000, 'm')) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(folders.Documents() / "map.dat.cmp")) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folders.Documents()),
+                                std::filesystem::directory_iterator()),
+                  2)
+            << c.what;
+    }
+}
+
 TEST(FileUtilsJson, LoadSaveAndLimits)
 {
     TempFolders folders;

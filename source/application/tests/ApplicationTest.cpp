@@ -3,6 +3,7 @@
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Signals/SignalListener.h"
 #include "engine/Core/EventChannel.h"
@@ -28,10 +29,13 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/maphud/Hud.h"
+#include "source/gui/TextLabel.h"
+#include "zcs/ads/AdsUtils.h"
+#include "zcs/ads/ViewController.h"
 #include "source/map/ProgressLogic.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/application/LandingScreen.h"
@@ -187,6 +191,8 @@ TEST_F(ApplicationTest, TerminatingSavesAndTearsTheServicesDown)
     EXPECT_FALSE(m_app->AreServicesStarted());
     EXPECT_EQ(Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>(),
               nullptr);
+    EXPECT_EQ(zcs::ads::AdsUtils::getRootViewController(), nullptr) << "ads have nothing to present on";
+    EXPECT_FALSE(zcs::ads::AdsUtils::getLabelHooks().make);
     m_app.reset();
     EXPECT_EQ(Kelvane::Store::Store::GetShared(), nullptr);
     EXPECT_EQ(shutdown.count, 1);
@@ -205,6 +211,32 @@ TEST_F(ApplicationTest, TheMapWidgetsServicesStartOffline)
     EXPECT_NE(m_app->GetComponent<Engine::Adverts::AdManager>(), nullptr);
     EXPECT_EQ(Engine::Adverts::AdManager::GetInstance(), m_app->GetComponent<Engine::Adverts::AdManager>());
     EXPECT_NE(m_app->GetComponent<DailyBonusEngine>(), nullptr);
+}
+
+// Offline the payment service is there for the game to ask, and never becomes ready.
+TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndStaysUninitialisedOffline)
+{
+    auto* payment =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    ASSERT_NE(payment, nullptr);
+    int frames = 0;
+    Frames([&] { return ++frames > 10; });
+    EXPECT_FALSE(payment->IsInitialised());
+    EXPECT_FALSE(payment->IsInitialising());
+    EXPECT_EQ(payment->GetPaymentFlags(), -1);
+}
+
+TEST_F(ApplicationTest, AdsPresentOverTheTopScreenInTheToolkitsLabels)
+{
+    const zcs::ads::ViewController* root = zcs::ads::AdsUtils::getRootViewController();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getLayer(), m_app->GetWindow()->GetTopScreen());
+    const zcs::ads::AdsUtils::LabelHooks& hooks = zcs::ads::AdsUtils::getLabelHooks();
+    ASSERT_TRUE(hooks.make && hooks.setText);
+    const Engine::SharedPtr<Engine::Node> label(hooks.make("AdColony", 3));
+    ASSERT_TRUE(Engine::IsInstanceOf<TextLabel>(label.Get()));
+    hooks.setText(label.Get(), "Vungle");
+    EXPECT_EQ(static_cast<TextLabel*>(label.Get())->GetText(), Engine::String("Vungle"));
 }
 
 TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)

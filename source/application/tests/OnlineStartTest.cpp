@@ -3,11 +3,24 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/Mailbox.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
+#include "engine/IO/FileUtils.h"
+#include "platform/services/RunLoop.h"
+#include "platform/store/Store.h"
 #include "source/game/GameHelper.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/state/LocalDataStore.h"
+
+#include <json/value.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -68,4 +81,89 @@ TEST_F(OnlineStartTest, ALinkGoodEnoughAgainFetchesTheSettingsThatCouldNotBeFetc
     connectivity->SetStatus(Crosslane_Legacy::eConnectionNone);
     connectivity->SetStatus(Crosslane_Legacy::eConnectionWiFi);
     EXPECT_TRUE(frames([&] { return backend().requestCount(config) > before; }));
+}
+
+TEST_F(OnlineStartTest, GameEventsReachTheBackendThroughTheKitsAnalyticsWithTheInstallationId)
+{
+    Start();
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    analytics.SendEvent("road_check", {{"source", "game"}});
+    // Enough events for the cloud analytics to wake its uploader (every 30) a whole batch after the first.
+    for (int i = 0; i < 60; ++i)
+        analytics.SendEvent("road_filler", {});
+    const std::string installationId = LocalDataStore::GetInstance().GetGeneratedUserId();
+    auto arrived = [&] {
+        const auto answer = backend().client()->Get("/_control/analytics/events");
+        if (!answer || answer->status != 200)
+            return false;
+        Json::Value body;
+        std::string error;
+        if (!Engine::FileUtils::ParseJson(answer->body.data(), answer->body.size(), false, body, error))
+            return false;
+        for (const Json::Value& event : body["events"]) {
+            if (event["name"].asString() != "road_check")
+                continue;
+            std::map<std::string, std::string> parameters;
+            for (const Json::Value& pair : event["parameters"])
+                parameters[pair[0].asString()] = pair[1].asString();
+            return parameters["source"] == "game" && parameters["installation_id"] == installationId;
+        }
+        return false;
+    };
+    EXPECT_TRUE(Frames(arrived));
+}
+
+TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
+{
+    Start();
+    auto* payment =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->IsInitialising()) << "started with the session";
+    Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+    ASSERT_NE(store, nullptr);
+    // The store's side: its products are answered as a device's store would.
+    EXPECT_TRUE(Frames([&] {
+        store->AnswerProductsRequests();
+        return payment->IsInitialised() && !payment->IsInitialising();
+    }));
+}
+
+TEST_F(OnlineStartTest, ASocialAppIdBringsTheSocialNetworkWhichSignsInAgainstTheBackendsGraph)
+{
+    using Crosslane_Legacy::SocialService;
+    Start();
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<SocialService>();
+    ASSERT_NE(social, nullptr);
+    EXPECT_EQ(social->GetSocialNetwork(), nullptr);
+
+    // The graph answers at the backend's own address when no other is set.
+    ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-start", "id": "g-start"})"));
+    const std::string script = (m_folders.Root() / "social_login.txt").string();
+    Engine::Testing::TempFolders::Put(script, "success tok-start user_friends 3600\n");
+    struct SocialSettings {
+        explicit SocialSettings(const std::string& _script)
+        {
+            setenv("KELVANE_SOCIAL_APP_ID", "app1", 1);
+            setenv("KELVANE_SOCIAL_LOGIN", _script.c_str(), 1);
+        }
+        ~SocialSettings()
+        {
+            unsetenv("KELVANE_SOCIAL_APP_ID");
+            unsetenv("KELVANE_SOCIAL_LOGIN");
+        }
+    } settings(script);
+    Start();
+    social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<SocialService>();
+    ASSERT_NE(social->GetSocialNetwork(), nullptr);
+    social->Login({"user_friends"});
+    // The host drains the main run loop, where the SDK's answers arrive, every frame.
+    ASSERT_TRUE(Frames([&] {
+        Platform::RunLoop::Main().Drain();
+        return social->GetState() == SocialService::eLoggedIn;
+    }));
+    social->LoadCurrentUser();
+    ASSERT_TRUE(Frames([&] { return social->GetCurrentUser() != nullptr; }));
+    EXPECT_EQ(social->GetCurrentUser()->GetId(), "g-start");
+    EXPECT_TRUE(std::filesystem::exists(m_folders.Documents() / "social_token.json"));
 }

@@ -3,7 +3,7 @@
 #include "engine/Core/Class.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/PigMetaData.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 
 namespace Kelvane::Fizzgrove {
 

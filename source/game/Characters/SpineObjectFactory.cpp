@@ -9,7 +9,7 @@
 #include "source/game/Characters/BirdViews.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/Characters/PigMetaData.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 
 #include <limits>
 #include <span>

@@ -1,8 +1,8 @@
 #pragma once
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/Actor.h"
 #include "source/game/actors/ActorSimulation.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/FallingBubbleView.h"
 #include "source/game/actors/IFallingBubbleBoard.h"
 #include "source/game/actors/IFallingBubbleCollidedCB.h"

@@ -3,7 +3,7 @@
 #include "source/game/RayCast.h"
 #include "source/game/actors/Actor.h"
 #include "source/game/actors/ActorSimulation.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/ShotView.h"
 
 #include <cstdint>

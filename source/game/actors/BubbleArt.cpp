@@ -6,7 +6,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/game/GameHelper.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/actors/PeepletBubbles.h"
 #include "source/state/AppToggles.h"
 

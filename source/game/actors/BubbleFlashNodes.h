@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "engine/Timeline/FlashPlayer.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/Characters/SpineObjectFactory.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/GameHelper.h"
 #include "source/game/actors/BubbleFlashNodes.h"
 #include "source/game/actors/CrusherAnimationManager.h"

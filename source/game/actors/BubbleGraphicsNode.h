@@ -5,7 +5,7 @@
 #include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/actors/BubbleArt.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <memory>

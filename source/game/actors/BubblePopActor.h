@@ -2,7 +2,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 

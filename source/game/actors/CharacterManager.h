@@ -2,8 +2,8 @@
 #include "engine/Collections/Stack.h"
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
-#include "source/game/IGameComponent.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/gui/IGameComponent.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <vector>

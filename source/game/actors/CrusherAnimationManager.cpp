@@ -1,6 +1,6 @@
 #include "source/game/actors/CrusherAnimationManager.h"
 
-#include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
+#include "source/game/actors/FlashPlayerNodeCrusherIdle.h"
 
 namespace Kelvane::Fizzgrove {
 

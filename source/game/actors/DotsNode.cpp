@@ -2,7 +2,7 @@
 
 #include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 
 namespace Kelvane::Fizzgrove {
 

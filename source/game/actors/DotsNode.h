@@ -5,7 +5,7 @@
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/PositionTween.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "engine/Core/SharedPtr.h"
-#include "source/game/IGameComponent.h"
-#include "source/game/PositionTemplate.h"
+#include "source/gui/IGameComponent.h"
+#include "source/common/PositionTemplate.h"
 #include "source/game/actors/HoveringBlocker.h"
 
 #include <cstdint>

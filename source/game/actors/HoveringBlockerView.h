@@ -4,7 +4,7 @@
 #include "engine/Signals/SignalListener.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/Characters/AnimationGroupManager.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 #include <memory>

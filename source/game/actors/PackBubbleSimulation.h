@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "source/game/actors/ActorSimulation.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <box2d/box2d.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/Characters/CollectionAnimationSpine.h"
+#include "source/game/actors/CollectionAnimationSpine.h"
 
 #include <string>
 #include <vector>

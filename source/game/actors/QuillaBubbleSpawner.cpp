@@ -2,7 +2,7 @@
 
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/Characters/FlashPlayerNodeBubbleAppear.h"
+#include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
 #include "source/game/GameHelper.h"
 
 #include <cmath>

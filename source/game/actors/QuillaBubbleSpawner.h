@@ -2,7 +2,7 @@
 #include "engine/Collections/SharedArray.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/BubbleSpawner.h"
-#include "source/game/Characters/FlashPlayerNodeBubbleAppear.h"
+#include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
 
 namespace Kelvane::Fizzgrove {
 

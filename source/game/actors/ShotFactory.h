@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Delegate.h"
-#include "source/game/PositionTemplate.h"
+#include "source/common/PositionTemplate.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "engine/Core/Vector.h"
 #include "engine/Particles/ParticleEffectDesc.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>
 #include <string>

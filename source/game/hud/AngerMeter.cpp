@@ -2,12 +2,12 @@
 
 #include "engine/Core/FrameClock.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/IAngerMeterDelegate.h"
+#include "source/sales/IAngerMeterDelegate.h"
 #include "source/game/hud/AngerMeterView.h"
 #include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/AngerMeterModel.h"
-#include "source/screens/InGamePurchaseBirdRefillScreen.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 
 #include <algorithm>

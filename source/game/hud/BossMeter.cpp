@@ -3,7 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/hud/LayoutMargins.h"
 #include "source/game/hud/VerticalFill.h"

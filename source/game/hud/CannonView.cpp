@@ -5,7 +5,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/AimLineNode.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Cannon.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/actors/BubbleGraphicsNode.h"

@@ -3,7 +3,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
 #include "source/game/AimPath.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 #include "source/game/hud/ColourFade.h"
 #include "source/game/hud/NodeScaleTween.h"
 

@@ -5,10 +5,10 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/SpecialEvent/CollectionAnimationFlash.h"
-#include "source/game/Characters/CollectionAnimationSpine.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
+#include "source/game/actors/CollectionAnimationSpine.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/actors/PeepletCollectionAnimations.h"
 
 namespace Kelvane::Fizzgrove {

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
-#include "source/SpecialEvent/CollectionAnimation.h"
+#include "source/game/actors/CollectionAnimation.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/screens/NoAdvertsAvailable.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -9,8 +9,8 @@
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/ArtScale.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/ArtScale.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/GameStats.h"
 #include "source/game/IGameBottomHudSectionCB.h"
 #include "source/game/hud/LayoutMargins.h"
@@ -22,8 +22,8 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
-#include "source/screens/InGamePurchaseScreen.h"
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Serialisation/AssetManager.h"
-#include "source/SpecialEvent/DoublePointsHerald.h"
+#include "source/game/actors/DoublePointsHerald.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/Characters/LoadedTimeline.h"
 

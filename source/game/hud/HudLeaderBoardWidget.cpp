@@ -7,7 +7,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
-#include "source/screens/SignInScreen/SignInPopup.h"
+#include "source/game/hud/SignInPopup.h"
 #include "source/state/ConnectionManager.h"
 
 #include <string>

@@ -9,9 +9,9 @@
 #include "source/game/hud/LayoutMargins.h"
 #include "source/audio/AudioManager.h"
 #include "source/gui/Scene.h"
-#include "source/screens/GameScreenSettings.h"
-#include "source/screens/ShotsCounter.h"
-#include "source/screens/TimerView.h"
+#include "source/game/hud/GameScreenSettings.h"
+#include "source/game/hud/ShotsCounter.h"
+#include "source/game/hud/TimerView.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/GameHelper.h"
 #include "source/game/actors/UnderWaterBubble.h"
 #include "source/game/hud/LayoutMargins.h"

@@ -15,7 +15,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/state/ConnectionManager.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/ArtScale.h"
+#include "source/common/ArtScale.h"
 #include "source/game/Score.h"
 #include "source/game/hud/HudSection.h"
 

@@ -1,7 +1,7 @@
 #include "source/game/levelfile/LevelFileRules.h"
 
 #include "engine/IO/PathNames.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <json/json.h>
 

@@ -5,7 +5,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/actors/ActorPackBubble.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/tests/LevelTesting.h"

@@ -9,7 +9,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "platform/host/HostApplication.h"
 #include "source/game/Cannon.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cmath>
 #include <cstdio>

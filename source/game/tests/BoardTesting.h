@@ -10,7 +10,7 @@
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/PackBubblePool.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <cstdint>
 #include <filesystem>

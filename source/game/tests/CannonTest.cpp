@@ -3,7 +3,7 @@
 #include "source/game/Cannon.h"
 #include "source/game/CannonTouchHandlers.h"
 #include "source/game/FingerBombTouch.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/tests/BoardTesting.h"
 #include "source/map/ProgressLogic.h"
 

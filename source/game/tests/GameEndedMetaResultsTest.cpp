@@ -19,9 +19,9 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/screens/RateAppScreen.h"
+#include "source/game/RateAppScreen.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
-#include "source/TQNUsers/PendingEventReward.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 
 #include "testsupport/JsonTesting.h"
 

@@ -5,7 +5,7 @@
 #include "source/game/tests/BoardTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <gtest/gtest.h>
 

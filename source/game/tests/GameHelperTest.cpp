@@ -15,7 +15,7 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "testsupport/JsonTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"

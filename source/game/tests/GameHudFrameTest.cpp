@@ -5,7 +5,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/game/AimLineNode.h"
 #include "source/game/Cannon.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/game/actors/DotsNode.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"

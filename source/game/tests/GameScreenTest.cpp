@@ -1,4 +1,4 @@
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include "source/game/Game.h"
 #include "source/game/tests/LevelTesting.h"

@@ -4,7 +4,7 @@
 #include "source/game/Game.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/map/ProgressLogic.h"

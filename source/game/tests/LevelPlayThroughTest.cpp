@@ -39,7 +39,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/screens/TimerView.h"
+#include "source/game/hud/TimerView.h"
 
 #include <gtest/gtest.h>
 

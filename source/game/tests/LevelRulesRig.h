@@ -3,7 +3,7 @@
 #include "source/game/Game.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/tests/BoardTesting.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <cstddef>
 #include <memory>

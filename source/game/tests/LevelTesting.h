@@ -2,9 +2,9 @@
 #include "engine/Core/String.h"
 #include "source/game/Game.h"
 #include "source/game/tests/LevelIntro.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <gtest/gtest.h>
 

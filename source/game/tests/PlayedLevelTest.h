@@ -2,7 +2,7 @@
 #include "source/game/Game.h"
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/game/tests/LevelTesting.h"
-#include "source/map/MapDescriptionLevelDetails.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 
 #include <cstdint>
 #include <memory>

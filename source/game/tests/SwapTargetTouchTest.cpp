@@ -1,6 +1,6 @@
 #include "source/game/ISwapTargetTouchCB.h"
 #include "source/game/SwapTargetTouch.h"
-#include "source/game/TouchInputManager.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/SpecialEvent/ISpecialEventWidget.h"
+#include "source/gui/ISpecialEventWidget.h"
 
 namespace Kelvane::Fizzgrove {
 

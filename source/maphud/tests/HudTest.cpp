@@ -5,7 +5,7 @@
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/screens/GameScreen.h"
+#include "source/game/GameScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
+#include "crosslane/Analytics/AnalyticsService.h"
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
@@ -24,6 +25,18 @@ ClientSideAnalytics& ClientSideAnalytics::GetInstance()
     return instance;
 }
 
+namespace {
+
+IPlayerAnalyticsCB* PlayerAnalytics()
+{
+    return &ClientSideAnalytics::GetInstance();
+}
+
+// The profile below reaches the analytics from the start, as when it called it directly.
+[[maybe_unused]] const bool s_playerAnalyticsSet = (IPlayerAnalyticsCB::s_analytics = &PlayerAnalytics, true);
+
+} // namespace
+
 Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)
 {
     static const char* const names[] = {"line_extension",     "treasure_seed", "pre_extra_bubbles",
@@ -37,6 +50,8 @@ Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)
 namespace {
 
 constexpr int32_t kLifeCap = 5;
+// The kind the kit's analytics carries for the game's own events.
+constexpr int32_t kGameEventKind = 1;
 constexpr uint32_t kAnalyticsSecondsPerDay = 86400;
 // Power-ups whose held counts the common parameters report, with their keys.
 constexpr std::pair<const char*, int32_t> kBoostBalances[] = {
@@ -80,6 +95,13 @@ const char* ConnectionStatusText()
 
 void ClientSideAnalytics::SendEvent(const std::string& _name, const Parameters& _parameters)
 {
+    using Crosslane_Legacy::AnalyticsService;
+    if (auto* kit = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<AnalyticsService>()) {
+        AnalyticsService::Event event(_name, kGameEventKind);
+        for (const auto& [key, value] : _parameters)
+            event.AddParam(key, value);
+        kit->LogEvent(event);
+    }
     AppendToEventLog(_name, _parameters);
     eventSent.Emit(_name, _parameters);
 }

@@ -2,6 +2,7 @@
 #include "engine/Core/String.h"
 #include "engine/Core/Time.h"
 #include "engine/Signals/Signal.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 #include <cstdint>
 #include <string>
@@ -10,12 +11,14 @@
 
 namespace Kelvane::Fizzgrove {
 
-// Builds the game's client analytics events from what the game reports. Until the
-// network kit's analytics service exists, each event goes to the listeners of
-// eventSent and is appended as one JSON line ({"name", "parameters": [[key, value],
-// ...]}) to kEventLogFile in the caches folder. The level events carry the
-// common parameters of the player's state first.
-class ClientSideAnalytics {
+// Builds the game's client analytics events from what the game reports. Each event
+// goes to the network kit's analytics service (when one is registered), to the
+// listeners of eventSent, and, for developers, is appended as one JSON line
+// ({"name", "parameters": [[key, value], ...]}) to kEventLogFile in the caches
+// folder. The level events carry the common parameters of the player's state first.
+// The profile reports through IPlayerAnalyticsCB, which this library sets to the
+// instance as the program starts.
+class ClientSideAnalytics : public IPlayerAnalyticsCB {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
 
@@ -25,7 +28,7 @@ public:
     // The analytics name of a power-up id 1-13; empty for another id.
     static Engine::String GetPowerUpName(int32_t _powerUpId);
 
-    void SendEvent(const std::string& _name, const Parameters& _parameters);
+    void SendEvent(const std::string& _name, const Parameters& _parameters) override;
     // "level_start": the common parameters only.
     void LevelStart();
     // "wanted_pig_escaped": the common parameters and "new_pig_level".
@@ -44,14 +47,19 @@ public:
     void SetCurrentLevel(int32_t _mapId, uint32_t _levelNumber);
     void ClearCurrentLevel() { m_hasLevel = false; }
     // "currency_gain": {"currency", "amount_cur", "action"}.
-    void CurrencyGain(const Engine::String& _currency, const Engine::String& _action, int64_t _amount);
+    void CurrencyGain(const Engine::String& _currency, const Engine::String& _action, int64_t _amount) override;
     // "currency_use": {"currency", "amount_cur", "amount_item", "action" "purchase", "action_sub", "location"}.
     void CurrencyUse(const Engine::String& _currency, const Engine::String& _actionSub, int64_t _amount,
-                     int64_t _items);
+                     int64_t _items) override;
     // "item_gain": {"item_name", "amount_item", "action"}.
-    void ItemGain(const Engine::String& _itemName, const Engine::String& _action, int64_t _amount);
+    void ItemGain(const Engine::String& _itemName, const Engine::String& _action, int64_t _amount) override;
+    // "item_gain" under GetPowerUpName of the id.
+    void PowerupGain(int32_t _powerUpId, const Engine::String& _action, int64_t _amount) override
+    {
+        ItemGain(GetPowerUpName(_powerUpId), _action, _amount);
+    }
     // "unlimited_lives_claimed": {"time_remaining"}.
-    void UnlimitedLivesClaimed(uint32_t _seconds);
+    void UnlimitedLivesClaimed(uint32_t _seconds) override;
     // "app_rate": {"app_rate_response" ("yes" or "later"), "shown_times"}.
     void AppRate(const char* _response, uint32_t _shownTimes);
 

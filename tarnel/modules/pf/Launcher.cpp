@@ -2,7 +2,9 @@
 
 #include "platform/services/SystemActions.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace pf {
 
@@ -20,6 +22,24 @@ bool isScheme(const std::string& _text)
             return false;
     }
     return true;
+}
+
+// The schemes the setting KELVANE_INSTALLED_APPS lists (separated by commas or blanks): the
+// games a desktop without them is to count as installed.
+bool listedAsInstalled(const std::string& _scheme)
+{
+    const char* setting = std::getenv("KELVANE_INSTALLED_APPS");
+    if (setting == nullptr)
+        return false;
+    const std::string list = setting;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find_first_of(", \t", start), list.size());
+        if (list.compare(start, end - start, _scheme) == 0 && end - start == _scheme.size())
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -89,7 +109,7 @@ bool Launcher::isAppInstalled(const std::string& _scheme, const std::string& _su
 {
     const std::string probe = probeUrl(_scheme, _suffix);
     const std::string scheme = probe.substr(0, probe.size() - (sizeof kProbeEnd - 1));
-    return isScheme(scheme) && Kelvane::Platform::HasSchemeHandler(scheme);
+    return isScheme(scheme) && (listedAsInstalled(scheme) || Kelvane::Platform::HasSchemeHandler(scheme));
 }
 
 void Launcher::sendEmail(const std::string& _recipient, const std::string& _subject, const std::string& _body)

@@ -52,7 +52,8 @@ public:
     // Outcome not reported; only http, https and mailto addresses open.
     void openURL(const std::string& _url);
     // Whether an application takes the probe address (the scheme, "-" and the suffix when there
-    // is one, then "://open"); false for a scheme that cannot form an address.
+    // is one, then "://open"): the desktop has a handler for its scheme, or the setting
+    // KELVANE_INSTALLED_APPS lists the scheme; false for a scheme that cannot form an address.
     bool isAppInstalled(const std::string& _scheme, const std::string& _suffix);
     static std::string probeUrl(const std::string& _scheme, const std::string& _suffix);
 

@@ -1,3 +1,4 @@
+#include "platform/device/Advertising.h"
 #include "tarnel/modules/pf/DeviceInfo.h"
 #include "zcs/attribution/AttributionDataCache.h"
 #include "zcs/attribution/AttributionSender.h"
@@ -64,7 +65,7 @@ TEST_F(AttributionTest, TheFirstSendWaitsForTheCacheAndLaterOnesAreImmediate)
                                               "CONNECTION_TYPE", "INSTALL_TIME", "IOS_IDFA", "IOS_IDFV", "LOCALE",
                                               "MANUFACTURER", "UPDATE_TIME"}));
     EXPECT_EQ(parameters.at("ADS_TRACKING_DISABLED"), "true");
-    EXPECT_EQ(parameters.at("IOS_IDFA"), "");
+    EXPECT_EQ(parameters.at("IOS_IDFA"), Kelvane::Platform::kZeroAdvertisingIdentifier);
     EXPECT_EQ(parameters.at("APP_VERSION"), "1.0");
     EXPECT_EQ(parameters.at("LOCALE"), "en-US");
     EXPECT_EQ(parameters.at("CARRIER_NAME"), "");

@@ -9,7 +9,7 @@
 #include "source/game/Characters/PigMetaData.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/Characters/SpineObjectFactory.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/Characters/tests/CharactersTesting.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
-#include "source/game/PigPack.h"
+#include "source/game/Characters/PigPack.h"
 #include "source/game/actors/BubbleArt.h"
 #include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/state/AppToggles.h"

@@ -1,5 +1,5 @@
-#include "source/game/PigPack.h"
-#include "source/game/actors/BubbleBase.h"
+#include "source/game/Characters/PigPack.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/Timeline/FlashAnimationData.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "source/game/actors/BubbleFlashNodes.h"
-#include "source/game/Characters/FlashPlayerNodeCrusherIdle.h"
+#include "source/game/actors/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/actors/BubbleGraphicsNode.h"
 #include "source/game/actors/CrusherAnimationManager.h"

@@ -1,5 +1,5 @@
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/Characters/FlashPlayerNodeBubbleAppear.h"
+#include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
 #include "source/game/actors/QuillaBubbleSpawner.h"
 #include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/actors/tests/CharacterTesting.h"

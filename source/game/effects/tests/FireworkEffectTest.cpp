@@ -5,7 +5,7 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/effects/FireworkDialogLayer.h"
 #include "source/game/effects/FireworkEffect.h"
-#include "source/game/effects/LavaTriggerEffect.h"
+#include "source/game/LavaTriggerEffect.h"
 #include "source/gui/Image.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/IAngerMeterDelegate.h"
+#include "source/sales/IAngerMeterDelegate.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/AngerMeterView.h"
 #include "source/game/hud/tests/HudTesting.h"
@@ -14,7 +14,7 @@
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/InGamePurchaseBirdRefillScreen.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 #include "engine/Drawers/TextureDrawer.h"
 
 #include <gtest/gtest.h>

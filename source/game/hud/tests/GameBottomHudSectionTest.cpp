@@ -11,7 +11,7 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
@@ -25,8 +25,8 @@
 #include "source/maphud/Hud.h"
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/sales/Settings.h"
-#include "source/screens/InGamePurchaseScreen.h"
-#include "source/screens/InLevelPurchase.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

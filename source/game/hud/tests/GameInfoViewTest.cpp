@@ -1,7 +1,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Serialisation/AssetManager.h"
-#include "source/SpecialEvent/DoublePointsHerald.h"
+#include "source/game/actors/DoublePointsHerald.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/tests/HudTesting.h"
 

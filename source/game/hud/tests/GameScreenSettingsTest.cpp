@@ -6,7 +6,7 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
-#include "source/screens/GameScreenSettings.h"
+#include "source/game/hud/GameScreenSettings.h"
 #include "source/state/LocalDataStore.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
@@ -9,9 +9,9 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/screens/EventHubScreen.h"
-#include "source/screens/MysteryBoxAnimationScreen.h"
-#include "source/screens/NoAdvertsAvailable.h"
-#include "source/screens/SignInScreen/SignInPopup.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/game/hud/SignInPopup.h"
 
 #include <gtest/gtest.h>
 

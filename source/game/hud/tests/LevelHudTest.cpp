@@ -1,7 +1,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/GameProgressHelper.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
@@ -11,8 +11,8 @@
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
-#include "source/screens/ShotsCounter.h"
-#include "source/screens/TimerView.h"
+#include "source/game/hud/ShotsCounter.h"
+#include "source/game/hud/TimerView.h"
 
 #include <gtest/gtest.h>
 

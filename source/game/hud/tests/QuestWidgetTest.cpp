@@ -10,7 +10,7 @@
 #include "source/gui/loading/LayoutFile.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/state/ConnectionManager.h"
 
 #include "source/game/hud/tests/HudTesting.h"

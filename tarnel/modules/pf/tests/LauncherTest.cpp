@@ -52,6 +52,15 @@ TEST_F(LauncherTest, TheInstalledProbeIsTheSchemeTheSuffixAndOpen)
     EXPECT_FALSE(launcher.isAppInstalled("othergame", ""));
     for (const char* bad : {"", "my game", "9game", "mygame:x", "my/game"})
         EXPECT_FALSE(launcher.isAppInstalled(bad, "")) << bad;
+
+    // The setting adds schemes, whole ones only.
+    ::setenv("KELVANE_INSTALLED_APPS", "othergame, third-hd,,", 1);
+    EXPECT_TRUE(launcher.isAppInstalled("othergame", ""));
+    EXPECT_TRUE(launcher.isAppInstalled("third", "hd"));
+    EXPECT_FALSE(launcher.isAppInstalled("third", ""));
+    EXPECT_FALSE(launcher.isAppInstalled("other", ""));
+    EXPECT_FALSE(launcher.isAppInstalled("9game", ""));
+    ::unsetenv("KELVANE_INSTALLED_APPS");
 }
 
 TEST_F(LauncherTest, OpenURLHandsWebAddressesToTheOpenerOnly)

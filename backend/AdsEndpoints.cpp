@@ -1,0 +1,190 @@
+#include "backend/EndpointSets.h"
+#include "backend/LocalBackend.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace backend {
+
+namespace {
+
+const char* const kAdPath = "/ads/1.0/ad";
+const char* const kTrackPath = "/ads/1.0/track/(image|link|video|ready|start|close|download)";
+const char* const kGameListPath = "/ads/1.0/gameList";
+const char* const kDefaultGameList = R"({"gameCount":0,"ttl":24})";
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The form's fields in the order sent; repeated names are kept.
+Fields formFields(const std::string& _body)
+{
+    Fields fields;
+    std::size_t start = 0;
+    while (start < _body.size()) {
+        std::size_t end = _body.find('&', start);
+        if (end == std::string::npos)
+            end = _body.size();
+        const std::string piece = _body.substr(start, end - start);
+        const std::size_t equals = piece.find('=');
+        if (!piece.empty())
+            fields.emplace_back(httplib::detail::decode_url(piece.substr(0, equals), true),
+                                equals == std::string::npos ? "" : httplib::detail::decode_url(piece.substr(equals + 1), true));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string fieldValue(const Fields& _fields, const std::string& _name)
+{
+    for (const auto& [name, value] : _fields)
+        if (name == _name)
+            return value;
+    return "";
+}
+
+// The ads service takes form posts only; each one is kept in the request list.
+std::optional<Fields> acceptForm(Exchange& _exchange)
+{
+    if (_exchange.request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0) {
+        _exchange.replyError(400, "the ads service takes form posts");
+        return std::nullopt;
+    }
+    Fields fields = formFields(_exchange.request.body);
+    Json::Value list(Json::arrayValue);
+    for (const auto& [name, value] : fields) {
+        Json::Value pair(Json::arrayValue);
+        pair.append(name);
+        pair.append(value);
+        list.append(pair);
+    }
+    const std::string agent = _exchange.request.has_header("User-Agent")
+                                  ? _exchange.request.get_header_value("User-Agent")
+                                  : std::string();
+    _exchange.backend.store().execute("INSERT INTO ads_requests (path, fields, user_agent, has_agent) VALUES (?, ?, ?, ?)",
+                                      {_exchange.request.path, compactJson(list), agent,
+                                       std::to_string(_exchange.request.has_header("User-Agent") ? 1 : 0)});
+    return fields;
+}
+
+void replyText(Exchange& _exchange, const std::string& _text)
+{
+    _exchange.response.status = 200;
+    _exchange.response.set_content(_text, "application/json");
+}
+
+} // namespace
+
+void addAdsEndpoints(Endpoints& _endpoints)
+{
+    Store& store = _endpoints.backend().store();
+    // fixtures: the answers of each placement's next fetches, in order; settings: the tracking
+    // answer's unseen count and the game list.
+    store.ensureSchema(
+        "CREATE TABLE IF NOT EXISTS ads_fixtures (seq INTEGER PRIMARY KEY AUTOINCREMENT, placement TEXT, answer TEXT);"
+        "CREATE TABLE IF NOT EXISTS ads_requests (seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT, fields TEXT,"
+        " user_agent TEXT, has_agent INTEGER);"
+        "CREATE TABLE IF NOT EXISTS ads_settings (name TEXT PRIMARY KEY, value TEXT);");
+
+    // The placement's next fixture, used up; none left: no ad.
+    _endpoints.post(kAdPath, [](Exchange& _exchange) {
+        const std::optional<Fields> fields = acceptForm(_exchange);
+        if (!fields)
+            return;
+        Store& store = _exchange.backend.store();
+        const auto rows = store.query("SELECT seq, answer FROM ads_fixtures WHERE placement = ? ORDER BY seq LIMIT 1",
+                                      {fieldValue(*fields, "ctx")});
+        if (rows.empty()) {
+            replyText(_exchange, "{}");
+            return;
+        }
+        store.execute("DELETE FROM ads_fixtures WHERE seq = ?", {rows[0][0]});
+        replyText(_exchange, rows[0][1].value_or("{}"));
+    });
+
+    _endpoints.post(kTrackPath, [](Exchange& _exchange) {
+        if (!acceptForm(_exchange))
+            return;
+        const auto rows =
+            _exchange.backend.store().query("SELECT value FROM ads_settings WHERE name = 'unseenAds'");
+        if (_exchange.request.matches[1].str() == "download" || rows.empty() || !rows[0][0]) {
+            _exchange.response.status = 200;
+            _exchange.response.set_content("OK", "text/plain");
+            return;
+        }
+        replyText(_exchange, "{\"unseenAds\":" + *rows[0][0] + "}");
+    });
+
+    _endpoints.post(kGameListPath, [](Exchange& _exchange) {
+        if (!acceptForm(_exchange))
+            return;
+        const auto rows = _exchange.backend.store().query("SELECT value FROM ads_settings WHERE name = 'gameList'");
+        replyText(_exchange, rows.empty() || !rows[0][0] ? kDefaultGameList : *rows[0][0]);
+    });
+
+    // {"placement", "answers": [objects]}: the placement's next fetches answer these, in order.
+    _endpoints.controlPost("/_control/ads/fixtures", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        if (!(*body)["placement"].isString() || !(*body)["answers"].isArray()) {
+            _exchange.replyError(400, "expected {\"placement\", \"answers\": [...]}");
+            return;
+        }
+        for (const Json::Value& answer : (*body)["answers"])
+            _exchange.backend.store().execute("INSERT INTO ads_fixtures (placement, answer) VALUES (?, ?)",
+                                              {(*body)["placement"].asString(), compactJson(answer)});
+        _exchange.response.status = 204;
+    });
+    // {"unseenAds": N} makes tracking answer {"unseenAds": N}; null makes it "OK" again.
+    _endpoints.controlPut("/_control/ads/unseenAds", [](Exchange& _exchange) {
+        const std::optional<Json::Value> body = _exchange.jsonBody();
+        if (!body)
+            return;
+        const Json::Value& count = (*body)["unseenAds"];
+        if (count.isNull())
+            _exchange.backend.store().execute("DELETE FROM ads_settings WHERE name = 'unseenAds'");
+        else
+            _exchange.backend.store().execute(
+                "INSERT INTO ads_settings (name, value) VALUES ('unseenAds', ?)"
+                " ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                {compactJson(count)});
+        _exchange.response.status = 204;
+    });
+    // The body is the game list's answer from now on, sent as it is.
+    _endpoints.controlPut("/_control/ads/gameList", [](Exchange& _exchange) {
+        _exchange.backend.store().execute("INSERT INTO ads_settings (name, value) VALUES ('gameList', ?)"
+                                          " ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                                          {_exchange.request.body});
+        _exchange.response.status = 204;
+    });
+    // {"requests": [{"path", "fields": [[name, value], ...], "userAgent" (null without the header)}]}.
+    _endpoints.controlGet("/_control/ads/requests", [](Exchange& _exchange) {
+        Json::Value requests(Json::arrayValue);
+        for (const auto& row : _exchange.backend.store().query(
+                 "SELECT path, fields, user_agent, has_agent FROM ads_requests ORDER BY seq")) {
+            Json::Value request(Json::objectValue);
+            request["path"] = row[0].value_or("");
+            request["fields"] = parseJson(row[1].value_or("[]")).value_or(Json::Value(Json::arrayValue));
+            request["userAgent"] = row[3].value_or("0") == "1" ? Json::Value(row[2].value_or("")) : Json::Value();
+            requests.append(request);
+        }
+        Json::Value answer(Json::objectValue);
+        answer["requests"] = requests;
+        _exchange.reply(200, answer);
+    });
+    _endpoints.controlDel("/_control/ads/requests", [](Exchange& _exchange) {
+        _exchange.backend.store().execute("DELETE FROM ads_requests");
+        _exchange.response.status = 204;
+    });
+    // Forgets the requests, the fixtures and the settings.
+    _endpoints.controlDel("/_control/ads", [](Exchange& _exchange) {
+        Store& store = _exchange.backend.store();
+        store.execute("DELETE FROM ads_requests");
+        store.execute("DELETE FROM ads_fixtures");
+        store.execute("DELETE FROM ads_settings");
+        _exchange.response.status = 204;
+    });
+}
+
+} // namespace backend

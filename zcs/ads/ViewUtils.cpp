@@ -1,0 +1,37 @@
+#include "zcs/ads/ViewUtils.h"
+
+#include "zcs/core/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace zcs::ads {
+
+const char* const kCommandScheme = "zumel://";
+const char* const kContentCacheFolder = "zumelAdsCache";
+const char* const kSdkVersion = "4.7.0";
+
+int32_t parseInt(const std::string& _text)
+{
+    if (_text.empty())
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(_text.c_str(), &end, 10);
+    if (errno != 0 || end != _text.c_str() + _text.size() || value < INT32_MIN || value > INT32_MAX)
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+bool startsWith(const std::string& _text, const std::string& _prefix)
+{
+    return _text.compare(0, _prefix.size(), _prefix) == 0;
+}
+
+float deviceScale()
+{
+    return static_cast<float>(Platform::getScreenDpi()) * 0.00625f;
+}
+
+} // namespace zcs::ads
