@@ -47,20 +47,24 @@ void Node::AddChild(Node* _chain)
 {
     if (_chain == nullptr)
         return;
-    Adopt(_chain);
+    Node* chainLast = Adopt(_chain);
     if (!m_firstChild) {
         m_firstChild = SharedPtr<Node>(_chain);
+        m_lastChild = chainLast;
         return;
     }
-    Node* last = m_firstChild.Get();
+    Node* last = m_lastChild != nullptr ? m_lastChild : m_firstChild.Get();
     while (last->m_nextSibling)
         last = last->m_nextSibling.Get();
     last->m_nextSibling = SharedPtr<Node>(_chain);
+    m_lastChild = chainLast;
 }
 
 void Node::AddChildFirst(Node* _chain)
 {
     Node* last = Adopt(_chain);
+    if (!m_firstChild)
+        m_lastChild = last;
     last->m_nextSibling = m_firstChild;
     m_firstChild = SharedPtr<Node>(_chain);
 }
@@ -110,6 +114,7 @@ void Node::RemoveChild(Node* _child)
     if (_child == nullptr || _child->m_parent != this)
         return;
     const SharedPtr<Node> keep(_child);
+    m_lastChild = nullptr;
     if (m_firstChild.Get() == _child) {
         m_firstChild = _child->m_nextSibling;
     } else {
@@ -126,6 +131,7 @@ void Node::RemoveChild(Node* _child)
 
 void Node::RemoveAllChildren()
 {
+    m_lastChild = nullptr;
     while (m_firstChild) {
         const SharedPtr<Node> child = m_firstChild;
         child->m_parent = nullptr;
@@ -148,6 +154,7 @@ void Node::ReplaceChild(Node* _old, Node* _new)
     const SharedPtr<Node> keepNew(_new);
     if (_new->m_parent != nullptr)
         _new->m_parent->RemoveChild(_new);
+    m_lastChild = nullptr;
     _new->m_parent = this;
     _new->InvalidateTransform();
     _new->m_nextSibling = _old->m_nextSibling;

@@ -128,6 +128,9 @@ private:
     Node* m_parent = nullptr;
     SharedPtr<Node> m_firstChild;
     SharedPtr<Node> m_nextSibling;
+    // Null or the last child, so adding at the end of a long list costs nothing;
+    // whatever removes or replaces a child forgets it.
+    Node* m_lastChild = nullptr;
     NodeExtents* m_extents = nullptr;
     NodeTransform* m_transform = nullptr;
     int32_t m_id;

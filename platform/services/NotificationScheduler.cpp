@@ -52,7 +52,14 @@ std::optional<Json::Value> ReadSchedule(const std::string& _path)
     Json::Value root;
     Json::CharReaderBuilder builder;
     std::string errors;
-    if (!Json::parseFromStream(builder, file, &root, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, file, &root, &errors);
+    } catch (const Json::Exception& exception) {
+        // Thrown past the reader's nesting limit.
+        errors = exception.what();
+    }
+    if (!parsed) {
         Report(_path, "not JSON (" + errors + "); its notifications are not read");
         return std::nullopt;
     }

@@ -52,8 +52,14 @@ std::optional<Json::Value> ParseJson(const std::string& _text, std::string& _err
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(_text.data(), _text.data() + _text.size(), &root, &_error))
+    try {
+        if (!reader->parse(_text.data(), _text.data() + _text.size(), &root, &_error))
+            return std::nullopt;
+    } catch (const Json::Exception& exception) {
+        // Thrown past the reader's nesting limit.
+        _error = exception.what();
         return std::nullopt;
+    }
     return root;
 }
 

@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Kelvane::Fizzgrove {
@@ -43,6 +44,20 @@ RewardRandomiser<T>::RewardRandomiser(const Json::Value& _settings)
                 weights.push_back(weight.isUInt() ? weight.asUInt() : 0);
         m_items.push_back(std::move(item));
         m_weights.push_back(std::move(weights));
+    }
+    // A slot's draw sums its weights in 32 bits: a table whose total could pass that
+    // is refused whole rather than drawn from wrongly.
+    std::vector<int64_t> totals;
+    for (const std::vector<uint32_t>& weights : m_weights) {
+        totals.resize(std::max(totals.size(), weights.size()));
+        for (size_t slot = 0; slot < weights.size(); ++slot)
+            totals[slot] += weights[slot];
+    }
+    if (std::any_of(totals.begin(), totals.end(),
+                    [](int64_t _total) { return _total > std::numeric_limits<int32_t>::max(); })) {
+        Engine::LogError("reward settings: the random rewards' weights add up past 2147483647; none is given");
+        m_items.clear();
+        m_weights.clear();
     }
 }
 

@@ -25,6 +25,11 @@ const FuzzTarget kTargets[] = {
     {"savefile", FuzzSaveFile, SaveSeeds},
     {"storageanswer", FuzzStorageAnswer, StorageAnswerSeeds},
     {"urlcache", FuzzUrlCache, UrlCacheSeeds},
+    {"cloudanswer", FuzzCloudAnswer, CloudAnswerSeeds},
+    {"remotesettings", FuzzRemoteSettings, RemoteSettingsSeeds},
+    {"catalog", FuzzCatalog, CatalogSeeds},
+    {"storequeue", FuzzStoreQueue, StoreQueueSeeds},
+    {"analyticslog", FuzzAnalyticsLog, AnalyticsLogSeeds},
 };
 
 } // namespace

@@ -52,6 +52,19 @@ int FuzzSaveFile(const uint8_t* _data, size_t _size);
 int FuzzStorageAnswer(const uint8_t* _data, size_t _size);
 // Loads the bytes as the image cache's file of a URL; what loads is the rest after the header.
 int FuzzUrlCache(const uint8_t* _data, size_t _size);
+// Reads the bytes as each cloud service's answer (assets, consents, vouchers, codes,
+// rewards, purchase validation, network time, migration, session tokens) and as an
+// LZMA payload; any bytes pack and unpack the same.
+int FuzzCloudAnswer(const uint8_t* _data, size_t _size);
+// Reads the bytes as the remote settings and draws the win-streak rewards they give.
+int FuzzRemoteSettings(const uint8_t* _data, size_t _size);
+// Reads the bytes as the catalog and the provider catalog answers; each product
+// read writes back and reads the same.
+int FuzzCatalog(const uint8_t* _data, size_t _size);
+// Starts the store on the bytes as its queue and receipt files and finishes what it queued.
+int FuzzStoreQueue(const uint8_t* _data, size_t _size);
+// Reads the bytes as the analytics log, plain and packed; what reads whole writes back the same.
+int FuzzAnalyticsLog(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -74,6 +87,11 @@ std::vector<std::vector<uint8_t>> UtfSeeds();
 std::vector<std::vector<uint8_t>> SaveSeeds();
 std::vector<std::vector<uint8_t>> StorageAnswerSeeds();
 std::vector<std::vector<uint8_t>> UrlCacheSeeds();
+std::vector<std::vector<uint8_t>> CloudAnswerSeeds();
+std::vector<std::vector<uint8_t>> RemoteSettingsSeeds();
+std::vector<std::vector<uint8_t>> CatalogSeeds();
+std::vector<std::vector<uint8_t>> StoreQueueSeeds();
+std::vector<std::vector<uint8_t>> AnalyticsLogSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {

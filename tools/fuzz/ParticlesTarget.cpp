@@ -1,11 +1,11 @@
 #include "engine/Core/SharedPtr.h"
+#include "engine/IO/FileUtils.h"
 #include "engine/Particles/ParticleEffectDesc.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "tools/fuzz/FuzzTargets.h"
 
 #include <json/json.h>
 
-#include <memory>
 #include <string>
 
 namespace Kelvane::Tools {
@@ -13,11 +13,10 @@ namespace Kelvane::Tools {
 int FuzzParticles(const uint8_t* _data, size_t _size)
 {
     using namespace Kelvane::Engine;
+    // Parsed as the game parses its files, so nesting past the limit is an error.
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const char* text = reinterpret_cast<const char*>(_data);
-    if (!reader->parse(text, text + _size, &root, nullptr) || !root.isObject())
+    std::string error;
+    if (!FileUtils::ParseJson(reinterpret_cast<const char*>(_data), _size, true, root, error) || !root.isObject())
         return 0;
     ParticleEffectDesc desc;
     desc.Read(root);

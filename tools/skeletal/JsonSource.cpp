@@ -352,7 +352,17 @@ bool ReadJsonSource(const std::string& _text, SkeletonSource& _skeleton, std::st
     std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
     Json::Value root;
     std::string parseErrors;
-    if (!parser->parse(_text.data(), _text.data() + _text.size(), &root, &parseErrors))
+    bool parsed = false;
+    try
+    {
+        parsed = parser->parse(_text.data(), _text.data() + _text.size(), &root, &parseErrors);
+    }
+    catch (const Json::Exception& exception)
+    {
+        // Thrown past the reader's nesting limit.
+        parseErrors = exception.what();
+    }
+    if (!parsed)
     {
         _error = "not valid JSON: " + parseErrors;
         return false;

@@ -195,7 +195,14 @@ bool ReadTimelineJson(const std::string& _text, TimelineSource& _source, std::st
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string parseError;
-    if (!reader->parse(_text.data(), _text.data() + _text.size(), &root, &parseError)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(_text.data(), _text.data() + _text.size(), &root, &parseError);
+    } catch (const Json::Exception& exception) {
+        // Thrown past the reader's nesting limit.
+        parseError = exception.what();
+    }
+    if (!parsed) {
         _error = "not JSON: " + parseError;
         return false;
     }

@@ -9,6 +9,7 @@
 #include "zcs/core/Exception.h"
 #include "zcs/core/IdentitySessionBase.h"
 #include "zcs/core/Log.h"
+#include "zcs/core/LogRedaction.h"
 #include "zcs/core/NetworkTime.h"
 #include "zcs/core/ServiceRequest.h"
 #include "zcs/session/Session.h"
@@ -339,7 +340,8 @@ void EventDispatcher::uploadLog(EventLog& _log, int32_t _timeout)
                 DISPATCHER_LOG("Failed uploading event log to grenlow. Discarding some events");
                 m_uploadFailed = false;
             } else {
-                DISPATCHER_LOG("HTTP error during uploading event log to grenlow: %s", _response.body.c_str());
+                DISPATCHER_LOG("HTTP error during uploading event log to grenlow: %s",
+                               core::redactForLog(_response.body).c_str());
             }
             m_uploadDoneSignal.set();
         },

@@ -24,8 +24,10 @@ constexpr const char* kRangeHeader = "Accept-Ranges: bytes";
 
 using AssetMap = std::map<std::string, Assets::Info>;
 
+} // namespace
+
 // The "assets" of a metadata answer by name; a name met again is ignored.
-AssetMap toAssetInfo(const std::string& _body, int64_t _maxSize)
+std::map<std::string, Assets::Info> readAssetInfo(const std::string& _body, int64_t _maxSize)
 {
     AssetMap assets;
     try {
@@ -55,7 +57,7 @@ AssetMap toAssetInfo(const std::string& _body, int64_t _maxSize)
     return assets;
 }
 
-Assets::Names toFailedAssets(const std::string& _body)
+Assets::Names readFailedAssets(const std::string& _body)
 {
     Assets::Names failed;
     try {
@@ -69,7 +71,6 @@ Assets::Names toFailedAssets(const std::string& _body)
     return failed;
 }
 
-} // namespace
 
 AssetsImpl::AssetsImpl(const std::shared_ptr<IdentitySessionBase>& _identity, core::AsyncServiceBase* _service,
                        const Assets::Config& _config)
@@ -103,8 +104,8 @@ void AssetsImpl::loadMetadata(const Assets::Names& _names, MetadataHandler _onSu
             return;
         }
         try {
-            const AssetMap assets = toAssetInfo(_response.body, maxSize);
-            const Assets::Names failed = toFailedAssets(_response.body);
+            const AssetMap assets = readAssetInfo(_response.body, maxSize);
+            const Assets::Names failed = readFailedAssets(_response.body);
             if (failed.empty())
                 _onSuccess(assets);
             else

@@ -69,4 +69,11 @@ private:
     Assets::Config m_config;
 };
 
+// The "assets" of a metadata answer by name; a name met again is ignored. Throws
+// zcs::Exception for an answer of another shape, an asset without a name, URL or
+// hash, or a size outside 0 to _maxSize.
+std::map<std::string, Assets::Info> readAssetInfo(const std::string& _body, int64_t _maxSize);
+// The "failedAssets" names of a metadata answer; throws zcs::Exception for another shape.
+Assets::Names readFailedAssets(const std::string& _body);
+
 } // namespace zcs::assets

@@ -1,4 +1,5 @@
 #include "zcs/consents/Consents.h"
+#include "zcs/consents/ConsentsAnswer.h"
 
 #include "tarnel/modules/lang/Analytics.h"
 #include "tarnel/modules/lang/Log.h"
@@ -32,8 +33,10 @@ Consents::Answer answerOf(const std::string& _text)
     return Consents::NOT_ANSWERED;
 }
 
+} // namespace
+
 // The documents of a 200 reply; throws the JSON exceptions on a reply of another shape.
-std::vector<Consents::Consent> readConsents(const std::string& _body)
+std::vector<Consents::Consent> readConsentsAnswer(const std::string& _body)
 {
     const util::JSON reply = util::JSON::parse(_body);
     std::vector<Consents::Consent> consents;
@@ -63,7 +66,6 @@ std::vector<Consents::Consent> readConsents(const std::string& _body)
     return consents;
 }
 
-} // namespace
 
 class Consents::Impl : public core::AsyncServiceBase {
 public:
@@ -88,7 +90,7 @@ public:
             [this, _onSuccess, _onError](const net::HttpResponse& _response) {
                 if (_response.statusCode == 200) {
                     try {
-                        std::vector<Consent> consents = readConsents(_response.body);
+                        std::vector<Consent> consents = readConsentsAnswer(_response.body);
                         postCallback([_onSuccess, consents] { _onSuccess(consents); });
                     } catch (const util::JSON::JSONException& error) {
                         TARNEL_LOG("Consents", lang::log::Error, "Failed to parse consents: %s", error.what());

@@ -51,50 +51,51 @@ std::string lzmaCompress(const std::string& _bytes)
 
 namespace {
 
-// The payload's declared length filled from its stream; _produced tells how much
-// the stream gave.
-std::string decodeDeclared(const std::string& _payload, std::size_t& _produced)
+// Output grows by at most this much before the stream has shown it holds more.
+constexpr std::size_t kOutputStep = 64 * 1024;
+
+} // namespace
+
+std::string lzmaDecompress(const std::string& _payload, uint64_t _limit)
 {
-    _produced = 0;
     if (_payload.size() < kHeaderSize)
         throw std::runtime_error("invalid format");
     uint64_t length = 0;
     for (std::size_t i = 0; i < 8; ++i)
         length |= uint64_t(static_cast<uint8_t>(_payload[kPropertiesSize + i])) << (8 * i);
-    if (length == UINT64_MAX || length > kMaxUnpackedLength)
+    if (length == UINT64_MAX || length > _limit)
         throw std::runtime_error("invalid format");
 
-    std::string output(static_cast<std::size_t>(length), '\0');
     lzma_filter filters[] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], nullptr, bytesOf(_payload), kPropertiesSize) != LZMA_OK)
-        return output; // damaged properties: nothing decodes
+        throw std::runtime_error("invalid format");
     // The window never needs to reach back further than the output is long, so a
     // forged dictionary size costs no memory.
     auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
     options->dict_size = std::min<uint64_t>(options->dict_size, std::max<uint64_t>(length, LZMA_DICT_SIZE_MIN));
-
-    std::size_t read = kHeaderSize;
-    // The result is of no interest: the output keeps its declared length whatever
-    // the stream held, and a complete output may still stop before the end marker.
-    lzma_raw_buffer_decode(filters, nullptr, bytesOf(_payload), &read, _payload.size(), bytesOf(output), &_produced,
-                           output.size());
+    lzma_stream stream = LZMA_STREAM_INIT;
+    const lzma_ret started = lzma_raw_decoder(&stream, filters);
     std::free(filters[0].options);
-    return output;
-}
+    if (started != LZMA_OK)
+        throw std::runtime_error("invalid format");
 
-} // namespace
-
-std::string lzmaDecompress(const std::string& _payload)
-{
-    std::size_t produced = 0;
-    return decodeDeclared(_payload, produced);
-}
-
-std::string lzmaDecompressWhole(const std::string& _payload)
-{
-    std::size_t produced = 0;
-    std::string output = decodeDeclared(_payload, produced);
-    if (produced != output.size())
+    std::string output;
+    stream.next_in = bytesOf(_payload) + kHeaderSize;
+    stream.avail_in = _payload.size() - kHeaderSize;
+    lzma_ret result = LZMA_OK;
+    // A complete output may stop before the end marker, so the declared length ends it.
+    while (result == LZMA_OK && output.size() < length) {
+        const std::size_t done = output.size();
+        output.resize(done + std::min<uint64_t>(length - done, std::max(done, kOutputStep)));
+        stream.next_out = bytesOf(output) + done;
+        stream.avail_out = output.size() - done;
+        result = lzma_code(&stream, LZMA_FINISH);
+        output.resize(output.size() - stream.avail_out);
+        if (stream.avail_out != 0 && result == LZMA_OK)
+            break; // the input ran out
+    }
+    lzma_end(&stream);
+    if (output.size() != length)
         throw std::runtime_error("invalid format");
     return output;
 }

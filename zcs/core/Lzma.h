@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace zcs::core {
@@ -7,19 +8,17 @@ namespace zcs::core {
 // bytes, the unpacked length as 8 little-endian bytes, then the LZMA stream with
 // its end marker. The key/value storage keeps its data on the backend this way.
 
+// Payloads never declare more than this unless the caller allows it.
+constexpr uint64_t kMaxUnpackedLength = uint64_t(256) << 20;
+
 // Throws std::runtime_error only when the coder itself fails (out of memory).
 std::string lzmaCompress(const std::string& _bytes);
 
-// Throws std::runtime_error("invalid format") for a payload shorter than its
-// header, an unknown length (all ones) or a length above kMaxUnpackedLength. A
-// damaged stream still gives the declared length, with what could be decoded.
-std::string lzmaDecompress(const std::string& _payload);
-// The same for data that must arrive whole: a stream that gives less than the
-// declared length (cut short, damaged properties) throws "invalid format" too.
-std::string lzmaDecompressWhole(const std::string& _payload);
-
-// Payloads never declare more than this; a larger length is refused before
-// anything is allocated for it.
-constexpr uint64_t kMaxUnpackedLength = uint64_t(256) << 20;
+// The declared length, unpacked whole. Throws std::runtime_error("invalid format")
+// for a payload shorter than its header, an unknown length (all ones), a length
+// above _limit, and a stream that gives less than its length (cut short, damaged,
+// or a forged length). The output grows with what the stream gives, so a forged
+// length costs no memory.
+std::string lzmaDecompress(const std::string& _payload, uint64_t _limit = kMaxUnpackedLength);
 
 } // namespace zcs::core

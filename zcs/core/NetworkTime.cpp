@@ -39,9 +39,9 @@ public:
                 int64_t time;
                 std::string signature;
                 try {
-                    const util::JSON answer = util::JSON::parse(_response.body);
-                    time = answer["time"].asNumber().i;
-                    signature = answer["signature"].asString();
+                    const NetworkTimeAnswer answer = readNetworkTimeAnswer(_response.body);
+                    time = answer.time;
+                    signature = answer.signature;
                 } catch (const util::JSON::JSONException& error) {
                     fail(500, error.what());
                     return;
@@ -105,6 +105,12 @@ uint64_t NetworkTime::getTime() const
 bool NetworkTime::isSynced() const
 {
     return m_impl->isSynced();
+}
+
+NetworkTimeAnswer readNetworkTimeAnswer(const std::string& _body)
+{
+    const util::JSON answer = util::JSON::parse(_body);
+    return {answer["time"].asNumber().i, answer["signature"].asString()};
 }
 
 } // namespace zcs

@@ -8,6 +8,14 @@ namespace zcs {
 
 class IdentitySessionBase;
 
+// The time answer's seconds and their signature, unchecked; throws util::JSON's
+// exceptions for an answer of another shape.
+struct NetworkTimeAnswer {
+    int64_t time = 0;
+    std::string signature;
+};
+NetworkTimeAnswer readNetworkTimeAnswer(const std::string& _body);
+
 // The backend's clock, independent of the device's: one signed answer of the
 // session service gives the server time, and from then on the uptime counter
 // moves it forward. Answers must carry the HMAC-SHA256 of their time made with the

@@ -4,6 +4,7 @@
 #include "zcs/core/Body.h"
 #include "zcs/core/CloudSettings.h"
 #include "zcs/core/Log.h"
+#include "zcs/core/LogRedaction.h"
 #include "zcs/session/SessionEnvironment.h"
 
 namespace zcs {
@@ -12,8 +13,10 @@ namespace {
 
 const char* const kIdentityToSessionMigrationImplTag = "IdentityToSessionMigration";
 
+} // namespace
+
 // The "playerIds" of a migration answer: texts as they are, other values as JSON text.
-std::map<std::string, std::string> playerIdsOf(const std::string& _answer)
+std::map<std::string, std::string> readMigratedPlayerIds(const std::string& _answer)
 {
     std::map<std::string, std::string> ids;
     try {
@@ -29,7 +32,6 @@ std::map<std::string, std::string> playerIdsOf(const std::string& _answer)
     return ids;
 }
 
-} // namespace
 
 IdentityToSessionMigrationImpl::IdentityToSessionMigrationImpl(const IdentitySessionParameters& _parameters)
     : core::AsyncServiceBase("IdentityToSessionMigration"), m_parameters(_parameters)
@@ -162,7 +164,8 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
         request,
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             if (_response.statusCode != 200) {
-                ZCS_LOG(kIdentityToSessionMigrationImplTag, "migrate() error: %s", _response.body.c_str());
+                ZCS_LOG(kIdentityToSessionMigrationImplTag, "migrate() error: %s",
+                        core::redactForLog(_response.body).c_str());
                 postError(_onError, Session::OTHER_ERROR);
                 return;
             }
@@ -177,7 +180,7 @@ void IdentityToSessionMigrationImpl::migrate(const std::string& _refreshToken, c
                         _onError(Session::OTHER_ERROR);
                     return;
                 }
-                _onSuccess(session, playerIdsOf(answer));
+                _onSuccess(session, readMigratedPlayerIds(answer));
             });
         },
         [this, _onError](const net::HttpError& _error) {

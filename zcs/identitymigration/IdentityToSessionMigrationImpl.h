@@ -3,6 +3,7 @@
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/identitymigration/IdentityToSessionMigration.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,5 +84,9 @@ private:
     // Sessions of fallback logins until their result is delivered; host thread only.
     std::vector<std::shared_ptr<Session>> m_fallbackSessions;
 };
+
+// The "playerIds" of a migration answer: texts as they are, other values as JSON
+// text; none (logged) for an answer of another shape.
+std::map<std::string, std::string> readMigratedPlayerIds(const std::string& _answer);
 
 } // namespace zcs

@@ -6,6 +6,7 @@
 #include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
 #include "zcs/payment/CatalogRequest.h"
+#include "zcs/payment/PaymentAnswers.h"
 
 #include <optional>
 
@@ -105,11 +106,9 @@ private:
                      const ErrorCallback& _onError)
     {
         try {
-            const util::JSON root = util::JSON::parse(_body);
-            std::optional<bool> sendUpdate;
-            if (const util::JSON* flag = root.find("sendUpdate"); flag != nullptr && flag->getType() == util::JSON::Bool)
-                sendUpdate = flag->asBool();
-            _pending.post([sendUpdate, products = readProducts(root), _onSuccess](Impl& _impl) {
+            payment::ProviderCatalogAnswer answer = payment::readProviderCatalog(_body);
+            _pending.post([sendUpdate = answer.sendUpdate, products = std::move(answer.products),
+                           _onSuccess](Impl& _impl) {
                 if (sendUpdate)
                     _impl.m_sendUpdate = *sendUpdate;
                 _impl.m_products = products;
@@ -156,5 +155,19 @@ bool ApCatalog::shouldSendUpdate()
 {
     return m_impl->m_sendUpdate;
 }
+
+namespace payment {
+
+ProviderCatalogAnswer readProviderCatalog(const std::string& _body)
+{
+    const util::JSON root = util::JSON::parse(_body);
+    ProviderCatalogAnswer answer;
+    if (const util::JSON* flag = root.find("sendUpdate"); flag != nullptr && flag->getType() == util::JSON::Bool)
+        answer.sendUpdate = flag->asBool();
+    answer.products = CatalogService::readProducts(root);
+    return answer;
+}
+
+} // namespace payment
 
 } // namespace zcs

@@ -7,6 +7,7 @@
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/Body.h"
 #include "zcs/core/Log.h"
+#include "zcs/payment/PaymentAnswers.h"
 #include "zcs/payment/PaymentTransaction.h"
 
 #include <deque>
@@ -176,18 +177,16 @@ void CloudPurchaseHandler::requestFinished(int _status, const util::JSON& _respo
     std::string receiptState;
     TransactionStatus verdict = TRANSACTION_DEFERRED;
     if (_status == 200) {
-        if (const util::JSON* receipt = objectMember(_response, "receipt")) {
-            if (const std::string* state = receipt->findString("status"))
-                receiptState = *state;
+        const PurchaseValidation validation = readPurchaseValidation(_response);
+        receiptState = validation.receiptState;
+        if (objectMember(_response, "receipt") != nullptr) {
             ZCS_LOG(kCloudPurchaseHandlerTag, "Receipt status: %s", receiptState.c_str());
             verdict = verdictOf(receiptState);
-            if (const std::string* receiptId = receipt->findString("receiptId"))
-                _transaction->setReceiptId(*receiptId);
         }
-        if (const util::JSON* voucher = objectMember(_response, "voucher")) {
-            if (const std::string* voucherId = voucher->findString("id"))
-                _transaction->setVoucherId(*voucherId);
-        }
+        if (validation.receiptId)
+            _transaction->setReceiptId(*validation.receiptId);
+        if (validation.voucherId)
+            _transaction->setVoucherId(*validation.voucherId);
     }
     _completion(_transaction, verdict);
 
@@ -206,6 +205,27 @@ void CloudPurchaseHandler::requestFinished(int _status, const util::JSON& _respo
     for (const auto& [name, value] : parameters)
         line += "[" + name + "] = " + value + "; ";
     ZCS_LOG(kCloudPurchaseHandlerTag, "Event: %s", line.c_str());
+}
+
+PurchaseValidation readPurchaseValidation(const util::JSON& _answer)
+{
+    PurchaseValidation validation;
+    if (const util::JSON* receipt = objectMember(_answer, "receipt")) {
+        if (const std::string* state = receipt->findString("status"))
+            validation.receiptState = *state;
+        if (const std::string* receiptId = receipt->findString("receiptId"))
+            validation.receiptId = *receiptId;
+    }
+    if (const util::JSON* voucher = objectMember(_answer, "voucher")) {
+        if (const std::string* voucherId = voucher->findString("id"))
+            validation.voucherId = *voucherId;
+    }
+    return validation;
+}
+
+PurchaseValidation readPurchaseValidation(const std::string& _body)
+{
+    return readPurchaseValidation(util::JSON::parse(_body));
 }
 
 } // namespace zcs::payment

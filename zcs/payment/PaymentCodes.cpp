@@ -7,6 +7,7 @@
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/core/Body.h"
 #include "zcs/core/Exception.h"
+#include "zcs/payment/PaymentAnswers.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,12 +85,11 @@ Payment::ErrorCode Payment::Impl::verifyCode(const std::string& _code, ProductId
         m_identity, verification("codes", "code", _code),
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             try {
-                const util::JSON reply = util::JSON::parse(_response.body);
-                const ErrorCode code = parseResultCode(reply);
-                if (code != SUCCESS)
-                    postIfSet(_onError, code, std::string(kCodeNotVerified));
+                const payment::CodeVerification reply = payment::readCodeVerification(_response.body);
+                if (reply.code != SUCCESS)
+                    postIfSet(_onError, reply.code, std::string(kCodeNotVerified));
                 else
-                    postIfSet(_onSuccess, reply["productId"].asString());
+                    postIfSet(_onSuccess, reply.productId);
             } catch (const std::exception& error) {
                 logUnreadable(error);
                 postIfSet(_onError, FAILED, std::string(kUnreadable));
@@ -114,13 +114,11 @@ Payment::ErrorCode Payment::Impl::redeemCode(const std::string& _code, RedeemCal
         m_identity, request,
         [this, _code, _onSuccess, _onError](const net::HttpResponse& _response) {
             try {
-                const util::JSON reply = util::JSON::parse(_response.body);
-                const ErrorCode code = parseResultCode(reply);
-                const std::string voucherId = parseVoucherId(reply);
-                if (code != SUCCESS)
-                    postIfSet(_onError, code, _code);
+                const payment::CodeRedemption reply = payment::readCodeRedemption(_response.body);
+                if (reply.code != SUCCESS)
+                    postIfSet(_onError, reply.code, _code);
                 else
-                    postIfSet(_onSuccess, _code, voucherId);
+                    postIfSet(_onSuccess, _code, reply.voucherId);
             } catch (const std::exception& error) {
                 logUnreadable(error);
                 postIfSet(_onError, FAILED, _code);
@@ -139,14 +137,11 @@ Payment::ErrorCode Payment::Impl::verifyReward(const std::string& _rewardId, Rew
         m_identity, verification("reward", "id", _rewardId),
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             try {
-                const util::JSON reply = util::JSON::parse(_response.body);
-                const std::string& result = resultOf(reply);
-                const std::string* id = reply.findString("id");
-                const int32_t nextAvailable = nextAvailableOf(reply);
-                if (result == "OK" || (result == "LIMIT_EXCEEDED" && nextAvailable >= 0))
-                    postIfSet(_onSuccess, id != nullptr ? *id : std::string(), nextAvailable);
+                const payment::RewardVerification reply = payment::readRewardVerification(_response.body);
+                if (reply.result == "OK" || (reply.result == "LIMIT_EXCEEDED" && reply.nextAvailable >= 0))
+                    postIfSet(_onSuccess, reply.id, reply.nextAvailable);
                 else
-                    postIfSet(_onError, FAILED, "Can't verify reward Id: " + result);
+                    postIfSet(_onError, FAILED, "Can't verify reward Id: " + reply.result);
             } catch (const std::exception& error) {
                 postIfSet(_onError, FAILED, std::string(error.what()));
             }
@@ -171,13 +166,11 @@ Payment::ErrorCode Payment::Impl::sendGift(const std::string& _giftId, const std
         m_identity, request,
         [this, _onSuccess, _onError](const net::HttpResponse& _response) {
             try {
-                const util::JSON reply = util::JSON::parse(_response.body);
-                const std::string& result = resultOf(reply);
-                const std::string voucherId = parseVoucherId(reply);
-                if (result == "OK")
-                    postIfSet(_onSuccess, voucherId);
+                const payment::GiftDelivery reply = payment::readGiftDelivery(_response.body);
+                if (reply.result == "OK")
+                    postIfSet(_onSuccess, reply.voucherId);
                 else
-                    postIfSet(_onError, FAILED, result);
+                    postIfSet(_onError, FAILED, reply.result);
             } catch (const std::exception& error) {
                 logUnreadable(error);
                 postIfSet(_onError, FAILED, std::string(error.what()));
@@ -186,5 +179,38 @@ Payment::ErrorCode Payment::Impl::sendGift(const std::string& _giftId, const std
         [this, _onError](const net::HttpError& _error) { postIfSet(_onError, FAILED, _error.message); });
     return SUCCESS;
 }
+
+namespace payment {
+
+CodeVerification readCodeVerification(const std::string& _body)
+{
+    const util::JSON reply = util::JSON::parse(_body);
+    CodeVerification answer;
+    answer.code = parseResultCode(reply);
+    if (answer.code == Payment::SUCCESS)
+        answer.productId = reply["productId"].asString();
+    return answer;
+}
+
+CodeRedemption readCodeRedemption(const std::string& _body)
+{
+    const util::JSON reply = util::JSON::parse(_body);
+    return {parseResultCode(reply), parseVoucherId(reply)};
+}
+
+RewardVerification readRewardVerification(const std::string& _body)
+{
+    const util::JSON reply = util::JSON::parse(_body);
+    const std::string* id = reply.findString("id");
+    return {resultOf(reply), id != nullptr ? *id : std::string(), nextAvailableOf(reply)};
+}
+
+GiftDelivery readGiftDelivery(const std::string& _body)
+{
+    const util::JSON reply = util::JSON::parse(_body);
+    return {resultOf(reply), parseVoucherId(reply)};
+}
+
+} // namespace payment
 
 } // namespace zcs

@@ -9,6 +9,7 @@
 #include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
 #include "zcs/payment/HostBound.h"
+#include "zcs/payment/PaymentAnswers.h"
 
 #include <algorithm>
 #include <deque>
@@ -268,39 +269,11 @@ private:
     void parseContent(const std::string& _body)
     {
         try {
-            const util::JSON root = util::JSON::parse(_body);
-            const util::JSON* vouchers = root.find("vouchers", util::JSON::Array);
-            if (vouchers == nullptr)
-                return;
-            m_vouchers.clear();
-            const std::vector<std::string> unconsumed = readRecoveryData();
-            for (const util::JSON& element : vouchers->asArray()) {
-                const std::string* id = element.findString("id");
-                if (id == nullptr || std::find(unconsumed.begin(), unconsumed.end(), *id) != unconsumed.end())
-                    continue;
-                m_vouchers.push_back(readVoucher(*id, element));
-            }
+            payment::readVouchers(_body, readRecoveryData(), m_vouchers);
         } catch (const util::JSON::JSONException& error) {
             ZCS_LOG(kWalletTag, "Response JSON parsing failed - %s", error.what());
             throw Exception(std::string("Response JSON parsing failed: ") + error.what(), kParseError);
         }
-    }
-
-    static Payment::Voucher readVoucher(const std::string& _id, const util::JSON& _element)
-    {
-        const std::string& productId = _element["productId"].asString();
-        const bool consumable = _element["consumable"].asBool();
-        const util::JSON* subscription = _element.find("subscription", util::JSON::Bool);
-        const util::JSON* clientData = _element.find("clientData", util::JSON::Object);
-        const std::string* sourceType = _element.findString("sourceType");
-        const std::string* sourceId = _element.findString("sourceId");
-        const util::JSON* expires = _element.find("expires", util::JSON::Number);
-        return Payment::Voucher(_id, productId, consumable, subscription != nullptr && subscription->asBool(),
-                                clientData != nullptr ? clientData->toString(0) : std::string(),
-                                sourceType != nullptr ? Payment::Voucher::sourceTypeFromString(*sourceType)
-                                                      : Payment::Voucher::OTHER,
-                                sourceId != nullptr ? *sourceId : std::string(),
-                                expires != nullptr ? expires->asNumber().i : 0);
     }
 
     VoucherList m_vouchers;
@@ -371,5 +344,38 @@ void Wallet::removeUnconsumedVoucher(const std::string& _voucherId)
     ids.erase(found);
     writeRecoveryData(ids);
 }
+
+namespace payment {
+
+bool readVouchers(const std::string& _body, const std::vector<std::string>& _skipped,
+                  std::vector<Payment::Voucher>& _vouchers)
+{
+    const util::JSON root = util::JSON::parse(_body);
+    const util::JSON* vouchers = root.find("vouchers", util::JSON::Array);
+    if (vouchers == nullptr)
+        return false;
+    _vouchers.clear();
+    for (const util::JSON& element : vouchers->asArray()) {
+        const std::string* id = element.findString("id");
+        if (id == nullptr || std::find(_skipped.begin(), _skipped.end(), *id) != _skipped.end())
+            continue;
+        const std::string& productId = element["productId"].asString();
+        const bool consumable = element["consumable"].asBool();
+        const util::JSON* subscription = element.find("subscription", util::JSON::Bool);
+        const util::JSON* clientData = element.find("clientData", util::JSON::Object);
+        const std::string* sourceType = element.findString("sourceType");
+        const std::string* sourceId = element.findString("sourceId");
+        const util::JSON* expires = element.find("expires", util::JSON::Number);
+        _vouchers.emplace_back(*id, productId, consumable, subscription != nullptr && subscription->asBool(),
+                               clientData != nullptr ? clientData->toString(0) : std::string(),
+                               sourceType != nullptr ? Payment::Voucher::sourceTypeFromString(*sourceType)
+                                                     : Payment::Voucher::OTHER,
+                               sourceId != nullptr ? *sourceId : std::string(),
+                               expires != nullptr ? expires->asNumber().i : 0);
+    }
+    return true;
+}
+
+} // namespace payment
 
 } // namespace zcs

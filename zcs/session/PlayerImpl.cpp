@@ -5,6 +5,7 @@
 #include "zcs/core/Body.h"
 #include "zcs/core/IdentitySessionBase.h"
 #include "zcs/core/Log.h"
+#include "zcs/core/LogRedaction.h"
 #include "zcs/core/ServiceRequest.h"
 
 namespace zcs {
@@ -142,7 +143,7 @@ void PlayerImpl::addNetwork(const NetworkCredentials& _credentials, Player::Succ
             session, request,
             [self, service, network, _onSuccess, fail](const net::HttpResponse& _response) {
                 if (_response.statusCode != 200) {
-                    ZCS_LOG(kPlayerImplTag, "addNetwork() error: %s", _response.body.c_str());
+                    ZCS_LOG(kPlayerImplTag, "addNetwork() error: %s", core::redactForLog(_response.body).c_str());
                     fail(errorForStatus(_response.statusCode));
                     return;
                 }

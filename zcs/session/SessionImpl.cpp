@@ -6,6 +6,7 @@
 #include "zcs/core/Body.h"
 #include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
+#include "zcs/core/LogRedaction.h"
 #include "zcs/core/ServerLogger.h"
 #include "zcs/session/PlayerImpl.h"
 #include "zcs/session/SessionEnvironment.h"
@@ -300,7 +301,7 @@ void SessionImpl::findPlayers(Session::IdType _type, const std::vector<std::stri
         shared_from_this(), request,
         [this, _onSuccess, fail](const net::HttpResponse& _response) {
             if (_response.statusCode != 200) {
-                ZCS_LOG(kSessionImplTag, "findPlayers() error: %s", _response.body.c_str());
+                ZCS_LOG(kSessionImplTag, "findPlayers() error: %s", core::redactForLog(_response.body).c_str());
                 fail(errorForStatus(_response.statusCode));
                 return;
             }

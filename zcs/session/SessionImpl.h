@@ -16,6 +16,14 @@
 
 namespace zcs {
 
+// The access token of a refresh answer and its lifetime in seconds; throws
+// util::JSON's exceptions for an answer of another shape.
+struct RefreshAnswer {
+    std::string accessToken;
+    int64_t expiresIn = 0;
+};
+RefreshAnswer readRefreshAnswer(const std::string& _text);
+
 // The session's state and its requests; a cloud service named "Session", so the
 // backend's answers arrive on its own worker thread and results reach the caller
 // on the host's thread. The session mutex guards the tokens, the expiry, the

@@ -7,6 +7,7 @@
 #include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/core/Body.h"
 #include "zcs/core/Log.h"
+#include "zcs/core/LogRedaction.h"
 #include "zcs/session/SessionEnvironment.h"
 
 #include <algorithm>
@@ -99,11 +100,17 @@ void SessionImpl::expireAccessToken()
     m_accessTokenExpiry = 0;
 }
 
-void SessionImpl::setAccessTokenFromResponse(const std::string& _text)
+RefreshAnswer readRefreshAnswer(const std::string& _text)
 {
     const util::JSON answer = util::JSON::parse(_text);
-    const std::string token = answer["accessToken"].asString();
-    setAccessToken(token, answer["accessTokenExpiresIn"].asNumber().i);
+    std::string token = answer["accessToken"].asString();
+    return {std::move(token), answer["accessTokenExpiresIn"].asNumber().i};
+}
+
+void SessionImpl::setAccessTokenFromResponse(const std::string& _text)
+{
+    const RefreshAnswer answer = readRefreshAnswer(_text);
+    setAccessToken(answer.accessToken, answer.expiresIn);
 }
 
 bool SessionImpl::isAttached()
@@ -134,7 +141,7 @@ void SessionImpl::refresh(const std::string& _refreshToken, std::function<void(c
                 _onSuccess(_response.body);
                 return;
             }
-            ZCS_LOG(kSessionTokensTag, "refresh() error: %s", _response.body.c_str());
+            ZCS_LOG(kSessionTokensTag, "refresh() error: %s", core::redactForLog(_response.body).c_str());
             _onError(errorForStatus(_response.statusCode));
         },
         [_onError](const net::HttpError& _error) {

@@ -88,7 +88,7 @@ std::string decodeValue(const std::string& _value, const std::string& _encoding)
     if (_encoding == "SDKv1")
         return _value;
     try {
-        return core::lzmaDecompressWhole(util::Base64Url::decode(_value));
+        return core::lzmaDecompress(util::Base64Url::decode(_value));
     } catch (const std::exception& error) {
         throw Exception(error.what(), kInvalidDataCode);
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace Kelvane::Engine {
 namespace {
 
@@ -164,6 +166,29 @@ TEST_F(NodeTest, SizeGivesCentredExtents)
     EXPECT_FALSE(node.HitTest(Vec2(50.001f, 0)));
     node.SetExtents(Rect{0.4f, 0.0f, 10.9f, 1.0f});
     EXPECT_EQ(node.GetWidth(), 10);
+}
+
+// Layouts add thousands of widgets one by one: each addition at the end must not
+// walk the list, before or after removals.
+TEST_F(NodeTest, AddingAtTheEndOfALongListTakesNoWalk)
+{
+    constexpr int kCount = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCount; ++i)
+        m_root.AddChild(new Node());
+    m_root.RemoveChild(m_root.GetFirstChild());
+    Node* last = new Node();
+    m_root.AddChild(last);
+    for (int i = 0; i < kCount; ++i)
+        m_root.AddChild(new Node());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(m_root.GetChildCount(), 2u * kCount);
+    EXPECT_EQ(m_root.GetChildIndex(last), uint32_t(kCount - 1));
+    m_root.RemoveAllChildren();
+    m_root.AddChild(Make("a"));
+    m_root.AddChildFirst(Make("b"));
+    m_root.AddChild(Make("c"));
+    EXPECT_EQ(Names(m_root), "bac");
 }
 
 TEST_F(NodeTest, LongSiblingListIsReleasedWithoutDeepRecursion)

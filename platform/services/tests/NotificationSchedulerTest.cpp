@@ -102,7 +102,9 @@ TEST_F(NotificationSchedulerTest, DueNotificationsAreDeliveredOnce)
 
 TEST_F(NotificationSchedulerTest, MalformedFilesStartEmptyAndBadEntriesAreSkipped)
 {
-    for (const char* text : {"{ not json", "[1, 2]", "{\"badge\": \"x\", \"notifications\": []}"}) {
+    // 1000 brackets pass the JSON reader's nesting limit, where it throws.
+    for (const std::string& text : {std::string("{ not json"), std::string("[1, 2]"),
+                                    std::string("{\"badge\": \"x\", \"notifications\": []}"), std::string(1000, '[')}) {
         std::ofstream(m_path) << text;
         NotificationScheduler scheduler(m_path);
         EXPECT_TRUE(scheduler.GetScheduled().empty()) << text;

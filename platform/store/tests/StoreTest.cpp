@@ -309,6 +309,19 @@ TEST_F(StoreTest, DamagedQueueAndReceiptFallBackToTheirBackups)
     EXPECT_NE(receipt.find("noads"), std::string::npos);
 }
 
+// The JSON reader throws past its nesting limit; read at every start, such a file
+// must read as damaged, not stop the game.
+TEST_F(StoreTest, FilesNestedPastTheReadersLimitAreDamagedFiles)
+{
+    const std::string nested(1000, '[');
+    std::ofstream(m_folder / "store_queue.json") << nested;
+    std::ofstream(m_folder / "store_receipt.json") << nested;
+    Store store(m_settings);
+    EXPECT_TRUE(store.GetTransactions().empty());
+    ASSERT_FALSE(Buy(store, "gold").empty());
+    EXPECT_NE(ReadFile(store.GetReceiptPath()).find("gold"), std::string::npos);
+}
+
 // Counts what the store's own thread delivers, for the test thread to wait on.
 struct WaitingObserver : TransactionObserver, ProductsRequestDelegate {
     void UpdatedTransactions(const std::vector<Transaction>& _transactions) override

@@ -54,6 +54,14 @@ TEST(RewardRandomiser, PicksInProportionToTheWeightsOneDistinctRewardPerSlot)
         {"lists of the wrong shape read as empty",
          R"({"requirements": 3, "rewardTiers": [5, {"rewardID": "gold", "weights": "x"}]})", 0, {}},
         {"settings that are not an object", "[1, 2]", 0, {}},
+        {"weights adding up to the largest total still draw",
+         R"({"requirements": [1], "rewardTiers": [{"rewardID": "gold", "weights": [2147483646]},
+            {"rewardID": "gem", "weights": [1]}]})", 2147483647, {0}},
+        {"weights adding up past it refuse the table",
+         R"({"requirements": [1, 2], "rewardTiers": [{"rewardID": "gold", "weights": [1, 2000000000]},
+            {"rewardID": "gem", "weights": [1, 2000000000]}]})", 0, {}},
+        {"one weight past it refuses the table",
+         R"({"requirements": [1], "rewardTiers": [{"rewardID": "gold", "weights": [3000000000]}]})", 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

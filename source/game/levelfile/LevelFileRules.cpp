@@ -360,7 +360,14 @@ std::vector<std::string> CheckLevelFile(const std::string& _path)
     builder["rejectDupKeys"] = true;
     Json::Value root;
     std::string errors;
-    if (!Json::parseFromStream(builder, in, &root, &errors))
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const Json::Exception& exception) {
+        // Thrown past the reader's nesting limit.
+        errors = exception.what();
+    }
+    if (!parsed)
         return {_path + ": not JSON: " + errors.substr(0, errors.find('\n'))};
     std::vector<std::string> findings = CheckLevel(root);
     for (std::string& finding : findings)

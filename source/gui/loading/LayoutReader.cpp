@@ -60,6 +60,28 @@ float LayoutReader::Scope::ReadFloat(const char* _key) const
     return 0.0f;
 }
 
+uint16_t LayoutReader::Scope::ReadCount(const char* _key) const
+{
+    const JsonValue* member = Member(_key);
+    if (!member)
+        return 0;
+    const JsonElement* element = AsElement(member);
+    if (element && element->IsInteger() && element->GetInteger() >= 0 && element->GetInteger() <= 0xFFFF)
+        return uint16_t(element->GetInteger());
+    if (element && element->IsBoolean())
+        return element->GetBool() ? 1 : 0;
+    Fail(_key, "JSON count from 0 to 65535", member);
+    return 0;
+}
+
+void LayoutReader::Scope::Refuse(const char* _key, const std::string& _why) const
+{
+    std::string message = std::string("Bad JSON Key: ") + _key + ". " + _why;
+    if (!m_path.empty())
+        message += " (in " + m_path + ")";
+    m_reader->m_errors.push_back(message);
+}
+
 int32_t LayoutReader::Scope::ReadInt(const char* _key) const
 {
     const JsonValue* member = Member(_key);

@@ -30,8 +30,12 @@ public:
         int32_t ReadInt(const char* _key) const;
         uint32_t ReadUInt(const char* _key) const;
         uint16_t ReadUInt16(const char* _key) const { return uint16_t(ReadUInt(_key)); }
+        // A count from 0 to 65535; a negative or larger one is an error and reads as 0.
+        uint16_t ReadCount(const char* _key) const;
         bool ReadBool(const char* _key) const;
         Engine::String ReadString(const char* _key) const;
+        // Records an error for a member whose value breaks a rule of its object.
+        void Refuse(const char* _key, const std::string& _why) const;
         // The member object of that key; an absent or mistyped one gives an empty
         // scope (every member reads as absent), a mistyped one is also an error.
         Scope Object(const char* _key) const;

@@ -3,6 +3,7 @@
 #include "engine/Localization/Localization.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -125,8 +126,14 @@ void GUIImage::ReadJson(const LayoutReader::Scope& _json)
     source = _json.ReadUInt("source");
     scaleX = _json.ReadFloat("scaleX");
     scaleY = _json.ReadFloat("scaleY");
-    NumTileRows = _json.ReadUInt16("NumTileRows");
-    NumTileColumns = _json.ReadUInt16("NumTileColumns");
+    NumTileRows = _json.ReadCount("NumTileRows");
+    NumTileColumns = _json.ReadCount("NumTileColumns");
+    // Every tile is a widget of its own.
+    if (IsTiled() && uint32_t(NumTileRows) * NumTileColumns > kMaxTiles) {
+        _json.Refuse("NumTileColumns", "A tiled image has at most " + std::to_string(kMaxTiles) + " tiles, not " +
+                                           std::to_string(uint32_t(NumTileRows) * NumTileColumns));
+        NumTileRows = NumTileColumns = 0;
+    }
     flipH = _json.ReadBool("flipH");
     flipV = _json.ReadBool("flipV");
     isStretchy = _json.ReadBool("isStretchy");

@@ -59,6 +59,9 @@ struct GUITextLabel {
 };
 
 struct GUIImage {
+    // A tiled image with more tiles than this is an error of its layout.
+    static constexpr uint32_t kMaxTiles = 4096;
+
     float x = 0.0f, y = 0.0f;
     float preferredWidth = 0.0f, preferredHeight = 0.0f;
     float initialX = 0.0f, initialY = 0.0f, introTime = 0.0f, finalX = 0.0f, finalY = 0.0f, outroTime = 0.0f;

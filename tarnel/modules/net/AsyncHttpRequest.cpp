@@ -92,6 +92,11 @@ void AsyncHttpRequest::setErrorCallback(HttpTaskImpl::ErrorCallback _callback)
     m_impl->m_errorCallback = std::move(_callback);
 }
 
+void AsyncHttpRequest::setBodyLimit(std::size_t _bytes)
+{
+    m_impl->m_bodyLimit = _bytes;
+}
+
 HttpTask AsyncHttpRequest::submit(HttpTaskQueue& _queue)
 {
     return _queue.startTask(lang::Ptr<HttpTaskImpl>(m_impl.release()));

@@ -45,6 +45,10 @@ public:
     void setDataCallback(HttpTaskImpl::DataCallback _callback);
     void setResponseCallback(HttpTaskImpl::ResponseCallback _callback);
     void setErrorCallback(HttpTaskImpl::ErrorCallback _callback);
+    // The longest body the response may carry (HttpTaskImpl::kDefaultBodyLimit
+    // unless set); a longer one fails the request with DataLengthExceedsMaximum.
+    // A data callback takes the bytes without this limit.
+    void setBodyLimit(std::size_t _bytes);
 
     HttpTask submit(HttpTaskQueue& _queue);
 

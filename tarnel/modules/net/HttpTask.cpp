@@ -19,13 +19,19 @@ void HttpTaskImpl::onResponse(const UrlResponse& _response)
         m_headCallback(m_response);
 }
 
-void HttpTaskImpl::onData(const char* _bytes, std::size_t _length)
+bool HttpTaskImpl::onData(const char* _bytes, std::size_t _length)
 {
     lang::MutexLock lock(m_mutex);
-    if (m_dataCallback)
+    if (m_dataCallback) {
         m_dataCallback(_bytes, _length);
-    else
-        m_response.body.append(_bytes, _length);
+        return true;
+    }
+    if (_length > m_bodyLimit - m_response.body.size()) {
+        m_failure = lang::printToString("The reply is longer than the limit of %zu bytes", m_bodyLimit);
+        return false;
+    }
+    m_response.body.append(_bytes, _length);
+    return true;
 }
 
 uint64_t HttpTask::nextId()

@@ -20,17 +20,23 @@ public:
     using ResponseCallback = std::function<void(const HttpResponse&)>;
     using ErrorCallback = std::function<void(const HttpError&)>;
 
+    // The longest body kept in memory unless the caller sets another.
+    static constexpr std::size_t kDefaultBodyLimit = std::size_t(16) << 20;
+
     explicit HttpTaskImpl(UrlRequest _request) : m_request(std::move(_request)) {}
 
     // Takes the head of the reply from the transfer and hands it to the head callback.
     void onResponse(const UrlResponse& _response);
-    // To the data callback when there is one, else onto the body.
-    void onData(const char* _bytes, std::size_t _length);
+    // To the data callback when there is one, else onto the body; false (and the
+    // reason in m_failure) when the body would pass m_bodyLimit.
+    bool onData(const char* _bytes, std::size_t _length);
 
     UrlRequest m_request;
     lang::Ptr<UrlDataTask> m_dataTask;
     HttpResponse m_response;
-    lang::Mutex m_mutex; // guards the callbacks
+    std::size_t m_bodyLimit = kDefaultBodyLimit;
+    std::string m_failure; // why the transfer was stopped, when it was
+    lang::Mutex m_mutex; // guards the callbacks and m_failure
     HeadCallback m_headCallback;
     DataCallback m_dataCallback;
     ResponseCallback m_responseCallback;

@@ -35,9 +35,8 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_queue == nullptr)
             return false;
-        if (lang::Ptr<HttpTaskImpl> task = m_queue->findTask(_dataTask))
-            task->onData(_bytes, _length);
-        return true;
+        lang::Ptr<HttpTaskImpl> task = m_queue->findTask(_dataTask);
+        return !task || task->onData(_bytes, _length);
     }
 
     void didComplete(UrlDataTask& _dataTask, const lang::Ptr<UrlError>& _error) override
@@ -159,16 +158,20 @@ void HttpTaskQueue::deliver(HttpTaskImpl& _task, const UrlError* _error)
     // a task's.
     HttpTaskImpl::ResponseCallback onResponse;
     HttpTaskImpl::ErrorCallback onError;
+    std::string failure;
     {
         lang::MutexLock lock(_task.m_mutex);
         onResponse = std::move(_task.m_responseCallback);
         onError = std::move(_task.m_errorCallback);
+        failure = _task.m_failure;
     }
     if (_error == nullptr) {
         if (onResponse)
             onResponse(_task.m_response);
     } else if (onError) {
-        onError(HttpError{_error->getCode(), _error->getDescription()});
+        // The task's own reason for stopping says more than the transfer's "cancelled".
+        onError(failure.empty() ? HttpError{_error->getCode(), _error->getDescription()}
+                                : HttpError{UrlError::DataLengthExceedsMaximum, failure});
     }
 }
 

@@ -9,12 +9,17 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+
 namespace net {
 
 namespace {
 
 constexpr double kDefaultTimeoutSeconds = 60.0;
-constexpr long kMaxRedirects = 16;
+constexpr int kMaxRedirects = 16;
 
 // Adds the extra certificate authorities to those the connection already trusts.
 CURLcode addTrustedAuthorities(CURL*, void* _sslContext, void*)
@@ -30,6 +35,35 @@ CURLcode addTrustedAuthorities(CURL*, void* _sslContext, void*)
 bool hasLineBreak(const std::string& _text)
 {
     return _text.find_first_of("\r\n") != std::string::npos;
+}
+
+// "scheme://host:port" of a URL, lowercase, with the scheme's port when none is
+// given; empty when the URL cannot be read.
+std::string originOf(const char* _url)
+{
+    CURLU* parsed = curl_url();
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, _url, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+bool isRedirectStatus(long _status)
+{
+    return _status == 301 || _status == 302 || _status == 303 || _status == 307 || _status == 308;
 }
 
 std::string trim(std::string_view _text)
@@ -52,9 +86,9 @@ UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _time
 
     curl_easy_setopt(m_easy, CURLOPT_URL, m_request.url.c_str());
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed here, not by libcurl, which would send every header
+    // field on to any host and follow https to http.
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -84,9 +118,15 @@ UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _time
         curl_easy_setopt(m_easy, CURLOPT_COPYPOSTFIELDS, m_request.body.c_str());
     }
 
+    setHeaderFields(true);
+}
+
+void UrlDataTask::setHeaderFields(bool _withCallers)
+{
     // Bodies go at once, without waiting for a 100 Continue.
-    m_headerList = curl_slist_append(m_headerList, "Expect:");
-    for (const auto& [name, value] : m_request.headers) {
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    static const decltype(m_request.headers) kNone;
+    for (const auto& [name, value] : _withCallers ? m_request.headers : kNone) {
         // A line break would let a value add header lines of its own.
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value)) {
             TARNEL_LOG("UrlSession", lang::log::Error, "Header field %s dropped: bad name or value",
@@ -95,9 +135,11 @@ UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _time
         }
         // "Name;" is how an empty value is sent; "Name:" would remove the field.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        m_headerList = curl_slist_append(m_headerList, line.c_str());
+        list = curl_slist_append(list, line.c_str());
     }
-    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headerList);
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, list);
+    curl_slist_free_all(m_headerList);
+    m_headerList = list;
 }
 
 UrlDataTask::~UrlDataTask()
@@ -130,6 +172,9 @@ size_t UrlDataTask::onHeader(char* _data, size_t _size, size_t _count, void* _ta
 size_t UrlDataTask::onBody(char* _data, size_t _size, size_t _count, void* _task)
 {
     UrlDataTask& task = *static_cast<UrlDataTask*>(_task);
+    // The body of a redirect is nobody's.
+    if (!task.m_announced && task.isRedirect())
+        return _size * _count;
     if ((!task.m_announced && !task.announceResponse())
         || !task.m_session.m_delegate->didReceiveData(task, _data, _size * _count)) {
         task.m_refused = true;
@@ -159,6 +204,46 @@ bool UrlDataTask::announceResponse()
     m_response.cookies = CookieStorage::linesForUrl(m_easy, m_response.url);
     m_announced = true;
     return m_session.m_delegate->didReceiveResponse(*this);
+}
+
+bool UrlDataTask::isRedirect() const
+{
+    long status = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    return isRedirectStatus(status)
+           && std::any_of(m_response.headers.begin(), m_response.headers.end(),
+                          [](const auto& _field) { return strcasecmp(_field.first.c_str(), "Location") == 0; });
+}
+
+bool UrlDataTask::followRedirect(lang::Ptr<UrlError>& _error)
+{
+    char* target = nullptr;
+    if (!isRedirect() || curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || target == nullptr)
+        return false;
+    if (++m_redirects > kMaxRedirects) {
+        _error.reset(new UrlError(UrlError::TooManyRedirects, "More than " + std::to_string(kMaxRedirects) +
+                                                                  " redirects"));
+        return false;
+    }
+    const std::string next = target;
+    // A redirect may not take the request off an encrypted connection, nor to one
+    // that never had it.
+    if (!originOf(next.c_str()).starts_with("https://")) {
+        _error.reset(new UrlError(UrlError::UnsupportedUrl, "Refused a redirect to a URL that is not https"));
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    // As browsers do: 303 asks for the target by GET, and so do 301 and 302 after a POST.
+    const std::string& method = m_request.method;
+    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+        curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
+    }
+    setHeaderFields(originOf(next.c_str()) == originOf(m_request.url.c_str()));
+    curl_easy_setopt(m_easy, CURLOPT_URL, next.c_str());
+    m_lastProgress = lang::uptimeMillis();
+    return true;
 }
 
 bool UrlDataTask::timedOut(int64_t _now) const

@@ -43,6 +43,15 @@ private:
     static size_t onBody(char* _data, size_t _size, size_t _count, void* _task);
     static int onProgress(void* _task, curl_off_t, curl_off_t _received, curl_off_t, curl_off_t _sent);
     bool announceResponse();
+    // The reply in hand is a redirect: a redirect status with a target.
+    bool isRedirect() const;
+    // After a complete reply: when it redirects to a target the task may follow,
+    // points the handle there and returns true, for the session to run it again; a
+    // redirect it may not follow (not https, too many) leaves the reason in _error.
+    bool followRedirect(lang::Ptr<UrlError>& _error);
+    // The header fields sent from now on: the fixed ones, and the caller's when
+    // _withCallers (they go only to the origin the request was made for).
+    void setHeaderFields(bool _withCallers);
     lang::Ptr<UrlError> errorFor(CURLcode _result) const;
     bool timedOut(int64_t _now) const;
 
@@ -54,6 +63,7 @@ private:
     UrlResponse m_response;
     bool m_announced = false;
     bool m_refused = false;
+    int m_redirects = 0;
     int64_t m_timeoutMillis;
     int64_t m_lastProgress = 0;
     curl_off_t m_progressBytes = 0;

@@ -20,6 +20,7 @@ public:
         NetworkConnectionLost = -1005,
         TooManyRedirects = -1007,
         BadServerResponse = -1011,
+        DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
     };

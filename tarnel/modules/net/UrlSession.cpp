@@ -122,6 +122,16 @@ void UrlSession::runTransfers()
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &task);
             const CURLcode result = message->data.result;
             lang::Ptr<UrlError> error;
+            if (result == CURLE_OK && !task->m_refused && task->followRedirect(error)) {
+                // The same handle again, now for the redirect's target.
+                curl_multi_remove_handle(m_multi, message->easy_handle);
+                curl_multi_add_handle(m_multi, message->easy_handle);
+                continue;
+            }
+            if (error) {
+                finish(*task, std::move(error));
+                continue;
+            }
             if (task->m_refused || (result == CURLE_OK && !task->m_announced && !task->announceResponse()))
                 error.reset(new UrlError(UrlError::Cancelled, "cancelled"));
             else if (result != CURLE_OK)

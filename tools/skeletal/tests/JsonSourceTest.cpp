@@ -113,6 +113,11 @@ TEST(JsonSource, MistakesAreReportedWithTheirPlace)
         EXPECT_FALSE(ReadJsonSource(bad.json, skeleton, error));
         EXPECT_EQ(error.rfind(bad.error, 0), 0u) << error;
     }
+    // Past the JSON reader's nesting limit, where it throws.
+    SkeletonSource skeleton;
+    std::string error;
+    EXPECT_FALSE(ReadJsonSource(std::string(1000, '['), skeleton, error));
+    EXPECT_EQ(error.rfind("not valid JSON", 0), 0u) << error;
 }
 
 } // namespace

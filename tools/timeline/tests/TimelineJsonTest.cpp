@@ -71,6 +71,11 @@ TEST(TimelineJson, NamesWhatIsWrong)
         EXPECT_FALSE(ReadTimelineJson(c.text, source, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    // Past the JSON reader's nesting limit, where it throws.
+    TimelineSource source;
+    std::string error;
+    EXPECT_FALSE(ReadTimelineJson(std::string(1000, '['), source, error));
+    EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
 }
 
 } // namespace

@@ -62,36 +62,54 @@ TEST(LzmaPayload, RoundTripsAnyBytes)
     }
 }
 
-TEST(LzmaPayload, RefusesAShortHeaderAnUnknownLengthAndAnOversizedOne)
+void expectRefused(const std::string& _payload, uint64_t _limit, const char* _what)
 {
-    std::string unknown = lzmaCompress("data");
-    setLengthField(unknown, UINT64_MAX);
-    std::string oversized = lzmaCompress("data");
-    setLengthField(oversized, zcs::core::kMaxUnpackedLength + 1);
-    for (const std::string& payload : {std::string("\x5d\x00\x40", 3), unknown, oversized}) {
-        try {
-            lzmaDecompress(payload);
-            ADD_FAILURE() << "accepted " << payload.size() << " bytes";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "invalid format");
-        }
+    try {
+        lzmaDecompress(_payload, _limit);
+        ADD_FAILURE() << "accepted " << _what;
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "invalid format") << _what;
     }
 }
 
-TEST(LzmaPayload, ADamagedStreamKeepsTheDeclaredLength)
+TEST(LzmaPayload, RefusesWhatCannotGiveItsDeclaredLength)
 {
+    using zcs::core::kMaxUnpackedLength;
     const std::string input = sampleText(20000);
+    std::string unknown = lzmaCompress("data");
+    setLengthField(unknown, UINT64_MAX);
+    std::string oversized = lzmaCompress("data");
+    setLengthField(oversized, kMaxUnpackedLength + 1);
     std::string cut = lzmaCompress(input);
     cut.resize(cut.size() / 2);
-    const std::string output = lzmaDecompress(cut);
-    ASSERT_EQ(output.size(), input.size());
-    EXPECT_EQ(output.substr(0, 100), input.substr(0, 100));
-
     std::string badProperties = lzmaCompress(input);
     badProperties[0] = '\xff';
-    EXPECT_EQ(lzmaDecompress(badProperties), std::string(input.size(), '\0'));
+    std::string longer = lzmaCompress(input);
+    setLengthField(longer, input.size() + 1);
+    // 24 bytes that declare 256 MiB: refused without making the buffer.
+    const std::string forged("\x5d\x00\x00\x80\x00\x00\x00\x00\x10\x00\x00\x00\x00\x00\x30\xc1\xfb\xff\xff\xff\xe0"
+                             "\x00\x00\x00",
+                             24);
+    const struct {
+        std::string payload;
+        uint64_t limit;
+        const char* what;
+    } cases[] = {{std::string("\x5d\x00\x40", 3), kMaxUnpackedLength, "a short header"},
+                 {unknown, kMaxUnpackedLength, "an unknown length"},
+                 {oversized, kMaxUnpackedLength, "a length over the most"},
+                 {lzmaCompress(input), input.size() - 1, "a length over the caller's limit"},
+                 {cut, kMaxUnpackedLength, "a stream cut short"},
+                 {badProperties, kMaxUnpackedLength, "damaged properties"},
+                 {longer, kMaxUnpackedLength, "a length past the end marker"},
+                 {forged, kMaxUnpackedLength, "a forged length"}};
+    for (const auto& entry : cases)
+        expectRefused(entry.payload, entry.limit, entry.what);
+    EXPECT_EQ(lzmaDecompress(lzmaCompress(input), input.size()), input);
+}
 
-    // A forged dictionary size costs nothing beyond the output.
+TEST(LzmaPayload, AForgedDictionarySizeCostsNothing)
+{
+    const std::string input = sampleText(20000);
     std::string hugeDictionary = lzmaCompress(input);
     for (int i = 1; i < 5; ++i)
         hugeDictionary[i] = '\xff';

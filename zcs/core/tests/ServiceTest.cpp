@@ -294,8 +294,10 @@ TEST_F(ServiceTest, ACompletionQueuedBeforeTheStopIsDeliveredButWhatItPostsNever
     };
     service->httpGet(session, echoRequest(), blockFirst, nullptr);
     service->httpGet(session, echoRequest(), blockFirst, nullptr);
-    // Both answers have arrived: the second waits in the queue behind the blocked first.
+    // Both answers have arrived and the first is being delivered: the second waits in the
+    // queue behind it. (Without the second wait a slow worker may not have begun.)
     ASSERT_TRUE(pumpUntil([&] { return raw->getTaskQueue().getRunningTaskCount() == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return delivered == 1; }));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         release = true;

@@ -194,6 +194,7 @@ TEST_F(IdentityToSessionMigrationTest, EachFailureOfTheRoadHasItsCode)
          answer(200, R"({"segments":[],"userAuth":{"accessToken":"","refreshToken":"r","expiresIn":60}})"),
          Session::OTHER_ERROR},
         {kMigratePath, answer(500, ""), Session::OTHER_ERROR},
+        {kMigratePath, answer(500, R"({"message":"busy","refreshToken":"never-logged"})"), Session::OTHER_ERROR},
         {kMigratePath, answer(200, R"({"accessToken":"a","accessTokenExpiresIn":60,"player":{"id":"1"}})"),
          Session::OTHER_ERROR},
         {kMigratePath, drop, Session::NETWORK_ERROR},
@@ -206,7 +207,10 @@ TEST_F(IdentityToSessionMigrationTest, EachFailureOfTheRoadHasItsCode)
     }
     EXPECT_EQ(logged("Refresh or access token is empty.").size(), 1u);
     EXPECT_EQ(logged("Failed to parse migration response").size(), 1u);
-    EXPECT_EQ(backend().requestCount(kMigratePath), 3);
+    EXPECT_EQ(backend().requestCount(kMigratePath), 4);
+    // An error answer reaches the log masked.
+    EXPECT_EQ(logged(R"(migrate() error: {"message":"busy","refreshToken":"****"})").size(), 1u);
+    EXPECT_TRUE(logged("never-logged").empty());
 
     // A deleted identity, as the backend says it.
     zcs::core::CloudSettings::set(kLegacyToken, createIdentity(R"({"deleted":true})").refreshToken);

@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace Kelvane::Fizzgrove;
 
@@ -54,6 +55,13 @@ TEST(LevelFileRules, BrokenFixturesNameFileRowAndProblem)
         ASSERT_EQ(findings.size(), 1u) << (findings.empty() ? path : findings.back());
         EXPECT_EQ(findings[0].rfind(path + ": " + fixture.finding, 0), 0u) << findings[0];
     }
+    // Past the JSON reader's nesting limit, where it throws.
+    const std::string nested = (std::filesystem::temp_directory_path() / "levelcheck-nested.itx").string();
+    std::ofstream(nested) << std::string(1000, '[');
+    const std::vector<std::string> findings = CheckLevelFile(nested);
+    std::filesystem::remove(nested);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].rfind(nested + ": not JSON: ", 0), 0u) << findings[0];
 }
 
 TEST(LevelFileRules, KeysOfTheWrongKindOrPurposeAreFound)

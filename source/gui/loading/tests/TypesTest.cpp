@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace Kelvane::Fizzgrove;
 using Kelvane::Engine::JsonValue;
@@ -88,6 +89,36 @@ TEST(GUILayoutRecords, MissingStringsAndMistypedNumbersAreReportedWithTheirPlace
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Missing JSON Key: x. Expected JSON number. Got \"x\":\"left\" (in dialogs[0].images[0])");
     EXPECT_EQ(errors[1], "Missing JSON Key: id. Expected JSON string (in dialogs[0].images[0])");
+}
+
+// Every tile is a widget, so the grid a layout asks for is bounded; a negative
+// count once wrapped to a grid of 65,529 columns.
+TEST(GUILayoutRecords, TileGridsAreBoundedAndNeverNegative)
+{
+    const struct {
+        const char* counts;
+        uint16_t rows, columns;
+        const char* error;
+    } cases[] = {
+        {R"("NumTileRows": 64, "NumTileColumns": 64)", 64, 64, nullptr},
+        {R"("NumTileRows": 4, "NumTileColumns": -7)", 4, 0, "Expected JSON count from 0 to 65535. Got"},
+        {R"("NumTileRows": 65536, "NumTileColumns": 1)", 0, 1, "Expected JSON count from 0 to 65535. Got"},
+        {R"("NumTileRows": 4, "NumTileColumns": 2000)", 0, 0, "at most 4096 tiles, not 8000"},
+        {R"("NumTileRows": 0, "NumTileColumns": 60000)", 0, 60000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        Parsed json((std::string(R"({"id": "bg", "image_src": "", )") + c.counts + "}").c_str());
+        const GUIImage image = Read<GUIImage>(json);
+        EXPECT_EQ(image.NumTileRows, c.rows);
+        EXPECT_EQ(image.NumTileColumns, c.columns);
+        if (!c.error) {
+            EXPECT_EQ(json.reader.GetErrorCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(json.reader.GetErrorCount(), 1u);
+        EXPECT_NE(json.reader.GetErrors()[0].find(c.error), std::string::npos) << json.reader.GetErrors()[0];
+    }
 }
 
 TEST(GUILayoutRecords, LanguageFilter)

@@ -99,24 +99,57 @@ TEST_F(HttpTaskQueueTest, ErrorStatusesArriveAsResponsesWithTheirBodies)
     }
 }
 
-TEST_F(HttpTaskQueueTest, ResponseCarriesHeaderLinesAndFollowsRedirects)
+TEST_F(HttpTaskQueueTest, ResponseCarriesHeaderLinesAndARedirectToHttpIsNotFollowed)
 {
     RunningQueue running;
-    AsyncHttpRequest request = AsyncHttpRequest::get(url("/redirect"), kPatientTimeout);
-    m_deliveries.watch(request, "redirect");
+    AsyncHttpRequest request = AsyncHttpRequest::get(url("/hello"), kPatientTimeout);
+    m_deliveries.watch(request, "hello");
     request.submit(running.queue);
-    const auto entries = m_deliveries.waitFor(1);
-    ASSERT_EQ(entries.size(), 1u);
-    ASSERT_FALSE(entries[0].isError) << entries[0].error.message;
-    const net::HttpResponse& response = entries[0].response;
-    EXPECT_EQ(response.statusCode, 200);
-    EXPECT_EQ(response.url, url("/hello"));
-    EXPECT_EQ(response.body, "hello");
-    EXPECT_NE(std::find(response.headers.begin(), response.headers.end(), "X-Test: yes"), response.headers.end());
-    // Only the final reply's fields.
-    EXPECT_EQ(std::find_if(response.headers.begin(), response.headers.end(),
-                           [](const std::string& _line) { return _line.starts_with("Location"); }),
-              response.headers.end());
+    AsyncHttpRequest redirected = AsyncHttpRequest::get(url("/redirect"), kPatientTimeout);
+    m_deliveries.watch(redirected, "redirect");
+    redirected.submit(running.queue);
+    const auto entries = m_deliveries.waitFor(2);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const Deliveries::Entry& entry : entries) {
+        if (entry.label == "redirect") {
+            ASSERT_TRUE(entry.isError);
+            EXPECT_EQ(entry.error.code, net::UrlError::UnsupportedUrl) << entry.error.message;
+            continue;
+        }
+        ASSERT_FALSE(entry.isError) << entry.error.message;
+        const net::HttpResponse& response = entry.response;
+        EXPECT_EQ(response.statusCode, 200);
+        EXPECT_EQ(response.body, "hello");
+        EXPECT_NE(std::find(response.headers.begin(), response.headers.end(), "X-Test: yes"), response.headers.end());
+    }
+}
+
+TEST_F(HttpTaskQueueTest, ABodyOverTheLimitFailsTheRequestNamingTheLimit)
+{
+    RunningQueue running;
+    const struct {
+        std::size_t limit;
+        bool fits;
+    } cases[] = {{kBigBody.size(), true}, {kBigBody.size() - 1, false}, {1000, false}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        AsyncHttpRequest request = AsyncHttpRequest::get(url("/big"), kPatientTimeout);
+        request.setBodyLimit(cases[i].limit);
+        m_deliveries.watch(request, std::to_string(cases[i].limit));
+        request.submit(running.queue);
+        const auto entries = m_deliveries.waitFor(i + 1);
+        ASSERT_EQ(entries.size(), i + 1);
+        const Deliveries::Entry& entry = entries[i];
+        SCOPED_TRACE(entry.label);
+        if (cases[i].fits) {
+            ASSERT_FALSE(entry.isError) << entry.error.message;
+            EXPECT_EQ(entry.response.body, kBigBody);
+            continue;
+        }
+        ASSERT_TRUE(entry.isError);
+        EXPECT_EQ(entry.error.code, net::UrlError::DataLengthExceedsMaximum);
+        EXPECT_NE(entry.error.message.find("limit of " + entry.label + " bytes"), std::string::npos)
+            << entry.error.message;
+    }
 }
 
 TEST_F(HttpTaskQueueTest, PostSendsBodyAndHeaderFields)
