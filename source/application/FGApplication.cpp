@@ -30,6 +30,8 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/SamsungOffer/SamsungOffer.h"
+#include "source/SamsungOffer/SamsungOfferScreen.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -244,6 +246,7 @@ void FGApplication::StartGameComponents()
     // The privacy flow follows every sign-in state.
     if (SignInFlow* flow = SignInFlow::Find())
         flow->onStateChanged.Connect({privacy, &GDPRManager::OnSignInStateChanged});
+    AddComponent(new SamsungOffer());
     // The sound manager after the consents.
     AddComponent(new AudioManagerComponent());
     StartShop();
@@ -352,6 +355,28 @@ void FGApplication::StartGameSession()
         m_levelRun.Start();
     else
         Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
+    CheckLandingOffer();
+}
+
+void FGApplication::CheckLandingOffer()
+{
+    SamsungOffer* offer = SamsungOffer::Find();
+    if (offer == nullptr)
+        return;
+    if (!offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer())) {
+        offer->m_showOnMap = false;
+        return;
+    }
+    if (offer->m_showOnMap) {
+        offer->m_showOnMap = false;
+        m_landingOfferDue = true;
+    }
+}
+
+void FGApplication::ShowLandingOfferWhenDue()
+{
+    if (m_landingOfferDue && Hud::GetInstance().ShowPopup<SamsungOfferScreen>() != nullptr)
+        m_landingOfferDue = false;
 }
 
 void FGApplication::InstallEngineHooks()
@@ -375,6 +400,7 @@ void FGApplication::Update(float _frameTime)
     // Friends' pictures past the budget give their textures back.
     LeaderboardScreenImage::TrimImages();
     m_levelRun.Update();
+    ShowLandingOfferWhenDue();
     if (m_servicesStarted)
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
 }

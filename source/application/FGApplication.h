@@ -141,6 +141,11 @@ private:
     void ShowFirstScreen();
     // Past the title screen's Play: the level.
     void StartGameSession();
+    // Entering the game stands for entering the map until it exists: a landing
+    // offer taken on the title screen and still due for the profile asks for its popup.
+    void CheckLandingOffer();
+    // The asked-for offer popup, once no transition runs.
+    void ShowLandingOfferWhenDue();
 
     void SaveState();
 
@@ -157,6 +162,7 @@ private:
     bool m_resigned = false;
     // The player went past the title screen once in this run.
     bool m_enteredGame = false;
+    bool m_landingOfferDue = false;
 };
 
 // The factory the app delegate calls once at launch: the game on level 1.

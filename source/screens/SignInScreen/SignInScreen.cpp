@@ -3,13 +3,16 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
+#include "source/SamsungOffer/SamsungOffer.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/map/ProgressLogic.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
@@ -27,6 +30,9 @@ namespace {
 
 constexpr int32_t kTitleMusicTrack = 5;
 constexpr uint32_t kPlayPulsePauseMs = 1000;
+// The landing offer's art: its pack and the panel's picture.
+constexpr int32_t kOfferResourcePack = 264;
+constexpr uint32_t kOfferArt = 0xA5D068C4;
 
 // Set at launch; the first showing that finds a session resumes the social login.
 bool s_firstShowing = true;
@@ -48,6 +54,13 @@ template <typename T>
 T* FindIn(const Dialog* _dialog, const char* _name)
 {
     return _dialog != nullptr ? dynamic_cast<T*>(_dialog->FindWidget(_name)) : nullptr;
+}
+
+// The landing offer is on for this device, asked without a profile.
+bool IsOfferAvailable()
+{
+    const SamsungOffer* offer = SamsungOffer::Find();
+    return offer != nullptr && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), nullptr);
 }
 
 } // namespace
@@ -111,6 +124,13 @@ void SignInScreen::OnLayoutLoaded()
         Engine::LogError((std::string(kLayoutName) + ": no \"play_button\" in the dialog \"button_play\"").c_str());
     }
 
+    m_OfferPanel = dialog("samsung_offer");
+    m_OfferButton = FindIn<Button>(m_OfferPanel, "claim_button");
+    m_OfferArt = FindIn<Image>(m_OfferPanel, "background_asset");
+    if (m_OfferButton != nullptr)
+        m_OfferButton->m_clickSignal.Connect({this, &SignInScreen::OnOfferPressed});
+    ShowOffer(false);
+
     // The spinner stands where the layout marks it.
     if (Dialog* spinner = dialog("spinner")) {
         Engine::Node* mark = spinner->FindWidget("connectionSpinner");
@@ -169,6 +189,14 @@ void SignInScreen::OnLayoutUnloaded()
     if (m_SignInFlow != nullptr)
         m_SignInFlow->onStateChanged.Disconnect({this, &SignInScreen::OnSignInFlowState});
     m_SignInFlow = nullptr;
+    // The offer's art goes with the screen, also when the gift was just taken.
+    if (GameHelper::IsResourcePackLoaded(kOfferResourcePack))
+        GameHelper::UnloadResourcePack(kOfferResourcePack);
+    if (m_OfferButton != nullptr)
+        m_OfferButton->m_clickSignal.Disconnect({this, &SignInScreen::OnOfferPressed});
+    m_OfferPanel = nullptr;
+    m_OfferButton = nullptr;
+    m_OfferArt = nullptr;
     m_Spinner = nullptr;
     m_Content = nullptr;
     m_LikeButton = m_LoginButton = m_PlayButton = nullptr;
@@ -185,6 +213,7 @@ void SignInScreen::OnTransitionInDone()
 void SignInScreen::ShowButtons(bool _show)
 {
     ShowButton(m_PlayButton, _show);
+    ShowOffer(_show);
     if (_show) {
         const ConnectionManager& connection = ConnectionManager::GetInstance();
         const bool signingIn = connection.IsConnected() || connection.IsConnecting();
@@ -199,6 +228,20 @@ void SignInScreen::ShowButtons(bool _show)
             m_Spinner->Start();
     }
     HideSocialIfUnavailable();
+}
+
+void SignInScreen::ShowOffer(bool _show)
+{
+    if (m_OfferPanel == nullptr)
+        return;
+    const bool visible = _show && IsOfferAvailable();
+    if (visible && !m_OfferPanel->IsVisible()) {
+        const bool loaded = GameHelper::IsResourcePackLoaded(kOfferResourcePack)
+                            || GameHelper::LoadResourcePack(kOfferResourcePack);
+        if (loaded && m_OfferArt != nullptr)
+            m_OfferArt->SetTexture(kOfferArt, false);
+    }
+    m_OfferPanel->SetVisible(visible);
 }
 
 void SignInScreen::ShowButton(Button* _button, bool _show)
@@ -278,6 +321,16 @@ void SignInScreen::OnPlayPressed(const Engine::String& /*_button*/)
     m_EntryMode = eEntry_Leaving;
     m_ExitPrepared = true;
     m_ExitPending = true;
+}
+
+void SignInScreen::OnOfferPressed(const Engine::String& _button)
+{
+    if (SamsungOffer* offer = SamsungOffer::Find()) {
+        offer->m_showOnMap = true;
+        offer->SetClaimed(true, true);
+    }
+    ShowOffer(false);
+    OnPlayPressed(_button);
 }
 
 void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
@@ -378,6 +431,9 @@ void SignInScreen::UpdateScreen(uint32_t /*_frameTime*/)
             }
         }
     }
+    // The offer follows its settings and the backend's clock while Play shows.
+    if (m_PlayButton != nullptr)
+        ShowOffer(m_PlayButton->IsVisible());
     RunStartupStep();
 }
 

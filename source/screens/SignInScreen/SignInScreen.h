@@ -10,6 +10,7 @@ namespace Kelvane::Fizzgrove {
 
 class Button;
 class Dialog;
+class Image;
 class SignInFlow;
 class SpinnerGraphics;
 class Widget;
@@ -59,6 +60,9 @@ public:
 
     // Play, the login button and the offer; hidden while the network is awaited.
     void ShowButtons(bool _show);
+    // The landing offer's panel: shown, with its art, only while the offer is
+    // available on this device.
+    void ShowOffer(bool _show);
     void SetLoginState(int32_t _state);
     void OnLoginPressed(const Engine::String& _button);
     void OnPlayPressed(const Engine::String& _button);
@@ -69,6 +73,8 @@ private:
     void HideSocialIfUnavailable();
     void UpdateIncentive();
     void OnLikePressed(const Engine::String& _button);
+    // Takes the gift on this device and goes on like Play; the game then opens its popup.
+    void OnOfferPressed(const Engine::String& _button);
     void OnSignInFlowState(int32_t _state);
     void OnSessionChanged();
     void ShowSignInError();
@@ -85,6 +91,9 @@ private:
     Widget* m_IncentiveAmount = nullptr;
     Widget* m_IncentiveFree = nullptr;
     Button* m_PlayButton = nullptr;
+    Dialog* m_OfferPanel = nullptr;
+    Button* m_OfferButton = nullptr;
+    Image* m_OfferArt = nullptr;
     SignInFlow* m_SignInFlow = nullptr;
     std::map<Button*, Widget*> m_Captions;
     // Owned by the layout tree once attached.
