@@ -151,6 +151,7 @@ TEST_F(LandingOfferOnlineTest, TakenOnTheTitleScreenCollectedInThePopupOnceOnThe
 
     // The next start knows both: this device took it, and the profile has it.
     PutOffer(5, 2, R"(["iPad2,5"])");
+    m_app.reset(); // the running level still reads the profile as it ends
     ProgressLogic::GetInstance().ResetPlayer();
     Start();
     EXPECT_TRUE(Offer().GetSaveData().m_hasBeenClaimed);
