@@ -119,6 +119,22 @@ void GameScreen::Resume()
         m_game->Resume();
 }
 
+bool GameScreen::IsSettingsGamePlaying() const
+{
+    return m_game != nullptr && m_game->GetCurrentStateId() == Game::kStatePlaying;
+}
+
+bool GameScreen::IsSettingsGameFirstShotFired() const
+{
+    return m_game != nullptr && m_game->IsFirstShotFired();
+}
+
+void GameScreen::EndSettingsGame()
+{
+    if (m_game != nullptr)
+        m_game->ChangeState(Game::kStateEnded);
+}
+
 void GameScreen::DiscardGame()
 {
     if (m_game == nullptr)
