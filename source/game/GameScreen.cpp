@@ -4,7 +4,7 @@
 #include "engine/Core/FrameClock.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/game/Game.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/maphud/Hud.h"
 #include "source/map/model/WorldDataModel.h"

@@ -3,7 +3,7 @@
 #include "engine/Core/Assert.h"
 #include "engine/Core/Random.h"
 #include "source/audio/CharacterAudio.h"
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/BirdViews.h"
 #include "source/game/Characters/Furywing.h"

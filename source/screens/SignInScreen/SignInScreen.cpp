@@ -7,7 +7,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"

@@ -4,7 +4,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/CharacterAudio.h"
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/BirdViews.h"
 #include "source/game/Characters/CharacterAnimationManager.h"
