@@ -16,7 +16,7 @@ using Engine::Vec2;
 
 namespace {
 
-constexpr char kSource[] = "Game/PhysicsWorld";
+constexpr char kWorldSource[] = "Game/PhysicsWorld";
 
 const b2Vec2 kGravity(0.0f, -16.0f);
 constexpr int32_t kVelocityIterations = 4;
@@ -47,7 +47,7 @@ uint16_t Complement(uint16_t _category)
 
 float BubbleSize(int32_t _sizeIndex)
 {
-    KELVANE_ASSERT(_sizeIndex >= 0 && _sizeIndex < int32_t(std::size(kBubbleSizes)), kSource);
+    KELVANE_ASSERT(_sizeIndex >= 0 && _sizeIndex < int32_t(std::size(kBubbleSizes)), kWorldSource);
     return kBubbleSizes[_sizeIndex];
 }
 
@@ -207,7 +207,7 @@ b2Fixture* PhysicsWorld::AddFixture(b2Body* _body, const b2Shape& _shape, const 
 b2Fixture* PhysicsWorld::AddPixelPolygon(b2Body* _body, const Vec2* _points, int32_t _count,
                                          const Material& _material, void* _userData)
 {
-    KELVANE_ASSERT(_count >= 3 && _count <= b2_maxPolygonVertices, kSource);
+    KELVANE_ASSERT(_count >= 3 && _count <= b2_maxPolygonVertices, kWorldSource);
     b2Vec2 vertices[b2_maxPolygonVertices];
     for (int32_t i = 0; i < _count; ++i)
         vertices[i] = ScreenToWorldVector(_points[i]);
@@ -349,7 +349,7 @@ b2Fixture* PhysicsWorld::MoveFixture(b2Fixture* _fixture, const b2Vec2& _newOffs
         definition.shape = &circle;
         return body->CreateFixture(&definition);
     }
-    KELVANE_ASSERT(_fixture->GetType() == b2Shape::e_polygon, kSource);
+    KELVANE_ASSERT(_fixture->GetType() == b2Shape::e_polygon, kWorldSource);
     b2PolygonShape polygon = *static_cast<b2PolygonShape*>(_fixture->GetShape());
     const b2Vec2 shift = _newOffset - _oldOffset;
     for (int32_t i = 0; i < polygon.m_count; ++i)
