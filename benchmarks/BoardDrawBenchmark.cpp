@@ -12,7 +12,7 @@
 #include "engine/IO/PlatformFile.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "platform/host/GLView.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 
 #include <GLES2/gl2.h>

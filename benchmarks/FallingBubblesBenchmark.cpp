@@ -10,7 +10,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/game/BucketRow.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/actors/ActorBucket.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"

@@ -5,7 +5,7 @@
 // the figure to hold against 10 ms, a fifth of the 50 ms level-load budget
 // (budget_share = load / 10 ms). The two parts are also timed on their own.
 #include "engine/IO/tests/TempFolders.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/LevelData.h"
 #include "source/game/actors/PackBubblePool.h"
 

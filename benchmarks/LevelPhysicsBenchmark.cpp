@@ -7,11 +7,11 @@
 // ratio layer / direct. The scene is rebuilt, untimed, every 120 frames.
 // A second benchmark converts every board cell to pixels and back on a turned
 // board and counts the allocations it makes.
-#include "source/game/BoardGeometry.h"
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
-#include "source/game/actors/Actor.h"
-#include "source/game/actors/ActorSimulation.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/Actor.h"
+#include "source/game/base/ActorSimulation.h"
 #include "source/game/actors/PlayAreaWalls.h"
 
 #include <benchmark/benchmark.h>

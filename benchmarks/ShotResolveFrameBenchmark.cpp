@@ -11,7 +11,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/tests/BoardTesting.h"
 #include "source/game/tests/LevelRulesRig.h"
 

@@ -41,7 +41,7 @@
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"
 #include "source/audio/AudioManagerComponent.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/infinite_level/InfiniteLevelManager.h"

@@ -3,7 +3,7 @@
 #include "engine/Core/EventChannel.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/application/LevelRun.h"
-#include "source/game/GameAssetManager.h"
+#include "source/game/base/GameAssetManager.h"
 
 #include <functional>
 #include <memory>

@@ -33,7 +33,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"

@@ -4,7 +4,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/actors/ActorBucket.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/BucketView.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <cstdio>
 

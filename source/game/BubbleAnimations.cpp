@@ -1,7 +1,7 @@
 #include "source/game/BubbleAnimations.h"
 
 #include "engine/Particles/ParticleEffectSet.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 
 #include <algorithm>

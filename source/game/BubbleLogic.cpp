@@ -7,7 +7,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/game/BubbleLinkHelper.h"
 #include "source/game/Game.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/IPuzzleBoardLoaderCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/infinite_level/InfiniteLevelManager.h"

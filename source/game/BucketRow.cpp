@@ -3,7 +3,7 @@
 #include "engine/Core/Random.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/actors/ActorBucket.h"
 #include "source/game/actors/BucketView.h"
 #include "source/game/effects/ParticleEffectLibrary.h"

@@ -5,7 +5,7 @@
 #include "source/TQNUsers/ConsentRecords.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"

@@ -13,7 +13,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"

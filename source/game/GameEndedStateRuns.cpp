@@ -4,7 +4,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
 #include "source/game/GameEndedState.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelSaveData.h"
 

@@ -1,6 +1,6 @@
 #include "source/game/GameInfiniteLevelAIState.h"
 
-#include "source/game/Cannon.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/Game.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 

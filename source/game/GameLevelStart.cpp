@@ -8,7 +8,7 @@
 #include "source/game/Characters/BirdKinds.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/PegDragonLauncher.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"

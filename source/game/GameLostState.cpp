@@ -11,7 +11,7 @@
 #include "source/game/GameEndedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/LevelHud.h"

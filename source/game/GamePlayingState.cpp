@@ -3,7 +3,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/EntityManager.h"

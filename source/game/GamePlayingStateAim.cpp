@@ -2,11 +2,11 @@
 // end is turned into the bubble it touches and the cell the shot would rest
 // in, and the board highlights what the loaded shot would reach from there.
 #include "engine/Core/StraightLine.h"
-#include "source/game/Cannon.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/Game.h"
 #include "source/game/GamePlayingState.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/hud/CannonView.h"
 #include "source/state/RemoteSettingAt.h"
 

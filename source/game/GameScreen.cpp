@@ -4,7 +4,7 @@
 #include "engine/Core/FrameClock.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/game/Game.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/maphud/Hud.h"
 #include "source/map/model/WorldDataModel.h"
@@ -117,6 +117,22 @@ void GameScreen::Resume()
     m_paused = false;
     if (m_game != nullptr)
         m_game->Resume();
+}
+
+bool GameScreen::IsSettingsGamePlaying() const
+{
+    return m_game != nullptr && m_game->GetCurrentStateId() == Game::kStatePlaying;
+}
+
+bool GameScreen::IsSettingsGameFirstShotFired() const
+{
+    return m_game != nullptr && m_game->IsFirstShotFired();
+}
+
+void GameScreen::EndSettingsGame()
+{
+    if (m_game != nullptr)
+        m_game->ChangeState(Game::kStateEnded);
 }
 
 void GameScreen::DiscardGame()

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Scenegraph/Screen.h"
 #include "source/game/MapDescriptionLevelDetails.h"
+#include "source/game/hud/IGameScreenSettingsCB.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ class MapDescriptionLevel;
 // and its details, the screen's next Update makes the Game, sets it up and from then on
 // drives it once a frame; it owns the Game and deletes it when the level is discarded
 // or the screen goes. Main thread only.
-class GameScreen : public Engine::Screen {
+class GameScreen : public Engine::Screen, public IGameScreenSettingsCB {
     KELVANE_CLASS(GameScreen, Screen)
 
 public:
@@ -37,8 +38,8 @@ public:
     // One frame of the level: the Game made when there is none, then driven by _dtMs.
     void UpdateLevel(uint32_t _dtMs);
     // The screen lost the focus (_fromSystem) or the pause menu opened.
-    void Pause(bool _fromSystem);
-    void Resume();
+    void Pause(bool _fromSystem) override;
+    void Resume() override;
     bool IsPaused() const { return m_paused; }
     // Deletes the Game; the next update makes a new one for the same level.
     void DiscardGame();
@@ -53,6 +54,12 @@ public:
         m_level = _level;
         m_quitRequested = false;
     }
+
+    // IGameScreenSettingsCB
+    bool HasSettingsGame() const override { return m_game != nullptr; }
+    bool IsSettingsGamePlaying() const override;
+    bool IsSettingsGameFirstShotFired() const override;
+    void EndSettingsGame() override;
 
 private:
     void CreateGame();

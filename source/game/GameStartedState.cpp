@@ -5,7 +5,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"

@@ -1,6 +1,7 @@
 #include "source/game/GameStateTable.h"
 
 #include "engine/Core/Log.h"
+#include "source/game/Characters/FlashPlayerNodePullBackTutorial.h"
 #include "source/game/GameBossAIState.h"
 #include "source/game/GameCheckContinueState.h"
 #include "source/game/GameCheckEndedState.h"

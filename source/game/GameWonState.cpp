@@ -7,7 +7,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/Characters/FlashPlayerNodePullBackTutorial.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/FinalBubbleDrop.h"
@@ -17,8 +17,8 @@
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
-#include "source/game/Score.h"
-#include "source/game/actors/BubbleArt.h"
+#include "source/game/base/Score.h"
+#include "source/game/base/BubbleArt.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
@@ -51,7 +51,7 @@ constexpr int32_t kSettleMs = 1000;
 // The dragons leave this long into the drop even while bubbles still fall.
 constexpr uint32_t kDragonsLeaveMs = 2500;
 constexpr float kFastFall = 0.6f;
-constexpr uint32_t kCannonViewFadeMs = 100;
+constexpr uint32_t kLoadedBubbleFadeMs = 100;
 constexpr int32_t kInterstitialAdvert = 0;
 constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
 constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
@@ -202,7 +202,7 @@ void GameWonState::OnEnter(Game* _game)
     _game->GetCannon()->AddLock(kLauncherLock);
     if (_game->IsBossObjective() && _game->GetHud()->GetBossMeter() != nullptr)
         _game->GetHud()->GetBossMeter()->SetHidden(true);
-    _game->GetCannonView()->ShowLoadedBubble(false, true, kCannonViewFadeMs, 0);
+    _game->GetCannonView()->ShowLoadedBubble(false, true, kLoadedBubbleFadeMs, 0);
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
     if (_game->GetAngerMeter() != nullptr)
         _game->GetAngerMeter()->ForceHint();

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Collections/Array.h"
-#include "source/game/IHexGridCrawler.h"
+#include "source/game/base/IHexGridCrawler.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/levelfile/BubbleBase.h"
 

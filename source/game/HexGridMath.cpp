@@ -1,6 +1,6 @@
 #include "source/game/HexGridMath.h"
 
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>

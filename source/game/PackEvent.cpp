@@ -2,7 +2,7 @@
 
 #include "source/game/BubblePopInfo.h"
 #include "source/game/IPackEventCB.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Core/Assert.h"
 #include "source/game/IPackEventCB.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 namespace Kelvane::Fizzgrove {
 

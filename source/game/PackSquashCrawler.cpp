@@ -3,7 +3,7 @@
 #include "source/game/IPackInfoCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/SquidgyPackManager.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <algorithm>
 #include <deque>

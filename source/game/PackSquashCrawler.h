@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/SquashState.h"
+#include "source/game/base/SquashState.h"
 
 #include <cstdint>
 #include <map>

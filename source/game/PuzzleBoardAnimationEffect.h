@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
-#include "source/game/PuzzleBoardEffect.h"
+#include "source/game/base/PuzzleBoardEffect.h"
 
 #include <cstdint>
 

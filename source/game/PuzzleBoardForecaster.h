@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "source/common/PositionTemplate.h"
-#include "source/game/PuzzleBoardBubble.h"
+#include "source/game/base/PuzzleBoardBubble.h"
 #include "source/game/levelfile/BubbleBase.h"
 
 #include <cstdint>

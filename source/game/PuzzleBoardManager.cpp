@@ -1,7 +1,7 @@
 #include "source/game/PuzzleBoardManager.h"
 
 #include "engine/Core/Log.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/BoardRotationLink.h"
 #include "source/game/BubbleLogic.h"
 #include "source/game/IPuzzleBoardCB.h"
@@ -12,7 +12,7 @@
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/ScrollInfo.h"
 #include "source/game/SquidgyPackManager.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/HoveringBlockerManager.h"
 #include "source/game/actors/PackBubblePool.h"
 #include "source/game/actors/PlayAreaWalls.h"

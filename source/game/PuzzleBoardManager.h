@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "source/gui/IGameComponent.h"
-#include "source/game/IHoveringBlockerManagerCB.h"
+#include "source/game/base/IHoveringBlockerManagerCB.h"
 #include "source/game/IPackAnimatorCB.h"
 #include "source/game/IPackInfoCB.h"
 #include "source/game/IPuzzleBoardModelCB.h"

@@ -1,15 +1,15 @@
 // The board's vertical scroll: the model asks for it, the manager moves every
 // board bubble's body and the ceiling guard at a constant speed, lets the model
 // shift its rows one at a time as the top edge passes its target, and stops.
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/IPuzzleBoardCB.h"
 #include "source/game/PackAnimationsManager.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/ScrollInfo.h"
 #include "source/game/actors/ActorCeiling.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/HoveringBlockerManager.h"
 
 namespace Kelvane::Fizzgrove {

@@ -7,7 +7,7 @@
 #include "source/game/PackEventManager.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PackBubblePool.h"
 
 namespace Kelvane::Fizzgrove {

@@ -9,7 +9,7 @@
 #include "source/game/PackEventManager.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/map/ProgressLogic.h"
 
 #include <algorithm>

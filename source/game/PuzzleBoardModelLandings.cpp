@@ -11,7 +11,7 @@
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -6,7 +6,7 @@
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
 
 #include <algorithm>

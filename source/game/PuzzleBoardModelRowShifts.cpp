@@ -2,13 +2,13 @@
 // or a forecast row comes back, with linked groups, loose bubbles and the
 // falling bubbles tied to a cell. Every forecast access is checked against the
 // page: a shift never reads or writes past it.
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PackEventManager.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 namespace Kelvane::Fizzgrove {
 

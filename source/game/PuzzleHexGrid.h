@@ -1,6 +1,6 @@
 #pragma once
-#include "source/game/HexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/HexGrid.h"
+#include "source/game/base/ActorPackBubble.h"
 
 namespace Kelvane::Fizzgrove {
 

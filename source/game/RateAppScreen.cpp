@@ -3,7 +3,7 @@
 #include "engine/Core/Log.h"
 #include "source/TQNUsers/ConsentRecords.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"

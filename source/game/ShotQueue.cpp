@@ -2,10 +2,10 @@
 
 #include "engine/Core/Random.h"
 #include "source/game/BubbleLogic.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <algorithm>
 

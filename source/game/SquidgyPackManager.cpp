@@ -3,7 +3,7 @@
 #include "source/game/IPackInfoCB.h"
 #include "source/game/PackSquashCrawler.h"
 #include "source/game/WobbleList.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "source/game/Wobble.h"
 
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 
 #include <algorithm>
 #include <cmath>

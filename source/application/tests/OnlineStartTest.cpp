@@ -12,7 +12,7 @@
 #include "engine/IO/FileUtils.h"
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
 

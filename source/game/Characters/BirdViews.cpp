@@ -1,10 +1,10 @@
 #include "source/game/Characters/BirdViews.h"
 
+#include "engine/Core/Assert.h"
 #include "source/audio/CharacterAudio.h"
 #include "source/game/Characters/CharacterAnimationManager.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/Characters/SpineObjectFactory.h"
-#include "source/game/actors/QuillaBubbleSpawner.h"
 
 #include <string>
 
@@ -210,9 +210,14 @@ void BirdView::RegisterAnimations()
     }
 }
 
+BubbleSpawner* (*BirdView::s_createSpawner)(Engine::Node*) = nullptr;
+
 BubbleSpawner* BirdView::CreateBubbleSpawner()
 {
-    return m_description.makesSpawner ? new QuillaBubbleSpawner(m_parent) : nullptr;
+    if (!m_description.makesSpawner)
+        return nullptr;
+    KELVANE_ASSERT(s_createSpawner != nullptr, "game/Characters/BirdViews");
+    return s_createSpawner(m_parent);
 }
 
 CharacterAudio* BirdView::CreateCharacterAudio()

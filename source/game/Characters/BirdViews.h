@@ -44,6 +44,10 @@ public:
 
     const BirdDescription& GetDescription() const { return m_description; }
 
+    // Makes the title-character spawner, which lives with the board's actors above the birds:
+    // set by the actors' library as it starts.
+    static BubbleSpawner* (*s_createSpawner)(Engine::Node* _parent);
+
 protected:
     // The subclass's constructor ends with Init, so that its own class asks for the skeleton.
     BirdView(Engine::Node* _parent, const BirdDescription& _description);

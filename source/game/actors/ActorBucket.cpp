@@ -3,7 +3,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/BucketView.h"
-#include "source/game/hud/ScoreAnimation.h"
+#include "source/game/base/ScoreAnimation.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/actors/Actor.h"
-#include "source/game/actors/ActorSimulation.h"
+#include "source/game/base/Actor.h"
+#include "source/game/base/ActorSimulation.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -3,9 +3,9 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/PuzzleBoardBubble.h"
+#include "source/game/base/PuzzleBoardBubble.h"
 #include "source/game/actors/ActorBucket.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/map/ProgressLogic.h"
 
 #include <cmath>

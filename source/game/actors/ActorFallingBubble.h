@@ -1,7 +1,7 @@
 #pragma once
 #include "source/common/PositionTemplate.h"
-#include "source/game/actors/Actor.h"
-#include "source/game/actors/ActorSimulation.h"
+#include "source/game/base/Actor.h"
+#include "source/game/base/ActorSimulation.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/FallingBubbleView.h"
 #include "source/game/actors/IFallingBubbleBoard.h"

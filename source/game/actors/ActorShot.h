@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/RayCast.h"
-#include "source/game/actors/Actor.h"
-#include "source/game/actors/ActorSimulation.h"
+#include "source/game/base/RayCast.h"
+#include "source/game/base/Actor.h"
+#include "source/game/base/ActorSimulation.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/ShotView.h"
 

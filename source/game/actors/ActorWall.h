@@ -1,6 +1,6 @@
 #pragma once
-#include "source/game/actors/Actor.h"
-#include "source/game/actors/ActorSimulation.h"
+#include "source/game/base/Actor.h"
+#include "source/game/base/ActorSimulation.h"
 
 namespace Kelvane::Fizzgrove {
 

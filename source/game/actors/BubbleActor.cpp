@@ -1,8 +1,8 @@
 #include "source/game/actors/BubbleActor.h"
 
 #include "engine/Particles/ParticleEffectSet.h"
-#include "source/game/GameHelper.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/BubblePopActor.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/effects/ShotTrail.h"

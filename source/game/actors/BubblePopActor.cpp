@@ -2,8 +2,8 @@
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "source/game/GameHelper.h"
-#include "source/game/actors/BubbleFlashNodes.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/BubbleFlashNodes.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/Characters/LoadedTimeline.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "engine/Scenegraph/NodeExtents.h"
-#include "source/game/actors/IActor.h"
+#include "source/game/base/IActor.h"
 #include "source/game/actors/BucketModelData.h"
 
 #include <cstdint>

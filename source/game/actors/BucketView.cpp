@@ -7,7 +7,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"

@@ -4,7 +4,7 @@
 #include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/Characters/AnimationGroupManager.h"
-#include "source/game/actors/IActor.h"
+#include "source/game/base/IActor.h"
 
 #include <cstdint>
 

@@ -3,10 +3,11 @@
 #include "engine/Core/Assert.h"
 #include "engine/Core/Random.h"
 #include "source/audio/CharacterAudio.h"
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/BirdViews.h"
 #include "source/game/Characters/Furywing.h"
+#include "source/game/actors/QuillaBubbleSpawner.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -14,6 +15,14 @@ namespace {
 // Every animation the manager starts plays once, in timeline mode 0.
 constexpr int32_t kPlayMode = 0;
 constexpr int32_t kPlayParameter = 1;
+
+BubbleSpawner* CreateQuillaSpawner(Engine::Node* _parent)
+{
+    return new QuillaBubbleSpawner(_parent);
+}
+
+// The birds' views make the spawner of this library; set before any manager asks a view for it.
+[[maybe_unused]] const bool s_createSpawnerSet = (BirdView::s_createSpawner = &CreateQuillaSpawner, true);
 } // namespace
 
 CharacterManager::CharacterManager(Engine::Node* _parent, ICharacterManagerCB* _callback, int32_t _characterNumber,

@@ -3,7 +3,7 @@
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/actors/BubbleFlashNodes.h"
+#include "source/game/base/BubbleFlashNodes.h"
 #include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/common/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/game/actors/IActor.h"
-#include "source/game/actors/IGameEntity.h"
+#include "source/game/base/IActor.h"
+#include "source/game/base/IGameEntity.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "source/game/actors/FallingBubbleActorsManager.h"
 
 #include "engine/Core/Random.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 
 #include <cmath>
 

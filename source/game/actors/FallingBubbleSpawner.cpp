@@ -1,7 +1,7 @@
 #include "source/game/actors/FallingBubbleSpawner.h"
 
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 

@@ -3,7 +3,7 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/actors/ActorFallingBubble.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 
 namespace Kelvane::Fizzgrove {

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "source/game/actors/BubbleActor.h"
-#include "source/game/actors/IActor.h"
+#include "source/game/base/IActor.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
 
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 
 namespace Kelvane::Fizzgrove {
 

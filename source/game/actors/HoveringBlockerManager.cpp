@@ -1,7 +1,7 @@
 #include "source/game/actors/HoveringBlockerManager.h"
 
 #include "engine/Scenegraph/Node.h"
-#include "source/game/IHoveringBlockerManagerCB.h"
+#include "source/game/base/IHoveringBlockerManagerCB.h"
 #include "source/game/actors/HoveringBlockerView.h"
 
 namespace Kelvane::Fizzgrove {

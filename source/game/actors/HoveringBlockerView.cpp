@@ -2,7 +2,7 @@
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/actors/HoveringBlocker.h"
 #include "source/game/actors/pegdragons/PegPathFollower.h"
 

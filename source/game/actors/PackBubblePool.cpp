@@ -1,8 +1,8 @@
 #include "source/game/actors/PackBubblePool.h"
 
 #include "engine/Core/Assert.h"
-#include "source/game/IPackColliderFactory.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/IPackColliderFactory.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
-#include "source/game/actors/PeepletBubbles.h"
+#include "source/game/base/PeepletBubbles.h"
 
 #include <algorithm>
 

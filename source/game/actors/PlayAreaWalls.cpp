@@ -1,6 +1,6 @@
 #include "source/game/actors/PlayAreaWalls.h"
 
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/ActorCeiling.h"
 #include "source/game/actors/ActorWall.h"
 

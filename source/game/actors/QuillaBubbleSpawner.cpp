@@ -3,7 +3,7 @@
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Collections/SharedArray.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/actors/FlashPlayerNodeBubbleAppear.h"
 
 namespace Kelvane::Fizzgrove {

@@ -1,7 +1,7 @@
 #include "source/game/actors/ShotFactory.h"
 
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/effects/ShotTrail.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "source/game/actors/BubbleActor.h"
-#include "source/game/actors/IActor.h"
+#include "source/game/base/IActor.h"
 
 namespace Kelvane::Fizzgrove {
 

@@ -3,9 +3,9 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/GameHelper.h"
-#include "source/game/actors/BubbleFlashNodes.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/BubbleFlashNodes.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
-#include "source/game/PuzzleBoardEffect.h"
+#include "source/game/base/PuzzleBoardEffect.h"
 
 #include <cstdint>
 

@@ -4,11 +4,11 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/AimLineNode.h"
+#include "source/game/base/AimLineNode.h"
 #include "source/common/ArtScale.h"
-#include "source/game/Cannon.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 
 #include <algorithm>

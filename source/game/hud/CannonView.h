@@ -2,7 +2,7 @@
 #include "engine/Core/Colour.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
-#include "source/game/AimPath.h"
+#include "source/game/base/AimPath.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/hud/ColourFade.h"
 #include "source/game/hud/NodeScaleTween.h"

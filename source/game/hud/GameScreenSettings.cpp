@@ -3,10 +3,9 @@
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/SpecialEvent/WinStreakManager.h"
-#include "source/game/Game.h"
+#include "source/game/hud/IGameScreenSettingsCB.h"
 #include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
-#include "source/game/GameScreen.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -15,9 +14,9 @@ namespace {
 // The level's own count-up of the dim: 0 to the dimmed alpha in about 333 ms.
 constexpr float kPausePace = 0.3f;
 
-GameScreen* CurrentGameScreen()
+IGameScreenSettingsCB* CurrentGameScreen()
 {
-    return dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    return dynamic_cast<IGameScreenSettingsCB*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
 }
 
 } // namespace
@@ -47,10 +46,9 @@ void GameScreenSettings::Update(uint32_t _dtMs)
 void GameScreenSettings::Open()
 {
     if (Button* home = GetFourthButton()) {
-        const GameScreen* screen = CurrentGameScreen();
-        const Game* game = screen != nullptr ? screen->GetGame() : nullptr;
-        home->SetVisible(game == nullptr || game->GetCurrentStateId() == Game::kStatePlaying ||
-                         !game->IsFirstShotFired());
+        const IGameScreenSettingsCB* screen = CurrentGameScreen();
+        const bool game = screen != nullptr && screen->HasSettingsGame();
+        home->SetVisible(!game || screen->IsSettingsGamePlaying() || !screen->IsSettingsGameFirstShotFired());
     }
     SettingsController::Open();
 }
@@ -64,7 +62,7 @@ void GameScreenSettings::OnMenuButton()
         return;
     }
     // The screen pauses the level, whose HUD opens this menu.
-    if (GameScreen* screen = CurrentGameScreen())
+    if (IGameScreenSettingsCB* screen = CurrentGameScreen())
         screen->Pause(false);
     else
         Open();
@@ -72,7 +70,7 @@ void GameScreenSettings::OnMenuButton()
 
 void GameScreenSettings::Resume()
 {
-    if (GameScreen* screen = CurrentGameScreen())
+    if (IGameScreenSettingsCB* screen = CurrentGameScreen())
         screen->Resume();
     else
         Close();
@@ -82,14 +80,13 @@ void GameScreenSettings::Resume()
 
 void GameScreenSettings::OnFourthButton()
 {
-    GameScreen* screen = CurrentGameScreen();
-    Game* game = screen != nullptr ? screen->GetGame() : nullptr;
-    if (game == nullptr)
+    IGameScreenSettingsCB* screen = CurrentGameScreen();
+    if (screen == nullptr || !screen->HasSettingsGame())
         return;
     const WinStreakManager* streak = WinStreakManager::Find();
-    if (!game->IsFirstShotFired() && (streak == nullptr || streak->GetEarnedRewardTiers().empty())) {
+    if (!screen->IsSettingsGameFirstShotFired() && (streak == nullptr || streak->GetEarnedRewardTiers().empty())) {
         // Nothing played yet: the level ends without a loss.
-        game->ChangeState(Game::kStateEnded);
+        screen->EndSettingsGame();
         Close();
         return;
     }

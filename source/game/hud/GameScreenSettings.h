@@ -3,8 +3,6 @@
 
 namespace Kelvane::Fizzgrove {
 
-class GameScreen;
-
 // The level's pause menu: the settings button whose fourth button leaves the
 // level. Opening it through the pause button pauses the level's game screen,
 // whose HUD then opens the menu; a tap on the pause button or the dimmed area

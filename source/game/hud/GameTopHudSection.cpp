@@ -4,7 +4,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/LayoutMargins.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/gui/Image.h"

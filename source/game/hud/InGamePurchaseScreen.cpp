@@ -7,7 +7,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/actors/FlashPlayerNodeCrusherIdle.h"
+#include "source/game/base/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/common/GameProgressHelper.h"
 #include "source/game/effects/ParticleEffectLibrary.h"

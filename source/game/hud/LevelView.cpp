@@ -5,7 +5,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/common/ArtScale.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/actors/UnderWaterBubble.h"
 #include "source/game/hud/LayoutMargins.h"
 #include "source/game/effects/ParticleEffectLibrary.h"

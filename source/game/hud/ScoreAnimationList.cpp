@@ -1,7 +1,7 @@
 #include "source/game/hud/ScoreAnimationList.h"
 
 #include "engine/Core/Colour.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/gui/TextLabel.h"
 
 namespace Kelvane::Fizzgrove {

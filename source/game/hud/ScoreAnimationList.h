@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/hud/ScoreAnimation.h"
+#include "source/game/base/ScoreAnimation.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
 #include "source/common/ArtScale.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/HudSection.h"
 
 #include <algorithm>

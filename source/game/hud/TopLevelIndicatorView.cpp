@@ -2,7 +2,7 @@
 
 #include "engine/Scenegraph/Node.h"
 #include "engine/Timeline/FlashPlayer.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>

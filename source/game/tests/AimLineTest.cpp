@@ -1,8 +1,8 @@
-#include "source/game/AimLineNode.h"
-#include "source/game/AimPath.h"
-#include "source/game/ICannonViewCB.h"
-#include "source/game/PhysicsWorld.h"
-#include "source/game/actors/DotsNode.h"
+#include "source/game/base/AimLineNode.h"
+#include "source/game/base/AimPath.h"
+#include "source/game/base/ICannonViewCB.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/DotsNode.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/tests/BoardTesting.h"
 

@@ -8,7 +8,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/host/HostApplication.h"
-#include "source/game/Cannon.h"
+#include "source/game/base/Cannon.h"
 #include "source/gui/TouchInputManager.h"
 
 #include <cmath>

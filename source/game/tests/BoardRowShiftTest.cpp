@@ -1,6 +1,6 @@
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>

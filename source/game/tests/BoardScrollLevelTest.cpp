@@ -1,4 +1,4 @@
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/Game.h"
 #include "source/game/GameStartedState.h"
 #include "source/game/PuzzleBoardForecaster.h"

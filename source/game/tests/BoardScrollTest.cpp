@@ -1,5 +1,5 @@
 #include "engine/Scenegraph/Node.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/IPackAnimator.h"
 #include "source/game/IPuzzleBoardRotationCB.h"
 #include "source/game/PackAnimationsManager.h"
@@ -7,7 +7,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/ScrollInfo.h"
 #include "source/game/actors/ActorCeiling.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/tests/BoardTesting.h"
 

@@ -1,7 +1,7 @@
 #include "source/game/PackEventManager.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
 #include "source/map/ProgressLogic.h"
 

@@ -2,7 +2,7 @@
 
 #include "source/game/BoardHash.h"
 #include "source/game/BubbleLinkHelper.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,10 +1,10 @@
 #pragma once
 #include "engine/Application/Application.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/BubbleLogic.h"
 #include "source/game/BubblePopInfo.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/IPuzzleBoardCB.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PackHitEvent.h"

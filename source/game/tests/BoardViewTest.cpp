@@ -8,9 +8,9 @@
 #include "source/game/IPuzzleBoardViewCB.h"
 #include "source/game/PuzzleBoardAnimationEffect.h"
 #include "source/game/PuzzleBoardView.h"
-#include "source/game/actors/ActorPackBubble.h"
-#include "source/game/actors/BubbleFlashNodes.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/BubbleFlashNodes.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 

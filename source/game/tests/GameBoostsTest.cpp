@@ -2,7 +2,7 @@
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/Cannon.h"
+#include "source/game/base/Cannon.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/PuzzleBoardManager.h"

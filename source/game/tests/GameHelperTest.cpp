@@ -1,6 +1,6 @@
 // GameHelper's texts, names, packs and parsers, and the level queries that read
 // the events, the profile and the remote settings.
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"

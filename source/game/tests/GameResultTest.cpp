@@ -6,7 +6,7 @@
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"

@@ -1,5 +1,5 @@
 #include "source/game/AIPlayer.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameTimer.h"

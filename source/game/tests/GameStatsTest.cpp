@@ -1,4 +1,4 @@
-#include "source/game/GameStats.h"
+#include "source/game/base/GameStats.h"
 
 #include "engine/Core/Time.h"
 #include "source/map/model/WorldDataModel.h"

@@ -1,6 +1,6 @@
 #include "source/game/HexGridCrawlers.h"
 #include "source/game/IHexMatchCrawlerCB.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/HexGridMath.h"
 
 #include <gtest/gtest.h>

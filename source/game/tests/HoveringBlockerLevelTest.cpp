@@ -1,6 +1,6 @@
 #include "engine/Core/Random.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/HoveringBlockerManager.h"

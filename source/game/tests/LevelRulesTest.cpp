@@ -1,7 +1,7 @@
 #include "source/game/tests/LevelRulesRig.h"
 
 #include "platform/audio/tests/WaveOutput.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/map/ProgressLogic.h"

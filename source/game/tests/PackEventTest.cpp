@@ -1,8 +1,8 @@
 #include "source/game/BubblePopInfo.h"
-#include "source/game/GameSimulationLayer.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/IPackEventCB.h"
 #include "source/game/PackEventManager.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PackBubblePool.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "source/game/IPackInfoCB.h"
 #include "source/game/SquidgyPackManager.h"
 #include "source/game/WobbleList.h"
-#include "source/game/actors/ActorPackBubble.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
-#include "source/game/PhysicsWorld.h"
-#include "source/game/Score.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/pegdragons/ActorPegDragon.h"
 #include "source/game/actors/pegdragons/PegDragonBehaviour.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
-#include "source/game/hud/ScoreAnimation.h"
+#include "source/game/base/ScoreAnimation.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
 #include <gtest/gtest.h>

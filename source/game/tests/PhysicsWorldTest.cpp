@@ -1,6 +1,6 @@
-#include "source/game/Box2DCompat.h"
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/Box2DCompat.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/tests/ProbeActor.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/actors/ActorFallingBubble.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>

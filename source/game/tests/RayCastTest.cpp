@@ -1,7 +1,7 @@
-#include "source/game/GameHelper.h"
-#include "source/game/PhysicsWorld.h"
-#include "source/game/RayCast.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/RayCast.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/tests/BoardTesting.h"
 

@@ -1,4 +1,4 @@
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>

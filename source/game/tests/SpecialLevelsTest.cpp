@@ -1,10 +1,10 @@
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/Game.h"
 #include "source/game/PackEventManager.h"
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/Scenegraph/Node.h"
-#include "source/game/BoardGeometry.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 

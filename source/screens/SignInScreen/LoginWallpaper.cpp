@@ -1,7 +1,7 @@
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 
 #include "engine/Core/Platform.h"
-#include "source/game/GameHelper.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/ImageFileIcon.h"
 

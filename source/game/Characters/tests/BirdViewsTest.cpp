@@ -4,12 +4,13 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/CharacterAudio.h"
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/BirdViews.h"
 #include "source/game/Characters/CharacterAnimationManager.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/Characters/tests/CharactersTesting.h"
+#include "source/game/actors/QuillaBubbleSpawner.h"
 #include "source/state/AppToggles.h"
 #include "tools/placeholders/PlaceholderBundle.h"
 
@@ -42,6 +43,8 @@ protected:
     {
         std::srand(5);
         m_root = new Engine::Node();
+        // As the actors' library sets it when the level's character manager is linked in.
+        BirdView::s_createSpawner = [](Engine::Node* _parent) -> BubbleSpawner* { return new QuillaBubbleSpawner(_parent); };
     }
     void TearDown() override
     {

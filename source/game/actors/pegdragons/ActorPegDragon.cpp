@@ -1,12 +1,12 @@
 #include "source/game/actors/pegdragons/ActorPegDragon.h"
 
-#include "source/game/Box2DCompat.h"
+#include "source/game/base/Box2DCompat.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/pegdragons/IActorPegDragonCB.h"
 #include "source/game/actors/pegdragons/PegDragonBehaviour.h"
 #include "source/game/actors/pegdragons/PegDragonGraphics.h"
-#include "source/game/hud/ScoreAnimation.h"
+#include "source/game/base/ScoreAnimation.h"
 
 namespace Kelvane::Fizzgrove {
 

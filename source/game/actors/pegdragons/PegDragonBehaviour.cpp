@@ -1,7 +1,7 @@
 #include "source/game/actors/pegdragons/PegDragonBehaviour.h"
 
 #include "engine/Core/Random.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/pegdragons/PegPathFollower.h"
 #include "source/game/actors/pegdragons/WayPoint.h"

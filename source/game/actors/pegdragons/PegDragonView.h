@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/game/actors/IActor.h"
+#include "source/game/base/IActor.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "engine/Core/Random.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/Box2DCompat.h"
-#include "source/game/IColliderBodyFactory.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/Box2DCompat.h"
+#include "source/game/base/IColliderBodyFactory.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/IPegDragonsCB.h"
 #include "source/game/actors/pegdragons/ActorPegDragon.h"

@@ -5,7 +5,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/game/Characters/PigPack.h"
-#include "source/game/actors/BubbleArt.h"
+#include "source/game/base/BubbleArt.h"
 #include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/state/AppToggles.h"
 

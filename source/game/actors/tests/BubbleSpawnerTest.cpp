@@ -1,5 +1,5 @@
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/actors/tests/CharacterTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "source/game/BubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/CharacterAnimationManager.h"
 #include "source/game/Characters/CharacterView.h"

@@ -1,5 +1,5 @@
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/tests/ProbeActor.h"

@@ -1,5 +1,5 @@
 #include "engine/Drawers/TextureDrawer.h"
-#include "source/game/actors/DotsNode.h"
+#include "source/game/base/DotsNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "source/game/BucketRow.h"
 #include "source/game/actors/ActorBucket.h"
-#include "source/game/actors/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/tests/LevelActorsRig.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 #include "assets/tests/BundleApplication.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/BoardGeometry.h"
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
-#include "source/game/PuzzleBoardBubble.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/PuzzleBoardBubble.h"
 #include "source/game/actors/ActorFallingBubble.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
@@ -15,7 +15,7 @@
 #include "source/game/actors/PackBubblePool.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/tests/BubbleTypeTesting.h"
-#include "source/game/hud/ScoreAnimation.h"
+#include "source/game/base/ScoreAnimation.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "source/game/Box2DCompat.h"
-#include "source/game/GameSimulationLayer.h"
-#include "source/game/PhysicsWorld.h"
-#include "source/game/actors/ActorPackBubble.h"
+#include "source/game/base/Box2DCompat.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PackBubblePool.h"
 
 #include <gtest/gtest.h>

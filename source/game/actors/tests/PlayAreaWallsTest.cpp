@@ -1,5 +1,5 @@
-#include "source/game/Box2DCompat.h"
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/Box2DCompat.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/ActorCeiling.h"
 #include "source/game/actors/ActorWall.h"
 #include "source/game/actors/PlayAreaWalls.h"

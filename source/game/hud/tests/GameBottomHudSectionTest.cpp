@@ -12,7 +12,7 @@
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/common/GameProgressHelper.h"
-#include "source/game/GameStats.h"
+#include "source/game/base/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "engine/Particles/ParticleEffectSet.h"

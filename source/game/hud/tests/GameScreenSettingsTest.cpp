@@ -1,7 +1,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/HudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/tests/HudTesting.h"

@@ -1,5 +1,5 @@
 #include "engine/Scenegraph/Node.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/tests/HudTesting.h"

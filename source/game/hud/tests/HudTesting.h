@@ -3,7 +3,7 @@
 #include "engine/Application/Application.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "platform/audio/tests/WaveOutput.h"
-#include "source/game/IGameBottomHudSectionCB.h"
+#include "source/game/base/IGameBottomHudSectionCB.h"
 
 #include <gtest/gtest.h>
 

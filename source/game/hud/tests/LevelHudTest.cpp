@@ -2,7 +2,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/common/GameProgressHelper.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"

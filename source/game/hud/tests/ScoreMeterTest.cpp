@@ -1,7 +1,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/Score.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/tests/HudTesting.h"
 

@@ -1,4 +1,4 @@
-#include "source/game/PhysicsWorld.h"
+#include "source/game/base/PhysicsWorld.h"
 #include "source/game/actors/pegdragons/PegDragonBehaviour.h"
 #include "source/game/actors/pegdragons/PegPathFollower.h"
 #include "source/game/actors/pegdragons/WayPoint.h"

@@ -1,5 +1,5 @@
 #include "assets/tests/BundleApplication.h"
-#include "source/game/Box2DCompat.h"
+#include "source/game/base/Box2DCompat.h"
 #include "source/game/actors/pegdragons/tests/PegDragonRig.h"
 
 #include <gtest/gtest.h>

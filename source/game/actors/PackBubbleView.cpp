@@ -1,7 +1,0 @@
-#include "source/game/actors/PackBubbleView.h"
-
-namespace Kelvane::Fizzgrove {
-
-PackBubbleView::PackBubbleView() : m_node(new BubbleGraphicsNode(true)) {}
-
-} // namespace Kelvane::Fizzgrove

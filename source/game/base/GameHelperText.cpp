@@ -1,0 +1,243 @@
+#include "source/game/base/GameHelper.h"
+
+#include "engine/Core/Assert.h"
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/IO/FileUtils.h"
+#include "engine/Localization/Localization.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+
+#include <json/value.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Map folder names by map id.
+constexpr std::array<const char*, 10> kMapNames = {"(none)",    "map_base",        "map_ext_1",   "map_ext_2",
+                                                   "map_ext_hauntedhill", "map_event", "map_development",
+                                                   "map_level_blast",     "map_infinite", "map_challenge_tower"};
+
+// The languages without the social network: Simplified and Traditional Chinese.
+constexpr int32_t kSimplifiedChinese = 9;
+constexpr int32_t kTraditionalChinese = 10;
+
+// Store pages: App Store, another store, Google Play.
+constexpr std::array<const char*, 3> kStoreLinks = {"https://apps.example.com/fizzgrove",
+                                                    "https://store.example.com/fizzgrove",
+                                                    "https://play.example.com/fizzgrove"};
+
+std::string FourDigits(uint32_t _level)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04u", _level);
+    return text;
+}
+
+} // namespace
+
+Engine::String GameHelper::FormatNumberWithCommas(int64_t _number)
+{
+    const uint64_t magnitude = _number < 0 ? 0 - uint64_t(_number) : uint64_t(_number);
+    const std::string digits = std::to_string(magnitude);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return Engine::String(((_number < 0 ? "-" : "") + text).c_str());
+}
+
+Engine::String GameHelper::GetOrdinalText(int32_t _number)
+{
+    std::string text = std::to_string(_number);
+    if (_number <= 0)
+        return text.c_str();
+    const int32_t lastTwo = _number % 100;
+    const int32_t last = _number % 10;
+    if (lastTwo >= 11 && lastTwo <= 19)
+        text += "th";
+    else
+        text += last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return text.c_str();
+}
+
+Engine::String GameHelper::GetScaledImagePath(const Engine::String& _name)
+{
+    for (const int scale : {4, 2}) {
+        const Engine::String path = Engine::String(("images/x" + std::to_string(scale) + "/").c_str()) + _name;
+        if (Engine::FileUtils::FileExists(path.CStr()))
+            return path;
+    }
+    return Engine::String("images/") + _name;
+}
+
+Engine::String GameHelper::GetMapName(int32_t _mapId)
+{
+    if (_mapId >= 0 && size_t(_mapId) < kMapNames.size())
+        return kMapNames[size_t(_mapId)];
+    return ("unknown_map_" + std::to_string(_mapId)).c_str();
+}
+
+Engine::String GameHelper::GetLevelsFolder(int32_t _mapId)
+{
+    return Engine::String("locale/EN/world/") + GetMapName(_mapId) + "/levels/";
+}
+
+Engine::String GameHelper::GetLevelKey(uint32_t _level)
+{
+    return ("level_" + FourDigits(_level)).c_str();
+}
+
+Engine::String GameHelper::GetLevelFilePath(int32_t _mapId, uint32_t _level)
+{
+    return GetLevelsFolder(_mapId) + GetLevelKey(_level) + ".itx";
+}
+
+GameHelper::GateData GameHelper::GetGateData(uint32_t _areaId)
+{
+    GateData data;
+    data.picture = ("gates/wp/AreaUnlock" + std::to_string(_areaId) + ".webp").c_str();
+    const MapDescription* map = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId);
+    const MapDescriptionArea* area = map != nullptr ? map->GetArea(_areaId) : nullptr;
+    if (area == nullptr) {
+        Engine::LogError(("GameHelper::GetGateData: the world map has no area " + std::to_string(_areaId)).c_str());
+        return data;
+    }
+    data.nameKey = area->GetName();
+    KELVANE_ASSERT(!data.nameKey.IsEmpty(), "GameHelper");
+    return data;
+}
+
+Engine::String GameHelper::GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast)
+{
+    if (_infinite)
+        return "Infinite_Level";
+    std::string id = _levelBlast ? "BM" : "M";
+    id += std::to_string(_mapId);
+    id += 'L';
+    id += std::to_string(_level);
+    return id.c_str();
+}
+
+Engine::String GameHelper::GetMapLeaderboardName(int32_t _map)
+{
+    switch (_map) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return std::to_string(_map).c_str();
+    case 5:
+        return "Event";
+    case 6:
+        return "Development";
+    case kLevelBlastMapId:
+        return "";
+    case 8:
+        return "Infinite";
+    case kChallengeTowerMapId:
+        return "ChallengeTower";
+    default: {
+        std::string name = "x";
+        name += std::to_string(_map);
+        return name.c_str();
+    }
+    }
+}
+
+bool GameHelper::AreSocialFeaturesAvailable()
+{
+    const int32_t language = Engine::Localization::GetInstance()->GetLanguage();
+    return language != kSimplifiedChinese && language != kTraditionalChinese;
+}
+
+uint32_t GameHelper::GetProfilePictureSize()
+{
+    const uint32_t width = Engine::GetScreenWidth();
+    const uint32_t height = Engine::GetScreenHeight();
+    const uint32_t side = width >= 1536 || height >= 2048 ? 200 : width >= 640 && height >= 960 ? 100 : 50;
+    return side | (side << 16);
+}
+
+bool GameHelper::ParseGameRequestResult(const std::string& _result, std::string& _requestId,
+                                        std::vector<std::string>& _recipients)
+{
+    if (_result.empty())
+        return false;
+    Json::Value answer;
+    std::string error;
+    if (!Engine::FileUtils::ParseJson(_result.data(), _result.size(), false, answer, error) || !answer.isObject())
+        return false;
+    if (answer["request"].isConvertibleTo(Json::stringValue))
+        _requestId = answer["request"].asString();
+    const Json::Value& to = answer["to"];
+    if (to.isArray()) {
+        for (const Json::Value& recipient : to) {
+            if (recipient.isConvertibleTo(Json::stringValue))
+                _recipients.push_back(recipient.asString());
+        }
+    }
+    return true;
+}
+
+bool GameHelper::GetQueryValue(const std::string& _text, const std::string& _key, std::string& _value)
+{
+    std::vector<std::string> values;
+    if (!GetQueryList(_text, _key, values))
+        return false;
+    _value = values.front();
+    return true;
+}
+
+bool GameHelper::GetQueryList(const std::string& _text, const std::string& _key, std::vector<std::string>& _values)
+{
+    if (_key.empty())
+        return false;
+    // Whole keys only: "id" must not match inside "userid".
+    size_t at = 0;
+    while ((at = _text.find(_key, at)) != std::string::npos) {
+        const bool starts = at == 0 || _text[at - 1] == '&' || _text[at - 1] == '?' || _text[at - 1] == '#';
+        const size_t after = at + _key.size();
+        if (starts && after < _text.size() && _text[after] == '=') {
+            const size_t end = _text.find('&', after + 1);
+            _values.push_back(_text.substr(after + 1, end == std::string::npos ? std::string::npos : end - after - 1));
+        }
+        at = after;
+    }
+    return !_values.empty();
+}
+
+bool GameHelper::IsAppVersionBelow(uint32_t _major, uint32_t _minor, uint32_t _micro)
+{
+    uint32_t parts[3] = {0, 0, 0};
+    std::istringstream version(GetAppVersionText());
+    for (uint32_t& part : parts) {
+        version >> part;
+        version.ignore(1, '.');
+    }
+    const uint32_t wanted[3] = {_major, _minor, _micro};
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i] != wanted[i])
+            return parts[i] < wanted[i];
+    }
+    return false;
+}
+
+std::string GameHelper::GetAppVersionText()
+{
+    return KELVANE_APP_VERSION;
+}
+
+Engine::String GameHelper::GetStoreLink(int32_t _store)
+{
+    return _store >= 0 && size_t(_store) < kStoreLinks.size() ? kStoreLinks[size_t(_store)] : "";
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Kelvane::Fizzgrove {
+
+// What the level's pause menu asks of the screen that shows the level, which sits above the HUD.
+class IGameScreenSettingsCB {
+public:
+    virtual ~IGameScreenSettingsCB() = default;
+
+    virtual void Pause(bool _fromSystem) = 0;
+    virtual void Resume() = 0;
+    // Whether the screen has a level's game, it is in its playing state, its first shot has gone.
+    virtual bool HasSettingsGame() const = 0;
+    virtual bool IsSettingsGamePlaying() const = 0;
+    virtual bool IsSettingsGameFirstShotFired() const = 0;
+    // Ends the level's game without a loss.
+    virtual void EndSettingsGame() = 0;
+};
+
+} // namespace Kelvane::Fizzgrove
