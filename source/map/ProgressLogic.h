@@ -104,6 +104,7 @@ private:
     void ApplyRemoteMapSettings();
     const MapStreamModel* GetStreamModel() const override { return &m_streamModel; }
     uint32_t GetLevelBlastBestScore() const override;
+    void ApplyGateStates(const MapProgress& _progress) override { m_streamModel.ApplyGateStates(_progress); }
 
     MapStreamModel m_streamModel;
     WorldDataModel m_world;

@@ -333,7 +333,9 @@ int32_t WorldProgress::UpdateLevelRecord(const MapDescriptionLevel& _level)
     if (released != -1 && int64_t(next->GetNumber()) > released)
         return 0;
     const MapStreamModel* stream = s_owner ? s_owner->GetStreamModel() : nullptr;
-    if (stream && mapId == kMainMapId && int64_t(next->GetNumber()) > stream->GetLastInstalledLevel())
+    // Without a layout the main map's levels are made on demand, none waiting for content.
+    if (stream && mapId == kMainMapId && !stream->GetLevels().empty()
+        && int64_t(next->GetNumber()) > stream->GetLastInstalledLevel())
         return 4;
     if (!IsLevelLocked(mapId, next->GetNumber()))
         return 0;
@@ -379,6 +381,8 @@ void WorldProgress::ReadJson(const Json::Value& _json)
     const MapProgress* current = GetMapProgress(mapId);
     const int32_t level = current && current->GetCurrentLevelId() != 0 ? current->GetCurrentLevelId() : 1;
     SetHighestAvailable(mapId, level);
+    if (const MapProgress* main = GetMapProgress(kMainMapId); main && s_owner)
+        s_owner->ApplyGateStates(*main);
     m_lastGateResult = CheckGate();
 
     if (MapProgress* main = GetMapProgress(kMainMapId)) {
@@ -403,6 +407,8 @@ void WorldProgress::MergeJson(const Json::Value& _other)
         int32_t level = std::max(m_position.levelNumber, map ? map->GetCurrentLevelId() : 0);
         SetHighestAvailable(mapId, level == 0 ? 1 : level);
     }
+    if (const MapProgress* main = GetMapProgress(kMainMapId); main && s_owner)
+        s_owner->ApplyGateStates(*main);
     m_mergeGateResult = CheckGate();
 }
 

@@ -25,6 +25,8 @@ public:
     virtual void UnlockLevel(int32_t _mapId, uint32_t _level) = 0;
     // The level-blast event's best score.
     virtual uint32_t GetLevelBlastBestScore() const = 0;
+    // The map's gates take the states of the player's gate progress just read or merged.
+    virtual void ApplyGateStates(const MapProgress& _progress) = 0;
 };
 
 // The level a player stands at.

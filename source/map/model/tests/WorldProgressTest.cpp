@@ -192,6 +192,7 @@ struct RecordingOwner : IWorldProgressOwner {
         progress->SetLevelLocked(_mapId, _level, false);
     }
     uint32_t GetLevelBlastBestScore() const override { return 777; }
+    void ApplyGateStates(const MapProgress& _progress) override { stream.ApplyGateStates(_progress); }
 
     MapStreamModel stream;
     WorldProgress* progress = nullptr;
@@ -323,16 +324,26 @@ TEST_F(ProgressRulesTest, BirdFlagsCountUpToTheLevelReached)
 
 TEST_F(ProgressRulesTest, ReadingAProfileAtACompletedLevelRunsTheGateCheck)
 {
-    AttachGate();
-    Json::Value saved;
+    MapGate& gate = AttachGate();
     progress->SetLevelLocked(1, 5, false);
     progress->SetStars(1, 5, 2);
+    Json::Value saved;
     progress->WriteJson(saved);
     WorldProgress read(world);
     owner.progress = &read;
     read.Deserialise(saved);
-    EXPECT_EQ(read.GetLastGateResult(), 3);
+    EXPECT_EQ(read.GetLastGateResult(), 3) << "at the closed gate";
     EXPECT_EQ(read.GetLevelReached(1), 5u);
+
+    // A gate the save holds as open opens the map's gate as the profile is read.
+    gate.state = 0;
+    progress->SetAreaStatus(1, 1, 2); // saved with its gate
+    progress->GetMapProgress(1)->GetAreaProgress(1)->gate.state = 2;
+    progress->WriteJson(saved);
+    read.Deserialise(saved);
+    EXPECT_EQ(gate.state, 2);
+    EXPECT_EQ(read.GetLastGateResult(), 2);
+    EXPECT_EQ(read.GetLevelReached(1), 6u);
 }
 
 } // namespace
