@@ -2,6 +2,7 @@
 
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
+#include "source/map/model/LevelReleaseManager.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldTileCatalogue.h"
 
@@ -271,6 +272,11 @@ MapTileInfo* MapStreamModel::GetScrollLimitTile(int32_t _releasedMax) const
             return f < m_tileCount ? GetTile(uint32_t(f)) : m_lastTile;
     }
     return m_lastTile;
+}
+
+MapTileInfo* MapStreamModel::GetScrollLimitTile() const
+{
+    return GetScrollLimitTile(LevelReleaseManager::GetMaxReleasedLevel());
 }
 
 void MapStreamModel::ApplyGateStates(const MapProgress& _progress)

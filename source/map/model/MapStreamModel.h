@@ -119,6 +119,8 @@ public:
     // last installed level and _releasedMax, -1 meaning no release limit): the map
     // scrolls no higher. The last tile when no level is playable or it sits on top.
     MapTileInfo* GetScrollLimitTile(int32_t _releasedMax) const;
+    // The same under the current level-release settings.
+    MapTileInfo* GetScrollLimitTile() const;
     // Each gate takes the state of the player's gate progress of its area.
     void ApplyGateStates(const MapProgress& _progress);
     // Each gate forgets the player its requests were made for.
