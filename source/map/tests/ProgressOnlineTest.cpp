@@ -1,7 +1,11 @@
+// The progress logic over a signed-in session of the local backend: best scores on its
+// leaderboards, the areas' requirements from its configuration document.
 #include "source/map/ProgressLogic.h"
 
 #include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
+#include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
 #include "crosslane/Hivelet/tests/KitFixture.h"
+#include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfigurationCpp.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
@@ -17,7 +21,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 // A signed-in player whose best scores reach the local backend's leaderboards.
-class LevelScoreSubmissionTest : public KitFixture {
+class ProgressOnlineTest : public KitFixture {
 protected:
     void SetUp() override
     {
@@ -33,6 +37,8 @@ protected:
     void TearDown() override
     {
         logic.ResetPlayer();
+        logic.GetStreamModel().Reset();
+        logic.ResetWorldModel();
         ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Disconnected);
         ConnectionManager::GetInstance().SetSession(nullptr);
         KitFixture::TearDown();
@@ -53,11 +59,26 @@ protected:
         return contents;
     }
 
+    // The backend serves this configuration document; the settings service fetches it.
+    void Serve(const std::string& _document)
+    {
+        auto* appConfig = new Crosslane_Legacy::Hivelet::AppConfigurationCpp;
+        ServiceManager::GetInstance()->AddService(appConfig);
+        appConfig->Create();
+        const auto answer = backend().client()->Put("/_control/configmaster/app", _document, "application/json");
+        ASSERT_TRUE(answer && answer->status < 300);
+        auto* settings = new Crosslane_Legacy::Hivelet::HiveletRemoteSettingsServiceCpp;
+        ServiceManager::GetInstance()->AddService(settings);
+        settings->Initialise(appConfig);
+        settings->Refresh();
+        ASSERT_TRUE(framesUntil([&] { return settings->HasSettings(); }));
+    }
+
     Engine::Testing::TempFolders folders;
     ProgressLogic& logic = ProgressLogic::GetInstance();
 };
 
-TEST_F(LevelScoreSubmissionTest, ANewBestScoreIsSubmittedAndALowerOneIsNot)
+TEST_F(ProgressOnlineTest, ANewBestScoreIsSubmittedAndALowerOneIsNot)
 {
     const MapDescriptionLevel& level = *logic.GetWorldDataModel().GetOrCreateLevel(5, 3);
     EXPECT_EQ(logic.LevelWon(level, 5000, 2, false, 0, false), 3u);
@@ -74,7 +95,7 @@ TEST_F(LevelScoreSubmissionTest, ANewBestScoreIsSubmittedAndALowerOneIsNot)
     EXPECT_EQ(Requests().size(), 1u) << "nothing new to submit";
 }
 
-TEST_F(LevelScoreSubmissionTest, AnEqualLevelBlastBestIsStoredAndSubmitted)
+TEST_F(ProgressOnlineTest, AnEqualLevelBlastBestIsStoredAndSubmitted)
 {
     EventSaveDataService& saves = logic.GetPlayer()->GetEventSaveDataService();
     saves.SetLevelBlastScore(800);
@@ -84,6 +105,24 @@ TEST_F(LevelScoreSubmissionTest, AnEqualLevelBlastBestIsStoredAndSubmitted)
     ASSERT_TRUE(framesUntil([&] { return !Requests().empty(); }));
     EXPECT_NE(Requests()[0].find("BM7L4"), std::string::npos) << Requests()[0];
     EXPECT_EQ(logic.RecordStarsAndScore(level, 799, 0), 0u);
+}
+
+TEST_F(ProgressOnlineTest, TheBackendsMapSettingsSetTheAreasAndTheirGate)
+{
+    Engine::Testing::TempFolders::Put(folders.Bundle() / "mapStreaming.json",
+                                      Engine::Testing::TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json"));
+    logic.GetStreamModel().Load("mapStreaming.json");
+    logic.ResetWorldModel();
+    Serve(R"({"updatedAt": 400, "maps": {"map_base": {"area": {"2": {"gold": 0}, "3": {"stars": 30, "gold": 120}}}}})");
+    logic.ApplyRemoteMapSettingsAtStart();
+
+    const WorldDataModel& world = logic.GetWorldDataModel();
+    EXPECT_FALSE(world.GetArea(1, 2)->HasCost());
+    EXPECT_EQ(world.GetArea(1, 3)->GetRequirement().GetStars(), 30u);
+    EXPECT_EQ(world.GetArea(1, 3)->GetRequirement().GetGold(), 120u);
+    EXPECT_EQ(world.GetArea(1, 3)->GetRequirement().GetRequiredLevel(), world.GetLevel(1, 8));
+    EXPECT_NE(logic.GetStreamModel().FindAreaTile(2)->gate, nullptr) << "the way into area 3 is gated";
+    EXPECT_EQ(logic.GetStreamModel().FindAreaTile(1)->gate, nullptr);
 }
 
 } // namespace
