@@ -180,7 +180,8 @@ TEST_F(LevelOverridesTest, TheRemoteEntryOfTheLevelReplacesWholeNumbersOnly)
 TEST_F(LevelOverridesTest, TheBalanceReplacesShotsAndScoresOnlyWhenComplete)
 {
     const char* balance = R"({"levelBalanceManager": {"isEnabled": %s, "levels": [
-        {"id": 12, "moves": 25, "scores": [100, 200, 300, 400]}, {"id": 123, "moves": 25, "scores": [100, 0, 300, 400]}]}})";
+        {"id": 12, "moves": 25, "scores": [100, 200, 300, 400]},
+        {"id": 123, "moves": 25, "scores": [100, 0, 300, 400]}]}})";
     char text[512];
     std::snprintf(text, sizeof(text), balance, "true");
     Load(12, text);

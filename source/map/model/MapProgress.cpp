@@ -156,8 +156,6 @@ LevelProgress::LevelProgress(MapProgress* _owner, uint32_t _levelId)
 {
 }
 
-
-
 bool LevelProgress::SubmitScore(ScoreCallback _callback)
 {
     scoreSynced = false;

@@ -55,7 +55,6 @@ public:
 
     LevelProgress(MapProgress* _owner, uint32_t _levelId);
 
-
     uint32_t GetLevelId() const { return m_levelId; }
     uint32_t GetScore() const { return m_score ^ ScoreMask(); }
     uint32_t GetStars() const { return numStars; }

@@ -162,8 +162,7 @@ void MapDescription::LoadLevelsInfo(const std::string& _levelsFolder)
     const Json::Value& hard = info["hardLevels"];
     for (const Json::Value& number : numbers) {
         if (!number.isUInt() || number.asUInt() == 0) {
-            Engine::LogError((path + ": \"levelNums\" holds " + number.toStyledString() + " where a level number belongs")
-                                 .c_str());
+            Engine::LogError((path + ": \"levelNums\" holds a value that is not a level number; it is passed over").c_str());
             continue;
         }
         MapDescriptionLevel* level = GetLevel(number.asUInt());

@@ -26,7 +26,8 @@ protected:
 
     void Start(const std::string& _settings)
     {
-        TempFolders::Put(folders.Bundle() / "mapStreaming.json", TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json"));
+        TempFolders::Put(folders.Bundle() / "mapStreaming.json",
+                         TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json"));
         TempFolders::Put(folders.Bundle() / WorldDataModel::GetLevelsFolder(1) / "levelInfo.dat",
                          TempFolders::Get(KELVANE_ASSETS_DIR "levels/map_base/levelInfo.dat"));
         TempFolders::Put(folders.Bundle() / "remoteSettings.default", _settings);

@@ -20,10 +20,12 @@ class WorldDataModelTest : public ::testing::Test {
 protected:
     WorldDataModelTest()
     {
-        TempFolders::Put(folders.Bundle() / "mapStreaming.json", TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json"));
+        TempFolders::Put(folders.Bundle() / "mapStreaming.json",
+                         TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json"));
         stream.Load("mapStreaming.json");
         TempFolders::Put(folders.Bundle() / WorldDataModel::GetLevelsFolder(1) / "levelInfo.dat",
-                         R"({"levelNums": [3, 4, 99], "gameObjectives": [0, 0, 4], "hardLevels": [false, false, false, true]})");
+                         R"({"levelNums": [3, 4, 99], "gameObjectives": [0, 0, 4],
+                             "hardLevels": [false, false, false, true]})");
         world.BuildFromStreamModel(stream);
     }
 

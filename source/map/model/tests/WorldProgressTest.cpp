@@ -253,7 +253,8 @@ TEST_F(ProgressRulesTest, ACompletedLevelUnlocksTheNextOrStopsAtTheGate)
     EXPECT_EQ(owner.unlocked, (std::vector<uint32_t>{4, 6}));
 
     Complete(7);
-    owner.stream.Deserialise(Parse(R"({"mapTiles": [{"txt": 1, "AId": 1, "Lvls": {"No": [7], "PX": [0], "PY": [0]}}]})"));
+    owner.stream.Deserialise(
+        Parse(R"({"mapTiles": [{"txt": 1, "AId": 1, "Lvls": {"No": [7], "PX": [0], "PY": [0]}}]})"));
     EXPECT_EQ(Update(7), 4) << "level 8 is not on the installed map";
 }
 
