@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Signals/Signal.h"
+#include "source/map/TutorialLogic.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
@@ -90,6 +91,7 @@ public:
     WorldDataModel& GetWorldDataModel() { return m_world; }
     MapStreamModel& GetStreamModel() { return m_streamModel; }
     std::array<uint8_t, kScreenFlagCount>& GetScreenFlags() { return m_screenFlags; }
+    TutorialLogic& GetTutorialLogic() { return m_tutorialLogic; }
 
     Channel& GetReservedChannel() override { return m_reservedChannel; }
     Channel& GetCurrentLevelChangedChannel() override { return m_currentLevelChanged; }
@@ -110,6 +112,7 @@ private:
     WorldDataModel m_world;
     std::array<uint8_t, kScreenFlagCount> m_screenFlags{};
     bool m_remoteMapSettingsApplied = false;
+    TutorialLogic m_tutorialLogic{m_screenFlags};
     Channel m_levelUnlocked;
     Channel m_currentLevelChanged;
     Channel m_reservedChannel;
