@@ -293,6 +293,8 @@ void FGApplication::LoadProfile()
     if (analytics != nullptr)
         analytics->SetInstallationId("default");
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    // The areas' requirements come with the remote settings, once the profile they are checked against is loaded.
+    ProgressLogic::GetInstance().ApplyRemoteMapSettingsAtStart();
     if (analytics != nullptr) {
         analytics->SetInstallationId(LocalDataStore::GetInstance().GetGeneratedUserId());
         analytics->SetUserSampleNumber(player->GetUserSampleNumber());

@@ -51,8 +51,8 @@ void GameLostState::OnEnter(Game* _game)
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
 
     const MapDescriptionLevel* level = _game->GetLevel();
-    ProgressLogic::GetInstance().RecordLevelAttempt(level->GetMapId(), level->GetNumber(),
-                                                    _game->GetScreen()->IsQuitRequested());
+    const bool quit = _game->GetScreen()->IsQuitRequested();
+    ProgressLogic::GetInstance().LevelLost(level->GetMapId(), level->GetNumber(), quit);
     if (Game::IsWantedPigLevel())
         RecordWantedPigEscape(_game); // waits for the escaping pig first
     else

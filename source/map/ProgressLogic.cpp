@@ -8,12 +8,16 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <iterator>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+constexpr const char* kMapStreamFile = "mapStreaming.json";
+constexpr int32_t kOpen = 2;
 
 // The level's special-bird bit of a character id; ids outside 2 to 17 have none.
 constexpr uint32_t kCharacterFlags[] = {0,   0,    2048, 16,  1024, 512,  0,    2,    0,
@@ -88,6 +92,19 @@ ProgressLogic& ProgressLogic::GetInstance()
     return instance;
 }
 
+ProgressLogic::ProgressLogic()
+{
+    m_streamModel.Load(kMapStreamFile);
+    BuildWorld();
+    WorldProgress::s_owner = this;
+}
+
+void ProgressLogic::BuildWorld()
+{
+    m_world = WorldDataModel();
+    m_world.BuildFromStreamModel(m_streamModel);
+}
+
 TQNPlayer* ProgressLogic::GetPlayer()
 {
     if (!m_player) {
@@ -114,12 +131,14 @@ void ProgressLogic::SavePlayer()
     m_player->RequestCloudSync();
 }
 
-void ProgressLogic::RecordLevelAttempt(int32_t _mapId, uint32_t _level, bool _quit)
+LevelProgress* ProgressLogic::LevelLost(int32_t _mapId, uint32_t _level, bool _quit)
 {
     MapProgress* map = GetPlayer()->GetWorldProgress().GetMapProgress(_mapId);
     if (map == nullptr)
-        return;
+        return nullptr;
     LevelProgress* level = map->GetLevelProgress(_level);
+    if (!level->IsCompleted())
+        level->IncrementConsecutiveLosses();
     if (_quit) {
         ++level->numQuits;
         ++level->quitsThisRun;
@@ -127,12 +146,94 @@ void ProgressLogic::RecordLevelAttempt(int32_t _mapId, uint32_t _level, bool _qu
         ++level->numLosses;
         ++level->lossesThisRun;
     }
+    return level;
 }
 
 void ProgressLogic::ResetWorldModel()
 {
     ResetPlayer();
-    m_world = WorldDataModel();
+    BuildWorld();
+    if (m_remoteMapSettingsApplied)
+        ApplyRemoteMapSettings();
+}
+
+void ProgressLogic::ApplyRemoteMapSettings()
+{
+    m_world.ApplyRemoteMapSettings(RemoteSettingAt({}));
+    // The gate of an area closes the way into the next area when that one has a cost.
+    for (const auto& [id, area] : m_streamModel.GetAreas()) {
+        const MapDescriptionArea* next = m_world.GetArea(kMainMapId, id + 1);
+        if (next && next->HasCost() && !area->gate) {
+            area->gate = std::make_shared<MapGate>();
+            area->gate->name = area->name;
+        }
+    }
+}
+
+void ProgressLogic::ApplyRemoteMapSettingsAtStart()
+{
+    m_remoteMapSettingsApplied = true;
+    ApplyRemoteMapSettings();
+    CheckAreaUnlocks();
+}
+
+void ProgressLogic::ReapplyRemoteMapSettings()
+{
+    ApplyRemoteMapSettings();
+    CheckAreaUnlocks();
+}
+
+void ProgressLogic::CheckAreaUnlocks()
+{
+    WorldProgress& progress = GetPlayer()->GetWorldProgress();
+    const MapDescription* map = m_world.GetMap(kMainMapId);
+    const uint32_t count = map ? map->GetNumAreas() : 0;
+    for (uint32_t id = 1; id <= count; ++id) {
+        if (progress.GetAreaStatus(kMainMapId, id) == kOpen)
+            continue;
+        const int32_t state = progress.GetAreaUnlockState(kMainMapId, id);
+        const MapDescriptionArea* area = map->GetArea(id);
+        if (state == 1 || (state == 2 && area && area->HasCost()))
+            MarkAreaReached(kMainMapId, id);
+    }
+}
+
+bool ProgressLogic::SetCurrentLocation(int32_t _mapId, int32_t _level)
+{
+    WorldProgress& progress = GetPlayer()->GetWorldProgress();
+    progress.SetCurrentLevel(_mapId, _level);
+    m_currentLevelChanged.Emit(_mapId, uint32_t(progress.GetPosition().levelNumber));
+    return true;
+}
+
+void ProgressLogic::UnlockLevel(int32_t _mapId, uint32_t _level)
+{
+    GetPlayer()->GetWorldProgress().SetLevelLocked(_mapId, _level, false);
+    m_levelUnlocked.Emit(_mapId, _level);
+}
+
+void ProgressLogic::MarkAreaReached(int32_t _mapId, uint32_t _areaId)
+{
+    GetPlayer()->GetWorldProgress().SetAreaStatus(_mapId, _areaId, 1);
+    m_areaReached.Emit(_mapId, _areaId);
+}
+
+bool ProgressLogic::IsLevelUnlocked(int32_t _mapId, uint32_t _level)
+{
+    return !GetPlayer()->GetWorldProgress().IsLevelLocked(_mapId, _level);
+}
+
+void ProgressLogic::UnlockNextLevel(const LevelPosition& _position)
+{
+    const MapDescriptionLevel* level = m_world.GetLevel(_position.mapId, uint32_t(_position.levelNumber));
+    const MapDescriptionLevel* next = level ? level->GetNextLevel() : nullptr;
+    if (next && !IsLevelUnlocked(_position.mapId, next->GetNumber()))
+        UnlockLevel(_position.mapId, next->GetNumber());
+}
+
+uint32_t ProgressLogic::GetLevelBlastBestScore() const
+{
+    return m_player ? m_player->GetEventSaveDataService().GetLevelBlastBestScore() : 0;
 }
 
 uint32_t ProgressLogic::LevelWon(const MapDescriptionLevel& _level, uint32_t _score, uint32_t _stars, bool _markBought,
@@ -145,11 +246,27 @@ uint32_t ProgressLogic::LevelWon(const MapDescriptionLevel& _level, uint32_t _sc
     if (_applyCharacterFlag)
         progress.AddSpecialBirdFlags(mapId, number, CharacterFlag(_characterId));
     const uint32_t result = RecordStarsAndScore(_level, _score, _stars);
-    if (_markBought) {
-        MapProgress* map = progress.GetMapProgress(mapId);
-        if (map != nullptr)
-            map->GetLevelProgress(number)->isBought = true;
+    if (_markBought)
+        progress.SetBought(mapId, number, true);
+
+    // Across an area border the next level opens here; inside an area the summary screens unlock it.
+    const MapDescriptionLevel* next = _level.GetNextLevel();
+    if (next && next->GetAreaId() != uint32_t(progress.GetPosition().areaId)) {
+        if (progress.GetAreaStatus(mapId, next->GetAreaId()) != kOpen) {
+            const LevelTileInfo* marker = mapId == kMainMapId ? m_streamModel.FindLevelTile(number) : nullptr;
+            MapGate* gate = marker && marker->area ? marker->area->gate.get() : nullptr;
+            MapProgress* map = progress.GetMapProgress(mapId);
+            if (gate && gate->enabled != 0 && map) {
+                const GateProgress& gateProgress = map->GetAreaProgress(_level.GetAreaId())->gate;
+                gate->state = gateProgress.state;
+                if (gateProgress.unlocked)
+                    progress.SetAreaStatus(mapId, next->GetAreaId(), kOpen);
+            }
+        }
+        if (progress.GetAreaStatus(mapId, next->GetAreaId()) == kOpen && !IsLevelUnlocked(mapId, next->GetNumber()))
+            UnlockLevel(mapId, next->GetNumber());
     }
+    CheckAreaUnlocks();
     return result;
 }
 
@@ -162,13 +279,20 @@ uint32_t ProgressLogic::RecordStarsAndScore(const MapDescriptionLevel& _level, u
 
 bool ProgressLogic::UpdateBestScore(const MapDescriptionLevel& _level, uint32_t _score)
 {
-    if (_level.GetMapId() != kLevelBlastMapId)
-        return GetPlayer()->GetWorldProgress().SetScore(_level.GetMapId(), _level.GetNumber(), _score);
+    WorldProgress& progress = GetPlayer()->GetWorldProgress();
+    if (!_level.IsLevelBlastLevel()) {
+        if (!progress.SetScore(_level.GetMapId(), _level.GetNumber(), _score))
+            return false;
+        if (MapProgress* map = progress.GetMapProgress(_level.GetMapId()))
+            map->SubmitLevelScore(_level.GetNumber(), nullptr);
+        return true;
+    }
     // Level blast: one best score for the event, kept with its record. An equal score counts as a new best.
     EventSaveDataService& saves = GetPlayer()->GetEventSaveDataService();
     if (saves.GetLevelBlastBestScore() > _score)
         return false;
     saves.SetLevelBlastScore(_score);
+    progress.SubmitLevelBlastScore(_level, _score);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/LevelLeaderboard.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/value.h>
@@ -19,10 +20,6 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 // Map folder names by map id.
-constexpr std::array<const char*, 10> kMapNames = {"(none)",    "map_base",        "map_ext_1",   "map_ext_2",
-                                                   "map_ext_hauntedhill", "map_event", "map_development",
-                                                   "map_level_blast",     "map_infinite", "map_challenge_tower"};
-
 // The languages without the social network: Simplified and Traditional Chinese.
 constexpr int32_t kSimplifiedChinese = 9;
 constexpr int32_t kTraditionalChinese = 10;
@@ -80,14 +77,12 @@ Engine::String GameHelper::GetScaledImagePath(const Engine::String& _name)
 
 Engine::String GameHelper::GetMapName(int32_t _mapId)
 {
-    if (_mapId >= 0 && size_t(_mapId) < kMapNames.size())
-        return kMapNames[size_t(_mapId)];
-    return ("unknown_map_" + std::to_string(_mapId)).c_str();
+    return WorldDataModel::GetMapFolderName(_mapId).c_str();
 }
 
 Engine::String GameHelper::GetLevelsFolder(int32_t _mapId)
 {
-    return Engine::String("locale/EN/world/") + GetMapName(_mapId) + "/levels/";
+    return WorldDataModel::GetLevelsFolder(_mapId).c_str();
 }
 
 Engine::String GameHelper::GetLevelKey(uint32_t _level)
@@ -117,13 +112,7 @@ GameHelper::GateData GameHelper::GetGateData(uint32_t _areaId)
 
 Engine::String GameHelper::GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast)
 {
-    if (_infinite)
-        return "Infinite_Level";
-    std::string id = _levelBlast ? "BM" : "M";
-    id += std::to_string(_mapId);
-    id += 'L';
-    id += std::to_string(_level);
-    return id.c_str();
+    return Fizzgrove::GetLevelIdentifier(_mapId, _level, _infinite, _levelBlast).c_str();
 }
 
 Engine::String GameHelper::GetMapLeaderboardName(int32_t _map)

@@ -1,8 +1,10 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "source/game/MapDescriptionLevelDetails.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +36,8 @@ TEST_F(MapDescriptionLevelDetailsTest, LoadsTheLevelOfTheMapAndHandsOutItsBoard)
     EXPECT_EQ(m_details.shots, 25);
     EXPECT_EQ(m_details.bronzeScore + m_details.silverScore + m_details.goldScore, 600);
     EXPECT_EQ(std::vector<int32_t>(std::begin(m_details.featherScores), std::end(m_details.featherScores)),
-              (std::vector<int32_t>{300, 250, 250, 250}));
+              (std::vector<int32_t>{300, 300, 300, 300}))
+        << "without a balance every bird takes the first feather score";
     EXPECT_EQ(m_details.gameObjective, 4);
     EXPECT_EQ(m_details.background, 12);
     EXPECT_TRUE(m_details.hardLevel);
@@ -117,6 +120,8 @@ TEST_F(MapDescriptionLevelDetailsTest, EveryAuthoredLevelLoads)
     const std::filesystem::path authored = "assets/levels/map_base";
     int32_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(authored)) {
+        if (entry.path().extension() != ".itx")
+            continue; // the map's level information lives beside its levels
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         std::filesystem::create_directories(m_folders.Bundle() / "world/map_base/levels");
@@ -133,6 +138,120 @@ TEST_F(MapDescriptionLevelDetailsTest, EveryAuthoredLevelLoads)
         ++count;
     }
     EXPECT_GE(count, 10);
+}
+
+
+// Level 12 of the main map: 10 columns, 1000/2000/3000, 20 shots, four feather scores.
+class LevelOverridesTest : public MapDescriptionLevelDetailsTest {
+protected:
+    LevelOverridesTest()
+    {
+        for (const char* name : {"level_0012", "level_0123"})
+            Put(std::string("world/map_base/levels/") + name + ".itx",
+                R"({"version": 1, "numShots": 20, "bronzeScore": 1000, "silverScore": 2000, "goldScore": 3000,
+                "featherScoreKarro": 3500, "featherScoreSkeen": 3600, "background": 5,
+                "bubbles": ["1,1,2,2,0,0,7,7,1,1", "2,2,1,1,0,0,7,7,2,2"]})");
+    }
+    void Load(int32_t _level, const std::string& _settings)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "level_%04d", _level);
+        ASSERT_TRUE(m_details.LoadLevel(_level, "map_base", name, Testing::Parse(_settings)));
+    }
+    std::vector<int32_t> Scores() const
+    {
+        return {m_details.bronzeScore, m_details.silverScore, m_details.goldScore, m_details.featherScores[0],
+                m_details.featherScores[3], m_details.shots};
+    }
+};
+
+TEST_F(LevelOverridesTest, TheRemoteEntryOfTheLevelReplacesWholeNumbersOnly)
+{
+    Load(12, R"({"game": {"levels": {"level_0012": {"shots": 31, "gold_score": 9000, "feather_score_karro": 4000,
+        "hardLevel": true, "background": "7"}, "level_12": {"shots": 99}}}})");
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{1000, 2000, 9000, 4000, 4000, 31}));
+    EXPECT_TRUE(m_details.hardLevel);
+    EXPECT_EQ(m_details.background, 5) << "a text is not a number";
+
+    Load(123, R"({"game": {"levels": {"level_0123": {"shots": "40"}}}})");
+    EXPECT_EQ(m_details.shots, 20) << "shots as a string are ignored";
+}
+
+TEST_F(LevelOverridesTest, TheBalanceReplacesShotsAndScoresOnlyWhenComplete)
+{
+    const char* balance = R"({"levelBalanceManager": {"isEnabled": %s, "levels": [
+        {"id": 12, "moves": 25, "scores": [100, 200, 300, 400]},
+        {"id": 123, "moves": 25, "scores": [100, 0, 300, 400]}]}})";
+    char text[512];
+    std::snprintf(text, sizeof(text), balance, "true");
+    Load(12, text);
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{100, 200, 300, 400, 400, 25}));
+    Load(123, text);
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{1000, 2000, 3000, 3500, 3500, 20})) << "an entry holding a 0";
+    std::snprintf(text, sizeof(text), balance, "false");
+    Load(12, text);
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{1000, 2000, 3000, 3500, 3500, 20}));
+}
+
+TEST_F(LevelOverridesTest, SettersTakeOnlyValuesThatFitTheLevel)
+{
+    Load(12, "{}");
+    struct Case {
+        int32_t bronze, silver, gold;
+        std::vector<int32_t> expected;
+    };
+    const Case thresholds[] = {{0, 0, 5000, {1000, 2000, 5000}},
+                               {100, 50, 300, {1000, 2000, 5000}},
+                               {-5, 0, 0, {1000, 2000, 5000}},
+                               {0, 4000, 0, {1000, 4000, 5000}}};
+    for (const Case& c : thresholds) {
+        m_details.SetScoreThresholds(c.bronze, c.silver, c.gold);
+        EXPECT_EQ((std::vector<int32_t>{m_details.bronzeScore, m_details.silverScore, m_details.goldScore}), c.expected)
+            << c.bronze << " " << c.silver << " " << c.gold;
+    }
+    m_details.SetShots(0);
+    EXPECT_EQ(m_details.shots, 20);
+
+    m_details.columns = 10;
+    m_details.SetBubbles("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,52,1,2,3,4,5");
+    EXPECT_FALSE(m_details.cellsOverridden) << "25 cells on 10 columns";
+    m_details.SetBubbles("1,2,3,4,5,6,7,8,9,10,,11,12,13,14,15,16,17,18,51,52");
+    ASSERT_TRUE(m_details.cellsOverridden);
+    EXPECT_EQ(m_details.rows, 2);
+    EXPECT_EQ(m_details.cells[18], 51);
+    EXPECT_EQ(m_details.cells[19], 0) << "52 is no cell kind";
+    m_details.SetRandomColours("");
+    EXPECT_TRUE(m_details.randomColoursOverridden);
+    EXPECT_TRUE(m_details.randomColours.empty());
+    m_details.SetMovingRocks("(3,4)(5, 6)(7)");
+    EXPECT_EQ(m_details.movingRocks, (std::vector<Cell>{Cell(4, 4), Cell(6, 6), Cell(0, 0)}));
+
+    m_details.SetSkipRules(false, 5, 6, 3);
+    m_details.SetSkipRules(true, 0, 0, 0);
+    EXPECT_FALSE(m_details.skipAllowed) << "allowed with three zeros changes nothing";
+    EXPECT_EQ(m_details.skipNumConsecutiveLost, 3);
+    m_details.SetLevelTip("");
+    EXPECT_STREQ(m_details.levelTip.CStr(), "levelTip default string");
+
+    std::vector<int32_t> cells;
+    int32_t rows = 0;
+    std::vector<Cell> rocks;
+    std::vector<Cell> jellies;
+    ASSERT_TRUE(m_details.GetLevelData(cells, rows, rocks, jellies));
+    EXPECT_EQ(cells, m_details.cells);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(rocks.size(), 3u);
+}
+
+TEST_F(LevelOverridesTest, TheMapsEntryOfAMainMapLevelAppliesAtLoading)
+{
+    Load(12, R"json({"maps": {"map_base": {"level": {"12": {"bronzeScore": 1500, "numShots": -4, "levelTip": "Aim high",
+        "skipAllowed": true, "skipNumConsecutiveLost": 4, "jellies": "(0,1)"}}}}})json");
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{1500, 2000, 3000, 3500, 3500, 20}));
+    EXPECT_STREQ(m_details.levelTip.CStr(), "Aim high");
+    EXPECT_TRUE(m_details.skipAllowed);
+    EXPECT_EQ(m_details.skipNumConsecutiveLost, 4);
+    EXPECT_EQ(m_details.jellies, std::vector<Cell>{Cell(1, 1)});
 }
 
 } // namespace

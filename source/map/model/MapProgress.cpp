@@ -2,11 +2,13 @@
 
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/Save/SaveJson.h"
+#include "source/map/model/LevelLeaderboard.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 
 #include <chrono>
 #include <random>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 
@@ -152,6 +154,30 @@ void GateProgress::MergeJson(const Json::Value& _other)
 LevelProgress::LevelProgress(MapProgress* _owner, uint32_t _levelId)
     : m_owner(_owner), m_levelId(_levelId), m_score(ScoreMask())
 {
+}
+
+bool LevelProgress::SubmitScore(ScoreCallback _callback)
+{
+    scoreSynced = false;
+    const int32_t mapId = m_owner ? m_owner->GetMapId() : 0;
+    if (!m_submission)
+        m_submission = std::make_shared<LevelLeaderboardSubmission>();
+    if (!m_submission->Submit(GetLevelIdentifier(mapId, m_levelId, false, false), GetScore(),
+                              [this](bool _stored) { ScoreAnswered(_stored); }))
+        return false;
+    if (_callback)
+        m_scoreListeners.push_back(std::move(_callback));
+    return true;
+}
+
+void LevelProgress::ScoreAnswered(bool _stored)
+{
+    // A refused score stays unsynced, so the next submission round sends it again.
+    if (!_stored)
+        return;
+    scoreSynced = true;
+    for (const ScoreCallback& callback : std::exchange(m_scoreListeners, {}))
+        callback(*this);
 }
 
 uint32_t LevelProgress::ScoreMask()
@@ -383,6 +409,23 @@ void MapProgress::ClearForNewProgress()
 {
     StampProgressTime();
     m_levels.clear();
+}
+
+void MapProgress::SubmitScores(const LevelProgress::ScoreCallback& _callback)
+{
+    for (const auto& [number, level] : m_levels)
+        if (!level->scoreSynced)
+            level->SubmitScore(_callback);
+}
+
+bool MapProgress::SubmitLevelScore(uint32_t _level, LevelProgress::ScoreCallback _callback)
+{
+    const auto found = m_levels.find(_level);
+    if (found == m_levels.end())
+        return false;
+    if (found->second->scoreSynced)
+        return true;
+    return found->second->SubmitScore(std::move(_callback));
 }
 
 void MapProgress::Reset()

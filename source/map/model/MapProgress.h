@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
+class LevelLeaderboardSubmission;
 class MapDescription;
 class MapProgress;
 class WorldProgress;
@@ -48,6 +51,8 @@ public:
 // The player's record of one level: best score, stars and counts.
 class LevelProgress : public ISaveComponent {
 public:
+    using ScoreCallback = std::function<void(LevelProgress&)>;
+
     LevelProgress(MapProgress* _owner, uint32_t _levelId);
 
     uint32_t GetLevelId() const { return m_levelId; }
@@ -64,6 +69,10 @@ public:
     // The first bits a level gets announce stat 9.
     void AddSpecialBirdFlags(uint32_t _bits);
     uint32_t IncrementConsecutiveLosses() { return ++numConsecutiveLost; }
+    // Marks the best score unsynced and, when the player is signed in, submits it to
+    // the level's leaderboard: true then, and _callback runs with this record once
+    // the score is stored there (which marks it synced).
+    bool SubmitScore(ScoreCallback _callback);
 
     uint32_t numStars = 0;
     uint32_t numConsecutiveLost = 0;
@@ -106,9 +115,14 @@ private:
     static uint32_t ScoreMask();
     void NotifyStatChanged(int32_t _statId) const;
 
+    void ScoreAnswered(bool _stored);
+
     MapProgress* m_owner;
     uint32_t m_levelId;
     uint32_t m_score;
+    // Shared only so that Reset can assign a fresh record; never shared between records.
+    std::shared_ptr<LevelLeaderboardSubmission> m_submission;
+    std::vector<ScoreCallback> m_scoreListeners;
 };
 
 // The player's record of one area: its status and its gate.
@@ -164,6 +178,12 @@ public:
     void StampProgressTime();
     // Stamps the time and drops every level record.
     void ClearForNewProgress();
+    // Submits every level's unsynced best score.
+    void SubmitScores(const LevelProgress::ScoreCallback& _callback);
+    // True when the level's score is synced already, false for an unknown level, else
+    // the level's SubmitScore.
+    bool SubmitLevelScore(uint32_t _level, LevelProgress::ScoreCallback _callback);
+    const MapDescription* GetDescription() const { return m_description; }
 
     // Every record dropped, one fresh record per area and level of the map.
     void Reset() override;

@@ -8,7 +8,26 @@
 
 namespace Kelvane::Fizzgrove {
 
+class LevelLeaderboardSubmission;
+class MapDescriptionLevel;
+class MapStreamModel;
 class WorldDataModel;
+
+// What the progress tree asks of the world's owner above it, which sets itself as
+// the owner when it starts. Without one, levels unlock quietly and the map has no
+// gates.
+class IWorldProgressOwner {
+public:
+    virtual ~IWorldProgressOwner() = default;
+    // Null when the world has no stream model.
+    virtual const MapStreamModel* GetStreamModel() const = 0;
+    // Unlocks the level and tells whoever listens.
+    virtual void UnlockLevel(int32_t _mapId, uint32_t _level) = 0;
+    // The level-blast event's best score.
+    virtual uint32_t GetLevelBlastBestScore() const = 0;
+    // The map's gates take the states of the player's gate progress just read or merged.
+    virtual void ApplyGateStates(const MapProgress& _progress) = 0;
+};
 
 // The level a player stands at.
 struct LevelPosition {
@@ -25,6 +44,7 @@ struct LevelPosition {
 class WorldProgress : public ISaveComponent {
 public:
     explicit WorldProgress(const WorldDataModel& _world);
+    ~WorldProgress() override;
 
     // The highest level at or below _level that the map has (going down while
     // above 1) becomes the position; unchanged when the map has none.
@@ -58,6 +78,45 @@ public:
     // Whether a merged cloud copy may move the position (true at start).
     void SetMergeMovesPosition(bool _moves) { m_levelScreenFlag = _moves; }
 
+    // The level-blast best score for a level-blast level, else the level's best score.
+    uint32_t GetLevelHighScore(const MapDescriptionLevel& _level) const;
+    void SetBought(int32_t _mapId, uint32_t _level, bool _bought);
+    bool IsBought(int32_t _mapId, uint32_t _level) const;
+    uint32_t IncrementConsecutiveLosses(int32_t _mapId, uint32_t _level);
+    bool HasAllSpecialBirdFlags(int32_t _mapId, uint32_t _level, uint32_t _bits) const;
+    // Levels 1 to the level reached holding all of the bits.
+    uint32_t CountLevelsWithBirdFlags(int32_t _mapId, uint32_t _bits) const;
+    // Over the area's levels in the world data model.
+    uint32_t GetAreaStars(int32_t _mapId, uint32_t _areaId) const;
+    uint32_t GetAreaLevelCount(int32_t _mapId, uint32_t _areaId) const;
+    // Every level of the area completed (true for an area without levels, false for an unknown one).
+    bool IsAreaCompleted(int32_t _mapId, uint32_t _areaId) const;
+    bool IsAreaNotOpen(int32_t _mapId, uint32_t _areaId) const { return GetAreaStatus(_mapId, _areaId) != 2; }
+    // 0 when none of the area's levels is unlocked.
+    uint32_t GetHighestUnlockedLevelInArea(int32_t _mapId, uint32_t _areaId) const;
+    // The largest area id reached or open; 0 when none.
+    uint32_t GetHighestReachedArea(int32_t _mapId) const;
+    // The area's required level is completed (true without one; false for an unknown map or area).
+    bool IsAreaRequirementDone(int32_t _mapId, uint32_t _areaId) const;
+    // 0 its required level is not done, 1 it waits for stars, 2 it may open.
+    int32_t GetAreaUnlockState(int32_t _mapId, uint32_t _areaId) const;
+    // The notification flags become 0, or keep only bit 0 when _clear is false.
+    void ClearAreaNotification(int32_t _mapId, uint32_t _areaId, bool _clear);
+    void ClearLevelNotification(int32_t _mapId, uint32_t _level, bool _clear);
+    // What follows a completed level: 0 nothing, 1 the next level unlocked, 2 the
+    // next level unlocked and it opens the next area, 3 the player stands at the
+    // area's gate, 4 the next level's content is not installed.
+    int32_t UpdateLevelRecord(const MapDescriptionLevel& _level);
+    // When the player is signed in, the score goes to the level-blast level's leaderboard.
+    void SubmitLevelBlastScore(const MapDescriptionLevel& _level, uint32_t _score);
+    // The gate result of the last read.
+    int32_t GetLastGateResult() const { return m_lastGateResult; }
+    void SetLastGateResult(int32_t _result) { m_lastGateResult = _result; }
+    // The gate result of the last merge.
+    int32_t GetMergeGateResult() const { return m_mergeGateResult; }
+
+    static IWorldProgressOwner* s_owner;
+
     // Announces stat ids of the profile's stat-changed channel (stars rose, first bird bit).
     Crosslane_Legacy::Signal1<int32_t> statChanged;
 
@@ -72,10 +131,16 @@ public:
     void MergeJson(const Json::Value& _other) override;
 
 private:
+    // UpdateLevelRecord of map 1's level reached when it is completed.
+    int32_t CheckGate();
+
     const WorldDataModel& m_world;
+    int32_t m_lastGateResult = 0;
+    int32_t m_mergeGateResult = 0;
     bool m_levelScreenFlag = true;
     LevelPosition m_position;
     std::map<int32_t, std::unique_ptr<MapProgress>> m_maps;
+    std::unique_ptr<LevelLeaderboardSubmission> m_blastSubmission;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -28,6 +28,8 @@ TEST(LevelFileRules, AuthoredLevelsPass)
 {
     int levels = 0;
     for (const auto& entry : std::filesystem::directory_iterator("assets/levels/map_base")) {
+        if (entry.path().extension() != ".itx")
+            continue; // the map's level information lives beside its levels
         ++levels;
         for (const std::string& finding : CheckLevelFile(entry.path().string())) {
             ADD_FAILURE() << finding;

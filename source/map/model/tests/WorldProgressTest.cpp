@@ -1,6 +1,10 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "source/map/model/MapStreamModel.h"
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@ struct WorldProgressTest : ::testing::Test {
         MapDescription* map = world.GetMap(1);
         for (uint32_t level = 1; level <= 10; ++level)
             map->AddLevel(level, level <= 5 ? 1 : 2);
+        map->LinkLevels();
         progress = std::make_unique<WorldProgress>(world);
         progress->statChanged.Connect({this, &WorldProgressTest::OnStat});
     }
@@ -56,7 +61,8 @@ TEST_F(WorldProgressTest, StarsAndScoresOnlyRiseAndStarsAnnounceThemselves)
 TEST_F(WorldProgressTest, SavesInTheArrayLayoutAndReadsBackEqual)
 {
     MapProgress* map = progress->GetMapProgress(1);
-    for (uint32_t level = 1; level <= 7; ++level) {
+    // The level reached, 8, has no star: reading unlocks nothing after it.
+    for (uint32_t level = 1; level <= 8; ++level) {
         progress->SetLevelLocked(1, level, false);
         progress->SetStars(1, level, level % 4);
         progress->SetScore(1, level, level * 1000);
@@ -79,12 +85,12 @@ TEST_F(WorldProgressTest, SavesInTheArrayLayoutAndReadsBackEqual)
     progress->Serialise(json);
     const Json::Value& saved = json["maps"][0];
     EXPECT_EQ(saved["ver"].asInt(), 2);
-    EXPECT_EQ(saved["levelIdArray"].size(), 7u);
+    EXPECT_EQ(saved["levelIdArray"].size(), 8u);
     EXPECT_EQ(saved["areaIdArray"].size(), 1u) << "only areas whose status is not 0";
     for (const char* key : {"isLockedArray", "scoreArray", "numStarsArray", "notificationFlagsArray", "isBoughtArray",
                             "scoreSyncedFlagsArray", "numConsecutiveLostArray", "gemsSpentArray", "goldSpentArray",
                             "numWinsArray", "numLossesArray", "numQuitsArray", "specialBirdFlagsArray"})
-        EXPECT_EQ(saved[key].size(), 7u) << key;
+        EXPECT_EQ(saved[key].size(), 8u) << key;
 
     WorldProgress loaded(world);
     loaded.Deserialise(json);
@@ -167,6 +173,178 @@ TEST_F(WorldProgressTest, TheChallengeTowerTakesOnlyNewerProgress)
     tower->MergeJson(copy);
     EXPECT_NE(tower->FindLevelProgress(5), nullptr);
     EXPECT_EQ(tower->FindLevelProgress(2), nullptr) << "newer progress replaces the tower's levels";
+}
+
+
+// The world's owner as the progress tree sees it: the stream model of both areas, the
+// level-blast best score and a record of the unlocks it was asked for.
+struct RecordingOwner : IWorldProgressOwner {
+    RecordingOwner()
+    {
+        stream.Deserialise(Parse(R"({"mapTiles": [{"txt": 1, "AId": 1, "Lvls": {"No": [1, 2, 3, 4, 5],
+            "PX": [0, 0, 0, 0, 0], "PY": [0, 0, 0, 0, 0]}}, {"txt": 2, "AId": 2, "Lvls": {"No": [6, 7, 8, 9, 10],
+            "PX": [0, 0, 0, 0, 0], "PY": [0, 0, 0, 0, 0]}}]})"));
+    }
+    const MapStreamModel* GetStreamModel() const override { return &stream; }
+    void UnlockLevel(int32_t _mapId, uint32_t _level) override
+    {
+        unlocked.push_back(_level);
+        progress->SetLevelLocked(_mapId, _level, false);
+    }
+    uint32_t GetLevelBlastBestScore() const override { return 777; }
+    void ApplyGateStates(const MapProgress& _progress) override { stream.ApplyGateStates(_progress); }
+
+    MapStreamModel stream;
+    WorldProgress* progress = nullptr;
+    std::vector<uint32_t> unlocked;
+};
+
+struct ProgressRulesTest : WorldProgressTest {
+    ProgressRulesTest()
+    {
+        owner.progress = progress.get();
+        WorldProgress::s_owner = &owner;
+    }
+    ~ProgressRulesTest() override
+    {
+        WorldProgress::s_owner = nullptr;
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+    }
+    // Remote settings of the bundle, read as the game reads them.
+    void Settings(const std::string& _text)
+    {
+        Engine::Testing::TempFolders::Put(folders.Bundle() / "remoteSettings.default", _text);
+        Crosslane_Legacy::ServiceManager::GetInstance()->AddService(
+            new Crosslane_Legacy::RemoteSettingsService("remoteSettings.default", "remotesettings.dat"));
+    }
+    void Complete(uint32_t _level) { progress->SetStars(1, _level, 1); }
+    int32_t Update(uint32_t _level) { return progress->UpdateLevelRecord(*world.GetLevel(1, _level)); }
+    MapGate& AttachGate()
+    {
+        owner.stream.FindAreaTile(1)->gate = std::make_shared<MapGate>();
+        return *owner.stream.FindAreaTile(1)->gate;
+    }
+
+    Engine::Testing::TempFolders folders;
+    RecordingOwner owner;
+};
+
+TEST_F(ProgressRulesTest, ACompletedLevelUnlocksTheNextOrStopsAtTheGate)
+{
+    Complete(3);
+    EXPECT_EQ(Update(3), 1);
+    EXPECT_EQ(owner.unlocked, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(Update(3), 0) << "already unlocked";
+    EXPECT_EQ(Update(10), 0) << "the last level of the map";
+
+    MapGate& gate = AttachGate();
+    gate.waitSeconds = 3600;
+    EXPECT_EQ(Update(5), 3) << "the gate of area 1 is closed";
+    const GateProgress& progressGate = progress->GetMapProgress(1)->GetAreaProgress(1)->gate;
+    EXPECT_EQ(gate.state, 1);
+    EXPECT_EQ(progressGate.state, 1);
+    EXPECT_GT(progressGate.unlockTimestamp, 3600u);
+    EXPECT_EQ(Update(5), 0) << "both wait already";
+
+    gate.state = 2;
+    EXPECT_EQ(Update(5), 2) << "an open gate: the first level of area 2";
+    EXPECT_TRUE(progressGate.unlocked);
+    EXPECT_EQ(progressGate.state, 2);
+    EXPECT_EQ(owner.unlocked, (std::vector<uint32_t>{4, 6}));
+
+    Complete(7);
+    owner.stream.Deserialise(
+        Parse(R"({"mapTiles": [{"txt": 1, "AId": 1, "Lvls": {"No": [7], "PX": [0], "PY": [0]}}]})"));
+    EXPECT_EQ(Update(7), 4) << "level 8 is not on the installed map";
+}
+
+TEST_F(ProgressRulesTest, TheReleaseMaximumStopsUnlocking)
+{
+    Settings(R"({"updatedAt": 5, "level_release_data": [{"release_time": 1, "new_max_level": 4},
+        {"release_time": 4000000000, "new_max_level": 9}, {"release_time": "soon", "new_max_level": 9}]})");
+    Complete(4);
+    EXPECT_EQ(Update(4), 0);
+    Complete(3);
+    EXPECT_EQ(Update(3), 1);
+    EXPECT_TRUE(owner.unlocked == std::vector<uint32_t>{4});
+}
+
+TEST_F(ProgressRulesTest, AreasAnswerForTheirLevelsRequirementsAndCosts)
+{
+    world.ApplyRemoteMapSettings(Parse(R"({"maps": {"map_base": {"area": {"2": {"stars": 20}}}}})"));
+    EXPECT_EQ(progress->GetAreaUnlockState(1, 2), 0) << "level 5 is not completed";
+    EXPECT_FALSE(progress->IsAreaRequirementDone(1, 2));
+    EXPECT_TRUE(progress->IsAreaRequirementDone(1, 1));
+    EXPECT_FALSE(progress->IsAreaRequirementDone(1, 9));
+    EXPECT_FALSE(progress->IsAreaRequirementDone(4, 1));
+
+    for (uint32_t level = 1; level <= 4; ++level)
+        progress->SetStars(1, level, 3);
+    progress->SetBought(1, 5, true);
+    EXPECT_TRUE(progress->IsBought(1, 5));
+    EXPECT_TRUE(progress->IsAreaCompleted(1, 1)) << "a bought level counts";
+    EXPECT_FALSE(progress->IsAreaCompleted(1, 2));
+    EXPECT_FALSE(progress->IsAreaCompleted(1, 7));
+    EXPECT_EQ(progress->GetAreaStars(1, 1), 12u);
+    EXPECT_EQ(progress->GetAreaLevelCount(1, 2), 5u);
+    EXPECT_EQ(progress->GetAreaUnlockState(1, 2), 1) << "12 stars of 20";
+    for (uint32_t level = 6; level <= 10; ++level)
+        progress->SetStars(1, level, 3);
+    EXPECT_EQ(progress->GetAreaUnlockState(1, 2), 2);
+    progress->SetStars(1, 6, 0);
+    progress->SetAreaStatus(1, 2, 2);
+    EXPECT_EQ(progress->GetAreaUnlockState(1, 2), 2) << "an open area asks nothing more";
+    EXPECT_FALSE(progress->IsAreaNotOpen(1, 2));
+    EXPECT_EQ(progress->GetHighestReachedArea(1), 2u);
+
+    EXPECT_EQ(progress->GetHighestUnlockedLevelInArea(1, 2), 0u);
+    progress->SetLevelLocked(1, 7, false);
+    EXPECT_EQ(progress->GetHighestUnlockedLevelInArea(1, 2), 7u);
+    progress->ClearLevelNotification(1, 7, false);
+    EXPECT_EQ(progress->GetMapProgress(1)->GetLevelProgress(7)->notificationFlags, 1u);
+    progress->ClearLevelNotification(1, 7, true);
+    EXPECT_EQ(progress->GetMapProgress(1)->GetLevelProgress(7)->notificationFlags, 0u);
+    progress->ClearAreaNotification(1, 2, true);
+    EXPECT_EQ(progress->GetMapProgress(1)->GetAreaProgress(2)->notificationFlags, 0u);
+}
+
+TEST_F(ProgressRulesTest, BirdFlagsCountUpToTheLevelReached)
+{
+    for (uint32_t level = 1; level <= 3; ++level)
+        progress->SetLevelLocked(1, level, false);
+    progress->AddSpecialBirdFlags(1, 1, 2 | 8);
+    progress->AddSpecialBirdFlags(1, 2, 8);
+    progress->AddSpecialBirdFlags(1, 9, 2 | 8); // beyond the level reached
+    EXPECT_EQ(progress->CountLevelsWithBirdFlags(1, 8), 2u);
+    EXPECT_EQ(progress->CountLevelsWithBirdFlags(1, 2 | 8), 1u);
+    EXPECT_TRUE(progress->HasAllSpecialBirdFlags(1, 1, 2 | 8));
+    EXPECT_FALSE(progress->HasAllSpecialBirdFlags(1, 2, 2 | 8));
+    EXPECT_EQ(progress->IncrementConsecutiveLosses(1, 3), 1u);
+    EXPECT_EQ(progress->GetLevelHighScore(MapDescriptionLevel(7, 1, nullptr)), 777u);
+}
+
+TEST_F(ProgressRulesTest, ReadingAProfileAtACompletedLevelRunsTheGateCheck)
+{
+    MapGate& gate = AttachGate();
+    progress->SetLevelLocked(1, 5, false);
+    progress->SetStars(1, 5, 2);
+    Json::Value saved;
+    progress->WriteJson(saved);
+    WorldProgress read(world);
+    owner.progress = &read;
+    read.Deserialise(saved);
+    EXPECT_EQ(read.GetLastGateResult(), 3) << "at the closed gate";
+    EXPECT_EQ(read.GetLevelReached(1), 5u);
+
+    // A gate the save holds as open opens the map's gate as the profile is read.
+    gate.state = 0;
+    progress->SetAreaStatus(1, 1, 2); // saved with its gate
+    progress->GetMapProgress(1)->GetAreaProgress(1)->gate.state = 2;
+    progress->WriteJson(saved);
+    read.Deserialise(saved);
+    EXPECT_EQ(gate.state, 2);
+    EXPECT_EQ(read.GetLastGateResult(), 2);
+    EXPECT_EQ(read.GetLevelReached(1), 6u);
 }
 
 } // namespace
