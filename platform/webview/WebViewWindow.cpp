@@ -160,6 +160,18 @@ WebViewWindow::~WebViewWindow()
     PumpEvents();
 }
 
+void WebViewWindow::SetStartScript(const std::string& _script)
+{
+    webkit_user_content_manager_remove_all_scripts(m_native->content);
+    if (_script.empty())
+        return;
+    WebKitUserScript* script =
+        webkit_user_script_new(_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_native->content, script);
+    webkit_user_script_unref(script);
+}
+
 std::string WebViewWindow::OriginOf(const std::string& _url)
 {
     const std::size_t colon = _url.find("://");

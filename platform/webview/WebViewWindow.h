@@ -61,6 +61,10 @@ public:
     // The page's "scheme://host[:port]"; empty when it has none.
     static std::string OriginOf(const std::string& _url);
 
+    // A script run in the top frame of every page loaded from now on, before the page's own
+    // scripts; empty runs none.
+    void SetStartScript(const std::string& _script);
+
     void LoadUrl(const std::string& _url);
     void LoadHtml(const std::string& _html, const std::string& _baseUrl);
     void Reload();
