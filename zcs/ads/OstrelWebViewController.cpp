@@ -139,9 +139,15 @@ void OstrelWebViewController::load(const std::string& _url)
     if (view == nullptr)
         return;
     m_loaded = false;
-    view->SetBridgeOrigin(WebViewWindow::OriginOf(_url));
+    const std::optional<std::string> address = AdsUtils::stringToURL(_url);
+    if (!address) {
+        if (m_delegate != nullptr)
+            m_delegate->onWebViewPageLoaded(false);
+        return;
+    }
+    view->SetBridgeOrigin(WebViewWindow::OriginOf(*address));
     injectBindings();
-    view->LoadUrl(_url);
+    view->LoadUrl(*address);
 }
 
 void OstrelWebViewController::loadHTML(const std::string& _html, const std::string& _baseUrl)

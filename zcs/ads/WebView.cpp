@@ -67,7 +67,10 @@ void WebView::setScale(float _scale) { m_impl->controller.setScale(_scale); }
 void WebView::setUIProperties(const std::string& _json) { m_impl->controller.setUIProperties(_json); }
 void WebView::setRichMediaStandard(const std::string& _standard) { m_impl->controller.setRichMediaStandard(_standard); }
 void WebView::load(const std::string& _url) { m_impl->controller.load(_url); }
-void WebView::loadHTML(const std::string& _html) { m_impl->controller.loadHTML(_html); }
+void WebView::loadHTML(const std::string& _html, const std::string& _baseUrl)
+{
+    m_impl->controller.loadHTML(_html, _baseUrl);
+}
 void WebView::present() { m_impl->controller.present(); }
 void WebView::dismiss(bool _animated) { m_impl->controller.dismissAnimated(_animated); }
 OstrelWebViewController& WebView::controller() { return m_impl->controller; }

@@ -38,7 +38,8 @@ public:
     void setUIProperties(const std::string& _json);
     void setRichMediaStandard(const std::string& _standard);
     void load(const std::string& _url);
-    void loadHTML(const std::string& _html);
+    // An empty base gives the page an address of its own (see OstrelWebViewController).
+    void loadHTML(const std::string& _html, const std::string& _baseUrl = std::string());
     void present();
     void dismiss(bool _animated);
 

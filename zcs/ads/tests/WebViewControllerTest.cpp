@@ -1,43 +1,18 @@
-#include "engine/Scenegraph/Node.h"
 #include "platform/services/RunLoop.h"
-#include "tarnel/modules/io/StorageRoots.h"
-#include "testsupport/LoopbackServer.h"
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/OstrelWebViewController.h"
-#include "zcs/ads/tests/SharedDisplay.h"
+#include "zcs/ads/tests/WebPageFixture.h"
 #include "zcs/core/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <map>
-#include <thread>
 #include <vector>
 
 namespace zcs::ads {
 namespace {
 
-using Kelvane::Engine::Node;
-using Kelvane::Engine::SharedPtr;
 using Kelvane::Platform::RunLoop;
-
-// The pages the cases load, by path.
-const std::map<std::string, std::string>& pages()
-{
-    static const std::map<std::string, std::string> kPages = {
-        {"/plain.html", "<html><body><a id='l' href='/next.html'>next</a></body></html>"},
-        {"/next.html", "<html><body>next</body></html>"},
-        // Records what the MRAID container tells the page.
-        {"/mraid.html", "<html><head><script>window.errors = []; window.states = [];"
-                        "mraid.addEventListener('error', function (m, a) { errors.push(m + '|' + a); });"
-                        "mraid.addEventListener('stateChange', function (s) { states.push(s); });"
-                        "</script></head><body>ad</body></html>"},
-        {"/part2.html", "<html><body>second part</body></html>"},
-    };
-    return kPages;
-}
 
 struct Recorder : OstrelWebViewControllerDelegate {
     std::vector<std::string> events;
@@ -59,53 +34,8 @@ struct Recorder : OstrelWebViewControllerDelegate {
     }
 };
 
-// One display, one page server and one game screen for the program; each case gets the run
-// loop's manual clock for the page's timers.
-class WebViewControllerTest : public ::testing::Test {
+class WebViewControllerTest : public testing::WebPageFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        io::setBundlePath(KELVANE_BUNDLE);
-        s_server = new testsupport::LoopbackServer();
-        s_server->server().Get(R"(/\w+\.html)", [](const httplib::Request& _request, httplib::Response& _response) {
-            const auto page = pages().find(_request.path);
-            if (page != pages().end())
-                _response.set_content(page->second, "text/html");
-            else
-                _response.status = 404;
-        });
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(testing::sharedDisplay().started()) << testing::sharedDisplay().error();
-        AdsUtils::setRootLayerHook([this] { return m_screen.Get(); });
-        RunLoop::Main().UseManualClock(1000.0);
-    }
-    void TearDown() override
-    {
-        RunLoop::Main().UseManualClock(std::nullopt);
-        AdsUtils::setRootLayerHook(nullptr);
-    }
-
-    static std::string url(const std::string& _path) { return s_server->url(_path); }
-    // Runs the run loop (the page's events) until the condition holds, for at most ten seconds.
-    static bool pumpUntil(const std::function<bool()>& _condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!_condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            RunLoop::Main().Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
     // A page of the server loaded into a controller; _rect makes it inline.
     std::unique_ptr<OstrelWebViewController> loaded(const std::string& _path, const std::string& _standard,
                                                     const std::string& _properties = "",
@@ -125,8 +55,6 @@ protected:
         return _controller.webView()->EvaluateScript(_script);
     }
 
-    static inline testsupport::LoopbackServer* s_server = nullptr;
-    const SharedPtr<Node> m_screen{new Node()};
     Recorder m_recorder;
 };
 
