@@ -203,6 +203,32 @@ void WebViewWindow::Reload()
     webkit_web_view_reload(m_native->view);
 }
 
+bool WebViewWindow::CanGoBack() const
+{
+    return webkit_web_view_can_go_back(m_native->view);
+}
+
+bool WebViewWindow::CanGoForward() const
+{
+    return webkit_web_view_can_go_forward(m_native->view);
+}
+
+void WebViewWindow::GoBack()
+{
+    webkit_web_view_go_back(m_native->view);
+}
+
+void WebViewWindow::GoForward()
+{
+    webkit_web_view_go_forward(m_native->view);
+}
+
+void WebViewWindow::SetClipboardText(const std::string& _text)
+{
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), _text.c_str(), static_cast<gint>(_text.size()));
+    gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+}
+
 void WebViewWindow::StopLoading()
 {
     webkit_web_view_stop_loading(m_native->view);

@@ -68,6 +68,10 @@ public:
     void LoadUrl(const std::string& _url);
     void LoadHtml(const std::string& _html, const std::string& _baseUrl);
     void Reload();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    void GoBack();
+    void GoForward();
     void StopLoading();
     std::string GetUrl() const;
     bool IsLoading() const;
@@ -86,6 +90,9 @@ public:
     double GetAlpha() const { return m_alpha; }
     bool IsShown() const;
     void BringToFront();
+
+    // Puts the text on the desktop's clipboard.
+    static void SetClipboardText(const std::string& _text);
 
     // Runs every pending GTK event (the run loop's pump does this each frame).
     static void PumpEvents();
