@@ -261,6 +261,12 @@ std::string WebViewWindow::EvaluateScript(const std::string& _script)
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(_view), _result, &error);
             if (value != nullptr) {
+                // Results come in a script context of their own, whose engine is torn down once
+                // its last value goes and built again for the next: the first is kept for the
+                // process. Its teardown also runs libstdc++ code that sanitizer builds check
+                // against types they cannot see.
+                static JSCContext* const resultContext = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+                (void)resultContext;
                 if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
                     gchar* text = jsc_value_to_string(value);
                     (*held)->result = text != nullptr ? text : "";
