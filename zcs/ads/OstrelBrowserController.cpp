@@ -86,14 +86,6 @@ bool hasScheme(const std::string& _text)
     }) && (_text.compare(colon, 3, "://") == 0 || _text.find_first_of("/.") > colon);
 }
 
-bool isWebAddress(const std::string& _url)
-{
-    std::string scheme = _url.substr(0, 8);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char _c) { return static_cast<char>(std::tolower(_c)); });
-    return startsWith(scheme, "http://") || startsWith(scheme, "https://");
-}
-
 util::JSON frameOf(const WebViewWindow::Rect& _rect)
 {
     return util::JSON(util::JSON::array_t{util::JSON(_rect.x), util::JSON(_rect.y), util::JSON(_rect.width),

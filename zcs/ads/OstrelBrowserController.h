@@ -91,7 +91,6 @@ private:
     int32_t _pendingLoads = 0;
     bool _isBeingPresentedOrDismissed = false;
     bool _dismissWhenVisible = false;
-    bool m_appeared = false;
     Kelvane::Platform::RunLoop::TimerId m_transition = 0;
 };
 

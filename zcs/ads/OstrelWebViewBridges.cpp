@@ -1,6 +1,7 @@
 // The native side of the pages' script bridges: the publisher's commands and the MRAID
 // container's commands and state machine.
 #include "zcs/ads/OstrelWebViewController.h"
+#include "zcs/ads/WebViewPageVideo.h"
 
 #include "platform/services/PercentEncoding.h"
 #include "platform/services/RunLoop.h"
@@ -10,7 +11,9 @@
 #include "zcs/core/Platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace zcs::ads {
 
@@ -86,6 +89,7 @@ std::string format(const char* _pattern, auto... _values)
 
 } // namespace
 
+
 void OstrelWebViewController::handleCommand(const std::string& _command)
 {
     if (m_rms == kZumel)
@@ -105,6 +109,8 @@ void OstrelWebViewController::handleZumelCommand(const std::string& _text)
     } else if (startsWith(command->name, "openAppStore")) {
         if (m_delegate != nullptr)
             m_delegate->onOpenAppStore(argument(*command, "id"));
+    } else if (startsWith(command->name, "playVideo")) {
+        playPageVideo(command->arguments);
     } else if (startsWith(command->name, "close")) {
         dismissAnimated(true);
     } else {
@@ -128,6 +134,8 @@ void OstrelWebViewController::handleMraidCommand(const std::string& _text)
         const std::string url = argument(*command, "url");
         if (!url.empty() && m_delegate != nullptr)
             m_delegate->onWebViewLinkClicked(url);
+    } else if (startsWith(name, "playVideo")) {
+        playPageVideo(command->arguments);
     } else if (startsWith(name, "useCustomClose")) {
         m_mraid.customClose = argument(*command, "useCustomClose") == "true";
         if (m_mraid.state == kMraidExpanded)
@@ -286,8 +294,64 @@ void OstrelWebViewController::mraidResize(const std::map<std::string, std::strin
     mraidSetState(kMraidResized);
 }
 
+void OstrelWebViewController::playPageVideo(const std::map<std::string, std::string>& _arguments)
+{
+    const auto read = [&](const char* _name) {
+        const auto found = _arguments.find(_name);
+        return found != _arguments.end() ? found->second : std::string();
+    };
+    const std::string url = read("url");
+    if (m_pageVideo != nullptr || url.empty())
+        return;
+    if (!isWebAddress(url)) {
+        TARNEL_LOG(kBridgeTag, lang::log::Warning, "Page video refused: not a web address");
+        return;
+    }
+    _zumelVideoId = read("id");
+    _zumelVideoLink = read("link");
+    _zumelVideoLinkId = read("linkId");
+    // The movie is drawn in the game's window, under the page's.
+    if (Kelvane::Platform::WebViewWindow* page = m_controller.webView())
+        page->SetAlpha(0.0);
+    m_pageVideo = std::make_unique<PageVideo>(*this);
+    m_pageVideo->play(url, !_zumelVideoLink.empty());
+}
+
+void OstrelWebViewController::pageVideoStarted()
+{
+    if (m_delegate != nullptr)
+        m_delegate->onVideoStarted();
+}
+
+void OstrelWebViewController::pageVideoEnded(float _percent)
+{
+    const std::string videoId = std::exchange(_zumelVideoId, std::string());
+    _zumelVideoLink.clear();
+    _zumelVideoLinkId.clear();
+    // The player is inside its own report: it goes after that returns.
+    Kelvane::Platform::RunLoop::Main().Post([video = std::shared_ptr<PageVideo>(std::move(m_pageVideo))] {});
+    if (m_delegate != nullptr)
+        m_delegate->onVideoEnded(videoId, _percent);
+    if (m_dismissWhenVisible) {
+        m_dismissWhenVisible = false;
+        dismissAnimated(true);
+    } else if (isVisible() || m_inlineShown) {
+        if (Kelvane::Platform::WebViewWindow* page = m_controller.webView())
+            page->SetAlpha(1.0);
+    }
+}
+
+void OstrelWebViewController::pageVideoLinkClicked()
+{
+    if (_zumelVideoLink.empty() || m_delegate == nullptr)
+        return;
+    m_delegate->onWebViewLinkClicked(_zumelVideoLink);
+    m_delegate->onZumelTrackEvent("click", _zumelVideoLinkId);
+}
+
 void OstrelWebViewController::destroyBridge()
 {
+    m_pageVideo.reset();
     if (m_mraid.second != nullptr) {
         AdsUtils::dismissViewController(m_mraid.second.get(), false);
         m_mraid.second.reset();

@@ -4,6 +4,7 @@
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/WebViewBridgeScripts.h"
+#include "zcs/ads/WebViewPageVideo.h"
 #include "zcs/core/Platform.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ void OstrelWebViewController::executeJavaScript(const std::string& _script, bool
 bool OstrelWebViewController::isVisible() const
 {
     if (m_fullScreen)
-        return isPresented() && getPresentedViewController() == nullptr;
+        return isPresented() && getPresentedViewController() == nullptr && m_pageVideo == nullptr;
     return m_inlineShown;
 }
 
@@ -237,7 +238,7 @@ void OstrelWebViewController::present()
 void OstrelWebViewController::dismissAnimated(bool _animated)
 {
     if (!isVisible()) {
-        if (m_fullScreen && getPresentedViewController() != nullptr)
+        if (m_fullScreen && (getPresentedViewController() != nullptr || m_pageVideo != nullptr))
             m_dismissWhenVisible = true;
         else if (!m_visibilityChangeExpected && m_delegate != nullptr)
             m_delegate->onWebViewHidden();

@@ -100,6 +100,8 @@ public:
     void onPageTapped();
     void onCloseClicked();
     void handleCommand(const std::string& _command);
+    // Whether a video the page asked for is playing (over the page, which is hidden meanwhile).
+    bool isPlayingPageVideo() const { return m_pageVideo != nullptr; }
 
 protected:
     void viewDidAppear() override;
@@ -139,8 +141,13 @@ private:
     void mraidLoadSecondPart(const std::string& _url, OstrelWebViewController* _first, bool _customClose);
     void mraidSecondPartClosed();
     void mraidResize(const std::map<std::string, std::string>& _arguments);
-    // Dismisses a second page this one opened, without animation.
+    // Dismisses a second page this one opened, without animation, and ends the page's video.
     void destroyBridge();
+    // The page's video: arguments url, id, link and linkId; its start, end and link button.
+    void playPageVideo(const std::map<std::string, std::string>& _arguments);
+    void pageVideoStarted();
+    void pageVideoEnded(float _percent);
+    void pageVideoLinkClicked();
 
     OstrelWebViewControllerDelegate* m_delegate;
     pf::QWWebViewController m_controller;
@@ -164,6 +171,11 @@ private:
     int32_t m_closeGravity = kTop | kRight;
     Kelvane::Platform::WebViewWindow::Rect m_frame{};
     double m_scale = 1.0;
+    class PageVideo;
+    std::unique_ptr<PageVideo> m_pageVideo;
+    std::string _zumelVideoId;
+    std::string _zumelVideoLink;
+    std::string _zumelVideoLinkId;
     struct Mraid {
         int32_t state = kMraidLoading;
         bool customClose = false;

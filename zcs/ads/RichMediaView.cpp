@@ -41,15 +41,6 @@ std::string escapeHtml(const std::string& _text)
     return escaped;
 }
 
-// Links may leave the page only for the web.
-bool isWebLink(const std::string& _url)
-{
-    std::string scheme = _url.substr(0, 8);
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return startsWith(scheme, "http://") || startsWith(scheme, "https://");
-}
-
 } // namespace
 
 RichMediaView::RichMediaView(ViewListener* _listener, bool _isNewsFeed, int32_t _x, int32_t _y, int32_t _width,
@@ -240,7 +231,7 @@ void RichMediaView::onWebViewLinkClicked(WebView*, const std::string& _url)
             listener->openAppStoreRequested(storeId);
         return;
     }
-    if (!isWebLink(_url)) {
+    if (!isWebAddress(_url)) {
         TARNEL_LOG(kRichMediaTag, lang::log::Warning, "Refused to leave the ad for a link that is not http(s)");
         return;
     }

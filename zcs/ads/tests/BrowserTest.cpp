@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -134,8 +136,10 @@ TEST(AppStoreView, EachStorePageOpensItsOwnAddressAndReportsItsEndOnce)
     AppStoreView second([&] { ++hidden[1]; });
     first.load("123");
     second.load("not a number");
-    EXPECT_EQ(opener.Lines(2), (std::vector<std::string>{std::string(OstrelAppStoreView::kDefaultStorePage) + "123",
-                                                         std::string(OstrelAppStoreView::kDefaultStorePage) + "0"}));
+    std::vector<std::string> opened = opener.Lines(2);
+    std::sort(opened.begin(), opened.end()); // the two openers run side by side
+    EXPECT_EQ(opened, (std::vector<std::string>{std::string(OstrelAppStoreView::kDefaultStorePage) + "0",
+                                                std::string(OstrelAppStoreView::kDefaultStorePage) + "123"}));
     EXPECT_TRUE(OpenerRecord::DrainUntil([&] { return hidden[0] == 1 && hidden[1] == 1; }));
     RunLoop::Main().Drain();
     EXPECT_EQ(hidden[0], 1);

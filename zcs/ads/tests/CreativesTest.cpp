@@ -1,4 +1,5 @@
 #include "platform/services/RunLoop.h"
+#include "platform/video/tests/TestClip.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "zcs/ads/OstrelWebViewController.h"
 #include "zcs/ads/RichMediaView.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -22,7 +24,16 @@ class CreativesTest : public testing::AdsCloudFixture {
 protected:
     static void SetUpTestSuite()
     {
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+        s_clip = std::filesystem::temp_directory_path() / ("trailer-" + std::to_string(::getpid()) + ".mkv");
+        std::string error;
+        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip(s_clip.string(), 1.0, false, error)) << error;
         s_content = new testsupport::LoopbackServer();
+        s_content->server().Get("/trailer.mkv", [](const httplib::Request&, httplib::Response& _response) {
+            std::ifstream file(s_clip, std::ios::binary);
+            _response.set_content(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()),
+                                  "video/x-matroska");
+        });
         s_content->server().Get(R"(/(\w+\.html))", [](const httplib::Request& _request, httplib::Response& _response) {
             const std::string body = creative(_request.matches[1].str());
             if (body.empty())
@@ -36,6 +47,7 @@ protected:
     {
         delete s_content;
         s_content = nullptr;
+        std::filesystem::remove(s_clip);
     }
     static std::string creative(const std::string& _name)
     {
@@ -82,6 +94,7 @@ protected:
     }
 
     static inline testsupport::LoopbackServer* s_content = nullptr;
+    static inline std::filesystem::path s_clip;
     const Kelvane::Engine::SharedPtr<Kelvane::Engine::Node> m_screen{new Kelvane::Engine::Node()};
     testing::RecordingViewListener m_listener;
 };
@@ -96,8 +109,17 @@ TEST_F(CreativesTest, APublisherBridgePageTracksItsImpressionAndClicks)
     ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
     ASSERT_TRUE(view.show("p"));
     ASSERT_TRUE(runUntil([&] { return heard("impression creative-7 p"); })) << ::testing::PrintToString(m_listener.log);
-    view.getWebView()->controller().webView()->EvaluateScript("document.getElementById('play').click(); 0");
+    // The page's video plays over the hidden page and its end comes back with the page's id.
+    OstrelWebViewController& controller = view.getWebView()->controller();
+    controller.webView()->EvaluateScript("document.getElementById('play').click(); 0");
     ASSERT_TRUE(runUntil([&] { return heard("clicked play button"); }));
+    ASSERT_TRUE(runUntil([&] { return controller.isPlayingPageVideo(); }));
+    EXPECT_EQ(controller.webView()->GetAlpha(), 0.0);
+    ASSERT_TRUE(runUntil([&] { return heard("videoCompleted 100 trailer-1 p"); })) << ::testing::PrintToString(m_listener.log);
+    EXPECT_TRUE(heard("EXPANDED 'p'")) << "the video's start";
+    EXPECT_EQ(m_listener.log.back(), "SHOWN 'p'");
+    EXPECT_FALSE(controller.isPlayingPageVideo());
+    EXPECT_EQ(controller.webView()->GetAlpha(), 1.0);
     view.getWebView()->controller().webView()->EvaluateScript("document.getElementById('store').click(); 0");
     ASSERT_TRUE(runUntil([&] { return heard("store 123"); }));
     EXPECT_TRUE(view.isShown()) << "the store page keeps the ad up";
