@@ -4,9 +4,8 @@
 
 namespace zcs::ads {
 
-namespace {
-
-// Hands the controller's events to the listener, with the view first.
+// Hands the controller's events to the listener, with the view first. Outside an anonymous
+// namespace: the view's implementation holds one.
 class AdsWebViewDelegate : public OstrelWebViewControllerDelegate {
 public:
     explicit AdsWebViewDelegate(WebView* _iface) : _iface(_iface) {}
@@ -39,8 +38,6 @@ private:
     WebView* _iface;
     WebView::Listener* m_listener = nullptr;
 };
-
-} // namespace
 
 struct WebView::Impl {
     AdsWebViewDelegate delegate;
