@@ -160,6 +160,18 @@ WebViewWindow::~WebViewWindow()
     PumpEvents();
 }
 
+void WebViewWindow::SetStartScript(const std::string& _script)
+{
+    webkit_user_content_manager_remove_all_scripts(m_native->content);
+    if (_script.empty())
+        return;
+    WebKitUserScript* script =
+        webkit_user_script_new(_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_native->content, script);
+    webkit_user_script_unref(script);
+}
+
 std::string WebViewWindow::OriginOf(const std::string& _url)
 {
     const std::size_t colon = _url.find("://");
@@ -189,6 +201,32 @@ void WebViewWindow::LoadHtml(const std::string& _html, const std::string& _baseU
 void WebViewWindow::Reload()
 {
     webkit_web_view_reload(m_native->view);
+}
+
+bool WebViewWindow::CanGoBack() const
+{
+    return webkit_web_view_can_go_back(m_native->view);
+}
+
+bool WebViewWindow::CanGoForward() const
+{
+    return webkit_web_view_can_go_forward(m_native->view);
+}
+
+void WebViewWindow::GoBack()
+{
+    webkit_web_view_go_back(m_native->view);
+}
+
+void WebViewWindow::GoForward()
+{
+    webkit_web_view_go_forward(m_native->view);
+}
+
+void WebViewWindow::SetClipboardText(const std::string& _text)
+{
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), _text.c_str(), static_cast<gint>(_text.size()));
+    gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
 }
 
 void WebViewWindow::StopLoading()
@@ -223,6 +261,12 @@ std::string WebViewWindow::EvaluateScript(const std::string& _script)
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(_view), _result, &error);
             if (value != nullptr) {
+                // Results come in a script context of their own, whose engine is torn down once
+                // its last value goes and built again for the next: the first is kept for the
+                // process. Its teardown also runs libstdc++ code that sanitizer builds check
+                // against types they cannot see.
+                static JSCContext* const resultContext = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+                (void)resultContext;
                 if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
                     gchar* text = jsc_value_to_string(value);
                     (*held)->result = text != nullptr ? text : "";

@@ -61,9 +61,17 @@ public:
     // The page's "scheme://host[:port]"; empty when it has none.
     static std::string OriginOf(const std::string& _url);
 
+    // A script run in the top frame of every page loaded from now on, before the page's own
+    // scripts; empty runs none.
+    void SetStartScript(const std::string& _script);
+
     void LoadUrl(const std::string& _url);
     void LoadHtml(const std::string& _html, const std::string& _baseUrl);
     void Reload();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    void GoBack();
+    void GoForward();
     void StopLoading();
     std::string GetUrl() const;
     bool IsLoading() const;
@@ -82,6 +90,9 @@ public:
     double GetAlpha() const { return m_alpha; }
     bool IsShown() const;
     void BringToFront();
+
+    // Puts the text on the desktop's clipboard.
+    static void SetClipboardText(const std::string& _text);
 
     // Runs every pending GTK event (the run loop's pump does this each frame).
     static void PumpEvents();

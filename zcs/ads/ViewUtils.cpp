@@ -2,6 +2,8 @@
 
 #include "zcs/core/Platform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,6 +29,14 @@ int32_t parseInt(const std::string& _text)
 bool startsWith(const std::string& _text, const std::string& _prefix)
 {
     return _text.compare(0, _prefix.size(), _prefix) == 0;
+}
+
+bool isWebAddress(const std::string& _url)
+{
+    std::string scheme = _url.substr(0, 8);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char _c) { return static_cast<char>(std::tolower(_c)); });
+    return startsWith(scheme, "http://") || startsWith(scheme, "https://");
 }
 
 float deviceScale()

@@ -15,6 +15,8 @@ extern const char* const kSdkVersion; // "4.7.0"
 int32_t parseInt(const std::string& _text);
 // An empty prefix always matches.
 bool startsWith(const std::string& _text, const std::string& _prefix);
+// An http or https address, the scheme in any case.
+bool isWebAddress(const std::string& _url);
 // The screen's scale: its points-per-inch figure (scale x 160, whole) x 0.00625.
 float deviceScale();
 

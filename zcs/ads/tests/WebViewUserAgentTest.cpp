@@ -1,5 +1,5 @@
-#include "testsupport/XvfbDisplay.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
+#include "zcs/ads/tests/SharedDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ class WebViewUserAgentTest : public testing::AdsCloudFixture {};
 
 TEST_F(WebViewUserAgentTest, RequestsCarryTheWebViewsUserAgent)
 {
-    const testsupport::XvfbDisplay display;
+    const testsupport::XvfbDisplay& display = testing::sharedDisplay();
     ASSERT_TRUE(display.started()) << display.error();
     auto requester = makeRequester("p");
     const std::string line = AdRequester::userAgentHeader();

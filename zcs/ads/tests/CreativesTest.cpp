@@ -1,0 +1,194 @@
+#include "platform/services/RunLoop.h"
+#include "platform/video/tests/TestClip.h"
+#include "tarnel/modules/io/StorageRoots.h"
+#include "zcs/ads/OstrelWebViewController.h"
+#include "zcs/ads/RichMediaView.h"
+#include "zcs/ads/tests/AdsCloudFixture.h"
+#include "zcs/ads/tests/AdsTesting.h"
+#include "testsupport/LoopbackServer.h"
+#include "zcs/ads/tests/SharedDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace zcs::ads {
+namespace {
+
+// The test creatives of testdata/ads, each served as a page by a content server of the test's
+// own (the web engine trusts no test authority, so it is plain HTTP), named in the local
+// backend's ad answers and shown by the rich-media view as the ads manager would.
+class CreativesTest : public testing::AdsCloudFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+        s_clip = std::filesystem::temp_directory_path() / ("trailer-" + std::to_string(::getpid()) + ".mkv");
+        std::string error;
+        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip(s_clip.string(), 1.0, false, error)) << error;
+        s_content = new testsupport::LoopbackServer();
+        s_content->server().Get("/trailer.mkv", [](const httplib::Request&, httplib::Response& _response) {
+            std::ifstream file(s_clip, std::ios::binary);
+            _response.set_content(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()),
+                                  "video/x-matroska");
+        });
+        s_content->server().Get(R"(/(\w+\.html))", [](const httplib::Request& _request, httplib::Response& _response) {
+            const std::string body = creative(_request.matches[1].str());
+            if (body.empty())
+                _response.status = 404;
+            else
+                _response.set_content(body, "text/html");
+        });
+        ASSERT_TRUE(s_content->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_content;
+        s_content = nullptr;
+        std::filesystem::remove(s_clip);
+    }
+    static std::string creative(const std::string& _name)
+    {
+        std::ifstream file(std::string(KELVANE_TESTDATA) + "ads/" + _name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    void SetUp() override
+    {
+        AdsCloudFixture::SetUp();
+        ASSERT_TRUE(testing::sharedDisplay().started()) << testing::sharedDisplay().error();
+        io::setBundlePath(KELVANE_BUNDLE);
+        AdsUtils::setRootLayerHook([this] { return m_screen.Get(); });
+    }
+    void TearDown() override
+    {
+        AdsUtils::setRootLayerHook(nullptr);
+        AdsCloudFixture::TearDown();
+    }
+    // The creative's address on the content server.
+    static std::string upload(const std::string& _name)
+    {
+        EXPECT_FALSE(creative(_name).empty()) << _name;
+        return s_content->url("/" + _name);
+    }
+    // The ad the backend answers for the placement.
+    AdRequester::AdMap fetchAd(const std::string& _placement, const std::string& _answer)
+    {
+        setFixtures(_placement, "[" + _answer + "]");
+        auto requester = makeRequester(_placement);
+        requester->fetch(320, 50, false, false, {});
+        EXPECT_EQ(settle(*requester), AdRequester::READY);
+        return m_states.empty() ? AdRequester::AdMap() : m_states.back().second;
+    }
+    static bool runUntil(const std::function<bool()>& _condition)
+    {
+        return pumpUntil([&] {
+            Kelvane::Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    }
+    bool heard(const std::string& _entry) const
+    {
+        return std::find(m_listener.log.begin(), m_listener.log.end(), _entry) != m_listener.log.end();
+    }
+
+    static inline testsupport::LoopbackServer* s_content = nullptr;
+    static inline std::filesystem::path s_clip;
+    const Kelvane::Engine::SharedPtr<Kelvane::Engine::Node> m_screen{new Kelvane::Engine::Node()};
+    testing::RecordingViewListener m_listener;
+};
+
+TEST_F(CreativesTest, APublisherBridgePageTracksItsImpressionAndClicks)
+{
+    const std::string page = upload("publisher_video.html");
+    const AdRequester::AdMap ad = fetchAd("p", R"({"type":"ad","adType":"interstitial","contentType":"rich-media",
+        "richMediaStandard":"zumel","storeId":"123","content":")" + page + "\"}");
+    RichMediaView view(&m_listener, false, 0, 0, 320, 480, 1.0f);
+    view.load(ad);
+    ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
+    ASSERT_TRUE(view.show("p"));
+    ASSERT_TRUE(runUntil([&] { return heard("impression creative-7 p"); })) << ::testing::PrintToString(m_listener.log);
+    // The page's video plays over the hidden page and its end comes back with the page's id.
+    OstrelWebViewController& controller = view.getWebView()->controller();
+    controller.webView()->EvaluateScript("document.getElementById('play').click(); 0");
+    ASSERT_TRUE(runUntil([&] { return heard("clicked play button"); }));
+    ASSERT_TRUE(runUntil([&] { return controller.isPlayingPageVideo(); }));
+    EXPECT_EQ(controller.webView()->GetAlpha(), 0.0);
+    ASSERT_TRUE(runUntil([&] { return heard("videoCompleted 100 trailer-1 p"); })) << ::testing::PrintToString(m_listener.log);
+    EXPECT_TRUE(heard("EXPANDED 'p'")) << "the video's start";
+    EXPECT_EQ(m_listener.log.back(), "SHOWN 'p'");
+    EXPECT_FALSE(controller.isPlayingPageVideo());
+    EXPECT_EQ(controller.webView()->GetAlpha(), 1.0);
+    view.getWebView()->controller().webView()->EvaluateScript("document.getElementById('store').click(); 0");
+    ASSERT_TRUE(runUntil([&] { return heard("store 123"); }));
+    EXPECT_TRUE(view.isShown()) << "the store page keeps the ad up";
+}
+
+TEST_F(CreativesTest, AnInlineMraidBannerExpandsAndCollapses)
+{
+    const std::string page = upload("mraid_expand.html");
+    const AdRequester::AdMap ad = fetchAd("b", R"({"type":"ad","adType":"banner","contentType":"rich-media",
+        "richMediaStandard":"mraid","content":")" + page + "\"}");
+    RichMediaView view(&m_listener, false, 0, 400, 320, 50, 1.0f);
+    view.load(ad);
+    ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
+    ASSERT_TRUE(view.show("b"));
+    Kelvane::Platform::WebViewWindow* window = view.getWebView()->controller().webView();
+    EXPECT_EQ(window->EvaluateScript("log.join()"), "ready inline");
+    window->EvaluateScript("document.getElementById('banner').click(); 0");
+    ASSERT_TRUE(runUntil([&] { return heard("EXPANDED 'b'"); }));
+    window->EvaluateScript("document.getElementById('banner').click(); 0");
+    ASSERT_TRUE(runUntil([&] { return window->EvaluateScript("log.join()") == "ready inline,state expanded,state default"; }));
+    EXPECT_EQ(window->GetFrame().height, 50.0);
+}
+
+TEST_F(CreativesTest, PlainPagesReportTheirLinksAndAnMraidBannerResizes)
+{
+    struct Case {
+        const char* file;
+        const char* adType;
+        const char* expected; // the listener's last line after the tap
+    };
+    const Case cases[] = {
+        {"inline_banner.html", "banner", "link https://example.test/offer"},
+        {"interstitial.html", "interstitial", "link https://example.test/season"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_listener.log.clear();
+        RichMediaView view(&m_listener, false, 0, 400, 320, 50, 1.0f);
+        view.load({{"type", "ad"}, {"adType", c.adType}, {"contentType", "rich-media"}, {"content", upload(c.file)}});
+        ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
+        ASSERT_TRUE(view.show("p"));
+        view.getWebView()->controller().webView()->EvaluateScript("document.getElementById('go').click(); 0");
+        ASSERT_TRUE(runUntil([&] { return heard(c.expected); })) << ::testing::PrintToString(m_listener.log);
+    }
+
+    RichMediaView banner(&m_listener, false, 0, 400, 320, 50, 1.0f);
+    banner.load({{"type", "ad"}, {"adType", "banner"}, {"contentType", "rich-media"}, {"richMediaStandard", "mraid"},
+                 {"content", upload("mraid_resize.html")}});
+    ASSERT_TRUE(runUntil([&] { return banner.isReady(); }));
+    ASSERT_TRUE(banner.show("b"));
+    Kelvane::Platform::WebViewWindow* window = banner.getWebView()->controller().webView();
+    window->EvaluateScript("document.getElementById('banner').click(); 0");
+    ASSERT_TRUE(runUntil([&] { return window->EvaluateScript("mraid.getState()") == "resized"; }));
+    EXPECT_EQ(window->GetFrame().height, 250.0);
+    EXPECT_EQ(window->EvaluateScript("log.join()"), "size 320x50,size 320x250,state resized");
+}
+
+TEST_F(CreativesTest, AContainerLoadedByScriptElementIsWrappedWithoutFill)
+{
+    const std::string content = creative("mraid_script_element.html");
+    ASSERT_TRUE(RichMediaView::loadsMraidScript(content));
+    RichMediaView view(&m_listener, false, 0, 0, 320, 50, 1.0f);
+    view.load({{"type", "ad"}, {"adType", "interstitial"}, {"contentType", "inline-rich-media"},
+               {"richMediaStandard", "mraid"}, {"content", content}});
+    ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
+    Kelvane::Platform::WebViewWindow* window = view.getWebView()->controller().webView();
+    EXPECT_EQ(window->EvaluateScript("document.querySelectorAll('table').length"), "0");
+    EXPECT_EQ(window->EvaluateScript("String(window.ready)"), "true") << "the injected container answered";
+}
+
+} // namespace
+} // namespace zcs::ads
