@@ -351,7 +351,7 @@ void FGApplication::StartGameSession()
     if (m_levelRun.GetScreen() == nullptr)
         m_levelRun.Start();
     else
-        Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
+        Hud::GetInstance().ShowScreen<GameScreen>();
 }
 
 void FGApplication::InstallEngineHooks()

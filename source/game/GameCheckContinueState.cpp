@@ -42,7 +42,7 @@ void GameCheckContinueState::ShowOffer()
 {
     // While a transition runs the popup cannot be shown: the offer is tried
     // again next frame, never bound to a screen that is not there.
-    m_screen = Hud::GetInstance().ShowPopup<ContinueGameScreenBase>(0);
+    m_screen = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0);
     if (m_screen == nullptr)
         return;
     Bind();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Scenegraph/Screen.h"
 #include "source/game/MapDescriptionLevelDetails.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ public:
     static constexpr float kWidth = 640.0f;
     static constexpr float kHeight = 1040.0f;
 
-    GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false) {}
+    GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false) { SetKind(uint32_t(ScreenId::kGame)); }
     ~GameScreen() override;
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;

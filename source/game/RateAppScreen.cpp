@@ -59,7 +59,7 @@ void RateAppScreen::ShowSummary()
         return;
     if (hud.GetTopScreen() == this)
         hud.PopScreen();
-    hud.ShowPopup<SummaryScreenWin>(0);
+    hud.ShowScreenByName<SummaryScreenWin>(0);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -68,7 +68,7 @@ protected:
         m_app->Initialise();
     }
 
-    // Shows the popup and runs frames until its layout is bound.
+    // Shows the popup and runs frames until its layout is bound and it has slid in.
     template <typename T>
     T* Show()
     {
@@ -77,7 +77,10 @@ protected:
             m_app->Update(16.0f);
         T* screen = Hud::GetInstance().ShowPopup<T>();
         EXPECT_NE(screen, nullptr);
-        for (int frame = 0; screen != nullptr && !screen->IsLayoutBound() && frame < 600; ++frame)
+        // Bound, and in place: the router takes no request while it slides.
+        for (int frame = 0;
+             screen != nullptr && !(screen->IsLayoutBound() && Hud::GetInstance().CanShowScreen()) && frame < 600;
+             ++frame)
             m_app->Update(16.0f);
         EXPECT_TRUE(screen != nullptr && screen->IsLayoutBound());
         return screen;

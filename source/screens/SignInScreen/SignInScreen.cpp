@@ -1,6 +1,7 @@
 #include "source/screens/SignInScreen/SignInScreen.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "source/gui/ScreenIds.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -53,7 +54,7 @@ T* FindIn(const Dialog* _dialog, const char* _name)
 } // namespace
 
 SignInScreen::SignInScreen()
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
     SetOpenSound(kSoundNone);
     SetCloseSound(kSoundNone);
