@@ -56,7 +56,7 @@ bool IsClassNamed(const Engine::Screen* _screen, const char* _name)
 Engine::Node* Hud::FindInLayout(const char* _name) const
 {
     Scene* root = GetLayout();
-    Engine::Node* node = root != nullptr ? root->FindWidget(_name, true) : nullptr;
+    Engine::Node* node = root != nullptr ? root->FindDescendant(_name) : nullptr;
     if (node == nullptr)
         Engine::LogError((std::string(kLayoutName) + ": no widget \"" + _name + "\"").c_str());
     return node;
@@ -90,8 +90,8 @@ void Hud::OnLayoutLoaded()
     }
     auto* signIn = dynamic_cast<Button*>(FindInLayout("sign_in_button"));
     if (signIn != nullptr) {
-        m_signInIncentive = {signIn->FindWidget("image_coins", true), signIn->FindWidget("incentive_amount", true),
-                             signIn->FindWidget("incentive_free", true)};
+        m_signInIncentive = {signIn->FindWidget("image_coins"), signIn->FindWidget("incentive_amount"),
+                             signIn->FindWidget("incentive_free")};
         AttachSquashPulse(signIn, 1250);
     }
     OnSafeAreaChanged();
