@@ -222,10 +222,15 @@ void Hud::RefreshMessages(bool _force)
         ++m_forcedMessageRefreshes;
 }
 
-Engine::Screen* Hud::ShowScreenNamed(const char* _name)
+bool Hud::IsScreenClassName(const char* _name)
 {
     const Engine::Class* screenClass = Engine::Class::FindCreatable(_name);
-    if (screenClass == nullptr || !screenClass->IsA(Engine::Screen::StaticClass())) {
+    return screenClass != nullptr && screenClass->IsA(Engine::Screen::StaticClass());
+}
+
+Engine::Screen* Hud::ShowScreenByClassName(const char* _name)
+{
+    if (!IsScreenClassName(_name)) {
         Engine::LogError((std::string("Screen: no screen class ") + _name).c_str());
         return nullptr;
     }
@@ -233,16 +238,23 @@ Engine::Screen* Hud::ShowScreenNamed(const char* _name)
         return nullptr;
     Engine::Screen* screen =
         Cached(_name, [_name] { return static_cast<Engine::Screen*>(Engine::Class::CreateObject(_name)); });
-    return OnScreenShown(ShowAsScreen(screen, _name, false, true, false), 0);
+    const std::string name(_name);
+    const bool fullScreen = name == "MapScreen" || name == "GameScreen" || name == "ChallengeTowerMapScreen"
+                            || name == "SignInScreen" || name == "LandingScreen";
+    if (fullScreen)
+        return OnScreenShown(ShowAsScreen(screen, _name, false, true, false), 0);
+    return OnScreenShown(ShowAsPopup(screen, _name, 0, false, true, true, false), 0);
 }
 
 void Hud::ShowSignIn()
 {
+    // The title screen runs outside the game session.
+    Disable();
     if (m_currentScreen == nullptr) {
-        ShowScreenNamed("LandingScreen");
+        ShowScreenByClassName("LandingScreen");
         return;
     }
-    if (auto* entry = dynamic_cast<ISignInEntry*>(ShowScreenNamed("SignInScreen")))
+    if (auto* entry = dynamic_cast<ISignInEntry*>(ShowScreenByClassName("SignInScreen")))
         entry->SetEntryMode(1);
 }
 

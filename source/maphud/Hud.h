@@ -150,6 +150,13 @@ public:
     // transition runs or when only one full screen is left.
     Engine::Screen* PopScreen(bool _direction = true);
 
+    // The creatable screen class _name shown as the router shows it: the five full
+    // screens as a full screen (fade only), any other as the ordinary popup. Null,
+    // logged, for a name that is no screen class; null while a transition runs.
+    Engine::Screen* ShowScreenByClassName(const char* _name);
+    // _name names a screen class that can be made by name.
+    static bool IsScreenClassName(const char* _name);
+
     // The mailbox fetch; none is built, so the requests are counted for the callers to see.
     void RefreshMessages(bool _force);
     uint32_t GetForcedMessageRefreshCount() const { return m_forcedMessageRefreshes; }
@@ -266,8 +273,6 @@ private:
     void SetAside(const Shown& _shown);
     void ForgetSetAside(const Engine::Screen* _screen);
     static void LogShownScreen(const Engine::String& _name);
-    // The full screen of the creatable class _name; null, logged, when there is none.
-    Engine::Screen* ShowScreenNamed(const char* _name);
 
     IHudCB* m_callbacks = nullptr;
     bool m_isEnabled = false;

@@ -18,6 +18,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+KELVANE_REGISTER_CLASS(InGamePurchaseBirdRefillScreen);
+
 namespace {
 
 int32_t RemotePrice()

@@ -27,6 +27,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+KELVANE_REGISTER_CLASS(InGamePurchaseScreen);
+
 namespace {
 
 constexpr const char* kBundleNames[] = {"buy_bundle1", "buy_bundle2", "buy_bundle3"};
