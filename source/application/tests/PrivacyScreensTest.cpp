@@ -68,7 +68,7 @@ protected:
         m_app->Initialise();
     }
 
-    // Shows the popup and runs frames until its layout is bound and it has slid in.
+    // Shows the popup and runs frames until its layout is bound.
     template <typename T>
     T* Show()
     {
@@ -77,10 +77,7 @@ protected:
             m_app->Update(16.0f);
         T* screen = Hud::GetInstance().ShowPopup<T>();
         EXPECT_NE(screen, nullptr);
-        // Bound, and in place: the router takes no request while it slides.
-        for (int frame = 0;
-             screen != nullptr && !(screen->IsLayoutBound() && Hud::GetInstance().CanShowScreen()) && frame < 600;
-             ++frame)
+        for (int frame = 0; screen != nullptr && !screen->IsLayoutBound() && frame < 600; ++frame)
             m_app->Update(16.0f);
         EXPECT_TRUE(screen != nullptr && screen->IsLayoutBound());
         return screen;
@@ -159,6 +156,9 @@ TEST_F(PrivacyScreensTest, TheNoConnectionPopupClosesByItsButtonAndByTheBackKey)
         NoConnectionScreen* screen = Show<NoConnectionScreen>();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(Hud::GetInstance().GetTopScreen(), screen);
+        // The router takes no request while the popup slides in.
+        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
+            m_app->Update(16.0f);
         if (byButton) {
             auto* main = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget("main"));
             auto* button = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("Play")) : nullptr;
