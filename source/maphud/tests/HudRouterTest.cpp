@@ -5,6 +5,7 @@
 #include "engine/Scenegraph/tests/FakeClock.h"
 #include "source/game/GameScreen.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/gui/GUIScreen.h"
 #include "source/gui/ScreenIds.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
@@ -46,6 +47,15 @@ class ArgumentPopup : public TestScreen<35> {
 public:
     explicit ArgumentPopup(int32_t _argument) : argument(_argument) {}
     int32_t argument;
+};
+
+// A popup whose layout file is not there; back closes it as its button would.
+class MissingLayoutPopup : public GUIScreen {
+    KELVANE_CLASS(MissingLayoutPopup, GUIScreen)
+
+public:
+    MissingLayoutPopup() : GUIScreen("screen_not_there.json", 28, 0, 640, 960, 1, 0, 0) { SetOpenSound(kSoundNone); }
+    void OnBack(const Engine::String& /*_source*/) override { Hud::GetInstance().PopScreen(true); }
 };
 
 struct Answer {
@@ -253,6 +263,25 @@ TEST_F(HudRouterTest, TheLevelScreenStopsTheRequestQueueAndThePurchaseUpdateAndA
     }
     EXPECT_TRUE(answer.answered);
     Crosslane_Legacy::ServiceManager::DestroyInstance();
+}
+
+TEST_F(HudRouterTest, APopupWithoutItsLayoutIsLoggedShowsEmptyAndStillClosesByBack)
+{
+    testing::internal::CaptureStderr();
+    auto* popup = Popup<MissingLayoutPopup>(0, false);
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.Step(16);
+        window.Update();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(log.find("screen_not_there.json"), std::string::npos) << log;
+    EXPECT_FALSE(popup->IsLayoutBound());
+    EXPECT_EQ(Front(), popup);
+    EXPECT_TRUE(popup->HandleBack());
+    Settle();
+    EXPECT_EQ(hud.GetShownNames(), Names{"BaseScreen"});
+    EXPECT_EQ(Front(), window.GetTopFullScreen());
 }
 
 TEST_F(HudRouterTest, TheTabMenuClosesToTheLeft)
