@@ -4,6 +4,7 @@
 #include "platform/host/HostOptions.h"
 #include "source/DemoScreen.h"
 #include "source/application/FGApplication.h"
+#include "source/maphud/Hud.h"
 #include "tarnel/modules/pf/DeviceInfo.h"
 
 #include <cstdio>
@@ -65,6 +66,17 @@ int main(int _argc, char** _argv)
     if (options.demo && (!options.level.empty() || options.seed.has_value()))
     {
         Report("--level and --seed play a level; --demo shows the demo screen instead");
+        return kExitBadInput;
+    }
+
+    if (!options.screen.empty() && (options.demo || !options.level.empty()))
+    {
+        Report("--screen opens a screen over the title screen; --demo and --level show something else");
+        return kExitBadInput;
+    }
+    if (!options.screen.empty() && !Fizzgrove::Hud::IsScreenClassName(options.screen.c_str()))
+    {
+        Report("--screen: no screen class '" + options.screen + "'");
         return kExitBadInput;
     }
 
@@ -140,7 +152,7 @@ int main(int _argc, char** _argv)
                                      }};
     Engine::ApplicationFactory factory = &Game::CreateDemoApplication;
     if (!options.demo)
-        factory = [&level] { return new Fizzgrove::FGApplication(std::move(level)); };
+        factory = [&level, &options] { return new Fizzgrove::FGApplication(std::move(level), options.screen); };
     Engine::AppDelegate app(host, factory);
     const int result = host.Run(app);
     if (recorder.IsOpen() && !recorder.Close(error))

@@ -120,6 +120,13 @@ void Window::PushPopup(Screen* _popup, bool _reverse, bool _slide, bool _fade)
     KeepOrder();
 }
 
+void Window::AddOverlay(Screen* _overlay)
+{
+    m_overlays.Push(_overlay);
+    GetRoot().AddChild(_overlay);
+    KeepOrder();
+}
+
 Screen* Window::PopPopup(bool _reverse, bool _showNext, bool _slide, bool _fade)
 {
     Screen* top = m_popups.Pop();

@@ -39,6 +39,8 @@ public:
     Screen* PopTop(bool _reverse);
     Screen* GetTopScreen();
     Screen* GetTopFullScreen();
+    // An overlay shown at once, without a transition, above every screen and popup.
+    void AddOverlay(Screen* _overlay);
     // Held and kept above every screen and popup pushed later.
     void SetTopNode(Node* _node);
     bool IsTransitioning() const { return !m_transitions.IsEmpty(); }

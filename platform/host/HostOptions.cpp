@@ -53,7 +53,7 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
-                                || option == "--record";
+                                || option == "--record" || option == "--screen";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -105,6 +105,10 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         {
             _options.level = value;
         }
+        else if (option == "--screen")
+        {
+            _options.screen = value;
+        }
         else if (option == "--record")
         {
             _options.recordPath = value;
@@ -128,6 +132,7 @@ const char* HostUsage()
            "  --url ADDRESS      launch to open this address\n"
            "  --demo             the demo screen instead of the game\n"
            "  --level FILE|N     play a level file, or level N of the main map, then exit\n"
+           "  --screen NAME      open the screen of that class over the title screen\n"
            "  --seed N           seed the level's random draws (0 to 2147483647)\n"
            "  --record FILE      write the touches made as a touch script\n";
 }

@@ -19,6 +19,7 @@ struct HostOptions
     std::string url;             // --url address: launched to open it
     bool demo = false;           // --demo: the demo screen instead of the game
     std::string level;           // --level FILE|N: play that level file, or level N of the main map
+    std::string screen;          // --screen NAME: open that screen over the title screen
     std::optional<std::int32_t> seed; // --seed N: seeds the level's random draws
     std::string recordPath;      // --record file: the touches made, written as a touch script
     int width = 0;               // --size WxH: the view in window points (offscreen: pixels);

@@ -110,7 +110,8 @@ void RequirePack(int32_t _pack)
 
 } // namespace
 
-FGApplication::FGApplication(LevelRunOptions _levelRun) : Application("Fizz Grove"), m_levelRun(std::move(_levelRun))
+FGApplication::FGApplication(LevelRunOptions _levelRun, std::string _screen)
+    : Application("Fizz Grove"), m_levelRun(std::move(_levelRun)), m_askedScreen(std::move(_screen))
 {
     Engine::InitialiseRateApp();
     Engine::SeedRandom(uint32_t(Engine::GetTimeMs()));
@@ -125,6 +126,7 @@ FGApplication::~FGApplication()
     // The level goes first, while everything it uses still runs.
     m_levelRun.Stop();
     Hud::GetInstance().Reset();
+    Hud::GetInstance().SetCallbacks(nullptr);
     m_shutdown.Fire();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
@@ -148,7 +150,14 @@ FGApplication* FGApplication::GetInstance()
 
 Engine::Window* FGApplication::CreateWindow()
 {
-    return new Engine::Window();
+    auto* window = new Engine::Window();
+    // The map HUD is an overlay above every screen for the whole run.
+    Hud& hud = Hud::GetInstance();
+    hud.SetCallbacks(&m_hudCallbacks);
+    hud.OnTransitionInStarted();
+    hud.Update();
+    window->AddOverlay(&hud);
+    return window;
 }
 
 Engine::Notifications::INotificationSettings* FGApplication::GetNotificationSettings()
@@ -351,12 +360,13 @@ void FGApplication::StartGameSession()
         m_enteredGame = true;
         ClientSideAnalytics::GetInstance().CheckDailyStart();
     }
+    Hud::GetInstance().Enable();
     // A level of our content until the world map exists; a level the privacy flow
     // interrupted comes back.
     if (m_levelRun.GetScreen() == nullptr)
         m_levelRun.Start();
     else
-        Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
+        Hud::GetInstance().ShowScreen<GameScreen>();
     CheckLandingOffer();
 }
 
@@ -403,8 +413,24 @@ void FGApplication::Update(float _frameTime)
     LeaderboardScreenImage::TrimImages();
     m_levelRun.Update();
     ShowLandingOfferWhenDue();
+    OpenAskedScreen();
     if (m_servicesStarted)
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
+}
+
+void FGApplication::OpenAskedScreen()
+{
+    Hud& hud = Hud::GetInstance();
+    Engine::Screen* front = hud.GetTopScreen();
+    if (m_askedScreen.empty() || front == nullptr || front->GetClass()->GetName() != "SignInScreen"
+        || !hud.CanShowScreen())
+        return;
+    // The HUD shows its sections for the asked screen as in a game session; the popups
+    // of a level draw from its pack.
+    hud.Enable();
+    RequirePack(GameHelper::eResourcePack_Level);
+    hud.ShowScreenByClassName(m_askedScreen.c_str());
+    m_askedScreen.clear();
 }
 
 void FGApplication::SaveState()

@@ -2,6 +2,7 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Signals/SignalListener.h"
+#include "source/application/HudCallbacks.h"
 #include "source/application/LevelRun.h"
 #include "source/game/base/GameAssetManager.h"
 
@@ -49,7 +50,8 @@ class FGApplication : private FGApplicationAssets,
                       public Crosslane_Legacy::SignalListener {
 public:
     // _levelRun: the level the game opens on and what the command line asks of it.
-    explicit FGApplication(LevelRunOptions _levelRun = {});
+    // _screen: a screen class opened over the title screen once it is in place.
+    explicit FGApplication(LevelRunOptions _levelRun = {}, std::string _screen = {});
     ~FGApplication() override;
 
     Engine::Window* CreateWindow() override;
@@ -146,6 +148,8 @@ private:
     void CheckLandingOffer();
     // The asked-for offer popup, once no transition runs.
     void ShowLandingOfferWhenDue();
+    // The screen asked on the command line, over the title screen once it is in front.
+    void OpenAskedScreen();
 
     void SaveState();
 
@@ -154,6 +158,8 @@ private:
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     LevelRun m_levelRun;
+    HudCallbacks m_hudCallbacks;
+    std::string m_askedScreen;
     Engine::EventChannel m_sessionChanged;
     Engine::EventChannel m_shutdown;
     int32_t m_fontPack = -1;

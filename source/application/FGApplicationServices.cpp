@@ -43,6 +43,8 @@
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
+#include "source/application/ServerTime.h"
+#include "source/gui/TimerWidget.h"
 #include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
@@ -148,6 +150,8 @@ void FGApplication::StartServices()
     // Registered offline too: the game's purchase handler finds it and reads it as not ready.
     registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
+    // Every countdown of the game reads the backend's clock from now on.
+    TimerWidget::s_serverTime = &ServerTimeSeconds;
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     // No advert client yet: the service reports available placements to analytics.
     registry.AddService(new HiveletAdsService());
@@ -405,6 +409,7 @@ void FGApplication::ShutDownServices()
 {
     if (!m_servicesStarted)
         return;
+    TimerWidget::s_serverTime = nullptr;
     auto* platform = Find<HiveletPlatform>();
     // Paused already when the application resigned on its way out.
     if (platform != nullptr && !m_resigned)

@@ -71,7 +71,7 @@ void GDPRManager::ShowLandingWhenDue()
             return;
     }
     if (IsErasureRequested() || (m_component->IsReady() && !m_component->HasAcceptedTerms()))
-        hud.ShowScreen<LandingScreen>(LandingScreen::kScreenId);
+        hud.ShowScreen<LandingScreen>();
 }
 
 void GDPRManager::ReadSettings(const Json::Value& _settings)

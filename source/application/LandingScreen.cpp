@@ -5,6 +5,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
 #include "source/application/FGApplication.h"
+#include "source/gui/ScreenIds.h"
 #include "source/application/GDPRManager.h"
 #include "source/application/PrivacyScreens.h"
 #include "source/gui/GUIScreen.h"
@@ -45,6 +46,7 @@ Engine::Vec2 Margin()
 LandingScreen::LandingScreen()
     : Screen(640.0f * Scale(), 960.0f * Scale(), Scale(), Margin().x, Margin().y, false)
 {
+    SetKind(uint32_t(ScreenId::kLanding));
     m_Spinner = new SpinnerGraphics();
     AddChildFirst(LoginWallpaper::Create());
     m_Spinner->SetPosition(kLandingSpinnerAt);
@@ -105,7 +107,7 @@ void LandingScreen::Decide()
         }
     }
     m_Decided = 1;
-    hud.ShowScreen<SignInScreen>(Hud::kSignInScreenId);
+    hud.ShowScreen<SignInScreen>();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -17,8 +17,6 @@ class LandingScreen : public Engine::Screen {
     KELVANE_CLASS(LandingScreen, Screen)
 
 public:
-    static constexpr int32_t kScreenId = Hud::kLandingScreenId;
-
     LandingScreen();
 
     bool Update() override;

@@ -75,7 +75,7 @@ bool LevelRun::Start()
     GameHelper::LoadLevelPacks(m_details.background, m_details.gameObjective, false, m_details.isInfiniteLevel);
     if (!GameHelper::IsResourcePackLoaded(kHeraldAnimationsPack))
         GameHelper::LoadResourcePack(kHeraldAnimationsPack);
-    m_screen = Hud::GetInstance().ShowScreen<GameScreen>(Hud::kGameScreenId);
+    m_screen = Hud::GetInstance().ShowScreen<GameScreen>();
     if (m_screen == nullptr) {
         Fail("cannot be shown: a screen transition is running");
         return false;

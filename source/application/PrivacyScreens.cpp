@@ -1,6 +1,7 @@
 #include "source/application/PrivacyScreens.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "source/gui/ScreenIds.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
@@ -41,7 +42,7 @@ T* FindContentWidget(Scene* _root, const char* _layout, const char* _name)
 } // namespace
 
 GDPRtosScreen::GDPRtosScreen(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
 }
 
@@ -114,7 +115,7 @@ Engine::String ErasureScreenView::FormatErasureTime(int64_t _time)
 }
 
 ErasureScreen::ErasureScreen(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
 }
 

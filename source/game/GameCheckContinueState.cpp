@@ -41,8 +41,10 @@ void GameCheckContinueState::OnEnter(Game* _game)
 void GameCheckContinueState::ShowOffer()
 {
     // While a transition runs the popup cannot be shown: the offer is tried
-    // again next frame, never bound to a screen that is not there.
-    m_screen = Hud::GetInstance().ShowPopup<ContinueGameScreenBase>(0);
+    // again next frame, never bound to a screen that is not there. It appears at
+    // once, without a slide: touches during a transition are ignored, and the
+    // recorded replays tap it as soon as it is there.
+    m_screen = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
     if (m_screen == nullptr)
         return;
     Bind();

@@ -284,17 +284,17 @@ bool GameEndedState::ShowSummary(Game* _game)
         SummaryScreenWin* summary = hud.PreparePopup<SummaryScreenWin>(0);
         summary->SetResult(score, stars);
         summary->SetRequestStoreReview(false);
-        return hud.ShowPopup<RateAppScreen>(0) != nullptr;
+        return hud.ShowPopup<RateAppScreen>() != nullptr;
     }
     if (m_won) {
-        auto* summary = hud.ShowPopup<SummaryScreenWin>(0);
+        auto* summary = hud.ShowScreenByName<SummaryScreenWin>(0);
         if (summary == nullptr)
             return false;
         summary->SetResult(score, stars);
         summary->SetRequestStoreReview(m_rateAppDue);
         return true;
     }
-    auto* summary = hud.ShowPopup<GeneralLoseScreen>(0);
+    auto* summary = hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
     summary->SetResult(score, stars);

@@ -2,6 +2,7 @@
 #include "engine/Scenegraph/Screen.h"
 #include "source/game/MapDescriptionLevelDetails.h"
 #include "source/game/hud/IGameScreenSettingsCB.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ public:
     static constexpr float kWidth = 640.0f;
     static constexpr float kHeight = 1040.0f;
 
-    GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false) {}
+    GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false) { SetKind(uint32_t(ScreenId::kGame)); }
     ~GameScreen() override;
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;

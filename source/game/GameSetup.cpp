@@ -45,7 +45,7 @@
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameTopHudSection.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
 #include "source/game/hud/CollectionAnimationManager.h"

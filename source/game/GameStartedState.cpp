@@ -101,7 +101,7 @@ void GameStartedState::OnEnter(Game* _game)
 {
     m_game = _game;
     GameScreen* screen = _game->GetScreen();
-    Hud::GetInstance().EnterScreen(screen, Hud::kGameScreenId);
+    Hud::GetInstance().EnterScreen(screen);
     screen->SetQuitRequested(false);
 
     m_levelPanel = LevelPanelFor(_game->GetObjectiveType(), _game->GetLevelDetails().isInfiniteLevel,

@@ -55,11 +55,9 @@ void RateAppScreen::OnBackPressed()
 void RateAppScreen::ShowSummary()
 {
     Hud& hud = Hud::GetInstance();
-    if (!hud.CanShowScreen())
-        return;
-    if (hud.GetTopScreen() == this)
-        hud.PopScreen();
-    hud.ShowPopup<SummaryScreenWin>(0);
+    // The summary takes this popup's place: closing it first would start a transition
+    // during which the router refuses the summary.
+    hud.ShowScreenByName<SummaryScreenWin>(0);
 }
 
 } // namespace Kelvane::Fizzgrove

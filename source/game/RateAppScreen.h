@@ -1,5 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ class RateAppScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_rate_me.json";
 
-    explicit RateAppScreen(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+    RateAppScreen() : GUIScreen(kLayoutName, ScreenId::kInfoPopup, 0) {}
 
     void OnLayoutLoaded() override;
     // "button_rate_us": the running version counts as rated and the profile is saved;

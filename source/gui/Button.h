@@ -41,6 +41,7 @@ public:
     Engine::Rect GetContentRect() override { return m_faceRect; }
 
     void SetTouchEnabled(bool _enabled) { m_touchEnabled = _enabled; }
+    bool IsTouchEnabled() const { return m_touchEnabled; }
     void SetTouchPadding(const Engine::Vec2& _padding) { m_touchPadding = _padding; }
     void SetPressScaling(bool _enabled) { m_pressScaling = _enabled; }
     void SetButtonSound(int32_t _soundId) { m_buttonSoundFx = _soundId; }

@@ -1,6 +1,7 @@
 #include "source/maphud/ContinueGameScreenBase.h"
 
 #include "engine/Core/Log.h"
+#include "source/gui/ScreenIds.h"
 #include "source/gui/Button.h"
 #include "source/maphud/PanelWidget.h"
 
@@ -9,7 +10,7 @@
 namespace Kelvane::Fizzgrove {
 
 ContinueGameScreenBase::ContinueGameScreenBase(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, 0, 0), m_offer(new ContinueOffer())
+    : GUIScreen(kLayoutName, ScreenId::kContinueOffer, 0), m_offer(new ContinueOffer())
 {
 }
 

@@ -1,12 +1,17 @@
 #include "source/maphud/Hud.h"
 
+#include "crosslane/HttpRequestService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
+#include "engine/Application/Application.h"
 #include "engine/Animation/ValueGenerator.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/state/PlayerActivityLog.h"
 
 #include <algorithm>
@@ -24,14 +29,28 @@ constexpr float kSquashBurstMs = 800.0f;
 
 Hud& Hud::GetInstance()
 {
-    static Hud s_hud;
-    return s_hud;
+    // Lives until the process ends: the window and every screen may still reach it.
+    static Hud* s_hud = [] {
+        Hud* hud = new Hud();
+        hud->Retain();
+        return hud;
+    }();
+    return *s_hud;
 }
 
 Hud::Hud()
+    : GUIScreen(kLayoutName, uint32_t(ScreenId::kHud), 0,
+                640.0f * LayoutScale(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight())),
+                float(Engine::GetScreenHeight()),
+                LayoutScale(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight())),
+                LayoutOffset(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight())).x, 0.0f)
 {
+    SetOpenSound(kSoundNone);
+    SetCloseSound(kSoundNone);
     InstallEngineHooks();
 }
+
+Hud::~Hud() = default;
 
 void Hud::InstallEngineHooks()
 {
@@ -53,72 +72,189 @@ bool Hud::CanShowScreen() const
     return window == nullptr || !window->IsTransitioning();
 }
 
-void Hud::Push(const Shown& _shown)
+Engine::Screen* Hud::ShowAsPopup(Engine::Screen* _screen, const Engine::String& _name, int32_t _queueMode,
+                                 bool _keepOpen, bool _slide, bool _fade, bool _fromLeft)
 {
-    LogShownScreen(_shown.name);
-    if (!_shown.popup) {
-        ClosePopups();
-        // A full screen shown below comes back: the screens above it close.
-        const auto below = std::find_if(m_stack.begin(), m_stack.end(),
-                                        [&_shown](const Shown& _entry) { return _entry.screen.Get() == _shown.screen.Get(); });
-        if (below != m_stack.end()) {
-            while (m_stack.back().screen.Get() != _shown.screen.Get())
-                PopScreen();
-            return;
+    if (HasPopupOpen()) {
+        if (m_stack.back().screen.Get() == _screen)
+            return _screen;
+        while (!_keepOpen && HasPopupOpen()) {
+            if (_queueMode == 1) {
+                SetAside(m_stack.back());
+                ClosePopup(_fromLeft, _slide, _fade);
+            } else {
+                ClosePopup(!_fromLeft, _slide, _fade);
+            }
         }
+        if (_queueMode == 0)
+            m_setAside.clear();
+    } else if (!m_stack.empty()) {
+        m_stack.back().screen->LoseFocus();
     }
-    m_stack.push_back(_shown);
-    if (Engine::Window* window = Engine::Window::s_instance) {
-        if (_shown.popup)
-            window->ShowPopup(_shown.screen.Get(), false, 0, false, false, 0.0f);
-        else
-            window->PushScreen(_shown.screen.Get(), false, false, false);
-    }
+    PushPopup(_screen, _name, _fromLeft, _slide, _fade);
+    return _screen;
 }
 
-void Hud::EnterScreen(Engine::Screen* _screen, int32_t _id)
+Engine::Screen* Hud::ShowAsScreen(Engine::Screen* _screen, const Engine::String& _name, bool _slide, bool _fade,
+                                  bool _fromLeft)
 {
-    LogShownScreen(_screen->GetClass()->GetName());
-    ClosePopups();
-    // A level restarted on its screen enters it again: it stays one entry.
-    if (!m_stack.empty() && m_stack.back().screen.Get() == _screen)
-        m_stack.pop_back();
-    m_stack.push_back(Shown{Engine::SharedPtr<Engine::Screen>(_screen), _screen->GetClass()->GetName(), _id, false});
+    m_setAside.clear();
+    while (HasPopupOpen())
+        ClosePopup(_fromLeft, _slide, _fade);
+    _screen->SetBackingEnabled(false);
+    Engine::Window* window = Engine::Window::s_instance;
+    // A full screen shown below comes back: the screens above it close.
+    const auto below = std::find_if(m_stack.begin(), m_stack.end(),
+                                    [_screen](const Shown& _entry) { return _entry.screen.Get() == _screen; });
+    if (below != m_stack.end()) {
+        while (m_stack.back().screen.Get() != _screen) {
+            m_stack.pop_back();
+            if (window != nullptr && window->GetTopFullScreen() != _screen)
+                window->PopScreen(_fromLeft, _slide, _fade);
+        }
+        return _screen;
+    }
+    m_stack.push_back(Shown{Engine::SharedPtr<Engine::Screen>(_screen), _name, false});
+    if (window != nullptr)
+        window->PushScreen(_screen, _fromLeft, _slide, _fade);
+    return _screen;
 }
 
-void Hud::PopScreen()
+void Hud::PushPopup(Engine::Screen* _screen, const Engine::String& _name, bool _fromLeft, bool _slide, bool _fade)
 {
-    if (m_stack.empty())
-        return;
-    const bool popup = m_stack.back().popup;
+    // A popup shown again is no longer waiting to come back.
+    ForgetSetAside(_screen);
+    _screen->SetBackingEnabled(true);
+    m_stack.push_back(Shown{Engine::SharedPtr<Engine::Screen>(_screen), _name, true});
+    if (Engine::Window* window = Engine::Window::s_instance)
+        window->PushPopup(_screen, _fromLeft, _slide, _fade);
+}
+
+void Hud::ClosePopup(bool _direction, bool _slide, bool _fade)
+{
     m_stack.pop_back();
     Engine::Window* window = Engine::Window::s_instance;
-    if (window == nullptr)
-        return;
-    if (popup)
-        window->PopPopup(false, true, false, false);
-    else
-        window->PopTop(false);
+    if (window != nullptr && window->GetTopScreen() != window->GetTopFullScreen())
+        window->PopPopup(_direction, false, _slide, _fade);
 }
 
-Engine::Screen* Hud::ShowScreenNamed(const char* _name, int32_t _id)
+void Hud::SetAside(const Shown& _shown)
+{
+    ForgetSetAside(_shown.screen.Get());
+    m_setAside.push_back(_shown);
+}
+
+void Hud::ForgetSetAside(const Engine::Screen* _screen)
+{
+    std::erase_if(m_setAside, [_screen](const Shown& _entry) { return _entry.screen.Get() == _screen; });
+}
+
+Engine::Screen* Hud::OnScreenShown(Engine::Screen* _screen, int32_t /*_queueMode*/)
+{
+    if (_screen == nullptr)
+        return nullptr;
+    const auto id = int32_t(_screen->GetKind());
+    SetCurrentScreen(_screen, id);
+    if (id == ScreenId::kMap)
+        RefreshMessages(true);
+    LogShownScreen(_screen->GetClass()->GetName());
+    return _screen;
+}
+
+void Hud::SetCurrentScreen(Engine::Screen* _screen, int32_t _id)
+{
+    m_currentScreen = _screen;
+    m_currentScreenId = _id;
+    m_needsUpdate = true;
+    // No network queue or store work competes with a level being played.
+    const bool playing = _id == ScreenId::kGame;
+    if (auto* requests = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::HttpRequestService>())
+        requests->SetEnabled(!playing);
+    const Engine::Application* application = Engine::Application::s_current;
+    if (auto* purchases = application != nullptr ? application->GetComponent<InAppPurchase>() : nullptr)
+        purchases->SetUpdateEnabled(!playing);
+    if (m_isEnabled)
+        UpdateForCurrentScreen();
+}
+
+void Hud::EnterScreen(Engine::Screen* _screen)
+{
+    m_setAside.clear();
+    while (HasPopupOpen())
+        ClosePopup(false, false, false);
+    // A level restarted on its screen enters it again: it stays one entry.
+    if (m_stack.empty() || m_stack.back().screen.Get() != _screen)
+        m_stack.push_back(Shown{Engine::SharedPtr<Engine::Screen>(_screen), _screen->GetClass()->GetName(), false});
+    OnScreenShown(_screen, 0);
+}
+
+Engine::Screen* Hud::PopScreen(bool _direction)
+{
+    if (!CanShowScreen())
+        return nullptr;
+    if (m_currentScreenId == ScreenId::kTabMenu)
+        _direction = false;
+    if (HasPopupOpen()) {
+        ClosePopup(_direction, true, true);
+        if (!HasPopupOpen() && !m_setAside.empty()) {
+            const Shown next = m_setAside.back();
+            m_setAside.pop_back();
+            PushPopup(next.screen.Get(), next.name, _direction, true, true);
+        }
+    } else {
+        // The last full screen stays: something must be shown.
+        if (m_stack.size() < 2)
+            return nullptr;
+        m_stack.pop_back();
+        Engine::Window* window = Engine::Window::s_instance;
+        if (window != nullptr && window->GetTopFullScreen() != m_stack.back().screen.Get())
+            window->PopScreen(_direction, true, true);
+    }
+    Engine::Screen* front = GetTopScreen();
+    if (front != nullptr)
+        SetCurrentScreen(front, int32_t(front->GetKind()));
+    return front;
+}
+
+void Hud::RefreshMessages(bool _force)
+{
+    if (_force)
+        ++m_forcedMessageRefreshes;
+}
+
+bool Hud::IsScreenClassName(const char* _name)
 {
     const Engine::Class* screenClass = Engine::Class::FindCreatable(_name);
-    if (screenClass == nullptr || !screenClass->IsA(Engine::Screen::StaticClass())) {
+    return screenClass != nullptr && screenClass->IsA(Engine::Screen::StaticClass());
+}
+
+Engine::Screen* Hud::ShowScreenByClassName(const char* _name)
+{
+    if (!IsScreenClassName(_name)) {
         Engine::LogError((std::string("Screen: no screen class ") + _name).c_str());
         return nullptr;
     }
-    return Show(_name, 0, _id, false,
-                [_name] { return static_cast<Engine::Screen*>(Engine::Class::CreateObject(_name)); });
+    if (!CanShowScreen())
+        return nullptr;
+    Engine::Screen* screen =
+        Cached(_name, [_name] { return static_cast<Engine::Screen*>(Engine::Class::CreateObject(_name)); });
+    const std::string name(_name);
+    const bool fullScreen = name == "MapScreen" || name == "GameScreen" || name == "ChallengeTowerMapScreen"
+                            || name == "SignInScreen" || name == "LandingScreen";
+    if (fullScreen)
+        return OnScreenShown(ShowAsScreen(screen, _name, false, true, false), 0);
+    return OnScreenShown(ShowAsPopup(screen, _name, 0, false, true, true, false), 0);
 }
 
 void Hud::ShowSignIn()
 {
-    if (m_stack.empty()) {
-        ShowScreenNamed("LandingScreen", kLandingScreenId);
+    // The title screen runs outside the game session.
+    Disable();
+    if (m_currentScreen == nullptr) {
+        ShowScreenByClassName("LandingScreen");
         return;
     }
-    if (auto* entry = dynamic_cast<ISignInEntry*>(ShowScreenNamed("SignInScreen", kSignInScreenId)))
+    if (auto* entry = dynamic_cast<ISignInEntry*>(ShowScreenByClassName("SignInScreen")))
         entry->SetEntryMode(1);
 }
 
@@ -126,22 +262,6 @@ void Hud::StartGameSession()
 {
     if (m_gameSessionStarter)
         m_gameSessionStarter();
-}
-
-void Hud::ClosePopups()
-{
-    Engine::Window* window = Engine::Window::s_instance;
-    while (!m_stack.empty() && m_stack.back().popup) {
-        m_stack.pop_back();
-        // The window may have closed or queued some of them already.
-        if (window != nullptr && window->GetTopScreen() != window->GetTopFullScreen())
-            window->PopPopup(false, false, false, false);
-    }
-}
-
-int32_t Hud::GetCurrentScreenId() const
-{
-    return m_stack.empty() ? kNoScreenId : m_stack.back().id;
 }
 
 Engine::Screen* Hud::GetTopScreen() const
@@ -152,7 +272,7 @@ Engine::Screen* Hud::GetTopScreen() const
 Engine::Screen* Hud::FindScreen(int32_t _id) const
 {
     for (auto shown = m_stack.rbegin(); shown != m_stack.rend(); ++shown) {
-        if (shown->id == _id)
+        if (int32_t(shown->screen->GetKind()) == _id)
             return shown->screen.Get();
     }
     return nullptr;
@@ -162,6 +282,14 @@ std::vector<Engine::String> Hud::GetShownNames() const
 {
     std::vector<Engine::String> names;
     for (const Shown& shown : m_stack)
+        names.push_back(shown.name);
+    return names;
+}
+
+std::vector<Engine::String> Hud::GetSetAsideNames() const
+{
+    std::vector<Engine::String> names;
+    for (const Shown& shown : m_setAside)
         names.push_back(shown.name);
     return names;
 }
@@ -195,7 +323,13 @@ void Hud::AttachSquashPulse(Engine::Node* _node, uint32_t _pauseMs)
 void Hud::Reset()
 {
     m_stack.clear();
+    m_setAside.clear();
     m_cache.clear();
+    m_currentScreen = nullptr;
+    m_currentScreenId = ScreenId::kNone;
+    m_needsUpdate = false;
+    m_forcedMessageRefreshes = 0;
+    m_isEnabled = false;
     m_leaderboardLevel = 0;
     m_gameSessionStarter = nullptr;
 }

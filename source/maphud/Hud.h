@@ -2,10 +2,15 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "engine/Scenegraph/Screen.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/HudSection.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 #include <functional>
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,16 +24,59 @@ public:
     virtual void SetEntryMode(int32_t _mode) = 0;
 };
 
-// The one road by which screens and popups are shown, so each showing is
-// logged ("Screen: <name>") and none starts while a transition runs. Each
-// screen class has one instance per variant, kept for the process's life.
-// Without a window (headless) the router keeps the stack itself. Main thread only.
-class Hud {
+class Button;
+class TextLabel;
+
+// What the HUD reads of the player and the services above it; the application
+// sets it, tests set their own. Without one the HUD shows 0 gold and lives, no
+// player and no sign-in.
+class IHudCB {
 public:
-    static constexpr int32_t kNoScreenId = -1;
-    static constexpr int32_t kGameScreenId = 15;
-    static constexpr int32_t kSignInScreenId = 12;
-    static constexpr int32_t kLandingScreenId = 41;
+    virtual ~IHudCB() = default;
+    virtual bool HasPlayer() = 0;
+    virtual int32_t GetGold() = 0;
+    virtual int32_t GetLives() = 0;
+    virtual bool IsConnectedToSocialNetwork() = 0;
+    // Signed in to the game's online services.
+    virtual bool IsSignedIn() = 0;
+    // False for the languages without social features.
+    virtual bool AreSocialFeaturesAvailable() = 0;
+    // The running level is a guest-bird challenge.
+    virtual bool IsGuestBirdLevel() = 0;
+    // The map screen has finished preparing.
+    virtual bool IsMapReady(Engine::Screen* _map) = 0;
+};
+
+// The one road by which screens and popups are shown and closed, so each showing
+// is logged ("Screen: <class>"), becomes the current screen, and none starts
+// while a transition runs. Each screen class has one instance (one per argument
+// for the popups shown by name), kept for the process's life. The router keeps
+// the shown screens and the set-aside popups itself and moves the window's stacks
+// along with them; without a window (headless) its own stacks are all there is.
+// It is also the map's heads-up display: an overlay screen over every other, whose
+// sliding sections show what suits the current screen while a game session runs.
+// Main thread only.
+class Hud : public GUIScreen {
+    KELVANE_CLASS(Hud, GUIScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_map_hud.json";
+
+    // The sliding blocks, each a dialog of the layout.
+    enum eSection : int32_t {
+        eSection_Top,
+        eSection_Middle,
+        eSection_Bottom,
+        eSection_Leaderboard,
+        eSection_Login,
+        eSection_Sale,
+        eSection_Tabs,
+        eSection_Count
+    };
+
+    static constexpr int32_t kGameScreenId = ScreenId::kGame;
+    static constexpr int32_t kSignInScreenId = ScreenId::kSignIn;
+    static constexpr int32_t kLandingScreenId = ScreenId::kLanding;
 
     // Made on first use; it then installs the engine hooks below.
     static Hud& GetInstance();
@@ -40,34 +88,78 @@ public:
     // False while the window runs a screen transition.
     bool CanShowScreen() const;
 
-    // The popup of class T (variant _variant) on top; null, with nothing
-    // shown, while a screen may not be shown.
+    // The popup of class T in front. _queueMode, used when popups are open: 0 closes
+    // them and forgets the set-aside ones, 1 sets them aside to come back when this
+    // one closes, 2 closes them and keeps the set-aside list. _keepOpen leaves them
+    // open behind it. Null, with nothing shown, while a screen may not be shown.
     template <typename T>
-    T* ShowPopup(int32_t _variant = 0)
+    T* ShowPopup(int32_t _queueMode = 0, bool _keepOpen = false, bool _slide = true, bool _fade = true,
+                 bool _fromLeft = false)
     {
-        return static_cast<T*>(Show(T::StaticClass()->GetName(), _variant, kNoScreenId, true,
-                                    [_variant] { return static_cast<Engine::Screen*>(new T(_variant)); }));
+        if (!CanShowScreen())
+            return nullptr;
+        Engine::Screen* screen = Cached(T::StaticClass()->GetName(), [] { return new T(); });
+        return static_cast<T*>(OnScreenShown(
+            ShowAsPopup(screen, T::StaticClass()->GetName(), _queueMode, _keepOpen, _slide, _fade, _fromLeft),
+            _queueMode));
     }
-    // The popup of class T (variant _variant) as ShowPopup will show it, made when
-    // missing but not shown: for a popup another screen opens later.
+    // The full screen of class T in place of every popup; the set-aside list is
+    // forgotten. _queueMode and _keepOpen have no effect.
     template <typename T>
-    T* PreparePopup(int32_t _variant = 0)
+    T* ShowScreen(int32_t _queueMode = 0, bool /*_keepOpen*/ = false, bool _slide = false, bool _fade = true,
+                  bool _fromLeft = false)
     {
-        return static_cast<T*>(Cached(T::StaticClass()->GetName(), _variant,
-                                      [_variant] { return static_cast<Engine::Screen*>(new T(_variant)); }));
+        if (!CanShowScreen())
+            return nullptr;
+        Engine::Screen* screen = Cached(T::StaticClass()->GetName(), [] { return new T(); });
+        return static_cast<T*>(
+            OnScreenShown(ShowAsScreen(screen, T::StaticClass()->GetName(), _slide, _fade, _fromLeft), _queueMode));
     }
-    // The full screen of class T in place of every popup, current under _id.
-    template <typename T>
-    T* ShowScreen(int32_t _id)
+    // The popup of class T made with _argument, one instance per argument value;
+    // it always enters from the right.
+    template <typename T, typename A>
+    T* ShowScreenByName(const A& _argument, int32_t _queueMode = 0, bool _keepOpen = false, bool _slide = true,
+                        bool _fade = true)
+    {
+        if (!CanShowScreen())
+            return nullptr;
+        Engine::Screen* screen = PreparePopup<T>(_argument);
+        return static_cast<T*>(OnScreenShown(
+            ShowAsPopup(screen, T::StaticClass()->GetName(), _queueMode, _keepOpen, _slide, _fade, false), _queueMode));
+    }
+    // The popup ShowScreenByName<T>(_argument) will show, made when missing but
+    // not shown: for a popup another screen opens later.
+    template <typename T, typename A>
+    T* PreparePopup(const A& _argument)
     {
         return static_cast<T*>(
-            Show(T::StaticClass()->GetName(), 0, _id, false, [] { return static_cast<Engine::Screen*>(new T()); }));
+            Cached(T::StaticClass()->GetName() + ArgumentText(_argument), [&_argument] { return new T(_argument); }));
     }
+    // Registers a shown screen (null passes through): current screen, the map's
+    // message refresh, the activity-log line.
+    Engine::Screen* OnScreenShown(Engine::Screen* _screen, int32_t _queueMode);
+    // The screen and its id become the current ones; the level screen switches the
+    // network and purchase updates off, any other screen on.
+    void SetCurrentScreen(Engine::Screen* _screen, int32_t _id);
     // A full screen put up by its owner (the level's game screen) becomes the
     // current one, every popup closed; it is logged as shown.
-    void EnterScreen(Engine::Screen* _screen, int32_t _id);
-    // Closes the top popup, or the top full screen when no popup is open.
-    void PopScreen();
+    void EnterScreen(Engine::Screen* _screen);
+    // Closes the front popup (bringing back a set-aside one after the last) or, with
+    // none open, the front full screen. _direction 1 sends it out to the right; the
+    // tab menu always closes with 0. Returns the new front screen; null while a
+    // transition runs or when only one full screen is left.
+    Engine::Screen* PopScreen(bool _direction = true);
+
+    // The creatable screen class _name shown as the router shows it: the five full
+    // screens as a full screen (fade only), any other as the ordinary popup. Null,
+    // logged, for a name that is no screen class; null while a transition runs.
+    Engine::Screen* ShowScreenByClassName(const char* _name);
+    // _name names a screen class that can be made by name.
+    static bool IsScreenClassName(const char* _name);
+
+    // The mailbox fetch; none is built, so the requests are counted for the callers to see.
+    void RefreshMessages(bool _force);
+    uint32_t GetForcedMessageRefreshCount() const { return m_forcedMessageRefreshes; }
 
     // The sign-in entry: the title screen ("SignInScreen"), opened from the game,
     // once a screen is current; before any (the first start) the landing screen
@@ -78,16 +170,18 @@ public:
     void SetGameSessionStarter(std::function<void()> _starter) { m_gameSessionStarter = std::move(_starter); }
     void StartGameSession();
 
-    // The top popup's id when one is open, else the current full screen's.
-    int32_t GetCurrentScreenId() const;
+    // The id of the screen last shown or brought to the front; 0 before any.
+    int32_t GetCurrentScreenId() const { return m_currentScreenId; }
+    Engine::Screen* GetCurrentScreen() const { return m_currentScreen; }
     // No transition runs and the game screen is current: a level may move on to what follows.
     bool IsGameScreenSettled() const { return CanShowScreen() && GetCurrentScreenId() == kGameScreenId; }
-    // The screen the router showed last and has not closed; null when none.
+    // The front screen the router shows; null when none.
     Engine::Screen* GetTopScreen() const;
-    // The shown screen current under _id (the level's game screen under kGameScreenId); null when none.
+    // The shown screen of id _id nearest the front (the level's game screen under kGameScreenId); null when none.
     Engine::Screen* FindScreen(int32_t _id) const;
-    // What the router shows now, bottom to top.
+    // What the router shows now, bottom to top, and the popups set aside, first to come back last.
     std::vector<Engine::String> GetShownNames() const;
+    std::vector<Engine::String> GetSetAsideNames() const;
 
     // Points the friends leaderboard at the level.
     void SetLeaderboardLevel(int32_t _level) { m_leaderboardLevel = _level; }
@@ -104,46 +198,100 @@ public:
     // burst (and the first) after _pauseMs at rest.
     static void AttachSquashPulse(Engine::Node* _node, uint32_t _pauseMs);
 
-    // Empties the stack and forgets the cached screens; for tests between levels.
+    // Empties the stack, forgets the cached screens and disables the HUD; for tests between levels.
     void Reset();
+
+    // The screen side: never closed, never taking a touch itself.
+    bool IsOverlay() override { return true; }
+    bool OnTouchBegin(const Engine::Vec2& /*_position*/) override { return false; }
+    bool OnTouchMove(const Engine::Vec2& /*_position*/) override { return false; }
+    bool OnTouchEnd(const Engine::Vec2& /*_position*/) override { return false; }
+    bool OnTwoTouchBegin(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) override { return false; }
+    bool OnTwoTouchMove(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) override { return false; }
+    bool OnTwoTouchEnd(const Engine::Vec2& /*_first*/, const Engine::Vec2& /*_second*/) override { return false; }
+    void OnLayoutLoaded() override;
+    void OnLayoutUnloaded() override;
+    // The per-frame work; none while the HUD is disabled.
+    void UpdateScreen(uint32_t _frameTime) override;
+
+    void SetCallbacks(IHudCB* _callbacks) { m_callbacks = _callbacks; }
+    // The game session starts and ends.
+    void Enable() { m_isEnabled = true; }
+    void Disable() { m_isEnabled = false; }
+    bool IsEnabled() const { return m_isEnabled; }
+    // Hides every section, then shows those of the current screen's id.
+    void UpdateForCurrentScreen();
+    // The friends leaderboard when signed in, else the login block; neither
+    // without social features.
+    void ShowLeaderboardOrLogin();
+    // The sign-in incentive shows only to a player not connected to the social network.
+    void UpdateSignInIncentive();
+    // Writes the shown gold ("12,345") and lives.
+    void RefreshGoldAndLives();
+    // Moves the top sections down by _top and the bottom ones up by _bottom screen
+    // pixels, replacing the previous insets.
+    void ApplySafeArea(float _top, float _bottom);
+    // Null before the layout is loaded or when its node is missing.
+    HudSection* GetSection(eSection _section) const { return m_sections[size_t(_section)].get(); }
+    TextLabel* GetGoldAmount() const { return m_goldAmount; }
+    TextLabel* GetLivesAmount() const { return m_livesAmount; }
+    Button* GetGoldButton() const { return m_goldButton; }
 
 private:
     Hud();
+    ~Hud() override;
+    void OnSafeAreaChanged();
+    void OnGoldClicked(const Engine::String& _button);
+    Engine::Node* FindInLayout(const char* _name) const;
+    void ShowSection(eSection _section);
 
     struct Shown {
         Engine::SharedPtr<Engine::Screen> screen;
         Engine::String name;
-        int32_t id;
         bool popup;
     };
 
+    static Engine::String ArgumentText(int32_t _argument) { return Engine::String::FromInt(_argument); }
+    static Engine::String ArgumentText(const char* _argument) { return Engine::String(_argument); }
+    static Engine::String ArgumentText(const Engine::String& _argument) { return _argument; }
+
     template <typename F>
-    Engine::Screen* Show(const Engine::String& _name, int32_t _variant, int32_t _id, bool _popup, F _make)
+    Engine::Screen* Cached(const Engine::String& _key, F _make)
     {
-        if (!CanShowScreen())
-            return nullptr;
-        Engine::Screen* screen = Cached(_name, _variant, _make);
-        Push(Shown{Engine::SharedPtr<Engine::Screen>(screen), _name, _id, _popup});
-        return screen;
-    }
-    template <typename F>
-    Engine::Screen* Cached(const Engine::String& _name, int32_t _variant, F _make)
-    {
-        const Engine::String key = _name + Engine::String::FromInt(_variant);
-        auto found = m_cache.find(key);
+        auto found = m_cache.find(_key);
         if (found == m_cache.end())
-            found = m_cache.emplace(key, Engine::SharedPtr<Engine::Screen>(_make())).first;
+            found = m_cache.emplace(_key, Engine::SharedPtr<Engine::Screen>(_make())).first;
         return found->second.Get();
     }
-    void Push(const Shown& _shown);
+    Engine::Screen* ShowAsPopup(Engine::Screen* _screen, const Engine::String& _name, int32_t _queueMode,
+                                bool _keepOpen, bool _slide, bool _fade, bool _fromLeft);
+    Engine::Screen* ShowAsScreen(Engine::Screen* _screen, const Engine::String& _name, bool _slide, bool _fade,
+                                 bool _fromLeft);
+    void PushPopup(Engine::Screen* _screen, const Engine::String& _name, bool _fromLeft, bool _slide, bool _fade);
+    void ClosePopup(bool _direction, bool _slide, bool _fade);
+    bool HasPopupOpen() const { return !m_stack.empty() && m_stack.back().popup; }
+    void SetAside(const Shown& _shown);
+    void ForgetSetAside(const Engine::Screen* _screen);
     static void LogShownScreen(const Engine::String& _name);
-    // The full screen of the creatable class _name; null, logged, when there is none.
-    Engine::Screen* ShowScreenNamed(const char* _name, int32_t _id);
-    // Drops the popups above the top full screen.
-    void ClosePopups();
+
+    IHudCB* m_callbacks = nullptr;
+    bool m_isEnabled = false;
+    std::array<std::unique_ptr<HudSection>, eSection_Count> m_sections;
+    Button* m_goldButton = nullptr;
+    TextLabel* m_goldAmount = nullptr;
+    TextLabel* m_livesAmount = nullptr;
+    std::array<Engine::Node*, 3> m_signInIncentive{};
+    std::array<Engine::Node*, 2> m_saleBadges{};
+    int32_t m_shownGold = -1;
+    int32_t m_shownLives = -1;
 
     std::map<Engine::String, Engine::SharedPtr<Engine::Screen>> m_cache;
     std::vector<Shown> m_stack;
+    std::vector<Shown> m_setAside;
+    Engine::Screen* m_currentScreen = nullptr;
+    int32_t m_currentScreenId = ScreenId::kNone;
+    bool m_needsUpdate = false;
+    uint32_t m_forcedMessageRefreshes = 0;
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ public:
     // The layout's dialog that holds the score and the stars.
     static constexpr const char* kPanelName = "summary_panel";
 
-    explicit SummaryScreen(const char* _layoutName) : GUIScreen(_layoutName, 0, 0), m_layoutName(_layoutName) {}
+    SummaryScreen(const char* _layoutName, int32_t _screenId) : GUIScreen(_layoutName, uint32_t(_screenId), 0), m_layoutName(_layoutName) {}
 
     void SetResult(int32_t _score, int32_t _stars);
     int32_t GetScore() const { return m_score; }
@@ -34,7 +35,7 @@ class SummaryScreenWin : public SummaryScreen {
 
 public:
     static constexpr const char* kLayoutName = "screen_summary_win.json";
-    explicit SummaryScreenWin(int32_t /*_variant*/) : SummaryScreen(kLayoutName) {}
+    explicit SummaryScreenWin(int32_t /*_variant*/) : SummaryScreen(kLayoutName, ScreenId::kWin) {}
 
     // Set by the level end when the rate prompt is due: the store's own review prompt
     // is asked for once, on the first frame no screen transition runs.
@@ -52,7 +53,7 @@ class BaseSummaryScreenLose : public SummaryScreen {
 
 public:
     static constexpr const char* kLayoutName = "screen_summary_lose.json";
-    explicit BaseSummaryScreenLose(int32_t /*_variant*/) : SummaryScreen(kLayoutName) {}
+    explicit BaseSummaryScreenLose(int32_t /*_variant*/) : SummaryScreen(kLayoutName, ScreenId::kLose) {}
 
     void SetPlayerQuit(bool _quit) { m_playerQuit = _quit; }
     bool DidPlayerQuit() const { return m_playerQuit; }

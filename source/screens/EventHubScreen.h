@@ -1,5 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ class EventHubScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_event_hub.json";
 
-    explicit EventHubScreen(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+    EventHubScreen() : GUIScreen(kLayoutName, ScreenId::kEvent, 0) {}
 };
 
 } // namespace Kelvane::Fizzgrove

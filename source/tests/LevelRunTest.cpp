@@ -1,6 +1,7 @@
 // Plays levels with the game program as ./run --level does, headless, each run in
 // folders of its own: recorded touch scripts replayed with their seed, the result
-// line, the last frame, the analytics file, and the refusals of bad input.
+// line, the last frame, the analytics file, and the refusals of bad input; and opens
+// screens by name as ./run --screen does.
 #include "engine/IO/tests/TempFolders.h"
 #include "tools/content/ImageFiles.h"
 
@@ -186,12 +187,42 @@ TEST(LevelRun, BadInputStopsWithAnErrorNamingItAndStatusTwo)
         {"--level 1 --record \"" + (folders.Root() / "no" / "such" / "folder.touches").string() + "\"",
          "cannot write the touch script"},
         {"--level", "--level needs a value"},
+        {"--screen NoSuchScreen", "--screen: no screen class 'NoSuchScreen'"},
+        {"--screen GameHelper", "--screen: no screen class 'GameHelper'"},
     };
     for (const Case& c : cases) {
         const GameRun run = RunGame(folders, c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_EQ(run.resultLines, 0) << c.arguments;
+    }
+}
+
+// The map HUD's top bar: its coin (yellow) and heart (red) where the bar shows them.
+bool ShowsTheTopBar(const Kelvane::Tools::Image& _image)
+{
+    const uint8_t* coin = _image.At(157, 50);
+    const uint8_t* heart = _image.At(478, 50);
+    return coin[0] > 200 && coin[1] > 180 && coin[2] < 100 && heart[0] > 180 && heart[1] < 80 && heart[2] < 80;
+}
+
+TEST(ScreenRun, TheAskedScreenOpensOverTheTitleAndTheHudShowsTheSectionsOfItsId)
+{
+    const TempFolders folders;
+    struct Case {
+        const char* screen;
+        bool topBar;
+    };
+    // A shop shows the top bar; a notice popup none of the HUD.
+    for (const Case& c : {Case{"InGamePurchaseBirdRefillScreen", true}, Case{"NoAdvertsAvailable", false}}) {
+        const std::filesystem::path shot = folders.Root() / (std::string(c.screen) + ".png");
+        const GameRun run =
+            RunGame(folders, std::string("--screen ") + c.screen + " --frames 120 --screenshot \"" + shot.string() + "\"");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("Screen: ") + c.screen), std::string::npos) << run.output;
+        Kelvane::Tools::Image image;
+        ASSERT_TRUE(ReadScreenshot(shot, image));
+        EXPECT_EQ(ShowsTheTopBar(image), c.topBar) << c.screen;
     }
 }
 

@@ -1,18 +1,23 @@
 // The application's start against the local backend: a new player is registered
-// and its session set, the next start restores it.
+// and its session set, the next start restores it; countdowns follow the backend's clock.
 #include "source/application/tests/OnlineApplicationFixture.h"
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/Hivelet/Mailbox.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
+#include "engine/Core/Time.h"
 #include "engine/IO/FileUtils.h"
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "source/game/base/GameHelper.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/TextLabel.h"
+#include "source/gui/TimerWidget.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
 
@@ -166,4 +171,38 @@ TEST_F(OnlineStartTest, ASocialAppIdBringsTheSocialNetworkWhichSignsInAgainstThe
     ASSERT_TRUE(Frames([&] { return social->GetCurrentUser() != nullptr; }));
     EXPECT_EQ(social->GetCurrentUser()->GetId(), "g-start");
     EXPECT_TRUE(std::filesystem::exists(m_folders.Documents() / "social_token.json"));
+}
+
+TEST_F(OnlineStartTest, CountdownsReadTheBackendsClockOnceTheTimeServiceHasSynchronisedAndNotAfterShutdown)
+{
+    // The backend's clock runs two hours ahead of the device's.
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":7200})", "application/json"));
+    EXPECT_EQ(TimerWidget::s_serverTime, nullptr);
+    Start();
+    ASSERT_NE(TimerWidget::s_serverTime, nullptr);
+    auto* time = Crosslane_Legacy::ServiceManager::GetInstance()
+                     ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
+    ASSERT_NE(time, nullptr);
+
+    Engine::SharedPtr<Dialog> panel(new Dialog("timer"));
+    for (const char* name : {"text_days_number", "text_hours_number", "text_mins_number", "text_colon1", "text_colon2"})
+        panel->AddWidget(new TextLabel(name, "", uint32_t(0), TextLabel::kCentre));
+    // Within the last day the first label holds the hours.
+    auto hours = [&panel] {
+        return std::string(static_cast<TextLabel*>(panel->FindWidget("text_days_number"))->GetText().CStr());
+    };
+    // Five and a half hours away by the device's clock, three and a half by the backend's.
+    const uint32_t end = uint32_t(Engine::Time::Now()) + 5 * 3600 + 1800;
+    TimerWidget timer(TimerWidget::kServerTime);
+    if (!time->IsNetworkTimeSynced()) {
+        timer.Bind(panel.Get(), end, "");
+        EXPECT_EQ(hours(), "05") << "the device clock before synchronisation";
+    }
+    ASSERT_TRUE(Frames([time] { return time->IsNetworkTimeSynced(); }));
+    timer.Bind(panel.Get(), end, "");
+    EXPECT_EQ(hours(), "03");
+
+    m_app.reset();
+    EXPECT_EQ(TimerWidget::s_serverTime, nullptr);
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
 }

@@ -156,6 +156,9 @@ TEST_F(PrivacyScreensTest, TheNoConnectionPopupClosesByItsButtonAndByTheBackKey)
         NoConnectionScreen* screen = Show<NoConnectionScreen>();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(Hud::GetInstance().GetTopScreen(), screen);
+        // The router takes no request while the popup slides in.
+        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
+            m_app->Update(16.0f);
         if (byButton) {
             auto* main = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget("main"));
             auto* button = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("Play")) : nullptr;

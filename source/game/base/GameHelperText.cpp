@@ -5,6 +5,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
+#include "source/common/NumberText.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/LevelLeaderboard.h"
 #include "source/map/model/WorldDataModel.h"
@@ -40,15 +41,7 @@ std::string FourDigits(uint32_t _level)
 
 Engine::String GameHelper::FormatNumberWithCommas(int64_t _number)
 {
-    const uint64_t magnitude = _number < 0 ? 0 - uint64_t(_number) : uint64_t(_number);
-    const std::string digits = std::to_string(magnitude);
-    std::string text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return Engine::String(((_number < 0 ? "-" : "") + text).c_str());
+    return Engine::String(Fizzgrove::FormatNumberWithCommas(_number).c_str());
 }
 
 Engine::String GameHelper::GetOrdinalText(int32_t _number)

@@ -202,7 +202,7 @@ void AngerMeter::OnPressed()
 {
     if (!CanActivate())
         return;
-    if (auto* popup = Hud::GetInstance().ShowPopup<InGamePurchaseBirdRefillScreen>(0)) {
+    if (auto* popup = Hud::GetInstance().ShowPopup<InGamePurchaseBirdRefillScreen>()) {
         popup->SetBirdKind(m_birdKind);
         popup->m_onPurchased.Connect({this, &AngerMeter::OnRefillBought});
         popup->m_onClosed.Connect({this, &AngerMeter::OnRefillClosed});

@@ -5,7 +5,7 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/common/ArtScale.h"
 #include "source/game/Characters/LoadedTimeline.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/game/hud/VerticalFill.h"
 
 #include <algorithm>

@@ -14,6 +14,9 @@
 
 namespace Kelvane::Fizzgrove {
 
+// The popup has no source file of its own; it is made by name where it is shown.
+KELVANE_REGISTER_CLASS(NoAdvertsAvailable);
+
 namespace {
 
 // The advert tracking event of an offer being shown.

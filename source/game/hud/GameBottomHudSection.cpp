@@ -13,7 +13,7 @@
 #include "source/common/GameProgressHelper.h"
 #include "source/game/base/GameStats.h"
 #include "source/game/base/IGameBottomHudSectionCB.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
@@ -316,7 +316,7 @@ void GameBottomHudSection::UseEagleEye()
 
 void GameBottomHudSection::OpenPurchasePopup(int32_t _powerUpId)
 {
-    InGamePurchaseScreen* popup = Hud::GetInstance().ShowPopup<InGamePurchaseScreen>(0);
+    InGamePurchaseScreen* popup = Hud::GetInstance().ShowPopup<InGamePurchaseScreen>();
     if (popup == nullptr)
         return;
     popup->SetPurchaseHandler({this, &GameBottomHudSection::OnBoostPurchased});

@@ -5,7 +5,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/base/Score.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"

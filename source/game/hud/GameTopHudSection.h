@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 
 #include "engine/Core/Log.h"
+#include "source/gui/ScreenIds.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
@@ -17,6 +18,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+KELVANE_REGISTER_CLASS(InGamePurchaseBirdRefillScreen);
+
 namespace {
 
 int32_t RemotePrice()
@@ -29,7 +32,7 @@ int32_t RemotePrice()
 
 } // namespace
 
-InGamePurchaseBirdRefillScreen::InGamePurchaseBirdRefillScreen(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+InGamePurchaseBirdRefillScreen::InGamePurchaseBirdRefillScreen() : GUIScreen(kLayoutName, ScreenId::kShop, 0) {}
 
 void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
 {

@@ -27,7 +27,7 @@ public:
     // The price without the remote setting prices.gold.BirdBoostRefill.
     static constexpr int32_t kDefaultPrice = 7;
 
-    explicit InGamePurchaseBirdRefillScreen(int32_t _variant);
+    InGamePurchaseBirdRefillScreen();
 
     void SetBirdKind(int32_t _birdKind) { m_birdKind = _birdKind; }
     int32_t GetBirdKind() const { return m_birdKind; }

@@ -1,6 +1,7 @@
 #include "source/game/hud/InGamePurchaseScreen.h"
 
 #include "engine/Core/Log.h"
+#include "source/gui/ScreenIds.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Particles/ParticleEffectSet.h"
@@ -25,6 +26,8 @@
 #include <string>
 
 namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(InGamePurchaseScreen);
 
 namespace {
 
@@ -114,7 +117,7 @@ void SetLabel(Widget* _widget, const Engine::String& _text)
 
 } // namespace
 
-InGamePurchaseScreen::InGamePurchaseScreen(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+InGamePurchaseScreen::InGamePurchaseScreen() : GUIScreen(kLayoutName, ScreenId::kShop, 0) {}
 
 void InGamePurchaseScreen::OnLayoutLoaded()
 {

@@ -32,7 +32,7 @@ public:
     // (bundle, source text, the popup's item node).
     using PurchaseHandler = Crosslane_Legacy::Delegate<void, const BoostBundle&, const Engine::String&, Engine::Node*>;
 
-    explicit InGamePurchaseScreen(int32_t _variant);
+    InGamePurchaseScreen();
 
     void SetPurchaseHandler(const PurchaseHandler& _handler) { m_handler = _handler; }
     // A power-up id 5 to 8; read when the layout loads.

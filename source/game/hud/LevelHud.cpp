@@ -6,7 +6,7 @@
 #include "source/game/hud/GameCollectionCounter.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/audio/AudioManager.h"
 #include "source/gui/Scene.h"
 #include "source/game/hud/GameScreenSettings.h"

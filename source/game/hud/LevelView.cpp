@@ -7,7 +7,7 @@
 #include "source/common/ArtScale.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/actors/UnderWaterBubble.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/gui/ImageFileIcon.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "source/Questbook/Types.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ class MysteryBoxAnimationScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_mystery_box.json";
 
-    explicit MysteryBoxAnimationScreen(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+    MysteryBoxAnimationScreen() : GUIScreen(kLayoutName, ScreenId::kEvent, 0) {}
 
     // The reward shown; _mystery hides it inside a box until opened.
     void SetReward(const Questbook::Reward& _reward, bool _mystery)

@@ -1,5 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ class NoAdvertsAvailable : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_no_adverts_available.json";
 
-    explicit NoAdvertsAvailable(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+    NoAdvertsAvailable() : GUIScreen(kLayoutName, ScreenId::kNotice, 0) {}
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -5,7 +5,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/common/ArtScale.h"
 #include "source/game/base/Score.h"
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ class SignInPopup : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_sign_in_popup.json";
 
-    explicit SignInPopup(int32_t /*_variant*/) : GUIScreen(kLayoutName, 0, 0) {}
+    SignInPopup() : GUIScreen(kLayoutName, ScreenId::kSignIn, 0) {}
 };
 
 } // namespace Kelvane::Fizzgrove

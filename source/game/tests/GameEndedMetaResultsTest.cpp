@@ -307,7 +307,7 @@ TEST_F(GameEndedMetaResultsTest, AWonStreakLevelReachesItsRewardAndTheNextLevelS
     ASSERT_EQ(streak.Manager().GetEarnedRewardTiers().size(), 1u);
     m_game.reset();
     Hud::GetInstance().Reset();
-    Hud::GetInstance().EnterScreen(m_screen.Get(), Hud::kGameScreenId);
+    Hud::GetInstance().EnterScreen(m_screen.Get());
     m_screen->SetLevel(m_level.get(), LoadDetails("level_0003", 3));
     m_screen->UpdateLevel(16);
     ASSERT_NE(m_screen->GetGame(), nullptr);

@@ -10,7 +10,7 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 
 #include <cstdint>
 

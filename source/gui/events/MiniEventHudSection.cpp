@@ -4,7 +4,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"

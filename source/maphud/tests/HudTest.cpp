@@ -24,9 +24,9 @@ TEST_F(HudTest, EachShowingIsLoggedAndPoppingReturnsToTheGameScreen)
     Hud& hud = Hud::GetInstance();
     Engine::SharedPtr<GameScreen> game(new GameScreen());
     testing::internal::CaptureStderr();
-    hud.EnterScreen(game.Get(), Hud::kGameScreenId);
-    auto* offer = hud.ShowPopup<ContinueGameScreenBase>(0);
-    auto* summary = hud.ShowPopup<GeneralLoseScreen>(0);
+    hud.EnterScreen(game.Get());
+    auto* offer = hud.ShowScreenByName<ContinueGameScreenBase>(0);
+    auto* summary = hud.ShowScreenByName<GeneralLoseScreen>(0);
     const std::string log = testing::internal::GetCapturedStderr();
     for (const char* line : {"Screen: GameScreen", "Screen: ContinueGameScreenBase", "Screen: GeneralLoseScreen"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
@@ -37,7 +37,7 @@ TEST_F(HudTest, EachShowingIsLoggedAndPoppingReturnsToTheGameScreen)
     EXPECT_NE(hud.GetCurrentScreenId(), Hud::kGameScreenId);
     // One instance per class and variant.
     hud.PopScreen();
-    EXPECT_EQ(hud.ShowPopup<ContinueGameScreenBase>(0), offer);
+    EXPECT_EQ(hud.ShowScreenByName<ContinueGameScreenBase>(0), offer);
     hud.PopScreen();
     hud.PopScreen();
     EXPECT_EQ(hud.GetTopScreen(), game.Get());
@@ -48,9 +48,9 @@ TEST_F(HudTest, EnteringAFullScreenClosesThePopupsAndTheEngineHooksAreWired)
 {
     Hud& hud = Hud::GetInstance();
     Engine::SharedPtr<GameScreen> game(new GameScreen());
-    hud.EnterScreen(game.Get(), Hud::kGameScreenId);
-    hud.ShowPopup<SummaryScreenWin>(0);
-    hud.EnterScreen(game.Get(), Hud::kGameScreenId);
+    hud.EnterScreen(game.Get());
+    hud.ShowScreenByName<SummaryScreenWin>(0);
+    hud.EnterScreen(game.Get());
     EXPECT_EQ(hud.GetShownNames().size(), 1u);
     EXPECT_EQ(hud.GetCurrentScreenId(), Hud::kGameScreenId);
 

@@ -1,6 +1,7 @@
 #include "source/screens/ConnectionScreens/NoConnectionScreen.h"
 
 #include "engine/Core/Log.h"
+#include "source/gui/ScreenIds.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -13,7 +14,7 @@ namespace Kelvane::Fizzgrove {
 KELVANE_REGISTER_CLASS(NoConnectionScreen);
 
 NoConnectionScreen::NoConnectionScreen(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kConnection, 0)
 {
 }
 

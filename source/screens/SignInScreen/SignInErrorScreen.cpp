@@ -1,6 +1,7 @@
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 
 #include "engine/Core/Assert.h"
+#include "source/gui/ScreenIds.h"
 #include "engine/Core/Log.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -14,7 +15,7 @@ namespace Kelvane::Fizzgrove {
 KELVANE_REGISTER_CLASS(SignInErrorScreen);
 
 SignInErrorScreen::SignInErrorScreen(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "source/screens/SignInScreen/SignInScreen.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "source/gui/ScreenIds.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
@@ -66,7 +67,7 @@ bool IsOfferAvailable()
 } // namespace
 
 SignInScreen::SignInScreen()
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
     SetOpenSound(kSoundNone);
     SetCloseSound(kSoundNone);

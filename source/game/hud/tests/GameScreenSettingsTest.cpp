@@ -2,7 +2,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/base/Score.h"
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"

@@ -1,7 +1,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 
 #include "engine/Core/Platform.h"
 

@@ -1,6 +1,6 @@
-#include "source/game/hud/HudSection.h"
+#include "source/gui/HudSection.h"
 
-#include "source/game/hud/LayoutMargins.h"
+#include "source/gui/LayoutMargins.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Node.h"

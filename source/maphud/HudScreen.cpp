@@ -1,0 +1,256 @@
+#include "engine/Core/EventChannel.h"
+#include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "platform/host/SafeArea.h"
+#include "source/common/NumberText.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+struct SectionLayout {
+    const char* node;
+    int32_t anchor;
+    // +1: moves down by the top inset; -1: up by the bottom one.
+    int32_t safeAreaSide;
+};
+
+// In the order of Hud::eSection.
+constexpr SectionLayout kSections[Hud::eSection_Count] = {
+    {"top_of_hud", HudSection::eAnchor_Top, 1},
+    {"middle_of_hud", HudSection::eAnchor_Top, 1},
+    {"bottom_of_hud", HudSection::eAnchor_Bottom, -1},
+    {"leaderboard_scrollpane", HudSection::eAnchor_Bottom, -1},
+    {"Login", HudSection::eAnchor_Bottom, -1},
+    {"sale", HudSection::eAnchor_Top, 1},
+    {"Tabs_panel", HudSection::eAnchor_Right, 1},
+};
+
+constexpr const char* kGoldShopSource = "normal_hud_button";
+
+float LayoutScaleNow()
+{
+    return GUIScreen::LayoutScale(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight()));
+}
+
+// The class or one of its bases has that descriptor name.
+bool IsClassNamed(const Engine::Screen* _screen, const char* _name)
+{
+    for (const Engine::Class* walk = _screen != nullptr ? _screen->GetClass() : nullptr; walk != nullptr;
+         walk = walk->GetParent()) {
+        if (walk->GetName() == _name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Engine::Node* Hud::FindInLayout(const char* _name) const
+{
+    Scene* root = GetLayout();
+    Engine::Node* node = root != nullptr ? root->FindDescendant(_name) : nullptr;
+    if (node == nullptr)
+        Engine::LogError((std::string(kLayoutName) + ": no widget \"" + _name + "\"").c_str());
+    return node;
+}
+
+void Hud::OnLayoutLoaded()
+{
+    // The tabs sit against the right edge of the device, not of the centred canvas.
+    const float scale = LayoutScaleNow();
+    const float marginX =
+        scale > 0.0f ? LayoutOffset(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight())).x / scale : 0.0f;
+    if (Engine::Node* tabs = FindInLayout("Tabs_panel"))
+        tabs->SetPositionX(HudSection::PositionOf(tabs).x - marginX);
+    for (int32_t i = 0; i < eSection_Count; ++i) {
+        Engine::Node* node = FindInLayout(kSections[i].node);
+        m_sections[size_t(i)] = node != nullptr ? std::make_unique<HudSection>(node, kSections[i].anchor) : nullptr;
+    }
+    m_goldButton = dynamic_cast<Button*>(FindInLayout("button_gold"));
+    m_goldAmount = m_goldButton != nullptr ? m_goldButton->GetTextLabel("text_amount") : nullptr;
+    if (m_goldButton != nullptr)
+        m_goldButton->m_clickSignal.Connect({this, &Hud::OnGoldClicked});
+    auto* lives = dynamic_cast<Button*>(FindInLayout("button_lives"));
+    m_livesAmount = lives != nullptr ? lives->GetTextLabel("text_amount") : nullptr;
+    if (m_goldAmount == nullptr || m_livesAmount == nullptr)
+        Engine::LogError((std::string(kLayoutName) + ": the gold or lives button has no \"text_amount\"").c_str());
+    m_saleBadges = {FindInLayout("sale_gold"), FindInLayout("sale_lives")};
+    // The level HUD builds its own bars from this layout.
+    for (const char* hidden : {"sale_rosette", "game_top_hud", "game_bottom_hud"}) {
+        if (Engine::Node* node = FindInLayout(hidden))
+            node->SetVisible(false);
+    }
+    auto* signIn = dynamic_cast<Button*>(FindInLayout("sign_in_button"));
+    if (signIn != nullptr) {
+        m_signInIncentive = {signIn->FindWidget("image_coins"), signIn->FindWidget("incentive_amount"),
+                             signIn->FindWidget("incentive_free")};
+        AttachSquashPulse(signIn, 1250);
+    }
+    OnSafeAreaChanged();
+    Engine::SafeAreaChangedChannel.AddListener(this, &Hud::OnSafeAreaChanged);
+    m_shownGold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
+    m_shownLives = m_callbacks != nullptr ? m_callbacks->GetLives() : 0;
+    RefreshGoldAndLives();
+    // A screen registered before the layout was in gets its sections now.
+    m_needsUpdate = true;
+}
+
+void Hud::OnLayoutUnloaded()
+{
+    Engine::SafeAreaChangedChannel.RemoveListener(this, &Hud::OnSafeAreaChanged);
+    if (m_goldButton != nullptr)
+        m_goldButton->m_clickSignal.Disconnect({this, &Hud::OnGoldClicked});
+    for (auto& section : m_sections)
+        section.reset();
+    m_goldButton = nullptr;
+    m_goldAmount = nullptr;
+    m_livesAmount = nullptr;
+    m_signInIncentive = {};
+    m_saleBadges = {};
+}
+
+void Hud::OnGoldClicked(const Engine::String& /*_button*/)
+{
+    ShowPurchaseGold(kGoldShopSource);
+}
+
+void Hud::OnSafeAreaChanged()
+{
+    const Host::SafeAreaInsets insets = Engine::Platform::GetSafeAreaInsets();
+    ApplySafeArea(insets.top, insets.bottom);
+}
+
+void Hud::ApplySafeArea(float _top, float _bottom)
+{
+    // Insets come in screen pixels; sections move in layout units.
+    const float scale = LayoutScaleNow() > 0.0f ? LayoutScaleNow() : 1.0f;
+    for (int32_t i = 0; i < eSection_Count; ++i) {
+        if (HudSection* section = m_sections[size_t(i)].get())
+            section->SetOffset(0.0f, kSections[i].safeAreaSide > 0 ? _top / scale : -_bottom / scale);
+    }
+}
+
+void Hud::ShowSection(eSection _section)
+{
+    if (HudSection* section = GetSection(_section))
+        section->Show();
+}
+
+void Hud::UpdateForCurrentScreen()
+{
+    m_needsUpdate = false;
+    for (auto& section : m_sections) {
+        if (section)
+            section->Hide();
+    }
+    if (m_goldButton != nullptr)
+        m_goldButton->SetTouchEnabled(true);
+    bool goldActive = true;
+    switch (m_currentScreenId) {
+    case 3:
+    case ScreenId::kContinue:
+    case ScreenId::kReward:
+        ShowSection(eSection_Top);
+        break;
+    case ScreenId::kMap:
+        // Sections slide in once the map has finished preparing.
+        if (m_callbacks != nullptr && !m_callbacks->IsMapReady(m_currentScreen)) {
+            m_needsUpdate = true;
+            return;
+        }
+        for (const eSection section : {eSection_Top, eSection_Middle, eSection_Bottom, eSection_Sale, eSection_Tabs})
+            ShowSection(section);
+        break;
+    case ScreenId::kShop:
+    case ScreenId::kModeInfo:
+        ShowSection(eSection_Top);
+        goldActive = false;
+        break;
+    case ScreenId::kLevelInfo:
+        ShowSection(eSection_Top);
+        ShowLeaderboardOrLogin();
+        goldActive = false;
+        break;
+    case ScreenId::kWin:
+        ShowLeaderboardOrLogin();
+        break;
+    case ScreenId::kLose:
+        if (!IsClassNamed(m_currentScreen, "ChallengeTowerLoseScreen")
+            && !(m_callbacks != nullptr && m_callbacks->IsGuestBirdLevel()))
+            ShowLeaderboardOrLogin();
+        ShowSection(eSection_Top);
+        break;
+    case ScreenId::kTowerMap:
+        ShowSection(eSection_Top);
+        break;
+    default:
+        break;
+    }
+    if (m_goldButton != nullptr)
+        m_goldButton->SetTouchEnabled(goldActive);
+    RefreshGoldAndLives();
+}
+
+void Hud::ShowLeaderboardOrLogin()
+{
+    if (m_callbacks == nullptr || !m_callbacks->AreSocialFeaturesAvailable())
+        return;
+    if (m_callbacks->IsSignedIn()) {
+        ShowSection(eSection_Leaderboard);
+        return;
+    }
+    ShowSection(eSection_Login);
+    UpdateSignInIncentive();
+}
+
+void Hud::UpdateSignInIncentive()
+{
+    if (m_callbacks == nullptr || !m_callbacks->HasPlayer())
+        return;
+    const bool show = !m_callbacks->IsConnectedToSocialNetwork();
+    for (Engine::Node* widget : m_signInIncentive) {
+        if (widget != nullptr)
+            widget->SetVisible(show);
+    }
+}
+
+void Hud::RefreshGoldAndLives()
+{
+    if (m_goldAmount != nullptr)
+        m_goldAmount->SetText(Engine::String(FormatNumberWithCommas(m_shownGold).c_str()), false);
+    if (m_livesAmount != nullptr)
+        m_livesAmount->SetText(Engine::String::FromInt(m_shownLives), false);
+}
+
+void Hud::UpdateScreen(uint32_t _frameTime)
+{
+    if (!m_isEnabled)
+        return;
+    if (m_needsUpdate)
+        UpdateForCurrentScreen();
+    for (auto& section : m_sections) {
+        if (section)
+            section->Update(float(_frameTime));
+    }
+    const int32_t gold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
+    const int32_t lives = m_callbacks != nullptr ? m_callbacks->GetLives() : 0;
+    if (gold != m_shownGold || lives != m_shownLives) {
+        m_shownGold = gold;
+        m_shownLives = lives;
+        RefreshGoldAndLives();
+    }
+    for (Engine::Node* badge : m_saleBadges) {
+        if (badge != nullptr)
+            badge->SetVisible(false);
+    }
+}
+
+} // namespace Kelvane::Fizzgrove
