@@ -328,8 +328,10 @@ TEST_F(PaymentServiceTest, BuysAGoldPackAndConsumesItsVoucherAgainstTheBackend)
     ASSERT_EQ(m_service->FetchWallet(), PaymentCallResult::Started);
     ASSERT_TRUE(frames([&] { return m_heard->wallet.size() == 2; }));
     PaymentList* after = m_service->GetVouchers();
-    EXPECT_EQ(m_service->GetListCount(after), m_service->GetListCount(vouchers) - 1);
+    // Every other voucher is still held; a store purchase an earlier case left may have added one.
     const std::vector<std::string> left = voucherIds(after);
+    for (const std::string& id : held)
+        EXPECT_EQ(std::count(left.begin(), left.end(), id), id == purchase.text ? 0 : 1) << id;
     EXPECT_EQ(std::find(left.begin(), left.end(), purchase.text), left.end()) << "gone at the backend";
     m_service->FreeVoucherList(after);
 

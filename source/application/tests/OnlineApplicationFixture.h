@@ -42,6 +42,9 @@ protected:
         UseApplicationFolders(m_folders);
         // The profile of this test's folders, not an earlier test's.
         ProgressLogic::GetInstance().ResetPlayer();
+        // The backend's default app configuration, not a document an earlier test put.
+        const auto cleared = backend().client()->Delete("/_control/configmaster/app");
+        ASSERT_TRUE(cleared && cleared->status / 100 == 2);
     }
     void TearDown() override
     {
