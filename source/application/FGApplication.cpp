@@ -125,6 +125,8 @@ FGApplication::~FGApplication()
 {
     // The level goes first, while everything it uses still runs.
     m_levelRun.Stop();
+    // The HUD outlives the application, but its layout's labels hold this run's fonts.
+    Hud::GetInstance().UnloadLayout();
     Hud::GetInstance().Reset();
     Hud::GetInstance().SetCallbacks(nullptr);
     m_shutdown.Fire();
@@ -151,11 +153,12 @@ FGApplication* FGApplication::GetInstance()
 Engine::Window* FGApplication::CreateWindow()
 {
     auto* window = new Engine::Window();
-    // The map HUD is an overlay above every screen for the whole run.
+    // The map HUD is an overlay above every screen for the whole run. Its layout is
+    // built on its first frame, not here: the fonts and the pack gate come later in
+    // start-up, and a label built before its font is registered stays blank.
     Hud& hud = Hud::GetInstance();
     hud.SetCallbacks(&m_hudCallbacks);
     hud.OnTransitionInStarted();
-    hud.Update();
     window->AddOverlay(&hud);
     return window;
 }

@@ -206,6 +206,19 @@ bool ShowsTheTopBar(const Kelvane::Tools::Image& _image)
     return coin[0] > 200 && coin[1] > 180 && coin[2] < 100 && heart[0] > 180 && heart[1] < 80 && heart[2] < 80;
 }
 
+// Near-white pixels within 12 of (_x, _y): the bar's numbers are white on a grey-violet panel.
+int WhitePixelsAround(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t _y)
+{
+    int count = 0;
+    for (uint32_t y = _y - 12; y <= _y + 12; ++y) {
+        for (uint32_t x = _x - 12; x <= _x + 12; ++x) {
+            const uint8_t* pixel = _image.At(x, y);
+            count += std::min({pixel[0], pixel[1], pixel[2]}) > 230 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 TEST(ScreenRun, TheAskedScreenOpensOverTheTitleAndTheHudShowsTheSectionsOfItsId)
 {
     const TempFolders folders;
@@ -223,6 +236,9 @@ TEST(ScreenRun, TheAskedScreenOpensOverTheTitleAndTheHudShowsTheSectionsOfItsId)
         Kelvane::Tools::Image image;
         ASSERT_TRUE(ReadScreenshot(shot, image));
         EXPECT_EQ(ShowsTheTopBar(image), c.topBar) << c.screen;
+        // The gold and lives numbers, drawn where their labels stand right of the icons.
+        for (const uint32_t x : {258u, 578u})
+            EXPECT_EQ(WhitePixelsAround(image, x, 58) > 20, c.topBar) << c.screen << ": the number at " << x << ",58";
     }
 }
 
