@@ -13,6 +13,7 @@
 // turn that ends is followed, untimed, by the next. A fourth times the HUD's part of the
 // busy frame alone, as its share of both budgets.
 #include "assets/tests/BundleApplication.h"
+#include "benchmarks/FrameFlush.h"
 #include "benchmarks/LevelBundle.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
@@ -197,19 +198,6 @@ void ReportFrames(benchmark::State& _state, Frames& _frames)
     _state.counters["budget_share"] = median / kBudgetMs;
     _state.counters["draw_calls"] = double(_frames.mostDrawCalls);
     _state.counters["gl_draws"] = double(_frames.mostGLDraws);
-}
-
-// The frame's draw calls flushed to GL and finished; the GL draws they made.
-uint32_t FlushFrame(Engine::DrawCallQueue& _queue)
-{
-    Engine::Platform::BeginFrame();
-    Engine::Platform::Clear(true, false);
-    Engine::Platform::ResetDrawStats();
-    _queue.Flush();
-    const uint32_t draws = Engine::Platform::GetDrawStats().draws;
-    Engine::DrawCall::ResetScratch();
-    glFinish();
-    return draws;
 }
 
 // The bundle opened and the level played to an unlocked launcher; false, with the

@@ -6,6 +6,7 @@
 // parked and no popup. Counters as the busy board's: median_ms, budget_share, draw_calls
 // and gl_draws.
 #include "assets/tests/BundleApplication.h"
+#include "benchmarks/FrameFlush.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
@@ -70,18 +71,6 @@ bool Bind(GUIScreen& _screen)
     for (int frame = 0; frame < 10 && !_screen.IsLayoutBound(); ++frame)
         _screen.Update();
     return _screen.IsLayoutBound();
-}
-
-uint32_t FlushFrame(Engine::DrawCallQueue& _queue)
-{
-    Engine::Platform::BeginFrame();
-    Engine::Platform::Clear(true, false);
-    Engine::Platform::ResetDrawStats();
-    _queue.Flush();
-    const uint32_t draws = Engine::Platform::GetDrawStats().draws;
-    Engine::DrawCall::ResetScratch();
-    glFinish();
-    return draws;
 }
 
 // The HUD (with _popups over it) as the window's tree holds it.

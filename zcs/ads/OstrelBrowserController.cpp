@@ -111,7 +111,10 @@ class OstrelBrowserController::ToolbarDelegate : public WebViewWindow::Delegate 
 public:
     explicit ToolbarDelegate(OstrelBrowserController& _owner) : m_owner(_owner) {}
     void DidFinishLoad() override { m_owner.drawToolbar(); }
-    void DidFailLoad(int, const std::string&) override {}
+    void DidFailLoad(int _code, const std::string& _description) override
+    {
+        TARNEL_LOG(kBrowserTag, lang::log::Error, "The tool bar failed to load (%d): %s", _code, _description.c_str());
+    }
     // The tool bar's own page, and nothing else, loads there.
     bool ShouldStartLoad(const std::string& _url, int) override { return _url == kToolbarBase; }
     void DidReceiveScriptMessage(const std::string& _text) override

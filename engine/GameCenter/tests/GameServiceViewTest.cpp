@@ -128,8 +128,7 @@ protected:
 
 TEST_F(GameServiceViewTest, EachViewDrawsItsRowsAndClosesBackToTheGame)
 {
-    if (!Testing::GetHeadlessView())
-        GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(Testing::GetHeadlessView(), nullptr) << "no offscreen GL context";
     struct Case {
         const char* name;
         void (GameCenterComponent::*show)();
