@@ -216,8 +216,9 @@ void Evaluator::RegisterGameFunctions()
             });
     }
     for (int32_t id = 1; id <= int32_t(std::size(kDailyStats)); ++id)
+        // Read through the challenges' record, which notes the statistic a daily quest counts.
         RegisterNumericFunction(kDailyStats[id - 1], [id](const Params&) {
-            return Player().GetDailyStat(DailyChallengesSaveData::eChallenge(id));
+            return int32_t(Player().GetDailyChallenges().GetDailyCount(uint32_t(id)));
         });
 }
 
