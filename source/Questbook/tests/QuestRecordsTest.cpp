@@ -1,4 +1,5 @@
 // Reading quest records from a book's JSON, with the application's typed-value factory.
+#include "source/Questbook/IconMap.h"
 #include "source/Questbook/PropertyFactory.h"
 #include "source/Questbook/Types.h"
 
@@ -120,6 +121,27 @@ TEST_F(QuestRecords, PrerequisitesKeepOnlyTheirKnownTypesAndEvents)
         EXPECT_EQ(requirement.GetGameEvent().GetType(), expected[i].event) << i;
         EXPECT_EQ(requirement.GetGameEvent().GetValue(), expected[i].value) << i;
     }
+}
+
+TEST(IconMapLookups, StatisticsAndRewardKindsFindTheirIconsByExactName)
+{
+    IconMap icons;
+    icons.RegisterIcons();
+    struct Case {
+        const char* name;
+        uint32_t icon;
+    };
+    const Case statistics[] = {
+        {"LevelReached", 0x70B71F46},           {"LevelCompleted", 0x70B71F46},
+        {"YseldeLevelsComplete", 0x70B71F46},   {"Daily_PowerupRefillsBought", 0},
+        {"Daily_PowerupRefillBought", 0xF97AFA67}, {"OcrhelLevelsComplete", 0x41DC9CDF},
+        {"levelreached", 0},                    {"Daily_CandyCollected", 0x6E02A997},
+    };
+    for (const Case& c : statistics)
+        EXPECT_EQ(icons.GetIcon(c.name), c.icon) << c.name;
+    const Case rewards[] = {{"none", 0}, {"gold", 0x20C36558}, {"Gold", 0}, {"gem", 0}, {"Triple_Swap", 0x0EC7FF49}};
+    for (const Case& c : rewards)
+        EXPECT_EQ(icons.GetRewardIcon(c.name), c.icon) << c.name;
 }
 
 } // namespace
