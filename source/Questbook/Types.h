@@ -7,8 +7,12 @@
 #include <vector>
 
 // The records of a quest book, read from its JSON document. They are read-only:
-// writing one back is a programming error.
+// writing one back is a programming error. A quest owns the whole tree below it.
 namespace Kelvane::Fizzgrove::Questbook {
+
+// The two kinds of statistic and required value a condition names.
+extern const Engine::String kNumberType;  // "number"
+extern const Engine::String kBooleanType; // "boolean"
 
 // What completing a quest grants: an amount of a kind ("gold", "fireball", ...).
 class Reward : public ISerialisable {
@@ -31,7 +35,8 @@ public:
 
     void Reset() override;
     void WriteJson(Json::Value&) const override;
-    // "Value" when numeric, "Type" and "StringValue" when strings; else 0 and empty.
+    // "Value" when numeric (a real is cut toward 0), "Type" and "StringValue" when
+    // strings; else 0 and empty.
     void ReadJson(const Json::Value& _json) override;
 
 private:
@@ -40,10 +45,11 @@ private:
     Engine::String m_type;
 };
 
-// A typed value of a condition: a number or a boolean, read from "Value".
+// A typed value of a condition or parameter: a number or a boolean, read from "Value".
 class Property : public ISerialisable {
 public:
-    // The property for a condition type, "number" or "boolean"; null for any other.
+    // A new property for a type name, from the application's PropertyFactory (or,
+    // with no application, the two standard kinds); null for a name none makes.
     static std::unique_ptr<Property> Create(const Engine::String& _type);
     void WriteJson(Json::Value&) const override;
 };
@@ -69,6 +75,30 @@ private:
     bool m_value = false;
 };
 
+// One named argument of a condition ("LevelNumber", "AreaNumber").
+class Param : public ISerialisable {
+public:
+    const Engine::String& GetName() const { return m_name; }
+    const Engine::String& GetType() const { return m_type; }
+    // Null when the type names no kind of value.
+    const Property* GetValue() const { return m_value.get(); }
+    // The value of a number parameter; 0 for another kind.
+    int32_t GetNumber() const;
+
+    bool operator==(const Param& _other) const { return m_name == _other.m_name; }
+
+    void Reset() override;
+    void WriteJson(Json::Value&) const override;
+    void ReadJson(const Json::Value& _json) override;
+
+private:
+    Engine::String m_name;
+    Engine::String m_type;
+    std::unique_ptr<Property> m_value;
+};
+
+using Params = std::vector<std::unique_ptr<Param>>;
+
 // One condition of a quest: a named game statistic compared with a required value.
 class AtomicFunction : public ISerialisable {
 public:
@@ -77,6 +107,13 @@ public:
     int32_t GetOperator() const { return m_operator; }
     // Null when the type names no kind of value.
     const Property* GetRequirement() const { return m_requirement.get(); }
+    // The required number of a number condition; 0 otherwise.
+    int32_t GetRequiredNumber() const;
+    // The required flag of a boolean condition; false otherwise.
+    bool GetRequiredFlag() const;
+    const Params& GetParams() const { return m_params; }
+
+    bool operator==(const AtomicFunction& _other) const { return m_name == _other.m_name; }
 
     void Reset() override;
     void WriteJson(Json::Value&) const override;
@@ -87,11 +124,71 @@ private:
     Engine::String m_name;
     Engine::String m_type;
     std::unique_ptr<Property> m_requirement;
+    Params m_params;
 };
 
-// One quest: its identity (name and hash), texts, conditions and reward.
+// A game fact a prerequisite may ask for: by index into the event name table
+// (0 none, 1 "LevelCompleted" ... 17 "ChristmasKarroActive"), with a value such as
+// a level number. Written by name in JSON.
+class GameEvent : public ISerialisable {
+public:
+    static constexpr int32_t kEventCount = 18;
+    // The name of an index; empty outside the table.
+    static Engine::String GetEventName(int32_t _type);
+
+    int32_t GetType() const { return m_type; }
+    int32_t GetValue() const { return m_value; }
+    // Whether the fact holds now for the local player; types outside 1-17 hold.
+    bool IsMet() const;
+
+    bool operator==(const GameEvent& _other) const { return m_type == _other.m_type && m_value == _other.m_value; }
+
+    void Reset() override;
+    // Does nothing: events are never written back.
+    void WriteJson(Json::Value&) const override {}
+    // An unknown name reads as index 0.
+    void ReadJson(const Json::Value& _json) override;
+
+private:
+    int32_t m_type = 0;
+    int32_t m_value = 0;
+};
+
+// A prerequisite of a quest: 0 none, 1 the main book's quest QuestName completed,
+// 2 the game event holds.
+class QuestUnlockRequirement : public ISerialisable {
+public:
+    enum eType : int32_t { kNone = 0, kQuestCompleted = 1, kGameEvent = 2 };
+
+    int32_t GetType() const { return m_type; }
+    const Engine::String& GetQuestName() const { return m_questName; }
+    const GameEvent& GetGameEvent() const { return m_gameEvent; }
+    bool IsMet() const;
+
+    bool operator==(const QuestUnlockRequirement& _other) const
+    {
+        return m_type == _other.m_type && m_questName == _other.m_questName && m_gameEvent == _other.m_gameEvent;
+    }
+
+    void Reset() override;
+    // Does nothing: prerequisites are never written back.
+    void WriteJson(Json::Value&) const override {}
+    // A type other than 1 or 2 reads as 0.
+    void ReadJson(const Json::Value& _json) override;
+
+private:
+    int32_t m_type = kNone;
+    Engine::String m_questName;
+    GameEvent m_gameEvent;
+};
+
+// One quest: its identity (name and hash), texts, conditions, reward and prerequisites.
 class QuestbookObject : public ISerialisable {
 public:
+    QuestbookObject() = default;
+    // The conditions, then the prerequisites, then the reward, then the texts.
+    ~QuestbookObject() override;
+
     uint32_t GetHash() const { return m_hash; }
     const Engine::String& GetName() const { return m_name; }
     const Engine::String& GetTitle() const { return m_title; }
@@ -101,14 +198,24 @@ public:
     Reward* GetReward() const { return m_reward.get(); }
     // The first condition, or null when the quest has none.
     const AtomicFunction* GetFirstFunction() const { return m_functions.empty() ? nullptr : m_functions[0].get(); }
+    const std::vector<std::unique_ptr<AtomicFunction>>& GetFunctions() const { return m_functions; }
+    const std::vector<std::unique_ptr<QuestUnlockRequirement>>& GetRequirements() const { return m_requirements; }
 
+    // The prerequisites hold and so does every number and boolean condition (a
+    // "Free" quest needs only the prerequisites). Statistics are read through the
+    // application's Evaluator; without one no condition holds.
+    bool IsComplete() const;
+    // Every prerequisite holds (true for none).
+    bool AreRequirementsMet() const;
+    // How far the first condition is, in [0, 1]: 1 for a "Free" quest, 0 without a
+    // condition. Prerequisites are not consulted.
+    float GetProgressFraction() const;
     // The progress of the first condition: a number condition gives the current
-    // value of its statistic (through the application's Evaluator, 0 without one)
-    // and its required number; a boolean condition gives 0 and 1. False, with the
-    // outputs untouched, without a condition or for another type.
+    // value of its statistic and its required number; a boolean condition gives 0
+    // and 1. False, with the outputs untouched, without a condition or for another type.
     bool GetProgress(int32_t& _current, int32_t& _target) const;
 
-    // Name, hash and texts; the reward is kept.
+    // Name, hash, texts and both lists; the reward is kept.
     void Reset() override;
     void WriteJson(Json::Value&) const override;
     void ReadJson(const Json::Value& _json) override;
@@ -121,6 +228,7 @@ private:
     Engine::String m_difficulty;
     std::vector<std::unique_ptr<AtomicFunction>> m_functions;
     std::unique_ptr<Reward> m_reward;
+    std::vector<std::unique_ptr<QuestUnlockRequirement>> m_requirements;
 };
 
 } // namespace Kelvane::Fizzgrove::Questbook

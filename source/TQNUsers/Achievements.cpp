@@ -217,4 +217,56 @@ void CheckAreaThreeStarAchievements(const WorldProgress& _progress, const WorldD
     }
 }
 
+void OnLevelCompletedForAchievements(const MapDescriptionLevel& _level, TQNPlayer& _player)
+{
+    const MapDescriptionArea* area = _level.GetArea();
+    if (!area)
+        return;
+    const uint32_t number = _level.GetNumber();
+    const bool lastOfArea = area->GetLastLevel() == &_level || (area->GetAreaId() == 1 && number == 15);
+    if (lastOfArea)
+        _player.UnlockAchievement(
+            AchievementTable::GetCompletionId(GetAchievementAreaIndex(area->GetAreaId(), number)));
+}
+
+void OnLevelWonForAchievements(const MapDescriptionLevel& _level, uint32_t _starsEarned, TQNPlayer& _player)
+{
+    if (_starsEarned == 3)
+        CheckAreaThreeStarAchievement(_level, _player.GetWorldProgress(), _player);
+}
+
+void CheckAreaThreeStarAchievement(const MapDescriptionLevel& _level, const WorldProgress& _progress,
+                                   TQNPlayer& _player)
+{
+    const MapDescriptionArea* area = _level.GetArea();
+    if (!area || area->GetLevels().empty())
+        return;
+    const uint32_t areaId = area->GetAreaId();
+    const uint32_t number = _level.GetNumber();
+    uint32_t stars = 0;
+    uint32_t target = 45;
+    if (areaId == 1) {
+        stars = number < 16 ? StarsOfLevels(_progress, 1, 15) : StarsOfLevels(_progress, 16, 30);
+    } else {
+        stars = _progress.GetAreaStars(1, areaId);
+        target = 3 * (area->GetLastLevel()->GetNumber() - area->GetFirstLevel()->GetNumber() + 1);
+    }
+    if (stars == target)
+        _player.UnlockAchievement(AchievementTable::GetThreeStarId(GetAchievementAreaIndex(areaId, number)));
+}
+
+void UpdateStarsLeaderboardValue(const WorldDataModel& _world, TQNPlayer& _player)
+{
+    const MapDescription* map = _world.GetMap(1);
+    int64_t stars = 0;
+    for (uint32_t areaId = 1; map && map->GetArea(areaId); ++areaId)
+        stars += _player.GetWorldProgress().GetAreaStars(1, areaId);
+    _player.GetAchievementLeaderboards().SetValue(1, stars);
+}
+
+void UpdateFeathersLeaderboardValue(TQNPlayer& _player)
+{
+    _player.GetAchievementLeaderboards().SetValue(4, _player.GetWorldProgress().CountLevelsWithBirdFlags(1, 2));
+}
+
 } // namespace Kelvane::Fizzgrove

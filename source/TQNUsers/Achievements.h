@@ -8,6 +8,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class MapDescriptionLevel;
 class TQNPlayer;
 class WorldProgress;
 class WorldDataModel;
@@ -75,5 +76,19 @@ void CheckAreaThreeStarAchievements(const WorldProgress& _progress, const WorldD
                                     TQNPlayer& _player);
 // Area 1 counts as two halves (levels 1-15: 1, then 2); area n >= 2 is n + 1.
 int32_t GetAchievementAreaIndex(uint32_t _areaId, uint32_t _levelNumber);
+
+// What a won level runs, in this order: the four below. The won level's last level
+// of its area (or level 15, the first half of area 1) completes its index.
+void OnLevelCompletedForAchievements(const MapDescriptionLevel& _level, TQNPlayer& _player);
+// With three stars earned in the level, its area's three-star check.
+void OnLevelWonForAchievements(const MapDescriptionLevel& _level, uint32_t _starsEarned, TQNPlayer& _player);
+// Unlocks the level's three-star achievement once every level of its area (its half
+// of area 1) of map 1 holds three stars.
+void CheckAreaThreeStarAchievement(const MapDescriptionLevel& _level, const WorldProgress& _progress,
+                                   TQNPlayer& _player);
+// Leaderboard key 1: the stars of map 1's areas 1, 2, 3... up to the first it lacks.
+void UpdateStarsLeaderboardValue(const WorldDataModel& _world, TQNPlayer& _player);
+// Leaderboard key 4: map-1 levels up to the level reached with the special-bird bit 2.
+void UpdateFeathersLeaderboardValue(TQNPlayer& _player);
 
 } // namespace Kelvane::Fizzgrove

@@ -3,6 +3,7 @@
 #include "crosslane/Analytics/AnalyticsService.h"
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/Hivelet/HiveletAssetsService.h"
 #include "crosslane/Hivelet/HiveletPlatform.h"
 #include "crosslane/Hivelet/ServiceConfig.h"
 #include "crosslane/Hivelet/SessionService.h"
@@ -24,6 +25,8 @@
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Evaluator.h"
+#include "source/Questbook/IconMap.h"
+#include "source/Questbook/PropertyFactory.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventService.h"
@@ -139,6 +142,8 @@ FGApplication::~FGApplication()
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);
+    if (Questbook::IQuestGameState::Get() == &m_questGameState)
+        Questbook::IQuestGameState::Set(nullptr);
     if (m_fontPack >= 0)
         GameHelper::UnloadResourcePack(m_fontPack);
     Engine::DestroyFontMap();
@@ -288,10 +293,30 @@ void FGApplication::StartShop()
 void FGApplication::StartQuestbooks()
 {
     Step("quest books");
-    AddComponent(new Questbook::Evaluator());
-    AddComponent(new Questbook::Questbook());
-    AddComponent(new Questbook::QuestbookDaily());
-    AddComponent(new Questbook::QuestbookDailyRewards());
+    Questbook::IQuestGameState::Set(&m_questGameState);
+    auto* properties = new Questbook::PropertyFactory();
+    AddComponent(properties);
+    properties->Register(Questbook::kNumberType, &Questbook::PropertyFactory::CreateNumber);
+    properties->Register(Questbook::kBooleanType, &Questbook::PropertyFactory::CreateBoolean);
+    auto* icons = new Questbook::IconMap();
+    AddComponent(icons);
+    icons->RegisterIcons();
+    auto* evaluator = new Questbook::Evaluator();
+    AddComponent(evaluator);
+    evaluator->RegisterGameFunctions();
+    // The main book before the daily ones, which derive from it: asking for a
+    // Questbook finds the first.
+    auto* assets = Crosslane_Legacy::ServiceManager::GetInstance()
+                       ->GetService<Crosslane_Legacy::Hivelet::HiveletAssetsService>();
+    Questbook::Questbook* books[] = {
+        new Questbook::Questbook(assets, "questbook.enc", "questbookdlc.enc"),
+        new Questbook::QuestbookDaily(assets, "questbook_daily.enc", "questbookdlc_daily.enc"),
+        new Questbook::QuestbookDailyRewards(assets, "questbook_daily_rewards.enc", "questbookdlc_daily_rewards.enc"),
+    };
+    for (Questbook::Questbook* book : books)
+        AddComponent(book);
+    for (Questbook::Questbook* book : books)
+        book->Load();
     AddComponent(new DailyBonusEngine());
     auto* challenges = new DailyChallengesSettings();
     AddComponent(challenges);

@@ -4,6 +4,7 @@
 #include "engine/Signals/SignalListener.h"
 #include "source/application/HudCallbacks.h"
 #include "source/application/LevelRun.h"
+#include "source/application/QuestGameState.h"
 #include "source/game/base/GameAssetManager.h"
 
 #include <functional>
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     LevelRun m_levelRun;
     HudCallbacks m_hudCallbacks;
+    QuestGameState m_questGameState;
     std::string m_askedScreen;
     Engine::EventChannel m_sessionChanged;
     Engine::EventChannel m_shutdown;

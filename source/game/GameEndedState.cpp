@@ -90,9 +90,11 @@ void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
     _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
     if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1)
         _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
-    const WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
-    CheckAreaCompletionAchievements(_player.GetWorldProgress(), world, _player);
-    CheckAreaThreeStarAchievements(_player.GetWorldProgress(), world, _player);
+    const MapDescriptionLevel& level = *_game->GetLevel();
+    OnLevelCompletedForAchievements(level, _player);
+    OnLevelWonForAchievements(level, uint32_t(_game->GetScore()->GetStars()), _player);
+    UpdateStarsLeaderboardValue(ProgressLogic::GetInstance().GetWorldDataModel(), _player);
+    UpdateFeathersLeaderboardValue(_player);
     _player.ClearPendingLevel(_game->GetLevel()->GetNumber());
 }
 

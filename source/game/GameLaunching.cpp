@@ -119,7 +119,10 @@ void Game::ActivateBirdPower(bool _fromCharge)
     m_birdPowerHeraldShowing = true;
     m_stats.AddToStat(kStatBirdPowersActivated, 1);
     if (!m_birdPowerCounted && m_player != nullptr) {
+        const int32_t character = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+        m_player->AddPopsActivated(character, uint32_t(m_birdShotsPerPower));
         m_player->IncrementStat(16, m_birdShotsPerPower);
+        m_player->UnlockAchievement("015");
         m_birdPowerCounted = true;
     }
     (void)_fromCharge;

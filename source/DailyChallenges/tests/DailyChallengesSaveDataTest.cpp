@@ -33,8 +33,10 @@ struct DailyChallenges : ::testing::Test {
     {
         auto* evaluator = new Questbook::Evaluator();
         for (uint32_t id = 1; id <= 63; ++id)
-            evaluator->RegisterNumber(("Daily_" + std::to_string(id)).c_str(),
-                                      [this, id] { return int32_t(record.GetDailyCount(id)); });
+            evaluator->RegisterNumericFunction(("Daily_" + std::to_string(id)).c_str(),
+                                               [this, id](const Questbook::Params&) {
+                                                   return int32_t(record.GetDailyCount(id));
+                                               });
         application.AddComponent(evaluator);
         std::srand(7);
     }

@@ -27,6 +27,8 @@
 #include "source/game/Game.h"
 #include "source/gui/GUIScreen.h"
 #include "source/Questbook/DailyBonusEngine.h"
+#include "source/Questbook/IconMap.h"
+#include "source/Questbook/Questbook.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Adverts/AdManager.h"
@@ -220,6 +222,22 @@ TEST_F(ApplicationTest, TheMapWidgetsServicesStartOffline)
     EXPECT_NE(m_app->GetComponent<Engine::Adverts::AdManager>(), nullptr);
     EXPECT_EQ(Engine::Adverts::AdManager::GetInstance(), m_app->GetComponent<Engine::Adverts::AdManager>());
     EXPECT_NE(m_app->GetComponent<DailyBonusEngine>(), nullptr);
+}
+
+// The three quest books read their shipped files from the bundle, and the quests are
+// tested through the game's statistics against the player's profile.
+TEST_F(ApplicationTest, TheQuestBooksLoadTheirShippedFilesAndTestTheirQuestsAgainstTheProfile)
+{
+    const auto* main = m_app->GetComponent<Questbook::Questbook>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetClass(), Questbook::Questbook::StaticClass()) << "the main book is found first";
+    const Questbook::QuestbookObject* first = main->FindQuest("CompleteLevel4");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->IsComplete()) << "a new profile has finished no level";
+    EXPECT_EQ(first->GetProgressFraction(), 0.25f) << "level 1 is the highest completed of four";
+    EXPECT_FALSE(m_app->GetComponent<Questbook::QuestbookDaily>()->GetQuestsByName().empty());
+    EXPECT_FALSE(m_app->GetComponent<Questbook::QuestbookDailyRewards>()->GetQuestsByName().empty());
+    EXPECT_EQ(m_app->GetComponent<Questbook::IconMap>()->GetIcon("LevelCompleted"), 0x70B71F46u);
 }
 
 // Offline the payment service is there for the game to ask, and never becomes ready.

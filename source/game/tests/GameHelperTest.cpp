@@ -235,8 +235,9 @@ TEST_F(GameHelperEvents, BelowItsUnlockLevelCandyComesWithAShownDailyChallengeFo
     DailyChallengesSaveData& daily = ProgressLogic::GetInstance().GetPlayer()->GetDailyChallenges();
     auto* evaluator = new Questbook::Evaluator();
     for (uint32_t id : {28u, 54u})
-        evaluator->RegisterNumber(("Daily_" + std::to_string(id)).c_str(),
-                                  [&daily, id] { return int32_t(daily.GetDailyCount(id)); });
+        evaluator->RegisterNumericFunction(("Daily_" + std::to_string(id)).c_str(), [&daily, id](const Questbook::Params&) {
+            return int32_t(daily.GetDailyCount(id));
+        });
     m_app.AddComponent(evaluator);
     auto* challenges = new DailyChallengesSettings();
     m_app.AddComponent(challenges);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -243,6 +245,29 @@ TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysRele
         EXPECT_EQ(game.GetDarkenAlpha(), 0.0f);
         clock.ClearPause();
     }
+}
+
+// What the profile announces on its stat-changed channel.
+struct StatsHeard : Crosslane_Legacy::SignalListener {
+    void OnStat(int32_t _id) { ids.push_back(_id); }
+    std::vector<int32_t> ids;
+};
+
+TEST_F(GameShotsTest, TheBirdPowerCountsItsPopsForTheLevelsBirdOncePerLevel)
+{
+    Game& game = Play(kTimedLevel);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t bird = game.GetCharacterManager()->GetCharacterNumber();
+    const uint32_t pops = player.GetCharacterStats(bird).GetPopsActivated();
+    const int32_t specialPops = player.GetStat(16);
+    StatsHeard heard;
+    player.statChanged.Connect({&heard, &StatsHeard::OnStat});
+    for (int power = 0; power < 2; ++power)
+        game.ActivateBirdPower(false);
+    EXPECT_EQ(player.GetCharacterStats(bird).GetPopsActivated(), pops + 1);
+    EXPECT_EQ(player.GetStat(16), specialPops + 1);
+    EXPECT_EQ(std::count(heard.ids.begin(), heard.ids.end(), CharacterStats::GetPowerPopsStatId(bird)), 1);
+    EXPECT_TRUE(player.GetAchievements().IsComplete("015"));
 }
 
 TEST_F(GameShotsTest, ABoostHoldsTheLauncherUntilItArrives)
