@@ -85,6 +85,9 @@ protected:
         if (!Fizzgrove::Testing::HasApplicationView())
             GTEST_SKIP() << "no offscreen GL context";
         Fizzgrove::Testing::UseApplicationFolders(m_folders);
+        // The profile of this test's folders: an earlier test's, ended at its tear-down, would
+        // read as a session that ended a moment ago.
+        ProgressLogic::GetInstance().ResetPlayer();
         m_app.reset(new FGApplication());
         m_app->Initialise();
         lang::event::EventProcessor& processor = lang::event::EventProcessor::getDefault();

@@ -75,9 +75,11 @@ TEST_F(OnlineStartTest, ANewSessionRestartsTheCloudWrappersAroundIt)
 TEST_F(OnlineStartTest, ALinkGoodEnoughAgainFetchesTheSettingsThatCouldNotBeFetched)
 {
     const char* const config = "/configmaster/1/apps/app/config";
+    // A document the client refuses: its settings stay unfetched however soon the answer is read.
+    const auto refused = backend().client()->Put("/_control/configmaster/app", "not a document", "text/plain");
+    ASSERT_TRUE(refused && refused->status == 204);
     Start();
     auto frames = [this](auto _condition) { return Frames(_condition); };
-    // The first fetch, at the session's start, finds no document.
     ASSERT_TRUE(frames([&] { return backend().requestCount(config) >= 1; }));
     auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
