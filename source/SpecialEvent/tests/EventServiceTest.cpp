@@ -98,6 +98,18 @@ private:
     std::vector<int32_t> m_packs;
 };
 
+// A kind whose content pack is named after its theme, as the themed kinds name theirs.
+class ThemedEvent : public EventProperties {
+    KELVANE_CLASS(ThemedEvent, EventProperties)
+
+public:
+    void AddEventDLCPackNames() override
+    {
+        m_eventDLCPackNames.push_back("dlc_event_themed");
+        m_eventDLCPackNames.push_back("dlc_event_themed_" + GetEventTheme());
+    }
+};
+
 uint32_t s_endedScreenEventId = 0;
 
 // The application's event service on a test clock, over the profile's records, the
@@ -367,6 +379,16 @@ TEST_F(EventServiceTest, TheScheduleNeedsBothTimesInOrderANameAndContentPacks)
     EXPECT_FALSE(packless->IsScheduleValid()) << "a remote event needs content packs";
     EXPECT_TRUE(packless->IsScheduleValidWithoutDLC());
     EXPECT_EQ(EventProperties::Create("Double_Points"), nullptr);
+    for (const char* theme : {"../../../documents/localplayer.enc", "halloween"}) {
+        SharedPtr<EventProperties> themed(new ThemedEvent());
+        Json::Value entry;
+        entry["event_theme"] = theme;
+        themed->ReadSettings(entry);
+        themed->AddEventDLCPackNames();
+        themed->KeepPlainPackNames();
+        EXPECT_EQ(themed->GetEventDLCPackNames().size(), std::string(theme) == "halloween" ? 2u : 1u)
+            << "a pack name that is not a plain name is dropped: " << theme;
+    }
     EXPECT_EQ(EventProperties::Create(""), nullptr);
 
     SharedPtr<EventProperties> event(EventProperties::Create("Wanted_Pigs"));
