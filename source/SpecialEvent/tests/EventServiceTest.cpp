@@ -287,6 +287,7 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
     changes = 0;
     events->RefreshFromRemoteSettings();
     EXPECT_EQ(List(), first) << "the same objects survive";
+    const SharedPtr<EventProperties> replaced(first[0]); // held, so a new event cannot take its address
     EXPECT_EQ(changes, 1) << "one rebuild and no state change";
 
     Serve("[" + Entry("Wanted_Pigs", 0, 200, 900) + ", " + Entry("Collection_Mini", 0, 150, 900) + "]",
@@ -302,6 +303,30 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
     Serve("");
     events->RefreshFromRemoteSettings();
     EXPECT_TRUE(List().empty());
+}
+
+TEST_F(EventServiceTest, InTheGameEachReadFlagsOlderUnstartedEventsAndFinishedOnesNotOnTheirScreen)
+{
+    const Json::Value root = Testing::Parse(R"({"special_events": [)" + Entry("Collection_Mini", 0, 100, 900) + ", "
+                                            + Entry("Wanted_Pigs", 0, 200, 900) + ", "
+                                            + Entry("Challenge_Tower", 0, 300, 900) + "]}");
+    SharedPtr<EventProperties> newest(new PackedEvent("Level_Blast", kNow + 150, kNow + 900));
+    Saves().UpdateLastEventId(newest.Get(), newest->GetId());
+    Saves().MarkEventStarted("Wanted_Pigs", kNow + 200);
+    Saves().MarkEventCompleted("Wanted_Pigs", kNow + 200);
+    Saves().MarkEventStarted("Challenge_Tower", kNow + 300);
+    Saves().MarkEventCompleted("Challenge_Tower", kNow + 300);
+    s_endedScreenEventId = kNow + 300;
+    events->ReadSettings(root);
+    for (const EventProperties* event : List())
+        EXPECT_FALSE(event->IsMarkedForRemoval()) << "outside the game nothing is flagged";
+
+    events->SetNotifyOnRead(true);
+    events->ReadSettings(root);
+    std::vector<bool> flagged;
+    for (const EventProperties* event : List())
+        flagged.push_back(event->IsMarkedForRemoval());
+    EXPECT_EQ(flagged, (std::vector<bool>{true, true, false})) << "the tower's ended screen still shows it";
 }
 
 TEST_F(EventServiceTest, ABlockedRefreshRunsOnceOnTheFirstUpdateAfterTheLastUnblock)
