@@ -110,7 +110,18 @@ public:
     }
 };
 
+// An event whose goal can be met before its end.
+class EarlyEvent : public PackedEvent {
+    KELVANE_CLASS(EarlyEvent, PackedEvent)
+
+public:
+    using PackedEvent::PackedEvent;
+    bool IsCompletedEarly() const override { return goalMet; }
+    bool goalMet = false;
+};
+
 uint32_t s_endedScreenEventId = 0;
+bool s_rewardScreenOpened = false;
 
 // The application's event service on a test clock, over the profile's records, the
 // router, a content-pack manager and the backend's configuration document.
@@ -529,6 +540,37 @@ TEST_F(EventServiceTest, AnEventEndingInsideALevelStaysActiveUntilTheLevelScreen
     ShowMap(); // back to the map: the level screen goes
     Frames(1);
     EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateTimeOver);
+}
+
+TEST_F(EventServiceTest, WithoutTheMapOnShowTheCountdownAndAnEarlyCompletionWait)
+{
+    EventHooks::s_rewardScreenOpened = [](const Engine::String&) { return s_rewardScreenOpened; };
+    s_rewardScreenOpened = false;
+    SharedPtr<EarlyEvent> event(new EarlyEvent("Level_Blast", kNow + 50, kNow + 100, {}));
+    events->AddEvent(event.Get());
+    event->SetState(EventProperties::kStateInitialise);
+    Frames(3);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateCountdown) << "the countdown starts at 0";
+    Frames(2);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateCountdown) << "no map on show";
+    ShowMap();
+    Frames(1);
+    ASSERT_EQ(event->GetStateIndex(), EventProperties::kStateActive) << "no countdown time: Active at once";
+    EXPECT_FALSE(events->IsEventRunning()) << "before its start";
+
+    event->goalMet = true;
+    Hud::GetInstance().ShowScreen<StandInLevel>();
+    s_rewardScreenOpened = true;
+    Frames(2);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateActive) << "inside a level";
+    ShowMap();
+    s_rewardScreenOpened = false;
+    Frames(2);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateActive) << "its reward screen has not opened";
+    s_rewardScreenOpened = true;
+    Frames(1);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateComplete);
+    EXPECT_TRUE(Saves().IsEventCompleted("Level_Blast", event->GetId()));
 }
 
 TEST_F(EventServiceTest, AnEventFirstSeenAfterItsEndOrOlderThanTheLastCompletesAtOnce)
