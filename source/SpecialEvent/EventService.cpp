@@ -113,10 +113,11 @@ void EventService::ReadSettings(const Json::Value& _root)
         const Engine::String type = entry["event_type"].isString() ? entry["event_type"].asCString() : "";
         const uint32_t start = ReadStart(entry);
         Engine::SharedPtr<EventProperties> event;
-        const auto kept = previous.find(start);
-        if (kept != previous.end()) {
-            event = kept->second;
-            previous.erase(kept);
+        const auto found = previous.find(start);
+        const bool kept = found != previous.end();
+        if (kept) {
+            event = found->second;
+            previous.erase(found);
             event->ReadSettings(entry);
         } else {
             event = EventProperties::Create(type);
@@ -135,11 +136,11 @@ void EventService::ReadSettings(const Json::Value& _root)
         if (!event->IsScheduleValid()) {
             LogSkipped(index, type, "invalid schedule");
             // A kept event that fails now goes as the absent ones go.
-            if (event->GetStateIndex() >= 0)
+            if (kept)
                 dropped.push_back(event);
             continue;
         }
-        if (event->GetStateIndex() < 0)
+        if (!kept)
             event->SetState(EventProperties::kStateInitialise);
         presentTypes.insert(event->GetEventType().CStr());
         m_events.Add(event.Get());

@@ -383,6 +383,14 @@ TEST_F(EventServiceTest, AnEventDroppedFromTheListUnloadsItsPacksUnlessItsKindRe
         UnloadPack(kBundlePack);
         events->RemoveAllEvents();
     }
+
+    // Listed again with the same start but a broken schedule: dropped as an absent one is.
+    SharedPtr<EventProperties> held(new PackedEvent("Level_Blast", kNow + 100, kNow + 900));
+    events->AddEvent(held.Get());
+    ASSERT_TRUE(LoadPack(kBundlePack));
+    events->ReadSettings(Testing::Parse(R"({"special_events": [)" + Entry("Level_Blast", 0, 100, 100) + "]}"));
+    EXPECT_TRUE(List().empty());
+    EXPECT_FALSE(IsPackLoaded(kBundlePack));
 }
 
 TEST_F(EventServiceTest, TheScheduleNeedsBothTimesInOrderANameAndContentPacks)
