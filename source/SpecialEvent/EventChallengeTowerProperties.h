@@ -12,6 +12,9 @@ class EventChallengeTowerProperties : public EventCollectionProperties {
     KELVANE_CLASS(EventChallengeTowerProperties, EventCollectionProperties)
 
 public:
+    // The tower's maps and levels.
+    void AddEventDLCPackNames() override { m_eventDLCPackNames.push_back("dlc_event_challenge_tower"); }
+
     int32_t GetHardChallengeId() const { return m_hardChallengeId; }
     void SetHardChallengeId(int32_t _id) { m_hardChallengeId = _id; }
     uint32_t GetGrandPrizeCount() const { return m_hardChallengeId != 0 ? 2 : 1; }

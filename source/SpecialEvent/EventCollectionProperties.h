@@ -19,6 +19,17 @@ class EventCollectionProperties : public EventProperties {
     KELVANE_CLASS(EventCollectionProperties, EventProperties)
 
 public:
+    // "dlc_event_collect_the_eggs", with "_" and the theme for the themes that have packs
+    // of their own.
+    void AddEventDLCPackNames() override
+    {
+        Engine::String name = "dlc_event_collect_the_eggs";
+        const Engine::String& theme = GetEventTheme();
+        if (theme == kThemeHalloween || theme == kThemeLunarNewYear || theme == kThemeSummer)
+            name = name + "_" + theme;
+        m_eventDLCPackNames.push_back(name);
+    }
+
     // The collectible drawn over flagged bubbles.
     uint32_t GetCollectibleAnimationId() const { return collectibleAnimationId; }
     // One bubble picture per colour, in the order blue, green, purple, dud, yellow, aqua.

@@ -1,7 +1,8 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 
-#include "engine/Core/Time.h"
+#include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+// How long a seen overview keeps it from being due again.
+constexpr uint32_t kOverviewPeriodSeconds = 86400;
 
 std::unique_ptr<EventSaveData> MakeRecord(const Engine::String& _type)
 {
@@ -139,7 +143,41 @@ void EventSaveDataService::BeginEvent(const Engine::String& _eventType, uint32_t
 void EventSaveDataService::MarkOverviewSeen(const Engine::String& _eventType)
 {
     if (EventSaveData* record = FindEventSaveData(_eventType))
-        record->LastSeenOverviewTimeStamp = Engine::Time::Now();
+        record->LastSeenOverviewTimeStamp = EventService::CurrentTime();
+}
+
+bool EventSaveDataService::UpdateLastEventId(const EventProperties* _event, uint32_t _id)
+{
+    if (EventProperties::IsLocalEvent(_event) || m_lastEventId >= _id)
+        return false;
+    m_lastEventId = _id;
+    return true;
+}
+
+bool EventSaveDataService::IsOverviewDue(const Engine::String& _eventType) const
+{
+    const EventSaveData* record = FindEventSaveData(_eventType);
+    const EventService* service = EventService::Find();
+    if (record == nullptr || service == nullptr)
+        return false;
+    const uint32_t now = service->Now();
+    const Engine::SharedPtr<EventProperties> current = service->GetCurrentEvent();
+    // A clock set back counts as no time passed.
+    const bool dayPassed = now >= record->LastSeenOverviewTimeStamp
+                           && now - record->LastSeenOverviewTimeStamp >= kOverviewPeriodSeconds;
+    return dayPassed && current && now < current->GetEndTime();
+}
+
+bool EventSaveDataService::HasSeenOverviewSinceStart(const Engine::String& _eventType) const
+{
+    const EventSaveData* record = FindEventSaveData(_eventType);
+    if (record == nullptr)
+        return false;
+    const EventService* service = EventService::Find();
+    const Engine::SharedPtr<EventProperties> current = service != nullptr ? service->GetCurrentEvent() : nullptr;
+    if (!current || !service->IsEventRunning())
+        return true;
+    return record->LastSeenOverviewTimeStamp >= current->GetStartTime();
 }
 
 uint32_t EventSaveDataService::GetCollectionProgress() const
@@ -198,6 +236,21 @@ uint32_t EventSaveDataService::GetWantedPigsLevelNumber() const
     return Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigsLevelNumber;
 }
 
+void EventSaveDataService::SetWantedPigsLevelNumber(uint32_t _level)
+{
+    Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigsLevelNumber = _level;
+}
+
+uint32_t EventSaveDataService::GetPreviousWantedPigsLevelNumber() const
+{
+    return Record<WantedPigsEventSaveData>("Wanted_Pigs").previousWantedPigsLevelNumber;
+}
+
+std::vector<uint32_t> EventSaveDataService::GetWantedPigsPoppedLevelNumbers() const
+{
+    return Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigsPoppedLevelNumbers;
+}
+
 std::vector<int32_t> EventSaveDataService::GetWantedPigsPopped() const
 {
     return Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigsPopped;
@@ -227,14 +280,22 @@ void EventSaveDataService::SetHasJustCaughtWantedPig(bool _caught)
     Record<WantedPigsEventSaveData>("Wanted_Pigs").hasJustCaughtWantedPig = _caught;
 }
 
-uint32_t EventSaveDataService::GetWantedPigEscapes() const
+uint32_t EventSaveDataService::GetNumberOfEscapes() const
 {
     return Record<WantedPigsEventSaveData>("Wanted_Pigs").numberOfEscapes;
 }
 
-void EventSaveDataService::SetWantedPigEscapes(uint32_t _escapes)
+void EventSaveDataService::SetNumberOfEscapes(uint32_t _escapes)
 {
     Record<WantedPigsEventSaveData>("Wanted_Pigs").numberOfEscapes = _escapes;
+}
+
+uint32_t EventSaveDataService::GetUnlimitedLivesTimeLeft() const
+{
+    const auto& record = Record<UnlimitedLivesEventSaveData>("Unlimited_Lives_Mini");
+    const int32_t left =
+        int32_t(record.UnlimitedLivesStartTimestamp + record.UnlimitedLivesDuration - EventService::CurrentTime());
+    return left > 0 ? uint32_t(left) : 0;
 }
 
 const Engine::String& EventSaveDataService::GetLastCaughtWantedPigName() const

@@ -13,6 +13,8 @@ namespace Kelvane::Fizzgrove {
 // held by the player profile (TQNPlayer::GetEventSaveDataService). The records
 // are made with the service, one per known kind, and never added or removed. The
 // kind-specific queries assume their record, which the constructor guarantees.
+class EventProperties;
+
 class EventSaveDataService : public ISaveComponent {
 public:
     // The known kinds, in the order they are written.
@@ -40,6 +42,13 @@ public:
     // A higher event id than the record's starts the record afresh; then the id is stored.
     void BeginEvent(const Engine::String& _eventType, uint32_t _id);
     void MarkOverviewSeen(const Engine::String& _eventType);
+    // A remote event id above the highest reached becomes it (true); a local event or a
+    // lower id leaves it (false).
+    bool UpdateLastEventId(const EventProperties* _event, uint32_t _id);
+    // A day or more since the kind's overview was seen, while the current event has not ended.
+    bool IsOverviewDue(const Engine::String& _eventType) const;
+    // The overview was seen since the running current event started; true with none running.
+    bool HasSeenOverviewSinceStart(const Engine::String& _eventType) const;
 
     // "Collection_Mini": the items collected.
     uint32_t GetCollectionProgress() const;
@@ -59,7 +68,11 @@ public:
     void SetWantedPigName(const Engine::String& _name);
     // The level the current pig hides in (0: none).
     uint32_t GetWantedPigsLevelNumber() const;
+    void SetWantedPigsLevelNumber(uint32_t _level);
+    // The level of the pig caught last (0: none).
+    uint32_t GetPreviousWantedPigsLevelNumber() const;
     std::vector<int32_t> GetWantedPigsPopped() const;
+    std::vector<uint32_t> GetWantedPigsPoppedLevelNumbers() const;
     // The current pig counted as caught.
     void AddPoppedWantedPig();
     // The pig's level counted as done: it becomes the previous level, and no level is current.
@@ -68,8 +81,10 @@ public:
     void ClearWantedPigIndex();
     void SetHasJustCaughtWantedPig(bool _caught);
     // Times a wanted pig escaped, one per lost attempt at its level.
-    uint32_t GetWantedPigEscapes() const;
-    void SetWantedPigEscapes(uint32_t _escapes);
+    uint32_t GetNumberOfEscapes() const;
+    void SetNumberOfEscapes(uint32_t _escapes);
+    // "Unlimited_Lives_Mini": seconds of its unlimited lives left; 0 once they ran out.
+    uint32_t GetUnlimitedLivesTimeLeft() const;
     // "Challenge_Tower".
     bool GetChallengeTowerResetProgress() const;
     void SetChallengeTowerResetProgress(bool _reset);

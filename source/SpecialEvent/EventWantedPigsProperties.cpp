@@ -19,6 +19,14 @@ EventSaveDataService* FindSaveData()
 
 } // namespace
 
+void EventWantedPigsProperties::AddEventDLCPackNames()
+{
+    m_eventDLCPackNames.push_back("dlc_event_wanted_pigs");
+    const Engine::String& theme = GetEventTheme();
+    if (theme == kThemeStPatricks || theme == kThemePirates)
+        m_eventDLCPackNames.push_back("dlc_event_wanted_pigs_" + theme);
+}
+
 int32_t GetWantedPigIndex()
 {
     const EventSaveDataService* saves = FindSaveData();
@@ -28,7 +36,7 @@ int32_t GetWantedPigIndex()
 void EventWantedPigsProperties::ReloadFromSaveData()
 {
     const EventSaveDataService* saves = FindSaveData();
-    m_escapes = saves != nullptr ? saves->GetWantedPigEscapes() : 0;
+    m_escapes = saves != nullptr ? saves->GetNumberOfEscapes() : 0;
 }
 
 void EventWantedPigsProperties::OnWantedPigsActivated()

@@ -14,6 +14,9 @@ class EventWantedPigsProperties : public EventProperties {
     KELVANE_CLASS(EventWantedPigsProperties, EventProperties)
 
 public:
+    // "dlc_event_wanted_pigs", then the themed pigs' own pack for "st_patricks" and "pirates".
+    void AddEventDLCPackNames() override;
+
     // The gang's pig names; a pig is its index here.
     std::vector<Engine::String> pigs;
     // Table 0 holds each pig's animation id; the pig asset table says how a pig is drawn

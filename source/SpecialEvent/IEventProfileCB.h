@@ -28,7 +28,12 @@ public:
     virtual void AddInfiniteLevelTickets(int32_t _amount, const Engine::String& _source) = 0;
     // Logged as a transaction.
     virtual void AddPowerup(const Engine::String& _source, int32_t _powerUpId, uint32_t _amount) = 0;
+    // The save file written and the cloud copy asked for.
     virtual void SavePlayer() = 0;
+    // Rewards are waiting for the reward screen.
+    virtual bool HasPendingEventRewards() const = 0;
+    // The challenge tower's progress starts over when its event changed (_force: now).
+    virtual void CheckChallengeTowerReset(bool _force) = 0;
 };
 
 // The level being set up, for the rewards that last one level. The level sets s_level as the

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -30,6 +30,7 @@
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventStates.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
@@ -201,6 +202,7 @@ void FGApplication::Initialise()
     StartGameComponents();
     StartQuestbooks();
     StartRewardedVideoEngine();
+    StartEventStates();
     LoadProfile();
     RunAnalyticsFirstLaunch();
     CheckLowEndDevice();
@@ -253,6 +255,19 @@ void FGApplication::StartEventComponents()
     AddComponent(new InfiniteLevelManager());
     AddComponent(new EventService());
     AddComponent(new LocalEventService());
+}
+
+void FGApplication::StartEventStates()
+{
+    Step("event states");
+    EventService* events = EventService::Find();
+    AddEventStates(*events);
+    events->Initialise(&m_shutdown);
+    // The events check the player's progress on each read while the player is in the game.
+    SignInFlow::s_inGameChanged = [](bool _inGame) {
+        if (EventService* service = EventService::Find())
+            service->SetNotifyOnRead(_inGame);
+    };
 }
 
 void FGApplication::StartGameComponents()
@@ -388,6 +403,7 @@ void FGApplication::StartGameSession()
         m_enteredGame = true;
         ClientSideAnalytics::GetInstance().CheckDailyStart();
     }
+    SignInFlow::SetInGame(true);
     Hud::GetInstance().Enable();
     // A level of our content until the world map exists; a level the privacy flow
     // interrupted comes back.
@@ -535,7 +551,11 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
         {"PowerupItemRewardTier::ReadMaximumRewardedPowerups",
          [](FGApplication&) { PowerupItemRewardTier::ReadMaximumRewardedPowerups(RemoteSettingAt({})); }},
         {"local_events", nullptr},
-        {"EventService::RefreshFromRemoteSettings", nullptr},
+        {"EventService::RefreshFromRemoteSettings",
+         [](FGApplication&) {
+             if (EventService* events = EventService::Find())
+                 events->RefreshFromRemoteSettings();
+         }},
         {"localGuestBirdEvents", nullptr},
         {"HappyHourSettings", nullptr},
         {"localWinStreakEvent", [](FGApplication&) { WinStreakManager::ReadSettings(RemoteSettingAt({"localWinStreakEvent"})); }},

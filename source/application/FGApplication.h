@@ -133,6 +133,8 @@ private:
     void StartShop();
 
     void StartEventComponents();
+    // The event states, then the event service's first read.
+    void StartEventStates();
     void StartGameComponents();
     void StartQuestbooks();
     // The rewarded-video engine (its names, availability and index callbacks, its

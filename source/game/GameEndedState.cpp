@@ -55,7 +55,7 @@ void RecordWantedPigCaught(EventSaveDataService& _saves)
     _saves.SetLastCaughtWantedPigName(_saves.GetWantedPigName());
     _saves.SetHasJustCaughtWantedPig(true);
     _saves.ClearWantedPigIndex();
-    _saves.SetWantedPigEscapes(0);
+    _saves.SetNumberOfEscapes(0);
     _saves.RecordWantedPigCaughtLevel();
     if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs")) {
         wanted->SetEscaped(false);

@@ -63,7 +63,7 @@ void GameLostState::RecordWantedPigEscape(Game* _game)
 {
     EventService* events = EventService::Find();
     if (EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr)
-        saves->SetWantedPigEscapes(saves->GetWantedPigEscapes() + 1);
+        saves->SetNumberOfEscapes(saves->GetNumberOfEscapes() + 1);
     if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs")) {
         wanted->SetEscaped(true);
         wanted->ReloadFromSaveData();

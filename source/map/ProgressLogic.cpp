@@ -67,6 +67,8 @@ public:
         Player().GetPowerups().AddPowerup(_source, _powerUpId, _amount, true);
     }
     void SavePlayer() override { ProgressLogic::GetInstance().SavePlayer(); }
+    bool HasPendingEventRewards() const override { return Player().HasPendingEventRewards(); }
+    void CheckChallengeTowerReset(bool _force) override { Player().CheckChallengeTowerReset(_force); }
 
 private:
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }

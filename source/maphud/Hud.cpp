@@ -13,6 +13,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/state/PlayerActivityLog.h"
+#include "source/state/SignInFlow.h"
 
 #include <algorithm>
 #include <string>
@@ -250,6 +251,7 @@ void Hud::ShowSignIn()
 {
     // The title screen runs outside the game session.
     Disable();
+    SignInFlow::SetInGame(false);
     if (m_currentScreen == nullptr) {
         ShowScreenByClassName("LandingScreen");
         return;

@@ -38,6 +38,14 @@ SignInFlow::~SignInFlow()
     ConnectionManager::GetInstance().onConnectionCompleted.Disconnect({this, &SignInFlow::OnConnectionCompleted});
 }
 
+void (*SignInFlow::s_inGameChanged)(bool) = nullptr;
+
+void SignInFlow::SetInGame(bool _inGame)
+{
+    if (s_inGameChanged != nullptr)
+        s_inGameChanged(_inGame);
+}
+
 SignInFlow* SignInFlow::Find()
 {
     Engine::Application* application = Engine::Application::s_current;

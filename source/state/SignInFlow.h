@@ -31,6 +31,12 @@ public:
     // The running application's flow, or null.
     static SignInFlow* Find();
 
+    // The player leaves the game for the sign-in screens (false) or enters it (true); the
+    // remote events check the player's progress on each read only while in the game.
+    static void SetInGame(bool _inGame);
+    // The events' side of SetInGame, which the application sets as it starts; null: none.
+    static void (*s_inGameChanged)(bool _inGame);
+
     // Stores the state and emits onStateChanged.
     void SetState(int32_t _state);
     int32_t GetState() const { return m_state; }

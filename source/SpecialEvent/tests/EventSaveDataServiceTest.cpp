@@ -1,3 +1,6 @@
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/Time.h"
+#include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 
@@ -139,6 +142,63 @@ TEST(EventSaveDataServices, MergeIgnoresOlderEventsTakesNewerAndCombinesTheSameO
     EXPECT_EQ(local.GetLevelBlastBestScore(), 800u) << "an older event is ignored";
     EXPECT_EQ(local.GetLastEventId(), 0u);
     EXPECT_EQ(local.FindEventSaveData("Level_Blast")->MergeRecord(copy["Level_Blast"]), EventSaveData::kKeep);
+}
+
+// A kind the device schedules: the class name is what marks it.
+class LocalEventProperties : public EventProperties {
+    KELVANE_CLASS(LocalEventProperties, EventProperties)
+};
+
+TEST(EventSaveDataServices, OnlyAHigherRemoteIdBecomesTheLastEventId)
+{
+    EventSaveDataService service;
+    Engine::SharedPtr<EventProperties> remote(new EventProperties());
+    Engine::SharedPtr<EventProperties> local(new LocalEventProperties());
+    EXPECT_FALSE(service.UpdateLastEventId(local.Get(), 500));
+    EXPECT_EQ(service.GetLastEventId(), 0u) << "a local event leaves it";
+    EXPECT_TRUE(service.UpdateLastEventId(remote.Get(), 300));
+    EXPECT_FALSE(service.UpdateLastEventId(remote.Get(), 300));
+    EXPECT_FALSE(service.UpdateLastEventId(remote.Get(), 200));
+    EXPECT_EQ(service.GetLastEventId(), 300u);
+}
+
+TEST(EventSaveDataServices, UnlimitedLivesLeftCountDownToZeroAndNeverBelow)
+{
+    EventSaveDataService service;
+    auto& lives = static_cast<UnlimitedLivesEventSaveData&>(*service.FindEventSaveData("Unlimited_Lives_Mini"));
+    const uint32_t now = Engine::Time::Now();
+    lives.UnlimitedLivesStartTimestamp = now - 100;
+    lives.UnlimitedLivesDuration = 1000;
+    EXPECT_NEAR(double(service.GetUnlimitedLivesTimeLeft()), 900.0, 2.0);
+    lives.UnlimitedLivesDuration = 100;
+    EXPECT_LE(service.GetUnlimitedLivesTimeLeft(), 1u);
+    lives.UnlimitedLivesDuration = 50;
+    EXPECT_EQ(service.GetUnlimitedLivesTimeLeft(), 0u) << "the period passed";
+    lives.UnlimitedLivesStartTimestamp = 0;
+    EXPECT_EQ(service.GetUnlimitedLivesTimeLeft(), 0u) << "never negative";
+}
+
+TEST(EventSaveDataServices, TheWantedPigsLevelsAndEscapesSurviveSavingLoadingAndMerging)
+{
+    EventSaveDataService service;
+    service.BeginEvent("Wanted_Pigs", 40);
+    service.SetWantedPigsLevelNumber(7);
+    service.RecordWantedPigCaughtLevel();
+    service.SetWantedPigsLevelNumber(9);
+    service.SetNumberOfEscapes(2);
+    EXPECT_EQ(service.GetPreviousWantedPigsLevelNumber(), 7u);
+    EXPECT_EQ(service.GetWantedPigsPoppedLevelNumbers(), std::vector<uint32_t>{7});
+
+    EventSaveDataService loaded;
+    loaded.Deserialise(Saved(service));
+    EventSaveDataService merged;
+    merged.Merge(Saved(loaded));
+    for (const EventSaveDataService* copy : {&loaded, &merged}) {
+        EXPECT_EQ(copy->GetWantedPigsLevelNumber(), 9u);
+        EXPECT_EQ(copy->GetPreviousWantedPigsLevelNumber(), 7u);
+        EXPECT_EQ(copy->GetWantedPigsPoppedLevelNumbers(), std::vector<uint32_t>{7});
+        EXPECT_EQ(copy->GetNumberOfEscapes(), 2u);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/IO/FileUtils.h"
 #include "engine/Quarn/ArchiveManager.h"
 #include "source/DailyChallenges/IDailyChallengesPacksCB.h"
+#include "source/SpecialEvent/EventHooks.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/base/GameAssetManager.h"
 #include "source/game/Characters/PigPack.h"
@@ -167,6 +168,16 @@ public:
 DailyChallengesPacks s_dailyChallengesPacks;
 // Set as the program starts, so the daily challenges find the packs whenever they run.
 [[maybe_unused]] const bool s_dailyChallengesPacksSet = (IDailyChallengesPacksCB::s_packs = &s_dailyChallengesPacks, true);
+
+// The event states load and release their packs through the counting manager.
+void UnloadEventPack(int32_t _pack)
+{
+    if (GameAssetManager* assets = GameAssetManager::Find())
+        assets->UnloadPackIfLoaded(_pack);
+}
+[[maybe_unused]] const bool s_eventPacksSet = (EventHooks::s_loadResourcePack = &GameHelper::LoadResourcePack,
+                                               EventHooks::s_isResourcePackLoaded = &GameHelper::IsResourcePackLoaded,
+                                               EventHooks::s_unloadResourcePackIfLoaded = &UnloadEventPack, true);
 } // namespace
 
 const char* GameHelper::GetResourcePackName(int32_t _pack)

@@ -86,12 +86,12 @@ TEST_F(GameLostStateTest, TheWantedPigEscapesExactlyOncePerLoss)
     Lose("level_0005", 5);
     EXPECT_TRUE(Game::IsWantedPigLevel());
     EXPECT_FALSE(wanted->IsWantedPigLevelSelected());
-    EXPECT_EQ(player.GetEventSaveDataService().GetWantedPigEscapes(), 1u);
+    EXPECT_EQ(player.GetEventSaveDataService().GetNumberOfEscapes(), 1u);
     EXPECT_TRUE(wanted->HasEscaped());
     EXPECT_EQ(wanted->GetEscapes(), 1u);
     FinishCharacters();
     Run(16, 3);
-    EXPECT_EQ(player.GetEventSaveDataService().GetWantedPigEscapes(), 1u);
+    EXPECT_EQ(player.GetEventSaveDataService().GetNumberOfEscapes(), 1u);
 
     const auto analytics = AnalyticsEvents();
     ASSERT_FALSE(analytics.empty());
@@ -105,7 +105,7 @@ TEST_F(GameLostStateTest, AnOrdinaryLevelRecordsNoEscape)
     EventService::Find()->SetSaveData(&player.GetEventSaveDataService());
     Lose("level_0005", 5);
     EXPECT_FALSE(Game::IsWantedPigLevel());
-    EXPECT_EQ(player.GetEventSaveDataService().GetWantedPigEscapes(), 0u);
+    EXPECT_EQ(player.GetEventSaveDataService().GetNumberOfEscapes(), 0u);
 }
 
 } // namespace

@@ -18,16 +18,14 @@ namespace {
 
 constexpr const char* kPackListFolder = "locale/EN/dlc/";
 
-// Archive names become file names in the archive folder, which verification may
-// delete: only plain names are taken, never a path.
+} // namespace
+
 bool IsPlainArchiveName(const std::string& _name)
 {
     return !_name.empty() && _name[0] != '.' && std::all_of(_name.begin(), _name.end(), [](unsigned char _c) {
         return std::isalnum(_c) || _c == '_' || _c == '-' || _c == '.';
     });
 }
-
-} // namespace
 
 void DLCAssetInfo::ReadJson(const Json::Value& _pack)
 {
@@ -187,6 +185,31 @@ void DLCManager::QueuePack(DLCAssetInfo& _pack, int32_t _priority)
     if (_pack.m_state == ePackState_None || _pack.m_state == ePackState_Queued
         || _pack.m_state >= ePackState_DownloadFailed)
         MovePack(_pack, ePackState_Queued);
+}
+
+bool DLCManager::AreEnabledPacksReady() const
+{
+    return std::all_of(m_packTable.begin(), m_packTable.end(), [](const auto& _entry) {
+        const DLCAssetInfo& pack = *_entry.second;
+        return !pack.m_enabled || (pack.m_state >= ePackState_Queued && pack.m_state <= ePackState_Installed);
+    });
+}
+
+void DLCManager::InstallPendingPack(DLCAssetInfo& _pack)
+{
+    if (_pack.m_state != ePackState_Downloaded)
+        return;
+    if (Engine::FileUtils::FileExists(_pack.m_path) && Engine::FileUtils::GetFileCrc32(_pack.m_path) == _pack.m_crc) {
+        MovePack(_pack, ePackState_Installed);
+        if (_pack.m_enabled)
+            Mount(_pack);
+        return;
+    }
+    Engine::LogError(("content pack " + _pack.m_id + ": the downloaded " + _pack.m_path
+                      + " is missing or does not have the expected CRC; to be fetched again")
+                         .c_str());
+    Engine::FileUtils::DeleteFile(_pack.m_path);
+    MovePack(_pack, ePackState_InstallFailed);
 }
 
 void DLCManager::MountEnabledPacks()

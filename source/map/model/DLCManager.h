@@ -11,6 +11,10 @@
 
 namespace Kelvane::Fizzgrove {
 
+// Archive and pack names become file names in an archive folder, which verification may
+// delete: only plain names are taken, never a path.
+bool IsPlainArchiveName(const std::string& _name);
+
 class DLCManagerBase : public Crosslane_Legacy::Service {
     KELVANE_SERVICE(DLCManagerBase, Crosslane_Legacy::Service)
 };
@@ -65,6 +69,13 @@ public:
     // Queues every enabled pack that is neither on its way nor installed.
     void QueueDownloads(int32_t _priority);
     void QueuePack(DLCAssetInfo& _pack, int32_t _priority);
+    // Every enabled pack is on its way or installed.
+    bool AreEnabledPacksReady() const;
+    // Queues the enabled packs still missing, at priority 0.
+    void QueuePendingPacks() { QueueDownloads(0); }
+    // Installs a downloaded pack that waits for its install: its archive is checked and,
+    // with the expected CRC, the pack is installed (and mounted when enabled).
+    void InstallPendingPack(DLCAssetInfo& _pack);
     // Mounts every enabled installed pack that is not mounted.
     void MountEnabledPacks();
     // Every enabled installed pack is mounted.

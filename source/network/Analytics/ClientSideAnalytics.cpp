@@ -6,6 +6,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/IO/PlatformFile.h"
+#include "source/SpecialEvent/EventHooks.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -34,6 +35,14 @@ IPlayerAnalyticsCB* PlayerAnalytics()
 
 // The profile below reaches the analytics from the start, as when it called it directly.
 [[maybe_unused]] const bool s_playerAnalyticsSet = (IPlayerAnalyticsCB::s_analytics = &PlayerAnalytics, true);
+
+void SendEventAnalytics(const char* _name, const Engine::String& _eventType)
+{
+    ClientSideAnalytics::GetInstance().SendEvent(_name, {{"event_type", _eventType.CStr()}});
+}
+
+// The event states below report their events' starts and ends.
+[[maybe_unused]] const bool s_eventAnalyticsSet = (EventHooks::s_sendAnalyticsEvent = &SendEventAnalytics, true);
 
 } // namespace
 

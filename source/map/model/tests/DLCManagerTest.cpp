@@ -127,3 +127,30 @@ TEST_F(DLCManagerTest, EnablingQueuesEveryMissingPackOrMountsAnInstalledOne)
     m_packs.update(16.0f);
     EXPECT_FALSE(m_packs.IsPackIdMounted("installed")) << "a disabled pack does not mount";
 }
+
+TEST_F(DLCManagerTest, APendingInstallTakesADownloadedArchiveOnlyWithItsCrc)
+{
+    Read(R"({"dlc": [
+        {"name": "dlc_empty.dz", "id": "empty"},
+        {"name": "dlc_daily_rewards.dz", "id": "rewards"}
+    ]})");
+    m_packs.VerifyArchives();
+    EXPECT_FALSE(m_packs.AreEnabledPacksReady());
+    m_packs.QueuePendingPacks();
+    EXPECT_TRUE(m_packs.AreEnabledPacksReady()) << "every enabled pack is on its way";
+
+    DLCAssetInfo& empty = *m_packs.FindPackId("empty");
+    DLCAssetInfo& rewards = *m_packs.FindPackId("rewards");
+    m_packs.InstallPendingPack(empty);
+    EXPECT_EQ(empty.m_state, DLCManager::ePackState_Queued) << "only a downloaded pack installs";
+    for (DLCAssetInfo* pack : {&empty, &rewards})
+        pack->m_state = DLCManager::ePackState_Downloaded;
+    PutArchive("dlc_empty.dz_.dat", "");
+    PutArchive("dlc_daily_rewards.dz_9B44824.dat", "not the shipped archive");
+    m_packs.InstallPendingPack(empty);
+    m_packs.InstallPendingPack(rewards);
+    EXPECT_EQ(empty.m_state, DLCManager::ePackState_Installed);
+    EXPECT_EQ(rewards.m_state, DLCManager::ePackState_InstallFailed);
+    EXPECT_FALSE(std::filesystem::exists(m_folders.Caches() / "archives/dlc_daily_rewards.dz_9B44824.dat"));
+    EXPECT_FALSE(m_packs.AreEnabledPacksReady()) << "a failed install waits to be queued again";
+}
