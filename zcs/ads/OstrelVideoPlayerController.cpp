@@ -6,7 +6,7 @@
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/OstrelVideoPlayerView.h"
 #include "zcs/core/Log.h"
-#include "zcs/core/Platform.h"
+#include "platform/device/Device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,7 +352,7 @@ void OstrelVideoPlayerController::setMode(int32_t _mode, const std::string& _pro
         return;
     }
     if (!_overlay) {
-        _overlay = new AdsVideoOverlay(1.0f);
+        _overlay = new AdsVideoOverlay(Kelvane::Platform::GetMainScreen().scale);
         _overlay->setDelegate(this);
         _view->AddChild(_overlay.Get());
     }
@@ -382,11 +382,11 @@ void OstrelVideoPlayerController::removeOverlay()
 
 void OstrelVideoPlayerController::layout()
 {
-    const Frame bounds{0.0, 0.0, double(std::max(Platform::getScreenWidth(), 1)),
-                       double(std::max(Platform::getScreenHeight(), 1))};
-    _view->setBounds(bounds);
+    const Kelvane::Platform::ScreenBounds screen = Kelvane::Platform::GetMainScreen();
+    const double scale = screen.scale > 0.0f ? screen.scale : 1.0;
+    _view->setBounds(Frame{0.0, 0.0, screen.width * scale, screen.height * scale});
     if (_overlay)
-        _overlay->setFrame(bounds);
+        _overlay->setFrame(Frame{0.0, 0.0, screen.width, screen.height});
 }
 
 void OstrelVideoPlayerController::present()
