@@ -110,15 +110,16 @@ void keepHit(Exchange& _exchange)
     _exchange.backend.store().execute("INSERT INTO ads_hits (target) VALUES (?)", {target + query});
 }
 
-// A media file as a content server sends it, with the file faults "cutAfter" and "corrupt".
+// A media file as a content server sends it, with the file faults "cutAfter" (the transfer breaks
+// off) and "corrupt" (the whole file is spoilt, as a broken movie).
 void serveMedia(Exchange& _exchange, std::shared_ptr<const std::string> _bytes)
 {
     const Fault fault = _exchange.fault.value_or(Fault());
     if (fault.corrupt && !_bytes->empty()) {
         auto changed = std::make_shared<std::string>(*_bytes);
-        // A broken file: its header goes, so nothing can read it.
-        for (std::size_t i = 0; i < std::min<std::size_t>(changed->size(), 64); ++i)
-            (*changed)[i] = static_cast<char>((*changed)[i] ^ 0x5A);
+        // A broken file: every byte changed, so no reader finds a movie in it.
+        for (char& byte : *changed)
+            byte = static_cast<char>(byte ^ 0x5A);
         _bytes = std::move(changed);
     }
     const std::size_t cutAfter = fault.cutAfter >= 0 ? static_cast<std::size_t>(fault.cutAfter) : _bytes->size() + 1;

@@ -2,6 +2,7 @@
 
 #include "engine/Core/EventChannel.h"
 #include "tarnel/modules/lang/Log.h"
+#include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/OstrelVideoPlayerView.h"
@@ -286,6 +287,16 @@ void OstrelVideoPlayerController::loadEndCard(const std::string& _content, const
         _webView->load(_content);
     if (_autoHideEndCard >= 1)
         _webView->setUIProperties("{\"autoHideSeconds\":" + std::to_string(_autoHideEndCard) + "}");
+    if (_webView->webView() == nullptr) {
+        // No display to show a page on: the card is reported not loaded, as a page that failed,
+        // after the owner's load call has returned.
+        TARNEL_LOG(kPlayerTag, lang::log::Error, "No web view for the end card");
+        lang::event::EventProcessor::getDefault().enqueue(
+            0, 0.0f, lang::event::runEvent(), lang::Functor([alive = std::weak_ptr<bool>(_alive), this] {
+                if (!alive.expired() && _webView != nullptr)
+                    onWebViewPageLoaded(false);
+            }));
+    }
 }
 
 void OstrelVideoPlayerController::onWebViewPageLoaded(bool _ok)
@@ -361,7 +372,10 @@ void OstrelVideoPlayerController::setMode(int32_t _mode, const std::string& _pro
         return;
     try {
         const util::JSON properties = util::JSON::parse(_properties);
-        if (const util::JSON* percent = properties.find("videoCompletePercentage"))
+        // The video view sends -1 for an ad that gives none: the default stands then, or every
+        // skip would count as complete.
+        if (const util::JSON* percent = properties.find("videoCompletePercentage"); percent != nullptr
+            && percent->asNumber().i >= 0)
             _videoCompletionThreshold = float(percent->asNumber().i);
         if (const util::JSON* seconds = properties.find("autoHideSeconds"))
             _autoHideEndCard = static_cast<int32_t>(seconds->asNumber().i);

@@ -142,6 +142,8 @@ private:
     int32_t _percentCompletedAtPlayEnd = 0;
     std::function<void()> _onVideoEndedCallback;
     int32_t _loadState = kIdle;
+    // Calls posted for later end with the controller.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace zcs::ads

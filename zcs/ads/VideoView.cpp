@@ -344,7 +344,7 @@ void VideoView::loadVideo(const Fields& _ad, const std::string& _extension)
     }
     loading = true;
     if (cacheable) {
-        contentCache->fetch(videoUrl, _extension);
+        fetchVideo(_extension);
     } else {
         videoReady = true;
         checkReady(false);
@@ -394,7 +394,7 @@ bool VideoView::show(const std::string& _placement)
         // The cached file has gone: READY comes again once it is back.
         videoReady = false;
         loading = true;
-        contentCache->fetch(videoUrl, "");
+        fetchVideo("");
         return false;
     }
     if (!player->load(path))
@@ -417,10 +417,19 @@ bool VideoView::hide(const std::string& _placement)
     return true;
 }
 
+void VideoView::fetchVideo(const std::string& _extension)
+{
+    contentCache->fetch(videoUrl, _extension);
+    fetchedUrls.push_back(videoUrl);
+}
+
 void VideoView::reset()
 {
-    if (videoReady && cacheable && !videoUrl.empty() && contentCache)
-        contentCache->release(videoUrl);
+    // Every fetch's reference goes, a failed load's too, or the cache would keep its file for good.
+    if (contentCache)
+        for (const std::string& url : fetchedUrls)
+            contentCache->release(url);
+    fetchedUrls.clear();
     videoReady = false;
     endCardReady = false;
     loading = false;

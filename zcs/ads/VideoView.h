@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zcs {
 class ContentCache;
@@ -65,6 +66,7 @@ private:
     void onVastResult(const Fields& _ad, const Values& _values, const std::string& _mediaUrl,
                       const std::string& _clickThrough);
     void loadVideo(const Fields& _ad, const std::string& _extension);
+    void fetchVideo(const std::string& _extension);
     void onCacheDownloaded(const std::string& _url, bool _ok);
     void checkReady(bool _failed);
     void reportError(int32_t _code);
@@ -95,6 +97,8 @@ private:
     std::string storeId;
     std::unique_ptr<VideoPlayer> player;
     lang::Ptr<ContentCache> contentCache;
+    // One cache reference for each fetch since the last reset.
+    std::vector<std::string> fetchedUrls;
     lang::Ptr<lang::event::Link> cacheListener;
     lang::Ptr<lang::event::Link> resultListener;
     core::AsyncServiceBase* service;
