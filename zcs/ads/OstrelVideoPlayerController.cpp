@@ -207,7 +207,8 @@ float OstrelVideoPlayerController::percentCompleted() const
 {
     if (!_player || _player->GetDuration() <= 0.0)
         return 0.0f;
-    return float(_player->GetCurrentPlaybackTime() / _player->GetDuration() * 100.0);
+    // The player's clock may run a little past the end before the end is noticed.
+    return float(std::min(100.0, _player->GetCurrentPlaybackTime() / _player->GetDuration() * 100.0));
 }
 
 double OstrelVideoPlayerController::duration() const
