@@ -100,10 +100,11 @@ struct AdFiles {
     }
 };
 
-// Every VAST, media, pixel and tracking request is kept with its query, in arrival order.
+// Every VAST, media, pixel and tracking request is kept with its query, in arrival order; other
+// methods than GET come first ("HEAD /ads/media/clip.mp4").
 void keepHit(Exchange& _exchange)
 {
-    std::string target = _exchange.request.path;
+    std::string target = (_exchange.request.method == "GET" ? "" : _exchange.request.method + " ") + _exchange.request.path;
     std::string query;
     for (const auto& [name, value] : _exchange.request.params)
         query += (query.empty() ? "?" : "&") + name + "=" + value;
@@ -123,17 +124,15 @@ void serveMedia(Exchange& _exchange, std::shared_ptr<const std::string> _bytes)
         _bytes = std::move(changed);
     }
     const std::size_t cutAfter = fault.cutAfter >= 0 ? static_cast<std::size_t>(fault.cutAfter) : _bytes->size() + 1;
+    // With its length, which a HEAD request is told too.
     _exchange.response.status = 200;
-    _exchange.response.set_chunked_content_provider(
-        "video/mp4", [_bytes, cutAfter](std::size_t _offset, httplib::DataSink& _sink) {
+    _exchange.response.set_content_provider(
+        _bytes->size(), "video/mp4",
+        [_bytes, cutAfter](std::size_t _offset, std::size_t _length, httplib::DataSink& _sink) {
             constexpr std::size_t kChunk = 16384;
             if (_offset >= cutAfter)
                 return false;
-            if (_offset >= _bytes->size()) {
-                _sink.done();
-                return true;
-            }
-            const std::size_t piece = std::min({kChunk, _bytes->size() - _offset, cutAfter - _offset});
+            const std::size_t piece = std::min({kChunk, _length, cutAfter - _offset});
             return _sink.write(_bytes->data() + _offset, piece);
         });
 }

@@ -14,7 +14,10 @@
 #include "zcs/core/Exception.h"
 #include "zcs/core/Log.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace zcs::ads {
 
@@ -35,6 +38,13 @@ const std::map<std::string, std::string>& videoMimeExtensions()
     static const std::map<std::string, std::string> extensions = {
         {"video/mp4", "mp4"}, {"video/m4v", "m4v"}, {"video/quicktime", "mov"}, {"video/3gpp", "3gp"}};
     return extensions;
+}
+
+bool equalsIgnoringCase(const std::string& _a, const std::string& _b)
+{
+    return _a.size() == _b.size() && std::equal(_a.begin(), _a.end(), _b.begin(), [](char _x, char _y) {
+               return std::tolower(static_cast<unsigned char>(_x)) == std::tolower(static_cast<unsigned char>(_y));
+           });
 }
 
 std::string adField(const View::Fields& _fields, const char* _name)
@@ -150,6 +160,8 @@ VideoView::VideoView(ViewListener* _listener, lang::Ptr<ContentCache> _contentCa
                                                            const std::string& _mediaUrl, const std::string& _click) {
         onVastResult(_ad, _values, _mediaUrl, _click);
     });
+    sizeListener = processor.doListen(mediaSized, [this](const std::string& _url, const std::string& _extension,
+                                                         bool _fits) { onMediaSized(_url, _extension, _fits); });
 }
 
 VideoView::~VideoView()
@@ -157,6 +169,7 @@ VideoView::~VideoView()
     reset();
     cacheListener = nullptr;
     resultListener = nullptr;
+    sizeListener = nullptr;
     contentCache = nullptr;
     player.reset();
 }
@@ -419,6 +432,41 @@ bool VideoView::hide(const std::string& _placement)
 
 void VideoView::fetchVideo(const std::string& _extension)
 {
+    // A server that gives no length, or no answer to HEAD, leaves the download to the cache's own
+    // failure handling.
+    auto answer = [event = mediaSized, url = videoUrl, _extension](bool _fits) {
+        lang::event::EventProcessor::getDefault().enqueue(0, 0.0f, event, url, _extension, _fits);
+    };
+    service->httpHead(
+        Request(videoUrl),
+        [answer, cap = maxMediaBytes](const net::HttpResponse& _response) {
+            for (const std::string& line : _response.headers) {
+                const std::size_t colon = line.find(':');
+                if (colon == std::string::npos || !equalsIgnoringCase(line.substr(0, colon), "Content-Length"))
+                    continue;
+                const uint64_t length = std::strtoull(line.c_str() + colon + 1, nullptr, 10);
+                if (length > cap) {
+                    TARNEL_LOG(kVideoTag, lang::log::Error, "The video has %llu bytes, more than %llu: not downloaded",
+                               static_cast<unsigned long long>(length), static_cast<unsigned long long>(cap));
+                    answer(false);
+                    return;
+                }
+            }
+            answer(true);
+        },
+        [answer](const net::HttpError&) { answer(true); });
+}
+
+void VideoView::onMediaSized(const std::string& _url, const std::string& _extension, bool _fits)
+{
+    if (!loading || _url != videoUrl)
+        return;
+    if (!_fits) {
+        trackEvent("Error");
+        videoReady = false;
+        checkReady(true);
+        return;
+    }
     contentCache->fetch(videoUrl, _extension);
     fetchedUrls.push_back(videoUrl);
 }

@@ -32,6 +32,7 @@ class VideoView : public View, private VideoPlayer::Listener {
 public:
     using Values = std::multimap<std::string, std::string>;
     static constexpr int32_t kDefaultMaxWrapperDepth = 5;
+    static constexpr uint64_t kDefaultMaxMediaBytes = uint64_t(50) << 20;
 
     VideoView(ViewListener* _listener, lang::Ptr<ContentCache> _contentCache, core::AsyncServiceBase& _service);
     ~VideoView() override;
@@ -46,6 +47,8 @@ public:
 
     // How many wrapper documents a chain may have; set before load.
     void setMaxWrapperDepth(int32_t _depth) { maxWrapperDepth = _depth; }
+    // The largest media file downloaded, by the length its server gives; set before load.
+    void setMaxMediaBytes(uint64_t _bytes) { maxMediaBytes = _bytes; }
 
     void load(const Fields& _fields) override;
     bool show(const std::string& _placement) override;
@@ -66,7 +69,9 @@ private:
     void onVastResult(const Fields& _ad, const Values& _values, const std::string& _mediaUrl,
                       const std::string& _clickThrough);
     void loadVideo(const Fields& _ad, const std::string& _extension);
+    // Asks the media file's length first; the download follows on the host thread in onMediaSized.
     void fetchVideo(const std::string& _extension);
+    void onMediaSized(const std::string& _url, const std::string& _extension, bool _fits);
     void onCacheDownloaded(const std::string& _url, bool _ok);
     void checkReady(bool _failed);
     void reportError(int32_t _code);
@@ -80,6 +85,8 @@ private:
     void trackEvent(const std::string& _event);
 
     lang::event::Event<void(const Fields&, const Values&, const std::string&, const std::string&)> vastResult;
+    // (media URL, extension, whether it may be downloaded)
+    lang::event::Event<void(const std::string&, const std::string&, bool)> mediaSized;
     bool videoReady = false;
     bool endCardReady = false;
     bool shown = false;
@@ -101,8 +108,10 @@ private:
     std::vector<std::string> fetchedUrls;
     lang::Ptr<lang::event::Link> cacheListener;
     lang::Ptr<lang::event::Link> resultListener;
+    lang::Ptr<lang::event::Link> sizeListener;
     core::AsyncServiceBase* service;
     int32_t maxWrapperDepth = kDefaultMaxWrapperDepth;
+    uint64_t maxMediaBytes = kDefaultMaxMediaBytes;
 };
 
 } // namespace zcs::ads

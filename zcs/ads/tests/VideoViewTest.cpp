@@ -308,10 +308,20 @@ TEST_F(VideoViewTest, StreamedMediaSkipsTheDownloadAndPlaysTheAddress)
     controller.overlay()->skipTapped();
 }
 
+TEST_F(VideoViewTest, AVideoOverTheSizeCapIsNotDownloaded)
+{
+    m_view->setMaxMediaBytes(1000);
+    EXPECT_EQ(loadResult(vast(inlineDocument())), "FAILED ''");
+    EXPECT_EQ(m_listener.log, (Log{"track " + base() + "/ads/pixel/error", "error -6 loading failed", "FAILED ''"}));
+    EXPECT_EQ(hitsOf("/ads/media/"), std::vector<std::string>{"HEAD /ads/media/clip.mp4"});
+    EXPECT_TRUE(cacheFiles().empty());
+}
+
 TEST_F(VideoViewTest, BrokenOrCutMediaEndsInFailureWithTheErrorUrlsOnce)
 {
     backend::Fault cut;
     cut.cutAfter = 4000;
+    cut.method = "GET"; // the length is asked first
     ASSERT_TRUE(backend().addFault("/ads/media/clip.mp4", cut));
     EXPECT_EQ(loadResult(vast(inlineDocument())), "FAILED ''");
     EXPECT_EQ(m_listener.log, (Log{"track " + base() + "/ads/pixel/error", "error -6 loading failed", "FAILED ''"}));
@@ -324,6 +334,7 @@ TEST_F(VideoViewTest, BrokenOrCutMediaEndsInFailureWithTheErrorUrlsOnce)
     ASSERT_TRUE(backend().client()->Put("/_control/ads/media/broken.mp4", clipBytes(), "video/mp4"));
     backend::Fault corrupt;
     corrupt.corrupt = true;
+    corrupt.method = "GET";
     ASSERT_TRUE(backend().addFault("/ads/media/broken.mp4", corrupt));
     m_view = std::make_unique<VideoView>(&m_listener, m_cache, *m_service);
     EXPECT_EQ(loadResult(vast(fill(inlineDocument(), {{"/ads/media/clip.mp4", "/ads/media/broken.mp4"}}))), "READY ''");
