@@ -193,17 +193,20 @@ TEST_F(VideoViewTest, AnInlineAdDownloadsItsVideoAndPlaysItOnceWithEveryTracking
     ASSERT_TRUE(m_view->show("rewarded"));
     OstrelVideoPlayerController& controller = m_view->getPlayer()->controller();
     ASSERT_TRUE(runUntil([&] { return controller.isPlaying(); }));
+    EXPECT_FALSE(m_view->hide("rewarded")) << "only a link click closes the video from outside";
+    controller.overlay()->linkTapped();
+    EXPECT_TRUE(controller.isPlaying());
     controller.overlay()->skipTapped();
-    ASSERT_TRUE(pumpUntil([&] { return hitsOf("/ads/pixel/").size() == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return hitsOf("/ads/pixel/").size() == 5; }));
     std::vector<std::string> arrived = hitsOf("/ads/pixel/");
     std::sort(arrived.begin(), arrived.end());
-    EXPECT_EQ(arrived, (std::vector<std::string>{"/ads/pixel/impression-1", "/ads/pixel/impression-2",
+    EXPECT_EQ(arrived, (std::vector<std::string>{"/ads/pixel/click", "/ads/pixel/impression-1", "/ads/pixel/impression-2",
                                                  "/ads/pixel/skip", "/ads/pixel/start"}))
         << "each tracking URL reached the tracker once";
     const std::string pixel = "track " + base() + "/ads/pixel/";
-    EXPECT_EQ(Log(m_listener.log.begin() + 1, m_listener.log.begin() + 7),
-              (Log{"SHOWN 'rewarded'", pixel + "impression-1", pixel + "impression-2", pixel + "start", pixel + "skip",
-                   "videoCompleted 0  rewarded"}));
+    EXPECT_EQ(Log(m_listener.log.begin() + 1, m_listener.log.begin() + 10),
+              (Log{"SHOWN 'rewarded'", pixel + "impression-1", pixel + "impression-2", pixel + "start", pixel + "click",
+                   "videoClicked 0", "link https://advertiser.test/landing", pixel + "skip", "videoCompleted 0  rewarded"}));
     EXPECT_EQ(m_listener.log.back(), "HIDDEN 'rewarded'");
     EXPECT_EQ(m_listener.log[m_listener.log.size() - 2], "videoCompleted 0  rewarded");
 
