@@ -343,7 +343,8 @@ TEST_F(VideoViewTest, BrokenOrCutMediaEndsInFailureWithTheErrorUrlsOnce)
     EXPECT_EQ(loadResult(vast(fill(inlineDocument(), {{"/ads/media/clip.mp4", "/ads/media/broken.mp4"}}))), "READY ''");
     ASSERT_TRUE(m_view->show("p"));
     ASSERT_TRUE(runUntil([&] { return !m_view->isShown(); }));
-    pumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(pumpUntil([] { return !hitsOf("/ads/pixel/error").empty(); }));
+    pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(hitsOf("/ads/pixel/error").size(), 1u);
     EXPECT_EQ(m_listener.log, (Log{"READY ''", "SHOWN 'p'", "track " + base() + "/ads/pixel/error",
                                    "videoCompleted 0  p", "HIDDEN 'p'"}));
