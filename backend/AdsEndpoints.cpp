@@ -1,6 +1,10 @@
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +77,66 @@ void replyText(Exchange& _exchange, const std::string& _text)
     _exchange.response.set_content(_text, "application/json");
 }
 
+// The VAST documents and media files tests put up, by name.
+struct AdFiles {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<const std::string>> files;
+
+    void put(const std::string& _name, std::string _bytes)
+    {
+        std::lock_guard lock(mutex);
+        files[_name] = std::make_shared<const std::string>(std::move(_bytes));
+    }
+    std::shared_ptr<const std::string> get(const std::string& _name)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = files.find(_name);
+        return found != files.end() ? found->second : nullptr;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        files.clear();
+    }
+};
+
+// Every VAST, media, pixel and tracking request is kept with its query, in arrival order; other
+// methods than GET come first ("HEAD /ads/media/clip.mp4").
+void keepHit(Exchange& _exchange)
+{
+    std::string target = (_exchange.request.method == "GET" ? "" : _exchange.request.method + " ") + _exchange.request.path;
+    std::string query;
+    for (const auto& [name, value] : _exchange.request.params)
+        query += (query.empty() ? "?" : "&") + name + "=" + value;
+    _exchange.backend.store().execute("INSERT INTO ads_hits (target) VALUES (?)", {target + query});
+}
+
+// A media file as a content server sends it, with the file faults "cutAfter" (the transfer breaks
+// off) and "corrupt" (the whole file is spoilt, as a broken movie).
+void serveMedia(Exchange& _exchange, std::shared_ptr<const std::string> _bytes)
+{
+    const Fault fault = _exchange.fault.value_or(Fault());
+    if (fault.corrupt && !_bytes->empty()) {
+        auto changed = std::make_shared<std::string>(*_bytes);
+        // A broken file: every byte changed, so no reader finds a movie in it.
+        for (char& byte : *changed)
+            byte = static_cast<char>(byte ^ 0x5A);
+        _bytes = std::move(changed);
+    }
+    const std::size_t cutAfter = fault.cutAfter >= 0 ? static_cast<std::size_t>(fault.cutAfter) : _bytes->size() + 1;
+    // With its length, which a HEAD request is told too.
+    _exchange.response.status = 200;
+    _exchange.response.set_content_provider(
+        _bytes->size(), "video/mp4",
+        [_bytes, cutAfter](std::size_t _offset, std::size_t _length, httplib::DataSink& _sink) {
+            constexpr std::size_t kChunk = 16384;
+            if (_offset >= cutAfter)
+                return false;
+            const std::size_t piece = std::min({kChunk, _length, cutAfter - _offset});
+            return _sink.write(_bytes->data() + _offset, piece);
+        });
+}
+
 } // namespace
 
 void addAdsEndpoints(Endpoints& _endpoints)
@@ -84,7 +148,9 @@ void addAdsEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS ads_fixtures (seq INTEGER PRIMARY KEY AUTOINCREMENT, placement TEXT, answer TEXT);"
         "CREATE TABLE IF NOT EXISTS ads_requests (seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT, fields TEXT,"
         " user_agent TEXT, has_agent INTEGER);"
-        "CREATE TABLE IF NOT EXISTS ads_settings (name TEXT PRIMARY KEY, value TEXT);");
+        "CREATE TABLE IF NOT EXISTS ads_settings (name TEXT PRIMARY KEY, value TEXT);"
+        "CREATE TABLE IF NOT EXISTS ads_hits (seq INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT);");
+    const auto adFiles = std::make_shared<AdFiles>();
 
     // The placement's next fixture, used up; none left: no ad.
     _endpoints.post(kAdPath, [](Exchange& _exchange) {
@@ -183,6 +249,53 @@ void addAdsEndpoints(Endpoints& _endpoints)
         store.execute("DELETE FROM ads_requests");
         store.execute("DELETE FROM ads_fixtures");
         store.execute("DELETE FROM ads_settings");
+        _exchange.response.status = 204;
+    });
+
+    // VAST documents, video files and the pixels and tracking URLs of video ads, as an ad server
+    // and a tracker answer them; every request is kept for the hit list.
+    _endpoints.get("/ads/vast/(.+)", [adFiles](Exchange& _exchange) {
+        keepHit(_exchange);
+        const auto document = adFiles->get("vast/" + _exchange.request.matches[1].str());
+        if (document == nullptr) {
+            _exchange.replyError(404, "no such VAST document");
+            return;
+        }
+        _exchange.response.status = 200;
+        _exchange.response.set_content(*document, "application/xml");
+    });
+    _endpoints.get("/ads/media/(.+)", [adFiles](Exchange& _exchange) {
+        keepHit(_exchange);
+        const auto media = adFiles->get("media/" + _exchange.request.matches[1].str());
+        if (media == nullptr) {
+            _exchange.replyError(404, "no such media file");
+            return;
+        }
+        serveMedia(_exchange, media);
+    });
+    _endpoints.get("/ads/pixel/(.+)", [](Exchange& _exchange) {
+        keepHit(_exchange);
+        _exchange.response.status = 200;
+        _exchange.response.set_content("", "image/gif");
+    });
+    // The body is the document or file served from now on under /ads/vast/<name> or /ads/media/<name>.
+    _endpoints.controlPut("/_control/ads/(vast|media)/(.+)", [adFiles](Exchange& _exchange) {
+        adFiles->put(_exchange.request.matches[1].str() + "/" + _exchange.request.matches[2].str(),
+                     _exchange.request.body);
+        _exchange.response.status = 204;
+    }, std::size_t(16) << 20);
+    // {"hits": ["/ads/pixel/imp1?x=1", ...]} in arrival order.
+    _endpoints.controlGet("/_control/ads/hits", [](Exchange& _exchange) {
+        Json::Value hits(Json::arrayValue);
+        for (const auto& row : _exchange.backend.store().query("SELECT target FROM ads_hits ORDER BY seq"))
+            hits.append(row[0].value_or(""));
+        Json::Value answer(Json::objectValue);
+        answer["hits"] = hits;
+        _exchange.reply(200, answer);
+    });
+    _endpoints.controlDel("/_control/ads/hits", [adFiles](Exchange& _exchange) {
+        _exchange.backend.store().execute("DELETE FROM ads_hits");
+        adFiles->clear();
         _exchange.response.status = 204;
     });
 }

@@ -30,6 +30,7 @@ const FuzzTarget kTargets[] = {
     {"catalog", FuzzCatalog, CatalogSeeds},
     {"storequeue", FuzzStoreQueue, StoreQueueSeeds},
     {"analyticslog", FuzzAnalyticsLog, AnalyticsLogSeeds},
+    {"vast", FuzzVast, VastSeeds},
 };
 
 } // namespace

@@ -65,6 +65,8 @@ int FuzzCatalog(const uint8_t* _data, size_t _size);
 int FuzzStoreQueue(const uint8_t* _data, size_t _size);
 // Reads the bytes as the analytics log, plain and packed; what reads whole writes back the same.
 int FuzzAnalyticsLog(const uint8_t* _data, size_t _size);
+// Reads the bytes as a VAST document and makes the end card its companions give.
+int FuzzVast(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -92,6 +94,7 @@ std::vector<std::vector<uint8_t>> RemoteSettingsSeeds();
 std::vector<std::vector<uint8_t>> CatalogSeeds();
 std::vector<std::vector<uint8_t>> StoreQueueSeeds();
 std::vector<std::vector<uint8_t>> AnalyticsLogSeeds();
+std::vector<std::vector<uint8_t>> VastSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {

@@ -89,8 +89,10 @@ AVCodecContext* OpenEncoder(Output& _out, AVCodecID _id, AVStream*& _stream, boo
 bool WriteTestClip(const std::string& _path, double _seconds, bool _withSound, std::string& _error)
 {
     Output out;
-    if (avformat_alloc_output_context2(&out.format, nullptr, "matroska", _path.c_str()) < 0) {
-        _error = "no Matroska writer";
+    const bool mp4 = _path.size() > 4 && _path.compare(_path.size() - 4, 4, ".mp4") == 0;
+    const char* container = mp4 ? "mp4" : "matroska";
+    if (avformat_alloc_output_context2(&out.format, nullptr, container, _path.c_str()) < 0) {
+        _error = std::string("no writer for ") + container;
         return false;
     }
     out.video = OpenEncoder(out, AV_CODEC_ID_MPEG4, out.videoStream, true);
