@@ -30,7 +30,7 @@ struct ChallengeSettings {
             TempFolders::Put(folders.Bundle() / "locale/EN/dlc/dlc.dat",
                              R"({"dlc": [{"name": "dlc_summer_treats_test.dz", "id": "dlc_summer_treats"}]})");
             TempFolders::Put(folders.Caches() / "archives/dlc_summer_treats_test.dz_.dat", "");
-            auto* packs = new DLCManager("dlc.dat", "cache://archives/", true);
+            auto* packs = new DLCManager(nullptr, nullptr, nullptr, "dlc.dat", "cache://archives/", true);
             packs->Initialise();
             packs->VerifyArchives();
             // Gone after its verification, the archive mounts empty rather than read.
