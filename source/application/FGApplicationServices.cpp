@@ -38,6 +38,7 @@
 #include "source/application/VersionCleanup.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/ArchiveManager.h"
+#include "source/map/model/ContentEnvironment.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/map/model/MapDLCManager.h"
@@ -235,6 +236,13 @@ bool FGApplication::HasBackend() const
 
 void FGApplication::StartContentRoad()
 {
+    // The content road's analytics carry the game's common parameters.
+    SetContentEventSender([](const std::string& _name, const ContentEventParameters& _parameters) {
+        ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+        ClientSideAnalytics::Parameters parameters = analytics.GetSessionParameters();
+        parameters.insert(parameters.end(), _parameters.begin(), _parameters.end());
+        analytics.SendEvent(_name, parameters);
+    });
     ServiceManager& registry = *ServiceManager::GetInstance();
     auto* downloader = new GameDownloader();
     registry.AddService(downloader);

@@ -12,6 +12,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 uint32_t (*g_contentClock)() = nullptr;
+ContentEventSender g_contentEventSender = nullptr;
 
 } // namespace
 
@@ -34,6 +35,17 @@ uint32_t GetContentTime()
 void SetContentClock(uint32_t (*_now)())
 {
     g_contentClock = _now;
+}
+
+void SetContentEventSender(ContentEventSender _sender)
+{
+    g_contentEventSender = _sender;
+}
+
+void SendContentEvent(const std::string& _name, const ContentEventParameters& _parameters)
+{
+    if (g_contentEventSender != nullptr)
+        g_contentEventSender(_name, _parameters);
 }
 
 bool IsPlainFileName(const std::string& _name)

@@ -370,7 +370,11 @@ void DLCManager::StartQueuedDownloads()
         || List(ePackState_Queued).empty())
         return;
     const std::vector<DLCAssetInfo*> batch = List(ePackState_Queued);
+    std::string assetList;
+    for (const DLCAssetInfo* pack : batch)
+        assetList += (assetList.empty() ? "" : ", ") + pack->m_fileName;
     for (DLCAssetInfo* pack : batch) {
+        SendContentEvent("dlc_download_started", {{"asset_list", assetList}});
         pack->m_downloadRequestId =
             m_downloader->RequestDownload(pack->m_kind, {pack->m_fileName}, false, pack->m_downloadPriority, true);
         if (pack->m_downloadRequestId != 0)
@@ -388,6 +392,15 @@ void DLCManager::OnDownloadEnded(bool _success, const DownloadInfo& _request)
         if (found == downloading.end())
             continue;
         DLCAssetInfo& pack = **found;
+        std::string sources;
+        std::string destinations;
+        for (const auto& [fileName, paths] : _request.m_paths) {
+            sources += (sources.empty() ? "" : ", ") + paths.first;
+            destinations += (destinations.empty() ? "" : ", ") + paths.second;
+        }
+        SendContentEvent("dlc_download_ended", {{"asset_list_source", sources},
+                                                {"asset_list_destination", destinations},
+                                                {"success", _success ? "true" : "false"}});
         MovePack(pack, ePackState_Downloading, _success ? ePackState_Downloaded : ePackState_DownloadFailed);
         m_onPackStateChanged.Emit(pack);
     }

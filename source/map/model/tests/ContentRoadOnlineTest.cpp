@@ -27,6 +27,13 @@ namespace {
 uint32_t g_onlineNow = 2000000;
 uint32_t OnlineClock() { return g_onlineNow; }
 
+ContentEventParameters* g_events = nullptr;
+void RecordEvent(const std::string& _name, const ContentEventParameters& _parameters)
+{
+    g_events->emplace_back("event", _name);
+    g_events->insert(g_events->end(), _parameters.begin(), _parameters.end());
+}
+
 struct States : Kelvane::Crosslane_Legacy::SignalListener {
     void OnChanged(DLCAssetInfo& _pack) { seen.push_back(_pack.m_state); }
     std::vector<int32_t> seen;
@@ -107,9 +114,19 @@ TEST_F(ContentRoadOnlineTest, AnEnabledPackIsDownloadedInstalledAndReadableByPla
 {
     const ReleaseArchive rewards("dlc_daily_rewards.dz");
     ASSERT_TRUE(backend().putAsset(rewards.fileName, rewards.bytes));
+    ContentEventParameters events;
+    g_events = &events;
+    SetContentEventSender(&RecordEvent);
     EXPECT_EQ(m_packs->EnablePack("rewards", 1), DLCManager::ePackState_Queued);
     ASSERT_TRUE(framesUntil([&] { return Rewards().m_state == DLCManager::ePackState_Downloaded; }));
+    SetContentEventSender(nullptr);
     EXPECT_EQ(m_states.seen, (std::vector<int32_t>{DLCManager::ePackState_Downloaded}));
+    EXPECT_EQ(events, (ContentEventParameters{{"event", "dlc_download_started"},
+                                              {"asset_list", rewards.fileName},
+                                              {"event", "dlc_download_ended"},
+                                              {"asset_list_source", "assets_service/" + rewards.fileName},
+                                              {"asset_list_destination", Rewards().m_path},
+                                              {"success", "true"}}));
     EXPECT_TRUE(m_downloader->HasPendingInstalls()) << "a normal priority waits for its install";
 
     EXPECT_TRUE(m_packs->InstallPack(Rewards()));
