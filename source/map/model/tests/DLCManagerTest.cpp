@@ -2,6 +2,8 @@
 // the content packs' way from the pack list to queued, installed and mounted.
 #include "source/map/model/DLCManager.h"
 
+#include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Quarn/ArchiveManager.h"
 #include "source/map/model/ArchiveManager.h"
@@ -145,8 +147,13 @@ TEST_F(DLCManagerTest, StartUpDeletesArchivesNoPackNamesAndEmptyOnes)
     TempFolders::Put(m_folders.Documents() / "assets_service/dlc_daily_rewards.dz_0123.dat", "its download");
     PutArchive("dlc_unknown.dz_.dat", "");
     PutArchive(rewards.fileName, rewards.bytes);
+    // The assets service names the download folder.
+    Kelvane::Crosslane_Legacy::ServiceManager::GetInstance()->AddService(
+        new Kelvane::Crosslane_Legacy::Hivelet::HiveletAssetsServiceCpp());
     Read(R"({"dlc": [{"name": "dlc_daily_rewards.dz", "id": "rewards"}, {"name": "dlc_unknown.dz", "id": "empty"}]})");
+    Kelvane::Crosslane_Legacy::ServiceManager::DestroyInstance();
     EXPECT_FALSE(std::filesystem::exists(m_folders.Caches() / "archives/dlc_daily_rewards.dz_0123.dat"));
+    EXPECT_FALSE(std::filesystem::exists(m_folders.Documents() / "assets_service/dlc_daily_rewards.dz_0123.dat"));
     EXPECT_TRUE(std::filesystem::exists(m_folders.Caches() / "archives" / rewards.fileName));
     EXPECT_FALSE(std::filesystem::exists(m_folders.Caches() / "archives/dlc_unknown.dz_.dat"))
         << "an empty archive is fetched again";
