@@ -254,6 +254,7 @@ void FGApplication::StartContentRoad()
     auto* mapPacks = new MapDLCManager(downloader, connectivity, archives, "cache://locale/EN/dlc/archives/map/");
     mapPacks->SetWorldMap([] { return ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId); });
     registry.AddService(mapPacks);
+    // The map's tile streaming listens to the requestor's area downloads.
     auto* requestor = new MapDLCRequestor(mapPacks, archives, downloader);
     requestor->SetLevelReached([] {
         TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
@@ -277,7 +278,6 @@ void FGApplication::StartContentRoad()
     packs->Resume();
     mapPacks->Resume();
     packs->EnablePack("dlc_pigs_bundled", 1);
-    // The map's tile streaming listens to the requestor's downloads.
     AddComponent(new CrossPromoTextureManager());
 }
 
