@@ -7,6 +7,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventState.h"
+#include "source/map/model/ContentEnvironment.h"
 #include "source/map/model/DLCManager.h"
 
 #include <json/value.h>
@@ -125,7 +126,7 @@ const std::vector<Engine::String>& EventProperties::GetEventDLCPackNames() const
 void EventProperties::KeepPlainPackNames()
 {
     const auto unsafe = [this](const Engine::String& _name) {
-        if (IsPlainArchiveName(_name.CStr()))
+        if (IsPlainFileName(_name.CStr()))
             return false;
         Engine::LogError(("event " + std::to_string(m_id) + " (\"" + m_eventType.CStr() + "\"): content pack name \""
                           + _name.CStr() + "\" is not a plain name; dropped")

@@ -131,7 +131,7 @@ void EventStateWaitForDLC::Update(EventProperties* _event)
             continue;
         ready = false;
         if (packs->EnablePack(name.CStr(), kPackPriority) == DLCManager::ePackState_Downloaded)
-            packs->InstallPendingPack(*packs->GetPack(name.CStr()));
+            packs->InstallPack(*packs->GetPack(name.CStr()));
     }
     if (ready)
         _event->SetState(EventProperties::kStateWaitForAssetLoad);

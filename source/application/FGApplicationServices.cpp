@@ -35,8 +35,15 @@
 #include "platform/store/Store.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/TextLabel.h"
+#include "source/application/VersionCleanup.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/ArchiveManager.h"
+#include "source/map/model/ContentEnvironment.h"
 #include "source/map/model/DLCManager.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
@@ -229,14 +236,48 @@ bool FGApplication::HasBackend() const
 
 void FGApplication::StartContentRoad()
 {
-    // The general content packs: archives already on the device are verified and
-    // mount as they are enabled; the downloader that fetches the others joins here.
-    auto* packs = new DLCManager("dlc.dat", "cache://locale/EN/dlc/archives/", true);
-    ServiceManager::GetInstance()->AddService(packs);
+    // The content road's analytics carry the game's common parameters.
+    SetContentEventSender([](const std::string& _name, const ContentEventParameters& _parameters) {
+        ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+        ClientSideAnalytics::Parameters parameters = analytics.GetSessionParameters();
+        parameters.insert(parameters.end(), _parameters.begin(), _parameters.end());
+        analytics.SendEvent(_name, parameters);
+    });
+    ServiceManager& registry = *ServiceManager::GetInstance();
+    auto* downloader = new GameDownloader();
+    registry.AddService(downloader);
+    auto* archives = new ArchiveManager();
+    registry.AddService(archives);
+    auto* connectivity = Find<ConnectivityService>();
+    auto* packs = new DLCManager(downloader, connectivity, archives, "dlc.dat", "cache://locale/EN/dlc/archives/", true);
+    registry.AddService(packs);
+    auto* mapPacks = new MapDLCManager(downloader, connectivity, archives, "cache://locale/EN/dlc/archives/map/");
+    mapPacks->SetWorldMap([] { return ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId); });
+    registry.AddService(mapPacks);
+    // The map's tile streaming listens to the requestor's area downloads.
+    auto* requestor = new MapDLCRequestor(mapPacks, archives, downloader);
+    requestor->SetLevelReached([] {
+        TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        return player != nullptr ? player->GetWorldProgress().GetLevelReached(kMainMapId) : 1u;
+    });
+    registry.AddService(requestor);
     packs->Initialise();
+    mapPacks->Initialise();
+    // Each pack's archive is fetched under its kind and lands at its path.
+    if (auto* assets = Find<HiveletAssetsService>()) {
+        for (const DLCManager* manager : {static_cast<DLCManager*>(packs), static_cast<DLCManager*>(mapPacks)}) {
+            for (const auto& [key, pack] : manager->GetPackTable())
+                assets->RegisterAsset(pack->m_kind, pack->m_fileName, pack->m_path);
+        }
+    }
+    downloader->Start(VersionCleanup::IsFirstStartOfNewVersion());
+    archives->AttachManagers(packs, mapPacks);
     packs->VerifyArchives();
-    // The map's tile streaming listens to its downloads.
-    ServiceManager::GetInstance()->AddService(new MapDLCRequestor());
+    mapPacks->VerifyArchives();
+    // No sign-in or map screen resumes the road yet: it runs from the start.
+    packs->Resume();
+    mapPacks->Resume();
+    packs->EnablePack("dlc_pigs_bundled", 1);
     AddComponent(new CrossPromoTextureManager());
 }
 
@@ -330,8 +371,11 @@ void FGApplication::SetSession(const std::shared_ptr<SessionService>& _session)
 
 void FGApplication::ResetContentServices()
 {
-    // The downloader's busy and paused flags are cleared here. The general content
-    // manager's verification runs once; later calls return at once.
+    // The general content manager's verification runs once; later calls return at once.
+    if (auto* downloader = Find<GameDownloader>()) {
+        downloader->ClearBusy();
+        downloader->SetPaused(false);
+    }
     if (auto* packs = Find<DLCManager>())
         packs->VerifyArchives();
 }

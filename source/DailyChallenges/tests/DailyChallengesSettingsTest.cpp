@@ -6,6 +6,7 @@
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/Time.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/map/model/ArchiveManager.h"
 #include "source/map/model/DLCManager.h"
 
 #include "testsupport/JsonTesting.h"
@@ -29,9 +30,12 @@ struct ChallengeSettings {
             // The CRC-32 of an empty archive is 0, as the registry expects of a name it lacks.
             TempFolders::Put(folders.Bundle() / "locale/EN/dlc/dlc.dat",
                              R"({"dlc": [{"name": "dlc_summer_treats_test.dz", "id": "dlc_summer_treats"}]})");
-            TempFolders::Put(folders.Caches() / "archives/dlc_summer_treats_test.dz_.dat", "");
-            auto* packs = new DLCManager("dlc.dat", "cache://archives/", true);
+            auto* archives = new ArchiveManager();
+            Crosslane_Legacy::ServiceManager::GetInstance()->AddService(archives);
+            auto* packs = new DLCManager(nullptr, nullptr, archives, "dlc.dat", "cache://archives/", true);
             packs->Initialise();
+            // Put after the start-up clean-up, which deletes empty archives.
+            TempFolders::Put(folders.Caches() / "archives/dlc_summer_treats_test.dz_.dat", "");
             packs->VerifyArchives();
             // Gone after its verification, the archive mounts empty rather than read.
             std::filesystem::remove(folders.Caches() / "archives/dlc_summer_treats_test.dz_.dat");

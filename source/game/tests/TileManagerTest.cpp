@@ -126,7 +126,7 @@ TEST_F(TileManagerTest, AOneTileMoveUnloadsOneTileFromTheFarSide)
 
 TEST_F(TileManagerTest, AMissingTileLoadsWhenItsPackArrivesAndOnlyThen)
 {
-    auto* service = new MapDLCRequestor();
+    auto* service = new MapDLCRequestor(nullptr, nullptr, nullptr);
     Crosslane_Legacy::ServiceManager::GetInstance()->AddService(service);
     const std::string pack = TileManager::MakeMapAreaPackName(7);
     EXPECT_EQ(pack, "dlc_map_area_00007");

@@ -4,34 +4,27 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-struct ArchiveRow {
-    const char* name;
-    const char* crcText;
-    uint32_t size;
-};
-
 // The archives of the content release the game ships with.
-constexpr ArchiveRow kArchiveRows[] = {
-    {"dlc_pigs_bundled.dz", "6DAADB4E", 222319},
-    {"dlc_additional_pigs.dz", "EDD03EF0", 332583},
-    {"dlc_daily_rewards.dz", "9B44824", 700648},
-    {"dlc_ambience.dz", "6DC8FE83", 15597661},
-    {"dlc_level_difficulty_pools.dz", "F09431CA", 3542},
-    {"dlc_map_area_00001.dz", "544E97F8", 414488},
-    {"dlc_map_area_00164.dz", "3A428A6E", 553864},
+constexpr ArchiveRegistry::ArchiveRow kArchiveRows[] = {
+#include "ArchiveRows.inc"
 };
 
 } // namespace
 
 ArchiveRegistry& ArchiveRegistry::GetInstance()
 {
-    static ArchiveRegistry s_registry;
+    static ArchiveRegistry s_registry(kArchiveRows);
     return s_registry;
 }
 
-void ArchiveRegistry::LoadTable()
+ArchiveRegistry::ArchiveRegistry(std::span<const ArchiveRow> _rows)
 {
-    for (const ArchiveRow& row : kArchiveRows) {
+    LoadTable(_rows);
+}
+
+void ArchiveRegistry::LoadTable(std::span<const ArchiveRow> _rows)
+{
+    for (const ArchiveRow& row : _rows) {
         m_crcTexts.emplace(row.name, row.crcText);
         m_sizes.emplace(row.name, row.size);
     }

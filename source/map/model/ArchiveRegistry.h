@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -11,7 +12,16 @@ namespace Kelvane::Fizzgrove {
 // once on first use; lookups of unknown names add an empty entry.
 class ArchiveRegistry {
 public:
+    struct ArchiveRow {
+        const char* name;
+        const char* crcText;
+        uint32_t size;
+    };
+
+    // The game's registry, over the rows the build wrote from the release's archives.
     static ArchiveRegistry& GetInstance();
+    // A registry over other rows (a content release's sample table).
+    explicit ArchiveRegistry(std::span<const ArchiveRow> _rows);
 
     // The CRC text of the archive; empty for a name the table does not hold.
     const std::string& GetCrcText(const std::string& _archiveName);
@@ -19,8 +29,7 @@ public:
     uint32_t GetSize(const std::string& _archiveName);
 
 private:
-    ArchiveRegistry() { LoadTable(); }
-    void LoadTable();
+    void LoadTable(std::span<const ArchiveRow> _rows);
 
     std::map<std::string, std::string> m_crcTexts;
     std::map<std::string, uint32_t> m_sizes;

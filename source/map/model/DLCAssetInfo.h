@@ -12,6 +12,9 @@ namespace Kelvane::Fizzgrove {
 // for it by, and where it stands in its manager's life cycle.
 class DLCAssetInfo {
 public:
+    DLCAssetInfo() = default;
+    DLCAssetInfo(const DLCAssetInfo&) = default;
+    DLCAssetInfo& operator=(const DLCAssetInfo&) = default;
     virtual ~DLCAssetInfo() = default;
 
     // "id", "level", "optional", "enabled", "priority" and "scale" of a pack-list
@@ -29,8 +32,20 @@ public:
     std::string m_fileName; // name + "_" + CRC text + ".dat"
     std::string m_path;     // the manager's archive folder + the file name
     uint32_t m_crc = 0;     // the expected CRC-32 of the archive file
+    uint32_t m_downloadRequestId = 0; // the downloader's request for the archive; 0 none
     int32_t m_downloadPriority = 1;
     std::string m_kind; // "dlc" or "mapdlc": the asset key of its downloads
+};
+
+// The pack of one area of the world map.
+class AreaDLCAssetInfo : public DLCAssetInfo {
+public:
+    // The base keys, then "areaId", "firstLevel" and "lastLevel".
+    void ReadJson(const Json::Value& _pack) override;
+
+    int32_t m_areaId = 0; // 1-based
+    int32_t m_firstLevel = 0;
+    int32_t m_lastLevel = 0;
 };
 
 } // namespace Kelvane::Fizzgrove
