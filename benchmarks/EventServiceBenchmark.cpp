@@ -86,7 +86,7 @@ struct Rig {
         EventHooks::s_isResourcePackLoaded = [](int32_t _pack) { return _pack != kPack; };
         EventHooks::s_endedScreenEventId = [] { return s_shownEndedEvent; };
         Crosslane_Legacy::ServiceManager::GetInstance()->AddService(
-            new DLCManager("dlc.dat", "cache://archives/", false));
+            new DLCManager(nullptr, nullptr, nullptr, "dlc.dat", "cache://archives/", false));
         Hud::GetInstance().ShowScreen<MapStandIn>();
     }
 

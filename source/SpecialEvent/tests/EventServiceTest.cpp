@@ -125,6 +125,23 @@ bool s_rewardScreenOpened = false;
 
 // The application's event service on a test clock, over the profile's records, the
 // router, a content-pack manager and the backend's configuration document.
+// The content manager over the test's own pack list in the caches.
+class EventPacks : public DLCManager {
+public:
+    EventPacks() : DLCManager(nullptr, nullptr, nullptr, "dlc.dat", "cache://event_archives/", false) {}
+    void ReadPackList(const std::string&, const std::string& _suffix, PackTable& _table, VariantMap& _variants,
+                      const std::string& _archiveFolder) override
+    {
+        DLCManager::ReadPackList("cache://event_packs.dat", _suffix, _table, _variants, _archiveFolder);
+    }
+    // The pack's download failed.
+    void Fail(const std::string& _id)
+    {
+        DLCAssetInfo& pack = *GetPack(_id);
+        MovePack(pack, pack.m_state, ePackState_DownloadFailed);
+    }
+};
+
 class EventServiceTest : public KitFixture {
 protected:
     static constexpr uint32_t kNow = 1800000000;
@@ -157,7 +174,7 @@ protected:
         ClientSideAnalytics::GetInstance();
         std::filesystem::remove(AnalyticsFile());
 
-        packs = new DLCManager("dlc.dat", "cache://event_archives/", false);
+        packs = new EventPacks();
         ServiceManager::GetInstance()->AddService(packs);
         const std::filesystem::path list =
             std::filesystem::path(Engine::Platform::File::GetCachesPath().CStr()) / "event_packs.dat";
@@ -165,7 +182,7 @@ protected:
             {"name": "dlc_event_collect_the_eggs.dz", "id": "dlc_event_collect_the_eggs", "enabled": false},
             {"name": "dlc_other.dz", "id": "dlc_other"}
         ]})");
-        packs->ReadPackList("cache://event_packs.dat", ".dat");
+        packs->Initialise();
     }
     void TearDown() override
     {
@@ -265,7 +282,7 @@ protected:
     }
 
     EventService* events = nullptr;
-    DLCManager* packs = nullptr;
+    EventPacks* packs = nullptr;
     uint32_t now = kNow;
     int changes = 0;
     uint32_t watched = 0;
@@ -509,10 +526,7 @@ TEST_F(EventServiceTest, PacksThatNeverArriveHoldTheEventWaitingAndAreQueuedAgai
     Frames(5);
     EXPECT_EQ(States(), (std::vector<int32_t>{EventProperties::kStateWaitForDLC}));
     EXPECT_TRUE(packs->IsPackQueued("dlc_other"));
-    packs->DisablePack("dlc_other");
-    packs->FindPackId("dlc_other")->m_state = DLCManager::ePackState_DownloadFailed;
-    packs->EnablePack("dlc_other", 0);
-    packs->FindPackId("dlc_other")->m_state = DLCManager::ePackState_DownloadFailed;
+    packs->Fail("dlc_other");
     Frames(1);
     EXPECT_TRUE(packs->IsPackQueued("dlc_other")) << "a failed pack is queued again";
     EXPECT_EQ(States(), (std::vector<int32_t>{EventProperties::kStateWaitForDLC}));

@@ -481,8 +481,10 @@ bool DLCManager::AreEnabledPacksMounted() const
 
 bool DLCManager::AreEnabledPacksReady() const
 {
-    return std::all_of(m_packTable.begin(), m_packTable.end(),
-                       [this](const auto& _entry) { return !_entry.second->m_enabled || IsPackQueued(_entry.first); });
+    return std::all_of(m_packTable.begin(), m_packTable.end(), [](const auto& _entry) {
+        const DLCAssetInfo& pack = *_entry.second;
+        return !pack.m_enabled || (pack.m_state >= ePackState_Queued && pack.m_state <= ePackState_Installed);
+    });
 }
 
 bool DLCManager::ArePacksForLevelMounted(int32_t _level) const
