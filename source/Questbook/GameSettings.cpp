@@ -5,6 +5,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -93,12 +94,13 @@ const Json::Value& Member(const Json::Value& _object, const char* _key)
 }
 
 // Any numeric value, booleans too, as the JSON library converts it to an integer;
-// 0 for anything else or a number out of the 32-bit range.
-int32_t AnyNumber(const Json::Value& _value)
+// 0 for anything else, a number out of the 32-bit range or below 0 (a continue
+// never takes bubbles or seconds away).
+int32_t ContinueCount(const Json::Value& _value)
 {
     if (!(_value.isNumeric() || _value.isBool()) || !_value.isConvertibleTo(Json::intValue))
         return 0;
-    return _value.asInt();
+    return std::max(_value.asInt(), 0);
 }
 
 void ReadGoldPrices()
@@ -188,7 +190,7 @@ int32_t GetContinueBubbleCount(int32_t _levelKind, int32_t _override)
     }
     const Json::Value& game = RemoteSettingAt({"game"});
     if (!game.isNull())
-        values.continueBubbles = AnyNumber(Member(game, "continueBubbleCount"));
+        values.continueBubbles = ContinueCount(Member(game, "continueBubbleCount"));
     return values.continueBubbles != 0 ? values.continueBubbles : kDefaultContinueBubbles;
 }
 
@@ -197,7 +199,7 @@ int32_t GetContinueTimeCount()
     RemoteValues& values = Values();
     const Json::Value& game = RemoteSettingAt({"game"});
     if (!game.isNull())
-        values.continueSeconds = AnyNumber(Member(game, "continueTimeCount"));
+        values.continueSeconds = ContinueCount(Member(game, "continueTimeCount"));
     return values.continueSeconds != 0 ? values.continueSeconds : kDefaultContinueSeconds;
 }
 

@@ -85,9 +85,9 @@ bool IsIncentivisedAdAvailable(uint32_t _levelReached);
 // Lives one free-lives video grants ("adSettings"."freeLivesAds_NumToGift", 5).
 uint32_t GetFreeLivesToGift();
 
-// Bubbles a continue adds: "game"."continueBubbleCount" (kept from the last read
-// when "game" is missing), 5 when that is 0. Level kind 2 reads nothing and
-// answers _override, 5 when it is 0.
+// Bubbles a continue adds: "game"."continueBubbleCount", any number (booleans
+// too; kept from the last read when "game" is missing), 5 when that is 0, below
+// 0 or not a number. Level kind 2 reads nothing and answers _override, 5 when it is 0.
 int32_t GetContinueBubbleCount(int32_t _levelKind, int32_t _override);
 // Seconds a continue adds: "game"."continueTimeCount" as above, 20 when it is 0.
 int32_t GetContinueTimeCount();
