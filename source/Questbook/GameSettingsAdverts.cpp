@@ -17,6 +17,7 @@ namespace {
 // More lives than this is a full stock.
 constexpr int32_t kFullLives = 4;
 constexpr const char* kUnlimitedLivesEvent = "Unlimited_Lives_Mini";
+constexpr uint32_t kDefaultLivesToGift = 5;
 
 bool ReadBoolean(const Json::Value& _settings, const char* _key, bool _default)
 {
@@ -32,6 +33,22 @@ uint32_t ReadNumber(const Json::Value& _settings, const char* _key, uint32_t _de
 }
 
 } // namespace
+
+bool IsIncentivisedAdAvailable(uint32_t _levelReached)
+{
+    const Json::Value& settings = RemoteSettingAt({"adSettings"});
+    if (!settings.isObject())
+        return false;
+    const Json::Value& level = settings["incentivisedAdLevel"];
+    if (level.type() != Json::intValue || int64_t(_levelReached) < level.asInt64())
+        return false;
+    return ReadBoolean(settings, "incentivisedAdsOn", false);
+}
+
+uint32_t GetFreeLivesToGift()
+{
+    return ReadNumber(RemoteSettingAt({"adSettings"}), "freeLivesAds_NumToGift", kDefaultLivesToGift);
+}
 
 int32_t GetFreeLivesAdState(uint32_t _levelReached, uint32_t _videosWatchedToday, int32_t _lives, bool _unlimited)
 {

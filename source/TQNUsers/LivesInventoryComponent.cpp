@@ -5,6 +5,9 @@
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
+#include "source/state/RemoteSettingAt.h"
+
+#include <json/value.h>
 
 #include <algorithm>
 
@@ -14,9 +17,13 @@ namespace {
 
 using SaveJson::Read;
 
+constexpr uint64_t kMillisecondsPerSecond = 1000;
+
+LivesInventoryComponent::Clock s_clock = nullptr;
+
 uint64_t NowSeconds()
 {
-    return uint32_t(Engine::Time::Now());
+    return s_clock != nullptr ? s_clock() : uint32_t(Engine::Time::Now());
 }
 
 uint64_t NowMilliseconds()
@@ -25,6 +32,20 @@ uint64_t NowMilliseconds()
 }
 
 } // namespace
+
+void LivesInventoryComponent::SetClock(Clock _clock)
+{
+    s_clock = _clock;
+}
+
+void LivesInventoryComponent::ReadRechargeInterval()
+{
+    // A zero or negative interval would refill everything at once or divide by
+    // zero: such values keep the default.
+    const Json::Value& seconds = RemoteSettingAt({"game", "life_recharge"});
+    const bool usable = (seconds.type() == Json::intValue || seconds.type() == Json::uintValue) && seconds.isInt() && seconds.asInt() > 0;
+    m_rechargeInterval = usable ? uint64_t(seconds.asInt()) * kMillisecondsPerSecond : kDefaultRechargeInterval;
+}
 
 bool LivesInventoryComponent::AddLives(int32_t _count)
 {
@@ -53,6 +74,12 @@ uint64_t LivesInventoryComponent::UpdateLifeRecharge()
     const uint64_t interval = m_rechargeInterval;
     uint64_t stamp = m_lostLifeTimeStamp;
     const uint64_t now = NowMilliseconds();
+    if (now < stamp) {
+        // The clock was set back: the interval starts again rather than waiting
+        // out the difference.
+        stamp = now;
+        m_lostLifeTimeStamp = stamp;
+    }
     if (now >= stamp + interval) {
         const uint64_t earned = (now - stamp) / interval;
         if (earned + uint64_t(lives) >= kRefillCap) {
@@ -165,6 +192,7 @@ void LivesInventoryComponent::RaiseEnd(const Unlimited& _legacy)
 void LivesInventoryComponent::ReadJson(const Json::Value& _profileJson)
 {
     Reset();
+    ReadRechargeInterval();
     if (const Json::Value* lives = SaveJson::Find(_profileJson, "lives"))
         m_lives.ReadJson(*lives);
     m_lostLifeTimeStamp = Read<uint64_t>(_profileJson, "lostLifeTimeStamp", 0);

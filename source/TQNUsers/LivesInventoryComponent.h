@@ -13,6 +13,8 @@ class TQNPlayer;
 // recharge interval), periods of unlimited lives, and the log of lives received.
 // Its keys stand at the top level of the profile. The recharge runs on the
 // milliseconds clock (wall-clock seconds × 1000), unlimited periods on seconds.
+// The recharge interval follows the remote settings ("game"."life_recharge", in
+// seconds) when the record is read and whenever ReadRechargeInterval is called.
 class LivesInventoryComponent : public Engine::Object, public ISaveComponent {
     KELVANE_CLASS(LivesInventoryComponent, Engine::Object)
 
@@ -21,6 +23,11 @@ public:
     static constexpr uint64_t kDefaultRechargeInterval = 1800000;
 
     explicit LivesInventoryComponent(TQNPlayer* _owner) : m_owner(_owner) {}
+
+    // Where every component reads the wall clock's seconds; null restores the
+    // system clock. Tests set the time through it.
+    using Clock = uint32_t (*)();
+    static void SetClock(Clock _clock);
 
     int32_t GetLives() const { return m_lives.Get(); }
     CurrencyComponent& GetLivesCurrency() { return m_lives; }
@@ -34,7 +41,8 @@ public:
     // an unlimited period runs. A drop from five or more starts the recharge.
     bool UseLives(int32_t _count);
     // Credits the lives the recharge has earned (never above five) and answers
-    // the milliseconds to the next life in whole seconds; 0 at five or more.
+    // the milliseconds to the next life in whole seconds; 0 at five or more. A
+    // clock found before the running interval's start restarts the interval now.
     uint64_t UpdateLifeRecharge();
     // Starts an unlimited period or lengthens the running one.
     void AddUnlimitedLivesTime(const Engine::String& _action, uint32_t _seconds);
@@ -53,6 +61,9 @@ public:
     void MarkTransactionsProcessed() { m_livesTransactions.MarkAllProcessed(); }
     void RemoveProcessedTransactions() { m_livesTransactions.RemoveProcessed(); }
     uint64_t GetRechargeInterval() const { return m_rechargeInterval; }
+    // The interval from "game"."life_recharge" (seconds, a 32-bit integer above 0);
+    // the default for anything else.
+    void ReadRechargeInterval();
     uint64_t GetLostLifeTimeStamp() const { return m_lostLifeTimeStamp; }
     void SetLostLifeTimeStamp(uint64_t _milliseconds) { m_lostLifeTimeStamp = _milliseconds; }
 
@@ -62,7 +73,8 @@ public:
     // "lives", "lostLifeTimeStamp", "livesTransactions", "unlimitedLivesBonusActive",
     // "unlimitedLivesEndTimestamp" into the profile's object.
     void WriteJson(Json::Value& _profileJson) const override;
-    // Resets first; older saves' unlimited-lives keys are honoured.
+    // Resets first; older saves' unlimited-lives keys are honoured; the interval
+    // is read from the remote settings.
     void ReadJson(const Json::Value& _profileJson) override;
     // The count by the larger; the longer unlimited period.
     void MergeJson(const Json::Value& _otherJson) override;

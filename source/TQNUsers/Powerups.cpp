@@ -89,6 +89,13 @@ bool Powerups::AddPowerup(const Engine::String& _source, int32_t _powerUpId, uin
     return true;
 }
 
+bool Powerups::AddPowerupsFromBundle(const BoostBundle& _bundle, const Engine::String& _source, bool _logTransaction)
+{
+    for (const auto& [powerUpId, pack] : _bundle.m_powerups)
+        AddPowerup(_source, powerUpId, pack.GetAmount(), _logTransaction);
+    return true;
+}
+
 bool Powerups::ConsumePowerup(int32_t _powerUpId, bool _logTransaction)
 {
     const auto found = m_packs.find(_powerUpId);

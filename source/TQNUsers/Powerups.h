@@ -1,6 +1,7 @@
 #pragma once
 #include "source/TQNUsers/Save/TransactionComponent.h"
 #include "source/network/InAppPurchase/SingleBoostPack.h"
+#include "source/sales/BoostBundle.h"
 
 #include <cstdint>
 #include <map>
@@ -39,6 +40,9 @@ public:
     {
         return AddPowerup(_source, _powerUpId, _amount, _logTransaction, Engine::String());
     }
+    // Grants every pack of the bundle, in ascending power-up id, as AddPowerup
+    // does with the same source and flag. Always true.
+    bool AddPowerupsFromBundle(const BoostBundle& _bundle, const Engine::String& _source, bool _logTransaction);
     // Takes one when any is held, logging a spend for kinds 5-8 when asked.
     bool ConsumePowerup(int32_t _powerUpId, bool _logTransaction);
     // Null for a kind without a log.

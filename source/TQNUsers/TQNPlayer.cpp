@@ -1,5 +1,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
@@ -134,6 +136,24 @@ bool TQNPlayer::HasLivesToPlay() const
 uint64_t TQNPlayer::GetTimeToNextLife()
 {
     return m_lives.UpdateLifeRecharge();
+}
+
+void TQNPlayer::ListenToRemoteSettings(bool _on)
+{
+    auto* settings =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    if (settings == nullptr)
+        return;
+    const Crosslane_Legacy::Delegate<void> reader(this, &TQNPlayer::OnRemoteSettingsChanged);
+    if (_on)
+        settings->onSettingsChanged.Connect(reader);
+    else
+        settings->onSettingsChanged.Disconnect(reader);
+}
+
+void TQNPlayer::OnRemoteSettingsChanged()
+{
+    m_lives.ReadRechargeInterval();
 }
 
 void TQNPlayer::GrantReward(const Engine::String& _type, int32_t _amount, const Engine::String& _source)

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/Class.h"
 #include "engine/Signals/Signal.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/TQNUsers/Achievements.h"
@@ -34,7 +35,7 @@ class WorldDataModel;
 // on the main thread. Sections of the implementation: TQNPlayer.cpp (currencies,
 // lives, power-ups), TQNPlayerStats.cpp (statistics, achievements, tutorials,
 // quests, events, other fields), TQNPlayerSave.cpp (files, JSON, cloud copy).
-class TQNPlayer : public Engine::Object {
+class TQNPlayer : public Engine::Object, public Crosslane_Legacy::SignalListener {
     KELVANE_CLASS(TQNPlayer, Engine::Object)
 
 public:
@@ -138,6 +139,9 @@ public:
     bool HasLivesToPlay() const;
     // Milliseconds to the next life after crediting those due; 0 at five or more.
     uint64_t GetTimeToNextLife();
+    // While on, each change of the remote settings reaches the records that follow
+    // them (the lives' recharge interval) without a reload.
+    void ListenToRemoteSettings(bool _on);
     Powerups& GetPowerups() { return m_powerups; }
     const Powerups& GetPowerups() const { return m_powerups; }
     // Grants a reward by its kind ("gold", "rainbowBubble", "fireball", "colourCrush",
@@ -287,6 +291,7 @@ private:
     void AfterLoadOrMerge();
     void OnCollectionProgressAdded(uint32_t _count);
     void OnWorldStatChanged(int32_t _statId) { NotifyStatChanged(_statId); }
+    void OnRemoteSettingsChanged();
     // Resets a day-counted value when its day is not today.
     static void RollDay(uint32_t& _day, int32_t& _count);
 

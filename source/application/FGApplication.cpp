@@ -23,6 +23,9 @@
 #include "engine/Spine/SpineScreen.h"
 #include "platform/store/Store.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
+#include "source/Incentivisation/IncentivisedRewardsEngine.h"
+#include "source/Questbook/GameSettings.h"
+#include "source/Questbook/LowEndDeviceList.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/IconMap.h"
@@ -60,21 +63,30 @@
 #include "tarnel/modules/net/ApplicationNotifications.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// Devices too slow for 60 frames a second: the game runs at 30 there.
-constexpr std::array<const char*, 8> kLowEndDevices = {"iPhone4,1", "iPhone5,1", "iPhone5,2", "iPod5,1",
-                                                       "iPad2,1",   "iPad2,2",   "iPad2,3",   "iPad2,4"};
+// Devices of the low-end list run at 30 frames a second.
 constexpr uint32_t kLowEndFrameRate = 30;
 constexpr uint32_t kLowEndMaxFrameDeltaMs = 50;
+
+// The rewards a rewarded video may grant, by name, and the level reached on the world
+// map above which each is unlocked.
+struct RewardedPowerup {
+    const char* name;
+    uint32_t id;
+    uint32_t unlockedAbove;
+};
+constexpr RewardedPowerup kRewardedPowerups[] = {
+    {"rainbowBubble", 7, 9}, {"fireball", 6, 19}, {"colourBoost", 5, 23}, {"birdBoost", 11, 1}, {"eagleEye", 8, 14}};
+constexpr int32_t kWorldMap = 1;
 
 // A new power-up cap applies to the counts as the profile loads them: the profile is
 // read again, saved first so that nothing since its last save is lost.
@@ -149,6 +161,7 @@ FGApplication::~FGApplication()
         GameHelper::UnloadResourcePack(m_fontPack);
     Engine::DestroyFontMap();
     Engine::Localization::DestroyInstance();
+    LowEndDeviceList::Destroy();
 }
 
 FGApplication* FGApplication::GetInstance()
@@ -356,6 +369,8 @@ void FGApplication::LoadProfile()
     // The daily challenges open by the level reached.
     if (DailyChallengesSettings* challenges = DailyChallengesSettings::Find())
         challenges->UpdateState();
+    // The lives' recharge interval follows later settings without a reload.
+    player->ListenToRemoteSettings(true);
 }
 
 void FGApplication::RunAnalyticsFirstLaunch()
@@ -374,13 +389,36 @@ void FGApplication::RunAnalyticsFirstLaunch()
 void FGApplication::CheckLowEndDevice()
 {
     Step("low-end check");
-    const Engine::String model = Engine::Platform::GetDeviceModel();
-    const bool lowEnd = std::any_of(kLowEndDevices.begin(), kLowEndDevices.end(),
-                                    [&model](const char* _name) { return model == _name; });
-    if (!lowEnd)
+    if (!LowEndDeviceList::GetInstance().Contains(Engine::Platform::GetDeviceModel()))
         return;
     Engine::SetTargetFrameRate(kLowEndFrameRate);
     Engine::SetMaxFrameDelta(kLowEndMaxFrameDeltaMs);
+}
+
+void FGApplication::StartRewardedVideoEngine()
+{
+    Step("rewarded-video engine");
+    auto* engine = new IncentivisedRewardsEngine();
+    AddComponent(engine);
+    for (const RewardedPowerup& reward : kRewardedPowerups)
+        engine->RegisterReward(reward.name, reward.id);
+    engine->SetAvailabilityCallback({this, &FGApplication::IsRewardUnlocked});
+    engine->SetPriorityIndexCallback({this, &FGApplication::GetRewardedVideosWatched});
+    engine->SetPriorityAvailabilityCallback({this, &FGApplication::IsRewardUnlocked});
+    engine->ReadSettings();
+}
+
+void FGApplication::IsRewardUnlocked(uint32_t _rewardId, bool& _available)
+{
+    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetLevelReached(kWorldMap);
+    const auto* reward = std::find_if(std::begin(kRewardedPowerups), std::end(kRewardedPowerups),
+                                      [_rewardId](const RewardedPowerup& _reward) { return _reward.id == _rewardId; });
+    _available = reward != std::end(kRewardedPowerups) && reached > reward->unlockedAbove;
+}
+
+int32_t FGApplication::GetRewardedVideosWatched()
+{
+    return ProgressLogic::GetInstance().GetPlayer()->GetNumAdsWatched();
 }
 
 void FGApplication::ShowFirstScreen()
@@ -565,7 +603,8 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
                  gdpr->ReadSettings(RemoteSettingAt({}));
          }},
         {"GiftingSettings", nullptr},
-        {"SetupAds", nullptr},
+        // The ad set-up brings the prices and the lives pack up to date.
+        {"SetupAds", [](FGApplication&) { GameSettings::UpdatePricesFromRemoteSettings(); }},
     };
     return s_readers;
 }

@@ -139,7 +139,11 @@ private:
     void StartQuestbooks();
     // The rewarded-video engine (its names, availability and index callbacks, its
     // settings), after the quest books and before the profile.
-    void StartRewardedVideoEngine() {}
+    void StartRewardedVideoEngine();
+    // The engine's callbacks: a reward is unlocked by the level reached on the world
+    // map; the schedule follows the count of videos the player watched.
+    void IsRewardUnlocked(uint32_t _rewardId, bool& _available);
+    int32_t GetRewardedVideosWatched();
     void RunAnalyticsFirstLaunch();
     void LoadProfile();
     void CheckLowEndDevice();

@@ -1,5 +1,7 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/MapProgressData.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -129,6 +131,102 @@ TEST_F(ProfileRecords, LivesRechargeAndUnlimitedPeriods)
     player->Deserialise(json);
     EXPECT_FALSE(lives.IsUnlimitedLivesActive());
     EXPECT_EQ(lives.GetLives(), 5);
+}
+
+// The lives' clock as the test sets it, and a settings service holding only the given settings.
+struct LivesSettings : Testing::ProfileFixture {
+    static inline uint32_t s_now = 1700000000;
+    static uint32_t Now() { return s_now; }
+
+    LivesSettings() { LivesInventoryComponent::SetClock(&Now); }
+    ~LivesSettings() override
+    {
+        LivesInventoryComponent::SetClock(nullptr);
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+    }
+
+    static void UseSettings(const std::string& _settings)
+    {
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+        auto* service = new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat");
+        Crosslane_Legacy::ServiceManager::GetInstance()->AddService(service);
+        service->ApplyABSettings(Parse(R"({"settingsList": [)" + _settings + "]}"));
+    }
+};
+
+TEST_F(LivesSettings, TheRechargeIntervalComesFromTheSettingsWhenTheRecordIsRead)
+{
+    auto player = NewPlayer();
+    LivesInventoryComponent& lives = player->GetLivesInventory();
+    const std::pair<const char*, uint64_t> cases[] = {
+        {"900", 900000}, {"0", 1800000}, {"-5", 1800000}, {"\"x\"", 1800000}, {"12.5", 1800000},
+        {"4294967296", 1800000}};
+    for (const auto& [value, interval] : cases) {
+        UseSettings(std::string(R"({"game": {"life_recharge": )") + value + "}}");
+        player->Deserialise(Parse(R"({"lives": {"value": 5}})"));
+        ASSERT_TRUE(lives.UseLives(1));
+        EXPECT_EQ(player->GetTimeToNextLife(), interval) << value;
+    }
+
+    // Saved, read by a new run and merged with a cloud copy, the record keeps its
+    // count and its running recharge under the interval of the settings.
+    UseSettings(R"({"game": {"life_recharge": 900}})");
+    player->Deserialise(Parse(R"({"lives": {"value": 5}})"));
+    ASSERT_TRUE(lives.UseLives(1));
+    s_now += 100;
+    ASSERT_TRUE(player->Save());
+    auto restarted = NewPlayer();
+    restarted->Load();
+    LivesInventoryComponent& loaded = restarted->GetLivesInventory();
+    EXPECT_EQ(loaded.GetLives(), 4);
+    EXPECT_EQ(restarted->GetTimeToNextLife(), 800000u);
+    restarted->MergeCloudCopy(Parse(R"({"lives": {"value": 3}, "lostLifeTimeStamp": 5})"));
+    EXPECT_EQ(loaded.GetLives(), 4);
+    EXPECT_EQ(loaded.GetRechargeInterval(), 900000u);
+    s_now += 800;
+    EXPECT_EQ(restarted->GetTimeToNextLife(), 0u);
+    EXPECT_EQ(loaded.GetLives(), 5);
+}
+
+TEST_F(LivesSettings, AClockSetBackRestartsTheIntervalInsteadOfWaitingItOut)
+{
+    auto player = NewPlayer();
+    LivesInventoryComponent& lives = player->GetLivesInventory();
+    lives.RefillLives();
+    ASSERT_TRUE(lives.UseLives(2));
+    s_now -= 24 * 3600;
+    EXPECT_EQ(player->GetTimeToNextLife(), 1800000u);
+    EXPECT_EQ(lives.GetLives(), 3) << "no life for going back";
+    s_now += 1800;
+    EXPECT_EQ(player->GetTimeToNextLife(), 1800000u);
+    EXPECT_EQ(lives.GetLives(), 4);
+    s_now += 24 * 3600;
+    EXPECT_EQ(player->GetTimeToNextLife(), 0u);
+    EXPECT_EQ(lives.GetLives(), 5);
+}
+
+TEST_F(ProfileRecords, ABundleGrantsEachPackAndOnlyLoggedKindsReplayOnceAfterACrash)
+{
+    BoostBundle bundle;
+    bundle.AddPack(11, 1);
+    bundle.AddPack(6, 2);
+    EXPECT_TRUE(player->GetPowerups().AddPowerupsFromBundle(bundle, "shop", true));
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 2u);
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(11), 1u);
+    ASSERT_EQ(player->GetPowerups().GetLog(6)->GetTransactions().size(), 1u);
+    EXPECT_EQ(player->GetPowerups().GetLog(6)->GetTransactions()[0], Transaction(2, Transaction::kGain));
+    EXPECT_EQ(analytics.names, (std::vector<std::string>{"item_gain", "item_gain"}));
+
+    // The run ends before the cloud copy took the grant: the next run's merges of
+    // that older copy count the fireballs once.
+    ASSERT_TRUE(player->Save());
+    auto restarted = NewPlayer();
+    restarted->Load();
+    for (int merge = 0; merge < 2; ++merge) {
+        restarted->MergeCloudCopy(Parse(R"({"AvailableBoosts": {"6": 1}})"));
+        EXPECT_EQ(restarted->GetPowerups().GetPowerupCount(6), 3u) << "merge " << merge;
+        EXPECT_EQ(restarted->GetPowerups().GetPowerupCount(11), 1u) << "merge " << merge;
+    }
 }
 
 TEST_F(ProfileRecords, PowerupCapLimitsOrReportsAndReplayLogsTheCut)

@@ -61,6 +61,10 @@
 #include "tarnel/modules/net/ApplicationNotifications.h"
 #include "zcs/core/HostHooks.h"
 
+#include "engine/Core/FrameClock.h"
+#include "source/Incentivisation/IncentivisedRewardsEngine.h"
+#include "source/Questbook/GameSettings.h"
+
 #include <json/value.h>
 
 #include <gtest/gtest.h>
@@ -302,6 +306,8 @@ TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
     Json::Value fragment;
     fragment["toggles"]["brindle"] = true;
     fragment["GDPR"]["refreshGDPRTerms"] = 4;
+    fragment["prices"]["gold"]["Fireball"] = 15;
+    fragment["game"]["life_recharge"] = 900;
     Json::Value& rewards = fragment["localWinStreakEvent"]["rewardData"]["randomRewards"];
     rewards["requirements"].append(1);
     rewards["rewardTiers"][0]["rewardID"] = "gold";
@@ -314,6 +320,45 @@ TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
     EXPECT_TRUE(gdpr->NeedsTermsAcknowledgement());
     streak->Update();
     EXPECT_EQ(streak->GetState(), 1);
+    EXPECT_EQ(GameSettings::GetBoostDefinition(6).goldPrice, 15) << "the ad set-up updates the prices";
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory().GetRechargeInterval(), 900000u)
+        << "the loaded profile follows the settings";
+
+    // Back to the start price for the tests after this one.
+    Json::Value again;
+    again["settingsList"][0]["prices"]["gold"]["Fireball"] = 0;
+    Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+        again);
+    EXPECT_EQ(GameSettings::GetBoostDefinition(6).goldPrice, 9);
+}
+
+// The rewarded-video engine knows the game's reward names; a reward is unlocked by the
+// level reached on the world map, and the schedule follows the videos the player watched.
+TEST_F(ApplicationTest, TheRewardedVideoEngineChoosesByTheProfilesLevelAndVideoCount)
+{
+    auto* engine = m_app->GetComponent<IncentivisedRewardsEngine>();
+    ASSERT_NE(engine, nullptr);
+    uint32_t id = 0;
+    ASSERT_TRUE(engine->LookupRewardId("colourBoost", id));
+    EXPECT_EQ(id, 5u);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.SetNumAdsWatched(0);
+    Json::Value block;
+    Json::Value& fragment = block["settingsList"][0];
+    fragment["rewards"][0]["name"] = "birdBoost";
+    fragment["rewards"][0]["weight"] = 1;
+    fragment["priorityRewards"][0][0]["name"] = "colourBoost";
+    fragment["priorityRewards"][0][1]["name"] = "fireball";
+    Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+        block);
+    EXPECT_EQ(engine->ChooseReward(), IncentivisedRewardsEngine::kNoReward) << "nothing is unlocked at level 1";
+
+    for (uint32_t level = 1; level <= 20; ++level)
+        player.GetWorldProgress().SetLevelLocked(1, level, false);
+    ASSERT_EQ(player.GetWorldProgress().GetLevelReached(1), 20u);
+    EXPECT_EQ(engine->ChooseReward(), 6u) << "the colour crush waits for level 24, the fireball is there at 20";
+    player.SetNumAdsWatched(1);
+    EXPECT_EQ(engine->ChooseReward(), 11u) << "past the schedule: the draw";
 }
 
 TEST_F(ApplicationTest, ANewPowerupCapReadsTheProfileAgainAndKeepsWhatWasNotSaved)
@@ -583,15 +628,32 @@ TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
         GTEST_SKIP() << "no offscreen GL context";
     TempFolders folders;
     Fizzgrove::Testing::UseApplicationFolders(folders);
-    for (const auto& [model, period] : {std::pair{"iPhone4,1", 33u}, std::pair{"iPhone12,1", 0u}}) {
+    // The largest frame delta shows in a step 200 ms after the previous one.
+    static uint64_t s_tick = 1000;
+    const auto largestDelta = [] {
+        Engine::SetTickSource([] { return s_tick; });
+        Engine::Tick();
+        s_tick += 200;
+        const float delta = Engine::Tick();
+        Engine::SetTickSource(nullptr);
+        return delta;
+    };
+    Engine::ResetFrameClock();
+    const uint32_t period = Engine::GetTargetFramePeriod();
+    constexpr float kDefaultLargestDelta = 100.0f;
+    // Identifiers of the list match in any letter case; others, and none, change nothing.
+    for (const auto& [model, lowEnd] : {std::pair{"iPAD2,5", true}, std::pair{"iPhone4,1", true},
+                                        std::pair{"ipod5,1", true}, std::pair{"iPhone12,1", false},
+                                        std::pair{"iPhone5,1", false}, std::pair{"", false}}) {
         setenv("KELVANE_DEVICE_MODEL", model, 1);
         Engine::ResetFrameClock();
-        const uint32_t before = Engine::GetTargetFramePeriod();
         {
             FGApplication app;
             app.Initialise();
-            EXPECT_EQ(Engine::GetTargetFramePeriod(), period != 0 ? period : before) << model;
+            EXPECT_EQ(Engine::GetTargetFramePeriod(), lowEnd ? 33u : period) << model;
+            EXPECT_EQ(largestDelta(), lowEnd ? 50.0f : kDefaultLargestDelta) << model;
         }
         unsetenv("KELVANE_DEVICE_MODEL");
     }
+    Engine::ResetFrameClock();
 }
