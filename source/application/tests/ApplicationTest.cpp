@@ -419,15 +419,25 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
             if (lines[i].find("Startup: " + _step) != std::string::npos)
                 return int(i);
         }
-        ADD_FAILURE() << "no step " << _step;
         return -1;
     };
-    EXPECT_LT(at("language"), at("fonts"));
-    EXPECT_LT(at("version clean-up"), at("store"));
-    EXPECT_LT(at("store"), at("kit services"));
-    EXPECT_LT(at("kit services"), at("connection manager"));
-    EXPECT_LT(at("shop and sales manager"), at("profile"));
-    EXPECT_LT(at("profile"), at("analytics first launch"));
+    // The log keeps its last lines only: the earliest steps may have left it, the rest keep their order.
+    const char* const order[] = {"language", "fonts", "version clean-up", "store", "kit services",
+                                 "connection manager", "shop and sales manager", "profile",
+                                 "analytics first launch", "low-end check", "first screen"};
+    int previous = -1;
+    int kept = 0;
+    for (const char* step : order) {
+        const int line = at(step);
+        if (line < 0) {
+            EXPECT_EQ(kept, 0) << "no step " << step << " after earlier ones";
+            continue;
+        }
+        EXPECT_GT(line, previous) << step;
+        previous = line;
+        ++kept;
+    }
+    EXPECT_GE(kept, 8);
     // The low-end check ends start-up; after the first screen only the screens the HUD shows follow.
     EXPECT_EQ(at("low-end check") + 1, at("first screen"));
     ASSERT_EQ(at("first screen"), int(lines.size()) - 2);
