@@ -286,7 +286,7 @@ void FGApplication::StartShop()
     // The purchase components and the sales manager, which the profile's sales
     // record connects to: before the profile. The catalogue finds the purchase
     // component, and the gold purchaser both, by class.
-    Step("shop (the sales manager is not built yet)");
+    Step("shop and sales manager (the sales manager is not built yet)");
     AddComponent(new InAppPurchase());
     AddComponent(new InAppPurchaseHelper());
     AddComponent(new GoldPurchaser());

@@ -444,6 +444,15 @@ TEST_F(PurchaseRoadTest, AStoreFailureIsReportedAsCancelledAndQueuedWithTheFaile
     EXPECT_FALSE(InAppPurchase::s_pendingPurchaseResults[0].m_succeeded);
     EXPECT_EQ(InAppPurchase::s_pendingPurchaseResults[0].m_code, 1);
     EXPECT_TRUE(m_heard.purchased.empty());
+
+    // A failed restore carries a text, not a purchase: logged, and nothing is queued for it.
+    ASSERT_TRUE(m_purchases->GetHandler()->RestorePurchases());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Frames([&] { return m_store->FailRestore("no network"); }));
+    Settle(20);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("restore failed: "), std::string::npos) << log;
+    EXPECT_EQ(InAppPurchase::s_pendingPurchaseResults.size(), 1u);
 }
 
 } // namespace
