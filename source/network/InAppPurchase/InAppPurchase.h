@@ -61,6 +61,7 @@ public:
     void SetUpdateEnabled(bool _enabled) { m_isEnabled = _enabled; }
     bool IsUpdateEnabled() const { return m_isEnabled; }
     PurchaseHandlerBase* GetHandler() const { return m_handler; }
+    const ProductTable& GetRewardProducts() const { return m_rewardProducts; }
 
     void OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage, const Engine::String& _receipt) override;
     void OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code,

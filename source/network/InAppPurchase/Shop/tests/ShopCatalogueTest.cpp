@@ -207,11 +207,17 @@ TEST_F(ShopCatalogueTest, RebuildsKeepEarlierProductsAndTheRewardProductFollowsT
     StartShop(R"({"iaps": []})");
     EXPECT_EQ(m_helper->GetCount(), 0u);
     EXPECT_TRUE(m_helper->IsShopReady());
+    const auto rewardIndex = [&] {
+        const auto found = m_purchases->GetRewardProducts().find("reward.rainbowbubble");
+        return found != m_purchases->GetRewardProducts().end() ? found->second->m_index : -1;
+    };
+    EXPECT_EQ(rewardIndex(), 0);
 
     PutShop(R"({"iaps": [{"id": "gold_pack_1", "gold": 100, "bonus": [{"id": "fireball", "number": 1}]},
                          {"id": "gold_pack_1", "gold": 5}, {"id": "gold_pack_2", "gold": 550}]})");
     EXPECT_TRUE(m_helper->HasBonuses("gold_pack_1")) << "the first entry answers";
     EXPECT_FALSE(m_helper->HasBonuses("gold_pack_9"));
+    EXPECT_EQ(rewardIndex(), 3);
     ProductInfo* removed = m_purchases->FindProduct("gold_pack_2");
     ASSERT_NE(removed, nullptr);
     removed->m_priceText = "$4.99";
