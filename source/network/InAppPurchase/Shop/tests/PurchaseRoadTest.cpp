@@ -409,6 +409,18 @@ TEST_F(PurchaseRoadTest, TheGoldPurchaserStopsOfflineAndReportsEachPurchaseWithI
                             [](const std::string& _line) { return _line.find("First Purchase") != std::string::npos; }),
               1);
 
+    // A success at a stage the product is not credited at is reported but not claimed.
+    struct Relayed : Crosslane_Legacy::SignalListener {
+        void On(ProductInfo*, int32_t _stage) { stages.push_back(_stage); }
+        std::vector<int32_t> stages;
+    } relayed;
+    m_gold->GetSucceededSignal().Connect({&relayed, &Relayed::On});
+    bool handled = false;
+    m_gold->OnPurchaseSucceeded(small, 1, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(relayed.stages, std::vector<int32_t>{1});
+    EXPECT_EQ(m_heard.Count("purchase_success"), 3u);
+
     // A purchase the store does not take shows the store's error popup.
     PaymentResult failed{1, "store gone"};
     m_payment->InitialisationSignal.Emit(1, &failed);
@@ -453,6 +465,47 @@ TEST_F(PurchaseRoadTest, AStoreFailureIsReportedAsCancelledAndQueuedWithTheFaile
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("restore failed: "), std::string::npos) << log;
     EXPECT_EQ(InAppPurchase::s_pendingPurchaseResults.size(), 1u);
+}
+
+TEST_F(PurchaseRoadTest, APurchaseLeftInTheStoresQueueAtARestartIsCreditedOnce)
+{
+    // A store that answers only when the test plays its side, keeping its queue in its folder.
+    Kelvane::Store::Settings settings;
+    settings.dataFolder = (m_folders.Root() / "queue").string();
+    std::filesystem::create_directories(settings.dataFolder);
+    const auto openStore = [&] {
+        Kelvane::Store::Store::SetShared(nullptr);
+        m_store = std::make_unique<Kelvane::Store::Store>(settings);
+        Kelvane::Store::Store::SetShared(m_store.get());
+        zcs::payment::startStoreObserver();
+    };
+    const auto storeReady = [&] {
+        return Frames([&] {
+            m_store->AnswerProductsRequests();
+            return m_purchases->IsStoreReady();
+        });
+    };
+    openStore();
+    StartShop(false);
+    ASSERT_TRUE(storeReady());
+    ASSERT_TRUE(m_purchases->BuyProduct(m_purchases->FindProduct("gold_pack_1")->m_index, "Purchase Gold Screen"));
+    ASSERT_TRUE(Frames([&] { return !m_store->GetTransactions().empty(); }));
+
+    // The game ends while the store still holds the purchase.
+    m_app.reset();
+    m_payment->Shutdown();
+    ProgressLogic::GetInstance().ResetPlayer();
+    const int32_t gold = Player().GetGold();
+
+    // The next start: the store completes the purchase it kept, and it is credited once.
+    openStore();
+    StartShop(false);
+    ASSERT_TRUE(storeReady());
+    ASSERT_TRUE(Frames([&] { return m_store->CompletePurchase(Kelvane::Store::TransactionState::Purchased); }));
+    ASSERT_TRUE(Frames([&] { return !m_heard.purchased.empty(); }));
+    Settle(100);
+    EXPECT_EQ(m_heard.purchased, std::vector<std::string>{"gold_pack_1"});
+    EXPECT_EQ(Player().GetGold(), gold + 100);
 }
 
 } // namespace
