@@ -201,26 +201,25 @@ void ClientSideAnalytics::CurrencyGain(const Engine::String& _currency, const En
 void ClientSideAnalytics::IapEvent(const ProductInfo& _product, int32_t _stage, int32_t _code,
                                    const Engine::String& _receipt)
 {
-    const char* name = _code != 0 ? "iap_failed" : _stage == 1 ? "iap_confirmed" : _stage == 0 ? "iap_made" : nullptr;
+    const char* name = _code != 0 ? "iap_failed"
+        : _stage == 1             ? "iap_confirmed"
+        : _stage == 0             ? "iap_made"
+                                  : nullptr;
     if (name == nullptr)
         return;
-    std::string price;
-    for (const char* c = _product.m_priceText.CStr(); *c != '\0'; ++c) {
-        if ((*c >= '0' && *c <= '9') || *c == '.' || *c == ',')
-            price += *c;
-    }
-    const TQNPlayer* player = ProgressLogic::GetInstance().HasPlayer() ? ProgressLogic::GetInstance().GetPlayer() : nullptr;
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    const int32_t purchases = progress.HasPlayer() ? progress.GetPlayer()->NumberOfPurchaseMade : 0;
     Parameters parameters = GetSessionParameters();
-    // No sales run, so no product is on offer and no sale has time left.
+    // No sales run yet, so no sale has time left.
     parameters.insert(parameters.end(), {{"iap_receipt_id", _receipt.CStr()},
                                          {"iap_product_id", _product.m_storeId.CStr()},
                                          {"iap_category", "coins"},
-                                         {"iap_previous_purchases", std::to_string(player ? player->NumberOfPurchaseMade : 0)},
+                                         {"iap_previous_purchases", std::to_string(purchases)},
                                          {"offer", _product.m_saleName.IsEmpty() ? "0" : "1"},
                                          {"offer_timer", "0"},
                                          {"origin_element", m_purchaseOrigin.CStr()},
                                          {"shop_placement", "shop"},
-                                         {"price", price}});
+                                         {"price", _product.GetPriceDigits()}});
     SendEvent(name, parameters);
 }
 

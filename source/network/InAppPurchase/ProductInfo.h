@@ -3,6 +3,7 @@
 #include "engine/Core/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -30,7 +31,9 @@ public:
     Engine::String m_currencyCode;
     Engine::String m_storeId;
 
-    // The price text's digits, '.' and ',' read as a leading decimal number; 0 without digits.
+    // The price text's digits, '.' and ',' in their order (no currency sign or space).
+    std::string GetPriceDigits() const;
+    // GetPriceDigits read as a leading decimal number; 0 without digits.
     float GetPriceNumber() const;
 };
 
