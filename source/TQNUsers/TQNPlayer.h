@@ -251,6 +251,8 @@ public:
     void AddReportedMailboxId(const Engine::String& _id) { m_reportedMailboxIds.insert(_id); }
     void RemoveReportedMailboxId(const Engine::String& _id) { m_reportedMailboxIds.erase(_id); }
     bool IsMailboxIdReported(const Engine::String& _id) const { return m_reportedMailboxIds.contains(_id); }
+    // Wallet vouchers credited to this profile whose consume the backend has not confirmed.
+    std::set<Engine::String>& GetCreditedVouchers() { return m_creditedVouchers; }
     bool hasReceivedGoldForRatingApp = false;
     bool HasSamsungOfferBeenClaimed = false;
     bool use_crossbow_controls = false;
@@ -348,6 +350,7 @@ private:
     GiftingPreferences m_giftingPreferences;
     GiftingPreferences::TimeMap m_lifeRequestAnswers;
     std::set<Engine::String> m_reportedMailboxIds;
+    std::set<Engine::String> m_creditedVouchers;
     std::set<uint32_t> m_reportedMilestones;
     std::vector<uint32_t> m_pendingLevels;
     std::vector<LevelBonus> m_levelBonuses;

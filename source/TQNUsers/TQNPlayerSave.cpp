@@ -181,6 +181,7 @@ void TQNPlayer::Reset()
     m_giftingPreferences.Reset();
     m_lifeRequestAnswers.clear();
     m_reportedMailboxIds.clear();
+    m_creditedVouchers.clear();
     hasReceivedGoldForRatingApp = false;
     HasSamsungOfferBeenClaimed = false;
     use_crossbow_controls = false;
@@ -261,6 +262,9 @@ void TQNPlayer::Serialise(Json::Value& _json) const
     Json::Value& mailbox = _json["reportedMailboxIds"] = Json::Value(Json::arrayValue);
     for (const Engine::String& id : m_reportedMailboxIds)
         mailbox.append(SaveJson::Text(id));
+    Json::Value& vouchers = _json["creditedVouchers"] = Json::Value(Json::arrayValue);
+    for (const Engine::String& id : m_creditedVouchers)
+        vouchers.append(SaveJson::Text(id));
     _json["hasReceivedGoldForRatingApp"] = hasReceivedGoldForRatingApp;
     _json["HasSamsungOfferBeenClaimed"] = HasSamsungOfferBeenClaimed;
     _json["use_crossbow_controls"] = use_crossbow_controls;
@@ -353,6 +357,9 @@ void TQNPlayer::ReadJson(const Json::Value& _json)
     for (const Json::Value& id : SaveJson::ReadArray(_json, "reportedMailboxIds"))
         if (id.isString())
             m_reportedMailboxIds.insert(id.asCString());
+    for (const Json::Value& id : SaveJson::ReadArray(_json, "creditedVouchers"))
+        if (id.isString())
+            m_creditedVouchers.insert(id.asCString());
     hasReceivedGoldForRatingApp = SaveJson::ReadBool(_json, "hasReceivedGoldForRatingApp", false);
     HasSamsungOfferBeenClaimed = SaveJson::ReadBool(_json, "HasSamsungOfferBeenClaimed", false);
     use_crossbow_controls = SaveJson::ReadBool(_json, "use_crossbow_controls", false);
@@ -433,6 +440,10 @@ void TQNPlayer::MergeCloudCopy(const Json::Value& _copy)
     for (const Json::Value& id : SaveJson::ReadArray(_copy, "reportedMailboxIds"))
         if (id.isString())
             m_reportedMailboxIds.insert(id.asCString());
+    // A voucher credited on either copy stays credited.
+    for (const Json::Value& id : SaveJson::ReadArray(_copy, "creditedVouchers"))
+        if (id.isString())
+            m_creditedVouchers.insert(id.asCString());
     hasReceivedGoldForRatingApp =
         hasReceivedGoldForRatingApp || SaveJson::ReadBool(_copy, "hasReceivedGoldForRatingApp", false);
     HasSamsungOfferBeenClaimed =

@@ -55,6 +55,9 @@
 #include "source/map/ProgressLogic.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
@@ -314,8 +317,12 @@ void FGApplication::StartConnectionManager()
 void FGApplication::StartShop()
 {
     // The purchase components and the sales manager, which the profile's sales
-    // record connects to: before the profile.
-    Step("shop and sales manager (not built yet)");
+    // record connects to: before the profile. The catalogue finds the purchase
+    // component, and the gold purchaser both, by class.
+    Step("shop and sales manager (the sales manager is not built yet)");
+    AddComponent(new InAppPurchase());
+    AddComponent(new InAppPurchaseHelper());
+    AddComponent(new GoldPurchaser());
 }
 
 void FGApplication::StartQuestbooks()

@@ -2,6 +2,7 @@
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include "crosslane/Analytics/AnalyticsService.h"
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
@@ -11,6 +12,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
 
 #include <json/json.h>
 
@@ -33,8 +35,14 @@ IPlayerAnalyticsCB* PlayerAnalytics()
     return &ClientSideAnalytics::GetInstance();
 }
 
-// The profile below reaches the analytics from the start, as when it called it directly.
+IPurchaseAnalyticsCB* PurchaseAnalytics()
+{
+    return &ClientSideAnalytics::GetInstance();
+}
+
+// The profile and the purchases below reach the analytics from the start, as when they called it directly.
 [[maybe_unused]] const bool s_playerAnalyticsSet = (IPlayerAnalyticsCB::s_analytics = &PlayerAnalytics, true);
+[[maybe_unused]] const bool s_purchaseAnalyticsSet = (IPurchaseAnalyticsCB::s_analytics = &PurchaseAnalytics, true);
 
 void SendEventAnalytics(const char* _name, const Engine::String& _eventType)
 {
@@ -197,6 +205,54 @@ void ClientSideAnalytics::CurrencyGain(const Engine::String& _currency, const En
 {
     SendEvent("currency_gain",
               {{"currency", _currency.CStr()}, {"amount_cur", std::to_string(_amount)}, {"action", _action.CStr()}});
+}
+
+void ClientSideAnalytics::IapEvent(const ProductInfo& _product, int32_t _stage, int32_t _code,
+                                   const Engine::String& _receipt)
+{
+    const char* name = _code != 0 ? "iap_failed"
+        : _stage == 1             ? "iap_confirmed"
+        : _stage == 0             ? "iap_made"
+                                  : nullptr;
+    if (name == nullptr)
+        return;
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    const int32_t purchases = progress.HasPlayer() ? progress.GetPlayer()->NumberOfPurchaseMade : 0;
+    Parameters parameters = GetSessionParameters();
+    // No sales run yet, so no sale has time left.
+    parameters.insert(parameters.end(), {{"iap_receipt_id", _receipt.CStr()},
+                                         {"iap_product_id", _product.m_storeId.CStr()},
+                                         {"iap_category", "coins"},
+                                         {"iap_previous_purchases", std::to_string(purchases)},
+                                         {"offer", _product.m_saleName.IsEmpty() ? "0" : "1"},
+                                         {"offer_timer", "0"},
+                                         {"origin_element", m_purchaseOrigin.CStr()},
+                                         {"shop_placement", "shop"},
+                                         {"price", _product.GetPriceDigits()}});
+    SendEvent(name, parameters);
+}
+
+void ClientSideAnalytics::PurchaseStart(const Engine::String& _location, const Engine::String& _productId)
+{
+    SendEvent("purchase_start", {{"purchase_location", _location.CStr()}, {"pack_id", _productId.CStr()}});
+}
+
+void ClientSideAnalytics::PurchaseSuccess(const Engine::String& _location, const Engine::String& _productId)
+{
+    SendEvent("purchase_success", {{"purchase_location", _location.CStr()}, {"pack_id", _productId.CStr()}});
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return;
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>();
+    if (player->NumberOfPurchaseMade == 0 && social != nullptr)
+        social->LogEvent(std::string(FacebookAnalyticsService::kFirstPurchase));
+    ++player->NumberOfPurchaseMade;
+}
+
+void ClientSideAnalytics::PurchaseFailed(const Engine::String& _location, const Engine::String& _productId)
+{
+    SendEvent("purchase_failed", {{"purchase_location", _location.CStr()}, {"pack_id", _productId.CStr()}});
 }
 
 void ClientSideAnalytics::CurrencyUse(const Engine::String& _currency, const Engine::String& _actionSub,

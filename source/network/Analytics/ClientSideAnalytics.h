@@ -3,6 +3,7 @@
 #include "engine/Core/Time.h"
 #include "engine/Signals/Signal.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
+#include "source/network/InAppPurchase/IPurchaseAnalyticsCB.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ namespace Kelvane::Fizzgrove {
 // folder. The level events carry the common parameters of the player's state first.
 // The profile reports through IPlayerAnalyticsCB, which this library sets to the
 // instance as the program starts.
-class ClientSideAnalytics : public IPlayerAnalyticsCB {
+class ClientSideAnalytics : public IPlayerAnalyticsCB, public IPurchaseAnalyticsCB {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
 
@@ -81,10 +82,23 @@ public:
     // Where spending happens: "game" during a level, else "map".
     void SetInLevel(bool _inLevel) { m_inLevel = _inLevel; }
 
+    void SetPurchaseOrigin(const Engine::String& _origin) override { m_purchaseOrigin = _origin; }
+    // "iap_made", "iap_confirmed" or "iap_failed": the common parameters, then the product's
+    // ("iap_receipt_id", "iap_product_id", "iap_category", "iap_previous_purchases", "offer",
+    // "offer_timer", "origin_element", "shop_placement", "price").
+    void IapEvent(const ProductInfo& _product, int32_t _stage, int32_t _code, const Engine::String& _receipt) override;
+    // "purchase_start", "purchase_success" and "purchase_failed": {"purchase_location", "pack_id"}.
+    // A success also counts the profile's purchases and logs "First Purchase" to the social
+    // network for the first.
+    void PurchaseStart(const Engine::String& _location, const Engine::String& _productId);
+    void PurchaseSuccess(const Engine::String& _location, const Engine::String& _productId);
+    void PurchaseFailed(const Engine::String& _location, const Engine::String& _productId);
+
     // Each event as it is sent: its name and parameters.
     Crosslane_Legacy::Signal2<const std::string&, const Parameters&> eventSent;
 
 private:
+    Engine::String m_purchaseOrigin;
     bool m_inLevel = false;
     bool m_hasLevel = false;
     int32_t m_levelMapId = 0;

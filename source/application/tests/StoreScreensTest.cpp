@@ -1,0 +1,153 @@
+// The store's popups in the offline game: how a purchase that cannot start reaches
+// them, and what a headless run of the store connection error shows.
+#include "engine/IO/tests/TempFolders.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/StoreConnectionErrorScreen.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+class StoreScreensTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
+        Fizzgrove::Testing::UseApplicationFolders(m_folders);
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        unsetenv("KELVANE_REACHABILITY");
+    }
+
+    // The game started with the network as given, its screens settled.
+    void Start(const char* _reachability)
+    {
+        setenv("KELVANE_REACHABILITY", _reachability, 1);
+        m_app.reset(new FGApplication());
+        m_app->Initialise();
+        Settle();
+    }
+    void Settle()
+    {
+        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+    }
+    const char* Front() const
+    {
+        Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+        return top != nullptr ? top->GetClass()->GetName().CStr() : "";
+    }
+    // The gold purchaser's purchase of the first pack.
+    bool BuyFirstPack()
+    {
+        auto* purchases = m_app->GetComponent<InAppPurchase>();
+        auto* purchaser = m_app->GetComponent<GoldPurchaser>();
+        EXPECT_NE(purchases, nullptr);
+        EXPECT_NE(purchaser, nullptr);
+        ProductInfo* pack = purchases != nullptr ? purchases->FindProduct("gold_pack_1") : nullptr;
+        EXPECT_NE(pack, nullptr) << "the shipped catalogue sells it";
+        return purchaser != nullptr && purchaser->Purchase(pack, GoldPurchaser::kOriginGoldScreen);
+    }
+
+    Engine::Testing::TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+};
+
+TEST_F(StoreScreensTest, APurchaseTheStoreCannotTakeShowsItsErrorWhichOkayCloses)
+{
+    // Online, but no backend session: the store never becomes ready.
+    Start("wifi");
+    EXPECT_FALSE(BuyFirstPack());
+    auto* screen = dynamic_cast<StoreConnectionErrorScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(screen, nullptr) << Front();
+    for (int frame = 0; !screen->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    ASSERT_TRUE(screen->IsLayoutBound());
+    auto* content = dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget("content"));
+    ASSERT_NE(content, nullptr);
+    auto* okay = dynamic_cast<Button*>(content->FindWidget("Button_Okay"));
+    ASSERT_NE(okay, nullptr);
+    Settle();
+    okay->m_clickSignal.Emit(okay->GetName());
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
+}
+
+TEST_F(StoreScreensTest, OfflineAPurchaseShowsTheNoConnectionPopupAndStartsNothing)
+{
+    Start("none");
+    EXPECT_FALSE(BuyFirstPack());
+    EXPECT_STREQ(Front(), "NoConnectionScreen");
+}
+
+// The picture's pixel as red, green and blue.
+struct Rgb {
+    int r, g, b;
+    int Sum() const { return r + g + b; }
+};
+Rgb At(const Tools::Image& _image, int _x, int _y)
+{
+    const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
+    return {p[0], p[1], p[2]};
+}
+// The darkest pixel of a row's span: a line of dark text crosses it.
+int DarkestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
+{
+    int darkest = 3 * 255;
+    for (int x = _fromX; x < _toX; ++x)
+        darkest = std::min(darkest, At(_image, x, _y).Sum());
+    return darkest;
+}
+
+TEST(StoreScreensHeadless, ARunOfTheErrorPopupDrawsItsPanelTextAndButton)
+{
+    Engine::Testing::TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "shot.png";
+    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
+        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen StoreConnectionErrorScreen"
+        + " --frames 120 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    Tools::Image image;
+    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
+    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 1040u);
+    // In the 640 x 1040 run: the panel from (60, 310) to (580, 730) over the green title screen,
+    // its light inside in a darker frame, the title at y 410, the body at 500, "OK" at 645.
+    const Rgb frame = At(image, 80, 330);
+    const Rgb inside = At(image, 150, 560);
+    const Rgb outside = At(image, 30, 800);
+    EXPECT_GT(inside.Sum(), frame.Sum() + 60) << inside.Sum() << " vs " << frame.Sum();
+    EXPECT_GT(inside.b, inside.g);
+    EXPECT_GT(outside.g, outside.r);
+    EXPECT_GT(outside.g, outside.b);
+    EXPECT_LT(DarkestOnRow(image, 410, 150, 490), 200) << "the title";
+    EXPECT_LT(DarkestOnRow(image, 500, 150, 490), 200) << "the body";
+    EXPECT_LT(DarkestOnRow(image, 645, 280, 360), 200) << "the button's label";
+    EXPECT_GT(At(image, 150, 620).Sum(), 300) << "nothing drawn beside the button";
+}
+
+} // namespace
