@@ -352,6 +352,11 @@ void FGApplication::StartQuestbooks()
         AddComponent(book);
     for (Questbook::Questbook* book : books)
         book->Load();
+    // The downloadable main and daily books land in the caches under their own names.
+    if (assets != nullptr) {
+        for (const char* downloaded : {"questbookdlc.enc", "questbookdlc_daily.enc"})
+            assets->RegisterAsset("questbook", downloaded, std::string("cache://") + downloaded);
+    }
     AddComponent(new DailyBonusEngine());
     auto* challenges = new DailyChallengesSettings();
     AddComponent(challenges);

@@ -2,6 +2,7 @@
 // lifecycle, its settings readers and the hooks it gives the engine.
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/Crash/HockeyAppService.h"
+#include "crosslane/Hivelet/HiveletAssetsService.h"
 #include "crosslane/Support/ZendeskSupportService.h"
 #include "crosslane/UrlCacheService.h"
 #include "crosslane/RemoteSettingsService.h"
@@ -243,6 +244,13 @@ TEST_F(ApplicationTest, TheQuestBooksLoadTheirShippedFilesAndTestTheirQuestsAgai
     EXPECT_FALSE(first->IsComplete()) << "a new profile has finished no level";
     EXPECT_EQ(first->GetProgressFraction(), 0.25f) << "level 1 is the highest completed of four";
     EXPECT_FALSE(m_app->GetComponent<Questbook::QuestbookDaily>()->GetQuestsByName().empty());
+    // Their downloads are fetched under the "questbook" key; the daily-rewards book has none.
+    auto* assets =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletAssetsService>();
+    ASSERT_NE(assets, nullptr);
+    EXPECT_TRUE(assets->IsAssetInFolder("questbook", "questbookdlc.enc"));
+    EXPECT_TRUE(assets->IsAssetInFolder("questbook", "questbookdlc_daily.enc"));
+    EXPECT_EQ(assets->FindAsset("questbookdlc_daily_rewards.enc"), nullptr);
     EXPECT_FALSE(m_app->GetComponent<Questbook::QuestbookDailyRewards>()->GetQuestsByName().empty());
     EXPECT_EQ(m_app->GetComponent<Questbook::IconMap>()->GetIcon("LevelCompleted"), 0x70B71F46u);
 }
