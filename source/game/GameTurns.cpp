@@ -12,6 +12,7 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
 
 #include <utility>
 
@@ -187,8 +188,9 @@ void Game::ShowWantedPigEscapedHerald(std::function<void()> _onFinished)
 
 int32_t Game::PickSummaryAdType(int32_t)
 {
-    // No purchase removes adverts yet.
-    const AdHelper::eAdType type = AdHelper::PickFromRotation(false, Player().IsConnectedToFacebook());
+    // Without an advert manager no advert can show: the rotation has none to offer.
+    const bool advertsOff = Engine::Adverts::AdManager::GetInstance() == nullptr;
+    const AdHelper::eAdType type = AdHelper::PickFromRotation(advertsOff, Player().IsConnectedToFacebook());
     if (type != AdHelper::eAdTypeCount)
         return type;
     return m_lossReason == 0 ? AdHelper::eExtraLivesVideo : AdHelper::ePortfolioPromo;
