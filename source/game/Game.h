@@ -559,6 +559,7 @@ public:
     GameInfoView* GetInfoView() const { return m_gameInfoView; }
     Cell GetRotationCentreCell() const { return m_rotationCentreCell; }
     ArcadeTextView* GetArcadeText() const { return m_arcadeText; }
+    ScoreAnimationList* GetScoreAnimations() const { return m_scoreAnimations; }
     bool IsLevelEnding() const { return m_levelEnding; }
     bool IsBoardIdle() const { return m_boardIdle; }
     TouchInputManager* GetTouchInputManager() const { return m_touchInputManager; }

@@ -6,6 +6,8 @@
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/base/CannonAudio.h"
 #include "source/game/Characters/FlashPlayerNodePullBackTutorial.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BossBehaviour.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/Game.h"
 #include "source/game/GameCheckContinueState.h"
@@ -23,10 +25,13 @@
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/base/ScoreAnimation.h"
+#include "source/gui/TextLabel.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
@@ -234,6 +239,64 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     // A second close from a stale click reaches nothing.
     offer->m_closeClicked.Emit();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+}
+
+// A tower floor calls for its own offer, which is not built: the plain one
+// shows, the choice logged. While it waits the HUD and the floating scores go
+// on, and the accepted continue brings the remote continue power-up.
+TEST_F(GameEndStatesTest, ATowerFloorsOfferFallsBackToThePlainOneAndItsContinueGrantsThePowerUp)
+{
+    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+    PlayIntro();
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+    testing::internal::CaptureStderr();
+    Run(16, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Screen: ChallengeTowerContinueScreen is not built; the plain continue offer shows"),
+              std::string::npos)
+        << log;
+    ASSERT_NE(dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen()), nullptr);
+    auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+    ASSERT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+
+    ScoreAnimation* score = game.ShowScore(Vec2(300.0f, 400.0f), 50);
+    ASSERT_NE(score, nullptr);
+    Run(16, 20);
+    EXPECT_TRUE(score->GetLabel()->IsVisible()) << "the floating score stood still under the offer";
+
+    game.SetPendingPowerUp(0);
+    ASSERT_TRUE(state->ContinueWithShots(5, 9, false));
+    Hud::GetInstance().PopScreen();
+    ASSERT_TRUE(RunUntil(Game::kStatePlaying, 60));
+    // The remote settings name none: the rainbow bubble.
+    EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
+}
+
+// A continue on a boss level whose boss has its turn pending resumes into that turn.
+TEST_F(GameEndStatesTest, AContinueResumesIntoABossTurnThatIsPending)
+{
+    for (const bool turnPending : {false, true}) {
+        SCOPED_TRACE(turnPending);
+        Game& game = Play("level_0006", 6);
+        ASSERT_EQ(game.GetObjectiveType(), 3);
+        if (turnPending) {
+            game.GetAIPlayer()->GetBehaviour().shotsUntilTurn = 1;
+            game.GetAIPlayer()->OnPlayerShot();
+            ASSERT_EQ(game.GetCurrentStateId(), Game::kStateBossTurn);
+        }
+        game.SetEndReason(2);
+        game.ChangeState(Game::kStateCheckContinue);
+        Run(16, 1);
+        auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+        ASSERT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+        ASSERT_TRUE(state->ContinueWithShots(5, 9, false));
+        Hud::GetInstance().PopScreen();
+        EXPECT_TRUE(RunUntil(turnPending ? Game::kStateBossTurn : Game::kStatePlaying, 60));
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
 }
 
 TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStopsWaitingAfterTenSeconds)
