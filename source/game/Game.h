@@ -239,6 +239,9 @@ public:
     static void PushTutorialGift(uint32_t _id);
     static uint32_t PopTutorialGift();
     static bool HasTutorialGifts() { return !s_tutorialGiftIds.empty(); }
+    // The first entry without taking it; 0 for an empty list.
+    static uint32_t PeekPendingBoost() { return s_pendingBoostIds.empty() ? 0 : s_pendingBoostIds.front(); }
+    static uint32_t PeekTutorialGift() { return s_tutorialGiftIds.empty() ? 0 : s_tutorialGiftIds.front(); }
 
     // --- Shots, time and continues (GameShotsAndTime.cpp) ---
 
@@ -342,6 +345,10 @@ public:
     // --- Boosts and HUD callbacks (GameBoosts.cpp) ---
 
     void DeliverBoost(int32_t _animationType, bool _free);
+    // A power-up the player brought into the level, delivered as animation type _kind (6 to 9).
+    void ApplyStartPowerUp(int32_t _kind, bool _free);
+    // The level's track, by its objective.
+    void StartLevelMusic();
     // The boost flies from _item (null: the screen's middle) to the launcher, which
     // waits for it with the boost bar.
     void FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item);
