@@ -101,6 +101,7 @@ private:
     std::unique_ptr<UIFramework::CeremonySequence> m_sequence;
     Engine::SharedPtr<Engine::Node> m_introNode;
     Engine::SharedPtr<FlashPlayerNodeMysteryBox> m_box;
+    uint32_t m_boxWaitMs = 0;
     bool m_boxFlown = false;
 };
 

@@ -1,5 +1,6 @@
 #include "source/game/GameStartedState.h"
 
+#include "engine/Core/Log.h"
 #include "engine/Sequences/Sequence.h"
 #include "engine/Sequences/SequenceSteps.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 // The level start's power-ups: the gifts' intro animations, the mystery box of
@@ -204,6 +206,7 @@ bool GameStartedState::EnterWinStreakBox(Game* _game)
 
 void GameStartedState::ShowBox(Game* _game, FlashPlayerNodeMysteryBox* _box)
 {
+    m_boxWaitMs = 0;
     m_box = Engine::SharedPtr<FlashPlayerNodeMysteryBox>(_box);
     _box->SetPosition(kShowPoint);
     _game->GetCollectionAnimations()->GetLayer()->AddChild(_box);
@@ -225,8 +228,18 @@ bool GameStartedState::UpdateBox(Game* _game, uint32_t _dtMs, bool _winStreak)
     _game->GetCollectionAnimations()->Update(_dtMs);
     if (!m_box)
         return true;
-    if (!m_box->IsFinished())
-        return false;
+    if (!m_box->IsFinished()) {
+        // A box whose timeline never reports its end does not hold the level back for good.
+        m_boxWaitMs += _dtMs;
+        if (m_boxWaitMs < kMaxPanelWaitMs)
+            return false;
+        Engine::LogError(("level " + std::to_string(_game->GetLevel()->GetNumber()) +
+                          ": the mystery box did not report its end within " + std::to_string(kMaxPanelWaitMs) +
+                          " ms; its icons fly now")
+                             .c_str());
+        m_boxWaitMs = 0;
+        m_box->OnAnimationFinished(m_box.Get());
+    }
     if (!m_boxFlown) {
         m_boxFlown = true;
         Engine::Node* layer = _game->GetCollectionAnimations()->GetLayer();

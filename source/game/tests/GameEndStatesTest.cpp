@@ -1,3 +1,4 @@
+#include "assets/tests/BundleApplication.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/game/actors/DoublePointsHerald.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -17,6 +18,9 @@
 #include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/GameScreen.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/CharacterManager.h"
@@ -128,6 +132,72 @@ protected:
         return ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetMapProgress(1)->FindLevelProgress(1);
     }
 };
+
+// One intro frame as the window runs it: the level, then its scene's timelines.
+void IntroFrame(Game& _game, GameScreen& _screen)
+{
+    _game.Update(16);
+    Content::Testing::StepFrame(16, _screen);
+}
+
+// Power-ups the player brought in: a boost shows in the mystery box, a gift
+// flies in from its intro animation, and at the end of the intro both are
+// applied (the first list first), the lists left empty. The level's music
+// plays from the start.
+TEST_F(GameEndStatesTest, BroughtInPowerUpsShowTheirIntroAndAreAppliedAsPlayBegins)
+{
+    Game::PushPendingBoost(GameProgressHelper::ePowerUp_Fireball);
+    Game::PushTutorialGift(GameProgressHelper::ePowerUp_RainbowBubble);
+    Game& game = Start(LoadDetails("level_0001", 1));
+    // Objective 0 has track 9.
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), 9);
+    auto* started = State<GameStartedState>(Game::kStateStarted);
+    std::vector<int32_t> phases;
+    bool introShown = false;
+    bool boxShown = false;
+    for (int frame = 0; frame < 1200 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
+        if (game.GetCurrentStateId() == Game::kStateStarted) {
+            if (phases.empty() || phases.back() != started->GetPhase())
+                phases.push_back(started->GetPhase());
+            introShown = introShown || started->GetIntroNode() != nullptr;
+            boxShown = boxShown || started->GetBox() != nullptr;
+            GameInfoView* panel = game.GetInfoView();
+            if (started->GetPhase() == 2 && panel->GetCurrent() != nullptr)
+                panel->OnAnimationFinished(panel->GetCurrent());
+        }
+        IntroFrame(game, *m_screen);
+    }
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    EXPECT_TRUE(introShown);
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end())) << "the intro went back a phase";
+    EXPECT_NE(std::find(phases.begin(), phases.end(), 4), phases.end());
+    EXPECT_NE(std::find(phases.begin(), phases.end(), 5), phases.end());
+    EXPECT_FALSE(Game::HasPendingBoosts());
+    EXPECT_FALSE(Game::HasTutorialGifts());
+    // The fireball went in first; the rainbow then took the launcher.
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, 9);
+}
+
+// Without anything brought in, the tutorials lead straight to the launcher's loading.
+TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
+{
+    Game& game = Start(LoadDetails("level_0001", 1));
+    auto* started = State<GameStartedState>(Game::kStateStarted);
+    bool shown = false;
+    for (int frame = 0; frame < 600 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
+        if (game.GetCurrentStateId() == Game::kStateStarted) {
+            EXPECT_TRUE(started->GetPhase() < 4 || started->GetPhase() > 6) << started->GetPhase();
+            shown = shown || started->GetIntroNode() != nullptr || started->GetBox() != nullptr;
+            GameInfoView* panel = game.GetInfoView();
+            if (started->GetPhase() == 2 && panel->GetCurrent() != nullptr)
+                panel->OnAnimationFinished(panel->GetCurrent());
+        }
+        IntroFrame(game, *m_screen);
+    }
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    EXPECT_FALSE(shown);
+}
 
 TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
 {
