@@ -27,6 +27,7 @@ public:
     const std::vector<Engine::SharedPtr<Engine::Node>>& GetIcons() const { return m_icons; }
     const std::vector<uint32_t>& GetIconAssets() const { return m_iconAssets; }
 
+    using Engine::FlashPlayerNode::OnAnimationFinished;
     void OnAnimationFinished(Engine::FlashPlayerNode* _node) override;
 
 private:
