@@ -243,7 +243,8 @@ void Game::ShowPopScore(Cell _cell, int32_t _points, bool _doubled, float _delay
                                kPopScoreOffset, _delayMs);
         return;
     }
-    Engine::Node* badge = Engine::TextureDrawer::Create(LevelEffectIds::kDoublePointsBadge, kBadgeArtScale, 0, -1, false);
+    Engine::Node* badge =
+        Engine::TextureDrawer::Create(LevelEffectIds::kDoublePointsBadge, kBadgeArtScale, 0, -1, false);
     m_scoreAnimations->AddWithIcon(_points, badge, Vec2(0.0f, 0.0f), -1, m_boardGeometry, _cell, 0.0f,
                                    kPopScoreOffset, _delayMs);
 }

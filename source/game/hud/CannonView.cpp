@@ -142,7 +142,9 @@ void CannonView::AddWinStreakEffect()
     m_winStreakEffect->AddSkeleton(kWinStreakSkeleton, kWinStreakSkeleton, Engine::Vec2(0.0f, 0.0f), nullptr,
                                    kWinStreakScale);
     m_ballParent->AddChild(m_winStreakEffect.Get());
-    if (Engine::SpineObject* skeleton = GetWinStreakSkeleton(); skeleton != nullptr && skeleton->GetAnimationCount() > 0) {
+    // Its first pose until the level intro plays it.
+    Engine::SpineObject* skeleton = GetWinStreakSkeleton();
+    if (skeleton != nullptr && skeleton->GetAnimationCount() > 0) {
         skeleton->PlayAnimation(0, 1, {});
         skeleton->SetProgress(0.0f);
     }

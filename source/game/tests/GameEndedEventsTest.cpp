@@ -244,7 +244,8 @@ TEST_F(GameEndedEventsTest, TheContinueOfferFollowsItsPrecedence)
         Streak().primary_collected = c.streak ? 5 : 0;
         Streak().active_levels = {2, 3, 4, 5};
         const char* screen = GameCheckContinueState::PickOfferScreen(&game);
-        EXPECT_EQ(std::string(screen != nullptr ? screen : "none"), std::string(c.screen != nullptr ? c.screen : "none"))
+        EXPECT_EQ(std::string(screen != nullptr ? screen : "none"),
+                  std::string(c.screen != nullptr ? c.screen : "none"))
             << c.name;
         Game::SetWantedPigLevel(false);
         Game::SetPlayingWithGuestBird(false);

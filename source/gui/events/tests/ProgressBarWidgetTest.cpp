@@ -33,7 +33,8 @@ const char* kLayout = R"({"id": "event", "dialogs": [
               {"id": "image_tick", "image_src": "", "x": 20, "y": 20, "preferredWidth": 20, "preferredHeight": 20}],
    "textLabels": [{"id": "reward_amount", "text": "", "halign": "", "x": 20, "y": 40}]},
   {"id": "star_peg_comp", "weburl": "", "composite": true,
-   "images": [{"id": "image_star", "image_src": "", "x": 15, "y": 11, "preferredWidth": 30, "preferredHeight": 22}]}]})";
+   "images": [{"id": "image_star", "image_src": "", "x": 15, "y": 11, "preferredWidth": 30,
+               "preferredHeight": 22}]}]})";
 
 class ProgressBarWidgets : public testing::Test {
 protected:
