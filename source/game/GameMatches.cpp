@@ -338,16 +338,16 @@ void Game::OnMatch(const Vec2& _position, const BubbleType& _type, int32_t _coun
 
     m_score->Add(uint32_t(_count * (kMatchBase + kMatchStep * int32_t(before))), 1);
 
-    if (m_pegDragonsManager != nullptr)
-        m_pegDragonsManager->ActivateFromSide(Engine::RandomRange(0, 2) == 1 ? 1 : 0, -1);
-    if (m_arcadeText != nullptr)
-        m_arcadeText->ShowBigMatchBanner(_count, _position);
-
     if (before == kLongStreak)
         ++m_matchCounters[0];
     if (_count > kBigMatch)
         ++m_matchCounters[1];
+    // The sound's clip is drawn before the dragons' side, as the recorded replays expect.
     AudioManager::GetInstance().PlaySound(kSoundMatch);
+    if (m_pegDragonsManager != nullptr)
+        m_pegDragonsManager->ActivateFromSide(Engine::RandomRange(0, 2) == 1 ? 1 : 0, -1);
+    if (m_arcadeText != nullptr)
+        m_arcadeText->ShowBigMatchBanner(_count, _position);
 }
 
 void Game::ShowStreakBanner(const Vec2& _matchPosition, const BubbleType& _type)
