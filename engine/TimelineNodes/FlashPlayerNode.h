@@ -46,6 +46,7 @@ public:
     void ReplaceLayerByName(const String& _name, Node* _node);
 
     void SetSpeed(float _speed) { m_speed = _speed; }
+    float GetSpeed() const { return m_speed; }
     // Seconds during which the node stays hidden before it plays.
     void SetStartDelay(float _seconds) { m_startDelay = _seconds; }
     FlashPlayer* GetPlayer() const { return m_player; }

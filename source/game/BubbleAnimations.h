@@ -51,6 +51,7 @@ public:
 
     // Every animator, finished ones not yet removed included.
     uint32_t GetActiveCount() const { return uint32_t(m_cellAnimators.size() + m_flightAnimators.size()); }
+    const std::vector<BubbleAnimator*>& GetFlights() const { return m_flightAnimators; }
     // The board moved a row: cell animators keep to their bubbles' cells.
     void ShiftRowsUp();
     void ShiftRowsDown();

@@ -239,6 +239,9 @@ public:
     static void PushTutorialGift(uint32_t _id);
     static uint32_t PopTutorialGift();
     static bool HasTutorialGifts() { return !s_tutorialGiftIds.empty(); }
+    // The first entry without taking it; 0 for an empty list.
+    static uint32_t PeekPendingBoost() { return s_pendingBoostIds.empty() ? 0 : s_pendingBoostIds.front(); }
+    static uint32_t PeekTutorialGift() { return s_tutorialGiftIds.empty() ? 0 : s_tutorialGiftIds.front(); }
 
     // --- Shots, time and continues (GameShotsAndTime.cpp) ---
 
@@ -331,7 +334,10 @@ public:
     // The wanted pig escaping from a lost "Wanted_Pigs" level; _onFinished runs once when
     // it ends, at once when there is none to show.
     void ShowWantedPigEscapedHerald(std::function<void()> _onFinished);
-    void PickSummaryAdType(int32_t _levelNumber);
+    // The next advert type of the rotation, which advances; when none is
+    // available, the free-lives video after a level that was not lost, else
+    // the portfolio promotion.
+    int32_t PickSummaryAdType(int32_t _levelNumber);
     // On the endless level, once the player has fired the mode's threshold of
     // shots since the last opponent's turn, the next turn starts.
     void StartInfiniteLevelAITurnIfDue();
@@ -339,6 +345,10 @@ public:
     // --- Boosts and HUD callbacks (GameBoosts.cpp) ---
 
     void DeliverBoost(int32_t _animationType, bool _free);
+    // A power-up the player brought into the level, delivered as animation type _kind (6 to 9).
+    void ApplyStartPowerUp(int32_t _kind, bool _free);
+    // The level's track, by its objective.
+    void StartLevelMusic();
     // The boost flies from _item (null: the screen's middle) to the launcher, which
     // waits for it with the boost bar.
     void FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item);
@@ -556,6 +566,7 @@ public:
     GameInfoView* GetInfoView() const { return m_gameInfoView; }
     Cell GetRotationCentreCell() const { return m_rotationCentreCell; }
     ArcadeTextView* GetArcadeText() const { return m_arcadeText; }
+    ScoreAnimationList* GetScoreAnimations() const { return m_scoreAnimations; }
     bool IsLevelEnding() const { return m_levelEnding; }
     bool IsBoardIdle() const { return m_boardIdle; }
     TouchInputManager* GetTouchInputManager() const { return m_touchInputManager; }
@@ -653,8 +664,21 @@ private:
     // A power shot ends: the super fireball's blast, a type-4 hit, the end effect.
     void EndPowerShot(ActorShot* _shot);
     PackHitEvent MakeHitEvent(ActorShot* _shot, int32_t _type, Cell _target, Cell _touched) const;
+    // The bird's power bubble goes behind the loaded one when the queue has room
+    // and holds none yet; false when it did not.
+    bool InsertBirdPowerBubble();
     // L of a pop's (10 + 5L) points.
     int32_t GetPopLevel();
+    // A pop's floating score above its cell, with the badge when it counted double.
+    void ShowPopScore(Cell _cell, int32_t _points, bool _doubled, float _delayMs);
+    // What a pop plays by its style: a trail, a sparkle, or its burst and sound.
+    void PlayPopStyle(const BubblePopInfo& _info, float _delaySeconds);
+    // Three plain bubbles of the popped one's colour fall from its cell.
+    void ReleaseCritters(Cell _cell, const BubbleType& _type);
+    void PlayFlowerBurst(const Engine::Vec2& _position);
+    void PlayCascadeBurst(const Engine::Vec2& _position);
+    // The meter's streak banner for its new level, and the match's colour flying into it.
+    void ShowStreakBanner(const Engine::Vec2& _matchPosition, const BubbleType& _type);
     void EndPlayOnFatalBubble();
     // The shots change at once; tokens fly between the bubble's _cell and the swap point.
     void GrantBonusShots(Cell _cell, int32_t _data);

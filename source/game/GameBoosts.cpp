@@ -85,6 +85,27 @@ void Game::DeliverBoost(int32_t _animationType, bool _free)
         m_cannon->RemoveLock(kLockBoostArrived);
 }
 
+void Game::ApplyStartPowerUp(int32_t _kind, bool _free)
+{
+    DeliverBoost(_kind, _free);
+    if (m_cannon != nullptr)
+        m_cannon->RemoveLock(kLockBoostArrived);
+}
+
+void Game::StartLevelMusic()
+{
+    int32_t track = 9;
+    switch (GetObjectiveType()) {
+    case 1: track = 0; break;
+    case 2: track = m_levelMode == kModeEndless ? 11 : 8; break;
+    case 3: track = 10; break;
+    case 4: track = 2; break;
+    case 5: track = 7; break;
+    default: break;
+    }
+    AudioManager::GetInstance().PlayMusic(track);
+}
+
 void Game::UseFireball(bool _free)
 {
     const int32_t kind = IsSuperFireballEventCurrent() ? kKindSuperFireball : kKindFireball;

@@ -1,19 +1,33 @@
 #include "source/game/GameCheckContinueState.h"
 
 #include "engine/Core/Log.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/audio/SoundTables.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
+#include "source/game/AIPlayer.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/state/RemoteSettingAt.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -21,7 +35,63 @@ namespace Kelvane::Fizzgrove {
 namespace {
 constexpr uint32_t kStatContinueWait = 56;
 const char* const kSpendSource = "ContinueGameScreen";
+// The help screen is for players past the first map's early levels.
+constexpr uint32_t kHelpFromLevel = 31;
+constexpr int32_t kFirstMapId = 1;
+
+int32_t ReadHelpThreshold()
+{
+    const Json::Value& value = RemoteSettingAt({"number_losses_before_help_screen"});
+    return value.isInt() ? value.asInt() : GameCheckContinueState::kDefaultHelpThreshold;
+}
+
+// The win-streak tier of this level reached while a streak runs.
+bool IsWinStreakOffer(Game* _game, TQNPlayer* _player)
+{
+    const WinStreakManager* manager = WinStreakManager::Find();
+    if (manager == nullptr || manager->GetState() < 1 || _player == nullptr)
+        return false;
+    const auto* streak = dynamic_cast<const RemoteWinStreakEventSaveData*>(
+        _player->GetEventSaveDataService().FindEventSaveData("Local_Win_Streak"));
+    return streak != nullptr && streak->primary_collected != 0 &&
+           manager->IsRewardTierReached(_game->GetLevel()->GetNumber());
+}
 } // namespace
+
+const char* GameCheckContinueState::PickOfferScreen(Game* _game)
+{
+    const MapDescriptionLevel& level = *_game->GetLevel();
+    const EventService* events = EventService::Find();
+    if (Game::IsWantedPigLevel() && events != nullptr && events->IsEventRunning("Wanted_Pigs"))
+        return "ContinueGameScreenWantedPigs";
+    if (_game->GetLevelMode() == Game::kModeEndless)
+        return "InfiniteLevelContinueScreen";
+    if (Game::IsPlayingWithGuestBird())
+        return "GuestBirdContinueScreen";
+    if (IsWinStreakOffer(_game, ProgressLogic::GetInstance().GetPlayer()))
+        return "WinStreakContinueScreen";
+    if (level.GetMapId() == kChallengeTowerMapId)
+        return "ChallengeTowerContinueScreen";
+    return nullptr;
+}
+
+bool GameCheckContinueState::IsHelpScreenDue(int32_t _threshold)
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (_threshold <= 0 || player == nullptr)
+        return false;
+    WorldProgress& world = player->GetWorldProgress();
+    const LevelPosition& position = world.GetPosition();
+    MapProgress* map = world.GetMapProgress(position.mapId);
+    const LevelProgress* record =
+        map != nullptr ? map->FindLevelProgress(uint32_t(std::max(position.levelNumber, 0))) : nullptr;
+    if (record == nullptr || record->numLosses < uint32_t(_threshold))
+        return false;
+    if (world.GetLevelReached(kFirstMapId) < kHelpFromLevel)
+        return false;
+    const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
+    return adverts != nullptr && adverts->IsPlacementReady(AdHelper::eRainbowBubbleVoucherVideo);
+}
 
 GameCheckContinueState::~GameCheckContinueState()
 {
@@ -31,6 +101,7 @@ GameCheckContinueState::~GameCheckContinueState()
 void GameCheckContinueState::OnEnter(Game* _game)
 {
     m_game = _game;
+    m_helpThreshold = ReadHelpThreshold();
     _game->GetHud()->CloseSettings();
     m_phase = kShowOffer;
     const int32_t reason = _game->GetEndReason();
@@ -47,6 +118,8 @@ void GameCheckContinueState::ShowOffer()
     m_screen = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
     if (m_screen == nullptr)
         return;
+    if (const char* special = PickOfferScreen(m_game))
+        Engine::LogInfo((std::string("Screen: ") + special + " is not built; the plain continue offer shows").c_str());
     Bind();
     m_phase = kWaiting;
 }
@@ -75,6 +148,9 @@ void GameCheckContinueState::Update(Game* _game, uint32_t _dtMs)
 {
     _game->GetBoardManager()->Update(_dtMs);
     _game->GetBucketRow()->Update(float(_dtMs));
+    _game->GetHud()->Update(_dtMs);
+    if (ScoreAnimationList* scores = _game->GetScoreAnimations())
+        scores->Update(_dtMs);
     _game->GetArcadeText()->Update(_dtMs);
 
     switch (m_phase) {
@@ -87,7 +163,15 @@ void GameCheckContinueState::Update(Game* _game, uint32_t _dtMs)
         _game->AddToStat(kStatContinueWait, 1);
         if (!Hud::GetInstance().IsGameScreenSettled())
             break;
+        // A tower floor's continue always brings the remote continue power-up.
+        if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
+            _game->SetPendingPowerUp(GameHelper::GetContinueBoostKind(0, ""));
         _game->RefillLauncher();
+        const AIPlayer* boss = _game->GetAIPlayer();
+        if (_game->GetObjectiveType() == 3 && boss != nullptr && boss->IsBusy()) {
+            _game->ChangeState(Game::kStateBossTurn);
+            break;
+        }
         m_resuming = true;
         _game->ChangeState(Game::kStatePlaying);
         break;
@@ -119,8 +203,8 @@ bool GameCheckContinueState::ContinueWithTime(int32_t _seconds, int32_t _powerUp
 
 void GameCheckContinueState::OnContinueDeclined()
 {
-    // The help screen needs a ready advert placement, and no advert provider is
-    // hosted here: the loss follows at once.
+    if (IsHelpScreenDue(m_helpThreshold))
+        Engine::LogInfo("Screen: HavingTroubleScreen is not built; the level is lost");
     m_phase = kDeclined;
 }
 
@@ -178,6 +262,7 @@ void GameCheckContinueState::OnExit(Game* _game)
     m_screen = nullptr;
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetHud()->OpenSettings();
+    m_helpThreshold = 0;
     // Back to play: the next bubble comes to the launcher.
     if (m_resuming)
         _game->LoadNextBubble(false);

@@ -20,6 +20,8 @@ public:
     static constexpr uint32_t kLauncherLock = 64;
     static constexpr int32_t kExtraTimeItem = 10;
     static constexpr int32_t kExtraShotsItem = 9;
+    // Losses before the help screen when the remote settings name none.
+    static constexpr int32_t kDefaultHelpThreshold = 1;
 
     explicit GameCheckContinueState(IGameControlCB* _gameControl) : m_gameControl(_gameControl) {}
     ~GameCheckContinueState() override;
@@ -33,6 +35,15 @@ public:
     bool ContinueWithTime(int32_t _seconds, int32_t _powerUpId) override;
     void OnContinueDeclined() override;
     bool CompleteWithMinimumScore() override { return false; }
+
+    // The special offer the level calls for, by precedence (the wanted pig's
+    // level, an endless level, a guest-bird challenge, a reached win-streak
+    // tier, a tower floor); null for the plain offer.
+    static const char* PickOfferScreen(Game* _game);
+    // After a decline: whether the help screen is due (a threshold above 0
+    // that the level's losses reached, past level 30 of the first map, with
+    // the voucher advert ready).
+    static bool IsHelpScreenDue(int32_t _threshold);
 
     IGameControlCB* GetGameControl() const { return m_gameControl; }
     int32_t GetPhase() const { return m_phase; }
@@ -52,6 +63,7 @@ private:
     IGameControlCB* m_gameControl;
     int32_t m_phase = kShowOffer;
     ContinueGameScreenBase* m_screen = nullptr;
+    int32_t m_helpThreshold = 0;
     bool m_bound = false;
     bool m_resuming = false;
 };

@@ -19,6 +19,7 @@
 #include "source/game/actors/ShotFactory.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
@@ -51,6 +52,9 @@ constexpr int32_t kSoundRemainingShot = 317;
 // The power bubble's launcher view shows again after the presentation starts.
 constexpr uint32_t kPowerViewShowMs = 50;
 constexpr uint32_t kPowerViewDelayMs = 1500;
+// The power bubble drops into the launcher from above.
+constexpr uint32_t kPowerMoveMs = 1000;
+const Engine::Vec2 kPowerMoveFrom(0.0f, -250.0f);
 
 // Remaining shots after a win fly at this speed.
 constexpr float kRemainingShotSpeed = 40.0f;
@@ -111,6 +115,7 @@ void Game::ActivateBirdPower(bool _fromCharge)
     if (m_cannonView != nullptr) {
         m_cannonView->ShowLoadedBubble(false, false, 0, 0);
         m_cannonView->ShowLoadedBubble(true, true, kPowerViewShowMs, kPowerViewDelayMs);
+        m_cannonView->MoveLoadedBubble(kPowerMoveMs, kPowerViewDelayMs, kPowerMoveFrom, Engine::Vec2(0.0f, 0.0f));
     }
 
     m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
@@ -126,6 +131,10 @@ void Game::ActivateBirdPower(bool _fromCharge)
         m_birdPowerCounted = true;
     }
     (void)_fromCharge;
+    // Last: without its art the herald reports its end at once, which releases the launcher.
+    if (m_gameInfoView != nullptr)
+        m_gameInfoView->ShowRewardHerald(power, GetObjectiveType(),
+                                         m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0);
 }
 
 void Game::EndBirdPowerHerald()

@@ -1,6 +1,7 @@
 #include "source/game/Game.h"
 
 #include "engine/Core/Random.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/base/BoardGeometry.h"
@@ -8,16 +9,23 @@
 #include "source/game/BubbleAnimations.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
+#include "source/game/LevelEffectIds.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardView.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
+
+#include <cmath>
 
 // Matches, pops and scoring: the board's pop and match reports and the peg dragons' scores.
 
@@ -70,6 +78,38 @@ constexpr int32_t kCharacterSpit = 13;
 constexpr int32_t kMeterFullTutorial = 51;
 // Blockers that wear down instead of popping at once.
 constexpr uint64_t kStrengthFlags = 0x4000 | 0x8000 | 0x10000;
+// A bubble that lets three more fall when it pops.
+constexpr uint64_t kCritterFlag = 0x100;
+constexpr int32_t kCrittersReleased = 3;
+
+// Pops of one chain are staggered by this much per step.
+constexpr uint32_t kPopStepMs = 120;
+// A pop's floating score rises from above its cell; a bonus's from below.
+constexpr float kPopScoreOffset = -100.0f;
+constexpr float kBonusOffset = 100.0f;
+// Sparkle pops run for this many seconds.
+constexpr float kSparkleSeconds = 0.15f;
+// A flown bubble takes this many seconds per pixel of its way.
+constexpr float kFlightSecondsPerPixel = 0.0015f;
+constexpr float kFlightEndScale = 0.7f;
+// A blast centre's trail.
+constexpr float kBlastTrailSeconds = 0.15f;
+// Blockers breaking and collected items leaving.
+constexpr float kBreakRadius = 90.0f;
+constexpr float kBreakScale = 1.5f;
+constexpr float kCascadeRadius = 60.0f;
+// The flower's burst stands above its cell.
+constexpr float kFlowerRise = 32.0f;
+// An area cell's sparkle.
+constexpr int32_t kSparkleSparks = 6;
+constexpr int32_t kSparkleMs = 400;
+constexpr float kSparkleSpeed = 10.0f;
+// The streak banner stands off the meter; its charge trail then flies to the meter.
+const Vec2 kStreakBannerOffset(100.0f, -150.0f);
+constexpr int32_t kChargeTrailDelayMs = 250;
+constexpr int32_t kChargeTrailMs = 1000;
+// The badge beside a floating score is drawn from the HUD's packs.
+constexpr float kBadgeArtScale = 4.0f;
 
 int32_t PopSound(const BubbleBase::BubbleType& _type)
 {
@@ -149,22 +189,19 @@ void Game::OnBubblePopped(const BubblePopInfo& _info)
 {
     ++m_timedProgress;
     const BubbleType& type = _info.bubble;
-    const uint32_t delayMs = uint32_t(_info.delaySteps) * 120;
+    const uint32_t delayMs = uint32_t(_info.delaySteps) * kPopStepMs;
+    const float delaySeconds = float(delayMs) * 0.001f;
     if (_info.awardsScore) {
         const int32_t points = kPopBase + kPopStep * GetPopLevel();
-        m_score->Add(uint32_t(points), IsDoublePointsLevel() ? 2 : 1);
+        const bool doubled = IsDoublePointsLevel();
+        m_score->Add(uint32_t(points), doubled ? 2 : 1);
+        ShowPopScore(_info.cell, points, doubled, float(delayMs));
     }
-    if (_info.playsEffect && (_info.style == 1 || _info.style == 4)) {
-        if (BubbleBase::HasFlags(type, kStrengthFlags)) {
-            PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type);
-        } else {
-            AudioManager::GetInstance().PlaySound(PopSound(type), false, int32_t(delayMs));
-            // The bubble's picture stays on its cell until its turn in the stagger, then bursts.
-            if (m_bubbleAnimations != nullptr)
-                m_bubbleAnimations->CreateCellAnimator(type, _info.cell, 1.0f, 1.0f, float(delayMs) * 0.001f, 0.0f,
-                                                       0.0f);
-        }
-    }
+    if (_info.showsBonus && m_scoreAnimations != nullptr)
+        m_scoreAnimations->AddWithIcon(0, nullptr, Vec2(0.0f, 0.0f), -1, m_boardGeometry, _info.cell, 0.0f,
+                                       kBonusOffset, float(delayMs));
+    if (_info.playsEffect)
+        PlayPopStyle(_info, delaySeconds);
     if (_info.notifiesCell) {
         if (_info.linkType == 1) {
             for (uint32_t i = 0; i < _info.linkOffsets.GetCount(); ++i)
@@ -177,6 +214,8 @@ void Game::OnBubblePopped(const BubblePopInfo& _info)
     }
     if (BubbleBase::IsKindRange15To18(type))
         OnCollectiblePopped(_info.cell, type.kind);
+    if (_info.releasesCritters && BubbleBase::HasFlags(type, kCritterFlag))
+        ReleaseCritters(_info.cell, type);
     if (_info.awardsScore)
         OnClockBubblePopped(type, nullptr);
     if (_info.countsStatistics && type.kind == 1) {
@@ -188,9 +227,85 @@ void Game::OnBubblePopped(const BubblePopInfo& _info)
         AddDaily(player, kDailyStatPopped);
         AddDaily(player, DailyColourStat(type.colour, false));
     }
+    if (type.kind == 51)
+        PlayFlowerBurst(m_boardGeometry->GridToWorld(_info.cell, true) - Vec2(0.0f, kFlowerRise));
+    if (_info.rowBlast && m_boardManager != nullptr)
+        m_boardManager->GetView().PlayFlippedAnimation(_info.cell, delayMs,
+                                                       1.5f - 2.0f * float(_info.delaySteps) * 0.12f);
 }
 
-void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int32_t)
+void Game::ShowPopScore(Cell _cell, int32_t _points, bool _doubled, float _delayMs)
+{
+    if (m_scoreAnimations == nullptr)
+        return;
+    if (!_doubled) {
+        m_scoreAnimations->Add(_points, nullptr, Vec2(0.0f, 0.0f), -1, m_boardGeometry, _cell, 0, 0.0f,
+                               kPopScoreOffset, _delayMs);
+        return;
+    }
+    Engine::Node* badge =
+        Engine::TextureDrawer::Create(LevelEffectIds::kDoublePointsBadge, kBadgeArtScale, 0, -1, false);
+    m_scoreAnimations->AddWithIcon(_points, badge, Vec2(0.0f, 0.0f), -1, m_boardGeometry, _cell, 0.0f,
+                                   kPopScoreOffset, _delayMs);
+}
+
+void Game::PlayPopStyle(const BubblePopInfo& _info, float _delaySeconds)
+{
+    const BubbleType& type = _info.bubble;
+    switch (_info.style) {
+    case 2:
+        if (m_bubbleAnimations != nullptr)
+            m_bubbleAnimations->CreateCellTrailAnimator(type, _info.cell, _delaySeconds, 0.0f);
+        return;
+    case 3:
+        if (m_bubbleAnimations != nullptr)
+            m_bubbleAnimations->CreateSparkleAnimator(type, _info.cell, _delaySeconds, kSparkleSeconds);
+        return;
+    case 1:
+    case 4:
+        if (BubbleBase::HasFlags(type, kStrengthFlags)) {
+            PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type);
+            return;
+        }
+        AudioManager::GetInstance().PlaySound(PopSound(type), false, int32_t(_delaySeconds * 1000.0f));
+        // The bubble's picture stays on its cell until its turn in the stagger, then bursts.
+        if (m_bubbleAnimations != nullptr)
+            m_bubbleAnimations->CreateCellAnimator(type, _info.cell, 1.0f, 1.0f, _delaySeconds, 0.0f, 0.0f);
+        return;
+    default:
+        return;
+    }
+}
+
+void Game::ReleaseCritters(Cell _cell, const BubbleType& _type)
+{
+    if (m_fallingBubbleSpawner == nullptr)
+        return;
+    const Vec2 drop = m_boardGeometry->GridToWorld(_cell, true);
+    FallingBubbleSpawnInfo info;
+    // The critters fall as plain bubbles of the popped one's colour.
+    info.type = BubbleType{1, _type.colour, 0};
+    for (int32_t i = 0; i < kCrittersReleased; ++i) {
+        const Vec2 at = drop + Vec2(10.0f * float(i), 5.0f * float(i));
+        if (ActorFallingBubble* actor = m_fallingBubbleSpawner->SpawnDropped(at, at, info, 0, Vec2(0.0f, 0.0f),
+                                                                             -GetBoardAngle(), 0.0f))
+            m_fallingBubbles->Add(actor);
+    }
+}
+
+void Game::PlayFlowerBurst(const Vec2& _position)
+{
+    if (m_particles != nullptr)
+        m_particles->AddFlowerBurst(_position, LevelEffectIds::kFlowerBurst);
+}
+
+void Game::PlayCascadeBurst(const Vec2& _position)
+{
+    if (m_particles != nullptr)
+        m_particles->AddShatter(_position, LevelEffectIds::kCascade, kCascadeRadius, 1.0f);
+}
+
+void Game::OnMatch(const Vec2& _position, const BubbleType& _type, int32_t _count, int32_t, int32_t)
 {
     if (_count >= 2 && _count <= 9)
         m_stats.AddToStat(uint32_t(kStatFirstMatchSize + _count), 1);
@@ -202,6 +317,7 @@ void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int3
         m_angerMeter->StepUp();
         if (m_angerMeter->IsCharged())
             reaction = 1;
+        ShowStreakBanner(_position, _type);
     }
     if (IsBossObjective() && m_aiPlayer != nullptr) {
         m_aiPlayer->OnPlayerShot();
@@ -226,9 +342,25 @@ void Game::OnMatch(const Vec2&, const BubbleType&, int32_t _count, int32_t, int3
         ++m_matchCounters[0];
     if (_count > kBigMatch)
         ++m_matchCounters[1];
+    // The sound's clip is drawn before the dragons' side, as the recorded replays expect.
     AudioManager::GetInstance().PlaySound(kSoundMatch);
     if (m_pegDragonsManager != nullptr)
         m_pegDragonsManager->ActivateFromSide(Engine::RandomRange(0, 2) == 1 ? 1 : 0, -1);
+    if (m_arcadeText != nullptr)
+        m_arcadeText->ShowBigMatchBanner(_count, _position);
+}
+
+void Game::ShowStreakBanner(const Vec2& _matchPosition, const BubbleType& _type)
+{
+    if (m_arcadeText == nullptr)
+        return;
+    const Vec2 meter = m_angerMeter->GetTargetPoint();
+    if (!m_arcadeText->ShowStreakBanner(m_angerMeter->GetSteps(), meter + kStreakBannerOffset))
+        return;
+    // The match's colour flies into the meter it charged.
+    if (m_particles != nullptr)
+        m_particles->AddStreak(_matchPosition, meter, ParticleEffectLibrary::GetPopTextureId(_type),
+                               kChargeTrailDelayMs, kChargeTrailMs);
 }
 
 void Game::OnNoMatch(const BubbleType&, Cell, bool _resolved)
@@ -269,7 +401,12 @@ void Game::OnShotWithoutMatch(bool _resolved)
 
 void Game::OnBoardChange(const BubbleType&, Cell, int32_t, int32_t) {}
 
-void Game::OnAreaCellHit(Cell, Cell, int32_t) {}
+void Game::OnAreaCellHit(Cell _cell, Cell, int32_t _order)
+{
+    if (m_particles != nullptr)
+        m_particles->AddFirework(nullptr, m_boardGeometry->GridToWorld(_cell, true), LevelEffectIds::kSparkle,
+                                 kSparkleSparks, kSparkleMs, _order * int32_t(kPopStepMs), kSparkleSpeed, 1.0f);
+}
 
 void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type)
 {
@@ -279,20 +416,28 @@ void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type)
 void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type, float _delaySeconds)
 {
     AudioManager& audio = AudioManager::GetInstance();
-    if (BubbleBase::HasFlags(_type, 0x10000))
+    uint32_t burst = 0;
+    if (BubbleBase::HasFlags(_type, 0x10000)) {
+        burst = LevelEffectIds::kBurstA;
         audio.PlaySound(BubbleBase::IsKind21Or22(_type) ? 292 : 291);
-    else if (BubbleBase::HasFlags(_type, 0x8000))
+    } else if (BubbleBase::HasFlags(_type, 0x8000)) {
+        burst = LevelEffectIds::kBurstB;
         audio.PlaySound(292);
-    else if (BubbleBase::HasFlags(_type, 0x4000))
+    } else if (BubbleBase::HasFlags(_type, 0x4000)) {
+        burst = LevelEffectIds::kBurstC;
         audio.PlaySound(293);
-    else {
+    } else {
         audio.PlaySound(PopSound(_type), false, int32_t(_delaySeconds * 1000.0f));
         if (m_bubbleAnimations != nullptr)
             m_bubbleAnimations->CreateAnimator(_type, _position, 1.0f, 1.0f, _delaySeconds, 0.0f, 0.0f);
     }
-    if (BubbleBase::HasFlags(_type, kStrengthFlags))
+    if (burst != 0) {
+        if (m_particles != nullptr)
+            m_particles->AddShatter(_position, burst, kBreakRadius, kBreakScale);
         Player().OnBlockDestroyed();
+    }
     if (_type.kind == 67 || _type.kind == 19) {
+        PlayCascadeBurst(_position);
         audio.PlaySound(kSoundCollected);
         Player().AddItemsCollected(1);
         if (_type.kind == 67) {
@@ -301,9 +446,15 @@ void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type, f
                 m_hud->SetCollectionCount(m_stats.GetStat(kStatCollectedItems));
         }
     }
+    if (_type.kind == 51)
+        PlayFlowerBurst(_position);
 }
 
-void Game::OnBlastCentre(const Vec2&, const BubbleType&, uint32_t) {}
+void Game::OnBlastCentre(const Vec2& _position, const BubbleType& _type, uint32_t _effectId)
+{
+    if (m_bubbleAnimations != nullptr)
+        m_bubbleAnimations->CreateTrailAnimator(_type, _position, _effectId, 0.0f, kBlastTrailSeconds);
+}
 
 void Game::OnBubbleReleased(Cell, const Vec2& _position, const Vec2& _velocity, const ReleasedBubble& _bubble)
 {
@@ -345,13 +496,22 @@ void Game::OnBubblesDropped(int32_t _count, const Vec2&)
         ++m_bigDropCount;
 }
 
-void Game::OnBubbleTransferred(const Vec2&, const Vec2&, int32_t, const BubbleType&) {}
+void Game::OnBubbleTransferred(const Vec2& _from, const Vec2& _to, int32_t _order, const BubbleType& _type)
+{
+    if (m_bubbleAnimations == nullptr)
+        return;
+    const float pixels = std::floor((_to - _from).Length());
+    m_bubbleAnimations->CreateFlightAnimator(_type, _from, _to, 1.0f, kFlightEndScale,
+                                             float(_order) * float(kPopStepMs) * 0.001f,
+                                             pixels * kFlightSecondsPerPixel);
+}
 
 void Game::SpawnFallingBubble(const Vec2& _position, const Vec2& _velocity, const BubbleType& _type, int32_t _points,
                               ActorFallingBubble** _actor, float _angle)
 {
     *_actor = nullptr;
     if (_type.kind == 67 || _type.kind == 19) {
+        PlayCascadeBurst(_position);
         AudioManager::GetInstance().PlaySound(kSoundCascade);
         AudioManager::GetInstance().PlayMusic(4);
     }

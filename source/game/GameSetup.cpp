@@ -293,6 +293,8 @@ void Game::Setup()
     StartLevel();
 
     m_gameInfoView = new GameInfoView(m_viewSize, m_foregroundNode);
+    // Its announcements' ends release what they held: the clock bubble's and the bird power's locks.
+    m_gameInfoView->GetFinishedSignal().Connect({this, &Game::OnInfoViewEvent});
     if (auto* started = dynamic_cast<GameStartedState*>(m_states->Get(kStateStarted)))
         started->SetChosenBoosts({false, false, false, false});
     m_hexGridMath = new HexGridMath(m_boardGeometry);

@@ -7,6 +7,7 @@
 #include "source/game/HexGridMath.h"
 #include "source/game/base/PhysicsWorld.h"
 #include "source/game/PuzzleBoardExplosionData.h"
+#include "source/game/LevelEffectIds.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
@@ -58,10 +59,6 @@ constexpr float kPigFlightFullTurn = 2.0f * Engine::Math::kPi;
 constexpr int32_t kBigCatchPoints = 2000;
 
 // Particle textures by role.
-constexpr uint32_t kBurstA = 0x62BD09C2;
-constexpr uint32_t kBurstB = 0x60F33A2D;
-constexpr uint32_t kBurstC = 0x9CB3174B;
-constexpr uint32_t kBurstD = 0x3A1E6C55;
 constexpr uint32_t kFireballTrail = 0x5D0F2B81;
 constexpr uint32_t kSuperFireballTrail = 0x7E44A913;
 
@@ -239,7 +236,7 @@ bool Game::OnShotHitBubble(ActorShot* _shot, ActorPackBubble* _bubble, const b2V
         m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouched, touched, touched));
         const BubbleType& payload = _shot->GetShotView()->GetLaunchedType();
         if (m_particles != nullptr && !BubbleBase::IsKind40Or62Or63(payload) && payload.kind != 48)
-            m_particles->AddShatter(m_boardGeometry->GridToWorld(touched, true), kBurstD, 30.0f, 0.5f);
+            m_particles->AddShatter(m_boardGeometry->GridToWorld(touched, true), LevelEffectIds::kBurstD, 30.0f, 0.5f);
         if (m_characterManager != nullptr)
             m_characterManager->RequestAnimation(13, 3);
         return true;
@@ -354,17 +351,17 @@ void Game::PlayBlockerHitEffect(ActorPackBubble* _bubble, const Vec2& _position)
     float wear = 0.0f;
     if (BubbleBase::HasFlags(type, 0x10000)) {
         sound = BubbleBase::IsKindRange23To31(type) ? 294 : 306;
-        burst = kBurstA;
+        burst = LevelEffectIds::kBurstA;
         scale = 0.5f;
     } else if (BubbleBase::HasFlags(type, 0x8000)) {
         wear = 0.5f;
         sound = _bubble->m_level - wear > 0.0f ? 296 : 292;
-        burst = kBurstB;
+        burst = LevelEffectIds::kBurstB;
         scale = 1.4f;
     } else if (BubbleBase::HasFlags(type, 0x4000)) {
         wear = 1.0f;
         sound = 293;
-        burst = kBurstC;
+        burst = LevelEffectIds::kBurstC;
         radius = 180.0f;
     } else {
         return;
@@ -401,7 +398,7 @@ void Game::PlayPowerShotEndEffect(ActorShot* _shot)
         audio.PlaySound(kSoundPowerShotEnd);
         if (m_particles != nullptr) {
             for (const float size : {7.5f, 5.0f, 2.5f})
-                m_particles->AddShatter(position, kBurstD, size, 1.0f);
+                m_particles->AddShatter(position, LevelEffectIds::kBurstD, size, 1.0f);
         }
         PlayBubblePopEffect(position, type);
     }

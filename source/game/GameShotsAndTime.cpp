@@ -187,10 +187,29 @@ void Game::AddTime(int32_t _seconds)
     m_waitingForBird = true;
     m_lossReason = 0;
     m_shotsLeftMasked = MaskValue(10);
-    if (IsAngerMeterCharged())
+    if (IsAngerMeterCharged() && !InsertBirdPowerBubble())
         ActivateBirdPower(false);
     // Armed, held until the bird is ready.
     m_levelTimer->Pause();
+}
+
+bool Game::InsertBirdPowerBubble()
+{
+    if (m_boardManager == nullptr)
+        return false;
+    const BubbleType power = BirdPowerBubble();
+    const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
+    if (power.kind == 0 || entries.size() < 2 || m_boardManager->ContainsShotType(power, false))
+        return false;
+    // The power waits behind the loaded bubble, so the refilled launcher keeps its shot.
+    const int32_t next = (m_boardManager->GetShotQueue().GetCurrentIndex() + 1) % int32_t(entries.size());
+    m_boardManager->SetEntry(power, next, false);
+    if (m_characterManager != nullptr) {
+        std::vector<BubbleType> coming;
+        m_boardManager->CopyOtherEntries(coming);
+        m_characterManager->SetQueueList(coming);
+    }
+    return true;
 }
 
 bool Game::ContinueWithShots(int32_t _shots, int32_t _powerUpId, bool _fromBoost)

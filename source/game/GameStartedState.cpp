@@ -1,6 +1,8 @@
 #include "source/game/GameStartedState.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Sequences/Sequence.h"
+#include "source/game/Characters/FlashPlayerNodeMysteryBox.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
@@ -9,6 +11,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
@@ -39,6 +42,10 @@ bool IsChained(int32_t _id)
 }
 
 } // namespace
+
+GameStartedState::GameStartedState() : m_sequence(std::make_unique<UIFramework::CeremonySequence>()) {}
+
+GameStartedState::~GameStartedState() = default;
 
 int32_t GameStartedState::LevelPanelFor(int32_t _objective, bool _endless, bool _guestBird, int32_t _birdId)
 {
@@ -107,6 +114,7 @@ void GameStartedState::OnEnter(Game* _game)
     m_levelPanel = LevelPanelFor(_game->GetObjectiveType(), _game->GetLevelDetails().isInfiniteLevel,
                                  Game::IsPlayingWithGuestBird(),
                                  _game->GetCharacterManager()->GetCharacterNumber());
+    _game->StartLevelMusic();
     _game->GetBoardManager()->SetIntroMode(true);
     _game->GetCannon()->AddLock(kLauncherLock);
 
@@ -139,14 +147,21 @@ void GameStartedState::DisconnectPanel()
 void GameStartedState::SetPhase(Game* _game, int32_t _phase)
 {
     m_phase = _phase;
-    // The boosts' intro animations, the mystery box and the win-streak box have
-    // nothing to show yet: their phases pass on at once.
-    if (m_phase >= 4 && m_phase <= 6)
+    // A phase with nothing to show passes on at once.
+    if (m_phase == 4) {
+        EnterIntroAnimation(_game);
+        if (!m_introNode)
+            m_phase = 5;
+    }
+    if (m_phase == 5 && !EnterMysteryBox(_game))
+        m_phase = 6;
+    if (m_phase == 6 && !EnterWinStreakBox(_game))
         m_phase = 7;
     if (m_phase == 7) {
         // The queue drawn afresh, and its first bubble brought to the launcher.
         _game->RefillLauncher();
         _game->LoadNextBubble(false);
+        ApplyQueuedPowerUps(_game);
     }
 }
 
@@ -197,6 +212,7 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
     board->Update(_dtMs);
     _game->GetBucketRow()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
+    _game->UpdateParticles(_dtMs);
 
     switch (m_phase) {
     case 0:
@@ -244,8 +260,25 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
         if (_game->AreStartTutorialsChecked())
             SetPhase(_game, 4);
         break;
+    case 4:
+        m_sequence->Update(float(_dtMs) / 1000.0f);
+        if (!m_sequence->IsPlaying())
+            SetPhase(_game, 5);
+        break;
+    case 5:
+        if (UpdateBox(_game, _dtMs, false))
+            SetPhase(_game, 6);
+        break;
+    case 6:
+        if (UpdateBox(_game, _dtMs, true)) {
+            _game->GetCannonView()->PlayWinStreakEffect();
+            SetPhase(_game, 7);
+        }
+        break;
     case 7:
-        SetPhase(_game, 8);
+        _game->GetCollectionAnimations()->Update(_dtMs);
+        if (_game->GetCollectionAnimations()->GetInFlightCount() == 0)
+            SetPhase(_game, 8);
         break;
     case 8:
         _game->ChangeState(Game::kStatePlaying);
@@ -263,6 +296,12 @@ void GameStartedState::OnExit(Game* _game)
 {
     DisconnectPanel();
     m_game = nullptr;
+    m_sequence->Clear();
+    RemoveIntroNode();
+    if (m_box)
+        m_box->RemoveFromParent();
+    m_box = Engine::SharedPtr<FlashPlayerNodeMysteryBox>();
+    m_boxFlown = false;
     m_levelPanel = kNoPanel;
     _game->SetScreenDarken(false, 0.0f);
     _game->GetBoardManager()->SetIntroMode(false);

@@ -1,9 +1,19 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
+#include "engine/Core/Vector.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/game/GameState.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
+
+namespace Kelvane::Engine {
+class Node;
+}
+namespace Kelvane::UIFramework {
+class CeremonySequence;
+}
 
 namespace Kelvane::Fizzgrove {
 
@@ -13,8 +23,13 @@ namespace Kelvane::Fizzgrove {
 // keeps the Game, for the information panel's finished reports. The board may
 // scroll from the end of phase 0 on; the intro's scroll is fast and slows down
 // over its last rows.
+class FlashPlayerNodeMysteryBox;
+
 class GameStartedState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
+    GameStartedState();
+    ~GameStartedState() override;
+
     static constexpr uint32_t kLauncherLock = 1;
     // Panel 0 ends the chain; 31 names no panel.
     static constexpr int32_t kNoPanel = 0;
@@ -44,6 +59,9 @@ public:
     int32_t GetPhase() const { return m_phase; }
     int32_t GetCurrentPanel() const { return m_currentPanel; }
     int32_t GetLevelPanel() const { return m_levelPanel; }
+    // The gift's intro animation, or the box, on show; null when none is.
+    Engine::Node* GetIntroNode() const { return m_introNode.Get(); }
+    FlashPlayerNodeMysteryBox* GetBox() const { return m_box.Get(); }
 
     // Which of boosts 1 to 4 the player chose for this level.
     void SetChosenBoosts(const std::array<bool, 4>& _chosen) { m_chosenBoosts = _chosen; }
@@ -54,6 +72,18 @@ private:
     void ShowPanel(Game* _game, int32_t _id);
     void OnPanelFinished(int32_t _closed) { OnPanelClosed(m_game, _closed); }
     void DisconnectPanel();
+    // Phases 4 to 7 of the power-ups brought in (GameStartedStatePowerUps.cpp).
+    void EnterIntroAnimation(Game* _game);
+    // False when there is no box to show.
+    bool EnterMysteryBox(Game* _game);
+    bool EnterWinStreakBox(Game* _game);
+    void ShowBox(Game* _game, FlashPlayerNodeMysteryBox* _box);
+    // True once the box has played and its icons have reached their targets.
+    bool UpdateBox(Game* _game, uint32_t _dtMs, bool _winStreak);
+    void RemoveIntroNode();
+    static void ApplyQueuedPowerUps(Game* _game);
+    static Engine::Vec2 LauncherPoint(Game* _game);
+    static Engine::Vec2 RewardTarget(Game* _game, uint32_t _icon);
 
     Game* m_game = nullptr;
 
@@ -68,6 +98,11 @@ private:
     bool m_panelsDone = false;
     bool m_disconnectPending = false;
     std::array<bool, 4> m_chosenBoosts{};
+    std::unique_ptr<UIFramework::CeremonySequence> m_sequence;
+    Engine::SharedPtr<Engine::Node> m_introNode;
+    Engine::SharedPtr<FlashPlayerNodeMysteryBox> m_box;
+    uint32_t m_boxWaitMs = 0;
+    bool m_boxFlown = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -11,6 +11,8 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
 
 #include <utility>
 
@@ -184,7 +186,15 @@ void Game::ShowWantedPigEscapedHerald(std::function<void()> _onFinished)
     m_wantedPigNode = m_wantedPigHerald.Show(m_foregroundNode, std::move(_onFinished));
 }
 
-void Game::PickSummaryAdType(int32_t) {}
+int32_t Game::PickSummaryAdType(int32_t)
+{
+    // Without an advert manager no advert can show: the rotation has none to offer.
+    const bool advertsOff = Engine::Adverts::AdManager::GetInstance() == nullptr;
+    const AdHelper::eAdType type = AdHelper::PickFromRotation(advertsOff, Player().IsConnectedToFacebook());
+    if (type != AdHelper::eAdTypeCount)
+        return type;
+    return m_lossReason == 0 ? AdHelper::eExtraLivesVideo : AdHelper::ePortfolioPromo;
+}
 
 void Game::ShowStartTime()
 {

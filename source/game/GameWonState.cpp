@@ -52,7 +52,6 @@ constexpr int32_t kSettleMs = 1000;
 constexpr uint32_t kDragonsLeaveMs = 2500;
 constexpr float kFastFall = 0.6f;
 constexpr uint32_t kLoadedBubbleFadeMs = 100;
-constexpr int32_t kInterstitialAdvert = 0;
 constexpr uint32_t kDefaultLevelsToTrack[] = {5, 10, 15};
 constexpr uint32_t kDefaultLastInitialTutorialLevel = 25;
 constexpr int32_t kRotatingWinBonus = 1000;
@@ -261,7 +260,7 @@ void GameWonState::Update(Game* _game, uint32_t _dtMs)
     case 6: {
         if (m_firstFrame) {
             m_firstFrame = false;
-            Hud::GetInstance().ShowInterstitial(kInterstitialAdvert);
+            Hud::GetInstance().ShowInterstitial(_game->PickSummaryAdType(_game->GetLevel()->GetNumber()));
         }
         if (Hud::GetInstance().IsGameScreenSettled())
             _game->ChangeState(Game::kStateEnded);

@@ -97,7 +97,7 @@ public:
     void PlaySplat(uint32_t _assetId, Cell _cell, int32_t _colour, uint32_t _delay, int32_t _soundId);
     void PlaySplash(Cell _cell, int32_t _colour);
     void PlayLavaTrigger(Cell _cell, float _angle);
-    // Not built yet: the particle sets have no emission switch (logged once per call).
+    // The effect id names the particles' texture; they emit for a moment at the cell.
     void PlayParticles(Cell _cell, int32_t _particleEffectId, float _scale);
     // Directions 1-4 turn the spin fruit by -30, +30, -90 and +90 degrees after
     // 300 ms; any other direction (from level data) is logged and ignored.

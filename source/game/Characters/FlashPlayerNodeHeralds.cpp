@@ -4,6 +4,8 @@
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Timeline/FlashPlayer.h"
 
+#include <iterator>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -104,6 +106,29 @@ FlashPlayerNodeAnimation::FlashPlayerNodeAnimation(uint32_t _assetId, bool _loop
     : ContentFlashPlayerNode(Engine::kFlashFirstFrame, _listener), m_assetId(_assetId)
 {
     Begin(FindTimeline(_assetId, "FlashPlayerNodeAnimation"), _loop ? Engine::kFlashLoop : Engine::kFlashOnce);
+}
+
+namespace {
+
+constexpr uint32_t kPowerAnimations[] = {0x843AFE27, 0xCB9DE5FF, 0x85BC2E1C, 0x8F632EF3, 0x11A3F8CF, 0xA7BB6360,
+                                         0x6FA88C83, 0xDFDCC906, 0xB8E44975, 0x777C7D47, 0xFEAA42EC, 0x954BFFFD,
+                                         0x0B188273, 0x67E73682, 0xEAB53057, 0xA4DB778F, 0x06B499F6, 0xA8E180DA};
+
+} // namespace
+
+FlashPlayerNodeRewardBubbleHerald::FlashPlayerNodeRewardBubbleHerald(const BubbleBase::BubbleType& _reward,
+                                                                     int32_t _characterId,
+                                                                     IAnimationListener* _listener)
+    : ContentFlashPlayerNode(Engine::kFlashFirstFrame, _listener), m_reward(_reward), m_characterId(_characterId)
+{
+    Begin(FindTimeline(GetPowerAnimationId(_characterId), "FlashPlayerNodeRewardBubbleHerald"), Engine::kFlashOnce);
+}
+
+uint32_t FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(int32_t _characterId)
+{
+    return _characterId >= 1 && _characterId <= int32_t(std::size(kPowerAnimations))
+               ? kPowerAnimations[_characterId - 1]
+               : 0;
 }
 
 } // namespace Kelvane::Fizzgrove

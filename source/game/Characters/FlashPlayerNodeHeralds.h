@@ -2,6 +2,7 @@
 
 #include "engine/Core/Vector.h"
 #include "source/game/Characters/ContentFlashPlayerNode.h"
+#include "source/game/levelfile/BubbleBase.h"
 
 namespace Kelvane::Engine {
 class TextureDrawer;
@@ -100,6 +101,28 @@ protected:
 
 private:
     uint32_t m_assetId;
+};
+
+// The bird's power presented when its meter is used: the bird's power
+// animation played once, carrying the power bubble it brings.
+class FlashPlayerNodeRewardBubbleHerald : public ContentFlashPlayerNode {
+    KELVANE_CLASS(FlashPlayerNodeRewardBubbleHerald, Engine::Node)
+
+public:
+    FlashPlayerNodeRewardBubbleHerald(const BubbleBase::BubbleType& _reward, int32_t _characterId,
+                                      IAnimationListener* _listener);
+
+    // The power animation of birds 1 to 18; 0 for any other.
+    static uint32_t GetPowerAnimationId(int32_t _characterId);
+    const BubbleBase::BubbleType& GetReward() const { return m_reward; }
+    int32_t GetCharacterId() const { return m_characterId; }
+
+protected:
+    bool FillOwnLayer(const Engine::String&, Engine::Node*) override { return false; }
+
+private:
+    BubbleBase::BubbleType m_reward;
+    int32_t m_characterId;
 };
 
 } // namespace Kelvane::Fizzgrove

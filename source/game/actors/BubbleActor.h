@@ -95,6 +95,9 @@ public:
     BubblePopActor* GetPop() const { return m_pop.get(); }
     Engine::ParticleEffectSet* GetTrail() const { return m_trail.Get(); }
     float GetCurrentScale() const { return m_currentScale; }
+    // Seconds.
+    float GetDelay() const { return m_delay; }
+    float GetDuration() const { return m_duration; }
 
 private:
     std::unique_ptr<BubblePopActor> m_pop;

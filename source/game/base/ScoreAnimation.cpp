@@ -31,6 +31,9 @@ ScoreAnimation::ScoreAnimation(int32_t _value, const Engine::Vec2& _position, fl
     , m_cell(_cell)
     , m_position(_position)
 {
+    // A pop-up placed off its cell (above it, say) keeps that offset as it follows.
+    if (m_followCell)
+        m_cellOffset = _position - m_grid->GridToWorld(m_cell, true);
     m_label->SetVisible(false);
     m_parent->AddChild(m_label.Get());
 }
@@ -101,7 +104,7 @@ void ScoreAnimation::Update(float _dtMs)
         }
     }
     if (m_followCell)
-        m_position = m_grid->GridToWorld(m_cell, true);
+        m_position = m_grid->GridToWorld(m_cell, true) + m_cellOffset;
     if (m_shownValue != m_value) {
         m_shownValue = m_value;
         m_label->SetText(Engine::String::FromInt(m_value), false);

@@ -52,6 +52,8 @@ public:
     bool IsDone() const { return m_done; }
     bool IsPulsing() const { return m_pulsing; }
     const Cell& GetCell() const { return m_cell; }
+    // Where the number stands before its rise and pulse.
+    const Engine::Vec2& GetPosition() const { return m_position; }
     Crosslane_Legacy::Signal<ScoreAnimation*>& GetHoldFinishedSignal() { return m_holdFinished; }
     TextLabel* GetLabel() const { return m_label.Get(); }
 
@@ -92,6 +94,7 @@ private:
     bool m_followCell;
     Cell m_cell;
     Engine::Vec2 m_position;
+    Engine::Vec2 m_cellOffset{0.0f, 0.0f};
     Crosslane_Legacy::Signal<ScoreAnimation*> m_holdFinished;
 };
 

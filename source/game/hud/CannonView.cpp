@@ -4,12 +4,17 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
+#include "crosslane/ServiceManager.h"
 #include "source/game/base/AimLineNode.h"
 #include "source/common/ArtScale.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/CannonViewPimoPulse.h"
+#include "source/map/model/DLCManager.h"
 
 #include <algorithm>
 
@@ -30,6 +35,9 @@ const char* const kLineNames[CannonView::eLine_Count] = {"CannonView_aimline_cen
 
 constexpr int32_t kSpreadKind = 42;
 constexpr int32_t kLongAimKind = 58;
+// The shot whose wait the launcher's ring marks.
+constexpr int32_t kPulseKind = 55;
+constexpr float kWinStreakScale = 0.3f;
 
 // Kinds aimed with the special-shot line on all three lines.
 bool IsSpecialShot(int32_t _kind)
@@ -102,6 +110,9 @@ CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _
     m_aura = Engine::SharedPtr<Engine::FlashPlayerNode>(new FlashPlayerNodeAnimation(kLongAimAura, true, nullptr));
     m_aura->SetVisible(false);
     m_ballParent->AddChild(m_aura.Get());
+    m_pulse = Engine::SharedPtr<CannonViewPimoPulse>(new CannonViewPimoPulse());
+    m_ballParent->AddChild(m_pulse.Get());
+    AddWinStreakEffect();
 
     const uint32_t bandFirst = _doublePoints ? kDoublePointsBandFirst : kBandFirst;
     const float bandScale = _doublePoints ? uiScale * 2.0f : uiScale;
@@ -119,6 +130,63 @@ CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _
     LayOutBands();
     m_textureHolder->InvalidateSubtreeTransforms();
     Update(0);
+}
+
+void CannonView::AddWinStreakEffect()
+{
+    // The effect's skeleton comes with the win-streak event's content pack.
+    const auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
+    if (packs == nullptr || !packs->IsPackQueued(kWinStreakPack))
+        return;
+    m_winStreakEffect = Engine::SharedPtr<Engine::SpineGroup>(new Engine::SpineGroup());
+    m_winStreakEffect->AddSkeleton(kWinStreakSkeleton, kWinStreakSkeleton, Engine::Vec2(0.0f, 0.0f), nullptr,
+                                   kWinStreakScale);
+    m_ballParent->AddChild(m_winStreakEffect.Get());
+    // Its first pose until the level intro plays it.
+    Engine::SpineObject* skeleton = GetWinStreakSkeleton();
+    if (skeleton != nullptr && skeleton->GetAnimationCount() > 0) {
+        skeleton->PlayAnimation(0, 1, {});
+        skeleton->SetProgress(0.0f);
+    }
+}
+
+Engine::SpineObject* CannonView::GetWinStreakSkeleton() const
+{
+    return m_winStreakEffect ? m_winStreakEffect->GetSkeleton(kWinStreakSkeleton) : nullptr;
+}
+
+void CannonView::PlayWinStreakEffect()
+{
+    Engine::SpineObject* skeleton = GetWinStreakSkeleton();
+    if (skeleton != nullptr && skeleton->GetAnimationCount() > 0)
+        skeleton->PlayAnimation(0, 0, {});
+}
+
+Engine::Vec2 CannonView::GetBallParentWorldPosition() const
+{
+    const Engine::Vec3 ball = m_ballParent->GetWorldTransform().GetTranslation();
+    const Engine::Vec3 holder = m_holderContainer->GetWorldTransform().GetTranslation();
+    return Engine::Vec2(ball.x, holder.y);
+}
+
+void CannonView::MoveLoadedBubble(uint32_t _durationMs, uint32_t _delayMs, const Engine::Vec2& _from,
+                                  const Engine::Vec2& _to)
+{
+    m_move = Move{_durationMs, _delayMs, 0, _from, _to, true};
+    m_loadedBubble->SetPosition(_from);
+}
+
+void CannonView::UpdateMove(uint32_t _dtMs)
+{
+    if (!m_move.running)
+        return;
+    m_move.elapsedMs += _dtMs;
+    if (m_move.elapsedMs < m_move.delayMs)
+        return;
+    const uint32_t into = m_move.elapsedMs - m_move.delayMs;
+    const float t = m_move.durationMs == 0 ? 1.0f : std::min(float(into) / float(m_move.durationMs), 1.0f);
+    m_loadedBubble->SetPosition(m_move.from + (m_move.to - m_move.from) * t);
+    m_move.running = t < 1.0f;
 }
 
 CannonView::~CannonView()
@@ -148,6 +216,8 @@ void CannonView::Update(uint32_t _dtMs)
     for (auto& path : m_paths)
         path.clear();
     m_scaleAnimation.Update(_dtMs);
+    UpdateMove(_dtMs);
+    m_pulse->Advance(_dtMs);
     const float scale = m_scaleAnimation.GetValue();
 
     const float pull = m_cannon->GetDisplayPull();
@@ -261,6 +331,8 @@ void CannonView::SetLoadedShot(const BubbleBase::BubbleType& _shot)
     } else {
         SetParticles(false);
     }
+    // Loading the pulse's shot again while it runs switches it off, as any other shot does.
+    m_pulse->SetOn(kind == kPulseKind && !m_pulse->IsOn());
 }
 
 void CannonView::SetLongAim(bool _on, bool _keep)
@@ -284,8 +356,10 @@ void CannonView::ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationM
         m_scaleAnimation.Start(_durationMs, _delayMs, _show ? 0.0f : 1.0f, _show ? 1.0f : 0.0f);
     else
         m_scaleAnimation.Start(0, 0, 1.0f, 1.0f);
-    if (!_show)
+    if (!_show) {
         SetParticles(false);
+        m_pulse->SetOn(false);
+    }
 }
 
 void CannonView::StartColourFade(const Engine::Colour& _colour, int32_t _durationMs)

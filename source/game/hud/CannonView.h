@@ -14,6 +14,8 @@ namespace Kelvane::Engine {
 class FlashPlayerNode;
 class Node;
 class ParticleEffectSet;
+class SpineGroup;
+class SpineObject;
 class TextureDrawer;
 } // namespace Kelvane::Engine
 
@@ -21,6 +23,7 @@ namespace Kelvane::Fizzgrove {
 
 class AimLineNode;
 class BubbleGraphicsNode;
+class CannonViewPimoPulse;
 class Cannon;
 class ICannonViewCB;
 class PhysicsWorld;
@@ -61,6 +64,17 @@ public:
     // Scales the loaded bubble in or out over _durationMs after _delayMs, or at once.
     void ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationMs, uint32_t _delayMs);
     void StartColourFade(const Engine::Colour& _colour, int32_t _durationMs);
+    // The loaded bubble moves from _from to _to (in the ball parent) over _durationMs after _delayMs.
+    void MoveLoadedBubble(uint32_t _durationMs, uint32_t _delayMs, const Engine::Vec2& _from, const Engine::Vec2& _to);
+    // x of the ball parent's world position, y of the holder's (the recoil left out).
+    Engine::Vec2 GetBallParentWorldPosition() const;
+    // The win-streak effect loops; nothing without it (its content pack not known).
+    void PlayWinStreakEffect();
+    Engine::SpineObject* GetWinStreakSkeleton() const;
+    CannonViewPimoPulse* GetPulse() const { return m_pulse.Get(); }
+    // Names the win-streak effect's content pack and skeleton.
+    static constexpr const char* kWinStreakPack = "dlc_event_winstreak";
+    static constexpr const char* kWinStreakSkeleton = "Event_Win_Streak/Spine_WinStreak_CatapultFX";
     // 0 normal, 1 the bird's power look (no art of its own yet); kept for the level states.
     void SetMode(int32_t _mode, bool /*_animated*/, uint32_t /*_durationMs*/, uint32_t /*_delayMs*/) { m_mode = _mode; }
     int32_t GetMode() const { return m_mode; }
@@ -84,6 +98,8 @@ private:
     void LayOutBands();
     void TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32_t _dtMs);
     void SetParticles(bool _on);
+    void UpdateMove(uint32_t _dtMs);
+    void AddWinStreakEffect();
 
     PhysicsWorld* m_world;
     ICannonViewCB* m_callback;
@@ -101,6 +117,16 @@ private:
     Engine::SharedPtr<Engine::FlashPlayerNode> m_aura;
     Engine::FlashPlayerNode* m_lastFlash = nullptr;
     NodeScaleTween m_scaleAnimation;
+    Engine::SharedPtr<CannonViewPimoPulse> m_pulse;
+    Engine::SharedPtr<Engine::SpineGroup> m_winStreakEffect;
+    struct Move {
+        uint32_t durationMs = 0;
+        uint32_t delayMs = 0;
+        uint32_t elapsedMs = 0;
+        Engine::Vec2 from{0.0f, 0.0f};
+        Engine::Vec2 to{0.0f, 0.0f};
+        bool running = false;
+    } m_move;
     int32_t m_mode = 0;
     bool m_loadedBubbleShown = false;
     bool m_keepLongAim = false;

@@ -72,6 +72,7 @@ public:
     int32_t GetBonusCount() const { return m_bonusCount; }
     int32_t GetPenaltyCount() const { return m_penaltyCount; }
     uint32_t GetInFlightCount() const { return uint32_t(m_animations.size()); }
+    Engine::Node* GetLayer() const { return m_layer; }
     void SetTargetA(const Engine::Vec2& _target) { m_targetA = _target; }
     FinishedSignal& GetFinishedSignal() { return m_finished; }
     ArrivedSignal& GetArrivedSignal() { return m_arrived; }

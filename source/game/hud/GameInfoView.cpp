@@ -17,6 +17,10 @@ namespace {
 
 constexpr int32_t kHeraldSound = 174;
 const Engine::Vec2 kHeraldPosition(320.0f, 500.0f);
+const Engine::Vec2 kRewardHeraldPosition(320.0f, 480.0f);
+constexpr float kRewardHeraldScale = 1.25f;
+constexpr int32_t kTimedObjective = 1;
+constexpr float kTimedHeraldSpeed = 2.0f;
 constexpr const char* kYouWinName = "You Win Animation";
 // Where the bundle keeps the resource pack of cards 6 to 11.
 constexpr const char* kHeraldPack = "locale/EN/HeraldAnimations";
@@ -105,6 +109,26 @@ void GameInfoView::PlayYouWin(uint32_t _assetId)
     node->SetName(kYouWinName);
     node->SetPosition(kHeraldPosition);
     Enqueue(node.Get(), kYouWin);
+}
+
+void GameInfoView::ShowRewardHerald(const BubbleBase::BubbleType& _reward, int32_t _objectiveType,
+                                    int32_t _characterId)
+{
+    const uint32_t asset = FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(_characterId);
+    if (asset == 0 || GetLoadedTimeline(asset) == nullptr) {
+        Engine::LogError(("the bird power's herald of bird " + std::to_string(_characterId) +
+                          " has no art loaded; skipped")
+                             .c_str());
+        m_finished.Emit(kRewardHerald);
+        return;
+    }
+    Engine::SharedPtr<FlashPlayerNodeRewardBubbleHerald> node(
+        new FlashPlayerNodeRewardBubbleHerald(_reward, _characterId, this));
+    node->SetPosition(kRewardHeraldPosition);
+    node->SetScale(kRewardHeraldScale);
+    if (_objectiveType == kTimedObjective)
+        node->SetSpeed(kTimedHeraldSpeed);
+    Enqueue(node.Get(), kRewardHerald);
 }
 
 void GameInfoView::ShowDoublePoints(uint32_t _assetId)

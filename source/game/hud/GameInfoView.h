@@ -1,4 +1,5 @@
 #pragma once
+#include "source/game/levelfile/BubbleBase.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
@@ -25,6 +26,7 @@ public:
     using FinishedSignal = Crosslane_Legacy::Signal<int32_t>;
 
     static constexpr int32_t kYouWin = 1;
+    static constexpr int32_t kRewardHerald = 27;
     static constexpr int32_t kEventBubble = 29;
     static constexpr uint32_t kYouWinAsset = 0xCFAE947D;
     static constexpr uint32_t kEventBubbleAsset = 0x8ED34208;
@@ -40,6 +42,9 @@ public:
     // without art (21) is logged and reported finished at once.
     void Play(int32_t _id);
     void PlayYouWin(uint32_t _assetId);
+    // The bird's power presented (id 27), twice as fast on timed levels (objective 1).
+    // Without its art it is reported finished at once, so the launcher is not held.
+    void ShowRewardHerald(const BubbleBase::BubbleType& _reward, int32_t _objectiveType, int32_t _characterId);
     // Shown at once beside the announcements, gone when the current one ends.
     void ShowDoublePoints(uint32_t _assetId);
     void ShowDim();

@@ -29,11 +29,11 @@ ScoreAnimationList::~ScoreAnimationList()
 
 ScoreAnimation* ScoreAnimationList::Add(int32_t _points, Engine::Node* _icon, const Engine::Vec2& _position,
                                         int32_t _colour, const BoardGeometry* _geometry, ScoreAnimation::Cell _cell,
-                                        int32_t _mode, float _offsetX, float _offsetY)
+                                        int32_t _mode, float _offsetX, float _offsetY, float _delayMs)
 {
     const Engine::Vec2 offset(_offsetX, _offsetY);
     const Engine::Vec2 at = (_geometry != nullptr ? _geometry->GridToWorld(_cell, true) : _position) + offset;
-    auto animation = std::make_unique<ScoreAnimation>(_points, at, 0.0f, m_layer, _geometry, _cell, kRiseDistance,
+    auto animation = std::make_unique<ScoreAnimation>(_points, at, _delayMs, m_layer, _geometry, _cell, kRiseDistance,
                                                       kFadeDistance, _geometry != nullptr);
     animation->GetLabel()->SetColour(Engine::Colour(uint32_t(_colour)));
     if (_icon != nullptr && _mode == kModeWithIcon)
@@ -44,9 +44,10 @@ ScoreAnimation* ScoreAnimationList::Add(int32_t _points, Engine::Node* _icon, co
 
 ScoreAnimation* ScoreAnimationList::AddWithIcon(int32_t _points, Engine::Node* _icon, const Engine::Vec2& _position,
                                                 int32_t _colour, const BoardGeometry* _geometry,
-                                                ScoreAnimation::Cell _cell, float _offsetX, float _offsetY)
+                                                ScoreAnimation::Cell _cell, float _offsetX, float _offsetY,
+                                                float _delayMs)
 {
-    return Add(_points, _icon, _position, _colour, _geometry, _cell, kModeWithIcon, _offsetX, _offsetY);
+    return Add(_points, _icon, _position, _colour, _geometry, _cell, kModeWithIcon, _offsetX, _offsetY, _delayMs);
 }
 
 namespace {

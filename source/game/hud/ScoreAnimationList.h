@@ -30,13 +30,13 @@ public:
 
     // A number at _position + offset, or on the cell (followed as the board
     // moves) when _geometry is given; _icon (taken) shows beside it in mode 1;
-    // _colour is packed RGBA, -1 white.
+    // _colour is packed RGBA, -1 white; it appears after _delayMs.
     ScoreAnimation* Add(int32_t _points, Engine::Node* _icon, const Engine::Vec2& _position, int32_t _colour,
                         const BoardGeometry* _geometry, ScoreAnimation::Cell _cell, int32_t _mode, float _offsetX,
-                        float _offsetY);
+                        float _offsetY, float _delayMs = 0.0f);
     ScoreAnimation* AddWithIcon(int32_t _points, Engine::Node* _icon, const Engine::Vec2& _position,
                                 int32_t _colour, const BoardGeometry* _geometry, ScoreAnimation::Cell _cell,
-                                float _offsetX, float _offsetY);
+                                float _offsetX, float _offsetY, float _delayMs = 0.0f);
     // A falling bubble caught in a bucket.
     ScoreAnimation* AddCaught(int32_t _points, const Engine::Vec2& _position);
     // A falling bubble bounced by a peg dragon.

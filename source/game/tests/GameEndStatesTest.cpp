@@ -1,3 +1,4 @@
+#include "assets/tests/BundleApplication.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/game/actors/DoublePointsHerald.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -6,6 +7,8 @@
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/base/CannonAudio.h"
 #include "source/game/Characters/FlashPlayerNodePullBackTutorial.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BossBehaviour.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/Game.h"
 #include "source/game/GameCheckContinueState.h"
@@ -15,6 +18,9 @@
 #include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/GameScreen.h"
+#include "source/common/GameProgressHelper.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/actors/CharacterManager.h"
@@ -23,10 +29,13 @@
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/base/ScoreAnimation.h"
+#include "source/gui/TextLabel.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
@@ -123,6 +132,72 @@ protected:
         return ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetMapProgress(1)->FindLevelProgress(1);
     }
 };
+
+// One intro frame as the window runs it: the level, then its scene's timelines.
+void IntroFrame(Game& _game, GameScreen& _screen)
+{
+    _game.Update(16);
+    Content::Testing::StepFrame(16, _screen);
+}
+
+// Power-ups the player brought in: a boost shows in the mystery box, a gift
+// flies in from its intro animation, and at the end of the intro both are
+// applied (the first list first), the lists left empty. The level's music
+// plays from the start.
+TEST_F(GameEndStatesTest, BroughtInPowerUpsShowTheirIntroAndAreAppliedAsPlayBegins)
+{
+    Game::PushPendingBoost(GameProgressHelper::ePowerUp_Fireball);
+    Game::PushTutorialGift(GameProgressHelper::ePowerUp_RainbowBubble);
+    Game& game = Start(LoadDetails("level_0001", 1));
+    // Objective 0 has track 9.
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), 9);
+    auto* started = State<GameStartedState>(Game::kStateStarted);
+    std::vector<int32_t> phases;
+    bool introShown = false;
+    bool boxShown = false;
+    for (int frame = 0; frame < 1200 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
+        if (game.GetCurrentStateId() == Game::kStateStarted) {
+            if (phases.empty() || phases.back() != started->GetPhase())
+                phases.push_back(started->GetPhase());
+            introShown = introShown || started->GetIntroNode() != nullptr;
+            boxShown = boxShown || started->GetBox() != nullptr;
+            GameInfoView* panel = game.GetInfoView();
+            if (started->GetPhase() == 2 && panel->GetCurrent() != nullptr)
+                panel->OnAnimationFinished(panel->GetCurrent());
+        }
+        IntroFrame(game, *m_screen);
+    }
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    EXPECT_TRUE(introShown);
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end())) << "the intro went back a phase";
+    EXPECT_NE(std::find(phases.begin(), phases.end(), 4), phases.end());
+    EXPECT_NE(std::find(phases.begin(), phases.end(), 5), phases.end());
+    EXPECT_FALSE(Game::HasPendingBoosts());
+    EXPECT_FALSE(Game::HasTutorialGifts());
+    // The fireball went in first; the rainbow then took the launcher.
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, 9);
+}
+
+// Without anything brought in, the tutorials lead straight to the launcher's loading.
+TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
+{
+    Game& game = Start(LoadDetails("level_0001", 1));
+    auto* started = State<GameStartedState>(Game::kStateStarted);
+    bool shown = false;
+    for (int frame = 0; frame < 600 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
+        if (game.GetCurrentStateId() == Game::kStateStarted) {
+            EXPECT_TRUE(started->GetPhase() < 4 || started->GetPhase() > 6) << started->GetPhase();
+            shown = shown || started->GetIntroNode() != nullptr || started->GetBox() != nullptr;
+            GameInfoView* panel = game.GetInfoView();
+            if (started->GetPhase() == 2 && panel->GetCurrent() != nullptr)
+                panel->OnAnimationFinished(panel->GetCurrent());
+        }
+        IntroFrame(game, *m_screen);
+    }
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    EXPECT_FALSE(shown);
+}
 
 TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
 {
@@ -234,6 +309,64 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     // A second close from a stale click reaches nothing.
     offer->m_closeClicked.Emit();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+}
+
+// A tower floor calls for its own offer, which is not built: the plain one
+// shows, the choice logged. While it waits the HUD and the floating scores go
+// on, and the accepted continue brings the remote continue power-up.
+TEST_F(GameEndStatesTest, ATowerFloorsOfferFallsBackToThePlainOneAndItsContinueGrantsThePowerUp)
+{
+    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+    PlayIntro();
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+    testing::internal::CaptureStderr();
+    Run(16, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Screen: ChallengeTowerContinueScreen is not built; the plain continue offer shows"),
+              std::string::npos)
+        << log;
+    ASSERT_NE(dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen()), nullptr);
+    auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+    ASSERT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+
+    ScoreAnimation* score = game.ShowScore(Vec2(300.0f, 400.0f), 50);
+    ASSERT_NE(score, nullptr);
+    Run(16, 20);
+    EXPECT_TRUE(score->GetLabel()->IsVisible()) << "the floating score stood still under the offer";
+
+    game.SetPendingPowerUp(0);
+    ASSERT_TRUE(state->ContinueWithShots(5, 9, false));
+    Hud::GetInstance().PopScreen();
+    ASSERT_TRUE(RunUntil(Game::kStatePlaying, 60));
+    // The remote settings name none: the rainbow bubble.
+    EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
+}
+
+// A continue on a boss level whose boss has its turn pending resumes into that turn.
+TEST_F(GameEndStatesTest, AContinueResumesIntoABossTurnThatIsPending)
+{
+    for (const bool turnPending : {false, true}) {
+        SCOPED_TRACE(turnPending);
+        Game& game = Play("level_0006", 6);
+        ASSERT_EQ(game.GetObjectiveType(), 3);
+        if (turnPending) {
+            game.GetAIPlayer()->GetBehaviour().shotsUntilTurn = 1;
+            game.GetAIPlayer()->OnPlayerShot();
+            ASSERT_EQ(game.GetCurrentStateId(), Game::kStateBossTurn);
+        }
+        game.SetEndReason(2);
+        game.ChangeState(Game::kStateCheckContinue);
+        Run(16, 1);
+        auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+        ASSERT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+        ASSERT_TRUE(state->ContinueWithShots(5, 9, false));
+        Hud::GetInstance().PopScreen();
+        EXPECT_TRUE(RunUntil(turnPending ? Game::kStateBossTurn : Game::kStatePlaying, 60));
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
 }
 
 TEST_F(GameEndStatesTest, AWinRunsItsSequenceAndAnAnnouncementThatNeverEndsStopsWaitingAfterTenSeconds)

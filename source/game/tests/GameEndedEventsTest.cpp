@@ -15,11 +15,13 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/Game.h"
+#include "source/game/GameCheckContinueState.h"
 #include "source/game/GameEndedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/CharacterManager.h"
+#include "source/game/tests/LevelRulesRig.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelSaveData.h"
@@ -27,6 +29,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
 #include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +210,49 @@ TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreakForGoo
     ProgressLogic::GetInstance().ResetPlayer();
     EventService::Find()->SetSaveData(&Saves());
     EXPECT_EQ(Streak().primary_collected, 0u);
+}
+
+// Which continue offer a level calls for, first match wins.
+TEST_F(GameEndedEventsTest, TheContinueOfferFollowsItsPrecedence)
+{
+    Engine::SharedPtr<EventWantedPigsProperties> wanted(new EventWantedPigsProperties());
+    wanted->SetEventType("Wanted_Pigs");
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetId(1700000100);
+    wanted->SetWantedPigLevel(2);
+    EventService::Find()->AddEvent(wanted.Get());
+    struct Case {
+        const char* name;
+        int32_t mapId;
+        bool wantedPig, endless, guestBird, streak;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"a map level", 1, false, false, false, false, nullptr},
+        {"a tower floor", kChallengeTowerMapId, false, false, false, false, "ChallengeTowerContinueScreen"},
+        {"a tower floor in a streak", kChallengeTowerMapId, false, false, false, true, "WinStreakContinueScreen"},
+        {"a guest bird in a streak", 1, false, false, true, true, "GuestBirdContinueScreen"},
+        {"an endless level with a guest bird", 1, false, true, true, false, "InfiniteLevelContinueScreen"},
+        {"the wanted pig's level, endless", 1, true, true, false, false, "ContinueGameScreenWantedPigs"},
+    };
+    for (const Case& c : cases) {
+        Game& game = Play("level_0002", 2, c.mapId);
+        Game::SetWantedPigLevel(c.wantedPig);
+        Game::SetPlayingWithGuestBird(c.guestBird);
+        if (c.endless)
+            Testing::LevelRulesRig(game).SetLevelMode(Game::kModeEndless);
+        Streak().primary_collected = c.streak ? 5 : 0;
+        Streak().active_levels = {2, 3, 4, 5};
+        const char* screen = GameCheckContinueState::PickOfferScreen(&game);
+        EXPECT_EQ(std::string(screen != nullptr ? screen : "none"),
+                  std::string(c.screen != nullptr ? c.screen : "none"))
+            << c.name;
+        Game::SetWantedPigLevel(false);
+        Game::SetPlayingWithGuestBird(false);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
+    Streak().primary_collected = 0;
 }
 
 TEST_F(GameEndedEventsTest, AWonWantedPigLevelCatchesThePigAndPutsAnotherAtLarge)

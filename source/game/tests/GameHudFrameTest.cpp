@@ -60,7 +60,7 @@ protected:
 TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
 {
     if (Engine::Testing::GetHeadlessView() == nullptr)
-        GTEST_SKIP() << "no offscreen GL context";
+        FAIL() << "no offscreen GL context: the GL tests need Mesa (scripts/install-deps)";
     Game& game = Start(LoadDetails("level_0001", 1));
     // Where the launcher rests. Its position later is the pulled shot origin: loading a
     // bubble pulls it fully back and aiming charges it, which moves the holder and the

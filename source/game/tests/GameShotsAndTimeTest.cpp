@@ -5,6 +5,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/hud/AngerMeter.h"
 #include "source/game/tests/PlayedLevelTest.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
@@ -123,6 +124,35 @@ TEST_F(GameShotsTest, AddedTimeKeepsTheWholeSecondsAndRefillsALauncherThatRanOut
         EXPECT_NE(entry, BubbleBase::kEmptyType);
     EXPECT_EQ(game.GetPowerUpUses(3), 1u);
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), 0);
+}
+
+// A continue's seconds with the meter charged: the power waits behind the
+// loaded bubble when the queue has a slot for it; with no slot behind the
+// loaded one, the power is loaded with its presentation.
+TEST_F(GameShotsTest, AddedTimeWithAChargedMeterQueuesThePowerWhereItFits)
+{
+    for (const bool fits : {true, false}) {
+        Game& game = Play(kTimedLevel);
+        AngerMeter& meter = Rules().Meter();
+        meter.FillToMax();
+        ASSERT_TRUE(game.IsAngerMeterCharged());
+        const BubbleType power{meter.GetPowerKind(), 0, 0, 1};
+        PuzzleBoardManager& board = *game.GetBoardManager();
+        if (!fits)
+            board.SetQueueEntries({board.GetCurrentEntry()});
+        const BubbleType loaded = board.GetCurrentEntry();
+        game.AddTime(10);
+        if (fits) {
+            const int32_t size = int32_t(board.GetQueueEntries().size());
+            ASSERT_GE(size, 2);
+            EXPECT_EQ(board.GetCurrentEntry(), loaded) << "the loaded bubble keeps its shot";
+            EXPECT_EQ(board.GetQueueEntries()[size_t((board.GetShotQueue().GetCurrentIndex() + 1) % size)], power);
+            EXPECT_TRUE(game.GetCannon()->IsUnlocked()) << "no presentation";
+        } else {
+            EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), power);
+            EXPECT_FALSE(game.GetCannon()->IsUnlocked()) << "the presentation holds the launcher";
+        }
+    }
 }
 
 TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)

@@ -58,6 +58,9 @@ struct LevelRulesRig {
     GameStats& Stats() { return game->m_stats; }
     std::vector<ActorFallingBubble*>& Falling() { return game->m_fallingBubbles->GetEntities(); }
     GameParticleManager& Particles() { return *game->m_particles; }
+    BubbleAnimations& Animations() { return *game->m_bubbleAnimations; }
+    // Where the arcade texts' banners go.
+    Engine::Node& Foreground() { return *game->m_foregroundNode; }
     int32_t ShotsInFlight() const { return game->m_shotsInFlight; }
     int32_t MatchCounter(int32_t _index) const { return game->m_matchCounters[_index]; }
     bool IsLevelEnding() const { return game->m_levelEnding; }

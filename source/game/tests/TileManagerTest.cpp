@@ -24,7 +24,7 @@ public:
     void SetUp() override
     {
         if (!Engine::Testing::GetHeadlessView())
-            GTEST_SKIP() << "no offscreen GL context";
+            FAIL() << "no offscreen GL context: the GL tests need Mesa (scripts/install-deps)";
         for (int32_t tile = 0; tile <= kLastTile; ++tile)
             PutTile(tile);
     }

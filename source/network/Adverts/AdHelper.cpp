@@ -1,5 +1,7 @@
 #include "source/network/Adverts/AdHelper.h"
 
+#include <iterator>
+
 namespace Kelvane::Fizzgrove {
 
 const Engine::String& AdHelper::GetPlacementName(int32_t _type)
@@ -12,6 +14,37 @@ const Engine::String& AdHelper::GetPlacementName(int32_t _type)
     };
     static const Engine::String kNone;
     return _type >= 0 && _type < eAdTypeCount ? kNames[_type] : kNone;
+}
+
+namespace {
+
+struct RotationEntry {
+    AdHelper::eAdType type;
+    bool needsSocialLogin;
+};
+constexpr RotationEntry kSummaryRotation[] = {
+    {AdHelper::eLevelStartInterstitial, false},
+    {AdHelper::eNewsFeedXp, true},
+    {AdHelper::eNewsFeedCpl, true},
+    {AdHelper::eNewsFeedLiveOps, true},
+    {AdHelper::ePortfolioPromo, false},
+};
+constexpr int32_t kRotationSize = int32_t(std::size(kSummaryRotation));
+
+} // namespace
+
+AdHelper::eAdType AdHelper::PickFromRotation(bool _advertsRemoved, bool _socialLogin)
+{
+    if (_advertsRemoved)
+        return eAdTypeCount;
+    for (int32_t step = 0; step < kRotationSize; ++step) {
+        const int32_t index = (s_rotationNext + step) % kRotationSize;
+        if (kSummaryRotation[index].needsSocialLogin && !_socialLogin)
+            continue;
+        s_rotationNext = (index + 1) % kRotationSize;
+        return kSummaryRotation[index].type;
+    }
+    return eAdTypeCount;
 }
 
 } // namespace Kelvane::Fizzgrove

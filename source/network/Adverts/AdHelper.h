@@ -27,6 +27,18 @@ public:
 
     // The placement name of the type; the empty text for a type out of range.
     static const Engine::String& GetPlacementName(int32_t _type);
+
+    // The level summary's advert rotation, kept for the process: each pick is
+    // the first available entry from the one after the last pick on (the
+    // interstitial, the fixed first choice, on the first pick). Removed adverts
+    // leave no entry available; the news feeds also need a social login.
+    // eAdTypeCount when none is available, and the rotation stays.
+    static eAdType PickFromRotation(bool _advertsRemoved, bool _socialLogin);
+    // The next pick starts again at the first choice.
+    static void ResetRotation() { s_rotationNext = 0; }
+
+private:
+    static inline int32_t s_rotationNext = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

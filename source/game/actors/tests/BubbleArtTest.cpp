@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::TestApplication() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         if (EventService::Find() == nullptr)
             Content::Testing::TestApplication()->AddComponent(new EventService());
         EventService::Find()->RemoveAllEvents();

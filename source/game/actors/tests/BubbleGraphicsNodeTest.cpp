@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         Content::Testing::LoadBundlePack("Pigs_Classic");
         std::srand(11);
         GetAppToggles() = AppToggles();

@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         std::srand(17);
         m_scene = new Engine::Node();
         m_effects = new Engine::Node();

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         Content::Testing::LoadBundlePack("Pigs_Classic");
         for (const char* pack : {"Objective_Boss", "Objective_ClearTop", "Objective_Critters", "Objective_Rotation"})
             Content::Testing::LoadBundlePack(pack);

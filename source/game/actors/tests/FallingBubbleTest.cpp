@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         Content::Testing::LoadBundlePack("Pigs_Classic");
         m_rig = std::make_unique<Testing::LevelRig>();
     }

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         std::srand(23);
         m_parent = new Engine::Node();
     }

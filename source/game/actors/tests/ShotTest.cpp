@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         m_rig = std::make_unique<Testing::LevelRig>(Spin());
         m_factory = std::make_unique<ShotFactory>(&m_rig->game, &m_rig->layer, m_rig->scene.Get());
     }

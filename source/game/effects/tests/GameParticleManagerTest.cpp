@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         std::srand(7);
         m_root = new Engine::Node();
         m_manager = std::make_unique<GameParticleManager>(

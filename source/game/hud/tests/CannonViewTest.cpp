@@ -11,6 +11,7 @@
 #include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/base/DotsNode.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/CannonViewPimoPulse.h"
 #include "source/game/hud/tests/HudTesting.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,53 @@ TEST_F(CannonViewTest, AHeadlessFrameShowsTheAimDotsAlongTheLine)
     EXPECT_GE(checked, 2);
     EXPECT_FALSE(lit(Vec2(60.0f, 5.0f)));
     scene->RemoveAllChildren();
+}
+
+// The bubble moves after its delay, reaching its end at the duration; the ball
+// parent's world point keeps the holder's height, not the recoil's.
+TEST_F(CannonViewTest, TheLoadedBubbleMovesOverItsTimeAndTheBallParentPointIgnoresTheRecoil)
+{
+    view->MoveLoadedBubble(200, 100, Vec2(0.0f, -250.0f), Vec2(0.0f, 0.0f));
+    const auto bubbleY = [this] { return view->GetLoadedBubble()->GetBasePosition().y; };
+    view->Update(100);
+    EXPECT_FLOAT_EQ(bubbleY(), -250.0f) << "moved during its delay";
+    view->Update(100);
+    EXPECT_FLOAT_EQ(bubbleY(), -125.0f);
+    view->Update(150);
+    EXPECT_FLOAT_EQ(bubbleY(), 0.0f);
+
+    const Vec2 ball = view->GetBallParentWorldPosition();
+    EXPECT_FLOAT_EQ(ball.y, 900.0f);
+    EXPECT_NEAR(ball.x, 320.0f, 60.0f);
+}
+
+// Kind 55 switches the ring on, which waits, then throbs; loading it again, or
+// any other shot, switches it off.
+TEST_F(CannonViewTest, TheRingPulsesWhileItsShotIsLoaded)
+{
+    CannonViewPimoPulse& pulse = *view->GetPulse();
+    view->SetLoadedShot({55, 0, 0});
+    EXPECT_EQ(pulse.GetState(), CannonViewPimoPulse::kWaiting);
+    EXPECT_FALSE(pulse.IsVisible());
+    view->Update(CannonViewPimoPulse::kWaitMs);
+    EXPECT_EQ(pulse.GetState(), CannonViewPimoPulse::kPlaying);
+    view->Update(CannonViewPimoPulse::kPulseMs / 4);
+    EXPECT_GT(pulse.GetPulseScale(), 1.0f);
+    view->SetLoadedShot({55, 0, 0});
+    EXPECT_FALSE(pulse.IsOn());
+    view->SetLoadedShot({55, 0, 0});
+    EXPECT_TRUE(pulse.IsOn());
+    view->SetLoadedShot({1, 2, 0});
+    EXPECT_FALSE(pulse.IsOn());
+    EXPECT_FALSE(pulse.IsVisible());
+}
+
+// Without the win-streak event's content pack there is no effect to play.
+TEST_F(CannonViewTest, WithoutItsContentPackTheWinStreakEffectIsAbsent)
+{
+    EXPECT_EQ(view->GetWinStreakSkeleton(), nullptr);
+    view->PlayWinStreakEffect();
+    EXPECT_EQ(view->GetWinStreakSkeleton(), nullptr);
 }
 
 } // namespace

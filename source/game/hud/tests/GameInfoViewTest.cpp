@@ -1,4 +1,5 @@
 #include "assets/tests/BundleApplication.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "source/game/actors/DoublePointsHerald.h"
@@ -74,6 +75,33 @@ TEST_F(GameInfoViewTest, ACardWithoutArtIsReportedFinishedAtOnce)
     EXPECT_TRUE(view.GetDimLayer()->IsVisible());
     view.HideDim();
     EXPECT_FALSE(view.GetDimLayer()->IsVisible());
+}
+
+// The bird power's herald stands over the board, twice as fast on timed levels,
+// carrying the power it brings; a bird without art loaded is reported at once.
+TEST_F(GameInfoViewTest, TheRewardHeraldShowsTheBirdsPowerAndWithoutArtEndsAtOnce)
+{
+    Content::Testing::LoadBundlePack("Bird_Quilla");
+    const BubbleBase::BubbleType power{4, 0, 0, 1};
+    for (const int32_t objective : {0, 1}) {
+        view.ShowRewardHerald(power, objective, 1);
+        auto* herald = dynamic_cast<FlashPlayerNodeRewardBubbleHerald*>(view.GetCurrent());
+        ASSERT_NE(herald, nullptr);
+        EXPECT_EQ(view.GetCurrentId(), GameInfoView::kRewardHerald);
+        EXPECT_EQ(herald->GetReward(), power);
+        const Engine::Vec2 at = herald->GetLocalMatrix().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+        EXPECT_FLOAT_EQ(at.x, 320.0f);
+        EXPECT_FLOAT_EQ(at.y, 480.0f);
+        EXPECT_FLOAT_EQ(herald->GetLocalMatrix().TransformPoint(Engine::Vec2(1.0f, 0.0f)).x - at.x, 1.25f);
+        EXPECT_FLOAT_EQ(herald->GetSpeed(), objective == 1 ? 2.0f : 1.0f);
+        view.OnAnimationFinished(herald);
+        EXPECT_EQ(finished.back(), (Report{GameInfoView::kRewardHerald, 0}));
+    }
+    finished.clear();
+    // Bird 19 has no power animation.
+    view.ShowRewardHerald(power, 0, 19);
+    EXPECT_EQ(finished, (std::vector<Report>{{GameInfoView::kRewardHerald, 0}}));
+    EXPECT_EQ(view.GetCurrent(), nullptr);
 }
 
 } // namespace

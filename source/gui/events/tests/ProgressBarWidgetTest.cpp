@@ -1,4 +1,5 @@
 #include "source/gui/events/ProgressBarWidget.h"
+#include "source/gui/events/LevelBlastProgressBarWidget.h"
 
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
@@ -30,7 +31,10 @@ const char* kLayout = R"({"id": "event", "dialogs": [
   {"id": "prize_peg_comp", "weburl": "", "composite": true,
    "images": [{"id": "image_prize", "image_src": "", "x": 20, "y": 20, "preferredWidth": 40, "preferredHeight": 40},
               {"id": "image_tick", "image_src": "", "x": 20, "y": 20, "preferredWidth": 20, "preferredHeight": 20}],
-   "textLabels": [{"id": "reward_amount", "text": "", "halign": "", "x": 20, "y": 40}]}]})";
+   "textLabels": [{"id": "reward_amount", "text": "", "halign": "", "x": 20, "y": 40}]},
+  {"id": "star_peg_comp", "weburl": "", "composite": true,
+   "images": [{"id": "image_star", "image_src": "", "x": 15, "y": 11, "preferredWidth": 30,
+               "preferredHeight": 22}]}]})";
 
 class ProgressBarWidgets : public testing::Test {
 protected:
@@ -110,4 +114,40 @@ TEST_F(ProgressBarWidgets, ADialogWithoutTheFillImagesGetsNoBar)
     widget.Setup(EventContext{m_scene.Get(), bare.Get(), &m_properties});
     EXPECT_EQ(widget.GetBar(), nullptr);
     widget.Update(16);
+}
+
+// Scores 1000, 2000 and 4000 on the 400 wide fill: the first three pegs rest at
+// x -100, 0 and 197 above the bar, each marked by a star peg, and the bar fills
+// by the best score on the blast level, never past full.
+TEST_F(ProgressBarWidgets, TheLevelBlastBarPlacesItsPegsAtTheStarScoresAndFillsByTheBestScore)
+{
+    const LevelBlastProgressBarWidget::StarScores scores{1000, 2000, 4000};
+    struct Case {
+        uint32_t best;
+        float fill;
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{1000, 0.25f}, Case{9000, 1.0f}}) {
+        SetUp();
+        Saves().SetLevelBlastScore(c.best);
+        LevelBlastProgressBarWidget widget;
+        widget.SetStarScores(scores);
+        widget.Setup(m_context);
+        TieredProgressBar* bar = widget.GetBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->m_target, c.fill) << c.best;
+        const float anchors[] = {-100.0f, 0.0f, 197.0f};
+        const auto& pegs = bar->GetMilestones();
+        ASSERT_EQ(pegs.GetCount(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(pegs[i].rest.x, anchors[i]) << i;
+            EXPECT_FLOAT_EQ(pegs[i].rest.y, LevelBlastProgressBarWidget::kPegY) << i;
+        }
+        int32_t stars = 0;
+        for (Kelvane::Engine::Node* child = bar->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            stars += child->GetName() == "star_peg_comp" ? 1 : 0;
+        EXPECT_EQ(stars, 3);
+        TearDown();
+    }
+    // No three-star score: the first two stand at the left end.
+    EXPECT_FLOAT_EQ(LevelBlastProgressBarWidget::StarAnchor(1, 400.0f, {}).x, -200.0f);
 }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         if (Content::Testing::BundleAssets() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+            FAIL() << "no offscreen GL context or content bundle: the GL tests need Mesa (scripts/install-deps)";
         std::srand(8);
         m_rig = std::make_unique<Testing::PegDragonRig>();
         m_rig->manager->ActivateFromSide(0, -1);
