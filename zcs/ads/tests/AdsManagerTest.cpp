@@ -1,0 +1,271 @@
+#include "platform/device/Device.h"
+#include "tarnel/modules/util/JSON.h"
+#include "tarnel/modules/util/RegistryAccessor.h"
+#include "zcs/ads/Ad.h"
+#include "zcs/ads/AdsManager.h"
+#include "zcs/ads/Config.h"
+#include "zcs/ads/TrackingEventSender.h"
+#include "zcs/ads/ViewFactory.h"
+#include "zcs/ads/tests/AdsCloudFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <tuple>
+
+namespace zcs::ads {
+namespace {
+
+// Keeps the outside links the manager fires instead of sending them.
+class RecordingSender : public TrackingEventSender {
+public:
+    explicit RecordingSender(std::vector<std::string>& _sent) : sent(_sent) {}
+    void track3rdParty(const std::string& _url) override { sent.push_back(_url); }
+    std::vector<std::string>& sent;
+};
+
+// One ads facade of the logged-in player over the local backend; its states and rewards are
+// written down as "placement state" and "placement reward".
+class AdsManagerTest : public testing::AdsCloudFixture {
+protected:
+    void SetUp() override
+    {
+        AdsCloudFixture::SetUp();
+        setConversionMark(false);
+    }
+    void TearDown() override
+    {
+        m_ads.reset();
+        ASSERT_TRUE(backend().client()->Delete("/_control/faults"));
+        AdsCloudFixture::TearDown();
+    }
+    static void setConversionMark(bool _tracked)
+    {
+        util::RegistryAccessor accessor;
+        util::RegistryAccessor::getRegistry()["ads"] = util::JSON::parse(_tracked ? R"({"conversionTracked":true})" : "{}");
+    }
+    Ads::Impl& make()
+    {
+        m_ads = std::make_unique<Ads>(m_session);
+        Ads::Impl& manager = m_ads->manager();
+        m_ads->setStateListener([this](const std::string& _placement, Ads::State _state) {
+            m_log.push_back(_placement + " " + std::to_string(_state));
+        });
+        m_ads->setRewardListener([this](const std::string& _placement, Ads::RewardResult _result, const std::string&) {
+            m_log.push_back(_placement + " reward " + std::to_string(_result));
+        });
+        manager.setTrackingSender(std::make_unique<RecordingSender>(m_sent));
+        EXPECT_TRUE(pumpUntil([&] { return manager.getConfig().isReady(); }));
+        return manager;
+    }
+    std::vector<std::string> paths(const std::string& _prefix = "/ads/1.0/")
+    {
+        std::vector<std::string> found;
+        for (const testing::AdsRequest& request : requests())
+            if (request.path.rfind(_prefix, 0) == 0 && request.path != "/ads/1.0/gameList")
+                found.push_back(request.path.substr(_prefix.size()) + (request.path.ends_with("/ad") ? " " + request.all("ctx")[0] : ""));
+        return found;
+    }
+    bool settled(Ads::Impl& _manager, const std::string& _placement)
+    {
+        return pumpUntil([&] {
+            const Ad* ad = _manager.find(_placement);
+            return ad != nullptr && ad->requester->getState() != AdRequester::REQUESTING
+                   && ad->requester->getState() != AdRequester::UNKNOWN && !_manager.isFetchInFlight();
+        });
+    }
+
+    std::unique_ptr<Ads> m_ads;
+    std::vector<std::string> m_log;
+    std::vector<std::string> m_sent;
+};
+
+TEST_F(AdsManagerTest, PlacementsAreDeclaredOnceAndFetchedOneAfterAnother)
+{
+    setFixtures("Banner", R"([{"type":"none"}])");
+    Ads::Impl& manager = make();
+    EXPECT_EQ(m_ads->getState("Nowhere"), Ads::NOT_READY);
+    m_ads->load("");
+    m_ads->load("A");
+    m_ads->load("A");
+    m_ads->loadInRect("B", 1, 2, 3, 4);
+    m_ads->loadInRect("B", 9, 9, 9, 9);
+    m_ads->load("C");
+    EXPECT_TRUE(manager.isFetchInFlight());
+    EXPECT_EQ(manager.find("B")->width, 3) << "a declared placement keeps its frame";
+    ASSERT_TRUE(settled(manager, "C"));
+    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad A", "ad B", "ad C"}))
+        << "one fetch each, in declaration order, behind the one conversion";
+    // With no ad to show every placement stays not ready, without a call: 4 is where they start.
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(m_ads->getState("A"), Ads::NOT_READY);
+}
+
+TEST_F(AdsManagerTest, TheRelativeFrameIsTakenFromTheScreen)
+{
+    Kelvane::Platform::SetMainScreen({640.0f, 1136.0f, 1.0f});
+    Ads::Impl& manager = make();
+    m_ads->loadInRelativeRect("Top", 0.0f, 0.0f, 1.0f, 0.25f);
+    const Ad* ad = manager.find("Top");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{ad->x, ad->y, ad->width, ad->height}), (std::vector<int32_t>{0, 0, 640, 284}));
+}
+
+TEST_F(AdsManagerTest, FailedFetchesRetryByTheirOwnRules)
+{
+    Ads::Impl& manager = make();
+    struct Case {
+        const char* placement;
+        const char* answer;
+        bool timerRuns;
+    };
+    // A failure is an answer the requester cannot read; nextAvailableSeconds 0 leaves the retry to a refresh.
+    for (const Case& c : {Case{"Plain", "not json", true}, Case{"Zero", R"({"nextAvailableSeconds":0})", false}}) {
+        if (std::string(c.answer) == "not json")
+            ASSERT_TRUE(backend().addFault("/ads/1.0/ad", answer(500, "nope")));
+        else
+            setFixtures(c.placement, std::string("[") + c.answer + "]");
+        m_ads->load(c.placement);
+        ASSERT_TRUE(settled(manager, c.placement));
+        const Ad* ad = manager.find(c.placement);
+        EXPECT_EQ(ad->requester->getState() == AdRequester::FAILED || !c.timerRuns, true) << c.placement;
+        EXPECT_EQ(ad->refreshTimer.isRunning(), c.timerRuns) << c.placement;
+    }
+}
+
+TEST_F(AdsManagerTest, ACachedAnswerForAnUnknownAdFetchesAgainAfterASecond)
+{
+    setFixtures("RewardVideoA", R"([{"type":"cached","adId":"gone"},{"type":"none"}])");
+    Ads::Impl& manager = make();
+    m_ads->load("RewardVideoA");
+    ASSERT_TRUE(settled(manager, "RewardVideoA"));
+    EXPECT_TRUE(manager.find("RewardVideoA")->refreshTimer.isRunning());
+    ASSERT_TRUE(pumpUntil([&] { return paths().size() == 3; }, std::chrono::seconds(5)));
+    EXPECT_EQ(paths().back(), "ad RewardVideoA");
+}
+
+TEST_F(AdsManagerTest, TheConversionIsSentOnceAndNeverWhenTheRegistryHasIt)
+{
+    Ads::Impl& manager = make();
+    m_ads->load("A");
+    ASSERT_TRUE(pumpUntil([&] { return manager.getConversionState() == 2; }));
+    m_ads->load("B");
+    ASSERT_TRUE(settled(manager, "B"));
+    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad A", "ad B"}));
+    const testing::AdsRequest download = requests()[0];
+    EXPECT_EQ(download.names()[0], "did");
+
+    m_ads.reset();
+    ASSERT_TRUE(backend().client()->Delete("/_control/ads/requests"));
+    make();
+    m_ads->load("C");
+    ASSERT_TRUE(settled(m_ads->manager(), "C"));
+    EXPECT_EQ(paths(), (std::vector<std::string>{"ad C"})) << "the registry remembers the conversion";
+}
+
+TEST_F(AdsManagerTest, RewardedVideosRewardAtTheirThresholdAndConfirmByTheTrackingAnswer)
+{
+    Ads::Impl& manager = make();
+    struct Case {
+        const char* placement;
+        const char* extra;
+        int32_t percent;
+        bool dropTracking;
+        std::vector<std::string> rewards;
+    };
+    const std::vector<Case> cases{
+        {"RewardVideo1", "", 96, false, {"RewardVideo1 reward 1", "RewardVideo1 reward 2"}},
+        {"RewardVideo2", "", 96, true, {"RewardVideo2 reward 1", "RewardVideo2 reward 3"}},
+        {"RewardVideo3", "", 95, false, {"RewardVideo3 reward 0"}},
+        {"RewardVideo4", R"(,"videoCompletePercentage":"50")", 50, false, {"RewardVideo4 reward 1", "RewardVideo4 reward 2"}},
+    };
+    for (const Case& c : cases) {
+        // An ad no view takes keeps its map: the reward rules read it.
+        setFixtures(c.placement, std::string(R"([{"type":"none","rewardable":"true","adId":"v1")") + c.extra + "}]");
+        m_ads->load(c.placement);
+        ASSERT_TRUE(settled(manager, c.placement));
+        if (c.dropTracking) {
+            backend::Fault drop;
+            drop.drop = true;
+            ASSERT_TRUE(backend().addFault("/ads/1.0/track/video", drop));
+        }
+        m_log.clear();
+        manager.videoCompleted(nullptr, c.percent, "", c.placement);
+        ASSERT_TRUE(pumpUntil([&] { return m_log.size() == c.rewards.size(); }, std::chrono::seconds(10))) << c.placement;
+        pumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(m_log, c.rewards) << c.placement;
+    }
+    EXPECT_EQ(paths().back(), "track/video");
+}
+
+TEST_F(AdsManagerTest, ActionLinksNeedATapAndAnAllowedAction)
+{
+    Ads::Impl& manager = make();
+    setFixtures("Promo", R"([{"type":"none","trackingLinks":"{\"click\":[\"https://t.test/c\",\"file:///etc/passwd\"]}"}])");
+    m_ads->load("Promo");
+    ASSERT_TRUE(settled(manager, "Promo"));
+    std::vector<std::string> handled;
+    m_ads->addUrlHandler([&](const std::string& _placement, const std::string& _action) {
+        handled.push_back(_placement + " " + _action);
+        return true;
+    });
+    m_ads->allowUrlAction("openShop");
+    const std::string link = "zumel://openShop;ftp://elsewhere.test/";
+    manager.openLink("Promo", link, false);
+    EXPECT_TRUE(handled.empty()) << "no tap: the page navigated by itself";
+    manager.clicked(nullptr, "", "Promo");
+    manager.openLink("Promo", "zumel://wipeSave", false);
+    EXPECT_TRUE(handled.empty()) << "an action the game did not allow";
+    manager.clicked(nullptr, "", "Promo");
+    manager.openLink("Promo", link, false);
+    EXPECT_EQ(handled, (std::vector<std::string>{"Promo openShop"}));
+    manager.openLink("Promo", link, false);
+    EXPECT_EQ(handled.size(), 1u) << "one tap, one action";
+    // The click links went to the sender; the sender itself takes web addresses only.
+    EXPECT_EQ(m_sent, (std::vector<std::string>{"https://t.test/c", "file:///etc/passwd", "https://t.test/c", "file:///etc/passwd"}));
+}
+
+TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
+{
+    struct Case {
+        std::array<int32_t, 4> frame;
+        const char* width;
+        const char* height;
+        std::array<int32_t, 4> placed;
+        float scale;
+    };
+    const std::vector<Case> cases{
+        {{0, 0, 0, 0}, "320", "50", {1080 - 640, 0, 640, 100}, 1.0f},
+        {{500, 300, 0, 0}, "", "", {500, 300, 0, 0}, 1.0f},
+        {{500, 300, 0, 0}, "320", "100", {180, 200, 640, 200}, 1.0f},
+        {{10, 20, 300, 100}, "600", "100", {10, 20, 300, 100}, 0.5f},
+        {{10, 20, 300, 100}, "0", "0", {10, 20, 300, 100}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Ad ad;
+        std::tie(ad.x, ad.y, ad.width, ad.height) = std::tuple(c.frame[0], c.frame[1], c.frame[2], c.frame[3]);
+        if (*c.width != 0)
+            ad.params = {{"width", c.width}, {"height", c.height}};
+        const ViewFactory::Geometry placed = ViewFactory::richMediaGeometry(ad, 1080, 2.0f);
+        EXPECT_EQ((std::array<int32_t, 4>{placed.x, placed.y, placed.width, placed.height}), c.placed) << c.width;
+        EXPECT_FLOAT_EQ(placed.scale, c.scale);
+    }
+    Ad ad;
+    const std::vector<std::pair<View::Fields, std::string>> kinds{
+        {{{"type", "ad"}, {"adType", "banner"}, {"contentType", "image"}}, "rich-media"},
+        {{{"type", "ad"}, {"adType", "interstitial"}, {"contentType", "vast"}}, "vast"},
+        {{{"type", "ad"}, {"adType", "interstitial"}, {"contentType", "video"}}, "video"},
+        {{{"type", "otherSDK"}, {"adType", "interstitial"}, {"sdkConfig", "{}"}}, "sdk"},
+        {{{"type", "none"}}, "unknown"},
+    };
+    for (const auto& [fields, kind] : kinds) {
+        ad.params = fields;
+        EXPECT_EQ(ViewFactory::getViewType(ad), kind);
+    }
+    ad.params = kinds[0].first;
+    ad.renderer = [](const std::string&, const std::string&, const std::vector<uint8_t>&) { return true; };
+    EXPECT_EQ(ViewFactory::getViewType(ad), "native") << "the game draws image banners it has a renderer for";
+}
+
+} // namespace
+} // namespace zcs::ads
