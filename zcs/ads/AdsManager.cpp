@@ -63,7 +63,7 @@ void Ads::trackEvent(const std::string& _placement, int32_t _type, const std::st
     m_impl->trackEvent(_placement, _type, _id);
 }
 
-Ads::Impl::Impl(std::shared_ptr<IdentitySessionBase> _identity) : core::AsyncServiceBase("Ads")
+Ads::Impl::Impl(std::shared_ptr<IdentitySessionBase> _identity) : core::AsyncServiceBase("Ads"), clock(&lang::uptimeMillis)
 {
     try {
         config = std::make_shared<ads::Config>(std::move(_identity), *this, [this] { handleConfigReady(); });
@@ -184,11 +184,11 @@ void Ads::Impl::startSession()
     if (!config->isSessionStarted() && !pausedLink) {
         auto& processor = lang::event::EventProcessor::getDefault();
         pausedLink = processor.doListen(core::pauseEvent, [this] {
-            pausedAt = lang::uptimeMillis();
+            pausedAt = clock();
             metrics.report();
         });
         resumedLink = processor.doListen(core::resumeEvent, [this] {
-            if (pausedAt != -1 && lang::uptimeMillis() - pausedAt >= kSessionRestartMs)
+            if (pausedAt != -1 && clock() - pausedAt >= kSessionRestartMs)
                 startSession();
         });
     }
@@ -198,7 +198,7 @@ void Ads::Impl::startSession()
 
 void Ads::Impl::refreshStalePlacements()
 {
-    const int64_t now = lang::uptimeMillis();
+    const int64_t now = clock();
     for (const auto& [name, ad] : ads) {
         const ads::AdRequester::State state = ad->requester->getState();
         if (state == ads::AdRequester::FAILED || (state == ads::AdRequester::READY && now - ad->readyAt >= kStaleReadyMs))

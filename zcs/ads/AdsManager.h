@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -76,6 +77,8 @@ public:
     bool isFetchInFlight() const { return fetchInFlight; }
     // The tracking sender; a test may put its own in.
     void setTrackingSender(std::unique_ptr<ads::TrackingEventSender> _sender);
+    // The uptime clock of the session, staleness and display waits; a test may move its own.
+    void setClock(std::function<int64_t()> _clock) { clock = std::move(_clock); }
 
 private:
     struct QueuedFetch {
@@ -124,6 +127,7 @@ private:
     // The view leaves the record; it is freed once nothing of the manager refers to it.
     void dropView(ads::Ad& _ad);
 
+    std::function<int64_t()> clock;
     std::shared_ptr<ads::Config> config;
     std::map<std::string, std::unique_ptr<ads::Ad>> ads;
     std::map<std::string, std::shared_ptr<ads::View>> cachedViews;

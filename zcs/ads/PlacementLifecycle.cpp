@@ -204,7 +204,7 @@ void Ads::Impl::onRequesterReady(ads::Ad& _ad, const std::string& _placement)
     }
     if (_ad.field("contentType") != "video")
         parse3rdPartyTrackingLinks(_ad);
-    _ad.readyAt = lang::uptimeMillis();
+    _ad.readyAt = clock();
 }
 
 std::string Ads::Impl::getConfigSdkName(const ads::Ad& _ad)
@@ -365,7 +365,7 @@ void Ads::Impl::onViewHidden(ads::View* _view, const std::string& _placement)
     std::vector<std::string> others = placementsUsingView(_view);
     std::erase(others, _placement);
     removeViewFromCache(_view);
-    lastHiddenAt = lang::uptimeMillis();
+    lastHiddenAt = clock();
     if (ad->deferredImpression) {
         const std::function<void()> report = std::move(ad->deferredImpression);
         ad->deferredImpression = nullptr;
@@ -524,7 +524,7 @@ bool Ads::Impl::scheduleDisplayTimer(ads::Ad& _ad, const std::string& _placement
     _ad.displayTimer.setCallback([this, _placement] { onDisplayTimer(_placement); });
     int64_t remaining = 0;
     if (interval > 0 && lastHiddenAt != -1)
-        remaining = int64_t(interval) - (lang::uptimeMillis() - lastHiddenAt) / 1000;
+        remaining = int64_t(interval) - (clock() - lastHiddenAt) / 1000;
     _ad.displayTimer.start(remaining > 0 ? int32_t(remaining) : _ad.number("adDisplaySeconds"));
     return remaining > 0;
 }

@@ -7,6 +7,7 @@
 #include "zcs/ads/TrackingEventSender.h"
 #include "zcs/ads/ViewFactory.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
+#include "zcs/core/HostHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,29 @@ TEST_F(AdsManagerTest, ActionLinksNeedATapAndAnAllowedAction)
     EXPECT_EQ(handled.size(), 1u) << "one tap, one action";
     // The click links went to the sender; the sender itself takes web addresses only.
     EXPECT_EQ(m_sent, (std::vector<std::string>{"https://t.test/c", "file:///etc/passwd", "https://t.test/c", "file:///etc/passwd"}));
+}
+
+TEST_F(AdsManagerTest, TenMinutesInTheBackgroundRestartTheSessionAndRefetchFailedPlacements)
+{
+    Ads::Impl& manager = make();
+    int64_t now = 1000000;
+    manager.setClock([&] { return now; });
+    ASSERT_TRUE(backend().addFault("/ads/1.0/ad", answer(500, "nope")));
+    m_ads->load("Failing");
+    ASSERT_TRUE(settled(manager, "Failing"));
+    m_ads->startSession();
+    // The refused fetch is not in the backend's list; an empty answer fails the placement again.
+    ASSERT_TRUE(pumpUntil([&] { return paths().size() == 2; })) << "a new session refreshes the failed placement";
+    ASSERT_TRUE(settled(manager, "Failing"));
+    for (const int64_t away : {599000, 600000}) {
+        core::hostPause();
+        now += away;
+        core::hostResume();
+        pumpFor(std::chrono::milliseconds(200));
+        ASSERT_TRUE(settled(manager, "Failing"));
+    }
+    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad Failing", "ad Failing"}))
+        << "599 s away changed nothing; 600 s started a session";
 }
 
 TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
