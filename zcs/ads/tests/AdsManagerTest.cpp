@@ -1,7 +1,12 @@
+#include "engine/Scenegraph/Node.h"
 #include "platform/device/Device.h"
+#include "platform/services/RunLoop.h"
+#include "platform/video/tests/TestClip.h"
+#include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/util/JSON.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/ads/Ad.h"
+#include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/AdsManager.h"
 #include "zcs/ads/Config.h"
 #include "zcs/ads/TrackingEventSender.h"
@@ -11,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <tuple>
 
 namespace zcs::ads {
@@ -247,6 +256,82 @@ TEST_F(AdsManagerTest, TenMinutesInTheBackgroundRestartTheSessionAndRefetchFaile
     }
     EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad Failing", "ad Failing"}))
         << "599 s away changed nothing; 600 s started a session";
+}
+
+// A rewarded VAST video served for a placement, with a one-second clip from the local backend
+// and the ads' cache folder under a cache root of the test's own.
+class AdsVideoRoadTest : public AdsManagerTest {
+protected:
+    void SetUp() override
+    {
+        AdsManagerTest::SetUp();
+        m_root = std::filesystem::temp_directory_path() / ("ads-road-" + std::to_string(getpid()));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "caches");
+        io::setCachePath((m_root / "caches").string());
+        std::string error;
+        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((m_root / "clip.mp4").string(), 1.0, false, error)) << error;
+        std::ifstream clip(m_root / "clip.mp4", std::ios::binary);
+        std::stringstream bytes;
+        bytes << clip.rdbuf();
+        ASSERT_TRUE(backend().client()->Put("/_control/ads/media/clip.mp4", bytes.str(), "video/mp4"));
+        AdsUtils::setRootLayerHook([this] { return m_layer.Get(); });
+    }
+    void TearDown() override
+    {
+        m_ads.reset();
+        AdsUtils::setRootLayerHook(nullptr);
+        Kelvane::Platform::RunLoop::Main().Drain();
+        std::filesystem::remove_all(m_root);
+        AdsManagerTest::TearDown();
+    }
+    // The inline document without its companions, whose end card needs a display.
+    static std::string document()
+    {
+        std::ifstream file(std::string(KELVANE_TESTDATA) + "ads/vast/inline.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string xml = text.str();
+        for (std::size_t at; (at = xml.find("@BASE@")) != std::string::npos;)
+            xml.replace(at, 6, backend().baseUrl());
+        const std::size_t begin = xml.find("<CompanionAds>");
+        const std::size_t end = xml.find("</CompanionAds>") + std::string("</CompanionAds>").size();
+        return xml.erase(begin, end - begin);
+    }
+    static void serveRewardedVideo(const std::string& _placement)
+    {
+        util::JSON ad = util::JSON::parse(
+            R"({"type":"ad","adType":"interstitial","contentType":"vast","rewardable":"true","adId":"v1"})");
+        ad["content"] = util::JSON(document());
+        setFixtures(_placement, "[" + ad.toString() + "]");
+    }
+    bool runUntil(const std::function<bool()>& _condition)
+    {
+        return pumpUntil([&] {
+            Kelvane::Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    }
+
+    std::filesystem::path m_root;
+    Kelvane::Engine::SharedPtr<Kelvane::Engine::Node> m_layer{new Kelvane::Engine::Node()};
+};
+
+TEST_F(AdsVideoRoadTest, ARewardedVideoBecomesReadyPlaysAndIsConfirmed)
+{
+    serveRewardedVideo("RewardVideoLives");
+    make();
+    m_ads->load("RewardVideoLives");
+    ASSERT_TRUE(runUntil([&] { return m_ads->getState("RewardVideoLives") == Ads::READY; }));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"RewardVideoLives 3"}));
+    ASSERT_TRUE(m_ads->show("RewardVideoLives"));
+    ASSERT_TRUE(runUntil([&] { return m_log.size() >= 5; })) << ::testing::PrintToString(m_log);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"RewardVideoLives 3", "RewardVideoLives 1", "RewardVideoLives reward 1",
+                                               "RewardVideoLives 0", "RewardVideoLives reward 2"}));
+    const std::vector<std::string> tracked = paths();
+    EXPECT_NE(std::find(tracked.begin(), tracked.end(), "track/video"), tracked.end());
+    EXPECT_FALSE(m_sent.empty()) << "the video's own tracking URLs went out through the manager";
+    EXPECT_EQ(m_ads->getState("RewardVideoLives"), Ads::HIDDEN) << "no nextAvailableSeconds: it waits for a refresh";
 }
 
 TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
