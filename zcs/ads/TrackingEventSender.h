@@ -15,7 +15,7 @@ public:
     virtual void track3rdParty(const std::string& _url) = 0;
 };
 
-// One plain GET per URL through the ads service, with the ads' user-agent line and nothing that
+// One plain GET per URL on the ads service's queue, with the ads' user-agent line and nothing that
 // names the player (no identity, no cookies). Only http(s) URLs go out; the answer is ignored.
 class DefaultTrackingEventSender : public TrackingEventSender {
 public:

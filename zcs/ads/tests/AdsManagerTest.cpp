@@ -235,6 +235,49 @@ TEST_F(AdsManagerTest, ActionLinksNeedATapAndAnAllowedAction)
     EXPECT_EQ(m_sent, (std::vector<std::string>{"https://t.test/c", "file:///etc/passwd", "https://t.test/c", "file:///etc/passwd"}));
 }
 
+TEST_F(AdsManagerTest, OutsideLinksAreCappedAndGoOutWithoutCookies)
+{
+    Ads::Impl& manager = make();
+    util::JSON clicks(util::JSON::Array);
+    for (int i = 0; i < 20; ++i)
+        clicks.asArray().push_back(util::JSON("https://t.test/" + std::to_string(i)));
+    util::JSON links(util::JSON::Object);
+    links["click"] = clicks;
+    util::JSON ad = util::JSON::parse(R"({"type":"none"})");
+    ad["trackingLinks"] = util::JSON(links.toString());
+    setFixtures("Capped", "[" + ad.toString() + "]");
+    m_ads->load("Capped");
+    ASSERT_TRUE(settled(manager, "Capped"));
+    manager.clicked(nullptr, "", "Capped");
+    EXPECT_EQ(m_sent.size(), Ads::Impl::kMaxOutsideLinks);
+
+    // The process's cookie store gets a tracker's cookie; an ad's link must not carry it.
+    ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
+    const std::string pixels = backend().baseUrl() + "/ads/pixel/";
+    bool answered = false;
+    manager.httpGet(Request(pixels + "set-cookie"), [&](const net::HttpResponse&) { answered = true; },
+                    [&](const net::HttpError&) { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    DefaultTrackingEventSender sender(&manager);
+    sender.track3rdParty(pixels + "jar/outside");
+    sender.track3rdParty("file:///etc/hostname");
+    answered = false;
+    manager.httpGet(Request(pixels + "jar/own"), [&](const net::HttpResponse&) { answered = true; },
+                    [&](const net::HttpError&) { answered = true; });
+    const auto hits = [] {
+        std::vector<std::string> list;
+        const auto result = backend().client()->Get("/_control/ads/hits");
+        const util::JSON answer = util::JSON::parse(result ? result->body : "{}");
+        for (const util::JSON& hit : answer["hits"].asArray())
+            list.push_back(hit.asString());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return answered && hits().size() == 3; }));
+    EXPECT_EQ(hits(), (std::vector<std::string>{"/ads/pixel/jar/outside", "/ads/pixel/jar/own (cookie)", "/ads/pixel/set-cookie"}))
+        << "the outside link went without the cookie the game's own request carried; file links never go";
+}
+
 TEST_F(AdsManagerTest, TenMinutesInTheBackgroundRestartTheSessionAndRefetchFailedPlacements)
 {
     Ads::Impl& manager = make();
