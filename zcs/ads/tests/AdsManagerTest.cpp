@@ -341,12 +341,13 @@ protected:
         const std::size_t end = xml.find("</CompanionAds>") + std::string("</CompanionAds>").size();
         return xml.erase(begin, end - begin);
     }
-    static void serveRewardedVideo(const std::string& _placement)
+    // The video ad with these members added, then an empty answer.
+    static void serveVideo(const std::string& _placement, const std::string& _members)
     {
-        util::JSON ad = util::JSON::parse(
-            R"({"type":"ad","adType":"interstitial","contentType":"vast","rewardable":"true","adId":"v1"})");
+        util::JSON ad = util::JSON::parse(R"({"type":"ad","adType":"interstitial","contentType":"vast","adId":"v1")"
+                                          + _members + "}");
         ad["content"] = util::JSON(document());
-        setFixtures(_placement, "[" + ad.toString() + "]");
+        setFixtures(_placement, "[" + ad.toString() + ",{}]");
     }
     bool runUntil(const std::function<bool()>& _condition)
     {
@@ -362,7 +363,7 @@ protected:
 
 TEST_F(AdsVideoRoadTest, ARewardedVideoBecomesReadyPlaysAndIsConfirmed)
 {
-    serveRewardedVideo("RewardVideoLives");
+    serveVideo("RewardVideoLives", R"(,"rewardable":"true")");
     make();
     m_ads->load("RewardVideoLives");
     ASSERT_TRUE(runUntil([&] { return m_ads->getState("RewardVideoLives") == Ads::READY; }));
@@ -375,6 +376,27 @@ TEST_F(AdsVideoRoadTest, ARewardedVideoBecomesReadyPlaysAndIsConfirmed)
     EXPECT_NE(std::find(tracked.begin(), tracked.end(), "track/video"), tracked.end());
     EXPECT_FALSE(m_sent.empty()) << "the video's own tracking URLs went out through the manager";
     EXPECT_EQ(m_ads->getState("RewardVideoLives"), Ads::HIDDEN) << "no nextAvailableSeconds: it waits for a refresh";
+}
+
+TEST_F(AdsVideoRoadTest, AConfigurationCountedThreeTimesIsShownThreeTimesThenReplaced)
+{
+    serveVideo("Interstitial", R"(,"configCounter":"3","adDisplayTimes":"3")");
+    make();
+    m_ads->load("Interstitial");
+    ASSERT_TRUE(runUntil([&] { return m_ads->getState("Interstitial") == Ads::READY; }));
+    const auto fetches = [&] {
+        const std::vector<std::string> sent = paths();
+        return std::count(sent.begin(), sent.end(), "ad Interstitial");
+    };
+    for (int showing = 1; showing <= 3; ++showing) {
+        EXPECT_EQ(fetches(), 1) << "before showing " << showing;
+        m_log.clear();
+        ASSERT_TRUE(m_ads->show("Interstitial")) << "showing " << showing;
+        ASSERT_TRUE(runUntil([&] { return !m_log.empty() && m_log.back() == "Interstitial 0"; })) << "showing " << showing;
+    }
+    EXPECT_EQ(m_log, (std::vector<std::string>{"Interstitial 1", "Interstitial 4", "Interstitial 0"}))
+        << "the third hide fetches the next configuration at once";
+    ASSERT_TRUE(runUntil([&] { return fetches() == 2; }));
 }
 
 TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
