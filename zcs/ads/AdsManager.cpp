@@ -81,13 +81,20 @@ Ads::Impl::~Impl()
     disconnectCallbacks();
     metrics.report();
     stopWorker();
-    // The records' links and timers go before the views, whose listener this is.
+    // A view may report while it is torn down (a playing video hides): it no longer reaches this
+    // half-destroyed manager, and the records' links and timers go first.
     for (auto& [name, ad] : ads) {
         ad->stateLink = nullptr;
         ad->trackingLink = nullptr;
         ad->refreshTimer.stop();
         ad->displayTimer.stop();
+        if (ad->view)
+            ad->view->listener = nullptr;
     }
+    for (const auto& [id, view] : cachedViews)
+        view->listener = nullptr;
+    for (const std::shared_ptr<ads::View>& view : retired)
+        view->listener = nullptr;
     fetchQueue.clear();
     trackingSender.reset();
     contentCache = nullptr;

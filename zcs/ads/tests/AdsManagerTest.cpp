@@ -399,6 +399,20 @@ TEST_F(AdsVideoRoadTest, AConfigurationCountedThreeTimesIsShownThreeTimesThenRep
     ASSERT_TRUE(runUntil([&] { return fetches() == 2; }));
 }
 
+TEST_F(AdsVideoRoadTest, TheManagerGoesSafelyWhileItsVideoPlays)
+{
+    serveVideo("RewardVideoGone", R"(,"rewardable":"true")");
+    make();
+    m_ads->load("RewardVideoGone");
+    ASSERT_TRUE(runUntil([&] { return m_ads->getState("RewardVideoGone") == Ads::READY; }));
+    ASSERT_TRUE(m_ads->show("RewardVideoGone"));
+    m_log.clear();
+    m_ads.reset();
+    Kelvane::Platform::RunLoop::Main().Drain();
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(m_log.empty()) << "nothing reaches the game from a manager that is gone";
+}
+
 TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
 {
     struct Case {
