@@ -111,6 +111,23 @@ TEST_F(AdsManagerTest, PlacementsAreDeclaredOnceAndFetchedOneAfterAnother)
     EXPECT_EQ(m_ads->getState("A"), Ads::NOT_READY);
 }
 
+TEST_F(AdsManagerTest, PlacementsDeclaredBeforeTheConfigurationIsReadyWaitForIt)
+{
+    backend::Fault slow;
+    slow.delayMs = 400;
+    ASSERT_TRUE(backend().addFault("/ads/1.0/gameList", slow));
+    m_ads = std::make_unique<Ads>(m_session);
+    Ads::Impl& manager = m_ads->manager();
+    m_ads->load("Second");
+    m_ads->load("First");
+    EXPECT_FALSE(manager.getConfig().isReady());
+    EXPECT_FALSE(manager.isFetchInFlight()) << "nothing is fetched before the configuration";
+    ASSERT_TRUE(pumpUntil([&] { return paths().size() == 3; }));
+    ASSERT_TRUE(settled(manager, "First"));
+    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad Second", "ad First"}))
+        << "the conversion first, then the placements in the order they were declared";
+}
+
 TEST_F(AdsManagerTest, TheRelativeFrameIsTakenFromTheScreen)
 {
     Kelvane::Platform::SetMainScreen({640.0f, 1136.0f, 1.0f});
