@@ -9,9 +9,11 @@
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/AdsManager.h"
 #include "zcs/ads/Config.h"
+#include "zcs/ads/RichMediaView.h"
 #include "zcs/ads/TrackingEventSender.h"
 #include "zcs/ads/ViewFactory.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
+#include "zcs/ads/tests/AdsTesting.h"
 #include "zcs/core/HostHooks.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +472,26 @@ TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
     ad.params = kinds[0].first;
     ad.renderer = [](const std::string&, const std::string&, const std::vector<uint8_t>&) { return true; };
     EXPECT_EQ(ViewFactory::getViewType(ad), "native") << "the game draws image banners it has a renderer for";
+
+    // Rich-media interstitials are made without a frame; banners need one; the news feed is known by name.
+    core::AsyncServiceBase service("Ads");
+    testing::RecordingViewListener listener;
+    Ad page;
+    page.params = {{"type", "ad"}, {"adType", "interstitial"}, {"contentType", "rich-media"}};
+    const auto feed = std::dynamic_pointer_cast<RichMediaView>(
+        ViewFactory::createView(service, "NewsFeed.pause", &listener, page, nullptr, nullptr));
+    ASSERT_NE(feed, nullptr);
+    EXPECT_TRUE(feed->isNewsFeedPage());
+    const auto plain = std::dynamic_pointer_cast<RichMediaView>(
+        ViewFactory::createView(service, "Interstitial", &listener, page, nullptr, nullptr));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isNewsFeedPage());
+    page.params["adType"] = "banner";
+    EXPECT_EQ(ViewFactory::createView(service, "Banner", &listener, page, nullptr, nullptr), nullptr)
+        << "a banner without frame or size has no place on the screen";
+    page.params = {{"type", "none"}};
+    EXPECT_EQ(ViewFactory::createView(service, "Banner", &listener, page, nullptr, nullptr), nullptr);
+    service.stopWorker();
 }
 
 } // namespace
