@@ -136,7 +136,7 @@ void Ads::Impl::loadInRelativeRect(const std::string& _placement, float _x, floa
 {
     const float screenWidth = float(config->screenWidth());
     const float screenHeight = float(config->screenHeight());
-    const auto pixels = [](float _fraction, float _size) { return int32_t(std::floor(_fraction * _size + 0.5f)); };
+    const auto pixels = [](float _fraction, float _size) { return ads::roundToPixels(_fraction * _size); };
     const int32_t frame[4] = {pixels(_x, screenWidth), pixels(_y, screenHeight), pixels(_width, screenWidth),
                               pixels(_height, screenHeight)};
     load(_placement, nullptr, frame);

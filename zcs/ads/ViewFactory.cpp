@@ -10,12 +10,19 @@
 #include "zcs/ads/ViewUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace zcs::ads {
 
 namespace {
 const char* const kTag = "Ads/ViewFactory";
+
+int32_t clampToInt32(int64_t _value)
+{
+    return int32_t(std::clamp<int64_t>(_value, INT32_MIN, INT32_MAX));
+}
 
 bool rendererTakes(const Ad& _ad)
 {
@@ -33,13 +40,13 @@ ViewFactory::Geometry ViewFactory::richMediaGeometry(const Ad& _ad, uint32_t _sc
             geometry.scale = std::min(float(_ad.width) / float(adWidth), float(_ad.height) / float(adHeight));
         return geometry;
     }
-    geometry.width = int32_t(std::floor(float(adWidth) * _deviceScale + 0.5f));
-    geometry.height = int32_t(std::floor(float(adHeight) * _deviceScale + 0.5f));
+    geometry.width = roundToPixels(float(adWidth) * _deviceScale);
+    geometry.height = roundToPixels(float(adHeight) * _deviceScale);
     if (_ad.x != 0 || _ad.y != 0) {
-        geometry.x = _ad.x - geometry.width / 2;
-        geometry.y = _ad.y - geometry.height / 2;
+        geometry.x = clampToInt32(int64_t(_ad.x) - geometry.width / 2);
+        geometry.y = clampToInt32(int64_t(_ad.y) - geometry.height / 2);
     } else {
-        geometry.x = int32_t(_screenWidth) - geometry.width;
+        geometry.x = clampToInt32(int64_t(_screenWidth) - geometry.width);
         geometry.y = 0;
     }
     return geometry;

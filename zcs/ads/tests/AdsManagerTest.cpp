@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +140,12 @@ TEST_F(AdsManagerTest, TheRelativeFrameIsTakenFromTheScreen)
     const Ad* ad = manager.find("Top");
     ASSERT_NE(ad, nullptr);
     EXPECT_EQ((std::vector<int32_t>{ad->x, ad->y, ad->width, ad->height}), (std::vector<int32_t>{0, 0, 640, 284}));
+    // Fractions the game got wrong give a frame, not a crash.
+    m_ads->loadInRelativeRect("Broken", std::nanf(""), -1e30f, 1e30f, 0.5f);
+    ad = manager.find("Broken");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{ad->x, ad->y, ad->width, ad->height}),
+              (std::vector<int32_t>{0, INT32_MIN, INT32_MAX, 568}));
 }
 
 TEST_F(AdsManagerTest, FailedFetchesRetryByTheirOwnRules)
@@ -447,6 +455,8 @@ TEST(AdsViewFactory, RichMediaAdsArePlacedByTheirFrameOrTheirOwnSize)
         {{500, 300, 0, 0}, "320", "100", {180, 200, 640, 200}, 1.0f},
         {{10, 20, 300, 100}, "600", "100", {10, 20, 300, 100}, 0.5f},
         {{10, 20, 300, 100}, "0", "0", {10, 20, 300, 100}, 1.0f},
+        // A served size far beyond the screen stays a number, however absurd.
+        {{INT32_MIN, 1, 0, 0}, "2147483647", "1", {INT32_MIN, 0, INT32_MAX, 2}, 1.0f},
     };
     for (const Case& c : cases) {
         Ad ad;
