@@ -305,6 +305,35 @@ TEST_F(AdsManagerTest, OutsideLinksAreCappedAndGoOutWithoutCookies)
         << "the outside link went without the cookie the game's own request carried; file links never go";
 }
 
+TEST_F(AdsManagerTest, HostDrawnAdsReportTheirOwnClicksAndImpressions)
+{
+    Ads::Impl& manager = make();
+    setFixtures("Drawn", R"([{"type":"none","adId":"a7","linkId":"l7","nextAvailableSeconds":"30",)"
+                         R"("trackingLinks":"{\"impression\":[\"https://t.test/i\"]}"}])");
+    setFixtures("Plain", R"([{"type":"none","adId":"p1"}])");
+    m_ads->load("Drawn", [](const std::string&, const std::string&, const std::vector<uint8_t>&) { return true; });
+    m_ads->load("Plain");
+    ASSERT_TRUE(settled(manager, "Plain"));
+    ASSERT_TRUE(backend().client()->Delete("/_control/ads/requests"));
+
+    m_ads->trackEvent("Drawn", 0);
+    m_ads->trackEvent("Drawn", 1, "own");
+    m_ads->trackEvent("Drawn", 7);
+    m_ads->trackEvent("Plain", 0);
+    m_ads->trackEvent("Unknown", 0);
+    m_ads->handleClick("Drawn");
+    ASSERT_TRUE(waitForRequests(2));
+    pumpFor(std::chrono::milliseconds(100));
+    std::vector<std::string> sent;
+    for (const testing::AdsRequest& request : requests())
+        sent.push_back(request.path + " " + (request.all("adId").empty() ? request.all("linkId")[0] : request.all("adId")[0]));
+    EXPECT_EQ(sent, (std::vector<std::string>{"/ads/1.0/track/image a7", "/ads/1.0/track/link own"}))
+        << "only the renderer's placement reports; the drawn ad has no link to open";
+    EXPECT_EQ(m_sent, (std::vector<std::string>{"https://t.test/i"}));
+    EXPECT_TRUE(manager.find("Drawn")->consumed);
+    EXPECT_TRUE(manager.find("Drawn")->refreshTimer.isRunning()) << "the next ad comes after nextAvailableSeconds";
+}
+
 TEST_F(AdsManagerTest, TenMinutesInTheBackgroundRestartTheSessionAndRefetchFailedPlacements)
 {
     Ads::Impl& manager = make();
