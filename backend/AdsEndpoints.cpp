@@ -101,14 +101,16 @@ struct AdFiles {
 };
 
 // Every VAST, media, pixel and tracking request is kept with its query, in arrival order; other
-// methods than GET come first ("HEAD /ads/media/clip.mp4").
+// methods than GET come first ("HEAD /ads/media/clip.mp4"), and a request that carried cookies
+// ends in " (cookie)".
 void keepHit(Exchange& _exchange)
 {
     std::string target = (_exchange.request.method == "GET" ? "" : _exchange.request.method + " ") + _exchange.request.path;
     std::string query;
     for (const auto& [name, value] : _exchange.request.params)
         query += (query.empty() ? "?" : "&") + name + "=" + value;
-    _exchange.backend.store().execute("INSERT INTO ads_hits (target) VALUES (?)", {target + query});
+    const std::string cookie = _exchange.request.has_header("Cookie") ? " (cookie)" : "";
+    _exchange.backend.store().execute("INSERT INTO ads_hits (target) VALUES (?)", {target + query + cookie});
 }
 
 // A media file as a content server sends it, with the file faults "cutAfter" (the transfer breaks
@@ -273,8 +275,11 @@ void addAdsEndpoints(Endpoints& _endpoints)
         }
         serveMedia(_exchange, media);
     });
+    // "/ads/pixel/set-cookie" answers with a tracker's cookie for the pixels under /ads/pixel/jar/.
     _endpoints.get("/ads/pixel/(.+)", [](Exchange& _exchange) {
         keepHit(_exchange);
+        if (_exchange.request.matches[1].str() == "set-cookie")
+            _exchange.response.set_header("Set-Cookie", "tracker=seen; Path=/ads/pixel/jar");
         _exchange.response.status = 200;
         _exchange.response.set_content("", "image/gif");
     });

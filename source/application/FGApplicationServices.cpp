@@ -5,7 +5,7 @@
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Crash/HockeyAppService.h"
-#include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletAnalyticsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletLeaderBoardServiceCpp.h"
@@ -160,8 +160,7 @@ void FGApplication::StartServices()
     // Every countdown of the game reads the backend's clock from now on.
     TimerWidget::s_serverTime = &ServerTimeSeconds;
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
-    // No advert client yet: the service reports available placements to analytics.
-    registry.AddService(new HiveletAdsService());
+    registry.AddService(new HiveletAdsServiceCpp());
     registry.AddService(new MailboxCpp());
     registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
@@ -393,6 +392,8 @@ void FGApplication::StartCloudWrappers()
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
+    if (auto* ads = Find<HiveletAdsService>(); ads != nullptr && ads->Initialise())
+        ads->StartSession();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Initialise();
     if (auto* assets = Find<HiveletAssetsService>())
@@ -422,6 +423,8 @@ void FGApplication::StopCloudWrappers()
         assets->Destroy();
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
+    if (auto* ads = Find<HiveletAdsService>())
+        ads->Destroy();
     if (auto* payment = Find<HiveletPaymentService>())
         payment->Shutdown();
     if (auto* storage = Find<HiveletStorage>())

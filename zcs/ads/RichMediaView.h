@@ -22,6 +22,8 @@ public:
     // "type" "ad"; "adType" "banner", "expandable" or "interstitial"; "contentType" "rich-media",
     // "image" or "inline-rich-media".
     static bool canShow(const Fields& _fields);
+    // Whether the page is a news feed (kept open on its own web view kind).
+    bool isNewsFeedPage() const { return isNewsFeed; }
     // The page around an ad's content; with _fill it is centred in a page-sized table.
     static std::string wrapHtml(const std::string& _content, bool _fill);
     // Whether an MRAID ad's content loads the container by a script element's src.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace zcs::ads {
@@ -42,6 +43,15 @@ bool isWebAddress(const std::string& _url)
 float deviceScale()
 {
     return static_cast<float>(Platform::getScreenDpi()) * 0.00625f;
+}
+
+int32_t roundToPixels(float _value)
+{
+    // Sizes come from the game and from served ads: a cast of a value out of range is undefined.
+    if (std::isnan(_value))
+        return 0;
+    const double rounded = std::floor(double(_value) + 0.5);
+    return int32_t(std::clamp(rounded, double(INT32_MIN), double(INT32_MAX)));
 }
 
 } // namespace zcs::ads

@@ -19,5 +19,8 @@ bool startsWith(const std::string& _text, const std::string& _prefix);
 bool isWebAddress(const std::string& _url);
 // The screen's scale: its points-per-inch figure (scale x 160, whole) x 0.00625.
 float deviceScale();
+// floor(value + 0.5) as pixels; 0 for a value that is not a number, the nearest end of the 32-bit
+// range for one beyond it.
+int32_t roundToPixels(float _value);
 
 } // namespace zcs::ads

@@ -57,8 +57,12 @@ void FreeLivesButtonController::SetState(int32_t _state)
         m_button->SetActive(true);
         auto* ads = Crosslane_Legacy::ServiceManager::GetInstance()
                         ->GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>();
-        if (ads)
-            ads->TrackEvent(AdHelper::GetPlacementName(AdHelper::eExtraLivesVideo).CStr(), kTrackOfferShown);
+        if (ads) {
+            // Only a declared placement is reported; declaring an already known one changes nothing.
+            const std::string placement = AdHelper::GetPlacementName(AdHelper::eExtraLivesVideo).CStr();
+            ads->LoadPlacement(placement, false);
+            ads->TrackEvent(placement, kTrackOfferShown);
+        }
     } else if (_state >= GameSettings::kFreeLivesOff && _state <= GameSettings::kFreeLivesEventRunning) {
         Show(green, false);
         Show(grey, true);

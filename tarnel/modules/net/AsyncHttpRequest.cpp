@@ -54,6 +54,11 @@ void AsyncHttpRequest::setHeader(std::string_view _name, std::string_view _value
     m_impl->m_request.setHeader(std::string(_name), std::string(_value));
 }
 
+void AsyncHttpRequest::setShareCookies(bool _share)
+{
+    m_impl->m_request.shareCookies = _share;
+}
+
 void AsyncHttpRequest::addHeaderLine(std::string_view _line)
 {
     const std::size_t colon = _line.find(':');

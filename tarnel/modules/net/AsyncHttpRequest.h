@@ -49,6 +49,8 @@ public:
     // unless set); a longer one fails the request with DataLengthExceedsMaximum.
     // A data callback takes the bytes without this limit.
     void setBodyLimit(std::size_t _bytes);
+    // Off: the transfer neither sends nor keeps the shared cookies (on by default).
+    void setShareCookies(bool _share);
 
     HttpTask submit(HttpTaskQueue& _queue);
 

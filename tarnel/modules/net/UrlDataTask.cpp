@@ -104,7 +104,8 @@ UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _time
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
-    CookieStorage::shared().attach(m_easy);
+    if (m_request.shareCookies)
+        CookieStorage::shared().attach(m_easy);
 
     const std::string& method = m_request.method;
     if (method == "HEAD")

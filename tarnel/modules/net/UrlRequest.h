@@ -14,6 +14,8 @@ struct UrlRequest {
     std::string body;
     // Seconds without progress before the transfer fails; 0 leaves the session's.
     double timeoutSeconds = 0.0;
+    // Whether the transfer sends and keeps the process's shared cookies.
+    bool shareCookies = true;
 
     // Replaces an earlier value of the same field.
     void setHeader(std::string _name, std::string _value);

@@ -1,4 +1,6 @@
-#include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/SharedPtr.h"
@@ -12,6 +14,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "tarnel/modules/lang/Analytics.h"
+#include "zcs/session/Session.h"
 #include "testsupport/AnalyticsCapture.h"
 
 #include "source/game/hud/tests/HudTesting.h"
@@ -65,9 +68,24 @@ public:
 
 TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
 {
+    using namespace Crosslane_Legacy::Hivelet;
     auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    if (registry->GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>() == nullptr)
-        registry->AddService(new Crosslane_Legacy::Hivelet::HiveletAdsService());
+    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
+    auto* platform = registry->GetService<HiveletPlatformCpp>();
+    if (platform == nullptr) {
+        platform = new HiveletPlatformCpp();
+        registry->AddService(platform);
+    }
+    zcs::IdentitySessionParameters offline;
+    offline.serverUrl = "http://127.0.0.1:9";
+    offline.clientId = "fizzgrove";
+    platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
+    auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+    if (ads == nullptr) {
+        ads = new HiveletAdsServiceCpp();
+        registry->AddService(ads);
+    }
+    ASSERT_TRUE(ads->Initialise());
     testsupport::AnalyticsCapture analytics;
     FreeLivesButtonController controller(button.Get());
     EXPECT_FALSE(Green());
@@ -95,6 +113,7 @@ TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
     events->AddEvent(new EventProperties());
     EXPECT_EQ(controller.GetState(), 0);
     EXPECT_TRUE(Grey());
+    ads->Destroy();
 }
 
 TEST_F(FreeLivesButtonControllerTest, APressWithoutAVideoSaysSoAndWithOneWaitsForItToClose)
