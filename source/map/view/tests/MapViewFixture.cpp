@@ -55,7 +55,7 @@ void MapViewFixture::LoadPictures(const std::vector<std::pair<uint32_t, Engine::
 {
     Tools::PackWriter writer;
     for (const auto& [id, colour] : _pictures) {
-        Tools::Image picture(16, 16, 4);
+        Tools::Image picture(128, 128, 4);
         for (size_t i = 0; i < picture.pixels.size(); i += 4) {
             picture.pixels[i] = colour.r;
             picture.pixels[i + 1] = colour.g;
@@ -64,8 +64,8 @@ void MapViewFixture::LoadPictures(const std::vector<std::pair<uint32_t, Engine::
         }
         Tools::RegionRecord region;
         region.textureId = id ^ 0x5A5A5A5A;
-        region.sourceWidth = region.width = 16;
-        region.sourceHeight = region.height = 16;
+        region.sourceWidth = region.width = 128;
+        region.sourceHeight = region.height = 128;
         writer.AddBlob(region.textureId, Tools::kTextureTag, Tools::MakeTexturePayload(picture));
         writer.AddBlob(id, Tools::kRegionTag, Tools::MakeRegionPayload(region));
     }
@@ -81,6 +81,8 @@ void MapViewFixture::LoadPictures(const std::vector<std::pair<uint32_t, Engine::
 
 void MapViewFixture::DrawFrame(Engine::Node& _root)
 {
+    // A new frame, as the application's loop counts them: moved parents recompute.
+    ++Engine::Node::s_frameNumber;
     _root.UpdateTree();
     Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
     Engine::Platform::BeginFrame();

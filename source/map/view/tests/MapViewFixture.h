@@ -26,7 +26,7 @@ public:
     static Engine::Colour TileColour(int32_t _number);
     void PutTile(int32_t _number);
     void DrawFrame(Engine::Node& _root);
-    // A pack of 16 x 16 pictures of flat colours under their asset ids, loaded.
+    // A pack of 128 x 128 pictures of flat colours under their asset ids, loaded.
     void LoadPictures(const std::vector<std::pair<uint32_t, Engine::Colour>>& _pictures);
 
 protected:

@@ -234,3 +234,68 @@ TEST_F(WorldRenderViewTest, ParallaxDecorationsMoveAFifthOfTheScroll)
 
 } // namespace
 } // namespace Kelvane::Fizzgrove::Tests
+
+namespace Kelvane::Fizzgrove::Tests {
+namespace {
+
+// The authored world map drawn on the 64 x 48 offscreen view: one map unit is 1/12 of a
+// pixel, and at offset 0 tile 0's centre sits at y = 48 - 225 / 12.
+class AuthoredMapDrawTest : public MapViewFixture {
+public:
+    static constexpr uint32_t kAvatarPicture = 0x7E570001;
+
+    void SetUp() override
+    {
+        MapViewFixture::SetUp();
+        Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
+        m_model.Deserialise(Testing::Parse(Engine::Testing::TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json")));
+        ASSERT_EQ(m_model.GetTileCount(), 4);
+        m_world.AddMap(1)->BuildFromStreamModel(m_model, 1);
+        m_progress = std::make_unique<MapProgress>(1, m_world.GetMap(1), nullptr);
+        for (int32_t number = 1; number <= 4; ++number)
+            PutTile(number);
+        LoadPictures({{0x05FB0519, kMarker}, {0xD5719662, kMarker}, {kAvatarPicture, kAvatar}});
+        m_sources.world = &m_world;
+        m_sources.progress = m_progress.get();
+    }
+
+    const Engine::Colour kMarker{uint8_t(250), uint8_t(10), uint8_t(10)};
+    const Engine::Colour kAvatar{uint8_t(10), uint8_t(10), uint8_t(250)};
+    MapStreamModel m_model;
+    WorldDataModel m_world;
+    std::unique_ptr<MapProgress> m_progress;
+    WorldRenderSources m_sources;
+    Controller m_controller;
+    Engine::SharedPtr<Engine::Node> m_host{new Engine::Node()};
+};
+
+TEST_F(AuthoredMapDrawTest, TilesMarkersAndTheAvatarAtTwoScrollOffsets)
+{
+    WorldRenderView view(&m_controller, &m_model, m_sources);
+    view.AttachTo(m_host.Get());
+    MovablePlayerAvatar avatar(kAvatarPicture);
+    view.GetAvatarLayer()->AddChild(avatar.GetNode().Get());
+    avatar.SetPosition(Engine::Vec2(110.0f, -30.0f)); // on level 2
+    m_controller.avatar = &avatar;
+
+    view.SetScroll(0.0f);
+    view.UpdateVisibleTiles();
+    DrawFrame(*m_host);
+    using Engine::Testing::ReadPixel;
+    EXPECT_EQ(ReadPixel(5, 20), TileColour(1)) << "tile 0";
+    EXPECT_EQ(ReadPixel(5, 5), TileColour(2)) << "tile 1";
+    EXPECT_EQ(ReadPixel(22, 41), kMarker) << "level 1 at (-120, 140)";
+    EXPECT_EQ(ReadPixel(41, 27), kAvatar) << "the avatar over level 2";
+    EXPECT_EQ(ReadPixel(60, 41), TileColour(1));
+
+    view.SetScroll(450.0f);
+    view.UpdateVisibleTiles();
+    DrawFrame(*m_host);
+    EXPECT_EQ(ReadPixel(5, 20), TileColour(2)) << "tile 1";
+    EXPECT_EQ(ReadPixel(5, 5), TileColour(3)) << "tile 2";
+    EXPECT_EQ(ReadPixel(27, 39), kMarker) << "level 3 at (-60, 120)";
+    EXPECT_EQ(ReadPixel(41, 27), TileColour(2)) << "the avatar scrolled away with level 2";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove::Tests
