@@ -1,5 +1,8 @@
 #include "source/map/view/MapLevelGraphicsNode.h"
 
+#include "engine/IO/FileUtils.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/game/Characters/FlashPlayerNodeMapMarkers.h"
 #include "source/game/Characters/LoadedTimeline.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr int32_t kWorldMapId = 1;
 constexpr int32_t kPlayOnce = 5;
 constexpr int32_t kLoop = 2;
+constexpr int32_t kLoopForever = 2147483647;
 const Engine::String kLabelName("label_num");
 
 struct PicturePair {
@@ -251,6 +255,21 @@ void MapLevelGraphicsNode::UpdateWings(bool _active, int32_t _streak, float _pro
         wing->SetAlpha(std::min(1.35f - _progress, 1.0f));
         m_wingsNode->AddChild(wing);
     }
+    if (m_highlighted)
+        return;
+    // The skeleton is content of a pack that may be missing: no file, no skeletal wings.
+    if (!Engine::FileUtils::FileExists(std::string("spine_assets/") + kWingsSkeleton + ".skel"))
+        return;
+    auto* group = new Engine::SpineGroup();
+    group->AddSkeleton(kWingsSkeleton, kWingsSkeleton, Engine::Vec2(0.0f, 0.0f), nullptr, 1.0f);
+    if (Engine::SpineObject* wings = group->GetSkeleton(kWingsSkeleton)) {
+        wings->SetSkin(GetWingSkin(_streak, _progress));
+        wings->PlayAnimation(0, kLoopForever, {});
+        wings->SetProgress(_progress);
+    }
+    group->SetScale(0.5f);
+    group->SetPositionY(-50.0f);
+    m_wingsNode->AddChild(group);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -46,6 +46,7 @@ public:
     static constexpr uint32_t kLabelFontId = 0xB991B469;
     static constexpr uint32_t kBurstEffectId = 0x99B972D2;
     static constexpr uint32_t kWingAnimationIds[2] = {0xB490B58B, 0xD222275E};
+    static constexpr const char* kWingsSkeleton = "Event_Win_Streak/Spine_WinStreak_MapWings";
     static constexpr int32_t kClickSound = 173;
     static constexpr int32_t kRevealSound = 288;
 

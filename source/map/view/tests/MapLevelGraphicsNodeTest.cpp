@@ -1,3 +1,5 @@
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
 #include "source/gui/Button.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
@@ -6,6 +8,7 @@
 #include "source/map/view/MapPicture.h"
 #include "source/map/view/tests/MapViewFixture.h"
 
+#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -115,10 +118,19 @@ TEST_F(MapLevelGraphicsNodeTest, WingsTakeTheirSkinFromTheStreakAndLeaveTheHighl
                          Case{3, 1.0f, "Gold"}})
         EXPECT_STREQ(MapLevelGraphicsNode::GetWingSkin(c.streak, c.progress), c.skin) << c.streak << " " << c.progress;
 
+    // The built bundle's wings skeleton, where the file layer finds it.
+    std::filesystem::create_directories(m_folders->Bundle() / "spine_assets");
+    std::filesystem::copy(KELVANE_BUNDLE "spine_assets/Event_Win_Streak",
+                          m_folders->Bundle() / "spine_assets/Event_Win_Streak", std::filesystem::copy_options::recursive);
     auto node = MakeNode();
     node->UpdateWings(true, 1, 0.5f);
     ASSERT_NE(node->GetWings(), nullptr);
     EXPECT_STREQ(node->GetWings()->GetName().CStr(), "Gold");
+    const auto* group = dynamic_cast<const Engine::SpineGroup*>(node->GetWings()->GetChildAt(0));
+    ASSERT_NE(group, nullptr) << "the skeletal wings";
+    const Engine::SpineObject* wings = group->GetSkeleton(MapLevelGraphicsNode::kWingsSkeleton);
+    ASSERT_NE(wings, nullptr);
+    EXPECT_STREQ(wings->GetSkinName(), "Gold");
     node->UpdateWings(true, 1, -1.0f);
     EXPECT_EQ(node->GetWings(), nullptr) << "outside the streak's window";
     node->UpdateWings(true, 0, 0.0f);
