@@ -138,5 +138,42 @@ TEST_F(MapLevelGraphicsNodeTest, WingsTakeTheirSkinFromTheStreakAndLeaveTheHighl
     EXPECT_EQ(node->GetWings(), nullptr);
 }
 
+// The node over the built bundle's Map pack: the content's ids resolve.
+class MapLevelContentTest : public MapViewFixture {};
+
+TEST_F(MapLevelContentTest, TheAttractAndWingAnimationsComeFromTheMapPack)
+{
+    LoadBundleMapPack();
+    AreaTileInfo area;
+    LevelTileInfo tile;
+    tile.area = &area;
+    tile.levelNumber = 3;
+    MapDescriptionLevel description(1, 3, nullptr);
+    LevelProgress progress(nullptr, 3);
+    progress.SetLocked(false);
+    Engine::SharedPtr<MapLevelGraphicsNode> node(new MapLevelGraphicsNode(&tile, &description, &progress, nullptr, false));
+    EXPECT_TRUE(node->GetPicture()->HasPicture());
+    node->Show();
+    node->AttachAttract();
+    EXPECT_TRUE(node->IsAttractAttached());
+    node->Update();
+    EXPECT_FALSE(node->GetPicture()->IsVisible()) << "the attract animation stands in for the picture";
+    node->DetachAttract();
+    node->Update();
+    EXPECT_TRUE(node->GetPicture()->IsVisible());
+
+    node->UpdateWings(true, 1, 0.5f);
+    ASSERT_NE(node->GetWings(), nullptr);
+    uint32_t timelines = 0;
+    for (uint32_t i = 0; i < node->GetWings()->GetChildCount(); ++i) {
+        const auto* wing = dynamic_cast<const Engine::FlashPlayerNode*>(node->GetWings()->GetChildAt(i));
+        if (wing == nullptr)
+            continue;
+        ++timelines;
+        EXPECT_FLOAT_EQ(wing->GetAlpha(), 0.85f);
+    }
+    EXPECT_EQ(timelines, 2u);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove::Tests

@@ -51,6 +51,15 @@ void MapViewFixture::PutTile(int32_t _number)
     ASSERT_TRUE(Tools::WriteFileBytes(file.string(), bytes));
 }
 
+void MapViewFixture::LoadBundleMapPack()
+{
+    std::filesystem::create_directories(m_folders->Bundle() / "locale/EN");
+    for (const char* file : {"Map_x2.pack", "Map_x4.pack", "Map_anims.pack"})
+        std::filesystem::copy_file(std::string(KELVANE_BUNDLE "locale/EN/") + file, m_folders->Bundle() / "locale/EN" / file);
+    Engine::AssetManager::ChooseAssetScale(640);
+    m_app.GetAssetManager().LoadPackfile("locale/EN/Map");
+}
+
 void MapViewFixture::LoadPictures(const std::vector<std::pair<uint32_t, Engine::Colour>>& _pictures)
 {
     Tools::PackWriter writer;

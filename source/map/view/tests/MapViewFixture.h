@@ -27,6 +27,8 @@ public:
     void PutTile(int32_t _number);
     void DrawFrame(Engine::Node& _root);
     // A pack of 128 x 128 pictures of flat colours under their asset ids, loaded.
+    // The built bundle's Map pack (pictures and timelines), loaded.
+    void LoadBundleMapPack();
     void LoadPictures(const std::vector<std::pair<uint32_t, Engine::Colour>>& _pictures);
 
 protected:
