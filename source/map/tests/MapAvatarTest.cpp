@@ -43,11 +43,19 @@ TEST(MapAvatarTest, WalksEachLegInEqualTimeAndArrivesOnce)
     EXPECT_EQ(avatar.GetPosition().y, 13.0f);
     EXPECT_EQ(arrivals.count, 2);
 
+    // No points start no walk; one point is reached on the first update (no leg to read past).
+    avatar.MoveAlongPath({}, 100);
+    EXPECT_FALSE(avatar.IsWalking());
+    avatar.MoveAlongPath({Engine::Vec2(8, 9)}, 100);
+    avatar.Update(10);
+    EXPECT_EQ(avatar.GetPosition().x, 8.0f);
+    EXPECT_EQ(arrivals.count, 3);
+
     // A walk of no time ends on its first update.
     avatar.MoveAlongPath({Engine::Vec2(0, 0), Engine::Vec2(5, 5)}, 0);
     avatar.Update(0);
     EXPECT_EQ(avatar.GetPosition().x, 5.0f);
-    EXPECT_EQ(arrivals.count, 3);
+    EXPECT_EQ(arrivals.count, 4);
 }
 
 TEST(MapAvatarTest, TheWantedPigIsDrawnAboveItsPointAndLeavesTheMap)

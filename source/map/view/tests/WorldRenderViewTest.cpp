@@ -175,6 +175,15 @@ TEST_F(WorldRenderViewTest, TheLastReleasedLevelBoundsScrollingAndTheMarkersShow
     all->SetScroll(1000.0f);
     all->UpdateVisibleTiles();
     EXPECT_EQ(Levels(*all), (std::vector<uint32_t>{3, 4, 5, 6, 7, 8, 9, 10}));
+
+    // Markers the world data does not describe are left out (logged), not a crash.
+    WorldDataModel empty;
+    m_sources.world = &empty;
+    auto bare = MakeView();
+    bare->SetScroll(0.0f);
+    bare->UpdateVisibleTiles();
+    EXPECT_TRUE(Levels(*bare).empty());
+    EXPECT_EQ(Bound(*bare), (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
 TEST_F(WorldRenderViewTest, LevelNodesAreFoundOnlyWhileTheirTileIsShown)
