@@ -52,6 +52,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/map/AnimatedDecorations.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -134,6 +135,7 @@ FGApplication::FGApplication(LevelRunOptions _levelRun, std::string _screen)
 {
     Engine::InitialiseRateApp();
     Engine::SeedRandom(uint32_t(Engine::GetTimeMs()));
+    FillAnimatedDecorationTable();
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
     AddComponent(gameCenter);
     GameServicesManager::GetInstance().Attach(gameCenter);
@@ -144,6 +146,7 @@ FGApplication::~FGApplication()
 {
     // The level goes first, while everything it uses still runs.
     m_levelRun.Stop();
+    ClearAnimatedDecorationTable();
     // The HUD outlives the application, but its layout's labels hold this run's fonts.
     Hud::GetInstance().UnloadLayout();
     Hud::GetInstance().Reset();
