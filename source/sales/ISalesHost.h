@@ -10,7 +10,8 @@ class SalesSaveData;
 // one the clock reads 0, the player has no sales record and no pack ever loads.
 class ISalesHost {
 public:
-    // Server time in Unix seconds (never the device clock alone: sale windows are server times).
+    // Server time in Unix seconds; 0 while it is not known (sale windows are server
+    // times, and the device clock may be set anywhere).
     virtual uint32_t GetNow() = 0;
     // The current player's sales record; null without a profile.
     virtual SalesSaveData* GetSalesSaveData() = 0;

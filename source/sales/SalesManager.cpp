@@ -225,6 +225,11 @@ SaleEventTargeted* SalesManager::FindActiveTargetedSale() const
 
 void SalesManager::UpdateCurrentSales()
 {
+    // Without the server's time no sale can be judged: a running targeted sale
+    // would end for good, so everything stays as it is until the clock is known.
+    ISalesHost* clock = ISalesHost::Get();
+    if (clock != nullptr && clock->GetNow() == 0)
+        return;
     SaleEventStoreWide* storeWide = FirstAvailable(m_storeWideSales);
     SaleItem* promoted = storeWide != nullptr ? storeWide->FindPromotedItem() : nullptr;
     SaleEventTargeted* targeted = FindActiveTargetedSale();

@@ -52,7 +52,7 @@ public:
     // listed again under its hash keeps its object and does not start again.
     void ReloadSales();
     // Picks the current sales and the promoted item; ends, starts and requests art
-    // for those that changed.
+    // for those that changed. Nothing changes while the host's clock reads 0.
     void UpdateCurrentSales();
 
     SaleEventStoreWide* GetStoreWideSale() const { return m_storeWideSale.Get(); }

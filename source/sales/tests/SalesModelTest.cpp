@@ -263,7 +263,10 @@ TEST_F(Sales, ATargetedSaleRunsOnceIsRecordedAndSurvivesARestart)
     EXPECT_EQ(record->GetTargetedSalesSeen().at(40), 1'000'600u);
     EXPECT_EQ(log.events, (std::vector<std::string>{"start welcome"}));
 
-    host.now += 500;
+    host.now = 0;
+    manager->UpdateCurrentSales();
+    EXPECT_NE(manager->GetTargetedSale(), nullptr) << "an unknown time ends no sale";
+    host.now = 1'000'600;
     manager->UpdateCurrentSales();
     EXPECT_EQ(manager->GetTargetedSale(), nullptr);
     EXPECT_EQ(record->GetActiveTargetedSale(), 0);
