@@ -7,6 +7,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/sales/SalesManager.h"
 #include "testsupport/LocalBackendServer.h"
@@ -93,6 +94,21 @@ TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARest
     const int64_t start = Record().GetActiveTargetedSaleStartTimeStamp();
     EXPECT_NEAR(double(start), double(SalesBackendNow()), 120.0) << "stamped with the backend's time";
     EXPECT_EQ(Record().GetTargetedSalesSeen().at(21), uint32_t(start) + 86400u);
+
+    // The segment's art pack: loaded while a reference is held, unloaded with the last.
+    constexpr int32_t kSegment04 = 18;
+    SaleEvent& segment = *Sales().GetSegmentedOffer();
+    ASSERT_TRUE(Frames([] { return GameHelper::IsItemResourcePackLoaded(kSegment04); }));
+    EXPECT_EQ(Sales().GetSalePackReferences(kSegment04), 1);
+    Sales().AcquireSalePack(segment);
+    Sales().ReleaseSalePack(segment);
+    EXPECT_TRUE(GameHelper::IsItemResourcePackLoaded(kSegment04)) << "the current offer still holds it";
+    Sales().ReleaseSalePack(segment);
+    EXPECT_FALSE(GameHelper::IsItemResourcePackLoaded(kSegment04));
+    Sales().ReleaseSalePack(segment);
+    EXPECT_EQ(Sales().GetSalePackReferences(kSegment04), 0);
+    Sales().AcquireSalePack(segment);
+    EXPECT_TRUE(Frames([] { return GameHelper::IsItemResourcePackLoaded(kSegment04); }));
 
     // The next start finds the run in the saved profile and goes on with it.
     ProgressLogic::GetInstance().SavePlayer();
