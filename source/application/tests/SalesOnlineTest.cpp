@@ -1,4 +1,5 @@
-// The sales of the backend's configuration on the backend's clock: a store-wide
+// The sales of the backend's configuration (with a variant for the player's group)
+// on the backend's clock: a store-wide
 // window closed by the device clock is current, a targeted sale's run is stamped
 // with the backend's time and goes on after a restart without starting again.
 #include "source/application/tests/OnlineApplicationFixture.h"
@@ -39,7 +40,10 @@ std::string SalesDocument()
       "Sales_Targeted": [{"SaleName": "welcome", "SaleHash": 21, "TotalSeconds": 86400,
         "Conditions": [{"Condition": "Before Level", "ConditionValue": 1000}]}],
       "Sales_SegmentedOffer": [{"SaleName": "segment", "SaleHash": 31, "DLCPack": "Segment04",
-        "SaleItems": [{"Type": 2, "Sale_IAP_ID": "segment_pack"}]}]}})";
+        "SaleItems": [{"Type": 2, "Sale_IAP_ID": "segment_pack"}]}]},
+      "__system": {"abJson": {"sampleGroup": 3, "settingsList": [{"SalesData": {"Sales_SegmentedOffer": [
+        {"SaleName": "segment b", "SaleHash": 32, "DLCPack": "Segment04",
+         "SaleItems": [{"Type": 2, "Sale_IAP_ID": "segment_b_pack"}]}]}}]}}})";
 }
 
 class SalesOnlineTest : public Testing::OnlineApplicationTest {
@@ -86,8 +90,10 @@ TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARest
     const uint32_t left = Sales().GetStoreWideSale()->GetSecondsLeft();
     EXPECT_GT(left, 3000u) << "counted on the backend's clock";
     EXPECT_LE(left, 3600u);
+    // This player's group gets the variant's offer in place of the document's.
     ASSERT_NE(Sales().GetSegmentedOffer(), nullptr);
-    EXPECT_EQ(Sales().GetPromotedSaleItem()->GetSaleIapId(), "segment_pack");
+    EXPECT_EQ(Sales().GetSegmentedOffer()->GetSaleName(), "segment b");
+    EXPECT_EQ(Sales().GetPromotedSaleItem()->GetSaleIapId(), "segment_b_pack");
 
     ASSERT_NE(Sales().GetTargetedSale(), nullptr);
     EXPECT_EQ(Record().GetActiveTargetedSale(), 21);
