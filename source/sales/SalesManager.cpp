@@ -89,26 +89,33 @@ bool KeepCurrent(std::vector<Engine::SharedPtr<Sale>>& _sales, const Engine::Sha
     return false;
 }
 
-// The product a sale item names under _id; logged when the catalogue lacks it.
-ProductInfo* NamedProduct(const ProductTable& _products, const Engine::String& _id, const SaleEvent& _sale)
+// Logs a sale item whose product ids name no product of the catalogue.
+void CheckNamedProducts(const SaleItem& _item, const ProductTable& _products, const SaleEvent& _sale)
 {
-    const auto found = _products.find(_id.CStr());
-    if (found != _products.end())
-        return found->second;
-    Engine::LogError((std::string("Sales: sale \"") + _sale.GetSaleName().CStr() + "\" names the product \"" +
-                      _id.CStr() + "\", which is not in the shop catalogue; its item is skipped")
-                         .c_str());
-    return nullptr;
+    const int32_t type = _item.GetType();
+    std::vector<const Engine::String*> ids;
+    if (type != eSaleItemType_Promoted)
+        ids.push_back(&_item.GetIapId());
+    if (type == eSaleItemType_Promoted || type == eSaleItemType_Either)
+        ids.push_back(&_item.GetSaleIapId());
+    bool named = false;
+    for (const Engine::String* id : ids) {
+        if (id->IsEmpty())
+            continue;
+        named = true;
+        if (_products.contains(id->CStr()))
+            return;
+    }
+    if (named)
+        Engine::LogError((std::string("Sales: an item of sale \"") + _sale.GetSaleName().CStr() +
+                          "\" names no product of the shop catalogue; it is skipped")
+                             .c_str());
 }
 
 void ApplySale(const SaleEvent& _sale, ProductTable& _products)
 {
-    for (const auto& item : _sale.GetSaleItems()) {
-        const bool bySaleId = item->GetType() == eSaleItemType_Promoted;
-        const Engine::String& id = bySaleId ? item->GetSaleIapId() : item->GetIapId();
-        if (!id.IsEmpty())
-            NamedProduct(_products, id, _sale);
-    }
+    for (const auto& item : _sale.GetSaleItems())
+        CheckNamedProducts(*item, _products, _sale);
     for (auto& [storeId, product] : _products) {
         SaleItem item;
         if (!_sale.FindItemForProduct(product->m_storeId, item))
@@ -369,6 +376,13 @@ SaleEvent* SalesManager::FindSaleByName(const Engine::String& _name) const
 
 void SalesManager::ApplySales(InAppPurchase& _purchases) const
 {
+    // A sale that ended since the last rebuild leaves no name, percent or link behind.
+    for (auto& [storeId, product] : _purchases.GetProducts()) {
+        product->m_amount = product->m_baseAmount;
+        product->m_saleName = Engine::String();
+        product->m_salePercent = 0;
+        product->m_saleProduct = nullptr;
+    }
     for (const SaleEvent* sale : {(const SaleEvent*)m_storeWideSale.Get(), (const SaleEvent*)m_targetedSale.Get(),
                                   (const SaleEvent*)m_segmentedOffer.Get()})
         if (sale != nullptr)

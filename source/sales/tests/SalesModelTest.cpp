@@ -392,6 +392,18 @@ TEST_F(Sales, SalesChangeTheStoreProductsByItemType)
     }
     EXPECT_EQ(products.at("old")->m_saleProduct, products.at("new"));
     EXPECT_EQ(products.at("promo")->m_saleProduct, nullptr);
+
+    // Once the sale has ended, the next rebuild shows the products as they are.
+    host.now = 2'000'000;
+    manager->UpdateCurrentSales();
+    purchases->ApplySales();
+    for (const Case& c : cases) {
+        const ProductInfo& product = *products.at(c.id);
+        EXPECT_EQ(product.m_amount, 1000) << c.id;
+        EXPECT_EQ(product.m_salePercent, 0) << c.id;
+        EXPECT_TRUE(product.m_saleName.IsEmpty()) << c.id;
+        EXPECT_EQ(product.m_saleProduct, nullptr) << c.id;
+    }
 }
 
 } // namespace
