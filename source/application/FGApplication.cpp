@@ -329,6 +329,7 @@ void FGApplication::StartShop()
     AddComponent(new InAppPurchase());
     // The sales follow each settings change before the catalogue, which applies them.
     ISalesHost::Set(&m_salesHost);
+    m_salesHost.FollowServerTime();
     SaleItem::SetBonusReader(&PurchaseBonus::ReadSaleBonus);
     auto* sales = new SalesManager();
     AddComponent(sales);

@@ -6,6 +6,7 @@
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/sales/SalesManager.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -15,6 +16,19 @@ namespace {
 constexpr int32_t kSalesMapId = 1;
 
 } // namespace
+
+void SalesHost::FollowServerTime()
+{
+    using Crosslane_Legacy::Hivelet::HiveletTimeService;
+    if (auto* time = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletTimeService>())
+        time->onTimeSynced.Connect({this, &SalesHost::OnTimeSynced});
+}
+
+void SalesHost::OnTimeSynced(uint32_t /*_serverTime*/)
+{
+    if (SalesManager* sales = SalesManager::Find())
+        sales->UpdateCurrentSales();
+}
 
 uint32_t SalesHost::GetNow()
 {

@@ -70,15 +70,10 @@ protected:
                          ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
         return time != nullptr && time->IsSynced();
     }
-    // The backend's settings and clock have arrived, and the sales were recomputed with them.
+    // The backend's settings and clock have arrived, and the game recomputed the sales with them.
     bool SalesArrived()
     {
-        return Frames([] {
-            if (!TimeSynced() || SalesManager::Find() == nullptr)
-                return false;
-            Sales().UpdateCurrentSales();
-            return Sales().GetStoreWideSale() != nullptr;
-        });
+        return Frames([] { return TimeSynced() && SalesManager::Find() != nullptr && Sales().GetStoreWideSale(); });
     }
 };
 
