@@ -73,7 +73,7 @@ Sale* FirstAvailable(const std::vector<Engine::SharedPtr<Sale>>& _sales)
     return nullptr;
 }
 
-// The still-current sale takes the place of its new copy in the list (same hash),
+// The still-current sale takes the place of its new copy in the list (same hash and name),
 // so a reload neither ends nor starts it; false when the list no longer has it.
 template <typename Sale>
 bool KeepCurrent(std::vector<Engine::SharedPtr<Sale>>& _sales, const Engine::SharedPtr<Sale>& _current)
@@ -81,7 +81,7 @@ bool KeepCurrent(std::vector<Engine::SharedPtr<Sale>>& _sales, const Engine::Sha
     if (!_current)
         return false;
     for (auto& sale : _sales) {
-        if (sale->GetSaleHash() == _current->GetSaleHash()) {
+        if (sale->GetSaleHash() == _current->GetSaleHash() && sale->GetSaleName() == _current->GetSaleName()) {
             sale = _current;
             return true;
         }

@@ -49,7 +49,7 @@ public:
     void Initialise();
     // Rebuilds the lists from "SalesData". The running targeted sale of the profile
     // is restored without a new start; a store-wide sale or segmented offer that is
-    // listed again under its hash keeps its object and does not start again.
+    // listed again under its hash and name keeps its object and does not start again.
     void ReloadSales();
     // Picks the current sales and the promoted item; ends, starts and requests art
     // for those that changed. Nothing changes while the host's clock reads 0.
