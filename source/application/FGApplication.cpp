@@ -59,6 +59,8 @@
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
+#include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
+#include "source/sales/SalesManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
@@ -157,6 +159,10 @@ FGApplication::~FGApplication()
         Kelvane::Store::Store::SetShared(nullptr);
     m_store.reset();
     RemoveEngineHooks();
+    // The host is a member: the components, which outlive it, must not reach it.
+    if (ISalesHost::Get() == &m_salesHost)
+        ISalesHost::Set(nullptr);
+    GameSettings::SetPriceDependentsRefresh(nullptr);
     LeaderboardScreenImage::DestroyImageList();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
@@ -322,10 +328,25 @@ void FGApplication::StartShop()
     // The purchase components and the sales manager, which the profile's sales
     // record connects to: before the profile. The catalogue finds the purchase
     // component, and the gold purchaser both, by class.
-    Step("shop and sales manager (the sales manager is not built yet)");
+    Step("shop and sales manager");
     AddComponent(new InAppPurchase());
+    // The sales follow each settings change before the catalogue, which applies them.
+    ISalesHost::Set(&m_salesHost);
+    m_salesHost.FollowServerTime();
+    SaleItem::SetBonusReader(&PurchaseBonus::ReadSaleBonus);
+    auto* sales = new SalesManager();
+    AddComponent(sales);
+    sales->Initialise();
     AddComponent(new InAppPurchaseHelper());
     AddComponent(new GoldPurchaser());
+    // After each price update: the current sales, then the catalogue that applies them.
+    GameSettings::SetPriceDependentsRefresh([] {
+        if (SalesManager* manager = SalesManager::Find())
+            manager->UpdateCurrentSales();
+        if (Engine::Application::s_current != nullptr)
+            if (auto* catalogue = Engine::Application::s_current->GetComponent<InAppPurchaseHelper>())
+                catalogue->LoadFromSettings();
+    });
 }
 
 void FGApplication::StartQuestbooks()
@@ -386,6 +407,9 @@ void FGApplication::LoadProfile()
         challenges->UpdateState();
     // The lives' recharge interval follows later settings without a reload.
     player->ListenToRemoteSettings(true);
+    // The targeted sales wait for the player's record: the running one is restored now.
+    if (SalesManager* sales = SalesManager::Find())
+        sales->ReloadSales();
 }
 
 void FGApplication::RunAnalyticsFirstLaunch()

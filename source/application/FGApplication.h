@@ -5,6 +5,7 @@
 #include "source/application/HudCallbacks.h"
 #include "source/application/LevelRun.h"
 #include "source/application/QuestGameState.h"
+#include "source/application/SalesHost.h"
 #include "source/game/base/GameAssetManager.h"
 
 #include <functional>
@@ -167,6 +168,7 @@ private:
     LevelRun m_levelRun;
     HudCallbacks m_hudCallbacks;
     QuestGameState m_questGameState;
+    SalesHost m_salesHost;
     std::string m_askedScreen;
     Engine::EventChannel m_sessionChanged;
     Engine::EventChannel m_shutdown;

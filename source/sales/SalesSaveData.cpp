@@ -2,6 +2,9 @@
 
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/Save/SaveJson.h"
+#include "source/sales/ISalesHost.h"
+#include "source/sales/SaleEvent.h"
+#include "source/sales/SalesManager.h"
 
 #include <algorithm>
 
@@ -67,6 +70,33 @@ void SalesSaveData::SaleEventPurchaseData::MergeJson(const Json::Value& _other)
         for (const Json::Value& time : SaveJson::ReadArray(product, "SalePurchasesMade_Array_Value"))
             AddTime(times, time);
     }
+}
+
+SalesSaveData::SalesSaveData()
+{
+    if (SalesManager* sales = SalesManager::Find()) {
+        sales->GetSaleStartedSignal().Connect({this, &SalesSaveData::OnSaleStarted});
+        sales->GetSaleEndedSignal().Connect({this, &SalesSaveData::OnSaleEnded});
+    }
+}
+
+void SalesSaveData::OnSaleStarted(SaleEvent* _sale)
+{
+    if (_sale->IsUntargeted() || _sale->GetSaleHash() == m_activeTargetedSale)
+        return;
+    m_activeTargetedSale = _sale->GetSaleHash();
+    ISalesHost* host = ISalesHost::Get();
+    const uint32_t now = host != nullptr ? host->GetNow() : 0;
+    m_activeTargetedSaleStart = int32_t(now);
+    // The end of this run, from this record's start (the sale reads the current player's).
+    const auto* targeted = dynamic_cast<const SaleEventTargeted*>(_sale);
+    m_targetedSalesSeen.try_emplace(m_activeTargetedSale, now + uint32_t(targeted ? targeted->GetTotalSeconds() : 0));
+}
+
+void SalesSaveData::OnSaleEnded(SaleEvent* _sale)
+{
+    if (!_sale->IsUntargeted())
+        m_activeTargetedSale = 0;
 }
 
 SalesSaveData::SaleEventPurchaseData& SalesSaveData::PurchaseRecord(int32_t _saleHash)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/String.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/TQNUsers/Save/ISaveComponent.h"
 
 #include <cstdint>
@@ -12,9 +13,17 @@ namespace Kelvane::Fizzgrove {
 // What the sales remember about the player: the targeted sale running and since
 // when, the targeted sales seen (with the end of their first run), and per sale
 // the purchases made and whether its promotion popup was shown. Saved under
-// "SalesSaveData" of the profile.
-class SalesSaveData : public ISaveComponent {
+// "SalesSaveData" of the profile. The running targeted sale follows the sales
+// manager's start and end signals, so the record is made after the manager.
+class SaleEvent;
+
+class SalesSaveData : public ISaveComponent, public Crosslane_Legacy::SignalListener {
 public:
+    // Listens to the sales manager of the running application, when there is one.
+    SalesSaveData();
+    SalesSaveData(const SalesSaveData&) = delete;
+    SalesSaveData& operator=(const SalesSaveData&) = delete;
+
     // The purchases of one sale: purchase times per product id.
     class SaleEventPurchaseData : public ISaveComponent {
     public:
@@ -29,6 +38,12 @@ public:
         // The flag or-ed, the purchase times united.
         void MergeJson(const Json::Value& _other) override;
     };
+
+    // A targeted sale other than the active one becomes active from now (the sales
+    // clock); its end is stamped as seen unless it was seen before.
+    void OnSaleStarted(SaleEvent* _sale);
+    // A targeted sale's end leaves no active targeted sale.
+    void OnSaleEnded(SaleEvent* _sale);
 
     int32_t GetActiveTargetedSale() const { return m_activeTargetedSale; }
     int32_t GetActiveTargetedSaleStartTimeStamp() const { return m_activeTargetedSaleStart; }

@@ -13,6 +13,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/sales/SalesManager.h"
 
 #include <json/json.h>
 
@@ -219,13 +220,15 @@ void ClientSideAnalytics::IapEvent(const ProductInfo& _product, int32_t _stage, 
     ProgressLogic& progress = ProgressLogic::GetInstance();
     const int32_t purchases = progress.HasPlayer() ? progress.GetPlayer()->NumberOfPurchaseMade : 0;
     Parameters parameters = GetSessionParameters();
-    // No sales run yet, so no sale has time left.
+    const SalesManager* sales = SalesManager::Find();
+    const SaleEvent* sale =
+        sales != nullptr && !_product.m_saleName.IsEmpty() ? sales->FindSaleByName(_product.m_saleName) : nullptr;
     parameters.insert(parameters.end(), {{"iap_receipt_id", _receipt.CStr()},
                                          {"iap_product_id", _product.m_storeId.CStr()},
                                          {"iap_category", "coins"},
                                          {"iap_previous_purchases", std::to_string(purchases)},
                                          {"offer", _product.m_saleName.IsEmpty() ? "0" : "1"},
-                                         {"offer_timer", "0"},
+                                         {"offer_timer", std::to_string(sale != nullptr ? sale->GetSecondsLeft() : 0)},
                                          {"origin_element", m_purchaseOrigin.CStr()},
                                          {"shop_placement", "shop"},
                                          {"price", _product.GetPriceDigits()}});

@@ -130,6 +130,12 @@ ProductInfo* InAppPurchase::FindProduct(const Engine::String& _storeId) const
     return m_handler != nullptr ? m_handler->FindProductById(_storeId.CStr()) : nullptr;
 }
 
+void InAppPurchase::ApplySales()
+{
+    if (s_salesApplier != nullptr)
+        s_salesApplier(*this);
+}
+
 void InAppPurchase::AddTo(ProductTable& _table, const Engine::String& _storeId, int32_t _index, int32_t _creditStage,
                           int32_t _amount)
 {

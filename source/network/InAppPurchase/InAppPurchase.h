@@ -57,11 +57,17 @@ public:
     void AddRewardProduct(const Engine::String& _storeId, int32_t _index, int32_t _creditStage, int32_t _amount);
     virtual void GetRewardVouchers(const Engine::String& _productId, std::vector<RewardVoucherEntry>& _out);
     void SetVoucherLedger(IVoucherLedger* _ledger);
+    // Changes the products by the current sales through the applier the sales set
+    // at start-up (they live above this component); nothing without one.
+    void ApplySales();
+    using SalesApplier = void (*)(InAppPurchase&);
+    static void SetSalesApplier(SalesApplier _applier) { s_salesApplier = _applier; }
 
     void SetUpdateEnabled(bool _enabled) { m_isEnabled = _enabled; }
     bool IsUpdateEnabled() const { return m_isEnabled; }
     PurchaseHandlerBase* GetHandler() const { return m_handler; }
     const ProductTable& GetRewardProducts() const { return m_rewardProducts; }
+    ProductTable& GetProducts() { return m_products; }
 
     void OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage, const Engine::String& _receipt) override;
     void OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code,
@@ -87,6 +93,8 @@ private:
                       int32_t _amount);
     // The success path shared by purchases and donations.
     void AnnounceSuccess(ProductInfo* _product, int32_t _stage, bool _donation);
+
+    static inline SalesApplier s_salesApplier = nullptr;
 
     PurchaseHandlerBase* m_handler = nullptr;
     bool m_isOnline = false;

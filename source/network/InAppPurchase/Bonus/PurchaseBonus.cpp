@@ -1,6 +1,7 @@
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 
 #include "engine/Core/Assert.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 
@@ -90,6 +91,24 @@ void PurchaseBonusUnlimitedLives::ReadJson(const Json::Value& _json)
         m_duration = duration.asInt();
         m_valid = true;
     }
+}
+
+std::shared_ptr<PurchaseBonus> PurchaseBonus::ReadSaleBonus(const Json::Value& _element)
+{
+    const Json::Value* type = SaveJson::Find(_element, "Type");
+    long double number = 0;
+    if (type == nullptr || !SaveJson::AsNumber(*type, number))
+        return nullptr;
+    const int32_t kind = SaveJson::Clamp<int32_t>(number);
+    std::shared_ptr<PurchaseBonus> bonus;
+    if (kind == 0)
+        bonus = std::make_shared<PurchaseBonusUnlimitedLives>();
+    else if (kind >= 1 && kind <= 4)
+        bonus = std::make_shared<PurchaseBonusPowerup>();
+    else
+        return nullptr;
+    bonus->ReadJson(_element);
+    return bonus->IsValid() ? bonus : nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

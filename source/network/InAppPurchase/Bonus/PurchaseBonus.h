@@ -4,6 +4,7 @@
 #include "source/TQNUsers/Save/ISaveComponent.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Fizzgrove {
 
@@ -19,6 +20,10 @@ public:
     virtual bool IsValid() const = 0;
 
     const Engine::String& GetId() const { return m_id; }
+
+    // One bonus of a sale item by its integer "Type": 0 unlimited lives, 1 to 4 a
+    // power-up; null for other types and for a bonus that reads as not valid.
+    static std::shared_ptr<PurchaseBonus> ReadSaleBonus(const Json::Value& _element);
 
 protected:
     // "id" when it is a text, else empty.

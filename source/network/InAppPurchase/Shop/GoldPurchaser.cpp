@@ -4,6 +4,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Class.h"
+#include "source/Questbook/GameSettings.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -12,6 +13,7 @@
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseData.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
+#include "source/sales/SalesManager.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -67,6 +69,12 @@ void GoldPurchaser::OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage, b
     ClientSideAnalytics::GetInstance().PurchaseSuccess(GetOrigin(_product), _product->m_storeId);
     if (_stage == _product->m_creditStage) {
         *_handled = true;
+        if (!_product->m_saleName.IsEmpty()) {
+            if (SalesManager* sales = SalesManager::Find())
+                sales->OnSaleProductPurchased(_product->m_saleName, _product->m_storeId);
+            // Rebuilds the catalogue, so the sales that remain are applied again.
+            GameSettings::UpdatePricesFromRemoteSettings();
+        }
         InAppPurchaseHelper* catalogue = Catalogue();
         if (catalogue != nullptr && catalogue->HasBonuses(_product->m_storeId)) {
             for (const auto& bonus : catalogue->FindData(_product->m_storeId)->GetBonuses()) {

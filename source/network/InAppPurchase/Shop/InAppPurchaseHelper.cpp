@@ -12,6 +12,7 @@
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseData.h"
+#include "source/sales/SalesManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/RemoteSettingAt.h"
 
@@ -99,6 +100,8 @@ void InAppPurchaseHelper::LoadFromSettings()
         m_purchases->AddRewardProduct(GetRewardProductId(), static_cast<int32_t>(m_catalogue.size()), 0, 1);
     m_layout.Reset();
     m_layout.Read(shop.isObject() ? shop["layout"] : Json::Value::nullSingleton());
+    if (m_purchases != nullptr)
+        m_purchases->ApplySales();
 }
 
 void InAppPurchaseHelper::OnProductPurchased(ProductInfo* _product)
@@ -138,8 +141,10 @@ bool InAppPurchaseHelper::HasBonuses(const Engine::String& _storeId) const
 
 bool InAppPurchaseHelper::IsShopReady() const
 {
-    // No sale promotes a product on the gold shop, so the special offer is not checked.
-    return m_purchases != nullptr && m_layout.AreProductsAvailable(*m_purchases, false);
+    const SalesManager* sales = SalesManager::Find();
+    const SaleItem* promoted = sales != nullptr ? sales->GetPromotedSaleItem() : nullptr;
+    return m_purchases != nullptr &&
+           m_layout.AreProductsAvailable(*m_purchases, promoted != nullptr && promoted->ShowOnGoldPurchaseScreen());
 }
 
 Engine::String InAppPurchaseHelper::GetRewardProductId()

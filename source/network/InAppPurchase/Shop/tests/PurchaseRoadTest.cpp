@@ -19,7 +19,11 @@
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
+#include "source/sales/ISalesHost.h"
+#include "source/sales/SalesManager.h"
+#include "source/sales/SalesSaveData.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
+#include "testsupport/JsonTesting.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 
 #include <gtest/gtest.h>
@@ -509,3 +513,55 @@ TEST_F(PurchaseRoadTest, APurchaseLeftInTheStoresQueueAtARestartIsCreditedOnce)
 }
 
 } // namespace
+
+// The game's side of the sales for the shop: a fixed clock and the player's record; no art.
+struct ShopSalesHost : ISalesHost {
+    ShopSalesHost() { ISalesHost::Set(this); }
+    ~ShopSalesHost() { ISalesHost::Set(nullptr); }
+    uint32_t GetNow() override { return 2'000'000; }
+    SalesSaveData* GetSalesSaveData() override { return &ProgressLogic::GetInstance().GetPlayer()->GetSalesSaveData(); }
+    uint32_t GetLevelReached() override { return 1; }
+    void SavePlayer() override {}
+    bool IsSalePackLoaded(int32_t) override { return false; }
+    void EnableSalePack(int32_t) override {}
+    void LoadSalePack(int32_t) override {}
+    void UnloadSalePack(int32_t) override {}
+};
+
+TEST_F(PurchaseRoadTest, ASaleChangesTheCatalogueAndItsPurchasesAreRecordedWithTheSale)
+{
+    ShopSalesHost host;
+    ServiceManager::GetInstance()->GetService<RemoteSettingsService>()->ApplyABSettings(Kelvane::Fizzgrove::Testing::Parse(R"(
+        {"settingsList": [{"SalesData": {"Sales_StoreWide": [{"SaleName": "big", "SaleHash": 77,
+            "StartUnixTimeStamp": 1999000, "EndUnixTimeStamp": 2000500,
+            "SaleItems": [{"Type": 0, "IAP_ID": "gold_pack_1", "IncreasedCoins": 150},
+                          {"Type": 2, "Sale_IAP_ID": "gold_pack_2", "ShowOnGoldPurchaseScreen": false}]}]}}]})"));
+    // As the application makes them: the sales between the purchase component and the catalogue.
+    m_app = std::make_unique<ShopApplication>();
+    m_purchases = new InAppPurchase();
+    m_app->AddComponent(m_purchases);
+    auto* sales = new SalesManager();
+    m_app->AddComponent(sales);
+    sales->Initialise();
+    m_helper = new InAppPurchaseHelper();
+    m_app->AddComponent(m_helper);
+    m_gold = new GoldPurchaser();
+    m_app->AddComponent(m_gold);
+    ASSERT_TRUE(StoreReady());
+    Settle();
+
+    ProductInfo* small = m_purchases->FindProduct("gold_pack_1");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->m_amount, 150);
+    EXPECT_EQ(small->m_salePercent, 50);
+    EXPECT_EQ(small->m_saleName, "big");
+    EXPECT_EQ(m_purchases->FindProduct("gold_pack_2")->m_saleName, "big");
+    EXPECT_EQ(m_purchases->FindProduct("gold_pack_4")->m_saleName, "");
+    EXPECT_TRUE(m_helper->IsShopReady()) << "the promoted item is not shown on the gold shop";
+
+    ASSERT_TRUE(m_gold->Purchase(small, GoldPurchaser::kOriginGoldScreen));
+    ASSERT_TRUE(Frames([&] { return m_heard.Count("purchase_success") == 1; }));
+    EXPECT_EQ(Player().GetSalesSaveData().GetSalePurchaseCount(77), 1u);
+    EXPECT_EQ(m_heard.Last("iap_made", "offer"), "1");
+    EXPECT_EQ(m_heard.Last("iap_made", "offer_timer"), "500");
+}
