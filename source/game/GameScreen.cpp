@@ -6,9 +6,21 @@
 #include "source/game/Game.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/maphud/Hud.h"
+#include "source/game/hud/GameScreenSettings.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "source/state/RemoteSettingAt.h"
+#include "source/TQNUsers/TQNPlayer.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Scenegraph/Window.h"
+
+#include <json/json.h>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -17,6 +29,40 @@ constexpr int16_t kBoardColumns = 13;
 // Rows below the level's puzzle height, more on a rotating board.
 constexpr int16_t kExtraRows = 4;
 constexpr int16_t kExtraRotatingRows = 6;
+// The herald animations pack every objective 0-5 loads.
+constexpr int32_t kObjectiveHeraldPack = 215;
+// The theme pack of each objective 0-5.
+constexpr int32_t kThemePacks[] = {188, 194, 189, 189, 196, 191};
+
+// The next showing is a level started from the game: it waits behind the overlay.
+bool s_coverNextShowing = false;
+
+int32_t ThemePackFor(int32_t _objective)
+{
+    return _objective >= 0 && _objective < int32_t(std::size(kThemePacks)) ? kThemePacks[_objective]
+                                                                           : GameScreen::kNoPack;
+}
+
+// The held pack becomes _next: the old one goes when loaded, the new one comes unless loaded.
+void ReplacePack(int32_t& _held, int32_t _next)
+{
+    if (_held != GameScreen::kNoPack && GameHelper::IsResourcePackLoaded(_held))
+        GameHelper::UnloadResourcePack(_held);
+    _held = _next;
+    if (_held != GameScreen::kNoPack && !GameHelper::IsResourcePackLoaded(_held))
+        GameHelper::LoadResourcePack(_held);
+}
+
+uint32_t PackWaitLimitMs()
+{
+    const Json::Value& setting = RemoteSettingAt({"game", "levelPackWaitMs"});
+    return setting.isInt() && setting.asInt() > 0 ? uint32_t(setting.asInt()) : uint32_t(GameScreen::kDefaultPackWaitMs);
+}
+
+bool IsWindowTransitioning()
+{
+    return Engine::Window::s_instance != nullptr && Engine::Window::s_instance->IsTransitioning();
+}
 
 // The events' one-level rewards reach the level being set up, the game screen's, through this.
 class EventLevel : public IEventLevelCB {
@@ -48,7 +94,35 @@ private:
 EventLevel s_eventLevel;
 // Set as the program starts: without a game screen no level is being set up.
 [[maybe_unused]] const bool s_eventLevelSet = (IEventLevelCB::s_level = &s_eventLevel, true);
+// The router starts levels through the game screen.
+[[maybe_unused]] const bool s_levelStarterSet =
+    (Hud::s_levelStarter = [](MapDescriptionLevel* _level) -> Engine::Screen* { return GameScreen::StartLevel(_level); },
+     true);
 } // namespace
+
+GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
+{
+    if (_level == nullptr)
+        return nullptr;
+    MapDescriptionLevelDetails details;
+    const std::string mapFolder = WorldDataModel::GetMapFolderName(_level->GetMapId());
+    if (!details.LoadLevel(int32_t(_level->GetNumber()), mapFolder, GameHelper::GetLevelKey(_level->GetNumber()).CStr())) {
+        Engine::LogError(("GameScreen: level " + std::to_string(_level->GetNumber()) + " of map "
+                          + std::to_string(_level->GetMapId()) + " cannot be played (its file does not load)")
+                             .c_str());
+        return nullptr;
+    }
+    s_coverNextShowing = true;
+    auto* screen = Hud::GetInstance().ShowScreen<GameScreen>(0, false, false, true, false);
+    s_coverNextShowing = false;
+    if (screen == nullptr)
+        return nullptr;
+    screen->DiscardGame();
+    screen->m_level = _level;
+    screen->m_details = details;
+    ClientSideAnalytics::GetInstance().SetCurrentLevel(_level->GetMapId(), _level->GetNumber());
+    return screen;
+}
 
 GameScreen::~GameScreen()
 {
@@ -81,13 +155,71 @@ bool GameScreen::Update()
 
 void GameScreen::UpdateLevel(uint32_t _dtMs)
 {
-    if (m_game == nullptr) {
-        if (m_level == nullptr)
+    if (m_covered) {
+        if (!StepLoading(_dtMs))
             return;
-        CreateGame();
+    } else if (m_game == nullptr) {
+        if (m_level != nullptr)
+            CreateGame();
         return;
     }
-    m_game->Update(_dtMs);
+    if (m_game != nullptr)
+        m_game->Update(_dtMs);
+}
+
+bool GameScreen::StepLoading(uint32_t _dtMs)
+{
+    if (!m_showing || m_level == nullptr)
+        return true;
+    if (!IsTransitionDone())
+        return false;
+    if (!m_loading || IsWindowTransitioning())
+        return true;
+    LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+    if (overlay.IsOpeningPlaying())
+        return false;
+    if (m_game == nullptr) {
+        if (!m_packsRequested) {
+            GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
+            LoadLevelAssets(m_details.background);
+        }
+        if (GameHelper::AreLevelPacksLoaded(m_details.background, m_details.gameObjective)) {
+            CreateGame();
+            m_levelResult = kResultNone;
+            m_started = true;
+            m_packWaitMs = 0;
+        } else if ((m_packWaitMs += _dtMs) >= PackWaitLimitMs()) {
+            GiveUpLoading();
+            return false;
+        }
+        // While the packs are not loaded this starts again every frame: the overlay stays.
+        overlay.PlayOutro();
+    }
+    if (overlay.IsClosingPlaying() || m_game == nullptr)
+        return false;
+    overlay.FadeOut();
+    m_loading = false;
+    return true;
+}
+
+void GameScreen::GiveUpLoading()
+{
+    std::string missing;
+    for (const int32_t pack : {int32_t(GameHelper::eResourcePack_Level),
+                               GameHelper::GetBackgroundResourcePack(m_details.background),
+                               GameHelper::GetObjectiveResourcePack(m_details.gameObjective)})
+        if (pack != kNoPack && !GameHelper::IsResourcePackLoaded(pack))
+            missing += (missing.empty() ? "" : ", ") + std::to_string(pack);
+    Engine::LogError(("GameScreen: level " + std::to_string(m_level->GetNumber()) + " cannot start: its packs ("
+                      + missing + ") did not load within " + std::to_string(PackWaitLimitMs())
+                      + " ms; back to the previous screen")
+                         .c_str());
+    m_packWaitMs = 0;
+    m_covered = false;
+    LoadingGraphics::GetInstance().FadeOut();
+    Hud& hud = Hud::GetInstance();
+    if (hud.PopScreen() == nullptr)
+        hud.ShowSignIn();
 }
 
 void GameScreen::CreateGame()
@@ -103,6 +235,101 @@ void GameScreen::CreateGame()
         m_game->Pause(false);
     else
         m_game->Resume();
+}
+
+void GameScreen::LoadLevelAssets(int32_t _background)
+{
+    GameHelper::UnloadMapPacks();
+    GameHelper::LoadLevelPacks(_background, m_details.gameObjective, false, m_details.isInfiniteLevel);
+    if (!Game::IsPlayingWithGuestBird()) {
+        ReplacePack(m_themePack, ThemePackFor(m_details.gameObjective));
+        const bool known = m_details.gameObjective >= 0 && m_details.gameObjective < int32_t(std::size(kThemePacks));
+        ReplacePack(m_objectivePack, known ? kObjectiveHeraldPack : kNoPack);
+    }
+    m_packsRequested = true;
+}
+
+void GameScreen::ReleaseLevel()
+{
+    if (!m_packsRequested)
+        return;
+    DiscardGame();
+    GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
+    for (int32_t* pack : {&m_objectivePack, &m_themePack}) {
+        if (*pack != kNoPack && GameHelper::IsResourcePackLoaded(*pack))
+            GameHelper::UnloadResourcePack(*pack);
+        *pack = kNoPack;
+    }
+    m_packsRequested = false;
+}
+
+bool GameScreen::IsOverlayUp() const
+{
+    return m_covered && LoadingGraphics::GetInstance().IsShown();
+}
+
+void GameScreen::OnTransitionInStarted()
+{
+    Screen::OnTransitionInStarted();
+    if (m_showing)
+        return;
+    m_showing = true;
+    m_covered = s_coverNextShowing;
+    m_packWaitMs = 0;
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->GetWorldProgress().SetMergeMovesPosition(false);
+    if (m_covered && !LoadingGraphics::GetInstance().IsShown())
+        LoadingGraphics::GetInstance().Show();
+}
+
+void GameScreen::OnTransitionOutStarted()
+{
+    Screen::OnTransitionOutStarted();
+    m_started = false;
+}
+
+void GameScreen::OnTransitionOutDone()
+{
+    Screen::OnTransitionOutDone();
+    if (m_showing) {
+        m_showing = false;
+        m_covered = false;
+        if (m_game != nullptr)
+            m_game->Pause(false);
+        ReleaseLevel();
+    }
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->ClearSessionTutorials();
+}
+
+bool GameScreen::HandleBack()
+{
+    if (IsOverlayUp())
+        return true;
+    if (m_game != nullptr)
+        if (GameScreenSettings* settings = m_game->GetHud()->GetSettings())
+            settings->OnMenuButton();
+    return true;
+}
+
+void GameScreen::LoseFocus()
+{
+    Screen::LoseFocus();
+    // The level's own states run under their popups (continue offer, summaries): only a
+    // level still loading waits for the popup, its Game then starting paused.
+    if (m_game != nullptr || m_paused)
+        return;
+    m_paused = true;
+    m_pausedByPopup = true;
+}
+
+void GameScreen::GainFocus()
+{
+    Screen::GainFocus();
+    if (!m_pausedByPopup)
+        return;
+    m_pausedByPopup = false;
+    Resume();
 }
 
 void GameScreen::Pause(bool _fromSystem)
@@ -137,6 +364,7 @@ void GameScreen::EndSettingsGame()
 
 void GameScreen::DiscardGame()
 {
+    m_loading = true;
     if (m_game == nullptr)
         return;
     delete m_game;

@@ -25,6 +25,7 @@ public:
 };
 
 class Button;
+class MapDescriptionLevel;
 class TextLabel;
 
 // What the HUD reads of the player and the services above it; the application
@@ -169,6 +170,12 @@ public:
     // application sets what it runs.
     void SetGameSessionStarter(std::function<void()> _starter) { m_gameSessionStarter = std::move(_starter); }
     void StartGameSession();
+
+    // Shows the level screen for _level behind the loading overlay; null while a
+    // transition runs, without a starter, or when the level cannot be played.
+    Engine::Screen* StartLevel(MapDescriptionLevel* _level) { return s_levelStarter ? s_levelStarter(_level) : nullptr; }
+    // Set as the program starts by the level screen's layer, which the router cannot see.
+    static inline std::function<Engine::Screen*(MapDescriptionLevel*)> s_levelStarter;
 
     // The id of the screen last shown or brought to the front; 0 before any.
     int32_t GetCurrentScreenId() const { return m_currentScreenId; }

@@ -239,4 +239,13 @@ void DLCManager::Unmount(DLCAssetInfo& _pack)
         m_mounted.erase(_pack.m_path);
 }
 
+bool DLCManager::ArePacksForLevelReady(int32_t _level) const
+{
+    for (const auto& [file, pack] : m_packTable)
+        if (!pack->m_optional && pack->m_level <= _level
+            && (pack->m_state < ePackState_Queued || pack->m_state > ePackState_Installed))
+            return false;
+    return true;
+}
+
 } // namespace Kelvane::Fizzgrove

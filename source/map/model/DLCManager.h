@@ -86,6 +86,10 @@ private:
     std::map<std::string, std::unique_ptr<DLCAssetInfo>> m_packTable;
     std::vector<DLCAssetInfo*> m_queued;
     std::set<std::string> m_mounted; // archive paths
+
+public:
+    // Every required (not optional) pack from a level at or below _level is on its way or present.
+    bool ArePacksForLevelReady(int32_t _level) const;
 };
 
 } // namespace Kelvane::Fizzgrove
