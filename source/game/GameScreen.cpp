@@ -10,7 +10,11 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/game/BubbleLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/sales/PlayOnOffers.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/state/RemoteSettingAt.h"
@@ -44,8 +48,11 @@ int32_t ThemePackFor(int32_t _objective)
 }
 
 // The held pack becomes _next: the old one goes when loaded, the new one comes unless loaded.
+// A theme pack our content does not ship counts as none.
 void ReplacePack(int32_t& _held, int32_t _next)
 {
+    if (GameHelper::GetResourcePackName(_next) == nullptr)
+        _next = GameScreen::kNoPack;
     if (_held != GameScreen::kNoPack && GameHelper::IsResourcePackLoaded(_held))
         GameHelper::UnloadResourcePack(_held);
     _held = _next;
@@ -91,6 +98,68 @@ private:
     }
 };
 
+Game* HudGame()
+{
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    return screen != nullptr ? screen->GetGame() : nullptr;
+}
+
+// The running level's record of the player's map progress; null without either.
+LevelProgress* RunningLevelProgress()
+{
+    Game* game = HudGame();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (game == nullptr || game->GetLevel() == nullptr || player == nullptr)
+        return nullptr;
+    MapProgress* map = player->GetWorldProgress().GetMapProgress(game->GetLevel()->GetMapId());
+    return map != nullptr ? map->GetLevelProgress(game->GetLevel()->GetNumber()) : nullptr;
+}
+
+// What the continue offers and their screen read of the level the game screen plays.
+class ContinueLevel : public IPlayOnLevelCB, public IContinueGameCB {
+public:
+    static constexpr int32_t kPopTargetCounter = 2;
+
+    int32_t GetBubblesPopped() override { return HudGame() != nullptr ? HudGame()->GetBubblesCleared() : 0; }
+    int32_t GetPopTarget() override
+    {
+        Game* game = HudGame();
+        BubbleLogic* logic = game != nullptr && game->GetBoardManager() != nullptr
+                                 ? game->GetBoardManager()->GetBubbleLogic()
+                                 : nullptr;
+        return logic != nullptr ? logic->GetCounter(kPopTargetCounter) : 0;
+    }
+    int32_t GetLossCount() override
+    {
+        const LevelProgress* progress = RunningLevelProgress();
+        return progress != nullptr ? int32_t(progress->numLosses) : 0;
+    }
+    bool IsOfferBought() override
+    {
+        const LevelProgress* progress = RunningLevelProgress();
+        return progress != nullptr && progress->isOfferBought;
+    }
+    void MarkOfferBought() override
+    {
+        if (LevelProgress* progress = RunningLevelProgress()) {
+            progress->isOfferBought = true;
+            ProgressLogic::GetInstance().GetPlayer()->Save();
+        }
+    }
+    int32_t GetVideoContinuesToday() override
+    {
+        const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        return player != nullptr ? player->GetVideoContinuesToday() : 0;
+    }
+    int32_t GetObjectiveType() override { return HudGame() != nullptr ? HudGame()->GetObjectiveType() : 0; }
+    int32_t GetObjectiveProgress() override { return HudGame() != nullptr ? HudGame()->GetObjectiveProgress() : 0; }
+    int32_t GetObjectiveTarget() override { return HudGame() != nullptr ? HudGame()->GetObjectiveTarget() : 0; }
+};
+
+ContinueLevel s_continueLevel;
+[[maybe_unused]] const bool s_continueLevelSet =
+    (PlayOnOffers::s_level = &s_continueLevel, ContinueGameScreenBase::s_game = &s_continueLevel, true);
+
 EventLevel s_eventLevel;
 // Set as the program starts: without a game screen no level is being set up.
 [[maybe_unused]] const bool s_eventLevelSet = (IEventLevelCB::s_level = &s_eventLevel, true);
@@ -114,6 +183,9 @@ GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
     }
     s_coverNextShowing = true;
     auto* screen = Hud::GetInstance().ShowScreen<GameScreen>(0, false, false, true, false);
+    // A router without a window runs no transition: the showing starts here.
+    if (screen != nullptr && !screen->m_showing)
+        screen->OnTransitionInStarted();
     s_coverNextShowing = false;
     if (screen == nullptr)
         return nullptr;

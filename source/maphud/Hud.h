@@ -173,9 +173,12 @@ public:
 
     // Shows the level screen for _level behind the loading overlay; null while a
     // transition runs, without a starter, or when the level cannot be played.
-    Engine::Screen* StartLevel(MapDescriptionLevel* _level) { return s_levelStarter ? s_levelStarter(_level) : nullptr; }
+    Engine::Screen* StartLevel(MapDescriptionLevel* _level)
+    {
+        return s_levelStarter != nullptr ? s_levelStarter(_level) : nullptr;
+    }
     // Set as the program starts by the level screen's layer, which the router cannot see.
-    static inline std::function<Engine::Screen*(MapDescriptionLevel*)> s_levelStarter;
+    static inline Engine::Screen* (*s_levelStarter)(MapDescriptionLevel*) = nullptr;
 
     // The id of the screen last shown or brought to the front; 0 before any.
     int32_t GetCurrentScreenId() const { return m_currentScreenId; }

@@ -80,12 +80,13 @@ LoadingGraphics::~LoadingGraphics()
 Engine::SharedPtr<Engine::FlashPlayerNode> LoadingGraphics::MakeAnimation(uint32_t _assetId)
 {
     Engine::FlashAnimationData* data = FindAnimation(_assetId);
-    if (data == nullptr) {
+    if (data == nullptr && m_missingLogged.insert(_assetId).second) {
         char text[96];
         std::snprintf(text, sizeof(text), "LoadingGraphics: timeline 0x%08X is not loaded; it is skipped", _assetId);
         Engine::LogError(text);
-        return {};
     }
+    if (data == nullptr)
+        return {};
     Engine::SharedPtr<Engine::FlashPlayerNode> node(new Engine::FlashPlayerNode(Engine::kFlashOnce, this));
     node->SetPosition(m_position);
     node->SetScale(kAnimationScale);
@@ -131,6 +132,7 @@ void LoadingGraphics::PlayOutro()
     if (m_opening.Get() != nullptr)
         m_opening->SetVisible(false);
     m_closingPlaying = m_closing.Get() != nullptr;
+    ++m_closings;
     AudioManager::GetInstance().PlaySound(kClosingSound);
 }
 

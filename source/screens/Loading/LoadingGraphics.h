@@ -7,6 +7,7 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 
 #include <cstdint>
+#include <set>
 
 namespace Kelvane::Fizzgrove {
 
@@ -41,8 +42,9 @@ public:
     bool IsShown() const { return m_shown; }
     bool IsOpeningPlaying() const { return m_openingPlaying; }
     bool IsClosingPlaying() const { return m_closingPlaying; }
-    // How often Show started an opening; tests compare it.
+    // How often Show started an opening and PlayOutro a closing.
     uint32_t GetOpeningCount() const { return m_openings; }
+    uint32_t GetClosingCount() const { return m_closings; }
 
     bool Update() override;
     void OnAnimationFinished(Engine::FlashPlayerNode* _node) override;
@@ -71,6 +73,9 @@ private:
     Engine::CountUpValue m_fade;
     Engine::Vec2 m_position{320.0f, 480.0f};
     uint32_t m_openings = 0;
+    uint32_t m_closings = 0;
+    // Timelines found missing, logged once each.
+    std::set<uint32_t> m_missingLogged;
 };
 
 } // namespace Kelvane::Fizzgrove
