@@ -23,8 +23,14 @@
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
 
+#include "engine/IO/FileUtils.h"
+#include "engine/IO/PlatformFile.h"
+
 #include <json/json.h>
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace Kelvane::Fizzgrove {
 
@@ -64,6 +70,27 @@ uint32_t PackWaitLimitMs()
 {
     const Json::Value& setting = RemoteSettingAt({"game", "levelPackWaitMs"});
     return setting.isInt() && setting.asInt() > 0 ? uint32_t(setting.asInt()) : uint32_t(GameScreen::kDefaultPackWaitMs);
+}
+
+// A level our bundle ships goes where downloaded levels are read ("world/<map folder>/levels/"
+// in the caches); false, logged, when the bundle has no such level or the copy fails.
+bool StageBundledLevel(int32_t _mapId, uint32_t _number, const std::string& _mapFolder, const std::string& _levelName)
+{
+    const std::filesystem::path source = std::string(Engine::Platform::File::GetBundlePath().CStr())
+                                         + GameHelper::GetLevelFilePath(_mapId, _number).CStr();
+    const std::filesystem::path staged = std::filesystem::path(Engine::Platform::File::GetCachesPath().CStr()) / "world"
+                                         / _mapFolder / "levels" / (_levelName + ".itx");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source, error))
+        return false;
+    std::filesystem::create_directories(staged.parent_path(), error);
+    if (!error)
+        std::filesystem::copy_file(source, staged, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        Engine::LogError(("GameScreen: level file " + source.string() + " cannot be copied to " + staged.string() + ": "
+                          + error.message())
+                             .c_str());
+    return !error;
 }
 
 bool IsWindowTransitioning()
@@ -169,13 +196,24 @@ EventLevel s_eventLevel;
      true);
 } // namespace
 
+bool GameScreen::LoadLevelDetails(const MapDescriptionLevel& _level, MapDescriptionLevelDetails& _details)
+{
+    const std::string mapFolder = WorldDataModel::GetMapFolderName(_level.GetMapId());
+    const std::string levelName = GameHelper::GetLevelKey(_level.GetNumber()).CStr();
+    const int32_t number = int32_t(_level.GetNumber());
+    const std::string path = "world/" + mapFolder + "/levels/" + levelName + ".itx";
+    // A level our bundle ships is staged where downloaded levels are read before the first read.
+    if (!Engine::FileUtils::FileExists(path))
+        StageBundledLevel(_level.GetMapId(), _level.GetNumber(), mapFolder, levelName);
+    return _details.LoadLevel(number, mapFolder, levelName);
+}
+
 GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
 {
     if (_level == nullptr)
         return nullptr;
     MapDescriptionLevelDetails details;
-    const std::string mapFolder = WorldDataModel::GetMapFolderName(_level->GetMapId());
-    if (!details.LoadLevel(int32_t(_level->GetNumber()), mapFolder, GameHelper::GetLevelKey(_level->GetNumber()).CStr())) {
+    if (!LoadLevelDetails(*_level, details)) {
         Engine::LogError(("GameScreen: level " + std::to_string(_level->GetNumber()) + " of map "
                           + std::to_string(_level->GetMapId()) + " cannot be played (its file does not load)")
                              .c_str());
@@ -189,6 +227,8 @@ GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
     s_coverNextShowing = false;
     if (screen == nullptr)
         return nullptr;
+    // The previous level's Game and packs go; this level asks for its own.
+    screen->ReleaseLevel();
     screen->DiscardGame();
     screen->m_level = _level;
     screen->m_details = details;
@@ -363,13 +403,10 @@ void GameScreen::OnTransitionOutStarted()
 void GameScreen::OnTransitionOutDone()
 {
     Screen::OnTransitionOutDone();
-    if (m_showing) {
-        m_showing = false;
-        m_covered = false;
-        if (m_game != nullptr)
-            m_game->Pause(false);
-        ReleaseLevel();
-    }
+    // The level is kept: the title screen opened from the game returns to it. Its Game and
+    // packs go when the next level starts.
+    m_showing = false;
+    m_covered = false;
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->ClearSessionTutorials();
 }

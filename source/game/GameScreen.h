@@ -42,6 +42,9 @@ public:
     // hands it the level, whose file is read now. Null, logged, while a transition runs
     // or when the level's file does not load. Hud::StartLevel comes here.
     static GameScreen* StartLevel(MapDescriptionLevel* _level);
+    // The level's file read into _details; a level our bundle ships is first copied where
+    // downloaded levels are read. False, logged, when the file does not load.
+    static bool LoadLevelDetails(const MapDescriptionLevel& _level, MapDescriptionLevelDetails& _details);
 
     // The level to play and its file's details, its packs loaded by the caller; the
     // Game is made at the next Update. The analytics describe that level from now on.

@@ -189,6 +189,12 @@ public:
     Engine::Screen* GetTopScreen() const;
     // The shown screen of id _id nearest the front (the level's game screen under kGameScreenId); null when none.
     Engine::Screen* FindScreen(int32_t _id) const;
+    // The cached instance of the screen class _name (shown or not); null before its first showing.
+    Engine::Screen* FindCachedScreen(const char* _name) const
+    {
+        const auto found = m_cache.find(Engine::String(_name));
+        return found != m_cache.end() ? found->second.Get() : nullptr;
+    }
     // What the router shows now, bottom to top, and the popups set aside, first to come back last.
     std::vector<Engine::String> GetShownNames() const;
     std::vector<Engine::String> GetSetAsideNames() const;
