@@ -14,6 +14,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdManager.h"
 #include "source/sales/PlayOnOffers.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/Loading/LoadingGraphics.h"
@@ -181,6 +182,11 @@ public:
     int32_t GetObjectiveType() override { return HudGame() != nullptr ? HudGame()->GetObjectiveType() : 0; }
     int32_t GetObjectiveProgress() override { return HudGame() != nullptr ? HudGame()->GetObjectiveProgress() : 0; }
     int32_t GetObjectiveTarget() override { return HudGame() != nullptr ? HudGame()->GetObjectiveTarget() : 0; }
+    bool IsRewardedVideoAvailable() override
+    {
+        const auto* adverts = Engine::Adverts::AdManager::GetInstance();
+        return adverts != nullptr && adverts->IsAdAvailable();
+    }
 };
 
 ContinueLevel s_continueLevel;

@@ -116,8 +116,10 @@ void ContinueGameScreenBase::UpdateScreen(uint32_t _frameTime)
 
 void ContinueGameScreenBase::ChooseOffer()
 {
+    // A video is offered only when one can be shown: else the player could only end the game.
+    const bool video = s_game != nullptr && s_game->IsRewardedVideoAvailable();
     PlayOnOffers& offers = PlayOnOffers::GetInstance();
-    m_offer = IsTimeContinue() ? offers.GetTimeOffer(true) : offers.GetBubbleOffer(true);
+    m_offer = IsTimeContinue() ? offers.GetTimeOffer(video) : offers.GetBubbleOffer(video);
 }
 
 void ContinueGameScreenBase::ShowObjective()

@@ -18,6 +18,8 @@ public:
     virtual int32_t GetObjectiveType() = 0;
     virtual int32_t GetObjectiveProgress() = 0;
     virtual int32_t GetObjectiveTarget() = 0;
+    // A rewarded video can be shown now.
+    virtual bool IsRewardedVideoAvailable() = 0;
 };
 
 // The continue offer popup shown when a level ends with its objective unmet: the
