@@ -12,6 +12,8 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+#include "source/gui/Image.h"
 #include "source/screens/BoostPopups/FreeBoostPopup.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
@@ -342,6 +344,65 @@ TEST_F(LevelScreensTest, RewardedAdvertResultsArriveOneAFrameAndCodesOutOfRangeA
     Engine::Adverts::AdManager::GetInstance()->SetAdvertsOff(true);
     EXPECT_FALSE(Engine::Adverts::AdManager::GetInstance()->IsAdAvailable());
     EXPECT_FALSE(Engine::Adverts::AdManager::GetInstance()->ShowRewardedAd());
+}
+
+// The level as the continue screen sees it.
+struct ContinueLevel : IContinueGameCB {
+    int32_t objective = 0;
+    bool video = false;
+    int32_t GetObjectiveType() override { return objective; }
+    int32_t GetObjectiveProgress() override { return 3; }
+    int32_t GetObjectiveTarget() override { return 10; }
+    bool IsRewardedVideoAvailable() override { return video; }
+};
+
+TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt)
+{
+    ContinueLevel level;
+    IContinueGameCB* before = ContinueGameScreenBase::s_game;
+    ContinueGameScreenBase::s_game = &level;
+    const struct {
+        int32_t objective;
+        bool video;
+        const char* title;
+        bool count, icon, gold;
+        const char* amount;
+    } cases[] = {
+        {0, false, "Pop the Top", true, true, true, "+5"},
+        {1, false, "Beat the Clock", false, true, true, "+20"},
+        {5, true, "Drop the Pig", true, true, false, nullptr},
+        {7, false, " ", true, false, true, "+5"},
+    };
+    for (const auto& each : cases) {
+        level.objective = each.objective;
+        level.video = each.video;
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        auto* offer = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
+        ASSERT_NE(offer, nullptr);
+        ASSERT_TRUE(Frames([&] { return offer->IsLayoutBound(); }));
+        const auto text = [&](const char* _dialog, const char* _name) {
+            auto* label = dynamic_cast<TextLabel*>(In(*offer, _dialog, _name));
+            return label != nullptr ? std::string(label->GetText().CStr()) : std::string("(none)");
+        };
+        EXPECT_EQ(text("options", "text_top"), each.title) << each.objective;
+        EXPECT_EQ(In(*offer, "options", "text_objective_count")->IsVisible(), each.count) << each.objective;
+        if (each.count)
+            EXPECT_EQ(text("options", "text_objective_count"), "3/10");
+        EXPECT_EQ(In(*offer, "options", "image_top")->IsVisible(), each.icon) << each.objective;
+        EXPECT_EQ(offer->GetOffer()->isGoldOffer, each.gold) << each.objective;
+        EXPECT_EQ(In(*offer, "options", "button_buy_boost")->IsVisible(), each.gold);
+        EXPECT_EQ(offer->GetLayout()->FindWidget("watch_ad")->IsVisible(), !each.gold);
+        EXPECT_EQ(offer->GetLayout()->FindWidget("two_items")->IsVisible(), each.gold);
+        if (each.gold) {
+            EXPECT_EQ(text("options", "text_cost"), "12");
+            EXPECT_EQ(text("two_items", "text_amount"), each.amount);
+        } else {
+            EXPECT_EQ(text("watch_ad", "text_limit"), "1 per day.");
+        }
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        Hud::GetInstance().PopScreen();
+    }
+    ContinueGameScreenBase::s_game = before;
 }
 
 } // namespace
