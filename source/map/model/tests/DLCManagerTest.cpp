@@ -127,3 +127,17 @@ TEST_F(DLCManagerTest, EnablingQueuesEveryMissingPackOrMountsAnInstalledOne)
     m_packs.update(16.0f);
     EXPECT_FALSE(m_packs.IsPackIdMounted("installed")) << "a disabled pack does not mount";
 }
+
+TEST_F(DLCManagerTest, ALevelIsReadyWhenEveryRequiredPackUpToItIsOnItsWay)
+{
+    Read(R"({"dlc": [
+        {"name": "dlc_early.dz", "id": "early", "level": 5, "optional": false, "enabled": false},
+        {"name": "dlc_late.dz", "id": "late", "level": 20, "optional": false, "enabled": false},
+        {"name": "dlc_extra.dz", "id": "extra", "level": 1, "enabled": false}
+    ]})");
+    EXPECT_TRUE(m_packs.ArePacksForLevelReady(4)) << "no required pack below level 5; optional ones never count";
+    EXPECT_FALSE(m_packs.ArePacksForLevelReady(5));
+    m_packs.EnablePack("early", 1);
+    EXPECT_TRUE(m_packs.ArePacksForLevelReady(19)) << "a queued pack is on its way";
+    EXPECT_FALSE(m_packs.ArePacksForLevelReady(20));
+}
