@@ -98,8 +98,13 @@ void ContinueGameScreenBase::OnLayoutLoaded()
     if (Scene* layout = GetLayout())
         Hide(layout->FindWidget("bonus_bubbles_dialog"));
     SetUpVariantPanels();
-    if (Scene* layout = GetLayout())
+    if (Scene* layout = GetLayout()) {
         Hide(dynamic_cast<Widget*>(layout->FindDescendant("win_Streak")));
+        // Shown without a transition, the screen is placed once: the widgets' cached world
+        // places must follow it, or a button without its own animation draws where the
+        // layout stood before.
+        layout->InvalidateSubtreeTransforms();
+    }
 }
 
 void ContinueGameScreenBase::OnLayoutUnloaded()
