@@ -311,7 +311,13 @@ bool GameScreen::StepLoading(uint32_t _dtMs)
             return false;
         }
         // While the packs are not loaded this starts again every frame: the overlay stays.
-        overlay.PlayOutro();
+        if (overlay.IsShown())
+            overlay.PlayOutro();
+    }
+    // A level made again on the same showing (discarded for a retry) has no overlay to open.
+    if (!overlay.IsShown()) {
+        m_loading = m_game == nullptr;
+        return !m_loading;
     }
     if (overlay.IsClosingPlaying() || m_game == nullptr)
         return false;

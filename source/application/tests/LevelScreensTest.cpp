@@ -215,13 +215,21 @@ TEST_F(LevelLoadingTest, NoGameIsMadeUntilThePacksLoadBackDoesNothingAndAPopupHo
     EXPECT_TRUE(overlay.IsShown());
     EXPECT_EQ(overlay.GetClosingCount(), closings + 30) << "the closing starts again every frame";
     // A popup comes in front while the level loads: the level starts held.
-    ASSERT_NE(Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(1), nullptr);
+    auto* popup = Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(1);
+    ASSERT_NE(popup, nullptr);
     Mount();
     ASSERT_TRUE(Frames([&] { return level->GetGame() != nullptr; }));
     EXPECT_TRUE(level->GetGame()->IsPaused());
     ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
-    Hud::GetInstance().PopScreen();
+    // The level's own start closes what is open over it, else the popup is closed here.
+    if (Hud::GetInstance().GetTopScreen() == popup)
+        Hud::GetInstance().PopScreen();
     ASSERT_TRUE(Frames([&] { return !level->GetGame()->IsPaused(); }));
+    // A retry on the same showing makes the level again, with no overlay to wait for.
+    ASSERT_TRUE(Frames([&] { return !overlay.IsShown(); }));
+    level->DiscardGame();
+    ASSERT_TRUE(Frames([&] { return level->GetGame() != nullptr; }));
+    EXPECT_FALSE(level->IsLoading());
 
     // The same screen plays the next level and asks for the packs again.
     MapDescriptionLevel next(kMainMapId, 2, nullptr);
