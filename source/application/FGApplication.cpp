@@ -55,6 +55,8 @@
 #include "source/map/AnimatedDecorations.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Loading/LoadingGraphics.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
@@ -66,6 +68,9 @@
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
+#include "source/map/model/WorldDataModel.h"
+
+#include <json/json.h>
 #include "tarnel/modules/net/ApplicationNotifications.h"
 
 #include <algorithm>
@@ -149,6 +154,7 @@ FGApplication::~FGApplication()
     // The level goes first, while everything it uses still runs.
     m_levelRun.Stop();
     ClearAnimatedDecorationTable();
+    LoadingGraphics::DestroyInstance();
     // The HUD outlives the application, but its layout's labels hold this run's fonts.
     Hud::GetInstance().UnloadLayout();
     Hud::GetInstance().Reset();
@@ -312,8 +318,12 @@ void FGApplication::StartGameComponents()
 
 void FGApplication::StartAds()
 {
-    // No advert backend yet: the manager answers that no placement is ready.
-    AddComponent(new Engine::Adverts::AdManager());
+    // No advert backend yet: no placement is ready, and rewarded adverts come from the
+    // manager's local provider unless the remote settings turn adverts off.
+    auto* adverts = new Engine::Adverts::AdManager();
+    const Json::Value& off = RemoteSettingAt({"adSettings", "adsOff"});
+    adverts->SetAdvertsOff(off.isBool() && off.asBool());
+    AddComponent(adverts);
 }
 
 void FGApplication::StartConnectionManager()
@@ -482,13 +492,32 @@ void FGApplication::StartGameSession()
     }
     SignInFlow::SetInGame(true);
     Hud::GetInstance().Enable();
-    // A level of our content until the world map exists; a level the privacy flow
-    // interrupted comes back.
-    if (m_levelRun.GetScreen() == nullptr)
-        m_levelRun.Start();
-    else
+    // Until the world map exists, Play opens level 1's information; a level the
+    // privacy flow interrupted comes back.
+    auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+    if (m_levelRun.GetScreen() != nullptr || (level != nullptr && level->GetGame() != nullptr))
         Hud::GetInstance().ShowScreen<GameScreen>();
+    else
+        ShowFirstLevelInfo();
     CheckLandingOffer();
+}
+
+void FGApplication::ShowFirstLevelInfo()
+{
+    MapDescriptionLevel* level =
+        ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMapId, LevelRun::kFirstLevel);
+    if (level == nullptr) {
+        if (m_firstLevel == nullptr)
+            m_firstLevel = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(LevelRun::kFirstLevel), nullptr);
+        level = m_firstLevel.get();
+    }
+    // Its win-streak badge draws from the level pack.
+    RequirePack(GameHelper::eResourcePack_Level);
+    if (auto* info = Hud::GetInstance().ShowPopup<LevelInfoScreen>(0, false, true, true, false)) {
+        info->SetLevel(level);
+        info->SetPlayMode(LevelInfoScreen::kPlainPlay);
+        info->SetOrigin(true, false);
+    }
 }
 
 void FGApplication::CheckLandingOffer()

@@ -27,6 +27,8 @@ class Store;
 
 namespace Kelvane::Fizzgrove {
 
+class MapDescriptionLevel;
+
 // The game's application object: starts the game's components and online
 // services in the order they rely on, runs the frame (components and window, then
 // the kit's services), carries the lifecycle to the audio, the cloud client and
@@ -154,6 +156,8 @@ private:
     // Entering the game stands for entering the map until it exists: a landing
     // offer taken on the title screen and still due for the profile asks for its popup.
     void CheckLandingOffer();
+    // The level information popup of level 1 (the world map does not exist yet).
+    void ShowFirstLevelInfo();
     // The asked-for offer popup, once no transition runs.
     void ShowLandingOfferWhenDue();
     // The screen asked on the command line, over the title screen once it is in front.
@@ -166,6 +170,8 @@ private:
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     LevelRun m_levelRun;
+    // Level 1 of our content while the world data model has none.
+    std::unique_ptr<MapDescriptionLevel> m_firstLevel;
     HudCallbacks m_hudCallbacks;
     QuestGameState m_questGameState;
     SalesHost m_salesHost;

@@ -293,6 +293,8 @@ public:
     bool IsObjectiveTypeZero();
     void SetupObjectiveDisplay(int32_t _objectiveType);
     int32_t GetObjectiveTarget();
+    // Bubbles popped or dropped since the level started.
+    int32_t GetBubblesCleared() const { return m_timedProgress; }
     int32_t GetObjectiveProgress();
     // The objective counter the HUD shows; a new value is shown at once, with its sound.
     int32_t GetObjectiveCounter() const { return m_objectiveCounter; }

@@ -25,6 +25,7 @@
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/sales/PlayOnOffers.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ bool GameCheckContinueState::IsHelpScreenDue(int32_t _threshold)
 GameCheckContinueState::~GameCheckContinueState()
 {
     Unbind();
+    StopListeningToAdverts();
 }
 
 void GameCheckContinueState::OnEnter(Game* _game)
@@ -128,9 +130,9 @@ void GameCheckContinueState::Bind()
 {
     if (m_bound || m_screen == nullptr)
         return;
-    m_screen->m_closeClicked.Connect({this, &GameCheckContinueState::OnCloseClicked});
-    m_screen->m_buyClicked.Connect({this, &GameCheckContinueState::OnBuyClicked});
-    m_screen->m_watchAdvertClicked.Connect({this, &GameCheckContinueState::OnWatchAdvertClicked});
+    m_screen->onEndGame.Connect({this, &GameCheckContinueState::OnCloseClicked});
+    m_screen->onBuyBoost.Connect({this, &GameCheckContinueState::OnBuyClicked});
+    m_screen->onWatchVideo.Connect({this, &GameCheckContinueState::OnWatchAdvertClicked});
     m_bound = true;
 }
 
@@ -138,9 +140,9 @@ void GameCheckContinueState::Unbind()
 {
     if (!m_bound || m_screen == nullptr)
         return;
-    m_screen->m_closeClicked.Disconnect({this, &GameCheckContinueState::OnCloseClicked});
-    m_screen->m_buyClicked.Disconnect({this, &GameCheckContinueState::OnBuyClicked});
-    m_screen->m_watchAdvertClicked.Disconnect({this, &GameCheckContinueState::OnWatchAdvertClicked});
+    m_screen->onEndGame.Disconnect({this, &GameCheckContinueState::OnCloseClicked});
+    m_screen->onBuyBoost.Disconnect({this, &GameCheckContinueState::OnBuyClicked});
+    m_screen->onWatchVideo.Disconnect({this, &GameCheckContinueState::OnWatchAdvertClicked});
     m_bound = false;
 }
 
@@ -208,7 +210,7 @@ void GameCheckContinueState::OnContinueDeclined()
     m_phase = kDeclined;
 }
 
-void GameCheckContinueState::OnCloseClicked()
+void GameCheckContinueState::OnCloseClicked(ContinueGameScreenBase*)
 {
     ClientSideAnalytics::GetInstance().SendEvent("play_on_closed_by_user", {});
     Unbind();
@@ -216,29 +218,29 @@ void GameCheckContinueState::OnCloseClicked()
     Hud::GetInstance().PopScreen();
 }
 
-void GameCheckContinueState::Resume(const ContinueOffer& _offer, bool _time)
+void GameCheckContinueState::Resume(const PlayOnOffer& _offer, bool _time)
 {
-    m_game->SetPendingPowerUp(_offer.powerUpId);
+    m_game->SetPendingPowerUp(_offer.boost);
     if (_time)
-        ContinueWithTime(_offer.amount, kExtraTimeItem);
+        ContinueWithTime(_offer.bonus, kExtraTimeItem);
     else
-        ContinueWithShots(_offer.amount, kExtraShotsItem, false);
+        ContinueWithShots(_offer.bonus, kExtraShotsItem, false);
     Hud::GetInstance().PopScreen();
 }
 
-void GameCheckContinueState::OnBuyClicked()
+void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
 {
     Unbind();
-    const ContinueOffer& offer = *m_screen->GetOffer();
-    const bool time = m_screen->GetContinueType() == ContinueGameScreenBase::kTimeContinue;
+    const PlayOnOffer& offer = *m_screen->GetOffer();
+    const bool time = m_screen->IsTimeContinue();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
-    if (player == nullptr || !player->HasGold(offer.goldPrice)) {
+    if (player == nullptr || !player->HasGold(offer.cost)) {
         Bind();
         Hud::GetInstance().ShowPurchaseGold(kSpendSource);
         return;
     }
     const bool spent =
-        player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.goldPrice);
+        player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.cost);
     AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
     if (!spent) {
         // A refused spend grants nothing; the offer stays answerable.
@@ -246,19 +248,54 @@ void GameCheckContinueState::OnBuyClicked()
         Bind();
         return;
     }
+    PlayOnOffers::GetInstance().MarkOfferBought();
     ClientSideAnalytics::GetInstance().SendEvent(
-        "purchase_moves", {{"type", time ? "time" : "bubbles"}, {"amount", std::to_string(offer.amount)}});
+        "purchase_moves", {{"type", time ? "time" : "bubbles"}, {"amount", std::to_string(offer.bonus)}});
     Resume(offer, time);
 }
 
-void GameCheckContinueState::OnWatchAdvertClicked()
+void GameCheckContinueState::OnWatchAdvertClicked(ContinueGameScreenBase*)
 {
-    // No advert is ready here: the advert manager refuses, and the screen keeps its handlers.
+    // Without a video to show nothing happens: the screen keeps its handlers.
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    auto* results = Engine::Adverts::AdManager::GetAdResultChannel();
+    if (adverts == nullptr || results == nullptr || !adverts->ShowRewardedAd())
+        return;
+    Unbind();
+    m_rewardPending = false;
+    m_listeningToAdverts = true;
+    results->AddListener(this, &GameCheckContinueState::OnAdvertResult);
+}
+
+void GameCheckContinueState::OnAdvertResult(int32_t _code)
+{
+    if (!m_listeningToAdverts || m_screen == nullptr)
+        return;
+    if (_code == 1) {
+        m_rewardPending = true;
+    } else if (_code == 0) {
+        StopListeningToAdverts();
+        Bind();
+    } else if ((_code == 2 || _code == 3) && m_rewardPending) {
+        StopListeningToAdverts();
+        if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+            player->AddVideoContinueToday();
+        Resume(*m_screen->GetOffer(), m_screen->IsTimeContinue());
+    }
+}
+
+void GameCheckContinueState::StopListeningToAdverts()
+{
+    m_listeningToAdverts = false;
+    m_rewardPending = false;
+    if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel())
+        results->RemoveListener(this, &GameCheckContinueState::OnAdvertResult);
 }
 
 void GameCheckContinueState::OnExit(Game* _game)
 {
     Unbind();
+    StopListeningToAdverts();
     m_screen = nullptr;
     _game->GetCannon()->AddLock(kLauncherLock);
     _game->GetHud()->OpenSettings();

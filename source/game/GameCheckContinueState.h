@@ -8,7 +8,7 @@
 namespace Kelvane::Fizzgrove {
 
 class ContinueGameScreenBase;
-class ContinueOffer;
+class PlayOnOffer;
 
 // Offers the player a continue when shots or time ran out: play resumes with
 // what was bought or earned, or the level is lost. The continue screen calls
@@ -53,11 +53,15 @@ private:
     void ShowOffer();
     void Bind();
     void Unbind();
-    void OnCloseClicked();
-    void OnBuyClicked();
-    void OnWatchAdvertClicked();
-    // Play resumes with the offer's amount and its power-up, the popup closed.
-    void Resume(const ContinueOffer& _offer, bool _time);
+    void OnCloseClicked(ContinueGameScreenBase* _screen);
+    void OnBuyClicked(ContinueGameScreenBase* _screen);
+    void OnWatchAdvertClicked(ContinueGameScreenBase* _screen);
+    // The rewarded video's results: 1 earns the reward, a later 2 or 3 grants it once, 0 ends
+    // the video without one and the offer stands again.
+    void OnAdvertResult(int32_t _code);
+    void StopListeningToAdverts();
+    // Play resumes with the offer's bonus and its boost, the popup closed.
+    void Resume(const PlayOnOffer& _offer, bool _time);
 
     Game* m_game = nullptr;
     IGameControlCB* m_gameControl;
@@ -66,6 +70,8 @@ private:
     int32_t m_helpThreshold = 0;
     bool m_bound = false;
     bool m_resuming = false;
+    bool m_listeningToAdverts = false;
+    bool m_rewardPending = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -6,9 +6,32 @@
 #include "source/game/Game.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/maphud/Hud.h"
+#include "source/game/hud/GameScreenSettings.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/game/BubbleLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/sales/PlayOnOffers.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "source/state/RemoteSettingAt.h"
+#include "source/TQNUsers/TQNPlayer.h"
+
+#include "engine/Core/Log.h"
+#include "engine/Scenegraph/Window.h"
+
+#include "engine/IO/FileUtils.h"
+#include "engine/IO/PlatformFile.h"
+
+#include <json/json.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace Kelvane::Fizzgrove {
 
@@ -17,6 +40,64 @@ constexpr int16_t kBoardColumns = 13;
 // Rows below the level's puzzle height, more on a rotating board.
 constexpr int16_t kExtraRows = 4;
 constexpr int16_t kExtraRotatingRows = 6;
+// The herald animations pack every objective 0-5 loads.
+constexpr int32_t kObjectiveHeraldPack = 215;
+// The theme pack of each objective 0-5.
+constexpr int32_t kThemePacks[] = {188, 194, 189, 189, 196, 191};
+
+// The next showing is a level started from the game: it waits behind the overlay.
+bool s_coverNextShowing = false;
+
+int32_t ThemePackFor(int32_t _objective)
+{
+    return _objective >= 0 && _objective < int32_t(std::size(kThemePacks)) ? kThemePacks[_objective]
+                                                                           : GameScreen::kNoPack;
+}
+
+// The held pack becomes _next: the old one goes when loaded, the new one comes unless loaded.
+// A theme pack our content does not ship counts as none.
+void ReplacePack(int32_t& _held, int32_t _next)
+{
+    if (GameHelper::GetResourcePackName(_next) == nullptr)
+        _next = GameScreen::kNoPack;
+    if (_held != GameScreen::kNoPack && GameHelper::IsResourcePackLoaded(_held))
+        GameHelper::UnloadResourcePack(_held);
+    _held = _next;
+    if (_held != GameScreen::kNoPack && !GameHelper::IsResourcePackLoaded(_held))
+        GameHelper::LoadResourcePack(_held);
+}
+
+uint32_t PackWaitLimitMs()
+{
+    const Json::Value& setting = RemoteSettingAt({"game", "levelPackWaitMs"});
+    return setting.isInt() && setting.asInt() > 0 ? uint32_t(setting.asInt()) : uint32_t(GameScreen::kDefaultPackWaitMs);
+}
+
+// A level our bundle ships goes where downloaded levels are read ("world/<map folder>/levels/"
+// in the caches); false, logged, when the bundle has no such level or the copy fails.
+bool StageBundledLevel(int32_t _mapId, uint32_t _number, const std::string& _mapFolder, const std::string& _levelName)
+{
+    const std::filesystem::path source = std::string(Engine::Platform::File::GetBundlePath().CStr())
+                                         + GameHelper::GetLevelFilePath(_mapId, _number).CStr();
+    const std::filesystem::path staged = std::filesystem::path(Engine::Platform::File::GetCachesPath().CStr()) / "world"
+                                         / _mapFolder / "levels" / (_levelName + ".itx");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source, error))
+        return false;
+    std::filesystem::create_directories(staged.parent_path(), error);
+    if (!error)
+        std::filesystem::copy_file(source, staged, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        Engine::LogError(("GameScreen: level file " + source.string() + " cannot be copied to " + staged.string() + ": "
+                          + error.message())
+                             .c_str());
+    return !error;
+}
+
+bool IsWindowTransitioning()
+{
+    return Engine::Window::s_instance != nullptr && Engine::Window::s_instance->IsTransitioning();
+}
 
 // The events' one-level rewards reach the level being set up, the game screen's, through this.
 class EventLevel : public IEventLevelCB {
@@ -45,10 +126,121 @@ private:
     }
 };
 
+Game* HudGame()
+{
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    return screen != nullptr ? screen->GetGame() : nullptr;
+}
+
+// The running level's record of the player's map progress; null without either.
+LevelProgress* RunningLevelProgress()
+{
+    Game* game = HudGame();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (game == nullptr || game->GetLevel() == nullptr || player == nullptr)
+        return nullptr;
+    MapProgress* map = player->GetWorldProgress().GetMapProgress(game->GetLevel()->GetMapId());
+    return map != nullptr ? map->GetLevelProgress(game->GetLevel()->GetNumber()) : nullptr;
+}
+
+// What the continue offers and their screen read of the level the game screen plays.
+class ContinueLevel : public IPlayOnLevelCB, public IContinueGameCB {
+public:
+    static constexpr int32_t kPopTargetCounter = 2;
+
+    int32_t GetBubblesPopped() override { return HudGame() != nullptr ? HudGame()->GetBubblesCleared() : 0; }
+    int32_t GetPopTarget() override
+    {
+        Game* game = HudGame();
+        BubbleLogic* logic = game != nullptr && game->GetBoardManager() != nullptr
+                                 ? game->GetBoardManager()->GetBubbleLogic()
+                                 : nullptr;
+        return logic != nullptr ? logic->GetCounter(kPopTargetCounter) : 0;
+    }
+    int32_t GetLossCount() override
+    {
+        const LevelProgress* progress = RunningLevelProgress();
+        return progress != nullptr ? int32_t(progress->numLosses) : 0;
+    }
+    bool IsOfferBought() override
+    {
+        const LevelProgress* progress = RunningLevelProgress();
+        return progress != nullptr && progress->isOfferBought;
+    }
+    void MarkOfferBought() override
+    {
+        if (LevelProgress* progress = RunningLevelProgress()) {
+            progress->isOfferBought = true;
+            ProgressLogic::GetInstance().GetPlayer()->Save();
+        }
+    }
+    int32_t GetVideoContinuesToday() override
+    {
+        const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        return player != nullptr ? player->GetVideoContinuesToday() : 0;
+    }
+    int32_t GetObjectiveType() override { return HudGame() != nullptr ? HudGame()->GetObjectiveType() : 0; }
+    int32_t GetObjectiveProgress() override { return HudGame() != nullptr ? HudGame()->GetObjectiveProgress() : 0; }
+    int32_t GetObjectiveTarget() override { return HudGame() != nullptr ? HudGame()->GetObjectiveTarget() : 0; }
+    bool IsRewardedVideoAvailable() override
+    {
+        const auto* adverts = Engine::Adverts::AdManager::GetInstance();
+        return adverts != nullptr && adverts->IsAdAvailable();
+    }
+};
+
+ContinueLevel s_continueLevel;
+[[maybe_unused]] const bool s_continueLevelSet =
+    (PlayOnOffers::s_level = &s_continueLevel, ContinueGameScreenBase::s_game = &s_continueLevel, true);
+
 EventLevel s_eventLevel;
 // Set as the program starts: without a game screen no level is being set up.
 [[maybe_unused]] const bool s_eventLevelSet = (IEventLevelCB::s_level = &s_eventLevel, true);
+// The router starts levels through the game screen.
+[[maybe_unused]] const bool s_levelStarterSet =
+    (Hud::s_levelStarter = [](MapDescriptionLevel* _level) -> Engine::Screen* { return GameScreen::StartLevel(_level); },
+     true);
 } // namespace
+
+bool GameScreen::LoadLevelDetails(const MapDescriptionLevel& _level, MapDescriptionLevelDetails& _details)
+{
+    const std::string mapFolder = WorldDataModel::GetMapFolderName(_level.GetMapId());
+    const std::string levelName = GameHelper::GetLevelKey(_level.GetNumber()).CStr();
+    const int32_t number = int32_t(_level.GetNumber());
+    const std::string path = "world/" + mapFolder + "/levels/" + levelName + ".itx";
+    // A level our bundle ships is staged where downloaded levels are read before the first read.
+    if (!Engine::FileUtils::FileExists(path))
+        StageBundledLevel(_level.GetMapId(), _level.GetNumber(), mapFolder, levelName);
+    return _details.LoadLevel(number, mapFolder, levelName);
+}
+
+GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
+{
+    if (_level == nullptr)
+        return nullptr;
+    MapDescriptionLevelDetails details;
+    if (!LoadLevelDetails(*_level, details)) {
+        Engine::LogError(("GameScreen: level " + std::to_string(_level->GetNumber()) + " of map "
+                          + std::to_string(_level->GetMapId()) + " cannot be played (its file does not load)")
+                             .c_str());
+        return nullptr;
+    }
+    s_coverNextShowing = true;
+    auto* screen = Hud::GetInstance().ShowScreen<GameScreen>(0, false, false, true, false);
+    // A router without a window runs no transition: the showing starts here.
+    if (screen != nullptr && !screen->m_showing)
+        screen->OnTransitionInStarted();
+    s_coverNextShowing = false;
+    if (screen == nullptr)
+        return nullptr;
+    // The previous level's Game and packs go; this level asks for its own.
+    screen->ReleaseLevel();
+    screen->DiscardGame();
+    screen->m_level = _level;
+    screen->m_details = details;
+    ClientSideAnalytics::GetInstance().SetCurrentLevel(_level->GetMapId(), _level->GetNumber());
+    return screen;
+}
 
 GameScreen::~GameScreen()
 {
@@ -81,13 +273,77 @@ bool GameScreen::Update()
 
 void GameScreen::UpdateLevel(uint32_t _dtMs)
 {
-    if (m_game == nullptr) {
-        if (m_level == nullptr)
+    if (m_covered) {
+        if (!StepLoading(_dtMs))
             return;
-        CreateGame();
+    } else if (m_game == nullptr) {
+        if (m_level != nullptr)
+            CreateGame();
         return;
     }
-    m_game->Update(_dtMs);
+    if (m_game != nullptr)
+        m_game->Update(_dtMs);
+}
+
+bool GameScreen::StepLoading(uint32_t _dtMs)
+{
+    if (!m_showing || m_level == nullptr)
+        return true;
+    if (!IsTransitionDone())
+        return false;
+    if (!m_loading || IsWindowTransitioning())
+        return true;
+    LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+    if (overlay.IsOpeningPlaying())
+        return false;
+    if (m_game == nullptr) {
+        if (!m_packsRequested) {
+            GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
+            LoadLevelAssets(m_details.background);
+        }
+        if (GameHelper::AreLevelPacksLoaded(m_details.background, m_details.gameObjective)) {
+            CreateGame();
+            m_levelResult = kResultNone;
+            m_started = true;
+            m_packWaitMs = 0;
+        } else if ((m_packWaitMs += _dtMs) >= PackWaitLimitMs()) {
+            GiveUpLoading();
+            return false;
+        }
+        // While the packs are not loaded this starts again every frame: the overlay stays.
+        if (overlay.IsShown())
+            overlay.PlayOutro();
+    }
+    // A level made again on the same showing (discarded for a retry) has no overlay to open.
+    if (!overlay.IsShown()) {
+        m_loading = m_game == nullptr;
+        return !m_loading;
+    }
+    if (overlay.IsClosingPlaying() || m_game == nullptr)
+        return false;
+    overlay.FadeOut();
+    m_loading = false;
+    return true;
+}
+
+void GameScreen::GiveUpLoading()
+{
+    std::string missing;
+    for (const int32_t pack : {int32_t(GameHelper::eResourcePack_Level),
+                               GameHelper::GetBackgroundResourcePack(m_details.background),
+                               GameHelper::GetObjectiveResourcePack(m_details.gameObjective)})
+        if (pack != kNoPack && !GameHelper::IsResourcePackLoaded(pack))
+            missing += (missing.empty() ? "" : ", ") + std::to_string(pack);
+    Engine::LogError(("GameScreen: level " + std::to_string(m_level->GetNumber()) + " cannot start: its packs ("
+                      + missing + ") did not load within " + std::to_string(PackWaitLimitMs())
+                      + " ms; back to the previous screen")
+                         .c_str());
+    m_packWaitMs = 0;
+    m_covered = false;
+    LoadingGraphics::GetInstance().FadeOut();
+    Hud& hud = Hud::GetInstance();
+    if (hud.PopScreen() == nullptr)
+        hud.ShowSignIn();
 }
 
 void GameScreen::CreateGame()
@@ -103,6 +359,98 @@ void GameScreen::CreateGame()
         m_game->Pause(false);
     else
         m_game->Resume();
+}
+
+void GameScreen::LoadLevelAssets(int32_t _background)
+{
+    GameHelper::UnloadMapPacks();
+    GameHelper::LoadLevelPacks(_background, m_details.gameObjective, false, m_details.isInfiniteLevel);
+    if (!Game::IsPlayingWithGuestBird()) {
+        ReplacePack(m_themePack, ThemePackFor(m_details.gameObjective));
+        const bool known = m_details.gameObjective >= 0 && m_details.gameObjective < int32_t(std::size(kThemePacks));
+        ReplacePack(m_objectivePack, known ? kObjectiveHeraldPack : kNoPack);
+    }
+    m_packsRequested = true;
+}
+
+void GameScreen::ReleaseLevel()
+{
+    if (!m_packsRequested)
+        return;
+    DiscardGame();
+    GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
+    for (int32_t* pack : {&m_objectivePack, &m_themePack}) {
+        if (*pack != kNoPack && GameHelper::IsResourcePackLoaded(*pack))
+            GameHelper::UnloadResourcePack(*pack);
+        *pack = kNoPack;
+    }
+    m_packsRequested = false;
+}
+
+bool GameScreen::IsOverlayUp() const
+{
+    return m_covered && LoadingGraphics::GetInstance().IsShown();
+}
+
+void GameScreen::OnTransitionInStarted()
+{
+    Screen::OnTransitionInStarted();
+    if (m_showing)
+        return;
+    m_showing = true;
+    m_covered = s_coverNextShowing;
+    m_packWaitMs = 0;
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->GetWorldProgress().SetMergeMovesPosition(false);
+    if (m_covered && !LoadingGraphics::GetInstance().IsShown())
+        LoadingGraphics::GetInstance().Show();
+}
+
+void GameScreen::OnTransitionOutStarted()
+{
+    Screen::OnTransitionOutStarted();
+    m_started = false;
+}
+
+void GameScreen::OnTransitionOutDone()
+{
+    Screen::OnTransitionOutDone();
+    // The level is kept: the title screen opened from the game returns to it. Its Game and
+    // packs go when the next level starts.
+    m_showing = false;
+    m_covered = false;
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->ClearSessionTutorials();
+}
+
+bool GameScreen::HandleBack()
+{
+    if (IsOverlayUp())
+        return true;
+    if (m_game != nullptr)
+        if (GameScreenSettings* settings = m_game->GetHud()->GetSettings())
+            settings->OnMenuButton();
+    return true;
+}
+
+void GameScreen::LoseFocus()
+{
+    Screen::LoseFocus();
+    // The level's own states run under their popups (continue offer, summaries): only a
+    // level still loading waits for the popup, its Game then starting paused.
+    if (m_game != nullptr || m_paused)
+        return;
+    m_paused = true;
+    m_pausedByPopup = true;
+}
+
+void GameScreen::GainFocus()
+{
+    Screen::GainFocus();
+    if (!m_pausedByPopup)
+        return;
+    m_pausedByPopup = false;
+    Resume();
 }
 
 void GameScreen::Pause(bool _fromSystem)
@@ -137,6 +485,7 @@ void GameScreen::EndSettingsGame()
 
 void GameScreen::DiscardGame()
 {
+    m_loading = true;
     if (m_game == nullptr)
         return;
     delete m_game;

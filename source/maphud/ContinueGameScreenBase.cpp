@@ -1,36 +1,216 @@
 #include "source/maphud/ContinueGameScreenBase.h"
 
 #include "engine/Core/Log.h"
-#include "source/gui/ScreenIds.h"
+#include "engine/Localization/Localization.h"
 #include "source/gui/Button.h"
-#include "source/maphud/PanelWidget.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/LevelObjectiveText.h"
+#include "source/sales/PlayOnOffers.h"
 
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
-ContinueGameScreenBase::ContinueGameScreenBase(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, ScreenId::kContinueOffer, 0), m_offer(new ContinueOffer())
+namespace {
+
+struct BoostImages {
+    int32_t boost;
+    uint32_t bubbles;
+    uint32_t seconds;
+};
+
+constexpr BoostImages kBoostImages[] = {
+    {0, 0x405AD51D, 0x44D34C55},
+    {5, 0x988DC5E9, 0xA018D4BD},
+    {6, 0x9FE5EDB4, 0x89F293E0},
+    {7, 0xC818FF40, 0x3B3EB614},
+};
+
+void Hide(Widget* _widget)
 {
+    if (_widget != nullptr)
+        _widget->SetVisible(false);
+}
+
+void SetLabel(Widget* _label, const Engine::String& _text)
+{
+    if (auto* label = dynamic_cast<TextLabel*>(_label))
+        label->SetText(_text, false);
+}
+
+} // namespace
+
+ContinueGameScreenBase::ContinueGameScreenBase(int32_t _layout)
+    : GUIScreen(_layout == 1 ? kWinStreakLayoutName : kLayoutName, ScreenId::kContinueOffer, 0),
+      m_layoutName(_layout == 1 ? kWinStreakLayoutName : kLayoutName)
+{
+}
+
+uint32_t ContinueGameScreenBase::GetBoostImage(int32_t _boost, bool _seconds)
+{
+    for (const BoostImages& images : kBoostImages)
+        if (images.boost == _boost)
+            return _seconds ? images.seconds : images.bubbles;
+    return 0;
+}
+
+Widget* ContinueGameScreenBase::Find(const char* _dialog, const char* _name, bool _required) const
+{
+    Scene* layout = GetLayout();
+    auto* dialog = layout != nullptr ? dynamic_cast<Dialog*>(layout->FindWidget(_dialog)) : nullptr;
+    Widget* widget = dialog != nullptr ? dialog->FindWidget(_name) : nullptr;
+    if (widget == nullptr && _required)
+        Engine::LogError((std::string(m_layoutName) + ": no \"" + _name + "\" in \"" + _dialog + "\"").c_str());
+    return widget;
+}
+
+PlayOnOffer* ContinueGameScreenBase::GetOffer()
+{
+    if (m_offer.Get() == nullptr)
+        ChooseForLevel();
+    return m_offer.Get();
+}
+
+void ContinueGameScreenBase::ChooseForLevel()
+{
+    m_objectiveType = s_game != nullptr ? s_game->GetObjectiveType() : 0;
+    ChooseOffer();
 }
 
 void ContinueGameScreenBase::OnLayoutLoaded()
 {
-    using Handler = void (ContinueGameScreenBase::*)(const Engine::String&);
-    struct Binding {
-        const char* widget;
-        Handler handler;
-    };
-    const Binding bindings[] = {{"button_close", &ContinueGameScreenBase::OnCloseButton},
-                                {"button_buy", &ContinueGameScreenBase::OnBuyButton},
-                                {"button_watch_ad", &ContinueGameScreenBase::OnWatchAdvertButton}};
-    for (const Binding& binding : bindings) {
-        auto* button = dynamic_cast<Button*>(FindPanelWidget(*this, kPanelName, binding.widget));
-        if (button == nullptr)
-            Engine::LogError((std::string(kLayoutName) + ": no button \"" + binding.widget + "\"").c_str());
-        else
-            button->m_clickSignal.Connect({this, binding.handler});
+    m_objectiveType = s_game != nullptr ? s_game->GetObjectiveType() : 0;
+    if (Scene* layout = GetLayout())
+        for (const char* name : {"gb_background", "gb_main", "win_streak"})
+            Hide(layout->FindWidget(name));
+    ShowObjective();
+    ChooseOffer();
+    ShowOfferBoostImage();
+    ShowOfferAmount();
+    SetUpOfferButtons();
+    SetUpEndGameButton();
+    SetUpVideoLimit();
+    if (Scene* layout = GetLayout())
+        Hide(layout->FindWidget("bonus_bubbles_dialog"));
+    SetUpVariantPanels();
+    if (Scene* layout = GetLayout()) {
+        Hide(dynamic_cast<Widget*>(layout->FindDescendant("win_Streak")));
+        // Shown without a transition, the screen is placed once: the widgets' cached world
+        // places must follow it, or a button without its own animation draws where the
+        // layout stood before.
+        layout->InvalidateSubtreeTransforms();
     }
+}
+
+void ContinueGameScreenBase::OnLayoutUnloaded()
+{
+    // The next showing chooses again: the price can differ from one continue to the next.
+    m_offer = nullptr;
+    OnVariantUnloaded();
+}
+
+void ContinueGameScreenBase::UpdateScreen(uint32_t _frameTime)
+{
+    UpdateVariant(_frameTime);
+}
+
+void ContinueGameScreenBase::ChooseOffer()
+{
+    // A video is offered only when one can be shown: else the player could only end the game.
+    const bool video = s_game != nullptr && s_game->IsRewardedVideoAvailable();
+    PlayOnOffers& offers = PlayOnOffers::GetInstance();
+    m_offer = IsTimeContinue() ? offers.GetTimeOffer(video) : offers.GetBubbleOffer(video);
+}
+
+void ContinueGameScreenBase::ShowObjective()
+{
+    SetLabel(Find("options", "text_top"), LevelObjectiveText::GetTitleForContinue(m_objectiveType));
+    Widget* count = Find("options", "text_objective_count");
+    if (IsTimeContinue()) {
+        Hide(count);
+    } else if (count != nullptr) {
+        const int32_t progress = s_game != nullptr ? s_game->GetObjectiveProgress() : 0;
+        const int32_t target = s_game != nullptr ? s_game->GetObjectiveTarget() : 0;
+        count->SetVisible(true);
+        SetLabel(count, (std::to_string(progress) + "/" + std::to_string(target)).c_str());
+    }
+    // The objective's icon; an objective without one shows none.
+    if (auto* image = dynamic_cast<Image*>(Find("options", "image_top"))) {
+        const uint32_t icon = LevelObjectiveText::GetObjectiveIcon(m_objectiveType);
+        image->SetVisible(icon != 0);
+        if (icon != 0)
+            image->SetTexture(icon, false);
+    }
+}
+
+void ContinueGameScreenBase::ShowOfferBoostImage()
+{
+    Widget* items = GetLayout() != nullptr ? GetLayout()->FindWidget("two_items") : nullptr;
+    if (items != nullptr)
+        items->SetVisible(m_offer->isGoldOffer);
+    if (!m_offer->isGoldOffer)
+        return;
+    const uint32_t texture = GetBoostImage(m_offer->boost, IsTimeContinue());
+    if (auto* image = dynamic_cast<Image*>(Find("two_items", "image_boost")); image != nullptr && texture != 0)
+        image->SetTexture(texture, false);
+}
+
+void ContinueGameScreenBase::ShowOfferAmount()
+{
+    SetLabel(Find("two_items", "text_amount"), ("+" + std::to_string(m_offer->bonus)).c_str());
+}
+
+void ContinueGameScreenBase::SetUpOfferButtons()
+{
+    auto* buy = dynamic_cast<Button*>(Find("options", "button_buy_boost"));
+    auto* video = dynamic_cast<Button*>(Find("watch_ad", "button_video_play_on"));
+    Widget* cost = Find("options", "text_cost");
+    if (buy == nullptr || video == nullptr)
+        return;
+    buy->m_clickSignal.Disconnect({this, &ContinueGameScreenBase::OnBuyClicked});
+    video->m_clickSignal.Disconnect({this, &ContinueGameScreenBase::OnWatchClicked});
+    buy->SetVisible(m_offer->isGoldOffer);
+    if (cost != nullptr)
+        cost->SetVisible(m_offer->isGoldOffer);
+    video->SetVisible(!m_offer->isGoldOffer);
+    Button* offered = m_offer->isGoldOffer ? buy : video;
+    SetLabel(Find("watch_ad", "text_watch", false), Engine::Localization::GetText("Watch video"));
+    if (m_offer->isGoldOffer) {
+        buy->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnBuyClicked});
+        SetLabel(cost, Engine::String::FromInt(m_offer->cost));
+    } else {
+        video->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnWatchClicked});
+    }
+    Hud::AttachSquashPulse(offered, kSquashPauseMs);
+}
+
+void ContinueGameScreenBase::SetUpEndGameButton()
+{
+    auto* end = dynamic_cast<Button*>(Find("options", "button_meta_end_game", false));
+    if (end == nullptr)
+        end = dynamic_cast<Button*>(Find("options", "button_end_game"));
+    if (end == nullptr)
+        return;
+    SetLabel(Find("options", "text_end_game", false), Engine::Localization::GetText("No thanks"));
+    end->m_clickSignal.Disconnect({this, &ContinueGameScreenBase::OnEndClicked});
+    end->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnEndClicked});
+}
+
+void ContinueGameScreenBase::SetUpVideoLimit()
+{
+    Widget* panel = GetLayout() != nullptr ? GetLayout()->FindWidget("watch_ad") : nullptr;
+    if (panel == nullptr)
+        return;
+    panel->SetVisible(!m_offer->isGoldOffer);
+    if (!m_offer->isGoldOffer)
+        SetLabel(Find("watch_ad", "text_limit"),
+                 Engine::Localization::GetText("%s per day.",
+                                               Engine::String::FromInt(PlayOnOffers::GetInstance().GetVideoOfferDailyLimit())));
 }
 
 } // namespace Kelvane::Fizzgrove

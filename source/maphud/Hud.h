@@ -25,6 +25,7 @@ public:
 };
 
 class Button;
+class MapDescriptionLevel;
 class TextLabel;
 
 // What the HUD reads of the player and the services above it; the application
@@ -170,6 +171,15 @@ public:
     void SetGameSessionStarter(std::function<void()> _starter) { m_gameSessionStarter = std::move(_starter); }
     void StartGameSession();
 
+    // Shows the level screen for _level behind the loading overlay; null while a
+    // transition runs, without a starter, or when the level cannot be played.
+    Engine::Screen* StartLevel(MapDescriptionLevel* _level)
+    {
+        return s_levelStarter != nullptr ? s_levelStarter(_level) : nullptr;
+    }
+    // Set as the program starts by the level screen's layer, which the router cannot see.
+    static inline Engine::Screen* (*s_levelStarter)(MapDescriptionLevel*) = nullptr;
+
     // The id of the screen last shown or brought to the front; 0 before any.
     int32_t GetCurrentScreenId() const { return m_currentScreenId; }
     Engine::Screen* GetCurrentScreen() const { return m_currentScreen; }
@@ -179,6 +189,12 @@ public:
     Engine::Screen* GetTopScreen() const;
     // The shown screen of id _id nearest the front (the level's game screen under kGameScreenId); null when none.
     Engine::Screen* FindScreen(int32_t _id) const;
+    // The cached instance of the screen class _name (shown or not); null before its first showing.
+    Engine::Screen* FindCachedScreen(const char* _name) const
+    {
+        const auto found = m_cache.find(Engine::String(_name));
+        return found != m_cache.end() ? found->second.Get() : nullptr;
+    }
     // What the router shows now, bottom to top, and the popups set aside, first to come back last.
     std::vector<Engine::String> GetShownNames() const;
     std::vector<Engine::String> GetSetAsideNames() const;

@@ -42,6 +42,7 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameScreen.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/application/LandingScreen.h"
@@ -114,7 +115,13 @@ protected:
             m_app->Update(16.0f);
         return _condition();
     }
-    // Waits for the title screen's Play, presses it and waits for level 1's game.
+    // The level screen the router shows; null when none.
+    static GameScreen* LevelScreen()
+    {
+        return dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+    }
+    // Waits for the title screen's Play, presses it, presses Play on level 1's information
+    // and waits for the level's game; a level that runs comes back without the information.
     void PlayFromTitle()
     {
         Button* play = nullptr;
@@ -126,11 +133,19 @@ protected:
             play = dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget("play_button")) : nullptr;
             return play != nullptr && play->IsVisible() && Hud::GetInstance().CanShowScreen();
         })) << Hud::GetInstance().GetShownNames().back().CStr();
+        const bool running = LevelScreen() != nullptr && LevelScreen()->GetGame() != nullptr;
         play->m_clickSignal.Emit(play->GetName());
-        ASSERT_TRUE(Frames([&] {
-            GameScreen* level = m_app->GetLevelRun().GetScreen();
-            return level != nullptr && level->GetGame() != nullptr;
-        }));
+        if (!running) {
+            LevelInfoScreen* info = nullptr;
+            ASSERT_TRUE(Frames([&] {
+                info = dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().GetTopScreen());
+                return info != nullptr && info->IsLayoutBound() && info->GetPlayButton() != nullptr
+                    && Hud::GetInstance().CanShowScreen();
+            }));
+            EXPECT_EQ(info->GetLevel()->GetNumber(), 1u);
+            info->GetPlayButton()->m_clickSignal.Emit(info->GetPlayButton()->GetName());
+        }
+        ASSERT_TRUE(Frames([&] { return LevelScreen() != nullptr && LevelScreen()->GetGame() != nullptr; }));
     }
 
     TempFolders m_folders;
@@ -452,11 +467,11 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_NE(lines.back().find(": Screen: LandingScreen"), std::string::npos) << lines.back();
 }
 
-TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensLevelOne)
+TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensLevelOnesInformation)
 {
     ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
     EXPECT_EQ(Hud::GetInstance().GetShownNames().front(), "LandingScreen");
-    EXPECT_EQ(m_app->GetLevelRun().GetScreen(), nullptr);
+    EXPECT_EQ(LevelScreen(), nullptr);
     // The landing screen shows the login wallpaper our content ships, with a running spinner.
     auto* landing = dynamic_cast<LandingScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(landing, nullptr);
@@ -468,13 +483,13 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     // No backend: nothing to wait for, the title screen follows and offers Play.
     PlayFromTitle();
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
-    EXPECT_EQ(m_app->GetLevelRun().GetScreen()->GetLevel()->GetNumber(), 1u);
+    EXPECT_EQ(LevelScreen()->GetLevel()->GetNumber(), 1u);
 }
 
 TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayReturnsToTheSameLevel)
 {
     PlayFromTitle();
-    GameScreen* level = m_app->GetLevelRun().GetScreen();
+    GameScreen* level = LevelScreen();
     Game* game = level->GetGame();
     const auto titleLike = [] {
         auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());

@@ -282,6 +282,8 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
 {
     Game& game = Play();
     game.SetBoardIdle(true);
+    // Today's video continue is used up: the offer is the gold one.
+    ProgressLogic::GetInstance().GetPlayer()->AddVideoContinueToday();
     game.ChangeState(Game::kStateCheckEnded);
     ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
     EXPECT_EQ(game.GetEndReason(), 2);
@@ -296,18 +298,18 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
 
     // Without the gold the player is sent to the shop and the offer stays answerable.
     ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency().Set(0);
-    offer->m_buyClicked.Emit();
+    offer->onBuyBoost.Emit(offer);
     EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
 
-    offer->m_closeClicked.Emit();
+    offer->onEndGame.Emit(offer);
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     Run(16, 1);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
     ASSERT_NE(Progress(), nullptr);
     EXPECT_EQ(Progress()->numLosses, 1u);
     // A second close from a stale click reaches nothing.
-    offer->m_closeClicked.Emit();
+    offer->onEndGame.Emit(offer);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
 }
 

@@ -215,7 +215,7 @@ protected:
     {
         auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
         Engine::Node* button =
-            offer != nullptr ? FindPanelWidget(*offer, ContinueGameScreenBase::kPanelName, _name) : nullptr;
+            offer != nullptr ? FindPanelWidget(*offer, "options", _name) : nullptr;
         EXPECT_NE(button, nullptr) << _name;
         if (button == nullptr)
             return Vec2(-1.0f, -1.0f);
@@ -428,7 +428,7 @@ TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLos
     EXPECT_EQ(game.GetEndReason(), 2);
     ASSERT_NE(WaitForScreen<ContinueGameScreenBase>(), nullptr);
 
-    Tap(ButtonCentre("button_close"));
+    Tap(ButtonCentre("button_end_game"));
     ASSERT_TRUE(RunUntilState(Game::kStateLost, 5));
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), Testing::kLostMusic);
     EXPECT_FALSE(game.GetCannon()->IsUnlocked());
@@ -449,6 +449,8 @@ TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLos
 TEST_F(LevelPlayThroughTest, AContinueBoughtWithTheProfilesGoldReturnsToPlayWithTheOffersShots)
 {
     Game& game = Begin(kOneShotLevel);
+    // Today's video continue is used up: the offer is the gold one.
+    ProgressLogic::GetInstance().GetPlayer()->AddVideoContinueToday();
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
     ShootAt(Game::Cell(6, 0));
     ASSERT_TRUE(RunUntilState(Game::kStateCheckContinue, 600));
@@ -457,10 +459,10 @@ TEST_F(LevelPlayThroughTest, AContinueBoughtWithTheProfilesGoldReturnsToPlayWith
     CurrencyComponent& gold = ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency();
     gold.Set(100);
 
-    Tap(ButtonCentre("button_buy"));
+    Tap(ButtonCentre("button_buy_boost"));
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 60));
-    EXPECT_EQ(game.GetShotsLeft(), offer->GetOffer()->amount);
-    EXPECT_EQ(gold.Get(), 100 - offer->GetOffer()->goldPrice);
+    EXPECT_EQ(game.GetShotsLeft(), offer->GetOffer()->bonus);
+    EXPECT_EQ(gold.Get(), 100 - offer->GetOffer()->cost);
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     // The next bubble reaches the launcher and play goes on.
     ShootAt(Game::Cell(6, 0));

@@ -532,4 +532,13 @@ void DLCManager::MovePack(DLCAssetInfo& _pack, int32_t _from, int32_t _to)
     _pack.m_state = _to;
 }
 
+bool DLCManager::ArePacksForLevelReady(int32_t _level) const
+{
+    for (const auto& [file, pack] : m_packTable)
+        if (!pack->m_optional && pack->m_level <= _level
+            && (pack->m_state < ePackState_Queued || pack->m_state > ePackState_Installed))
+            return false;
+    return true;
+}
+
 } // namespace Kelvane::Fizzgrove

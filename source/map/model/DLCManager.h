@@ -130,6 +130,8 @@ public:
     void QueuePendingPacks() { QueueDownloads(0); }
     // Every required pack from the level or below is mounted.
     bool ArePacksForLevelMounted(int32_t _level) const;
+    // Every required (not optional) pack from a level at or below _level is on its way or present.
+    bool ArePacksForLevelReady(int32_t _level) const;
     // Both this manager and the downloader stop (or go on) starting work.
     void Pause();
     void Resume();

@@ -375,3 +375,17 @@ TEST(MapDLCManager, TheLastInstalledLevelEndsAtTheFirstGapFromAreaOne)
         EXPECT_EQ(fresh.GetLastInstalledLevel(), c.lastLevel) << c.installed.size() << " areas";
     }
 }
+
+TEST_F(DLCManagerTest, ALevelIsReadyWhenEveryRequiredPackUpToItIsOnItsWay)
+{
+    Read(R"({"dlc": [
+        {"name": "dlc_early.dz", "id": "early", "level": 5, "optional": false, "enabled": false},
+        {"name": "dlc_late.dz", "id": "late", "level": 20, "optional": false, "enabled": false},
+        {"name": "dlc_extra.dz", "id": "extra", "level": 1, "enabled": false}
+    ]})");
+    EXPECT_TRUE(m_packs.ArePacksForLevelReady(4)) << "no required pack below level 5; optional ones never count";
+    EXPECT_FALSE(m_packs.ArePacksForLevelReady(5));
+    m_packs.EnablePack("early", 1);
+    EXPECT_TRUE(m_packs.ArePacksForLevelReady(19)) << "a queued pack is on its way";
+    EXPECT_FALSE(m_packs.ArePacksForLevelReady(20));
+}

@@ -1,0 +1,416 @@
+// The screens around a level in the offline game: the loading overlay, the level screen
+// behind it, level 1's information with its free-boost offer, and the boost popups.
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+#include "source/gui/Image.h"
+#include "source/screens/BoostPopups/FreeBoostPopup.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Scenegraph/Window.h"
+#include "source/game/base/GameHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include <json/json.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+class LevelScreensTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
+        Fizzgrove::Testing::UseApplicationFolders(m_folders);
+        ProgressLogic::GetInstance().ResetPlayer();
+        m_app.reset(new FGApplication());
+        m_app->Initialise();
+    }
+
+    template <typename F>
+    bool Frames(F _condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!_condition() && std::chrono::steady_clock::now() < deadline)
+            m_app->Update(16.0f);
+        return _condition();
+    }
+    // Level 1's information over the title screen, its layout bound.
+    LevelInfoScreen* ShowLevelInfo(int32_t _playMode)
+    {
+        EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
+                                       && Hud::GetInstance().CanShowScreen(); }));
+        auto* info = Hud::GetInstance().ShowPopup<LevelInfoScreen>();
+        EXPECT_NE(info, nullptr);
+        if (info == nullptr)
+            return nullptr;
+        info->SetLevel(&m_level);
+        info->SetPlayMode(_playMode);
+        info->SetOrigin(true, false);
+        EXPECT_TRUE(Frames([&] { return info->IsLayoutBound() && Hud::GetInstance().CanShowScreen(); }));
+        return info;
+    }
+    static Widget* In(GUIScreen& _screen, const char* _dialog, const char* _name)
+    {
+        auto* dialog = dynamic_cast<Dialog*>(_screen.GetLayout()->FindWidget(_dialog));
+        return dialog != nullptr ? dialog->FindWidget(_name) : nullptr;
+    }
+
+    // Merges _settings into the remote settings, as a downloaded document would.
+    static void SetRemote(const char* _settings)
+    {
+        Json::Value root;
+        ASSERT_TRUE(Json::Reader().parse(_settings, root)) << _settings;
+        auto* remote =
+            Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+        ASSERT_NE(remote, nullptr);
+        Json::Value block;
+        block["settingsList"].append(root);
+        remote->ApplyABSettings(block);
+    }
+    // The shipped remote settings turn adverts off; the rewarded cases turn them on.
+    static Engine::Adverts::AdManager& Adverts()
+    {
+        auto* adverts = Engine::Adverts::AdManager::GetInstance();
+        EXPECT_NE(adverts, nullptr);
+        adverts->SetAdvertsOff(false);
+        return *adverts;
+    }
+
+    Engine::Testing::TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+    MapDescriptionLevel m_level{kMainMapId, 1, nullptr};
+};
+
+// The device's link as the reachability check reads it, for the test's length.
+class Reachable {
+public:
+    explicit Reachable(const char* _link) { ::setenv("KELVANE_REACHABILITY", _link, 1); }
+    ~Reachable() { ::unsetenv("KELVANE_REACHABILITY"); }
+    void Set(const char* _link) { ::setenv("KELVANE_REACHABILITY", _link, 1); }
+};
+
+TEST_F(LevelScreensTest, LevelInfoShowsTheTitleObjectiveAndStarsAndItsPlayStartsTheLevelOnce)
+{
+    ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetStars(kMainMapId, 1, 2);
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
+    ASSERT_NE(info, nullptr);
+    auto* title = dynamic_cast<TextLabel*>(In(*info, "content", "text_level_name"));
+    auto* objective = dynamic_cast<TextLabel*>(In(*info, "content", "text_objective"));
+    ASSERT_TRUE(title != nullptr && objective != nullptr);
+    EXPECT_EQ(std::string(title->GetText().CStr()), "LEVEL 1");
+    EXPECT_EQ(std::string(objective->GetText().CStr()), "Pop the Top");
+    // Two stars hide only the gold star; a level that is not hard has no hard decoration.
+    EXPECT_FALSE(In(*info, "content", "icon_gold_star")->IsVisible());
+    EXPECT_TRUE(In(*info, "content", "icon_silver_star")->IsVisible());
+    EXPECT_TRUE(In(*info, "content", "icon_bronze_star")->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("hard_level")->IsVisible());
+    // Plain play: only the plain play dialog.
+    EXPECT_TRUE(info->GetLayout()->FindWidget("play_dialog")->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("play_with_booster")->IsVisible());
+
+    testing::internal::CaptureStderr();
+    info->OnPlayPressed();
+    info->OnPlayPressed();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("Screen: GameScreen"), log.rfind("Screen: GameScreen")) << "one start:\n" << log;
+    auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(Frames([&] { return level->GetGame() != nullptr && !LoadingGraphics::GetInstance().IsShown(); }));
+    EXPECT_EQ(level->GetLevel(), &m_level);
+}
+
+TEST_F(LevelScreensTest, TheOverlayShowsOnceTakesNoTouchesAndRestoresTheClearColour)
+{
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(10), uint8_t(20), uint8_t(30), uint8_t(255)));
+    const uint32_t before = Engine::Platform::GetClearColour().GetPacked();
+    const uint32_t openings = overlay.GetOpeningCount();
+    overlay.Show();
+    overlay.Show();
+    EXPECT_EQ(overlay.GetOpeningCount(), openings + 1);
+    EXPECT_TRUE(overlay.IsOpeningPlaying()) << "its timeline ships in the common pack";
+    EXPECT_FALSE(Engine::Window::s_instance->IsInputEnabled());
+    EXPECT_NE(Engine::Platform::GetClearColour().GetPacked(), before);
+    ASSERT_TRUE(Frames([&] { return !overlay.IsOpeningPlaying(); }));
+    overlay.PlayOutro();
+    EXPECT_TRUE(overlay.IsClosingPlaying());
+    ASSERT_TRUE(Frames([&] { return !overlay.IsClosingPlaying(); }));
+    overlay.FadeOut();
+    EXPECT_FALSE(Engine::Window::s_instance->IsInputEnabled()) << "touches stay off while it fades";
+    ASSERT_TRUE(Frames([&] { return !overlay.IsShown(); }));
+    EXPECT_TRUE(Engine::Window::s_instance->IsInputEnabled());
+    EXPECT_EQ(Engine::Platform::GetClearColour().GetPacked(), before);
+}
+
+// Level 1's objective pack is shadowed in the documents by a file that is no pack, so it
+// does not load until the case takes the shadow away and loads it, as a finished download would.
+class LevelLoadingTest : public LevelScreensTest {
+protected:
+    void SetUp() override
+    {
+        LevelScreensTest::SetUp();
+        MapDescriptionLevelDetails details;
+        ASSERT_TRUE(GameScreen::LoadLevelDetails(m_level, details));
+        m_pack = GameHelper::GetObjectiveResourcePack(details.gameObjective);
+        GameHelper::UnloadResourcePack(m_pack);
+        const std::string name = GameHelper::GetResourcePackName(m_pack);
+        for (const char* scale : {"_x2.pack", "_x4.pack"}) {
+            m_shadows.push_back(m_folders.Documents() / "locale/EN" / (name + scale));
+            std::filesystem::create_directories(m_shadows.back().parent_path());
+            std::ofstream(m_shadows.back()) << "not a pack";
+        }
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
+                                       && Hud::GetInstance().CanShowScreen(); }));
+    }
+    void Mount()
+    {
+        for (const auto& shadow : m_shadows)
+            std::filesystem::remove(shadow);
+        ASSERT_TRUE(GameHelper::LoadResourcePack(m_pack));
+    }
+
+    int32_t m_pack = 0;
+    std::vector<std::filesystem::path> m_shadows;
+};
+
+TEST_F(LevelLoadingTest, NoGameIsMadeUntilThePacksLoadBackDoesNothingAndAPopupHoldsTheNewLevel)
+{
+    auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().StartLevel(&m_level));
+    ASSERT_NE(level, nullptr);
+    LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+    EXPECT_TRUE(overlay.IsShown());
+    ASSERT_TRUE(Frames([&] { return level->ArePacksRequested(); }));
+    const uint32_t closings = overlay.GetClosingCount();
+    for (int frame = 0; frame < 30; ++frame) {
+        m_app->Update(16.0f);
+        EXPECT_TRUE(level->HandleBack());
+    }
+    EXPECT_EQ(level->GetGame(), nullptr);
+    EXPECT_TRUE(overlay.IsShown());
+    EXPECT_EQ(overlay.GetClosingCount(), closings + 30) << "the closing starts again every frame";
+    // A popup comes in front while the level loads: the level starts held.
+    auto* popup = Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(1);
+    ASSERT_NE(popup, nullptr);
+    Mount();
+    ASSERT_TRUE(Frames([&] { return level->GetGame() != nullptr; }));
+    EXPECT_TRUE(level->GetGame()->IsPaused());
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    // The level's own start closes what is open over it, else the popup is closed here.
+    if (Hud::GetInstance().GetTopScreen() == popup)
+        Hud::GetInstance().PopScreen();
+    ASSERT_TRUE(Frames([&] { return !level->GetGame()->IsPaused(); }));
+    // A retry on the same showing makes the level again, with no overlay to wait for.
+    ASSERT_TRUE(Frames([&] { return !overlay.IsShown(); }));
+    level->DiscardGame();
+    ASSERT_TRUE(Frames([&] { return level->GetGame() != nullptr; }));
+    EXPECT_FALSE(level->IsLoading());
+
+    // The same screen plays the next level and asks for the packs again.
+    MapDescriptionLevel next(kMainMapId, 2, nullptr);
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_EQ(Hud::GetInstance().StartLevel(&next), level);
+    EXPECT_FALSE(level->ArePacksRequested());
+    ASSERT_TRUE(Frames([&] { return level->GetGame() != nullptr; }));
+    EXPECT_TRUE(level->ArePacksRequested());
+    EXPECT_EQ(level->GetGame()->GetLevel(), &next);
+}
+
+TEST_F(LevelLoadingTest, PacksThatNeverLoadGiveUpAfterTheWaitAndTheTitleScreenComesBack)
+{
+    SetRemote(R"({"game": {"levelPackWaitMs": 300}})");
+    testing::internal::CaptureStderr();
+    auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().StartLevel(&m_level));
+    ASSERT_NE(level, nullptr);
+    const bool back = Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(back);
+    EXPECT_EQ(level->GetGame(), nullptr);
+    EXPECT_NE(log.find("level 1 cannot start: its packs (" + std::to_string(m_pack) + ") did not load within 300 ms"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(Frames([] { return !LoadingGraphics::GetInstance().IsShown(); }));
+}
+
+TEST_F(LevelScreensTest, TheFreeBoostExplainsOnceThenGrantsOneBoostForAnEarnedReward)
+{
+    Reachable link("wifi");
+    Adverts().GetRewardedProvider().SetScript("1,2");
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->GetLayout()->FindWidget("play_with_booster")->IsVisible());
+    ASSERT_NE(info->GetBoostButton(), nullptr);
+    m_app->Update(16.0f);
+    EXPECT_TRUE(info->IsAdvertAvailable());
+    EXPECT_TRUE(info->GetBoostButton()->IsTouchEnabled());
+
+    // First press: only the explanation; back on it starts no video.
+    info->OnFreeBoostPressed();
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    auto* popup = dynamic_cast<FreeBoostPopup*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(ProgressLogic::GetInstance().GetPlayer()->HasCompletedTutorial(LevelInfoScreen::kFreeBoostTutorial));
+    popup->HandleBack();
+    ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == info && Hud::GetInstance().CanShowScreen(); }));
+    for (int frame = 0; frame < 5; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_FALSE(Game::HasPendingBoosts());
+    EXPECT_FALSE(info->IsFlowFinished());
+
+    // A 2 or 3 without an earned reward grants nothing; 1 then 2 grant once, a later 3 nothing.
+    info->OnAdResult(2);
+    info->OnAdResult(3);
+    info->OnAdResult(9);
+    EXPECT_FALSE(Game::HasPendingBoosts());
+    EXPECT_FALSE(info->IsFlowFinished());
+    info->OnFreeBoostPressed();
+    ASSERT_TRUE(Frames([&] { return info->IsFlowFinished(); }));
+    info->OnAdResult(1);
+    info->OnAdResult(3);
+    EXPECT_EQ(Game::PopPendingBoost(), LevelInfoScreen::kDefaultBoost);
+    EXPECT_FALSE(Game::HasPendingBoosts()) << "one boost";
+    EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }));
+}
+
+TEST_F(LevelScreensTest, WithTheLinkGoneTheBoostButtonTurnsInactiveWithinAFrame)
+{
+    Reachable link("wifi");
+    Adverts();
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    m_app->Update(16.0f);
+    ASSERT_TRUE(info->GetBoostButton()->IsTouchEnabled());
+    EXPECT_TRUE(In(*info, "play_with_booster", "button_graphic_available")->IsVisible());
+    link.Set("none");
+    m_app->Update(16.0f);
+    EXPECT_FALSE(info->GetBoostButton()->IsTouchEnabled());
+    EXPECT_FALSE(In(*info, "play_with_booster", "button_graphic_available")->IsVisible());
+    EXPECT_TRUE(In(*info, "play_with_booster", "button_graphic_unavailable")->IsVisible());
+}
+
+TEST_F(LevelScreensTest, TheNewBoostPopupShowsTheRemoteAmountAndZeroWithoutOne)
+{
+    for (const auto& [settings, text] : {std::pair{"{}", "x0"}, {R"({"game": {"powerup_tutorials": {"third_boost": 3}}})", "x3"}}) {
+        SetRemote(settings);
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        auto* popup = Hud::GetInstance().ShowPopup<NewBoostScreen>();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(Frames([&] { return popup->IsLayoutBound(); }));
+        auto* amount = dynamic_cast<TextLabel*>(In(*popup, "out_of_lives", "text_amount"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(std::string(amount->GetText().CStr()), text);
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        popup->HandleBack();
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    }
+}
+
+TEST_F(LevelScreensTest, RewardedAdvertResultsArriveOneAFrameAndCodesOutOfRangeAreDropped)
+{
+    std::vector<int32_t> seen;
+    struct Listener {
+        std::vector<int32_t>* seen;
+        void OnResult(int32_t _code) { seen->push_back(_code); }
+    } listener{&seen};
+    auto* channel = Engine::Adverts::AdManager::GetAdResultChannel();
+    ASSERT_NE(channel, nullptr);
+    channel->AddListener(&listener, &Listener::OnResult);
+    Adverts().GetRewardedProvider().SetScript("1,7,2");
+    ASSERT_TRUE(Adverts().ShowRewardedAd());
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 4; ++frame)
+        m_app->Update(16.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    channel->RemoveListener(&listener, &Listener::OnResult);
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2}));
+    EXPECT_NE(log.find("result code 7 is not 0 to 3"), std::string::npos) << log;
+    Engine::Adverts::AdManager::GetInstance()->SetAdvertsOff(true);
+    EXPECT_FALSE(Engine::Adverts::AdManager::GetInstance()->IsAdAvailable());
+    EXPECT_FALSE(Engine::Adverts::AdManager::GetInstance()->ShowRewardedAd());
+}
+
+// The level as the continue screen sees it.
+struct ContinueLevel : IContinueGameCB {
+    int32_t objective = 0;
+    bool video = false;
+    int32_t GetObjectiveType() override { return objective; }
+    int32_t GetObjectiveProgress() override { return 3; }
+    int32_t GetObjectiveTarget() override { return 10; }
+    bool IsRewardedVideoAvailable() override { return video; }
+};
+
+TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt)
+{
+    ContinueLevel level;
+    IContinueGameCB* before = ContinueGameScreenBase::s_game;
+    ContinueGameScreenBase::s_game = &level;
+    const struct {
+        int32_t objective;
+        bool video;
+        const char* title;
+        bool count, icon, gold;
+        const char* amount;
+    } cases[] = {
+        {0, false, "Pop the Top", true, true, true, "+5"},
+        {1, false, "Beat the Clock", false, true, true, "+20"},
+        {5, true, "Drop the Pig", true, true, false, nullptr},
+        {7, false, " ", true, false, true, "+5"},
+    };
+    for (const auto& each : cases) {
+        level.objective = each.objective;
+        level.video = each.video;
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        auto* offer = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
+        ASSERT_NE(offer, nullptr);
+        ASSERT_TRUE(Frames([&] { return offer->IsLayoutBound(); }));
+        const auto text = [&](const char* _dialog, const char* _name) {
+            auto* label = dynamic_cast<TextLabel*>(In(*offer, _dialog, _name));
+            return label != nullptr ? std::string(label->GetText().CStr()) : std::string("(none)");
+        };
+        EXPECT_EQ(text("options", "text_top"), each.title) << each.objective;
+        EXPECT_EQ(In(*offer, "options", "text_objective_count")->IsVisible(), each.count) << each.objective;
+        if (each.count)
+            EXPECT_EQ(text("options", "text_objective_count"), "3/10");
+        EXPECT_EQ(In(*offer, "options", "image_top")->IsVisible(), each.icon) << each.objective;
+        EXPECT_EQ(offer->GetOffer()->isGoldOffer, each.gold) << each.objective;
+        EXPECT_EQ(In(*offer, "options", "button_buy_boost")->IsVisible(), each.gold);
+        EXPECT_EQ(offer->GetLayout()->FindWidget("watch_ad")->IsVisible(), !each.gold);
+        EXPECT_EQ(offer->GetLayout()->FindWidget("two_items")->IsVisible(), each.gold);
+        if (each.gold) {
+            EXPECT_EQ(text("options", "text_cost"), "12");
+            EXPECT_EQ(text("two_items", "text_amount"), each.amount);
+        } else {
+            EXPECT_EQ(text("watch_ad", "text_limit"), "1 per day.");
+        }
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        Hud::GetInstance().PopScreen();
+    }
+    ContinueGameScreenBase::s_game = before;
+}
+
+} // namespace

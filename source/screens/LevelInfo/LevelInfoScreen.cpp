@@ -1,0 +1,482 @@
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Log.h"
+#include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
+#include "platform/services/Reachability.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
+#include "source/game/MapDescriptionLevelDetails.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
+#include "source/gui/TextLabel.h"
+#include "engine/Animation/ValueGenerator.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/LevelObjectiveText.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/screens/BoostPopups/FreeBoostPopup.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(LevelInfoScreen);
+
+namespace {
+
+constexpr uint32_t kStreakBadges[] = {0xBE936912, 0xE795FF92, 0x75802265, 0xA8A6A918};
+constexpr float kStreakBadgeScale = 0.5f;
+constexpr const char* kWinStreakEvent = "Local_Win_Streak";
+constexpr const char* kFreeBoostPlacementName = "RewardVideo.rainbowBubbleVoucher";
+const Engine::Vec2 kSpinnerPosition(100.0f, -30.0f);
+
+Widget* InDialog(Widget* _dialog, const char* _name)
+{
+    auto* dialog = dynamic_cast<Dialog*>(_dialog);
+    return dialog != nullptr ? dialog->FindWidget(_name) : nullptr;
+}
+
+void ShowWidget(Widget* _widget, bool _visible)
+{
+    if (_widget != nullptr)
+        _widget->SetVisible(_visible);
+}
+
+void SetLabel(Widget* _label, const Engine::String& _text)
+{
+    if (auto* label = dynamic_cast<TextLabel*>(_label))
+        label->SetText(_text, false);
+}
+
+// The device reaches the internet now.
+bool IsConnected()
+{
+    return Platform::Reachability::ForInternetConnection().CurrentReachabilityStatus() != 0;
+}
+
+Engine::Adverts::AdManager* Adverts()
+{
+    return Engine::Adverts::AdManager::GetInstance();
+}
+
+int32_t CurrentStreak()
+{
+    const EventService* events = EventService::Find();
+    EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
+    auto* record = saves != nullptr ? dynamic_cast<RemoteWinStreakEventSaveData*>(saves->FindEventSaveData(kWinStreakEvent))
+                                    : nullptr;
+    return record != nullptr ? int32_t(record->primary_collected) : 0;
+}
+
+void SendAdsEvent(const char* _action, const std::string& _placement)
+{
+    ClientSideAnalytics::GetInstance().SendEvent("ads",
+                                                 {{"action", _action}, {"ad_placement", _placement}, {"ad_unit", ""}});
+}
+
+} // namespace
+
+LevelInfoScreen::LevelInfoScreen() : GUIScreen(kLayoutName, ScreenId::kLevelInfo, 0) {}
+
+LevelInfoScreen::~LevelInfoScreen() = default;
+
+uint32_t LevelInfoScreen::GetStreakBadge(int32_t _streak)
+{
+    if (_streak <= 0)
+        return 0;
+    return kStreakBadges[std::min<size_t>(size_t(_streak), std::size(kStreakBadges)) - 1];
+}
+
+bool LevelInfoScreen::IsStreakBadgeShown() const
+{
+    const WinStreakManager* streak = WinStreakManager::Find();
+    return m_level != nullptr && streak != nullptr && streak->IsRewardTierReached(m_level->GetNumber());
+}
+
+void LevelInfoScreen::OnLayoutLoaded()
+{
+    Game::SetOriginScreenName("level_info_screen");
+    m_closeRequested = false;
+    m_restartIssued = false;
+    Scene* root = GetLayout();
+    if (root == nullptr)
+        return;
+    if (m_level == nullptr) {
+        if (m_firstLevel == nullptr)
+            m_firstLevel = std::make_unique<MapDescriptionLevel>(kMainMapId, 1, nullptr);
+        m_level = m_firstLevel.get();
+    }
+    // The objective comes from the level's file when the map did not give it.
+    MapDescriptionLevelDetails details;
+    if (GameScreen::LoadLevelDetails(*m_level, details))
+        m_level->SetGameObjective(details.gameObjective);
+    Widget* content = root->FindWidget("content");
+    ShowDecoration(root->FindWidget("normal_level"), root->FindWidget("hard_level"));
+    SetLabel(InDialog(content, "text_back"), Engine::Localization::GetText("Close"));
+    if (auto* back = dynamic_cast<Button*>(InDialog(content, "button_back")))
+        back->m_clickSignal.Connect({this, &LevelInfoScreen::OnBackClicked});
+    m_plainPlayDialog = root->FindWidget("play_dialog");
+    m_playButton = dynamic_cast<Button*>(InDialog(m_plainPlayDialog, "play_button"));
+    if (m_playButton != nullptr) {
+        m_playButton->m_clickSignal.Connect({this, &LevelInfoScreen::OnPlayClicked});
+        Hud::AttachSquashPulse(m_playButton, kPlayPulsePauseMs);
+    }
+    ShowWidget(InDialog(m_plainPlayDialog, "image_win_streak"), IsStreakBadgeShown());
+    ShowWidget(InDialog(m_plainPlayDialog, "text_streak"), IsStreakBadgeShown());
+    // No guest-bird event runs in this build: the level's own bird plays.
+    Game::SetPlayingWithGuestBird(false);
+    ShowWidget(root->FindWidget("dialog_guest_bird"), false);
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const MapProgress* map = player != nullptr ? player->GetWorldProgress().GetMapProgress(m_level->GetMapId()) : nullptr;
+    const LevelProgress* progress = map != nullptr ? map->FindLevelProgress(m_level->GetNumber()) : nullptr;
+    ShowWidget(InDialog(content, "feather"), progress != nullptr && progress->specialBirdFlags != 0);
+    ShowTitleAndStars();
+    ShowObjectivePicture();
+    if (player != nullptr)
+        ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetMergeMovesPosition(false);
+    UseBoosterPlayDialog();
+    SetUpBoostButton();
+    ApplyPlayMode();
+    UpdateWinStreakBadge();
+    if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel(); results != nullptr && !m_listening) {
+        results->AddListener(this, &LevelInfoScreen::OnAdResult);
+        m_listening = true;
+    }
+    if (m_boostButton != nullptr) {
+        m_graphicAvailable = InDialog(m_activePlayDialog, "button_graphic_available");
+        m_graphicUnavailable = InDialog(m_activePlayDialog, "button_graphic_unavailable");
+        m_rays = InDialog(m_activePlayDialog, "image_rays");
+        m_glow = InDialog(m_activePlayDialog, "image_glow");
+    }
+    m_flowFinished = false;
+    m_rewardPending = false;
+    MeasureAvailability();
+}
+
+void LevelInfoScreen::ShowDecoration(Widget* _normal, Widget* _hard)
+{
+    if (!m_level->IsHardLevel()) {
+        ShowWidget(_hard, false);
+        return;
+    }
+    ShowWidget(_normal, false);
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const MapProgress* map = player != nullptr ? player->GetWorldProgress().GetMapProgress(kMainMapId) : nullptr;
+    const LevelProgress* progress = map != nullptr ? map->FindLevelProgress(m_level->GetNumber()) : nullptr;
+    const bool won = progress != nullptr && progress->numWins != 0;
+    ShowWidget(InDialog(_hard, "pigs"), !won);
+    for (const char* name : {"flaming_dud", "cleared", "pigs_beatup"})
+        ShowWidget(InDialog(_hard, name), won);
+}
+
+void LevelInfoScreen::ShowTitleAndStars()
+{
+    Widget* content = GetLayout()->FindWidget("content");
+    Hud::GetInstance().SetLeaderboardLevel(int32_t(m_level->GetNumber()));
+    const Engine::String title =
+        m_level->IsHardLevel()
+            ? Engine::Localization::GetText("Hard Level")
+            : Engine::Localization::GetText("LEVEL %s", Engine::String::FromInt(int32_t(m_level->GetNumber())));
+    SetLabel(InDialog(content, "text_level_name"), title);
+    SetLabel(InDialog(content, "text_objective"), LevelObjectiveText::GetTitle(m_level->GetGameObjective()));
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const uint32_t stars = player != nullptr ? player->GetWorldProgress().GetStars(m_level->GetMapId(), m_level->GetNumber()) : 0;
+    ShowWidget(InDialog(content, "icon_gold_star"), stars >= 3);
+    ShowWidget(InDialog(content, "icon_silver_star"), stars >= 2);
+    ShowWidget(InDialog(content, "icon_bronze_star"), stars >= 1);
+}
+
+void LevelInfoScreen::ShowObjectivePicture()
+{
+    Widget* dialog = GetLayout()->FindWidget("dialog_image_objective");
+    Widget* placeholder = InDialog(dialog, "image_objective");
+    if (placeholder == nullptr || placeholder->GetParent() == nullptr)
+        return;
+    const int32_t objective = m_level->GetGameObjective();
+    // A picture of an earlier showing goes first.
+    if (Engine::Node* old = placeholder->GetParent()->FindChild("objective_picture"))
+        old->RemoveFromParent();
+    auto* picture = new ImageFileIcon("objective_picture");
+    picture->SetFile(GameHelper::GetScaledImagePath(LevelObjectiveText::GetIntroImage(objective)), true, 1);
+    if (const Engine::NodeTransform* transform = placeholder->GetTransform())
+        picture->SetPosition(transform->GetPosition());
+    picture->SetSize(LevelObjectiveText::GetIntroImageSize(objective));
+    placeholder->GetParent()->AddChild(picture);
+    placeholder->SetVisible(false);
+}
+
+void LevelInfoScreen::UseBoosterPlayDialog()
+{
+    m_activePlayDialog = GetLayout()->FindWidget("play_with_booster");
+    ShowWidget(InDialog(m_activePlayDialog, "image_win_streak"), IsStreakBadgeShown());
+    ShowWidget(InDialog(m_activePlayDialog, "text_streak"), IsStreakBadgeShown());
+}
+
+void LevelInfoScreen::SetUpBoostButton()
+{
+    m_boostButton = dynamic_cast<Button*>(InDialog(m_activePlayDialog, "boost_button"));
+    if (m_boostButton == nullptr)
+        return;
+    m_boostButton->m_clickSignal.Connect({this, &LevelInfoScreen::OnBoostClicked});
+    SetLabel(InDialog(m_activePlayDialog, "text_free_boost"), Engine::Localization::GetText("Free boost"));
+    Hud::AttachSquashPulse(m_boostButton, kBoostPulsePauseMs);
+    ShowWidget(InDialog(m_activePlayDialog, "spinner"), false);
+    m_spinner = Engine::SharedPtr<SpinnerGraphics>(new SpinnerGraphics());
+    m_spinner->SetPosition(kSpinnerPosition);
+    m_boostButton->AddChild(m_spinner.Get());
+    m_spinner->Stop();
+}
+
+void LevelInfoScreen::ApplyPlayMode()
+{
+    if (m_plainPlayDialog == nullptr || m_activePlayDialog == nullptr)
+        return;
+    const bool offer = m_playMode == kPlayWithBoostOffer;
+    m_activePlayDialog->SetVisible(offer);
+    m_plainPlayDialog->SetVisible(!offer);
+    if (auto* play = dynamic_cast<Button*>(InDialog(m_activePlayDialog, "play_button"))) {
+        play->m_clickSignal.Disconnect({this, &LevelInfoScreen::OnPlayClicked});
+        play->m_clickSignal.Connect({this, &LevelInfoScreen::OnPlayClicked});
+    }
+}
+
+void LevelInfoScreen::UpdateWinStreakBadge()
+{
+    if (!IsStreakBadgeShown())
+        return;
+    Widget* dialog = m_activePlayDialog != nullptr && m_activePlayDialog->IsVisible() ? m_activePlayDialog
+                     : m_plainPlayDialog != nullptr && m_plainPlayDialog->IsVisible() ? m_plainPlayDialog
+                                                                                       : nullptr;
+    auto* image = dynamic_cast<Image*>(InDialog(dialog, "image_win_streak"));
+    Widget* text = InDialog(dialog, "text_streak");
+    const int32_t streak = CurrentStreak();
+    ShowWidget(image, streak != 0);
+    ShowWidget(text, streak != 0);
+    if (streak == 0 || image == nullptr)
+        return;
+    image->SetTexture(GetStreakBadge(streak), true);
+    image->SetScale(kStreakBadgeScale);
+    SetLabel(text, Engine::String::FromInt(streak));
+}
+
+void LevelInfoScreen::MeasureAvailability()
+{
+    Engine::Adverts::AdManager* adverts = Adverts();
+    m_advertAvailable = adverts != nullptr && adverts->IsAdAvailable() && IsConnected();
+}
+
+void LevelInfoScreen::UpdateAvailability()
+{
+    MeasureAvailability();
+    if (m_boostButton == nullptr)
+        return;
+    m_boostButton->SetTouchEnabled(m_advertAvailable);
+    ShowWidget(m_graphicAvailable, m_advertAvailable);
+    ShowWidget(m_graphicUnavailable, !m_advertAvailable);
+    ShowWidget(m_rays, m_advertAvailable);
+    ShowWidget(m_glow, m_advertAvailable);
+    if (m_advertAvailable == m_shownAvailability)
+        return;
+    m_shownAvailability = m_advertAvailable;
+    // The pulse runs while an advert can be watched and rests while none can.
+    Engine::Node* scaler = m_boostButton->GetFirstChild();
+    auto* squash = scaler != nullptr ? dynamic_cast<Engine::ValueVec3*>(scaler->GetFirstChild()) : nullptr;
+    if (squash != nullptr) {
+        squash->Reset();
+        squash->m_mode = m_advertAvailable ? Engine::kValuePulse : Engine::kValueFrom;
+    }
+}
+
+void LevelInfoScreen::UpdateScreen(uint32_t /*_frameTime*/)
+{
+    if (m_playMode == kPlayWithBoostOffer)
+        UpdateAvailability();
+    if (m_closeRequested)
+        Hud::GetInstance().PopScreen(true);
+    Engine::Window* window = Engine::Window::s_instance;
+    if (m_resume && (window == nullptr || !window->IsTransitioning())) {
+        m_resume = false;
+        OnFreeBoostPressed();
+    }
+}
+
+void LevelInfoScreen::SetButtonsActive(bool _active)
+{
+    if (m_boostButton != nullptr)
+        m_boostButton->SetTouchEnabled(_active);
+    if (m_playButton != nullptr)
+        m_playButton->SetTouchEnabled(_active);
+}
+
+void LevelInfoScreen::GainFocus()
+{
+    SetButtonsActive(true);
+}
+
+void LevelInfoScreen::OnPlayPressed()
+{
+    if (Engine::Window* window = Engine::Window::s_instance)
+        window->SetInputEnabled(true);
+    if (m_spinner.Get() != nullptr)
+        m_spinner->Stop();
+    AudioManager::GetInstance().Resume();
+    if (m_level == nullptr)
+        return;
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    const DLCManager* content = registry != nullptr ? registry->GetService<DLCManager>() : nullptr;
+    if (content != nullptr && !content->ArePacksForLevelReady(int32_t(m_level->GetNumber()))) {
+        Engine::LogError(("LevelInfoScreen: the content of level " + std::to_string(m_level->GetNumber())
+                          + " is not downloaded; it does not start")
+                             .c_str());
+        return;
+    }
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player != nullptr && !player->HasLivesToPlay()) {
+        Engine::LogInfo("LevelInfoScreen: no lives to play; the level does not start");
+        return;
+    }
+    SetButtonsActive(false);
+    auto* running = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    if (running != nullptr && running->GetGame() != nullptr) {
+        if (!m_restartIssued) {
+            if (Engine::Window* window = Engine::Window::s_instance)
+                window->SetInputEnabled(false);
+            m_restartIssued = true;
+            running->GetGame()->Restart();
+            m_closeRequested = true;
+        }
+        return;
+    }
+    if (m_restartIssued)
+        return;
+    m_restartIssued = true;
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().StartLevel(m_level));
+    if (screen != nullptr && m_fromLoseScreen)
+        screen->DiscardGame();
+}
+
+void LevelInfoScreen::OnFreeBoostPressed()
+{
+    Hud& hud = Hud::GetInstance();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player != nullptr && !player->HasLivesToPlay()) {
+        Engine::LogInfo("LevelInfoScreen: no lives to play; no free boost");
+        return;
+    }
+    MeasureAvailability();
+    if (!m_advertAvailable) {
+        hud.ShowPopup<NoAdvertsAvailable>(1, false, true, true, false);
+        return;
+    }
+    if (player != nullptr && !player->HasCompletedTutorial(kFreeBoostTutorial)) {
+        if (auto* popup = hud.ShowPopup<FreeBoostPopup>(1, false, true, true, false)) {
+            popup->SetWatchCallback({this, &LevelInfoScreen::OnFreeBoostWatch});
+            player->MarkTutorialComplete(kFreeBoostTutorial);
+            return;
+        }
+    }
+    Engine::Adverts::AdManager* adverts = Adverts();
+    if (adverts == nullptr) {
+        OnPlayPressed();
+        return;
+    }
+    if (!adverts->ShowRewardedAd()) {
+        hud.ShowPopup<NoAdvertsAvailable>(1, false, true, true, false);
+        return;
+    }
+    AudioManager::GetInstance().Pause();
+    if (Engine::Window* window = Engine::Window::s_instance)
+        window->SetInputEnabled(false);
+    SetButtonsActive(false);
+    if (m_spinner.Get() != nullptr)
+        m_spinner->Start();
+    SendAdsEvent("ad_watched", kFreeBoostPlacementName);
+}
+
+void LevelInfoScreen::OnAdResult(int32_t _code)
+{
+    if (m_flowFinished)
+        return;
+    switch (_code) {
+    case 0:
+        OnPlayPressed();
+        m_flowFinished = true;
+        break;
+    case 1:
+        m_rewardPending = true;
+        break;
+    case 2:
+    case 3:
+        if (!m_rewardPending)
+            break;
+        GrantAdReward();
+        m_flowFinished = true;
+        break;
+    default:
+        Engine::LogError(("LevelInfoScreen: advert result " + std::to_string(_code) + " is not 0 to 3; ignored").c_str());
+        break;
+    }
+}
+
+void LevelInfoScreen::GrantAdReward()
+{
+    // No incentivised reward is registered in this build: the rainbow bubble is given.
+    SendAdsEvent("reward_granted", kFreeBoostPlacementName);
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
+    m_rewardPending = false;
+    OnPlayPressed();
+    Game::PushPendingBoost(kDefaultBoost);
+}
+
+void LevelInfoScreen::StopListeningToAdverts()
+{
+    if (!m_listening)
+        return;
+    m_listening = false;
+    if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel())
+        results->RemoveListener(this, &LevelInfoScreen::OnAdResult);
+}
+
+void LevelInfoScreen::OnLayoutUnloaded()
+{
+    m_resume = false;
+    m_rewardPending = false;
+    m_fromMap = false;
+    m_fromLoseScreen = false;
+    m_boostButton = nullptr;
+    m_playButton = nullptr;
+    m_activePlayDialog = nullptr;
+    m_plainPlayDialog = nullptr;
+    m_graphicAvailable = m_graphicUnavailable = m_rays = m_glow = nullptr;
+    m_spinner = nullptr;
+    StopListeningToAdverts();
+}
+
+void LevelInfoScreen::OnBack(const Engine::String& /*_source*/)
+{
+    // Until the world map exists every opener is behind this popup: it closes.
+    Hud::GetInstance().PopScreen(true);
+}
+
+} // namespace Kelvane::Fizzgrove
