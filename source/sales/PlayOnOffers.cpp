@@ -1,7 +1,7 @@
 #include "source/sales/PlayOnOffers.h"
 
 #include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <json/json.h>
 
@@ -51,12 +51,6 @@ void ReadSingle(const Json::Value& _offer, bool _gold, Engine::SharedPtr<PlayOnO
         _into = ReadOffer(_offer, _gold);
 }
 
-Crosslane_Legacy::RemoteSettingsService* RemoteSettings()
-{
-    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    return registry != nullptr ? registry->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-}
-
 } // namespace
 
 PlayOnOffers& PlayOnOffers::GetInstance()
@@ -73,7 +67,7 @@ PlayOnOffers::PlayOnOffers()
 
 void PlayOnOffers::FollowRemoteSettings()
 {
-    Crosslane_Legacy::RemoteSettingsService* service = RemoteSettings();
+    Crosslane_Legacy::RemoteSettingsService* service = FindRemoteSettings();
     if (service == nullptr || service == m_followed)
         return;
     m_followed = service;
@@ -108,7 +102,7 @@ void PlayOnOffers::ResetToDefaults()
 
 void PlayOnOffers::ParseRemoteSettings()
 {
-    Crosslane_Legacy::RemoteSettingsService* service = RemoteSettings();
+    Crosslane_Legacy::RemoteSettingsService* service = FindRemoteSettings();
     ParseRemoteSettings(service != nullptr ? service->GetSettings() : Json::Value::nullSingleton());
 }
 

@@ -1,7 +1,6 @@
 #include "source/sales/SalesManager.h"
 
 #include "crosslane/RemoteSettingsService.h"
-#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
@@ -44,11 +43,6 @@ constexpr SalesManager::SaleAssets kSaleArt[eSalePack_Count] = {
     {0x15AFC5B6, 0, 0, 0, 0xE290C642, 0xF0AE3C39, 0},
     {0xE5FB89CC, 0, 0, 0, 0xD8A70958, 0x3B23F4EA, 0},
 };
-
-Crosslane_Legacy::RemoteSettingsService* RemoteSettings()
-{
-    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
-}
 
 // The sales of one list in order, each built from its element.
 template <typename Sale>
@@ -163,7 +157,7 @@ SalesManager::SalesManager()
 SalesManager::~SalesManager()
 {
     if (m_listening)
-        if (auto* settings = RemoteSettings())
+        if (auto* settings = FindRemoteSettings())
             settings->onSettingsChanged.Disconnect({this, &SalesManager::ReloadSales});
 }
 
@@ -180,7 +174,7 @@ void SalesManager::Initialise()
         if (const SalesManager* sales = Find())
             sales->ApplySales(_purchases);
     });
-    if (auto* settings = RemoteSettings()) {
+    if (auto* settings = FindRemoteSettings()) {
         settings->onSettingsChanged.Connect({this, &SalesManager::ReloadSales});
         m_listening = true;
     }
@@ -392,7 +386,7 @@ void SalesManager::ApplySales(InAppPurchase& _purchases) const
 void SalesManager::Shutdown()
 {
     if (m_listening) {
-        if (auto* settings = RemoteSettings())
+        if (auto* settings = FindRemoteSettings())
             settings->onSettingsChanged.Disconnect({this, &SalesManager::ReloadSales});
         m_listening = false;
     }

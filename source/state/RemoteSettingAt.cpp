@@ -5,10 +5,15 @@
 
 namespace Kelvane::Fizzgrove {
 
+Crosslane_Legacy::RemoteSettingsService* FindRemoteSettings()
+{
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    return registry != nullptr ? registry->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
+}
+
 const Json::Value& RemoteSettingAt(std::initializer_list<const char*> _path)
 {
-    const auto* remote =
-        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    const auto* remote = FindRemoteSettings();
     if (remote == nullptr)
         return Json::Value::nullSingleton();
     const Json::Value* value = &remote->GetSettings();
