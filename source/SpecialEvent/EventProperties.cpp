@@ -7,6 +7,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventState.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/map/model/ContentEnvironment.h"
 #include "source/map/model/DLCManager.h"
 
@@ -37,6 +38,14 @@ constexpr EventKind kEventKinds[] = {
     {"Collection_Mini", &Make<EventCollectionProperties>},
     {"Wanted_Pigs", &Make<EventWantedPigsProperties>},
     {"Challenge_Tower", &Make<EventChallengeTowerProperties>},
+    {"Guest_Bird", &Make<EventGuestBirdProperties>},
+    {"Bonus_Bubbles_Mini", &Make<EventBonusBubblesProperties>},
+    {"Super_Fireball", &Make<EventSuperFireballProperties>},
+    {"Unlimited_Lives_Mini", &Make<EventUnlimitedLivesProperties>},
+    {"Boost_Adverts", &Make<EventBoostAdvertProperties>},
+    {"Super_Rainbow", &Make<EventSuperRainbowProperties>},
+    {"Local_Win_Streak", &Make<RemoteEventWinStreakProperties>},
+    {"Furywing", &Make<EventFurywingProperties>},
 };
 
 // A number of 32 bits, signed or not, else the default; never a wider or fractional value.

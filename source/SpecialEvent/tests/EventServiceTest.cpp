@@ -53,9 +53,13 @@ public:
 constexpr int32_t kBundlePack = 9001;
 constexpr int32_t kMissingPack = 9002;
 
+// The art of a collection event of the regular theme, here a pack the bundle has.
+constexpr int32_t kCollectionArtPack = 266;
+
 Engine::String PackPath(int32_t _pack)
 {
-    return _pack == kBundlePack ? "locale/EN/Objective_ClearTop" : "locale/EN/No_Such_Pack";
+    return _pack == kBundlePack || _pack == kCollectionArtPack ? "locale/EN/Objective_ClearTop"
+                                                               : "locale/EN/No_Such_Pack";
 }
 
 bool IsPackLoaded(int32_t _pack)

@@ -1,0 +1,311 @@
+#include "assets/tests/BundleApplication.h"
+#include "engine/Application/Application.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/SpecialEvent/RewardUtils.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
+#include "source/common/GameProgressHelper.h"
+
+#include "testsupport/JsonTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+// Writes down every grant as "<field> <amount>" and every save as "save".
+class RecordingProfile : public IEventProfileCB {
+public:
+    RecordingProfile() : m_previous(s_profile) { s_profile = this; }
+    ~RecordingProfile() override { s_profile = m_previous; }
+    RecordingProfile(const RecordingProfile&) = delete;
+    RecordingProfile& operator=(const RecordingProfile&) = delete;
+
+    std::vector<std::string> calls;
+
+    uint32_t GetMainMapLevelReached() const override { return 0; }
+    uint32_t GetMainMapLevelCount() const override { return 0; }
+    void AddPendingEventReward(int32_t, const Engine::String&, int32_t, int32_t) override { Add("pending", 0); }
+    void AddTokens(const Engine::String&, int32_t _amount) override { Add("gold", _amount); }
+    void AddLives(int32_t _count) override { Add("lives", _count); }
+    void AddUnlimitedLivesTime(const Engine::String&, uint32_t _seconds) override { Add("unlimited", _seconds); }
+    void AddGuestBirdTickets(int32_t _count, const Engine::String&) override { Add("guestBirdTickets", _count); }
+    void AddInfiniteLevelTickets(int32_t _amount, const Engine::String&) override { Add("endlessTickets", _amount); }
+    void AddPowerup(const Engine::String&, int32_t _powerUpId, uint32_t _amount) override
+    {
+        Add("powerup" + std::to_string(_powerUpId), _amount);
+    }
+    void SavePlayer() override { calls.push_back("save"); }
+    bool HasPendingEventRewards() const override { return false; }
+    void CheckChallengeTowerReset(bool) override {}
+
+private:
+    void Add(const std::string& _field, int64_t _amount) { calls.push_back(_field + " " + std::to_string(_amount)); }
+    IEventProfileCB* m_previous;
+};
+
+TEST(RewardTiers, ReadFromAListEachGrantingItsOwnProfileFieldOnceAndSaving)
+{
+    const auto tiers = RewardUtils::ReadRewardTiers(Testing::Parse(R"([
+        {"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+        {"rewardAmount": 3600},
+        {"rewardID": "fireball", "Type": "gold", "rewardAmount": 2, "value": 9, "requirement": 30},
+        {"rewardID": "Extra_Life", "value": 3},
+        {"rewardID": "guestBirdTicket", "rewardAmount": 4},
+        {"rewardID": "infiniteLevelTicket", "rewardAmount": 5},
+        {"rewardID": "gem", "rewardAmount": 7},
+        7,
+        {"rewardID": ["gold"], "rewardAmount": "many", "requirement": "ten"}])"));
+    struct Expected {
+        const char* rewardId;
+        uint32_t requirement;
+        std::vector<std::string> calls;
+    };
+    const std::string fireball = "powerup" + std::to_string(GameProgressHelper::ePowerUp_Fireball);
+    const Expected expected[] = {
+        {"gold", 10, {"gold 50", "save"}},
+        {"unlimitedLives", 0, {"unlimited 3600", "save"}},
+        {"fireball", 30, {fireball + " 2", "save"}},
+        {"Extra_Life", 0, {"lives 3", "save"}},
+        {"guestBirdTicket", 0, {"guestBirdTickets 4", "save"}},
+        {"infiniteLevelTicket", 0, {"endlessTickets 5", "save"}},
+        {"gem", 0, {}},
+        {"unlimitedLives", 0, {"unlimited 0", "save"}},
+    };
+    ASSERT_EQ(tiers.size(), std::size(expected)) << "the element that is not an object is left out";
+    for (size_t i = 0; i < tiers.size(); ++i) {
+        SCOPED_TRACE(expected[i].rewardId);
+        RecordingProfile profile;
+        EXPECT_EQ(tiers[i]->GetRewardId(), Engine::String(expected[i].rewardId));
+        EXPECT_EQ(tiers[i]->GetRequirement(), expected[i].requirement);
+        EXPECT_TRUE(tiers[i]->Grant("test"));
+        EXPECT_EQ(profile.calls, expected[i].calls);
+    }
+}
+
+TEST(RewardUIData, WritesCountsAsTimesAndWholeHoursAndShowsNothingForAnUnknownReward)
+{
+    struct Case {
+        const char* type;
+        uint32_t amount;
+        const char* text;
+        uint32_t iconId;
+    };
+    const Case cases[] = {
+        {"Triple_Swap", 7200, "+2H", 0x0EC7FF49},
+        {"Triple_Swap", 3599, "+0H", 0x0EC7FF49},
+        {"unlimitedLives", 10800, "+3H", 0xA5EAFF9E},
+        {"gold", 0, "x0", 0x10355F06},
+        {"infiniteLevelTicket", 12, "x12", 0xB63C836E},
+        {"gem", 5, "x5", 0xBF99971A},
+        {"diamonds", 5, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.amount));
+        const RewardUIData data = RewardUtils::GetRewardUIData(c.type, c.amount);
+        EXPECT_EQ(data.m_rewardId, Engine::String(c.type));
+        EXPECT_EQ(data.m_text, Engine::String(c.text));
+        EXPECT_EQ(data.m_iconId, c.iconId);
+    }
+}
+
+// An event of the kind made by the factory and read from _entry, its packs named.
+template <typename T>
+Engine::SharedPtr<T> ReadEvent(const std::string& _entry)
+{
+    const Json::Value entry = Testing::Parse(_entry);
+    Engine::SharedPtr<EventProperties> event(EventProperties::Create(entry["event_type"].asCString()));
+    EXPECT_TRUE(Engine::IsInstanceOf<T>(event.Get()));
+    event->ReadSettings(entry);
+    event->AddEventDLCPackNames();
+    return Engine::SharedPtr<T>(static_cast<T*>(event.Get()));
+}
+
+std::vector<std::string> PackNames(const EventProperties& _event)
+{
+    std::vector<std::string> names;
+    if (_event.HasDLCPacks())
+        for (const Engine::String& name : _event.GetEventDLCPackNames())
+            names.push_back(name.CStr());
+    return names;
+}
+
+std::vector<int32_t> AssetPacks(const EventProperties& _event)
+{
+    std::vector<int32_t> packs;
+    _event.GetAssetPackIds(packs);
+    return packs;
+}
+
+// The event service over records of the test's own, for the kinds that read progress.
+class EventKindsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Content::Testing::TestApplication(); }
+    void SetUp() override
+    {
+        if (EventService::Find() == nullptr)
+            Engine::Application::s_current->AddComponent(new EventService());
+        EventService::Find()->SetSaveData(&m_saves);
+    }
+    void TearDown() override { EventService::Find()->SetSaveData(nullptr); }
+
+    EventSaveDataService m_saves;
+};
+
+TEST_F(EventKindsTest, ACollectionCountsTiersInListOrderUpToTheFirstNotReached)
+{
+    struct Case {
+        std::vector<int32_t> requirements;
+        uint32_t collected;
+        uint32_t reached;
+    };
+    const Case cases[] = {{{10, 20, 30}, 25, 2}, {{10, 20, 30}, 30, 3}, {{10, 20, 30}, 9, 0}, {{10, 40, 20}, 25, 1}};
+    for (const Case& c : cases) {
+        std::string entry = R"({"event_type": "Collection_Mini", "reward_tiers": [)";
+        for (int32_t requirement : c.requirements)
+            entry += R"({"rewardID": "gold", "requirement": )" + std::to_string(requirement) + "},";
+        entry.back() = ']';
+        entry += "}";
+        SCOPED_TRACE(entry + " with " + std::to_string(c.collected));
+        const auto event = ReadEvent<EventCollectionProperties>(entry);
+        m_saves.Reset();
+        m_saves.AddCollectionProgress(c.collected);
+        EXPECT_EQ(event->GetCollectedCount(), c.reached);
+        EXPECT_EQ(event->GetTargetCount(), 3u);
+    }
+}
+
+TEST_F(EventKindsTest, ACollectionHandsOutTheTierAfterThoseCollectedAndNoneWithoutTiers)
+{
+    const auto event = ReadEvent<EventCollectionProperties>(R"({"event_type": "Collection_Mini", "reward_tiers": [
+        {"rewardID": "gold", "requirement": 10}, {"rewardID": "gem", "requirement": 20},
+        {"rewardID": "fireball", "requirement": 30}]})");
+    m_saves.Reset();
+    EXPECT_EQ(event->GetNextRewardTier(), event->GetRewardTiers()[0]);
+    m_saves.AddRewardTierCollected("Collection_Mini", 0);
+    m_saves.AddRewardTierCollected("Collection_Mini", 1);
+    EXPECT_EQ(event->GetNextRewardTier(), event->GetRewardTiers()[2]);
+    EXPECT_EQ(event->GetFinalRewardTier(), event->GetRewardTiers()[2]);
+    m_saves.AddRewardTierCollected("Collection_Mini", 2);
+    EXPECT_EQ(event->GetNextRewardTier(), nullptr);
+    EXPECT_EQ(event->goalCount, 30) << "what the progress bar draws";
+
+    const auto bare = ReadEvent<EventCollectionProperties>(R"({"event_type": "Collection_Mini", "reward_tiers": 5})");
+    EXPECT_EQ(bare->GetTargetCount(), 0u);
+    EXPECT_EQ(bare->GetCollectedCount(), 0u);
+    EXPECT_EQ(bare->GetNextRewardTier(), nullptr);
+    EXPECT_EQ(bare->GetFinalRewardTier(), nullptr);
+}
+
+TEST_F(EventKindsTest, ACollectionsThemeNamesItsPackAndArtAndAnUnknownThemeHasNoArt)
+{
+    const auto halloween = ReadEvent<EventCollectionProperties>(
+        R"({"event_type": "Collection_Mini", "event_theme": "halloween"})");
+    EXPECT_EQ(PackNames(*halloween), std::vector<std::string>{"dlc_event_collect_the_eggs_halloween"});
+    EXPECT_EQ(AssetPacks(*halloween), std::vector<int32_t>{279});
+    EXPECT_EQ(halloween->GetIconId(), 0x3B12425Du);
+    EXPECT_EQ(halloween->GetCollectibleImageId(), 0x1A6D68EDu);
+    EXPECT_EQ(halloween->GetCollectibleColourImageIds(),
+              (std::vector<uint32_t>{0xC8FDE216, 0xC8FDE217, 0xC8FDE218, 0xC8FDE219, 0xC8FDE21A, 0xC8FDE21B}));
+    EXPECT_EQ(halloween->collectibleTextureId, 0x1A6D68EDu) << "what the in-level counter draws";
+
+    const auto regular = ReadEvent<EventCollectionProperties>(R"({"event_type": "Collection_Mini"})");
+    EXPECT_EQ(PackNames(*regular), std::vector<std::string>{"dlc_event_collect_the_eggs"});
+    EXPECT_EQ(AssetPacks(*regular), std::vector<int32_t>{266});
+
+    const auto christmas = ReadEvent<EventCollectionProperties>(
+        R"({"event_type": "Collection_Mini", "event_theme": "christmas"})");
+    EXPECT_EQ(PackNames(*christmas), std::vector<std::string>{"dlc_event_collect_the_eggs"});
+    EXPECT_TRUE(AssetPacks(*christmas).empty());
+    EXPECT_EQ(christmas->GetIconId(), 0u);
+    EXPECT_EQ(christmas->GetCounterBackgroundImageId(), 0u);
+    EXPECT_TRUE(christmas->GetCollectibleColourImageIds().empty());
+}
+
+TEST(SimpleEventKinds, EachNamesItsPackIconsAndResourcePacks)
+{
+    struct Case {
+        const char* type;
+        std::vector<std::string> packs;
+        uint32_t iconId;
+        uint32_t secondIconId;
+        std::vector<int32_t> resourcePacks;
+    };
+    const Case cases[] = {
+        {"Bonus_Bubbles_Mini", {"dlc_event_bonus_bubbles", "dlc_event_bonus_bubbles"}, 0xE9A260D1, 0xF1E21EB9, {265}},
+        {"Super_Fireball", {"dlc_event_super_fireball"}, 0x92EDE2EF, 0xE9FA39A1, {269}},
+        {"Unlimited_Lives_Mini", {"dlc_event_unlimited_lives"}, 0x683FA40F, 0xB775E930, {267}},
+        {"Super_Rainbow", {"dlc_event_super_rainbow"}, 0x49D30C44, 0x4A4F484B, {270}},
+        {"Local_Win_Streak", {"dlc_event_winstreak"}, 0x36293E39, 0x2F761207, {303}},
+        {"Furywing", {"dlc_event_furywing"}, 0x29819D25, 0xD9ED9761, {273, 280, 281, 282, 283, 284}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto event = ReadEvent<EventProperties>(std::string(R"({"event_type": ")") + c.type + "\"}");
+        EXPECT_STREQ(event->GetClass()->GetParent()->GetName().CStr(), "EventProperties");
+        EXPECT_EQ(PackNames(*event), c.packs);
+        EXPECT_EQ(event->GetIconId(), c.iconId);
+        EXPECT_EQ(event->GetSecondIconId(), c.secondIconId);
+        EXPECT_EQ(AssetPacks(*event), c.resourcePacks);
+    }
+}
+
+TEST(SimpleEventKinds, GuestBirdBonusBubblesAndBoostAdvertsReadTheirOwnValue)
+{
+    const auto peeplets = ReadEvent<EventGuestBirdProperties>(R"({"event_type": "Guest_Bird", "guestBirdID": 9})");
+    EXPECT_EQ(PackNames(*peeplets), std::vector<std::string>{"dlc_guest_peeplets"});
+    EXPECT_EQ(peeplets->GetIconId(), 0x3AA19EEFu);
+    EXPECT_EQ(peeplets->GetSecondIconId(), 0xCA4D4C57u);
+    const auto three = ReadEvent<EventGuestBirdProperties>(R"({"event_type": "Guest_Bird", "guestBirdID": 3})");
+    EXPECT_TRUE(PackNames(*three).empty());
+    EXPECT_EQ(three->GetIconId(), 0u);
+    EXPECT_EQ(three->GetSecondIconId(), 0u);
+
+    const auto bonus = ReadEvent<EventBonusBubblesProperties>(R"({"event_type": "Bonus_Bubbles_Mini"})");
+    EXPECT_EQ(bonus->GetBonusBubbles(), 0);
+    EXPECT_EQ(ReadEvent<EventBonusBubblesProperties>(R"({"event_type": "Bonus_Bubbles_Mini", "bonus_bubbles": 5})")
+                  ->GetBonusBubbles(),
+              5);
+
+    const std::pair<const char*, int32_t> boosts[] = {
+        {"colourCrush", RewardUtils::GetPowerUpId("colourCrush")}, {"gold", RewardUtils::GetPowerUpId("gold")}};
+    for (const auto& [name, powerUp] : boosts) {
+        const auto boost = ReadEvent<EventBoostAdvertProperties>(
+            std::string(R"({"event_type": "Boost_Adverts", "boost_advert_reward_name": ")") + name + "\"}");
+        EXPECT_EQ(boost->GetBoostPowerUpId(), powerUp) << name;
+    }
+    EXPECT_EQ(RewardUtils::GetPowerUpId("colourCrush"), 5);
+    EXPECT_EQ(RewardUtils::GetPowerUpId("gold"), 7);
+}
+
+TEST(SimpleEventKinds, AMissingGuestBirdOrBoostMakesAnEventThatIsNotScheduled)
+{
+    const char* kSchedule = R"("timestamp_start": 100, "timestamp_end": 200, "event_name": "e")";
+    const std::pair<const char*, bool> cases[] = {
+        {R"("event_type": "Guest_Bird", "guestBirdID": 9)", true},
+        {R"("event_type": "Guest_Bird", "guestBirdID": 0)", false},
+        {R"("event_type": "Guest_Bird")", false},
+        {R"("event_type": "Boost_Adverts", "boost_advert_reward_name": "fireball")", true},
+        {R"("event_type": "Boost_Adverts", "boost_advert_reward_name": 5)", false},
+    };
+    for (const auto& [keys, valid] : cases) {
+        SCOPED_TRACE(keys);
+        const std::string entry = std::string("{") + kSchedule + ", " + keys + "}";
+        const auto event = ReadEvent<EventProperties>(entry);
+        EXPECT_EQ(event->IsScheduleValid(), valid);
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
