@@ -20,6 +20,9 @@ struct EventHooks {
     // The event reward screen of that kind has asked for its layout at least once (false
     // without the hook).
     static bool (*s_rewardScreenOpened)(const Engine::String& _eventType);
+    // The path of a picture under "images/" at the best scale present (the game's helper);
+    // without it, the picture's unscaled path.
+    static Engine::String (*s_scaledImagePath)(const Engine::String& _name);
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -4,6 +4,7 @@
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventState.h"
@@ -38,6 +39,7 @@ constexpr EventKind kEventKinds[] = {
     {"Collection_Mini", &Make<EventCollectionProperties>},
     {"Wanted_Pigs", &Make<EventWantedPigsProperties>},
     {"Challenge_Tower", &Make<EventChallengeTowerProperties>},
+    {"Level_Blast", &Make<EventLevelBlastProperties>},
     {"Guest_Bird", &Make<EventGuestBirdProperties>},
     {"Bonus_Bubbles_Mini", &Make<EventBonusBubblesProperties>},
     {"Super_Fireball", &Make<EventSuperFireballProperties>},

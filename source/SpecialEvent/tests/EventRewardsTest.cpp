@@ -2,12 +2,14 @@
 #include "engine/Application/Application.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/RewardUtils.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/common/GameProgressHelper.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include "testsupport/JsonTesting.h"
 
@@ -49,6 +51,13 @@ public:
     void SavePlayer() override { calls.push_back("save"); }
     bool HasPendingEventRewards() const override { return false; }
     void CheckChallengeTowerReset(bool) override {}
+    WorldDataModel& GetWorldDataModel() override { return world; }
+    void UnlockEventLevel(int32_t _mapId, uint32_t _level) override
+    {
+        Add("unlock map " + std::to_string(_mapId) + " level", _level);
+    }
+
+    WorldDataModel world;
 
 private:
     void Add(const std::string& _field, int64_t _amount) { calls.push_back(_field + " " + std::to_string(_amount)); }
@@ -231,6 +240,87 @@ TEST_F(EventKindsTest, ACollectionsThemeNamesItsPackAndArtAndAnUnknownThemeHasNo
     EXPECT_EQ(christmas->GetIconId(), 0u);
     EXPECT_EQ(christmas->GetCounterBackgroundImageId(), 0u);
     EXPECT_TRUE(christmas->GetCollectibleColourImageIds().empty());
+}
+
+// A main map of three areas, one level each, backgrounds 4, 5 and 6.
+void AddThreeAreas(WorldDataModel& _world)
+{
+    MapDescription& base = *_world.GetMap(kMainMapId);
+    for (uint32_t area = 1; area <= 3; ++area)
+        base.AddLevel(area, area)->SetBackground(int32_t(area + 3));
+}
+
+TEST_F(EventKindsTest, ALevelBlastNeedsEveryMainMapAreaPackAndABlastLevel)
+{
+    RecordingProfile profile;
+    const char* kEntry = R"({"event_type": "Level_Blast", "timestamp_start": 100, "timestamp_end": 200,
+        "event_name": "blast", "blast_level": 3)";
+    const auto bare = ReadEvent<EventLevelBlastProperties>(std::string(kEntry) + "}");
+    EXPECT_EQ(PackNames(*bare), std::vector<std::string>{"dlc_event_level_blast"});
+    EXPECT_FALSE(bare->IsScheduleValid()) << "no area packs";
+
+    AddThreeAreas(profile.world);
+    const auto blast = ReadEvent<EventLevelBlastProperties>(std::string(kEntry) + "}");
+    EXPECT_EQ(PackNames(*blast), (std::vector<std::string>{"dlc_event_level_blast", "dlc_map_area_1",
+                                                           "dlc_map_area_2", "dlc_map_area_3"}));
+    EXPECT_TRUE(blast->IsScheduleValid());
+    EXPECT_TRUE(blast->LoseLifeOnFail());
+    EXPECT_EQ(AssetPacks(*blast), std::vector<int32_t>{272});
+    EXPECT_NE(profile.world.GetLevel(kLevelBlastMapId, 3), nullptr) << "the blast level is added to its map";
+
+    for (const char* level : {R"(, "blast_level": 0)", R"(, "blast_level": 2.5)", ""}) {
+        SCOPED_TRACE(level);
+        const auto broken = ReadEvent<EventLevelBlastProperties>(
+            R"({"event_type": "Level_Blast", "timestamp_start": 100, "timestamp_end": 200, "event_name": "blast")"
+            + std::string(level) + R"(, "lose_life": "no"})");
+        EXPECT_FALSE(broken->IsScheduleValid());
+        EXPECT_EQ(broken->GetBlastLevel(), nullptr);
+        EXPECT_TRUE(broken->LoseLifeOnFail()) << "a lose_life that is not a boolean";
+    }
+    EXPECT_EQ(profile.world.GetLevel(kLevelBlastMapId, 0), nullptr) << "no level 0 is made or unlocked";
+}
+
+TEST_F(EventKindsTest, ALevelBlastsGateComesFromItsThemeOrTheAreaSharingItsBackground)
+{
+    RecordingProfile profile;
+    AddThreeAreas(profile.world);
+    profile.world.GetOrCreateLevel(kLevelBlastMapId, 3)->SetBackground(5);
+    const auto themed = [](const char* _theme) {
+        return ReadEvent<EventLevelBlastProperties>(
+            std::string(R"({"event_type": "Level_Blast", "blast_level": 3, "event_theme": ")") + _theme + "\"}");
+    };
+    const auto halloween = themed("halloween");
+    EXPECT_EQ(halloween->GetIconId(), 0xA91C04F0u);
+    EXPECT_EQ(halloween->GetGateImagePath(), Engine::String("images/gates/wp/halloween.webp"));
+    EXPECT_EQ(halloween->GetSecondIconId(), 0x96966E9Du);
+    EXPECT_EQ(profile.calls.back(), "unlock map 7 level 3");
+
+    const auto summer = themed("summer");
+    EXPECT_EQ(summer->GetIconId(), 0u);
+    EXPECT_TRUE(summer->GetGateImagePath().IsEmpty());
+
+    const auto regular = themed("regular");
+    EXPECT_EQ(regular->GetIconId(), 0x96966E9Du);
+    const std::string path = regular->GetGateImagePath().CStr();
+    EXPECT_TRUE(path.ends_with("gates/wp/AreaUnlock2.webp")) << path;
+}
+
+TEST_F(EventKindsTest, ALevelBlastCountsTiersByTheBestScoreAndEndsEarlyAtThreeCollected)
+{
+    RecordingProfile profile;
+    const auto blast = ReadEvent<EventLevelBlastProperties>(R"({"event_type": "Level_Blast", "blast_level": 3,
+        "reward_tiers": [{"rewardID": "gold", "requirement": 1000}, {"rewardID": "gold", "requirement": 4000},
+                         {"rewardID": "gold", "requirement": 9000}]})");
+    m_saves.Reset();
+    m_saves.SetLevelBlastScore(5000);
+    EXPECT_EQ(blast->GetCollectedCount(), 2u);
+    EXPECT_EQ(blast->GetTargetCount(), 3u);
+    m_saves.AddRewardTierCollected("Level_Blast", 0);
+    m_saves.AddRewardTierCollected("Level_Blast", 1);
+    profile.world.LoadAllLevelsDetails(kLevelBlastMapId);
+    EXPECT_FALSE(blast->IsCompletedEarly());
+    m_saves.AddRewardTierCollected("Level_Blast", 2);
+    EXPECT_TRUE(blast->IsCompletedEarly());
 }
 
 TEST(SimpleEventKinds, EachNamesItsPackIconsAndResourcePacks)
