@@ -1,14 +1,18 @@
 #include "assets/tests/BundleApplication.h"
 #include "engine/Application/Application.h"
+#include "engine/Core/Random.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/RewardUtils.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/common/GameProgressHelper.h"
+#include "source/map/model/LevelReleaseManager.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include "testsupport/JsonTesting.h"
@@ -18,6 +22,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <string>
@@ -36,7 +41,7 @@ public:
 
     std::vector<std::string> calls;
 
-    uint32_t GetMainMapLevelReached() const override { return 0; }
+    uint32_t GetMainMapLevelReached() const override { return reached; }
     uint32_t GetMainMapLevelCount() const override { return 0; }
     void AddPendingEventReward(int32_t, const Engine::String&, int32_t, int32_t) override { Add("pending", 0); }
     void AddTokens(const Engine::String&, int32_t _amount) override { Add("gold", _amount); }
@@ -58,6 +63,7 @@ public:
     }
 
     WorldDataModel world;
+    uint32_t reached = 0;
 
 private:
     void Add(const std::string& _field, int64_t _amount) { calls.push_back(_field + " " + std::to_string(_amount)); }
@@ -321,6 +327,147 @@ TEST_F(EventKindsTest, ALevelBlastCountsTiersByTheBestScoreAndEndsEarlyAtThreeCo
     EXPECT_FALSE(blast->IsCompletedEarly());
     m_saves.AddRewardTierCollected("Level_Blast", 2);
     EXPECT_TRUE(blast->IsCompletedEarly());
+}
+
+TEST_F(EventKindsTest, AWantedPigsGangReadsItsModeAndFirstRuleOfEachIndexAndNeedsItsNames)
+{
+    const std::pair<const char*, int32_t> modes[] = {{R"("last")", 1}, {R"("first")", 0}, {R"("middle")", 2}, {"7", 2}};
+    for (const auto& [selection, mode] : modes) {
+        const auto event = ReadEvent<EventWantedPigsProperties>(
+            std::string(R"({"event_type": "Wanted_Pigs", "wanted_pigs": {"gangName": "g", "pigLevelSelection": )")
+            + selection + "}}");
+        EXPECT_EQ(event->GetWantedPigMode(), mode) << selection;
+    }
+
+    const auto event = ReadEvent<EventWantedPigsProperties>(R"({"event_type": "Wanted_Pigs", "event_theme": "pirates",
+        "wanted_pigs": {"gangName": "Hogs", "pigs": ["A", "B", "C"], "spawnRules": [
+            {"pigSpawnIndex": 1, "firstAppearanceRange": 4}, {"pigSpawnIndex": 1, "firstAppearanceRange": 9},
+            {"pigSpawnIndex": 2, "escapeRange": 3}, {"firstAppearanceRange": 1}]}})");
+    EXPECT_EQ(event->GetGangName(), Engine::String("Hogs"));
+    EXPECT_EQ(event->pigs.size(), 3u);
+    EXPECT_EQ(event->GetSpawnIndex(), 0);
+    event->UpdateSpawnIndex();
+    EXPECT_EQ(event->GetSpawnIndex(), 2);
+    EXPECT_EQ(PackNames(*event), (std::vector<std::string>{"dlc_event_wanted_pigs", "dlc_event_wanted_pigs_pirates"}));
+    EXPECT_EQ(AssetPacks(*event), (std::vector<int32_t>{274, 276}));
+    EXPECT_EQ(event->GetSkinName(), Engine::String("Piggy_Wanted_Pirates"));
+    EXPECT_EQ(event->GetPigAssetValue(2), 1);
+
+    const char* kSchedule = R"({"event_type": "Wanted_Pigs", "timestamp_start": 100, "timestamp_end": 200,
+        "event_name": "w")";
+    for (const char* gang : {"", R"(, "wanted_pigs": {"pigs": ["A"]})", R"(, "wanted_pigs": {"gangName": "g", "pigs": [1]})"}) {
+        SCOPED_TRACE(gang);
+        EXPECT_FALSE(ReadEvent<EventWantedPigsProperties>(std::string(kSchedule) + gang + "}")->IsScheduleValid());
+    }
+    EXPECT_TRUE(ReadEvent<EventWantedPigsProperties>(std::string(kSchedule) + R"(, "wanted_pigs": {"gangName": "g"}})")
+                    ->IsScheduleValid());
+}
+
+// A running wanted-pigs event of three pigs over a main map of levels 1 to 60, the player at
+// _reached; the levels in _pigLevels are the ones a pig can hide in.
+class WantedPigsTest : public EventKindsTest {
+protected:
+    void Start(uint32_t _reached, const std::vector<uint32_t>& _pigLevels, const char* _rule)
+    {
+        profile.reached = _reached;
+        MapDescription& base = *profile.world.GetMap(kMainMapId);
+        for (uint32_t level = 1; level <= 60; ++level)
+            base.AddLevel(level, 1)->SetGameObjective(0);
+        for (uint32_t level : _pigLevels)
+            base.GetLevel(level)->SetGameObjective(level % 2 == 0 ? 2 : 5);
+        event = ReadEvent<EventWantedPigsProperties>(
+            std::string(R"({"event_type": "Wanted_Pigs", "timestamp_start": 77, "wanted_pigs": {"gangName": "g",
+                "pigs": ["A", "B", "C"], "spawnRules": [)") + _rule + "]}}");
+        event->SetState(EventProperties::kStateActive);
+        // Whatever the activation chose, each case starts with no pig placed.
+        m_saves.Reset();
+    }
+    void TearDown() override
+    {
+        LevelReleaseManager::GetInstance()->ReadSettings(Json::Value());
+        EventKindsTest::TearDown();
+    }
+    WantedPigsEventSaveData& Record()
+    {
+        return static_cast<WantedPigsEventSaveData&>(*m_saves.FindEventSaveData("Wanted_Pigs"));
+    }
+
+    RecordingProfile profile;
+    Engine::SharedPtr<EventWantedPigsProperties> event;
+};
+
+TEST_F(WantedPigsTest, APigHidesInTheFirstFitWithinItsWindowBelowTheReleaseLimitElseFurtherUpElseBelow)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> pigLevels;
+        int32_t limit;
+        uint32_t level;
+    };
+    const Case cases[] = {
+        {"the window's own first fit", {44, 46}, -1, 44},
+        {"the window's last level", {46}, -1, 46},
+        {"past the window: the wider window", {47}, -1, 47},
+        {"the release limit stops both windows at 44", {44, 46, 30}, 43, 30},
+        {"nothing up: the nearest below", {12, 30}, -1, 30},
+        {"nowhere", {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(40, c.pigLevels, R"({"firstAppearanceRange": 5})");
+        LevelReleaseManager::GetInstance()->ReadSettings(Testing::Parse(
+            R"({"level_release_data": [{"release_time": 0, "new_max_level": )" + std::to_string(c.limit) + "}]}"));
+        LevelReleaseManager::GetInstance()->OnServerTime(1000);
+        EXPECT_EQ(event->SelectWantedPigLevel(false), int32_t(c.level));
+        EXPECT_EQ(Record().wantedPigsLevelNumber, c.level);
+    }
+
+    Start(40, {44, 46}, R"({"firstAppearanceRange": 5})");
+    Record().wantedPigsPoppedLevelNumbers = {44};
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 46) << "a level a pig was caught in is passed over";
+    Start(3, {1}, R"({"firstAppearanceRange": -10})");
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 1) << "a window below 0 yields nothing; the search below does";
+}
+
+TEST_F(WantedPigsTest, AnEscapedPigStaysPutPastItsEscapesAndAllCaughtSelectsNothing)
+{
+    Start(40, {44}, R"({"firstAppearanceRange": 5, "escapeRange": 5, "numberOfEscapes": 2})");
+    Record().wantedPigsLevelNumber = 20;
+    Record().previousWantedPigsLevelNumber = 12;
+    Record().numberOfEscapes = 3;
+    event->SetEscaped(true);
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 12);
+    Record().numberOfEscapes = 2;
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 44) << "within its escapes it leaves the level it escaped from";
+    Record().wantedPigsLevelNumber = 20;
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 20);
+
+    Record().wantedPigsPopped = {0, 1, 2};
+    Record().wantedPigIndex = -1;
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 0);
+    event->OnWantedPigsActivated();
+    EXPECT_EQ(Record().wantedPigIndex, -1);
+    EXPECT_EQ(Record().wantedPigsLevelNumber, 20u);
+}
+
+TEST_F(WantedPigsTest, TheNewPigIsDrawnFromTheEventsOwnSeedNotTheLevelsStream)
+{
+    std::vector<int32_t> picks;
+    for (int run = 0; run < 2; ++run) {
+        Start(40, {44}, R"({"firstAppearanceRange": 5})");
+        Record().wantedPigsPopped = {1};
+        Engine::SeedRandom(5);
+        const int32_t before = std::rand();
+        Engine::SeedRandom(5);
+        event->OnWantedPigsActivated();
+        EXPECT_EQ(std::rand(), before) << "the C library's stream is left alone";
+        picks.push_back(Record().wantedPigIndex);
+        EXPECT_EQ(Record().wantedPigName, event->pigs[size_t(Record().wantedPigIndex)]);
+        EXPECT_EQ(Record().wantedPigsLevelNumber, 44u);
+        EXPECT_EQ(profile.calls.back(), "save");
+    }
+    EXPECT_NE(picks[0], 1) << "a caught pig is never drawn";
+    EXPECT_EQ(picks[0], picks[1]);
 }
 
 TEST(SimpleEventKinds, EachNamesItsPackIconsAndResourcePacks)

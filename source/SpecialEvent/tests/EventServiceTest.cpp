@@ -242,6 +242,8 @@ protected:
     }
 
     // One remote entry; times relative to the test clock.
+    // The least gang a wanted-pigs entry needs.
+    static constexpr const char* kGang = R"(, "wanted_pigs": {"gangName": "gang", "pigs": ["a"]})";
     static std::string Entry(const char* _type, int64_t _countdown, int64_t _start, int64_t _end,
                              const char* _extra = "")
     {
@@ -300,7 +302,7 @@ private:
 
 TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesWithoutAList)
 {
-    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900) + ", " + Entry("Collection_Mini", 0, 100, 900) + ", "
+    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900, kGang) + ", " + Entry("Collection_Mini", 0, 100, 900) + ", "
               + Entry("Double_Points", 0, 50, 900) + R"(, {"event_type": 5, "timestamp_start": 7}, 7, )"
               + R"({"event_name": "no kind"}, )" + Entry("Nope", 0, 10, 900) + ", "
               + Entry("Collection_Mini", 0, 900, 900) + ", "
@@ -322,7 +324,7 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
     const SharedPtr<EventProperties> replaced(first[0]); // held, so a new event cannot take its address
     EXPECT_EQ(changes, 1) << "one rebuild and no state change";
 
-    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900) + ", " + Entry("Collection_Mini", 0, 150, 900) + "]",
+    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900, kGang) + ", " + Entry("Collection_Mini", 0, 150, 900) + "]",
           R"({"event_hud_icon_active": "no"})");
     events->RefreshFromRemoteSettings();
     ASSERT_EQ(List().size(), 2u);
@@ -340,7 +342,7 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
 TEST_F(EventServiceTest, InTheGameEachReadFlagsOlderUnstartedEventsAndFinishedOnesNotOnTheirScreen)
 {
     const Json::Value root = Testing::Parse(R"({"special_events": [)" + Entry("Collection_Mini", 0, 100, 900) + ", "
-                                            + Entry("Wanted_Pigs", 0, 200, 900) + ", "
+                                            + Entry("Wanted_Pigs", 0, 200, 900, kGang) + ", "
                                             + Entry("Challenge_Tower", 0, 300, 900) + "]}");
     SharedPtr<EventProperties> newest(new PackedEvent("Level_Blast", kNow + 150, kNow + 900));
     Saves().UpdateLastEventId(newest.Get(), newest->GetId());
@@ -524,7 +526,7 @@ TEST_F(EventServiceTest, ARemoteEventWalksEveryStateWithTheMapShownAndLeavesTheL
 
 TEST_F(EventServiceTest, PacksThatNeverArriveHoldTheEventWaitingAndAreQueuedAgain)
 {
-    Serve("[" + Entry("Wanted_Pigs", 0, 20, 100) + "]");
+    Serve("[" + Entry("Wanted_Pigs", 0, 20, 100, kGang) + "]");
     events->RefreshFromRemoteSettings();
     ShowMap();
     Frames(5);

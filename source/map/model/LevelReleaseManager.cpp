@@ -60,7 +60,6 @@ void LevelReleaseManager::OnSettingsChanged()
 void LevelReleaseManager::ReadSettings(const Json::Value& _settings)
 {
     m_entries.clear();
-    m_entries.push_back({0, -1});
     const Json::Value& hard = _settings.isObject() ? _settings["show_hard_levels"] : Json::Value::nullSingleton();
     m_showHardLevels = hard.isBool() ? hard.asBool() : true;
     const Json::Value& schedule =
@@ -83,6 +82,8 @@ void LevelReleaseManager::ReadSettings(const Json::Value& _settings)
                      [](const LevelReleaseEntry& _a, const LevelReleaseEntry& _b) {
                          return _a.releaseTime > _b.releaseTime;
                      });
+    // Last, so an entry of time 0 from the settings wins over it.
+    m_entries.push_back({0, -1});
 
     auto* time = FindReleaseService<Crosslane_Legacy::TimeService>();
     if (time != nullptr && time->IsSynced()) {
