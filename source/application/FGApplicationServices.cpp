@@ -53,6 +53,7 @@
 #include "source/application/ServerTime.h"
 #include "source/gui/TimerWidget.h"
 #include "source/map/model/LevelReleaseManager.h"
+#include "source/SpecialEvent/LevelEvent.h"
 #include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
@@ -282,6 +283,7 @@ void FGApplication::StartContentRoad()
     packs->Resume();
     mapPacks->Resume();
     packs->EnablePack("dlc_pigs_bundled", 1);
+    DifficultyPools::RequestDifficultyPoolsPack();
     AddComponent(new CrossPromoTextureManager());
 }
 

@@ -9,9 +9,14 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/SpecialEvent/LevelEvent.h"
 #include "source/SpecialEvent/RewardUtils.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/common/GameProgressHelper.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "source/map/model/DLCManager.h"
 #include "source/map/model/LevelReleaseManager.h"
 #include "source/map/model/WorldDataModel.h"
 
@@ -23,7 +28,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -468,6 +475,98 @@ TEST_F(WantedPigsTest, TheNewPigIsDrawnFromTheEventsOwnSeedNotTheLevelsStream)
     }
     EXPECT_NE(picks[0], 1) << "a caught pig is never drawn";
     EXPECT_EQ(picks[0], picks[1]);
+}
+
+// The content manager holding (or not) the pools' pack, and pool files in the caches.
+class DifficultyPoolsTest : public ::testing::Test {
+protected:
+    class PoolPacks : public DLCManager {
+    public:
+        PoolPacks() : DLCManager(nullptr, nullptr, nullptr, "dlc.dat", "cache://pool_archives/", false) {}
+        void ReadPackList(const std::string&, const std::string& _suffix, PackTable& _table, VariantMap& _variants,
+                          const std::string& _archiveFolder) override
+        {
+            DLCManager::ReadPackList("cache://pool_packs.dat", _suffix, _table, _variants, _archiveFolder);
+        }
+    };
+
+    static void SetUpTestSuite() { Content::Testing::TestApplication(); }
+    void SetUp() override
+    {
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+        Engine::Testing::TempFolders::Put(Caches() / "pool_packs.dat",
+                                          R"({"dlc": [{"name": "dlc_level_difficulty_pools.dz",
+                                              "id": "dlc_level_difficulty_pools", "enabled": false}]})");
+        m_packs = new PoolPacks();
+        Crosslane_Legacy::ServiceManager::GetInstance()->AddService(m_packs);
+        m_packs->Initialise();
+    }
+    void TearDown() override
+    {
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+        std::filesystem::remove_all(Caches() / "locale/EN/world/level_difficulty_pools");
+        std::filesystem::remove(Caches() / "pool_packs.dat");
+    }
+    static std::filesystem::path Caches() { return Engine::Platform::File::GetCachesPath().CStr(); }
+    static void PutPool(const std::string& _pool, const std::string& _text)
+    {
+        Engine::Testing::TempFolders::Put(
+            Caches() / ("locale/EN/world/level_difficulty_pools/Difficulty_Tier_" + _pool + ".json"), _text);
+    }
+
+    PoolPacks* m_packs = nullptr;
+};
+
+TEST_F(DifficultyPoolsTest, APoolKeepsItsWholeNumbersInOrderReadOnceAfterItsPackIsThere)
+{
+    PutPool("Mixed83", R"({"levels": [12, "x", 40, -3, 2.5]})");
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolSize("Mixed83"), 0u) << "the pack is not there yet";
+    DifficultyPools::RequestDifficultyPoolsPack();
+    EXPECT_TRUE(m_packs->IsPackQueued(DifficultyPools::kPackId));
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolSize("Mixed83"), 2u);
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolLevel("Mixed83", 1), 40u);
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolLevel("Mixed83", 2), 0xFFFFFFFFu);
+    PutPool("Mixed83", R"({"levels": [7, 8, 9]})");
+    DifficultyPools::LoadDifficultyPool("Mixed83");
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolSize("Mixed83"), 2u) << "read once, never twice";
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolLevel("Mixed83", 0), 12u);
+}
+
+TEST_F(DifficultyPoolsTest, AnUnsafeNameOrAMissingFileGivesAnEmptyPoolAndPickLevelNoLevel)
+{
+    DifficultyPools::RequestDifficultyPoolsPack();
+    PutPool("Late83", R"({"levels": [5]})");
+    std::filesystem::create_directories(Caches() / "locale/EN/world");
+    for (const char* pool : {"../Late83", "Late83/", "", "Missing83"}) {
+        SCOPED_TRACE(pool);
+        EXPECT_EQ(DifficultyPools::GetDifficultyPoolSize(pool), 0u);
+        LevelEvent event;
+        event.Setup("Local_Guest_Bird", 4, pool);
+        EXPECT_EQ(event.PickLevel(), 0xFFFFFFFFu);
+    }
+    PutPool("Missing83", R"({"levels": [6]})");
+    EXPECT_EQ(DifficultyPools::GetDifficultyPoolSize("Missing83"), 1u) << "a file that arrives later is read";
+}
+
+TEST_F(DifficultyPoolsTest, AnEventPicksTheSameLevelsForTheSameSeedAndNeverAnIndexPastTheCount)
+{
+    DifficultyPools::RequestDifficultyPoolsPack();
+    PutPool("Three83", R"({"levels": [21, 22, 23]})");
+    LevelEvent first;
+    LevelEvent second;
+    first.Setup("Local_Guest_Bird", 1700000000, "Three83");
+    second.Setup("Local_Guest_Bird", 1700000000, "Three83");
+    std::vector<uint32_t> indices;
+    for (int draw = 0; draw < 200; ++draw) {
+        const uint32_t index = first.PickPoolIndex(3);
+        EXPECT_LT(index, 3u);
+        indices.push_back(index);
+        EXPECT_EQ(second.PickPoolIndex(3), index);
+    }
+    EXPECT_EQ(std::set<uint32_t>(indices.begin(), indices.end()).size(), 3u);
+    EXPECT_EQ(first.PickPoolIndex(0), 0u);
+    const uint32_t level = first.PickLevel();
+    EXPECT_TRUE(level >= 21 && level <= 23) << level;
 }
 
 TEST(SimpleEventKinds, EachNamesItsPackIconsAndResourcePacks)
