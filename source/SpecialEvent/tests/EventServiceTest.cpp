@@ -11,13 +11,17 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Screen.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventHooks.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventStates.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/ScreenIds.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/RemoteSettingAt.h"
@@ -241,9 +245,9 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return RemoteSettingAt({"updatedAt"}).asInt() == version; }));
     }
 
-    // One remote entry; times relative to the test clock.
     // The least gang a wanted-pigs entry needs.
     static constexpr const char* kGang = R"(, "wanted_pigs": {"gangName": "gang", "pigs": ["a"]})";
+    // One remote entry; times relative to the test clock.
     static std::string Entry(const char* _type, int64_t _countdown, int64_t _start, int64_t _end,
                              const char* _extra = "")
     {
@@ -337,6 +341,47 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
     Serve("");
     events->RefreshFromRemoteSettings();
     EXPECT_TRUE(List().empty());
+}
+
+TEST_F(EventServiceTest, EveryRemoteKindOfTheServedDocumentBecomesItsOwnClassOrIsLeftOutWhenItCannotRun)
+{
+    const char* kTiers = R"(, "reward_tiers": [{"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+        {"rewardID": "Double_Points", "rewardAmount": 3600, "requirement": 20}])";
+    const std::string kPigs = R"(, "wanted_pigs": {"gangName": "Snouts", "pigs": ["Grunt", "Oink", "Hog"],
+        "pigLevelSelection": "last", "spawnRules": [{"firstAppearanceRange": 5, "escapeRange": 3,
+        "numberOfEscapes": 2}]})";
+    Serve("[" + Entry("Collection_Mini", 0, 10, 900, (std::string(kTiers) + R"(, "event_theme": "halloween")").c_str())
+          + ", " + Entry("Collection_Mini", 0, 11, 900, R"(, "event_theme": "summer")") + ", "
+          + Entry("Collection_Mini", 0, 12, 900, R"(, "event_theme": "christmas")") + ", "
+          + Entry("Level_Blast", 0, 13, 900, (std::string(kTiers) + R"(, "blast_level": 2)").c_str()) + ", "
+          + Entry("Level_Blast", 0, 14, 900) + ", "
+          + Entry("Wanted_Pigs", 0, 15, 900, kPigs.c_str()) + ", "
+          + Entry("Guest_Bird", 0, 16, 900, R"(, "guestBirdID": 9)") + ", "
+          + Entry("Guest_Bird", 0, 17, 900, R"(, "guestBirdID": 3)") + ", "
+          + Entry("Bonus_Bubbles_Mini", 0, 18, 900, R"(, "bonus_bubbles": 5)") + ", "
+          + Entry("Furywing", 0, 19, 900) + "]");
+    events->RefreshFromRemoteSettings();
+    std::vector<std::string> listed;
+    for (const EventProperties* event : List())
+        listed.push_back(std::string(event->GetClass()->GetName().CStr()) + " " + event->GetEventTheme().CStr());
+    const bool areas = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId)->GetAreaCount() > 0;
+    std::vector<std::string> expected = {"EventCollectionProperties halloween", "EventCollectionProperties summer",
+                                         "EventCollectionProperties christmas"};
+    if (areas)
+        expected.push_back("EventLevelBlastProperties regular");
+    for (const char* kind : {"EventWantedPigsProperties regular", "EventGuestBirdProperties regular",
+                             "EventBonusBubblesProperties regular", "EventFurywingProperties regular"})
+        expected.push_back(kind);
+    EXPECT_EQ(listed, expected) << "a blast without its level and a guest bird without a pack are left out";
+
+    const auto& collection = static_cast<const EventCollectionProperties&>(*List()[0]);
+    ASSERT_EQ(collection.GetTargetCount(), 2u);
+    EXPECT_EQ(collection.GetRewardTiers()[1]->GetRewardId(), Engine::String("Double_Points"));
+    const auto& pigs = static_cast<const EventWantedPigsProperties&>(*List()[areas ? 4 : 3]);
+    EXPECT_EQ(pigs.pigs.size(), 3u);
+    EXPECT_EQ(pigs.GetWantedPigMode(), 1);
+    const auto& bonus = static_cast<const EventBonusBubblesProperties&>(*List()[areas ? 6 : 5]);
+    EXPECT_EQ(bonus.GetBonusBubbles(), 5);
 }
 
 TEST_F(EventServiceTest, InTheGameEachReadFlagsOlderUnstartedEventsAndFinishedOnesNotOnTheirScreen)
