@@ -3,6 +3,7 @@
 #include "engine/Core/Random.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventHooks.h"
 #include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
@@ -457,12 +458,27 @@ TEST_F(WantedPigsTest, AnEscapedPigStaysPutPastItsEscapesAndAllCaughtSelectsNoth
     EXPECT_EQ(Record().wantedPigsLevelNumber, 20u);
 }
 
-TEST_F(WantedPigsTest, TheNewPigIsDrawnFromTheEventsOwnSeedNotTheLevelsStream)
+// What the events reported to the analytics, as "name key=value ...".
+std::vector<std::string> s_reported;
+
+void Report(const char* _name, const std::vector<std::pair<std::string, std::string>>& _parameters)
 {
+    std::string line = _name;
+    for (const auto& [key, value] : _parameters)
+        line += " " + key + "=" + value;
+    s_reported.push_back(line);
+}
+
+TEST_F(WantedPigsTest, TheNewPigIsDrawnFromTheEventsOwnSeedNotTheLevelsStreamAndItsLevelReported)
+{
+    const auto previousReport = EventHooks::s_sendAnalyticsParameters;
+    EventHooks::s_sendAnalyticsParameters = &Report;
+    s_reported.clear();
     std::vector<int32_t> picks;
     for (int run = 0; run < 2; ++run) {
         Start(40, {44}, R"({"firstAppearanceRange": 5})");
         Record().wantedPigsPopped = {1};
+        s_reported.clear();
         Engine::SeedRandom(5);
         const int32_t before = std::rand();
         Engine::SeedRandom(5);
@@ -472,9 +488,12 @@ TEST_F(WantedPigsTest, TheNewPigIsDrawnFromTheEventsOwnSeedNotTheLevelsStream)
         EXPECT_EQ(Record().wantedPigName, event->pigs[size_t(Record().wantedPigIndex)]);
         EXPECT_EQ(Record().wantedPigsLevelNumber, 44u);
         EXPECT_EQ(profile.calls.back(), "save");
+        EXPECT_EQ(s_reported, std::vector<std::string>{std::string("wanted_pig_position_set pig_name=")
+                                                        + event->pigs[size_t(picks.back())].CStr() + " level_number=44"});
     }
     EXPECT_NE(picks[0], 1) << "a caught pig is never drawn";
     EXPECT_EQ(picks[0], picks[1]);
+    EventHooks::s_sendAnalyticsParameters = previousReport;
 }
 
 // The content manager holding (or not) the pools' pack, and pool files in the caches.
