@@ -59,7 +59,9 @@ Engine::String ScaledImagePath(const Engine::String& _name)
 void EventLevelBlastProperties::ReadSettings(const Json::Value& _entry)
 {
     const Json::Value& level = _entry.isObject() ? _entry["blast_level"] : Json::Value::nullSingleton();
-    m_blastLevelNumber = level.isIntegral() && level.isUInt() ? level.asUInt() : 0;
+    // A JSON integer, not a real that happens to be whole.
+    const bool integer = level.type() == Json::intValue || level.type() == Json::uintValue;
+    m_blastLevelNumber = integer && level.isUInt() ? level.asUInt() : 0;
     if (m_blastLevelNumber == 0)
         Engine::LogError("Level_Blast event: \"blast_level\" is missing or 0; the event is not run");
     FindBlastLevel();

@@ -282,7 +282,7 @@ TEST_F(EventKindsTest, ALevelBlastNeedsEveryMainMapAreaPackAndABlastLevel)
     EXPECT_EQ(AssetPacks(*blast), std::vector<int32_t>{272});
     EXPECT_NE(profile.world.GetLevel(kLevelBlastMapId, 3), nullptr) << "the blast level is added to its map";
 
-    for (const char* level : {R"(, "blast_level": 0)", R"(, "blast_level": 2.5)", ""}) {
+    for (const char* level : {R"(, "blast_level": 0)", R"(, "blast_level": 2.0)", R"(, "blast_level": -2)", ""}) {
         SCOPED_TRACE(level);
         const auto broken = ReadEvent<EventLevelBlastProperties>(
             R"({"event_type": "Level_Blast", "timestamp_start": 100, "timestamp_end": 200, "event_name": "blast")"

@@ -15,6 +15,12 @@ namespace {
 
 using Crosslane_Legacy::ServiceManager;
 
+// A JSON integer, not a real that happens to be whole.
+bool IsInteger(const Json::Value& _value)
+{
+    return _value.type() == Json::intValue || _value.type() == Json::uintValue;
+}
+
 template <typename T>
 T* FindReleaseService()
 {
@@ -71,9 +77,9 @@ void LevelReleaseManager::ReadSettings(const Json::Value& _settings)
             LevelReleaseEntry entry;
             const Json::Value& time = element.isObject() ? element["release_time"] : Json::Value::nullSingleton();
             const Json::Value& level = element.isObject() ? element["new_max_level"] : Json::Value::nullSingleton();
-            if (time.isIntegral() && time.isUInt())
+            if (IsInteger(time) && time.isUInt())
                 entry.releaseTime = time.asUInt();
-            if (level.isIntegral() && level.isInt())
+            if (IsInteger(level) && level.isInt())
                 entry.newMaxLevel = level.asInt();
             m_entries.push_back(entry);
         }

@@ -285,9 +285,12 @@ TEST_F(ProgressRulesTest, TheLatestEntryReleasedAtTheServerTimeHoldsAndOnlyABool
     }
     EXPECT_TRUE(release.ShowHardLevels()) << "a text is not a boolean";
 
-    release.ReadSettings(Parse(R"({"level_release_data": [{"release_time": 100}], "show_hard_levels": false})"));
-    release.OnServerTime(150);
+    release.ReadSettings(Parse(R"({"level_release_data": [{"release_time": 100, "new_max_level": 500},
+        {"release_time": 120}, {"release_time": 130.0, "new_max_level": 9}], "show_hard_levels": false})"));
+    release.OnServerTime(125);
     EXPECT_EQ(release.GetMaxLevel(), -1) << "an entry without a limit releases everything";
+    release.OnServerTime(5);
+    EXPECT_EQ(release.GetMaxLevel(), 9) << "a real time counts as missing: 0";
     EXPECT_FALSE(release.ShowHardLevels());
     world.GetLevel(1, 2)->SetHardLevel(true);
     EXPECT_FALSE(world.GetLevel(1, 2)->IsHardLevel());
