@@ -11,25 +11,26 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// One guest bird's content pack and icons, by its id.
+// One guest bird's content pack, icons and resource pack, by its id.
 struct GuestBirdArt {
     int32_t id;
-    const char* packName; // null: none
+    const char* packName;
     uint32_t iconId;
     uint32_t secondIconId;
+    int32_t resourcePack;
 };
 constexpr GuestBirdArt kGuestBirdArt[] = {
-    {2, "dlc_guest_skeen", 0x0B7D99BC, 0x412D9389},
-    {4, "dlc_guest_yselde", 0x5A5ADAC0, 0x5A5ADAC0},
-    {5, "dlc_guest_orchel", 0xFEDF9037, 0xEAA7D04A},
-    {7, "dlc_guest_pimo", 0x15CEA3B2, 0xD77083D4},
-    {9, "dlc_guest_peeplets", 0x3AA19EEF, 0xCA4D4C57},
-    {10, "dlc_guest_zephra", 0xD9049BB7, 0x18ADBCD4},
-    {11, "dlc_guest_lindra", 0xA528B1F7, 0x953C9694},
-    {12, "dlc_guest_tammel", 0xC3C8618D, 0x01BD4D7E},
-    {13, "dlc_guest_halloween_karro", 0x595907E4, 0xA70B17AD},
-    {14, "dlc_guest_super_karro", 0x0182BFD9, 0x0182BFD9},
-    {15, "dlc_guest_christmas_karro", 0x8C9480DE, 0x30C8129A},
+    {2, "dlc_guest_skeen", 0x0B7D99BC, 0x412D9389, 285},
+    {4, "dlc_guest_yselde", 0x5A5ADAC0, 0x5A5ADAC0, 293},
+    {5, "dlc_guest_orchel", 0xFEDF9037, 0xEAA7D04A, 287},
+    {7, "dlc_guest_pimo", 0x15CEA3B2, 0xD77083D4, 291},
+    {9, "dlc_guest_peeplets", 0x3AA19EEF, 0xCA4D4C57, 290},
+    {10, "dlc_guest_zephra", 0xD9049BB7, 0x18ADBCD4, 288},
+    {11, "dlc_guest_lindra", 0xA528B1F7, 0x953C9694, 295},
+    {12, "dlc_guest_tammel", 0xC3C8618D, 0x01BD4D7E, 292},
+    {13, "dlc_guest_halloween_karro", 0x595907E4, 0xA70B17AD, 289},
+    {14, "dlc_guest_super_karro", 0x0182BFD9, 0x0182BFD9, 294},
+    {15, "dlc_guest_christmas_karro", 0x8C9480DE, 0x30C8129A, 286},
 };
 
 const GuestBirdArt* FindGuestBirdArt(int32_t _id)
@@ -69,6 +70,12 @@ uint32_t EventGuestBirdProperties::GetIconId() const
 {
     const GuestBirdArt* art = FindGuestBirdArt(m_guestBirdId);
     return art != nullptr ? art->iconId : 0;
+}
+
+void EventGuestBirdProperties::GetAssetPackIds(std::vector<int32_t>& _packs) const
+{
+    if (const GuestBirdArt* art = FindGuestBirdArt(m_guestBirdId))
+        _packs.push_back(art->resourcePack);
 }
 
 uint32_t EventGuestBirdProperties::GetSecondIconId() const

@@ -50,6 +50,8 @@ public:
     // 0 for a bird without icons.
     uint32_t GetIconId() const override;
     uint32_t GetSecondIconId() const override;
+    // The bird's resource pack; none for a bird without one.
+    void GetAssetPackIds(std::vector<int32_t>& _packs) const override;
     bool IsScheduleValid() const override { return m_guestBirdId != 0 && EventProperties::IsScheduleValid(); }
     int32_t GetGuestBirdId() const { return m_guestBirdId; }
 

@@ -622,10 +622,12 @@ TEST(SimpleEventKinds, GuestBirdBonusBubblesAndBoostAdvertsReadTheirOwnValue)
     EXPECT_EQ(PackNames(*peeplets), std::vector<std::string>{"dlc_guest_peeplets"});
     EXPECT_EQ(peeplets->GetIconId(), 0x3AA19EEFu);
     EXPECT_EQ(peeplets->GetSecondIconId(), 0xCA4D4C57u);
+    EXPECT_EQ(AssetPacks(*peeplets), std::vector<int32_t>{290});
     const auto three = ReadEvent<EventGuestBirdProperties>(R"({"event_type": "Guest_Bird", "guestBirdID": 3})");
     EXPECT_TRUE(PackNames(*three).empty());
     EXPECT_EQ(three->GetIconId(), 0u);
     EXPECT_EQ(three->GetSecondIconId(), 0u);
+    EXPECT_TRUE(AssetPacks(*three).empty());
 
     const auto bonus = ReadEvent<EventBonusBubblesProperties>(R"({"event_type": "Bonus_Bubbles_Mini"})");
     EXPECT_EQ(bonus->GetBonusBubbles(), 0);
