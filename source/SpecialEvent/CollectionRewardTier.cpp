@@ -23,6 +23,13 @@ IEventProfileCB& RewardedPlayer()
 {
     return *IEventProfileCB::s_profile;
 }
+
+// A granted reward is saved at once, so a crash cannot take it back.
+bool Saved()
+{
+    RewardedPlayer().SavePlayer();
+    return true;
+}
 } // namespace
 
 void ICollectionRewardTier::ReadSettings(const Json::Value& _tier)
@@ -52,13 +59,13 @@ void ICollectionRewardTier::Set(const Engine::String& _rewardId, uint32_t _amoun
 bool CurrencyRewardTier::Grant(const Engine::String& _source)
 {
     RewardedPlayer().AddTokens(_source, int32_t(GetAmount()));
-    return true;
+    return Saved();
 }
 
 bool ExtraLifeRewardTier::Grant(const Engine::String&)
 {
     RewardedPlayer().AddLives(int32_t(GetAmount()));
-    return true;
+    return Saved();
 }
 
 bool LocalEventRewardTier::Grant(const Engine::String&)
@@ -76,25 +83,25 @@ uint32_t LocalEventRewardTier::GetIconId() const
 bool GuestBirdTicketRewardTier::Grant(const Engine::String& _source)
 {
     RewardedPlayer().AddGuestBirdTickets(int32_t(GetAmount()), _source);
-    return true;
+    return Saved();
 }
 
 bool UnlimitedLivesRewardTier::Grant(const Engine::String& _source)
 {
     RewardedPlayer().AddUnlimitedLivesTime(_source, GetAmount());
-    return true;
+    return Saved();
 }
 
 bool InfiniteLevelTicketRewardTier::Grant(const Engine::String& _source)
 {
     RewardedPlayer().AddInfiniteLevelTickets(int32_t(GetAmount()), _source);
-    return true;
+    return Saved();
 }
 
 bool PowerupItemRewardTier::Grant(const Engine::String& _source)
 {
-    RewardedPlayer().AddPowerup(_source, m_powerUpId, m_amount);
-    return true;
+    RewardedPlayer().AddPowerup(_source, m_powerUpId, GetAmount());
+    return Saved();
 }
 
 uint32_t PowerupItemRewardTier::GetIconId() const

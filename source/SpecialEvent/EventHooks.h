@@ -2,6 +2,9 @@
 #include "engine/Core/String.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -20,6 +23,12 @@ struct EventHooks {
     // The event reward screen of that kind has asked for its layout at least once (false
     // without the hook).
     static bool (*s_rewardScreenOpened)(const Engine::String& _eventType);
+    // The path of a picture under "images/" at the best scale present (the game's helper);
+    // without it, the picture's unscaled path.
+    static Engine::String (*s_scaledImagePath)(const Engine::String& _name);
+    // One client analytics event with its parameters; without it none is sent.
+    static void (*s_sendAnalyticsParameters)(const char* _name,
+                                             const std::vector<std::pair<std::string, std::string>>& _parameters);
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -4,9 +4,11 @@
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventState.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/map/model/ContentEnvironment.h"
 #include "source/map/model/DLCManager.h"
 
@@ -37,6 +39,15 @@ constexpr EventKind kEventKinds[] = {
     {"Collection_Mini", &Make<EventCollectionProperties>},
     {"Wanted_Pigs", &Make<EventWantedPigsProperties>},
     {"Challenge_Tower", &Make<EventChallengeTowerProperties>},
+    {"Level_Blast", &Make<EventLevelBlastProperties>},
+    {"Guest_Bird", &Make<EventGuestBirdProperties>},
+    {"Bonus_Bubbles_Mini", &Make<EventBonusBubblesProperties>},
+    {"Super_Fireball", &Make<EventSuperFireballProperties>},
+    {"Unlimited_Lives_Mini", &Make<EventUnlimitedLivesProperties>},
+    {"Boost_Adverts", &Make<EventBoostAdvertProperties>},
+    {"Super_Rainbow", &Make<EventSuperRainbowProperties>},
+    {"Local_Win_Streak", &Make<RemoteEventWinStreakProperties>},
+    {"Furywing", &Make<EventFurywingProperties>},
 };
 
 // A number of 32 bits, signed or not, else the default; never a wider or fractional value.

@@ -6,6 +6,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class WorldDataModel;
+
 // What the events read from and grant to the player's profile, which sits above them. The
 // progress logic, which holds the profile, sets s_profile as the program starts; each call
 // needs a loaded profile, as it did when the events asked the progress logic themselves.
@@ -34,6 +36,11 @@ public:
     virtual bool HasPendingEventRewards() const = 0;
     // The challenge tower's progress starts over when its event changed (_force: now).
     virtual void CheckChallengeTowerReset(bool _force) = 0;
+    // The world the profile is built over.
+    virtual WorldDataModel& GetWorldDataModel() = 0;
+    // The level's progress record, made when missing, is unlocked; nothing without a profile
+    // or progress on that map.
+    virtual void UnlockEventLevel(int32_t _mapId, uint32_t _level) = 0;
 };
 
 // The level being set up, for the rewards that last one level. The level sets s_level as the

@@ -52,6 +52,8 @@
 #include "source/state/PlayerActivityLog.h"
 #include "source/application/ServerTime.h"
 #include "source/gui/TimerWidget.h"
+#include "source/map/model/LevelReleaseManager.h"
+#include "source/SpecialEvent/LevelEvent.h"
 #include "zcs/ads/AdsUtils.h"
 
 #include <cstdlib>
@@ -187,6 +189,9 @@ void FGApplication::StartServices()
     analytics->SetAppVersion(GameHelper::GetAppVersionText());
     registry.AddService(analytics);
     m_servicesStarted = true;
+    // The release schedule follows these settings and the server clock from here on.
+    LevelReleaseManager::Release();
+    LevelReleaseManager::GetInstance();
     // The shipped (or last downloaded) settings are in use from the start.
     OnRemoteSettingsChanged();
 
@@ -277,6 +282,7 @@ void FGApplication::StartContentRoad()
     packs->Resume();
     mapPacks->Resume();
     packs->EnablePack("dlc_pigs_bundled", 1);
+    DifficultyPools::RequestDifficultyPoolsPack();
     AddComponent(new CrossPromoTextureManager());
 }
 
@@ -468,6 +474,7 @@ void FGApplication::ShutDownServices()
     ConnectionManager::GetInstance().SetSession(nullptr);
     zcs::ads::AdsUtils::setRootLayerHook(nullptr);
     zcs::ads::AdsUtils::setLabelHooks({});
+    LevelReleaseManager::Release();
     ServiceManager::DestroyInstance();
     m_servicesStarted = false;
 }

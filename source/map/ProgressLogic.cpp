@@ -69,6 +69,14 @@ public:
     void SavePlayer() override { ProgressLogic::GetInstance().SavePlayer(); }
     bool HasPendingEventRewards() const override { return Player().HasPendingEventRewards(); }
     void CheckChallengeTowerReset(bool _force) override { Player().CheckChallengeTowerReset(_force); }
+    WorldDataModel& GetWorldDataModel() override { return ProgressLogic::GetInstance().GetWorldDataModel(); }
+    void UnlockEventLevel(int32_t _mapId, uint32_t _level) override
+    {
+        if (!ProgressLogic::GetInstance().HasPlayer())
+            return;
+        if (MapProgress* map = Player().GetWorldProgress().GetMapProgress(_mapId))
+            map->GetLevelProgress(_level)->SetLocked(false);
+    }
 
 private:
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }

@@ -11,13 +11,17 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Screen.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventHooks.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventStates.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/ScreenIds.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/RemoteSettingAt.h"
@@ -53,9 +57,13 @@ public:
 constexpr int32_t kBundlePack = 9001;
 constexpr int32_t kMissingPack = 9002;
 
+// The art of a collection event of the regular theme, here a pack the bundle has.
+constexpr int32_t kCollectionArtPack = 266;
+
 Engine::String PackPath(int32_t _pack)
 {
-    return _pack == kBundlePack ? "locale/EN/Objective_ClearTop" : "locale/EN/No_Such_Pack";
+    return _pack == kBundlePack || _pack == kCollectionArtPack ? "locale/EN/Objective_ClearTop"
+                                                               : "locale/EN/No_Such_Pack";
 }
 
 bool IsPackLoaded(int32_t _pack)
@@ -237,6 +245,8 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return RemoteSettingAt({"updatedAt"}).asInt() == version; }));
     }
 
+    // The least gang a wanted-pigs entry needs.
+    static constexpr const char* kGang = R"(, "wanted_pigs": {"gangName": "gang", "pigs": ["a"]})";
     // One remote entry; times relative to the test clock.
     static std::string Entry(const char* _type, int64_t _countdown, int64_t _start, int64_t _end,
                              const char* _extra = "")
@@ -296,7 +306,7 @@ private:
 
 TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesWithoutAList)
 {
-    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900) + ", " + Entry("Collection_Mini", 0, 100, 900) + ", "
+    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900, kGang) + ", " + Entry("Collection_Mini", 0, 100, 900) + ", "
               + Entry("Double_Points", 0, 50, 900) + R"(, {"event_type": 5, "timestamp_start": 7}, 7, )"
               + R"({"event_name": "no kind"}, )" + Entry("Nope", 0, 10, 900) + ", "
               + Entry("Collection_Mini", 0, 900, 900) + ", "
@@ -318,7 +328,7 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
     const SharedPtr<EventProperties> replaced(first[0]); // held, so a new event cannot take its address
     EXPECT_EQ(changes, 1) << "one rebuild and no state change";
 
-    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900) + ", " + Entry("Collection_Mini", 0, 150, 900) + "]",
+    Serve("[" + Entry("Wanted_Pigs", 0, 200, 900, kGang) + ", " + Entry("Collection_Mini", 0, 150, 900) + "]",
           R"({"event_hud_icon_active": "no"})");
     events->RefreshFromRemoteSettings();
     ASSERT_EQ(List().size(), 2u);
@@ -333,10 +343,51 @@ TEST_F(EventServiceTest, RefreshKeepsTheSameEventsRenewsAChangedStartAndEmptiesW
     EXPECT_TRUE(List().empty());
 }
 
+TEST_F(EventServiceTest, EveryRemoteKindOfTheServedDocumentBecomesItsOwnClassOrIsLeftOutWhenItCannotRun)
+{
+    const char* kTiers = R"(, "reward_tiers": [{"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+        {"rewardID": "Double_Points", "rewardAmount": 3600, "requirement": 20}])";
+    const std::string kPigs = R"(, "wanted_pigs": {"gangName": "Snouts", "pigs": ["Grunt", "Oink", "Hog"],
+        "pigLevelSelection": "last", "spawnRules": [{"firstAppearanceRange": 5, "escapeRange": 3,
+        "numberOfEscapes": 2}]})";
+    Serve("[" + Entry("Collection_Mini", 0, 10, 900, (std::string(kTiers) + R"(, "event_theme": "halloween")").c_str())
+          + ", " + Entry("Collection_Mini", 0, 11, 900, R"(, "event_theme": "summer")") + ", "
+          + Entry("Collection_Mini", 0, 12, 900, R"(, "event_theme": "christmas")") + ", "
+          + Entry("Level_Blast", 0, 13, 900, (std::string(kTiers) + R"(, "blast_level": 2)").c_str()) + ", "
+          + Entry("Level_Blast", 0, 14, 900) + ", "
+          + Entry("Wanted_Pigs", 0, 15, 900, kPigs.c_str()) + ", "
+          + Entry("Guest_Bird", 0, 16, 900, R"(, "guestBirdID": 9)") + ", "
+          + Entry("Guest_Bird", 0, 17, 900, R"(, "guestBirdID": 3)") + ", "
+          + Entry("Bonus_Bubbles_Mini", 0, 18, 900, R"(, "bonus_bubbles": 5)") + ", "
+          + Entry("Furywing", 0, 19, 900) + "]");
+    events->RefreshFromRemoteSettings();
+    std::vector<std::string> listed;
+    for (const EventProperties* event : List())
+        listed.push_back(std::string(event->GetClass()->GetName().CStr()) + " " + event->GetEventTheme().CStr());
+    const bool areas = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kMainMapId)->GetAreaCount() > 0;
+    std::vector<std::string> expected = {"EventCollectionProperties halloween", "EventCollectionProperties summer",
+                                         "EventCollectionProperties christmas"};
+    if (areas)
+        expected.push_back("EventLevelBlastProperties regular");
+    for (const char* kind : {"EventWantedPigsProperties regular", "EventGuestBirdProperties regular",
+                             "EventBonusBubblesProperties regular", "EventFurywingProperties regular"})
+        expected.push_back(kind);
+    EXPECT_EQ(listed, expected) << "a blast without its level and a guest bird without a pack are left out";
+
+    const auto& collection = static_cast<const EventCollectionProperties&>(*List()[0]);
+    ASSERT_EQ(collection.GetTargetCount(), 2u);
+    EXPECT_EQ(collection.GetRewardTiers()[1]->GetRewardId(), Engine::String("Double_Points"));
+    const auto& pigs = static_cast<const EventWantedPigsProperties&>(*List()[areas ? 4 : 3]);
+    EXPECT_EQ(pigs.pigs.size(), 3u);
+    EXPECT_EQ(pigs.GetWantedPigMode(), 1);
+    const auto& bonus = static_cast<const EventBonusBubblesProperties&>(*List()[areas ? 6 : 5]);
+    EXPECT_EQ(bonus.GetBonusBubbles(), 5);
+}
+
 TEST_F(EventServiceTest, InTheGameEachReadFlagsOlderUnstartedEventsAndFinishedOnesNotOnTheirScreen)
 {
     const Json::Value root = Testing::Parse(R"({"special_events": [)" + Entry("Collection_Mini", 0, 100, 900) + ", "
-                                            + Entry("Wanted_Pigs", 0, 200, 900) + ", "
+                                            + Entry("Wanted_Pigs", 0, 200, 900, kGang) + ", "
                                             + Entry("Challenge_Tower", 0, 300, 900) + "]}");
     SharedPtr<EventProperties> newest(new PackedEvent("Level_Blast", kNow + 150, kNow + 900));
     Saves().UpdateLastEventId(newest.Get(), newest->GetId());
@@ -520,7 +571,7 @@ TEST_F(EventServiceTest, ARemoteEventWalksEveryStateWithTheMapShownAndLeavesTheL
 
 TEST_F(EventServiceTest, PacksThatNeverArriveHoldTheEventWaitingAndAreQueuedAgain)
 {
-    Serve("[" + Entry("Wanted_Pigs", 0, 20, 100) + "]");
+    Serve("[" + Entry("Wanted_Pigs", 0, 20, 100, kGang) + "]");
     events->RefreshFromRemoteSettings();
     ShowMap();
     Frames(5);

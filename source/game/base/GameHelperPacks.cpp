@@ -79,6 +79,16 @@ constexpr PackName kPackNames[] = {
     {299, "LocalEvent_DoubleScore"},
     {300, "Pigs_Classic"},
     {302, "Event_HappyHour"},
+    {270, "Event_SuperRainbow"},
+    {272, "Event_LevelBlast"},
+    {273, "Event_Furywing"},
+    {274, "Event_WantedPigs"},
+    {275, "Event_WantedPigsStPatricks"},
+    {276, "Event_WantedPigsPirates"},
+    {277, "Event_CollectLNY"},
+    {278, "Event_CollectSummer"},
+    {279, "Event_CollectHalloween"},
+    {303, "Event_WinStreak"},
 };
 
 // The packs of the sale pack kinds 0 to 23.

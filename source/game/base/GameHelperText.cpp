@@ -5,6 +5,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
+#include "source/SpecialEvent/EventHooks.h"
 #include "source/common/NumberText.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/LevelLeaderboard.h"
@@ -221,5 +222,10 @@ Engine::String GameHelper::GetStoreLink(int32_t _store)
 {
     return _store >= 0 && size_t(_store) < kStoreLinks.size() ? kStoreLinks[size_t(_store)] : "";
 }
+
+namespace {
+// The events find their pictures at the device's scale through this from the start.
+[[maybe_unused]] const bool s_eventImagePathSet = (EventHooks::s_scaledImagePath = &GameHelper::GetScaledImagePath, true);
+} // namespace
 
 } // namespace Kelvane::Fizzgrove

@@ -78,6 +78,7 @@ TEST_F(GameLostStateTest, TheWantedPigEscapesExactlyOncePerLoss)
     EventService& events = *EventService::Find();
     events.SetSaveData(&player.GetEventSaveDataService());
     Engine::SharedPtr<EventWantedPigsProperties> wanted(new EventWantedPigsProperties());
+    wanted->pigs = {"Grunt"};
     wanted->SetEventType("Wanted_Pigs");
     wanted->SetState(EventProperties::kStateActive);
     wanted->SetWantedPigLevel(5);

@@ -32,6 +32,7 @@ protected:
         TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
         EventService::Find()->SetSaveData(&player.GetEventSaveDataService());
         player.GetEventSaveDataService().SetWantedPigIndex(1);
+        m_event->pigs = {"Grunt", "Snout"};
         m_event->SetEventType("Wanted_Pigs");
         m_event->SetState(EventProperties::kStateActive);
         EventService::Find()->AddEvent(m_event.Get());

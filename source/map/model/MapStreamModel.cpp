@@ -276,7 +276,7 @@ MapTileInfo* MapStreamModel::GetScrollLimitTile(int32_t _releasedMax) const
 
 MapTileInfo* MapStreamModel::GetScrollLimitTile() const
 {
-    return GetScrollLimitTile(LevelReleaseManager::GetMaxReleasedLevel());
+    return GetScrollLimitTile(LevelReleaseManager::GetInstance()->GetMaxLevel());
 }
 
 void MapStreamModel::ApplyGateStates(const MapProgress& _progress)

@@ -44,7 +44,7 @@ uint32_t MapDescriptionLevel::GetAreaId() const
 
 bool MapDescriptionLevel::IsHardLevel() const
 {
-    return m_hardLevel && LevelReleaseManager::ShowHardLevels();
+    return m_hardLevel && LevelReleaseManager::GetInstance()->ShowHardLevels();
 }
 
 void MapDescriptionArea::AddLevel(MapDescriptionLevel* _level)

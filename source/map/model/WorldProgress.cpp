@@ -329,7 +329,7 @@ int32_t WorldProgress::UpdateLevelRecord(const MapDescriptionLevel& _level)
     const MapDescriptionLevel* next = _level.GetNextLevel();
     if (!next)
         return 0;
-    const int32_t released = LevelReleaseManager::GetMaxReleasedLevel();
+    const int32_t released = LevelReleaseManager::GetInstance()->GetMaxLevel();
     if (released != -1 && int64_t(next->GetNumber()) > released)
         return 0;
     const MapStreamModel* stream = s_owner ? s_owner->GetStreamModel() : nullptr;

@@ -53,6 +53,15 @@ void SendEventAnalytics(const char* _name, const Engine::String& _eventType)
 // The event states below report their events' starts and ends.
 [[maybe_unused]] const bool s_eventAnalyticsSet = (EventHooks::s_sendAnalyticsEvent = &SendEventAnalytics, true);
 
+void SendEventAnalyticsParameters(const char* _name, const ClientSideAnalytics::Parameters& _parameters)
+{
+    ClientSideAnalytics::GetInstance().SendEvent(_name, _parameters);
+}
+
+// And the events their own reports.
+[[maybe_unused]] const bool s_eventParametersSet =
+    (EventHooks::s_sendAnalyticsParameters = &SendEventAnalyticsParameters, true);
+
 } // namespace
 
 Engine::String ClientSideAnalytics::GetPowerUpName(int32_t _powerUpId)

@@ -4,6 +4,7 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/map/model/LevelReleaseManager.h"
 #include "source/map/model/MapStreamModel.h"
 #include "testsupport/JsonTesting.h"
 
@@ -208,6 +209,7 @@ struct ProgressRulesTest : WorldProgressTest {
     ~ProgressRulesTest() override
     {
         WorldProgress::s_owner = nullptr;
+        LevelReleaseManager::Release();
         Crosslane_Legacy::ServiceManager::DestroyInstance();
     }
     // Remote settings of the bundle, read as the game reads them.
@@ -216,6 +218,8 @@ struct ProgressRulesTest : WorldProgressTest {
         Engine::Testing::TempFolders::Put(folders.Bundle() / "remoteSettings.default", _text);
         Crosslane_Legacy::ServiceManager::GetInstance()->AddService(
             new Crosslane_Legacy::RemoteSettingsService("remoteSettings.default", "remotesettings.dat"));
+        // The release schedule is read again from the new service.
+        LevelReleaseManager::Release();
     }
     void Complete(uint32_t _level) { progress->SetStars(1, _level, 1); }
     int32_t Update(uint32_t _level) { return progress->UpdateLevelRecord(*world.GetLevel(1, _level)); }
@@ -267,6 +271,32 @@ TEST_F(ProgressRulesTest, TheReleaseMaximumStopsUnlocking)
     Complete(3);
     EXPECT_EQ(Update(3), 1);
     EXPECT_TRUE(owner.unlocked == std::vector<uint32_t>{4});
+}
+
+TEST_F(ProgressRulesTest, TheLatestEntryReleasedAtTheServerTimeHoldsAndOnlyABooleanHidesHardLevels)
+{
+    LevelReleaseManager& release = *LevelReleaseManager::GetInstance();
+    release.ReadSettings(Parse(R"({"level_release_data": [{"release_time": 100, "new_max_level": 500},
+        {"release_time": 200, "new_max_level": 600}, 7, null], "show_hard_levels": "false"})"));
+    const std::pair<uint32_t, int32_t> times[] = {{150, 500}, {250, 600}, {200, 600}, {50, -1}};
+    for (const auto& [time, limit] : times) {
+        release.OnServerTime(time);
+        EXPECT_EQ(release.GetMaxLevel(), limit) << "at " << time;
+    }
+    EXPECT_TRUE(release.ShowHardLevels()) << "a text is not a boolean";
+
+    release.ReadSettings(Parse(R"({"level_release_data": [{"release_time": 100, "new_max_level": 500},
+        {"release_time": 120}, {"release_time": 130.0, "new_max_level": 9}], "show_hard_levels": false})"));
+    release.OnServerTime(125);
+    EXPECT_EQ(release.GetMaxLevel(), -1) << "an entry without a limit releases everything";
+    release.OnServerTime(5);
+    EXPECT_EQ(release.GetMaxLevel(), 9) << "a real time counts as missing: 0";
+    EXPECT_FALSE(release.ShowHardLevels());
+    world.GetLevel(1, 2)->SetHardLevel(true);
+    EXPECT_FALSE(world.GetLevel(1, 2)->IsHardLevel());
+    release.ReadSettings(Json::Value());
+    EXPECT_TRUE(world.GetLevel(1, 2)->IsHardLevel());
+    EXPECT_EQ(release.GetMaxLevel(), -1);
 }
 
 TEST_F(ProgressRulesTest, AreasAnswerForTheirLevelsRequirementsAndCosts)
