@@ -58,12 +58,12 @@ WorldRenderSources WorldRenderSources::FromGame(const MapStreamModel& _model)
     sources.progress = logic.GetPlayer()->GetWorldProgress().GetMapProgress(kMapId);
     auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
     sources.requestor = services->GetService<MapDLCRequestor>();
-    const int32_t released = LevelReleaseManager::GetMaxReleasedLevel();
+    const int32_t released = LevelReleaseManager::GetInstance()->GetMaxLevel();
     MapDLCManager* content = services->GetService<MapDLCManager>();
     const uint32_t installed = content != nullptr ? content->GetLastInstalledLevel() : uint32_t(_model.GetLastInstalledLevel());
     // Compared as unsigned numbers, so "no limit" (-1) never wins.
     sources.lastReachableLevel = int32_t(std::min(uint32_t(released), installed));
-    sources.showHardLevels = LevelReleaseManager::ShowHardLevels();
+    sources.showHardLevels = LevelReleaseManager::GetInstance()->ShowHardLevels();
     return sources;
 }
 
