@@ -276,22 +276,22 @@ TEST(LevelRun, LandedBubblesLookLikeTheBoardsOwnAfterThirtyShots)
     Kelvane::Tools::Image after;
     ASSERT_TRUE(ReadScreenshot(start, before));
     ASSERT_TRUE(ReadScreenshot(end, after));
-    // A purple bubble of the level's top row, and where the script's shots landed without a match:
-    // two purple and two green bubbles of the column they built.
-    const std::array<int, 3> boardPurple = DiscColour(before, 146, 79);
+    // A yellow bubble of the level's top row, and where the script's shots landed without a match:
+    // two yellow and two green bubbles of the cluster they built under the board.
+    const std::array<int, 3> boardYellow = DiscColour(before, 30, 79);
     struct Landed {
         int x, y;
-        bool purple;
+        bool yellow;
     };
-    for (const Landed landed : {Landed{378, 295, true}, Landed{436, 395, true}, Landed{378, 495, false},
-                                Landed{406, 345, false}}) {
+    for (const Landed landed : {Landed{349, 395, true}, Landed{349, 495, true}, Landed{320, 445, false},
+                                Landed{291, 495, false}}) {
         const std::array<int, 3> colour = DiscColour(after, landed.x, landed.y);
         EXPECT_GT(std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}), 100)
             << "the bubble at " << landed.x << "," << landed.y << " is washed out";
-        if (!landed.purple)
+        if (!landed.yellow)
             continue;
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(colour[i], boardPurple[i], 10) << "channel " << i << " of the bubble at " << landed.x << ","
+            EXPECT_NEAR(colour[i], boardYellow[i], 10) << "channel " << i << " of the bubble at " << landed.x << ","
                                                         << landed.y;
     }
 }
@@ -308,6 +308,12 @@ TEST(LevelRun, TheLevelScreenShowsItsBarsAndTheShotsLeftInsideTheScreen)
     const int bar[3] = {left[0], left[1], left[2]};
     EXPECT_TRUE(IsNear(image.At(635, 45), bar)) << "the top bar stops short of the right edge";
     EXPECT_FALSE(IsNear(image.At(5, 470), bar)) << "no top bar at all";
+    // The board's shifted rows (the second at y 125) end a half cell short of the right edge.
+    for (const uint32_t y : {125u, 225u, 325u}) {
+        const uint8_t* edge = image.At(632, y);
+        EXPECT_LT(std::max({edge[0], edge[1], edge[2]}) - std::min({edge[0], edge[1], edge[2]}), 60)
+            << "a bubble stands half past the right edge at y " << y;
+    }
     // Level 1 gives 30 shots: the count is white on the bottom bar.
     EXPECT_GT(WhitePixelsAround(image, 250, 885), 20) << "no shots left shown";
     // The four boost icons, each in its colour and whole inside the screen.
