@@ -8,6 +8,7 @@
 #include "tarnel/modules/pf/DeviceInfo.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -107,6 +108,17 @@ int main(int _argc, char** _argv)
     config.title = "Kelvane";
     if (config.headless)
         SetHeadlessFrames(options);
+    // A missing folder would only show after every frame had run.
+    if (!options.screenshotPath.empty())
+    {
+        const std::filesystem::path folder = std::filesystem::path(options.screenshotPath).parent_path();
+        std::error_code missing;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, missing))
+        {
+            Report("--screenshot: the folder '" + folder.string() + "' does not exist");
+            return kExitBadInput;
+        }
+    }
     // A level's run ends with the level; any other window run needs to know its last frame.
     if (!options.screenshotPath.empty() && options.frames == 0 && options.level.empty())
     {

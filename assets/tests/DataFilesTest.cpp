@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace Kelvane::Content::Testing {
@@ -72,6 +73,20 @@ TEST(DataFiles, ShippedRemoteSettingsAreStampedWithTheMissingFeaturesOff)
     EXPECT_TRUE(root["special_events"].isArray() && root["special_events"].empty());
     for (const std::string& toggle : root["toggles"].getMemberNames())
         EXPECT_EQ(root["toggles"][toggle], false) << toggle;
+}
+
+TEST(DataFiles, TheMainMapsLevelsAreNumberedWithoutGapsEachWithItsFile)
+{
+    const std::string folder = "locale/EN/world/map_base/levels/";
+    const Json::Value info = ReadBundleJson(folder + "levelInfo.dat");
+    ASSERT_TRUE(info["levelNums"].isArray() && !info["levelNums"].empty());
+    for (Json::ArrayIndex i = 0; i < info["levelNums"].size(); ++i) {
+        const int number = int(i) + 1;
+        EXPECT_EQ(info["levelNums"][i].asInt(), number) << "levelNums[" << i << "]";
+        char name[32];
+        std::snprintf(name, sizeof(name), "level_%04d.itx", number);
+        EXPECT_TRUE(std::ifstream(BundlePath(folder + name)).good()) << "no file " << folder << name;
+    }
 }
 
 TEST(DataFiles, EveryShippedBossBehaviourReadsWithoutFallbacks)

@@ -10,12 +10,15 @@
 #include "engine/Timeline/FlashAnimationData.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "tools/content/ContentIds.h"
 #include "tools/placeholders/PlaceholderBundle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -94,6 +97,20 @@ TEST_F(PackBundle, AMissingPictureFailsNamingItsIdAndUser)
     EXPECT_EQ(findings[0].rfind("0x0BADF00D (BubbleArt colour texture aqua): a region of locale/EN/Level_x2.pack", 0), 0u)
         << findings[0];
     EXPECT_NE(findings[0].find("is in no pack"), std::string::npos) << findings[0];
+}
+
+TEST(EffectPictures, EveryParticlePictureOfTheShotsAndPopsIsARegionOfTheRegistry)
+{
+    // ResolveRegistry proves each row is in the bundle; this proves each picture has its row.
+    for (const uint32_t id : Fizzgrove::ParticleEffectLibrary::kEffectTextures) {
+        const auto& rows = GameRegistry().GetRows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [id](const AssetRegistry::Row& _row) {
+            return _row.kind == AssetRegistry::Kind::Region && _row.numericId == id;
+        });
+        char name[16];
+        std::snprintf(name, sizeof(name), "0x%08X", id);
+        EXPECT_NE(row, rows.end()) << "particle picture " << name << " is no region row of assets/ids.tsv";
+    }
 }
 
 // Everything the code waits on: the "once" timelines and the birds' animations.

@@ -1,6 +1,7 @@
 #include "engine/Audio/OpenAlDevice.h"
 
 #include "engine/Core/Log.h"
+#include "platform/audio/AudioKit.h"
 
 #include <AL/al.h>
 
@@ -11,12 +12,23 @@ namespace {
 ALCdevice* s_device = nullptr;
 ALCcontext* s_context = nullptr;
 int s_holders = 0;
+// An output that did not open is not tried again: each try costs time and the
+// audio system's own complaints, and the answer does not change while the game runs.
+bool s_failed = false;
 
 void Open()
 {
+    if (s_failed)
+        return;
+    // The music kit already tried the default output and said why sound is off.
+    if (AudioKit::IsStarted() && !AudioKit::IsSoundOn()) {
+        s_failed = true;
+        return;
+    }
     s_device = alcOpenDevice(nullptr);
     if (s_device == nullptr) {
         Engine::LogError("Sound effects are off: the default audio output cannot be opened");
+        s_failed = true;
         return;
     }
     s_context = alcCreateContext(s_device, nullptr);
@@ -27,6 +39,7 @@ void Open()
         alcCloseDevice(s_device);
         s_context = nullptr;
         s_device = nullptr;
+        s_failed = true;
         return;
     }
     const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};

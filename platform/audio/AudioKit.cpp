@@ -8,7 +8,10 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace Kelvane::AudioKit {
@@ -31,9 +34,26 @@ void StreamLoop(Kit* _kit)
     alcSetThreadContext(nullptr);
 }
 
+void IgnoreSystemAudioError(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound system's own error printer writes several lines per failed device open;
+// the one line that says sound is off is ours.
+void QuietSystemAudioErrors()
+{
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    void* library = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr)
+        return;
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler")))
+        set(&IgnoreSystemAudioError);
+    // The library stays loaded: the handler lives as long as the process.
+}
+
 // The device and context, or none (sound off) with the reason logged.
 bool OpenOutput(Kit& _kit)
 {
+    QuietSystemAudioErrors();
     const char* name = _kit.config.deviceName;
     const std::string shownName = name != nullptr ? name : "default";
     if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") != ALC_TRUE) {
@@ -96,6 +116,16 @@ bool Init(const Config& _config)
         kit->streamer = std::thread(StreamLoop, kit.get());
     s_kit = std::move(kit);
     return soundOn;
+}
+
+bool IsStarted()
+{
+    return s_kit != nullptr;
+}
+
+bool IsSoundOn()
+{
+    return s_kit != nullptr && s_kit->context != nullptr;
 }
 
 void Update()

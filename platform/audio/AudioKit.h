@@ -20,6 +20,9 @@ struct Config {
 // Starts the kit with its master mixer. When no output device opens, the kit still
 // starts with sound off: mixers work, sounds cannot be made, and the result is false.
 bool Init(const Config& _config = Config());
+// Whether Init ran (and Shutdown has not), and whether it found an output to play on.
+bool IsStarted();
+bool IsSoundOn();
 // Once per frame. Without a thread of its own the kit streams here.
 void Update();
 // Silences all output without losing the place of any sound, while the program is inactive.

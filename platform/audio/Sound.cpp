@@ -37,10 +37,13 @@ Sound* Sound::NewStreamSound(const char* _path, PathType _type, int64_t _offset,
     Kit* kit = GetKit();
     if (_path == nullptr)
         _path = "";
-    if (kit == nullptr || kit->context == nullptr) {
+    if (kit == nullptr) {
         LogStreamError(_path, "sound is off");
         return nullptr;
     }
+    // Started without an output: Init said so once; every sound would only repeat it.
+    if (kit->context == nullptr)
+        return nullptr;
     if (!IsOgg(_path, _extension)) {
         LogStreamError(_path, "only Ogg Vorbis streams play");
         return nullptr;

@@ -196,6 +196,7 @@ void FGApplication::StartServices()
     OnRemoteSettingsChanged();
 
     m_config = std::make_unique<ServiceConfig>(ReadServiceConfig());
+    ConnectionManager::GetInstance().SetBackendConfigured(!m_config->serverUrl.empty());
     if (m_config->serverUrl.empty()) {
         Step("offline: no backend address");
         Engine::LogInfo("KELVANE_SERVER_URL is not set: the online services stay off");

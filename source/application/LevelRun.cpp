@@ -11,6 +11,7 @@
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
+#include "source/game/levelfile/LevelFileRules.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/game/GameScreen.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -33,6 +35,11 @@ constexpr int32_t kHeraldAnimationsPack = 215;
 // The staged copies' own map folder, so they never stand in for a map's downloaded levels.
 constexpr const char* kStageFolder = "run_level";
 
+bool AllDigits(std::string_view _text)
+{
+    return !_text.empty() && std::all_of(_text.begin(), _text.end(), [](unsigned char _c) { return std::isdigit(_c); });
+}
+
 // A level number from 1 to 9999 written in digits only; 0 for any other text.
 int32_t ParseLevelNumber(std::string_view _text)
 {
@@ -41,6 +48,21 @@ int32_t ParseLevelNumber(std::string_view _text)
     if (_text.empty() || error != std::errc() || end != _text.data() + _text.size() || number > kHighestLevel)
         return 0;
     return number;
+}
+
+std::filesystem::path MainMapLevelFile(int32_t _number)
+{
+    return std::string(Engine::Platform::File::GetBundlePath().CStr())
+           + GameHelper::GetLevelFilePath(kMainMapId, uint32_t(_number)).CStr();
+}
+
+// The main map's levels are numbered without gaps: the last is the one before the first missing file.
+int32_t LastMainMapLevel()
+{
+    int32_t last = 0;
+    while (last < kHighestLevel && std::filesystem::is_regular_file(MainMapLevelFile(last + 1)))
+        ++last;
+    return last;
 }
 
 // A level file's number from the digits that end its name ("level_0004.itx" is 4), else 1.
@@ -93,18 +115,25 @@ bool LevelRun::StageLevelFile(std::string& _mapFolder, std::string& _levelName, 
 {
     const std::string asked = IsAsked() ? m_options.level : std::to_string(kFirstLevel);
     std::filesystem::path source;
-    if (const int32_t number = ParseLevelNumber(asked); number > 0) {
-        _number = number;
-        source = std::string(Engine::Platform::File::GetBundlePath().CStr())
-                 + GameHelper::GetLevelFilePath(kMainMapId, uint32_t(number)).CStr();
-        if (!std::filesystem::is_regular_file(source)) {
-            Fail("is no level of the main map (no file " + source.string() + ")");
+    // Digits name a level of the main map, however many; a file is given by a name with more.
+    if (AllDigits(asked) && !std::filesystem::exists(asked)) {
+        const int32_t number = ParseLevelNumber(asked);
+        source = MainMapLevelFile(number);
+        if (number <= 0 || !std::filesystem::is_regular_file(source)) {
+            Fail("is no level of the main map: its levels are 1 to " + std::to_string(LastMainMapLevel()));
             return false;
         }
+        _number = number;
     } else {
         source = asked;
         if (!std::filesystem::is_regular_file(source)) {
             Fail("is no level file (no such file)");
+            return false;
+        }
+        // The given file is judged under its own name, before a copy of it is read.
+        const std::vector<std::string> problems = CheckLevelFile(source.string());
+        if (!problems.empty()) {
+            Fail("is not a playable level file: " + problems.front());
             return false;
         }
         _number = NumberFromFileName(source);

@@ -9,7 +9,6 @@
 #include "source/game/BubbleAnimations.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
-#include "source/game/LevelEffectIds.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/base/Score.h"
@@ -108,7 +107,8 @@ constexpr float kSparkleSpeed = 10.0f;
 const Vec2 kStreakBannerOffset(100.0f, -150.0f);
 constexpr int32_t kChargeTrailDelayMs = 250;
 constexpr int32_t kChargeTrailMs = 1000;
-// The badge beside a floating score is drawn from the HUD's packs.
+// The badge beside a floating score earned at double points, drawn from the HUD's packs.
+constexpr uint32_t kDoublePointsBadge = 0x5E11A003;
 constexpr float kBadgeArtScale = 4.0f;
 
 int32_t PopSound(const BubbleBase::BubbleType& _type)
@@ -244,7 +244,7 @@ void Game::ShowPopScore(Cell _cell, int32_t _points, bool _doubled, float _delay
         return;
     }
     Engine::Node* badge =
-        Engine::TextureDrawer::Create(LevelEffectIds::kDoublePointsBadge, kBadgeArtScale, 0, -1, false);
+        Engine::TextureDrawer::Create(kDoublePointsBadge, kBadgeArtScale, 0, -1, false);
     m_scoreAnimations->AddWithIcon(_points, badge, Vec2(0.0f, 0.0f), -1, m_boardGeometry, _cell, 0.0f,
                                    kPopScoreOffset, _delayMs);
 }
@@ -296,13 +296,13 @@ void Game::ReleaseCritters(Cell _cell, const BubbleType& _type)
 void Game::PlayFlowerBurst(const Vec2& _position)
 {
     if (m_particles != nullptr)
-        m_particles->AddFlowerBurst(_position, LevelEffectIds::kFlowerBurst);
+        m_particles->AddFlowerBurst(_position, ParticleEffectLibrary::kFlowerPopTexture);
 }
 
 void Game::PlayCascadeBurst(const Vec2& _position)
 {
     if (m_particles != nullptr)
-        m_particles->AddShatter(_position, LevelEffectIds::kCascade, kCascadeRadius, 1.0f);
+        m_particles->AddShatter(_position, ParticleEffectLibrary::kCollectedCascade, kCascadeRadius, 1.0f);
 }
 
 void Game::OnMatch(const Vec2& _position, const BubbleType& _type, int32_t _count, int32_t, int32_t)
@@ -404,7 +404,7 @@ void Game::OnBoardChange(const BubbleType&, Cell, int32_t, int32_t) {}
 void Game::OnAreaCellHit(Cell _cell, Cell, int32_t _order)
 {
     if (m_particles != nullptr)
-        m_particles->AddFirework(nullptr, m_boardGeometry->GridToWorld(_cell, true), LevelEffectIds::kSparkle,
+        m_particles->AddFirework(nullptr, m_boardGeometry->GridToWorld(_cell, true), ParticleEffectLibrary::kAreaCellSparkle,
                                  kSparkleSparks, kSparkleMs, _order * int32_t(kPopStepMs), kSparkleSpeed, 1.0f);
 }
 
@@ -418,13 +418,13 @@ void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type, f
     AudioManager& audio = AudioManager::GetInstance();
     uint32_t burst = 0;
     if (BubbleBase::HasFlags(_type, 0x10000)) {
-        burst = LevelEffectIds::kBurstA;
+        burst = ParticleEffectLibrary::kBurstPiece10000;
         audio.PlaySound(BubbleBase::IsKind21Or22(_type) ? 292 : 291);
     } else if (BubbleBase::HasFlags(_type, 0x8000)) {
-        burst = LevelEffectIds::kBurstB;
+        burst = ParticleEffectLibrary::kBurstPiece8000;
         audio.PlaySound(292);
     } else if (BubbleBase::HasFlags(_type, 0x4000)) {
-        burst = LevelEffectIds::kBurstC;
+        burst = ParticleEffectLibrary::kBurstPiece4000;
         audio.PlaySound(293);
     } else {
         audio.PlaySound(PopSound(_type), false, int32_t(_delaySeconds * 1000.0f));

@@ -7,7 +7,6 @@
 #include "source/game/HexGridMath.h"
 #include "source/game/base/PhysicsWorld.h"
 #include "source/game/PuzzleBoardExplosionData.h"
-#include "source/game/LevelEffectIds.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
@@ -16,6 +15,7 @@
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/Characters/PigPack.h"
 #include "source/game/base/ActorSimulation.h"
 #include "source/game/hud/CollectionAnimationManager.h"
@@ -46,6 +46,8 @@ constexpr int32_t kSuperFireballBurnLimit = 6;
 constexpr int32_t kFireballLastBounce = 3;
 constexpr int32_t kSuperFireballRadius = 2;
 
+using Effects = ParticleEffectLibrary;
+
 constexpr int32_t kSoundBounce = 300;
 constexpr int32_t kSoundBounceRainbow = 310;
 constexpr int32_t kSoundFireballExplode = 135;
@@ -58,9 +60,6 @@ constexpr int32_t kStatWantedPigs = 55;
 constexpr float kPigFlightFullTurn = 2.0f * Engine::Math::kPi;
 constexpr int32_t kBigCatchPoints = 2000;
 
-// Particle textures by role.
-constexpr uint32_t kFireballTrail = 0x5D0F2B81;
-constexpr uint32_t kSuperFireballTrail = 0x7E44A913;
 
 int32_t HitSound(int32_t _kind)
 {
@@ -236,7 +235,7 @@ bool Game::OnShotHitBubble(ActorShot* _shot, ActorPackBubble* _bubble, const b2V
         m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouched, touched, touched));
         const BubbleType& payload = _shot->GetShotView()->GetLaunchedType();
         if (m_particles != nullptr && !BubbleBase::IsKind40Or62Or63(payload) && payload.kind != 48)
-            m_particles->AddShatter(m_boardGeometry->GridToWorld(touched, true), LevelEffectIds::kBurstD, 30.0f, 0.5f);
+            m_particles->AddShatter(m_boardGeometry->GridToWorld(touched, true), Effects::kBurstTouch, 30.0f, 0.5f);
         if (m_characterManager != nullptr)
             m_characterManager->RequestAnimation(13, 3);
         return true;
@@ -351,17 +350,17 @@ void Game::PlayBlockerHitEffect(ActorPackBubble* _bubble, const Vec2& _position)
     float wear = 0.0f;
     if (BubbleBase::HasFlags(type, 0x10000)) {
         sound = BubbleBase::IsKindRange23To31(type) ? 294 : 306;
-        burst = LevelEffectIds::kBurstA;
+        burst = Effects::kBurstPiece10000;
         scale = 0.5f;
     } else if (BubbleBase::HasFlags(type, 0x8000)) {
         wear = 0.5f;
         sound = _bubble->m_level - wear > 0.0f ? 296 : 292;
-        burst = LevelEffectIds::kBurstB;
+        burst = Effects::kBurstPiece8000;
         scale = 1.4f;
     } else if (BubbleBase::HasFlags(type, 0x4000)) {
         wear = 1.0f;
         sound = 293;
-        burst = LevelEffectIds::kBurstC;
+        burst = Effects::kBurstPiece4000;
         radius = 180.0f;
     } else {
         return;
@@ -392,13 +391,13 @@ void Game::PlayPowerShotEndEffect(ActorShot* _shot)
     AudioManager& audio = AudioManager::GetInstance();
     if (IsFireball(type.kind)) {
         audio.PlaySound(kSoundFireballExplode);
-        OnBlastCentre(position, type, type.kind == 7 ? kSuperFireballTrail : kFireballTrail);
+        OnBlastCentre(position, type, type.kind == 7 ? Effects::kSuperFireballBlast : Effects::kFireballBlast);
         PlayBubblePopEffect(position, type);
     } else if (BubbleBase::IsKind40Or62Or63(type)) {
         audio.PlaySound(kSoundPowerShotEnd);
         if (m_particles != nullptr) {
             for (const float size : {7.5f, 5.0f, 2.5f})
-                m_particles->AddShatter(position, LevelEffectIds::kBurstD, size, 1.0f);
+                m_particles->AddShatter(position, Effects::kBurstTouch, size, 1.0f);
         }
         PlayBubblePopEffect(position, type);
     }

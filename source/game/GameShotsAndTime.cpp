@@ -380,6 +380,8 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
             ShowTimeLeft();
         } else {
             SetShotsLeft(GetShotsLeft(), false);
+            if (m_hud != nullptr)
+                m_hud->SetShotsCounterVisible(true);
         }
         break;
     default:

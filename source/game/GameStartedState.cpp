@@ -10,6 +10,7 @@
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/CharacterManager.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameInfoView.h"
@@ -307,6 +308,11 @@ void GameStartedState::OnExit(Game* _game)
     _game->GetBoardManager()->SetIntroMode(false);
     _game->GetBoardManager()->SetNormalScrollSpeed();
     _game->GetCannon()->RemoveLock(kLauncherLock);
+    // Play starts with the shots left readable (the timer, on timed levels, full).
+    if (LevelHud* hud = _game->GetHud()) {
+        hud->ResetShotsCounter(_game->GetShotsLeft());
+        hud->SetShotsCounterVisible(true);
+    }
     if (_game->IsObjectiveComplete())
         Engine::LogError(("level " + _game->GetLevelDetails().levelName +
                           ": the goal is met before any shot; the level is decided after the first shot")

@@ -362,8 +362,11 @@ void PuzzleBoardManager::OnNoMatch(const BubbleType& _shot, Cell _cell, bool _qu
     m_owner->OnNoMatch(_shot, _cell, _quiet);
     if (_shot.kind == 1) {
         if (BubbleGraphicsNode* node = m_view->GetBubbleGraphics(_cell)) {
-            if (Engine::FlashPlayerNode* effect = node->PlayFlashAnimation(kNoMatchEffect, true))
+            // The flash passes once: looping, it would hide the landed bubble's colour for good.
+            if (Engine::FlashPlayerNode* effect = node->PlayFlashAnimation(kNoMatchEffect, true)) {
+                effect->Play(Engine::kFlashOnce, 0, 0.0f);
                 effect->SetSpeed(kNoMatchEffectSpeed);
+            }
         }
     }
     PlayCentreAnimation(kCentreOnNoMatch);

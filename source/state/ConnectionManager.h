@@ -52,6 +52,11 @@ public:
         onSessionChanged.Emit();
     }
 
+    // Whether a backend is configured at all; without one no session ever comes, so
+    // nothing waits for one.
+    void SetBackendConfigured(bool _configured) { m_backendConfigured = _configured; }
+    bool IsBackendConfigured() const { return m_backendConfigured; }
+
     Crosslane_Legacy::Signal1<int32_t> onStateChanged;
     // A new backend session was handed over (the title screen starts over on it).
     Crosslane_Legacy::Signal<> onSessionChanged;
@@ -66,6 +71,7 @@ private:
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     int32_t m_state = eConnection_Unknown;
     int32_t m_friendsFetched = 0;
+    bool m_backendConfigured = true;
 };
 
 } // namespace Kelvane::Fizzgrove

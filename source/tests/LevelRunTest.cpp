@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@ using Kelvane::Engine::Testing::TempFolders;
 const std::string kWonScript = KELVANE_TESTDATA "runs/level_0001_won_seed7.touches";
 const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.touches";
 const std::string kRowBlastScript = KELVANE_TESTDATA "runs/level_0941_row_blast.touches";
+const std::string kThirtyShotsScript = KELVANE_TESTDATA "runs/level_0003_thirty_shots.touches";
 // A level given by its file: three shots and five of the top row's cells empty.
 const std::string kLostLevel = "\"" KELVANE_TESTDATA "levels/map_base/level_0911.itx\"";
 
@@ -35,11 +37,12 @@ struct GameRun {
 };
 
 // The game with _arguments in its own Documents and Caches (the caches hold the analytics file).
-GameRun RunGame(const TempFolders& _folders, const std::string& _arguments)
+// Sound is not looked at unless _audioOutput names one: OpenAL's null output keeps the machine's
+// sound server out.
+GameRun RunGame(const TempFolders& _folders, const std::string& _arguments, const std::string& _audioOutput = "null")
 {
     const std::filesystem::path output = _folders.Root() / "output.txt";
-    // Sound is not looked at here: OpenAL's null output keeps the machine's sound server out.
-    const std::string command = "ALSOFT_DRIVERS=null KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
+    const std::string command = "ALSOFT_DRIVERS=" + _audioOutput + " KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
                                 + "\" KELVANE_CACHES_DIR=\"" + _folders.Caches().string() + "\" \"" KELVANE_GAME
                                 "\" --headless " + _arguments + " > \"" + output.string() + "\" 2>&1";
     GameRun run;
@@ -54,6 +57,18 @@ GameRun RunGame(const TempFolders& _folders, const std::string& _arguments)
         at = end;
     }
     return run;
+}
+
+// The result line a recorded script's run ends with, kept beside it as "<script>.outcome".
+std::string RecordedOutcome(const std::string& _script)
+{
+    std::filesystem::path file(_script);
+    file.replace_extension(".outcome");
+    std::string line = TempFolders::Get(file);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    EXPECT_FALSE(line.empty()) << "no recorded outcome " << file;
+    return "level result: " + line;
 }
 
 // The result line of a replay, which must end the level.
@@ -94,7 +109,7 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
 TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
 {
     const std::string first = Replay(kLostLevel, kLostScript, 7);
-    EXPECT_EQ(first.rfind("level result: lost stars=", 0), 0u) << first;
+    EXPECT_EQ(first, RecordedOutcome(kLostScript));
     EXPECT_EQ(Replay(kLostLevel, kLostScript, 7), first);
     EXPECT_NE(Replay(kLostLevel, kLostScript, 8), first) << "the seed draws the level's bubbles";
 }
@@ -108,7 +123,7 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
                                          shot.string() + "\" --record \"" + recording.string() + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.resultLines, 1) << run.output;
-    EXPECT_EQ(run.result.rfind("level result: won stars=3 score=", 0), 0u) << run.result;
+    EXPECT_EQ(run.result, RecordedOutcome(kWonScript));
 
     // The level's start and end reached the analytics file.
     const std::string events = TempFolders::Get(folders.Caches() / "analytics_events.jsonl");
@@ -180,8 +195,11 @@ TEST(LevelRun, BadInputStopsWithAnErrorNamingItAndStatusTwo)
     };
     const Case cases[] = {
         {"--level \"" + (folders.Root() / "none.itx").string() + "\"", "none.itx' is no level file"},
-        {"--level 9998", "--level '9998' is no level of the main map"},
-        {"--level \"" + malformed.string() + "\"", "broken.itx' is not a playable level file"},
+        {"--level 9998", "--level '9998' is no level of the main map: its levels are 1 to "},
+        {"--level 99999", "--level '99999' is no level of the main map: its levels are 1 to "},
+        {"--level \"" + malformed.string() + "\"", "broken.itx' is not a playable level file: " + malformed.string()},
+        {"--level 1 --frames 5 --screenshot \"" + (folders.Root() / "no" / "shot.png").string() + "\"",
+         "--screenshot: the folder '" + (folders.Root() / "no").string() + "' does not exist"},
         {"--level 1 --seed seven", "--seed 'seven'"},
         {"--level 1 --touches \"" + (folders.Root() / "none.touches").string() + "\"", "cannot open the touch script"},
         {"--level 1 --record \"" + (folders.Root() / "no" / "such" / "folder.touches").string() + "\"",
@@ -195,6 +213,8 @@ TEST(LevelRun, BadInputStopsWithAnErrorNamingItAndStatusTwo)
         EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_EQ(run.resultLines, 0) << c.arguments;
+        // The user's own file is named, not the copy the game reads.
+        EXPECT_EQ(run.output.find("cache://"), std::string::npos) << c.arguments << "\n" << run.output;
     }
 }
 
@@ -217,6 +237,128 @@ int WhitePixelsAround(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t
         }
     }
     return count;
+}
+
+// The mean colour of the disc of radius 24 around a point.
+std::array<int, 3> DiscColour(const Kelvane::Tools::Image& _image, int _x, int _y)
+{
+    constexpr int kRadius = 24;
+    std::array<int, 3> sum{};
+    int count = 0;
+    for (int y = _y - kRadius; y <= _y + kRadius; ++y) {
+        for (int x = _x - kRadius; x <= _x + kRadius; ++x) {
+            if ((x - _x) * (x - _x) + (y - _y) * (y - _y) > kRadius * kRadius)
+                continue;
+            for (int i = 0; i < 3; ++i)
+                sum[size_t(i)] += _image.At(uint32_t(x), uint32_t(y))[i];
+            ++count;
+        }
+    }
+    for (int& channel : sum)
+        channel /= count;
+    return sum;
+}
+
+TEST(LevelRun, LandedBubblesLookLikeTheBoardsOwnAfterThirtyShots)
+{
+    const TempFolders folders;
+    const std::filesystem::path start = folders.Root() / "start.png";
+    const std::filesystem::path end = folders.Root() / "end.png";
+    // The board before any shot, once the intro's dimming is over.
+    ASSERT_EQ(RunGame(folders, "--level 3 --seed 7 --frames 300 --screenshot \"" + start.string() + "\"").status, 0);
+    const GameRun run = RunGame(folders, "--level 3 --seed 7 --touches \"" + kThirtyShotsScript +
+                                             "\" --frames 2400 --screenshot \"" + end.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.result, RecordedOutcome(kThirtyShotsScript));
+    EXPECT_EQ(run.output.find("is not loaded"), std::string::npos) << run.output;
+
+    Kelvane::Tools::Image before;
+    Kelvane::Tools::Image after;
+    ASSERT_TRUE(ReadScreenshot(start, before));
+    ASSERT_TRUE(ReadScreenshot(end, after));
+    // A yellow bubble of the level's top row, and where the script's shots landed without a match:
+    // two yellow and two green bubbles of the cluster they built under the board.
+    const std::array<int, 3> boardYellow = DiscColour(before, 30, 79);
+    struct Landed {
+        int x, y;
+        bool yellow;
+    };
+    for (const Landed landed : {Landed{349, 395, true}, Landed{349, 495, true}, Landed{320, 445, false},
+                                Landed{291, 495, false}}) {
+        const std::array<int, 3> colour = DiscColour(after, landed.x, landed.y);
+        EXPECT_GT(std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}), 100)
+            << "the bubble at " << landed.x << "," << landed.y << " is washed out";
+        if (!landed.yellow)
+            continue;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(colour[i], boardYellow[i], 10) << "channel " << i << " of the bubble at " << landed.x << ","
+                                                        << landed.y;
+    }
+}
+
+TEST(LevelRun, TheLevelScreenShowsItsBarsAndTheShotsLeftInsideTheScreen)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "start.png";
+    ASSERT_EQ(RunGame(folders, "--level 1 --seed 7 --frames 400 --screenshot \"" + shot.string() + "\"").status, 0);
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    // The top bar spans the width above the board's top row.
+    const uint8_t* left = image.At(5, 45);
+    const int bar[3] = {left[0], left[1], left[2]};
+    EXPECT_TRUE(IsNear(image.At(635, 45), bar)) << "the top bar stops short of the right edge";
+    EXPECT_FALSE(IsNear(image.At(5, 470), bar)) << "no top bar at all";
+    // The board's shifted rows (the second at y 125) end a half cell short of the right edge.
+    for (const uint32_t y : {125u, 225u, 325u}) {
+        const uint8_t* edge = image.At(632, y);
+        EXPECT_LT(std::max({edge[0], edge[1], edge[2]}) - std::min({edge[0], edge[1], edge[2]}), 60)
+            << "a bubble stands half past the right edge at y " << y;
+    }
+    // Level 1 gives 30 shots: the count is white on the bottom bar.
+    EXPECT_GT(WhitePixelsAround(image, 250, 885), 20) << "no shots left shown";
+    // The four boost icons, each in its colour and whole inside the screen.
+    for (const uint32_t x : {75u, 235u, 395u, 555u}) {
+        const uint8_t* icon = image.At(x, 945);
+        EXPECT_GT(std::max({icon[0], icon[1], icon[2]}) - std::min({icon[0], icon[1], icon[2]}), 120)
+            << "no boost icon at " << x << ",945";
+    }
+}
+
+TEST(ScreenRun, OfflineTheTitleShowsPlayAtOnceWithItsWidgetsWhereTheLayoutPutsThem)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "title.png";
+    // No backend address and no audio output.
+    const GameRun run = RunGame(folders, "--frames 60 --screenshot \"" + shot.string() + "\"", "no-such-output");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    // The layout is 640 x 960, centred 40 lower on this screen: the Play button (y 560) at 600, the
+    // Connect button (y 740, 80 high) from 740 to 820, the title (y 240) centred near 280.
+    // The buttons' panels are violet over the green background.
+    const auto violet = [&image](uint32_t _x, uint32_t _y) {
+        const uint8_t* pixel = image.At(_x, _y);
+        return pixel[2] > pixel[1] + 15;
+    };
+    EXPECT_TRUE(violet(320, 600)) << "no Play button within the first second";
+    EXPECT_TRUE(violet(320, 810) && !violet(320, 730)) << "the Connect button is not where its layout puts it";
+    uint32_t top = 0;
+    uint32_t bottom = 0;
+    for (uint32_t y = 180; y < 400; ++y) {
+        for (uint32_t x = 200; x < 440; ++x) {
+            const uint8_t* pixel = image.At(x, y);
+            if (pixel[0] + pixel[1] + pixel[2] < 150) {
+                top = top == 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    EXPECT_NEAR((top + bottom) / 2.0, 284.0, 8.0) << "the title's letters span " << top << " to " << bottom;
+    // One line says why there is no sound.
+    int soundLines = 0;
+    for (size_t at = 0; (at = run.output.find("ound", at)) != std::string::npos; ++at)
+        ++soundLines;
+    EXPECT_EQ(soundLines, 1) << run.output;
 }
 
 TEST(ScreenRun, TheAskedScreenOpensOverTheTitleAndTheHudShowsTheSectionsOfItsId)

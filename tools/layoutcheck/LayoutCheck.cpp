@@ -5,6 +5,8 @@
 #include "source/gui/loading/Types.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,7 +36,113 @@ void CollectLiterals(const std::string& _text, std::set<std::string>& _into)
     }
 }
 
+// The layouts' design width.
+constexpr float kLayoutWidth = 640.0f;
+
+struct Box {
+    float left, top, right, bottom;
+    bool Contains(float _x, float _y) const { return _x >= left && _x <= right && _y >= top && _y <= bottom; }
+};
+
+Box ButtonBox(const GUIButton& _button)
+{
+    const float halfWidth = _button.preferredWidth / 2.0f;
+    const float halfHeight = _button.preferredHeight / 2.0f;
+    return {_button.x - halfWidth, _button.y - halfHeight, _button.x + halfWidth, _button.y + halfHeight};
+}
+
+std::string Hex(uint32_t _value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", _value);
+    return text;
+}
+
+std::string Pixels(float _value)
+{
+    return std::to_string(int(std::ceil(_value))) + " px";
+}
+
 } // namespace
+
+bool LayoutCheck::AddFonts(const std::string& _path, std::string& _error)
+{
+    m_checkLook = m_fonts.Read(_path, _error);
+    return m_checkLook;
+}
+
+void LayoutCheck::CheckLook(const std::string& _path, GUIScene& _scene, std::vector<std::string>& _findings) const
+{
+    for (const GUIDialog& dialog : _scene.dialogs) {
+        // A face takes its size from the button that wears it; its texts are checked there.
+        if (dialog.composite)
+            continue;
+        struct Placed {
+            const GUITextLabel* label;
+            const GUIButton* box; // null: the layout's width
+            float left, right;
+        };
+        std::vector<Placed> placed;
+        for (const GUITextLabel& label : dialog.textLabels) {
+            const std::string where = _path + ": text label \"" + label.id.CStr() + "\"";
+            if (!m_fonts.Has(uint32_t(label.font))) {
+                _findings.push_back(where + " uses font " + Hex(uint32_t(label.font)) + ", which is not baked");
+                continue;
+            }
+            const auto [width, height] = m_fonts.Measure(uint32_t(label.font), label.text.CStr());
+            const float left = label.halign == "left"    ? label.x
+                               : label.halign == "right" ? label.x - float(width)
+                                                         : label.x - float(width) / 2.0f;
+            const float right = left + float(width);
+            // The caption's box: the smallest button of the dialog under its anchor.
+            const GUIButton* box = nullptr;
+            for (const GUIButton& button : dialog.buttons) {
+                if (ButtonBox(button).Contains(label.x, label.y) &&
+                    (box == nullptr || button.preferredWidth * button.preferredHeight <
+                                           box->preferredWidth * box->preferredHeight))
+                    box = &button;
+            }
+            const std::string text = " (\"" + std::string(label.text.CStr()) + "\", " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " px in font " + Hex(uint32_t(label.font)) + ")";
+            if (box != nullptr) {
+                const Box edges = ButtonBox(*box);
+                const float over = std::max({edges.left - left, right - edges.right, 0.0f});
+                const float tall = float(height) - box->preferredHeight;
+                if (over > 0.0f)
+                    _findings.push_back(where + text + " overflows button \"" + box->id.CStr() + "\" by " + Pixels(over));
+                if (tall > 0.0f)
+                    _findings.push_back(where + text + " is taller than button \"" + box->id.CStr() + "\" by " +
+                                        Pixels(tall));
+            } else {
+                const float over = std::max({-left, right - kLayoutWidth, 0.0f});
+                if (over > 0.0f)
+                    _findings.push_back(where + text + " overflows the layout's width by " + Pixels(over));
+            }
+            placed.push_back({&label, box, left, right});
+        }
+        // Texts of one box on one line must not run into each other.
+        for (size_t i = 0; i < placed.size(); ++i) {
+            for (size_t k = i + 1; k < placed.size(); ++k) {
+                const Placed& a = placed[i];
+                const Placed& b = placed[k];
+                if (a.box != b.box || a.label->y != b.label->y)
+                    continue;
+                const float overlap = std::min(a.right, b.right) - std::max(a.left, b.left);
+                if (overlap > 0.0f)
+                    _findings.push_back(_path + ": text labels \"" + a.label->id.CStr() + "\" and \"" +
+                                        b.label->id.CStr() + "\" overlap by " + Pixels(overlap));
+            }
+        }
+        for (const GUIButton& button : dialog.buttons) {
+            const bool face = !button.upGraphicCompositeId.IsEmpty() && _scene.FindDialog(button.upGraphicCompositeId);
+            const bool caption = std::any_of(placed.begin(), placed.end(),
+                                             [&button](const Placed& _placed) { return _placed.box == &button; });
+            if (button.upImage == 0 && !face && !caption)
+                _findings.push_back(_path + ": button \"" + std::string(button.id.CStr()) +
+                                    "\" shows nothing: it has no picture, no face and no text label");
+        }
+    }
+}
 
 void LayoutCheck::AddSources(const std::string& _folder)
 {
@@ -95,6 +203,8 @@ void LayoutCheck::CheckScene(const std::string& _path, GUIScene& _scene, std::ve
             unbound(label.id, "text label");
     }
     CheckFaces(_path, _scene, _findings);
+    if (m_checkLook)
+        CheckLook(_path, _scene, _findings);
 }
 
 void LayoutCheck::CheckFaces(const std::string& _path, GUIScene& _scene, std::vector<std::string>& _findings) const

@@ -53,17 +53,18 @@ eRead ReadOne(const std::string& _path, std::string& _text)
     return eRead::kDamaged;
 }
 
-// The file, else its backup, each accepted only when _accept takes its text.
+// The file, else its backup, each accepted only when _accept takes its text (and the
+// name of the file it came from, for what it reports).
 template <typename Accept>
 bool ReadWithBackup(const Engine::String& _path, Accept _accept)
 {
     const std::string path = _path.CStr();
     std::string text;
     const eRead first = ReadOne(path, text);
-    if (first == eRead::kWhole && _accept(text))
+    if (first == eRead::kWhole && _accept(text, path))
         return true;
     const std::string backup = path + kBackupSuffix;
-    if (ReadOne(backup, text) == eRead::kWhole && _accept(text)) {
+    if (ReadOne(backup, text) == eRead::kWhole && _accept(text, backup)) {
         if (first != eRead::kMissing)
             Engine::LogError(("save file " + path + ": using its backup").c_str());
         return true;
@@ -130,7 +131,7 @@ bool WriteEncryptedFile(const Engine::String& _path, const std::string& _text)
 
 bool ReadEncryptedFile(const Engine::String& _path, std::string& _text)
 {
-    return ReadWithBackup(_path, [&_text](std::string& _read) {
+    return ReadWithBackup(_path, [&_text](std::string& _read, const std::string&) {
         _text = std::move(_read);
         return true;
     });
@@ -138,13 +139,13 @@ bool ReadEncryptedFile(const Engine::String& _path, std::string& _text)
 
 bool ReadEncryptedJson(const Engine::String& _path, Json::Value& _value)
 {
-    return ReadWithBackup(_path, [&_path, &_value](const std::string& _read) {
+    return ReadWithBackup(_path, [&_value](const std::string& _read, const std::string& _file) {
         std::string error;
         if (Engine::FileUtils::ParseJson(_read.data(), _read.size(), false, _value, error) && _value.isObject())
             return true;
         if (error.empty())
             error = "the text is not an object";
-        Engine::LogError((std::string("save file ") + _path.CStr() + " does not hold valid JSON: " + error).c_str());
+        Engine::LogError(("save file " + _file + " does not hold valid JSON: " + error).c_str());
         return false;
     });
 }

@@ -198,10 +198,11 @@ testing::AssertionResult IsAbout(const Tools::Image& _image, int _x, int _y, int
 }
 
 // Above the centres of the title screen's gift art (pink) and of the popup's gift (yellow),
-// and the title screen's claim button under its gift, in the 640 x 1040 run.
-constexpr int kTitleGift[2] = {320, 350};
+// and the title screen's claim button under its gift, in the 640 x 1040 run: the title's
+// 640 x 960 layout stands 40 lower there.
+constexpr int kTitleGift[2] = {320, 390};
 constexpr int kPopupGift[2] = {320, 380};
-constexpr int kTitleClaim[2] = {320, 470};
+constexpr int kTitleClaim[2] = {320, 510};
 
 TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
 {

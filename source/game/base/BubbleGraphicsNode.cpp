@@ -416,7 +416,11 @@ FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, b
         m_effectNode = node;
     }
     m_root->SetPosition(m_descriptor.kind == 17 ? Vec2(0.0f, 2.0f - kBubbleRadius) : Vec2(0.0f, 0.0f));
-    m_baseSprite->SetVisible(false);
+    // An overlay plays over the base art: the caller decides whether the base stays (the
+    // overlays of a descriptor hide it for some kinds); a passing effect such as the no-match
+    // flash must leave the bubble's colour showing once it has faded.
+    if (!_intoOverlay)
+        m_baseSprite->SetVisible(false);
     node->SetVisible(true);
     MoveShineToEnd();
     return node.Get();

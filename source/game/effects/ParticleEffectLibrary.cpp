@@ -18,11 +18,7 @@ using Engine::Vec2;
 
 namespace {
 
-constexpr uint32_t kFlowerPopTexture = 0xB8DE4626;
 constexpr int32_t kFlowerKind = 51;
-// Pop particle textures by the entry a kind and colour take.
-constexpr uint32_t kPopTextures[9] = {0x853915B2, 0x6DA2258F, 0x99B2A8CD, 0xDEAA5250, 0x19E992E1,
-                                      0x2390E309, 0x13D00E0F, 0x70EEB3DE, 0x837B6787};
 // The explosion reads before the cannon explosion.
 constexpr int32_t kLoadOrder[ParticleEffectLibrary::eDescriptionCount] = {0,  1,  2,  3,  4,  5,  6,  7,
                                                                           8,  9,  10, 11, 12, 13, 14, 15,

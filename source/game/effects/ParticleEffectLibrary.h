@@ -54,6 +54,29 @@ public:
         eTrailFireSmallType = 5
     };
 
+    // The particle pictures of the shots' effects: the bursts of worn pieces (named by the
+    // piece's flags), the burst where a shot touches the board and at a power shot's end,
+    // and the glow of the fireballs' blast.
+    static constexpr uint32_t kBurstPiece10000 = 0x62BD09C2;
+    static constexpr uint32_t kBurstPiece8000 = 0x60F33A2D;
+    static constexpr uint32_t kBurstPiece4000 = 0x9CB3174B;
+    static constexpr uint32_t kBurstTouch = 0x3A1E6C55;
+    static constexpr uint32_t kFireballBlast = 0x5D0F2B81;
+    static constexpr uint32_t kSuperFireballBlast = 0x7E44A913;
+    // The pop particle pictures, by the entry a kind and colour take, and the flower's.
+    static constexpr uint32_t kPopTextures[9] = {0x853915B2, 0x6DA2258F, 0x99B2A8CD, 0xDEAA5250, 0x19E992E1,
+                                                 0x2390E309, 0x13D00E0F, 0x70EEB3DE, 0x837B6787};
+    static constexpr uint32_t kFlowerPopTexture = 0xB8DE4626;
+    // The sparkle of a shot crossing an area cell, and the burst of a collected item
+    // (kinds 19 and 67) leaving the board.
+    static constexpr uint32_t kAreaCellSparkle = 0x5E11A001;
+    static constexpr uint32_t kCollectedCascade = 0x5E11A002;
+    // Every picture above: the bundle must hold each as a texture region.
+    static constexpr uint32_t kEffectTextures[] = {
+        kBurstPiece10000, kBurstPiece8000, kBurstPiece4000, kBurstTouch, kFireballBlast, kSuperFireballBlast,
+        kPopTextures[0], kPopTextures[1], kPopTextures[2], kPopTextures[3], kPopTextures[4], kPopTextures[5],
+        kPopTextures[6], kPopTextures[7], kPopTextures[8], kFlowerPopTexture, kAreaCellSparkle, kCollectedCascade};
+
     // Colours the creators give their particles.
     static constexpr Engine::Colour kDud{uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255)};
     static constexpr Engine::Colour kPurple{uint8_t(183), uint8_t(31), uint8_t(234), uint8_t(255)};

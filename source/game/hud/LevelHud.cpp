@@ -93,6 +93,13 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
         }
     }
 
+    // The counter stands on the bottom bar: it goes in front of the bar's strip.
+    if (m_shotsCounter && m_shotsCounter->GetNode()->GetParent() == _gameLayer) {
+        Engine::SharedPtr<Engine::Node> keep(m_shotsCounter->GetNode());
+        _gameLayer->RemoveChild(keep.Get());
+        _gameLayer->AddChild(keep.Get());
+    }
+
     if (Engine::Node* counter = BuildDialog(m_layout.Get(), "game_collection_counter_comp", _gameLayer)) {
         counter->SetPosition(kCollectionCounterPosition);
         m_collectionCounter = std::make_unique<GameCollectionCounter>(counter);

@@ -37,6 +37,7 @@ public:
     bool IsBlinking() const { return m_togglesLeft > 0; }
     void SetLabelVisible(bool _visible);
     TextLabel* GetLabel() const { return m_label.Get(); }
+    Engine::Node* GetNode() const { return m_container.Get(); }
 
 private:
     void Show(int32_t _value);

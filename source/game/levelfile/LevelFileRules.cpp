@@ -351,7 +351,27 @@ std::vector<std::string> CheckLevel(const Json::Value& _root)
     return LevelChecker(_root).Run();
 }
 
-std::vector<std::string> CheckLevelFile(const std::string& _path)
+std::vector<std::string> CheckLevelFitsScreen(const Json::Value& _root)
+{
+    std::vector<std::string> findings;
+    const Json::Value& rows = _root["bubbles"];
+    if (!rows.isArray())
+        return findings;
+    for (Json::ArrayIndex r = 1; r < rows.size(); r += 2) {
+        if (!rows[r].isString())
+            continue;
+        const std::vector<std::string> codes = SplitLevelRow(rows[r].asString());
+        if (codes.size() != size_t(kLevelRowCodes))
+            continue;
+        const std::string& last = codes.back();
+        if (last.find_first_not_of(" 0") != std::string::npos)
+            findings.push_back("row " + std::to_string(r + 1) + ": the last cell of a shifted row stands half past the "
+                               "screen's right edge; leave it empty (0)");
+    }
+    return findings;
+}
+
+std::vector<std::string> CheckLevelFile(const std::string& _path, bool _shipped)
 {
     std::ifstream in(_path, std::ios::binary);
     if (!in)
@@ -370,6 +390,10 @@ std::vector<std::string> CheckLevelFile(const std::string& _path)
     if (!parsed)
         return {_path + ": not JSON: " + errors.substr(0, errors.find('\n'))};
     std::vector<std::string> findings = CheckLevel(root);
+    if (_shipped) {
+        const std::vector<std::string> fit = CheckLevelFitsScreen(root);
+        findings.insert(findings.end(), fit.begin(), fit.end());
+    }
     for (std::string& finding : findings)
         finding = _path + ": " + finding;
     return findings;

@@ -46,7 +46,12 @@ int32_t LevelColourFromName(const std::string& _name);
 // Findings of one parsed level document, each "<where>: <problem>" with where a key
 // ("\"numShots\"") or a row ("row 3", counted from 1); empty when the level passes.
 std::vector<std::string> CheckLevel(const Json::Value& _root);
-// The file read and checked; every finding is prefixed with "<path>: ".
-std::vector<std::string> CheckLevelFile(const std::string& _path);
+// What a level the game ships must also meet to show whole on a 640-wide screen: the board's
+// shifted rows (the 2nd, 4th, ... of the file, half a cell to the right) leave their last cell
+// empty, as it would stand half past the right edge. Findings as CheckLevel's.
+std::vector<std::string> CheckLevelFitsScreen(const Json::Value& _root);
+// The file read and checked (with CheckLevelFitsScreen too when _shipped); every finding is
+// prefixed with "<path>: ".
+std::vector<std::string> CheckLevelFile(const std::string& _path, bool _shipped = false);
 
 } // namespace Kelvane::Fizzgrove

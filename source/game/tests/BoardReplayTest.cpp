@@ -20,7 +20,7 @@ constexpr const char* kShots = "1,6,1,1;2,6,1,2;3,6,1,3;4,6,1,4;5,6,1,5;6,6,1,6;
 // new value from
 //   build/test/bin/board_replay level_0001 7 "<kShots>"
 // and say in the commit why the board comes out differently.
-constexpr const char* kGoldenHash = "1930b413e1aa22ae";
+constexpr const char* kGoldenHash = "de4b9a41158449e7";
 
 // Runs the replay driver as a process of its own; its one line of output.
 std::string RunDriver(int32_t _seed)

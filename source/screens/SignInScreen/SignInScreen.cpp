@@ -3,8 +3,12 @@
 #include "crosslane/ConnectivityService.h"
 #include "source/gui/ScreenIds.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Core/EventChannel.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "platform/host/SafeArea.h"
+#include "engine/Scenegraph/Screen.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/SamsungOffer/SamsungOffer.h"
@@ -13,8 +17,10 @@
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/HudSection.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
@@ -22,6 +28,8 @@
 #include "source/gui/ImageFileIcon.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/SignInFlow.h"
+
+#include <optional>
 
 namespace Kelvane::Fizzgrove {
 
@@ -37,9 +45,13 @@ constexpr uint32_t kOfferArt = 0xA5D068C4;
 
 // Set at launch; the first showing that finds a session resumes the social login.
 bool s_firstShowing = true;
+// The like button's layout position, kept from the first layout.
+std::optional<Engine::Vec2> s_likePosition;
 
 bool TitleOnline(bool _minimum)
 {
+    if (!ConnectionManager::GetInstance().IsBackendConfigured())
+        return false;
     auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     return connectivity != nullptr && connectivity->IsConnected() && (!_minimum || connectivity->HasMinimumConnection());
@@ -55,6 +67,20 @@ template <typename T>
 T* FindIn(const Dialog* _dialog, const char* _name)
 {
     return _dialog != nullptr ? dynamic_cast<T*>(_dialog->FindWidget(_name)) : nullptr;
+}
+
+// _widget made a child of _button at the same place on the screen.
+void MoveInto(Widget* _widget, Button* _button)
+{
+    if (_widget == nullptr || _button == nullptr)
+        return;
+    Engine::SharedPtr<Widget> keep(_widget);
+    // A text label stands at its anchor, not at its node's corner.
+    const auto* text = dynamic_cast<const TextLabel*>(_widget);
+    const Engine::Vec2 at = text != nullptr ? text->GetAnchor() : HudSection::PositionOf(_widget);
+    _widget->SetPosition(at - HudSection::PositionOf(_button));
+    _widget->RemoveFromParent();
+    _button->AddChild(_widget);
 }
 
 // The landing offer is on for this device, asked without a profile.
@@ -75,6 +101,7 @@ SignInScreen::SignInScreen()
 
 SignInScreen::~SignInScreen()
 {
+    Engine::SafeAreaChangedChannel.RemoveListener(this, &SignInScreen::OnSafeAreaChanged);
     ConnectionManager::GetInstance().onSessionChanged.Disconnect({this, &SignInScreen::OnSessionChanged});
 }
 
@@ -89,16 +116,23 @@ void SignInScreen::OnLayoutLoaded()
     if (m_Content == nullptr)
         Engine::LogError((std::string(kLayoutName) + ": no dialog \"content\"").c_str());
 
-    // Layout buttons hold no text: each button's caption is a label beside it, shown with it.
+    // Layout buttons hold no text: each button's caption is a label beside it. It moves into
+    // its button, keeping its place, so it follows the button's moves and pulses.
     m_Captions.clear();
     const auto caption = [this](Button* _button, const Dialog* _dialog, const char* _label) {
-        if (Widget* label = FindIn<Widget>(_dialog, _label); _button != nullptr && label != nullptr)
-            m_Captions.emplace(_button, label);
+        Widget* label = FindIn<Widget>(_dialog, _label);
+        if (_button == nullptr || label == nullptr)
+            return;
+        MoveInto(label, _button);
+        m_Captions.emplace(_button, label);
     };
     m_LikeButton = FindIn<Button>(m_Content, "like_button");
     caption(m_LikeButton, m_Content, "text_like");
     if (m_LikeButton != nullptr) {
         m_LikeButton->m_clickSignal.Connect({this, &SignInScreen::OnLikePressed});
+        if (!s_likePosition)
+            s_likePosition = HudSection::PositionOf(m_LikeButton);
+        PlaceLikeButton(false);
         TQNPlayer* player = ProgressLogic::GetInstance().HasPlayer() ? ProgressLogic::GetInstance().GetPlayer() : nullptr;
         ShowButton(m_LikeButton, player == nullptr || !player->GetSendToFacebook().hasClickedLike);
     }
@@ -109,10 +143,12 @@ void SignInScreen::OnLayoutLoaded()
         m_LoginButton->m_clickSignal.Connect({this, &SignInScreen::OnLoginPressed});
         ShowButton(m_LoginButton, true);
     }
-    // Layout dialogs hold no nested widgets: the incentive sits beside its button.
+    // Layout dialogs hold no nested widgets: the incentive moves into its button as the captions do.
     m_IncentiveCoins = FindIn<Widget>(m_Content, "image_coins");
     m_IncentiveAmount = FindIn<Widget>(m_Content, "incentive_amount");
     m_IncentiveFree = FindIn<Widget>(m_Content, "incentive_free");
+    for (Widget* widget : {m_IncentiveCoins, m_IncentiveAmount, m_IncentiveFree})
+        MoveInto(widget, m_LoginButton);
     HideSocialIfUnavailable();
 
     m_PlayButton = FindIn<Button>(dialog("button_play"), "play_button");
@@ -180,12 +216,38 @@ void SignInScreen::OnLayoutLoaded()
     } else {
         SetWallpaper();
     }
+    // The widgets cached their world transforms before the screen took its place.
+    InvalidateSubtreeTransforms();
+    if (Scene* hudLayout = Hud::GetInstance().GetLayout())
+        hudLayout->InvalidateSubtreeTransforms();
+    Engine::SafeAreaChangedChannel.AddListener(this, &SignInScreen::OnSafeAreaChanged);
     m_LoginState = eLogin_Start;
+}
+
+void SignInScreen::PlaceLikeButton(bool _alwaysAddInset)
+{
+    if (m_LikeButton == nullptr || !s_likePosition)
+        return;
+    // The button keeps to the screen's top corner: the layout's margins are taken back.
+    const float width = float(Engine::GetScreenWidth());
+    const float height = float(Engine::GetScreenHeight());
+    const float scale = LayoutScale(width, height);
+    const Engine::Vec2 margins = LayoutOffset(width, height);
+    const float top = Engine::Platform::GetSafeAreaInsets().top;
+    const float inset = _alwaysAddInset || top > 0.0f ? top : 0.0f;
+    m_LikeButton->SetPosition(Engine::Vec2(s_likePosition->x - margins.x / scale,
+                                           inset + s_likePosition->y - margins.y / scale));
+}
+
+void SignInScreen::OnSafeAreaChanged()
+{
+    PlaceLikeButton(true);
 }
 
 void SignInScreen::OnLayoutUnloaded()
 {
     s_firstShowing = false;
+    Engine::SafeAreaChangedChannel.RemoveListener(this, &SignInScreen::OnSafeAreaChanged);
     ConnectionManager::GetInstance().onSessionChanged.Disconnect({this, &SignInScreen::OnSessionChanged});
     if (m_SignInFlow != nullptr)
         m_SignInFlow->onStateChanged.Disconnect({this, &SignInScreen::OnSignInFlowState});

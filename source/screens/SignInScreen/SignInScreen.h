@@ -68,6 +68,9 @@ public:
     void OnPlayPressed(const Engine::String& _button);
 
 private:
+    // The like button at its layout place less the screen's margins, below the top inset.
+    void PlaceLikeButton(bool _alwaysAddInset);
+    void OnSafeAreaChanged();
     // The button with its caption.
     void ShowButton(Button* _button, bool _show);
     void HideSocialIfUnavailable();

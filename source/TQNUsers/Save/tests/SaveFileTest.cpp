@@ -101,5 +101,17 @@ TEST_F(ScrambledFiles, TextThatIsNotJsonFallsBackToTheBackup)
     EXPECT_FALSE(SaveFile::ReadEncryptedJson("j.enc", value));
 }
 
+TEST_F(ScrambledFiles, AFileAndABackupThatAreNotJsonAreEachNamedInTheirOwnError)
+{
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("k.enc", R"({"n": )"));
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("k.enc", R"([1])"));
+    Json::Value value;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveFile::ReadEncryptedJson("k.enc", value));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("k.enc does not hold valid JSON"), std::string::npos) << log;
+    EXPECT_NE(log.find("k.enc.bak does not hold valid JSON"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove

@@ -31,12 +31,24 @@ TEST(LevelFileRules, AuthoredLevelsPass)
         if (entry.path().extension() != ".itx")
             continue; // the map's level information lives beside its levels
         ++levels;
-        for (const std::string& finding : CheckLevelFile(entry.path().string())) {
+        for (const std::string& finding : CheckLevelFile(entry.path().string(), true)) {
             ADD_FAILURE() << finding;
         }
     }
     EXPECT_GE(levels, 10);
     EXPECT_TRUE(CheckWith("", "").empty());
+}
+
+TEST(LevelFileRules, AShippedLevelLeavesTheLastCellOfItsShiftedRowsEmpty)
+{
+    // Rows 2 and 4 are shifted: row 2 ends in a bubble, row 4 in an empty cell; row 1 may fill its last cell.
+    const Json::Value root = Testing::Parse(R"({"bubbles": ["2,2,2,2,2,2,2,2,2,2,2", "2,2,2,2,2,2,2,2,2,2,3",
+        "2,2,2,2,2,2,2,2,2,2,2", "2,2,2,2,2,2,2,2,2,2, 0"]})");
+    const std::vector<std::string> findings = CheckLevelFitsScreen(root);
+    ASSERT_EQ(findings.size(), 1u) << testing::PrintToString(findings);
+    EXPECT_EQ(findings[0].rfind("row 2: the last cell of a shifted row stands half past the screen's right edge", 0),
+              0u)
+        << findings[0];
 }
 
 TEST(LevelFileRules, BrokenFixturesNameFileRowAndProblem)
