@@ -3,6 +3,7 @@
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/common/GameProgressHelper.h"
 
+#include <string>
 #include <string_view>
 
 namespace Kelvane::Fizzgrove::RewardUtils {
@@ -71,6 +72,12 @@ int32_t GetPowerUpId(const Engine::String& _rewardType)
     if (type == "birdBoost")
         return GameProgressHelper::ePowerUp_BirdBoost;
     return GameProgressHelper::ePowerUp_RainbowBubble;
+}
+
+void GetRewardUIData(const Engine::String& _rewardType, int32_t _value, uint32_t& _iconId, Engine::String& _text)
+{
+    _iconId = GetRewardIconId(_rewardType);
+    _text = Engine::String(("x" + std::to_string(_value)).c_str());
 }
 
 } // namespace Kelvane::Fizzgrove::RewardUtils

@@ -17,6 +17,8 @@ ICollectionRewardTier* CreateRewardTier(const Engine::String& _rewardType);
 uint32_t GetRewardIconId(const Engine::String& _rewardType);
 // The power-up number of the type; 7 (rainbow bubble) for an unknown one.
 int32_t GetPowerUpId(const Engine::String& _rewardType);
+// The icon and the amount text ("x" and the amount) a reward is shown with.
+void GetRewardUIData(const Engine::String& _rewardType, int32_t _value, uint32_t& _iconId, Engine::String& _text);
 
 } // namespace RewardUtils
 } // namespace Kelvane::Fizzgrove
