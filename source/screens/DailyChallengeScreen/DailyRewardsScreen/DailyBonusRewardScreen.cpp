@@ -195,6 +195,9 @@ void DailyBonusRewardScreen::OnAnimationFinished(Engine::FlashPlayerNode* _node)
         for (Engine::FlashPlayerNode* node : {m_factLoop, m_scroll})
             if (node != nullptr)
                 node->Play(node == m_factLoop ? Engine::kFlashLoop : Engine::kFlashOnce, 0, 0.0f);
+        // Without its scroll art the fact cannot be shown; okay still lets the player on.
+        if (m_scroll == nullptr)
+            SetOkayActive(true);
     } else if (_node == m_scroll) {
         if (const Questbook::QuestbookObject* quest = FindDayQuest(); quest && quest->GetReward()) {
             m_factText = new TextLabel("factText", Engine::Localization::GetText(quest->GetReward()->GetStringValue()),
