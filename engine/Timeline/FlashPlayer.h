@@ -53,6 +53,7 @@ public:
     const Array<FlashAnimationLayer*>& GetLayers() const { return m_layers; }
     bool IsPlaying() const { return m_playing; }
     int32_t GetPlayMode() const { return m_playMode; }
+    FlashAnimationData* GetData() const { return m_data; }
 
 private:
     FlashAnimationData* m_data;

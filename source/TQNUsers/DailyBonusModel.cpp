@@ -24,12 +24,6 @@ std::vector<uint32_t> ReadHashes(const Json::Value& _json)
 
 } // namespace
 
-void DailyBonusModel::AddEncounteredQuest(uint32_t _hash)
-{
-    if (std::find(encounteredQuests.begin(), encounteredQuests.end(), _hash) == encounteredQuests.end())
-        encounteredQuests.push_back(_hash);
-}
-
 void DailyBonusModel::ClaimCurrentReward()
 {
     consumedIndex = currentQuestIndex;
@@ -45,10 +39,7 @@ void DailyBonusModel::ClaimCurrentReward()
 
 void DailyBonusModel::Reset()
 {
-    lastTimestamp = 0;
-    encounteredQuests.clear();
-    currentQuestIndex = -1;
-    consumedIndex = -1;
+    ResetCycle();
 }
 
 void DailyBonusModel::WriteJson(Json::Value& _json) const

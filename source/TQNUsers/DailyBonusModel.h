@@ -1,9 +1,8 @@
 #pragma once
 #include "engine/Core/Class.h"
+#include "source/Questbook/DailyBonusCycle.h"
 #include "source/TQNUsers/Save/ISaveComponent.h"
 
-#include <cstdint>
-#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -11,19 +10,12 @@ class TQNPlayer;
 
 // The daily bonus: the cycle's quests of the daily-rewards book in day order, the
 // day reached and the day claimed. Saved under "dailyRewards".
-class DailyBonusModel : public Engine::Object, public ISaveComponent {
+class DailyBonusModel : public Engine::Object, public ISaveComponent, public DailyBonusCycle {
     KELVANE_CLASS(DailyBonusModel, Engine::Object)
 
 public:
     explicit DailyBonusModel(TQNPlayer* _owner) : m_owner(_owner) {}
 
-    int32_t currentQuestIndex = -1;
-    int32_t consumedIndex = -1;
-    uint32_t lastTimestamp = 0;
-    std::vector<uint32_t> encounteredQuests;
-
-    // Appends the quest hash unless it is there.
-    void AddEncounteredQuest(uint32_t _hash);
     // Marks the current day claimed and grants its quest's reward from the
     // application's daily-rewards book; nothing is granted without the book or
     // the quest.

@@ -42,6 +42,7 @@
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/DailyBonusCallbacks.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameScreen.h"
 #include "source/state/SignInFlow.h"
@@ -391,7 +392,10 @@ void FGApplication::StartQuestbooks()
         for (const char* downloaded : {"questbookdlc.enc", "questbookdlc_daily.enc"})
             assets->RegisterAsset("questbook", downloaded, std::string("cache://") + downloaded);
     }
-    AddComponent(new DailyBonusEngine());
+    DailyBonusCallbacks::Install();
+    auto* dailyBonus = new DailyBonusEngine();
+    AddComponent(dailyBonus);
+    m_shutdown.AddListener(dailyBonus, &DailyBonusEngine::OnApplicationShutdown);
     auto* challenges = new DailyChallengesSettings();
     AddComponent(challenges);
     challenges->Initialise();
@@ -420,6 +424,9 @@ void FGApplication::LoadProfile()
     // The targeted sales wait for the player's record: the running one is restored now.
     if (SalesManager* sales = SalesManager::Find())
         sales->ReloadSales();
+    // A fresh profile starts its bonus cycle at once.
+    if (DailyBonusEngine* dailyBonus = GetComponent<DailyBonusEngine>())
+        dailyBonus->UpdateDay();
 }
 
 void FGApplication::RunAnalyticsFirstLaunch()
