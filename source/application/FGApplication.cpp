@@ -63,6 +63,7 @@
 #include "source/sales/SalesManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
@@ -464,6 +465,11 @@ void FGApplication::ShowFirstScreen()
 {
     Hud& hud = Hud::GetInstance();
     hud.SetGameSessionStarter([this] { StartGameSession(); });
+    // No level information popup yet: a level chosen on the map starts at once.
+    MapScreen::s_showLevelInfo = [this](int32_t _level) {
+        RequirePack(GameHelper::eResourcePack_Level);
+        m_levelRun.StartLevel(_level);
+    };
     // A level asked on the command line is played at once.
     if (m_levelRun.IsAsked()) {
         Step("first screen: level");
@@ -482,10 +488,10 @@ void FGApplication::StartGameSession()
     }
     SignInFlow::SetInGame(true);
     Hud::GetInstance().Enable();
-    // A level of our content until the world map exists; a level the privacy flow
+    // The world map, where a tapped level starts; a level the privacy flow
     // interrupted comes back.
     if (m_levelRun.GetScreen() == nullptr)
-        m_levelRun.Start();
+        Hud::GetInstance().ShowScreen<MapScreen>();
     else
         Hud::GetInstance().ShowScreen<GameScreen>();
     CheckLandingOffer();
@@ -520,6 +526,7 @@ void FGApplication::InstallEngineHooks()
 
 void FGApplication::RemoveEngineHooks()
 {
+    MapScreen::s_showLevelInfo = nullptr;
     GUIScreen::s_canBuildLayout = nullptr;
     GUIScreen::s_canShowScreen = nullptr;
     Engine::SpineScreen::SetCloseTopScreen(nullptr);

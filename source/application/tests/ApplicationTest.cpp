@@ -58,6 +58,9 @@
 #include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/screens/Map/MapScreen.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/net/ApplicationNotifications.h"
 #include "zcs/core/HostHooks.h"
@@ -114,8 +117,8 @@ protected:
             m_app->Update(16.0f);
         return _condition();
     }
-    // Waits for the title screen's Play, presses it and waits for level 1's game.
-    void PlayFromTitle()
+    // Waits for the title screen's Play and presses it.
+    void PressPlay()
     {
         Button* play = nullptr;
         ASSERT_TRUE(Frames([&] {
@@ -127,6 +130,36 @@ protected:
             return play != nullptr && play->IsVisible() && Hud::GetInstance().CanShowScreen();
         })) << Hud::GetInstance().GetShownNames().back().CStr();
         play->m_clickSignal.Emit(play->GetName());
+    }
+    // The world map in front, built and settled; null until then.
+    static MapScreen* SettledMap()
+    {
+        auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
+        return map != nullptr && map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen() ? map : nullptr;
+    }
+    // Waits for the map with level _level's marker on screen and taps the marker, as a finger would.
+    void TapLevel(uint32_t _level)
+    {
+        MapLevelGraphicsNode* marker = nullptr;
+        MapScreen* map = nullptr;
+        ASSERT_TRUE(Frames([&] {
+            map = SettledMap();
+            marker = map != nullptr ? map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(_level)
+                                    : nullptr;
+            return marker != nullptr;
+        })) << Hud::GetInstance().GetShownNames().back().CStr();
+        const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+        TouchInputManager* touches = map->GetMapManager()->GetTouchInput();
+        touches->OnTouchBegin(at, at);
+        touches->OnTouchEnd(at, at, false);
+    }
+    // Presses Play and, when the map opens, taps level 1; waits for the level's game.
+    void PlayFromTitle()
+    {
+        const bool levelRunning = m_app->GetLevelRun().GetScreen() != nullptr;
+        PressPlay();
+        if (!levelRunning)
+            TapLevel(1);
         ASSERT_TRUE(Frames([&] {
             GameScreen* level = m_app->GetLevelRun().GetScreen();
             return level != nullptr && level->GetGame() != nullptr;
@@ -452,7 +485,7 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_NE(lines.back().find(": Screen: LandingScreen"), std::string::npos) << lines.back();
 }
 
-TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensLevelOne)
+TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensTheMap)
 {
     ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
     EXPECT_EQ(Hud::GetInstance().GetShownNames().front(), "LandingScreen");
@@ -465,8 +498,24 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     EXPECT_TRUE(Engine::FileUtils::FileExists(wallpaper->GetPath().CStr())) << wallpaper->GetPath().CStr();
     ASSERT_NE(landing->GetSpinner(), nullptr);
     EXPECT_TRUE(landing->GetSpinner()->IsRunning());
-    // No backend: nothing to wait for, the title screen follows and offers Play.
-    PlayFromTitle();
+    // No backend: nothing to wait for, the title screen follows and offers Play, which opens the map.
+    PressPlay();
+    ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kMapScreenId);
+    EXPECT_EQ(m_app->GetLevelRun().GetScreen(), nullptr) << "no level before one is chosen";
+    // Drawn, the map's tiles cover the view: no pixel is left at the clear colour.
+    m_app->Render();
+    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{32, 24}, std::pair{56, 40}}) {
+        const Engine::Colour pixel = Engine::Testing::ReadPixel(x, y);
+        EXPECT_GT(int(pixel.r) + int(pixel.g) + int(pixel.b), 0) << x << "," << y;
+    }
+    // Level 2 is locked: its marker's tap opens nothing.
+    TapLevel(2);
+    m_app->Update(16.0f);
+    EXPECT_EQ(m_app->GetLevelRun().GetScreen(), nullptr);
+    // Level 1's marker starts level 1.
+    TapLevel(1);
+    ASSERT_TRUE(Frames([&] { return m_app->GetLevelRun().GetScreen() != nullptr; }));
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     EXPECT_EQ(m_app->GetLevelRun().GetScreen()->GetLevel()->GetNumber(), 1u);
 }
