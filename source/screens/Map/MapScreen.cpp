@@ -19,9 +19,9 @@ std::function<void(int32_t)> MapScreen::s_showLevelInfo;
 
 namespace {
 
-constexpr int32_t kWorldMapId = 1;
+constexpr int32_t kMainMap = 1;
 
-WorldProgress* PlayerWorld()
+WorldProgress* ProfileWorld()
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     return player != nullptr ? &player->GetWorldProgress() : nullptr;
@@ -54,9 +54,9 @@ MapManager::~MapManager()
 void MapManager::OnLevelSelected(int32_t _level)
 {
     ProgressLogic& logic = ProgressLogic::GetInstance();
-    if (_level >= 2 && !logic.IsLevelUnlocked(kWorldMapId, uint32_t(_level)))
+    if (_level >= 2 && !logic.IsLevelUnlocked(kMainMap, uint32_t(_level)))
         return;
-    logic.SetCurrentLocation(kWorldMapId, _level);
+    logic.SetCurrentLocation(kMainMap, _level);
     if (Hud::GetInstance().GetTopScreen() == m_screen && MapScreen::s_showLevelInfo)
         MapScreen::s_showLevelInfo(_level);
 }
@@ -73,7 +73,7 @@ MapScreen::MapScreen()
     SetKind(uint32_t(ScreenId::kMap));
     m_mapHost = Engine::SharedPtr<Engine::Node>(new Engine::Node());
     AddChild(m_mapHost.Get());
-    if (WorldProgress* world = PlayerWorld()) {
+    if (WorldProgress* world = ProfileWorld()) {
         switch (world->GetLastGateResult()) {
         case 4: m_pendingAction = eAction_UpdatePopup; break;
         case 3: m_pendingAction = eAction_GatePopup; break;
@@ -156,9 +156,9 @@ void MapScreen::SetMap(int32_t _action)
 
 bool MapScreen::IsAtFrontier() const
 {
-    const WorldProgress* world = PlayerWorld();
+    const WorldProgress* world = ProfileWorld();
     return world != nullptr
-           && world->GetPosition().levelNumber >= int32_t(world->GetLevelReached(kWorldMapId)) - 1;
+           && world->GetPosition().levelNumber >= int32_t(world->GetLevelReached(kMainMap)) - 1;
 }
 
 void MapScreen::QueueMoveIfAtFrontier()
