@@ -1,5 +1,8 @@
 // The map's camera, its state machine and its command queue, driven by a recording owner.
+#include "engine/Scenegraph/Screen.h"
 #include "source/map/MapAvatar.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/SummaryScreens.h"
 #include "source/screens/Map/MapCamera.h"
 #include "source/screens/Map/MapStateMachine.h"
 #include "source/screens/Map/MapViewCommandQueue.h"
@@ -164,6 +167,23 @@ TEST(MapStateMachine, OnlyTheIdleStateTakesTouchesATapReleasesADragScrolls)
     machine.EnterUserInteraction();
     machine.OnTouchBegin(Engine::Vec2(1.0f, 1.0f));
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"down"}));
+}
+
+TEST(MapStateMachine, NoStateUpdatesWhileAPopupIsTheCurrentScreen)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    Hud& hud = Hud::GetInstance();
+    Engine::SharedPtr<Engine::Screen> map(new Engine::Screen(64.0f, 48.0f, 1.0f, 0.0f, 0.0f, false));
+    hud.EnterScreen(map.Get());
+    ASSERT_NE(hud.ShowScreenByName<GeneralLoseScreen>(0), nullptr);
+    machine.EndCommand();
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 0) << "the step waits for the popup";
+    hud.SetCurrentScreen(map.Get(), Hud::kMapScreenId);
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 1);
+    hud.Reset();
 }
 
 TEST(MapStateMachine, TheAvatarWalkHandsControlBackOnceItsTimeIsUp)
