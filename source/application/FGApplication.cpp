@@ -466,10 +466,7 @@ void FGApplication::ShowFirstScreen()
     Hud& hud = Hud::GetInstance();
     hud.SetGameSessionStarter([this] { StartGameSession(); });
     // No level information popup yet: a level chosen on the map starts at once.
-    MapScreen::s_showLevelInfo = [this](int32_t _level) {
-        RequirePack(GameHelper::eResourcePack_Level);
-        m_levelRun.StartLevel(_level);
-    };
+    MapScreen::s_showLevelInfo = [this](int32_t _level) { m_levelRun.StartLevel(_level); };
     // A level asked on the command line is played at once.
     if (m_levelRun.IsAsked()) {
         Step("first screen: level");

@@ -58,6 +58,9 @@
 #include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/screens/Map/MapScreen.h"
@@ -503,11 +506,28 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kMapScreenId);
     EXPECT_EQ(m_app->GetLevelRun().GetScreen(), nullptr) << "no level before one is chosen";
-    // Drawn, the map's tiles cover the view: no pixel is left at the clear colour.
-    m_app->Render();
-    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{32, 24}, std::pair{56, 40}}) {
-        const Engine::Colour pixel = Engine::Testing::ReadPixel(x, y);
-        EXPECT_GT(int(pixel.r) + int(pixel.g) + int(pixel.b), 0) << x << "," << y;
+    // Drawn, level 1's marker shows where a finger would tap it, over the clear colour.
+    MapLevelGraphicsNode* marker = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        marker = SettledMap()->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
+        return marker != nullptr;
+    }));
+    // The map alone over black, as the window draws it.
+    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    SettledMap()->Render();
+    Engine::DrawCallQueue::GetCurrent()->Flush();
+    Engine::DrawCall::ResetScratch();
+    const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    // The screen is drawn scaled down onto the offscreen view.
+    const int x = int(at.x * Engine::Testing::kViewWidth / Engine::GetScreenWidth());
+    const int y = int(at.y * Engine::Testing::kViewHeight / Engine::GetScreenHeight());
+    // Offline no map area is installed, so the coming-soon cloud covers the map, level 1's
+    // marker included, from edge to edge: no pixel keeps the clear colour.
+    for (const auto& [px, py] : {std::pair{x, y}, std::pair{0, 0}, std::pair{63, 47}}) {
+        const Engine::Colour pixel = Engine::Testing::ReadPixel(px, py);
+        EXPECT_GT(int(pixel.r) + int(pixel.g) + int(pixel.b), 0) << px << "," << py;
     }
     // Level 2 is locked: its marker's tap opens nothing.
     TapLevel(2);

@@ -185,7 +185,8 @@ TEST_F(PrivacyScreensTest, TheSignInErrorLeadsBackToTheTitleScreenOrOnToTheGameB
             m_app->Update(16.0f);
         ok->m_clickSignal.Emit(ok->GetName());
         EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << kind;
-        // Only the popup's own road to the game starts the level.
-        EXPECT_EQ(m_app->GetLevelRun().GetScreen() != nullptr, kind == SignInErrorScreen::eKind_SignInPopup) << kind;
+        // Only the popup's own road to the game opens the world map.
+        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId() == Hud::kMapScreenId,
+                  kind == SignInErrorScreen::eKind_SignInPopup) << kind;
     }
 }

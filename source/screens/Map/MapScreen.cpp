@@ -119,11 +119,9 @@ bool MapScreen::Update()
 
 void MapScreen::BuildMapManager()
 {
-    // The markers' art, and the avatar's, which the level pack holds.
-    for (int32_t pack : {GameHelper::eResourcePack_Map, GameHelper::eResourcePack_Level}) {
-        if (!GameHelper::IsResourcePackLoaded(pack))
-            GameHelper::LoadResourcePack(pack);
-    }
+    // The markers' and the avatar's art.
+    if (!GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map))
+        GameHelper::LoadResourcePack(GameHelper::eResourcePack_Map);
     if (m_mapManager == nullptr)
         m_mapManager = std::make_unique<MapManager>(m_mapHost.Get(), this, m_pendingAction);
 }

@@ -30,8 +30,8 @@ class MapViewController : public IWorldRenderViewController, public IMapViewStat
 public:
     // Priority of the map's touch handler in the manager's touch input.
     static constexpr int32_t kTouchPriority = 100;
-    // The avatar's picture: a disc above its level's marker.
-    static constexpr uint32_t kAvatarPictureId = 0xFD1C6220;
+    // The avatar's picture, of the map's pack.
+    static constexpr uint32_t kAvatarPictureId = 0x6A7A3E11;
     static constexpr int32_t kAvatarWalkMs = 1100;
     // Map units the start level sits above the bottom of the view.
     static constexpr float kStartLevelMargin = 200.0f;
