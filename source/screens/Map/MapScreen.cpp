@@ -54,7 +54,7 @@ MapManager::~MapManager()
 void MapManager::OnLevelSelected(int32_t _level)
 {
     ProgressLogic& logic = ProgressLogic::GetInstance();
-    if (_level >= 2 && !logic.IsLevelUnlocked(kMainMap, uint32_t(_level)))
+    if (!logic.HasPlayer() || (_level >= 2 && !logic.IsLevelUnlocked(kMainMap, uint32_t(_level))))
         return;
     logic.SetCurrentLocation(kMainMap, _level);
     if (Hud::GetInstance().GetTopScreen() == m_screen && MapScreen::s_showLevelInfo)

@@ -113,9 +113,11 @@ void MapViewController::NextCommand()
 
 void MapViewController::OnLevelNodeClicked(int32_t _mapId, uint32_t /*_areaId*/, uint32_t _levelNumber)
 {
-    SetLocation(_mapId, int32_t(_levelNumber));
     const WorldProgress* world = PlayerWorld();
-    if (world == nullptr || world->IsLevelLocked(_mapId, _levelNumber))
+    if (world == nullptr)
+        return;
+    SetLocation(_mapId, int32_t(_levelNumber));
+    if (world->IsLevelLocked(_mapId, _levelNumber))
         return;
     m_mapManager->OnLevelSelected(int32_t(_levelNumber));
 }
@@ -165,7 +167,8 @@ void MapViewController::SetViewOffset(const Engine::Vec2& _offset)
 
 void MapViewController::SetLocation(int32_t _mapId, int32_t _level)
 {
-    ProgressLogic::GetInstance().SetCurrentLocation(_mapId, _level);
+    if (ProgressLogic::GetInstance().HasPlayer())
+        ProgressLogic::GetInstance().SetCurrentLocation(_mapId, _level);
 }
 
 void MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* /*_data*/)
