@@ -534,10 +534,18 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     m_app->Update(16.0f);
     EXPECT_EQ(m_app->GetLevelRun().GetScreen(), nullptr);
     // Level 1's marker starts level 1.
+    MapScreen* map = SettledMap();
+    ASSERT_NE(map, nullptr);
     TapLevel(1);
     ASSERT_TRUE(Frames([&] { return m_app->GetLevelRun().GetScreen() != nullptr; }));
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     EXPECT_EQ(m_app->GetLevelRun().GetScreen()->GetLevel()->GetNumber(), 1u);
+    // Hidden, the map keeps nothing of its showing; shown again, it builds its map anew.
+    ASSERT_TRUE(Frames([&] { return map->GetMapManager() == nullptr && Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_EQ(map->GetMapHost()->GetFirstChild(), nullptr) << "no view or touch input left";
+    EXPECT_EQ(Hud::GetInstance().ShowScreen<MapScreen>(), map) << "one map screen for the process";
+    ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    EXPECT_NE(map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1), nullptr);
 }
 
 TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayReturnsToTheSameLevel)
