@@ -40,8 +40,9 @@ MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMo
     m_controller = std::make_unique<MapViewController>(this, m_touchInput.Get(), m_host, logic.GetStreamModel(),
                                                        WorldRenderSources::FromGame(logic.GetStreamModel()),
                                                        _startMode);
-    // First child, so the map's touches reach the handler over the view drawn above it.
-    m_host->AddChildFirst(m_touchInput.Get());
+    // Last child: the window offers a touch to the nodes drawn last first, and the map's
+    // touches go to its handler before any node of the view.
+    m_host->AddChild(m_touchInput.Get());
 }
 
 MapManager::~MapManager()

@@ -13,7 +13,7 @@ namespace Kelvane::Fizzgrove {
 class MapScreen;
 class TouchInputManager;
 
-// One showing of the map: its camera, its touch input (the host's first child) and
+// One showing of the map: its camera, its touch input (the host's last child) and
 // its view controller. Made when the map screen shows, deleted when it has gone.
 class MapManager : public IMapController {
 public:
