@@ -66,6 +66,7 @@
 #include "source/sales/SalesManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
@@ -481,6 +482,7 @@ void FGApplication::ShowFirstScreen()
 {
     Hud& hud = Hud::GetInstance();
     hud.SetGameSessionStarter([this] { StartGameSession(); });
+    MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
     // A level asked on the command line is played at once.
     if (m_levelRun.IsAsked()) {
         Step("first screen: level");
@@ -499,24 +501,22 @@ void FGApplication::StartGameSession()
     }
     SignInFlow::SetInGame(true);
     Hud::GetInstance().Enable();
-    // Until the world map exists, Play opens level 1's information; a level the
-    // privacy flow interrupted comes back.
+    // The world map, where a tapped level opens its information; a level the privacy
+    // flow interrupted comes back.
     auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
     if (m_levelRun.GetScreen() != nullptr || (level != nullptr && level->GetGame() != nullptr))
         Hud::GetInstance().ShowScreen<GameScreen>();
     else
-        ShowFirstLevelInfo();
+        Hud::GetInstance().ShowScreen<MapScreen>();
     CheckLandingOffer();
 }
 
-void FGApplication::ShowFirstLevelInfo()
+void FGApplication::ShowLevelInfo(int32_t _number)
 {
-    MapDescriptionLevel* level =
-        ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMapId, LevelRun::kFirstLevel);
+    MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMapId, _number);
     if (level == nullptr) {
-        if (m_firstLevel == nullptr)
-            m_firstLevel = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(LevelRun::kFirstLevel), nullptr);
-        level = m_firstLevel.get();
+        Engine::LogError(("the map has no level " + std::to_string(_number) + " to show").c_str());
+        return;
     }
     // Its win-streak badge draws from the level pack.
     RequirePack(GameHelper::eResourcePack_Level);
@@ -556,6 +556,7 @@ void FGApplication::InstallEngineHooks()
 
 void FGApplication::RemoveEngineHooks()
 {
+    MapScreen::s_showLevelInfo = nullptr;
     GUIScreen::s_canBuildLayout = nullptr;
     GUIScreen::s_canShowScreen = nullptr;
     Engine::SpineScreen::SetCloseTopScreen(nullptr);

@@ -157,7 +157,8 @@ private:
     // offer taken on the title screen and still due for the profile asks for its popup.
     void CheckLandingOffer();
     // The level information popup of level 1 (the world map does not exist yet).
-    void ShowFirstLevelInfo();
+    // The level information of the main map's level, whose Play starts it.
+    void ShowLevelInfo(int32_t _number);
     // The asked-for offer popup, once no transition runs.
     void ShowLandingOfferWhenDue();
     // The screen asked on the command line, over the title screen once it is in front.
@@ -171,7 +172,6 @@ private:
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     LevelRun m_levelRun;
     // Level 1 of our content while the world data model has none.
-    std::unique_ptr<MapDescriptionLevel> m_firstLevel;
     HudCallbacks m_hudCallbacks;
     QuestGameState m_questGameState;
     SalesHost m_salesHost;

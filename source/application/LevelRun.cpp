@@ -111,9 +111,15 @@ bool LevelRun::Start()
     return true;
 }
 
+bool LevelRun::StartLevel(int32_t _number)
+{
+    m_number = _number;
+    return Start();
+}
+
 bool LevelRun::StageLevelFile(std::string& _mapFolder, std::string& _levelName, int32_t& _number)
 {
-    const std::string asked = IsAsked() ? m_options.level : std::to_string(kFirstLevel);
+    const std::string asked = IsAsked() ? m_options.level : std::to_string(m_number);
     std::filesystem::path source;
     // Digits name a level of the main map, however many; a file is given by a name with more.
     if (AllDigits(asked) && !std::filesystem::exists(asked)) {
@@ -211,7 +217,7 @@ void LevelRun::LogResult(const char* _outcome)
 void LevelRun::Fail(const std::string& _problem)
 {
     const std::string level = IsAsked() ? "--level '" + m_options.level + "'"
-                                        : "the first screen's level " + std::to_string(kFirstLevel);
+                                        : "the map's level " + std::to_string(m_number);
     Engine::LogError((level + " " + _problem).c_str());
     m_finished = true;
     if (IsAsked() && m_options.finish)

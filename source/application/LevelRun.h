@@ -44,6 +44,8 @@ public:
     // Shows the level; false, with one error naming the level and finish(2), when it cannot be
     // played (no such file or number, a malformed file).
     bool Start();
+    // Shows level _number of the main map, chosen on the world map.
+    bool StartLevel(int32_t _number);
     // Once a frame after the application's: logs the result when the level has ended and
     // ends the run once the summary has been shown.
     void Update();
@@ -67,6 +69,8 @@ private:
     MapDescriptionLevelDetails m_details;
     GameScreen* m_screen = nullptr;
     std::string m_resultLine;
+    // The main map's level played when none was asked.
+    int32_t m_number = kFirstLevel;
     uint32_t m_sinceResultMs = 0;
     bool m_finished = false;
 };

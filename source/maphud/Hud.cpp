@@ -266,6 +266,15 @@ void Hud::StartGameSession()
         m_gameSessionStarter();
 }
 
+bool Hud::IsCurrentScreenPopup() const
+{
+    for (const Shown& shown : m_stack) {
+        if (shown.screen.Get() == m_currentScreen)
+            return shown.popup;
+    }
+    return false;
+}
+
 Engine::Screen* Hud::GetTopScreen() const
 {
     return m_stack.empty() ? nullptr : m_stack.back().screen.Get();

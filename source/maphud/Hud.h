@@ -78,6 +78,7 @@ public:
     static constexpr int32_t kGameScreenId = ScreenId::kGame;
     static constexpr int32_t kSignInScreenId = ScreenId::kSignIn;
     static constexpr int32_t kLandingScreenId = ScreenId::kLanding;
+    static constexpr int32_t kMapScreenId = ScreenId::kMap;
 
     // Made on first use; it then installs the engine hooks below.
     static Hud& GetInstance();
@@ -183,6 +184,8 @@ public:
     // The id of the screen last shown or brought to the front; 0 before any.
     int32_t GetCurrentScreenId() const { return m_currentScreenId; }
     Engine::Screen* GetCurrentScreen() const { return m_currentScreen; }
+    // The current screen is shown as a popup.
+    bool IsCurrentScreenPopup() const;
     // No transition runs and the game screen is current: a level may move on to what follows.
     bool IsGameScreenSettled() const { return CanShowScreen() && GetCurrentScreenId() == kGameScreenId; }
     // The front screen the router shows; null when none.

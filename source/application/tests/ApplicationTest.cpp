@@ -59,6 +59,12 @@
 #include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/screens/Map/MapScreen.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/net/ApplicationNotifications.h"
 #include "zcs/core/HostHooks.h"
@@ -120,9 +126,8 @@ protected:
     {
         return dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
     }
-    // Waits for the title screen's Play, presses it, presses Play on level 1's information
-    // and waits for the level's game; a level that runs comes back without the information.
-    void PlayFromTitle()
+    // Waits for the title screen's Play and presses it.
+    void PressPlay()
     {
         Button* play = nullptr;
         ASSERT_TRUE(Frames([&] {
@@ -133,17 +138,51 @@ protected:
             play = dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget("play_button")) : nullptr;
             return play != nullptr && play->IsVisible() && Hud::GetInstance().CanShowScreen();
         })) << Hud::GetInstance().GetShownNames().back().CStr();
-        const bool running = LevelScreen() != nullptr && LevelScreen()->GetGame() != nullptr;
         play->m_clickSignal.Emit(play->GetName());
+    }
+    // The world map in front, built and settled; null until then.
+    static MapScreen* SettledMap()
+    {
+        auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
+        return map != nullptr && map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen() ? map : nullptr;
+    }
+    // Waits for the map with level _level's marker on screen and taps the marker, as a finger would.
+    void TapLevel(uint32_t _level)
+    {
+        MapLevelGraphicsNode* marker = nullptr;
+        MapScreen* map = nullptr;
+        ASSERT_TRUE(Frames([&] {
+            map = SettledMap();
+            marker = map != nullptr ? map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(_level)
+                                    : nullptr;
+            return marker != nullptr;
+        })) << Hud::GetInstance().GetShownNames().back().CStr();
+        const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+        TouchInputManager* touches = map->GetMapManager()->GetTouchInput();
+        touches->OnTouchBegin(at, at);
+        touches->OnTouchEnd(at, at, false);
+    }
+    // Waits for the level information of level _level and presses its Play.
+    void PressPlayOnLevelInfo(uint32_t _level)
+    {
+        LevelInfoScreen* info = nullptr;
+        ASSERT_TRUE(Frames([&] {
+            info = dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().GetTopScreen());
+            return info != nullptr && info->IsLayoutBound() && info->GetPlayButton() != nullptr
+                && Hud::GetInstance().CanShowScreen();
+        }));
+        EXPECT_EQ(info->GetLevel()->GetNumber(), _level);
+        info->GetPlayButton()->m_clickSignal.Emit(info->GetPlayButton()->GetName());
+    }
+    // Presses Play; on the map taps level 1 and presses Play on its information; waits for the
+    // level's game. A level that runs comes back without the map.
+    void PlayFromTitle()
+    {
+        const bool running = LevelScreen() != nullptr && LevelScreen()->GetGame() != nullptr;
+        PressPlay();
         if (!running) {
-            LevelInfoScreen* info = nullptr;
-            ASSERT_TRUE(Frames([&] {
-                info = dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().GetTopScreen());
-                return info != nullptr && info->IsLayoutBound() && info->GetPlayButton() != nullptr
-                    && Hud::GetInstance().CanShowScreen();
-            }));
-            EXPECT_EQ(info->GetLevel()->GetNumber(), 1u);
-            info->GetPlayButton()->m_clickSignal.Emit(info->GetPlayButton()->GetName());
+            TapLevel(1);
+            PressPlayOnLevelInfo(1);
         }
         ASSERT_TRUE(Frames([&] { return LevelScreen() != nullptr && LevelScreen()->GetGame() != nullptr; }));
     }
@@ -467,7 +506,7 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     EXPECT_NE(lines.back().find(": Screen: LandingScreen"), std::string::npos) << lines.back();
 }
 
-TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensLevelOnesInformation)
+TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePlayOpensTheMap)
 {
     ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
     EXPECT_EQ(Hud::GetInstance().GetShownNames().front(), "LandingScreen");
@@ -480,10 +519,52 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     EXPECT_TRUE(Engine::FileUtils::FileExists(wallpaper->GetPath().CStr())) << wallpaper->GetPath().CStr();
     ASSERT_NE(landing->GetSpinner(), nullptr);
     EXPECT_TRUE(landing->GetSpinner()->IsRunning());
-    // No backend: nothing to wait for, the title screen follows and offers Play.
-    PlayFromTitle();
+    // No backend: nothing to wait for, the title screen follows and offers Play, which opens the map.
+    PressPlay();
+    ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kMapScreenId);
+    EXPECT_EQ(LevelScreen(), nullptr) << "no level before one is chosen";
+    // Drawn, level 1's marker shows where a finger would tap it, over the clear colour.
+    MapLevelGraphicsNode* marker = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        marker = SettledMap()->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
+        return marker != nullptr;
+    }));
+    // The map alone over black, as the window draws it.
+    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    SettledMap()->Render();
+    Engine::DrawCallQueue::GetCurrent()->Flush();
+    Engine::DrawCall::ResetScratch();
+    const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    // The screen is drawn scaled down onto the offscreen view.
+    const int x = int(at.x * Engine::Testing::kViewWidth / Engine::GetScreenWidth());
+    const int y = int(at.y * Engine::Testing::kViewHeight / Engine::GetScreenHeight());
+    // Offline no map area is installed, so the coming-soon cloud covers the map, level 1's
+    // marker included, from edge to edge: no pixel keeps the clear colour.
+    for (const auto& [px, py] : {std::pair{x, y}, std::pair{0, 0}, std::pair{63, 47}}) {
+        const Engine::Colour pixel = Engine::Testing::ReadPixel(px, py);
+        EXPECT_GT(int(pixel.r) + int(pixel.g) + int(pixel.b), 0) << px << "," << py;
+    }
+    // Level 2 is locked: its marker's tap opens nothing.
+    TapLevel(2);
+    m_app->Update(16.0f);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), SettledMap());
+    // Level 1's marker opens its information, whose Play starts level 1.
+    MapScreen* map = SettledMap();
+    ASSERT_NE(map, nullptr);
+    TapLevel(1);
+    PressPlayOnLevelInfo(1);
+    ASSERT_TRUE(Frames([&] { return LevelScreen() != nullptr && LevelScreen()->GetGame() != nullptr; }));
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     EXPECT_EQ(LevelScreen()->GetLevel()->GetNumber(), 1u);
+    // Hidden, the map keeps nothing of its showing; shown again, it builds its map anew.
+    ASSERT_TRUE(Frames([&] { return map->GetMapManager() == nullptr && Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_EQ(map->GetMapHost()->GetFirstChild(), nullptr) << "no view or touch input left";
+    EXPECT_EQ(Hud::GetInstance().ShowScreen<MapScreen>(), map) << "one map screen for the process";
+    ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    EXPECT_NE(map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1), nullptr);
 }
 
 TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayReturnsToTheSameLevel)

@@ -185,10 +185,8 @@ TEST_F(PrivacyScreensTest, TheSignInErrorLeadsBackToTheTitleScreenOrOnToTheGameB
             m_app->Update(16.0f);
         ok->m_clickSignal.Emit(ok->GetName());
         EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << kind;
-        // Only the popup's own road to the game goes on to level 1's information.
-        EXPECT_EQ(Hud::GetInstance().GetTopScreen() != nullptr
-                      && Hud::GetInstance().GetTopScreen()->GetClass()->GetName() == "LevelInfoScreen",
-                  kind == SignInErrorScreen::eKind_SignInPopup)
-            << kind;
+        // Only the popup's own road to the game opens the world map.
+        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId() == Hud::kMapScreenId,
+                  kind == SignInErrorScreen::eKind_SignInPopup) << kind;
     }
 }

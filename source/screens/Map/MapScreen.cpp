@@ -1,0 +1,177 @@
+#include "source/screens/Map/MapScreen.h"
+
+#include "engine/Core/FrameClock.h"
+#include "engine/Core/Platform.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/base/GameHelper.h"
+#include "source/gui/ScreenIds.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(MapScreen);
+
+std::function<void(int32_t)> MapScreen::s_showLevelInfo;
+
+namespace {
+
+constexpr int32_t kMainMap = 1;
+
+WorldProgress* ProfileWorld()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr ? &player->GetWorldProgress() : nullptr;
+}
+
+} // namespace
+
+MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMode)
+    : m_host(_host), m_screen(_screen)
+{
+    m_camera = std::make_unique<MapCamera>(
+        Engine::Vec2(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight())));
+    m_camera->Reset();
+    m_touchInput = Engine::SharedPtr<TouchInputManager>(new TouchInputManager());
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    m_controller = std::make_unique<MapViewController>(this, m_touchInput.Get(), m_host, logic.GetStreamModel(),
+                                                       WorldRenderSources::FromGame(logic.GetStreamModel()),
+                                                       _startMode);
+    // Last child: the window offers a touch to the nodes drawn last first, and the map's
+    // touches go to its handler before any node of the view.
+    m_host->AddChild(m_touchInput.Get());
+}
+
+MapManager::~MapManager()
+{
+    m_controller.reset();
+    m_host->RemoveChild(m_touchInput.Get());
+    m_camera.reset();
+}
+
+void MapManager::OnLevelSelected(int32_t _level)
+{
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    if (!logic.HasPlayer() || (_level >= 2 && !logic.IsLevelUnlocked(kMainMap, uint32_t(_level))))
+        return;
+    logic.SetCurrentLocation(kMainMap, _level);
+    if (Hud::GetInstance().GetTopScreen() == m_screen && MapScreen::s_showLevelInfo)
+        MapScreen::s_showLevelInfo(_level);
+}
+
+void MapManager::Update(float _dt)
+{
+    m_controller->Update(_dt);
+    m_camera->Update(_dt);
+}
+
+MapScreen::MapScreen()
+    : Screen(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight()), 1.0f, 0.0f, 0.0f, false)
+{
+    SetKind(uint32_t(ScreenId::kMap));
+    m_mapHost = Engine::SharedPtr<Engine::Node>(new Engine::Node());
+    AddChild(m_mapHost.Get());
+    if (WorldProgress* world = ProfileWorld()) {
+        switch (world->GetLastGateResult()) {
+        case 4: m_pendingAction = eAction_UpdatePopup; break;
+        case 3: m_pendingAction = eAction_GatePopup; break;
+        case 2: QueueAreaUnlockedIfAtFrontier(world->GetPosition().areaId); break;
+        default: break;
+        }
+        world->SetLastGateResult(0);
+    }
+}
+
+MapScreen::~MapScreen()
+{
+    m_mapManager.reset();
+}
+
+void MapScreen::OnTransitionInStarted()
+{
+    Screen::OnTransitionInStarted();
+    m_active = true;
+}
+
+void MapScreen::OnTransitionOutDone()
+{
+    Screen::OnTransitionOutDone();
+    m_mapManager.reset();
+    m_active = false;
+}
+
+bool MapScreen::Update()
+{
+    const bool alive = Screen::Update();
+    if (!m_active)
+        return alive;
+    if (m_mapManager == nullptr) {
+        BuildMapManager();
+        AudioManager::GetInstance().PlayMusic(kMapMusic);
+        return alive;
+    }
+    RunPendingAction();
+    m_mapManager->Update(Engine::GetFrameDelta());
+    return alive;
+}
+
+void MapScreen::BuildMapManager()
+{
+    // The markers' and the avatar's art.
+    if (!GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map))
+        GameHelper::LoadResourcePack(GameHelper::eResourcePack_Map);
+    if (m_mapManager == nullptr)
+        m_mapManager = std::make_unique<MapManager>(m_mapHost.Get(), this, m_pendingAction);
+}
+
+void MapScreen::RunPendingAction()
+{
+    MapViewController& controller = m_mapManager->GetController();
+    switch (m_pendingAction) {
+    case eAction_MoveToNextLevel:
+    case eAction_MoveToNextLevelFrom: controller.QueueMoveToNextLevel(); break;
+    case eAction_GatePopup: controller.QueueGateScreen(); break;
+    case eAction_AreaUnlockedThenMove: controller.QueueAreaUnlockedThenMove(m_pendingParam); break;
+    case eAction_HardLevelCelebration: controller.QueueHardLevelCelebration(); break;
+    case eAction_UpdatePopup: controller.QueueUpdatePopup(); break;
+    case eAction_GuestBirdInfo: controller.QueueGuestBirdInfo(); break;
+    default: break;
+    }
+    m_pendingAction = eAction_None;
+    m_pendingParam = 0;
+}
+
+void MapScreen::SetMap(int32_t _action)
+{
+    m_pendingAction = _action;
+    if (m_mapManager != nullptr) {
+        m_mapManager.reset();
+        BuildMapManager();
+    }
+}
+
+bool MapScreen::IsAtFrontier() const
+{
+    const WorldProgress* world = ProfileWorld();
+    return world != nullptr
+           && world->GetPosition().levelNumber >= int32_t(world->GetLevelReached(kMainMap)) - 1;
+}
+
+void MapScreen::QueueMoveIfAtFrontier()
+{
+    if (IsAtFrontier())
+        m_pendingAction = eAction_MoveToNextLevel;
+}
+
+void MapScreen::QueueAreaUnlockedIfAtFrontier(int32_t _areaId)
+{
+    if (!IsAtFrontier())
+        return;
+    m_pendingAction = eAction_AreaUnlockedThenMove;
+    m_pendingParam = _areaId;
+}
+
+} // namespace Kelvane::Fizzgrove

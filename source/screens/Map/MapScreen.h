@@ -1,0 +1,103 @@
+#pragma once
+#include "engine/Core/Vector.h"
+#include "engine/Scenegraph/Screen.h"
+#include "source/screens/Map/MapCamera.h"
+#include "source/screens/Map/MapViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Kelvane::Fizzgrove {
+
+class MapScreen;
+class TouchInputManager;
+
+// One showing of the map: its camera, its touch input (the host's last child) and
+// its view controller. Made when the map screen shows, deleted when it has gone.
+class MapManager : public IMapController {
+public:
+    // _startMode: the screen's pending action when the map is built.
+    MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMode);
+    ~MapManager() override;
+    MapManager(const MapManager&) = delete;
+    MapManager& operator=(const MapManager&) = delete;
+
+    // A chosen level that may be played becomes the current one and, while the map
+    // is the front screen, its information opens.
+    void OnLevelSelected(int32_t _level) override;
+    // _dt in milliseconds.
+    void Update(float _dt);
+
+    MapViewController& GetController() const { return *m_controller; }
+    MapCamera& GetCamera() const { return *m_camera; }
+    TouchInputManager* GetTouchInput() const { return m_touchInput.Get(); }
+
+private:
+    std::unique_ptr<MapCamera> m_camera;
+    Engine::Node* m_host;
+    MapScreen* m_screen;
+    Engine::SharedPtr<TouchInputManager> m_touchInput;
+    std::unique_ptr<MapViewController> m_controller;
+};
+
+// The full screen of the world map, shown through the HUD whenever the player is on
+// the map and the screen the level's end returns to. Each showing builds a map
+// manager on its first update and each hiding deletes it. Other screens steer what
+// the map does next through its pending action. Cached by the HUD for the process.
+class MapScreen : public Engine::Screen {
+    KELVANE_CLASS(MapScreen, Screen)
+
+public:
+    // What the map does on its next update; each runs once.
+    enum eAction : int32_t {
+        eAction_None = 0,
+        eAction_MoveToNextLevel = 1,
+        eAction_MoveToNextLevelFrom = 2,
+        eAction_GatePopup = 3,
+        eAction_AreaUnlockedThenMove = 4,
+        eAction_HardLevelCelebration = 5,
+        eAction_UpdatePopup = 6,
+        eAction_Initial = 7,
+        eAction_MetaScreen = 8,
+        eAction_GuestBirdInfo = 9,
+    };
+    static constexpr int32_t kMapMusic = 6;
+
+    // Opens the level information of a chosen level; the application sets it (the
+    // level's information popup lives above the screens).
+    static std::function<void(int32_t)> s_showLevelInfo;
+
+    MapScreen();
+    ~MapScreen() override;
+
+    bool Update() override;
+    void OnTransitionInStarted() override;
+    void OnTransitionOutDone() override;
+
+    // The action for the next update; a shown map is rebuilt at once with it.
+    void SetMap(int32_t _action);
+    // After a level: walk on when the player stands at the frontier.
+    void QueueMoveIfAtFrontier();
+    void QueueAreaUnlockedIfAtFrontier(int32_t _areaId);
+    void QueueGatePopup() { m_pendingAction = eAction_GatePopup; }
+    void QueueUpdatePopup() { m_pendingAction = eAction_UpdatePopup; }
+
+    int32_t GetPendingAction() const { return m_pendingAction; }
+    MapManager* GetMapManager() const { return m_mapManager.get(); }
+    Engine::Node* GetMapHost() const { return m_mapHost.Get(); }
+    bool IsActive() const { return m_active; }
+
+private:
+    bool IsAtFrontier() const;
+    void RunPendingAction();
+    void BuildMapManager();
+
+    Engine::SharedPtr<Engine::Node> m_mapHost;
+    std::unique_ptr<MapManager> m_mapManager;
+    int32_t m_pendingAction = eAction_Initial;
+    int32_t m_pendingParam = 0;
+    bool m_active = false;
+};
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,231 @@
+#include "source/screens/Map/MapViewController.h"
+
+#include "engine/Core/Log.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/map/MapAvatar.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapStreamModel.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr int32_t kWorldMapId = 1;
+constexpr int32_t kMaxMapId = 9;
+
+// The screens a queued command may ask for that the map cannot open yet.
+const char* UnbuiltScreenName(int32_t _kind)
+{
+    switch (_kind) {
+    case MapViewCommandQueue::eScreen_Gate: return "GatePopup";
+    case MapViewCommandQueue::eScreen_AreaUnlocked: return "AreaUnlockedScreen";
+    case MapViewCommandQueue::eScreen_Update: return "UpdatePopup";
+    case MapViewCommandQueue::eScreen_NoConnection: return "NoConnectionScreen";
+    case MapViewCommandQueue::eScreen_Meta: return "InfiniteLevelInfoScreen";
+    case MapViewCommandQueue::eScreen_GuestBirdInfo: return "GuestBirdInfoScreen";
+    default: return nullptr;
+    }
+}
+
+WorldProgress* PlayerWorld()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr ? &player->GetWorldProgress() : nullptr;
+}
+
+} // namespace
+
+MapViewController::MapViewController(IMapController* _mapManager, TouchInputManager* _touchInput, Engine::Node* _host,
+                                     const MapStreamModel& _model, const WorldRenderSources& _sources,
+                                     int32_t _startMode)
+    : m_model(_model), m_mapManager(_mapManager), m_touchInput(_touchInput)
+{
+    m_machine = std::make_unique<MapStateMachine>(this);
+    m_touchHandler = std::make_unique<MapTouchHandler>(m_machine.get());
+    m_commands = std::make_unique<MapViewCommandQueue>(m_machine.get());
+    if (m_touchInput != nullptr)
+        m_touchInput->AddTouchHandler(m_touchHandler.get(), kTouchPriority);
+
+    m_view = std::make_unique<WorldRenderView>(this, &m_model, _sources);
+    const WorldProgress* world = PlayerWorld();
+    const uint32_t count = _sources.world != nullptr ? _sources.world->GetNumLevels(kWorldMapId) : 0;
+    const uint32_t highest = world != nullptr ? world->GetLevelReached(kWorldMapId) : 1;
+    const uint32_t current = uint32_t(GetCurrentLevel());
+    const uint32_t start = std::max(1u, std::min(count, _startMode != 0 ? highest : current));
+    m_view->AttachTo(_host);
+    if (const LevelTileInfo* level = m_model.FindLevelTile(start); level != nullptr && level->tile != nullptr) {
+        const float scroll = -level->tile->position.y - level->position.y - kStartLevelMargin;
+        m_view->SetScroll(scroll);
+        m_view->CentreOnTile(level->tile->index > 0 ? level->tile->index - 1 : 0);
+        m_view->UpdateParallax(scroll);
+    }
+
+    m_avatar = std::make_unique<MovablePlayerAvatar>(kAvatarPictureId);
+    m_view->GetAvatarLayer()->AddChild(m_avatar->GetNode().Get());
+    if (ProgressLogic::GetInstance().HasPlayer())
+        ProgressLogic::GetInstance().SavePlayer();
+    m_machine->SnapTo(0.0f, -m_view->GetScroll());
+
+    const uint32_t avatarLevel = _startMode == 1 || _startMode == 4 ? current : start;
+    m_avatar->SetPosition(GetLevelPoint(avatarLevel));
+    m_avatar->SetLevelNumber(int32_t(avatarLevel));
+    ProgressLogic::GetInstance().GetLevelUnlockedChannel().Connect({this, &MapViewController::OnLevelUnlocked});
+}
+
+MapViewController::~MapViewController()
+{
+    ProgressLogic::GetInstance().GetLevelUnlockedChannel().Disconnect({this, &MapViewController::OnLevelUnlocked});
+    m_avatar.reset();
+    if (m_touchInput != nullptr)
+        m_touchInput->RemoveTouchHandler(m_touchHandler.get());
+    m_view->Detach();
+    m_view.reset();
+    m_touchHandler.reset();
+    m_commands.reset();
+    m_machine.reset();
+}
+
+void MapViewController::Update(float _dt)
+{
+    m_machine->Update(_dt);
+    m_avatar->Update(uint32_t(std::max(_dt, 0.0f)));
+    if (m_polling)
+        NextCommand();
+    m_view->UpdateVisibleTiles();
+}
+
+void MapViewController::NextCommand()
+{
+    if (m_commands->IsEmpty()) {
+        m_polling = true;
+        m_machine->EnterUserInteraction();
+        return;
+    }
+    m_polling = false;
+    m_commands->RunNext();
+}
+
+void MapViewController::OnLevelNodeClicked(int32_t _mapId, uint32_t /*_areaId*/, uint32_t _levelNumber)
+{
+    const WorldProgress* world = PlayerWorld();
+    if (world == nullptr)
+        return;
+    SetLocation(_mapId, int32_t(_levelNumber));
+    if (world->IsLevelLocked(_mapId, _levelNumber))
+        return;
+    m_mapManager->OnLevelSelected(int32_t(_levelNumber));
+}
+
+void MapViewController::OnTouchDown(const Engine::Vec2& _position)
+{
+    const WorldProgress* world = PlayerWorld();
+    const LevelPosition position = world != nullptr ? world->GetPosition() : LevelPosition{};
+    if (position.mapId < 1 || position.mapId > kMaxMapId || position.levelNumber <= 0)
+        return;
+    m_pressedNode = nullptr;
+    for (WorldRenderView::TileView* tile : m_view->GetActiveTileViews()) {
+        for (const auto& [number, node] : tile->levelNodes) {
+            const Engine::Vec2 local = node->GetWorldTransform().GetInverse().TransformPoint(_position);
+            if (node->HitTest(local)) {
+                m_pressedNode = node;
+                break;
+            }
+        }
+        if (m_pressedNode != nullptr)
+            break;
+    }
+    if (m_pressedNode != nullptr)
+        m_pressedNode->OnTouchDown();
+}
+
+void MapViewController::OnTouchDragged(const Engine::Vec2& /*_position*/)
+{
+    if (m_pressedNode == nullptr)
+        return;
+    m_pressedNode->OnTouchCancelled();
+    m_pressedNode = nullptr;
+}
+
+void MapViewController::OnTouchReleased(const Engine::Vec2& /*_position*/)
+{
+    MapWidget* pressed = m_pressedNode;
+    m_pressedNode = nullptr;
+    if (pressed != nullptr)
+        pressed->OnTapped();
+}
+
+void MapViewController::SetViewOffset(const Engine::Vec2& _offset)
+{
+    m_view->SetScroll(-_offset.y);
+}
+
+void MapViewController::SetLocation(int32_t _mapId, int32_t _level)
+{
+    if (ProgressLogic::GetInstance().HasPlayer())
+        ProgressLogic::GetInstance().SetCurrentLocation(_mapId, _level);
+}
+
+void MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* /*_data*/)
+{
+    if (_kind == MapViewCommandQueue::eScreen_LevelInfo) {
+        m_mapManager->OnLevelSelected(GetCurrentLevel());
+        return;
+    }
+    if (const char* name = UnbuiltScreenName(_kind))
+        Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
+}
+
+int32_t MapViewController::GetCurrentLevel() const
+{
+    const WorldProgress* world = PlayerWorld();
+    if (world == nullptr || world->GetPosition().mapId != kWorldMapId || world->GetPosition().levelNumber <= 0)
+        return 1;
+    return world->GetPosition().levelNumber;
+}
+
+Engine::Vec2 MapViewController::GetLevelPoint(uint32_t _level) const
+{
+    const LevelTileInfo* level = m_model.FindLevelTile(_level);
+    if (level == nullptr || level->tile == nullptr)
+        return Engine::Vec2(0.0f, 0.0f);
+    return level->tile->position + level->position;
+}
+
+void MapViewController::QueueMoveToNextLevel()
+{
+    const int32_t level = GetCurrentLevel();
+    if (m_model.FindLevelTile(uint32_t(level + 1)) == nullptr)
+        return;
+    if (MapLevelGraphicsNode* node = m_view->GetLevelGraphicsNode(uint32_t(level)); node && node->IsAttractAttached())
+        node->DetachAttract();
+    if (MapLevelGraphicsNode* node = m_view->GetLevelGraphicsNode(uint32_t(level + 1)); node && !node->IsAttractAttached())
+        node->AttachAttract();
+    m_commands->PushMoveAvatar(m_avatar.get(), {m_avatar->GetPosition(), GetLevelPoint(uint32_t(level + 1))},
+                               kAvatarWalkMs);
+    m_commands->PushLevelInfo(level + 1);
+}
+
+void MapViewController::QueueAreaUnlockedThenMove(int32_t _areaId)
+{
+    m_commands->PushAreaUnlocked(_areaId);
+    QueueMoveToNextLevel();
+}
+
+void MapViewController::QueueGateScreen()
+{
+    const WorldProgress* world = PlayerWorld();
+    m_commands->PushGateScreen(world != nullptr ? world->GetPosition().areaId : 0);
+}
+
+void MapViewController::OnLevelUnlocked(int32_t _mapId, uint32_t _level)
+{
+    m_view->RefreshLevelGraphicsNode(_mapId, _level);
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,248 @@
+// The map's camera, its state machine and its command queue, driven by a recording owner.
+#include "engine/Scenegraph/Screen.h"
+#include "source/map/MapAvatar.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/SummaryScreens.h"
+#include "source/screens/Map/MapCamera.h"
+#include "source/screens/Map/MapStateMachine.h"
+#include "source/screens/Map/MapViewCommandQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+// Records what the states ask of the map's controller.
+class RecordingOwner : public IMapViewStateOwner {
+public:
+    void NextCommand() override { ++nextCommands; }
+    void OnTouchDown(const Engine::Vec2&) override { calls.push_back("down"); }
+    void OnTouchDragged(const Engine::Vec2&) override { calls.push_back("dragged"); }
+    void OnTouchReleased(const Engine::Vec2&) override { calls.push_back("released"); }
+    void ScrollBy(float _delta) override { scrolled += _delta; }
+    void SetViewOffset(const Engine::Vec2& _offset) override { offsets.push_back(_offset); }
+    void SetLocation(int32_t _mapId, int32_t _level) override { locations.emplace_back(_mapId, _level); }
+    void ShowQueuedScreen(int32_t _kind, const int32_t* _data) override
+    {
+        screens.emplace_back(_kind, _data != nullptr ? *_data : -1);
+    }
+
+    int nextCommands = 0;
+    float scrolled = 0.0f;
+    std::vector<std::string> calls;
+    std::vector<Engine::Vec2> offsets;
+    std::vector<std::pair<int32_t, int32_t>> locations;
+    std::vector<std::pair<int32_t, int32_t>> screens;
+};
+
+class CountingCommand : public IMapViewCommand {
+public:
+    CountingCommand(int& _executed, int& _deleted) : IMapViewCommand(nullptr), m_executed(_executed), m_deleted(_deleted) {}
+    ~CountingCommand() override { ++m_deleted; }
+    bool Execute() override
+    {
+        ++m_executed;
+        return true;
+    }
+
+private:
+    int& m_executed;
+    int& m_deleted;
+};
+
+class WalkRecorder : public IMapAvatar {
+public:
+    void Update(uint32_t) override {}
+    void MoveAlongPath(const std::vector<Engine::Vec2>& _points, uint32_t _durationMs) override
+    {
+        path = _points;
+        duration = _durationMs;
+    }
+    void Show() override {}
+    void Hide() override {}
+    std::vector<Engine::Vec2> path;
+    uint32_t duration = 0;
+};
+
+} // namespace
+
+TEST(MapCamera, ZoomMovesTowardItsTargetWithoutPassingIt)
+{
+    const struct {
+        float dt;
+        float zoom;
+    } cases[] = {{16.0f, 1.032f}, {200.0f, 1.2f}, {0.0f, 1.0f}};
+    for (const auto& each : cases) {
+        MapCamera camera(Engine::Vec2(768.0f, 1024.0f));
+        camera.SetZoom(1.0f);
+        camera.SetTargetZoom(1.2f);
+        camera.UpdateZoom(each.dt);
+        EXPECT_FLOAT_EQ(camera.GetZoom(), each.zoom) << "dt " << each.dt;
+    }
+}
+
+TEST(MapCamera, AFlingDecaysByAFifthAndStopsOnceSlow)
+{
+    MapCamera camera(Engine::Vec2(768.0f, 1024.0f));
+    camera.Reset();
+    camera.SetVelocity(Engine::Vec2(10.0f, 0.0f));
+    camera.UpdateFling();
+    EXPECT_FLOAT_EQ(camera.GetVelocity().x, 8.0f);
+    camera.UpdateFling();
+    EXPECT_FLOAT_EQ(camera.GetVelocity().x, 6.4f);
+    int frames = 2;
+    while (camera.GetVelocity().x != 0.0f && frames < 100) {
+        camera.UpdateFling();
+        ++frames;
+    }
+    // 10 x 0.8^11 = 0.86 is the first speed at or below 1; the frame after zeroes it.
+    EXPECT_EQ(frames, 12);
+    // Without a map size the camera stays at the origin, its centre the view's middle.
+    EXPECT_FLOAT_EQ(camera.GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(camera.GetCentre().x, 768.0f / 2.0f / MapCamera::kReferenceZoom);
+}
+
+TEST(MapCamera, TheCentreIsClampedToTheMapsBounds)
+{
+    MapCamera camera(Engine::Vec2(100.0f, 100.0f));
+    camera.SetZoom(1.0f);
+    camera.SetTargetZoom(1.0f);
+    camera.SetMapSize(Engine::Vec2(300.0f, 300.0f));
+    camera.SetCentre(-50.0f, -500.0f);
+    EXPECT_FLOAT_EQ(camera.GetPosition().x, -50.0f);
+    EXPECT_FLOAT_EQ(camera.GetPosition().y, -200.0f) << "no further than the map's far edge";
+    camera.SetCentre(40.0f, 0.0f);
+    EXPECT_FLOAT_EQ(camera.GetPosition().x, 0.0f) << "no further than its near edge";
+}
+
+TEST(MapStateMachine, EnteringTheCurrentStateAgainRerunsOnlyItsStart)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    EXPECT_TRUE(machine.IsInUserInteraction());
+    machine.SnapTo(0.0f, 10.0f);
+    MapViewState* snap = machine.GetCurrentState();
+    EXPECT_EQ(machine.GetPreviousState(), machine.GetState(MapStateMachine::eState_UserInteraction));
+    machine.SnapTo(0.0f, 20.0f);
+    EXPECT_EQ(machine.GetCurrentState(), snap);
+    EXPECT_EQ(machine.GetPreviousState(), machine.GetState(MapStateMachine::eState_UserInteraction))
+        << "no exit and re-entry";
+    ASSERT_EQ(owner.offsets.size(), 2u);
+    EXPECT_EQ(owner.offsets[1].y, 20.0f);
+    // The snap hands control back at its first update, and does not change state itself.
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 1);
+    EXPECT_EQ(machine.GetCurrentState(), snap);
+}
+
+TEST(MapStateMachine, OnlyTheIdleStateTakesTouchesATapReleasesADragScrolls)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    // A tap.
+    EXPECT_TRUE(machine.OnTouchBegin(Engine::Vec2(100.0f, 100.0f)));
+    EXPECT_TRUE(machine.OnTouchMove(Engine::Vec2(104.0f, 103.0f)));
+    EXPECT_TRUE(machine.OnTouchEnd(Engine::Vec2(104.0f, 103.0f)));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"down", "released"}));
+    // A drag cancels the press and scrolls by the finger's vertical movement.
+    owner.calls.clear();
+    machine.OnTouchBegin(Engine::Vec2(100.0f, 100.0f));
+    machine.OnTouchMove(Engine::Vec2(100.0f, 130.0f));
+    machine.OnTouchMove(Engine::Vec2(100.0f, 150.0f));
+    machine.OnTouchEnd(Engine::Vec2(100.0f, 150.0f));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"down", "dragged"}));
+    EXPECT_FLOAT_EQ(owner.scrolled, 50.0f);
+    // Any other state: the touch is consumed and reaches nobody.
+    owner.calls.clear();
+    machine.EndCommand();
+    EXPECT_TRUE(machine.OnTouchBegin(Engine::Vec2(100.0f, 100.0f)));
+    EXPECT_TRUE(machine.OnTouchEnd(Engine::Vec2(100.0f, 100.0f)));
+    EXPECT_TRUE(owner.calls.empty());
+    // Back in the idle state the touches arrive again.
+    machine.EnterUserInteraction();
+    machine.OnTouchBegin(Engine::Vec2(1.0f, 1.0f));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"down"}));
+}
+
+TEST(MapStateMachine, NoStateUpdatesWhileAPopupIsTheCurrentScreen)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    Hud& hud = Hud::GetInstance();
+    Engine::SharedPtr<Engine::Screen> map(new Engine::Screen(64.0f, 48.0f, 1.0f, 0.0f, 0.0f, false));
+    hud.EnterScreen(map.Get());
+    ASSERT_NE(hud.ShowScreenByName<GeneralLoseScreen>(0), nullptr);
+    machine.EndCommand();
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 0) << "the step waits for the popup";
+    hud.SetCurrentScreen(map.Get(), Hud::kMapScreenId);
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 1);
+    hud.Reset();
+}
+
+TEST(MapStateMachine, TheAvatarWalkHandsControlBackOnceItsTimeIsUp)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    WalkRecorder avatar;
+    machine.MoveAvatar(&avatar, {Engine::Vec2(0.0f, 0.0f), Engine::Vec2(10.0f, 20.0f)}, 1100);
+    EXPECT_EQ(avatar.path.size(), 2u);
+    EXPECT_EQ(avatar.duration, 1100u);
+    machine.Update(600.0f);
+    EXPECT_EQ(owner.nextCommands, 0);
+    machine.Update(600.0f);
+    EXPECT_EQ(owner.nextCommands, 1);
+}
+
+TEST(MapViewCommandQueue, RunsInOrderAndAnEmptyQueueAnswersFalse)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    MapViewCommandQueue queue(&machine);
+    EXPECT_FALSE(queue.RunNext());
+    EXPECT_TRUE(machine.IsInUserInteraction()) << "nothing changed";
+
+    queue.PushLevelInfo(7);
+    ASSERT_EQ(queue.GetCount(), 2u);
+    auto* location = dynamic_cast<const SetLocationCommand*>(queue.GetCommand(0));
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->GetMapId(), 1);
+    EXPECT_EQ(location->GetLevel(), 7);
+    auto* screen = dynamic_cast<const ShowScreenCommand*>(queue.GetCommand(1));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetKind(), MapViewCommandQueue::eScreen_LevelInfo);
+    EXPECT_EQ(screen->GetData(), nullptr);
+
+    // The location is set and the end-command state hands control back at its next update.
+    EXPECT_TRUE(queue.RunNext());
+    EXPECT_EQ(owner.locations, (std::vector<std::pair<int32_t, int32_t>>{{1, 7}}));
+    EXPECT_EQ(machine.GetCurrentState(), machine.GetState(MapStateMachine::eState_EndCommand));
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 1);
+    EXPECT_TRUE(queue.RunNext());
+    queue.PushGateScreen(4);
+    EXPECT_TRUE(queue.RunNext());
+    EXPECT_EQ(owner.screens, (std::vector<std::pair<int32_t, int32_t>>{{2, -1}, {1, 4}})) << "the area travels along";
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST(MapViewCommandQueue, ADestroyedQueueDeletesItsCommandsWithoutRunningThem)
+{
+    int executed = 0;
+    int deleted = 0;
+    {
+        MapViewCommandQueue queue(nullptr);
+        for (int i = 0; i < 3; ++i)
+            queue.Push(std::make_unique<CountingCommand>(executed, deleted));
+        EXPECT_TRUE(queue.RunNext());
+        EXPECT_EQ(deleted, 1) << "a run command is deleted";
+    }
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(deleted, 3);
+}
