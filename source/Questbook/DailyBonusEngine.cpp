@@ -237,7 +237,7 @@ void DailyBonusEngine::SelectCycleQuests()
         uint32_t candidate = 0;
         do {
             const size_t k = m_selectionMethod == kSelectionProgressive ? size_t(day)
-                                                                         : (count ? size_t(rand()) % count : 0);
+                                                                         : (count ? size_t(m_draws()) % count : 0);
             candidate = HashAt(quests, k, candidate);
         } while (!fits(candidate));
         cycle->AddEncounteredQuest(candidate);

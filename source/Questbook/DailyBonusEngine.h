@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 namespace Json {
@@ -41,6 +42,8 @@ public:
 
     // Tests set their own clock; the default is the device's wall clock.
     void SetClock(Clock _clock) { m_clock = std::move(_clock); }
+    // The cycle's random draws; seeded from the system's entropy unless a test seeds them.
+    void SeedDraws(uint32_t _seed) { m_draws.seed(_seed); }
 
     // Re-reads the settings service's current tree.
     void ReadSettings();
@@ -81,6 +84,8 @@ private:
     bool m_enabled = false;
     std::map<std::string, int32_t> m_rewardTiers;
     Clock m_clock;
+    // Its own generator: the C library's is the level's seeded one, which replays must not see move.
+    std::minstd_rand m_draws{std::random_device{}()};
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -91,7 +91,7 @@ struct DailyBonus : ::testing::Test {
 TEST_F(DailyBonus, AFreshProfileStartsACycleOfSixFreeQuestsAndOneOther)
 {
     for (unsigned seed : {1u, 2u, 3u, 99u}) {
-        srand(seed);
+        engine->SeedDraws(seed);
         callbacks.cycle = DailyBonusCycle();
         engine->UpdateDay();
         const DailyBonusCycle& cycle = callbacks.cycle;
