@@ -14,7 +14,7 @@ namespace {
 using Kelvane::Engine::Testing::TempFolders;
 using Kelvane::Tools::Image;
 
-const std::string kTitleScript = KELVANE_TESTDATA "runs/title_level_info.touches";
+const std::string kLevelInfoScript = KELVANE_TESTDATA "runs/level_info_play.touches";
 const std::string kOutOfShotsScript = KELVANE_TESTDATA "runs/level_0922_out_of_shots.touches";
 const std::string kOneShotLevel = KELVANE_TESTDATA "levels/map_base/level_0922.itx";
 
@@ -65,10 +65,10 @@ testing::AssertionResult IsOverlayGreen(const Image& _image, int _x, int _y, int
                                        << int(p[2]);
 }
 
-TEST(LevelScreensShot, FromTheTitleScreenLevelOnesInformationThenTheLevelBehindTheOverlay)
+TEST(LevelScreensShot, LevelOnesInformationThenTheLevelBehindTheOverlay)
 {
     // Level 1's information: its title, objective and both buttons' labels on the panel.
-    const Image info = Shoot("--touches \"" + kTitleScript + "\" --frames 740");
+    const Image info = Shoot("--screen LevelInfoScreen --touches \"" + kLevelInfoScript + "\" --frames 690");
     EXPECT_GT(CountText(info, 320, 273, 90, 22), 100) << "LEVEL 1";
     EXPECT_GT(CountText(info, 320, 323, 130, 22), 100) << "Pop the Top";
     EXPECT_GT(CountText(info, 190, 805, 60, 20), 80) << "Close";
@@ -78,7 +78,7 @@ TEST(LevelScreensShot, FromTheTitleScreenLevelOnesInformationThenTheLevelBehindT
 
     // Play pressed: the level screen is covered by the overlay, its green clear colour in the
     // corners (108 of 255) and its curtain over the middle.
-    const Image level = Shoot("--touches \"" + kTitleScript + "\" --frames 790");
+    const Image level = Shoot("--screen LevelInfoScreen --touches \"" + kLevelInfoScript + "\" --frames 730");
     EXPECT_TRUE(IsOverlayGreen(level, 5, 5, 100));
     for (const auto& [x, y] : {std::pair{320, 520}, {320, 300}, {320, 800}})
         EXPECT_TRUE(IsOverlayGreen(level, x, y, 40));
