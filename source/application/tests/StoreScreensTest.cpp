@@ -10,6 +10,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
@@ -128,7 +129,7 @@ TEST_F(StoreScreensTest, TheGoldShopStacksTheShippedOffersRanksThemByGoldAndStay
     std::vector<std::string> names;
     for (const auto& widget : shop->GetOfferWidgets())
         names.push_back(widget->GetName().CStr());
-    EXPECT_EQ(names, (std::vector<std::string>{"leftRightContainer", "slotStandard0", "slotStandard1", "slotStandard2",
+    EXPECT_EQ(names, (std::vector<std::string>{"six_item_offer", "leftRightContainer", "slotStandard0", "slotStandard1", "slotStandard2",
                                                "slotStandard3"}));
     EXPECT_EQ(shop->GetLayout()->FindWidget("error")->IsVisible(), false) << "offers were made";
     // Stacked down the scroll view 10 units apart; the standard offers as large as "button_03".
@@ -140,9 +141,18 @@ TEST_F(StoreScreensTest, TheGoldShopStacksTheShippedOffersRanksThemByGoldAndStay
         EXPECT_FLOAT_EQ(y - height / 2.0f, bottom) << widget->GetName().CStr();
         bottom = y + height / 2.0f + 10.0f;
     }
-    const Engine::Rect standard = shop->GetOfferWidgets()[1]->GetContentRect();
+    const Engine::Rect standard = shop->GetOfferWidgets()[2]->GetContentRect();
     EXPECT_FLOAT_EQ(standard.maxX - standard.minX, 540.0f);
     EXPECT_FLOAT_EQ(standard.maxY - standard.minY, 110.0f);
+
+    // Pack 4's two bonuses fill the six-item offer's slots 02 and 03; the other slots are gone.
+    Dialog* six = dynamic_cast<Button&>(*shop->GetOfferWidgets()[0]).GetFace();
+    for (const char* slot : {"bonus_item_02", "bonus_item_03", "bonus_item_04", "bonus_item_05", "bonus_item_06"})
+        EXPECT_EQ(six->FindDescendant(slot), nullptr) << slot;
+    int items = 0;
+    for (Engine::Node* child = six->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        items += child->GetName() == "bonus_item_small" ? 1 : 0;
+    EXPECT_EQ(items, 2);
 
     ASSERT_NE(shop->GetSpinner(), nullptr);
     EXPECT_FALSE(shop->GetSpinner()->IsRunning());
@@ -152,6 +162,17 @@ TEST_F(StoreScreensTest, TheGoldShopStacksTheShippedOffersRanksThemByGoldAndStay
     cheapest->m_clickSignal.Emit(cheapest->GetName());
     EXPECT_FALSE(shop->IsPurchaseInProgress());
     EXPECT_STREQ(Front(), "NoConnectionScreen");
+}
+
+TEST(GoldShopCountdown, ShowsDaysHoursMinutesWithADayLeftElseHoursMinutesSeconds)
+{
+    const struct {
+        uint32_t seconds;
+        const char* text;
+    } cases[] = {{86400 + 3600 + 60 + 1, "01:01:01"}, {3599, "00:59:59"}, {100 * 86400, "100:00:00"},
+                 {59, "00:00:59"},  {0, "00:00:00"}, {86399, "23:59:59"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSaleCountdown(c.seconds), c.text) << c.seconds;
 }
 
 // The picture's pixel as red, green and blue.
@@ -212,7 +233,7 @@ int BrightestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
     return brightest;
 }
 
-TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsTheTopPairAndTheStandardPacksInTheirPanel)
+TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStandardPacks)
 {
     Engine::Testing::TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "shot.png";
@@ -227,21 +248,26 @@ TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsTheTopPairAndTheStandardPacksIn
     ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 1040u);
-    // In the 640 x 1040 run: the title at y 125, the top pair's gold at 220, then the four
-    // standard packs from y 380 down, 110 apart, each with its pack picture at x 110.
+    // In the 640 x 1040 run: the title at y 125; the six-item offer with its gold item at
+    // (160, 280) and the amount at y 338; the top pair's gold at 420; then the standard packs
+    // from y 580 down, 110 apart, each with its pack picture at x 110, the fourth cut by the view.
     EXPECT_LT(DarkestOnRow(image, 125, 270, 370), 200) << "the title";
-    EXPECT_GT(BrightestOnRow(image, 220, 150, 270), 650) << "the top left pack's gold";
-    EXPECT_GT(BrightestOnRow(image, 220, 400, 540), 650) << "the top right pack's gold";
-    for (int row = 0; row < 4; ++row) {
-        const int y = 435 + 110 * row;
+    const Rgb goldItem = At(image, 160, 270);
+    EXPECT_GT(goldItem.r, 200);
+    EXPECT_LT(goldItem.b, 120);
+    EXPECT_GT(BrightestOnRow(image, 338, 110, 220), 650) << "the six-item offer's gold";
+    EXPECT_GT(BrightestOnRow(image, 420, 150, 270), 650) << "the top left pack's gold";
+    EXPECT_GT(BrightestOnRow(image, 420, 400, 540), 650) << "the top right pack's gold";
+    for (int row = 0; row < 3; ++row) {
+        const int y = 635 + 110 * row;
         const Rgb picture = At(image, 110, y);
         EXPECT_GT(picture.r, 200) << "pack " << row;
         EXPECT_GT(picture.g, 200) << "pack " << row;
         EXPECT_LT(picture.b, 120) << "pack " << row;
         EXPECT_GT(BrightestOnRow(image, y - 5, 190, 290), 650) << "the gold of pack " << row;
     }
-    const Rgb below = At(image, 320, 900);
-    EXPECT_GT(below.r, below.g + 40) << "the shop's panel shows below the last pack";
+    const Rgb below = At(image, 320, 1000);
+    EXPECT_GT(below.g, below.r) << "nothing is drawn below the shop's panel";
 }
 
 } // namespace

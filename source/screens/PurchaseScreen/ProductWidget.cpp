@@ -41,7 +41,8 @@ ProductWidget::ProductWidget(const Engine::String& _name, const Engine::Vec2& _p
     : Button(_name, _position, _face, _size, 0)
 {
     m_costLabel = FindLabel("text_cost");
-    m_goldLabel = FindLabel("text_gold");
+    // The item-slot offers show their gold in an item instead.
+    m_goldLabel = _face != nullptr ? dynamic_cast<TextLabel*>(_face->FindDescendant("text_gold")) : nullptr;
     m_clickSignal.Connect({this, &ProductWidget::OnClicked});
 }
 

@@ -14,8 +14,10 @@
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
+#include "source/sales/SaleItem.h"
 #include "source/sales/SalesManager.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/TQNUsers/TQNPlayer.h"
 
@@ -60,6 +62,11 @@ const std::vector<OfferSlot>& OfferSlots()
         {"slot_standard", "composite_scroll", Factory<StandardOfferWidget>()},
         {"slot_top_left", "composite_top", Factory<HighlightedOfferWidget>()},
         {"slot_top_right", "composite_top2", Factory<HighlightedOfferWidget>()},
+        {"slot_special_offer", "sale_bundle_comp", Factory<SpecialOfferWidget>()},
+        {"slot_four_item_offer", "four_item_offer", Factory<FourItemOfferWidget>()},
+        {"slot_six_item_offer", "six_item_offer", Factory<SixItemOfferWidget>()},
+        {"slot_single_offer", "single_offer", Factory<SingleOfferWidget>()},
+        {"slot_new_sale_offer", "sale_item_offer", Factory<NewSaleOfferWidget>()},
     };
     return slots;
 }
@@ -96,6 +103,15 @@ Engine::Vec2 PositionIn(Engine::Node* _node, Engine::Node* _space)
 }
 
 } // namespace
+
+const SaleItem* PurchaseGoldScreen::GetShownSaleItem()
+{
+    const SalesManager* sales = SalesManager::Find();
+    const SaleItem* item = sales != nullptr ? sales->GetPromotedSaleItem() : nullptr;
+    if (item == nullptr || !item->ShowOnGoldPurchaseScreen() || !sales->AreSaleAssetsLoaded())
+        return nullptr;
+    return item;
+}
 
 void SetupPurchaseBonusView(Dialog* _view, const PurchaseBonus* _bonus)
 {
@@ -216,6 +232,8 @@ void PurchaseGoldScreen::BuildProductData()
     if (catalogue == nullptr)
         return;
     const ShopLayout& layout = catalogue->GetShopLayout();
+    if (const SaleItem* item = GetShownSaleItem())
+        AddRecord(item->GetSaleIapId().CStr());
     for (const std::string* id : {&layout.m_specialOffer, &layout.m_topLeft, &layout.m_topRight,
                                   &layout.m_singleOffer, &layout.m_newSaleOffer, &layout.m_fourItemOffer,
                                   &layout.m_sixItemOffer})
@@ -273,6 +291,42 @@ bool PurchaseGoldScreen::CreateOfferWidgets()
         offer->m_onProductClicked.Connect({this, &PurchaseGoldScreen::OnOfferClicked});
         return true;
     };
+
+    // Made at its placeholder's place; the layout pass moves it.
+    const SaleItem* promoted = GetShownSaleItem();
+    Widget* special = m_placeholders[ePlaceholder_Special].Get();
+    if (promoted != nullptr && promoted->GetType() != eSaleItemType_Either && special != nullptr) {
+        const std::string id = promoted->GetSaleIapId().CStr();
+        const Engine::Vec3 at = special->GetLocalMatrix().GetTranslation();
+        Widget* widget = CreateOfferWidget("slot_special_offer", special->GetName(), Engine::Vec2(at.x, at.y),
+                                           Engine::Vec2(0.0f, 0.0f));
+        if (widget != nullptr && bind(widget, id)) {
+            m_offerWidgets.push_back(Engine::SharedPtr<Widget>(widget));
+            made = true;
+        } else {
+            Engine::SharedPtr<Widget> drop(widget);
+        }
+    }
+    const struct {
+        const std::string& id;
+        const char* slot;
+        const char* name;
+    } itemSlots[] = {{layout.m_singleOffer, "slot_single_offer", "single_item"},
+                     {layout.m_newSaleOffer, "slot_new_sale_offer", "new_sale"},
+                     {layout.m_fourItemOffer, "slot_four_item_offer", "four_item_offer"},
+                     {layout.m_sixItemOffer, "slot_six_item_offer", "six_item_offer"}};
+    for (const auto& slot : itemSlots) {
+        if (slot.id.empty() || FindRecord(slot.id) == nullptr)
+            continue;
+        Widget* widget =
+            CreateOfferWidget(slot.slot, slot.name, Engine::Vec2(0.0f, 0.0f), Engine::Vec2(0.0f, 0.0f));
+        if (widget != nullptr && bind(widget, slot.id)) {
+            m_offerWidgets.push_back(Engine::SharedPtr<Widget>(widget));
+            made = true;
+        } else {
+            Engine::SharedPtr<Widget> drop(widget);
+        }
+    }
 
     auto* pair = new Widget("leftRightContainer");
     Engine::SharedPtr<Widget> pairHold(pair);

@@ -18,6 +18,7 @@ class Dialog;
 class ProductInfo;
 class PurchaseBonus;
 class SaleEvent;
+class SaleItem;
 class Scene;
 class SpinnerGraphics;
 class Widget;
@@ -54,6 +55,10 @@ public:
     const std::vector<Engine::SharedPtr<Widget>>& GetOfferWidgets() const { return m_offerWidgets; }
     bool IsPurchaseInProgress() const { return m_purchaseInProgress; }
     SpinnerGraphics* GetSpinner() const { return m_spinner; }
+
+    // The sales manager's promoted item, when it is meant for the gold shop and every
+    // current sale's art is in; else null.
+    static const SaleItem* GetShownSaleItem();
 
     // A tap on the offer of that product id; ignored while a purchase runs.
     void OnOfferClicked(const Engine::String& _productId);
