@@ -8,18 +8,22 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
+#include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
+#include "source/sales/SaleEvent.h"
 #include "source/sales/SaleItem.h"
 #include "source/sales/SalesManager.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +38,7 @@ namespace {
 constexpr float kOfferGap = 10.0f;        // between stacked offers
 constexpr float kSpinnerInset = 10.0f;    // the spinner sits this far inside the offer's corner
 constexpr int32_t kLastSizeRank = 4;
+constexpr int32_t kUnlimitedLivesTutorial = 53;
 const Engine::Vec2 kBonusIconSize(60.0f, 60.0f);
 
 // The placeholders' order in m_placeholders.
@@ -157,7 +162,8 @@ void PurchaseGoldScreen::SetSource(const char* _source)
 void PurchaseGoldScreen::OnLayoutLoaded()
 {
     if (!m_source.IsEmpty()) {
-        Engine::LogInfo((std::string("Shop opened from ") + m_source.CStr()).c_str());
+        ClientSideAnalytics::GetInstance().SendEvent(
+            "shop_open", {{"origin_element", m_source.CStr()}, {"shop_placement", "main_shop"}});
         m_source = Engine::String();
     }
     m_unlimitedLivesOfferShown = false;
@@ -185,6 +191,7 @@ void PurchaseGoldScreen::OnLayoutLoaded()
     m_spinnerLayer->AddChild(m_spinner);
     if (auto* pane = dynamic_cast<ScrollPane*>(m_scrollView))
         pane->FitContent();
+    ApplySaleArt();
 
     if (auto* purchaser = GetComponent<GoldPurchaser>()) {
         purchaser->GetSucceededSignal().Connect({this, &PurchaseGoldScreen::OnPurchaseSucceeded});
@@ -477,8 +484,47 @@ void PurchaseGoldScreen::OnSaleEnded(SaleEvent* /*_sale*/)
     m_closeRequested = true;
 }
 
+void PurchaseGoldScreen::ApplySaleArt()
+{
+    SalesManager* sales = SalesManager::Find();
+    if (sales == nullptr)
+        return;
+    SaleEvent* sale = sales->GetTargetedSale();
+    if (sale == nullptr)
+        sale = sales->GetStoreWideSale();
+    if (sale == nullptr)
+        sale = sales->GetSegmentedOffer();
+    if (sale == nullptr || !GameHelper::IsItemResourcePackLoaded(sale->GetSalePack()))
+        return;
+    m_heldSale = sale;
+    sales->AcquireSalePack(*sale);
+    const SalesManager::SaleAssets& art = sales->GetSaleAssets(*sale);
+    // Sets the texture of _image inside the offer _offer, keeping the image's size.
+    const auto paint = [this](const char* _offer, const char* _image, uint32_t _texture) {
+        Engine::Node* offer = _texture != 0 ? m_scrollView->FindDescendant(_offer) : nullptr;
+        if (auto* image = offer != nullptr ? dynamic_cast<Image*>(offer->FindDescendant(_image)) : nullptr)
+            image->SetTexture(_texture, false);
+    };
+    paint(kPlaceholderNames[ePlaceholder_TopLeft], "image_pack_bg", art.shopPackBackground1);
+    paint(kPlaceholderNames[ePlaceholder_TopRight], "image_pack_bg", art.shopPackBackground2);
+    paint(kPlaceholderNames[ePlaceholder_Special], "bundle_background", art.shopBundleBackground);
+    for (const char* offer : {"single_item", "new_sale", "six_item_offer", "four_item_offer"}) {
+        if (m_scrollView->FindDescendant(offer) != nullptr) {
+            paint(offer, "bundle_background", art.offerBundleBackground);
+            break;
+        }
+    }
+}
+
 void PurchaseGoldScreen::UpdateScreen(uint32_t /*_frameTime*/)
 {
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (Hud::GetInstance().CanShowScreen() && m_unlimitedLivesOfferShown && player != nullptr
+        && !player->IsOneTimeTutorialSeen(kUnlimitedLivesTutorial)
+        && Hud::GetInstance().FindScreen(Hud::kGameScreenId) == nullptr) {
+        ShowTutorial(kUnlimitedLivesTutorial);
+        player->MarkOneTimeTutorialSeen(kUnlimitedLivesTutorial);
+    }
     if (m_closeRequested) {
         m_closeRequested = false;
         OnBack(Engine::String());
@@ -520,6 +566,11 @@ void PurchaseGoldScreen::OnLayoutUnloaded()
         if (auto* sales = GetComponent<SalesManager>())
             sales->GetSaleEndedSignal().Disconnect({this, &PurchaseGoldScreen::OnSaleEnded});
         m_listening = false;
+    }
+    if (m_heldSale) {
+        if (SalesManager* sales = SalesManager::Find())
+            sales->ReleaseSalePack(*m_heldSale);
+        m_heldSale = nullptr;
     }
     if (m_backButton != nullptr)
         m_backButton->m_clickSignal.Disconnect({this, &PurchaseGoldScreen::OnBack});

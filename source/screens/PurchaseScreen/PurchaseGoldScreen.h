@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "source/sales/SaleEvent.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/ScreenIds.h"
@@ -71,6 +72,8 @@ private:
     Widget* CreateOfferWidget(const char* _slot, const Engine::String& _name, const Engine::Vec2& _position,
                               const Engine::Vec2& _size);
     void LayoutOfferWidgets();
+    // The held sale's shop art on the offers; the screen holds the sale's pack until unloaded.
+    void ApplySaleArt();
     bool StartPurchase(ShopProductData& _record);
     void SetOffersEnabled();
     void ShowSpinnerOnOffer(const ShopProductData& _record);
@@ -90,6 +93,7 @@ private:
     Dialog* m_spinnerLayer = nullptr;
     // The layout's offer placeholders, taken out of the tree: they give names and sizes.
     Engine::SharedPtr<Widget> m_placeholders[4];
+    Engine::SharedPtr<SaleEvent> m_heldSale;
     bool m_unlimitedLivesOfferShown = false;
     bool m_closeRequested = false;
     bool m_purchaseInProgress = false;
