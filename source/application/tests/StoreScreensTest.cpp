@@ -10,10 +10,12 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "tools/content/ImageFiles.h"
 
@@ -105,7 +107,7 @@ TEST_F(StoreScreensTest, OfflineAPurchaseShowsTheNoConnectionPopupAndStartsNothi
     EXPECT_STREQ(Front(), "NoConnectionScreen");
 }
 
-TEST_F(StoreScreensTest, TheGoldShopStacksTheShippedOffersRanksThemByGoldAndStaysIdleWhenAPurchaseCannotStart)
+TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTheCreditStageAndStaysIdleOffline)
 {
     Start("none");
     Hud::GetInstance().ShowPurchaseGold("normal_hud_button");
@@ -156,6 +158,29 @@ TEST_F(StoreScreensTest, TheGoldShopStacksTheShippedOffersRanksThemByGoldAndStay
 
     ASSERT_NE(shop->GetSpinner(), nullptr);
     EXPECT_FALSE(shop->GetSpinner()->IsRunning());
+
+    // A success at the product's credit stage flies 2 x rank + 3 coins to the HUD; the displayed
+    // gold catches up when the last arrives. Another stage plays nothing.
+    auto* purchases = m_app->GetComponent<InAppPurchase>();
+    auto* purchaser = m_app->GetComponent<GoldPurchaser>();
+    ProductInfo* pack3 = purchases->FindProduct("gold_pack_3");
+    ASSERT_NE(pack3, nullptr);
+    purchaser->GetSucceededSignal().Emit(pack3, pack3->m_creditStage + 1);
+    EXPECT_FALSE(shop->AreCoinsRunning());
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    ASSERT_NE(player, nullptr);
+    // The purchase credits the stored gold at once; the counter still shows the old amount.
+    const int32_t shown = player->GetGoldCurrency().Get();
+    player->GetGoldCurrency().Set(shown + 1200);
+    player->GetGoldCurrency().SetDisplayed(shown);
+    purchaser->GetSucceededSignal().Emit(pack3, pack3->m_creditStage);
+    EXPECT_TRUE(shop->AreCoinsRunning());
+    EXPECT_EQ(shop->GetCoinCount(), 7u);
+    EXPECT_NE(player->GetGoldCurrency().GetDisplayed(), player->GetGoldCurrency().Get());
+    for (int frame = 0; shop->AreCoinsRunning() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_FALSE(shop->AreCoinsRunning());
+    EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), player->GetGoldCurrency().Get());
 
     // Offline the purchase never starts: the no-connection popup takes over and the shop stays idle.
     auto* cheapest = shop->GetProductData().at("gold_pack_1")->m_widget;

@@ -8,6 +8,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -39,6 +40,11 @@ constexpr float kOfferGap = 10.0f;        // between stacked offers
 constexpr float kSpinnerInset = 10.0f;    // the spinner sits this far inside the offer's corner
 constexpr int32_t kLastSizeRank = 4;
 constexpr int32_t kUnlimitedLivesTutorial = 53;
+constexpr int32_t kPurchaseSound = 163;
+constexpr int32_t kCoinArrivalSound = 309;
+constexpr int32_t kGoldCoinKind = 29;
+constexpr uint32_t kCoinStepMs = 100;
+constexpr uint32_t kCoinPhaseMs[] = {100, 100, 400};
 const Engine::Vec2 kBonusIconSize(60.0f, 60.0f);
 
 // The placeholders' order in m_placeholders.
@@ -463,8 +469,67 @@ void PurchaseGoldScreen::OnPurchaseSucceeded(ProductInfo* _product, int32_t _sta
 {
     if (_product == nullptr || _stage != _product->m_creditStage)
         return;
-    SyncDisplayedGold();
+    if (const ShopProductData* record = FindRecord(_product->m_storeId.CStr()))
+        PlayPurchaseCoins(*record);
     ReturnToIdle();
+}
+
+void PurchaseGoldScreen::PlayPurchaseCoins(const ShopProductData& _record)
+{
+    if (GetLayout() == nullptr || m_spinner == nullptr || _record.m_widget == nullptr)
+        return;
+    SpawnCoins(PositionIn(_record.m_widget, m_spinnerLayer), 2 * _record.m_sizeRank + 3, kCoinStepMs);
+}
+
+void PurchaseGoldScreen::SpawnCoins(const Engine::Vec2& _start, int32_t _count, uint32_t _stepMs)
+{
+    ReleaseCoins();
+    if (GUIScreen::s_playSound != nullptr)
+        GUIScreen::s_playSound(kPurchaseSound);
+    Button* goldButton = Hud::GetInstance().GetGoldButton();
+    Engine::Node* icon = goldButton != nullptr ? goldButton->FindDescendant("icon") : nullptr;
+    if (icon == nullptr) {
+        // No counter to fly to: the gold shows at once.
+        SyncDisplayedGold();
+        return;
+    }
+    const Engine::Vec2 target = PositionIn(icon, GetLayout());
+    for (int32_t i = 0; i < _count; ++i) {
+        CollectionAnimationSettings settings;
+        settings.type = kGoldCoinKind;
+        settings.soundId = kCoinArrivalSound;
+        settings.delay = uint32_t(i) * _stepMs;
+        settings.phase1Duration = kCoinPhaseMs[0];
+        settings.phase2Duration = kCoinPhaseMs[1];
+        settings.phase3Duration = kCoinPhaseMs[2];
+        settings.startPosition = _start;
+        settings.endPosition = target;
+        m_coins.push_back(std::make_unique<CollectionAnimationFlash>(CollectionAnimation::CellConverter(), GetLayout(),
+                                                                     settings));
+    }
+    m_coinsRunning = true;
+}
+
+void PurchaseGoldScreen::UpdateCoins(uint32_t _frameTime)
+{
+    for (auto coin = m_coins.begin(); coin != m_coins.end();) {
+        (*coin)->Update(_frameTime);
+        if ((*coin)->IsActive()) {
+            ++coin;
+            continue;
+        }
+        coin = m_coins.erase(coin);
+    }
+    if (m_coins.empty()) {
+        SyncDisplayedGold();
+        m_coinsRunning = false;
+    }
+}
+
+void PurchaseGoldScreen::ReleaseCoins()
+{
+    m_coins.clear();
+    m_coinsRunning = false;
 }
 
 void PurchaseGoldScreen::OnPurchaseFailed(ProductInfo* /*_product*/, int32_t /*_stage*/, int32_t _code)
@@ -516,7 +581,7 @@ void PurchaseGoldScreen::ApplySaleArt()
     }
 }
 
-void PurchaseGoldScreen::UpdateScreen(uint32_t /*_frameTime*/)
+void PurchaseGoldScreen::UpdateScreen(uint32_t _frameTime)
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (Hud::GetInstance().CanShowScreen() && m_unlimitedLivesOfferShown && player != nullptr
@@ -525,7 +590,9 @@ void PurchaseGoldScreen::UpdateScreen(uint32_t /*_frameTime*/)
         ShowTutorial(kUnlimitedLivesTutorial);
         player->MarkOneTimeTutorialSeen(kUnlimitedLivesTutorial);
     }
-    if (m_closeRequested) {
+    if (m_coinsRunning) {
+        UpdateCoins(_frameTime);
+    } else if (m_closeRequested) {
         m_closeRequested = false;
         OnBack(Engine::String());
     }
@@ -539,6 +606,7 @@ void PurchaseGoldScreen::SyncDisplayedGold()
 
 void PurchaseGoldScreen::OnBack(const Engine::String& /*_source*/)
 {
+    ReleaseCoins();
     SyncDisplayedGold();
     Hud::GetInstance().PopScreen(true);
 }
@@ -567,6 +635,7 @@ void PurchaseGoldScreen::OnLayoutUnloaded()
             sales->GetSaleEndedSignal().Disconnect({this, &PurchaseGoldScreen::OnSaleEnded});
         m_listening = false;
     }
+    ReleaseCoins();
     if (m_heldSale) {
         if (SalesManager* sales = SalesManager::Find())
             sales->ReleaseSalePack(*m_heldSale);

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class CollectionAnimation;
 class Dialog;
 class ProductInfo;
 class PurchaseBonus;
@@ -42,6 +44,8 @@ public:
 
     PurchaseGoldScreen();
     ~PurchaseGoldScreen() override;
+    bool AreCoinsRunning() const { return m_coinsRunning; }
+    size_t GetCoinCount() const { return m_coins.size(); }
 
     // The place the shop was opened from, reported when its layout loads.
     void SetSource(const char* _source) override;
@@ -80,6 +84,11 @@ private:
     void ReturnToIdle();
     ShopProductData* FindRecord(const std::string& _id) const;
     void SyncDisplayedGold();
+    // Coins fly from the bought offer to the HUD's gold counter.
+    void PlayPurchaseCoins(const ShopProductData& _record);
+    void SpawnCoins(const Engine::Vec2& _start, int32_t _count, uint32_t _stepMs);
+    void UpdateCoins(uint32_t _frameTime);
+    void ReleaseCoins();
     void DeleteProductData();
 
     void OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage);
@@ -94,6 +103,8 @@ private:
     // The layout's offer placeholders, taken out of the tree: they give names and sizes.
     Engine::SharedPtr<Widget> m_placeholders[4];
     Engine::SharedPtr<SaleEvent> m_heldSale;
+    std::vector<std::unique_ptr<CollectionAnimation>> m_coins;
+    bool m_coinsRunning = false;
     bool m_unlimitedLivesOfferShown = false;
     bool m_closeRequested = false;
     bool m_purchaseInProgress = false;
