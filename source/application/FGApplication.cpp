@@ -61,6 +61,7 @@
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/sales/SalesManager.h"
@@ -683,6 +684,12 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
         {"SetupAds", [](FGApplication&) { GameSettings::UpdatePricesFromRemoteSettings(); }},
     };
     return s_readers;
+}
+
+// The HUD makes the gold shop by its class name alone: naming it here links the class in.
+Engine::Object* MakeGoldShop()
+{
+    return new PurchaseGoldScreen();
 }
 
 Engine::Application* CreateApplication()

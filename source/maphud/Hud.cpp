@@ -307,7 +307,8 @@ std::vector<Engine::String> Hud::GetSetAsideNames() const
 
 void Hud::ShowPurchaseGold(const char* _source)
 {
-    Engine::LogInfo(("Screen: gold shop wanted by " + std::string(_source) + ", none is built").c_str());
+    if (auto* shop = dynamic_cast<IGoldShopEntry*>(ShowScreenByClassName("PurchaseGoldScreen")))
+        shop->SetSource(_source);
 }
 
 void Hud::SendLife(const Engine::String& _friendId, const std::string& _requestId)

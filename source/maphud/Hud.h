@@ -24,6 +24,13 @@ public:
     virtual void SetEntryMode(int32_t _mode) = 0;
 };
 
+// The gold shop's side that Hud::ShowPurchaseGold hands the place it was opened from.
+class IGoldShopEntry {
+public:
+    virtual ~IGoldShopEntry() = default;
+    virtual void SetSource(const char* _source) = 0;
+};
+
 class Button;
 class MapDescriptionLevel;
 class TextLabel;
@@ -205,7 +212,7 @@ public:
     // Points the friends leaderboard at the level.
     void SetLeaderboardLevel(int32_t _level) { m_leaderboardLevel = _level; }
     int32_t GetLeaderboardLevel() const { return m_leaderboardLevel; }
-    // The gold shop: none is built, so the request is logged.
+    // The gold shop ("PurchaseGoldScreen", made by name) as a popup, told where it was opened from.
     void ShowPurchaseGold(const char* _source);
     // Sends one life to the friend; no mailbox is built, so the gift is logged.
     void SendLife(const Engine::String& _friendId, const std::string& _requestId);

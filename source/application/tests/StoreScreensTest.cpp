@@ -9,7 +9,13 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/screens/PurchaseScreen/OfferWidgets.h"
+#include "source/screens/PurchaseScreen/ProductWidget.h"
+#include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "tools/content/ImageFiles.h"
 
@@ -101,6 +107,99 @@ TEST_F(StoreScreensTest, OfflineAPurchaseShowsTheNoConnectionPopupAndStartsNothi
     EXPECT_STREQ(Front(), "NoConnectionScreen");
 }
 
+TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTheCreditStageAndStaysIdleOffline)
+{
+    Start("none");
+    Hud::GetInstance().ShowPurchaseGold("normal_hud_button");
+    auto* shop = dynamic_cast<PurchaseGoldScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(shop, nullptr) << Front();
+    for (int frame = 0; !shop->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    ASSERT_TRUE(shop->IsLayoutBound());
+    Settle();
+
+    // The shipped layout: packs 5 and 6 at the top, 1 to 4 in the standard list.
+    const std::map<std::string, int32_t> ranks = {{"gold_pack_1", 0}, {"gold_pack_2", 1}, {"gold_pack_3", 2},
+                                                  {"gold_pack_4", 3}, {"gold_pack_5", 4}, {"gold_pack_6", 4}};
+    ASSERT_EQ(shop->GetProductData().size(), ranks.size());
+    for (const auto& [id, rank] : ranks) {
+        const ShopProductData* record = shop->GetProductData().at(id);
+        EXPECT_EQ(record->m_sizeRank, rank) << id;
+        ASSERT_NE(record->m_widget, nullptr) << id;
+        EXPECT_EQ(record->m_widget->GetProductId(), Engine::String(id.c_str()));
+    }
+    std::vector<std::string> names;
+    for (const auto& widget : shop->GetOfferWidgets())
+        names.push_back(widget->GetName().CStr());
+    EXPECT_EQ(names, (std::vector<std::string>{"six_item_offer", "leftRightContainer", "slotStandard0", "slotStandard1", "slotStandard2",
+                                               "slotStandard3"}));
+    EXPECT_EQ(shop->GetLayout()->FindWidget("error")->IsVisible(), false) << "offers were made";
+    // Stacked down the scroll view 10 units apart; the standard offers as large as "button_03".
+    float bottom = 0.0f;
+    for (const auto& widget : shop->GetOfferWidgets()) {
+        Engine::Node* bundle = widget->FindDescendant("bundle_background");
+        const float height = float(bundle != nullptr && bundle != widget.Get() ? bundle->GetHeight() : widget->GetHeight());
+        const float y = widget->GetLocalMatrix().GetTranslation().y;
+        EXPECT_FLOAT_EQ(y - height / 2.0f, bottom) << widget->GetName().CStr();
+        bottom = y + height / 2.0f + 10.0f;
+    }
+    const Engine::Rect standard = shop->GetOfferWidgets()[2]->GetContentRect();
+    EXPECT_FLOAT_EQ(standard.maxX - standard.minX, 540.0f);
+    EXPECT_FLOAT_EQ(standard.maxY - standard.minY, 110.0f);
+
+    // Pack 4's two bonuses fill the six-item offer's slots 02 and 03; the other slots are gone.
+    Dialog* six = dynamic_cast<Button&>(*shop->GetOfferWidgets()[0]).GetFace();
+    for (const char* slot : {"bonus_item_02", "bonus_item_03", "bonus_item_04", "bonus_item_05", "bonus_item_06"})
+        EXPECT_EQ(six->FindDescendant(slot), nullptr) << slot;
+    int items = 0;
+    for (Engine::Node* child = six->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        items += child->GetName() == "bonus_item_small" ? 1 : 0;
+    EXPECT_EQ(items, 2);
+
+    ASSERT_NE(shop->GetSpinner(), nullptr);
+    EXPECT_FALSE(shop->GetSpinner()->IsRunning());
+
+    // A success at the product's credit stage flies 2 x rank + 3 coins to the HUD; the displayed
+    // gold catches up when the last arrives. Another stage plays nothing.
+    auto* purchases = m_app->GetComponent<InAppPurchase>();
+    auto* purchaser = m_app->GetComponent<GoldPurchaser>();
+    ProductInfo* pack3 = purchases->FindProduct("gold_pack_3");
+    ASSERT_NE(pack3, nullptr);
+    purchaser->GetSucceededSignal().Emit(pack3, pack3->m_creditStage + 1);
+    EXPECT_FALSE(shop->AreCoinsRunning());
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    ASSERT_NE(player, nullptr);
+    // The purchase credits the stored gold at once; the counter still shows the old amount.
+    const int32_t shown = player->GetGoldCurrency().Get();
+    player->GetGoldCurrency().Set(shown + 1200);
+    player->GetGoldCurrency().SetDisplayed(shown);
+    purchaser->GetSucceededSignal().Emit(pack3, pack3->m_creditStage);
+    EXPECT_TRUE(shop->AreCoinsRunning());
+    EXPECT_EQ(shop->GetCoinCount(), 7u);
+    EXPECT_NE(player->GetGoldCurrency().GetDisplayed(), player->GetGoldCurrency().Get());
+    for (int frame = 0; shop->AreCoinsRunning() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_FALSE(shop->AreCoinsRunning());
+    EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), player->GetGoldCurrency().Get());
+
+    // Offline the purchase never starts: the no-connection popup takes over and the shop stays idle.
+    auto* cheapest = shop->GetProductData().at("gold_pack_1")->m_widget;
+    cheapest->m_clickSignal.Emit(cheapest->GetName());
+    EXPECT_FALSE(shop->IsPurchaseInProgress());
+    EXPECT_STREQ(Front(), "NoConnectionScreen");
+}
+
+TEST(GoldShopCountdown, ShowsDaysHoursMinutesWithADayLeftElseHoursMinutesSeconds)
+{
+    const struct {
+        uint32_t seconds;
+        const char* text;
+    } cases[] = {{86400 + 3600 + 60 + 1, "01:01:01"}, {3599, "00:59:59"}, {100 * 86400, "100:00:00"},
+                 {59, "00:00:59"},  {0, "00:00:00"}, {86399, "23:59:59"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSaleCountdown(c.seconds), c.text) << c.seconds;
+}
+
 // The picture's pixel as red, green and blue.
 struct Rgb {
     int r, g, b;
@@ -148,6 +247,52 @@ TEST(StoreScreensHeadless, ARunOfTheErrorPopupDrawsItsPanelTextAndButton)
     EXPECT_LT(DarkestOnRow(image, 500, 150, 490), 200) << "the body";
     EXPECT_LT(DarkestOnRow(image, 645, 280, 360), 200) << "the button's label";
     EXPECT_GT(At(image, 150, 620).Sum(), 300) << "nothing drawn beside the button";
+}
+
+// The brightest pixel of a row's span: a line of white text crosses it.
+int BrightestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
+{
+    int brightest = 0;
+    for (int x = _fromX; x < _toX; ++x)
+        brightest = std::max(brightest, At(_image, x, _y).Sum());
+    return brightest;
+}
+
+TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStandardPacks)
+{
+    Engine::Testing::TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "shot.png";
+    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
+        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen PurchaseGoldScreen"
+        + " --frames 120 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    Tools::Image image;
+    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
+    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 1040u);
+    // In the 640 x 1040 run: the title at y 125; the six-item offer with its gold item at
+    // (160, 280) and the amount at y 338; the top pair's gold at 420; then the standard packs
+    // from y 580 down, 110 apart, each with its pack picture at x 110, the fourth cut by the view.
+    EXPECT_LT(DarkestOnRow(image, 125, 270, 370), 200) << "the title";
+    const Rgb goldItem = At(image, 160, 270);
+    EXPECT_GT(goldItem.r, 200);
+    EXPECT_LT(goldItem.b, 120);
+    EXPECT_GT(BrightestOnRow(image, 338, 110, 220), 650) << "the six-item offer's gold";
+    EXPECT_GT(BrightestOnRow(image, 420, 150, 270), 650) << "the top left pack's gold";
+    EXPECT_GT(BrightestOnRow(image, 420, 400, 540), 650) << "the top right pack's gold";
+    for (int row = 0; row < 3; ++row) {
+        const int y = 635 + 110 * row;
+        const Rgb picture = At(image, 110, y);
+        EXPECT_GT(picture.r, 200) << "pack " << row;
+        EXPECT_GT(picture.g, 200) << "pack " << row;
+        EXPECT_LT(picture.b, 120) << "pack " << row;
+        EXPECT_GT(BrightestOnRow(image, y - 5, 190, 290), 650) << "the gold of pack " << row;
+    }
+    const Rgb below = At(image, 320, 1000);
+    EXPECT_GT(below.g, below.r) << "nothing is drawn below the shop's panel";
 }
 
 } // namespace
