@@ -112,8 +112,10 @@ void EventHubScreen::UpdateScreen(uint32_t _elapsedMs)
             Hud::GetInstance().PopScreen(true);
         return;
     }
-    const Engine::SharedPtr<EventProperties> event = CurrentEvent();
-    if (!event || event->GetStateIndex() == EventProperties::kStateCountdown)
+    // The event shown, not the service's current one: once it has ended the service may
+    // drop it, and the hub would then never close.
+    const Engine::SharedPtr<EventProperties>& event = m_model->m_event;
+    if (event->GetStateIndex() == EventProperties::kStateCountdown)
         return;
     if (event->GetTimeRemaining() > 0) {
         m_controller->OnUpdate(_elapsedMs);

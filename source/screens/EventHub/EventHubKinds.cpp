@@ -65,8 +65,8 @@ void EventHubScreenCollectEggsModel::Initialise(Dialog* _root, const Engine::Sha
 {
     EventHubScreenModel::Initialise(_root, _event);
     m_collectibleImage = FindAs<Image>(m_panel, "image_collectible");
-    if (auto* collection = dynamic_cast<EventCollectionProperties*>(m_event.Get()); collection && m_collectibleImage)
-        m_collectibleImage->SetTexture(collection->GetCollectibleImageId(), false);
+    if (auto* collection = dynamic_cast<EventCollectionProperties*>(m_event.Get()))
+        ShowTexture(m_collectibleImage, collection->GetCollectibleImageId());
     m_progressText = FindAs<TextLabel>(m_panel, "progress_text");
 }
 

@@ -29,6 +29,16 @@ constexpr const char* kPanelNames[] = {
 
 } // namespace
 
+void ShowTexture(Image* _image, uint32_t _textureId)
+{
+    if (_image == nullptr)
+        return;
+    // An image without a texture cannot be drawn: an event without that art shows none.
+    _image->SetVisible(_textureId != 0);
+    if (_textureId != 0)
+        _image->SetTexture(_textureId, false);
+}
+
 EventHubScreenModel::EventHubScreenModel(const Engine::String& _panelName)
     : m_timer(std::make_unique<TimerWidget>(TimerWidget::kDeviceTime)), m_panelName(_panelName)
 {
@@ -95,8 +105,7 @@ void EventHubScreenView::UpdateLayout()
     if (m_model->m_comingSoonText != nullptr)
         m_model->m_comingSoonText->SetVisible(countdown);
     m_model->m_timer->SetVisible(!countdown);
-    if (m_model->m_eventImage != nullptr)
-        m_model->m_eventImage->SetTexture(m_model->m_event->GetSecondIconId(), false);
+    ShowTexture(m_model->m_eventImage, m_model->m_event->GetSecondIconId());
 }
 
 void EventHubScreenView::RefreshRewardTexts()

@@ -16,6 +16,9 @@ class TextLabel;
 class TimerWidget;
 class Widget;
 
+// _image shows the texture at the image's own size; with texture 0 it is hidden.
+void ShowTexture(Image* _image, uint32_t _textureId);
+
 // The part of one event kind's hub panel that finds the widgets and holds the event.
 // Widgets are borrowed from the hub's layout; the model only lives while it is loaded.
 class EventHubScreenModel {
