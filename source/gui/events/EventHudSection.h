@@ -5,33 +5,56 @@
 
 namespace Kelvane::Fizzgrove {
 
+class Button;
 class TextLabel;
 class Widget;
 
-// A map HUD section for the current special event. It binds the event title
-// label "text_event_title" and the countdown labels "text_days_number",
-// "text_hours_number" and "text_mins_number" of a given widget, and its show
-// switch enables the section and slides it in or out. While shown, its update
-// counts down to the event's start (Countdown) or its end (Active) on the
-// server's clock.
+// A map HUD section for the current special event: the time until its start while it
+// counts down, its title and the time left while it runs, or, below the event's unlock
+// level, a lock text with the level instead of the time. The derived section owns the
+// buttons the labels live in and binds them; this one counts down, blinks the colons and
+// decides what is visible. Labels are borrowed from the layout.
 class EventHudSection : public HudSection {
 public:
     EventHudSection(Engine::Node* _node, int32_t _anchor) : HudSection(_node, _anchor) {}
 
-    // The labels are the widget's from now on (null where it has none).
-    void BindWidgets(Widget* _widget);
-    // On: enabled, unparked and shown; off: hidden and disabled.
+    // Slides in, then draws the event icon.
+    virtual void OnShow();
+    virtual void OnHide() { Hide(); }
+    void Update(float _dtMs) override;
+    // The derived section binds its labels for the current event here.
+    virtual void SetupForEvent() {}
+    // The derived section draws the event icon here.
+    virtual void UpdateEventIcon() {}
+
+    // The labels of _button's content: the three numbers and two colons always (null where
+    // missing); the title, unlock, level and start-in labels only where the button has them.
+    void BindLabels(Button* _button);
+    // Shows the section for the current event and works out whether it is unlocked; or hides it.
     void SetShown(bool _shown);
     bool IsShown() const { return m_shown; }
-    void Update(float _dtMs) override;
-    // Days, hours (two digits) and minutes (two digits) of the time left; none below 0.
-    void ShowTimeLeft(int64_t _seconds);
+    // Whether the current event is unlocked, the node touchable exactly then; false and no
+    // change without a current event.
+    bool ApplyUnlockState();
+    void UpdateLabelVisibility();
+    // Two-digit numbers of the time left: days, hours, minutes; in the last day hours,
+    // minutes, seconds.
+    void ShowTimeLeft(uint32_t _seconds);
+    bool IsUnlocked() const { return m_unlocked; }
 
 protected:
-    TextLabel* m_eventTitle = nullptr;
+    Button* m_countdownButton = nullptr;
+    Button* m_eventButton = nullptr;
     TextLabel* m_days = nullptr;
     TextLabel* m_hours = nullptr;
     TextLabel* m_minutes = nullptr;
+    TextLabel* m_colon1 = nullptr;
+    TextLabel* m_colon2 = nullptr;
+    TextLabel* m_eventTitle = nullptr;
+    Widget* m_unlockLabel = nullptr;
+    TextLabel* m_levelLabel = nullptr;
+    TextLabel* m_startInLabel = nullptr;
+    bool m_unlocked = false;
 
 private:
     bool m_shown = false;

@@ -77,12 +77,6 @@ MiniEventHudSection::~MiniEventHudSection()
             button->m_clickSignal.Disconnect({this, &MiniEventHudSection::OnButton});
 }
 
-void MiniEventHudSection::Show()
-{
-    HudSection::Show();
-    RefreshIcon();
-}
-
 void MiniEventHudSection::Refresh()
 {
     const EventService* events = EventService::Find();
@@ -91,16 +85,18 @@ void MiniEventHudSection::Refresh()
         SetShown(false);
         return;
     }
-    BindWidgets(m_eventButton);
+    BindLabels(m_eventButton);
     switch (event->GetStateIndex()) {
     case EventProperties::kStateCountdown:
-        BindWidgets(m_countdownButton);
-        SetShown(true); // showing refreshes the icon
+        BindLabels(m_countdownButton);
+        SetShown(true);
+        UpdateEventIcon(); // the state's own icon, shown or already showing
         SetVisible(m_eventButton, false);
         SetVisible(m_countdownButton, true);
         break;
     case EventProperties::kStateActive:
         SetShown(true);
+        UpdateEventIcon();
         SetVisible(m_eventButton, true);
         SetVisible(m_countdownButton, false);
         if (m_eventTitle)
@@ -112,7 +108,7 @@ void MiniEventHudSection::Refresh()
     }
 }
 
-void MiniEventHudSection::RefreshIcon()
+void MiniEventHudSection::UpdateEventIcon()
 {
     const EventService* events = EventService::Find();
     const Engine::SharedPtr<EventProperties> event = events ? events->GetCurrentEvent() : nullptr;

@@ -19,16 +19,12 @@ public:
     MiniEventHudSection(Engine::Node* _node, int32_t _anchor);
     ~MiniEventHudSection() override;
 
-    void Show() override;
     // Shows the button of the current event's state.
     virtual void Refresh();
-    virtual void RefreshIcon();
+    void UpdateEventIcon() override;
 
 private:
     void OnButton(const Engine::String& _name);
-
-    Button* m_eventButton = nullptr;
-    Button* m_countdownButton = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -19,7 +19,7 @@
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
 
-// The popups the map widgets open load a panel with its title from the bundle.
+// The popups the map widgets open load their first panel with its title from the bundle.
 TEST(HudLayout, ThePopupsOfTheMapWidgetsShipTheirLayouts)
 {
     UseHudBundle();
@@ -27,7 +27,7 @@ TEST(HudLayout, ThePopupsOfTheMapWidgetsShipTheirLayouts)
                              MysteryBoxAnimationScreen::kLayoutName}) {
         Engine::SharedPtr<Scene> scene(Scene::Load(Engine::String("rom://") + name));
         ASSERT_NE(scene.Get(), nullptr) << name;
-        ASSERT_EQ(scene->GetLayout().dialogs.size(), 1u) << name;
+        ASSERT_GE(scene->GetLayout().dialogs.size(), 1u) << name; // the hub adds a panel per event kind
         Engine::SharedPtr<Engine::Node> panel(scene->CreateDialog(scene->GetLayout().dialogs[0].id.CStr()));
         ASSERT_NE(panel.Get(), nullptr) << name;
         EXPECT_NE(panel->FindDescendant("panel_bg"), nullptr) << name;

@@ -24,6 +24,9 @@
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <ctime>
 
 #include <chrono>
 #include <cmath>
@@ -116,9 +119,13 @@ TEST_F(WidgetScreenTest, AHeadlessFrameShowsEachWidgetWhereItStands)
         events = new EventService();
         application->AddComponent(events);
     }
+    events->ReadSettings(Json::Value(Json::objectValue)); // the HUD icon toggle is on
     auto* event = new EventProperties();
     event->SetState(EventProperties::kStateActive);
     event->SetIconId(kEventIcon);
+    // An hour left, open from level 0 (a profile without a map has reached none).
+    event->SetTimes(uint32_t(std::time(nullptr)) - 60, uint32_t(std::time(nullptr)) + 3600);
+    event->SetLevelUnlocked(0);
     events->AddEvent(event);
 
     SharedPtr<Engine::Node> screen(new Engine::Node());

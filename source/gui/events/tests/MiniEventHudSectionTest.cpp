@@ -11,6 +11,10 @@
 #include "source/gui/events/MiniEventHudSection.h"
 #include "source/gui/loading/LayoutFile.h"
 #include "source/maphud/Hud.h"
+#include "source/map/ProgressLogic.h"
+#include "engine/Core/Time.h"
+
+#include <json/value.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +33,11 @@ const char* kMiniEventLayout = R"({"id": "map_hud", "dialogs": [
    "textLabels": [{"id": "text_event_title", "text": "", "halign": "", "x": 0, "y": 40},
                   {"id": "text_days_number", "text": "", "halign": "", "x": 0, "y": 60},
                   {"id": "text_hours_number", "text": "", "halign": "", "x": 20, "y": 60},
-                  {"id": "text_mins_number", "text": "", "halign": "", "x": 40, "y": 60}]},
+                  {"id": "text_mins_number", "text": "", "halign": "", "x": 40, "y": 60},
+                  {"id": "text_colon1", "text": ":", "halign": "", "x": 10, "y": 60},
+                  {"id": "text_colon2", "text": ":", "halign": "", "x": 30, "y": 60},
+                  {"id": "unlocks_at_text", "text": "Unlocks at", "halign": "", "x": 0, "y": 80},
+                  {"id": "level_number_text", "text": "", "halign": "", "x": 0, "y": 100}]},
   {"id": "mini_event_hud", "weburl": "",
    "buttons": [{"id": "button_mini_event", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "mini_event_face",
                 "x": 60, "y": 900, "preferredWidth": 100, "preferredHeight": 100, "soundType": 0},
@@ -52,11 +60,20 @@ protected:
         scene = SharedPtr<Scene>(Scene::Build(std::move(layout)));
         events = new EventService();
         application.AddComponent(events);
+        events->ReadSettings(Json::Value(Json::objectValue)); // the HUD icon toggle is on
+        ProgressLogic::GetInstance().ResetPlayer();
         Hud::GetInstance().Reset();
     }
     ~MiniEventHudSectionTest() override { Hud::GetInstance().Reset(); }
 
     Kelvane::Engine::Node* Node() { return scene->FindWidget("mini_event_hud"); }
+    // Open from level 0: a profile without a map has reached no level.
+    static EventProperties* NewEvent()
+    {
+        auto* event = new EventProperties();
+        event->SetLevelUnlocked(0);
+        return event;
+    }
     Button* EventButton() { return static_cast<Button*>(Node()->FindDescendant("button_mini_event")); }
     Button* CountdownButton() { return static_cast<Button*>(Node()->FindDescendant("mini_event_countdown")); }
     static int Glows(Kelvane::Engine::Node* _button)
@@ -90,7 +107,7 @@ TEST_F(MiniEventHudSectionTest, WithoutAnEventNothingShows)
 
 TEST_F(MiniEventHudSectionTest, CountdownToActiveSwapsTheButtonsAndGlowsOnce)
 {
-    auto* event = new EventProperties();
+    auto* event = NewEvent();
     event->SetState(EventProperties::kStateCountdown);
     event->SetIconId(0x4575D500);
     event->SetEventName("event_title_key");
@@ -124,7 +141,7 @@ TEST_F(MiniEventHudSectionTest, CountdownToActiveSwapsTheButtonsAndGlowsOnce)
 
 TEST_F(MiniEventHudSectionTest, AnEventRunningBeforeTheSectionIsMadeShowsAtOnce)
 {
-    auto* event = new EventProperties();
+    auto* event = NewEvent();
     event->SetState(EventProperties::kStateActive);
     events->AddEvent(event);
     MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
@@ -145,22 +162,108 @@ TEST_F(MiniEventHudSectionTest, CountsDownToTheStartThenToTheEnd)
     };
     // 30 s past each whole minute, so a second passing while the test runs changes nothing.
     const uint32_t now = uint32_t(std::time(nullptr));
-    auto* event = new EventProperties();
+    auto* event = NewEvent();
     event->SetState(EventProperties::kStateCountdown);
     event->SetTimes(now + 2 * 86400 + 3 * 3600 + 4 * 60 + 30, now + 59 * 60 + 30);
     events->AddEvent(event);
     MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
     section.Update(16.0f);
-    EXPECT_EQ(shown(CountdownButton()), "2 03 04 ");
+    EXPECT_EQ(shown(CountdownButton()), "02 03 04 ");
 
     event->SetState(EventProperties::kStateActive);
+    event->SetTimes(now - 60, now + 59 * 60 + 30);
     section.Refresh();
     section.Update(16.0f);
-    EXPECT_EQ(shown(EventButton()), "0 00 59 ");
+    EXPECT_EQ(shown(EventButton()).substr(0, 6), "00 59 ") << "the last day shows hours, minutes, seconds";
 
     event->SetTimes(now - 3600, now - 100);
     section.Update(16.0f);
-    EXPECT_EQ(shown(EventButton()), "0 00 00 ");
+    EXPECT_FALSE(Node()->IsVisible()) << "no time left hides the section in the same frame";
+}
+
+// Two-digit numbers: days, hours and minutes while a day or more is left, then hours,
+// minutes and seconds.
+TEST_F(MiniEventHudSectionTest, TheNumbersShowDaysHoursMinutesThenHoursMinutesSeconds)
+{
+    struct Case {
+        uint32_t seconds;
+        const char* shown;
+    };
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    section.BindLabels(EventButton());
+    for (const Case& c : {Case{86400 + 3600 + 61, "01 01 01"}, Case{3600 + 61, "01 01 01"}, Case{59, "00 00 59"},
+                          Case{100 * 86400, "100 00 00"}}) {
+        section.ShowTimeLeft(c.seconds);
+        std::string text;
+        for (const char* name : {"text_days_number", "text_hours_number", "text_mins_number"})
+            text += std::string(text.empty() ? "" : " ")
+                + static_cast<TextLabel*>(EventButton()->FindDescendant(name))->GetText().CStr();
+        EXPECT_EQ(text, c.shown) << c.seconds;
+    }
+}
+
+TEST_F(MiniEventHudSectionTest, TheIconToggleOffKeepsTheSectionHidden)
+{
+    auto* event = NewEvent();
+    event->SetState(EventProperties::kStateActive);
+    event->SetTimes(uint32_t(std::time(nullptr)) - 60, uint32_t(std::time(nullptr)) + 3600);
+    events->AddEvent(event);
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    section.Update(16.0f);
+    EXPECT_TRUE(Node()->IsVisible());
+    Json::Value root;
+    root["toggles"]["event_hud_icon_active"] = false;
+    events->ReadSettings(root); // which empties the list
+    auto* again = NewEvent();
+    again->SetState(EventProperties::kStateActive);
+    again->SetTimes(uint32_t(std::time(nullptr)) - 60, uint32_t(std::time(nullptr)) + 3600);
+    events->AddEvent(again);
+    section.Update(16.0f);
+    EXPECT_FALSE(Node()->IsVisible());
+}
+
+// Below the unlock level: the lock texts with the level before it, no digits, no touches;
+// reaching the level switches to the countdown on the next update.
+TEST_F(MiniEventHudSectionTest, BelowTheUnlockLevelTheLockTextShowsUntilTheLevelIsReached)
+{
+    auto* event = NewEvent();
+    event->SetState(EventProperties::kStateActive);
+    event->SetTimes(uint32_t(std::time(nullptr)) - 60, uint32_t(std::time(nullptr)) + 3600);
+    event->SetLevelUnlocked(10);
+    events->AddEvent(event);
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    section.Update(16.0f);
+    EXPECT_FALSE(section.IsUnlocked());
+    EXPECT_TRUE(EventButton()->FindDescendant("unlocks_at_text")->IsVisible());
+    auto* level = static_cast<TextLabel*>(EventButton()->FindDescendant("level_number_text"));
+    EXPECT_TRUE(level->IsVisible());
+    EXPECT_EQ(std::string(level->GetText().CStr()), "Level 9");
+    EXPECT_FALSE(EventButton()->FindDescendant("text_days_number")->IsVisible());
+    EXPECT_FALSE(Node()->IsActive()) << "the locked section takes no touch";
+
+    event->SetLevelUnlocked(0); // the profile's level now reaches it
+    section.Update(16.0f);
+    EXPECT_TRUE(section.IsUnlocked());
+    EXPECT_TRUE(EventButton()->FindDescendant("text_days_number")->IsVisible());
+    EXPECT_FALSE(level->IsVisible());
+    EXPECT_TRUE(Node()->IsActive());
+}
+
+TEST_F(MiniEventHudSectionTest, TheColonsShowOnEvenSecondsOnly)
+{
+    auto* event = NewEvent();
+    event->SetState(EventProperties::kStateActive);
+    event->SetTimes(uint32_t(std::time(nullptr)) - 60, uint32_t(std::time(nullptr)) + 3600);
+    events->AddEvent(event);
+    MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
+    for (int tries = 0; tries < 2; ++tries) {
+        const uint32_t before = uint32_t(Kelvane::Engine::Time::Now());
+        section.Update(16.0f);
+        if (uint32_t(Kelvane::Engine::Time::Now()) != before)
+            continue; // a second turned over during the update
+        EXPECT_EQ(EventButton()->FindDescendant("text_colon1")->IsVisible(), before % 2 == 0);
+        EXPECT_EQ(EventButton()->FindDescendant("text_colon2")->IsVisible(), before % 2 == 0);
+    }
 }
 
 TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle)
