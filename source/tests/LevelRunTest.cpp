@@ -91,12 +91,75 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
     return true;
 }
 
+// Dark text pixels in a band of the summary (rows _y - 20 to _y + 20, columns _fromX to _toX).
+int DarkPixels(const Kelvane::Tools::Image& _image, uint32_t _y, uint32_t _fromX, uint32_t _toX)
+{
+    int dark = 0;
+    for (uint32_t y = _y - 20; y < _y + 20; ++y) {
+        for (uint32_t x = _fromX; x < _toX; ++x) {
+            const uint8_t* pixel = _image.At(x, y);
+            dark += pixel[0] + pixel[1] + pixel[2] < 150 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// A level summary in a 640 x 1040 run (its layout one to one): the panel's rim on both sides,
+// the title, the score's caption and value, _stars of the three stars filled (yellow) and the
+// rest empty, and a label on each of the two buttons.
+void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars)
+{
+    ASSERT_EQ(_image.height, 1040u);
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const uint32_t x : {75u, 565u})
+        EXPECT_TRUE(IsNear(_image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
+    EXPECT_GT(DarkPixels(_image, 330, 150, 490), 300) << "no title";
+    EXPECT_GT(DarkPixels(_image, 490, 250, 390), 100) << "no score caption";
+    EXPECT_GT(DarkPixels(_image, 545, 220, 420), 100) << "no score";
+    constexpr int kFilled[3] = {250, 230, 30};
+    const uint32_t starX[3] = {230, 320, 410};
+    const uint32_t starY[3] = {420, 405, 420};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(IsNear(_image.At(starX[i], starY[i]), kFilled), i < _stars) << "star " << i;
+    for (const uint32_t x : {185u, 455u})
+        EXPECT_GT(DarkPixels(_image, 680, x - 90, x + 90), 100) << "no label on the button at " << x;
+}
+
 TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
 {
     const std::string first = Replay(kLostLevel, kLostScript, 7);
     EXPECT_EQ(first.rfind("level result: lost stars=", 0), 0u) << first;
     EXPECT_EQ(Replay(kLostLevel, kLostScript, 7), first);
     EXPECT_NE(Replay(kLostLevel, kLostScript, 8), first) << "the seed draws the level's bubbles";
+}
+
+TEST(LevelRun, ALostLevelEndsOnTheGeneralLoseSummaryShowingItsResult)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "end.png";
+    const GameRun run = RunGame(folders, "--level " + kLostLevel + " --touches \"" + kLostScript +
+                                             "\" --seed 7 --screenshot \"" + shot.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.result.rfind("level result: lost stars=", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("Screen: GeneralLoseScreen"), std::string::npos) << run.output;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()));
+}
+
+TEST(ScreenRun, EachSummaryOpensByNameWithNoStarsAndAZeroScore)
+{
+    const TempFolders folders;
+    for (const char* screen : {"SummaryScreenWin", "GeneralLoseScreen"}) {
+        const std::filesystem::path shot = folders.Root() / (std::string(screen) + ".png");
+        const GameRun run =
+            RunGame(folders, std::string("--screen ") + screen + " --frames 120 --screenshot \"" + shot.string() + "\"");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("Screen: ") + screen), std::string::npos) << run.output;
+        Kelvane::Tools::Image image;
+        ASSERT_TRUE(ReadScreenshot(shot, image));
+        ExpectSummary(image, 0);
+    }
 }
 
 TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult)
@@ -115,20 +178,10 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
     EXPECT_NE(events.find("\"name\":\"level_start\""), std::string::npos) << events;
     EXPECT_NE(events.find("\"name\":\"level_end\""), std::string::npos) << events;
 
-    // The summary panel's rim on both sides and its dark title over the lighter panel.
+    // The summary as a player sees it: its panel, title, earned stars, counted score and labelled buttons.
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
-    constexpr int kRim[3] = {98, 83, 107};
-    for (const uint32_t x : {75u, 565u})
-        EXPECT_TRUE(IsNear(image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
-    int titlePixels = 0;
-    for (uint32_t y = 430; y < 470; ++y) {
-        for (uint32_t x = 150; x < 490; ++x) {
-            const uint8_t* pixel = image.At(x, y);
-            titlePixels += pixel[0] + pixel[1] + pixel[2] < 150 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(titlePixels, 500) << "no title on the summary";
+    ExpectSummary(image, 3);
 
     // The touches the run made, recorded, play the same level again.
     EXPECT_EQ(Replay("1", recording.string(), 7), run.result);
