@@ -104,25 +104,29 @@ int DarkPixels(const Kelvane::Tools::Image& _image, uint32_t _y, uint32_t _fromX
     return dark;
 }
 
-// A level summary in a 640 x 1040 run (its layout one to one): the panel's rim on both sides,
-// the title, the score's caption and value, _stars of the three stars filled (yellow) and the
-// rest empty, and a label on each of the two buttons.
-void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars)
+// A level summary in a run _scale times the 640 x 1040 view: the panel's rim on both sides, the
+// title, the score's caption and value, _stars of the three stars filled (yellow) and the rest
+// empty, and a label on each of the two buttons.
+void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale = 1.0f)
 {
-    ASSERT_EQ(_image.height, 1040u);
+    ASSERT_EQ(_image.height, uint32_t(1040 * _scale));
+    const auto at = [_scale](int _v) { return uint32_t(float(_v) * _scale); };
+    const auto dark = [&](int _y, int _fromX, int _toX, int _least) {
+        return DarkPixels(_image, at(_y), at(_fromX), at(_toX)) > int(float(_least) * _scale * _scale);
+    };
     constexpr int kRim[3] = {98, 83, 107};
-    for (const uint32_t x : {75u, 565u})
-        EXPECT_TRUE(IsNear(_image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
-    EXPECT_GT(DarkPixels(_image, 330, 150, 490), 300) << "no title";
-    EXPECT_GT(DarkPixels(_image, 490, 250, 390), 100) << "no score caption";
-    EXPECT_GT(DarkPixels(_image, 545, 220, 420), 100) << "no score";
+    for (const int x : {75, 565})
+        EXPECT_TRUE(IsNear(_image.At(at(x), at(560)), kRim)) << "no summary panel at " << x << ",560";
+    EXPECT_TRUE(dark(378, 150, 490, 300)) << "no title";
+    EXPECT_TRUE(dark(535, 250, 390, 100)) << "no score caption";
+    EXPECT_TRUE(dark(590, 220, 420, 100)) << "no score";
     constexpr int kFilled[3] = {250, 230, 30};
-    const uint32_t starX[3] = {230, 320, 410};
-    const uint32_t starY[3] = {420, 405, 420};
+    const int starX[3] = {230, 320, 410};
+    const int starY[3] = {460, 445, 460};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(IsNear(_image.At(starX[i], starY[i]), kFilled), i < _stars) << "star " << i;
-    for (const uint32_t x : {185u, 455u})
-        EXPECT_GT(DarkPixels(_image, 680, x - 90, x + 90), 100) << "no label on the button at " << x;
+        EXPECT_EQ(IsNear(_image.At(at(starX[i]), at(starY[i])), kFilled), i < _stars) << "star " << i;
+    for (const int x : {185, 455})
+        EXPECT_TRUE(dark(728, x - 90, x + 90, 100)) << "no label on the button at " << x;
 }
 
 TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
@@ -137,14 +141,18 @@ TEST(LevelRun, ALostLevelEndsOnTheGeneralLoseSummaryShowingItsResult)
 {
     const TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "end.png";
-    const GameRun run = RunGame(folders, "--level " + kLostLevel + " --touches \"" + kLostScript +
+    // The script was recorded in the half-size view.
+    const GameRun run = RunGame(folders, "--size 320x520 --level " + kLostLevel + " --touches \"" + kLostScript +
                                              "\" --seed 7 --screenshot \"" + shot.string() + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.result.rfind("level result: lost stars=", 0), 0u) << run.output;
     EXPECT_NE(run.output.find("Screen: GeneralLoseScreen"), std::string::npos) << run.output;
+    std::vector<uint8_t> bytes;
+    std::string error;
     Kelvane::Tools::Image image;
-    ASSERT_TRUE(ReadScreenshot(shot, image));
-    ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()));
+    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
+    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
+    ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()), 0.5f);
 }
 
 TEST(ScreenRun, EachSummaryOpensByNameWithNoStarsAndAZeroScore)
