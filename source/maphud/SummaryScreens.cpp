@@ -146,8 +146,13 @@ void BaseWinScreen::UpdateScreen(uint32_t _frameTime)
         OnContinue();
         return;
     }
-    if (!IsLayoutBound())
-        return;
+    if (IsLayoutBound())
+        StepRevealsAndCount(_frameTime);
+    UpdateContent(_frameTime);
+}
+
+void BaseWinScreen::StepRevealsAndCount(uint32_t _frameTime)
+{
     if (m_nextReveal < m_revealCount) {
         m_revealWait += _frameTime;
         if (m_nextReveal == 0 || m_revealWait >= kRevealMs) {
@@ -159,7 +164,6 @@ void BaseWinScreen::UpdateScreen(uint32_t _frameTime)
         m_countUp.Advance(2.0f * float(_frameTime));
         SetScoreText(m_countUp.current);
     }
-    UpdateContent(_frameTime);
 }
 
 void BaseWinScreen::OnContinueClicked(const Engine::String&)

@@ -118,6 +118,8 @@ protected:
 private:
     void OnTryAgainClicked(const Engine::String&) { OnTryAgainPressed(); }
     void OnContinueClicked(const Engine::String&);
+    // The next reveal when due, and the count-up's step shown on the score label.
+    void StepRevealsAndCount(uint32_t _frameTime);
     static bool IsTransitioning();
 
     ScoreCountUp m_countUp;
