@@ -33,8 +33,8 @@ class LevelRun {
 public:
     // Level 1 of our content, shown while the world map does not exist yet.
     static constexpr int32_t kFirstLevel = 1;
-    // The summary stays this long before an asked level's run ends.
-    static constexpr uint32_t kSummaryShownMs = 1000;
+    // The summary stays this long before an asked level's run ends: its stars revealed and its score counted up.
+    static constexpr uint32_t kSummaryShownMs = 4000;
 
     explicit LevelRun(LevelRunOptions _options);
     ~LevelRun();

@@ -276,15 +276,22 @@ void GameEndedState::Update(Game* _game, uint32_t)
 
 bool GameEndedState::ShowSummary(Game* _game)
 {
-    const int32_t score = int32_t(_game->GetScore()->GetScore());
-    const int32_t stars = _game->GetScore()->GetStars();
+    LevelSummaryResult result;
+    result.score = int32_t(_game->GetScore()->GetScore());
+    result.stars = _game->GetScore()->GetStars();
+    result.featherEarned = _game->GetStats().GetStat(GameStats::kFeatherEarned) == 1;
+    result.level = _game->GetLevel();
+    if (result.level != nullptr) {
+        result.levelNumber = result.level->GetNumber();
+        result.hardLevel = result.level->IsHardLevel();
+    }
     Hud& hud = Hud::GetInstance();
     if (m_won && m_rateAppDue && !Engine::HasStoreReview()) {
         // The rate screen first; it shows the summary prepared here once answered.
         if (!hud.CanShowScreen())
             return false;
         SummaryScreenWin* summary = hud.PreparePopup<SummaryScreenWin>(0);
-        summary->SetResult(score, stars);
+        summary->SetResult(result);
         summary->SetRequestStoreReview(false);
         return hud.ShowPopup<RateAppScreen>() != nullptr;
     }
@@ -292,14 +299,14 @@ bool GameEndedState::ShowSummary(Game* _game)
         auto* summary = hud.ShowScreenByName<SummaryScreenWin>(0);
         if (summary == nullptr)
             return false;
-        summary->SetResult(score, stars);
+        summary->SetResult(result);
         summary->SetRequestStoreReview(m_rateAppDue);
         return true;
     }
     auto* summary = hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
-    summary->SetResult(score, stars);
+    summary->SetResult(result);
     summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());
     return true;
 }

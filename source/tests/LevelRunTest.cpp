@@ -106,12 +106,83 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
     return true;
 }
 
+// Dark text pixels in a band of the summary (rows _y - 20 to _y + 20, columns _fromX to _toX).
+int DarkPixels(const Kelvane::Tools::Image& _image, uint32_t _y, uint32_t _fromX, uint32_t _toX)
+{
+    int dark = 0;
+    for (uint32_t y = _y - 20; y < _y + 20; ++y) {
+        for (uint32_t x = _fromX; x < _toX; ++x) {
+            const uint8_t* pixel = _image.At(x, y);
+            dark += pixel[0] + pixel[1] + pixel[2] < 150 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// A level summary in a run _scale times the 640 x 1040 view: the panel's rim on both sides, the
+// title, the score's caption and value, _stars of the three stars filled (yellow) and the rest
+// empty, and a label on each of the two buttons.
+void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale = 1.0f)
+{
+    ASSERT_EQ(_image.height, uint32_t(1040 * _scale));
+    const auto at = [_scale](int _v) { return uint32_t(float(_v) * _scale); };
+    const auto dark = [&](int _y, int _fromX, int _toX, int _least) {
+        return DarkPixels(_image, at(_y), at(_fromX), at(_toX)) > int(float(_least) * _scale * _scale);
+    };
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const int x : {75, 565})
+        EXPECT_TRUE(IsNear(_image.At(at(x), at(560)), kRim)) << "no summary panel at " << x << ",560";
+    EXPECT_TRUE(dark(378, 150, 490, 300)) << "no title";
+    EXPECT_TRUE(dark(535, 250, 390, 100)) << "no score caption";
+    EXPECT_TRUE(dark(590, 220, 420, 100)) << "no score";
+    constexpr int kFilled[3] = {250, 230, 30};
+    const int starX[3] = {230, 320, 410};
+    const int starY[3] = {460, 445, 460};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(IsNear(_image.At(at(starX[i]), at(starY[i])), kFilled), i < _stars) << "star " << i;
+    for (const int x : {185, 455})
+        EXPECT_TRUE(dark(728, x - 90, x + 90, 100)) << "no label on the button at " << x;
+}
+
 TEST(LevelRun, ALostLevelFilesRecordedTouchesReplayToOneResultAndAnotherSeedChangesIt)
 {
     const std::string first = Replay(kLostLevel, kLostScript, 7);
     EXPECT_EQ(first, RecordedOutcome(kLostScript));
     EXPECT_EQ(Replay(kLostLevel, kLostScript, 7), first);
     EXPECT_NE(Replay(kLostLevel, kLostScript, 8), first) << "the seed draws the level's bubbles";
+}
+
+TEST(LevelRun, ALostLevelEndsOnTheGeneralLoseSummaryShowingItsResult)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "end.png";
+    // The script was recorded in the half-size view.
+    const GameRun run = RunGame(folders, "--size 320x520 --level " + kLostLevel + " --touches \"" + kLostScript +
+                                             "\" --seed 7 --screenshot \"" + shot.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.result.rfind("level result: lost stars=", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("Screen: GeneralLoseScreen"), std::string::npos) << run.output;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
+    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
+    ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()), 0.5f);
+}
+
+TEST(ScreenRun, EachSummaryOpensByNameWithNoStarsAndAZeroScore)
+{
+    const TempFolders folders;
+    for (const char* screen : {"SummaryScreenWin", "GeneralLoseScreen"}) {
+        const std::filesystem::path shot = folders.Root() / (std::string(screen) + ".png");
+        const GameRun run =
+            RunGame(folders, std::string("--screen ") + screen + " --frames 120 --screenshot \"" + shot.string() + "\"");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("Screen: ") + screen), std::string::npos) << run.output;
+        Kelvane::Tools::Image image;
+        ASSERT_TRUE(ReadScreenshot(shot, image));
+        ExpectSummary(image, 0);
+    }
 }
 
 TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult)
@@ -130,20 +201,10 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
     EXPECT_NE(events.find("\"name\":\"level_start\""), std::string::npos) << events;
     EXPECT_NE(events.find("\"name\":\"level_end\""), std::string::npos) << events;
 
-    // The summary panel's rim on both sides and its dark title over the lighter panel.
+    // The summary as a player sees it: its panel, title, earned stars, counted score and labelled buttons.
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
-    constexpr int kRim[3] = {98, 83, 107};
-    for (const uint32_t x : {75u, 565u})
-        EXPECT_TRUE(IsNear(image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
-    int titlePixels = 0;
-    for (uint32_t y = 430; y < 470; ++y) {
-        for (uint32_t x = 150; x < 490; ++x) {
-            const uint8_t* pixel = image.At(x, y);
-            titlePixels += pixel[0] + pixel[1] + pixel[2] < 150 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(titlePixels, 500) << "no title on the summary";
+    ExpectSummary(image, 3);
 
     // The touches the run made, recorded, play the same level again.
     EXPECT_EQ(Replay("1", recording.string(), 7), run.result);

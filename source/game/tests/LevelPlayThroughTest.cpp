@@ -302,8 +302,13 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     EXPECT_GE(stars, 2);
     auto* summary = WaitForScreen<SummaryScreenWin>();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(SummaryText(*summary, "text_score"), std::to_string(score));
-    EXPECT_EQ(SummaryText(*summary, "text_stars"), std::to_string(stars));
+    // The score counts up and the earned stars appear one by one, then both rest.
+    RunUntil([summary] { return summary->GetCountUp().IsDone() && summary->GetPendingReveals() == 0; }, 300);
+    EXPECT_EQ(SummaryText(*summary, "text_level_score"), std::to_string(score));
+    for (int32_t i = 0; i < SummaryScreen::kMaxStars; ++i) {
+        ASSERT_NE(summary->GetStar(i), nullptr);
+        EXPECT_EQ(summary->GetStar(i)->IsVisible(), i < stars) << "star " << i;
+    }
 
     const std::vector<Event> events = AnalyticsEvents();
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& _e) { return _e.first == "level_end"; }));
@@ -438,7 +443,7 @@ TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLos
 
     auto* summary = WaitForScreen<GeneralLoseScreen>();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(SummaryText(*summary, "text_score"), std::to_string(game.GetScore()->GetScore()));
+    EXPECT_EQ(SummaryText(*summary, "text_level_score"), std::to_string(game.GetScore()->GetScore()));
     EXPECT_FALSE(summary->DidPlayerQuit());
     ProgressLogic::GetInstance().ResetPlayer();
     ASSERT_NE(Progress(), nullptr);
