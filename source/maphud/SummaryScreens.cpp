@@ -92,6 +92,14 @@ void SummaryScreen::SetScoreText(uint32_t _score)
         label->SetText(Engine::String::FromInt(int32_t(_score)), false);
 }
 
+void SummaryScreen::LeaveForTheMap()
+{
+    // The map lives in the screens above this layer: it is asked for by name; the title
+    // screen stands in where no map is built.
+    if (Hud::GetInstance().ShowScreenByClassName("MapScreen") == nullptr)
+        Hud::GetInstance().ShowSignIn();
+}
+
 void SummaryScreen::StartLevelAgain()
 {
     if (m_result.level == nullptr || Hud::GetInstance().StartLevel(m_result.level) == nullptr)
@@ -215,8 +223,7 @@ void SummaryScreenWin::OnContinue()
     if (m_requestStoreReview)
         return;
     ++m_continues;
-    // Until the world map exists the title screen is where a won level leads.
-    Hud::GetInstance().ShowSignIn();
+    LeaveForTheMap();
 }
 
 void BaseSummaryScreenLose::ShowResult()
@@ -228,7 +235,7 @@ void BaseSummaryScreenLose::ShowResult()
 
 bool BaseSummaryScreenLose::HandleBack()
 {
-    Hud::GetInstance().ShowSignIn();
+    LeaveForTheMap();
     return true;
 }
 

@@ -81,6 +81,8 @@ protected:
     void SetScoreText(uint32_t _score);
     // Tries the level again when there is one; the plain summaries return to the title otherwise.
     void StartLevelAgain();
+    // Back to the world map after the level.
+    void LeaveForTheMap();
 
     const char* m_layoutName;
     LevelSummaryResult m_result;
