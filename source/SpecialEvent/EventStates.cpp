@@ -10,6 +10,7 @@
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/gui/ScreenIds.h"
 #include "source/map/model/DLCManager.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/maphud/Hud.h"
 #include "source/state/LocalDataStore.h"
 
@@ -120,18 +121,24 @@ void EventStateInitialise::Update(EventProperties* _event)
 
 void EventStateWaitForDLC::Update(EventProperties* _event)
 {
-    auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* packs = services->GetService<DLCManager>();
     if (packs == nullptr)
         return;
-    if (!packs->AreEnabledPacksReady())
-        packs->QueuePendingPacks();
+    auto* mapPacks = services->GetService<MapDLCManager>();
+    for (DLCManager* manager : {packs, static_cast<DLCManager*>(mapPacks)}) {
+        if (manager != nullptr && !manager->AreEnabledPacksReady())
+            manager->QueuePendingPacks();
+    }
     bool ready = true;
     for (const Engine::String& name : _event->GetEventDLCPackNames()) {
-        if (packs->IsPackQueued(name.CStr()))
+        // A pack the general manager does not list is a map area's.
+        DLCManager* owner = packs->GetPack(name.CStr()) != nullptr || mapPacks == nullptr ? packs : mapPacks;
+        if (owner->IsPackQueued(name.CStr()))
             continue;
         ready = false;
-        if (packs->EnablePack(name.CStr(), kPackPriority) == DLCManager::ePackState_Downloaded)
-            packs->InstallPack(*packs->GetPack(name.CStr()));
+        if (owner->EnablePack(name.CStr(), kPackPriority) == DLCManager::ePackState_Downloaded)
+            owner->InstallPack(*owner->GetPack(name.CStr()));
     }
     if (ready)
         _event->SetState(EventProperties::kStateWaitForAssetLoad);
