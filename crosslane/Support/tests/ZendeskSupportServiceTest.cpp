@@ -258,7 +258,12 @@ TEST_F(ZendeskSupportServiceTest, ThePagesWriteAndReadRequestsInTheWebView)
     pf::QWWebViewController* view = service->GetWebView();
     ASSERT_TRUE(view && view->webView());
     auto script = [&](const std::string& _script) { return view->executeJavaScript(_script); };
-    ASSERT_TRUE(RunUntil([&] { return script("document.getElementById('send') ? 1 : 0") == "1"; }));
+    // The page's script and the native bridge are in before the button is pressed: a press
+    // before them sends nothing.
+    ASSERT_TRUE(RunUntil([&] {
+        return script("document.getElementById('send') && typeof send === 'function' && window.callNativeFunction ? 1 : 0")
+            == "1";
+    }));
     script("document.getElementById('text').value = 'Lost 50% of my gold'; document.getElementById('send').click(); 1");
     ASSERT_TRUE(RunUntil([&] { return desk.GetStoredRequestIds().size() == 1; }));
     ASSERT_TRUE(RunUntil([&] { return script("document.getElementById('status').textContent.length > 0 ? 1 : 0") == "1"; }));
