@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -281,10 +282,11 @@ TEST_F(AdsManagerTest, OutsideLinksAreCappedAndGoOutWithoutCookies)
     // The process's cookie store gets a tracker's cookie; an ad's link must not carry it.
     ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
     const std::string pixels = backend().baseUrl() + "/ads/pixel/";
-    bool answered = false;
+    // Answers come on the HTTP queue's own thread.
+    std::atomic<bool> answered{false};
     manager.httpGet(Request(pixels + "set-cookie"), [&](const net::HttpResponse&) { answered = true; },
                     [&](const net::HttpError&) { answered = true; });
-    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    ASSERT_TRUE(pumpUntil([&] { return answered.load(); }));
     DefaultTrackingEventSender sender(&manager);
     sender.track3rdParty(pixels + "jar/outside");
     sender.track3rdParty("file:///etc/hostname");
