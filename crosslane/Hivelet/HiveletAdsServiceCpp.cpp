@@ -59,6 +59,7 @@ bool HiveletAdsServiceCpp::Initialise()
             m_Ads->setStateListener([this](const std::string& _placement, zcs::Ads::State _state) {
                 OnStateChanged(_placement, _state);
             });
+            // The kit passes no size changes on: each view places itself in its frame.
             m_Ads->setSizeListener([](const std::string&, int32_t, int32_t) {});
             m_Ads->addUrlHandler([](const std::string&, const std::string&) { return false; });
             m_Ads->setRewardListener([this](const std::string& _placement, zcs::Ads::RewardResult _result,

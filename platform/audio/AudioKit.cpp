@@ -34,6 +34,7 @@ void StreamLoop(Kit* _kit)
     alcSetThreadContext(nullptr);
 }
 
+// Replaces the sound system's printer: the failure it would print is reported once by us.
 void IgnoreSystemAudioError(const char*, int, const char*, int, const char*, ...) {}
 
 // The sound system's own error printer writes several lines per failed device open;

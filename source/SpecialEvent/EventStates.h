@@ -11,6 +11,9 @@ class EventService;
 // through EventHooks the asset packs, analytics and the event screens. A state that
 // cannot go on waits; none reports an error to the player.
 
+// Leaving a state does nothing but in Active, and entering state 0 does nothing: the
+// empty bodies below are those states' whole behaviour.
+
 // 0: waits for the player's profile.
 class EventStateInitialise : public IEventState {
 public:
