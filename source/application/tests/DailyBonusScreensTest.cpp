@@ -7,6 +7,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/GameScreenshot.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
@@ -152,18 +153,8 @@ TEST_F(DailyBonusScreensTest, AFactWithoutItsScrollArtStillLetsThePlayerOn)
 
 TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
 {
-    Engine::Testing::TempFolders folders;
-    const std::filesystem::path shot = folders.Root() / "shot.png";
-    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
-        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen DailyBonusRewardScreen"
-        + " --frames 150 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<uint8_t> bytes;
-    std::string error;
     Tools::Image image;
-    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
-    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
-    ASSERT_EQ(image.width, 640u);
+    ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusRewardScreen --frames 150", image));
     const auto at = [&](int _x, int _y) {
         const uint8_t* p = image.At(uint32_t(_x), uint32_t(_y));
         return std::array<int, 3>{p[0], p[1], p[2]};

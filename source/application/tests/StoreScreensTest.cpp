@@ -3,6 +3,7 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/GameScreenshot.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -221,19 +222,8 @@ int DarkestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
 
 TEST(StoreScreensHeadless, ARunOfTheErrorPopupDrawsItsPanelTextAndButton)
 {
-    Engine::Testing::TempFolders folders;
-    const std::filesystem::path shot = folders.Root() / "shot.png";
-    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
-        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen StoreConnectionErrorScreen"
-        + " --frames 120 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<uint8_t> bytes;
-    std::string error;
     Tools::Image image;
-    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
-    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 1040u);
+    ASSERT_TRUE(Testing::ShootGame("--screen StoreConnectionErrorScreen --frames 120", image));
     // In the 640 x 1040 run: the panel from (60, 310) to (580, 730) over the green title screen,
     // its light inside in a darker frame, the title at y 410, the body at 500, "OK" at 645.
     const Rgb frame = At(image, 80, 330);
@@ -260,19 +250,8 @@ int BrightestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
 
 TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStandardPacks)
 {
-    Engine::Testing::TempFolders folders;
-    const std::filesystem::path shot = folders.Root() / "shot.png";
-    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
-        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen PurchaseGoldScreen"
-        + " --frames 120 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<uint8_t> bytes;
-    std::string error;
     Tools::Image image;
-    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
-    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 1040u);
+    ASSERT_TRUE(Testing::ShootGame("--screen PurchaseGoldScreen --frames 120", image));
     // In the 640 x 1040 run: the title at y 125; the six-item offer with its gold item at
     // (160, 280) and the amount at y 338; the top pair's gold at 420; then the standard packs
     // from y 580 down, 110 apart, each with its pack picture at x 110, the fourth cut by the view.

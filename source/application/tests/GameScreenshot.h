@@ -1,0 +1,38 @@
+#pragma once
+// The game run as a player would start it, headless on a fresh profile, and its last frame.
+#include "engine/IO/tests/TempFolders.h"
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+// Runs the game with _arguments (say "--screen X --frames 120") and reads the 640 x 1040
+// screenshot of its last frame into _image.
+inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools::Image& _image)
+{
+    const Engine::Testing::TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "shot.png";
+    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
+        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless " + _arguments + " --screenshot \""
+        + shot.string() + "\" > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return ::testing::AssertionFailure() << "failed: " << command;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!Tools::ReadFileBytes(shot.string(), bytes))
+        return ::testing::AssertionFailure() << "no screenshot from " << command;
+    if (!Tools::DecodePng(bytes, _image, error))
+        return ::testing::AssertionFailure() << error;
+    if (_image.width != 640u || _image.height != 1040u)
+        return ::testing::AssertionFailure() << "a screenshot of " << _image.width << " x " << _image.height;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace Kelvane::Fizzgrove::Testing
