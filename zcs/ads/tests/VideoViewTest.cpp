@@ -254,16 +254,11 @@ TEST_F(VideoViewTest, WrapperChainsAreFollowedWithinTheirCapAndNeverRoundALoop)
     ASSERT_TRUE(backend().client()->Put("/_control/ads/media/clip.mp4", "x", "video/mp4"));
     m_view = std::make_unique<VideoView>(&m_listener, m_cache, *m_service);
     EXPECT_EQ(loadResult(vast(chain(6))), "FAILED ''");
-    // The error URLs and the failure are posted from the worker: on a slow machine the
-    // failure may come first.
-    ASSERT_TRUE(pumpUntil([&] { return m_listener.log.size() >= 8; })) << m_listener.log.size();
-    Log reported = m_listener.log;
-    std::sort(reported.begin(), reported.end());
-    EXPECT_EQ(reported, (Log{"FAILED ''", "error -10 vast load failed", "track " + base() + "/ads/pixel/level-1-error",
+    EXPECT_EQ(m_listener.log, (Log{"track " + base() + "/ads/pixel/level-1-error",
                              "track " + base() + "/ads/pixel/level-2-error", "track " + base() + "/ads/pixel/level-3-error",
                              "track " + base() + "/ads/pixel/level-4-error", "track " + base() + "/ads/pixel/level-5-error",
-                             "track " + base() + "/ads/pixel/level-6-error"}))
-        << "at the cap the chain ends, and every level's error URLs hear of it";
+                             "track " + base() + "/ads/pixel/level-6-error", "error -10 vast load failed", "FAILED ''"}))
+        << "at the cap the chain ends, and every level's error URLs hear of it; hits: " << ::testing::PrintToString(hits());
     EXPECT_TRUE(hitsOf("/ads/vast/inline").empty());
 
     // A -> B -> A: the second arrival at A's address is the loop.
