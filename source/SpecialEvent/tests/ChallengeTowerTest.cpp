@@ -4,6 +4,11 @@
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 
 #include "engine/IO/tests/TempFolders.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
 #include "testsupport/JsonTesting.h"
 
 #include <json/reader.h>
@@ -146,6 +151,36 @@ TEST(EventChallengeTowerProperties, AChallengeNumberThatCannotNameAFolderInvalid
         tower.AddEventDLCPackNames();
         EXPECT_EQ(tower.IsScheduleValid(), valid) << ids;
     }
+}
+
+TEST(EventChallengeTowerProperties, FollowsThePlayersModeAndCountsUnlockedLevels)
+{
+    TempFolders folders;
+    PutMap(folders, 7, kFiveLevelMap);
+    PutMap(folders, 8, R"({"mapTiles": [{"txt": 1, "Lvls": {"No": [1, 2], "PX": [0, 0], "PY": [0, 0]}}]})");
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    TQNPlayer& player = *progress.GetPlayer();
+    ASSERT_NE(player.GetWorldProgress().GetMapProgress(kChallengeTowerMapId), nullptr);
+
+    EventChallengeTowerProperties tower;
+    tower.ReadSettings(TowerSettings(R"({"challenge_id": 7, "hard_challenge_id": 8})"));
+    const std::shared_ptr<ChallengeTowerMapReader> normal = tower.GetMapReader();
+    EXPECT_EQ(normal->GetChallengeId(), 7);
+    EXPECT_EQ(tower.GetMapReader(), normal);
+    EXPECT_EQ(tower.GetTargetCount(), 5u);
+
+    player.CheckChallengeTowerReset(true);
+    EXPECT_EQ(tower.GetCollectedCount(), 0u);
+    player.GetWorldProgress().SetLevelLocked(kChallengeTowerMapId, 1, false);
+    EXPECT_EQ(tower.GetCollectedCount(), 1u);
+
+    player.GetEventSaveDataService().SetChallengeTowerHardMode(true);
+    EXPECT_TRUE(EventChallengeTowerProperties::IsHardMode());
+    EXPECT_EQ(tower.GetMapReader()->GetChallengeId(), 8);
+    EXPECT_EQ(tower.GetTargetCount(), 2u);
+    EXPECT_EQ(normal->GetLevelCount(), 5u); // the old reader lives on for whoever holds it
+    EXPECT_EQ(tower.GetIconId(), 2217931362u);
+    progress.ResetPlayer();
 }
 
 } // namespace
