@@ -18,6 +18,12 @@ public:
     MapScreenScroller(float _width, float _height);
     ~MapScreenScroller() override;
 
+    // The node and handler forms of the touch and update operations stay reachable.
+    using Engine::Screen::OnTouchBegin;
+    using Engine::Screen::OnTouchEnd;
+    using Engine::Screen::OnTouchMove;
+    using ITouchHandler::Update;
+
     void AddChildFirst(Engine::Node* _chain) override;
     void AddChild(Engine::Node* _chain) override;
     // The glide step, then the screen's own update.

@@ -1,0 +1,78 @@
+// The tower map built from a five-level tower on a 768 x 1024 screen.
+#include "source/screens/ChallengeTower/ChallengeTowerMapScreen.h"
+
+#include "engine/Core/Platform.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/ChallengeTowerMapReader.h"
+#include "source/SpecialEvent/EventChallengeTowerProperties.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/screens/ChallengeTower/ChallengeTowerLevelNode.h"
+
+#include <json/value.h>
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Engine::Testing::TempFolders;
+
+constexpr const char* kTower = R"({"mapTiles": [
+  {"txt": 1, "Lvls": {"No": [1, 2], "PX": [0, 100], "PY": [100, -100]}},
+  {"txt": 2, "Lvls": {"No": [3, 4], "PX": [0, 0], "PY": [50, -50]}},
+  {"txt": 7, "Lvls": {"No": [5], "PX": [0], "PY": [0]},
+   "Deco": {"SrcN": ["lost.webp"], "SrcH": [1], "PX": [0], "PY": [0], "SX": [1], "SY": [1]}}]})";
+
+TEST(ChallengeTowerMapScreen, CentresTheTowerAndUnlocksLevelOneASecondAfterTheBuild)
+{
+    TempFolders folders;
+    TempFolders::Put(folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json", kTower);
+    Engine::SetScreenSize(768, 1024);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.CheckChallengeTowerReset(true);
+
+    Json::Value settings;
+    settings["challenge_id"] = 7;
+    Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+    tower->ReadSettings(settings);
+    Engine::SharedPtr<ChallengeTowerMapScreen> screen(new ChallengeTowerMapScreen());
+    screen->OnTransitionInStarted();
+    screen->Build(*tower);
+
+    EXPECT_FLOAT_EQ(screen->GetMaxScrollY(), 388.0f);
+    EXPECT_FLOAT_EQ(screen->GetMinScrollY(), -388.0f);
+    Engine::Node* tile1 = screen->GetTiles()->FindChild("1");
+    ASSERT_NE(tile1, nullptr);
+    EXPECT_FLOAT_EQ(tile1->GetTransform()->GetPosition().y, 1187.0f);
+    EXPECT_FLOAT_EQ(screen->GetTiles()->FindChild("4")->GetTransform()->GetPosition().y, 1187.0f - 3 * 450.0f);
+
+    // Level 5 sits on a tile the tower has not: it is left out, the others are placed.
+    EXPECT_EQ(screen->GetLevels()->GetChildCount(), 4u);
+    EXPECT_EQ(screen->GetDecorations()->GetChildCount(), 0u);
+    auto* level1 = dynamic_cast<ChallengeTowerLevelNode*>(screen->GetLevels()->FindChild("1"));
+    ASSERT_NE(level1, nullptr);
+    EXPECT_FLOAT_EQ(level1->GetTransform()->GetPosition().y, 1287.0f);
+    // Scrolled to level 1 as far as the range allows: 512 - 1287 is beyond -388.
+    EXPECT_FLOAT_EQ(screen->GetScrollY(), -388.0f);
+
+    EXPECT_TRUE(level1->IsLocked());
+    for (int frame = 0; frame < 60; ++frame) // 16 ms a frame: 960 ms
+        screen->Update();
+    EXPECT_TRUE(level1->IsLocked());
+    for (int frame = 0; frame < 3; ++frame)
+        screen->Update();
+    EXPECT_FALSE(level1->IsLocked());
+    EXPECT_FALSE(player.GetWorldProgress().IsLevelLocked(kChallengeTowerMapId, 1));
+    EXPECT_EQ(tower->GetCollectedCount(), 1u);
+
+    screen->OnTransitionOutDone();
+    EXPECT_EQ(screen->GetLevels(), nullptr);
+    ProgressLogic::GetInstance().ResetPlayer();
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
