@@ -1,6 +1,7 @@
 // The tower map built from a five-level tower on a 768 x 1024 screen.
 #include "source/screens/ChallengeTower/ChallengeTowerMapScreen.h"
 
+#include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -15,6 +16,8 @@
 #include <json/value.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -60,11 +63,14 @@ TEST(ChallengeTowerMapScreen, CentresTheTowerAndUnlocksLevelOneASecondAfterTheBu
     EXPECT_FLOAT_EQ(screen->GetScrollY(), -388.0f);
 
     EXPECT_TRUE(level1->IsLocked());
-    for (int frame = 0; frame < 60; ++frame) // 16 ms a frame: 960 ms
+    // The frames of just under and just over a second at this run's frame time.
+    const float frameTime = Engine::GetFrameDelta();
+    ASSERT_GT(frameTime, 0.0f);
+    const int framesPerSecond = int(std::ceil(1000.0f / frameTime));
+    for (int frame = 0; frame + 1 < framesPerSecond; ++frame)
         screen->Update();
     EXPECT_TRUE(level1->IsLocked());
-    for (int frame = 0; frame < 3; ++frame)
-        screen->Update();
+    screen->Update();
     EXPECT_FALSE(level1->IsLocked());
     EXPECT_FALSE(player.GetWorldProgress().IsLevelLocked(kChallengeTowerMapId, 1));
     EXPECT_EQ(tower->GetCollectedCount(), 1u);
