@@ -1,7 +1,10 @@
 // The tower map built from a five-level tower on a 768 x 1024 screen.
 #include "source/screens/ChallengeTower/ChallengeTowerMapScreen.h"
 
+#include "assets/tests/BundleApplication.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "tools/content/ImageFiles.h"
 #include "engine/Core/Platform.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -77,6 +82,64 @@ TEST(ChallengeTowerMapScreen, CentresTheTowerAndUnlocksLevelOneASecondAfterTheBu
 
     screen->OnTransitionOutDone();
     EXPECT_EQ(screen->GetLevels(), nullptr);
+    ProgressLogic::GetInstance().ResetPlayer();
+}
+
+// Tile t of challenge 7 as a picture of one colour.
+void PutTile(const TempFolders& _folders, int _tile, uint8_t _red, uint8_t _green, uint8_t _blue)
+{
+    Tools::Image picture(16, 16, 4);
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        picture.pixels[i] = _red;
+        picture.pixels[i + 1] = _green;
+        picture.pixels[i + 2] = _blue;
+        picture.pixels[i + 3] = 255;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodeWebP(picture, bytes, error)) << error;
+    TempFolders::Put(_folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "textures"
+                         / (std::to_string(_tile) + ".webp"),
+                     std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ChallengeTowerMapScreen, DrawsTheLowestTilesAroundTheFirstLevelHeadless)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    // The level nodes' art and the map's.
+    Content::Testing::LoadBundlePack("Map");
+    Content::Testing::LoadBundlePack("Event_ChallengeTower");
+    TempFolders folders;
+    TempFolders::Put(folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json", kTower);
+    PutTile(folders, 1, 255, 0, 0);
+    PutTile(folders, 2, 0, 255, 0);
+    PutTile(folders, 3, 0, 0, 255);
+    PutTile(folders, 4, 255, 255, 255);
+    // The view's size: s = 64 / 768, the tower 150 pixels high over 48, so the range is +-51.
+    Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
+    ProgressLogic::GetInstance().GetPlayer()->CheckChallengeTowerReset(true);
+
+    Json::Value settings;
+    settings["challenge_id"] = 7;
+    Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+    tower->ReadSettings(settings);
+    Engine::SharedPtr<ChallengeTowerMapScreen> screen(new ChallengeTowerMapScreen());
+    screen->OnTransitionInStarted();
+    screen->Build(*tower);
+    // Level 1 lies low on tile 1: the view is scrolled as far down as it goes.
+    EXPECT_FLOAT_EQ(screen->GetScrollY(), -51.0f);
+
+    for (int frame = 0; frame < 3; ++frame) { // the tiles load on their first draw
+        Content::Testing::StepFrame(16, *screen);
+        Content::Testing::DrawFrame(*screen);
+    }
+    // Tile 1 spans y 10.5 to 48 on screen, tile 2 above it; tiles 3 and 4 are off the top.
+    const Engine::Colour red(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
+    const Engine::Colour green(uint8_t(0), uint8_t(255), uint8_t(0), uint8_t(255));
+    EXPECT_EQ(Engine::Testing::ReadPixel(5, 40), red);
+    EXPECT_EQ(Engine::Testing::ReadPixel(5, 4), green);
+    EXPECT_EQ(Engine::Testing::ReadPixel(60, 20), red);
+    screen->OnTransitionOutDone();
     ProgressLogic::GetInstance().ResetPlayer();
 }
 
