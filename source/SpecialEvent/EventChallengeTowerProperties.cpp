@@ -2,10 +2,12 @@
 
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/audio/AudioManager.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/value.h>
 
+#include <iterator>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -23,7 +25,28 @@ bool InRange(int32_t _challengeId)
     return _challengeId >= 0 && _challengeId <= ChallengeTowerMapReader::kMaxChallengeId;
 }
 
+// The popups' sounds, ids 343 on.
+constexpr int32_t kFirstSound = 343;
+constexpr const char* kSounds[] = {"audio/sfx/ui_chest_appear",   "audio/sfx/ui_chest_open",
+                                   "audio/sfx/ui_envelope_close", "audio/sfx/ui_envelope_open",
+                                   "audio/sfx/ui_scroll_close",   "audio/sfx/ui_scroll_open"};
+constexpr int32_t kSoundGain = 256;
+
 } // namespace
+
+void EventChallengeTowerProperties::OnActivated()
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    for (int32_t i = 0; i < int32_t(std::size(kSounds)); ++i)
+        audio.RegisterClip(kFirstSound + i, kSounds[i], kSoundGain);
+}
+
+void EventChallengeTowerProperties::OnDeactivated()
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    for (int32_t i = 0; i < int32_t(std::size(kSounds)); ++i)
+        audio.UnloadSound(kFirstSound + i);
+}
 
 void EventChallengeTowerProperties::ReadSettings(const Json::Value& _entry)
 {

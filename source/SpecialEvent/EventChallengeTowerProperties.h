@@ -20,6 +20,9 @@ public:
     // mode), "lose_life" (a boolean, else true), "total_ad_limit" and "level_ad_limits".
     // A challenge number outside 0-9999 leaves the event without a schedule.
     void ReadSettings(const Json::Value& _entry) override;
+    // The chest, envelope and scroll sounds of the tower's popups, while the event is Active.
+    void OnActivated() override;
+    void OnDeactivated() override;
     // The tower's maps and levels.
     void AddEventDLCPackNames() override { m_eventDLCPackNames.push_back("dlc_event_challenge_tower"); }
     uint32_t GetIconId() const override { return IsHardMode() ? 2217931362u : 4150643464u; }

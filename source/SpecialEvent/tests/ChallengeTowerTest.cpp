@@ -5,6 +5,9 @@
 
 #include "engine/IO/tests/TempFolders.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/audio/AudioManager.h"
+#include "assets/tests/BundleTesting.h"
+#include "platform/audio/tests/WaveOutput.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
@@ -181,6 +184,19 @@ TEST(EventChallengeTowerProperties, FollowsThePlayersModeAndCountsUnlockedLevels
     EXPECT_EQ(normal->GetLevelCount(), 5u); // the old reader lives on for whoever holds it
     EXPECT_EQ(tower.GetIconId(), 2217931362u);
     progress.ResetPlayer();
+
+}
+
+TEST(EventChallengeTowerProperties, LoadsThePopupSoundsWhileActive)
+{
+    AudioKit::Tests::UseWaveOutput();
+    Content::Testing::UseBuiltBundle();
+    EventChallengeTowerProperties tower;
+    tower.OnActivated();
+    EXPECT_NE(AudioManager::GetInstance().FindClip(343), nullptr);
+    EXPECT_NE(AudioManager::GetInstance().FindClip(348), nullptr);
+    tower.OnDeactivated();
+    EXPECT_EQ(AudioManager::GetInstance().FindClip(343), nullptr);
 }
 
 } // namespace
