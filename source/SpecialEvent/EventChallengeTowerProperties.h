@@ -33,6 +33,8 @@ public:
     using EventProperties::IsScheduleValid;
     bool IsScheduleValid() const override;
     bool IsScheduleValidWithoutDLC() const override;
+    // The current challenge's map was read; a missing or broken one keeps the event out of Active.
+    bool IsContentReady() const override { return GetMapReader()->IsValid(); }
     // The tower levels that are unlocked, the one being played included.
     uint32_t GetCollectedCount() const override;
     // The level count of the current map.
