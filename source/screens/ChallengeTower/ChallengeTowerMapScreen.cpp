@@ -221,6 +221,8 @@ void ChallengeTowerMapScreen::RunPendingAction()
 bool ChallengeTowerMapScreen::Update()
 {
     if (HasFocus() && m_eventProperties && m_eventProperties->GetTimeRemaining() == 0) {
+        // Once: the tower is left for good.
+        m_eventProperties = nullptr;
         m_pendingAction = kActionNone;
         GoToWorldMap();
     }
