@@ -72,6 +72,9 @@ public:
     virtual bool LoseLifeOnFail() const { return true; }
     // The kind's goal is met before its end.
     virtual bool IsCompletedEarly() const { return false; }
+    // The content read from the event's packs is usable; an event whose content is broken
+    // stays out of Active.
+    virtual bool IsContentReady() const { return true; }
     // The event's progress: what the player has collected towards its target.
     virtual uint32_t GetCollectedCount() const { return 0; }
     virtual uint32_t GetTargetCount() const { return 0; }

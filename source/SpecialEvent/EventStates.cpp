@@ -190,7 +190,7 @@ void EventStateDLCReady::Update(EventProperties* _event)
         _event->SetState(EventProperties::kStateTimeOver);
     else if (_event->GetCountdownStart() <= now && now < _event->GetStartTime())
         _event->SetState(EventProperties::kStateCountdown);
-    else if (_event->GetStartTime() <= now && now < _event->GetEndTime() && IsMapShown())
+    else if (_event->GetStartTime() <= now && now < _event->GetEndTime() && IsMapShown() && _event->IsContentReady())
         _event->SetState(EventProperties::kStateActive);
 }
 
@@ -204,11 +204,11 @@ void EventStateCountdown::Update(EventProperties* _event)
     if (!IsMapShown())
         return;
     const uint32_t now = Now();
-    if (_event->GetCountdownStart() == 0)
-        _event->SetState(EventProperties::kStateActive);
-    else if (now > _event->GetEndTime())
+    if (now > _event->GetEndTime() && _event->GetCountdownStart() != 0)
         _event->SetState(EventProperties::kStateTimeOver);
-    else if (_event->GetStartTime() <= now && now < _event->GetEndTime())
+    else if (!_event->IsContentReady())
+        return;
+    else if (_event->GetCountdownStart() == 0 || (_event->GetStartTime() <= now && now < _event->GetEndTime()))
         _event->SetState(EventProperties::kStateActive);
 }
 

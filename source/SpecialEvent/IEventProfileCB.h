@@ -41,6 +41,10 @@ public:
     // The level's progress record, made when missing, is unlocked; nothing without a profile
     // or progress on that map.
     virtual void UnlockEventLevel(int32_t _mapId, uint32_t _level) = 0;
+    // The save record's hard-mode flag of the challenge tower; false without a profile.
+    virtual bool IsChallengeTowerHardMode() const = 0;
+    // Level _level of map _mapId is locked; true without a profile.
+    virtual bool IsLevelLocked(int32_t _mapId, uint32_t _level) const = 0;
 };
 
 // The level being set up, for the rewards that last one level. The level sets s_level as the

@@ -128,14 +128,18 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
     return _game->GetLevel()->GetNumber() + 1 >= lowest;
 }
 
+// Made by name: the tower's screens sit above the level.
+constexpr const char* kTowerMapScreen = "ChallengeTowerMapScreen";
+
 // Whether the plain win summary follows the won level, the rate prompt with it; the
 // screens of the other wins are not built, so they log and fall back to it.
 bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
 {
-    const char* screen = nullptr;
+    // A won tower floor goes back to the tower map.
     if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
-        screen = "ChallengeTowerMapScreen";
-    else if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
+        return false;
+    const char* screen = nullptr;
+    if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
         screen = "GuestBirdWinScreen";
     else if (_game->GetLevelMode() == Game::kModeEndless)
         screen = "SummaryScreenWinInfiniteLevel";
@@ -176,7 +180,7 @@ void GameEndedState::OnEnter(Game* _game)
         audio.PlayMusic(kMapMusic);
         // A tower floor left unplayed goes back to the tower and changes nothing else.
         if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId) {
-            Engine::LogInfo("Screen: ChallengeTowerMapScreen is not built; the level ends on the game screen");
+            Hud::GetInstance().ShowScreenByClassName(kTowerMapScreen);
             return;
         }
         Engine::LogInfo("Screen: MapScreen is not built; the level ends on the game screen");
@@ -286,6 +290,8 @@ bool GameEndedState::ShowSummary(Game* _game)
         result.hardLevel = result.level->IsHardLevel();
     }
     Hud& hud = Hud::GetInstance();
+    if (m_won && _game->GetLevel()->GetMapId() == kChallengeTowerMapId)
+        return hud.ShowScreenByClassName(kTowerMapScreen) != nullptr;
     if (m_won && m_rateAppDue && !Engine::HasStoreReview()) {
         // The rate screen first; it shows the summary prepared here once answered.
         if (!hud.CanShowScreen())

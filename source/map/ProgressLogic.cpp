@@ -77,6 +77,19 @@ public:
         if (MapProgress* map = Player().GetWorldProgress().GetMapProgress(_mapId))
             map->GetLevelProgress(_level)->SetLocked(false);
     }
+    bool IsChallengeTowerHardMode() const override
+    {
+        return ProgressLogic::GetInstance().HasPlayer()
+               && Player().GetEventSaveDataService().IsChallengeTowerHardMode();
+    }
+    bool IsLevelLocked(int32_t _mapId, uint32_t _level) const override
+    {
+        if (!ProgressLogic::GetInstance().HasPlayer())
+            return true;
+        // A map without progress has all its levels locked, as after a reset.
+        MapProgress* map = Player().GetWorldProgress().GetMapProgress(_mapId);
+        return map == nullptr || map->GetLevelProgress(_level)->isLocked;
+    }
 
 private:
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }

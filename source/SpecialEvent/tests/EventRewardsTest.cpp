@@ -69,6 +69,8 @@ public:
     {
         Add("unlock map " + std::to_string(_mapId) + " level", _level);
     }
+    bool IsChallengeTowerHardMode() const override { return false; }
+    bool IsLevelLocked(int32_t, uint32_t) const override { return true; }
 
     WorldDataModel world;
     uint32_t reached = 0;

@@ -188,7 +188,8 @@ protected:
             std::filesystem::path(Engine::Platform::File::GetCachesPath().CStr()) / "event_packs.dat";
         Engine::Testing::TempFolders::Put(list, R"({"dlc": [
             {"name": "dlc_event_collect_the_eggs.dz", "id": "dlc_event_collect_the_eggs", "enabled": false},
-            {"name": "dlc_other.dz", "id": "dlc_other"}
+            {"name": "dlc_other.dz", "id": "dlc_other"},
+            {"name": "dlc_event_challenge_tower.dz", "id": "dlc_event_challenge_tower", "enabled": false}
         ]})");
         packs->Initialise();
     }
@@ -518,6 +519,27 @@ TEST_F(EventServiceTest, TheScheduleNeedsBothTimesInOrderANameAndContentPacks)
         EXPECT_EQ(event->GetTimeUntilStart(), time.untilStart) << time.now;
         EXPECT_EQ(event->GetTimeRemaining(), time.remaining) << time.now;
     }
+}
+
+TEST_F(EventServiceTest, ATowerWithoutItsMapStaysOutOfActive)
+{
+    // The tower's resource pack counts as loaded: only its map is missing.
+    EventHooks::s_loadResourcePack = [](int32_t) { return true; };
+    EventHooks::s_isResourcePackLoaded = [](int32_t) { return true; };
+    Serve("[" + Entry("Challenge_Tower", 10, 20, 100, R"(, "challenge_id": 4321)") + "]");
+    events->RefreshFromRemoteSettings();
+    ASSERT_EQ(List().size(), 1u);
+    const SharedPtr<EventProperties> event(List()[0]);
+    ShowMap();
+    now = kNow + 10;
+    Frames(4);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateCountdown);
+    now = kNow + 21;
+    Frames(3);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateCountdown) << "challenge_4321/map.json is missing";
+    now = kNow + 101;
+    Frames(1);
+    EXPECT_EQ(event->GetStateIndex(), EventProperties::kStateComplete) << "it never started";
 }
 
 TEST_F(EventServiceTest, ARemoteEventWalksEveryStateWithTheMapShownAndLeavesTheList)
