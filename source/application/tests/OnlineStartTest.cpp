@@ -20,6 +20,8 @@
 #include "source/gui/TimerWidget.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
 
 #include <json/value.h>
 
@@ -207,4 +209,45 @@ TEST_F(OnlineStartTest, CountdownsReadTheBackendsClockOnceTheTimeServiceHasSynch
     m_app.reset();
     EXPECT_EQ(TimerWidget::s_serverTime, nullptr);
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
+}
+
+namespace {
+
+SignInScreen* Title()
+{
+    return dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+}
+
+bool PlayShown(const SignInScreen& _title)
+{
+    return _title.IsPlayShown();
+}
+
+} // namespace
+
+TEST_F(OnlineStartTest, TheTitleRunsItsStartUpDownloadsAndChecksThenShowsPlay)
+{
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 400, "version": {"minimum": {"major": 1, "minor": 0, "micro": 0}},
+                                            "ab_extraassets": {"levels": []}})",
+                                        "application/json"));
+    Start();
+    // The downloads are not on the backend: failed answers move the sequence on like good ones.
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && Title()->GetStartupStep() == SignInScreen::kStartupDone; }));
+    EXPECT_GE(backend().requestCount("/configmaster/1/apps/app/config"), 1);
+    EXPECT_TRUE(Title()->GetStartupSequence().AreExtraLevelsDone());
+    EXPECT_TRUE(PlayShown(*Title()));
+}
+
+TEST_F(OnlineStartTest, ARemoteMinimumAboveTheAppHoldsTheTitleAtTheVersionCheck)
+{
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 401, "version": {"minimum": {"major": 1, "minor": 0, "micro": 1}}})",
+                                        "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && Title()->GetStartupStep() == 3; }));
+    for (int i = 0; i < 30; ++i)
+        m_app->Update(16.0f);
+    EXPECT_EQ(Title()->GetStartupStep(), 3);
+    EXPECT_FALSE(PlayShown(*Title()));
 }
