@@ -28,6 +28,7 @@
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/gui/ImageFileIcon.h"
@@ -527,8 +528,9 @@ void SignInScreen::AttachStartup()
     StartupSequence::Hooks hooks;
     hooks.showButtons = [this](bool _show) { ShowButtons(_show); };
     hooks.forceUpdate = [] {
-        // The update screen comes with the content gates; until then the title stays blocked.
-        Engine::LogInfo("start-up: this version is below the remote minimum");
+        Hud& hud = Hud::GetInstance();
+        if (dynamic_cast<ForceUpdateScreen*>(hud.GetTopScreen()) == nullptr)
+            hud.ShowPopup<ForceUpdateScreen>(0, false, true, true, false);
     };
     hooks.registerLevels = &SignInScreen::RegisterDownloadedLevels;
     hooks.loginRunning = [this] { return m_LoginState == eLogin_Running; };

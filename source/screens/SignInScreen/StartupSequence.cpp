@@ -33,11 +33,6 @@ uint32_t VersionPart(const Json::Value& _minimum, const char* _name)
 
 } // namespace
 
-StartupSequence::~StartupSequence()
-{
-    Detach();
-}
-
 void StartupSequence::Attach(const Services& _services, Hooks _hooks)
 {
     Detach();

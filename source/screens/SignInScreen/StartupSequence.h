@@ -67,7 +67,8 @@ public:
     };
 
     StartupSequence() = default;
-    ~StartupSequence();
+    // The services may be gone by now: their signals let go of a destroyed listener themselves.
+    ~StartupSequence() = default;
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
 
