@@ -393,6 +393,9 @@ void FGApplication::StartQuestbooks()
     if (assets != nullptr) {
         for (const char* downloaded : {"questbookdlc.enc", "questbookdlc_daily.enc"})
             assets->RegisterAsset("questbook", downloaded, std::string("cache://") + downloaded);
+        // The title screen's first downloads: the A/B settings file and the cross-promotion archive.
+        assets->RegisterAsset("settings", "abtest.dat", "cache://abtest.dat");
+        assets->RegisterAsset("cross_promo", "cross_promo.dz", "cache://locale/EN/dlc/archives/cross_promo.dz");
     }
     DailyBonusCallbacks::Install();
     auto* dailyBonus = new DailyBonusEngine();

@@ -20,6 +20,9 @@
 #include "source/gui/TimerWidget.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/ContentScreens/ForceUpdateScreen.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
 
 #include <json/value.h>
 
@@ -207,4 +210,51 @@ TEST_F(OnlineStartTest, CountdownsReadTheBackendsClockOnceTheTimeServiceHasSynch
     m_app.reset();
     EXPECT_EQ(TimerWidget::s_serverTime, nullptr);
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
+}
+
+namespace {
+
+SignInScreen* Title()
+{
+    return dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+}
+
+bool PlayShown(const SignInScreen& _title)
+{
+    return _title.IsPlayShown();
+}
+
+} // namespace
+
+TEST_F(OnlineStartTest, TheTitleRunsItsStartUpDownloadsAndChecksThenShowsPlay)
+{
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 400, "toggles": {"GDPR": false}, "version": {"minimum": {"major": 1, "minor": 0, "micro": 0}},
+                                            "ab_extraassets": {"levels": []}})",
+                                        "application/json"));
+    Start();
+    // The terms stay away: the way to the title is short. The downloads are not on the backend: failed answers move the sequence on like good ones.
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && Title()->GetStartupStep() == SignInScreen::kStartupDone; }));
+    EXPECT_GE(backend().requestCount("/configmaster/1/apps/app/config"), 1);
+    EXPECT_GE(backend().requestCount("/apdrive/2/apps/app/assets"), 1) << "the first downloads were asked for";
+    EXPECT_TRUE(Title()->GetStartupSequence().AreExtraLevelsDone());
+    EXPECT_TRUE(PlayShown(*Title()));
+}
+
+TEST_F(OnlineStartTest, ARemoteMinimumAboveTheAppBlocksTheTitleBehindTheUpdatePopup)
+{
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 401, "toggles": {"GDPR": false}, "version": {"minimum": {"major": 1, "minor": 0, "micro": 1}}})",
+                                        "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([] { return dynamic_cast<ForceUpdateScreen*>(Hud::GetInstance().GetTopScreen()) != nullptr; }));
+    auto* update = dynamic_cast<ForceUpdateScreen*>(Hud::GetInstance().GetTopScreen());
+    auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().FindCachedScreen("SignInScreen"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(update->HandleBack()) << "the back key is taken";
+    for (int i = 0; i < 60; ++i)
+        m_app->Update(16.0f);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), update) << "never closes, and is not opened twice";
+    EXPECT_EQ(title->GetStartupStep(), 3);
+    EXPECT_FALSE(title->IsPlayShown());
 }

@@ -22,7 +22,13 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "crosslane/Hivelet/HiveletAssetsService.h"
+#include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfiguration.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/GameDownloader.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/gui/ImageFileIcon.h"
@@ -183,7 +189,8 @@ void SignInScreen::OnLayoutLoaded()
     if (m_SignInFlow != nullptr)
         m_SignInFlow->onStateChanged.Connect({this, &SignInScreen::OnSignInFlowState});
 
-    m_StartupStep = 0;
+    m_Startup.SetStep(StartupSequence::eStep_Idle);
+    AttachStartup();
     ConnectionManager& connection = ConnectionManager::GetInstance();
     connection.onSessionChanged.Connect({this, &SignInScreen::OnSessionChanged});
 
@@ -195,7 +202,7 @@ void SignInScreen::OnLayoutLoaded()
             m_SignInFlow->AutoSignIn();
         }
         ShowButtons(false);
-        m_StartupStep = kStartupStart;
+        m_Startup.SetStep(kStartupStart);
     } else if (connection.HasAccessToken() || !online) {
         if (m_SignInFlow != nullptr)
             m_SignInFlow->StopTimer();
@@ -252,6 +259,7 @@ void SignInScreen::OnLayoutUnloaded()
     if (m_SignInFlow != nullptr)
         m_SignInFlow->onStateChanged.Disconnect({this, &SignInScreen::OnSignInFlowState});
     m_SignInFlow = nullptr;
+    m_Startup.Detach();
     // The offer's art goes with the screen, also when the gift was just taken.
     if (GameHelper::IsResourcePackLoaded(kOfferResourcePack))
         GameHelper::UnloadResourcePack(kOfferResourcePack);
@@ -271,6 +279,11 @@ void SignInScreen::OnTransitionInDone()
 {
     GUIScreen::OnTransitionInDone();
     AudioManager::GetInstance().PlayMusic(kTitleMusicTrack);
+}
+
+bool SignInScreen::IsPlayShown() const
+{
+    return m_PlayButton != nullptr && m_PlayButton->IsVisible();
 }
 
 void SignInScreen::ShowButtons(bool _show)
@@ -435,8 +448,9 @@ void SignInScreen::OnSignInFlowState(int32_t _state)
 
 void SignInScreen::OnSessionChanged()
 {
+    m_Startup.SetStep(StartupSequence::eStep_Idle);
     ShowButtons(false);
-    m_StartupStep = kStartupStart;
+    m_Startup.SetStep(kStartupStart);
 }
 
 void SignInScreen::SetWallpaper()
@@ -497,18 +511,38 @@ void SignInScreen::UpdateScreen(uint32_t /*_frameTime*/)
     // The offer follows its settings and the backend's clock while Play shows.
     if (m_PlayButton != nullptr)
         ShowOffer(m_PlayButton->IsVisible());
-    RunStartupStep();
+    m_Startup.Update();
 }
 
-void SignInScreen::RunStartupStep()
+void SignInScreen::AttachStartup()
 {
-    if (m_StartupStep != kStartupStart)
-        return;
-    // The downloads, installs and version checks of the sequence have no services to
-    // run against yet: the sequence is done at once.
-    m_StartupStep = kStartupDone;
-    if (m_LoginState != eLogin_Running)
-        ShowButtons(true);
+    using namespace Crosslane_Legacy;
+    ServiceManager* services = ServiceManager::GetInstance();
+    StartupSequence::Services found;
+    found.appConfiguration = services->GetService<Hivelet::AppConfiguration>();
+    found.assets = services->GetService<Hivelet::HiveletAssetsService>();
+    found.remoteSettings = services->GetService<RemoteSettingsService>();
+    found.downloader = services->GetService<GameDownloader>();
+    found.dlcManager = services->GetService<DLCManager>();
+    found.signInFlow = m_SignInFlow;
+    StartupSequence::Hooks hooks;
+    hooks.showButtons = [this](bool _show) { ShowButtons(_show); };
+    hooks.forceUpdate = [] {
+        Hud& hud = Hud::GetInstance();
+        if (dynamic_cast<ForceUpdateScreen*>(hud.GetTopScreen()) == nullptr)
+            hud.ShowPopup<ForceUpdateScreen>(0, false, true, true, false);
+    };
+    hooks.registerLevels = &SignInScreen::RegisterDownloadedLevels;
+    hooks.loginRunning = [this] { return m_LoginState == eLogin_Running; };
+    m_Startup.Attach(found, std::move(hooks));
+}
+
+void SignInScreen::RegisterDownloadedLevels()
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    if (MapDescription* map = progress.GetWorldDataModel().GetMap(kMainMapId))
+        map->ApplyLevelObjectivesFromFolder("cache://" + WorldDataModel::GetLevelsFolder(kMainMapId));
+    progress.ReapplyRemoteMapSettings();
 }
 
 } // namespace Kelvane::Fizzgrove

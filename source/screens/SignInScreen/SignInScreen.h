@@ -2,6 +2,7 @@
 #include "engine/Signals/SignalListener.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/SignInScreen/StartupSequence.h"
 
 #include <cstdint>
 #include <map>
@@ -38,8 +39,8 @@ public:
         eLogin_Declined = 5
     };
     enum eEntryMode : int32_t { eEntry_Start = 0, eEntry_FromGame = 1, eEntry_Leaving = 2 };
-    static constexpr int32_t kStartupStart = 1;
-    static constexpr int32_t kStartupDone = 9;
+    static constexpr int32_t kStartupStart = StartupSequence::eStep_Start;
+    static constexpr int32_t kStartupDone = StartupSequence::eStep_Done;
 
     SignInScreen();
     ~SignInScreen() override;
@@ -52,9 +53,11 @@ public:
     void SetEntryMode(int32_t _mode) override { m_EntryMode = _mode; }
     int32_t GetEntryMode() const { return m_EntryMode; }
     int32_t GetLoginState() const { return m_LoginState; }
-    int32_t GetStartupStep() const { return m_StartupStep; }
+    int32_t GetStartupStep() const { return m_Startup.GetStep(); }
+    const StartupSequence& GetStartupSequence() const { return m_Startup; }
     // The waiting spinner while the layout is loaded, else null.
     SpinnerGraphics* GetSpinner() const { return m_Spinner; }
+    bool IsPlayShown() const;
     // Press Play as soon as the screen may (set by the sign-in popup).
     void SetStartPlay() { m_StartPlay = true; }
 
@@ -84,8 +87,10 @@ private:
     void ContinueToMap();
     // The login wallpaper in the layout's "background".
     void SetWallpaper();
-    // The start-up sequence's step for this frame.
-    void RunStartupStep();
+    // The start-up sequence with this showing's services.
+    void AttachStartup();
+    // The downloaded level files given to the main map, and the world rebuilt.
+    static void RegisterDownloadedLevels();
 
     Dialog* m_Content = nullptr;
     Button* m_LikeButton = nullptr;
@@ -103,7 +108,7 @@ private:
     SpinnerGraphics* m_Spinner = nullptr;
 
     int32_t m_LoginState = eLogin_Start;
-    int32_t m_StartupStep = 0;
+    StartupSequence m_Startup;
     int32_t m_EntryMode = eEntry_Start;
     bool m_MapRequested = true;
     bool m_ExitPending = false;

@@ -1,0 +1,56 @@
+// The launch and content-gate popups drawn by a headless run of the game.
+#include "engine/IO/tests/TempFolders.h"
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Kelvane;
+
+namespace {
+
+int LightAt(const Tools::Image& _image, int _x, int _y)
+{
+    const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
+    return p[0] + p[1] + p[2];
+}
+
+// The darkest pixel of a row's span: a line of dark text crosses it.
+int DarkestAcross(const Tools::Image& _image, int _y, int _fromX, int _toX)
+{
+    int darkest = 3 * 255;
+    for (int x = _fromX; x < _toX; ++x)
+        darkest = std::min(darkest, LightAt(_image, x, _y));
+    return darkest;
+}
+
+} // namespace
+
+TEST(LaunchScreensHeadless, TheUpdatePopupDrawsItsPanelTextsAndButton)
+{
+    Engine::Testing::TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "shot.png";
+    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
+        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen ForceUpdateScreen"
+        + " --frames 120 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    Tools::Image image;
+    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
+    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 1040u);
+    // The panel from (60, 310) to (580, 730): a light inside, the title at y 400, the body
+    // about 490, "Update" on the button at 640.
+    EXPECT_GT(LightAt(image, 150, 560), LightAt(image, 30, 800)) << "the panel over the screen";
+    EXPECT_LT(DarkestAcross(image, 400, 150, 490), 200) << "the title";
+    EXPECT_LT(DarkestAcross(image, 490, 150, 490), 200) << "the body";
+    EXPECT_LT(DarkestAcross(image, 640, 260, 380), 200) << "the button's label";
+    EXPECT_GT(DarkestAcross(image, 560, 70, 130), 200) << "nothing drawn at the panel's left inside";
+}
