@@ -258,7 +258,8 @@ TEST_F(VideoViewTest, WrapperChainsAreFollowedWithinTheirCapAndNeverRoundALoop)
                              "track " + base() + "/ads/pixel/level-2-error", "track " + base() + "/ads/pixel/level-3-error",
                              "track " + base() + "/ads/pixel/level-4-error", "track " + base() + "/ads/pixel/level-5-error",
                              "track " + base() + "/ads/pixel/level-6-error", "error -10 vast load failed", "FAILED ''"}))
-        << "at the cap the chain ends, and every level's error URLs hear of it; hits: " << ::testing::PrintToString(hits());
+        << "at the cap the chain ends, and every level's error URLs hear of it; hits: " << ::testing::PrintToString(hits())
+        << " log: " << ::testing::PrintToString(logged(""));
     EXPECT_TRUE(hitsOf("/ads/vast/inline").empty());
 
     // A -> B -> A: the second arrival at A's address is the loop.
