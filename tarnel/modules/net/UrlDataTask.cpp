@@ -207,6 +207,23 @@ bool UrlDataTask::announceResponse()
     return m_session.m_delegate->didReceiveResponse(*this);
 }
 
+bool UrlDataTask::retryOnFreshConnection(CURLcode _result)
+{
+    if (_result != CURLE_SEND_ERROR && _result != CURLE_RECV_ERROR && _result != CURLE_GOT_NOTHING)
+        return false;
+    const std::string& method = m_request.method;
+    long newConnections = 1;
+    curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    long status = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    if (m_retriedFresh || m_announced || status != 0 || newConnections != 0 || (method != "GET" && method != "HEAD"))
+        return false;
+    m_retriedFresh = true;
+    m_response.headers.clear();
+    curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
+    return true;
+}
+
 bool UrlDataTask::isRedirect() const
 {
     long status = 0;

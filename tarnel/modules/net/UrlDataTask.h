@@ -52,6 +52,10 @@ private:
     // The header fields sent from now on: the fixed ones, and the caller's when
     // _withCallers (they go only to the origin the request was made for).
     void setHeaderFields(bool _withCallers);
+    // A GET or HEAD whose kept-alive connection died before any reply (the server
+    // closed it as it was reused): points the handle at a new connection and returns
+    // true, once, for the session to run it again.
+    bool retryOnFreshConnection(CURLcode _result);
     lang::Ptr<UrlError> errorFor(CURLcode _result) const;
     bool timedOut(int64_t _now) const;
 
@@ -64,6 +68,7 @@ private:
     bool m_announced = false;
     bool m_refused = false;
     int m_redirects = 0;
+    bool m_retriedFresh = false;
     int64_t m_timeoutMillis;
     int64_t m_lastProgress = 0;
     curl_off_t m_progressBytes = 0;

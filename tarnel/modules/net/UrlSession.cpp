@@ -132,6 +132,11 @@ void UrlSession::runTransfers()
                 finish(*task, std::move(error));
                 continue;
             }
+            if (!task->m_refused && task->retryOnFreshConnection(result)) {
+                curl_multi_remove_handle(m_multi, message->easy_handle);
+                curl_multi_add_handle(m_multi, message->easy_handle);
+                continue;
+            }
             if (task->m_refused || (result == CURLE_OK && !task->m_announced && !task->announceResponse()))
                 error.reset(new UrlError(UrlError::Cancelled, "cancelled"));
             else if (result != CURLE_OK)
