@@ -1,7 +1,9 @@
 // The daily bonus screen and its reward popup in the running game: the claim and
 // its single grant, the map button, which chest a reward shows, the fact's scroll,
-// okay's single press, and what headless runs of the screens draw.
+// okay's single press, and what headless runs of the screens draw; and the daily
+// challenge rows over the shipped row layout.
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Questbook.h"
@@ -18,7 +20,13 @@
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "tools/content/ImageFiles.h"
 
 #include <json/reader.h>
@@ -267,6 +275,63 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
     bonus.consumedIndex = 0;
     hud.UpdateForCurrentScreen();
     EXPECT_FALSE(button->IsVisible());
+}
+
+TEST_F(DailyBonusScreensTest, ADailyChallengeRowShowsItsProgressThenItsClaimThenItsCompletion)
+{
+    Json::Value quests;
+    Json::Reader().parse(R"([{"Name": "Pigs5", "Hash": 7001, "Difficulty": "Easy", "Title": "Drop five pigs",
+        "SuperTitle": "Pig drop", "Functions": [{"Name": "Daily_PigsDropped", "Type": "number",
+        "FunctionOperator": 3, "Requirement": {"Value": 5}}]}])",
+                         quests);
+    auto* daily = m_app->GetComponent<Questbook::QuestbookDaily>();
+    daily->Reset();
+    daily->ReadJson(quests);
+    DailyChallengesSaveData& challenges = ProgressLogic::GetInstance().GetPlayer()->GetDailyChallenges();
+    challenges.AssignNewQuest("Easy", {daily->FindQuestByHash(7001)}, {});
+    const uint32_t stat = challenges.GetQuestStatId("Easy");
+    challenges.ResetDailyCounter(stat);
+    Engine::SharedPtr<Scene> rows(Scene::Load("screen_daily_challenge_rows.json"));
+    ASSERT_NE(rows.Get(), nullptr);
+    const auto makeRow = [&] {
+        Engine::SharedPtr<DailyQuestWidget> row(new DailyQuestWidget("Easy", rows->CreateDialog("daily_quest_comp")));
+        row->Update();
+        return row;
+    };
+    const auto visible = [](const DailyQuestWidget& _row, const char* _name) {
+        return _row.FindWidget(_name)->IsVisible();
+    };
+
+    // 0 of 5: new, running to the end of the UTC day.
+    Engine::SharedPtr<DailyQuestWidget> row = makeRow();
+    EXPECT_EQ(row->GetShownState(), DailyQuestWidget::kInProgress);
+    EXPECT_TRUE(visible(*row, "badge_new"));
+    EXPECT_FALSE(visible(*row, "button_claim"));
+    EXPECT_EQ(row->GetTextLabel("text_progress")->GetText(), "0/5");
+    EXPECT_EQ(row->GetTextLabel("title_of_quest")->GetText(), "Pig drop");
+    EXPECT_EQ(row->FindWidget("fillbar_progress")->GetTransform()->GetScale().x, 0.0f);
+    EXPECT_TRUE(row->GetCountdown().IsBound());
+    EXPECT_EQ(DailyQuestWidget::EndOfUtcDay(1797338096), 1797379199u) << "12:34:56 to 23:59:59";
+
+    // 7 of 5, not yet claimed: 5 of 5, a full bar and the claim, which grants once.
+    challenges.AddDailyStat(stat, 7);
+    row->Update();
+    EXPECT_EQ(row->GetShownState(), DailyQuestWidget::kComplete);
+    EXPECT_EQ(row->GetTextLabel("text_progress")->GetText(), "5/5");
+    EXPECT_TRUE(visible(*row, "button_claim"));
+    EXPECT_FALSE(visible(*row, "badge_new"));
+    EXPECT_EQ(row->FindWidget("fillbar_progress")->GetTransform()->GetScale().x, 1.0f);
+    auto* claim = static_cast<Button*>(row->FindWidget("button_claim"));
+    claim->m_clickSignal.Emit(claim->GetName());
+    EXPECT_TRUE(challenges.IsQuestFlagSet("Easy"));
+    Settle();
+    EXPECT_NE(dynamic_cast<MysteryBoxAnimationScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+
+    // Made again once claimed: the completed label and no buttons.
+    row = makeRow();
+    EXPECT_TRUE(visible(*row, "label_completed"));
+    EXPECT_FALSE(visible(*row, "button_claim"));
+    EXPECT_FALSE(visible(*row, "button_skip"));
 }
 
 // The darkest pixel of row _y from _x0 to _x1, as the sum of its channels.
