@@ -48,7 +48,12 @@ struct Steps {
 
 class QuestProgressControllerTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { UseHudBundle(); }
+    static void SetUpTestSuite()
+    {
+        UseHudBundle();
+        // The common pack holds the star's timeline.
+        Content::Testing::LoadBundlePack("GUI");
+    }
 
     SharedPtr<QuestProgressController> Make(int32_t _progress, uint32_t _target, bool _withTickAndIcon = true,
                                             bool _showProgress = true)
@@ -107,8 +112,13 @@ TEST_F(QuestProgressControllerTest, ACompleteQuestPlaysItsStarWhereTheTickWas)
     EXPECT_EQ(star->GetTransform()->GetPosition().x, 380.0f);
     ASSERT_TRUE(controller->SetState(QuestProgressController::kCompleting));
     EXPECT_TRUE(star->IsVisible());
-    for (int frame = 0; steps.ended.empty() && frame < 300; ++frame)
+    // The panel's tree runs the star as a screen would, 16 ms a frame.
+    int frames = 0;
+    for (; steps.ended.empty() && frames < 300; ++frames) {
+        Content::Testing::StepFrame(16, *panel);
         controller->Update(16.0f);
+    }
+    EXPECT_GT(frames, 1) << "the star plays before the step ends";
     EXPECT_EQ(steps.ended, std::vector<int32_t>{QuestProgressController::kCompleting});
 
     // Without a tick or an icon the panel is set up all the same.
