@@ -33,6 +33,7 @@ public:
 
 class Button;
 class MapDescriptionLevel;
+class TextLabel;
 
 // The daily bonus button's side above the HUD; the application sets it. Without
 // one the button stays hidden.
@@ -44,7 +45,6 @@ public:
     // The button was pressed: fetch the bonus' content and open its screen.
     virtual void OnDailyBonusPressed() = 0;
 };
-class TextLabel;
 
 // What the HUD reads of the player and the services above it; the application
 // sets it, tests set their own. Without one the HUD shows 0 gold and lives, no
