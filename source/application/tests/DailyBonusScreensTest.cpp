@@ -27,6 +27,7 @@
 #include "source/gui/Scene.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/QuestProgressController.h"
 #include "tools/content/ImageFiles.h"
 
 #include <json/reader.h>
@@ -321,6 +322,14 @@ TEST_F(DailyBonusScreensTest, ADailyChallengeRowShowsItsProgressThenItsClaimThen
     EXPECT_TRUE(visible(*row, "button_claim"));
     EXPECT_FALSE(visible(*row, "badge_new"));
     EXPECT_EQ(row->FindWidget("fillbar_progress")->GetTransform()->GetScale().x, 1.0f);
+    // The level summary's panel of the same quest counts to its target, not past it.
+    Engine::SharedPtr<Dialog> panel(new Dialog("quest_panel"));
+    panel->AddWidget(new TextLabel("text_progress", "", 0u, TextLabel::kCentre));
+    QuestProgressController controller(panel.Get(), daily->FindQuestByHash(7001), "Daily challenge");
+    EXPECT_EQ(controller.GetProgress(), 5);
+    EXPECT_EQ(controller.GetTarget(), 5u);
+    EXPECT_EQ(controller.GetProgressLabel()->GetText(), "0 / 5");
+
     auto* claim = static_cast<Button*>(row->FindWidget("button_claim"));
     claim->m_clickSignal.Emit(claim->GetName());
     EXPECT_TRUE(challenges.IsQuestFlagSet("Easy"));
