@@ -117,4 +117,11 @@ uint32_t DailyChallengesSettings::GetSpecialSecondsLeft() const
     return m_specialChallengesEndTime > now ? m_specialChallengesEndTime - now : 0;
 }
 
+int32_t DailyChallengesSettings::IsSpecialChallengeShown() const
+{
+    if (m_state != eState_SpecialOpen && m_state != eState_SpecialLocked)
+        return 0;
+    return DailyChallengesContent::IsContentPackReady() ? GetChallengeKind() : 0;
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -58,6 +58,10 @@ public:
     uint32_t GetDailySkipGoldPrice() const { return m_dailySkipGoldPrice; }
     // Seconds to the special period's end; 0 once it has come.
     uint32_t GetSpecialSecondsLeft() const;
+    uint32_t GetUnlockLevel() const { return m_levelUnlock; }
+    // The challenge kind while the special period shows (states 3 and 4) with its
+    // content ready; 0 otherwise.
+    int32_t IsSpecialChallengeShown() const;
 
     Crosslane_Legacy::Signal0 m_stateChanged;
 

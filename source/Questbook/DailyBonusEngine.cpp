@@ -11,6 +11,7 @@
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/state/RemoteSettingAt.h"
+#include "source/state/SignInFlow.h"
 
 #include <json/value.h>
 
@@ -281,6 +282,18 @@ void DailyBonusEngine::OnApplicationShutdown()
     IDailyBonusEngineCB* callbacks = IDailyBonusEngineCB::s_callbacks;
     if (callbacks != nullptr && callbacks->IsResourcePackLoaded(kResourcePack))
         callbacks->UnloadResourcePack(kResourcePack);
+}
+
+bool DailyBonusEngine::IsContentReady() const
+{
+    const DLCManager* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
+    return packs != nullptr && packs->IsPackIdMounted(kContentPack);
+}
+
+void DailyBonusEngine::OnSignInStateChanged(int32_t _state)
+{
+    if (_state == SignInFlow::eSignIn_Complete)
+        UpdateDay();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -70,6 +70,10 @@ public:
     void RequestDailyRewardsPack();
     // Releases the bonus' resources as the application goes.
     void OnApplicationShutdown();
+    // The bonus' content pack is mounted.
+    bool IsContentReady() const;
+    // A finished sign-in has loaded the signed-in profile: its cycle moves on to today.
+    void OnSignInStateChanged(int32_t _state);
 
     bool IsEnabled() const { return m_enabled; }
     int32_t GetSelectionMethod() const { return m_selectionMethod; }

@@ -1,8 +1,12 @@
 #include "source/application/DailyBonusCallbacks.h"
 
+#include "engine/Application/Application.h"
+#include "engine/Core/Log.h"
+#include "source/Questbook/DailyBonusEngine.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -19,7 +23,8 @@ bool DailyBonusCallbacks::IsResourcePackLoaded(int32_t _pack) const
 
 void DailyBonusCallbacks::LoadResourcePack(int32_t _pack)
 {
-    GameHelper::LoadResourcePack(_pack);
+    if (!GameHelper::IsResourcePackLoaded(_pack))
+        GameHelper::LoadResourcePack(_pack);
 }
 
 void DailyBonusCallbacks::UnloadResourcePack(int32_t _pack)
@@ -27,10 +32,52 @@ void DailyBonusCallbacks::UnloadResourcePack(int32_t _pack)
     GameHelper::UnloadResourcePack(_pack);
 }
 
+namespace {
+
+DailyBonusEngine* FindEngine()
+{
+    const Engine::Application* application = Engine::Application::s_current;
+    return application != nullptr ? application->GetComponent<DailyBonusEngine>() : nullptr;
+}
+
+} // namespace
+
+bool DailyBonusCallbacks::HasRewardToClaim()
+{
+    const DailyBonusEngine* engine = FindEngine();
+    return engine != nullptr && engine->IsBonusAvailable();
+}
+
+void DailyBonusCallbacks::OnDailyBonusPressed()
+{
+    DailyBonusEngine* engine = FindEngine();
+    if (engine == nullptr)
+        return;
+    // Enables, installs and mounts the content and, once it is mounted, loads its art.
+    engine->RequestDailyRewardsPack();
+    Hud& hud = Hud::GetInstance();
+    if (engine->IsContentReady()) {
+        hud.ShowPopup<DailyBonusScreen>(0, false, true, true, false);
+        return;
+    }
+    constexpr const char* kDownloadPopup = "DownloadContentScreen";
+    if (Hud::IsScreenClassName(kDownloadPopup))
+        hud.ShowScreenByClassName(kDownloadPopup);
+    else
+        Engine::LogInfo("daily bonus: its content is still downloading");
+}
+
 void DailyBonusCallbacks::Install()
 {
     static DailyBonusCallbacks s_instance;
     IDailyBonusEngineCB::s_callbacks = &s_instance;
+    Hud::s_dailyBonus = &s_instance;
+}
+
+void DailyBonusCallbacks::Uninstall()
+{
+    IDailyBonusEngineCB::s_callbacks = nullptr;
+    Hud::s_dailyBonus = nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

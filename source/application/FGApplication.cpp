@@ -22,6 +22,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "platform/store/Store.h"
+#include "source/DailyChallenges/DailyChallengesHudSection.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Incentivisation/IncentivisedRewardsEngine.h"
 #include "source/Questbook/GameSettings.h"
@@ -163,6 +164,7 @@ FGApplication::~FGApplication()
     Hud::GetInstance().Reset();
     Hud::GetInstance().SetCallbacks(nullptr);
     m_shutdown.Fire();
+    DailyBonusCallbacks::Uninstall();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
         Kelvane::Store::Store::SetShared(nullptr);
@@ -401,9 +403,15 @@ void FGApplication::StartQuestbooks()
     auto* dailyBonus = new DailyBonusEngine();
     AddComponent(dailyBonus);
     m_shutdown.AddListener(dailyBonus, &DailyBonusEngine::OnApplicationShutdown);
+    // A sign-in that loads another profile moves that profile's cycle on to today.
+    if (SignInFlow* flow = SignInFlow::Find())
+        flow->onStateChanged.Connect({dailyBonus, &DailyBonusEngine::OnSignInStateChanged});
     auto* challenges = new DailyChallengesSettings();
     AddComponent(challenges);
     challenges->Initialise();
+    Hud::GetInstance().SetDailyChallengesSectionMaker([](Engine::Node* _node) -> std::unique_ptr<HudSection> {
+        return std::make_unique<DailyChallengesHudSection>(_node, HudSection::eAnchor_Left);
+    });
 }
 
 void FGApplication::LoadProfile()

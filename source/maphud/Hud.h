@@ -35,6 +35,17 @@ class Button;
 class MapDescriptionLevel;
 class TextLabel;
 
+// The daily bonus button's side above the HUD; the application sets it. Without
+// one the button stays hidden.
+class IHudDailyBonusCB {
+public:
+    virtual ~IHudDailyBonusCB() = default;
+    // A day's reward waits to be claimed.
+    virtual bool HasRewardToClaim() = 0;
+    // The button was pressed: fetch the bonus' content and open its screen.
+    virtual void OnDailyBonusPressed() = 0;
+};
+
 // What the HUD reads of the player and the services above it; the application
 // sets it, tests set their own. Without one the HUD shows 0 gold and lives, no
 // player and no sign-in.
@@ -262,6 +273,14 @@ public:
     TextLabel* GetGoldAmount() const { return m_goldAmount; }
     TextLabel* GetLivesAmount() const { return m_livesAmount; }
     Button* GetGoldButton() const { return m_goldButton; }
+    Button* GetDailyBonusButton() const { return m_dailyBonusButton; }
+    static inline IHudDailyBonusCB* s_dailyBonus = nullptr;
+    // How the daily challenges' section is made over its layout node, set by the layer
+    // that holds the challenges; with the layout in, the section is made at once.
+    // Without it the HUD has no such section.
+    using SectionMaker = std::unique_ptr<HudSection> (*)(Engine::Node* _node);
+    void SetDailyChallengesSectionMaker(SectionMaker _maker);
+    HudSection* GetDailyChallengesSection() const { return m_dailyChallenges.get(); }
 
 private:
     Hud();
@@ -270,6 +289,8 @@ private:
     void OnGoldClicked(const Engine::String& _button);
     Engine::Node* FindInLayout(const char* _name) const;
     void ShowSection(eSection _section);
+    void OnDailyBonusClicked(const Engine::String& _button);
+    void MakeDailyChallengesSection();
 
     struct Shown {
         Engine::SharedPtr<Engine::Screen> screen;
@@ -320,6 +341,9 @@ private:
     uint32_t m_forcedMessageRefreshes = 0;
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;
+    Button* m_dailyBonusButton = nullptr;
+    std::unique_ptr<HudSection> m_dailyChallenges;
+    SectionMaker m_makeDailyChallengesSection = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -94,6 +94,12 @@ void Hud::OnLayoutLoaded()
                              signIn->FindWidget("incentive_free")};
         AttachSquashPulse(signIn, 1250);
     }
+    MakeDailyChallengesSection();
+    m_dailyBonusButton = dynamic_cast<Button*>(FindInLayout("daily_bonus_button"));
+    if (m_dailyBonusButton != nullptr) {
+        m_dailyBonusButton->SetVisible(false);
+        m_dailyBonusButton->m_clickSignal.Connect({this, &Hud::OnDailyBonusClicked});
+    }
     OnSafeAreaChanged();
     Engine::SafeAreaChangedChannel.AddListener(this, &Hud::OnSafeAreaChanged);
     m_shownGold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
@@ -110,6 +116,10 @@ void Hud::OnLayoutUnloaded()
         m_goldButton->m_clickSignal.Disconnect({this, &Hud::OnGoldClicked});
     for (auto& section : m_sections)
         section.reset();
+    if (m_dailyBonusButton != nullptr)
+        m_dailyBonusButton->m_clickSignal.Disconnect({this, &Hud::OnDailyBonusClicked});
+    m_dailyBonusButton = nullptr;
+    m_dailyChallenges.reset();
     m_goldButton = nullptr;
     m_goldAmount = nullptr;
     m_livesAmount = nullptr;
@@ -120,6 +130,28 @@ void Hud::OnLayoutUnloaded()
 void Hud::OnGoldClicked(const Engine::String& /*_button*/)
 {
     ShowPurchaseGold(kGoldShopSource);
+}
+
+void Hud::SetDailyChallengesSectionMaker(SectionMaker _maker)
+{
+    m_makeDailyChallengesSection = _maker;
+    if (IsLayoutBound())
+        MakeDailyChallengesSection();
+}
+
+void Hud::MakeDailyChallengesSection()
+{
+    m_dailyChallenges.reset();
+    if (m_makeDailyChallengesSection == nullptr)
+        return;
+    if (Engine::Node* node = FindInLayout("daily_challenges_hud"))
+        m_dailyChallenges = m_makeDailyChallengesSection(node);
+}
+
+void Hud::OnDailyBonusClicked(const Engine::String& /*_button*/)
+{
+    if (s_dailyBonus != nullptr)
+        s_dailyBonus->OnDailyBonusPressed();
 }
 
 void Hud::OnSafeAreaChanged()
@@ -151,6 +183,8 @@ void Hud::UpdateForCurrentScreen()
         if (section)
             section->Hide();
     }
+    if (m_dailyChallenges)
+        m_dailyChallenges->Hide();
     if (m_goldButton != nullptr)
         m_goldButton->SetTouchEnabled(true);
     bool goldActive = true;
@@ -168,6 +202,10 @@ void Hud::UpdateForCurrentScreen()
         }
         for (const eSection section : {eSection_Top, eSection_Middle, eSection_Bottom, eSection_Sale, eSection_Tabs})
             ShowSection(section);
+        if (m_dailyChallenges)
+            m_dailyChallenges->Show();
+        if (m_dailyBonusButton != nullptr && s_dailyBonus != nullptr)
+            m_dailyBonusButton->SetVisible(s_dailyBonus->HasRewardToClaim());
         break;
     case ScreenId::kShop:
     case ScreenId::kModeInfo:
@@ -240,6 +278,8 @@ void Hud::UpdateScreen(uint32_t _frameTime)
         if (section)
             section->Update(float(_frameTime));
     }
+    if (m_dailyChallenges)
+        m_dailyChallenges->Update(float(_frameTime));
     const int32_t gold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
     const int32_t lives = m_callbacks != nullptr ? m_callbacks->GetLives() : 0;
     if (gold != m_shownGold || lives != m_shownLives) {

@@ -6,6 +6,7 @@
 #include "source/Questbook/DailyBonusCycle.h"
 #include "source/Questbook/IDailyBonusEngineCB.h"
 #include "source/Questbook/Questbook.h"
+#include "source/state/SignInFlow.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -228,6 +229,18 @@ TEST_F(DailyBonus, ChecksRunOncePerNineHundredSeconds)
     };
     EXPECT_EQ(checks(899), 1);
     EXPECT_EQ(checks(900), 2);
+}
+
+TEST_F(DailyBonus, OnlyAFinishedSignInMovesTheLoadedProfilesCycleOn)
+{
+    Claimed(2, kMidnight - 600);
+    now = kMidnight + 60;
+    for (int32_t state : {int32_t(SignInFlow::eSignIn_Syncing), int32_t(SignInFlow::eSignIn_SignedOut)}) {
+        engine->OnSignInStateChanged(state);
+        EXPECT_EQ(callbacks.cycle.currentQuestIndex, 2) << state;
+    }
+    engine->OnSignInStateChanged(SignInFlow::eSignIn_Complete);
+    EXPECT_EQ(callbacks.cycle.currentQuestIndex, 3) << "the next day is offered at once";
 }
 
 TEST_F(DailyBonus, ThePackIsReleasedAtShutdown)

@@ -1,6 +1,9 @@
-// The daily bonus reward popup in the running game: which chest a reward shows, the
-// fact's scroll, okay's single press, and what a headless run of the popup draws.
+// The daily bonus screen and its reward popup in the running game: the claim and
+// its single grant, the map button, which chest a reward shows, the fact's scroll,
+// okay's single press, and what headless runs of the screens draw; and the daily
+// challenge rows over the shipped row layout.
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Questbook.h"
@@ -15,6 +18,16 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/QuestProgressController.h"
 #include "tools/content/ImageFiles.h"
 
 #include <json/reader.h>
@@ -24,6 +37,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -34,6 +48,7 @@ namespace {
 
 constexpr uint32_t kGoldQuest = 9001;
 constexpr uint32_t kFactQuest = 9002;
+constexpr uint32_t kLevelQuest = 9003;
 
 class DailyBonusScreensTest : public testing::Test {
 protected:
@@ -50,7 +65,10 @@ protected:
         Json::Reader().parse(R"([
             {"Name": "Gold50", "Hash": 9001, "Difficulty": "Free", "AvailableReward": {"Type": "gold", "Value": 50}},
             {"Name": "Fact1", "Hash": 9002, "Difficulty": "Free",
-             "AvailableReward": {"Type": "fact", "StringValue": "fact_1", "Value": 1}}])",
+             "AvailableReward": {"Type": "fact", "StringValue": "fact_1", "Value": 1}},
+            {"Name": "Stars3", "Hash": 9003, "Difficulty": "Hard", "Title": "Earn three stars",
+             "Functions": [{"Name": "NumStars", "Type": "number", "FunctionOperator": 3, "Requirement": {"Value": 3}}],
+             "AvailableReward": {"Type": "gold", "Value": 20}}])",
                              quests);
         m_app->GetComponent<Questbook::QuestbookDailyRewards>()->ReadJson(quests);
         Json::Value tiers;
@@ -84,6 +102,25 @@ protected:
             m_app->Update(16.0f);
         Settle();
         return screen;
+    }
+    // The daily bonus screen over day _day of the cycle _hashes, nothing claimed today.
+    DailyBonusScreen* ShowBonus(std::vector<uint32_t> _hashes, int32_t _day)
+    {
+        DailyBonusModel& bonus = ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus();
+        bonus.encounteredQuests = std::move(_hashes);
+        bonus.currentQuestIndex = _day;
+        bonus.consumedIndex = _day - 1;
+        auto* screen = Hud::GetInstance().ShowPopup<DailyBonusScreen>();
+        EXPECT_NE(screen, nullptr);
+        for (int frame = 0; screen && !screen->IsLayoutBound() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        Settle();
+        return screen;
+    }
+    static Widget* Content(DailyBonusScreen* _screen, const char* _name)
+    {
+        auto* content = dynamic_cast<Dialog*>(_screen->GetLayout()->FindWidget("content"));
+        return content != nullptr ? content->FindWidget(_name) : nullptr;
     }
     static bool Plays(Engine::FlashPlayerNode* _node, uint32_t _asset)
     {
@@ -149,6 +186,192 @@ TEST_F(DailyBonusScreensTest, AFactWithoutItsScrollArtStillLetsThePlayerOn)
     for (int frame = 0; Hud::GetInstance().GetTopScreen() == screen && frame < 300; ++frame)
         m_app->Update(16.0f);
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
+}
+
+TEST_F(DailyBonusScreensTest, ClaimingGrantsTheDayOnceSavesItAndLocksTheButton)
+{
+    DailyBonusScreen* screen = ShowBonus({kGoldQuest, kFactQuest}, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetDayWidgetCount(), 7u);
+    EXPECT_EQ(static_cast<TextLabel*>(Content(screen, "day_label"))->GetText(), "DAY 1");
+    Button* claim = screen->GetClaimButton();
+    ASSERT_NE(claim, nullptr);
+    EXPECT_TRUE(claim->IsVisible());
+    EXPECT_FALSE(screen->GetLockedButton()->IsVisible());
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const int32_t gold = player->GetGold();
+    claim->m_clickSignal.Emit(claim->GetName());
+    claim->m_clickSignal.Emit(claim->GetName()); // before the popup covers it
+    EXPECT_EQ(player->GetGold(), gold + 50) << "one grant for one day";
+    EXPECT_EQ(player->GetDailyBonus().consumedIndex, 0);
+    Settle();
+    EXPECT_NE(dynamic_cast<DailyBonusRewardScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+    // The save file holds the claim: a profile read from it again has it.
+    ProgressLogic::GetInstance().ResetPlayer();
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus().consumedIndex, 0);
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetGold(), gold + 50);
+}
+
+TEST_F(DailyBonusScreensTest, TheLastDayOfAClaimedCycleShowsTheLockedButton)
+{
+    DailyBonusScreen* screen = ShowBonus({9, 9, 9, 9, 9, 9, kGoldQuest}, 6);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(static_cast<TextLabel*>(Content(screen, "day_label"))->GetText(), "DAY 7");
+    Hud::GetInstance().PopScreen();
+    Settle();
+    ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus().consumedIndex = 6;
+    screen = Hud::GetInstance().ShowPopup<DailyBonusScreen>();
+    for (int frame = 0; screen && !screen->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->GetClaimButton()->IsVisible());
+    EXPECT_TRUE(screen->GetLockedButton()->IsVisible());
+}
+
+TEST_F(DailyBonusScreensTest, AFactDayShowsItsDescriptionAndAQuestDayItsPanel)
+{
+    DailyBonusScreen* screen = ShowBonus({kFactQuest}, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(Content(screen, "description_01")->IsVisible());
+    EXPECT_EQ(screen->GetQuestWidget(), nullptr);
+    Hud::GetInstance().PopScreen();
+    Settle();
+
+    screen = ShowBonus({kLevelQuest}, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(Content(screen, "description_01")->IsVisible());
+    DailyBonusQuestWidget* panel = screen->GetQuestWidget();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetQuestName(), "Stars3");
+    EXPECT_EQ(panel->GetTextLabel("progress_amount")->GetText(), "0/3");
+    EXPECT_EQ(panel->GetTextLabel("quest_title")->GetText(), "Earn three stars");
+    // Not finished: the claim does nothing.
+    const int32_t gold = ProgressLogic::GetInstance().GetPlayer()->GetGold();
+    screen->Claim("button_purchaseLives1");
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetGold(), gold);
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus().consumedIndex, -1);
+}
+
+TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsTheContent)
+{
+    Json::Value toggles;
+    Json::Reader().parse(R"({"toggles": {"daily_bonus": true}})", toggles);
+    m_app->GetComponent<DailyBonusEngine>()->ReadSettings(toggles);
+    DailyBonusModel& bonus = ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus();
+    bonus.encounteredQuests = {kGoldQuest};
+    bonus.currentQuestIndex = 0;
+    bonus.consumedIndex = -1;
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    ASSERT_NE(hud.ShowScreen<MapScreen>(), nullptr);
+    Frames(30);
+    Button* button = hud.GetDailyBonusButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsVisible());
+    // Offline the bonus' content never arrives: the press asks for it and opens nothing.
+    button->m_clickSignal.Emit(button->GetName());
+    Settle();
+    EXPECT_EQ(hud.FindCachedScreen("DailyBonusScreen"), nullptr);
+
+    bonus.consumedIndex = 0;
+    hud.UpdateForCurrentScreen();
+    EXPECT_FALSE(button->IsVisible());
+}
+
+TEST_F(DailyBonusScreensTest, ADailyChallengeRowShowsItsProgressThenItsClaimThenItsCompletion)
+{
+    Json::Value quests;
+    Json::Reader().parse(R"([{"Name": "Pigs5", "Hash": 7001, "Difficulty": "Easy", "Title": "Drop five pigs",
+        "SuperTitle": "Pig drop", "Functions": [{"Name": "Daily_PigsDropped", "Type": "number",
+        "FunctionOperator": 3, "Requirement": {"Value": 5}}]}])",
+                         quests);
+    auto* daily = m_app->GetComponent<Questbook::QuestbookDaily>();
+    daily->Reset();
+    daily->ReadJson(quests);
+    DailyChallengesSaveData& challenges = ProgressLogic::GetInstance().GetPlayer()->GetDailyChallenges();
+    challenges.AssignNewQuest("Easy", {daily->FindQuestByHash(7001)}, {});
+    const uint32_t stat = challenges.GetQuestStatId("Easy");
+    challenges.ResetDailyCounter(stat);
+    Engine::SharedPtr<Scene> rows(Scene::Load("screen_daily_challenge_rows.json"));
+    ASSERT_NE(rows.Get(), nullptr);
+    const auto makeRow = [&] {
+        Engine::SharedPtr<DailyQuestWidget> row(new DailyQuestWidget("Easy", rows->CreateDialog("daily_quest_comp")));
+        row->Update();
+        return row;
+    };
+    const auto visible = [](const DailyQuestWidget& _row, const char* _name) {
+        return _row.FindWidget(_name)->IsVisible();
+    };
+
+    // 0 of 5: new, running to the end of the UTC day.
+    Engine::SharedPtr<DailyQuestWidget> row = makeRow();
+    EXPECT_EQ(row->GetShownState(), DailyQuestWidget::kInProgress);
+    EXPECT_TRUE(visible(*row, "badge_new"));
+    EXPECT_FALSE(visible(*row, "button_claim"));
+    EXPECT_EQ(row->GetTextLabel("text_progress")->GetText(), "0/5");
+    EXPECT_EQ(row->GetTextLabel("title_of_quest")->GetText(), "Pig drop");
+    EXPECT_EQ(row->FindWidget("fillbar_progress")->GetTransform()->GetScale().x, 0.0f);
+    EXPECT_TRUE(row->GetCountdown().IsBound());
+    EXPECT_EQ(DailyQuestWidget::EndOfUtcDay(1797338096), 1797379199u) << "12:34:56 to 23:59:59";
+
+    // 7 of 5, not yet claimed: 5 of 5, a full bar and the claim, which grants once.
+    challenges.AddDailyStat(stat, 7);
+    row->Update();
+    EXPECT_EQ(row->GetShownState(), DailyQuestWidget::kComplete);
+    EXPECT_EQ(row->GetTextLabel("text_progress")->GetText(), "5/5");
+    EXPECT_TRUE(visible(*row, "button_claim"));
+    EXPECT_FALSE(visible(*row, "badge_new"));
+    EXPECT_EQ(row->FindWidget("fillbar_progress")->GetTransform()->GetScale().x, 1.0f);
+    // The level summary's panel of the same quest counts to its target, not past it.
+    Engine::SharedPtr<Dialog> panel(new Dialog("quest_panel"));
+    panel->AddWidget(new TextLabel("text_progress", "", 0u, TextLabel::kCentre));
+    QuestProgressController controller(panel.Get(), daily->FindQuestByHash(7001), "Daily challenge");
+    EXPECT_EQ(controller.GetProgress(), 5);
+    EXPECT_EQ(controller.GetTarget(), 5u);
+    EXPECT_EQ(controller.GetProgressLabel()->GetText(), "0 / 5");
+
+    auto* claim = static_cast<Button*>(row->FindWidget("button_claim"));
+    claim->m_clickSignal.Emit(claim->GetName());
+    EXPECT_TRUE(challenges.IsQuestFlagSet("Easy"));
+    Settle();
+    EXPECT_NE(dynamic_cast<MysteryBoxAnimationScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+
+    // Made again once claimed: the completed label and no buttons.
+    row = makeRow();
+    EXPECT_TRUE(visible(*row, "label_completed"));
+    EXPECT_FALSE(visible(*row, "button_claim"));
+    EXPECT_FALSE(visible(*row, "button_skip"));
+}
+
+// The darkest pixel of row _y from _x0 to _x1, as the sum of its channels.
+int DarkestInRow(const Tools::Image& _image, int _y, int _x0, int _x1)
+{
+    int darkest = 3 * 255;
+    for (int x = _x0; x < _x1; ++x) {
+        const uint8_t* p = _image.At(uint32_t(x), uint32_t(_y));
+        darkest = std::min(darkest, p[0] + p[1] + p[2]);
+    }
+    return darkest;
+}
+
+TEST(DailyBonusScreensHeadless, TheScreenDrawsItsDayAndClaimAndATapOnClaimOpensTheRewardPopup)
+{
+    // A fresh profile's first day is due. The layout's (x, y) is (x, y + 40) on the
+    // 1040-high view: "DAY 1" at y 570, the claim button at 830.
+    Tools::Image screen;
+    ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusScreen --frames 150", screen));
+    EXPECT_LT(DarkestInRow(screen, 570, 270, 370), 200) << "the day's label";
+    EXPECT_LT(DarkestInRow(screen, 830, 270, 370), 200) << "the claim label";
+    const uint8_t* panel = screen.At(320u, 640u);
+    EXPECT_GT(panel[2], panel[1]) << "the quest panel";
+
+    const Engine::Testing::TempFolders folders;
+    const std::filesystem::path script = folders.Root() / "claim.touches";
+    std::ofstream(script) << "150f began 0 320 830\n153f ended 0 320 830\n";
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusScreen --frames 330 --touches \"" + script.string() + "\"", image));
+    const uint8_t* chest = image.At(320u, 460u);
+    EXPECT_GT(chest[1], chest[0] + 40) << "the reward popup's chest";
 }
 
 TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)

@@ -9,7 +9,9 @@
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
+#include "engine/Scenegraph/NodeTransform.h"
 
 #include "testsupport/JsonTesting.h"
 
@@ -109,6 +111,46 @@ TEST_F(DailyProgressWidgetsTest, ACellWithoutItsPartsIsLeftAlone)
     auto widgets = Engine::SharedPtr<DailyProgressWidgets>(new DailyProgressWidgets());
     widgets->Refresh(bare.Get(), 4);
     widgets->Refresh(bare.Get(), 1);
+}
+
+// The quest panel of the daily bonus screen over a face with a 200-wide bar.
+Engine::SharedPtr<DailyBonusQuestWidget> MakeQuestPanel()
+{
+    auto* face = new Dialog("quest_widget_comp");
+    face->AddWidget(new Image("quest_icon", Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f), 0, Vec2(40.0f, 40.0f), false, false,
+                              false));
+    face->AddWidget(new TextLabel("quest_title", "", 0u, TextLabel::kCentre));
+    face->AddWidget(new TextLabel("progress_amount", "", 0u, TextLabel::kCentre));
+    for (const char* part : {"progress_frame", "progress_container", "progress_bar"})
+        face->AddWidget(new Image(part, Vec2(250.0f, 80.0f), Vec2(1.0f, 1.0f), 0, Vec2(200.0f, 16.0f), false, false,
+                                  false));
+    return Engine::SharedPtr<DailyBonusQuestWidget>(new DailyBonusQuestWidget("quest_widget_real", Vec2(0, 0), face));
+}
+
+TEST(DailyBonusQuestWidget, HalfABarKeepsItsLeftEdgeAndAFinishedOrSocialQuestShowsNone)
+{
+    Engine::SharedPtr<DailyBonusQuestWidget> panel = MakeQuestPanel();
+    EXPECT_EQ(panel->FindWidget("progress_bar"), nullptr) << "the bar takes its place";
+    Image* bar = panel->GetBar();
+    ASSERT_NE(bar, nullptr);
+    panel->SetQuest("Pop5", "Pop five pigs", "2/4", "", 0.5f, false);
+    EXPECT_EQ(bar->GetSize().x, 100.0f);
+    EXPECT_EQ(bar->GetTransform()->GetPosition().x, -50.0f);
+    EXPECT_EQ(panel->GetTextLabel("progress_amount")->GetText(), "2/4");
+    EXPECT_EQ(panel->GetTextLabel("quest_title")->GetText(), "Pop five pigs");
+    EXPECT_TRUE(bar->IsVisible());
+
+    struct Case {
+        float fraction;
+        bool social;
+    };
+    for (const Case c : {Case{1.0f, false}, Case{0.2f, true}}) {
+        Engine::SharedPtr<DailyBonusQuestWidget> done = MakeQuestPanel();
+        done->SetQuest("q", "t", "1/5", "", c.fraction, c.social);
+        EXPECT_FALSE(done->GetBar()->IsVisible()) << c.fraction;
+        EXPECT_FALSE(done->FindWidget("progress_amount")->IsVisible()) << c.fraction;
+        EXPECT_FALSE(done->FindWidget("progress_frame")->IsVisible()) << c.fraction;
+    }
 }
 
 } // namespace
