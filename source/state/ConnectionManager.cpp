@@ -77,7 +77,6 @@ void ConnectionManager::Initialise()
         return;
     m_social->m_LoginResult.Connect({this, &ConnectionManager::OnSocialLoginFinished});
     m_social->m_CurrentUserLoaded.Connect({this, &ConnectionManager::OnSocialUserLoaded});
-    m_social->m_LoggedOut.Connect({this, &ConnectionManager::OnSocialLogoutFinished});
 }
 
 void ConnectionManager::Shutdown()
@@ -85,7 +84,6 @@ void ConnectionManager::Shutdown()
     if (m_social != nullptr) {
         m_social->m_LoginResult.Disconnect({this, &ConnectionManager::OnSocialLoginFinished});
         m_social->m_CurrentUserLoaded.Disconnect({this, &ConnectionManager::OnSocialUserLoaded});
-        m_social->m_LoggedOut.Disconnect({this, &ConnectionManager::OnSocialLogoutFinished});
     }
     m_social = nullptr;
     m_migration = nullptr;
@@ -108,11 +106,13 @@ void ConnectionManager::SetState(int32_t _state)
 
 bool ConnectionManager::Connect()
 {
-    if (m_social != nullptr)
-        m_social->Initialise(0, {{"appId", GetSocialAppId()}});
-    SetState(eConnection_Connecting);
-    if (m_social == nullptr)
+    // Without an application id there is no social network to log in to: nothing
+    // starts and the state stays, so the screens do not wait for a sign-in.
+    if (m_social == nullptr || !m_social->Initialise(0, {{"appId", GetSocialAppId()}})) {
+        LogSignIn("no social network to sign in to");
         return false;
+    }
+    SetState(eConnection_Connecting);
     const int32_t social = m_social->GetState();
     if (social == SocialService::eLoggedIn || social == SocialService::eLoggingIn)
         return false;
@@ -198,8 +198,6 @@ void ConnectionManager::OnSocialUserLoaded(int32_t _result, int32_t /*_ignored*/
     }
     SetState(eConnection_Connected);
 }
-
-void ConnectionManager::OnSocialLogoutFinished(int32_t /*_result*/) {}
 
 void ConnectionManager::FetchFriends()
 {

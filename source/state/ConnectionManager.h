@@ -116,7 +116,6 @@ private:
 
     void OnSocialLoginFinished(int32_t _result);
     void OnSocialUserLoaded(int32_t _result, int32_t _ignored);
-    void OnSocialLogoutFinished(int32_t _result);
     // A backend login or an added network succeeded: the user and the friends load.
     void LoadUserAndFriends();
     // Restores the device player of the refresh-token file, else registers a new one.
