@@ -176,6 +176,11 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     ASSERT_NE(Friends().GetFriend(Id("cat")), nullptr);
     EXPECT_EQ(Friends().GetFriend(Id("cat"))->player.GetOtherPlayerAccountId(), "");
     EXPECT_EQ(Friends().GetFriendByZumelId(""), nullptr);
+
+    // Signing out forgets the friends.
+    Flow().Logout(false);
+    EXPECT_TRUE(Friends().GetFriends().empty());
+    EXPECT_EQ(Friends().GetFriend(Id("bob")), nullptr);
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)
