@@ -36,11 +36,30 @@ std::optional<AnswerScript>& Script()
     return script;
 }
 
+int g_visibleAlerts = 0;
+
 } // namespace
 
 AlertView::AlertView(std::string _title, std::string _message)
     : m_title(std::move(_title)), m_message(std::move(_message))
 {
+}
+
+AlertView::~AlertView()
+{
+    SetVisible(false);
+}
+
+bool AlertView::IsAnyVisible()
+{
+    return g_visibleAlerts > 0;
+}
+
+void AlertView::SetVisible(bool _visible)
+{
+    if (_visible != m_visible)
+        g_visibleAlerts += _visible ? 1 : -1;
+    m_visible = _visible;
 }
 
 void AlertView::AddButton(std::string _title)
@@ -75,7 +94,7 @@ bool AlertView::NextScriptedAnswer(int& _index)
 
 void AlertView::Show()
 {
-    m_visible = true;
+    SetVisible(true);
     int index = -1;
     if (!NextScriptedAnswer(index)) {
         if (SDL_GL_GetCurrentWindow() == nullptr) {
@@ -126,7 +145,7 @@ void AlertView::DismissWithButton(int _index)
 {
     if (!m_visible)
         return;
-    m_visible = false;
+    SetVisible(false);
     if (m_delegate)
         m_delegate(_index);
 }

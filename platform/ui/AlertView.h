@@ -17,6 +17,9 @@ class AlertView : public std::enable_shared_from_this<AlertView>
 {
 public:
     AlertView(std::string _title, std::string _message);
+    ~AlertView();
+    AlertView(const AlertView&) = delete;
+    AlertView& operator=(const AlertView&) = delete;
 
     // Buttons count from 0 in the order they are added.
     void AddButton(std::string _title);
@@ -33,6 +36,9 @@ public:
     // Takes the alert away as the given button would, telling the delegate as a press does.
     void DismissWithButton(int _index);
 
+    // Some alert is visible over the game (a system view is on top).
+    static bool IsAnyVisible();
+
     // Tests: scripted answers from now on, replacing the setting's.
     static void SetScriptedAnswers(const std::string& _answers);
 
@@ -42,6 +48,7 @@ private:
     // The SDL message box; -1 when none could be shown.
     int RunMessageBox() const;
     void DeliverLater(int _index);
+    void SetVisible(bool _visible);
 
     std::string m_title;
     std::string m_message;

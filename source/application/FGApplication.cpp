@@ -47,6 +47,13 @@
 #include "source/application/GDPRManager.h"
 #include "source/game/GameScreen.h"
 #include "source/state/SignInFlow.h"
+#include "source/application/SignInProfile.h"
+#include "source/state/ConnectionManager.h"
+#include "source/state/FriendListManager.h"
+#include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
+#include "crosslane/Hivelet/ServiceConfig.h"
+#include "crosslane/Hivelet/SessionServiceCpp.h"
+#include "crosslane/ServiceManager.h"
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"
 #include "source/audio/AudioManagerComponent.h"
@@ -335,7 +342,32 @@ void FGApplication::StartConnectionManager()
 {
     // Once the kit's services are registered: the sign-in flow the title screen drives.
     Step("connection manager and sign-in flow");
-    AddComponent(new SignInFlow());
+    using Crosslane_Legacy::Hivelet::IdentityToSessionMigration;
+    using Crosslane_Legacy::Hivelet::IdentityToSessionMigrationCpp;
+    Crosslane_Legacy::ServiceManager& registry = *Crosslane_Legacy::ServiceManager::GetInstance();
+    // The social sign-in logs the backend in through the identity service.
+    if (HasBackend() && registry.GetService<IdentityToSessionMigration>() == nullptr)
+        registry.AddService(new IdentityToSessionMigrationCpp(*m_config));
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    ConnectionManager::SessionHost host;
+    host.setSession = [](const ConnectionManager::SessionPtr& _session) {
+        if (FGApplication* app = GetInstance())
+            app->SetSession(_session);
+    };
+    host.createSession = []() -> ConnectionManager::SessionPtr {
+        FGApplication* app = GetInstance();
+        if (app == nullptr || !app->HasBackend())
+            return nullptr;
+        return std::make_shared<Crosslane_Legacy::Hivelet::SessionServiceCpp>(*app->m_config);
+    };
+    connection.SetSessionHost(std::move(host));
+    connection.Initialise();
+    FriendListManager::s_pictureSize = &GameHelper::GetProfilePictureSize;
+    AddComponent(new FriendListManager());
+    static SignInProfile s_profile;
+    auto* flow = new SignInFlow();
+    flow->SetProfile(&s_profile);
+    AddComponent(flow);
 }
 
 void FGApplication::StartShop()

@@ -301,7 +301,7 @@ void FGApplication::StartSocialService()
     // no social features. The network registers its request and session
     // services first, then the social service joins after them.
     std::map<std::string, std::string> parameters;
-    parameters["appId"] = Setting("KELVANE_SOCIAL_APP_ID", "");
+    parameters["appId"] = ConnectionManager::GetSocialAppId();
     ServiceManager& registry = *ServiceManager::GetInstance();
     registry.AddService(new SocialService(0, parameters, Find<HttpRequestService>(), Find<RemoteSettingsService>()));
 }
@@ -473,6 +473,7 @@ void FGApplication::ShutDownServices()
         platform->Shutdown();
     m_session.reset();
     ConnectionManager::GetInstance().SetSession(nullptr);
+    ConnectionManager::GetInstance().Shutdown();
     zcs::ads::AdsUtils::setRootLayerHook(nullptr);
     zcs::ads::AdsUtils::setLabelHooks({});
     LevelReleaseManager::Release();

@@ -1,16 +1,34 @@
 #include "source/state/SignInFlow.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/Mailbox.h"
+#include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
+#include "platform/ui/AlertView.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/ISignInProfile.h"
 #include "source/state/LocalDataStore.h"
+#include "source/state/RemoteSettingAt.h"
+
+#include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+// The sign-in reward when the remote settings name none.
+constexpr int32_t kDefaultSignInGold = 10;
+
+template <typename T>
+T* FindService()
+{
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<T>();
+}
 
 bool SignInOnline()
 {
@@ -26,6 +44,27 @@ void SetWindowInput(bool _enabled)
         window->SetInputEnabled(_enabled);
 }
 
+// A system view over the game (the social network's login) holds the time-out.
+bool IsSystemViewOnTop()
+{
+    return Platform::AlertView::IsAnyVisible();
+}
+
+// "incentivisation"."signInGold": a number (or a boolean) gives the amount, a
+// negative one nothing; anything else the default.
+int32_t SignInGoldAmount()
+{
+    const Json::Value& value = RemoteSettingAt({"incentivisation", "signInGold"});
+    if (value.isBool())
+        return value.asBool() ? 1 : 0;
+    if (!value.isNumeric())
+        return kDefaultSignInGold;
+    const double amount = value.asDouble();
+    if (amount <= 0.0)
+        return 0;
+    return amount >= double(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(amount);
+}
+
 } // namespace
 
 SignInFlow::SignInFlow()
@@ -35,6 +74,7 @@ SignInFlow::SignInFlow()
 
 SignInFlow::~SignInFlow()
 {
+    m_timer.GetExpiryChannel().RemoveListener(this, &SignInFlow::OnTimerExpired);
     ConnectionManager::GetInstance().onConnectionCompleted.Disconnect({this, &SignInFlow::OnConnectionCompleted});
 }
 
@@ -67,7 +107,8 @@ void SignInFlow::ListenToConnectionManager()
 void SignInFlow::AutoSignIn()
 {
     ListenToConnectionManager();
-    if (ConnectionManager::GetInstance().HasSocialToken())
+    const auto* social = FindService<Crosslane_Legacy::SocialService>();
+    if (social != nullptr && !social->GetAccessToken().empty())
         ConnectionManager::GetInstance().Connect();
 }
 
@@ -103,6 +144,8 @@ void SignInFlow::Logout(bool _force)
 
 void SignInFlow::Update()
 {
+    if (IsSystemViewOnTop())
+        return;
     m_timer.Update(Engine::GetFrameDelta());
 }
 
@@ -114,14 +157,87 @@ void SignInFlow::OnTimerExpired()
 
 void SignInFlow::OnConnectionCompleted(int32_t _connectionState, int32_t /*_friendsFetched*/)
 {
-    // Signed in (3) switches to the online profile; no social network reaches it yet.
+    if (_connectionState == ConnectionManager::eConnection_Connected) {
+        SwitchToOnlineProfile();
+        return;
+    }
     if (_connectionState != ConnectionManager::eConnection_Disconnected)
         return;
     SetWindowInput(true);
     LocalDataStore& store = LocalDataStore::GetInstance();
     store.SetWasSignedInToSocial(false);
     store.Save();
+    if (auto* mailbox = FindService<Crosslane_Legacy::Hivelet::Mailbox>())
+        mailbox->DestroyIfInitialised();
     SetState(eSignIn_SignedOut);
+}
+
+void SignInFlow::SwitchToOnlineProfile()
+{
+    SetState(eSignIn_Syncing);
+    const auto& session = ConnectionManager::GetInstance().GetSession();
+    if (m_profile == nullptr || !session)
+        return;
+    StopListeningForSignInGold();
+    StopListeningForCloudSync();
+    const std::string accountId = session->GetCurrentPlayer().GetId();
+    Engine::LogInfo(("sign-in: signed in as backend player " + accountId).c_str());
+    m_profile->SwitchToOnlineProfile(accountId);
+    ListenForSignInGold();
+    LocalDataStore& store = LocalDataStore::GetInstance();
+    store.SetWasSignedInToSocial(true);
+    store.Save();
+    m_profile->GetCloudLoaded().Connect({this, &SignInFlow::OnCloudSyncLoaded});
+    m_profile->GetCloudLoadFailed().Connect({this, &SignInFlow::OnCloudSyncFailed});
+    m_profile->RequestCloudSync();
+    if (auto* mailbox = FindService<Crosslane_Legacy::Hivelet::Mailbox>())
+        mailbox->InitialiseIfNeeded();
+}
+
+void SignInFlow::StopListeningForCloudSync()
+{
+    if (m_profile == nullptr)
+        return;
+    m_profile->GetCloudLoaded().Disconnect({this, &SignInFlow::OnCloudSyncLoaded});
+    m_profile->GetCloudLoadFailed().Disconnect({this, &SignInFlow::OnCloudSyncFailed});
+}
+
+void SignInFlow::OnCloudSyncLoaded()
+{
+    StopListeningForCloudSync();
+    SetWindowInput(true);
+    SetState(eSignIn_Complete);
+}
+
+void SignInFlow::OnCloudSyncFailed(int32_t _code)
+{
+    StopListeningForCloudSync();
+    SetWindowInput(true);
+    // Code 1: no cloud copy yet, the profile's own data became the first one.
+    SetState(_code == 1 ? eSignIn_Complete : eSignIn_SyncFailed);
+}
+
+void SignInFlow::ListenForSignInGold()
+{
+    if (m_profile != nullptr)
+        m_profile->GetCloudStored().Connect({this, &SignInFlow::GrantSignInGold});
+}
+
+void SignInFlow::StopListeningForSignInGold()
+{
+    if (m_profile != nullptr)
+        m_profile->GetCloudStored().Disconnect({this, &SignInFlow::GrantSignInGold});
+}
+
+void SignInFlow::GrantSignInGold()
+{
+    if (m_profile == nullptr || m_profile->IsConnectedToFacebook())
+        return;
+    const int32_t amount = SignInGoldAmount();
+    m_profile->SetConnectedToFacebook(true);
+    if (amount != 0)
+        m_profile->AddTokens("social_signin_reward", amount);
+    m_profile->SavePlayer();
 }
 
 } // namespace Kelvane::Fizzgrove

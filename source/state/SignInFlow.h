@@ -8,9 +8,14 @@
 
 namespace Kelvane::Fizzgrove {
 
+class ISignInProfile;
+
 // Turns a social sign-in into a signed-in game and reports each step as a
 // sign-in state that the title screen and the sign-in popups show. Sign-ins go
-// through the connection manager; a time-out ends one that takes too long.
+// through the connection manager; once it reports the player signed in, the
+// flow switches to the backend player's profile, asks for its cloud copy and
+// grants the one-time sign-in gold. A time-out ends a sign-in that takes too
+// long; it stands still while a system view (the social login) is on top.
 // Main thread only.
 class SignInFlow : public Engine::AppComponent, public Crosslane_Legacy::SignalListener {
     KELVANE_CLASS(SignInFlow, AppComponent)
@@ -41,6 +46,10 @@ public:
     void SetState(int32_t _state);
     int32_t GetState() const { return m_state; }
 
+    // The profile the flow switches and rewards; the game sets it at start-up and
+    // it outlives the flow.
+    void SetProfile(ISignInProfile* _profile) { m_profile = _profile; }
+
     // Connects again when the social network still holds the player's token.
     void AutoSignIn();
     // Starts a social sign-in; offline, or when none could start, reports state 1.
@@ -53,7 +62,12 @@ public:
     void StopTimer() { m_timer.Stop(); }
     bool IsTimerRunning() const { return !m_timer.IsExpired(); }
 
-    // Advances the time-out by the frame time.
+    // The profile's next cloud store grants the sign-in gold ("incentivisation".
+    // "signInGold", 10 when unset, none when negative) unless it had it already.
+    void ListenForSignInGold();
+    void StopListeningForSignInGold();
+
+    // Advances the time-out by the frame time, unless a system view is on top.
     void Update() override;
 
     Crosslane_Legacy::Signal1<int32_t> onStateChanged;
@@ -64,7 +78,13 @@ private:
     void OnTimerExpired();
     // The connection manager finished a sign-in (3) or a sign-out (0).
     void OnConnectionCompleted(int32_t _connectionState, int32_t _friendsFetched);
+    void SwitchToOnlineProfile();
+    void GrantSignInGold();
+    void OnCloudSyncLoaded();
+    void OnCloudSyncFailed(int32_t _code);
+    void StopListeningForCloudSync();
 
+    ISignInProfile* m_profile = nullptr;
     Engine::Timer m_timer;
     int32_t m_state = 0;
 };

@@ -1,0 +1,88 @@
+#include "source/application/SignInProfile.h"
+
+#include "engine/Application/Application.h"
+#include "source/Questbook/DailyBonusEngine.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// The event state of a running event.
+constexpr int32_t kEventActive = 5;
+
+TQNPlayer& Player()
+{
+    return *ProgressLogic::GetInstance().GetPlayer();
+}
+
+} // namespace
+
+void SignInProfile::SwitchToOnlineProfile(const std::string& _accountId)
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    // The profile in use is kept as the device's before the backend player's takes over.
+    TQNPlayer& previous = Player();
+    previous.SetKelvaneId("");
+    previous.Save();
+    const uint32_t timeSincePreviousSession = previous.timeSincePreviousSession;
+    progress.ResetPlayer();
+    progress.ResetWorldModel();
+    TQNPlayer& online = Player();
+    online.SetKelvaneId(_accountId.c_str());
+    online.Load();
+    online.timeSincePreviousSession = timeSincePreviousSession;
+    Engine::Application* application = Engine::Application::s_current;
+    if (auto* dailyBonus = application != nullptr ? application->GetComponent<DailyBonusEngine>() : nullptr)
+        dailyBonus->UpdateDay();
+    if (EventService* events = EventService::Find()) {
+        const Engine::SharedPtr<EventProperties> event = events->GetCurrentEvent();
+        if (event && event->GetStateIndex() == kEventActive)
+            online.GetEventSaveDataService().BeginEvent(event->GetEventType(), event->GetId());
+    }
+}
+
+void SignInProfile::RequestCloudSync()
+{
+    Player().RequestCloudSync();
+}
+
+Crosslane_Legacy::Signal0& SignInProfile::GetCloudLoaded()
+{
+    return Player().onCloudLoaded;
+}
+
+Crosslane_Legacy::Signal1<int32_t>& SignInProfile::GetCloudLoadFailed()
+{
+    return Player().onCloudLoadFailed;
+}
+
+Crosslane_Legacy::Signal0& SignInProfile::GetCloudStored()
+{
+    return Player().onCloudStored;
+}
+
+bool SignInProfile::IsConnectedToFacebook()
+{
+    return Player().IsConnectedToFacebook();
+}
+
+void SignInProfile::SetConnectedToFacebook(bool _connected)
+{
+    Player().SetConnectedToFacebook(_connected);
+}
+
+void SignInProfile::AddTokens(const char* _reason, int32_t _amount)
+{
+    Player().AddTokens(_reason, _amount, true);
+}
+
+void SignInProfile::SavePlayer()
+{
+    ProgressLogic::GetInstance().SavePlayer();
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,319 @@
+// The social sign-in against the local backend: the social login, the backend login
+// (adding the network to the device's player when no player has it), the friends with
+// their backend players, the online profile and its sign-in gold, and signing out.
+#include "source/application/tests/OnlineApplicationFixture.h"
+
+#include "backend/FaultScripts.h"
+#include "crosslane/Hivelet/SessionService.h"
+#include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/IO/PlatformFile.h"
+#include "platform/services/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "source/TQNUsers/Save/SaveFile.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/state/PlayerActivityLog.h"
+#include "source/state/ConnectionManager.h"
+#include "source/state/FriendListManager.h"
+#include "source/state/SignInFlow.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using Crosslane_Legacy::SocialService;
+
+namespace {
+
+struct Recorder : Crosslane_Legacy::SignalListener {
+    void State(int32_t _state) { events.push_back("state " + std::to_string(_state)); }
+    void Friends(int32_t _value) { events.push_back("friends " + std::to_string(_value)); }
+    void Completed(int32_t _state, int32_t _friends)
+    {
+        events.push_back("completed " + std::to_string(_state) + " " + std::to_string(_friends));
+    }
+    std::vector<std::string> events;
+};
+
+} // namespace
+
+class SignInOnlineTest : public Testing::OnlineApplicationTest {
+protected:
+    void SetUp() override
+    {
+        OnlineApplicationTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Each test its own graph users, so no earlier test's backend player has them.
+        static int s_run = 0;
+        m_prefix = "t" + std::to_string(++s_run) + "-";
+        setenv("KELVANE_SOCIAL_APP_ID", "app1", 1);
+        setenv("KELVANE_REACHABILITY", "wifi", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("KELVANE_SOCIAL_APP_ID");
+        unsetenv("KELVANE_SOCIAL_LOGIN");
+        unsetenv("KELVANE_REACHABILITY");
+        OnlineApplicationTest::TearDown();
+    }
+
+    std::string Id(const std::string& _name) const { return m_prefix + _name; }
+    // The graph user and the login script's answers, in order, each logging in as one user.
+    void LoginsAs(const std::vector<std::string>& _users)
+    {
+        std::string script;
+        for (const std::string& user : _users) {
+            ASSERT_TRUE(backend().controlPost("/_control/graph/users",
+                                              R"({"token": "tok-)" + Id(user) + R"(", "id": ")" + Id(user) + "\"}"));
+            script += "success tok-" + Id(user) + " * 3600\n";
+        }
+        const std::string path = (m_folders.Root() / "social_login.txt").string();
+        Engine::Testing::TempFolders::Put(path, script);
+        setenv("KELVANE_SOCIAL_LOGIN", path.c_str(), 1);
+    }
+    void Befriend(const std::string& _user, const std::string& _friend)
+    {
+        ASSERT_TRUE(backend().controlPost("/_control/graph/friends",
+                                          R"({"user": ")" + Id(_user) + R"(", "friend": ")" + Id(_friend) + "\"}"));
+    }
+    // Frames with the main run loop drained, where the social SDK answers.
+    template <typename F>
+    bool Run(F _condition)
+    {
+        return Frames([&] {
+            Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    }
+    SignInFlow& Flow() { return *SignInFlow::Find(); }
+    FriendListManager& Friends() { return *m_app->GetComponent<FriendListManager>(); }
+    std::string PlayerId() { return m_app->GetSession()->GetCurrentPlayer().GetId(); }
+    static bool Ended(int32_t _state) { return _state == 11 || _state == 13 || _state == 16 || _state == 17; }
+    std::string LoginPath() const
+    {
+        return "/session/1/apps/" + environment().parameters().clientId + "/sessions/login";
+    }
+
+    std::string m_prefix;
+};
+
+TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegistersAFreshOne)
+{
+    LoginsAs({"bob", "ann"});
+    Befriend("ann", "bob");
+    Befriend("ann", "cat");
+    Start();
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    const std::string devicePlayer = PlayerId();
+    const int64_t players = backend().playerCount().value_or(-1);
+    // Written twice, the token file has a backup too.
+    std::string deviceToken;
+    ASSERT_TRUE(SaveFile::ReadEncryptedFile("refTok.json", deviceToken));
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("refTok.json", deviceToken));
+    ASSERT_TRUE(Engine::Platform::File::Exists("refTok.json.bak"));
+
+    // Bob's account is on no player yet: it joins the device's, whose token file goes.
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
+    ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_Syncing);
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_EQ(PlayerId(), devicePlayer);
+    EXPECT_FALSE(Engine::Platform::File::Exists("refTok.json"));
+    EXPECT_FALSE(Engine::Platform::File::Exists("refTok.json.bak"));
+    TQNPlayer* online = ProgressLogic::GetInstance().GetPlayer();
+    EXPECT_EQ(online->GetKelvaneId(), Engine::String(devicePlayer.c_str()));
+    // The storage's round, as it answers a player without a cloud copy: the sign-in is
+    // complete and the first store brings the sign-in gold, once.
+    const int32_t gold = online->GetGold();
+    online->ReceiveCloudLoadFailure(1);
+    EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_Complete);
+    online->ReceiveCloudStored();
+    online->ReceiveCloudStored();
+    EXPECT_TRUE(online->IsConnectedToFacebook());
+    EXPECT_EQ(online->GetGold(), gold + 10);
+
+    // Signing out: without a token file a new device player is registered.
+    Flow().Logout(false);
+    EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
+    EXPECT_TRUE(connection.IsSignedOut());
+    EXPECT_TRUE(Friends().GetFriends().empty());
+    ASSERT_TRUE(Run([&] { return PlayerId() != devicePlayer; }));
+    EXPECT_EQ(backend().playerCount(), players + 1);
+    std::string refreshToken;
+    ASSERT_TRUE(SaveFile::ReadEncryptedFile("refTok.json", refreshToken));
+    EXPECT_EQ(refreshToken, m_app->GetSession()->GetRefreshToken());
+    const std::string secondPlayer = PlayerId();
+
+    // Ann signs in on the new player; her friend Bob plays as the first one.
+    Recorder recorder;
+    connection.onFriendsFetched.Connect({&recorder, &Recorder::Friends});
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(devicePlayer); }));
+    EXPECT_EQ(PlayerId(), secondPlayer);
+    // The profile switched again, to the second player's.
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetKelvaneId(), Engine::String(secondPlayer.c_str()));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"friends 1"});
+    ASSERT_EQ(Friends().GetFriends().size(), 2u);
+    const Friend* bob = Friends().GetFriendByZumelId(devicePlayer);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->id, Id("bob"));
+    EXPECT_NE(bob->picture.url.find("/" + Id("bob") + "/picture?width="), std::string::npos);
+    // Neither the social token nor a refresh token reaches a log.
+    std::string logs;
+    for (const std::string& line : PlayerActivityLog::ReadLines(PlayerActivityLog::kDefaultPath))
+        logs += line + "\n";
+    if (const auto answer = backend().client()->Get("/_control/logs"); answer && answer->status == 200)
+        logs += answer->body;
+    else
+        ADD_FAILURE() << "the backend's logs could not be read";
+    EXPECT_EQ(logs.find("tok-"), std::string::npos);
+    EXPECT_EQ(logs.find(refreshToken), std::string::npos);
+    EXPECT_FALSE(Engine::Platform::File::Exists("refTok.json"));
+    ASSERT_NE(Friends().GetFriend(Id("cat")), nullptr);
+    EXPECT_EQ(Friends().GetFriend(Id("cat"))->player.GetOtherPlayerAccountId(), "");
+    EXPECT_EQ(Friends().GetFriendByZumelId(""), nullptr);
+
+    // Signing out forgets the friends.
+    Flow().Logout(false);
+    EXPECT_TRUE(Friends().GetFriends().empty());
+    EXPECT_EQ(Friends().GetFriend(Id("bob")), nullptr);
+}
+
+TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)
+{
+    LoginsAs({"dan"});
+    Start();
+    backend::Fault refused;
+    refused.status = 500;
+    refused.times = 0;
+    ASSERT_TRUE(backend().addFault(LoginPath(), refused));
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Ended(Flow().GetState()); }));
+    EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
+    EXPECT_TRUE(ConnectionManager::GetInstance().IsSignedOut());
+    EXPECT_TRUE(Engine::Platform::File::Exists("refTok.json"));
+}
+
+TEST_F(SignInOnlineTest, TheStateSignalsFollowTheirTable)
+{
+    LoginsAs({"eve"});
+    // The friends come late, after the user.
+    backend::Fault late;
+    late.delayMs = 1500;
+    ASSERT_TRUE(backend().addFault("/v2.9/me/friends", late));
+    Start();
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    Recorder recorder;
+    connection.onStateChanged.Connect({&recorder, &Recorder::State});
+    connection.onFriendsFetched.Connect({&recorder, &Recorder::Friends});
+    connection.onConnectionCompleted.Connect({&recorder, &Recorder::Completed});
+
+    connection.SetState(0);
+    recorder.events.clear();
+    connection.Disconnect(false);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"friends 0", "state 0"}));
+
+    recorder.events.clear();
+    EXPECT_TRUE(connection.Connect());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"state 1", "state 1"}));
+    // While the social network logs in, another Connect starts nothing.
+    recorder.events.clear();
+    EXPECT_FALSE(connection.Connect());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"state 1"}));
+    // The user loads before the friends: completed with no friends yet.
+    ASSERT_TRUE(Run([&] { return connection.IsConnected(); }));
+    ASSERT_GE(recorder.events.size(), 3u);
+    EXPECT_EQ(recorder.events[1], "state 3");
+    EXPECT_EQ(recorder.events[2], "completed 3 0");
+}
+
+TEST_F(SignInOnlineTest, FriendPagesEndWithTheFriendsReadSoFar)
+{
+    LoginsAs({"fay"});
+    Start();
+    Flow().SignIn();
+    // The sign-in's own fetch is over before the scripted ones start.
+    ASSERT_TRUE(Run([&] { return ConnectionManager::GetInstance().GetFriendsFetched() == 1; }));
+    const std::string friendsPath = "/v2.9/me/friends";
+    const std::string next = environment().parameters().serverUrl + friendsPath + "?page=2";
+
+    struct Case {
+        const char* name;
+        std::vector<backend::Fault> pages;
+        std::vector<std::string> ids;
+        bool failed;
+    };
+    auto body = [](const std::string& _text) {
+        backend::Fault fault;
+        fault.body = _text;
+        return fault;
+    };
+    backend::Fault broken;
+    broken.drop = true;
+    const std::string firstPage = R"({"data": [{"id": "1", "name": "First"}, {"id": "1", "name": "Again"},
+        {"name": "no id"}, {"id": "2", "name": "Two"}], "paging": {"next": ")" + next + "\"}}";
+    const std::vector<Case> cases = {
+        {"empty, no next", {body(R"({"data": []})")}, {}, false},
+        {"no paging", {body(R"({"data": [{"id": "7"}]})")}, {"7"}, false},
+        {"failing second page", {body(firstPage), broken}, {"1", "2"}, false},
+        {"second page not JSON", {body(firstPage), body("<html>")}, {"1", "2"}, false},
+        {"failing first page", {broken}, {}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(backend().clearFaults());
+        for (const backend::Fault& page : c.pages)
+            ASSERT_TRUE(backend().addFault(friendsPath, page));
+        ASSERT_TRUE(backend().resetRequestCounts());
+        bool done = false;
+        bool failed = false;
+        Friends().FetchFriendList([&](const FriendListManager::FriendMap&) { done = true; },
+                                  [&] { done = failed = true; });
+        ASSERT_TRUE(Run([&] { return done; })) << c.name;
+        EXPECT_EQ(failed, c.failed) << c.name;
+        if (c.failed)
+            continue;
+        std::vector<std::string> ids;
+        for (const auto& [id, entry] : Friends().GetFriends())
+            ids.push_back(id);
+        EXPECT_EQ(ids, c.ids) << c.name;
+        if (const Friend* first = Friends().GetFriend("1"))
+            EXPECT_EQ(first->name, "First") << c.name;
+        // The backend is asked about the friends even when there are none.
+        const std::string query = "/session/1/apps/" + environment().parameters().clientId + "/players/query";
+        EXPECT_TRUE(Run([&] { return backend().requestCount(query) > 0 || backend().requestCount(query + "/") > 0; }))
+            << c.name;
+    }
+}
+
+TEST_F(SignInOnlineTest, TheTimeOutEndsASignInAfterItsTimeButNotUnderASystemView)
+{
+    Start();
+    // The frame clock steps 16 ms a frame.
+    static uint64_t s_now = 0;
+    Engine::SetTickSource([] { return s_now; });
+    Engine::Tick();
+    auto frames = [&](int _count) {
+        for (int frame = 0; frame < _count && Flow().GetState() != SignInFlow::eSignIn_TimedOut; ++frame) {
+            s_now += 16;
+            Engine::Tick();
+            m_app->Update(16.0f);
+        }
+    };
+    Flow().StartTimer(10000.0f);
+    auto alert = std::make_shared<Platform::AlertView>("Log in", "");
+    Platform::AlertView::SetScriptedAnswers("-");
+    alert->Show();
+    frames(700);
+    EXPECT_NE(Flow().GetState(), SignInFlow::eSignIn_TimedOut);
+    alert->DismissWithButton(0);
+    frames(620);
+    EXPECT_NE(Flow().GetState(), SignInFlow::eSignIn_TimedOut) << "not before its 10000 ms";
+    frames(10);
+    EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_TimedOut);
+    Engine::SetTickSource(nullptr);
+    Engine::ResetFrameClock();
+}
