@@ -1,5 +1,6 @@
 // The event hub in the running game: the panel each kind and theme shows, its texts,
 // closing by time and by its buttons, and what a headless frame of it draws.
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Window.h"
@@ -38,6 +39,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
+        // The game's window sets the graphics up afresh over the view, as for every game but
+        // the first of a program: the screen is the view's size, whichever test runs first.
+        Engine::Platform::ShutdownGraphics();
         Fizzgrove::Testing::UseApplicationFolders(m_folders);
         ProgressLogic::GetInstance().ResetPlayer();
         setenv("KELVANE_REACHABILITY", "none", 1);
