@@ -477,6 +477,29 @@ TEST_F(EventRewardScreensTest, OnTheMapTheDueScreensOpenByThemselves)
     EXPECT_EQ(ended->GetEventId(), event->GetId());
 }
 
+TEST_F(EventRewardScreensTest, ARunningEventsButtonOnTheMapOpensItsHub)
+{
+    Hud::GetInstance().Enable();
+    ASSERT_NE(Hud::GetInstance().ShowScreenByClassName("MapScreen"), nullptr);
+    Settle();
+    Events().ReadSettings(Json::Value(Json::objectValue)); // remote settings: the HUD icon is on
+    AddEvent(R"({"event_type": "Collection_Mini", "event_name": "Eggs"})", EventProperties::kStateActive);
+    Frames(30);
+    auto* button = dynamic_cast<Button*>(Hud::GetInstance().GetLayout()->FindDescendant("button_mini_event"));
+    ASSERT_NE(button, nullptr) << "the map's event button hangs on the HUD";
+    for (Engine::Node* node = button; node != nullptr; node = node->GetParent())
+        EXPECT_TRUE(node->IsVisible()) << "shown over the map, through every parent";
+    button->m_clickSignal.Emit(button->GetName());
+    Settle();
+    auto* hub = dynamic_cast<EventHubScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(Loaded(hub), nullptr);
+    EXPECT_NE(hub->GetModel(), nullptr) << "the running event's hub";
+    Frames(2);
+    // The button's layout (named as its dialog) is the first of the name in the HUD's tree.
+    EXPECT_FALSE(Hud::GetInstance().GetLayout()->FindDescendant("mini_event_hud")->IsVisible())
+        << "hidden while a popup is over the map";
+}
+
 // A headless frame of three weekly rewards with a collected item flying over them.
 TEST_F(EventRewardScreensTest, AHeadlessFrameDrawsTheWeeklyRewardsAndAFlyingItem)
 {
