@@ -500,6 +500,23 @@ TEST_F(EventRewardScreensTest, ARunningEventsButtonOnTheMapOpensItsHub)
         << "hidden while a popup is over the map";
 }
 
+TEST_F(EventRewardScreensTest, AGiveawayIsGrantedOncePerEventAndShownByItsKind)
+{
+    EventProperties* event = AddEvent(R"({"event_type": "Super_Fireball", "event_name": "Fire",
+                                          "giveaway": {"id": "fireball", "value": 4}})",
+                                      EventProperties::kStateActive);
+    Frames(2);
+    EXPECT_EQ(Player().GrantEventRewards(*event).size(), 1u);
+    EXPECT_TRUE(Player().GrantEventRewards(*event).empty()) << "once per event";
+    EXPECT_EQ(PendingTypes(), std::vector<int32_t>{0});
+    // Type 0: the current event's kind shows it.
+    EXPECT_EQ(std::string(EventRewardScreen::GetKeyForPendingReward().CStr()), "Super_Fireball");
+    EventRewardScreen* screen = ShowReward("Super_Fireball");
+    EXPECT_TRUE(Find(screen, "super_fireball_event")->IsVisible());
+    EXPECT_EQ(Text(FindIn(screen, "main", "text_reward_text")), "x4");
+    EXPECT_FALSE(Player().HasPendingEventRewards());
+}
+
 // A headless frame of three weekly rewards with a collected item flying over them.
 TEST_F(EventRewardScreensTest, AHeadlessFrameDrawsTheWeeklyRewardsAndAFlyingItem)
 {
