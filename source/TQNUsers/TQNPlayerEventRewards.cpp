@@ -63,7 +63,8 @@ std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperti
             if (!tiers[tier]->Grant(kEventRewardSource))
                 continue;
             m_eventSaveData.AddRewardTierCollected(type, int32_t(tier));
-            queue(tiers[tier]->GetRewardId(), int32_t(tiers[tier]->GetAmount()), int32_t(tiers[tier]->GetRequirement()));
+            queue(tiers[tier]->GetRewardId(), int32_t(tiers[tier]->GetAmount()),
+                  int32_t(tiers[tier]->GetRequirement()));
         }
     }
     if (!granted.empty() && !Save())

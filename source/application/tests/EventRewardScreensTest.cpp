@@ -410,7 +410,8 @@ TEST_F(EventRewardScreensTest, TheEndedKindsShowTheirArt)
 
     // Wanted pigs {0, 2} caught: pigs 1 and 3 caught, pig 2 still wanted.
     auto* pigs = static_cast<EventWantedPigsProperties*>(AddEvent(
-        R"({"event_type": "Wanted_Pigs", "event_name": "Pigs", "wanted_pigs": {"gangName": "Gang", "pigs": ["Ann", "Bob", "Cid"]}})"));
+        R"({"event_type": "Wanted_Pigs", "event_name": "Pigs",
+            "wanted_pigs": {"gangName": "Gang", "pigs": ["Ann", "Bob", "Cid"]}})"));
     for (int pig : {0, 2}) {
         Saves().SetWantedPigIndex(pig);
         Saves().AddPoppedWantedPig();
@@ -547,6 +548,17 @@ TEST_F(EventRewardScreensTest, AHeadlessFrameDrawsTheWeeklyRewardsAndAFlyingItem
     EXPECT_GT(transform->GetPosition().y, settings.startPosition.y);
     EXPECT_LT(transform->GetPosition().y, settings.endPosition.y);
     EXPECT_TRUE(DrawnAt(item.GetNode(), transform->GetPosition().x, transform->GetPosition().y)) << "the flying item";
+
+    // Over the map the level pack with the trail and arrival timelines is not in: an item
+    // flies and lands without them.
+    settings.type = 1;
+    settings.showTrail = true;
+    CollectionAnimationFlash bare(CollectionAnimation::CellConverter(), screen->GetLayout(), settings);
+    for (int frame = 0; bare.IsActive() && frame < 400; ++frame) {
+        bare.Update(20);
+        EXPECT_EQ(bare.GetEffect(), nullptr);
+    }
+    EXPECT_FALSE(bare.IsActive()) << "landed";
 }
 
 TEST(EventRewardScreensHeadless, RunsOfTheGameDrawTheRewardAndEndedScreens)

@@ -201,7 +201,8 @@ void EventCompleteScreenWantedPigsView::SetTexts()
     TextLabel* names[] = {model->m_textPigName1, model->m_textPigName2, model->m_textPigName3};
     // A gang of fewer than three names leaves the other places empty.
     for (size_t pig = 0; pig < 3; ++pig)
-        EndedSetText(names[pig], pig < pigs->pigs.size() ? Engine::Localization::GetText(pigs->pigs[pig]) : Engine::String());
+        EndedSetText(names[pig],
+                     pig < pigs->pigs.size() ? Engine::Localization::GetText(pigs->pigs[pig]) : Engine::String());
 }
 
 } // namespace Kelvane::Fizzgrove

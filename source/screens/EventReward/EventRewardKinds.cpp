@@ -104,7 +104,8 @@ void EventRewardScreenWantedPigsView::ShowRewardImages()
     KindSetTextureKeepingSize(model->m_imagePoster, kPosterTexture);
     KindSetTextureKeepingSize(model->m_imageSkull, kSkullTexture);
     if (!model->m_rewards.empty())
-        KindSetTextureKeepingSize(model->m_kindRewardImage, RewardUtils::GetRewardIconId(model->m_rewards.front().rewardName));
+        KindSetTextureKeepingSize(model->m_kindRewardImage,
+                                  RewardUtils::GetRewardIconId(model->m_rewards.front().rewardName));
 }
 
 void EventRewardScreenWantedPigsView::SetRewardText()
