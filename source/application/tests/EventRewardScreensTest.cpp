@@ -6,6 +6,7 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineObject.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
@@ -19,6 +20,7 @@
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/effects/FireworkDialogLayer.h"
+#include "source/game/effects/FireworkEffect.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
@@ -246,6 +248,35 @@ TEST_F(EventRewardScreensTest, AShowingTakesItsRecordsOffTheQueueAndReopensAfres
     EXPECT_EQ(PendingTypes(), (std::vector<int32_t>{3}));
     Close(screen);
     EXPECT_NE(ShowReward("guest_stars"), screen) << "another key, another instance";
+}
+
+TEST_F(EventRewardScreensTest, NothingIsUpdatedWhileAScreenTransitionRuns)
+{
+    Pend(PendingEventReward::kWinStreak, "gold", 5);
+    EventRewardScreen* screen = ShowReward("Local_Win_Streak");
+    ASSERT_NE(screen->GetParts().model, nullptr);
+    // How far each firework has burst.
+    const auto radii = [screen] {
+        std::vector<float> now;
+        const auto& all = screen->GetParts().model->m_fireworks->GetEffects();
+        for (uint32_t i = 0; i < all.GetCount(); ++i)
+            now.push_back(all[i]->GetRadius());
+        return now;
+    };
+    // A popup sliding in over it: its updates leave the fireworks as they were.
+    ASSERT_NE(Hud::GetInstance().ShowScreenByName<EventRewardScreen>(Engine::String("Local_Happy_Hour"), 1, true),
+              nullptr);
+    ASSERT_TRUE(Engine::Window::s_instance->IsTransitioning());
+    const std::vector<float> before = radii();
+    for (int frame = 0; frame < 20; ++frame)
+        screen->UpdateScreen(16);
+    EXPECT_EQ(radii(), before);
+    Settle();
+    // Settled, the same updates burst them.
+    const std::vector<float> settled = radii();
+    for (int frame = 0; frame < 20; ++frame)
+        screen->UpdateScreen(16);
+    EXPECT_NE(radii(), settled);
 }
 
 TEST_F(EventRewardScreensTest, WithNothingPendingItTakesNothingAndCloses)
