@@ -83,6 +83,11 @@ public:
     int32_t GetPigAssetValue(int32_t _pig) const;
     const Engine::String& GetSkinName() const { return m_skinName; }
     const Engine::String& GetGangName() const { return m_gangName; }
+    // The pigs' pictures of the theme; null before the event's packs are named.
+    const WantedPigsAssetData* GetWantedPigsAssetData() const
+    {
+        return static_cast<const WantedPigsAssetData*>(m_assetData.get());
+    }
     int32_t GetWantedPigMode() const { return m_wantedPigMode; }
     void SetWantedPigMode(int32_t _mode) { m_wantedPigMode = _mode; }
     int32_t GetSpawnIndex() const { return m_spawnIndex; }

@@ -27,6 +27,7 @@
 namespace Kelvane::Fizzgrove {
 
 class WorldDataModel;
+class EventProperties;
 
 // The player profile: everything the game remembers about the player, as save
 // records, saved as one JSON object in a scrambled save file ("localplayer.enc"
@@ -210,6 +211,12 @@ public:
     // The oldest reward, removed; the list must not be empty.
     PendingEventReward PopPendingEventReward();
     PendingEventReward TakePendingEventReward() { return PopPendingEventReward(); }
+    // Grants what _event owes and has not been granted: a super fireball or rainbow
+    // giveaway and unlimited lives for the time left, each once per event, and the
+    // collection, level-blast and wanted-pigs tiers reached. Each is recorded in the event's
+    // save record and queued to be shown (type 0: the reward screen of the current event's
+    // kind); the profile is saved when anything was granted. Returns what was granted.
+    std::vector<PendingEventReward> GrantEventRewards(const EventProperties& _event);
     // Videos watched per challenge-tower floor (from 1), their sum, and a reset.
     uint32_t GetTowerVideoCount(uint32_t _floor) const;
     uint32_t GetTowerVideoTotal() const;

@@ -616,6 +616,7 @@ void FGApplication::Update(float _frameTime)
     m_levelRun.Update();
     ShowLandingOfferWhenDue();
     OpenAskedScreen();
+    m_eventScreens.Update(_frameTime);
     if (m_servicesStarted)
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
 }
@@ -631,7 +632,8 @@ void FGApplication::OpenAskedScreen()
     // of a level draw from its pack.
     hud.Enable();
     RequirePack(GameHelper::eResourcePack_Level);
-    hud.ShowScreenByClassName(m_askedScreen.c_str());
+    EventScreensHost::PrepareAskedScreen(m_askedScreen);
+    EventScreensHost::OnAskedScreenShown(hud.ShowScreenByClassName(m_askedScreen.c_str()));
     m_askedScreen.clear();
 }
 

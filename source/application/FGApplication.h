@@ -7,6 +7,7 @@
 #include "source/application/QuestGameState.h"
 #include "source/application/SalesHost.h"
 #include "source/game/base/GameAssetManager.h"
+#include "source/application/EventScreensHost.h"
 
 #include <functional>
 #include <memory>
@@ -175,6 +176,7 @@ private:
     HudCallbacks m_hudCallbacks;
     QuestGameState m_questGameState;
     SalesHost m_salesHost;
+    EventScreensHost m_eventScreens;
     std::string m_askedScreen;
     Engine::EventChannel m_sessionChanged;
     Engine::EventChannel m_shutdown;

@@ -1,5 +1,6 @@
 // The event hub in the running game: the panel each kind and theme shows, its texts,
 // closing by time and by its buttons, and what a headless frame of it draws.
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Window.h"
@@ -38,6 +39,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
+        // The game's window sets the graphics up afresh over the view, as for every game but
+        // the first of a program: the screen is the view's size, whichever test runs first.
+        Engine::Platform::ShutdownGraphics();
         Fizzgrove::Testing::UseApplicationFolders(m_folders);
         ProgressLogic::GetInstance().ResetPlayer();
         setenv("KELVANE_REACHABILITY", "none", 1);
@@ -206,6 +210,7 @@ TEST_F(EventHubScreenTest, TimeRunningOutClosesTheHubWithoutReportingIt)
     Settle();
     EXPECT_FALSE(Open(screen));
     EXPECT_TRUE(m_capture.viewed.empty());
+    EXPECT_FALSE(ProgressLogic::GetInstance().GetPlayer()->HasPendingEventRewards()) << "no rewards granted";
 }
 
 TEST_F(EventHubScreenTest, OkayBackAndTheBackKeyEachReportOnceAndClose)
@@ -228,6 +233,31 @@ TEST_F(EventHubScreenTest, OkayBackAndTheBackKeyEachReportOnceAndClose)
                                                           {"button_used_to_close", name}}));
         Frames(2);
     }
+}
+
+TEST_F(EventHubScreenTest, ClosingGrantsTheTiersReachedOnce)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Saves().AddCollectionProgress(12);
+    const int32_t gold = player.GetGold();
+    AddEvent(R"({"event_type": "Collection_Mini", "event_name": "Eggs", "reward_tiers": [
+                   {"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+                   {"rewardID": "fireball", "rewardAmount": 3, "requirement": 40}]})");
+    for (const char* name : {"button_okay", "BackKey"}) {
+        EventHubScreen* screen = Show();
+        ASSERT_TRUE(Open(screen)) << name;
+        if (std::string(name) == "BackKey")
+            screen->HandleBack();
+        else
+            static_cast<Button*>(Find(screen, name))->m_clickSignal.Emit(name);
+        Settle();
+        Frames(2);
+    }
+    EXPECT_EQ(player.GetGold(), gold + 50) << "the first tier, once";
+    ASSERT_TRUE(player.HasPendingEventRewards());
+    EXPECT_EQ(player.PopPendingEventReward(), (PendingEventReward{0, "gold", 50, 10}));
+    EXPECT_FALSE(player.HasPendingEventRewards());
+    EXPECT_EQ(Saves().GetRewardTiersCollected("Collection_Mini"), std::vector<int32_t>{0});
 }
 
 TEST_F(EventHubScreenTest, WithNoEventOrAnUnknownKindTheHubClosesItself)

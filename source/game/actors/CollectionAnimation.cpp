@@ -1,5 +1,6 @@
 #include "source/game/actors/CollectionAnimation.h"
 
+#include "engine/Core/Log.h"
 #include "engine/Core/Math.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
@@ -7,6 +8,7 @@
 #include "source/game/Characters/LoadedTimeline.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 namespace Kelvane::Fizzgrove {
@@ -36,6 +38,21 @@ bool HasNoTrail(int32_t _type)
 bool HasNoArrival(int32_t _type)
 {
     return (_type >= 29 && _type <= 35) || (_type >= 37 && _type <= 39);
+}
+
+// The trail or arrival timeline; without it the items fly with no effect, which is told once
+// (_logged) rather than for every item.
+Engine::FlashAnimationData* CollectionEffectTimeline(uint32_t _id, const char* _effect, bool& _logged)
+{
+    Engine::FlashAnimationData* data = GetLoadedTimeline(_id);
+    if (data == nullptr && !_logged) {
+        _logged = true;
+        char text[128];
+        std::snprintf(text, sizeof(text), "CollectionAnimation: %s timeline 0x%08X is not loaded; items fly without it",
+                      _effect, _id);
+        Engine::LogError(text);
+    }
+    return data;
 }
 
 } // namespace
@@ -263,8 +280,11 @@ void CollectionAnimation::StartTrail()
     }
     if (HasNoTrail(m_settings.type) || !m_settings.showTrail)
         return;
-    m_effect = new Engine::FlashPlayerNode(FindTimeline(kTrailAnimation, "CollectionAnimation trail"),
-                                           Engine::kFlashOnceLoopingLayers, this, true);
+    static bool s_trailMissingLogged = false;
+    Engine::FlashAnimationData* trail = CollectionEffectTimeline(kTrailAnimation, "trail", s_trailMissingLogged);
+    if (trail == nullptr)
+        return;
+    m_effect = new Engine::FlashPlayerNode(trail, Engine::kFlashOnceLoopingLayers, this, true);
     m_effect->SetPosition(GetStartPosition() + Vec2(-10.0f * m_effectScale, -100.0f * m_effectScale));
     m_effect->SetScale(m_effectScale);
     m_parent->AddChild(m_effect.Get());
@@ -278,8 +298,12 @@ void CollectionAnimation::StartArrival()
     }
     if (HasNoArrival(m_settings.type))
         return;
-    m_effect = new FlashPlayerNodeBubblePop(FindTimeline(kArrivalAnimation, "CollectionAnimation arrival"),
-                                            0u, Engine::kFlashOnce, this);
+    static bool s_arrivalMissingLogged = false;
+    Engine::FlashAnimationData* arrival =
+        CollectionEffectTimeline(kArrivalAnimation, "arrival", s_arrivalMissingLogged);
+    if (arrival == nullptr)
+        return;
+    m_effect = new FlashPlayerNodeBubblePop(arrival, 0u, Engine::kFlashOnce, this);
     m_effect->SetPosition(GetEndPosition());
     m_parent->AddChild(m_effect.Get());
 }

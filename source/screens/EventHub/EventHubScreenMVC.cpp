@@ -8,6 +8,8 @@
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/TimerWidget.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/EventHubScreen.h"
@@ -140,6 +142,8 @@ void EventHubScreenController::OnButton(const Engine::String& _buttonName)
         "screen_viewed", {{"screen_viewed", "screen_mini_event_hub"}, {"button_used_to_close", _buttonName.CStr()}});
     RemoveListeners();
     Hud::GetInstance().PopScreen(true);
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->GrantEventRewards(*m_model->m_event);
 }
 
 void EventHubScreenController::AddListeners()

@@ -77,7 +77,8 @@ public:
     virtual void Initialise(EventHubScreenModel* _model, EventHubScreenView* _view);
     virtual void OnUpdate(uint32_t _elapsedMs);
     virtual void OnFirstShow() {}
-    // Okay, back or the device's back key ("BackKey"): reports how the hub closed and closes it.
+    // Okay, back or the device's back key ("BackKey"): reports how the hub closed, closes it and
+    // grants what the event owes.
     virtual void OnButton(const Engine::String& _buttonName);
     virtual void AddListeners();
     virtual void RemoveListeners();

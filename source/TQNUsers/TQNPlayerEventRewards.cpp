@@ -1,0 +1,75 @@
+// TQNPlayer: granting what a special event owes the player.
+#include "source/TQNUsers/TQNPlayer.h"
+
+#include "engine/Core/Log.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveData.h"
+#include "source/SpecialEvent/RewardUtils.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr const char* kEventRewardSource = "special_event_reward";
+// A remote event's rewards have no type of their own: the current event's screen shows them.
+constexpr int32_t kRemoteEventRewardType = 0;
+
+} // namespace
+
+std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperties& _event)
+{
+    std::vector<PendingEventReward> granted;
+    const Engine::String& type = _event.GetEventType();
+    const uint32_t id = _event.GetId();
+    const auto queue = [&](const Engine::String& _reward, int32_t _amount, int32_t _extra) {
+        AddPendingEventReward(kRemoteEventRewardType, _reward, _amount, _extra);
+        granted.push_back({kRemoteEventRewardType, _reward, _amount, _extra});
+    };
+
+    // The once-per-event gifts are recorded against the record's current event, so only an
+    // event the record has begun gets them.
+    const EventSaveData* record = m_eventSaveData.FindEventSaveData(type);
+    const bool begun = record != nullptr && record->lastEventUniqueNumber == id && id != 0;
+    if (begun && !m_eventSaveData.HasGrantedGift(type, id)) {
+        if ((type == "Super_Fireball" || type == "Super_Rainbow") && !_event.GetGiveawayId().IsEmpty()
+            && _event.GetGiveawayValue() > 0) {
+            const std::unique_ptr<ICollectionRewardTier> gift(RewardUtils::CreateRewardTier(_event.GetGiveawayId()));
+            gift->Set(_event.GetGiveawayId(), uint32_t(_event.GetGiveawayValue()), 0);
+            if (gift->Grant(kEventRewardSource)) {
+                m_eventSaveData.MarkGiftGranted(type);
+                queue(_event.GetGiveawayId(), _event.GetGiveawayValue(), 0);
+            }
+        } else if (type == "Unlimited_Lives_Mini" && _event.GetTimeRemaining() > 0) {
+            const auto seconds = int32_t(std::min<uint32_t>(_event.GetTimeRemaining(), INT32_MAX));
+            GrantReward("unlimitedLives", seconds, kEventRewardSource);
+            m_eventSaveData.MarkGiftGranted(type);
+            queue("unlimitedLives", seconds, 0);
+        }
+    }
+
+    // The reward tiers reached, in list order, that are not recorded yet.
+    if (const auto* collection = dynamic_cast<const EventCollectionProperties*>(&_event)) {
+        const std::vector<ICollectionRewardTier*> tiers = collection->GetRewardTiers();
+        const std::vector<int32_t> collected = m_eventSaveData.GetRewardTiersCollected(type);
+        const size_t reached = std::min<size_t>(collection->GetCollectedCount(), tiers.size());
+        for (size_t tier = 0; tier < reached; ++tier) {
+            if (std::find(collected.begin(), collected.end(), int32_t(tier)) != collected.end())
+                continue;
+            if (!tiers[tier]->Grant(kEventRewardSource))
+                continue;
+            m_eventSaveData.AddRewardTierCollected(type, int32_t(tier));
+            queue(tiers[tier]->GetRewardId(), int32_t(tiers[tier]->GetAmount()),
+                  int32_t(tiers[tier]->GetRequirement()));
+        }
+    }
+    if (!granted.empty() && !Save())
+        Engine::LogError("GrantEventRewards: the profile could not be saved");
+    return granted;
+}
+
+} // namespace Kelvane::Fizzgrove

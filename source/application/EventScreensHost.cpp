@@ -1,0 +1,152 @@
+#include "source/application/EventScreensHost.h"
+
+#include "engine/Core/Log.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
+#include "source/gui/events/MiniEventHudSection.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/EventEnded/EventCompleteScreen.h"
+#include "source/screens/EventReward/EventRewardScreen.h"
+
+#include <json/reader.h>
+
+#include <ctime>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr uint32_t kHourSeconds = 3600;
+
+// The event `--screen` shows when the remote settings have brought none.
+constexpr const char* kShownEvent = R"({"event_type": "Collection_Mini", "event_name": "Egg Hunt",
+    "event_theme": "LNY", "reward_tiers": [{"rewardID": "gold", "requirement": 10},
+                                            {"rewardID": "superFireball", "requirement": 25}]})";
+
+Engine::SharedPtr<EventProperties> CurrentEvent()
+{
+    const EventService* events = EventService::Find();
+    return events != nullptr ? events->GetCurrentEvent() : nullptr;
+}
+
+// A collection event, an hour long, that ends _endsIn seconds from now (in the past when
+// negative); it enters _state once added, after it is marked started when _started.
+EventProperties* AddShownEvent(int64_t _endsIn, int32_t _state, bool _started)
+{
+    EventService* events = EventService::Find();
+    Json::Value entry;
+    if (events == nullptr || !Json::Reader().parse(kShownEvent, entry))
+        return nullptr;
+    const int64_t now = int64_t(std::time(nullptr));
+    entry["timestamp_start"] = Json::Int64(now + _endsIn - kHourSeconds);
+    entry["timestamp_end"] = Json::Int64(now + _endsIn);
+    EventProperties* event = EventProperties::Create(entry["event_type"].asCString());
+    if (event == nullptr)
+        return nullptr;
+    event->ReadSettings(entry);
+    if (_started)
+        ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().MarkEventStarted(event->GetEventType(),
+                                                                                              event->GetId());
+    events->AddEvent(event);
+    event->SetState(_state);
+    return event;
+}
+
+bool IsMapInFront()
+{
+    const Hud& hud = Hud::GetInstance();
+    const auto* front = dynamic_cast<const Engine::Screen*>(hud.GetTopScreen());
+    return front != nullptr && front == hud.FindScreen(ScreenId::kMap);
+}
+
+} // namespace
+
+EventScreensHost::EventScreensHost() = default;
+
+EventScreensHost::~EventScreensHost()
+{
+    m_section.reset();
+    if (m_layout && m_layout->GetParent() != nullptr)
+        m_layout->RemoveFromParent();
+}
+
+void EventScreensHost::Update(float _frameTime)
+{
+    AttachEventButton();
+    if (m_section) {
+        m_layout->SetVisible(IsMapInFront());
+        m_section->Update(_frameTime);
+    }
+    ShowDueScreen();
+}
+
+void EventScreensHost::AttachEventButton()
+{
+    Hud& hud = Hud::GetInstance();
+    Scene* hudLayout = hud.IsLayoutBound() ? hud.GetLayout() : nullptr;
+    if (m_layout && m_layout->GetParent() == hudLayout)
+        return;
+    // The HUD's layout was rebuilt (or let go): the button goes with the old one.
+    m_section.reset();
+    m_layout = nullptr;
+    if (hudLayout == nullptr || m_layoutMissing)
+        return;
+    m_layout = Engine::SharedPtr<Scene>(Scene::Load(kEventButtonLayout));
+    Engine::Node* node = m_layout ? m_layout->FindWidget("mini_event_hud") : nullptr;
+    if (node == nullptr) {
+        Engine::LogError((std::string(kEventButtonLayout) + ": no \"mini_event_hud\"; the map shows no event button")
+                             .c_str());
+        m_layoutMissing = true;
+        m_layout = nullptr;
+        return;
+    }
+    hudLayout->AddWidget(m_layout.Get());
+    m_section = std::make_unique<MiniEventHudSection>(node, HudSection::eAnchor_Bottom);
+}
+
+void EventScreensHost::ShowDueScreen()
+{
+    Hud& hud = Hud::GetInstance();
+    if (!hud.IsEnabled() || !hud.CanShowScreen() || !IsMapInFront())
+        return;
+    TQNPlayer* player = ProgressLogic::GetInstance().HasPlayer() ? ProgressLogic::GetInstance().GetPlayer() : nullptr;
+    const PendingEventReward* first = player != nullptr ? player->GetFirstPendingEventReward() : nullptr;
+    if (first != nullptr && first != m_unshowableReward) {
+        if (EventRewardScreen::GetKeyForPendingReward().IsEmpty())
+            m_unshowableReward = first;
+        else
+            EventRewardScreen::ShowForPendingReward();
+        return;
+    }
+    const Engine::SharedPtr<EventProperties> event = CurrentEvent();
+    if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid())
+        EventCompleteScreen::ShowFor(event);
+}
+
+void EventScreensHost::PrepareAskedScreen(const std::string& _name)
+{
+    if (_name == "EventHubScreen" && !CurrentEvent())
+        AddShownEvent(kHourSeconds, EventProperties::kStateActive, false);
+    // Started, so its time-over state waits for the screen to have shown it.
+    if (_name == "EventCompleteScreen" && !CurrentEvent())
+        AddShownEvent(-1, EventProperties::kStateTimeOver, true);
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (_name == "EventRewardScreen" && player != nullptr && !player->HasPendingEventRewards()) {
+        player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gold", 500, 0);
+        player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gem", 2, 0);
+        player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "infiniteLevelTicket", 3, 0);
+    }
+}
+
+void EventScreensHost::OnAskedScreenShown(Engine::Screen* _screen)
+{
+    if (auto* ended = dynamic_cast<EventCompleteScreen*>(_screen))
+        ended->SetEvent(CurrentEvent());
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/Core/SharedPtr.h"
+
+#include <memory>
+#include <string>
+
+namespace Kelvane::Engine {
+class Screen;
+}
+
+namespace Kelvane::Fizzgrove {
+
+class MiniEventHudSection;
+class Scene;
+
+// The special events' screens in the running game: the map's event button over the HUD, and,
+// with the map in front and nothing over it, the reward screen of the first pending event
+// reward, else the ended screen of a current event whose time is over. It also gives
+// `--screen` an event or rewards for the event screens to show.
+class EventScreensHost {
+public:
+    static constexpr const char* kEventButtonLayout = "screen_mini_event_hud.json";
+
+    EventScreensHost();
+    ~EventScreensHost();
+    EventScreensHost(const EventScreensHost&) = delete;
+    EventScreensHost& operator=(const EventScreensHost&) = delete;
+
+    // Once a frame, with the frame time in milliseconds.
+    void Update(float _frameTime);
+    MiniEventHudSection* GetEventButton() const { return m_section.get(); }
+
+    // Before `--screen _name` is shown: a running event for the hub, or three weekly rewards
+    // for the reward screen, when the game has none.
+    static void PrepareAskedScreen(const std::string& _name);
+    // After it is shown: the ended screen is handed an event whose time is over.
+    static void OnAskedScreenShown(Engine::Screen* _screen);
+
+private:
+    void AttachEventButton();
+    void ShowDueScreen();
+
+    Engine::SharedPtr<Scene> m_layout;
+    std::unique_ptr<MiniEventHudSection> m_section;
+    bool m_layoutMissing = false;
+    // The pending record no screen shows, so it is not asked about every frame.
+    const void* m_unshowableReward = nullptr;
+};
+
+} // namespace Kelvane::Fizzgrove
