@@ -76,6 +76,10 @@ void SynchronisingPopup::OnTransitionInStarted()
 
 void SynchronisingPopup::OnTransitionOutStarted()
 {
+    // The last pack ends the request, which closes the popup before the pack's news reaches
+    // it: the counter is brought up to date as the popup leaves.
+    if (GetLayout() != nullptr)
+        UpdateProgress();
     if (m_Listened != nullptr)
         m_Listened->m_onPackStateChanged.Disconnect({this, &SynchronisingPopup::OnPackStateChanged});
     m_Listened = nullptr;
