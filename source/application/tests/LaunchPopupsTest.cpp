@@ -127,17 +127,26 @@ TEST_F(LaunchPopupsTest, TheSignInPopupTurnsStartsTheLoginHalfASecondAfterSlidin
     EXPECT_LT(popup->GetAngle(), 6.2831855f);
 }
 
-TEST_F(LaunchPopupsTest, OnlyACompletedOrFailedSignInEndsTheSignInPopup)
+TEST_F(LaunchPopupsTest, OnlyItsLoginsCompletionOrFailureEndsTheSignInPopup)
 {
+    SignInFlow* flow = SignInFlow::Find();
+    ASSERT_NE(flow, nullptr);
     SignInPopup* popup = Show<SignInPopup>();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->IsLayoutBound());
+    // The sign-out that comes before its login is not the login's answer.
+    flow->SetState(SignInFlow::eSignIn_SignedOut);
     popup->OnSignInFlowState(SignInFlow::eSignIn_Syncing);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), popup) << "profile switching goes on";
-    // Complete with the map's areas missing: the title screen fetches them and presses Play itself.
+    // Complete with the map's areas missing: the title screen comes back in front and presses
+    // Play by itself, which asks for the areas (offline: the content failure popup).
     popup->OnSignInFlowState(SignInFlow::eSignIn_Complete);
-    EXPECT_NE(Hud::GetInstance().GetTopScreen(), popup);
-    EXPECT_TRUE(Shown("SignInScreen"));
+    EXPECT_FALSE(Shown("SignInPopup"));
+    EXPECT_NE(dynamic_cast<ISignInEntry*>(Hud::GetInstance().GetTopScreen()), nullptr);
+    for (int frame = 0; frame < 300 && Hud::GetInstance().GetTopScreen()->GetClass()->GetName() != "NoConnectionPopup";
+         ++frame)
+        m_app->Update(16.0f);
+    EXPECT_TRUE(Shown("NoConnectionPopup"));
 }
 
 TEST_F(LaunchPopupsTest, TheContentFailurePopupShowsTheTextOfTheFailureAndItsButtonReports)

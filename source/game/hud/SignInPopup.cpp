@@ -51,8 +51,6 @@ void SignInPopup::OnLayoutLoaded()
     auto* main = root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget("main")) : nullptr;
     m_Icon = main != nullptr ? main->FindWidget("SpinnerIcon") : nullptr;
     m_SignInFlow = SignInFlow::Find();
-    if (m_SignInFlow != nullptr)
-        m_SignInFlow->onStateChanged.Connect({this, &SignInPopup::OnSignInFlowState});
 }
 
 void SignInPopup::OnLayoutUnloaded()
@@ -89,6 +87,8 @@ void SignInPopup::UpdateScreen(uint32_t _frameTime)
         return;
     m_StartDelay = -1;
     if (m_SignInFlow != nullptr) {
+        // Heard from here on: the sign-out before the login is not its answer.
+        m_SignInFlow->onStateChanged.Connect({this, &SignInPopup::OnSignInFlowState});
         m_SignInFlow->StartTimer(kLoginTimeoutMs);
         m_SignInFlow->SignIn();
     }
