@@ -8,6 +8,8 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/tests/ContentTesting.h"
+#include "testsupport/LocalBackendServer.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
@@ -25,6 +27,18 @@ struct SessionListener {
     void On() { ++count; }
     int count = 0;
 };
+
+// The map's area packs that do not ship (areas 2 and 3) on the backend's content server, so the
+// title's Play finds the map's content and goes on to the map.
+inline ::testing::AssertionResult PutMapAreas(testsupport::LocalBackendServer& _backend)
+{
+    for (const char* name : {"dlc_map_area_00002.dz", "dlc_map_area_00003.dz"}) {
+        const ReleaseArchive area(name);
+        if (!_backend.putAsset(area.fileName, area.bytes))
+            return ::testing::AssertionFailure() << "the backend took no " << area.fileName;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 class OnlineApplicationTest : public CloudServiceFixture {
 protected:

@@ -29,7 +29,6 @@
 #include "source/gui/Image.h"
 #include "source/map/model/MapDLCManager.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/map/model/tests/ContentTesting.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
 
@@ -317,10 +316,7 @@ TEST_F(OnlineStartTest, PlayFetchesTheMissingAreasBehindACountingPopupAndThenOpe
 {
     ASSERT_TRUE(backend().clearAssets());
     // A new player is in area 1, which ships; areas 2 and 3 come from the content server.
-    for (const char* name : {"dlc_map_area_00002.dz", "dlc_map_area_00003.dz"}) {
-        const Testing::ReleaseArchive area(name);
-        ASSERT_TRUE(backend().putAsset(area.fileName, area.bytes));
-    }
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
     // The terms stay away: the way to the title is short.
     ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 403, "toggles": {"GDPR": false}})",
                                         "application/json"));
