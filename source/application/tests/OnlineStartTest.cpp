@@ -23,6 +23,9 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
+#include "backend/Settings.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "testsupport/LocalBackendServer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
@@ -34,6 +37,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -368,4 +372,28 @@ TEST_F(OnlineStartTest, AMapContentRequestThatFailsShowsTheFailurePopupAndKeepsT
         m_app->Update(16.0f);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), title) << "a failure keeps the player on the title";
     EXPECT_TRUE(title->IsPlayShown());
+}
+
+TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayShown)
+{
+    testsupport::LocalBackendServer plain(testsupport::LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(plain.start());
+    ASSERT_TRUE(plain.client()->Put("/_control/configmaster/app", R"({"updatedAt": 404, "toggles": {"GDPR": false}})",
+                                    "application/json"));
+    const std::string environment = "KELVANE_SERVER_URL=\"" + plain.baseUrl()
+        + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret + "\" ";
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--frames 600", image, environment));
+    EXPECT_GE(plain.requestCount("/configmaster/1/apps/app/config"), 1);
+    EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
+    // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the
+    // waiting spinner gone from under the login button: the title's green shows there.
+    int darkest = 3 * 255;
+    for (int x = 280; x < 360; ++x) {
+        const uint8_t* p = image.At(uint32_t(x), 600u);
+        darkest = std::min(darkest, p[0] + p[1] + p[2]);
+    }
+    EXPECT_LT(darkest, 200) << "Play";
+    const uint8_t* spinner = image.At(320u, 860u);
+    EXPECT_GT(spinner[1], spinner[2] + 10) << "no spinner";
 }
