@@ -201,8 +201,17 @@ TEST_F(LaunchPopupsTest, TheConnectionNeededPopupClosesItselfOnlyWhenOpenedSigne
     connectivity->SetStatus(Crosslane_Legacy::eConnectionWiFi);
     ConnectionManager& connection = ConnectionManager::GetInstance();
 
-    connection.SetState(ConnectionManager::eConnection_Connecting);
+    // Signed out and offline, connect leads to the no-connection popup.
+    connectivity->SetStatus(Crosslane_Legacy::eConnectionNone);
+    connection.SetState(ConnectionManager::eConnection_Disconnected);
     ConnectionNeededScreen* popup = Show<ConnectionNeededScreen>();
+    ASSERT_NE(popup, nullptr);
+    Click(*popup, "main", "button_connect");
+    EXPECT_TRUE(Shown("NoConnectionScreen"));
+    connectivity->SetStatus(Crosslane_Legacy::eConnectionWiFi);
+
+    connection.SetState(ConnectionManager::eConnection_Connecting);
+    popup = Show<ConnectionNeededScreen>();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->IsLayoutBound());
     Click(*popup, "main", "button_connect");
