@@ -74,6 +74,7 @@ void BM_ContentRoadFrame(benchmark::State& _state)
             assets->RegisterAsset(pack->m_kind, pack->m_fileName, pack->m_path);
     }
     downloader->Start(false);
+    downloader->SetAssetsServiceReady(true);
     archives->AttachManagers(packs, areas);
     packs->VerifyArchives();
     areas->VerifyArchives();

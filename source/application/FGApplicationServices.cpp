@@ -405,6 +405,9 @@ void FGApplication::StartCloudWrappers()
         mailbox->Initialise();
     if (auto* assets = Find<HiveletAssetsService>())
         assets->Initialise();
+    // The content road's downloads wait for the initialised assets service.
+    if (auto* downloader = Find<GameDownloader>())
+        downloader->SetAssetsServiceReady(Find<HiveletAssetsService>() != nullptr);
     auto* appConfig = Find<AppConfiguration>();
     if (appConfig != nullptr)
         appConfig->Create();
@@ -428,6 +431,8 @@ void FGApplication::StopCloudWrappers()
         push->Destroy();
     if (auto* assets = Find<HiveletAssetsService>())
         assets->Destroy();
+    if (auto* downloader = Find<GameDownloader>())
+        downloader->SetAssetsServiceReady(false);
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Destroy();
     if (auto* ads = Find<HiveletAdsService>())

@@ -1,5 +1,6 @@
 #include "source/maphud/Hud.h"
 
+#include "crosslane/ConnectivityService.h"
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
@@ -12,6 +13,8 @@
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/state/ConnectionManager.h"
+#include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/SignInFlow.h"
 
@@ -344,6 +347,21 @@ void Hud::Reset()
     m_isEnabled = false;
     m_leaderboardLevel = 0;
     m_gameSessionStarter = nullptr;
+}
+
+void Hud::OnConnectedAction()
+{
+    auto* connectivity =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
+    const bool online = connectivity != nullptr && connectivity->IsConnected();
+    // No information popup comes first: the sign-in popup runs the login itself.
+    ShowScreenByClassName(online ? "SignInPopup" : "NoConnectionScreen");
+}
+
+void Hud::SignOut()
+{
+    LocalDataStore::GetInstance().SetWasSignedInToSocial(false);
+    ConnectionManager::GetInstance().Disconnect(false);
 }
 
 } // namespace Kelvane::Fizzgrove

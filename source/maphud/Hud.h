@@ -22,6 +22,16 @@ public:
     virtual ~ISignInEntry() = default;
     // 1: opened from the game.
     virtual void SetEntryMode(int32_t _mode) = 0;
+    // Press Play as soon as the screen may.
+    virtual void SetStartPlay() = 0;
+};
+
+// The sign-in error popup's side that whoever shows it sets: where its OK leads.
+class ISignInErrorKind {
+public:
+    virtual ~ISignInErrorKind() = default;
+    // 1: shown by the title screen, 2: by the sign-in popup.
+    virtual void SetKind(int32_t _kind) = 0;
 };
 
 // The gold shop's side that Hud::ShowPurchaseGold hands the place it was opened from.
@@ -229,6 +239,13 @@ public:
     void SendLife(const Engine::String& _friendId, const std::string& _requestId);
     // Shows no interstitial advert: none is offered at the level's end.
     void ShowInterstitial(int32_t /*_advertType*/) {}
+    // The content downloads are checked again on the next update (the install popups ask).
+    void RecheckContentNow() { m_contentCheckCountdownMs = 0; }
+    int32_t GetContentCheckCountdown() const { return m_contentCheckCountdownMs; }
+    // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup.
+    void OnConnectedAction();
+    // Leaves the social sign-in: not signed in next start, the connection closed.
+    static void SignOut();
 
     // Gives _node, as its first child, a looping squash between (1, 1, 1) and
     // (1.05, 0.85, 1): bursts of at least 800 ms, one squash every 400 ms, each
@@ -344,6 +361,8 @@ private:
     Button* m_dailyBonusButton = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;
     SectionMaker m_makeDailyChallengesSection = nullptr;
+    // Until the HUD re-checks the content downloads; it checks every 10000 ms while online.
+    int32_t m_contentCheckCountdownMs = 10000;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -43,6 +43,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/GameScreen.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/application/LandingScreen.h"
@@ -139,6 +140,20 @@ protected:
             return play != nullptr && play->IsVisible() && Hud::GetInstance().CanShowScreen();
         })) << Hud::GetInstance().GetShownNames().back().CStr();
         play->m_clickSignal.Emit(play->GetName());
+        // Offline the map's areas that do not ship cannot come: the content failure popup
+        // says so, and its button goes on to the map.
+        NoConnectionPopup* failure = nullptr;
+        ASSERT_TRUE(Frames([&] {
+            failure = dynamic_cast<NoConnectionPopup*>(Hud::GetInstance().GetTopScreen());
+            return (failure != nullptr && failure->IsLayoutBound() && Hud::GetInstance().CanShowScreen())
+                || Hud::GetInstance().GetCurrentScreenId() == Hud::kMapScreenId;
+        }));
+        if (failure == nullptr)
+            return;
+        auto* main = dynamic_cast<Dialog*>(failure->GetLayout()->FindWidget("main"));
+        auto* button = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("button_update")) : nullptr;
+        ASSERT_NE(button, nullptr);
+        button->m_clickSignal.Emit(button->GetName());
     }
     // The world map in front, built and settled; null until then.
     static MapScreen* SettledMap()

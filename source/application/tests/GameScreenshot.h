@@ -14,12 +14,14 @@
 namespace Kelvane::Fizzgrove::Testing {
 
 // Runs the game with _arguments (say "--screen X --frames 120") and reads the 640 x 1040
-// screenshot of its last frame into _image.
-inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools::Image& _image)
+// screenshot of its last frame into _image; _environment goes before the command (say
+// "KELVANE_SERVER_URL=... ").
+inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools::Image& _image,
+                                            const std::string& _environment = "")
 {
     const Engine::Testing::TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "shot.png";
-    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
+    const std::string command = _environment + "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
         + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless " + _arguments + " --screenshot \""
         + shot.string() + "\" > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0)

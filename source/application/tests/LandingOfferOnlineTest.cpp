@@ -55,6 +55,9 @@ protected:
         setenv("KELVANE_DEVICE_MODEL", kModel, 1);
         ASSERT_TRUE(backend().client()->Put("/_control/settings",
                                             "{\"clockSkew\": " + std::to_string(kClockSkew) + "}", "application/json"));
+        // Taking the gift goes on to the map, whose content the title asks for.
+        ASSERT_TRUE(backend().clearAssets());
+        ASSERT_TRUE(Testing::PutMapAreas(backend()));
     }
     void TearDown() override
     {
@@ -211,6 +214,7 @@ TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
     ASSERT_TRUE(plain.client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(kClockSkew) + "}",
                                     "application/json"));
     ASSERT_TRUE(plain.client()->Put(kOfferDocumentPath, OfferDocument(2, 2, R"(["iPad2,5"])"), "application/json"));
+    ASSERT_TRUE(Testing::PutMapAreas(plain));
     // The title screen with the gift, untouched.
     Engine::Testing::TempFolders first;
     const Tools::Image title = Shoot(plain, first, 600, "");

@@ -8,6 +8,9 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/tests/ContentTesting.h"
+#include "testsupport/LocalBackendServer.h"
+#include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
 
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace Kelvane::Fizzgrove::Testing {
@@ -23,6 +27,18 @@ struct SessionListener {
     void On() { ++count; }
     int count = 0;
 };
+
+// The map's area packs that do not ship (areas 2 and 3) on the backend's content server, so the
+// title's Play finds the map's content and goes on to the map.
+inline ::testing::AssertionResult PutMapAreas(testsupport::LocalBackendServer& _backend)
+{
+    for (const char* name : {"dlc_map_area_00002.dz", "dlc_map_area_00003.dz"}) {
+        const ReleaseArchive area(name);
+        if (!_backend.putAsset(area.fileName, area.bytes))
+            return ::testing::AssertionFailure() << "the backend took no " << area.fileName;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 class OnlineApplicationTest : public CloudServiceFixture {
 protected:
@@ -40,6 +56,7 @@ protected:
         setenv("KELVANE_CLIENT_ID", parameters.clientId.c_str(), 1);
         setenv("KELVANE_CLIENT_SECRET", parameters.clientSecret.c_str(), 1);
         UseApplicationFolders(m_folders);
+        m_cloudAppData = io::getAppDataPathCopy();
         // The profile of this test's folders, not an earlier test's.
         ProgressLogic::GetInstance().ResetPlayer();
         // The backend's default app configuration, not a document an earlier test put.
@@ -49,6 +66,7 @@ protected:
     void TearDown() override
     {
         m_app.reset();
+        io::setAppDataPath(m_cloudAppData);
         unsetenv("KELVANE_SERVER_URL");
         CloudServiceFixture::TearDown();
     }
@@ -61,6 +79,9 @@ protected:
         SessionListener listener;
         m_app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
         m_app->Initialise();
+        // The cloud client keeps its downloads in the game's documents, as in the game, where
+        // both come from one setting (here the cloud tests' own folder was set first).
+        io::setAppDataPath(m_folders.Documents().string());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (listener.count == 0 && std::chrono::steady_clock::now() < deadline) {
             m_app->Update(16.0f);
@@ -84,6 +105,7 @@ protected:
 
     Engine::Testing::TempFolders m_folders;
     std::unique_ptr<FGApplication> m_app;
+    std::string m_cloudAppData;
 };
 
 } // namespace Kelvane::Fizzgrove::Testing

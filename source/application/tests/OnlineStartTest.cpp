@@ -23,9 +23,21 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
+#include "backend/Settings.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "testsupport/LocalBackendServer.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/gui/Image.h"
+#include "source/map/model/MapDLCManager.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/ContentScreens/SynchronisingPopup.h"
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -257,4 +269,131 @@ TEST_F(OnlineStartTest, ARemoteMinimumAboveTheAppBlocksTheTitleBehindTheUpdatePo
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), update) << "never closes, and is not opened twice";
     EXPECT_EQ(title->GetStartupStep(), 3);
     EXPECT_FALSE(title->IsPlayShown());
+}
+
+TEST_F(OnlineStartTest, TheExtraLevelsAreInPlaceWhenTheSequenceGoesOnAndAPathAmongThemIsRefused)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    ASSERT_TRUE(backend().putAsset("level_9001.txt", "an extra level"));
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 402, "toggles": {"GDPR": false},
+                                            "ab_extraassets": {"levels": ["level_9001.txt", "../level_9002.txt"]}})",
+                                        "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && Title()->GetStartupStep() == SignInScreen::kStartupDone; }));
+    // A fresh profile has no levels folder: the download made it and put the file there.
+    const std::filesystem::path folder = m_folders.Caches() / WorldDataModel::GetLevelsFolder(1);
+    EXPECT_EQ(Engine::Testing::TempFolders::Get(folder / "level_9001.txt"), "an extra level");
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "level_9002.txt"));
+    EXPECT_TRUE(PlayShown(*Title()));
+}
+
+namespace {
+
+void PressPlay(SignInScreen& _title)
+{
+    auto* dialog = dynamic_cast<Dialog*>(_title.GetLayout()->FindWidget("button_play"));
+    auto* play = dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget("play_button")) : nullptr;
+    ASSERT_NE(play, nullptr);
+    play->m_clickSignal.Emit(play->GetName());
+}
+
+// The synchronising popup's counter at each area pack installed while it is open.
+struct Counter : Crosslane_Legacy::SignalListener {
+    void OnChanged(DLCAssetInfo& _pack)
+    {
+        if (_pack.m_state != DLCManager::ePackState_Installed || popup->GetProgressText() == nullptr)
+            return;
+        texts.emplace_back(popup->GetProgressText()->GetText().CStr());
+        const Engine::Rect rect = popup->GetFillBar()->GetContentRect();
+        const float width = (rect.maxX - rect.minX) * popup->GetFillBar()->GetTransform()->GetScale().x;
+        leftEdges.push_back(popup->GetFillBar()->GetTransform()->GetPosition().x - width / 2.0f);
+    }
+    SynchronisingPopup* popup = nullptr;
+    std::vector<std::string> texts;
+    std::vector<float> leftEdges;
+};
+
+} // namespace
+
+TEST_F(OnlineStartTest, PlayFetchesTheMissingAreasBehindACountingPopupAndThenOpensTheMap)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    // A new player is in area 1, which ships; areas 2 and 3 come from the content server.
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
+    // The terms stay away: the way to the title is short.
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 403, "toggles": {"GDPR": false}})",
+                                        "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && PlayShown(*Title()) && Hud::GetInstance().CanShowScreen(); }));
+    auto* areas = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<MapDLCManager>();
+    ASSERT_NE(areas, nullptr);
+    Counter counter;
+    SignInScreen* title = Title();
+    PressPlay(*title);
+    ASSERT_TRUE(Frames([title] { return title->GetSyncPopup() != nullptr; }));
+    SynchronisingPopup* popup = title->GetSyncPopup();
+    ASSERT_TRUE(Frames([popup] { return popup->IsLayoutBound(); }));
+    // Listening after the popup, so its counter has moved when this listener hears; the last
+    // pack ends the request, and the popup counts it as it starts to close.
+    counter.popup = popup;
+    areas->m_onPackStateChanged.Connect({&counter, &Counter::OnChanged});
+    EXPECT_EQ(std::string(popup->GetProgressText()->GetText().CStr()), "0/2");
+    const float startX = popup->GetFillStartX();
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kMapScreenId; }));
+    areas->m_onPackStateChanged.Disconnect({&counter, &Counter::OnChanged});
+    EXPECT_EQ(counter.texts, (std::vector<std::string>{"1/2", "2/2"}));
+    ASSERT_EQ(counter.leftEdges.size(), 2u);
+    for (const float left : counter.leftEdges)
+        EXPECT_NEAR(left, counter.leftEdges.front(), 0.01f) << "the bar grows to the right from " << startX;
+    EXPECT_EQ(title->GetDownloadResult(), 0);
+}
+
+TEST_F(OnlineStartTest, AMapContentRequestThatFailsShowsTheFailurePopupAndKeepsTheTitle)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    // The terms stay away: the way to the title is short.
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 403, "toggles": {"GDPR": false}})",
+                                        "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && PlayShown(*Title()) && Hud::GetInstance().CanShowScreen(); }));
+    SignInScreen* title = Title();
+    PressPlay(*title);
+    ASSERT_TRUE(Frames([title] { return title->GetFailurePopup() != nullptr && Hud::GetInstance().CanShowScreen(); }));
+    NoConnectionPopup* popup = title->GetFailurePopup();
+    EXPECT_EQ(title->GetDownloadResult(), 2) << "a waited-for area failed";
+    EXPECT_EQ(popup->GetVariant(), NoConnectionPopup::eVariant_NoConnection);
+    auto* main = dynamic_cast<Dialog*>(popup->GetLayout()->FindWidget("main"));
+    auto* button = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("button_update")) : nullptr;
+    ASSERT_NE(button, nullptr);
+    button->m_clickSignal.Emit(button->GetName());
+    ASSERT_TRUE(Frames([title] { return title->GetFailurePopup() == nullptr && Hud::GetInstance().CanShowScreen(); }));
+    for (int i = 0; i < 30; ++i)
+        m_app->Update(16.0f);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), title) << "a failure keeps the player on the title";
+    EXPECT_TRUE(title->IsPlayShown());
+}
+
+TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayShown)
+{
+    testsupport::LocalBackendServer plain(testsupport::LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(plain.start());
+    ASSERT_TRUE(plain.client()->Put("/_control/configmaster/app", R"({"updatedAt": 404, "toggles": {"GDPR": false}})",
+                                    "application/json"));
+    const std::string environment = "KELVANE_SERVER_URL=\"" + plain.baseUrl()
+        + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret + "\" ";
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--frames 600", image, environment));
+    EXPECT_GE(plain.requestCount("/configmaster/1/apps/app/config"), 1);
+    EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
+    // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the
+    // waiting spinner gone from under the login button: the title's green shows there.
+    int darkest = 3 * 255;
+    for (int x = 280; x < 360; ++x) {
+        const uint8_t* p = image.At(uint32_t(x), 600u);
+        darkest = std::min(darkest, p[0] + p[1] + p[2]);
+    }
+    EXPECT_LT(darkest, 200) << "Play";
+    const uint8_t* spinner = image.At(320u, 860u);
+    EXPECT_GT(spinner[1], spinner[2] + 10) << "no spinner";
 }

@@ -117,7 +117,7 @@ void GameDownloader::update(float /*_frameTimeMs*/)
         return;
     if (!m_pendingInstalls.empty())
         ProcessInstalls(kPausedMinimumPriority);
-    if (m_pendingDownloads.empty() || m_busy)
+    if (m_pendingDownloads.empty() || m_busy || !m_assetsServiceReady)
         return;
     SortByPriority(m_pendingDownloads);
     const Request request = m_pendingDownloads.front();
@@ -152,6 +152,13 @@ bool GameDownloader::StartDownload(const Request& _request)
         OnAssetsDownloadEnded(true, _request->m_assetKey, {});
         return true;
     }
+    // The assets service copies into the destinations but makes no folders.
+    if (_request->m_autoCopy) {
+        for (const auto& [name, paths] : _request->m_paths) {
+            if (!paths.second.empty())
+                Engine::FileUtils::CreateDirectories(paths.second);
+        }
+    }
     const bool accepted = m_assetsService != nullptr
         && m_assetsService->RequestAssets(_request->m_assetKey, _request->m_installNames, _request->m_autoCopy);
     if (m_busy || !accepted) {
@@ -164,13 +171,35 @@ bool GameDownloader::StartDownload(const Request& _request)
     return true;
 }
 
+bool GameDownloader::AllPlaced(const DownloadInfo& _request,
+                               const std::vector<std::pair<std::string, std::string>>& _files)
+{
+    bool placed = true;
+    for (const std::string& name : _request.m_installNames) {
+        const auto path = _request.m_paths.find(name);
+        const std::string destination = path != _request.m_paths.end() ? path->second.second : "";
+        const bool listed = std::any_of(_files.begin(), _files.end(),
+                                        [&destination](const auto& _file) { return _file.second == destination; });
+        if (destination.empty() || !listed || !Engine::FileUtils::FileExists(destination)) {
+            Engine::LogError(("downloads: \"" + name + "\" of \"" + _request.m_assetKey + "\" was not placed at \""
+                              + destination + "\"; the download failed")
+                                 .c_str());
+            placed = false;
+        }
+    }
+    return placed;
+}
+
 void GameDownloader::OnAssetsDownloadEnded(bool _success, const std::string& _assetKey,
-                                           const std::vector<std::pair<std::string, std::string>>& /*_files*/)
+                                           const std::vector<std::pair<std::string, std::string>>& _files)
 {
     m_busy = false;
     if (m_current == nullptr || m_current->m_assetKey != _assetKey)
         return;
     const Request request = m_current;
+    // Placed by the assets service: a file not at its destination is no success.
+    if (_success && request->m_autoCopy)
+        _success = AllPlaced(*request, _files);
     m_onDownloadEnded.Emit(_success, *request);
     if (_success) {
         if (request->m_autoCopy) {

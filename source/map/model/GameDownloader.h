@@ -92,11 +92,17 @@ public:
     void ClearBusy() { m_busy = false; }
     void SetPaused(bool _paused) { m_paused = _paused; }
     bool IsPaused() const { return m_paused; }
+    // The application says when the assets service is initialised for a session
+    // and when it stops: until then requests wait in the queue, as an
+    // uninitialised service could only fail them.
+    void SetAssetsServiceReady(bool _ready) { m_assetsServiceReady = _ready; }
+    bool IsAssetsServiceReady() const { return m_assetsServiceReady; }
     const std::vector<Request>& GetPendingInstalls() const { return m_pendingInstalls; }
 
     Crosslane_Legacy::Signal0 m_onNotEnoughSpace;
     // Once per installed file, and at once for a request the assets service placed.
     Crosslane_Legacy::Signal2<bool, const DownloadInfo&> m_onInstallEnded;
+    // A request the assets service places succeeds only with every file at its destination.
     Crosslane_Legacy::Signal2<bool, const DownloadInfo&> m_onDownloadEnded;
     Crosslane_Legacy::Signal2<const std::string&, const std::vector<std::string>&> m_onDownloadStarted;
 
@@ -107,6 +113,8 @@ private:
     bool StartDownload(const Request& _request);
     void OnAssetsDownloadEnded(bool _success, const std::string& _assetKey,
                                const std::vector<std::pair<std::string, std::string>>& _files);
+    // Every file of the request the assets service placed is among _files and on disk.
+    static bool AllPlaced(const DownloadInfo& _request, const std::vector<std::pair<std::string, std::string>>& _files);
     void ProcessInstalls(int32_t _minimumPriority);
     bool Install(const Request& _request, int32_t _minimumPriority);
     void SavePendingInstalls() const;
@@ -121,6 +129,7 @@ private:
     uint32_t m_lastRequestId = 0;
     bool m_paused = false;
     bool m_hasSpace = true;
+    bool m_assetsServiceReady = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -46,7 +46,9 @@ bool MapDLCRequestor::IsConnected() const
 {
     const Crosslane_Legacy::ConnectivityService* connectivity =
         m_mapDlcManager != nullptr ? m_mapDlcManager->GetConnectivity() : nullptr;
-    return connectivity != nullptr && connectivity->IsConnected();
+    // Without a session's assets service nothing can download: as good as offline.
+    return connectivity != nullptr && connectivity->IsConnected() && m_downloader != nullptr
+        && m_downloader->IsAssetsServiceReady();
 }
 
 int32_t MapDLCRequestor::EarlyResult() const

@@ -70,6 +70,8 @@ public:
     void ApplyWindow(int32_t _first, int32_t _last);
     std::pair<int32_t, int32_t> GetWindow() const { return {m_windowFirst, m_windowLast}; }
     bool IsWaiting() const { return !m_waiting.empty(); }
+    // The area packs a request still waits for.
+    const std::vector<AreaDLCAssetInfo*>& GetWaiting() const { return m_waiting; }
 
     // An area pack that has just become installed.
     Crosslane_Legacy::Signal1<AreaDLCAssetInfo&> m_onAreaPackInstalled;

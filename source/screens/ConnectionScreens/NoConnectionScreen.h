@@ -6,6 +6,7 @@
 namespace Kelvane::Fizzgrove {
 
 class Button;
+struct TabFormSize;
 
 // Tells the player that what they tried needs the network. Its one button, like
 // the back key, closes it.
@@ -23,8 +24,23 @@ public:
     // Closes the popup through the router.
     void OnBack(const Engine::String& _source) override;
 
+protected:
+    // A form of the layout at the given size, the canvas at no offset.
+    NoConnectionScreen(const char* _layout, const TabFormSize& _size);
+
 private:
+    const char* m_layout = kLayoutName;
     Button* m_closeButton = nullptr;
+};
+
+// The messages tab's form: built at the tab's size, never through the router.
+class NoConnectionScreenTab : public NoConnectionScreen {
+    KELVANE_CLASS(NoConnectionScreenTab, NoConnectionScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_tab_connection_needed.json";
+
+    NoConnectionScreenTab();
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -1,5 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
+#include "source/maphud/Hud.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ class Button;
 // Shown when a sign-in cannot start or fails. Its OK button (and the back key)
 // closes it back to the title screen when the title screen showed it (kind 1),
 // or goes on to the game when the signing-in popup did (kind 2).
-class SignInErrorScreen : public GUIScreen {
+class SignInErrorScreen : public GUIScreen, public ISignInErrorKind {
     KELVANE_CLASS(SignInErrorScreen, GUIScreen)
 
 public:
@@ -20,7 +21,7 @@ public:
     explicit SignInErrorScreen(int32_t _variant = 0);
 
     // Set by the opener right after the router shows the popup.
-    void SetKind(int32_t _kind) { m_Kind = _kind; }
+    void SetKind(int32_t _kind) override { m_Kind = _kind; }
     int32_t GetKind() const { return m_Kind; }
 
     void OnLayoutLoaded() override;

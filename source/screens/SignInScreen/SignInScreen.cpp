@@ -25,16 +25,24 @@
 #include "crosslane/Hivelet/HiveletAssetsService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfiguration.h"
 #include "crosslane/RemoteSettingsService.h"
+#include "source/map/model/ArchiveManager.h"
 #include "source/map/model/DLCManager.h"
+#include "source/map/model/MapDLCRequestor.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/ConnectionScreens/NoConnectionScreen.h"
 #include "source/screens/ContentScreens/ForceUpdateScreen.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/ContentScreens/SynchronisingPopup.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/gui/ImageFileIcon.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/SignInFlow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Kelvane::Fizzgrove {
@@ -48,6 +56,12 @@ constexpr uint32_t kPlayPulsePauseMs = 1000;
 // The landing offer's art: its pack and the panel's picture.
 constexpr int32_t kOfferResourcePack = 264;
 constexpr uint32_t kOfferArt = 0xA5D068C4;
+// The store platform without a game-services button (Google Play).
+constexpr int32_t kPlatformGooglePlay = 0;
+constexpr const char* kChallengePack = "dlc_brindle_challenge";
+// Map content results that keep the player on the title screen.
+constexpr int32_t kResultFailed = 2;
+constexpr int32_t kResultTimedOut = 3;
 
 // Set at launch; the first showing that finds a session resumes the social login.
 bool s_firstShowing = true;
@@ -132,6 +146,17 @@ void SignInScreen::OnLayoutLoaded()
         MoveInto(label, _button);
         m_Captions.emplace(_button, label);
     };
+    m_GPlusSignIn = FindIn<Button>(m_Content, "gplus_signin");
+    m_GPlusTrophy = FindIn<Button>(m_Content, "gplus_trophy_button");
+    PlaceGameServicesButtons();
+    m_GameCentreButton = FindIn<Button>(m_Content, "button_game_centre");
+    for (Button* button : {m_GameCentreButton, m_GPlusSignIn, m_GPlusTrophy})
+        ShowWidget(button, false);
+    if (Engine::Platform::GetPlatform() != kPlatformGooglePlay && m_GameCentreButton != nullptr) {
+        ShowWidget(m_GameCentreButton, true);
+        m_GameCentreButton->m_clickSignal.Connect({this, &SignInScreen::OnGameCentrePressed});
+    }
+
     m_LikeButton = FindIn<Button>(m_Content, "like_button");
     caption(m_LikeButton, m_Content, "text_like");
     if (m_LikeButton != nullptr) {
@@ -188,6 +213,10 @@ void SignInScreen::OnLayoutLoaded()
     m_SignInFlow = SignInFlow::Find();
     if (m_SignInFlow != nullptr)
         m_SignInFlow->onStateChanged.Connect({this, &SignInScreen::OnSignInFlowState});
+
+    m_Archives = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<ArchiveManager>();
+    if (m_Archives != nullptr)
+        m_Archives->m_onShippedCopyState.Connect({this, &SignInScreen::OnArchiveState});
 
     m_Startup.SetStep(StartupSequence::eStep_Idle);
     AttachStartup();
@@ -260,6 +289,12 @@ void SignInScreen::OnLayoutUnloaded()
         m_SignInFlow->onStateChanged.Disconnect({this, &SignInScreen::OnSignInFlowState});
     m_SignInFlow = nullptr;
     m_Startup.Detach();
+    if (m_Archives != nullptr)
+        m_Archives->m_onShippedCopyState.Disconnect({this, &SignInScreen::OnArchiveState});
+    m_Archives = nullptr;
+    if (m_GameCentreButton != nullptr)
+        m_GameCentreButton->m_clickSignal.Disconnect({this, &SignInScreen::OnGameCentrePressed});
+    m_GameCentreButton = m_GPlusSignIn = m_GPlusTrophy = nullptr;
     // The offer's art goes with the screen, also when the gift was just taken.
     if (GameHelper::IsResourcePackLoaded(kOfferResourcePack))
         GameHelper::UnloadResourcePack(kOfferResourcePack);
@@ -484,34 +519,152 @@ void SignInScreen::UpdateScreen(uint32_t /*_frameTime*/)
             SetLoginState(eLogin_Offered);
     }
 
-    const Engine::Window* window = Engine::Window::s_instance;
-    if (window == nullptr || !window->IsTransitioning()) {
-        if (m_StartPlay) {
-            m_StartPlay = false;
-            OnPlayPressed("");
-        }
-        if (m_ContinueToMap) {
-            m_ContinueToMap = false;
-            ContinueToMap();
-        }
-        if (m_ExitPending) {
-            if (m_EntryMode == eEntry_Leaving && m_ExitPrepared) {
-                // The map's content is asked for here; none is downloadable yet, so it is all in.
-                m_MapRequested = true;
-                m_ExitPrepared = false;
+    if (m_FailurePopupClosed) {
+        if (m_FailurePopup != nullptr) {
+            if (Hud::GetInstance().PopScreen() == nullptr)
+                return; // again once the transition has ended
+            m_FailurePopup->m_ButtonPressed.Disconnect({this, &SignInScreen::OnFailurePopupClosed});
+            m_FailurePopup = nullptr;
+            if (m_DownloadResult != kResultFailed && m_DownloadResult != kResultTimedOut)
                 m_ContinueToMap = true;
-            } else if (m_EntryMode == eEntry_FromGame) {
-                // No loading overlay covers the way back from the game: the wallpaper comes at once.
-                SetWallpaper();
-                m_ExitPrepared = false;
-                m_ExitPending = false;
-            }
         }
+        m_FailurePopupClosed = false;
+        return;
     }
+    const Engine::Window* window = Engine::Window::s_instance;
+    if ((window == nullptr || !window->IsTransitioning()) && !UpdateExit())
+        return;
     // The offer follows its settings and the backend's clock while Play shows.
     if (m_PlayButton != nullptr)
         ShowOffer(m_PlayButton->IsVisible());
     m_Startup.Update();
+}
+
+bool SignInScreen::UpdateExit()
+{
+    Hud& hud = Hud::GetInstance();
+    if (m_SyncPopup != nullptr && (m_ShowFailurePopup || m_ContinueToMap)) {
+        if (hud.PopScreen() != nullptr)
+            m_SyncPopup = nullptr;
+        return false;
+    }
+    if (m_StartPlay) {
+        m_StartPlay = false;
+        OnPlayPressed("");
+    }
+    if (m_ShowSyncPopup) {
+        m_ShowSyncPopup = false;
+        m_SyncPopup = hud.ShowPopup<SynchronisingPopup>(1, false, true, true, false);
+        return false;
+    }
+    if (m_ShowFailurePopup) {
+        m_ShowFailurePopup = false;
+        m_FailurePopup = hud.ShowPopup<NoConnectionPopup>(1, false, true, true, false);
+        if (m_FailurePopup != nullptr) {
+            m_FailurePopup->Setup(m_DownloadResult, m_DownloadValue, false);
+            m_FailurePopup->m_ButtonPressed.Connect({this, &SignInScreen::OnFailurePopupClosed});
+        }
+        return false;
+    }
+    if (m_ContinueToMap) {
+        m_ContinueToMap = false;
+        ContinueToMap();
+    }
+    if (!m_ExitPending)
+        return true;
+    if (m_EntryMode == eEntry_Leaving && m_ExitPrepared) {
+        m_MapRequested = true;
+        m_ExitPrepared = false;
+        RequestMapContent();
+        EnableChallengePack();
+    } else if (m_EntryMode == eEntry_FromGame) {
+        // No loading overlay covers the way back from the game: the wallpaper comes at once.
+        SetWallpaper();
+        m_ExitPrepared = false;
+        m_ExitPending = false;
+    }
+    return true;
+}
+
+bool SignInScreen::RequestMapContent()
+{
+    // The shipped archives must be in place before any pack is asked for.
+    if (m_Archives != nullptr && m_Archives->GetShippedCopyState() != ArchiveManager::eShippedCopy_Done) {
+        m_Archives->RetryShippedCopy();
+        if (m_Archives->GetShippedCopyState() != ArchiveManager::eShippedCopy_Done)
+            return false;
+    }
+    auto* requestor = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<MapDLCRequestor>();
+    if (requestor == nullptr) {
+        // No content road: what the game has is all there is.
+        OnMapContentResult(MapDLCRequestor::eResult_Installed, MapDLCRequestor::eReason_None);
+        return true;
+    }
+    if (requestor->RequestAreaPacks({this, &SignInScreen::OnMapContentResult}))
+        m_ShowSyncPopup = true;
+    return true;
+}
+
+void SignInScreen::OnMapContentResult(int32_t _result, int32_t _value)
+{
+    // While the popup still slides in it is closed on a later frame.
+    if (m_SyncPopup != nullptr && Hud::GetInstance().PopScreen() != nullptr)
+        m_SyncPopup = nullptr;
+    // The request ended before its popup was shown.
+    m_ShowSyncPopup = false;
+    m_DownloadResult = _result;
+    m_DownloadValue = _value;
+    if (_result != MapDLCRequestor::eResult_Installed)
+        m_ShowFailurePopup = true;
+    else
+        m_ContinueToMap = true;
+}
+
+void SignInScreen::OnArchiveState(int32_t _state)
+{
+    if (_state == ArchiveManager::eShippedCopy_OutOfSpace)
+        OnMapContentResult(kResultFailed, MapDLCRequestor::eReason_Space);
+}
+
+void SignInScreen::OnFailurePopupClosed()
+{
+    m_FailurePopupClosed = true;
+}
+
+void SignInScreen::EnableChallengePack()
+{
+    auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
+    const DLCAssetInfo* pack = packs != nullptr ? packs->FindPackId(kChallengePack) : nullptr;
+    if (pack != nullptr && !pack->m_enabled)
+        packs->EnablePack(kChallengePack, 1);
+}
+
+void SignInScreen::PlaceGameServicesButtons()
+{
+    if (m_GPlusSignIn == nullptr)
+        return;
+    const float width = float(Engine::GetScreenWidth());
+    const float height = float(Engine::GetScreenHeight());
+    const float scale = LayoutScale(width, height);
+    const Engine::Vec2 margins = LayoutOffset(width, height);
+    // The taller design's vertical margin: the buttons keep to the screen's bottom corner.
+    const float marginY2 = std::round(std::max(0.0f, height - 1040.0f * scale) / 2.0f);
+    const Engine::Vec2 at = HudSection::PositionOf(m_GPlusSignIn) + Engine::Vec2(margins.x / scale, marginY2 / scale);
+    for (Button* button : {m_GPlusSignIn, m_GPlusTrophy}) {
+        if (button != nullptr)
+            button->SetPosition(at);
+    }
+}
+
+void SignInScreen::OnGameCentrePressed(const Engine::String& /*_button*/)
+{
+    if (!GameServicesManager::GetInstance().IsSignedIn())
+        return;
+    Hud& hud = Hud::GetInstance();
+    if (!TitleOnline(false))
+        hud.ShowPopup<NoConnectionScreen>();
+    else
+        hud.ShowScreenByClassName("GameServicesPopup");
 }
 
 void SignInScreen::AttachStartup()

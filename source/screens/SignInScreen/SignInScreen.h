@@ -9,10 +9,13 @@
 
 namespace Kelvane::Fizzgrove {
 
+class ArchiveManager;
 class Button;
 class Dialog;
 class Image;
+class NoConnectionPopup;
 class SignInFlow;
+class SynchronisingPopup;
 class SpinnerGraphics;
 class Widget;
 
@@ -59,7 +62,7 @@ public:
     SpinnerGraphics* GetSpinner() const { return m_Spinner; }
     bool IsPlayShown() const;
     // Press Play as soon as the screen may (set by the sign-in popup).
-    void SetStartPlay() { m_StartPlay = true; }
+    void SetStartPlay() override { m_StartPlay = true; }
 
     // Play, the login button and the offer; hidden while the network is awaited.
     void ShowButtons(bool _show);
@@ -69,6 +72,16 @@ public:
     void SetLoginState(int32_t _state);
     void OnLoginPressed(const Engine::String& _button);
     void OnPlayPressed(const Engine::String& _button);
+
+    // Asks for the current map's content packs on the way to the map; false when
+    // the archives are not ready (nothing asked).
+    bool RequestMapContent();
+    // The map content request's end: 0 all in, else the failure popup's result and value.
+    void OnMapContentResult(int32_t _result, int32_t _value);
+    int32_t GetDownloadResult() const { return m_DownloadResult; }
+    int32_t GetDownloadValue() const { return m_DownloadValue; }
+    SynchronisingPopup* GetSyncPopup() const { return m_SyncPopup; }
+    NoConnectionPopup* GetFailurePopup() const { return m_FailurePopup; }
 
 private:
     // The like button at its layout place less the screen's margins, below the top inset.
@@ -82,6 +95,16 @@ private:
     // Takes the gift on this device and goes on like Play; the game then opens its popup.
     void OnOfferPressed(const Engine::String& _button);
     void OnSignInFlowState(int32_t _state);
+    // The shipped archives' copy ended; 1: out of space.
+    void OnArchiveState(int32_t _state);
+    void OnFailurePopupClosed();
+    // The challenge pack enabled, once known.
+    void EnableChallengePack();
+    // The game-services buttons at their layout place less the screen's margins.
+    void PlaceGameServicesButtons();
+    void OnGameCentrePressed(const Engine::String& _button);
+    // Runs the queued popups and the way out; false when the frame ends there.
+    bool UpdateExit();
     void OnSessionChanged();
     void ShowSignInError();
     void ContinueToMap();
@@ -99,6 +122,9 @@ private:
     Widget* m_IncentiveAmount = nullptr;
     Widget* m_IncentiveFree = nullptr;
     Button* m_PlayButton = nullptr;
+    Button* m_GPlusSignIn = nullptr;
+    Button* m_GPlusTrophy = nullptr;
+    Button* m_GameCentreButton = nullptr;
     Dialog* m_OfferPanel = nullptr;
     Button* m_OfferButton = nullptr;
     Image* m_OfferArt = nullptr;
@@ -116,6 +142,14 @@ private:
     bool m_ContinueToMap = false;
     bool m_StartPlay = false;
     bool m_NewsPending = false;
+    int32_t m_DownloadResult = 2;
+    int32_t m_DownloadValue = 0;
+    SynchronisingPopup* m_SyncPopup = nullptr;
+    NoConnectionPopup* m_FailurePopup = nullptr;
+    ArchiveManager* m_Archives = nullptr;
+    bool m_ShowSyncPopup = false;
+    bool m_ShowFailurePopup = false;
+    bool m_FailurePopupClosed = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -83,6 +83,7 @@ protected:
         for (const auto& [key, pack] : m_packs->GetPackTable())
             assets->RegisterAsset(pack->m_kind, pack->m_fileName, pack->m_path);
         assets->Initialise();
+        m_downloader->SetAssetsServiceReady(true);
         m_downloader->Start(false);
         m_archives->AttachManagers(m_packs, nullptr);
         m_packs->VerifyArchives();
@@ -141,6 +142,34 @@ TEST_F(ContentRoadOnlineTest, AnEnabledPackIsDownloadedInstalledAndReadableByPla
     ASSERT_TRUE(Kelvane::Engine::FileUtils::ReadFile("locale/EN/dlc/daily_rewards/rewards.json", text, length));
     EXPECT_EQ(std::string(text, length), expected);
     delete[] text;
+}
+
+namespace {
+struct Ended : Kelvane::Crosslane_Legacy::SignalListener {
+    void On(bool _success, const DownloadInfo& _info) { results.emplace_back(_info.m_assetKey, _success); }
+    std::vector<std::pair<std::string, bool>> results;
+};
+} // namespace
+
+TEST_F(ContentRoadOnlineTest, AFileTheServicePlacesSucceedsOnlyOnceItIsInPlace)
+{
+    auto* assets = ServiceManager::GetInstance()->GetService<Kelvane::Crosslane_Legacy::Hivelet::HiveletAssetsService>();
+    ASSERT_NE(assets, nullptr);
+    ASSERT_TRUE(backend().putAsset("level_extra_1.txt", "a level"));
+    ASSERT_TRUE(backend().putAsset("level_extra_2.txt", "another level"));
+    // The first lands in a folder a fresh profile does not have yet; the second where a file
+    // stands in the way of its folder.
+    assets->RegisterAsset("levels", "level_extra_1.txt", "cache://locale/EN/world/fresh/levels/level_extra_1.txt");
+    TempFolders::Put(caches() / "blocked", "a file, not a folder");
+    assets->RegisterAsset("blocked", "level_extra_2.txt", "cache://blocked/levels/level_extra_2.txt");
+    Ended ended;
+    m_downloader->m_onDownloadEnded.Connect({&ended, &Ended::On});
+    m_downloader->RequestDownload("levels", {"level_extra_1.txt"}, true, 2, false);
+    m_downloader->RequestDownload("blocked", {"level_extra_2.txt"}, true, 2, false);
+    ASSERT_TRUE(framesUntil([&] { return ended.results.size() == 2; }));
+    EXPECT_EQ(ended.results, (std::vector<std::pair<std::string, bool>>{{"levels", true}, {"blocked", false}}));
+    EXPECT_EQ(TempFolders::Get(caches() / "locale/EN/world/fresh/levels/level_extra_1.txt"), "a level");
+    m_downloader->m_onDownloadEnded.Disconnect({&ended, &Ended::On});
 }
 
 TEST_F(ContentRoadOnlineTest, ADownloadStoppedBeforeItsInstallIsInstalledAfterARestart)

@@ -35,7 +35,8 @@ struct Heard : Kelvane::Crosslane_Legacy::SignalListener {
 };
 
 // The kit as the game starts it: connectivity, the assets service and the downloader,
-// updated in that order; the names a.dat to e.dat registered under "files".
+// updated in that order; the names a.dat to e.dat registered under "files". The
+// downloader is told the service is ready, so downloads start (and fail).
 class GameDownloaderTest : public ::testing::Test {
 protected:
     ~GameDownloaderTest() override { ServiceManager::DestroyInstance(); }
@@ -53,6 +54,7 @@ protected:
         auto* downloader = new GameDownloader();
         registry.AddService(downloader);
         downloader->Start(_firstStartOfNewVersion);
+        downloader->SetAssetsServiceReady(true);
         downloader->m_onDownloadStarted.Connect({&m_heard, &Heard::OnStarted});
         downloader->m_onNotEnoughSpace.Connect({&m_heard, &Heard::OnNotEnoughSpace});
         downloader->m_onDownloadEnded.Connect({&m_heard, &Heard::OnDownloadEnded});
@@ -113,6 +115,26 @@ TEST_F(GameDownloaderTest, PrioritiesTheLinkPausingAndFreeSpaceDecideWhatStarts)
     EXPECT_TRUE(downloader.CheckFreeSpace(GameDownloader::kRequiredFreeSpace));
     Frames(2);
     EXPECT_EQ(m_heard.started, (std::vector<std::string>{"a.dat"}));
+}
+
+TEST_F(GameDownloaderTest, NothingStartsUntilTheAssetsServiceIsReadyAndItStopsAgainWhenItIsNot)
+{
+    const ScopedSetting link("KELVANE_REACHABILITY", "wifi");
+    const ScopedSetting space("KELVANE_CACHE_FREE_BYTES", kEnoughSpace);
+    GameDownloader& downloader = Start();
+    downloader.SetAssetsServiceReady(false);
+    downloader.RequestDownload("files", {"a.dat"}, false, 4, true);
+    downloader.RequestDownload("files", {"b.dat"}, false, 4, true);
+    Frames(8);
+    EXPECT_TRUE(m_heard.started.empty());
+    EXPECT_TRUE(m_heard.events.empty()) << "no download failed for want of a service";
+    EXPECT_TRUE(downloader.HasWork()) << "the requests wait";
+    downloader.SetAssetsServiceReady(true);
+    Frames(1);
+    EXPECT_EQ(m_heard.started, (std::vector<std::string>{"a.dat"}));
+    downloader.SetAssetsServiceReady(false);
+    Frames(8);
+    EXPECT_EQ(m_heard.started, (std::vector<std::string>{"a.dat"})) << "b.dat waits for the next session";
 }
 
 TEST_F(GameDownloaderTest, NamesThatAreNoPlainFileNamesAreNotRequested)

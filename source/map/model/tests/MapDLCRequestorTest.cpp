@@ -81,6 +81,8 @@ protected:
         for (const auto& [key, pack] : m_areas->GetPackTable())
             assets->RegisterAsset(pack->m_kind, pack->m_fileName, pack->m_path);
         m_downloader->Start(false);
+        // Downloads start and, with no cloud behind the service, fail.
+        m_downloader->SetAssetsServiceReady(true);
         m_archives->AttachManagers(nullptr, m_areas);
         m_areas->VerifyArchives();
     }
