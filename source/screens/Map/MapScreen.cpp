@@ -8,6 +8,7 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 
@@ -110,6 +111,7 @@ bool MapScreen::Update()
         return alive;
     if (m_mapManager == nullptr) {
         BuildMapManager();
+        CheckProgress();
         AudioManager::GetInstance().PlayMusic(kMapMusic);
         return alive;
     }
@@ -151,6 +153,27 @@ void MapScreen::SetMap(int32_t _action)
         m_mapManager.reset();
         BuildMapManager();
     }
+}
+
+void MapScreen::CheckProgress()
+{
+    WorldProgress* world = ProfileWorld();
+    if (world == nullptr)
+        return;
+    if (m_pendingAction == eAction_None) {
+        const MapDescriptionLevel* reached =
+            ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMap, world->GetLevelReached(kMainMap));
+        if (reached != nullptr && world->IsLevelCompleted(kMainMap, reached->GetNumber())) {
+            switch (world->UpdateLevelRecord(*reached)) {
+            // A level won since the map was last shown opened the next one: walk there.
+            case 1: QueueMoveIfAtFrontier(); break;
+            case 2: QueueAreaUnlockedIfAtFrontier(world->GetPosition().areaId); break;
+            case 3: m_pendingAction = eAction_GatePopup; break;
+            default: break;
+            }
+        }
+    }
+    world->SetLastGateResult(0);
 }
 
 bool MapScreen::IsAtFrontier() const

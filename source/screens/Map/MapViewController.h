@@ -57,7 +57,10 @@ public:
     // Scrolls the view so that the map's offset is _offset.y (clamped as the view clamps).
     void SetViewOffset(const Engine::Vec2& _offset) override;
     void SetLocation(int32_t _mapId, int32_t _level) override;
-    void ShowQueuedScreen(int32_t _kind, const int32_t* _data) override;
+    bool ShowQueuedScreen(int32_t _kind, const int32_t* _data) override;
+    eSpecialResult OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown) override;
+    bool ShowInterstitialAdvert() override;
+    void OnInterstitialFinished() override;
 
     float GetScrollPosition() const { return m_view->GetScroll(); }
     float GetScale() const { return m_view->GetScale(); }
@@ -83,6 +86,8 @@ public:
 private:
     // The player's current level: the position's on map 1, else 1.
     int32_t GetCurrentLevel() const;
+    // True once after the player quit a level: the game screen's quit flag, cleared here.
+    bool TakeLevelQuit() const;
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
 
     const MapStreamModel& m_model;

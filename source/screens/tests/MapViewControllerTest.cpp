@@ -75,7 +75,7 @@ TEST_F(MapViewControllerTest, TheAvatarStartsOnLevelOneThenWalksToTheNextLevelAn
     Frames(controller, 3);
     EXPECT_FALSE(controller.IsInUserInteraction()) << "walking";
     EXPECT_TRUE(m_choices.levels.empty());
-    Frames(controller, 12);
+    Frames(controller, 13);
     EXPECT_TRUE(controller.IsInUserInteraction());
     EXPECT_EQ(m_choices.levels.size(), 1u) << "the level's information opened once";
     DrawFrame(*m_host);
