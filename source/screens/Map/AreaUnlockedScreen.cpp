@@ -11,6 +11,9 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldProgress.h"
 
 #include <string>
 
@@ -21,6 +24,7 @@ KELVANE_REGISTER_CLASS(AreaUnlockedScreen);
 namespace {
 // The picture's load mode and its placeholder while it loads.
 constexpr int32_t kPictureScaleIndex = 1;
+constexpr int32_t kAreaMap = 1;
 } // namespace
 
 AreaUnlockedScreen::AreaUnlockedScreen() : GUIScreen(kLayoutName, ScreenId::kReward, 0) {}
@@ -65,6 +69,11 @@ void AreaUnlockedScreen::OnLayoutUnloaded()
 
 void AreaUnlockedScreen::ShowArea()
 {
+    // Opened with no area named: the player's newest area.
+    if (m_areaId <= 0) {
+        TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        m_areaId = player != nullptr ? int32_t(player->GetWorldProgress().GetHighestReachedArea(kAreaMap)) : 0;
+    }
     if (m_areaId <= 0)
         return;
     const GameHelper::GateData data = GameHelper::GetGateData(uint32_t(m_areaId));
