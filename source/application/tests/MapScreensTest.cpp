@@ -3,6 +3,7 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Core/Platform.h"
 #include "engine/Core/Time.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -14,6 +15,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/MapAvatar.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
@@ -227,7 +229,14 @@ TEST_F(MapScreensTest, AGateWhoseTimeRanOutOffersTheConfirmButtonAndPriceZeroNee
 
 TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextLevel)
 {
-    ASSERT_NE(ShowMap(), nullptr);
+    MapScreen* first = ShowMap();
+    ASSERT_NE(first, nullptr);
+    // Level 1's marker starts clear of the HUD's bottom bar (100 of the layout's 1040 pixels),
+    // where a finger can tap it.
+    MapLevelGraphicsNode* marker = first->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
+    ASSERT_NE(marker, nullptr);
+    const float markerY = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f)).y;
+    EXPECT_LT(markerY, float(Engine::GetScreenHeight()) * (1.0f - 130.0f / 1040.0f));
     LeaveMap();
     // Level 1 won: the map finds it completed and opens level 2.
     ProgressLogic::GetInstance().SetCurrentLocation(kWorld, 1);

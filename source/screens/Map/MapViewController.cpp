@@ -96,7 +96,7 @@ WorldProgress* PlayerWorld()
 
 MapViewController::MapViewController(IMapController* _mapManager, TouchInputManager* _touchInput, Engine::Node* _host,
                                      const MapStreamModel& _model, const WorldRenderSources& _sources,
-                                     int32_t _startMode)
+                                     int32_t _startMode, float _bottomCover)
     : m_model(_model), m_mapManager(_mapManager), m_touchInput(_touchInput)
 {
     m_machine = std::make_unique<MapStateMachine>(this);
@@ -112,6 +112,8 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
     const uint32_t current = uint32_t(GetCurrentLevel());
     const uint32_t start = std::max(1u, std::min(count, _startMode != 0 ? highest : current));
     m_view->AttachTo(_host);
+    if (m_view->GetScale() > 0.0f)
+        m_view->SetBottomInset(_bottomCover / m_view->GetScale());
     if (const LevelTileInfo* level = m_model.FindLevelTile(start); level != nullptr && level->tile != nullptr) {
         const float scroll = -level->tile->position.y - level->position.y - kStartLevelMargin;
         m_view->SetScroll(scroll);

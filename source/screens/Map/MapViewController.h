@@ -37,9 +37,11 @@ public:
     static constexpr float kStartLevelMargin = 200.0f;
 
     // _startMode is the map screen's pending action when the map was built: 0 starts
-    // at the current level, any other at the highest reached.
+    // at the current level, any other at the highest reached. _bottomCover: screen
+    // pixels a bar covers at the bottom, which the map may be scrolled above.
     MapViewController(IMapController* _mapManager, TouchInputManager* _touchInput, Engine::Node* _host,
-                      const MapStreamModel& _model, const WorldRenderSources& _sources, int32_t _startMode);
+                      const MapStreamModel& _model, const WorldRenderSources& _sources, int32_t _startMode,
+                      float _bottomCover = 0.0f);
     ~MapViewController() override;
     MapViewController(const MapViewController&) = delete;
     MapViewController& operator=(const MapViewController&) = delete;
