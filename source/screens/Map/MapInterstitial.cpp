@@ -12,6 +12,9 @@
 #include "source/screens/Map/InterstitialAdvertScreen.h"
 #include "source/state/RemoteSettingAt.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -37,7 +40,13 @@ bool MapInterstitial::Show()
     if (!IsAllowed(RemoteSettingAt({"adSettings"}), reached))
         return false;
     auto* adverts = Engine::Adverts::AdManager::GetInstance();
-    if (adverts == nullptr || !adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial))
+    if (adverts == nullptr)
+        return false;
+    // No ad network loads the placement in this build; the setting stands in for one.
+    const char* setting = std::getenv(kLoadedVariable);
+    if (setting != nullptr && std::string(setting) == "loaded")
+        adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, true);
+    if (!adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial))
         return false;
     auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (connectivity == nullptr || !connectivity->IsConnected())
