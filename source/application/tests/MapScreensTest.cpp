@@ -305,10 +305,11 @@ TEST_F(MapScreensTest, TheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusic
     EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
 }
 
-TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupAndTheAreaUnlockedScreen)
+TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheAdvert)
 {
     // A fresh profile's gate has no time to wait: its confirm button shows.
-    for (const auto& [screen, buttonY] : {std::pair{"GateScreen", 700}, std::pair{"AreaUnlockedScreen", 730}}) {
+    for (const auto& [screen, buttonY] : {std::pair{"GateScreen", 700}, std::pair{"AreaUnlockedScreen", 730},
+                                          std::pair{"InterstitialAdvertScreen", 800}}) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + screen + " --frames 120", image)) << screen;
         const auto at = [&](int _x, int _y) {
