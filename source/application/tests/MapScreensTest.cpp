@@ -11,6 +11,7 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/GameScreen.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
@@ -19,6 +20,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
@@ -271,7 +273,7 @@ TEST_F(MapScreensTest, TheAreasLastLevelWonOpensTheGatePopupOnTheMap)
     EXPECT_TRUE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
 }
 
-TEST_F(MapScreensTest, TheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusicComesBack)
+TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusicComesBack)
 {
     Json::Value block;
     Json::Value fragment;
@@ -284,24 +286,42 @@ TEST_F(MapScreensTest, TheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusic
     ASSERT_NE(adverts, nullptr);
     auto* connectivity = services->GetService<Crosslane_Legacy::ConnectivityService>();
     ASSERT_NE(connectivity, nullptr);
+    adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, true);
+    // Level 1 played and quit, then back on the map.
+    const auto quitLevelOne = [this] {
+        MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kWorld, 1);
+        ASSERT_TRUE(Until([&] { return Hud::GetInstance().StartLevel(level) != nullptr; }));
+        GameScreen* game = nullptr;
+        ASSERT_TRUE(Until([&] {
+            game = dynamic_cast<GameScreen*>(Hud::GetInstance().GetTopScreen());
+            return game != nullptr && game->GetGame() != nullptr && Hud::GetInstance().CanShowScreen();
+        }));
+        // Past the level's start, which clears the mark, the quit popup's confirmation sets it.
+        Until([] { return false; }, 60);
+        game->SetQuitRequested(true);
+    };
+
+    // Offline nothing shows, even with the advert loaded; the quit is used up all the same.
+    connectivity->Refresh();
+    quitLevelOne();
     MapScreen* map = ShowMap();
     ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    EXPECT_TRUE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial));
 
-    // Offline nothing shows, even with the advert loaded.
-    adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, true);
-    connectivity->Refresh();
-    EXPECT_FALSE(MapInterstitial::Show());
     // Online it shows once: the music stops, and closing it brings the map's music back.
     setenv("KELVANE_REACHABILITY", "wifi", 1);
     connectivity->Refresh();
-    map->GetMapManager()->GetController().GetMachine().ShowInterstitialAdvert();
-    EXPECT_FALSE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial)) << "the loaded advert is used";
-    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music stopped";
+    quitLevelOne();
+    map = ShowMap();
+    ASSERT_NE(map, nullptr);
     InterstitialAdvertScreen* advert = nullptr;
     ASSERT_TRUE(Until([&] { return (advert = Front<InterstitialAdvertScreen>()) != nullptr; }));
+    EXPECT_FALSE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial)) << "the loaded advert is used";
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music stopped";
     advert->OnBack(Engine::String::Empty);
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), MapScreen::kMapMusic);
-    ASSERT_TRUE(Until([&] { return SettledMap() == map; }));
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
     EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
 }
 

@@ -158,6 +158,9 @@ void MapViewController::Update(float _dt)
 
 void MapViewController::NextCommand()
 {
+    // Nothing is decided while a screen moves in or out: the caller asks again.
+    if (!Hud::GetInstance().CanShowScreen())
+        return;
     if (TakeLevelQuit()) {
         m_polling = false;
         m_machine->ShowInterstitialAdvert();

@@ -86,8 +86,8 @@ void MapMoveAvatarState::Update(float /*_dt*/)
 {
     if (!m_arrived)
         return;
+    // Arrived stays set: a hand-back the controller holds off is tried again next update.
     m_moving = false;
-    m_arrived = false;
     StopListening();
     Controller().NextCommand();
 }
@@ -116,7 +116,7 @@ void MapShowScreenState::Update(float /*_dt*/)
         }
         return;
     }
-    m_shown = false;
+    // Shown stays set until the next start, so a held-off hand-back never opens it twice.
     Controller().NextCommand();
 }
 
@@ -165,17 +165,27 @@ void MapAdvertDisplayingState::Enter()
         channel->AddListener(this, &MapAdvertDisplayingState::OnAdFinished);
         m_listening = true;
     }
-    if (!Controller().ShowInterstitialAdvert())
+    m_handingBack = !Controller().ShowInterstitialAdvert();
+    if (m_handingBack)
+        Controller().NextCommand();
+}
+
+void MapAdvertDisplayingState::Update(float /*_dt*/)
+{
+    // A hand-back the controller held off is tried again.
+    if (m_handingBack)
         Controller().NextCommand();
 }
 
 void MapAdvertDisplayingState::OnAdFinished(Engine::Object* /*_provider*/)
 {
+    m_handingBack = true;
     Controller().OnInterstitialFinished();
 }
 
 void MapAdvertDisplayingState::StopListening()
 {
+    m_handingBack = false;
     if (!m_listening)
         return;
     m_listening = false;

@@ -166,12 +166,14 @@ public:
     using MapViewState::MapViewState;
     ~MapAdvertDisplayingState() override { StopListening(); }
     void Enter() override;
+    void Update(float _dt) override;
     void Exit() override { StopListening(); }
 
 private:
     void OnAdFinished(Engine::Object* _provider);
     void StopListening();
     bool m_listening = false;
+    bool m_handingBack = false;
 };
 
 } // namespace Kelvane::Fizzgrove

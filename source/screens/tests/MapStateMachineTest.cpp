@@ -226,11 +226,12 @@ TEST(MapStateMachine, TheAvatarWalkHandsControlBackOnceItArrivedAndASecondStartI
     EXPECT_EQ(avatar.duration, 1100u);
     machine.MoveAvatar(&avatar, {Engine::Vec2(5.0f, 5.0f), Engine::Vec2(9.0f, 9.0f)}, 50);
     EXPECT_EQ(avatar.walks, 1) << "a start during a walk is ignored";
-    for (int frame = 0; frame < 5; ++frame) {
-        avatar.Update(600);
-        machine.Update(600.0f);
-    }
-    EXPECT_EQ(owner.nextCommands, 1) << "handed back once, after the arrival";
+    avatar.Update(600);
+    machine.Update(600.0f);
+    EXPECT_EQ(owner.nextCommands, 0) << "still walking";
+    avatar.Update(600);
+    machine.Update(600.0f);
+    EXPECT_EQ(owner.nextCommands, 1) << "handed back at the update after the arrival";
     // The walk is over: a new one starts.
     machine.MoveAvatar(&avatar, {Engine::Vec2(0.0f, 0.0f), Engine::Vec2(1.0f, 1.0f)}, 100);
     EXPECT_EQ(avatar.walks, 2);
