@@ -325,6 +325,17 @@ TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLo
     EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
 }
 
+TEST_F(MapScreensTest, ADueSpecialScreenWithoutAClassIsSkippedOnceAndTheMapGoesOn)
+{
+    // The reward flag asks for a screen no class builds yet.
+    ProgressLogic::GetInstance().GetScreenFlags()[5] = 1;
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    EXPECT_EQ(ProgressLogic::GetInstance().GetScreenFlags()[5], 0) << "not asked for again at every idle moment";
+    EXPECT_EQ(Hud::GetInstance().FindCachedScreen("GotRewardScreen"), nullptr) << "nothing made";
+}
+
 TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheAdvert)
 {
     // A fresh profile's gate has no time to wait: its confirm button shows.

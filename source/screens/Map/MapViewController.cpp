@@ -40,7 +40,7 @@ const char* QueuedScreenClass(int32_t _kind)
     }
 }
 
-// The special screens by kind, in the order the tutorial logic may ask for them.
+// The classes of the special screens, by kind.
 const char* SpecialScreenClass(int32_t _kind)
 {
     switch (_kind) {
