@@ -49,12 +49,12 @@ void MovablePlayerAvatar::Update(uint32_t _dt)
 
 void MovablePlayerAvatar::Show()
 {
-    m_view.GetNode()->SetVisible(true);
+    m_view.Show();
 }
 
 void MovablePlayerAvatar::Hide()
 {
-    m_view.GetNode()->SetVisible(false);
+    m_view.Hide();
 }
 
 WantedPigMapMarker::WantedPigMapMarker()

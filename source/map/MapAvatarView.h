@@ -16,6 +16,8 @@ public:
 
     // The root goes to _position + offset.
     void SetPosition(const Engine::Vec2& _position);
+    void Show() { m_root->SetVisible(true); }
+    void Hide() { m_root->SetVisible(false); }
     Engine::Node* GetNode() const { return m_root.Get(); }
     Engine::Node* GetPicture() const { return m_picture.Get(); }
     const Engine::Vec2& GetOffset() const { return m_offset; }

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kMapStreamFile = "mapStreaming.json";
 constexpr int32_t kOpen = 2;
+// A gate has three slots for the friends who help open it.
+constexpr uint32_t kGateFriendSlots = 3;
 
 // The level's special-bird bit of a character id; ids outside 2 to 17 have none.
 constexpr uint32_t kCharacterFlags[] = {0,   0,    2048, 16,  1024, 512,  0,    2,    0,
@@ -189,6 +191,11 @@ void ProgressLogic::ApplyRemoteMapSettings()
         if (next && next->HasCost() && !area->gate) {
             area->gate = std::make_shared<MapGate>();
             area->gate->name = area->name;
+        }
+        if (next && area->gate) {
+            area->gate->areaId = id;
+            area->gate->goldPrice = next->GetRequirement().GetGold();
+            area->gate->friendsRequired = kGateFriendSlots;
         }
     }
 }

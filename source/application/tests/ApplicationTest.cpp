@@ -557,8 +557,9 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     const int x = int(at.x * Engine::Testing::kViewWidth / Engine::GetScreenWidth());
     const int y = int(at.y * Engine::Testing::kViewHeight / Engine::GetScreenHeight());
     // Offline no map area is installed, so the coming-soon cloud covers the map, level 1's
-    // marker included, from edge to edge: no pixel keeps the clear colour.
-    for (const auto& [px, py] : {std::pair{x, y}, std::pair{0, 0}, std::pair{63, 47}}) {
+    // marker included, from edge to edge down to the HUD's bottom bar (the strip under it,
+    // 100 of the layout's 1040 pixels, shows nothing of the map): no pixel keeps the clear colour.
+    for (const auto& [px, py] : {std::pair{x, y}, std::pair{0, 0}, std::pair{63, 42}}) {
         const Engine::Colour pixel = Engine::Testing::ReadPixel(px, py);
         EXPECT_GT(int(pixel.r) + int(pixel.g) + int(pixel.b), 0) << px << "," << py;
     }

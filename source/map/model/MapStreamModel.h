@@ -29,6 +29,10 @@ struct MapGate {
     int32_t enabled = 1;
     // The signed-in player the gate's friend requests were made for.
     Engine::String player;
+    // Gold that opens it at once, and how many friends' help opens it.
+    uint32_t goldPrice = 0;
+    uint32_t friendsRequired = 0;
+    uint32_t areaId = 0;
 };
 
 // A picture placed on a tile.

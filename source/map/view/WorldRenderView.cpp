@@ -202,7 +202,7 @@ void WorldRenderView::Detach()
 
 void WorldRenderView::SetScroll(float _y)
 {
-    float y = std::max(_y, 0.1f);
+    float y = std::max(_y, 0.1f - m_bottomInset);
     y = std::min(y, -m_scrollLimit);
     m_scrollPosition = Engine::Vec2(0.0f, y);
     if (m_scrollNode)
@@ -253,7 +253,9 @@ void WorldRenderView::UpdateVisibleTiles()
     m_lastScrollY = y;
     const float screenHeight = float(Engine::GetScreenHeight());
     const int32_t first = std::max(0, int32_t(std::floor((y - 150.0f) / kTileHeight)));
-    const int32_t last = std::min(m_model->GetTileCount() - 1, int32_t(std::ceil((y + screenHeight) / kTileHeight)));
+    // A map lifted above a bottom bar still fills the screen up to its top.
+    const int32_t last = std::min(m_model->GetTileCount() - 1,
+                                  int32_t(std::ceil((y + m_bottomInset + screenHeight) / kTileHeight)));
     if (last < first)
         return;
     if (m_sources.requestor != nullptr) {

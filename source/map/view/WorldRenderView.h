@@ -6,6 +6,7 @@
 #include "source/map/model/WorldTileCatalogue.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -93,8 +94,12 @@ public:
 
     void AttachTo(Engine::Node* _host);
     void Detach();
-    // Clamped to 0.1 .. -scrollLimit.
+    // Clamped to 0.1 - bottomInset .. -scrollLimit.
     void SetScroll(float _y);
+    // Map units the map's bottom may rise above the screen's bottom, so what a bar
+    // covers there can be scrolled into view.
+    void SetBottomInset(float _units) { m_bottomInset = std::max(_units, 0.0f); }
+    float GetBottomInset() const { return m_bottomInset; }
     // _delta in screen pixels.
     void ScrollBy(float _delta);
     void CentreOnTile(int32_t _tileIndex);
@@ -131,6 +136,7 @@ private:
     void RefreshHighlights();
 
     const MapStreamModel* m_model;
+    float m_bottomInset = 0.0f;
     WorldRenderSources m_sources;
     IWorldRenderViewController* m_controller;
     Engine::Node* m_hostParent = nullptr;

@@ -2,14 +2,21 @@
 
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
+#include "engine/Scenegraph/NodeExtents.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+
+#include <algorithm>
 
 namespace Kelvane::Fizzgrove {
 
@@ -27,6 +34,21 @@ WorldProgress* ProfileWorld()
     return player != nullptr ? &player->GetWorldProgress() : nullptr;
 }
 
+// Screen pixels the HUD's bottom bar covers on the map (it sits on the screen's bottom
+// edge), so the lowest levels can be scrolled above it; 0 without the HUD's layout.
+float HudBottomCover()
+{
+    Scene* hud = Hud::GetInstance().GetLayout();
+    auto* bottom = hud != nullptr ? dynamic_cast<Dialog*>(hud->FindWidget("bottom_of_hud")) : nullptr;
+    Widget* bar = bottom != nullptr ? bottom->FindWidget("background") : nullptr;
+    if (bar == nullptr)
+        return 0.0f;
+    const Engine::Rect box = bar->GetContentRect();
+    const float width = float(Engine::GetScreenWidth());
+    const float height = float(Engine::GetScreenHeight());
+    return std::max(0.0f, box.maxY - box.minY) * GUIScreen::LayoutScale(width, height);
+}
+
 } // namespace
 
 MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMode)
@@ -39,7 +61,7 @@ MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMo
     ProgressLogic& logic = ProgressLogic::GetInstance();
     m_controller = std::make_unique<MapViewController>(this, m_touchInput.Get(), m_host, logic.GetStreamModel(),
                                                        WorldRenderSources::FromGame(logic.GetStreamModel()),
-                                                       _startMode);
+                                                       _startMode, HudBottomCover());
     // Last child: the window offers a touch to the nodes drawn last first, and the map's
     // touches go to its handler before any node of the view.
     m_host->AddChild(m_touchInput.Get());
@@ -110,6 +132,7 @@ bool MapScreen::Update()
         return alive;
     if (m_mapManager == nullptr) {
         BuildMapManager();
+        CheckProgress();
         AudioManager::GetInstance().PlayMusic(kMapMusic);
         return alive;
     }
@@ -151,6 +174,27 @@ void MapScreen::SetMap(int32_t _action)
         m_mapManager.reset();
         BuildMapManager();
     }
+}
+
+void MapScreen::CheckProgress()
+{
+    WorldProgress* world = ProfileWorld();
+    if (world == nullptr)
+        return;
+    if (m_pendingAction == eAction_None) {
+        const MapDescriptionLevel* reached =
+            ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMap, world->GetLevelReached(kMainMap));
+        if (reached != nullptr && world->IsLevelCompleted(kMainMap, reached->GetNumber())) {
+            switch (world->UpdateLevelRecord(*reached)) {
+            // A level won since the map was last shown opened the next one: walk there.
+            case 1: QueueMoveIfAtFrontier(); break;
+            case 2: QueueAreaUnlockedIfAtFrontier(world->GetPosition().areaId); break;
+            case 3: m_pendingAction = eAction_GatePopup; break;
+            default: break;
+            }
+        }
+    }
+    world->SetLastGateResult(0);
 }
 
 bool MapScreen::IsAtFrontier() const

@@ -90,6 +90,8 @@ public:
 
 private:
     bool IsAtFrontier() const;
+    // The level reached, when completed, opens what follows it; the map then shows it.
+    void CheckProgress();
     void RunPendingAction();
     void BuildMapManager();
 

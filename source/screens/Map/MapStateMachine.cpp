@@ -9,8 +9,11 @@ MapStateMachine::MapStateMachine(IMapViewStateOwner* _owner) : m_owner(_owner)
     m_states[eState_UserInteraction] = std::make_unique<UserInteractionState>(this);
     m_states[eState_EndCommand] = std::make_unique<MapEndCommandState>(this);
     m_states[eState_Snap] = std::make_unique<MapSnapState>(this);
+    m_states[eState_Tutorial] = std::make_unique<MapTutorialState>(this);
+    m_states[eState_SpecialScreen] = std::make_unique<MapSpecialScreenState>(this);
     m_states[eState_MoveAvatar] = std::make_unique<MapMoveAvatarState>(this);
     m_states[eState_ShowScreen] = std::make_unique<MapShowScreenState>(this);
+    m_states[eState_AdvertDisplaying] = std::make_unique<MapAdvertDisplayingState>(this);
     // The celebration has no animation of its own yet: it ends at its first update.
     m_states[eState_HardLevelCelebration] = std::make_unique<MapEndCommandState>(this);
     ChangeState(GetState(eState_UserInteraction));
@@ -80,6 +83,23 @@ void MapStateMachine::ShowScreen(int32_t _kind, int32_t* _data)
 {
     Enter(eState_ShowScreen);
     static_cast<MapShowScreenState*>(GetState(eState_ShowScreen))->Start(_kind, _data);
+}
+
+void MapStateMachine::ShowMapTutorial(int32_t _tutorialId, bool _flag)
+{
+    Enter(eState_Tutorial);
+    static_cast<MapTutorialState*>(GetState(eState_Tutorial))->Start(_tutorialId, _flag);
+}
+
+void MapStateMachine::ShowSpecialScreen(int32_t _kind)
+{
+    Enter(eState_SpecialScreen);
+    static_cast<MapSpecialScreenState*>(GetState(eState_SpecialScreen))->Start(_kind);
+}
+
+void MapStateMachine::ShowInterstitialAdvert()
+{
+    Enter(eState_AdvertDisplaying);
 }
 
 void MapStateMachine::PlayHardLevelCelebration()

@@ -60,6 +60,9 @@ public:
     // _data (may be null) passes to the state, which deletes it.
     void ShowScreen(int32_t _kind, int32_t* _data);
     void PlayHardLevelCelebration();
+    void ShowMapTutorial(int32_t _tutorialId, bool _flag);
+    void ShowSpecialScreen(int32_t _kind);
+    void ShowInterstitialAdvert();
 
     bool OnTouchBegin(const Engine::Vec2& _position) override;
     bool OnTouchMove(const Engine::Vec2& _position) override;

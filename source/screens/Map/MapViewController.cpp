@@ -2,9 +2,16 @@
 
 #include "engine/Core/Log.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/GameScreen.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "source/screens/Map/AreaUnlockedScreen.h"
+#include "source/screens/Map/GateScreen.h"
+#include "source/screens/Map/MapInterstitial.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
@@ -19,18 +26,64 @@ namespace {
 constexpr int32_t kWorldMapId = 1;
 constexpr int32_t kMaxMapId = 9;
 
-// The screens a queued command may ask for that the map cannot open yet.
-const char* UnbuiltScreenName(int32_t _kind)
+constexpr int32_t kControllerMapMusic = 6;
+
+// The classes of the queued screens that need no setting up.
+const char* QueuedScreenClass(int32_t _kind)
 {
     switch (_kind) {
-    case MapViewCommandQueue::eScreen_Gate: return "GatePopup";
-    case MapViewCommandQueue::eScreen_AreaUnlocked: return "AreaUnlockedScreen";
     case MapViewCommandQueue::eScreen_Update: return "UpdatePopup";
     case MapViewCommandQueue::eScreen_NoConnection: return "NoConnectionScreen";
     case MapViewCommandQueue::eScreen_Meta: return "InfiniteLevelInfoScreen";
     case MapViewCommandQueue::eScreen_GuestBirdInfo: return "GuestBirdInfoScreen";
     default: return nullptr;
     }
+}
+
+// The classes of the special screens, by kind.
+const char* SpecialScreenClass(int32_t _kind)
+{
+    switch (_kind) {
+    case 1: return "MessagingFriendsList";
+    case 2: return "InviteFriendsScreen";
+    case 3: return "MessagingScreen";
+    case 4: return "RateAppScreen";
+    case 5: return "FacebookScreen";
+    case 6: return "NewsScreen";
+    case 8: return "GotRewardScreen";
+    case 9: return "FeatherScreen";
+    case 10: return "NewBoostScreen";
+    case 11: return "NewBoostEagleEyeScreen";
+    case 12: return "JoinedTheFlockScreen";
+    case 13: return "HudTabLayout";
+    case 15: return "SamsungOfferScreen";
+    case 16: return "SendToFacebook";
+    case 21: return "FreeLivesHubScreen";
+    case 22: return "EventHubScreen";
+    case 23: return "EventCompleteScreen";
+    case 25: return "SaleScreenPromotion";
+    case 26: return "SaleScreenBundle";
+    default: return nullptr;
+    }
+}
+
+// What opening a special screen marks in the progress logic's screen flags, so
+// it is not due again: {flag, value}, or {-1, 0} for nothing.
+std::pair<int32_t, uint8_t> SpecialScreenFlag(int32_t _kind)
+{
+    switch (_kind) {
+    case 4: return {2, 1};
+    case 5: return {3, 1};
+    case 8: return {5, 0};
+    default: return {-1, 0};
+    }
+}
+
+void MarkSpecialScreen(int32_t _kind)
+{
+    const auto [flag, value] = SpecialScreenFlag(_kind);
+    if (flag >= 0)
+        ProgressLogic::GetInstance().GetScreenFlags()[size_t(flag)] = value;
 }
 
 WorldProgress* PlayerWorld()
@@ -43,7 +96,7 @@ WorldProgress* PlayerWorld()
 
 MapViewController::MapViewController(IMapController* _mapManager, TouchInputManager* _touchInput, Engine::Node* _host,
                                      const MapStreamModel& _model, const WorldRenderSources& _sources,
-                                     int32_t _startMode)
+                                     int32_t _startMode, float _bottomCover)
     : m_model(_model), m_mapManager(_mapManager), m_touchInput(_touchInput)
 {
     m_machine = std::make_unique<MapStateMachine>(this);
@@ -59,6 +112,8 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
     const uint32_t current = uint32_t(GetCurrentLevel());
     const uint32_t start = std::max(1u, std::min(count, _startMode != 0 ? highest : current));
     m_view->AttachTo(_host);
+    if (m_view->GetScale() > 0.0f)
+        m_view->SetBottomInset(_bottomCover / m_view->GetScale());
     if (const LevelTileInfo* level = m_model.FindLevelTile(start); level != nullptr && level->tile != nullptr) {
         const float scroll = -level->tile->position.y - level->position.y - kStartLevelMargin;
         m_view->SetScroll(scroll);
@@ -95,20 +150,82 @@ void MapViewController::Update(float _dt)
 {
     m_machine->Update(_dt);
     m_avatar->Update(uint32_t(std::max(_dt, 0.0f)));
-    if (m_polling)
+    // Only the idle map looks for work: a step entered directly runs to its end.
+    if (m_polling && m_machine->IsInUserInteraction())
         NextCommand();
     m_view->UpdateVisibleTiles();
 }
 
 void MapViewController::NextCommand()
 {
-    if (m_commands->IsEmpty()) {
-        m_polling = true;
-        m_machine->EnterUserInteraction();
+    // Nothing is decided while a screen moves in or out: the caller asks again.
+    if (!Hud::GetInstance().CanShowScreen())
+        return;
+    if (TakeLevelQuit()) {
+        m_polling = false;
+        m_machine->ShowInterstitialAdvert();
         return;
     }
+    if (m_commands->IsEmpty()) {
+        m_polling = true;
+        TutorialLogic& tutorials = ProgressLogic::GetInstance().GetTutorialLogic();
+        if (const int32_t tutorial = tutorials.GetMapTutorialId(); tutorial != 0) {
+            m_machine->ShowMapTutorial(tutorial, true);
+            return;
+        }
+        const int32_t kind = tutorials.GetDueSpecialScreen();
+        if (kind == 0) {
+            m_machine->EnterUserInteraction();
+            return;
+        }
+        m_polling = false;
+        m_machine->ShowSpecialScreen(kind);
+        return;
+    }
+    // The queued script waits until the loading overlay has gone.
+    if (LoadingGraphics::GetInstance().IsShown())
+        return;
     m_polling = false;
     m_commands->RunNext();
+}
+
+bool MapViewController::TakeLevelQuit() const
+{
+    auto* game = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+    if (game == nullptr || !game->IsQuitRequested())
+        return false;
+    game->SetQuitRequested(false);
+    return true;
+}
+
+IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown)
+{
+    _shown = nullptr;
+    const char* name = SpecialScreenClass(_kind);
+    if (name == nullptr)
+        return eSpecial_Nothing;
+    if (!Hud::IsScreenClassName(name)) {
+        // Marked all the same, so the same screen is not asked for at every idle moment.
+        Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
+        MarkSpecialScreen(_kind);
+        return eSpecial_Nothing;
+    }
+    _shown = Hud::GetInstance().ShowScreenByClassName(name);
+    if (_shown == nullptr)
+        return eSpecial_Retry;
+    MarkSpecialScreen(_kind);
+    return eSpecial_Shown;
+}
+
+bool MapViewController::ShowInterstitialAdvert()
+{
+    return MapInterstitial::Show();
+}
+
+void MapViewController::OnInterstitialFinished()
+{
+    AudioManager::GetInstance().PlayMusic(kControllerMapMusic);
+    NextCommand();
 }
 
 void MapViewController::OnLevelNodeClicked(int32_t _mapId, uint32_t /*_areaId*/, uint32_t _levelNumber)
@@ -171,14 +288,48 @@ void MapViewController::SetLocation(int32_t _mapId, int32_t _level)
         ProgressLogic::GetInstance().SetCurrentLocation(_mapId, _level);
 }
 
-void MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* /*_data*/)
+bool MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* _data)
 {
-    if (_kind == MapViewCommandQueue::eScreen_LevelInfo) {
+    Hud& hud = Hud::GetInstance();
+    switch (_kind) {
+    case MapViewCommandQueue::eScreen_None: return true;
+    case MapViewCommandQueue::eScreen_LevelInfo:
+        if (!hud.CanShowScreen())
+            return false;
         m_mapManager->OnLevelSelected(GetCurrentLevel());
-        return;
+        return true;
+    case MapViewCommandQueue::eScreen_Gate: {
+        const AreaTileInfo* area = _data != nullptr ? m_model.FindAreaTile(uint32_t(*_data)) : nullptr;
+        if (area == nullptr || !area->gate) {
+            Engine::LogError(("the map has no gate in area " + std::to_string(_data ? *_data : 0)
+                              + "; no gate popup shows").c_str());
+            return true;
+        }
+        GateScreen* gate = hud.ShowPopup<GateScreen>();
+        if (gate == nullptr)
+            return false;
+        gate->SetGate(area->gate);
+        return true;
     }
-    if (const char* name = UnbuiltScreenName(_kind))
+    case MapViewCommandQueue::eScreen_AreaUnlocked: {
+        AreaUnlockedScreen* unlocked = hud.ShowPopup<AreaUnlockedScreen>();
+        if (unlocked == nullptr)
+            return false;
+        unlocked->SetAreaId(_data != nullptr ? *_data : 0);
+        return true;
+    }
+    default: break;
+    }
+    const char* name = QueuedScreenClass(_kind);
+    if (name == nullptr) {
+        Engine::LogError(("the map has no screen of kind " + std::to_string(_kind) + " to show").c_str());
+        return true;
+    }
+    if (!Hud::IsScreenClassName(name)) {
         Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
+        return true;
+    }
+    return hud.ShowScreenByClassName(name) != nullptr;
 }
 
 int32_t MapViewController::GetCurrentLevel() const

@@ -37,9 +37,11 @@ public:
     static constexpr float kStartLevelMargin = 200.0f;
 
     // _startMode is the map screen's pending action when the map was built: 0 starts
-    // at the current level, any other at the highest reached.
+    // at the current level, any other at the highest reached. _bottomCover: screen
+    // pixels a bar covers at the bottom, which the map may be scrolled above.
     MapViewController(IMapController* _mapManager, TouchInputManager* _touchInput, Engine::Node* _host,
-                      const MapStreamModel& _model, const WorldRenderSources& _sources, int32_t _startMode);
+                      const MapStreamModel& _model, const WorldRenderSources& _sources, int32_t _startMode,
+                      float _bottomCover = 0.0f);
     ~MapViewController() override;
     MapViewController(const MapViewController&) = delete;
     MapViewController& operator=(const MapViewController&) = delete;
@@ -57,7 +59,10 @@ public:
     // Scrolls the view so that the map's offset is _offset.y (clamped as the view clamps).
     void SetViewOffset(const Engine::Vec2& _offset) override;
     void SetLocation(int32_t _mapId, int32_t _level) override;
-    void ShowQueuedScreen(int32_t _kind, const int32_t* _data) override;
+    bool ShowQueuedScreen(int32_t _kind, const int32_t* _data) override;
+    eSpecialResult OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown) override;
+    bool ShowInterstitialAdvert() override;
+    void OnInterstitialFinished() override;
 
     float GetScrollPosition() const { return m_view->GetScroll(); }
     float GetScale() const { return m_view->GetScale(); }
@@ -83,6 +88,8 @@ public:
 private:
     // The player's current level: the position's on map 1, else 1.
     int32_t GetCurrentLevel() const;
+    // True once after the player quit a level: the game screen's quit flag, cleared here.
+    bool TakeLevelQuit() const;
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
 
     const MapStreamModel& m_model;

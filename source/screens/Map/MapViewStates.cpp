@@ -1,6 +1,8 @@
 #include "source/screens/Map/MapViewStates.h"
 
 #include "source/map/MapAvatar.h"
+#include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdManager.h"
 #include "source/screens/Map/MapStateMachine.h"
 
 #include <memory>
@@ -69,27 +71,126 @@ void MapSnapState::Update(float /*_dt*/)
 
 void MapMoveAvatarState::Start(IMapAvatar* _avatar, const std::vector<Engine::Vec2>& _path, int32_t _durationMs)
 {
-    m_remainingMs = float(_durationMs);
-    if (_avatar != nullptr)
-        _avatar->MoveAlongPath(_path, uint32_t(_durationMs > 0 ? _durationMs : 0));
+    if (m_moving)
+        return;
+    m_avatar = _avatar;
+    m_moving = true;
+    m_arrived = _avatar == nullptr;
+    if (_avatar == nullptr)
+        return;
+    _avatar->m_arrived.Connect({this, &MapMoveAvatarState::OnArrived});
+    _avatar->MoveAlongPath(_path, uint32_t(_durationMs > 0 ? _durationMs : 0));
 }
 
-void MapMoveAvatarState::Update(float _dt)
+void MapMoveAvatarState::Update(float /*_dt*/)
 {
-    m_remainingMs -= _dt;
-    if (m_remainingMs <= 0.0f)
-        Controller().NextCommand();
+    if (!m_arrived)
+        return;
+    // Arrived stays set: a hand-back the controller holds off is tried again next update.
+    m_moving = false;
+    StopListening();
+    Controller().NextCommand();
+}
+
+void MapMoveAvatarState::StopListening()
+{
+    if (m_avatar != nullptr)
+        m_avatar->m_arrived.Disconnect({this, &MapMoveAvatarState::OnArrived});
+    m_avatar = nullptr;
 }
 
 void MapShowScreenState::Start(int32_t _kind, int32_t* _data)
 {
-    const std::unique_ptr<int32_t> data(_data);
-    Controller().ShowQueuedScreen(_kind, data.get());
+    m_kind = _kind;
+    m_data.reset(_data);
+    m_shown = false;
 }
 
 void MapShowScreenState::Update(float /*_dt*/)
 {
+    if (!m_shown) {
+        // Refused while a transition runs: the data stays for the next try.
+        if (Controller().ShowQueuedScreen(m_kind, m_data.get())) {
+            m_shown = true;
+            m_data.reset();
+        }
+        return;
+    }
+    // Shown stays set until the next start, so a held-off hand-back never opens it twice.
     Controller().NextCommand();
+}
+
+void MapTutorialState::Update(float /*_dt*/)
+{
+    Controller().NextCommand();
+}
+
+void MapSpecialScreenState::Start(int32_t _kind)
+{
+    m_kind = _kind;
+    m_phase = ePhase_Open;
+}
+
+void MapSpecialScreenState::Update(float /*_dt*/)
+{
+    Hud& hud = Hud::GetInstance();
+    switch (m_phase) {
+    case ePhase_Open:
+        if (!hud.IsCurrentScreenPopup() && hud.CanShowScreen())
+            m_phase = Controller().OpenSpecialScreen(m_kind, m_shownScreen);
+        return;
+    case ePhase_WaitClose:
+        if (hud.GetCurrentScreen() == m_shownScreen && m_shownScreen != nullptr)
+            return;
+        m_shownScreen = nullptr;
+        m_kind = 0;
+        m_phase = ePhase_WaitScreens;
+        return;
+    case ePhase_WaitScreens:
+        if (hud.CanShowScreen())
+            m_phase = ePhase_HandBack;
+        return;
+    case ePhase_HandBack: Controller().NextCommand(); return;
+    default:
+        m_shownScreen = nullptr;
+        m_kind = 0;
+        m_phase = ePhase_HandBack;
+        return;
+    }
+}
+
+void MapAdvertDisplayingState::Enter()
+{
+    if (auto* channel = Engine::Adverts::AdManager::GetAdFinishedChannel()) {
+        channel->AddListener(this, &MapAdvertDisplayingState::OnAdFinished);
+        m_listening = true;
+    }
+    m_handingBack = !Controller().ShowInterstitialAdvert();
+    if (m_handingBack)
+        Controller().NextCommand();
+}
+
+void MapAdvertDisplayingState::Update(float /*_dt*/)
+{
+    // A hand-back the controller held off is tried again.
+    if (m_handingBack)
+        Controller().NextCommand();
+}
+
+void MapAdvertDisplayingState::OnAdFinished(Engine::Object* /*_provider*/)
+{
+    m_handingBack = true;
+    Controller().OnInterstitialFinished();
+}
+
+void MapAdvertDisplayingState::StopListening()
+{
+    m_handingBack = false;
+    if (!m_listening)
+        return;
+    m_listening = false;
+    if (auto* channel = Engine::Adverts::AdManager::GetAdFinishedChannel())
+        channel->RemoveListener(this, &MapAdvertDisplayingState::OnAdFinished);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,9 +1,16 @@
 #pragma once
 #include "engine/Core/Vector.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/screens/Map/IMapTouchHandlerListener.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace Kelvane::Engine {
+class Object;
+class Screen;
+} // namespace Kelvane::Engine
 
 namespace Kelvane::Fizzgrove {
 
@@ -24,7 +31,17 @@ public:
     virtual void SetViewOffset(const Engine::Vec2& _offset) = 0;
     virtual void SetLocation(int32_t _mapId, int32_t _level) = 0;
     // Opens the queued screen of _kind (see MapViewCommandQueue); _data may be null.
-    virtual void ShowQueuedScreen(int32_t _kind, const int32_t* _data) = 0;
+    // False while the screen cannot open yet (a transition runs): ask again later.
+    virtual bool ShowQueuedScreen(int32_t _kind, const int32_t* _data) = 0;
+    // Opens the special screen of _kind as a popup; the answer is what the state does
+    // next: wait for _shown to close, try again, or hand back at once.
+    enum eSpecialResult : int32_t { eSpecial_Retry = 0, eSpecial_Shown = 1, eSpecial_Nothing = 3 };
+    virtual eSpecialResult OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown) = 0;
+    // Shows the interstitial advert after a quit level when the settings, the advert
+    // and the connection allow it; false when none shows.
+    virtual bool ShowInterstitialAdvert() = 0;
+    // The interstitial has closed: the map's music comes back and the script goes on.
+    virtual void OnInterstitialFinished() = 0;
 };
 
 // One step of the map's script. A state that has finished its step hands control
@@ -83,25 +100,80 @@ public:
     void Update(float _dt) override;
 };
 
-// Walks the avatar along a path and hands control back once the walk's time is up.
-class MapMoveAvatarState : public MapViewState {
+// Walks the avatar along a path and hands control back when it arrives. A second
+// start during a walk is ignored. Its link to the avatar's arrival goes with either.
+class MapMoveAvatarState : public MapViewState, public Crosslane_Legacy::SignalListener {
 public:
     using MapViewState::MapViewState;
     void Start(IMapAvatar* _avatar, const std::vector<Engine::Vec2>& _path, int32_t _durationMs);
     void Update(float _dt) override;
 
 private:
-    float m_remainingMs = 0.0f;
+    void OnArrived() { m_arrived = true; }
+    void StopListening();
+
+    IMapAvatar* m_avatar = nullptr;
+    bool m_moving = false;
+    bool m_arrived = false;
 };
 
-// Opens a queued screen; hands control back at the first update the machine runs,
-// which is once no popup is in front.
+// Opens a queued screen at its first update (again each update while the HUD
+// refuses it), then hands control back at the next update the machine runs, which
+// is once the screen has closed. Its data lives until the screen opened.
 class MapShowScreenState : public MapViewState {
 public:
     using MapViewState::MapViewState;
-    // _data (may be null) is deleted here once used.
     void Start(int32_t _kind, int32_t* _data);
     void Update(float _dt) override;
+
+private:
+    std::unique_ptr<int32_t> m_data;
+    bool m_shown = false;
+    int32_t m_kind = 0;
+};
+
+// Shows no tutorial of its own: the map has none. It hands control back at its
+// first update.
+class MapTutorialState : public MapViewState {
+public:
+    using MapViewState::MapViewState;
+    void Start(int32_t /*_tutorialId*/, bool /*_flag*/) {}
+    void Update(float _dt) override;
+};
+
+// Opens one special screen, waits until it has closed and screens may be shown
+// again, then hands control back.
+class MapSpecialScreenState : public MapViewState {
+public:
+    enum ePhase : int32_t { ePhase_Open = 0, ePhase_WaitClose = 1, ePhase_WaitScreens = 2, ePhase_HandBack = 3 };
+
+    using MapViewState::MapViewState;
+    void Start(int32_t _kind);
+    void Update(float _dt) override;
+    int32_t GetKind() const { return m_kind; }
+    int32_t GetPhase() const { return m_phase; }
+
+private:
+    Engine::Screen* m_shownScreen = nullptr;
+    int32_t m_kind = 0;
+    int32_t m_phase = ePhase_HandBack;
+};
+
+// Shows the interstitial advert after a quit level and waits for its end; with
+// none to show it hands control back at once.
+class MapAdvertDisplayingState : public MapViewState {
+public:
+    using MapViewState::MapViewState;
+    ~MapAdvertDisplayingState() override { StopListening(); }
+    void Enter() override;
+    void Update(float _dt) override;
+    void Exit() override { StopListening(); }
+
+private:
+    void OnAdFinished(Engine::Object* _provider);
+    void StopListening();
+    bool m_listening = false;
+    bool m_handingBack = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -3,6 +3,7 @@
 #include "source/map/MapAvatar.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
+#include "source/network/Adverts/AdManager.h"
 #include "source/screens/Map/MapCamera.h"
 #include "source/screens/Map/MapStateMachine.h"
 #include "source/screens/Map/MapViewCommandQueue.h"
@@ -27,10 +28,19 @@ public:
     void ScrollBy(float _delta) override { scrolled += _delta; }
     void SetViewOffset(const Engine::Vec2& _offset) override { offsets.push_back(_offset); }
     void SetLocation(int32_t _mapId, int32_t _level) override { locations.emplace_back(_mapId, _level); }
-    void ShowQueuedScreen(int32_t _kind, const int32_t* _data) override
+    bool ShowQueuedScreen(int32_t _kind, const int32_t* _data) override
     {
         screens.emplace_back(_kind, _data != nullptr ? *_data : -1);
+        return screensOpen;
     }
+    eSpecialResult OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown) override
+    {
+        specials.push_back(_kind);
+        _shown = special;
+        return specialResult;
+    }
+    bool ShowInterstitialAdvert() override { return advertShows; }
+    void OnInterstitialFinished() override { ++advertsFinished; }
 
     int nextCommands = 0;
     float scrolled = 0.0f;
@@ -38,6 +48,12 @@ public:
     std::vector<Engine::Vec2> offsets;
     std::vector<std::pair<int32_t, int32_t>> locations;
     std::vector<std::pair<int32_t, int32_t>> screens;
+    bool screensOpen = true;
+    std::vector<int32_t> specials;
+    Engine::Screen* special = nullptr;
+    eSpecialResult specialResult = eSpecial_Shown;
+    bool advertShows = false;
+    int advertsFinished = 0;
 };
 
 class CountingCommand : public IMapViewCommand {
@@ -57,16 +73,30 @@ private:
 
 class WalkRecorder : public IMapAvatar {
 public:
-    void Update(uint32_t) override {}
+    // Arrives once the walk's time has passed.
+    void Update(uint32_t _dt) override
+    {
+        if (duration == 0)
+            return;
+        elapsed += _dt;
+        if (elapsed >= duration) {
+            duration = 0;
+            m_arrived.Emit();
+        }
+    }
     void MoveAlongPath(const std::vector<Engine::Vec2>& _points, uint32_t _durationMs) override
     {
         path = _points;
         duration = _durationMs;
+        elapsed = 0;
+        ++walks;
     }
     void Show() override {}
     void Hide() override {}
     std::vector<Engine::Vec2> path;
     uint32_t duration = 0;
+    uint32_t elapsed = 0;
+    int walks = 0;
 };
 
 } // namespace
@@ -186,7 +216,7 @@ TEST(MapStateMachine, NoStateUpdatesWhileAPopupIsTheCurrentScreen)
     hud.Reset();
 }
 
-TEST(MapStateMachine, TheAvatarWalkHandsControlBackOnceItsTimeIsUp)
+TEST(MapStateMachine, TheAvatarWalkHandsControlBackOnceItArrivedAndASecondStartIsIgnored)
 {
     RecordingOwner owner;
     MapStateMachine machine(&owner);
@@ -194,10 +224,95 @@ TEST(MapStateMachine, TheAvatarWalkHandsControlBackOnceItsTimeIsUp)
     machine.MoveAvatar(&avatar, {Engine::Vec2(0.0f, 0.0f), Engine::Vec2(10.0f, 20.0f)}, 1100);
     EXPECT_EQ(avatar.path.size(), 2u);
     EXPECT_EQ(avatar.duration, 1100u);
+    machine.MoveAvatar(&avatar, {Engine::Vec2(5.0f, 5.0f), Engine::Vec2(9.0f, 9.0f)}, 50);
+    EXPECT_EQ(avatar.walks, 1) << "a start during a walk is ignored";
+    avatar.Update(600);
     machine.Update(600.0f);
+    EXPECT_EQ(owner.nextCommands, 0) << "still walking";
+    avatar.Update(600);
+    machine.Update(600.0f);
+    EXPECT_EQ(owner.nextCommands, 1) << "handed back at the update after the arrival";
+    // The walk is over: a new one starts.
+    machine.MoveAvatar(&avatar, {Engine::Vec2(0.0f, 0.0f), Engine::Vec2(1.0f, 1.0f)}, 100);
+    EXPECT_EQ(avatar.walks, 2);
+}
+
+TEST(MapStateMachine, AQueuedScreenOpensAtTheFirstUpdateItIsAllowedAndKeepsItsDataUntilThen)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    owner.screensOpen = false;
+    machine.ShowScreen(1, new int32_t(4));
+    EXPECT_TRUE(owner.screens.empty()) << "nothing opens before the state updates";
+    machine.Update(16.0f);
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.screens, (std::vector<std::pair<int32_t, int32_t>>{{1, 4}, {1, 4}})) << "refused, tried again";
     EXPECT_EQ(owner.nextCommands, 0);
-    machine.Update(600.0f);
+    owner.screensOpen = true;
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.screens.size(), 3u);
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.screens.size(), 3u) << "opened once";
+    EXPECT_EQ(owner.nextCommands, 1) << "hands back at the update after it opened";
+}
+
+TEST(MapStateMachine, ASpecialScreenOpensOnceAndTheStateWaitsForItToClose)
+{
+    Hud& hud = Hud::GetInstance();
+    Engine::SharedPtr<Engine::Screen> map(new Engine::Screen(64.0f, 48.0f, 1.0f, 0.0f, 0.0f, false));
+    hud.EnterScreen(map.Get());
+    hud.SetCurrentScreen(map.Get(), Hud::kMapScreenId);
+    struct Case {
+        RecordingOwner::eSpecialResult result;
+        std::vector<int32_t> opened;
+        int handedBack;
+    };
+    // Refused: tried on every update; nothing to show: hands back on the next update.
+    for (const Case& c : {Case{RecordingOwner::eSpecial_Retry, {8, 8, 8}, 0},
+                          Case{RecordingOwner::eSpecial_Nothing, {8}, 2}}) {
+        RecordingOwner owner;
+        owner.specialResult = c.result;
+        MapStateMachine machine(&owner);
+        machine.ShowSpecialScreen(8);
+        for (int frame = 0; frame < 3; ++frame)
+            machine.Update(16.0f);
+        EXPECT_EQ(owner.specials, c.opened);
+        EXPECT_EQ(owner.nextCommands, c.handedBack);
+    }
+    // Shown: the state waits while the popup is the current screen, then hands back.
+    RecordingOwner owner;
+    owner.special = hud.ShowScreenByName<GeneralLoseScreen>(0);
+    ASSERT_NE(owner.special, nullptr);
+    hud.SetCurrentScreen(map.Get(), Hud::kMapScreenId);
+    MapStateMachine machine(&owner);
+    machine.ShowSpecialScreen(22);
+    machine.Update(16.0f);
+    hud.SetCurrentScreen(owner.special, 20);
+    auto* state = static_cast<MapSpecialScreenState*>(machine.GetState(MapStateMachine::eState_SpecialScreen));
+    EXPECT_EQ(state->GetPhase(), MapSpecialScreenState::ePhase_WaitClose);
+    hud.SetCurrentScreen(map.Get(), Hud::kMapScreenId);
+    for (int frame = 0; frame < 3; ++frame)
+        machine.Update(16.0f);
+    EXPECT_EQ(owner.specials, (std::vector<int32_t>{22})) << "one screen for this idle moment";
     EXPECT_EQ(owner.nextCommands, 1);
+    hud.Reset();
+}
+
+TEST(MapStateMachine, TheAdvertStateHandsBackAtOnceWithoutAnAdvertElseWhenItEnds)
+{
+    Engine::Adverts::AdManager adverts;
+    for (const bool shows : {false, true}) {
+        RecordingOwner owner;
+        owner.advertShows = shows;
+        MapStateMachine machine(&owner);
+        machine.ShowInterstitialAdvert();
+        EXPECT_EQ(owner.nextCommands, shows ? 0 : 1);
+        Engine::Adverts::AdManager::GetAdFinishedChannel()->Fire(nullptr);
+        EXPECT_EQ(owner.advertsFinished, 1);
+        machine.EnterUserInteraction();
+        Engine::Adverts::AdManager::GetAdFinishedChannel()->Fire(nullptr);
+        EXPECT_EQ(owner.advertsFinished, 1) << "no longer listening once the state is left";
+    }
 }
 
 TEST(MapViewCommandQueue, RunsInOrderAndAnEmptyQueueAnswersFalse)
@@ -226,8 +341,10 @@ TEST(MapViewCommandQueue, RunsInOrderAndAnEmptyQueueAnswersFalse)
     machine.Update(16.0f);
     EXPECT_EQ(owner.nextCommands, 1);
     EXPECT_TRUE(queue.RunNext());
+    machine.Update(16.0f);
     queue.PushGateScreen(4);
     EXPECT_TRUE(queue.RunNext());
+    machine.Update(16.0f);
     EXPECT_EQ(owner.screens, (std::vector<std::pair<int32_t, int32_t>>{{2, -1}, {1, 4}})) << "the area travels along";
     EXPECT_TRUE(queue.IsEmpty());
 }

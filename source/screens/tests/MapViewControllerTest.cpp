@@ -75,12 +75,25 @@ TEST_F(MapViewControllerTest, TheAvatarStartsOnLevelOneThenWalksToTheNextLevelAn
     Frames(controller, 3);
     EXPECT_FALSE(controller.IsInUserInteraction()) << "walking";
     EXPECT_TRUE(m_choices.levels.empty());
-    Frames(controller, 12);
+    Frames(controller, 13);
     EXPECT_TRUE(controller.IsInUserInteraction());
     EXPECT_EQ(m_choices.levels.size(), 1u) << "the level's information opened once";
     DrawFrame(*m_host);
     EXPECT_EQ(ReadPixel(41, 27), kAvatar) << "the avatar on level 2";
     EXPECT_EQ(ReadPixel(22, 41), kMarker) << "level 1's marker uncovered";
+}
+
+TEST_F(MapViewControllerTest, ABarCoveringTheBottomLiftsTheStartSoLevelOneClearsIt)
+{
+    const auto levelOneY = [this](float _cover) {
+        MapViewController controller(&m_choices, nullptr, m_host.Get(), m_model, m_sources, 0, _cover);
+        MapLevelGraphicsNode* marker = controller.GetView().GetLevelGraphicsNode(1);
+        return marker != nullptr ? marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f)).y : -1.0f;
+    };
+    const float uncovered = levelOneY(0.0f);
+    const float covered = levelOneY(12.0f);
+    ASSERT_GT(uncovered, 0.0f);
+    EXPECT_NEAR(uncovered - covered, 12.0f, 0.1f) << "the map's bottom rises by the bar's height";
 }
 
 TEST_F(MapViewControllerTest, ASnapScrollsTheViewToTheOffset)

@@ -1,0 +1,362 @@
+// The world map's scripted steps in the running game: the walk after a won level, the gate
+// popup paid with gold and the area it opens, and the interstitial after a quit level.
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Platform.h"
+#include "engine/Core/Time.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/GameScreen.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/MapAvatar.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/MapStreamModel.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Map/AreaUnlockedScreen.h"
+#include "source/screens/Map/GateScreen.h"
+#include "source/screens/Map/InterstitialAdvertScreen.h"
+#include "source/screens/Map/MapInterstitial.h"
+#include "source/screens/Map/MapScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+constexpr int32_t kWorld = 1;
+// The shipped world: area 2 holds levels 5 to 8, and its gate closes the way to area 3.
+constexpr uint32_t kGateArea = 2;
+constexpr uint32_t kFirstLevelBehindTheGate = 9;
+
+class MapScreensTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
+        Fizzgrove::Testing::UseApplicationFolders(m_folders);
+        setenv("KELVANE_REACHABILITY", "none", 1);
+        Start();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        unsetenv("KELVANE_REACHABILITY");
+    }
+    // A new run of the game over the same folders.
+    void Start()
+    {
+        m_app.reset();
+        ProgressLogic::GetInstance().ResetPlayer();
+        m_app.reset(new FGApplication());
+        m_app->Initialise();
+        ASSERT_TRUE(Until([] { return Hud::GetInstance().CanShowScreen(); }));
+    }
+    bool Until(const std::function<bool()>& _done, int _frames = 600)
+    {
+        for (int frame = 0; frame < _frames; ++frame) {
+            if (_done())
+                return true;
+            m_app->Update(16.0f);
+        }
+        return _done();
+    }
+    static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
+    static WorldProgress& World() { return Player().GetWorldProgress(); }
+    static GateProgress& GateRecord() { return World().GetMapProgress(kWorld)->GetAreaProgress(kGateArea)->gate; }
+    static std::shared_ptr<MapGate> Gate()
+    {
+        AreaTileInfo* area = ProgressLogic::GetInstance().GetStreamModel().FindAreaTile(kGateArea);
+        return area != nullptr ? area->gate : nullptr;
+    }
+    template <typename T>
+    static T* Front()
+    {
+        auto* screen = dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
+        return screen != nullptr && screen->IsLayoutBound() && Hud::GetInstance().CanShowScreen() ? screen : nullptr;
+    }
+    static MapScreen* SettledMap()
+    {
+        auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
+        return map != nullptr && map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen() ? map : nullptr;
+    }
+    // Shows the map and waits until it is built (a popup it opens may be in front); the
+    // first showing of a run queues nothing.
+    MapScreen* ShowMap()
+    {
+        Hud::GetInstance().Enable();
+        MapScreen* map = nullptr;
+        if (!Until([&] { return (map = dynamic_cast<MapScreen*>(Hud::GetInstance().ShowScreenByClassName("MapScreen"))) != nullptr; }))
+            return nullptr;
+        return Until([&] { return map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen(); }) ? map : nullptr;
+    }
+    // Leaves the map for the title screen, so the next showing is a return to it.
+    void LeaveMap()
+    {
+        Hud::GetInstance().ShowSignIn();
+        ASSERT_TRUE(Until([] { return SettledMap() == nullptr && Hud::GetInstance().CanShowScreen(); }));
+    }
+    static std::string Label(GUIScreen* _screen, const char* _dialog, const char* _name)
+    {
+        auto* dialog = dynamic_cast<Dialog*>(_screen->GetLayout()->FindWidget(_dialog));
+        auto* label = dialog != nullptr ? dynamic_cast<TextLabel*>(dialog->FindWidget(_name)) : nullptr;
+        return label != nullptr ? std::string(label->GetText().CStr()) : "(none)";
+    }
+    static bool Visible(GUIScreen* _screen, const char* _dialog, const char* _name = nullptr)
+    {
+        auto* dialog = dynamic_cast<Dialog*>(_screen->GetLayout()->FindWidget(_dialog));
+        Widget* widget = dialog != nullptr && _name != nullptr ? dialog->FindWidget(_name) : dialog;
+        return widget != nullptr && widget->IsVisible();
+    }
+    // Area 2's gate with a price, reached and waiting; the levels before it open.
+    void ReachGate(uint32_t _price, uint32_t _secondsLeft)
+    {
+        std::shared_ptr<MapGate> gate = Gate();
+        ASSERT_NE(gate, nullptr) << "the shipped settings close area 3 behind a gate";
+        gate->goldPrice = _price;
+        gate->state = 1;
+        GateProgress& record = GateRecord();
+        record.state = 1;
+        record.unlockTimestamp = uint32_t(Engine::Time::Now()) + _secondsLeft;
+        for (uint32_t level = 1; level < kFirstLevelBehindTheGate; ++level)
+            World().SetLevelLocked(kWorld, level, false);
+        World().SetAreaStatus(kWorld, kGateArea, 1);
+    }
+    GateScreen* ShowGate()
+    {
+        GateScreen* screen = nullptr;
+        Until([&] { return (screen = Hud::GetInstance().ShowPopup<GateScreen>()) != nullptr; });
+        if (screen == nullptr)
+            return nullptr;
+        screen->SetGate(Gate());
+        return Until([] { return Front<GateScreen>() != nullptr; }) ? Front<GateScreen>() : nullptr;
+    }
+
+    Engine::Testing::TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+};
+
+TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceForGood)
+{
+    ReachGate(120, 86400 + 3600 + 60 + 1);
+    Player().GetGoldCurrency().Set(100);
+    GateScreen* gate = ShowGate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(gate->IsUnlockable());
+    EXPECT_EQ(Label(gate, "content", "label_days"), "01");
+    EXPECT_EQ(Label(gate, "content", "label_hours"), "01");
+    EXPECT_EQ(Label(gate, "content", "label_minutes"), "01");
+    EXPECT_EQ(Label(gate, "buy_with_gold", "label_currency"), "120");
+    EXPECT_TRUE(Visible(gate, "buy_with_gold"));
+    EXPECT_FALSE(Visible(gate, "confirm"));
+    for (const char* slot : {"friend_one", "friend_two", "friend_three"}) {
+        EXPECT_TRUE(Visible(gate, slot, "player_avatar")) << slot;
+        EXPECT_FALSE(Visible(gate, slot, "icon_check")) << slot << ": nobody helped";
+    }
+    // Short of gold: the gold shop opens and nothing else changes.
+    gate->BuyWithGold(Engine::String::Empty);
+    EXPECT_EQ(Player().GetGold(), 100);
+    EXPECT_EQ(GateRecord().usedCash, 0u);
+    EXPECT_EQ(GateRecord().state, 1);
+    ASSERT_TRUE(Until([] { return Front<GUIScreen>() != nullptr; }));
+    EXPECT_EQ(std::string(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr()), "PurchaseGoldScreen");
+
+    // Enough gold: the price is taken once, the gate opens, the level behind it unlocks
+    // and the new area is announced.
+    Player().GetGoldCurrency().Set(150);
+    gate = ShowGate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+    gate->BuyWithGold(Engine::String::Empty);
+    gate->BuyWithGold(Engine::String::Empty);
+    EXPECT_EQ(Player().GetGold(), 30);
+    EXPECT_EQ(GateRecord().usedCash, 120u);
+    EXPECT_EQ(GateRecord().state, 2);
+    EXPECT_TRUE(GateRecord().unlocked);
+    EXPECT_FALSE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+    ASSERT_TRUE(Until([] { return Front<AreaUnlockedScreen>() != nullptr; }));
+    AreaUnlockedScreen* unlocked = Front<AreaUnlockedScreen>();
+    EXPECT_EQ(unlocked->GetAreaId(), int32_t(kGateArea));
+    EXPECT_NE(Label(unlocked, "main", "text_area_name"), "") << "the area's name";
+
+    // The profile keeps the open gate and the gold across a restart.
+    Start();
+    EXPECT_EQ(Player().GetGold(), 30);
+    EXPECT_TRUE(GateRecord().unlocked);
+    EXPECT_EQ(GateRecord().state, 2);
+    EXPECT_EQ(GateRecord().usedCash, 120u);
+    EXPECT_FALSE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+}
+
+TEST_F(MapScreensTest, AGateWhoseTimeRanOutOffersTheConfirmButtonAndPriceZeroNeedsNoGold)
+{
+    ReachGate(500, 3600);
+    Player().GetGoldCurrency().Set(0);
+    GateScreen* gate = ShowGate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(gate->IsUnlockable());
+    // The waiting time runs out while the popup is up: the next frame offers the confirm button.
+    GateRecord().unlockTimestamp = uint32_t(Engine::Time::Now());
+    m_app->Update(16.0f);
+    EXPECT_TRUE(gate->IsUnlockable());
+    EXPECT_TRUE(Visible(gate, "confirm"));
+    EXPECT_FALSE(Visible(gate, "buy_with_gold"));
+    EXPECT_EQ(Label(gate, "content", "label_days"), "00");
+    EXPECT_EQ(GateRecord().state, 1) << "nothing opens before the player confirms";
+    gate->ConfirmUnlock(Engine::String::Empty);
+    EXPECT_EQ(Player().GetGold(), 0);
+    EXPECT_TRUE(GateRecord().unlocked);
+}
+
+TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextLevel)
+{
+    MapScreen* first = ShowMap();
+    ASSERT_NE(first, nullptr);
+    // Level 1's marker starts clear of the HUD's bottom bar (100 of the layout's 1040 pixels),
+    // where a finger can tap it.
+    MapLevelGraphicsNode* marker = first->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
+    ASSERT_NE(marker, nullptr);
+    const float markerY = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f)).y;
+    EXPECT_LT(markerY, float(Engine::GetScreenHeight()) * (1.0f - 130.0f / 1040.0f));
+    LeaveMap();
+    // Level 1 won: the map finds it completed and opens level 2.
+    ProgressLogic::GetInstance().SetCurrentLocation(kWorld, 1);
+    World().SetStars(kWorld, 1, 3);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(World().IsLevelLocked(kWorld, 2));
+    ASSERT_TRUE(Until([] { return Front<LevelInfoScreen>() != nullptr; }, 400)) << "level 2's information after the walk";
+    EXPECT_EQ(Front<LevelInfoScreen>()->GetLevel()->GetNumber(), 2u);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    const Engine::Vec2 avatar = controller.GetPlayerAvatar()->GetPosition();
+    const Engine::Vec2 level2 = controller.GetLevelPoint(2);
+    EXPECT_FLOAT_EQ(avatar.x, level2.x);
+    EXPECT_FLOAT_EQ(avatar.y, level2.y);
+    EXPECT_EQ(World().GetPosition().levelNumber, 2);
+}
+
+TEST_F(MapScreensTest, TheAreasLastLevelWonOpensTheGatePopupOnTheMap)
+{
+    ReachGate(120, 3600);
+    GateRecord() = GateProgress();
+    Gate()->state = 0;
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    ProgressLogic::GetInstance().SetCurrentLocation(kWorld, int32_t(kFirstLevelBehindTheGate - 1));
+    for (uint32_t level = 1; level < kFirstLevelBehindTheGate; ++level)
+        World().SetStars(kWorld, level, 1);
+    ASSERT_NE(ShowMap(), nullptr);
+    ASSERT_TRUE(Until([] { return Front<GateScreen>() != nullptr; }, 400));
+    EXPECT_EQ(Front<GateScreen>()->GetGate(), Gate());
+    EXPECT_EQ(GateRecord().state, 1) << "reached, its time running";
+    EXPECT_TRUE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+}
+
+TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusicComesBack)
+{
+    Json::Value block;
+    Json::Value fragment;
+    fragment["adSettings"]["interstitialAdEnabled"] = true;
+    fragment["adSettings"]["interstitialAdLevel"] = 1;
+    block["settingsList"].append(fragment);
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    services->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    ASSERT_NE(adverts, nullptr);
+    auto* connectivity = services->GetService<Crosslane_Legacy::ConnectivityService>();
+    ASSERT_NE(connectivity, nullptr);
+    adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, true);
+    // Level 1 played and quit, then back on the map.
+    const auto quitLevelOne = [this] {
+        MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kWorld, 1);
+        ASSERT_TRUE(Until([&] { return Hud::GetInstance().StartLevel(level) != nullptr; }));
+        GameScreen* game = nullptr;
+        ASSERT_TRUE(Until([&] {
+            game = dynamic_cast<GameScreen*>(Hud::GetInstance().GetTopScreen());
+            return game != nullptr && game->GetGame() != nullptr && Hud::GetInstance().CanShowScreen();
+        }));
+        // Past the level's start, which clears the mark, the quit popup's confirmation sets it.
+        Until([] { return false; }, 60);
+        game->SetQuitRequested(true);
+    };
+
+    // Offline nothing shows, even with the advert loaded; the quit is used up all the same.
+    connectivity->Refresh();
+    quitLevelOne();
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    EXPECT_TRUE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial));
+
+    // Online it shows once: the music stops, and closing it brings the map's music back.
+    setenv("KELVANE_REACHABILITY", "wifi", 1);
+    connectivity->Refresh();
+    quitLevelOne();
+    map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    InterstitialAdvertScreen* advert = nullptr;
+    ASSERT_TRUE(Until([&] { return (advert = Front<InterstitialAdvertScreen>()) != nullptr; }));
+    EXPECT_FALSE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial)) << "the loaded advert is used";
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music stopped";
+    advert->OnBack(Engine::String::Empty);
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), MapScreen::kMapMusic);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
+}
+
+TEST_F(MapScreensTest, ADueSpecialScreenWithoutAClassIsSkippedOnceAndTheMapGoesOn)
+{
+    // The reward flag asks for a screen no class builds yet.
+    ProgressLogic::GetInstance().GetScreenFlags()[5] = 1;
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    EXPECT_EQ(ProgressLogic::GetInstance().GetScreenFlags()[5], 0) << "not asked for again at every idle moment";
+    EXPECT_EQ(Hud::GetInstance().FindCachedScreen("GotRewardScreen"), nullptr) << "nothing made";
+}
+
+TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheAdvert)
+{
+    // A fresh profile's gate has no time to wait: its confirm button shows.
+    for (const auto& [screen, buttonY] : {std::pair{"GateScreen", 700}, std::pair{"AreaUnlockedScreen", 730},
+                                          std::pair{"InterstitialAdvertScreen", 800}}) {
+        Tools::Image image;
+        ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + screen + " --frames 120", image)) << screen;
+        const auto at = [&](int _x, int _y) {
+            const uint8_t* p = image.At(uint32_t(_x), uint32_t(_y));
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        // The panel fills the middle; a dark label sits on the button near the bottom.
+        const auto panel = at(120, 520);
+        EXPECT_GT(panel[0] + panel[1] + panel[2], 150) << screen << ": the popup's panel";
+        int darkest = 3 * 255;
+        for (int x = 260; x < 380; ++x) {
+            const auto p = at(x, buttonY);
+            darkest = std::min(darkest, p[0] + p[1] + p[2]);
+        }
+        EXPECT_LT(darkest, 200) << screen << ": the button's label";
+    }
+}
+
+} // namespace
