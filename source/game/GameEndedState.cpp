@@ -134,6 +134,7 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
 
 // Made by name: the tower's screens sit above the level.
 constexpr const char* kTowerMapScreen = "ChallengeTowerMapScreen";
+constexpr const char* kEndlessSummaryScreen = "SummaryScreenWinInfiniteLevel";
 
 // Whether the plain win summary follows the won level, the rate prompt with it; the
 // screens of the other wins are not built, so they log and fall back to it.
@@ -146,7 +147,7 @@ bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
     if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
         screen = "GuestBirdWinScreen";
     else if (_game->GetLevelMode() == Game::kModeEndless)
-        screen = "SummaryScreenWinInfiniteLevel";
+        return false;
     else if (IsWinStreakSummaryLevel(_game, _player))
         screen = "WinStreakWinScreen";
     if (screen == nullptr)
@@ -349,6 +350,9 @@ bool GameEndedState::ShowSummary(Game* _game)
     Hud& hud = Hud::GetInstance();
     if (m_won && _game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         return hud.ShowScreenByClassName(kTowerMapScreen) != nullptr;
+    // An endless run has its own summary, made by name: it sits above the level.
+    if (m_won && _game->GetLevelMode() == Game::kModeEndless)
+        return hud.ShowScreenByClassName(kEndlessSummaryScreen) != nullptr;
     if (m_won && m_rateAppDue && !Engine::HasStoreReview()) {
         // The rate screen first; it shows the summary prepared here once answered.
         if (!hud.CanShowScreen())
