@@ -310,7 +310,7 @@ TEST_F(SummaryWorldTest, TheLastLevelBeforeAClosedGateShowsTheGateStartsItsWaitO
     EXPECT_EQ(gate.unlockTimestamp, opensAt) << "its wait starts once";
 }
 
-TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoAndWithLivesOpensIt)
+TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoWithLivesOpensItAndBackSavesOnceForTheMap)
 {
     GeneralLoseScreen lose;
     LevelSummaryResult result = Won(3);
@@ -326,6 +326,13 @@ TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoAndWithLivesOpensIt
     lose.OnTryAgainPressed();
     Settle();
     EXPECT_NE(Hud::GetInstance().FindCachedScreen("LevelInfoScreen"), nullptr);
+
+    // Back asks for one cloud save and returns to the map.
+    const uint32_t saves = CloudSaves();
+    lose.HandleBack();
+    EXPECT_EQ(CloudSaves(), saves + 1);
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
 }
 
 TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnlyAfterItWasEarned)
