@@ -14,6 +14,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/Image.h"
 #include "source/maphud/LevelObjectiveText.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/network/Adverts/AdManager.h"
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
@@ -39,6 +40,9 @@ constexpr const char* kQuestPanelDialog = "progress_comp";
 constexpr const char* kQuestsDoneDialog = "progress_completed";
 constexpr uint32_t kContinuePulsePauseMs = 1000;
 constexpr int32_t kHeaderPlayMode = 3;
+// Where the spinner stands in a retry panel without a "spinner" placeholder.
+constexpr float kSpinnerX = 100.0f;
+constexpr float kSpinnerY = -30.0f;
 constexpr int32_t kTowerLoseKind = 1;
 constexpr int32_t kGuestLoseKind = 2;
 constexpr const char* kTowerLoseLayout = "screen_challenge_tower_level_failed.json";
@@ -526,10 +530,23 @@ void BaseSummaryScreenLose::SetUpOnce()
         m_booster->m_clickSignal.Disconnect({this, &BaseSummaryScreenLose::OnBoosterClicked});
         m_booster->m_clickSignal.Connect({this, &BaseSummaryScreenLose::OnBoosterClicked});
     }
+    SetUpSpinner();
     if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel(); results != nullptr && !m_listening) {
         results->AddListener(this, &BaseSummaryScreenLose::OnAdvertReward);
         m_listening = true;
     }
+}
+
+void BaseSummaryScreenLose::SetUpSpinner()
+{
+    // The event offer's own panel holds it in that mode, as that is the panel shown.
+    auto* panel = dynamic_cast<Dialog*>(m_offerMode == eOffer_EventAdvert ? m_eventAdvertPanel : m_advertPanel);
+    if (panel == nullptr)
+        return;
+    m_spinner = Engine::SharedPtr<SpinnerGraphics>(new SpinnerGraphics());
+    Widget* place = panel->FindWidget("spinner");
+    m_spinner->SetPosition(place != nullptr ? NodePosition(*place) : Engine::Vec3(kSpinnerX, kSpinnerY, 0.0f));
+    panel->AddChild(m_spinner.Get());
 }
 
 void BaseSummaryScreenLose::SetUpHardLevelHeader()
@@ -615,6 +632,8 @@ void BaseSummaryScreenLose::RetryLevel(bool _free)
 {
     if (Engine::Window* window = Engine::Window::s_instance)
         window->SetInputEnabled(true);
+    if (m_spinner.Get() != nullptr)
+        m_spinner->Stop();
     AudioManager::GetInstance().Resume();
     ISummaryWorld* world = ISummaryWorld::Get();
     if (world == nullptr) {
@@ -653,6 +672,8 @@ void BaseSummaryScreenLose::OnWatchAdvertPressed()
     if (Engine::Window* window = Engine::Window::s_instance)
         window->SetInputEnabled(false);
     SetButtonsActive(false);
+    if (m_spinner.Get() != nullptr)
+        m_spinner->Start();
     world->OnAdvertStarted();
 }
 
@@ -701,6 +722,7 @@ bool BaseSummaryScreenLose::HandleBack()
 void BaseSummaryScreenLose::OnLayoutUnloaded()
 {
     ReleaseLosePanel();
+    m_spinner = Engine::SharedPtr<SpinnerGraphics>();
     m_startAdvertPending = false;
     m_tryAgain = nullptr;
     m_booster = nullptr;

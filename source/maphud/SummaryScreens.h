@@ -5,6 +5,7 @@
 #include "engine/Core/String.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "source/maphud/QuestProgressController.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 
 #include <array>
 #include <cstdint>
@@ -270,6 +271,8 @@ public:
     bool IsRewardEarned() const { return m_rewardEarned; }
     Button* GetTryAgainButton() const { return m_tryAgain; }
     Button* GetBoosterButton() const { return m_booster; }
+    // Turns from the video's request until the retry; null without a retry panel.
+    SpinnerGraphics* GetSpinner() const { return m_spinner.Get(); }
 
 protected:
     void ShowResult() override;
@@ -295,6 +298,7 @@ protected:
 
 private:
     void SetUpOnce();
+    void SetUpSpinner();
     void GrantReward();
     void SetButtonsActive(bool _active);
     bool IsAdvertPossible() const;
@@ -302,6 +306,7 @@ private:
     void OnBoosterClicked(const Engine::String&) { OnWatchAdvertPressed(); }
     void OnBackClicked(const Engine::String&) { HandleBack(); }
 
+    Engine::SharedPtr<SpinnerGraphics> m_spinner;
     int32_t m_offerMode = eOffer_None;
     bool m_playerQuit = false;
     // Starts false: a grant needs a code 1 first.

@@ -9,6 +9,8 @@
 #include "source/game/Game.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
@@ -333,6 +335,64 @@ TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoWithLivesOpensItAnd
     EXPECT_EQ(CloudSaves(), saves + 1);
     Settle();
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
+}
+
+TEST_F(SummaryWorldTest, EachOfferModeShowsItsRetryPanelWithTheSpinnerStoppedInIt)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    const struct {
+        int32_t mode;
+        const char* shown;
+        bool booster;
+    } cases[] = {{BaseSummaryScreenLose::eOffer_None, "retry_dialog", false},
+                 {BaseSummaryScreenLose::eOffer_Advert, "retry_with_ad", true},
+                 {BaseSummaryScreenLose::eOffer_EventAdvert, "retry_with_event_ad", true}};
+    for (const auto& c : cases) {
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        ASSERT_NE(lose, nullptr);
+        lose->SetOfferMode(c.mode);
+        lose->SetResult(Won(2));
+        Settle();
+        ASSERT_TRUE(lose->IsLayoutBound()) << c.shown;
+        for (const char* panel : {"retry_dialog", "retry_with_ad", "retry_with_event_ad"})
+            EXPECT_EQ(lose->GetLayout()->FindWidget(panel)->IsVisible(), std::string(panel) == c.shown) << panel;
+        ASSERT_NE(lose->GetTryAgainButton(), nullptr);
+        EXPECT_EQ(lose->GetTryAgainButton()->GetParent(), lose->GetLayout()->FindWidget(c.shown));
+        EXPECT_EQ(lose->GetBoosterButton() != nullptr, c.booster);
+        if (c.booster) {
+            ASSERT_NE(lose->GetSpinner(), nullptr);
+            EXPECT_EQ(lose->GetSpinner()->GetParent(), lose->GetLayout()->FindWidget(c.shown));
+            EXPECT_FALSE(lose->GetSpinner()->IsRunning());
+        }
+        Hud::GetInstance().PopScreen(true);
+    }
+}
+
+TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    const struct {
+        bool hard, tower, hardShown, normalShown;
+    } cases[] = {{false, false, false, true}, {true, false, true, false}, {true, true, false, true}};
+    for (const auto& c : cases) {
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        ASSERT_NE(lose, nullptr);
+        LevelSummaryResult result = Won(2);
+        result.hardLevel = c.hard;
+        result.challengeTower = c.tower;
+        lose->SetResult(result);
+        Settle();
+        ASSERT_TRUE(lose->IsLayoutBound());
+        EXPECT_EQ(lose->GetLayout()->FindWidget("hard_level") != nullptr, c.hardShown) << c.hard << c.tower;
+        EXPECT_EQ(lose->GetLayout()->FindWidget("normal_level") != nullptr, c.normalShown) << c.hard << c.tower;
+        Hud::GetInstance().PopScreen(true);
+    }
 }
 
 TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnlyAfterItWasEarned)
