@@ -7,6 +7,7 @@
 #include "engine/Scenegraph/tests/FakeClock.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
+#include "source/Questbook/Types.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/gui/Button.h"
@@ -186,6 +187,26 @@ TEST(QuestPanels, OnePanelFillsWaitsASecondAndStaysWhileSeveralHandOverInOneSeco
     EXPECT_LE(movedOut, 16) << "the first slides out as the next slides in, both in a second";
     EXPECT_EQ(two.m_moves.size(), 2u);
     EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), QuestProgressController::eState_Fill);
+}
+
+TEST(QuestPanels, QuestbookPanelsStopAtThreeAndSkipFreeQuestsInAnyCase)
+{
+    const auto quest = [](const char* _difficulty) {
+        auto object = std::make_unique<Questbook::QuestbookObject>();
+        Json::Value json;
+        json["Difficulty"] = _difficulty;
+        object->ReadJson(json);
+        return object;
+    };
+    const auto easy = quest("Easy");
+    const auto free = quest("fREE");
+    std::vector<QuestPanelData> panels(1); // an event's panel first
+    SummaryWorld::AddQuestPanel(free.get(), "Daily Quest", panels);
+    EXPECT_EQ(panels.size(), 1u);
+    for (int i = 0; i < 4; ++i)
+        SummaryWorld::AddQuestPanel(easy.get(), "Quest", panels);
+    EXPECT_EQ(panels.size(), 3u) << "only two of four qualifying quests after the event's panel";
+    SummaryWorld::AddQuestPanel(nullptr, "Quest", panels);
 }
 
 struct SummaryApplication : Engine::Application {

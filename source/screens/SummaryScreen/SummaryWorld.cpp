@@ -10,7 +10,12 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/DailyBonusModel.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/LoadedTimeline.h"
@@ -45,6 +50,11 @@ constexpr int32_t kFreeBoostTutorial = LevelInfoScreen::kFreeBoostTutorial;
 constexpr uint32_t kFallbackBoost = LevelInfoScreen::kDefaultBoost;
 constexpr const char* kFreeBoostPlacement = "RewardVideo.rainbowBubbleVoucher";
 constexpr uint32_t kPopTexture = 0x99B972D2;
+constexpr uint32_t kLevelBlastPanelImage = 0x1729761D;
+constexpr uint32_t kWantedPigsPanelImage = 0xFD1C6220;
+constexpr const char* kCollectionEvent = "Collection_Mini";
+constexpr const char* kLevelBlastEvent = "Level_Blast";
+constexpr const char* kWantedPigsEvent = "Wanted_Pigs";
 constexpr int32_t kBurstMs = 1000;
 
 TQNPlayer* Player() { return ProgressLogic::GetInstance().GetPlayer(); }
@@ -237,31 +247,102 @@ std::vector<QuestPanelData> SummaryWorld::GetQuestPanels(const LevelSummaryResul
 {
     std::vector<QuestPanelData> panels;
     TQNPlayer* player = Player();
-    const Engine::Application* application = Engine::Application::s_current;
-    const Questbook::Questbook* book =
-        application != nullptr ? application->GetComponent<Questbook::QuestbookDaily>() : nullptr;
-    if (player == nullptr || book == nullptr)
+    if (player == nullptr)
         return panels;
-    DailyChallengesSaveData& daily = player->GetDailyChallenges();
+    AddEventPanels(*player, _result, panels);
+    const Engine::Application* application = Engine::Application::s_current;
+    const Questbook::Questbook* daily =
+        application != nullptr ? application->GetComponent<Questbook::QuestbookDaily>() : nullptr;
+    DailyChallengesSaveData& challenges = player->GetDailyChallenges();
     for (const char* difficulty : DailyChallengesSaveData::kChallengeNames) {
-        if (panels.size() >= size_t(SummaryScreenWin::kMaxQuestPanels))
-            break;
         const Engine::String name(difficulty);
-        const DailyChallengesSaveData::QuestData* data = daily.GetQuestData(name);
-        if (data == nullptr || daily.IsQuestFlagSet(name)
+        const DailyChallengesSaveData::QuestData* data = challenges.GetQuestData(name);
+        if (daily == nullptr || data == nullptr || challenges.IsQuestFlagSet(name)
             || std::find(_result.dailyStats.begin(), _result.dailyStats.end(), int32_t(data->m_statId))
                    == _result.dailyStats.end())
             continue;
-        const Questbook::QuestbookObject* quest = book->FindQuestByHash(data->m_hash);
-        if (quest == nullptr || Lower(quest->GetDifficulty()) == "free")
-            continue;
-        QuestPanelData panel;
-        quest->GetProgress(panel.current, panel.target);
-        panel.title = Engine::Localization::GetText(name == Engine::String("Easy") ? "Daily Quest" : "Quest");
-        panel.text = Engine::Localization::GetText(quest->GetTitle().CStr());
-        panels.push_back(panel);
+        AddQuestPanel(daily->FindQuestByHash(data->m_hash),
+                      Engine::Localization::GetText(name == Engine::String("Easy") ? "Daily Quest" : "Quest"), panels);
+    }
+    const DailyBonusModel& bonus = player->GetDailyBonus();
+    const Questbook::Questbook* rewards =
+        application != nullptr ? application->GetComponent<Questbook::QuestbookDailyRewards>() : nullptr;
+    if (rewards != nullptr && bonus.currentQuestIndex > bonus.consumedIndex && bonus.currentQuestIndex >= 0
+        && size_t(bonus.currentQuestIndex) < bonus.encounteredQuests.size()) {
+        const Questbook::QuestbookObject* quest =
+            rewards->FindQuestByHash(bonus.encounteredQuests[size_t(bonus.currentQuestIndex)]);
+        const Questbook::Reward* reward = quest != nullptr ? quest->GetReward() : nullptr;
+        if (reward != nullptr && Lower(reward->GetType()) != "free")
+            AddQuestPanel(quest, Engine::Localization::GetText("Daily Bonus"), panels);
     }
     return panels;
+}
+
+void SummaryWorld::AddQuestPanel(const Questbook::QuestbookObject* _quest, const Engine::String& _title,
+                                 std::vector<QuestPanelData>& _panels)
+{
+    if (_quest == nullptr || _panels.size() >= size_t(SummaryScreenWin::kMaxQuestPanels)
+        || Lower(_quest->GetDifficulty()) == "free")
+        return;
+    QuestPanelData panel;
+    _quest->GetProgress(panel.current, panel.target);
+    panel.title = _title;
+    panel.text = Engine::Localization::GetText(_quest->GetTitle().CStr());
+    _panels.push_back(panel);
+}
+
+void SummaryWorld::AddEventPanels(TQNPlayer& _player, const LevelSummaryResult& _result,
+                                  std::vector<QuestPanelData>& _panels)
+{
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (!event)
+        return;
+    const EventSaveDataService& saves = _player.GetEventSaveDataService();
+    const Engine::String type = event->GetEventType();
+    if (type == Engine::String(kCollectionEvent) && event->GetStateIndex() == EventProperties::kStateActive
+        && Engine::IsInstanceOf<EventCollectionProperties>(event.Get())) {
+        const auto& collection = static_cast<const EventCollectionProperties&>(*event);
+        const std::vector<int32_t> collected = saves.GetRewardTiersCollected(type);
+        for (const ICollectionRewardTier* tier : collection.GetRewardTiers()) {
+            const auto requirement = int32_t(tier->GetRequirement());
+            if (std::find(collected.begin(), collected.end(), requirement) != collected.end())
+                continue;
+            if (requirement != 0) {
+                QuestPanelData panel;
+                panel.current = std::min(int32_t(saves.GetCollectionProgress()), requirement);
+                panel.target = requirement;
+                panel.imageId = collection.GetCollectibleImageId();
+                panel.title = Engine::Localization::GetText(event->GetEventName().CStr());
+                _panels.push_back(panel);
+            }
+            break;
+        }
+    } else if (type == Engine::String(kLevelBlastEvent) && _result.level != nullptr) {
+        MapDescriptionLevelDetails details;
+        const bool known = GameScreen::LoadLevelDetails(*_result.level, details);
+        const int32_t targets[3] = {details.bronzeScore, details.silverScore, details.goldScore};
+        const auto stars = int32_t(saves.GetLevelBlastStars());
+        for (auto i = int32_t(saves.GetRewardTiersCollected(type).size()); i < stars; ++i) {
+            QuestPanelData panel;
+            panel.current = int32_t(saves.GetLevelBlastBestScore());
+            panel.target = known && i < 3 ? targets[i] : 0;
+            panel.imageId = kLevelBlastPanelImage;
+            panel.title = Engine::Localization::GetText("Ravid Ivivod");
+            panel.text = Engine::Localization::GetText("Reach the target score: %s", Engine::String::FromInt(panel.target));
+            _panels.push_back(panel);
+        }
+    } else if (type == Engine::String(kWantedPigsEvent) && Game::IsWantedPigLevel()) {
+        const auto* record = dynamic_cast<const WantedPigsEventSaveData*>(saves.FindEventSaveData(type));
+        QuestPanelData panel;
+        panel.current = 1;
+        panel.target = 1;
+        panel.imageId = kWantedPigsPanelImage;
+        panel.title = Engine::Localization::GetText("Wanted Pigs");
+        panel.text = Engine::Localization::GetText("Capture %s",
+                                                   record != nullptr ? record->lastCaughtWantedPigName : Engine::String());
+        _panels.push_back(panel);
+    }
 }
 
 bool SummaryWorld::ShowFreeBoostExplanation(std::function<void()> _onWatch)

@@ -3,6 +3,11 @@
 
 namespace Kelvane::Fizzgrove {
 
+namespace Questbook {
+class QuestbookObject;
+}
+class TQNPlayer;
+
 // The summaries' view of the world: the player's progress and profile, the map
 // screen and its modes, the level's popups, the running game and its effects.
 // The application installs the one instance while it runs.
@@ -27,8 +32,16 @@ public:
     Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) override;
     void AddPopBurst(Engine::Node* _node) override;
 
+    // A questbook quest's panel while fewer than three are listed and its difficulty is
+    // not "free" (in any case).
+    static void AddQuestPanel(const Questbook::QuestbookObject* _quest, const Engine::String& _title,
+                              std::vector<QuestPanelData>& _panels);
+
 private:
     void OnFreeBoostWatch();
+    // The progress the level brought to the running collection, level-blast or wanted-pigs event.
+    static void AddEventPanels(TQNPlayer& _player, const LevelSummaryResult& _result,
+                               std::vector<QuestPanelData>& _panels);
 
     std::function<void()> m_onFreeBoostWatch;
 };
