@@ -60,6 +60,7 @@
 #include "source/game/base/GameHelper.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/SummaryScreen/SummaryWorld.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/AnimatedDecorations.h"
 #include "source/map/ProgressLogic.h"
@@ -527,6 +528,7 @@ void FGApplication::ShowFirstScreen()
     Hud& hud = Hud::GetInstance();
     hud.SetGameSessionStarter([this] { StartGameSession(); });
     MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
+    ISummaryWorld::Install(&SummaryWorld::GetInstance());
     // A level asked on the command line is played at once.
     if (m_levelRun.IsAsked()) {
         Step("first screen: level");
@@ -601,6 +603,7 @@ void FGApplication::InstallEngineHooks()
 void FGApplication::RemoveEngineHooks()
 {
     MapScreen::s_showLevelInfo = nullptr;
+    ISummaryWorld::Install(nullptr);
     GUIScreen::s_canBuildLayout = nullptr;
     GUIScreen::s_canShowScreen = nullptr;
     Engine::SpineScreen::SetCloseTopScreen(nullptr);

@@ -26,6 +26,10 @@
 #include "source/game/GameScreen.h"
 #include "source/game/RateAppScreen.h"
 #include "source/state/AppToggles.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/Questbook/GameSettings.h"
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
 
 #include <algorithm>
 #include <string>
@@ -130,6 +134,7 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
 
 // Made by name: the tower's screens sit above the level.
 constexpr const char* kTowerMapScreen = "ChallengeTowerMapScreen";
+constexpr const char* kEndlessSummaryScreen = "SummaryScreenWinInfiniteLevel";
 
 // Whether the plain win summary follows the won level, the rate prompt with it; the
 // screens of the other wins are not built, so they log and fall back to it.
@@ -142,7 +147,7 @@ bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
     if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
         screen = "GuestBirdWinScreen";
     else if (_game->GetLevelMode() == Game::kModeEndless)
-        screen = "SummaryScreenWinInfiniteLevel";
+        return false;
     else if (IsWinStreakSummaryLevel(_game, _player))
         screen = "WinStreakWinScreen";
     if (screen == nullptr)
@@ -278,6 +283,55 @@ void GameEndedState::Update(Game* _game, uint32_t)
         m_summaryPending = !ShowSummary(_game);
 }
 
+namespace {
+
+// What the summary shows beyond score and stars: the record flag, the level-blast
+// best, the daily statistics the level moved and whether a lost event level's retry is free.
+void FillSummaryExtras(Game* _game, LevelSummaryResult& _result)
+{
+    constexpr uint32_t kStatProgressImproved = 40;
+    _result.newHighScore = _game->GetStats().GetStat(kStatProgressImproved) == 1;
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player != nullptr)
+        _result.levelBlastBestScore = player->GetEventSaveDataService().GetLevelBlastBestScore();
+    for (const DailyChallengesSaveData::eChallenge stat : _game->GetStats().GetChangedDailyStats())
+        _result.dailyStats.push_back(int32_t(stat));
+    if (_result.mapId == kLevelBlastMapId || _result.challengeTower) {
+        const EventService* events = EventService::Find();
+        const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+        _result.freeRetry = event && event->LoseLifeOnFail();
+    }
+}
+
+bool IsAdvertOfferPossible()
+{
+    const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    const auto* link = registry != nullptr ? registry->GetService<Crosslane_Legacy::ConnectivityService>() : nullptr;
+    return adverts != nullptr && adverts->IsAdAvailable() && link != nullptr && link->IsConnected();
+}
+
+// 3 a video for the running boost-advert event's boost, 2 one for a random free boost, 1 none.
+int32_t ChooseLoseOffer(Game* _game)
+{
+    const MapDescriptionLevel* level = _game->GetLevel();
+    if (level == nullptr || level->GetMapId() == kChallengeTowerMapId || level->IsGuestBirdChallenge()
+        || !IsAdvertOfferPossible())
+        return BaseSummaryScreenLose::eOffer_None;
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const uint32_t reached = player != nullptr ? player->GetWorldProgress().GetLevelReached(kMainMapId) : 0;
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (events != nullptr && events->IsEventRunning(Engine::String("Boost_Adverts")) && event
+        && int64_t(reached) >= int64_t(event->GetLevelUnlocked()))
+        return BaseSummaryScreenLose::eOffer_EventAdvert;
+    if (GameSettings::IsIncentivisedAdAvailable(reached))
+        return BaseSummaryScreenLose::eOffer_Advert;
+    return BaseSummaryScreenLose::eOffer_None;
+}
+
+} // namespace
+
 bool GameEndedState::ShowSummary(Game* _game)
 {
     LevelSummaryResult result;
@@ -288,10 +342,17 @@ bool GameEndedState::ShowSummary(Game* _game)
     if (result.level != nullptr) {
         result.levelNumber = result.level->GetNumber();
         result.hardLevel = result.level->IsHardLevel();
+        result.mapId = result.level->GetMapId();
+        result.challengeTower = result.mapId == kChallengeTowerMapId;
+        result.objective = result.level->GetGameObjective();
     }
+    FillSummaryExtras(_game, result);
     Hud& hud = Hud::GetInstance();
     if (m_won && _game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         return hud.ShowScreenByClassName(kTowerMapScreen) != nullptr;
+    // An endless run has its own summary, made by name: it sits above the level.
+    if (m_won && _game->GetLevelMode() == Game::kModeEndless)
+        return hud.ShowScreenByClassName(kEndlessSummaryScreen) != nullptr;
     if (m_won && m_rateAppDue && !Engine::HasStoreReview()) {
         // The rate screen first; it shows the summary prepared here once answered.
         if (!hud.CanShowScreen())
@@ -312,8 +373,9 @@ bool GameEndedState::ShowSummary(Game* _game)
     auto* summary = hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
-    summary->SetResult(result);
     summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());
+    summary->SetOfferMode(ChooseLoseOffer(_game));
+    summary->SetResult(result);
     return true;
 }
 

@@ -9,6 +9,20 @@
 #include "source/gui/Widget.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
+#include "source/maphud/SummaryWorld.h"
+#include "source/audio/AudioManager.h"
+#include "source/gui/Scene.h"
+#include "source/gui/Image.h"
+#include "source/maphud/LevelObjectiveText.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/network/Adverts/AdManager.h"
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Scenegraph/Window.h"
+#include "engine/Core/FrameClock.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Core/Platform.h"
+#include "engine/Scenegraph/NodeExtents.h"
 
 #include <string>
 
@@ -20,6 +34,28 @@ KELVANE_REGISTER_CLASS(GeneralLoseScreen);
 namespace {
 
 constexpr int32_t kGuestChallengeKind = 1;
+// The quest panels' slot in "main" and the layout dialogs a panel and the all-done note are built from.
+constexpr const char* kQuestSlot = "quest_temp";
+constexpr const char* kQuestPanelDialog = "progress_comp";
+constexpr const char* kQuestsDoneDialog = "progress_completed";
+constexpr uint32_t kContinuePulsePauseMs = 1000;
+constexpr int32_t kHeaderPlayMode = 3;
+// Where the spinner stands in a retry panel without a "spinner" placeholder.
+constexpr float kSpinnerX = 100.0f;
+constexpr float kSpinnerY = -30.0f;
+constexpr int32_t kTowerLoseKind = 1;
+constexpr int32_t kGuestLoseKind = 2;
+constexpr const char* kTowerLoseLayout = "screen_challenge_tower_level_failed.json";
+constexpr const char* kGuestLoseLayout = "screen_guest_challenge_level_failed.json";
+constexpr int32_t kBadgePlayMode = 2;
+constexpr int32_t kFlamePlayMode = 5;
+// The sound of the score counting up.
+constexpr int32_t kCountSound = 162;
+
+Engine::Vec3 NodePosition(Engine::Node& _node)
+{
+    return _node.GetTransform() != nullptr ? _node.GetTransform()->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
+}
 constexpr const char* kGuestChallengeLayoutName = "screen_guest_challenge_level_win.json";
 constexpr int32_t kGuestChallengeScreenId = 42;
 constexpr const char* kStarNames[SummaryScreen::kMaxStars] = {"star1", "star2", "star3"};
@@ -164,14 +200,24 @@ void BaseWinScreen::StepRevealsAndCount(uint32_t _frameTime)
     if (m_nextReveal < m_revealCount) {
         m_revealWait += _frameTime;
         if (m_nextReveal == 0 || m_revealWait >= kRevealMs) {
-            m_reveals[m_nextReveal++]->SetVisible(true);
+            Widget* reveal = m_reveals[m_nextReveal++];
+            reveal->SetVisible(true);
             m_revealWait = 0;
+            OnRevealFinished(reveal);
         }
     }
-    if (!m_countUp.IsDone()) {
+    if (m_countUp.IsDone()) {
+        AudioManager::GetInstance().StopSound(kCountSound);
+    } else {
         m_countUp.Advance(2.0f * float(_frameTime));
         SetScoreText(m_countUp.current);
     }
+}
+
+void BaseWinScreen::OnRevealFinished(Widget* _reveal)
+{
+    if (ISummaryWorld* world = ISummaryWorld::Get())
+        world->AddPopBurst(_reveal);
 }
 
 void BaseWinScreen::OnContinueClicked(const Engine::String&)
@@ -189,33 +235,211 @@ bool BaseWinScreen::HandleBack()
     return true;
 }
 
-void SummaryScreenWin::ShowResult()
+Engine::Rect GetNodeTreeBounds(Engine::Node& _node)
 {
-    BaseWinScreen::ShowResult();
-    if (auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName))) {
-        main->SetLabelText("text_level_name",
-                           m_result.hardLevel ? Engine::Localization::GetText("Hard Level")
-                                              : Engine::Localization::GetText(
-                                                    "LEVEL %s", Engine::String::FromInt(int32_t(m_result.levelNumber))));
+    Engine::Rect rect{0.0f, 0.0f, 0.0f, 0.0f};
+    if (auto* extents = dynamic_cast<Engine::RectangularExtents*>(_node.GetExtents()))
+        rect = extents->GetRect();
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        const Engine::Rect inner = GetNodeTreeBounds(*child);
+        const Engine::Mtx44& local = child->GetLocalMatrix();
+        for (const Engine::Vec2& corner : {Engine::Vec2(inner.minX, inner.minY), Engine::Vec2(inner.maxX, inner.maxY)}) {
+            const Engine::Vec2 p = local.TransformPoint(corner);
+            rect.minX = std::min(rect.minX, p.x);
+            rect.minY = std::min(rect.minY, p.y);
+            rect.maxX = std::max(rect.maxX, p.x);
+            rect.maxY = std::max(rect.maxY, p.y);
+        }
     }
-    for (const auto& [name, shown] : {std::pair{"normal_level", !m_result.hardLevel}, std::pair{"hard_level", m_result.hardLevel}}) {
-        if (Widget* mark = GetLayout()->FindWidget(name))
-            mark->SetVisible(shown);
+    return rect;
+}
+
+void QuestDisplayScreen::AddPanel(std::unique_ptr<SummaryQuestProgress> _panel)
+{
+    _panel->SetChangedCallback(
+        [this](SummaryQuestProgress* _changed, int32_t _code) { OnQuestPanelChanged(_changed, _code); });
+    m_panels.push_back(std::move(_panel));
+}
+
+void QuestDisplayScreen::UpdateQuestPanels(uint32_t _dt)
+{
+    // A callback may start the next panel's move; the list itself does not change here.
+    for (size_t i = 0; i < m_panels.size(); ++i)
+        m_panels[i]->Update(_dt);
+}
+
+void QuestDisplayScreen::OnQuestPanelChanged(SummaryQuestProgress* _panel, int32_t _code)
+{
+    switch (_code) {
+    case SummaryQuestProgress::eState_MoveIn: _panel->SetState(SummaryQuestProgress::eState_Fill); break;
+    case SummaryQuestProgress::eState_Fill:
+        if (_panel->SetState(SummaryQuestProgress::eState_Complete))
+            break;
+        [[fallthrough]];
+    case SummaryQuestProgress::eState_Complete: _panel->SetWait(kPanelWaitMs); break;
+    case SummaryQuestProgress::eState_Wait: {
+        size_t index = 0;
+        while (index < m_panels.size() && m_panels[index].get() != _panel)
+            ++index;
+        if (index + 1 >= m_panels.size()) {
+            _panel->SetState(SummaryQuestProgress::eState_Idle);
+            break;
+        }
+        _panel->SetMove(SummaryQuestProgress::eState_MoveOut, m_centre, m_right);
+        SummaryQuestProgress& next = *m_panels[index + 1];
+        if (Dialog* parent = GetQuestParent(); parent != nullptr && next.GetRootNode() != nullptr)
+            parent->AddChild(next.GetRootNode());
+        next.SetMove(SummaryQuestProgress::eState_MoveIn, m_left, m_centre);
+        break;
+    }
+    default: break;
     }
 }
 
-void SummaryScreenWin::UpdateContent(uint32_t)
+void SummaryScreenWin::SetUpQuestPositions(Dialog& _dialog)
 {
-    if (!m_requestStoreReview)
+    Widget* slot = _dialog.FindWidget(kQuestSlot);
+    if (slot == nullptr)
         return;
-    m_requestStoreReview = false;
-    Engine::DisplayRateApp();
+    const Engine::Vec3 p = NodePosition(*slot);
+    const Engine::Rect bounds = GetNodeTreeBounds(*slot);
+    const float w = bounds.maxX - bounds.minX;
+    const float h = bounds.maxY - bounds.minY;
+    m_centre = Engine::Vec2(p.x - w / 2.0f, p.y - h / 2.0f);
+    m_left = Engine::Vec2(-50.0f - w, m_centre.y);
+    m_right = Engine::Vec2(float(Engine::GetScreenWidth()) + 50.0f, m_centre.y);
+    Engine::SharedPtr<Widget> keep(slot);
+    slot->RemoveFromParent();
+}
+
+Dialog* SummaryScreenWin::GetQuestParent() const { return GetLayout(); }
+
+void SummaryScreenWin::AddQuestPanels()
+{
+    Scene* root = GetLayout();
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world != nullptr && root != nullptr) {
+        for (const QuestPanelData& data : world->GetQuestPanels(m_result)) {
+            AddPanel(std::make_unique<SummaryQuestProgress>(root->CreateDialog(kQuestPanelDialog), data.current,
+                                                               data.target, data.imageId, data.title, data.text,
+                                                               data.showCount));
+        }
+    }
+    if (root == nullptr)
+        return;
+    if (!m_panels.empty()) {
+        if (Dialog* first = m_panels.front()->GetRootNode()) {
+            first->SetPosition(m_centre);
+            root->AddChild(first);
+        }
+        m_panels.front()->SetState(SummaryQuestProgress::eState_Fill);
+        return;
+    }
+    if (Dialog* done = root->CreateDialog(kQuestsDoneDialog)) {
+        done->SetPosition(m_centre);
+        root->AddWidget(done);
+    }
+}
+
+void SummaryScreenWin::SetUpBadges(Dialog& _main)
+{
+    Scene* root = GetLayout();
+    ISummaryWorld* world = ISummaryWorld::Get();
+    m_badge = nullptr;
+    m_flame = nullptr;
+    if (Widget* badge = _main.FindWidget("high_score_badge")) {
+        const Engine::Vec3 at = NodePosition(*badge);
+        _main.RemoveWidget("high_score_badge");
+        const bool best = m_result.IsLevelBlast() ? uint32_t(std::max(m_result.score, 0)) >= m_result.levelBlastBestScore
+                                                  : m_result.newHighScore;
+        if (best && world != nullptr) {
+            m_badge = world->MakeTimelineNode(kHighScoreBadge, kBadgePlayMode);
+            if (m_badge != nullptr) {
+                m_badge->SetPosition(at);
+                _main.AddChild(m_badge);
+            }
+        }
+    }
+    auto* normal = dynamic_cast<Dialog*>(root->FindWidget("normal_level"));
+    auto* hard = dynamic_cast<Dialog*>(root->FindWidget("hard_level"));
+    if (!m_result.hardLevel) {
+        if (hard != nullptr)
+            root->RemoveWidget("hard_level");
+        return;
+    }
+    if (normal != nullptr)
+        root->RemoveWidget("normal_level");
+    if (hard == nullptr)
+        return;
+    if (Widget* dud = hard->FindWidget("flaming_dud")) {
+        const Engine::Vec3 at = NodePosition(*dud);
+        hard->RemoveWidget("flaming_dud");
+        if (world != nullptr && (m_flame = world->MakeTimelineNode(kHardLevelFlame, kFlamePlayMode)) != nullptr) {
+            m_flame->SetPosition(at);
+            hard->AddChild(m_flame);
+        }
+    }
+}
+
+void SummaryScreenWin::SetUpContent(Dialog& _main)
+{
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world != nullptr)
+        world->SetOriginScreenName("summary_win_screen");
+    m_released = false;
+    if (Button* button = dynamic_cast<Button*>(_main.FindWidget(kContinueButton)))
+        Hud::AttachSquashPulse(button, kContinuePulsePauseMs);
+    if (m_result.IsLevelBlast()) {
+        _main.SetLabelText("text_level_name", Engine::Localization::GetText("Ravid Ivivod"));
+        if (Widget* slot = _main.FindWidget(kQuestSlot))
+            slot->SetVisible(false);
+    }
+    Hud::GetInstance().SetLeaderboardLevel(int32_t(m_result.levelNumber));
+    m_levelRecord = 0;
+    if (!m_result.IsLevelBlast() && world != nullptr && m_result.level != nullptr)
+        m_levelRecord = world->UpdateLevelRecord(m_result);
+    SetUpQuestPositions(_main);
+    AddQuestPanels();
+    SetUpBadges(_main);
+}
+
+void SummaryScreenWin::ShowResult()
+{
+    BaseWinScreen::ShowResult();
+    auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName));
+    if (main == nullptr)
+        return;
+    main->SetLabelText("text_level_name",
+                       m_result.hardLevel ? Engine::Localization::GetText("Hard Level")
+                                          : Engine::Localization::GetText(
+                                                "LEVEL %s", Engine::String::FromInt(int32_t(m_result.levelNumber))));
+    // The record, the panels and the marks are made once per showing.
+    if (m_released)
+        SetUpContent(*main);
+}
+
+void SummaryScreenWin::UpdateContent(uint32_t _frameTime)
+{
+    if (m_requestStoreReview) {
+        m_requestStoreReview = false;
+        Engine::DisplayRateApp();
+    }
+    UpdateQuestPanels(_frameTime);
 }
 
 void SummaryScreenWin::OnTryAgainPressed()
 {
-    if (!m_requestStoreReview)
+    if (m_requestStoreReview)
+        return;
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world == nullptr) {
         StartLevelAgain();
+        return;
+    }
+    if (world->HasLivesToPlay())
+        world->ShowLevelInfo(m_result, false, false);
+    else
+        world->ShowPurchaseLives();
 }
 
 void SummaryScreenWin::OnContinue()
@@ -223,20 +447,334 @@ void SummaryScreenWin::OnContinue()
     if (m_requestStoreReview)
         return;
     ++m_continues;
-    LeaveForTheMap();
+    if (ISummaryWorld* world = ISummaryWorld::Get(); world != nullptr && m_result.level != nullptr)
+        world->ContinueAfterWin(m_result, m_levelRecord);
+    else
+        LeaveForTheMap();
+}
+
+void SummaryScreenWin::OnLayoutUnloaded()
+{
+    AudioManager::GetInstance().StopMusic();
+    if (m_released)
+        return;
+    m_released = true;
+    ReleasePanels();
+    m_badge = nullptr;
+    m_flame = nullptr;
+}
+
+BaseSummaryScreenLose::BaseSummaryScreenLose(int32_t _kind)
+    : SummaryScreen(_kind == kTowerLoseKind     ? kTowerLoseLayout
+                    : _kind == kGuestLoseKind ? kGuestLoseLayout
+                                              : kLayoutName,
+                    ScreenId::kLose)
+{
 }
 
 void BaseSummaryScreenLose::ShowResult()
 {
-    ConnectButton(kTryAgainButton, &BaseSummaryScreenLose::OnTryAgainClicked);
-    ConnectButton(kBackButton, &BaseSummaryScreenLose::OnBackClicked);
     SummaryScreen::ShowResult();
+    if (!m_setUp)
+        SetUpOnce();
+}
+
+void BaseSummaryScreenLose::SetUpOnce()
+{
+    m_setUp = true;
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world != nullptr)
+        world->SetOriginScreenName("summary_lose_screen");
+    Scene* root = GetLayout();
+    if (m_result.hardLevel && !m_result.challengeTower)
+        SetUpHardLevelHeader();
+    else if (root->FindWidget("hard_level") != nullptr)
+        root->RemoveWidget("hard_level");
+    auto* main = dynamic_cast<Dialog*>(root->FindWidget(kPanelName));
+    if (main == nullptr)
+        main = dynamic_cast<Dialog*>(root->FindWidget("content"));
+    if (main != nullptr && main->FindWidget("text_objective") != nullptr && m_result.objective >= 0)
+        main->SetLabelText("text_objective", LevelObjectiveText::GetTitle(m_result.objective));
+    SetUpLosePanel();
+    if (m_offerMode == eOffer_EventAdvert && m_eventAdvertPanel != nullptr) {
+        auto* panel = dynamic_cast<Dialog*>(m_eventAdvertPanel);
+        m_availableArt = panel->FindWidget("button_graphic_available");
+        m_unavailableArt = panel->FindWidget("button_graphic_unavailable");
+        if (Widget* spinner = panel->FindWidget("spinner"))
+            spinner->SetVisible(false);
+        if (auto* art = dynamic_cast<Image*>(panel->FindWidget("boost_graphic_video_ad")))
+            art->SetTexture(kEventAdvertArt, false);
+    } else if (m_offerMode == eOffer_Advert && m_advertPanel != nullptr) {
+        auto* panel = dynamic_cast<Dialog*>(m_advertPanel);
+        m_availableArt = panel->FindWidget("button_graphic_video_ad");
+        m_unavailableArt = panel->FindWidget("button_graphic_unavailable");
+        if (Widget* spinner = panel->FindWidget("spinner"))
+            spinner->SetVisible(false);
+    }
+    Button* back = nullptr;
+    if (auto* background = dynamic_cast<Dialog*>(root->FindWidget("background")))
+        back = dynamic_cast<Button*>(background->FindWidget(kBackButton));
+    if (back == nullptr)
+        back = dynamic_cast<Button*>(FindPanelWidget(*this, "content", kBackButton));
+    if (back == nullptr)
+        back = dynamic_cast<Button*>(FindPanelWidget(*this, kPanelName, kBackButton));
+    if (back != nullptr) {
+        back->m_clickSignal.Disconnect({this, &BaseSummaryScreenLose::OnBackClicked});
+        back->m_clickSignal.Connect({this, &BaseSummaryScreenLose::OnBackClicked});
+    }
+    if (m_tryAgain != nullptr) {
+        m_tryAgain->m_clickSignal.Disconnect({this, &BaseSummaryScreenLose::OnTryAgainClicked});
+        m_tryAgain->m_clickSignal.Connect({this, &BaseSummaryScreenLose::OnTryAgainClicked});
+    }
+    if (m_booster != nullptr) {
+        m_booster->m_clickSignal.Disconnect({this, &BaseSummaryScreenLose::OnBoosterClicked});
+        m_booster->m_clickSignal.Connect({this, &BaseSummaryScreenLose::OnBoosterClicked});
+    }
+    SetUpSpinner();
+    if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel(); results != nullptr && !m_listening) {
+        results->AddListener(this, &BaseSummaryScreenLose::OnAdvertReward);
+        m_listening = true;
+    }
+}
+
+void BaseSummaryScreenLose::SetUpSpinner()
+{
+    // The event offer's own panel holds it in that mode, as that is the panel shown.
+    auto* panel = dynamic_cast<Dialog*>(m_offerMode == eOffer_EventAdvert ? m_eventAdvertPanel : m_advertPanel);
+    if (panel == nullptr)
+        return;
+    m_spinner = Engine::SharedPtr<SpinnerGraphics>(new SpinnerGraphics());
+    Widget* place = panel->FindWidget("spinner");
+    m_spinner->SetPosition(place != nullptr ? NodePosition(*place) : Engine::Vec3(kSpinnerX, kSpinnerY, 0.0f));
+    panel->AddChild(m_spinner.Get());
+}
+
+void BaseSummaryScreenLose::SetUpHardLevelHeader()
+{
+    Scene* root = GetLayout();
+    auto* hard = dynamic_cast<Dialog*>(root->FindWidget("hard_level"));
+    if (root->FindWidget("normal_level") != nullptr)
+        root->RemoveWidget("normal_level");
+    Widget* header = hard != nullptr ? hard->FindWidget("header_popup") : nullptr;
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (header == nullptr || world == nullptr)
+        return;
+    if (Engine::Node* node = world->MakeTimelineNode(kHardLevelHeader, kHeaderPlayMode)) {
+        node->SetPosition(NodePosition(*header));
+        hard->AddChild(node);
+    }
+}
+
+bool BaseSummaryScreenLose::IsAdvertPossible() const
+{
+    const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    const auto* link = registry != nullptr ? registry->GetService<Crosslane_Legacy::ConnectivityService>() : nullptr;
+    return adverts != nullptr && adverts->IsAdAvailable() && link != nullptr && link->IsConnected();
+}
+
+void BaseSummaryScreenLose::SetButtonsActive(bool _active)
+{
+    if (m_tryAgain != nullptr)
+        m_tryAgain->SetActive(_active);
+    if (m_booster != nullptr)
+        m_booster->SetActive(_active);
+}
+
+void BaseSummaryScreenLose::UpdateScreen(uint32_t _frameTime)
+{
+    SummaryScreen::UpdateScreen(_frameTime);
+    if (!IsLayoutBound())
+        return;
+    if (m_offerMode == eOffer_Advert || m_offerMode == eOffer_EventAdvert) {
+        const bool available = IsAdvertPossible();
+        if (m_unavailableArt != nullptr)
+            m_unavailableArt->SetVisible(!available);
+        if (m_availableArt != nullptr)
+            m_availableArt->SetVisible(available);
+        if (m_booster != nullptr)
+            m_booster->SetActive(available);
+    }
+    if (m_startAdvertPending && (s_canShowScreen == nullptr || s_canShowScreen())) {
+        m_startAdvertPending = false;
+        OnWatchAdvertPressed();
+    }
+    UpdateLosePanel(_frameTime);
+}
+
+void BaseSummaryScreenLose::OnTransitionInDone()
+{
+    SummaryScreen::OnTransitionInDone();
+    OnShown();
+}
+
+void BaseSummaryScreenLose::OnTryAgainPressed()
+{
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world == nullptr) {
+        StartLevelAgain();
+        return;
+    }
+    const bool free = GetRetryLifeFlag();
+    if (!free && !world->HasLivesToPlay()) {
+        world->ShowPurchaseLives();
+        return;
+    }
+    SetButtonsActive(false);
+    if (m_playerQuit) {
+        RetryLevel(free);
+        return;
+    }
+    world->ShowLevelInfo(m_result, true, IsAdvertPossible());
+}
+
+void BaseSummaryScreenLose::RetryLevel(bool _free)
+{
+    if (Engine::Window* window = Engine::Window::s_instance)
+        window->SetInputEnabled(true);
+    if (m_spinner.Get() != nullptr)
+        m_spinner->Stop();
+    AudioManager::GetInstance().Resume();
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world == nullptr) {
+        StartLevelAgain();
+        return;
+    }
+    if (!_free && !world->HasLivesToPlay()) {
+        world->ShowPurchaseLives();
+        return;
+    }
+    world->RetryLevel(m_result);
+}
+
+void BaseSummaryScreenLose::OnWatchAdvertPressed()
+{
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (world == nullptr)
+        return;
+    const bool free = GetRetryLifeFlag();
+    if (!IsAdvertPossible() || (!world->HasLivesToPlay() && !free)) {
+        world->ShowPurchaseLives();
+        return;
+    }
+    if (world->ShowFreeBoostExplanation([this] { m_startAdvertPending = true; }))
+        return;
+    Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
+    if (adverts == nullptr) {
+        RetryLevel(free);
+        return;
+    }
+    if (!adverts->ShowRewardedAd()) {
+        world->ShowNoAdvertsAvailable();
+        return;
+    }
+    AudioManager::GetInstance().Pause();
+    if (Engine::Window* window = Engine::Window::s_instance)
+        window->SetInputEnabled(false);
+    SetButtonsActive(false);
+    if (m_spinner.Get() != nullptr)
+        m_spinner->Start();
+    world->OnAdvertStarted();
+}
+
+void BaseSummaryScreenLose::OnAdvertReward(int32_t _code)
+{
+    const bool free = GetRetryLifeFlag();
+    switch (_code) {
+    case 1: m_rewardEarned = true; break;
+    case 2:
+        if (m_rewardEarned) {
+            m_rewardEarned = false;
+            GrantReward();
+        }
+        break;
+    case 3:
+        if (m_rewardEarned) {
+            m_rewardEarned = false;
+            GrantReward();
+        } else {
+            RetryLevel(free);
+        }
+        break;
+    case 0: RetryLevel(free); break;
+    default: break;
+    }
+}
+
+void BaseSummaryScreenLose::GrantReward()
+{
+    if (m_offerMode != eOffer_Advert && m_offerMode != eOffer_EventAdvert)
+        return;
+    // The boost is queued before the level starts again, so the new start takes it.
+    if (ISummaryWorld* world = ISummaryWorld::Get())
+        world->GrantAdvertBoost(m_offerMode);
+    RetryLevel(GetRetryLifeFlag());
 }
 
 bool BaseSummaryScreenLose::HandleBack()
 {
-    LeaveForTheMap();
+    if (ISummaryWorld* world = ISummaryWorld::Get())
+        world->RequestCloudSync();
+    OnClose();
     return true;
+}
+
+void BaseSummaryScreenLose::OnLayoutUnloaded()
+{
+    ReleaseLosePanel();
+    m_spinner = Engine::SharedPtr<SpinnerGraphics>();
+    m_startAdvertPending = false;
+    m_tryAgain = nullptr;
+    m_booster = nullptr;
+    m_advertPanel = nullptr;
+    m_eventAdvertPanel = nullptr;
+    m_availableArt = nullptr;
+    m_unavailableArt = nullptr;
+    m_setUp = false;
+    m_rewardEarned = false;
+    if (m_listening) {
+        if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel())
+            results->RemoveListener(this, &BaseSummaryScreenLose::OnAdvertReward);
+        m_listening = false;
+    }
+}
+
+void GeneralLoseScreen::SetUpLosePanel()
+{
+    Scene* root = GetLayout();
+    for (const char* name : {"level_blast", "win_streak"}) {
+        if (Widget* node = root->FindWidget(name))
+            node->SetVisible(false);
+    }
+    Widget* plain = root->FindWidget("retry_dialog");
+    m_advertPanel = root->FindWidget("retry_with_ad");
+    m_eventAdvertPanel = root->FindWidget("retry_with_event_ad");
+    const int32_t offer = GetOfferMode();
+    Widget* shown = offer == eOffer_Advert        ? m_advertPanel
+                    : offer == eOffer_EventAdvert ? m_eventAdvertPanel
+                                                        : plain;
+    for (Widget* panel : {plain, m_advertPanel, m_eventAdvertPanel}) {
+        if (panel != nullptr)
+            panel->SetVisible(panel == shown);
+    }
+    auto* dialog = dynamic_cast<Dialog*>(shown);
+    if (dialog == nullptr)
+        return;
+    m_tryAgain = dynamic_cast<Button*>(dialog->FindWidget(kTryAgainButton));
+    if (shown == plain) {
+        if (m_tryAgain != nullptr)
+            Hud::AttachSquashPulse(m_tryAgain, kContinuePulsePauseMs);
+        return;
+    }
+    m_booster = dynamic_cast<Button*>(dialog->FindWidget("play_with_booster_button"));
+}
+
+void GeneralLoseScreen::OnClose()
+{
+    if (ISummaryWorld* world = ISummaryWorld::Get())
+        world->ReturnToMapAfterLoss();
+    else
+        LeaveForTheMap();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -3,9 +3,14 @@
 #include "source/gui/ScreenIds.h"
 
 #include "engine/Core/String.h"
+#include "engine/Scenegraph/NodeExtents.h"
+#include "source/maphud/SummaryQuestProgress.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -34,6 +39,10 @@ struct ScoreCountUp {
     bool IsDone() const { return current == target; }
 };
 
+// The rectangle a node and all its children cover, in the node's parent's frame less
+// the node's own move: its extents widened by each child's bounds through the child's matrix.
+Engine::Rect GetNodeTreeBounds(Engine::Node& _node);
+
 // What the level end tells a summary of the finished level.
 struct LevelSummaryResult {
     int32_t score = 0;
@@ -42,7 +51,23 @@ struct LevelSummaryResult {
     // The level to try again; null when there is none to start (a screen opened on its own).
     MapDescriptionLevel* level = nullptr;
     uint32_t levelNumber = 0;
+    int32_t mapId = 0;
     bool hardLevel = false;
+    // The level's result raised its record (the level end's statistic 40).
+    bool newHighScore = false;
+    // The level-blast event's best score, for a level-blast level.
+    uint32_t levelBlastBestScore = 0;
+    // The level is a challenge-tower level; its lose popup never marks it hard.
+    bool challengeTower = false;
+    // The lose popup's retry: the running event gives it without a life.
+    bool freeRetry = false;
+    // The level file's objective; -1 unknown.
+    int32_t objective = -1;
+    // The daily statistics the level moved, for the daily quests' panels.
+    std::vector<int32_t> dailyStats;
+
+    static constexpr int32_t kLevelBlastMapId = 7;
+    bool IsLevelBlast() const { return mapId == kLevelBlastMapId; }
 };
 
 // The end-of-level summaries' base: the finished level's title, score and stars
@@ -116,6 +141,8 @@ protected:
     virtual void OnTryAgainPressed() {}
     // Leaves the screen; called once per press, after any transition.
     virtual void OnContinue() = 0;
+    // A star or the feather has appeared: a burst of particles on it.
+    virtual void OnRevealFinished(Widget* _reveal);
 
 private:
     void OnTryAgainClicked(const Engine::String&) { OnTryAgainPressed(); }
@@ -132,13 +159,54 @@ private:
     bool m_continuePending = false;
 };
 
-// Shown after a won level of the main maps.
-class SummaryScreenWin : public BaseWinScreen {
+// The quest-progress panels of a won level's summary, shown one at a time: each
+// slides in from the left, fills, plays its completion, waits a second and slides
+// out to the right as the next comes in; the last one stays.
+class QuestDisplayScreen {
+public:
+    static constexpr uint32_t kPanelWaitMs = 1000;
+
+    virtual ~QuestDisplayScreen() = default;
+    virtual void SetUpQuestPositions(Dialog& _dialog) = 0;
+    // The node the panels hang from.
+    virtual Dialog* GetQuestParent() const = 0;
+
+    void UpdateQuestPanels(uint32_t _dt);
+    void OnQuestPanelChanged(SummaryQuestProgress* _panel, int32_t _code);
+    const std::vector<std::unique_ptr<SummaryQuestProgress>>& GetQuestPanelList() const { return m_panels; }
+
+protected:
+    // Appends a panel and follows its state changes.
+    void AddPanel(std::unique_ptr<SummaryQuestProgress> _panel);
+    void ReleasePanels() { m_panels.clear(); }
+
+    Engine::Vec2 m_centre{0.0f, 0.0f};
+    Engine::Vec2 m_left{0.0f, 0.0f};
+    Engine::Vec2 m_right{0.0f, 0.0f};
+    std::vector<std::unique_ptr<SummaryQuestProgress>> m_panels;
+};
+
+// Shown after a won level of the main maps and a won level-blast level: the level
+// record that unlocks the next level, the high-score badge, the hard-level mark, the
+// quest panels and the way back to the map in the mode the record asks.
+class SummaryScreenWin : public BaseWinScreen, public QuestDisplayScreen {
     KELVANE_CLASS(SummaryScreenWin, BaseWinScreen)
 
 public:
     static constexpr const char* kLayoutName = "screen_summary_win.json";
+    static constexpr uint32_t kHighScoreBadge = 0xB8FBC6BF;
+    static constexpr uint32_t kHardLevelFlame = 0x1FD167EB;
+    static constexpr int32_t kMaxQuestPanels = 3;
     explicit SummaryScreenWin(int32_t _kind = 0) : BaseWinScreen(_kind) {}
+
+    void SetUpQuestPositions(Dialog& _dialog) override;
+    Dialog* GetQuestParent() const override;
+    // What the level record answered when the layout was built.
+    int32_t GetLevelRecord() const { return m_levelRecord; }
+    // The badge and hard-mark timelines shown; null when not.
+    Engine::Node* GetHighScoreBadge() const { return m_badge; }
+    Engine::Node* GetHardLevelFlame() const { return m_flame; }
+    void OnLayoutUnloaded() override;
 
     // Set by the level end when the rate prompt is due: the store's own review prompt
     // is asked for once, on the first frame no screen transition runs; until then
@@ -154,39 +222,111 @@ protected:
     void OnContinue() override;
 
 private:
+    // Runs once per layout build, when the result and the layout are both there.
+    void SetUpContent(Dialog& _main);
+    void AddQuestPanels();
+    void SetUpBadges(Dialog& _main);
+
     bool m_requestStoreReview = false;
     uint32_t m_continues = 0;
+    int32_t m_levelRecord = 0;
+    bool m_released = true;
+    Engine::Node* m_badge = nullptr;
+    Engine::Node* m_flame = nullptr;
 };
 
-// The lose popups' base: the level lost, or left by the player; try again starts
-// the level anew, back returns to the title.
+// The lose popups' base: the level's objective, the hard-level header, try again
+// (through the level's information, or at once after a quit, or the lives shop
+// without lives) and, when rewarded adverts are possible, a retry with a free boost
+// for watching one. Back asks for a cloud save and leaves by the subclass's road.
 class BaseSummaryScreenLose : public SummaryScreen {
     KELVANE_CLASS(BaseSummaryScreenLose, SummaryScreen)
 
 public:
     static constexpr const char* kLayoutName = "screen_summary_lose.json";
-    explicit BaseSummaryScreenLose(int32_t /*_variant*/) : SummaryScreen(kLayoutName, ScreenId::kLose) {}
+    static constexpr uint32_t kHardLevelHeader = 0x11630D9A;
+    static constexpr uint32_t kEventAdvertArt = 0x84E759ED;
+    // Offer modes: no advert offer, a rewarded video for a random free boost, one for
+    // the running boost-advert event's boost.
+    enum eOffer : int32_t { eOffer_None = 1, eOffer_Advert = 2, eOffer_EventAdvert = 3 };
+
+    explicit BaseSummaryScreenLose(int32_t _kind);
 
     void SetPlayerQuit(bool _quit) { m_playerQuit = _quit; }
     bool DidPlayerQuit() const { return m_playerQuit; }
+    void SetOfferMode(int32_t _mode) { m_offerMode = _mode; }
+    int32_t GetOfferMode() const { return m_offerMode; }
     bool HandleBack() override;
+    void UpdateScreen(uint32_t _frameTime) override;
+    void OnLayoutUnloaded() override;
+    void OnTransitionInDone() override;
+
+    // A rewarded advert's result code: 1 marks the reward earned, 2 and 3 grant an
+    // earned reward, 0 (or 3 without an earned reward) retries without a boost.
+    void OnAdvertReward(int32_t _code);
+    // The booster button: the free-boost explanation the first time, then the video.
+    void OnWatchAdvertPressed();
+    // The try-again button.
+    virtual void OnTryAgainPressed();
+    bool IsRewardEarned() const { return m_rewardEarned; }
+    Button* GetTryAgainButton() const { return m_tryAgain; }
+    Button* GetBoosterButton() const { return m_booster; }
+    // Turns from the video's request until the retry; null without a retry panel.
+    SpinnerGraphics* GetSpinner() const { return m_spinner.Get(); }
 
 protected:
     void ShowResult() override;
+    // The subclass's retry dialogs; it sets the try-again and booster buttons.
+    virtual void SetUpLosePanel() {}
+    virtual void ReleaseLosePanel() {}
+    virtual void UpdateLosePanel(uint32_t /*_frameTime*/) {}
+    virtual void OnShown() {}
+    // Where back leads.
+    virtual void OnClose() = 0;
+    // The retry costs no life.
+    virtual bool GetRetryLifeFlag() const { return m_result.freeRetry; }
+    virtual void SetUpHardLevelHeader();
+    // The level again at once; without lives (and not free) the lives shop instead.
+    void RetryLevel(bool _free);
+
+    Button* m_tryAgain = nullptr;
+    Widget* m_advertPanel = nullptr;
+    Widget* m_eventAdvertPanel = nullptr;
+    Widget* m_availableArt = nullptr;
+    Widget* m_unavailableArt = nullptr;
+    Button* m_booster = nullptr;
 
 private:
-    void OnTryAgainClicked(const Engine::String&) { StartLevelAgain(); }
+    void SetUpOnce();
+    void SetUpSpinner();
+    void GrantReward();
+    void SetButtonsActive(bool _active);
+    bool IsAdvertPossible() const;
+    void OnTryAgainClicked(const Engine::String&) { OnTryAgainPressed(); }
+    void OnBoosterClicked(const Engine::String&) { OnWatchAdvertPressed(); }
     void OnBackClicked(const Engine::String&) { HandleBack(); }
 
+    Engine::SharedPtr<SpinnerGraphics> m_spinner;
+    int32_t m_offerMode = eOffer_None;
     bool m_playerQuit = false;
+    // Starts false: a grant needs a code 1 first.
+    bool m_rewardEarned = false;
+    bool m_startAdvertPending = false;
+    bool m_listening = false;
+    bool m_setUp = false;
 };
 
-// The lose popup of every level that has none of its own.
+// The lose popup of ordinary levels: one of three retry dialogs by the offer mode;
+// back leads to the map.
 class GeneralLoseScreen : public BaseSummaryScreenLose {
     KELVANE_CLASS(GeneralLoseScreen, BaseSummaryScreenLose)
 
 public:
-    explicit GeneralLoseScreen(int32_t _variant = 0) : BaseSummaryScreenLose(_variant) {}
+    explicit GeneralLoseScreen(int32_t _kind = 0) : BaseSummaryScreenLose(_kind) {}
+
+protected:
+    void SetUpLosePanel() override;
+    void OnClose() override;
 };
 
 } // namespace Kelvane::Fizzgrove

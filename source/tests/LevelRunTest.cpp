@@ -185,6 +185,26 @@ TEST(ScreenRun, EachSummaryOpensByNameWithNoStarsAndAZeroScore)
     }
 }
 
+TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButtons)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "endless.png";
+    const GameRun run = RunGame(
+        folders, "--screen SummaryScreenWinInfiniteLevel --frames 120 --screenshot \"" + shot.string() + "\"");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Screen: SummaryScreenWinInfiniteLevel"), std::string::npos) << run.output;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const uint32_t x : {75u, 565u})
+        EXPECT_TRUE(IsNear(image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
+    EXPECT_GT(DarkPixels(image, 378, 150, 490), 300) << "no title";
+    EXPECT_GT(DarkPixels(image, 515, 200, 440), 100) << "no caption";
+    EXPECT_GT(DarkPixels(image, 575, 290, 350), 30) << "no pig count";
+    for (const uint32_t x : {185u, 455u})
+        EXPECT_GT(DarkPixels(image, 728, x - 90, x + 90), 100) << "no label on the button at " << x;
+}
+
 TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult)
 {
     const TempFolders folders;

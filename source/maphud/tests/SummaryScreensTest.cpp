@@ -1,10 +1,25 @@
 #include "source/maphud/SummaryScreens.h"
 
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/Window.h"
+#include "engine/Scenegraph/tests/FakeClock.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Game.h"
+#include "source/Questbook/Types.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/screens/SummaryScreen/SummaryWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -92,6 +107,340 @@ TEST_F(SummaryContinueTest, WhileTheRatePromptIsDueContinueDoesNothing)
     win.SetRequestStoreReview(true);
     win.HandleBack();
     EXPECT_EQ(win.GetContinueCount(), 0u);
+}
+
+TEST(SummaryQuestProgress, CountsInGroupsOfThreeAndFillsNoFurtherThanTheTarget)
+{
+    EXPECT_EQ(std::string(SummaryQuestProgress::CountText(1234567, 5000).CStr()), "1,234,567 / 5,000");
+    EXPECT_EQ(std::string(SummaryQuestProgress::CountText(0, 100).CStr()), "0 / 100");
+    const struct {
+        int32_t current, target;
+        float fill;
+    } cases[] = {{0, 10, 0.0f}, {5, 10, 0.5f}, {15, 10, 1.0f}, {3, 0, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(SummaryQuestProgress(nullptr, c.current, c.target, 0, "", "", true).GetFillFraction(), c.fill);
+}
+
+// Records the panels' state ends in the order they come, and runs them as the win summary does.
+class PanelSequence : public QuestDisplayScreen {
+public:
+    void SetUpQuestPositions(Dialog&) override {}
+    Dialog* GetQuestParent() const override { return nullptr; }
+    void Add(int32_t _current, int32_t _target)
+    {
+        AddPanel(std::make_unique<SummaryQuestProgress>(nullptr, _current, _target, 0, "", "", true));
+    }
+    // Milliseconds until panel _index has reached _state, in 16 ms frames; -1 within 20 s never.
+    int32_t RunUntil(size_t _index, int32_t _code)
+    {
+        for (int32_t t = 0; t < 20000; t += 16) {
+            UpdateQuestPanels(16);
+            if (m_ended.size() > _index && m_ended[_index] == _code)
+                return t + 16;
+        }
+        return -1;
+    }
+    void Start() { m_panels.front()->SetState(SummaryQuestProgress::eState_Fill); }
+    void Track()
+    {
+        for (auto& panel : m_panels) {
+            SummaryQuestProgress* raw = panel.get();
+            panel->SetChangedCallback([this, raw](SummaryQuestProgress* _panel, int32_t _code) {
+                if (_code == SummaryQuestProgress::eState_MoveIn || _code == SummaryQuestProgress::eState_MoveOut)
+                    m_moves.push_back(_code);
+                m_ended.resize(m_panels.size(), -1);
+                for (size_t i = 0; i < m_panels.size(); ++i)
+                    if (m_panels[i].get() == raw)
+                        m_ended[i] = _code;
+                OnQuestPanelChanged(_panel, _code);
+            });
+        }
+    }
+    std::vector<int32_t> m_ended;
+    std::vector<int32_t> m_moves;
+};
+
+TEST(QuestPanels, OnePanelFillsWaitsASecondAndStaysWhileSeveralHandOverInOneSecondMoves)
+{
+    PanelSequence one;
+    one.Add(3, 5);
+    one.Track();
+    one.Start();
+    const int32_t filled = one.RunUntil(0, SummaryQuestProgress::eState_Fill);
+    ASSERT_GT(filled, 0);
+    // Not complete: no completion animation, the wait follows at once.
+    const int32_t waited = one.RunUntil(0, SummaryQuestProgress::eState_Wait);
+    EXPECT_NEAR(waited, 1000, 16);
+    EXPECT_EQ(one.GetQuestPanelList()[0]->GetState(), SummaryQuestProgress::eState_Idle) << "the last one stays";
+    EXPECT_EQ(one.RunUntil(0, SummaryQuestProgress::eState_MoveOut), -1);
+
+    PanelSequence two;
+    two.Add(1, 1);
+    two.Add(2, 4);
+    two.Track();
+    two.Start();
+    ASSERT_GT(two.RunUntil(0, SummaryQuestProgress::eState_Wait), 0);
+    EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), SummaryQuestProgress::eState_MoveIn);
+    const int32_t movedIn = two.RunUntil(1, SummaryQuestProgress::eState_MoveIn);
+    EXPECT_NEAR(movedIn, 1000, 16);
+    const int32_t movedOut = two.RunUntil(0, SummaryQuestProgress::eState_MoveOut);
+    EXPECT_LE(movedOut, 16) << "the first slides out as the next slides in, both in a second";
+    EXPECT_EQ(two.m_moves.size(), 2u);
+    EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), SummaryQuestProgress::eState_Fill);
+}
+
+TEST(QuestPanels, QuestbookPanelsStopAtThreeAndSkipFreeQuestsInAnyCase)
+{
+    const auto quest = [](const char* _difficulty) {
+        auto object = std::make_unique<Questbook::QuestbookObject>();
+        Json::Value json;
+        json["Difficulty"] = _difficulty;
+        object->ReadJson(json);
+        return object;
+    };
+    const auto easy = quest("Easy");
+    const auto free = quest("fREE");
+    std::vector<QuestPanelData> panels(1); // an event's panel first
+    SummaryWorld::AddQuestPanel(free.get(), "Daily Quest", panels);
+    EXPECT_EQ(panels.size(), 1u);
+    for (int i = 0; i < 4; ++i)
+        SummaryWorld::AddQuestPanel(easy.get(), "Quest", panels);
+    EXPECT_EQ(panels.size(), 3u) << "only two of four qualifying quests after the event's panel";
+    SummaryWorld::AddQuestPanel(nullptr, "Quest", panels);
+}
+
+struct SummaryApplication : Engine::Application {
+    SummaryApplication() : Application("summary test") {}
+    Engine::Window* CreateWindow() override { return nullptr; }
+};
+
+// The shipped world (area 1: levels 1-4, area 2: 5-8 behind which area 3 waits at a gate), a
+// profile over it, the router over a real window and the summaries' world installed.
+class SummaryWorldTest : public ::testing::Test, public Crosslane_Legacy::SignalListener {
+protected:
+    void SetUp() override
+    {
+        using Engine::Testing::TempFolders;
+        TempFolders::Put(folders.Bundle() / "mapStreaming.json", TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json"));
+        TempFolders::Put(folders.Bundle() / WorldDataModel::GetLevelsFolder(1) / "levelInfo.dat",
+                         TempFolders::Get(KELVANE_ASSETS_DIR "levels/map_base/levelInfo.dat"));
+        TempFolders::Put(folders.Bundle() / "remoteSettings.default",
+                         TempFolders::Get(KELVANE_ASSETS_DIR "remoteSettings.default"));
+        Crosslane_Legacy::ServiceManager::GetInstance()->AddService(
+            new Crosslane_Legacy::RemoteSettingsService("remoteSettings.default", "remotesettings.dat"));
+        logic.GetStreamModel().Load("mapStreaming.json");
+        logic.ResetWorldModel();
+        logic.ApplyRemoteMapSettingsAtStart();
+        logic.GetPlayer()->statChanged.Connect({this, &SummaryWorldTest::OnStat});
+        ISummaryWorld::Install(&world);
+        Hud::GetInstance().Reset();
+    }
+    void TearDown() override
+    {
+        ISummaryWorld::Install(nullptr);
+        Settle();
+        Hud::GetInstance().Reset();
+        logic.ResetPlayer();
+        Crosslane_Legacy::ServiceManager::DestroyInstance();
+        logic.GetStreamModel().Reset();
+        logic.ResetWorldModel();
+        while (Game::PopPendingBoost() != 0) {
+        }
+    }
+    void OnStat(int32_t _id) { stats.push_back(_id); }
+    void Settle()
+    {
+        for (int frame = 0; frame < 200 && window.IsTransitioning(); ++frame) {
+            clock.Step(16);
+            window.Update();
+        }
+    }
+
+    MapDescriptionLevel* Level(uint32_t _number) { return logic.GetWorldDataModel().GetLevel(1, _number); }
+    TQNPlayer& Player() { return *logic.GetPlayer(); }
+    // A won level as the level end hands it over: the progress stored, the level current.
+    LevelSummaryResult Won(uint32_t _number)
+    {
+        logic.LevelWon(*Level(_number), 1000, 3, false, 0, false);
+        LevelSummaryResult result;
+        result.level = Level(_number);
+        result.levelNumber = _number;
+        result.mapId = 1;
+        return result;
+    }
+    // The map's follow-up once the summary's continue has shown it.
+    int32_t ContinueAfter(const LevelSummaryResult& _result, int32_t _record)
+    {
+        Settle();
+        auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+        if (map != nullptr)
+            map->SetMap(MapScreen::eAction_None);
+        world.ContinueAfterWin(_result, _record);
+        map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+        return map != nullptr ? map->GetPendingAction() : -1;
+    }
+    uint32_t CloudSaves() { return (Player().IsCloudSyncPending() ? 1u : 0u) + Player().GetCloudSyncRequestCount(); }
+
+    Engine::Testing::TempFolders folders;
+    SummaryApplication application;
+    Engine::Testing::FakeClock clock;
+    Engine::Window window;
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    SummaryWorld& world = SummaryWorld::GetInstance();
+    std::vector<int32_t> stats;
+};
+
+TEST_F(SummaryWorldTest, TheLevelRecordGivesTheMapModeAndTheStatNotificationsOfEachCase)
+{
+    // A first win of a level inside an area: the next unlocks, the marker walks on.
+    LevelSummaryResult first = Won(1);
+    stats.clear();
+    EXPECT_EQ(world.UpdateLevelRecord(first), 1);
+    EXPECT_EQ(stats, (std::vector<int32_t>{2, 3}));
+    EXPECT_TRUE(logic.IsLevelUnlocked(1, 2));
+    EXPECT_EQ(ContinueAfter(first, 1), MapScreen::eAction_MoveToNextLevel);
+
+    // The same level replayed: nothing new, no notification, the map opens plainly.
+    LevelSummaryResult again = Won(1);
+    stats.clear();
+    EXPECT_EQ(world.UpdateLevelRecord(again), 0);
+    EXPECT_TRUE(stats.empty());
+    EXPECT_EQ(ContinueAfter(again, 0), MapScreen::eAction_None);
+
+    // A level-blast level keeps no record and returns to the map in its neutral mode.
+    LevelSummaryResult blast = again;
+    blast.mapId = LevelSummaryResult::kLevelBlastMapId;
+    EXPECT_EQ(ContinueAfter(blast, 0), MapScreen::eAction_Initial);
+}
+
+TEST_F(SummaryWorldTest, TheLastLevelBeforeAClosedGateShowsTheGateStartsItsWaitOnceAndSavesOnce)
+{
+    for (uint32_t number = 1; number < 8; ++number)
+        world.UpdateLevelRecord(Won(number));
+    LevelSummaryResult last = Won(8);
+    stats.clear();
+    const uint32_t savesBefore = CloudSaves();
+    EXPECT_EQ(world.UpdateLevelRecord(last), 3);
+    EXPECT_TRUE(stats.empty()) << "a closed gate unlocks nothing";
+    EXPECT_EQ(ContinueAfter(last, 3), MapScreen::eAction_GatePopup);
+    const GateProgress& gate = Player().GetWorldProgress().GetMapProgress(1)->GetAreaProgress(2)->gate;
+    const uint32_t opensAt = gate.unlockTimestamp;
+    EXPECT_NE(opensAt, 0u);
+    EXPECT_EQ(gate.state, 1);
+    EXPECT_EQ(CloudSaves(), savesBefore + 1);
+
+    EXPECT_EQ(ContinueAfter(last, 0), MapScreen::eAction_GatePopup) << "the gate shows again";
+    EXPECT_EQ(gate.unlockTimestamp, opensAt) << "its wait starts once";
+}
+
+TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoWithLivesOpensItAndBackSavesOnceForTheMap)
+{
+    GeneralLoseScreen lose;
+    LevelSummaryResult result = Won(3);
+    Settle();
+    lose.SetResult(result);
+    Player().GetLivesInventory().UseLives(Player().GetLivesInventory().GetLives());
+    ASSERT_FALSE(Player().HasLivesToPlay());
+    lose.OnTryAgainPressed();
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().FindCachedScreen("LevelInfoScreen"), nullptr);
+
+    Player().GetLivesInventory().RefillLives();
+    lose.OnTryAgainPressed();
+    Settle();
+    EXPECT_NE(Hud::GetInstance().FindCachedScreen("LevelInfoScreen"), nullptr);
+
+    // Back asks for one cloud save and returns to the map.
+    const uint32_t saves = CloudSaves();
+    lose.HandleBack();
+    EXPECT_EQ(CloudSaves(), saves + 1);
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
+}
+
+TEST_F(SummaryWorldTest, EachOfferModeShowsItsRetryPanelWithTheSpinnerStoppedInIt)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    const struct {
+        int32_t mode;
+        const char* shown;
+        bool booster;
+    } cases[] = {{BaseSummaryScreenLose::eOffer_None, "retry_dialog", false},
+                 {BaseSummaryScreenLose::eOffer_Advert, "retry_with_ad", true},
+                 {BaseSummaryScreenLose::eOffer_EventAdvert, "retry_with_event_ad", true}};
+    for (const auto& c : cases) {
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        ASSERT_NE(lose, nullptr);
+        lose->SetOfferMode(c.mode);
+        lose->SetResult(Won(2));
+        Settle();
+        ASSERT_TRUE(lose->IsLayoutBound()) << c.shown;
+        for (const char* panel : {"retry_dialog", "retry_with_ad", "retry_with_event_ad"})
+            EXPECT_EQ(lose->GetLayout()->FindWidget(panel)->IsVisible(), std::string(panel) == c.shown) << panel;
+        ASSERT_NE(lose->GetTryAgainButton(), nullptr);
+        EXPECT_EQ(lose->GetTryAgainButton()->GetParent(), lose->GetLayout()->FindWidget(c.shown));
+        EXPECT_EQ(lose->GetBoosterButton() != nullptr, c.booster);
+        if (c.booster) {
+            ASSERT_NE(lose->GetSpinner(), nullptr);
+            EXPECT_EQ(lose->GetSpinner()->GetParent(), lose->GetLayout()->FindWidget(c.shown));
+            EXPECT_FALSE(lose->GetSpinner()->IsRunning());
+        }
+        Hud::GetInstance().PopScreen(true);
+    }
+}
+
+TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    const struct {
+        bool hard, tower, hardShown, normalShown;
+    } cases[] = {{false, false, false, true}, {true, false, true, false}, {true, true, false, true}};
+    for (const auto& c : cases) {
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        ASSERT_NE(lose, nullptr);
+        LevelSummaryResult result = Won(2);
+        result.hardLevel = c.hard;
+        result.challengeTower = c.tower;
+        lose->SetResult(result);
+        Settle();
+        ASSERT_TRUE(lose->IsLayoutBound());
+        EXPECT_EQ(lose->GetLayout()->FindWidget("hard_level") != nullptr, c.hardShown) << c.hard << c.tower;
+        EXPECT_EQ(lose->GetLayout()->FindWidget("normal_level") != nullptr, c.normalShown) << c.hard << c.tower;
+        Hud::GetInstance().PopScreen(true);
+    }
+}
+
+TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnlyAfterItWasEarned)
+{
+    struct Case {
+        std::vector<int32_t> codes;
+        uint32_t boostsQueued;
+    } cases[] = {
+        {{3}, 0},          // a grant that never was earned retries without a boost
+        {{2}, 0},
+        {{1, 3}, 1},
+        {{1, 2}, 1},
+        {{1, 2, 3}, 1},    // granted once
+        {{0}, 0},
+    };
+    for (const Case& c : cases) {
+        GeneralLoseScreen lose;
+        lose.SetOfferMode(BaseSummaryScreenLose::eOffer_Advert);
+        const int32_t watched = Player().GetNumAdsWatched();
+        for (const int32_t code : c.codes)
+            lose.OnAdvertReward(code);
+        uint32_t queued = 0;
+        while (Game::PopPendingBoost() != 0)
+            ++queued;
+        EXPECT_EQ(queued, c.boostsQueued) << c.codes.size() << " codes from " << c.codes.front();
+        EXPECT_EQ(uint32_t(Player().GetNumAdsWatched() - watched), c.boostsQueued);
+    }
 }
 
 } // namespace

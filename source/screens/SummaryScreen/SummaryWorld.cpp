@@ -1,0 +1,416 @@
+#include "source/screens/SummaryScreen/SummaryWorld.h"
+
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
+#include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
+#include "engine/Localization/Localization.h"
+#include "engine/Particles/ParticleEffectSet.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/DailyBonusModel.h"
+#include "source/game/MapDescriptionLevelDetails.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Characters/LoadedTimeline.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/LevelReleaseManager.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/SummaryScreens.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/screens/BoostPopups/FreeBoostPopup.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr int32_t kStatLevelReached = 2;
+constexpr int32_t kStatLevelCompleted = 3;
+constexpr int32_t kStatAreaCompleted = 5;
+constexpr int32_t kFreeBoostTutorial = LevelInfoScreen::kFreeBoostTutorial;
+// Without an incentivised reward registered the engine's answer falls back to this boost.
+constexpr uint32_t kFallbackBoost = LevelInfoScreen::kDefaultBoost;
+constexpr const char* kFreeBoostPlacement = "RewardVideo.rainbowBubbleVoucher";
+constexpr uint32_t kPopTexture = 0x99B972D2;
+constexpr uint32_t kLevelBlastPanelImage = 0x1729761D;
+constexpr uint32_t kWantedPigsPanelImage = 0xFD1C6220;
+constexpr const char* kCollectionEvent = "Collection_Mini";
+constexpr const char* kLevelBlastEvent = "Level_Blast";
+constexpr const char* kWantedPigsEvent = "Wanted_Pigs";
+constexpr int32_t kBurstMs = 1000;
+
+TQNPlayer* Player() { return ProgressLogic::GetInstance().GetPlayer(); }
+
+MapScreen* ShowMap()
+{
+    return Hud::GetInstance().ShowScreen<MapScreen>(0, false, false, true, false);
+}
+
+void SendAdsEvent(const char* _action, const std::string& _placement)
+{
+    ClientSideAnalytics::GetInstance().SendEvent("ads",
+                                                 {{"action", _action}, {"ad_placement", _placement}, {"ad_unit", ""}});
+}
+
+std::string Lower(const Engine::String& _text)
+{
+    std::string lower(_text.CStr());
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char _c) { return char(std::tolower(_c)); });
+    return lower;
+}
+
+// The gate of the player's area when the won level was its last: shows the gate on the
+// map, starting its wait once; true when this case applied.
+bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTileInfo& _tile, int32_t _levelRecord)
+{
+    MapGate* gate = _tile.gate.get();
+    MapProgress* map = _player.GetWorldProgress().GetMapProgress(_at.mapId);
+    if (gate == nullptr || map == nullptr || uint32_t(_at.levelNumber) != _tile.lastLevel)
+        return false;
+    GateProgress& progress = map->GetAreaProgress(uint32_t(_at.areaId))->gate;
+    MapScreen* screen = ShowMap();
+    if (progress.unlocked || screen == nullptr)
+        return true;
+    const bool opened = gate->state == 0;
+    if (gate->state == 0)
+        gate->state = 1;
+    if (gate->state == 1)
+        screen->QueueGatePopup();
+    progress.state = gate->state;
+    bool timeSet = false;
+    if (progress.unlockTimestamp == 0) {
+        progress.unlockTimestamp = uint32_t(Engine::Time::Now()) + gate->waitSeconds;
+        timeSet = true;
+    }
+    // The record closing the gate on this win counts as its change from untouched.
+    if (timeSet || opened || _levelRecord == 3)
+        _player.RequestCloudSync();
+    return true;
+}
+
+} // namespace
+
+SummaryWorld& SummaryWorld::GetInstance()
+{
+    static SummaryWorld world;
+    return world;
+}
+
+int32_t SummaryWorld::UpdateLevelRecord(const LevelSummaryResult& _result)
+{
+    TQNPlayer* player = Player();
+    if (player == nullptr || _result.level == nullptr)
+        return 0;
+    const int32_t record = player->GetWorldProgress().UpdateLevelRecord(*_result.level);
+    if (record != 1 && record != 2)
+        return record;
+    player->NotifyStatChanged(kStatLevelReached);
+    player->NotifyStatChanged(kStatLevelCompleted);
+    if (record == 2)
+        player->NotifyStatChanged(kStatAreaCompleted);
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    if (auto* events = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
+        FacebookAnalyticsService::AppEventParams parameters;
+        parameters.predefined[FacebookAnalyticsService::kLevel] = std::to_string(_result.levelNumber + 1);
+        events->LogEvent(FacebookAnalyticsService::kLevelAchieved, parameters);
+    }
+    return record;
+}
+
+void SummaryWorld::ContinueAfterWin(const LevelSummaryResult& _result, int32_t _levelRecord)
+{
+    if (_result.IsLevelBlast()) {
+        if (MapScreen* map = ShowMap())
+            map->SetMap(MapScreen::eAction_Initial);
+        return;
+    }
+    TQNPlayer* player = Player();
+    if (player == nullptr) {
+        ShowMap();
+        return;
+    }
+    WorldProgress& world = player->GetWorldProgress();
+    const LevelPosition at = world.GetPosition();
+    const WorldDataModel& data = ProgressLogic::GetInstance().GetWorldDataModel();
+    const AreaTileInfo* tile = ProgressLogic::GetInstance().GetStreamModel().FindAreaTile(uint32_t(at.areaId));
+    if (data.GetLevel(at.mapId, uint32_t(at.levelNumber)) == nullptr || tile == nullptr) {
+        // The map data does not know where the player stands: the plain map.
+        Engine::LogError(("summary: the map has no level " + std::to_string(at.levelNumber) + " in area "
+                          + std::to_string(at.areaId) + "; the map opens without a follow-up")
+                             .c_str());
+        ShowMap();
+        return;
+    }
+    const uint32_t levelCount = data.GetNumLevels(at.mapId);
+    const int32_t released = LevelReleaseManager::GetInstance()->GetMaxLevel();
+    const bool capped = uint32_t(at.levelNumber) >= levelCount || (released != -1 && at.levelNumber >= released);
+    if (!capped && ContinueAtGate(*player, at, *tile, _levelRecord))
+        return;
+    MapScreen* map = ShowMap();
+    if (map == nullptr || capped)
+        return;
+    const bool nextLocked = world.IsLevelLocked(at.mapId, uint32_t(at.levelNumber) + 1);
+    if (!(nextLocked || _levelRecord == 1 || _levelRecord == 2) || uint32_t(at.levelNumber) >= levelCount)
+        return;
+    if (_levelRecord == 2 && uint32_t(at.areaId + 1) > 2u)
+        map->QueueAreaUnlockedIfAtFrontier(at.areaId + 1);
+    else if (_levelRecord == 4)
+        map->QueueUpdatePopup();
+    else
+        map->QueueMoveIfAtFrontier();
+}
+
+void SummaryWorld::ReturnToMapAfterLoss()
+{
+    Hud::GetInstance().ShowScreen<MapScreen>(0, false, true, true, false);
+}
+
+bool SummaryWorld::HasLivesToPlay() const
+{
+    const TQNPlayer* player = Player();
+    return player != nullptr && player->HasLivesToPlay();
+}
+
+void SummaryWorld::RequestCloudSync()
+{
+    if (TQNPlayer* player = Player())
+        player->RequestCloudSync();
+}
+
+bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay)
+{
+    auto* info = Hud::GetInstance().ShowPopup<LevelInfoScreen>(0, false, true, true, false);
+    if (info == nullptr)
+        return false;
+    info->SetLevel(_result.level);
+    if (_fromLoseScreen) {
+        info->SetPlayMode(_advertPlay ? LevelInfoScreen::kPlainPlay + 1 : LevelInfoScreen::kPlainPlay);
+        info->SetOrigin(false, true);
+    }
+    return true;
+}
+
+void SummaryWorld::ShowPurchaseLives()
+{
+    // The lives shop is made by name; the summary is set aside until it closes.
+    constexpr const char* kLivesShop = "PurchaseLivesScreen";
+    if (!Hud::IsScreenClassName(kLivesShop)) {
+        Engine::LogInfo("summary: no lives to play and no lives shop; the summary stays");
+        return;
+    }
+    Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+}
+
+void SummaryWorld::RetryLevel(const LevelSummaryResult& _result)
+{
+    Hud& hud = Hud::GetInstance();
+    auto* running = dynamic_cast<GameScreen*>(hud.FindScreen(Hud::kGameScreenId));
+    if (running != nullptr && running->GetGame() != nullptr) {
+        running->GetGame()->Restart();
+        hud.PopScreen(true);
+        return;
+    }
+    MapDescriptionLevel* level = running != nullptr ? running->GetLevel() : _result.level;
+    if (level == nullptr) {
+        Engine::LogError("summary: no level to try again; the map opens");
+        ShowMap();
+        return;
+    }
+    if (auto* screen = dynamic_cast<GameScreen*>(hud.StartLevel(level)))
+        screen->DiscardGame();
+}
+
+void SummaryWorld::SetOriginScreenName(const char* _name)
+{
+    Game::SetOriginScreenName(Engine::String(_name));
+}
+
+std::vector<QuestPanelData> SummaryWorld::GetQuestPanels(const LevelSummaryResult& _result)
+{
+    std::vector<QuestPanelData> panels;
+    TQNPlayer* player = Player();
+    if (player == nullptr)
+        return panels;
+    AddEventPanels(*player, _result, panels);
+    const Engine::Application* application = Engine::Application::s_current;
+    const Questbook::Questbook* daily =
+        application != nullptr ? application->GetComponent<Questbook::QuestbookDaily>() : nullptr;
+    DailyChallengesSaveData& challenges = player->GetDailyChallenges();
+    for (const char* difficulty : DailyChallengesSaveData::kChallengeNames) {
+        const Engine::String name(difficulty);
+        const DailyChallengesSaveData::QuestData* data = challenges.GetQuestData(name);
+        if (daily == nullptr || data == nullptr || challenges.IsQuestFlagSet(name)
+            || std::find(_result.dailyStats.begin(), _result.dailyStats.end(), int32_t(data->m_statId))
+                   == _result.dailyStats.end())
+            continue;
+        AddQuestPanel(daily->FindQuestByHash(data->m_hash),
+                      Engine::Localization::GetText(name == Engine::String("Easy") ? "Daily Quest" : "Quest"), panels);
+    }
+    const DailyBonusModel& bonus = player->GetDailyBonus();
+    const Questbook::Questbook* rewards =
+        application != nullptr ? application->GetComponent<Questbook::QuestbookDailyRewards>() : nullptr;
+    if (rewards != nullptr && bonus.currentQuestIndex > bonus.consumedIndex && bonus.currentQuestIndex >= 0
+        && size_t(bonus.currentQuestIndex) < bonus.encounteredQuests.size()) {
+        const Questbook::QuestbookObject* quest =
+            rewards->FindQuestByHash(bonus.encounteredQuests[size_t(bonus.currentQuestIndex)]);
+        const Questbook::Reward* reward = quest != nullptr ? quest->GetReward() : nullptr;
+        if (reward != nullptr && Lower(reward->GetType()) != "free")
+            AddQuestPanel(quest, Engine::Localization::GetText("Daily Bonus"), panels);
+    }
+    return panels;
+}
+
+void SummaryWorld::AddQuestPanel(const Questbook::QuestbookObject* _quest, const Engine::String& _title,
+                                 std::vector<QuestPanelData>& _panels)
+{
+    if (_quest == nullptr || _panels.size() >= size_t(SummaryScreenWin::kMaxQuestPanels)
+        || Lower(_quest->GetDifficulty()) == "free")
+        return;
+    QuestPanelData panel;
+    _quest->GetProgress(panel.current, panel.target);
+    panel.title = _title;
+    panel.text = Engine::Localization::GetText(_quest->GetTitle().CStr());
+    _panels.push_back(panel);
+}
+
+void SummaryWorld::AddEventPanels(TQNPlayer& _player, const LevelSummaryResult& _result,
+                                  std::vector<QuestPanelData>& _panels)
+{
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (!event)
+        return;
+    const EventSaveDataService& saves = _player.GetEventSaveDataService();
+    const Engine::String type = event->GetEventType();
+    if (type == Engine::String(kCollectionEvent) && event->GetStateIndex() == EventProperties::kStateActive
+        && Engine::IsInstanceOf<EventCollectionProperties>(event.Get())) {
+        const auto& collection = static_cast<const EventCollectionProperties&>(*event);
+        const std::vector<int32_t> collected = saves.GetRewardTiersCollected(type);
+        for (const ICollectionRewardTier* tier : collection.GetRewardTiers()) {
+            const auto requirement = int32_t(tier->GetRequirement());
+            if (std::find(collected.begin(), collected.end(), requirement) != collected.end())
+                continue;
+            if (requirement != 0) {
+                QuestPanelData panel;
+                panel.current = std::min(int32_t(saves.GetCollectionProgress()), requirement);
+                panel.target = requirement;
+                panel.imageId = collection.GetCollectibleImageId();
+                panel.title = Engine::Localization::GetText(event->GetEventName().CStr());
+                _panels.push_back(panel);
+            }
+            break;
+        }
+    } else if (type == Engine::String(kLevelBlastEvent) && _result.level != nullptr) {
+        MapDescriptionLevelDetails details;
+        const bool known = GameScreen::LoadLevelDetails(*_result.level, details);
+        const int32_t targets[3] = {details.bronzeScore, details.silverScore, details.goldScore};
+        const auto stars = int32_t(saves.GetLevelBlastStars());
+        for (auto i = int32_t(saves.GetRewardTiersCollected(type).size()); i < stars; ++i) {
+            QuestPanelData panel;
+            panel.current = int32_t(saves.GetLevelBlastBestScore());
+            panel.target = known && i < 3 ? targets[i] : 0;
+            panel.imageId = kLevelBlastPanelImage;
+            panel.title = Engine::Localization::GetText("Ravid Ivivod");
+            panel.text = Engine::Localization::GetText("Reach the target score: %s", Engine::String::FromInt(panel.target));
+            _panels.push_back(panel);
+        }
+    } else if (type == Engine::String(kWantedPigsEvent) && Game::IsWantedPigLevel()) {
+        const auto* record = dynamic_cast<const WantedPigsEventSaveData*>(saves.FindEventSaveData(type));
+        QuestPanelData panel;
+        panel.current = 1;
+        panel.target = 1;
+        panel.imageId = kWantedPigsPanelImage;
+        panel.title = Engine::Localization::GetText("Wanted Pigs");
+        panel.text = Engine::Localization::GetText("Capture %s",
+                                                   record != nullptr ? record->lastCaughtWantedPigName : Engine::String());
+        _panels.push_back(panel);
+    }
+}
+
+bool SummaryWorld::ShowFreeBoostExplanation(std::function<void()> _onWatch)
+{
+    TQNPlayer* player = Player();
+    if (player == nullptr || player->HasCompletedTutorial(kFreeBoostTutorial))
+        return false;
+    auto* popup = Hud::GetInstance().ShowPopup<FreeBoostPopup>(1, false, true, true, false);
+    if (popup == nullptr)
+        return false;
+    m_onFreeBoostWatch = std::move(_onWatch);
+    popup->SetWatchCallback({this, &SummaryWorld::OnFreeBoostWatch});
+    player->MarkTutorialComplete(kFreeBoostTutorial);
+    return true;
+}
+
+void SummaryWorld::OnFreeBoostWatch()
+{
+    if (m_onFreeBoostWatch)
+        m_onFreeBoostWatch();
+}
+
+void SummaryWorld::ShowNoAdvertsAvailable()
+{
+    Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(1, false, true, true, false);
+}
+
+void SummaryWorld::OnAdvertStarted()
+{
+    SendAdsEvent("ad_watched", kFreeBoostPlacement);
+}
+
+void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)
+{
+    uint32_t boost = kFallbackBoost;
+    if (_offerMode == BaseSummaryScreenLose::eOffer_EventAdvert) {
+        auto* event = GetCurrentEventAs<EventBoostAdvertProperties>("Boost_Adverts");
+        if (event == nullptr) {
+            Engine::LogError("summary: no boost-advert event runs; the plain free boost is given");
+        } else {
+            boost = uint32_t(event->GetBoostPowerUpId());
+        }
+        SendAdsEvent("reward_granted", std::to_string(boost));
+        ClientSideAnalytics::GetInstance().SendEvent("boost_ad_viewed", {});
+    } else {
+        SendAdsEvent("reward_granted", kFreeBoostPlacement);
+    }
+    if (TQNPlayer* player = Player())
+        player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
+    Game::PushPendingBoost(boost);
+}
+
+Engine::Node* SummaryWorld::MakeTimelineNode(uint32_t _assetId, int32_t _playMode)
+{
+    Engine::FlashAnimationData* data = FindTimeline(_assetId, "summary");
+    return data != nullptr ? new Engine::FlashPlayerNode(data, _playMode, nullptr, true) : nullptr;
+}
+
+void SummaryWorld::AddPopBurst(Engine::Node* _node)
+{
+    Engine::ParticleEffectSet* burst =
+        CreatePopEffect(ParticleEffectLibrary::GetInstance(), Engine::Vec2(0.0f, 0.0f), kPopTexture, 1.0f);
+    if (burst == nullptr)
+        return;
+    burst->m_removeWhenFinished = true;
+    _node->AddChild(burst);
+    burst->Emit(kBurstMs, burst->m_emitterPosition);
+    burst->m_emitting = false;
+}
+
+} // namespace Kelvane::Fizzgrove

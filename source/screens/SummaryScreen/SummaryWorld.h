@@ -1,0 +1,49 @@
+#pragma once
+#include "source/maphud/SummaryWorld.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace Questbook {
+class QuestbookObject;
+}
+class TQNPlayer;
+
+// The summaries' view of the world: the player's progress and profile, the map
+// screen and its modes, the level's popups, the running game and its effects.
+// The application installs the one instance while it runs.
+class SummaryWorld : public ISummaryWorld {
+public:
+    static SummaryWorld& GetInstance();
+
+    int32_t UpdateLevelRecord(const LevelSummaryResult& _result) override;
+    void ContinueAfterWin(const LevelSummaryResult& _result, int32_t _levelRecord) override;
+    void ReturnToMapAfterLoss() override;
+    bool HasLivesToPlay() const override;
+    void RequestCloudSync() override;
+    bool ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay) override;
+    void ShowPurchaseLives() override;
+    void RetryLevel(const LevelSummaryResult& _result) override;
+    void SetOriginScreenName(const char* _name) override;
+    std::vector<QuestPanelData> GetQuestPanels(const LevelSummaryResult& _result) override;
+    bool ShowFreeBoostExplanation(std::function<void()> _onWatch) override;
+    void ShowNoAdvertsAvailable() override;
+    void OnAdvertStarted() override;
+    void GrantAdvertBoost(int32_t _offerMode) override;
+    Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) override;
+    void AddPopBurst(Engine::Node* _node) override;
+
+    // A questbook quest's panel while fewer than three are listed and its difficulty is
+    // not "free" (in any case).
+    static void AddQuestPanel(const Questbook::QuestbookObject* _quest, const Engine::String& _title,
+                              std::vector<QuestPanelData>& _panels);
+
+private:
+    void OnFreeBoostWatch();
+    // The progress the level brought to the running collection, level-blast or wanted-pigs event.
+    static void AddEventPanels(TQNPlayer& _player, const LevelSummaryResult& _result,
+                               std::vector<QuestPanelData>& _panels);
+
+    std::function<void()> m_onFreeBoostWatch;
+};
+
+} // namespace Kelvane::Fizzgrove
