@@ -329,6 +329,8 @@ TEST_F(AdsManagerTest, HostDrawnAdsReportTheirOwnClicksAndImpressions)
     std::vector<std::string> sent;
     for (const testing::AdsRequest& request : requests())
         sent.push_back(request.path + " " + (request.all("adId").empty() ? request.all("linkId")[0] : request.all("adId")[0]));
+    // The two reports go out side by side and may arrive in either order.
+    std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"/ads/1.0/track/image a7", "/ads/1.0/track/link own"}))
         << "only the renderer's placement reports; the drawn ad has no link to open";
     EXPECT_EQ(m_sent, (std::vector<std::string>{"https://t.test/i"}));
