@@ -12,6 +12,19 @@
 #include "source/map/ProgressLogic.h"
 #include "source/sales/SalesManager.h"
 #include "testsupport/LocalBackendServer.h"
+#include "platform/store/Store.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/sales/SalesSaveData.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/ProductWidget.h"
+#include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/SalePopups.h"
+#include "source/screens/PurchaseScreen/SaleScreenBundle.h"
 
 #include <string>
 
@@ -44,6 +57,18 @@ std::string SalesDocument()
       "__system": {"abJson": {"sampleGroup": 3, "settingsList": [{"SalesData": {"Sales_SegmentedOffer": [
         {"SaleName": "segment b", "SaleHash": 32, "DLCPack": "Segment04",
          "SaleItems": [{"Type": 2, "Sale_IAP_ID": "segment_b_pack"}]}]}}]}}})";
+}
+
+// A store-wide sale whose promoted item sells pack 3 with two bonuses, shown as the bundle popup.
+std::string BundleSaleDocument()
+{
+    const int64_t now = SalesBackendNow();
+    return R"({"updatedAt": 3, "toggles": {"GDPR": false}, "SalesData": {"Sales_StoreWide": [
+        {"SaleName": "summer", "SaleHash": 41, "PromoPopupType": 2, "DLCPack": "Christmas",
+         "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
+           std::to_string(now + 90061) + R"(,
+         "SaleItems": [{"Type": 2, "Sale_IAP_ID": "gold_pack_3",
+           "BonusItems": [{"Type": 0, "duration": 7200}, {"Type": 2, "number": 3}]}]}]}})";
 }
 
 class SalesOnlineTest : public Testing::OnlineApplicationTest {
@@ -121,6 +146,90 @@ TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARest
     EXPECT_EQ(Record().GetActiveTargetedSale(), 21);
     EXPECT_EQ(Record().GetActiveTargetedSaleStartTimeStamp(), start) << "not started again";
     EXPECT_GT(Sales().GetTargetedSale()->GetSecondsLeft(), 86400u - 600u);
+}
+
+TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundleFliesTenCoinsAfterABuy)
+{
+    ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, BundleSaleDocument(), "application/json"));
+    Start();
+    ASSERT_TRUE(SalesArrived());
+    Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+    ASSERT_NE(store, nullptr);
+    // The store side answers the products request as a device's store would; without that
+    // answer the store never becomes ready.
+    ASSERT_TRUE(Frames([&] {
+        store->AnswerProductsRequests();
+        return Hud::GetInstance().CanOpenShop() && Hud::GetInstance().CanShowScreen();
+    }));
+    Hud& hud = Hud::GetInstance();
+    const auto settled = [&] { return hud.CanShowScreen(); };
+    // The store's cancel: the oldest purchase the store holds ends cancelled.
+    const auto cancel = [&] {
+        return store->CompletePurchase(Kelvane::Store::TransactionState::Failed, Kelvane::Store::kErrorPaymentCancelled);
+    };
+
+    // The gold shop: a tapped offer waits on the store with the spinner; a cancel brings it back.
+    hud.ShowPurchaseGold("normal_hud_button");
+    auto* shop = dynamic_cast<PurchaseGoldScreen*>(hud.GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(Frames([&] { return shop->IsLayoutBound() && settled(); }));
+    ProductWidget* offer = shop->GetProductData().at("gold_pack_1")->m_widget;
+    ASSERT_NE(offer, nullptr);
+    offer->m_clickSignal.Emit(offer->GetName());
+    ASSERT_TRUE(shop->IsPurchaseInProgress());
+    EXPECT_TRUE(shop->GetSpinner()->IsRunning());
+    EXPECT_FALSE(offer->IsActive());
+    ASSERT_TRUE(Frames(cancel));
+    ASSERT_TRUE(Frames([&] { return !shop->IsPurchaseInProgress(); }));
+    EXPECT_FALSE(shop->GetSpinner()->IsRunning());
+    EXPECT_TRUE(offer->IsActive());
+    shop->OnBack(Engine::String());
+    ASSERT_TRUE(Frames(settled));
+
+    // The bundle popup of the promoted item, marked shown as it opens.
+    ASSERT_NE(Sales().GetPromotedSaleItem(), nullptr);
+    EXPECT_EQ(CheckSalePopup(), 26);
+    hud.ShowSaleBundleScreen();
+    auto* bundle = dynamic_cast<SaleScreenBundle*>(hud.GetTopScreen());
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(Frames([&] { return bundle->IsLayoutBound() && settled(); }));
+    EXPECT_TRUE(Record().WasPromoScreenShown(41));
+    EXPECT_EQ(CheckSalePopup(), 0) << "shown once per profile";
+    const auto text = [&](const char* _name) {
+        auto* label = dynamic_cast<TextLabel*>(bundle->GetLayout()->FindDescendant(_name));
+        return label != nullptr ? std::string(label->GetText().CStr()) : std::string("<none>");
+    };
+    EXPECT_EQ(text("text_title"), "summer");
+    EXPECT_EQ(text("text_gold"), "1200 Gold");
+    EXPECT_EQ(text("text_timer"), "01 Days, 01 Hours") << "on the backend's clock, 90061 s less a little";
+    EXPECT_EQ(text("text_bonus1"), "Unlimited Lives");
+    EXPECT_EQ(text("text_bonus1_count"), "2 Hrs");
+    EXPECT_EQ(text("text_bonus2_count"), "x3");
+    EXPECT_EQ(text("text_bonus3"), "Bonus") << "a slot beyond the item's bonuses keeps the layout's";
+    ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
+    ASSERT_EQ(bundle->GetProduct(), pack3);
+    EXPECT_EQ(text("text_price"), pack3->m_priceText.CStr());
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 2) << "the sale and the popup";
+
+    Button* buy = bundle->GetBuyButton();
+    ASSERT_NE(buy, nullptr);
+    buy->m_clickSignal.Emit(buy->GetName());
+    ASSERT_TRUE(bundle->IsPurchaseInProgress());
+    EXPECT_TRUE(bundle->GetSpinner()->IsRunning());
+    EXPECT_FALSE(buy->IsActive());
+    ASSERT_TRUE(Frames(cancel));
+    ASSERT_TRUE(Frames([&] { return !bundle->IsPurchaseInProgress(); }));
+    EXPECT_FALSE(bundle->GetSpinner()->IsRunning());
+    EXPECT_TRUE(buy->IsActive());
+
+    // Bought: ten coins fly to the gold counter, each pulsing its icon, and the popup closes on the last.
+    const uint32_t pulses = hud.GetCoinIconPulseCount();
+    buy->m_clickSignal.Emit(buy->GetName());
+    ASSERT_TRUE(Frames([&] { return store->CompletePurchase(Kelvane::Store::TransactionState::Purchased); }));
+    ASSERT_TRUE(Frames([&] { return bundle->GetCoinCount() == 10u; }));
+    ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != bundle && settled(); }));
+    EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 1) << "the popup gave its reference back";
 }
 
 } // namespace
