@@ -63,12 +63,15 @@ std::string SalesDocument()
 std::string BundleSaleDocument()
 {
     const int64_t now = SalesBackendNow();
-    return R"({"updatedAt": 3, "toggles": {"GDPR": false}, "SalesData": {"Sales_StoreWide": [
+    return R"({"updatedAt": 3, "toggles": {"GDPR": false},
+      "shop": {"iaps": [{"id": "gold_pack_1", "gold": 100}, {"id": "gold_pack_3", "gold": 1200}],
+               "layout": {"slot_standard": ["gold_pack_1"]}},
+      "SalesData": {"Sales_StoreWide": [
         {"SaleName": "summer", "SaleHash": 41, "PromoPopupType": 2, "DLCPack": "Christmas",
          "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
            std::to_string(now + 90061) + R"(,
          "SaleItems": [{"Type": 2, "Sale_IAP_ID": "gold_pack_3",
-           "BonusItems": [{"Type": 0, "duration": 7200}, {"Type": 2, "number": 3}]}]}]}})";
+           "BonusItems": [{"Type": 0, "duration": 7200}, {"Type": 2, "id": "fireball", "number": 3}]}]}]}})";
 }
 
 class SalesOnlineTest : public Testing::OnlineApplicationTest {
@@ -163,9 +166,13 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     }));
     Hud& hud = Hud::GetInstance();
     const auto settled = [&] { return hud.CanShowScreen(); };
-    // The store's cancel: the oldest purchase the store holds ends cancelled.
+    // The store side moves the purchase it holds on, once (Frames asks its condition again at the end).
+    const auto complete = [&](Kelvane::Store::TransactionState _state, int _code) {
+        bool done = false;
+        return Frames([&] { return done = done || store->CompletePurchase(_state, _code); });
+    };
     const auto cancel = [&] {
-        return store->CompletePurchase(Kelvane::Store::TransactionState::Failed, Kelvane::Store::kErrorPaymentCancelled);
+        return complete(Kelvane::Store::TransactionState::Failed, Kelvane::Store::kErrorPaymentCancelled);
     };
 
     // The gold shop: a tapped offer waits on the store with the spinner; a cancel brings it back.
@@ -179,7 +186,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     ASSERT_TRUE(shop->IsPurchaseInProgress());
     EXPECT_TRUE(shop->GetSpinner()->IsRunning());
     EXPECT_FALSE(offer->IsActive());
-    ASSERT_TRUE(Frames(cancel));
+    ASSERT_TRUE(cancel());
     ASSERT_TRUE(Frames([&] { return !shop->IsPurchaseInProgress(); }));
     EXPECT_FALSE(shop->GetSpinner()->IsRunning());
     EXPECT_TRUE(offer->IsActive());
@@ -204,6 +211,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     EXPECT_EQ(text("text_timer"), "01 Days, 01 Hours") << "on the backend's clock, 90061 s less a little";
     EXPECT_EQ(text("text_bonus1"), "Unlimited Lives");
     EXPECT_EQ(text("text_bonus1_count"), "2 Hrs");
+    EXPECT_EQ(text("text_bonus2"), "Fireballs");
     EXPECT_EQ(text("text_bonus2_count"), "x3");
     EXPECT_EQ(text("text_bonus3"), "Bonus") << "a slot beyond the item's bonuses keeps the layout's";
     ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
@@ -217,7 +225,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     ASSERT_TRUE(bundle->IsPurchaseInProgress());
     EXPECT_TRUE(bundle->GetSpinner()->IsRunning());
     EXPECT_FALSE(buy->IsActive());
-    ASSERT_TRUE(Frames(cancel));
+    ASSERT_TRUE(cancel());
     ASSERT_TRUE(Frames([&] { return !bundle->IsPurchaseInProgress(); }));
     EXPECT_FALSE(bundle->GetSpinner()->IsRunning());
     EXPECT_TRUE(buy->IsActive());
@@ -225,7 +233,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     // Bought: ten coins fly to the gold counter, each pulsing its icon, and the popup closes on the last.
     const uint32_t pulses = hud.GetCoinIconPulseCount();
     buy->m_clickSignal.Emit(buy->GetName());
-    ASSERT_TRUE(Frames([&] { return store->CompletePurchase(Kelvane::Store::TransactionState::Purchased); }));
+    ASSERT_TRUE(complete(Kelvane::Store::TransactionState::Purchased, Kelvane::Store::kErrorUnknown));
     ASSERT_TRUE(Frames([&] { return bundle->GetCoinCount() == 10u; }));
     ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != bundle && settled(); }));
     EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
