@@ -25,6 +25,9 @@
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/screens/PurchaseScreen/SalePopups.h"
 #include "source/screens/PurchaseScreen/SaleScreenBundle.h"
+#include "source/screens/PurchaseScreen/SaleScreenPromotion.h"
+#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "source/Questbook/GameSettings.h"
 
 #include <string>
 
@@ -74,6 +77,21 @@ std::string BundleSaleDocument()
            "BonusItems": [{"Type": 0, "duration": 7200}, {"Type": 2, "id": "fireball", "number": 3}]}]}]}})";
 }
 
+// A store-wide sale of more gold for pack 1 that never pops up by itself, sold in the promotion
+// popup, ending _seconds after the backend's now; the shop's layout names a special offer.
+std::string PromotionSaleDocument(int64_t _seconds)
+{
+    const int64_t now = SalesBackendNow();
+    return R"({"updatedAt": 4, "toggles": {"GDPR": false},
+      "shop": {"iaps": [{"id": "gold_pack_1", "gold": 100}, {"id": "gold_pack_3", "gold": 1200}],
+               "layout": {"slot_special_offer": "gold_pack_3", "slot_standard": ["gold_pack_1"]}},
+      "SalesData": {"Sales_StoreWide": [
+        {"SaleName": "spring", "SaleHash": 51, "PromoPopupType": 1, "ShowPromoPopup": false, "DLCPack": "Christmas",
+         "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
+           std::to_string(now + _seconds) + R"(,
+         "SaleItems": [{"Type": 0, "IAP_ID": "gold_pack_1", "IncreasedCoins": 150}]}]}})";
+}
+
 class SalesOnlineTest : public Testing::OnlineApplicationTest {
 protected:
     void SetUp() override
@@ -98,6 +116,30 @@ protected:
                          ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
         return time != nullptr && time->IsSynced();
     }
+    // The store side answers the products request as a device's store would (without that answer
+    // the store never becomes ready), until the HUD's shop check passes.
+    bool StoreReady()
+    {
+        Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+        return store != nullptr && Frames([&] {
+                   store->AnswerProductsRequests();
+                   return Hud::GetInstance().CanOpenShop() && Hud::GetInstance().CanShowScreen();
+               });
+    }
+    // The store side moves the purchase it holds on, once (Frames asks its condition again at the end).
+    bool Complete(Kelvane::Store::TransactionState _state, int _code)
+    {
+        Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+        bool done = false;
+        return Frames([&] { return done = done || store->CompletePurchase(_state, _code); });
+    }
+    // The widget's text in the screen's layout; "<none>" without that label.
+    static std::string Text(GUIScreen& _screen, const char* _name)
+    {
+        auto* label = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(_name));
+        return label != nullptr ? std::string(label->GetText().CStr()) : std::string("<none>");
+    }
+
     // The backend's settings and clock have arrived, and the game recomputed the sales with them.
     bool SalesArrived()
     {
@@ -156,23 +198,11 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, BundleSaleDocument(), "application/json"));
     Start();
     ASSERT_TRUE(SalesArrived());
-    Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
-    ASSERT_NE(store, nullptr);
-    // The store side answers the products request as a device's store would; without that
-    // answer the store never becomes ready.
-    ASSERT_TRUE(Frames([&] {
-        store->AnswerProductsRequests();
-        return Hud::GetInstance().CanOpenShop() && Hud::GetInstance().CanShowScreen();
-    }));
+    ASSERT_TRUE(StoreReady());
     Hud& hud = Hud::GetInstance();
     const auto settled = [&] { return hud.CanShowScreen(); };
-    // The store side moves the purchase it holds on, once (Frames asks its condition again at the end).
-    const auto complete = [&](Kelvane::Store::TransactionState _state, int _code) {
-        bool done = false;
-        return Frames([&] { return done = done || store->CompletePurchase(_state, _code); });
-    };
     const auto cancel = [&] {
-        return complete(Kelvane::Store::TransactionState::Failed, Kelvane::Store::kErrorPaymentCancelled);
+        return Complete(Kelvane::Store::TransactionState::Failed, Kelvane::Store::kErrorPaymentCancelled);
     };
 
     // The gold shop: a tapped offer waits on the store with the spinner; a cancel brings it back.
@@ -202,10 +232,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     ASSERT_TRUE(Frames([&] { return bundle->IsLayoutBound() && settled(); }));
     EXPECT_TRUE(Record().WasPromoScreenShown(41));
     EXPECT_EQ(CheckSalePopup(), 0) << "shown once per profile";
-    const auto text = [&](const char* _name) {
-        auto* label = dynamic_cast<TextLabel*>(bundle->GetLayout()->FindDescendant(_name));
-        return label != nullptr ? std::string(label->GetText().CStr()) : std::string("<none>");
-    };
+    const auto text = [&](const char* _name) { return Text(*bundle, _name); };
     EXPECT_EQ(text("text_title"), "summer");
     EXPECT_EQ(text("text_gold"), "1200 Gold");
     EXPECT_EQ(text("text_timer"), "01 Days, 01 Hours") << "on the backend's clock, 90061 s less a little";
@@ -233,11 +260,70 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     // Bought: ten coins fly to the gold counter, each pulsing its icon, and the popup closes on the last.
     const uint32_t pulses = hud.GetCoinIconPulseCount();
     buy->m_clickSignal.Emit(buy->GetName());
-    ASSERT_TRUE(complete(Kelvane::Store::TransactionState::Purchased, Kelvane::Store::kErrorUnknown));
+    ASSERT_TRUE(Complete(Kelvane::Store::TransactionState::Purchased, Kelvane::Store::kErrorUnknown));
     ASSERT_TRUE(Frames([&] { return bundle->GetCoinCount() == 10u; }));
     ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != bundle && settled(); }));
     EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
     EXPECT_EQ(Sales().GetSalePackReferences(3), 1) << "the popup gave its reference back";
+}
+
+TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionAndItsEndClosesTheShop)
+{
+    ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, PromotionSaleDocument(12), "application/json"));
+    Start();
+    ASSERT_TRUE(SalesArrived());
+    ASSERT_TRUE(StoreReady());
+    Hud& hud = Hud::GetInstance();
+    const auto settled = [&] { return hud.CanShowScreen(); };
+
+    // "ShowPromoPopup" false: the map never offers it; the sale button still opens it, marked shown.
+    EXPECT_EQ(CheckSalePopup(), 0);
+    hud.OnSaleButtonPressed();
+    auto* promotion = dynamic_cast<SaleScreenPromotion*>(hud.GetTopScreen());
+    ASSERT_NE(promotion, nullptr);
+    ASSERT_TRUE(Frames([&] { return promotion->IsLayoutBound() && settled(); }));
+    EXPECT_TRUE(Record().WasPromoScreenShown(51));
+    EXPECT_FALSE(promotion->GetLayout()->FindDescendant("promo")->IsVisible()) << "popup type 1 sells";
+    EXPECT_EQ(Text(*promotion, "text_title"), "spring");
+    EXPECT_EQ(Text(*promotion, "text_original"), "100 Gold");
+    EXPECT_EQ(Text(*promotion, "text_percent"), "50%");
+    EXPECT_EQ(Text(*promotion, "text_coins"), "150 Gold");
+    EXPECT_EQ(Text(*promotion, "text_timer"), "00 Hours, 00 Mins");
+
+    // Bought: ten coins and the popup closes on the last.
+    Button* buy = promotion->GetBuyButton();
+    ASSERT_NE(buy, nullptr);
+    const uint32_t pulses = hud.GetCoinIconPulseCount();
+    buy->m_clickSignal.Emit(buy->GetName());
+    ASSERT_TRUE(promotion->IsPurchaseInProgress());
+    ASSERT_TRUE(Complete(Kelvane::Store::TransactionState::Purchased, Kelvane::Store::kErrorUnknown));
+    ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != promotion && settled(); }));
+    EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
+
+    // The shop's special offer has a record but no widget without a shown sale item: taps and a
+    // purchase of it pass it by.
+    hud.ShowPurchaseGold("normal_hud_button");
+    auto* shop = dynamic_cast<PurchaseGoldScreen*>(hud.GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(Frames([&] { return shop->IsLayoutBound() && settled(); }));
+    ASSERT_EQ(shop->GetProductData().count("gold_pack_3"), 1u);
+    EXPECT_EQ(shop->GetProductData().at("gold_pack_3")->m_widget, nullptr);
+    ProductWidget* offer = shop->GetProductData().at("gold_pack_1")->m_widget;
+    ASSERT_NE(offer, nullptr);
+    offer->m_clickSignal.Emit(offer->GetName());
+    ASSERT_TRUE(shop->IsPurchaseInProgress());
+    ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
+    m_app->GetComponent<GoldPurchaser>()->GetSucceededSignal().Emit(pack3, pack3->m_creditStage);
+    EXPECT_FALSE(shop->IsPurchaseInProgress());
+    EXPECT_FALSE(shop->AreCoinsRunning()) << "no widget to fly from";
+    EXPECT_TRUE(offer->IsActive());
+
+    // The sale's end closes the open shop on the next frame.
+    ASSERT_TRUE(Frames([&] { return Sales().GetStoreWideSale()->GetSecondsLeft() == 0; }));
+    GameSettings::UpdatePricesFromRemoteSettings();
+    EXPECT_EQ(Sales().GetStoreWideSale(), nullptr);
+    m_app->Update(16.0f);
+    EXPECT_NE(hud.GetTopScreen(), shop);
 }
 
 } // namespace
