@@ -597,6 +597,9 @@ void FGApplication::OpenAskedScreen()
     if (m_askedScreen.empty() || front == nullptr || front->GetClass()->GetName() != "SignInScreen"
         || !hud.CanShowScreen())
         return;
+    // A sale popup shows the running sale, which comes with the backend's clock and settings.
+    if (!HasSaleToShow(m_askedScreen.c_str()))
+        return;
     // The HUD shows its sections for the asked screen as in a game session; the popups
     // of a level draw from its pack.
     hud.Enable();

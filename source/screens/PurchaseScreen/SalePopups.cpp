@@ -8,6 +8,8 @@
 #include "source/sales/SalesSaveData.h"
 #include "source/TQNUsers/TQNPlayer.h"
 
+#include <string>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -47,6 +49,17 @@ void ShowDueSalePopup()
     case kBundlePopup: Hud::GetInstance().ShowSaleBundleScreen(); break;
     default: break;
     }
+}
+
+bool HasSaleToShow(const char* _screenClass)
+{
+    const std::string name = _screenClass;
+    const SalesManager* sales = SalesManager::Find();
+    if (name == "SaleScreenBundle")
+        return sales != nullptr && sales->GetPromotedSaleItem() != nullptr;
+    if (name == "SaleScreenPromotion")
+        return sales != nullptr && (sales->GetStoreWideSale() != nullptr || sales->GetTargetedSale() != nullptr);
+    return true;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -10,5 +10,8 @@ namespace Kelvane::Fizzgrove {
 int32_t CheckSalePopup();
 // Shows the popup CheckSalePopup picks; the HUD runs it as the map is entered.
 void ShowDueSalePopup();
+// False while the sale popup of that class name has no sale to show (before the backend's clock
+// and settings are in, every sale popup waits); true for any other screen.
+bool HasSaleToShow(const char* _screenClass);
 
 } // namespace Kelvane::Fizzgrove
