@@ -117,13 +117,15 @@ protected:
         return time != nullptr && time->IsSynced();
     }
     // The store side answers the products request as a device's store would (without that answer
-    // the store never becomes ready), until the HUD's shop check passes.
+    // the store never becomes ready), until the HUD's shop check passes over the title screen.
     bool StoreReady()
     {
         Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+        Hud& hud = Hud::GetInstance();
         return store != nullptr && Frames([&] {
                    store->AnswerProductsRequests();
-                   return Hud::GetInstance().CanOpenShop() && Hud::GetInstance().CanShowScreen();
+                   return hud.CanOpenShop() && hud.GetCurrentScreenId() == Hud::kSignInScreenId
+                          && hud.CanShowScreen();
                });
     }
     // The store side moves the purchase it holds on, once (Frames asks its condition again at the end).
@@ -324,6 +326,30 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     EXPECT_EQ(Sales().GetStoreWideSale(), nullptr);
     m_app->Update(16.0f);
     EXPECT_NE(hud.GetTopScreen(), shop);
+}
+
+TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithoutItsProductHidesItsBuyButton)
+{
+    // The document's segmented offer promotes a pack the catalogue does not sell, and has no end.
+    Start();
+    ASSERT_TRUE(SalesArrived());
+    ASSERT_EQ(Sales().GetPromotedSaleItem()->GetSale(), Sales().GetSegmentedOffer());
+    Hud& hud = Hud::GetInstance();
+    // Over the title screen, once the start-up has put it up.
+    ASSERT_TRUE(Frames([&] { return hud.GetCurrentScreenId() == Hud::kSignInScreenId && hud.CanShowScreen(); }));
+    auto* bundle = dynamic_cast<SaleScreenBundle*>(hud.ShowScreenByClassName("SaleScreenBundle"));
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(Frames([&] { return bundle->IsLayoutBound() && hud.CanShowScreen(); }));
+    for (int frame = 0; frame < 30; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_EQ(hud.GetTopScreen(), bundle) << "no end time: it stays";
+    EXPECT_EQ(bundle->GetEndTime(), 0u);
+    ASSERT_NE(bundle->GetTimerLabel(), nullptr);
+    EXPECT_FALSE(bundle->GetTimerLabel()->IsVisible());
+    EXPECT_EQ(bundle->GetProduct(), nullptr);
+    EXPECT_EQ(bundle->GetBuyButton(), nullptr);
+    EXPECT_FALSE(bundle->GetLayout()->FindDescendant("button_buy")->IsVisible());
+    EXPECT_EQ(Text(*bundle, "text_title"), "segment b");
 }
 
 } // namespace
