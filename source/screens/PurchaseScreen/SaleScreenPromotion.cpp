@@ -152,6 +152,14 @@ void SaleScreenPromotion::BuildInformationLayout(const SaleEvent& _sale)
     Hud::AttachSquashPulse(m_okayButton, kOkayPulsePauseMs);
 }
 
+void SaleScreenPromotion::ResetScreen()
+{
+    if (m_okayButton != nullptr)
+        m_okayButton->m_clickSignal.Disconnect({this, &SaleScreenPromotion::OnOkayPressed});
+    m_okayButton = nullptr;
+    BaseSaleScreen::ResetScreen();
+}
+
 void SaleScreenPromotion::OnOkayPressed(const Engine::String& /*_button*/)
 {
     Hud::GetInstance().ShowPurchaseGold(kOrigin);

@@ -17,6 +17,7 @@ public:
 
     void OnLayoutLoaded() override;
     void ApplySaleArt(SaleEvent& _sale) override;
+    void ResetScreen() override;
 
 private:
     void BuildPurchaseLayout(const SaleEvent& _sale);
