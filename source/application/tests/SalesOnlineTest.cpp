@@ -3,6 +3,7 @@
 // window closed by the device clock is current, a targeted sale's run is stamped
 // with the backend's time and goes on after a restart without starting again.
 #include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/GameScreenshot.h"
 
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/ServiceManager.h"
@@ -72,7 +73,7 @@ std::string BundleSaleDocument()
       "SalesData": {"Sales_StoreWide": [
         {"SaleName": "summer", "SaleHash": 41, "PromoPopupType": 2, "DLCPack": "Christmas",
          "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
-           std::to_string(now + 90061) + R"(,
+           std::to_string(now + 2 * 86400 + 5 * 3600 + 1800) + R"(,
          "SaleItems": [{"Type": 2, "Sale_IAP_ID": "gold_pack_3",
            "BonusItems": [{"Type": 0, "duration": 7200}, {"Type": 2, "id": "fireball", "number": 3}]}]}]}})";
 }
@@ -237,7 +238,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     const auto text = [&](const char* _name) { return Text(*bundle, _name); };
     EXPECT_EQ(text("text_title"), "summer");
     EXPECT_EQ(text("text_gold"), "1200 Gold");
-    EXPECT_EQ(text("text_timer"), "01 Days, 01 Hours") << "on the backend's clock, 90061 s less a little";
+    EXPECT_EQ(text("text_timer"), "02 Days, 05 Hours") << "on the backend's clock, in the language's text";
     EXPECT_EQ(text("text_bonus1"), "Unlimited Lives");
     EXPECT_EQ(text("text_bonus1_count"), "2 Hrs");
     EXPECT_EQ(text("text_bonus2"), "Fireballs");
@@ -350,6 +351,51 @@ TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithout
     EXPECT_EQ(bundle->GetBuyButton(), nullptr);
     EXPECT_FALSE(bundle->GetLayout()->FindDescendant("button_buy")->IsVisible());
     EXPECT_EQ(Text(*bundle, "text_title"), "segment b");
+}
+
+TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBuyButton)
+{
+    // The game run apart reaches a backend of its own over plain HTTP, with the bundle's sale.
+    testsupport::LocalBackendServer server(testsupport::LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(kSalesClockSkew) + "}",
+                                     "application/json"));
+    ASSERT_TRUE(server.client()->Put(kSalesDocumentPath, BundleSaleDocument(), "application/json"));
+    setenv("KELVANE_SERVER_URL", server.baseUrl().c_str(), 1);
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen SaleScreenBundle --frames 1500", image));
+    struct Rgb {
+        int r, g, b;
+    };
+    const auto at = [&](int _x, int _y) {
+        const uint8_t* p = image.At(uint32_t(_x), uint32_t(_y));
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // A line of dark text crosses the row's span.
+    const auto darkText = [&](int _y, int _fromX, int _toX) {
+        int darkest = 3 * 255;
+        for (int x = _fromX; x < _toX; ++x)
+            darkest = std::min(darkest, at(x, _y).r + at(x, _y).g + at(x, _y).b);
+        return darkest < 200;
+    };
+    // In the 640 x 1040 run: the panel from (40, 130) to (600, 910) over the green title screen;
+    // the sale's art behind the title at y 215 and the countdown at 270; the lives and fireball
+    // pictures of the two bonuses at y 630; the buy button at 830.
+    const Rgb frame = at(60, 700), art = at(100, 450), lives = at(170, 640), fireball = at(320, 610),
+              buy = at(320, 830), below = at(320, 1000);
+    EXPECT_GT(frame.b, frame.g) << frame.r << " " << frame.g << " " << frame.b;
+    EXPECT_GT(art.r, art.g) << art.r << " " << art.g << " " << art.b;
+    EXPECT_GT(lives.r, 150);
+    EXPECT_LT(lives.g, 100);
+    EXPECT_GT(fireball.r, 200);
+    EXPECT_GT(fireball.g, 90);
+    EXPECT_LT(fireball.b, 90);
+    EXPECT_GT(buy.r, 180) << buy.r << " " << buy.g << " " << buy.b;
+    EXPECT_GT(buy.r, buy.g + 40);
+    EXPECT_GT(below.g, below.r);
+    EXPECT_GT(below.g, below.b);
+    EXPECT_TRUE(darkText(215, 240, 400)) << "the sale's name";
+    EXPECT_TRUE(darkText(270, 150, 490)) << "the countdown";
 }
 
 } // namespace

@@ -64,9 +64,15 @@ Engine::String BaseSaleScreen::FormatSaleTimer(uint32_t _secondsLeft)
     const uint32_t days = _secondsLeft / 86400;
     const uint32_t hours = (_secondsLeft / 3600) % 24;
     const uint32_t minutes = (_secondsLeft / 60) % 60;
-    if (days > 0)
-        return Engine::Localization::GetDaysHoursText(TimerDigits(days), TimerDigits(hours));
-    return Engine::Localization::GetHoursMinsText(TimerDigits(hours), TimerDigits(minutes));
+    // In their own order: the localisation's pair helpers hand a loaded language's text the
+    // second number first.
+    Engine::ObjectArray<Engine::String> numbers;
+    numbers.Add(TimerDigits(days > 0 ? days : hours));
+    numbers.Add(TimerDigits(days > 0 ? hours : minutes));
+    Engine::Array<int32_t> order;
+    order.Add(0);
+    order.Add(1);
+    return Engine::Localization::FormatText(days > 0 ? "%s Days, %s Hours" : "%s Hours, %s Mins", numbers, order);
 }
 
 template <typename T>
