@@ -30,6 +30,7 @@
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/Questbook/GameSettings.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Kelvane;
@@ -91,6 +92,41 @@ std::string PromotionSaleDocument(int64_t _seconds)
          "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
            std::to_string(now + _seconds) + R"(,
          "SaleItems": [{"Type": 0, "IAP_ID": "gold_pack_1", "IncreasedCoins": 150}]}]}})";
+}
+
+// The picture's pixel as red, green and blue, and whether a line of dark text crosses a row's span.
+struct Rgb {
+    int r, g, b;
+};
+Rgb PixelAt(const Tools::Image& _image, int _x, int _y)
+{
+    const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
+    return Rgb{p[0], p[1], p[2]};
+}
+bool DarkTextOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
+{
+    int darkest = 3 * 255;
+    for (int x = _fromX; x < _toX; ++x) {
+        const Rgb pixel = PixelAt(_image, x, _y);
+        darkest = std::min(darkest, pixel.r + pixel.g + pixel.b);
+    }
+    return darkest < 200;
+}
+
+// The game run apart, headless, against a backend of its own over plain HTTP that holds the
+// document; its last frame in _image.
+::testing::AssertionResult ShootAgainst(const std::string& _document, const std::string& _arguments,
+                                        Tools::Image& _image)
+{
+    testsupport::LocalBackendServer server(testsupport::LocalBackendServer::Transport::Http);
+    if (!server.start())
+        return ::testing::AssertionFailure() << "the plain-HTTP backend did not start";
+    if (!server.client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(kSalesClockSkew) + "}",
+                              "application/json")
+        || !server.client()->Put(kSalesDocumentPath, _document, "application/json"))
+        return ::testing::AssertionFailure() << "the backend took no document";
+    setenv("KELVANE_SERVER_URL", server.baseUrl().c_str(), 1);
+    return Testing::ShootGame(_arguments, _image);
 }
 
 class SalesOnlineTest : public Testing::OnlineApplicationTest {
@@ -355,34 +391,13 @@ TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithout
 
 TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBuyButton)
 {
-    // The game run apart reaches a backend of its own over plain HTTP, with the bundle's sale.
-    testsupport::LocalBackendServer server(testsupport::LocalBackendServer::Transport::Http);
-    ASSERT_TRUE(server.start());
-    ASSERT_TRUE(server.client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(kSalesClockSkew) + "}",
-                                     "application/json"));
-    ASSERT_TRUE(server.client()->Put(kSalesDocumentPath, BundleSaleDocument(), "application/json"));
-    setenv("KELVANE_SERVER_URL", server.baseUrl().c_str(), 1);
     Tools::Image image;
-    ASSERT_TRUE(Testing::ShootGame("--screen SaleScreenBundle --frames 1500", image));
-    struct Rgb {
-        int r, g, b;
-    };
-    const auto at = [&](int _x, int _y) {
-        const uint8_t* p = image.At(uint32_t(_x), uint32_t(_y));
-        return Rgb{p[0], p[1], p[2]};
-    };
-    // A line of dark text crosses the row's span.
-    const auto darkText = [&](int _y, int _fromX, int _toX) {
-        int darkest = 3 * 255;
-        for (int x = _fromX; x < _toX; ++x)
-            darkest = std::min(darkest, at(x, _y).r + at(x, _y).g + at(x, _y).b);
-        return darkest < 200;
-    };
-    // In the 640 x 1040 run: the panel from (40, 130) to (600, 910) over the green title screen;
-    // the sale's art behind the title at y 215 and the countdown at 270; the lives and fireball
-    // pictures of the two bonuses at y 630; the buy button at 830.
-    const Rgb frame = at(60, 700), art = at(100, 450), lives = at(170, 640), fireball = at(320, 610),
-              buy = at(320, 830), below = at(320, 1000);
+    ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle --frames 1500", image));
+    // In the 640 x 1040 run (layout y + 40): the panel from (40, 130) to (600, 910) over the green
+    // title screen; the sale's art behind the title at y 215 and the countdown at 270; the lives
+    // and fireball pictures of the two bonuses at y 630; the buy button at 830.
+    const Rgb frame = PixelAt(image, 60, 700), art = PixelAt(image, 100, 450), lives = PixelAt(image, 170, 640),
+              fireball = PixelAt(image, 320, 610), buy = PixelAt(image, 320, 830), below = PixelAt(image, 320, 1000);
     EXPECT_GT(frame.b, frame.g) << frame.r << " " << frame.g << " " << frame.b;
     EXPECT_GT(art.r, art.g) << art.r << " " << art.g << " " << art.b;
     EXPECT_GT(lives.r, 150);
@@ -394,8 +409,28 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
     EXPECT_GT(buy.r, buy.g + 40);
     EXPECT_GT(below.g, below.r);
     EXPECT_GT(below.g, below.b);
-    EXPECT_TRUE(darkText(215, 240, 400)) << "the sale's name";
-    EXPECT_TRUE(darkText(270, 150, 490)) << "the countdown";
+    EXPECT_TRUE(DarkTextOnRow(image, 215, 240, 400)) << "the sale's name";
+    EXPECT_TRUE(DarkTextOnRow(image, 270, 150, 490)) << "the countdown";
+}
+
+TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
+{
+    Tools::Image image;
+    ASSERT_TRUE(ShootAgainst(PromotionSaleDocument(86400), "--screen SaleScreenPromotion --frames 1500", image));
+    // The purchase panel of a popup type 1 sale: the pack's gold picture at (180, 510) beside the
+    // original gold at y 520, the percent at 575, the sale's gold at 640 and the buy button at 830;
+    // the information panel's text (centred at y 540, reaching left of the gold) is hidden.
+    const Rgb gold = PixelAt(image, 180, 505), buy = PixelAt(image, 320, 830);
+    EXPECT_GT(gold.r, 200) << gold.r << " " << gold.g << " " << gold.b;
+    EXPECT_GT(gold.g, 200);
+    EXPECT_LT(gold.b, 100);
+    EXPECT_GT(buy.r, buy.g + 40) << buy.r << " " << buy.g << " " << buy.b;
+    EXPECT_TRUE(DarkTextOnRow(image, 215, 240, 400)) << "the sale's name";
+    EXPECT_TRUE(DarkTextOnRow(image, 270, 140, 500)) << "the countdown";
+    EXPECT_TRUE(DarkTextOnRow(image, 520, 230, 410)) << "the original gold";
+    EXPECT_TRUE(DarkTextOnRow(image, 575, 270, 370)) << "the percent";
+    EXPECT_TRUE(DarkTextOnRow(image, 640, 230, 410)) << "the sale's gold";
+    EXPECT_FALSE(DarkTextOnRow(image, 543, 165, 225)) << "the information panel";
 }
 
 } // namespace
