@@ -4,6 +4,7 @@
 #include "engine/Core/Vector.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 #include "source/sales/SaleEvent.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class BaseSaleScreen : public GUIScreen, public Crosslane_Legacy::SignalListener
     KELVANE_CLASS(BaseSaleScreen, GUIScreen)
 
 public:
-    static constexpr int32_t kScreenId = 21;
+    static constexpr int32_t kScreenId = ScreenId::kShop;
     static constexpr int32_t kFlyInCoins = 10;
     static constexpr uint32_t kFlyInStepMs = 100;
     // The picture each flying coin plays: a timeline of the general pack.
