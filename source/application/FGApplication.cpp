@@ -71,6 +71,9 @@
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/SaleScreenBundle.h"
+#include "source/screens/PurchaseScreen/SaleScreenPromotion.h"
+#include "source/screens/PurchaseScreen/SalePopups.h"
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/sales/SalesManager.h"
@@ -395,6 +398,13 @@ void FGApplication::StartShop()
             if (auto* catalogue = Engine::Application::s_current->GetComponent<InAppPurchaseHelper>())
                 catalogue->LoadFromSettings();
     });
+    // The HUD's shop check asks the catalogue, which sits above it.
+    Hud::s_isShopReady = [] {
+        const Engine::Application* application = Engine::Application::s_current;
+        const auto* catalogue = application != nullptr ? application->GetComponent<InAppPurchaseHelper>() : nullptr;
+        return catalogue != nullptr && catalogue->IsShopReady();
+    };
+    Hud::s_onMapEntered = &ShowDueSalePopup;
 }
 
 void FGApplication::StartQuestbooks()
@@ -631,6 +641,9 @@ void FGApplication::OpenAskedScreen()
     if (m_askedScreen.empty() || front == nullptr || front->GetClass()->GetName() != "SignInScreen"
         || !hud.CanShowScreen())
         return;
+    // A sale popup shows the running sale, which comes with the backend's clock and settings.
+    if (!HasSaleToShow(m_askedScreen.c_str()))
+        return;
     // The HUD shows its sections for the asked screen as in a game session; the popups
     // of a level draw from its pack.
     hud.Enable();
@@ -738,6 +751,14 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
 Engine::Object* MakeGoldShop()
 {
     return new PurchaseGoldScreen();
+}
+Engine::Object* MakeSaleBundle()
+{
+    return new SaleScreenBundle();
+}
+Engine::Object* MakeSalePromotion()
+{
+    return new SaleScreenPromotion();
 }
 
 Engine::Application* CreateApplication()

@@ -159,8 +159,10 @@ Engine::Screen* Hud::OnScreenShown(Engine::Screen* _screen, int32_t /*_queueMode
         return nullptr;
     const auto id = int32_t(_screen->GetKind());
     SetCurrentScreen(_screen, id);
-    if (id == ScreenId::kMap)
+    if (id == ScreenId::kMap) {
         RefreshMessages(true);
+        m_mapEntered = true;
+    }
     LogShownScreen(_screen->GetClass()->GetName());
     return _screen;
 }
@@ -310,6 +312,10 @@ std::vector<Engine::String> Hud::GetSetAsideNames() const
 
 void Hud::ShowPurchaseGold(const char* _source)
 {
+    if (!CanOpenShop()) {
+        ShowShopUnavailable();
+        return;
+    }
     if (auto* shop = dynamic_cast<IGoldShopEntry*>(ShowScreenByClassName("PurchaseGoldScreen")))
         shop->SetSource(_source);
 }

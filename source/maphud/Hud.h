@@ -252,6 +252,33 @@ public:
     // burst (and the first) after _pauseMs at rest.
     static void AttachSquashPulse(Engine::Node* _node, uint32_t _pauseMs);
 
+    // The shop can sell: the payment service is usable, the device online, the session holds an
+    // access token, the store is ready and the catalogue's layout is known to it (asked through
+    // s_isShopReady, which the catalogue above sets; false without it).
+    bool CanOpenShop() const;
+    static inline bool (*s_isShopReady)() = nullptr;
+    // Where the shop is not open to sell: the no-connection popup when the store is ready, else
+    // the store connection error.
+    void ShowShopUnavailable();
+    // The sale popups ("SaleScreenBundle", "SaleScreenPromotion", made by name) when the shop
+    // can sell, else ShowShopUnavailable.
+    void ShowSaleBundleScreen();
+    void ShowSalePromotionScreen();
+    // The HUD's sale button: the promoted item's bundle or promotion popup by its sale's popup
+    // type, else the store-wide sale's promotion, else the gold shop.
+    void OnSaleButtonPressed();
+    // The gold counter's icon: the world point flying coins land on (false without the icon);
+    // one 200 ms swell to 1.3 and back per call; a 100 ms sparkle over it; the counter redrawn.
+    bool GetCoinIconPosition(Engine::Vec2& _world) const;
+    void PulseCoinIcon();
+    void SparkleCoinIcon();
+    void RefreshCoinCounter() { RefreshGoldAndLives(); }
+    uint32_t GetCoinIconPulseCount() const { return m_coinPulses; }
+    // Run once on the first settled frame after the map is shown, with the map in front: the
+    // popups the map offers by itself. Set by the shop screens' layer.
+    static inline void (*s_onMapEntered)() = nullptr;
+    bool IsCoinIconSparkling() const { return m_coinSparkleMs > 0; }
+
     // Empties the stack, forgets the cached screens and disables the HUD; for tests between levels.
     void Reset();
 
@@ -363,6 +390,13 @@ private:
     SectionMaker m_makeDailyChallengesSection = nullptr;
     // Until the HUD re-checks the content downloads; it checks every 10000 ms while online.
     int32_t m_contentCheckCountdownMs = 10000;
+    // The gold icon's pulse and sparkle, run by UpdateCoinIcon.
+    void UpdateCoinIcon(uint32_t _frameTime);
+    uint32_t m_coinPulses = 0;
+    uint32_t m_coinPulseMs = 0;
+    uint32_t m_coinSparkleMs = 0;
+    Engine::SharedPtr<Engine::Node> m_coinSparkle;
+    bool m_mapEntered = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -270,6 +270,12 @@ void Hud::RefreshGoldAndLives()
 
 void Hud::UpdateScreen(uint32_t _frameTime)
 {
+    UpdateCoinIcon(_frameTime);
+    if (m_mapEntered && CanShowScreen() && m_currentScreenId == kMapScreenId && !IsCurrentScreenPopup()) {
+        m_mapEntered = false;
+        if (s_onMapEntered != nullptr)
+            s_onMapEntered();
+    }
     if (!m_isEnabled)
         return;
     if (m_needsUpdate)

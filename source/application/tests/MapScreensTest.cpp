@@ -174,13 +174,14 @@ TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceF
         EXPECT_TRUE(Visible(gate, slot, "player_avatar")) << slot;
         EXPECT_FALSE(Visible(gate, slot, "icon_check")) << slot << ": nobody helped";
     }
-    // Short of gold: the gold shop opens and nothing else changes.
+    // Short of gold: the HUD's gold road opens (offline the store cannot sell, so its error
+    // popup stands for the gold shop) and nothing else changes.
     gate->BuyWithGold(Engine::String::Empty);
     EXPECT_EQ(Player().GetGold(), 100);
     EXPECT_EQ(GateRecord().usedCash, 0u);
     EXPECT_EQ(GateRecord().state, 1);
     ASSERT_TRUE(Until([] { return Front<GUIScreen>() != nullptr; }));
-    EXPECT_EQ(std::string(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr()), "PurchaseGoldScreen");
+    EXPECT_EQ(std::string(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr()), "StoreConnectionErrorScreen");
 
     // Enough gold: the price is taken once, the gate opens, the level behind it unlocks
     // and the new area is announced.

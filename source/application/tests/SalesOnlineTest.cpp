@@ -3,6 +3,7 @@
 // window closed by the device clock is current, a targeted sale's run is stamped
 // with the backend's time and goes on after a restart without starting again.
 #include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/GameScreenshot.h"
 
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/ServiceManager.h"
@@ -12,7 +13,24 @@
 #include "source/map/ProgressLogic.h"
 #include "source/sales/SalesManager.h"
 #include "testsupport/LocalBackendServer.h"
+#include "platform/store/Store.h"
+#include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/sales/SalesSaveData.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/ProductWidget.h"
+#include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/SalePopups.h"
+#include "source/screens/PurchaseScreen/SaleScreenBundle.h"
+#include "source/screens/PurchaseScreen/SaleScreenPromotion.h"
+#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "source/Questbook/GameSettings.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Kelvane;
@@ -46,6 +64,71 @@ std::string SalesDocument()
          "SaleItems": [{"Type": 2, "Sale_IAP_ID": "segment_b_pack"}]}]}}]}}})";
 }
 
+// A store-wide sale whose promoted item sells pack 3 with two bonuses, shown as the bundle popup.
+std::string BundleSaleDocument()
+{
+    const int64_t now = SalesBackendNow();
+    return R"({"updatedAt": 3, "toggles": {"GDPR": false},
+      "shop": {"iaps": [{"id": "gold_pack_1", "gold": 100}, {"id": "gold_pack_3", "gold": 1200}],
+               "layout": {"slot_standard": ["gold_pack_1"]}},
+      "SalesData": {"Sales_StoreWide": [
+        {"SaleName": "summer", "SaleHash": 41, "PromoPopupType": 2, "DLCPack": "Christmas",
+         "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
+           std::to_string(now + 2 * 86400 + 5 * 3600 + 1800) + R"(,
+         "SaleItems": [{"Type": 2, "Sale_IAP_ID": "gold_pack_3",
+           "BonusItems": [{"Type": 0, "duration": 7200}, {"Type": 2, "id": "fireball", "number": 3}]}]}]}})";
+}
+
+// A store-wide sale of more gold for pack 1 that never pops up by itself, sold in the promotion
+// popup, ending _seconds after the backend's now; the shop's layout names a special offer.
+std::string PromotionSaleDocument(int64_t _seconds)
+{
+    const int64_t now = SalesBackendNow();
+    return R"({"updatedAt": 4, "toggles": {"GDPR": false},
+      "shop": {"iaps": [{"id": "gold_pack_1", "gold": 100}, {"id": "gold_pack_3", "gold": 1200}],
+               "layout": {"slot_special_offer": "gold_pack_3", "slot_standard": ["gold_pack_1"]}},
+      "SalesData": {"Sales_StoreWide": [
+        {"SaleName": "spring", "SaleHash": 51, "PromoPopupType": 1, "ShowPromoPopup": false, "DLCPack": "Christmas",
+         "StartUnixTimeStamp": )" + std::to_string(now - 60) + R"(, "EndUnixTimeStamp": )" +
+           std::to_string(now + _seconds) + R"(,
+         "SaleItems": [{"Type": 0, "IAP_ID": "gold_pack_1", "IncreasedCoins": 150}]}]}})";
+}
+
+// The picture's pixel as red, green and blue, and whether a line of dark text crosses a row's span.
+struct Rgb {
+    int r, g, b;
+};
+Rgb PixelAt(const Tools::Image& _image, int _x, int _y)
+{
+    const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
+    return Rgb{p[0], p[1], p[2]};
+}
+bool DarkTextOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
+{
+    int darkest = 3 * 255;
+    for (int x = _fromX; x < _toX; ++x) {
+        const Rgb pixel = PixelAt(_image, x, _y);
+        darkest = std::min(darkest, pixel.r + pixel.g + pixel.b);
+    }
+    return darkest < 200;
+}
+
+// The game run apart, headless, against a backend of its own over plain HTTP that holds the
+// document; its last frame in _image.
+::testing::AssertionResult ShootAgainst(const std::string& _document, const std::string& _arguments,
+                                        Tools::Image& _image)
+{
+    testsupport::LocalBackendServer server(testsupport::LocalBackendServer::Transport::Http);
+    if (!server.start())
+        return ::testing::AssertionFailure() << "the plain-HTTP backend did not start";
+    if (!server.client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(kSalesClockSkew) + "}",
+                              "application/json")
+        || !server.client()->Put(kSalesDocumentPath, _document, "application/json"))
+        return ::testing::AssertionFailure() << "the backend took no document";
+    setenv("KELVANE_SERVER_URL", server.baseUrl().c_str(), 1);
+    return Testing::ShootGame(_arguments, _image);
+}
+
 class SalesOnlineTest : public Testing::OnlineApplicationTest {
 protected:
     void SetUp() override
@@ -70,6 +153,32 @@ protected:
                          ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
         return time != nullptr && time->IsSynced();
     }
+    // The store side answers the products request as a device's store would (without that answer
+    // the store never becomes ready), until the HUD's shop check passes over the title screen.
+    bool StoreReady()
+    {
+        Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+        Hud& hud = Hud::GetInstance();
+        return store != nullptr && Frames([&] {
+                   store->AnswerProductsRequests();
+                   return hud.CanOpenShop() && hud.GetCurrentScreenId() == Hud::kSignInScreenId
+                          && hud.CanShowScreen();
+               });
+    }
+    // The store side moves the purchase it holds on, once (Frames asks its condition again at the end).
+    bool Complete(Kelvane::Store::TransactionState _state, int _code)
+    {
+        Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+        bool done = false;
+        return Frames([&] { return done = done || store->CompletePurchase(_state, _code); });
+    }
+    // The widget's text in the screen's layout; "<none>" without that label.
+    static std::string Text(GUIScreen& _screen, const char* _name)
+    {
+        auto* label = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(_name));
+        return label != nullptr ? std::string(label->GetText().CStr()) : std::string("<none>");
+    }
+
     // The backend's settings and clock have arrived, and the game recomputed the sales with them.
     bool SalesArrived()
     {
@@ -121,6 +230,207 @@ TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARest
     EXPECT_EQ(Record().GetActiveTargetedSale(), 21);
     EXPECT_EQ(Record().GetActiveTargetedSaleStartTimeStamp(), start) << "not started again";
     EXPECT_GT(Sales().GetTargetedSale()->GetSecondsLeft(), 86400u - 600u);
+}
+
+TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundleFliesTenCoinsAfterABuy)
+{
+    ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, BundleSaleDocument(), "application/json"));
+    Start();
+    ASSERT_TRUE(SalesArrived());
+    ASSERT_TRUE(StoreReady());
+    Hud& hud = Hud::GetInstance();
+    const auto settled = [&] { return hud.CanShowScreen(); };
+    const auto cancel = [&] {
+        return Complete(Kelvane::Store::TransactionState::Failed, Kelvane::Store::kErrorPaymentCancelled);
+    };
+
+    // The gold shop: a tapped offer waits on the store with the spinner; a cancel brings it back.
+    hud.ShowPurchaseGold("normal_hud_button");
+    auto* shop = dynamic_cast<PurchaseGoldScreen*>(hud.GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(Frames([&] { return shop->IsLayoutBound() && settled(); }));
+    ProductWidget* offer = shop->GetProductData().at("gold_pack_1")->m_widget;
+    ASSERT_NE(offer, nullptr);
+    offer->m_clickSignal.Emit(offer->GetName());
+    ASSERT_TRUE(shop->IsPurchaseInProgress());
+    EXPECT_TRUE(shop->GetSpinner()->IsRunning());
+    EXPECT_FALSE(offer->IsActive());
+    ASSERT_TRUE(cancel());
+    ASSERT_TRUE(Frames([&] { return !shop->IsPurchaseInProgress(); }));
+    EXPECT_FALSE(shop->GetSpinner()->IsRunning());
+    EXPECT_TRUE(offer->IsActive());
+    shop->OnBack(Engine::String());
+    ASSERT_TRUE(Frames(settled));
+
+    // The bundle popup of the promoted item, marked shown as it opens.
+    ASSERT_NE(Sales().GetPromotedSaleItem(), nullptr);
+    EXPECT_EQ(CheckSalePopup(), 26);
+    hud.ShowSaleBundleScreen();
+    auto* bundle = dynamic_cast<SaleScreenBundle*>(hud.GetTopScreen());
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(Frames([&] { return bundle->IsLayoutBound() && settled(); }));
+    EXPECT_TRUE(Record().WasPromoScreenShown(41));
+    EXPECT_EQ(CheckSalePopup(), 0) << "shown once per profile";
+    const auto text = [&](const char* _name) { return Text(*bundle, _name); };
+    EXPECT_EQ(text("text_title"), "summer");
+    EXPECT_EQ(text("text_gold"), "1200 Gold");
+    EXPECT_EQ(text("text_timer"), "02 Days, 05 Hours") << "on the backend's clock, in the language's text";
+    EXPECT_EQ(text("text_bonus1"), "Unlimited Lives");
+    EXPECT_EQ(text("text_bonus1_count"), "2 Hrs");
+    EXPECT_EQ(text("text_bonus2"), "Fireballs");
+    EXPECT_EQ(text("text_bonus2_count"), "x3");
+    EXPECT_EQ(text("text_bonus3"), "Bonus") << "a slot beyond the item's bonuses keeps the layout's";
+    ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
+    ASSERT_EQ(bundle->GetProduct(), pack3);
+    EXPECT_EQ(text("text_price"), pack3->m_priceText.CStr());
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 2) << "the sale and the popup";
+
+    Button* buy = bundle->GetBuyButton();
+    ASSERT_NE(buy, nullptr);
+    buy->m_clickSignal.Emit(buy->GetName());
+    ASSERT_TRUE(bundle->IsPurchaseInProgress());
+    EXPECT_TRUE(bundle->GetSpinner()->IsRunning());
+    EXPECT_FALSE(buy->IsActive());
+    ASSERT_TRUE(cancel());
+    ASSERT_TRUE(Frames([&] { return !bundle->IsPurchaseInProgress(); }));
+    EXPECT_FALSE(bundle->GetSpinner()->IsRunning());
+    EXPECT_TRUE(buy->IsActive());
+
+    // Bought: ten coins fly to the gold counter, each pulsing its icon, and the popup closes on the last.
+    const uint32_t pulses = hud.GetCoinIconPulseCount();
+    buy->m_clickSignal.Emit(buy->GetName());
+    ASSERT_TRUE(Complete(Kelvane::Store::TransactionState::Purchased, Kelvane::Store::kErrorUnknown));
+    ASSERT_TRUE(Frames([&] { return bundle->GetCoinCount() == 10u; }));
+    ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != bundle && settled(); }));
+    EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 1) << "the popup gave its reference back";
+}
+
+TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionAndItsEndClosesTheShop)
+{
+    ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, PromotionSaleDocument(12), "application/json"));
+    Start();
+    ASSERT_TRUE(SalesArrived());
+    ASSERT_TRUE(StoreReady());
+    Hud& hud = Hud::GetInstance();
+    const auto settled = [&] { return hud.CanShowScreen(); };
+
+    // "ShowPromoPopup" false: the map never offers it; the sale button still opens it, marked shown.
+    EXPECT_EQ(CheckSalePopup(), 0);
+    hud.OnSaleButtonPressed();
+    auto* promotion = dynamic_cast<SaleScreenPromotion*>(hud.GetTopScreen());
+    ASSERT_NE(promotion, nullptr);
+    ASSERT_TRUE(Frames([&] { return promotion->IsLayoutBound() && settled(); }));
+    EXPECT_TRUE(Record().WasPromoScreenShown(51));
+    EXPECT_FALSE(promotion->GetLayout()->FindDescendant("promo")->IsVisible()) << "popup type 1 sells";
+    EXPECT_EQ(Text(*promotion, "text_title"), "spring");
+    EXPECT_EQ(Text(*promotion, "text_original"), "100 Gold");
+    EXPECT_EQ(Text(*promotion, "text_percent"), "50%");
+    EXPECT_EQ(Text(*promotion, "text_coins"), "150 Gold");
+    EXPECT_EQ(Text(*promotion, "text_timer"), "00 Hours, 00 Mins");
+
+    // Bought: ten coins and the popup closes on the last.
+    Button* buy = promotion->GetBuyButton();
+    ASSERT_NE(buy, nullptr);
+    const uint32_t pulses = hud.GetCoinIconPulseCount();
+    buy->m_clickSignal.Emit(buy->GetName());
+    ASSERT_TRUE(promotion->IsPurchaseInProgress());
+    ASSERT_TRUE(Complete(Kelvane::Store::TransactionState::Purchased, Kelvane::Store::kErrorUnknown));
+    ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != promotion && settled(); }));
+    EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
+
+    // The shop's special offer has a record but no widget without a shown sale item: taps and a
+    // purchase of it pass it by.
+    hud.ShowPurchaseGold("normal_hud_button");
+    auto* shop = dynamic_cast<PurchaseGoldScreen*>(hud.GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(Frames([&] { return shop->IsLayoutBound() && settled(); }));
+    ASSERT_EQ(shop->GetProductData().count("gold_pack_3"), 1u);
+    EXPECT_EQ(shop->GetProductData().at("gold_pack_3")->m_widget, nullptr);
+    ProductWidget* offer = shop->GetProductData().at("gold_pack_1")->m_widget;
+    ASSERT_NE(offer, nullptr);
+    offer->m_clickSignal.Emit(offer->GetName());
+    ASSERT_TRUE(shop->IsPurchaseInProgress());
+    ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
+    m_app->GetComponent<GoldPurchaser>()->GetSucceededSignal().Emit(pack3, pack3->m_creditStage);
+    EXPECT_FALSE(shop->IsPurchaseInProgress());
+    EXPECT_FALSE(shop->AreCoinsRunning()) << "no widget to fly from";
+    EXPECT_TRUE(offer->IsActive());
+
+    // The sale's end closes the open shop on the next frame.
+    ASSERT_TRUE(Frames([&] { return Sales().GetStoreWideSale()->GetSecondsLeft() == 0; }));
+    GameSettings::UpdatePricesFromRemoteSettings();
+    EXPECT_EQ(Sales().GetStoreWideSale(), nullptr);
+    m_app->Update(16.0f);
+    EXPECT_NE(hud.GetTopScreen(), shop);
+}
+
+TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithoutItsProductHidesItsBuyButton)
+{
+    // The document's segmented offer promotes a pack the catalogue does not sell, and has no end.
+    Start();
+    ASSERT_TRUE(SalesArrived());
+    ASSERT_EQ(Sales().GetPromotedSaleItem()->GetSale(), Sales().GetSegmentedOffer());
+    Hud& hud = Hud::GetInstance();
+    // Over the title screen, once the start-up has put it up.
+    ASSERT_TRUE(Frames([&] { return hud.GetCurrentScreenId() == Hud::kSignInScreenId && hud.CanShowScreen(); }));
+    auto* bundle = dynamic_cast<SaleScreenBundle*>(hud.ShowScreenByClassName("SaleScreenBundle"));
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(Frames([&] { return bundle->IsLayoutBound() && hud.CanShowScreen(); }));
+    for (int frame = 0; frame < 30; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_EQ(hud.GetTopScreen(), bundle) << "no end time: it stays";
+    EXPECT_EQ(bundle->GetEndTime(), 0u);
+    ASSERT_NE(bundle->GetTimerLabel(), nullptr);
+    EXPECT_FALSE(bundle->GetTimerLabel()->IsVisible());
+    EXPECT_EQ(bundle->GetProduct(), nullptr);
+    EXPECT_EQ(bundle->GetBuyButton(), nullptr);
+    EXPECT_FALSE(bundle->GetLayout()->FindDescendant("button_buy")->IsVisible());
+    EXPECT_EQ(Text(*bundle, "text_title"), "segment b");
+}
+
+TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBuyButton)
+{
+    Tools::Image image;
+    ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle --frames 1500", image));
+    // In the 640 x 1040 run (layout y + 40): the panel from (40, 130) to (600, 910) over the green
+    // title screen; the sale's art behind the title at y 215 and the countdown at 270; the lives
+    // and fireball pictures of the two bonuses at y 630; the buy button at 830.
+    const Rgb frame = PixelAt(image, 60, 700), art = PixelAt(image, 100, 450), lives = PixelAt(image, 170, 640),
+              fireball = PixelAt(image, 320, 610), buy = PixelAt(image, 320, 830), below = PixelAt(image, 320, 1000);
+    EXPECT_GT(frame.b, frame.g) << frame.r << " " << frame.g << " " << frame.b;
+    EXPECT_GT(art.r, art.g) << art.r << " " << art.g << " " << art.b;
+    EXPECT_GT(lives.r, 150);
+    EXPECT_LT(lives.g, 100);
+    EXPECT_GT(fireball.r, 200);
+    EXPECT_GT(fireball.g, 90);
+    EXPECT_LT(fireball.b, 90);
+    EXPECT_GT(buy.r, 180) << buy.r << " " << buy.g << " " << buy.b;
+    EXPECT_GT(buy.r, buy.g + 40);
+    EXPECT_GT(below.g, below.r);
+    EXPECT_GT(below.g, below.b);
+    EXPECT_TRUE(DarkTextOnRow(image, 215, 240, 400)) << "the sale's name";
+    EXPECT_TRUE(DarkTextOnRow(image, 270, 150, 490)) << "the countdown";
+}
+
+TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
+{
+    Tools::Image image;
+    ASSERT_TRUE(ShootAgainst(PromotionSaleDocument(86400), "--screen SaleScreenPromotion --frames 1500", image));
+    // The purchase panel of a popup type 1 sale: the pack's gold picture at (180, 510) beside the
+    // original gold at y 520, the percent at 575, the sale's gold at 640 and the buy button at 830;
+    // the information panel's text (centred at y 540, reaching left of the gold) is hidden.
+    const Rgb gold = PixelAt(image, 180, 505), buy = PixelAt(image, 320, 830);
+    EXPECT_GT(gold.r, 200) << gold.r << " " << gold.g << " " << gold.b;
+    EXPECT_GT(gold.g, 200);
+    EXPECT_LT(gold.b, 100);
+    EXPECT_GT(buy.r, buy.g + 40) << buy.r << " " << buy.g << " " << buy.b;
+    EXPECT_TRUE(DarkTextOnRow(image, 215, 240, 400)) << "the sale's name";
+    EXPECT_TRUE(DarkTextOnRow(image, 270, 140, 500)) << "the countdown";
+    EXPECT_TRUE(DarkTextOnRow(image, 520, 230, 410)) << "the original gold";
+    EXPECT_TRUE(DarkTextOnRow(image, 575, 270, 370)) << "the percent";
+    EXPECT_TRUE(DarkTextOnRow(image, 640, 230, 410)) << "the sale's gold";
+    EXPECT_FALSE(DarkTextOnRow(image, 543, 165, 225)) << "the information panel";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/BaseSaleScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
@@ -111,7 +112,11 @@ TEST_F(StoreScreensTest, OfflineAPurchaseShowsTheNoConnectionPopupAndStartsNothi
 TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTheCreditStageAndStaysIdleOffline)
 {
     Start("none");
+    // Offline the HUD's road stops at its shop check; opened by name the shop still lays out.
     Hud::GetInstance().ShowPurchaseGold("normal_hud_button");
+    EXPECT_STREQ(Front(), "StoreConnectionErrorScreen") << "the store never became ready";
+    Settle();
+    Hud::GetInstance().ShowScreenByClassName("PurchaseGoldScreen");
     auto* shop = dynamic_cast<PurchaseGoldScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(shop, nullptr) << Front();
     for (int frame = 0; !shop->IsLayoutBound() && frame < 600; ++frame)
@@ -178,9 +183,12 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     EXPECT_TRUE(shop->AreCoinsRunning());
     EXPECT_EQ(shop->GetCoinCount(), 7u);
     EXPECT_NE(player->GetGoldCurrency().GetDisplayed(), player->GetGoldCurrency().Get());
+    const uint32_t pulses = Hud::GetInstance().GetCoinIconPulseCount();
     for (int frame = 0; shop->AreCoinsRunning() && frame < 600; ++frame)
         m_app->Update(16.0f);
     EXPECT_FALSE(shop->AreCoinsRunning());
+    EXPECT_EQ(Hud::GetInstance().GetCoinIconPulseCount(), pulses + 7u) << "one pulse per coin";
+    EXPECT_TRUE(Hud::GetInstance().IsCoinIconSparkling()) << "as the last lands";
     EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), player->GetGoldCurrency().Get());
 
     // Offline the purchase never starts: the no-connection popup takes over and the shop stays idle.
@@ -199,6 +207,17 @@ TEST(GoldShopCountdown, ShowsDaysHoursMinutesWithADayLeftElseHoursMinutesSeconds
                  {59, "00:00:59"},  {0, "00:00:00"}, {86399, "23:59:59"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatSaleCountdown(c.seconds), c.text) << c.seconds;
+}
+
+TEST(SaleTimer, ShowsDaysAndHoursWithADayLeftElseHoursAndMinutes)
+{
+    const struct {
+        uint32_t seconds;
+        const char* text;
+    } cases[] = {{90061, "01 Days, 01 Hours"}, {3599, "00 Hours, 59 Mins"}, {59, "00 Hours, 00 Mins"},
+                 {100 * 86400 + 3600, "100 Days, 01 Hours"}, {86399, "23 Hours, 59 Mins"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(BaseSaleScreen::FormatSaleTimer(c.seconds).CStr(), c.text) << c.seconds;
 }
 
 // The picture's pixel as red, green and blue.

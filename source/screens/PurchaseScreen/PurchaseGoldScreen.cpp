@@ -21,6 +21,7 @@
 #include "source/sales/SaleItem.h"
 #include "source/sales/SalesManager.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/BaseSaleScreen.h"
 #include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -504,8 +505,9 @@ void PurchaseGoldScreen::SpawnCoins(const Engine::Vec2& _start, int32_t _count, 
         settings.phase3Duration = kCoinPhaseMs[2];
         settings.startPosition = _start;
         settings.endPosition = target;
-        m_coins.push_back(std::make_unique<CollectionAnimationFlash>(CollectionAnimation::CellConverter(), GetLayout(),
-                                                                     settings));
+        auto coin = std::make_unique<CollectionAnimationFlash>(CollectionAnimation::CellConverter(), GetLayout(), settings);
+        coin->SetVisual(BaseSaleScreen::kCoinTimeline, true);
+        m_coins.push_back(std::move(coin));
     }
     m_coinsRunning = true;
 }
@@ -519,9 +521,12 @@ void PurchaseGoldScreen::UpdateCoins(uint32_t _frameTime)
             continue;
         }
         coin = m_coins.erase(coin);
+        Hud::GetInstance().PulseCoinIcon();
     }
     if (m_coins.empty()) {
+        Hud::GetInstance().SparkleCoinIcon();
         SyncDisplayedGold();
+        Hud::GetInstance().RefreshCoinCounter();
         m_coinsRunning = false;
     }
 }

@@ -271,6 +271,13 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     second->m_clickSignal.Emit("buy_bundle2");
     EXPECT_FALSE(popup->IsPurchaseMade());
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
+    // Without a store the HUD's shop check fails and its error popup comes instead of the shop;
+    // closed, the boosts' popup opens again with its offer.
+    ASSERT_NE(Hud::GetInstance().GetTopScreen(), nullptr);
+    EXPECT_STREQ(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr(), "StoreConnectionErrorScreen");
+    Hud::GetInstance().PopScreen(true);
+    section->OnFireballClicked("fireball");
+    ASSERT_EQ(Hud::GetInstance().GetTopScreen(), popup);
 
     player.GetGoldCurrency().Set(24);
     second->m_clickSignal.Emit("buy_bundle2");

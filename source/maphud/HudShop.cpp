@@ -1,0 +1,145 @@
+// The HUD's side of the shop: whether it can sell, the sale popups and button, and the gold
+// counter's icon that bought coins fly to.
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
+#include "source/gui/Button.h"
+#include "source/gui/Image.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/StoreConnectionErrorScreen.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/sales/SaleEvent.h"
+#include "source/sales/SaleItem.h"
+#include "source/sales/SalesManager.h"
+#include "source/state/ConnectionManager.h"
+
+#include <cmath>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr uint32_t kCoinPulseMs = 200;
+constexpr float kCoinPulsePeak = 1.3f;
+constexpr uint32_t kCoinSparkleMs = 100;
+// A shine picture of the general pack, laid over the icon while it sparkles.
+constexpr uint32_t kCoinSparkleTexture = 0x5A1E0C02;
+constexpr int32_t kBundlePopupType = 2;
+constexpr const char* kSaleButtonSource = "sale_offer_hud_button";
+
+const InAppPurchase* Purchases()
+{
+    const Engine::Application* application = Engine::Application::s_current;
+    return application != nullptr ? application->GetComponent<InAppPurchase>() : nullptr;
+}
+
+bool IsStoreReady()
+{
+    const InAppPurchase* purchases = Purchases();
+    return purchases != nullptr && purchases->IsStoreReady();
+}
+
+} // namespace
+
+bool Hud::CanOpenShop() const
+{
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* payment = services->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    const auto* connectivity = services->GetService<Crosslane_Legacy::ConnectivityService>();
+    return payment != nullptr && payment->IsPaymentEnabled() && connectivity != nullptr && connectivity->IsConnected()
+           && ConnectionManager::GetInstance().HasAccessToken() && IsStoreReady() && s_isShopReady != nullptr
+           && s_isShopReady();
+}
+
+void Hud::ShowShopUnavailable()
+{
+    if (IsStoreReady())
+        ShowScreenByClassName("NoConnectionScreen");
+    else
+        ShowPopup<StoreConnectionErrorScreen>(0, false, true, true, false);
+}
+
+void Hud::ShowSaleBundleScreen()
+{
+    if (CanOpenShop())
+        ShowScreenByClassName("SaleScreenBundle");
+    else
+        ShowShopUnavailable();
+}
+
+void Hud::ShowSalePromotionScreen()
+{
+    if (CanOpenShop())
+        ShowScreenByClassName("SaleScreenPromotion");
+    else
+        ShowShopUnavailable();
+}
+
+void Hud::OnSaleButtonPressed()
+{
+    const SalesManager* sales = SalesManager::Find();
+    const SaleItem* promoted = sales != nullptr ? sales->GetPromotedSaleItem() : nullptr;
+    const int32_t type = promoted != nullptr && promoted->GetSale() != nullptr ? promoted->GetSale()->GetPromoPopupType() : 0;
+    if (type == kBundlePopupType)
+        ShowSaleBundleScreen();
+    else if (type != 0 || (sales != nullptr && sales->GetStoreWideSale() != nullptr))
+        ShowSalePromotionScreen();
+    else
+        ShowPurchaseGold(kSaleButtonSource);
+}
+
+bool Hud::GetCoinIconPosition(Engine::Vec2& _world) const
+{
+    Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
+    if (icon == nullptr)
+        return false;
+    const Engine::Vec3 world = icon->GetWorldTransform().GetTranslation();
+    _world = Engine::Vec2(world.x, world.y);
+    return true;
+}
+
+void Hud::PulseCoinIcon()
+{
+    ++m_coinPulses;
+    m_coinPulseMs = kCoinPulseMs;
+}
+
+void Hud::SparkleCoinIcon()
+{
+    Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
+    if (icon == nullptr)
+        return;
+    if (!m_coinSparkle) {
+        auto* sparkle = new Image(kCoinSparkleTexture);
+        sparkle->SetName("icon_sparkle");
+        m_coinSparkle = Engine::SharedPtr<Engine::Node>(sparkle);
+    }
+    if (m_coinSparkle->GetParent() != icon) {
+        if (m_coinSparkle->GetParent() != nullptr)
+            m_coinSparkle->RemoveFromParent();
+        icon->AddChild(m_coinSparkle.Get());
+    }
+    m_coinSparkle->SetVisible(true);
+    m_coinSparkleMs = kCoinSparkleMs;
+}
+
+void Hud::UpdateCoinIcon(uint32_t _frameTime)
+{
+    Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
+    if (m_coinPulseMs > 0) {
+        m_coinPulseMs = _frameTime < m_coinPulseMs ? m_coinPulseMs - _frameTime : 0;
+        // Up and back down within the pulse's time.
+        const float t = 1.0f - float(m_coinPulseMs) / float(kCoinPulseMs);
+        const float scale = 1.0f + (kCoinPulsePeak - 1.0f) * std::sin(t * 3.14159265f);
+        if (icon != nullptr)
+            icon->SetScale(m_coinPulseMs > 0 ? scale : 1.0f);
+    }
+    if (m_coinSparkleMs > 0) {
+        m_coinSparkleMs = _frameTime < m_coinSparkleMs ? m_coinSparkleMs - _frameTime : 0;
+        if (m_coinSparkleMs == 0 && m_coinSparkle)
+            m_coinSparkle->SetVisible(false);
+    }
+}
+
+} // namespace Kelvane::Fizzgrove

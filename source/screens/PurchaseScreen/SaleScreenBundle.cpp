@@ -1,0 +1,131 @@
+#include "source/screens/PurchaseScreen/SaleScreenBundle.h"
+
+#include "engine/Localization/Localization.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/sales/SaleItem.h"
+#include "source/sales/SalesManager.h"
+
+#include <iterator>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(SaleScreenBundle);
+
+namespace {
+
+constexpr uint32_t kUnlimitedLivesImage = 0xA5EAFF9E;
+const Engine::Vec2 kUnlimitedLivesSize(92.0f, 80.0f);
+const Engine::Vec2 kPowerupSize(95.0f, 95.0f);
+
+struct PowerupArt {
+    uint32_t kind;
+    const char* name;
+    uint32_t image;
+};
+constexpr PowerupArt kPowerups[] = {{5, "Crushers", 0x9BB1E2FF},
+                                    {6, "Fireballs", 0x2A5BA01C},
+                                    {7, "Rainbow Bubbles", 0x8811099C},
+                                    {8, "Talonar Eyes", 0xF0E56036}};
+
+// The layout's bonus slots in order: picture, name and count.
+struct BonusSlot {
+    const char* image;
+    const char* text;
+    const char* count;
+};
+constexpr BonusSlot kBonusSlots[] = {{"image_bonus1", "text_bonus1", "text_bonus1_count"},
+                                     {"image_bonus2", "text_bonus2", "text_bonus2_count"},
+                                     {"image_bonus3", "text_bonus3", "text_bonus3_count"}};
+
+Engine::String BundleNumber(int64_t _value)
+{
+    return Engine::String(std::to_string(_value).c_str());
+}
+
+} // namespace
+
+SaleScreenBundle::SaleScreenBundle()
+    : BaseSaleScreen(kLayoutName, "")
+{
+}
+
+void SaleScreenBundle::OnLayoutLoaded()
+{
+    BaseSaleScreen::OnLayoutLoaded();
+    SalesManager* sales = SalesManager::Find();
+    SaleItem* item = sales != nullptr ? sales->GetPromotedSaleItem() : nullptr;
+    auto* sale = item != nullptr ? const_cast<SaleEvent*>(item->GetSale()) : nullptr;
+    Dialog* main = Find<Dialog>("main");
+    if (sale == nullptr || main == nullptr) {
+        m_closeRequested = true;
+        return;
+    }
+    MarkShown(*sale);
+    m_product = FindItemProduct(*item);
+
+    SetText(main->FindDescendant("text_title"), Engine::Localization::GetText(sale->GetSaleName()));
+    if (m_product != nullptr) {
+        SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
+        SetText(main->FindDescendant("text_gold"), Engine::Localization::GetText("%s Gold", BundleNumber(m_product->m_amount)));
+    }
+    BindTimer(dynamic_cast<TextLabel*>(main->FindDescendant("text_timer")), *sale);
+    BindCloseButton();
+    BindBuyButton(Find<Button>("button_buy"), main);
+    ApplySaleArt(*sale);
+    ShowBonusItems(*item);
+}
+
+void SaleScreenBundle::ApplySaleArt(SaleEvent& _sale)
+{
+    HoldSalePack(_sale);
+    const SalesManager* sales = SalesManager::Find();
+    const uint32_t art = sales != nullptr ? sales->GetSaleAssets(_sale).saleScreenImage : 0;
+    if (auto* image = art != 0 ? dynamic_cast<Image*>(Find<Engine::Node>("image_sale")) : nullptr)
+        image->SetTexture(art, true);
+}
+
+void SaleScreenBundle::ShowBonusItems(const SaleItem& _item)
+{
+    Scene* root = GetLayout();
+    const auto& bonuses = _item.GetBonusItems();
+    // Slots past the item's bonuses keep what the layout shows; bonuses past the slots are not shown.
+    for (size_t n = 0; n < bonuses.size() && n < std::size(kBonusSlots); ++n) {
+        const PurchaseBonus* bonus = bonuses[n].get();
+        auto* image = dynamic_cast<Image*>(root->FindDescendant(kBonusSlots[n].image));
+        Engine::Node* text = root->FindDescendant(kBonusSlots[n].text);
+        Engine::Node* count = root->FindDescendant(kBonusSlots[n].count);
+        uint32_t picture = 0;
+        Engine::Vec2 size = kPowerupSize;
+        if (const auto* lives = dynamic_cast<const PurchaseBonusUnlimitedLives*>(bonus)) {
+            picture = kUnlimitedLivesImage;
+            size = kUnlimitedLivesSize;
+            SetText(text, Engine::Localization::GetText("Unlimited Lives"));
+            SetText(count, Engine::Localization::GetText("%s Hrs", BundleNumber(lives->GetDuration() / 3600)));
+        } else if (const auto* powerup = dynamic_cast<const PurchaseBonusPowerup*>(bonus)) {
+            Engine::String name;
+            for (const PowerupArt& art : kPowerups) {
+                if (art.kind == powerup->GetPowerupKind()) {
+                    name = Engine::Localization::GetText(art.name);
+                    picture = art.image;
+                }
+            }
+            SetText(text, name);
+            SetText(count, Engine::String("x") + BundleNumber(powerup->GetNumber()));
+        } else {
+            continue;
+        }
+        if (image != nullptr) {
+            image->SetTexture(picture, false);
+            image->SetSize(size);
+        }
+    }
+}
+
+} // namespace Kelvane::Fizzgrove
