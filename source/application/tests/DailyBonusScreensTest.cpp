@@ -17,6 +17,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
@@ -268,10 +269,23 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
     Button* button = hud.GetDailyBonusButton();
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->IsVisible());
-    // Offline the bonus' content never arrives: the press asks for it and opens nothing.
+    // Offline the bonus' content never arrives: the press asks for it and opens the
+    // download popup in place of the bonus screen.
     button->m_clickSignal.Emit(button->GetName());
     Settle();
     EXPECT_EQ(hud.FindCachedScreen("DailyBonusScreen"), nullptr);
+    auto* download = dynamic_cast<DownloadContentScreen*>(hud.GetTopScreen());
+    ASSERT_NE(download, nullptr);
+    for (int frame = 0; !download->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    auto* main = dynamic_cast<Dialog*>(download->GetLayout()->FindWidget("main"));
+    auto* close = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("close_button")) : nullptr;
+    ASSERT_NE(close, nullptr);
+    close->m_clickSignal.Emit(close->GetName());
+    Settle();
+    ASSERT_NE(dynamic_cast<MapScreen*>(hud.GetTopScreen()), nullptr) << "closing leads back to the map";
+    hud.UpdateForCurrentScreen();
+    EXPECT_TRUE(button->IsVisible()) << "the day still waits";
 
     bonus.consumedIndex = 0;
     hud.UpdateForCurrentScreen();

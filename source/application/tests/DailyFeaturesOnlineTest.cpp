@@ -20,8 +20,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -49,17 +47,6 @@ protected:
     void SetUp() override
     {
         Testing::OnlineApplicationTest::SetUp();
-        // The kit leaves its downloads in the cloud environment's data folder, which on a device
-        // is the game's: the game's folders move there, cleared of what earlier tests left.
-        const std::filesystem::path documents = std::getenv("KELVANE_DOCUMENTS_DIR");
-        const std::filesystem::path caches = std::getenv("KELVANE_CACHES_DIR");
-        for (const std::filesystem::path& left : {documents / "assets_service", documents / "localplayer.enc",
-                                                  documents / "localplayer.enc.bak", caches / "locale",
-                                                  caches / "pendinst.info"})
-            std::filesystem::remove_all(left);
-        Engine::Platform::File::SetFolders((documents.string() + "/").c_str(), (caches.string() + "/").c_str(),
-                                           KELVANE_BUNDLE);
-        ProgressLogic::GetInstance().ResetPlayer();
         ASSERT_TRUE(backend().clearAssets());
     }
     // The remote settings document and the release archive _archive on the content server.

@@ -80,8 +80,12 @@ protected:
         m_app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
         m_app->Initialise();
         // The cloud client keeps its downloads in the game's documents, as in the game, where
-        // both come from one setting (here the cloud tests' own folder was set first).
-        io::setAppDataPath(m_folders.Documents().string());
+        // both come from one setting (here the cloud tests' own folder was set first). Read
+        // back from the game, so a test that moved the game's folders is followed too.
+        std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
+        if (!documents.empty() && documents.back() == '/')
+            documents.pop_back();
+        io::setAppDataPath(documents);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (listener.count == 0 && std::chrono::steady_clock::now() < deadline) {
             m_app->Update(16.0f);
