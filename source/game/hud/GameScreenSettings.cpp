@@ -1,9 +1,9 @@
 #include "source/game/hud/GameScreenSettings.h"
 
-#include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/game/hud/IGameScreenSettingsCB.h"
+#include "source/game/hud/IQuitLevelPopup.h"
 #include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
 
@@ -76,6 +76,10 @@ void GameScreenSettings::Resume()
         Close();
     if (Engine::TextureDrawer* backdrop = GetBackdrop())
         backdrop->SetVisible(true);
+    if (m_quitPopup != nullptr) {
+        m_quitPopup->SetOnClosed({});
+        m_quitPopup = nullptr;
+    }
 }
 
 void GameScreenSettings::OnFourthButton()
@@ -84,14 +88,28 @@ void GameScreenSettings::OnFourthButton()
     if (screen == nullptr || !screen->HasSettingsGame())
         return;
     const WinStreakManager* streak = WinStreakManager::Find();
-    if (!screen->IsSettingsGameFirstShotFired() && (streak == nullptr || streak->GetEarnedRewardTiers().empty())) {
+    const bool streakAtStake = streak != nullptr && streak->GetState() != -1 && streak->GetState() != 0
+        && !streak->GetEarnedRewardTiers().empty();
+    if (!screen->IsSettingsGameFirstShotFired() && !streakAtStake) {
         // Nothing played yet: the level ends without a loss.
         screen->EndSettingsGame();
         Close();
         return;
     }
-    Engine::LogInfo("GameScreenSettings: leaving a level once played asks through the quit-level popup, "
-                    "which this game does not have yet; the level goes on");
+    // A refused popup (a transition runs) leaves the menu open, so the level can still resume.
+    m_quitPopup = screen->ShowQuitLevelPopup();
+    if (m_quitPopup == nullptr)
+        return;
+    m_quitPopup->SetOnClosed({this, &GameScreenSettings::OnQuitPopupClosed});
+    HideButton();
+    Close();
+}
+
+void GameScreenSettings::OnQuitPopupClosed()
+{
+    ShowButton();
+    Resume();
+    m_quitPopup = nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -3,6 +3,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class IQuitLevelPopup;
+
 // The level's pause menu: the settings button whose fourth button leaves the
 // level. Opening it through the pause button pauses the level's game screen,
 // whose HUD then opens the menu; a tap on the pause button or the dimmed area
@@ -18,12 +20,21 @@ public:
     // The home button shows only while the level plays or before its first shot.
     void Open() override;
     void OnMenuButton() override;
+    // Leaves the level: at once, without a loss, when nothing was played and no
+    // win-streak tier is at stake; otherwise through the quit-level popup.
     void OnFourthButton() override;
+
+    IQuitLevelPopup* GetQuitPopup() const { return m_quitPopup; }
 
 private:
     void OnMenuClicked(const Engine::String&) { OnMenuButton(); }
     void OnHomeClicked(const Engine::String&) { OnFourthButton(); }
     void Resume();
+    // The quit popup's closing: the button slides back and the level resumes.
+    void OnQuitPopupClosed();
+
+    // Not owned: the router's cached popup.
+    IQuitLevelPopup* m_quitPopup = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -40,6 +40,10 @@
 #include "source/maphud/PanelWidget.h"
 #include "source/maphud/SummaryScreens.h"
 #include "source/game/hud/TimerView.h"
+#include "source/game/hud/GameScreenSettings.h"
+#include "source/game/hud/TimerCountDownView.h"
+#include "source/game/QuitLevelScreen.h"
+#include "source/gui/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +243,33 @@ protected:
             },
             120);
         return dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
+    }
+    // The back key pauses the level; once its menu has fanned out, the home button.
+    void PressHome()
+    {
+        GameScreenSettings& settings = *Level().GetHud()->GetSettings();
+        ASSERT_TRUE(m_screen->HandleBack());
+        ASSERT_TRUE(RunUntil([&] { return settings.IsOpen() && settings.IsIdle(); }, 120));
+        EXPECT_TRUE(m_screen->IsPaused());
+        settings.OnFourthButton();
+    }
+    // Home before any shot: the level ends at once, no popup, no life spent, nothing
+    // counted; _ticketsBack endless-level tickets come back.
+    void ExpectHomeBeforeAShotEndsAtOnce(const char* _file, int32_t _ticketsBack)
+    {
+        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+        const int32_t lives = player.GetLivesInventory().GetLives();
+        const int32_t tickets = player.GetInfiniteLevelTickets();
+        Game& game = Begin(_file);
+        ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+        PressHome();
+        Frame();
+        EXPECT_EQ(game.GetCurrentStateId(), Game::kStateEnded);
+        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId) << "no popup";
+        EXPECT_EQ(player.GetLivesInventory().GetLives(), lives);
+        EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets + _ticketsBack);
+        const LevelProgress* progress = Progress();
+        EXPECT_TRUE(progress == nullptr || (progress->numLosses == 0u && progress->numQuits == 0u));
     }
     // The order in which the states were first entered.
     bool Entered(const std::vector<int32_t>& _order) const
@@ -656,3 +687,119 @@ TEST_F(LevelPlayThroughTest, AGoalMetBeforeAnyShotIsDecidedOnlyAfterTheFirstShot
 
 
 
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+// Twenty shots of two colours: one shot leaves the level playing.
+constexpr const char* kTwentyShotsLevel = "level_0901";
+
+TEST_F(LevelPlayThroughTest, AfterAShotHomeAsksFirstBackPlaysOnAndQuitLosesTheLevelAsAQuit)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntil([&] { return game.GetCurrentStateId() == Game::kStatePlaying
+                                      && game.GetCannon()->GetLockMask() == 0; }, 600));
+    const int32_t lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory().GetLives();
+
+    PressHome();
+    auto* popup = WaitForScreen<QuitLevelScreen>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetQuitType(), QuitLevelScreen::eQuitType_Life);
+    EXPECT_TRUE(FindPanelWidget(*popup, "main", "heart_regular")->IsVisible());
+    EXPECT_FALSE(popup->GetLayout()->FindWidget("win_streak")->IsVisible());
+    // The back key plays on, as the play-on button does.
+    popup->HandleBack();
+    ASSERT_TRUE(RunUntil([&] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId
+                                      && !m_window->IsTransitioning(); }, 120));
+    EXPECT_FALSE(m_screen->IsPaused());
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    EXPECT_TRUE(game.GetHud()->GetSettings()->IsShown());
+
+    PressHome();
+    popup = WaitForScreen<QuitLevelScreen>();
+    ASSERT_NE(popup, nullptr);
+    popup->OnQuitPressed();
+    EXPECT_TRUE(m_screen->IsQuitRequested());
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 1200));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateLost, Game::kStateEnded}));
+    auto* summary = WaitForScreen<GeneralLoseScreen>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->DidPlayerQuit());
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory().GetLives(), lives)
+        << "the quit takes no further life";
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numQuits, 1u);
+    EXPECT_EQ(Progress()->numLosses, 0u);
+}
+
+TEST_F(LevelPlayThroughTest, BeforeAShotHomeEndsThePlainLevelAtOnceWithoutAPopupALifeOrALoss)
+{
+    ExpectHomeBeforeAShotEndsAtOnce(kWinLevel, 0);
+}
+
+TEST_F(LevelPlayThroughTest, BeforeAShotHomeEndsTheEndlessLevelAndGivesItsTicketBack)
+{
+    ExpectHomeBeforeAShotEndsAtOnce(kEndlessLevel, 1);
+}
+
+TEST_F(LevelPlayThroughTest, AQuitPopupShownAgainWithoutACallbackRunsNoneAndGuestBirdStarsPopInTurn)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    struct Counter {
+        int closed = 0;
+        void OnClosed() { ++closed; }
+    } counter;
+    QuitLevelScreen* popup = ShowQuitLevelPopup(*m_screen->GetLevel());
+    ASSERT_NE(popup, nullptr);
+    popup->SetOnClosed({&counter, &Counter::OnClosed});
+    ASSERT_EQ(WaitForScreen<QuitLevelScreen>(), popup);
+    popup->HandleBack();
+    popup->HandleBack();
+    EXPECT_EQ(counter.closed, 1) << "one decision a showing";
+    ASSERT_TRUE(RunUntil([&] { return Hud::GetInstance().GetTopScreen() != popup && !m_window->IsTransitioning(); },
+                         120));
+    ASSERT_EQ(ShowQuitLevelPopup(*m_screen->GetLevel()), popup);
+    ASSERT_EQ(WaitForScreen<QuitLevelScreen>(), popup);
+    popup->HandleBack();
+    EXPECT_EQ(counter.closed, 1);
+    ASSERT_TRUE(RunUntil([&] { return Hud::GetInstance().GetTopScreen() != popup && !m_window->IsTransitioning(); },
+                         120));
+
+    // Three stars earned: they start about 0, 250 and 500 ms after the content is built.
+    game.GetScore()->Add(game.GetScore()->GetGold(), 1);
+    auto* guest = Hud::GetInstance().ShowScreenByName<GuestBirdQuitScreen>(QuitLevelScreen::kGuestBirdVariant);
+    ASSERT_NE(guest, nullptr);
+    std::vector<int> startFrames;
+    const int shown = m_frame;
+    RunUntil([&] {
+        if (guest->IsLayoutBound() && guest->GetStartedStarCount() > startFrames.size())
+            startFrames.push_back(m_frame);
+        return startFrames.size() == 3;
+    }, 120);
+    ASSERT_EQ(guest->GetStars().size(), 3u);
+    ASSERT_EQ(startFrames.size(), 3u);
+    EXPECT_NEAR((startFrames[1] - startFrames[0]) * int(kFrameMs), 250, 2 * int(kFrameMs));
+    EXPECT_NEAR((startFrames[2] - startFrames[0]) * int(kFrameMs), 500, 2 * int(kFrameMs));
+    EXPECT_LE(startFrames[0] - shown, 3);
+}
+
+TEST_F(LevelPlayThroughTest, TimeLeftBannersShowOnceEachUntilAContinueAddsTime)
+{
+    Game& game = Begin("level_0913");
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    TimerCountDownView& banners = *game.GetTimerCountDown();
+    for (const int32_t seconds : {90, 60, 45, 30, 10, 60, 30, 10})
+        game.OnTimerSecondsChanged(seconds);
+    EXPECT_EQ(banners.GetShownCount(), 3u);
+    game.AddTime(50);
+    game.OnTimerSecondsChanged(10);
+    EXPECT_EQ(banners.GetShownCount(), 4u);
+    EXPECT_EQ(game.GetHud()->GetTimerView()->GetShownSeconds(), game.GetTimeLeftForHud());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
