@@ -132,6 +132,9 @@ void QuitLevelScreen::OnLayoutLoaded()
         caption->SetText(Engine::Localization::GetText("Quit"), false);
     SetUpContent(GetQuitType(), content);
     SetUpVariant(content);
+    // Shown without a slide, the screen takes its margin once: the buttons would keep the
+    // place they were first drawn at without it.
+    GetLayout()->InvalidateSubtreeTransforms();
 }
 
 void QuitLevelScreen::OnLayoutUnloaded()

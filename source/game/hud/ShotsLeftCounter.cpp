@@ -57,6 +57,11 @@ void ShotsLeftCounter::SetValue(int32_t _value, bool _counting, bool _keepTarget
 {
     if (_value == m_shown)
         return;
+    Show(_value, _counting, _keepTarget);
+}
+
+void ShotsLeftCounter::Show(int32_t _value, bool _counting, bool _keepTarget)
+{
     m_counting = _counting;
     if (_counting && !_keepTarget)
         m_target = _value;
@@ -79,7 +84,9 @@ void ShotsLeftCounter::SetValueNow(int32_t _value)
 {
     m_elapsed = 0;
     m_counting = false;
-    SetValue(_value, false, false);
+    // Written even when it is the value held: a count-up from 0 stopped here must not leave
+    // the label on a step short of it.
+    Show(_value, false, false);
 }
 
 bool ShotsLeftCounter::IsVisible() const

@@ -37,6 +37,14 @@ TEST_F(ShotsLeftCounterTest, AFreshCounterCountsUpFromZeroOneStepPer300Milliseco
     EXPECT_EQ(counter.GetLabel()->GetText(), Engine::String("12"));
 }
 
+TEST_F(ShotsLeftCounterTest, SetValueNowOnTheHeldValueStillShowsItWhereTheStartCountUpLeftItShort)
+{
+    // As the level starts: the counter made with the shots, then set to them at once.
+    counter.SetValueNow(12);
+    EXPECT_FALSE(counter.IsCounting());
+    EXPECT_EQ(counter.GetLabel()->GetText(), Engine::String("12"));
+}
+
 TEST_F(ShotsLeftCounterTest, ACountUpAfterSetValueNowShowsEachStepAndFinishesOnceAtTheFifteenthUpdate)
 {
     std::vector<int32_t> finished;
@@ -70,7 +78,7 @@ TEST_F(ShotsLeftCounterTest, LowValuesFlashFourTimesAndTheSameValueTwiceLeavesTh
     EXPECT_TRUE(counter.IsFlashing()) << "3 with threshold 3";
     counter.Update(251);
     EXPECT_EQ(counter.GetLabel()->GetColour(), kDud);
-    counter.SetValueNow(3);
+    counter.SetValue(3, false, false);
     EXPECT_EQ(counter.GetLabel()->GetColour(), kDud) << "the same value leaves the flash running";
 
     // Dud for the fifth time 2250 ms after the flash began, then it stays dud.
