@@ -43,6 +43,14 @@
 #include "source/game/hud/GameScreenSettings.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/QuitLevelScreen.h"
+#include "source/maphud/NewsScreen.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include <json/json.h>
+#include <cstdlib>
 #include "source/gui/Scene.h"
 
 #include <gtest/gtest.h>
@@ -799,6 +807,100 @@ TEST_F(LevelPlayThroughTest, TimeLeftBannersShowOnceEachUntilAContinueAddsTime)
     game.OnTimerSecondsChanged(10);
     EXPECT_EQ(banners.GetShownCount(), 4u);
     EXPECT_EQ(game.GetHud()->GetTimerView()->GetShownSeconds(), game.GetTimeLeftForHud());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+// Online, with the pause feed ready, and the remote settings' "news" block as given.
+class PauseNewsTest : public LevelPlayThroughTest {
+protected:
+    void SetUp() override
+    {
+        LevelPlayThroughTest::SetUp();
+        ::setenv("KELVANE_REACHABILITY", "wifi", 1);
+        auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+        if (services->GetService<Crosslane_Legacy::ConnectivityService>() == nullptr)
+            services->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+        if (services->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+            services->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+        Engine::Application* application = Content::Testing::TestApplication();
+        if (Engine::Adverts::AdManager::GetInstance() == nullptr)
+            application->AddComponent(new Engine::Adverts::AdManager());
+        Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::eNewsFeedPause, true);
+    }
+    void TearDown() override
+    {
+        Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::eNewsFeedPause, false);
+        SetNews("{\"pauseTimer\": null}");
+        ::unsetenv("KELVANE_REACHABILITY");
+        LevelPlayThroughTest::TearDown();
+    }
+    static void SetNews(const char* _news)
+    {
+        Json::Value block;
+        ASSERT_TRUE(Json::Reader().parse(std::string("{\"settingsList\": [{\"news\": ") + _news + "}]}", block));
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()
+            ->ApplyABSettings(block);
+    }
+    bool NewsInFront() const { return dynamic_cast<NewsScreen*>(Hud::GetInstance().GetTopScreen()) != nullptr; }
+    // Frames until the menu can take the back key again.
+    bool Settled()
+    {
+        GameScreenSettings& settings = *Level().GetHud()->GetSettings();
+        return RunUntil([&] { return settings.IsIdle() && !m_window->IsTransitioning(); }, 120);
+    }
+};
+
+TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfterFiveSecondsWithoutOne)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    GameScreenSettings& settings = *game.GetHud()->GetSettings();
+    struct Case {
+        const char* news;
+        int quietMs;
+        bool comes;
+    };
+    for (const Case& pause : {Case{"{\"pauseTimer\": -1}", 6000, false}, Case{"{\"pauseTimer\": null}", 4900, true},
+                              Case{"{\"pauseTimer\": 0}", 0, true}}) {
+        SCOPED_TRACE(pause.news);
+        SetNews(pause.news);
+        ASSERT_TRUE(m_screen->HandleBack());
+        for (int ms = 0; ms < pause.quietMs; ms += int(kFrameMs))
+            Frame();
+        if (pause.quietMs > 0) {
+            EXPECT_FALSE(settings.HasNewsPopup());
+            EXPECT_FALSE(NewsInFront());
+        }
+        RunUntil([&] { return settings.HasNewsPopup(); }, 30);
+        EXPECT_EQ(settings.HasNewsPopup(), pause.comes);
+        if (!pause.comes) {
+            ASSERT_TRUE(Settled());
+            ASSERT_TRUE(m_screen->HandleBack());
+            ASSERT_TRUE(Settled());
+            continue;
+        }
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(NewsInFront());
+        EXPECT_EQ(settings.GetNewsPopup()->GetSource(), Engine::String("game_paused"));
+        EXPECT_FALSE(settings.GetNewsPopup()->IsClosable()) << "only the menu closes it";
+
+        // The first resume only takes the news away: the level stays paused with its menu open.
+        ASSERT_TRUE(m_screen->HandleBack());
+        ASSERT_TRUE(Settled());
+        EXPECT_FALSE(settings.HasNewsPopup());
+        EXPECT_FALSE(NewsInFront());
+        EXPECT_TRUE(game.IsPaused());
+        EXPECT_TRUE(settings.IsOpen());
+        ASSERT_TRUE(m_screen->HandleBack());
+        ASSERT_TRUE(Settled());
+        EXPECT_FALSE(game.IsPaused());
+        EXPECT_FALSE(settings.IsOpen());
+    }
 }
 
 } // namespace
