@@ -39,7 +39,7 @@ const char* const kPanels[] = {"level_blast", "meta_game", "unlimited_lives", "w
 constexpr float kStarDegrees[] = {15.0f, 0.0f, -15.0f};
 constexpr float kStarScales[] = {0.89f, 1.09f, 0.89f};
 
-const char* LayoutOf(int32_t _variant)
+const char* QuitLayoutOf(int32_t _variant)
 {
     switch (_variant) {
     case QuitLevelScreen::kTowerVariant:
@@ -51,18 +51,18 @@ const char* LayoutOf(int32_t _variant)
     }
 }
 
-GameScreen* CurrentGameScreen()
+GameScreen* QuitCurrentGameScreen()
 {
     return dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
 }
 
-Game* CurrentGame()
+Game* QuitCurrentGame()
 {
-    GameScreen* screen = CurrentGameScreen();
+    GameScreen* screen = QuitCurrentGameScreen();
     return screen != nullptr ? screen->GetGame() : nullptr;
 }
 
-RemoteWinStreakEventSaveData* WinStreakRecord()
+RemoteWinStreakEventSaveData* QuitWinStreakRecord()
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     return player != nullptr ? dynamic_cast<RemoteWinStreakEventSaveData*>(
@@ -71,12 +71,12 @@ RemoteWinStreakEventSaveData* WinStreakRecord()
 }
 
 template <typename T>
-T* In(Dialog* _dialog, const char* _name)
+T* QuitIn(Dialog* _dialog, const char* _name)
 {
     return _dialog != nullptr ? dynamic_cast<T*>(_dialog->FindWidget(_name)) : nullptr;
 }
 
-void Show(Widget* _widget, bool _visible)
+void QuitShow(Widget* _widget, bool _visible)
 {
     if (_widget != nullptr)
         _widget->SetVisible(_visible);
@@ -85,7 +85,7 @@ void Show(Widget* _widget, bool _visible)
 } // namespace
 
 QuitLevelScreen::QuitLevelScreen(int32_t _variant)
-    : GUIScreen(LayoutOf(_variant), uint32_t(ScreenId::kQuit), 0), m_variant(_variant)
+    : GUIScreen(QuitLayoutOf(_variant), uint32_t(ScreenId::kQuit), 0), m_variant(_variant)
 {
 }
 
@@ -95,7 +95,7 @@ bool QuitLevelScreen::IsWinStreakAtStake()
     if (manager == nullptr || manager->GetState() == -1 || manager->GetState() == 0
         || manager->GetEarnedRewardTiers().empty())
         return false;
-    const RemoteWinStreakEventSaveData* streak = WinStreakRecord();
+    const RemoteWinStreakEventSaveData* streak = QuitWinStreakRecord();
     return streak != nullptr && streak->primary_collected != 0;
 }
 
@@ -111,24 +111,24 @@ void QuitLevelScreen::OnLayoutLoaded()
     if (content == nullptr)
         content = FindPanel("content");
     if (content == nullptr) {
-        Engine::LogError((std::string(LayoutOf(m_variant)) + ": no dialog \"main\" or \"content\"").c_str());
+        Engine::LogError((std::string(QuitLayoutOf(m_variant)) + ": no dialog \"main\" or \"content\"").c_str());
         return;
     }
-    m_playOnButton = In<Button>(content, "button_play_on");
+    m_playOnButton = QuitIn<Button>(content, "button_play_on");
     if (m_playOnButton == nullptr)
-        m_playOnButton = In<Button>(content, "button_continue");
-    m_quitButton = In<Button>(content, "button_yes");
+        m_playOnButton = QuitIn<Button>(content, "button_continue");
+    m_quitButton = QuitIn<Button>(content, "button_yes");
     if (m_quitButton == nullptr)
-        m_quitButton = In<Button>(content, "button_give_up");
+        m_quitButton = QuitIn<Button>(content, "button_give_up");
     if (m_playOnButton != nullptr) {
         m_playOnButton->m_clickSignal.Connect({static_cast<Engine::Screen*>(this), &Engine::Screen::OnBack});
         Hud::AttachSquashPulse(m_playOnButton, kSquashPauseMs);
     }
     if (m_quitButton != nullptr)
         m_quitButton->m_clickSignal.Connect({this, &QuitLevelScreen::OnQuitClicked});
-    if (auto* caption = In<TextLabel>(content, "text_play_on"))
+    if (auto* caption = QuitIn<TextLabel>(content, "text_play_on"))
         caption->SetText(Engine::Localization::GetText("Play on"), false);
-    if (auto* caption = In<TextLabel>(content, "text_quit"))
+    if (auto* caption = QuitIn<TextLabel>(content, "text_quit"))
         caption->SetText(Engine::Localization::GetText("Quit"), false);
     SetUpContent(GetQuitType(), content);
     SetUpVariant(content);
@@ -151,7 +151,7 @@ void QuitLevelScreen::OnLayoutUnloaded()
 
 int32_t QuitLevelScreen::GetQuitType()
 {
-    GameScreen* screen = CurrentGameScreen();
+    GameScreen* screen = QuitCurrentGameScreen();
     const MapDescriptionLevel* level = screen != nullptr ? screen->GetLevel() : nullptr;
     EventService* events = EventService::Find();
     const auto* blast = GetCurrentEventAs<EventLevelBlastProperties>("Level_Blast");
@@ -177,38 +177,38 @@ void QuitLevelScreen::SetUpContent(int32_t _type, Dialog* _content)
     if (_type == eQuitType_None)
         return;
     for (const char* panel : kPanels)
-        Show(FindPanel(panel), false);
-    Widget* heart = In<Widget>(_content, "heart_regular");
-    auto* description = In<TextLabel>(_content, "text_quit_description");
+        QuitShow(FindPanel(panel), false);
+    Widget* heart = QuitIn<Widget>(_content, "heart_regular");
+    auto* description = QuitIn<TextLabel>(_content, "text_quit_description");
     const char* panel = nullptr;
     const char* caption = nullptr;
     switch (_type) {
     case eQuitType_Life:
         return;
     case eQuitType_UnlimitedLives:
-        Show(heart, false);
-        Show(description, false);
+        QuitShow(heart, false);
+        QuitShow(description, false);
         panel = "unlimited_lives";
         caption = "Unlimited lives run on";
         break;
     case eQuitType_LevelBlast:
-        Show(heart, false);
+        QuitShow(heart, false);
         if (description != nullptr)
             description->SetText(Engine::Localization::GetText("Beat the Ravid Ivivod"), false);
         panel = "level_blast";
         caption = "The Level Blast ends";
         break;
     case eQuitType_Endless:
-        Show(heart, true);
-        Show(description, false);
+        QuitShow(heart, true);
+        QuitShow(description, false);
         panel = "meta_game";
         caption = "The run ends";
-        if (auto* image = In<Image>(FindPanel(panel), "image_meta_quit"))
+        if (auto* image = QuitIn<Image>(FindPanel(panel), "image_meta_quit"))
             image->SetTexture(kMetaQuitTexture, false);
         break;
     case eQuitType_WinStreak:
-        Show(heart, true);
-        Show(description, false);
+        QuitShow(heart, true);
+        QuitShow(description, false);
         panel = "win_streak";
         caption = "The streak ends";
         break;
@@ -216,8 +216,8 @@ void QuitLevelScreen::SetUpContent(int32_t _type, Dialog* _content)
         return;
     }
     Dialog* shown = FindPanel(panel);
-    Show(shown, true);
-    if (auto* label = In<TextLabel>(shown, "text_panel"))
+    QuitShow(shown, true);
+    if (auto* label = QuitIn<TextLabel>(shown, "text_panel"))
         label->SetText(Engine::Localization::GetText(caption), false);
 }
 
@@ -253,7 +253,7 @@ void QuitLevelScreen::OnQuitPressed()
         return;
     m_decided = true;
     SetButtonsActive(false);
-    GameScreen* screen = CurrentGameScreen();
+    GameScreen* screen = QuitCurrentGameScreen();
     if (screen != nullptr)
         screen->SetQuitRequested(true);
     RunOnClosed();
@@ -267,18 +267,18 @@ void QuitLevelScreen::OnQuitPressed()
 
 void ChallengeTowerQuitScreen::SetUpVariant(Dialog* _content)
 {
-    const GameScreen* screen = CurrentGameScreen();
+    const GameScreen* screen = QuitCurrentGameScreen();
     const MapDescriptionLevel* level = screen != nullptr ? screen->GetLevel() : nullptr;
-    if (auto* number = In<TextLabel>(_content, "text_level_number"); number != nullptr && level != nullptr)
+    if (auto* number = QuitIn<TextLabel>(_content, "text_level_number"); number != nullptr && level != nullptr)
         number->SetText(Engine::Localization::GetText("Floor") + " " + Engine::String::FromInt(int32_t(level->GetNumber())),
                         false);
-    Show(In<Widget>(_content, "hard_mode"), EventChallengeTowerProperties::IsHardMode());
+    QuitShow(QuitIn<Widget>(_content, "hard_mode"), EventChallengeTowerProperties::IsHardMode());
 }
 
 void GuestBirdQuitScreen::SetUpVariant(Dialog* _content)
 {
     OnVariantUnloaded();
-    const Game* game = CurrentGame();
+    const Game* game = QuitCurrentGame();
     const int32_t earned = game != nullptr && game->GetScore() != nullptr ? game->GetScore()->GetStars() : 0;
     m_elapsedMs = 0;
     for (int32_t i = 1; i <= 3; ++i) {
@@ -317,11 +317,11 @@ void GuestBirdQuitScreen::OnVariantUnloaded()
 
 void WinStreakQuitScreen::SetUpVariant(Dialog* _content)
 {
-    Show(In<Widget>(_content, "heart_regular"), false);
+    QuitShow(QuitIn<Widget>(_content, "heart_regular"), false);
     Dialog* panel = FindPanel("win_streak");
-    Show(panel, true);
-    const RemoteWinStreakEventSaveData* streak = WinStreakRecord();
-    if (auto* count = In<TextLabel>(panel, "text_streak_count"); count != nullptr && streak != nullptr)
+    QuitShow(panel, true);
+    const RemoteWinStreakEventSaveData* streak = QuitWinStreakRecord();
+    if (auto* count = QuitIn<TextLabel>(panel, "text_streak_count"); count != nullptr && streak != nullptr)
         count->SetText(Engine::String::FromInt(int32_t(streak->primary_collected)), false);
 }
 

@@ -43,6 +43,10 @@
 #include "source/game/hud/GameScreenSettings.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/QuitLevelScreen.h"
+#include "source/game/ContinueScreenVariants.h"
+#include "source/sales/PlayOnOffers.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/maphud/NewsScreen.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
@@ -901,6 +905,58 @@ TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfte
         EXPECT_FALSE(game.IsPaused());
         EXPECT_FALSE(settings.IsOpen());
     }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAndPanels)
+{
+    // A timed level three stars deep, by a guest-bird player with nine stars of ten.
+    Game& game = Begin(kTimedLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    auto& record = dynamic_cast<LocalGuestBirdEventSaveData&>(
+        *ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
+    record.primary_collected = 9;
+    game.GetScore()->Add(game.GetScore()->GetGold(), 1);
+    ASSERT_EQ(game.GetScore()->GetStars(), 3);
+
+    ASSERT_NE(Hud::GetInstance().ShowScreenByName<GuestBirdContinueScreen>(0, 0, false, false, false), nullptr);
+    auto* guest = WaitForScreen<GuestBirdContinueScreen>();
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->GetEarningStars().size(), 1u) << "only the tenth star is left to earn";
+    for (int32_t i = 1; i <= GuestBirdContinueScreen::kStarCount; ++i)
+        EXPECT_EQ(FindPanelWidget(*guest, "gb_main", ("progressStar" + std::to_string(i)).c_str())->IsVisible(), i <= 9)
+            << "star " << i;
+    EXPECT_TRUE(guest->IsTimeContinue());
+    EXPECT_TRUE(guest->GetOffer()->isGoldOffer) << "never a video";
+    ASSERT_EQ(guest->GetBobbingCount(), 5u);
+    // Over a whole period of 3.6 s the reward bobs 5 units either side of where it rests.
+    Widget* reward = FindPanelWidget(*guest, "gb_main", "reward2");
+    float lowest = reward->GetTransform()->GetPosition().y;
+    float highest = lowest;
+    for (int frame = 0; frame < 240; ++frame) {
+        Frame();
+        lowest = std::min(lowest, reward->GetTransform()->GetPosition().y);
+        highest = std::max(highest, reward->GetTransform()->GetPosition().y);
+    }
+    EXPECT_NEAR(highest - lowest, 10.0f, 0.5f);
+    Hud::GetInstance().PopScreen();
+    ASSERT_TRUE(RunUntil([&] { return !m_window->IsTransitioning(); }, 120));
+
+    // The endless continue: the count collected, even on a timed objective, for gold.
+    ASSERT_NE(Hud::GetInstance().ShowScreenByName<InfiniteLevelContinueScreen>(0, 0, false, false, false), nullptr);
+    auto* endless = WaitForScreen<InfiniteLevelContinueScreen>();
+    ASSERT_NE(endless, nullptr);
+    auto* count = dynamic_cast<TextLabel*>(FindPanelWidget(*endless, "options", "text_objective_count"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->IsVisible());
+    EXPECT_EQ(std::string(count->GetText().CStr()), "x" + std::to_string(game.GetObjectiveProgress()));
+    EXPECT_EQ(endless->GetOffer(), PlayOnOffers::GetInstance().GetInfiniteLevelOffer().Get());
+    record.primary_collected = 0;
 }
 
 } // namespace
