@@ -59,7 +59,6 @@ public:
     // Quit: the level screen is told, the callback runs, the popup closes after a shot, the level ends.
     void OnQuitPressed();
 
-    int32_t GetVariant() const { return m_variant; }
     virtual int32_t GetQuitType();
     // A win streak with earned tiers and a count is at stake in the running level.
     static bool IsWinStreakAtStake();

@@ -36,7 +36,6 @@ public:
 
     IQuitLevelPopup* GetQuitPopup() const { return m_quitPopup; }
     NewsScreen* GetNewsPopup() const { return m_newsPopup; }
-    bool IsNewsTimerRunning() const { return !m_newsTimer.IsExpired(); }
 
 private:
     void OnMenuClicked(const Engine::String&) { OnMenuButton(); }

@@ -57,11 +57,6 @@ void ShotsLeftCounter::SetValue(int32_t _value, bool _counting, bool _keepTarget
 {
     if (_value == m_shown)
         return;
-    Show(_value, _counting, _keepTarget);
-}
-
-void ShotsLeftCounter::Show(int32_t _value, bool _counting, bool _keepTarget)
-{
     m_counting = _counting;
     if (_counting && !_keepTarget)
         m_target = _value;
@@ -82,11 +77,12 @@ void ShotsLeftCounter::Show(int32_t _value, bool _counting, bool _keepTarget)
 
 void ShotsLeftCounter::SetValueNow(int32_t _value)
 {
+    // A count-up from 0 stopped on the value held would leave the label a step short of it:
+    // the next update writes it (not now: the level's teardown comes here after the fonts went).
+    m_labelStale = _value == m_shown;
     m_elapsed = 0;
     m_counting = false;
-    // Written even when it is the value held: a count-up from 0 stopped here must not leave
-    // the label on a step short of it.
-    Show(_value, false, false);
+    SetValue(_value, false, false);
 }
 
 bool ShotsLeftCounter::IsVisible() const
@@ -101,6 +97,10 @@ void ShotsLeftCounter::SetVisible(bool _visible)
 
 void ShotsLeftCounter::Update(uint32_t _dtMs)
 {
+    if (m_labelStale) {
+        m_labelStale = false;
+        m_label->SetText(Engine::String::FromInt(m_shown), false);
+    }
     if (m_counting) {
         m_elapsed += _dtMs;
         const uint32_t steps = uint32_t(float(m_elapsed) / kStepMs);

@@ -36,7 +36,7 @@ public:
     // (unless _keepTarget) from the steps the elapsed time gives; otherwise the
     // flash is decided for _value.
     void SetValue(int32_t _value, bool _counting, bool _keepTarget);
-    // Shows _value at once, even the value held, and restarts the step clock.
+    // Shows _value at once and restarts the step clock; the value held is written on the next update.
     void SetValueNow(int32_t _value);
     int32_t GetValue() const { return m_shown; }
     bool IsVisible() const;
@@ -52,7 +52,6 @@ public:
     Crosslane_Legacy::Signal1<int32_t> m_countFinished;
 
 private:
-    void Show(int32_t _value, bool _counting, bool _keepTarget);
     void SetColour(const Engine::Colour& _colour);
 
     Engine::SharedPtr<Engine::Node> m_parent;
@@ -63,6 +62,7 @@ private:
     bool m_counting = true;
     bool m_flashing = false;
     bool m_warningsEnabled = false;
+    bool m_labelStale = false;
     uint32_t m_elapsed = 0;
     Engine::Colour m_warnColour = Engine::Colour::White();
     bool m_warnShown = false;

@@ -42,6 +42,7 @@ TEST_F(ShotsLeftCounterTest, SetValueNowOnTheHeldValueStillShowsItWhereTheStartC
     // As the level starts: the counter made with the shots, then set to them at once.
     counter.SetValueNow(12);
     EXPECT_FALSE(counter.IsCounting());
+    counter.Update(16);
     EXPECT_EQ(counter.GetLabel()->GetText(), Engine::String("12"));
 }
 
