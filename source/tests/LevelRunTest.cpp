@@ -477,3 +477,21 @@ TEST(LevelRun, AfterAShotThePauseMenusHomeAsksThroughTheQuitPopupAndItsQuitEndsT
     EXPECT_EQ(run.resultLines, 1) << run.output;
     EXPECT_EQ(run.result, RecordedOutcome(kQuitScript));
 }
+
+TEST(ScreenRun, TheNewsPopupOpensByNameWithItsTitleFrameAndCloseButton)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "news.png";
+    const GameRun run = RunGame(folders, "--screen NewsScreen --frames 120 --screenshot \"" + shot.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Screen: NewsScreen"), std::string::npos) << run.output;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const uint32_t x : {50u, 590u})
+        EXPECT_TRUE(IsNear(image.At(x, 500), kRim)) << "no popup panel at " << x << ",500";
+    EXPECT_FALSE(IsNear(image.At(20, 500), kRim)) << "the panel spills past its edge";
+    EXPECT_GT(DarkPixels(image, 245, 250, 390), 80) << "no title";
+    EXPECT_GT(DarkPixels(image, 833, 280, 360), 40) << "no label on the close button";
+    EXPECT_EQ(DarkPixels(image, 500, 150, 490), 0) << "the feed's frame is empty: no advert draws in it";
+}
