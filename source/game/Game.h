@@ -563,6 +563,7 @@ public:
     ActorsManager* GetActors() const { return m_actors; }
     FallingBubbleActorsManager* GetFallingBubbles() const { return m_fallingBubbles; }
     LevelHud* GetHud() const { return m_hud; }
+    TimerCountDownView* GetTimerCountDown() const { return m_timerCountDown; }
     CollectionAnimationManager* GetCollectionAnimations() const { return m_collectionAnimations; }
     CannonView* GetCannonView() const { return m_cannonView; }
     GameInfoView* GetInfoView() const { return m_gameInfoView; }

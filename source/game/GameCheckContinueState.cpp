@@ -9,6 +9,8 @@
 #include "source/audio/AudioManager.h"
 #include "source/audio/SoundTables.h"
 #include "source/game/BucketRow.h"
+#include "source/game/ChallengeTowerContinueScreen.h"
+#include "source/game/ContinueScreenVariants.h"
 #include "source/game/Game.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -117,11 +119,32 @@ void GameCheckContinueState::ShowOffer()
     // again next frame, never bound to a screen that is not there. It appears at
     // once, without a slide: touches during a transition are ignored, and the
     // recorded replays tap it as soon as it is there.
-    m_screen = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
+    Hud& hud = Hud::GetInstance();
+    const std::string special = PickOfferScreen(m_game) != nullptr ? PickOfferScreen(m_game) : "";
+    bool built = true;
+    if (special == "ContinueGameScreenWantedPigs") {
+        m_screen = hud.ShowScreenByName<ContinueGameScreenWantedPigs>(0, 0, false, false, false);
+    } else if (special == "InfiniteLevelContinueScreen") {
+        m_screen = hud.ShowScreenByName<InfiniteLevelContinueScreen>(0, 0, false, false, false);
+    } else if (special == "GuestBirdContinueScreen") {
+        m_screen = hud.ShowScreenByName<GuestBirdContinueScreen>(0, 0, false, false, false);
+    } else if (special == "ChallengeTowerContinueScreen") {
+        // The tower's popup calls this state back itself.
+        auto* tower = hud.ShowScreenByName<ChallengeTowerContinueScreen>(ChallengeTowerContinueScreen::kLayoutType, 0,
+                                                                         false, true, true);
+        if (tower == nullptr)
+            return;
+        tower->SetUp(this, m_game->GetObjectiveType(), m_game->GetObjectiveProgress(), m_game->GetObjectiveTarget());
+        m_phase = kWaiting;
+        return;
+    } else {
+        built = special.empty();
+        m_screen = hud.ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
+    }
     if (m_screen == nullptr)
         return;
-    if (const char* special = PickOfferScreen(m_game))
-        Engine::LogInfo((std::string("Screen: ") + special + " is not built; the plain continue offer shows").c_str());
+    if (!built)
+        Engine::LogInfo(("Screen: " + special + " is not built; the plain continue offer shows").c_str());
     Bind();
     m_phase = kWaiting;
 }

@@ -188,7 +188,10 @@ void GameEndedState::OnEnter(Game* _game)
             Hud::GetInstance().ShowScreenByClassName(kTowerMapScreen);
             return;
         }
-        Engine::LogInfo("Screen: MapScreen is not built; the level ends on the game screen");
+        // The map lives in the screens above this layer: it is asked for by name; the title
+        // screen stands in where no map is built.
+        if (Hud::GetInstance().ShowScreenByClassName("MapScreen") == nullptr)
+            Hud::GetInstance().ShowSignIn();
         // An unplayed endless level gives its ticket back; leaving a streak level unplayed
         // breaks the streak all the same. Either is saved at once, so a restart keeps it.
         TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();

@@ -1,4 +1,5 @@
 #include "source/game/GameScreen.h"
+#include "source/game/QuitLevelScreen.h"
 
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
@@ -481,6 +482,11 @@ void GameScreen::EndSettingsGame()
 {
     if (m_game != nullptr)
         m_game->ChangeState(Game::kStateEnded);
+}
+
+IQuitLevelPopup* GameScreen::ShowQuitLevelPopup()
+{
+    return m_level != nullptr ? Fizzgrove::ShowQuitLevelPopup(*m_level) : nullptr;
 }
 
 void GameScreen::DiscardGame()

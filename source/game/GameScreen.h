@@ -103,6 +103,7 @@ public:
     bool IsSettingsGamePlaying() const override;
     bool IsSettingsGameFirstShotFired() const override;
     void EndSettingsGame() override;
+    IQuitLevelPopup* ShowQuitLevelPopup() override;
 
 private:
     void CreateGame();

@@ -288,7 +288,7 @@ void Game::Setup()
                                                     m_simulationLayer, m_fallingBubbles, m_fallingBubbleSplitter, this);
 
     m_shotsCountDown = new ShotsCountDownView(m_viewSize, m_foregroundNode);
-    m_timerCountDown = new TimerCountDownView();
+    m_timerCountDown = new TimerCountDownView(m_viewSize, m_foregroundNode);
 
     StartLevel();
 

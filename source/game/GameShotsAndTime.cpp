@@ -12,6 +12,7 @@
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreMeter.h"
+#include "source/game/hud/TimerCountDownView.h"
 
 #include <algorithm>
 
@@ -183,6 +184,9 @@ void Game::AddTime(int32_t _seconds)
     const int64_t seconds = std::max<int64_t>(int64_t(_seconds) + ms / 1000, 0);
     m_levelTimer->SetTime(uint32_t(seconds * 1000 + kClockSlackMs));
     ShowTimeLeft();
+    // The banners may warn again about the added time.
+    if (m_timerCountDown != nullptr)
+        m_timerCountDown->Reset();
 
     m_waitingForBird = true;
     m_lossReason = 0;
@@ -280,17 +284,25 @@ void Game::EndPlayForCheck()
 void Game::OnTimerSecondsChanged(int32_t _seconds)
 {
     int32_t sound = 0;
+    int32_t warning = 0;
     switch (_seconds) {
     case 60:
+        sound = kSoundTimeWarning;
+        warning = 1;
+        break;
     case 30:
         sound = kSoundTimeWarning;
+        warning = 2;
         break;
     case 10:
         sound = kSoundLastSeconds;
+        warning = 3;
         break;
     default:
         return;
     }
+    if (m_timerCountDown != nullptr)
+        m_timerCountDown->OnTimeLeft(warning);
     AudioManager::GetInstance().PlaySound(sound);
 }
 

@@ -76,6 +76,8 @@ protected:
 
     // The widget of that layout dialog; null (logged when _required) when missing.
     Widget* Find(const char* _dialog, const char* _name, bool _required = true) const;
+    // The offer a variant's ChooseOffer picks.
+    void SetOffer(const Engine::SharedPtr<PlayOnOffer>& _offer) { m_offer = _offer; }
 
 private:
     // Reads the running level's objective and chooses the offer.

@@ -57,7 +57,9 @@ void Hud::ShowShopUnavailable()
     if (IsStoreReady())
         ShowScreenByClassName("NoConnectionScreen");
     else
-        ShowPopup<StoreConnectionErrorScreen>(0, false, true, true, false);
+        // Set aside, not closed: the popup that asked for the shop (a continue offer waiting
+        // for its answer) comes back when the error closes.
+        ShowPopup<StoreConnectionErrorScreen>(1, false, true, true, false);
 }
 
 void Hud::ShowSaleBundleScreen()

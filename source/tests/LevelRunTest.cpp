@@ -25,6 +25,7 @@ const std::string kWonScript = KELVANE_TESTDATA "runs/level_0001_won_seed7.touch
 const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.touches";
 const std::string kRowBlastScript = KELVANE_TESTDATA "runs/level_0941_row_blast.touches";
 const std::string kThirtyShotsScript = KELVANE_TESTDATA "runs/level_0003_thirty_shots.touches";
+const std::string kQuitScript = KELVANE_TESTDATA "runs/level_0001_quit_after_shot_seed7.touches";
 // A level given by its file: three shots and five of the top row's cells empty.
 const std::string kLostLevel = "\"" KELVANE_TESTDATA "levels/map_base/level_0911.itx\"";
 
@@ -466,3 +467,51 @@ TEST(ScreenRun, TheAskedScreenOpensOverTheTitleAndTheHudShowsTheSectionsOfItsId)
 }
 
 } // namespace
+
+TEST(LevelRun, AfterAShotThePauseMenusHomeAsksThroughTheQuitPopupAndItsQuitEndsTheLevelAsAQuit)
+{
+    // Frame 355 is a second before the recorded Quit: the popup stands over the paused level.
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "quit.png";
+    const GameRun popup = RunGame(folders, "--level 1 --seed 7 --touches \"" + kQuitScript + "\" --frames 355 --screenshot \"" +
+                                               shot.string() + "\"");
+    ASSERT_EQ(popup.status, 0) << popup.output;
+    EXPECT_NE(popup.output.find("Screen: QuitLevelScreen"), std::string::npos) << popup.output;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const uint32_t x : {75u, 565u})
+        EXPECT_TRUE(IsNear(image.At(x, 580), kRim)) << "no popup panel at " << x << ",580";
+    EXPECT_FALSE(IsNear(image.At(30, 580), kRim)) << "the panel spills past its edge";
+    EXPECT_GT(DarkPixels(image, 378, 200, 440), 300) << "no title";
+    EXPECT_GT(DarkPixels(image, 610, 130, 510), 300) << "no life at stake";
+    EXPECT_GT(DarkPixels(image, 698, 230, 410), 150) << "no label on the play-on button";
+    EXPECT_GT(DarkPixels(image, 805, 260, 380), 80) << "no label on the quit button";
+    const uint8_t* heart = image.At(320, 470);
+    EXPECT_TRUE(heart[0] > 180 && heart[1] < 80 && heart[2] < 80) << "no heart";
+
+    // The whole script: the recorded quit after a shot.
+    const TempFolders again;
+    const GameRun run = RunGame(again, "--level 1 --seed 7 --touches \"" + kQuitScript + "\"");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.resultLines, 1) << run.output;
+    EXPECT_EQ(run.result, RecordedOutcome(kQuitScript));
+}
+
+TEST(ScreenRun, TheNewsPopupOpensByNameWithItsTitleFrameAndCloseButton)
+{
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "news.png";
+    const GameRun run = RunGame(folders, "--screen NewsScreen --frames 120 --screenshot \"" + shot.string() + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Screen: NewsScreen"), std::string::npos) << run.output;
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    constexpr int kRim[3] = {98, 83, 107};
+    for (const uint32_t x : {50u, 590u})
+        EXPECT_TRUE(IsNear(image.At(x, 500), kRim)) << "no popup panel at " << x << ",500";
+    EXPECT_FALSE(IsNear(image.At(20, 500), kRim)) << "the panel spills past its edge";
+    EXPECT_GT(DarkPixels(image, 245, 250, 390), 80) << "no title";
+    EXPECT_GT(DarkPixels(image, 833, 280, 360), 40) << "no label on the close button";
+    EXPECT_EQ(DarkPixels(image, 500, 150, 490), 0) << "the feed's frame is empty: no advert draws in it";
+}

@@ -2,6 +2,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+class IQuitLevelPopup;
+
 // What the level's pause menu asks of the screen that shows the level, which sits above the HUD.
 class IGameScreenSettingsCB {
 public:
@@ -15,6 +17,8 @@ public:
     virtual bool IsSettingsGameFirstShotFired() const = 0;
     // Ends the level's game without a loss.
     virtual void EndSettingsGame() = 0;
+    // The quit-level popup for the level's kind; null when the router refused it.
+    virtual IQuitLevelPopup* ShowQuitLevelPopup() = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

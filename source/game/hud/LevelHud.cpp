@@ -10,7 +10,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/gui/Scene.h"
 #include "source/game/hud/GameScreenSettings.h"
-#include "source/game/hud/ShotsCounter.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TimerView.h"
 
 #include <algorithm>
@@ -23,10 +23,10 @@ namespace {
 
 constexpr int32_t kTimedObjective = 1;
 const Engine::Vec2 kShotsCounterPosition(250.0f, 885.0f);
-const Engine::Colour kBlinkColour(uint8_t(255), uint8_t(51), uint8_t(68), uint8_t(255));
+const Engine::Colour kBlinkColour(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
 constexpr int32_t kBlinkThreshold = 3;
 constexpr int32_t kBlinks = 4;
-constexpr uint32_t kBlinkToggleMs = 250;
+constexpr int32_t kBlinkToggleMs = 250;
 // One update this long finishes a section's slide: the bars stand in place from the start.
 constexpr float kSettleMs = 1000.0f;
 const Engine::Vec2 kWinStreakCounterPosition(560.0f, 780.0f);
@@ -66,9 +66,9 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
         if (_objectiveType == kTimedObjective) {
             m_timerView = std::make_unique<TimerView>(_hudLayer, start);
         } else {
-            m_shotsCounter = std::make_unique<ShotsCounter>(_gameLayer, kShotsCounterPosition, start, 0);
-            m_shotsCounter->SetBlink(kBlinkColour, kBlinkThreshold, kBlinks, kBlinkToggleMs);
-            m_shotsCounter->SetLabelVisible(false);
+            m_shotsCounter = std::make_unique<ShotsLeftCounter>(_gameLayer, kShotsCounterPosition, start, 0);
+            m_shotsCounter->Setup(kBlinkColour, kBlinkThreshold, kBlinks, kBlinkToggleMs);
+            m_shotsCounter->SetVisible(false);
         }
     }
 
@@ -273,15 +273,15 @@ Engine::Vec2 LevelHud::GetObjectiveIconWorldPosition() const
 void LevelHud::ResetShotsCounter(int32_t _shots)
 {
     if (m_shotsCounter)
-        m_shotsCounter->Reset(_shots);
+        m_shotsCounter->SetValueNow(_shots);
     else if (m_timerView)
-        m_timerView->Reset();
+        m_timerView->StopCountUp();
 }
 
 void LevelHud::SetShotsLeft(int32_t _shots, bool _animate)
 {
     if (m_shotsCounter)
-        m_shotsCounter->SetShots(_shots, _animate);
+        m_shotsCounter->SetValue(_shots, _animate, false);
 }
 
 int32_t LevelHud::GetShotsShown() const
@@ -292,13 +292,13 @@ int32_t LevelHud::GetShotsShown() const
 void LevelHud::SetTimeLeft(int32_t _seconds)
 {
     if (m_timerView)
-        m_timerView->SetSeconds(_seconds);
+        m_timerView->SetTime(_seconds);
 }
 
 void LevelHud::SetShotsCounterVisible(bool _visible)
 {
     if (m_shotsCounter)
-        m_shotsCounter->SetLabelVisible(_visible);
+        m_shotsCounter->SetVisible(_visible);
 }
 
 } // namespace Kelvane::Fizzgrove

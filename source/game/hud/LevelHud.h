@@ -19,7 +19,7 @@ class GameTopHudSection;
 class IGameBottomHudSectionCB;
 class Scene;
 class Score;
-class ShotsCounter;
+class ShotsLeftCounter;
 class TimerView;
 
 // The in-level HUD: the top and bottom bars built from the HUD layout, and the
@@ -74,7 +74,7 @@ public:
     Engine::Vec2 GetObjectiveIconPosition() const;
     Engine::Vec2 GetObjectiveIconWorldPosition() const;
 
-    // The counter shows the value at once (no blinking); a timer shows its full time.
+    // The counter shows the value at once; a timer ends its start count-up on its full time.
     void ResetShotsCounter(int32_t _shots);
     void SetShotsLeft(int32_t _shots, bool _animate);
     // 0 without a counter.
@@ -93,13 +93,13 @@ public:
 
     GameTopHudSection* GetTopSection() const { return m_topSection.get(); }
     GameBottomHudSection* GetBottomSection() const { return m_bottomSection.get(); }
-    ShotsCounter* GetShotsCounter() const { return m_shotsCounter.get(); }
+    ShotsLeftCounter* GetShotsCounter() const { return m_shotsCounter.get(); }
     TimerView* GetTimerView() const { return m_timerView.get(); }
     GameScreenSettings* GetSettings() const { return m_settings.get(); }
 
 private:
     Engine::SharedPtr<Scene> m_layout;
-    std::unique_ptr<ShotsCounter> m_shotsCounter;
+    std::unique_ptr<ShotsLeftCounter> m_shotsCounter;
     std::unique_ptr<TimerView> m_timerView;
     std::unique_ptr<GameBottomHudSection> m_bottomSection;
     std::unique_ptr<GameTopHudSection> m_topSection;

@@ -11,6 +11,9 @@
 #include "source/game/BossBehaviour.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/Game.h"
+#include "source/game/ChallengeTowerContinueScreen.h"
+#include "source/TQNUsers/Powerups.h"
+#include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/game/GameCheckContinueState.h"
 #include "source/game/GameCheckEndedState.h"
 #include "source/game/GameStartedState.h"
@@ -296,10 +299,14 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
     EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
 
-    // Without the gold the player is sent to the shop and the offer stays answerable.
+    // Without the gold the player is sent to the shop (without a store, its error popup) and
+    // the offer stays answerable under it.
     ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency().Set(0);
     offer->onBuyBoost.Emit(offer);
     EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+    ASSERT_NE(Hud::GetInstance().GetTopScreen(), nullptr);
+    EXPECT_STREQ(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr(), "StoreConnectionErrorScreen");
+    Hud::GetInstance().PopScreen(true);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
 
     offer->onEndGame.Emit(offer);
@@ -313,37 +320,67 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
 }
 
-// A tower floor calls for its own offer, which is not built: the plain one
-// shows, the choice logged. While it waits the HUD and the floating scores go
-// on, and the accepted continue brings the remote continue power-up.
-TEST_F(GameEndStatesTest, ATowerFloorsOfferFallsBackToThePlainOneAndItsContinueGrantsThePowerUp)
+// A tower floor's continue: a power-up bought with gold when none is held, its price
+// spent once, the shown gold run down one a step of 50 ms and the popup closed 500 ms
+// later; one held takes no gold; short of gold nothing is taken. Back is ignored while
+// the gold counts down, and the accepted continue brings the remote continue power-up.
+TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShownGoldDown)
 {
-    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
-    PlayIntro();
-    game.SetBoardIdle(true);
-    game.ChangeState(Game::kStateCheckEnded);
-    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
-    testing::internal::CaptureStderr();
-    Run(16, 1);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Screen: ChallengeTowerContinueScreen is not built; the plain continue offer shows"),
-              std::string::npos)
-        << log;
-    ASSERT_NE(dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen()), nullptr);
-    auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
-    ASSERT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+    const struct {
+        int32_t gold;
+        uint32_t held;
+        bool resumes;
+        int32_t goldAfter;
+    } cases[] = {{100, 0, true, 88}, {100, 1, true, 100}, {5, 0, false, 5}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::to_string(each.gold) + " gold, " + std::to_string(each.held) + " held");
+        Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+        PlayIntro();
+        game.SetBoardIdle(true);
+        game.ChangeState(Game::kStateCheckEnded);
+        ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+        Run(16, 1);
+        auto* tower = dynamic_cast<ChallengeTowerContinueScreen*>(Hud::GetInstance().GetTopScreen());
+        ASSERT_NE(tower, nullptr);
+        tower->OnLayoutRequested();
+        tower->Update();
+        ASSERT_TRUE(tower->IsLayoutBound());
+        auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+        CurrencyComponent& gold = player.GetGoldCurrency();
+        gold.Set(each.gold);
+        Powerups& powerups = player.GetPowerups();
+        while (powerups.GetPowerupCount(tower->GetPowerUpId()) > 0)
+            powerups.ConsumePowerup(tower->GetPowerUpId(), false);
+        if (each.held > 0)
+            powerups.AddPowerup(Engine::String(), tower->GetPowerUpId(), int32_t(each.held), false);
 
-    ScoreAnimation* score = game.ShowScore(Vec2(300.0f, 400.0f), 50);
-    ASSERT_NE(score, nullptr);
-    Run(16, 20);
-    EXPECT_TRUE(score->GetLabel()->IsVisible()) << "the floating score stood still under the offer";
+        tower->BuyContinue();
+        tower->BuyContinue();
+        EXPECT_EQ(gold.Get(), each.goldAfter);
+        if (!each.resumes) {
+            EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+            EXPECT_FALSE(tower->IsCountingDown());
+            continue;
+        }
+        EXPECT_EQ(powerups.GetPowerupCount(tower->GetPowerUpId()), 0u) << "the continue used it";
+        EXPECT_EQ(gold.GetDisplayed(), each.goldAfter + 12);
+        tower->OnBack(Engine::String());
+        EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kAccepted) << "back is ignored while counting";
+        for (int step = 0; step < 12; ++step)
+            tower->UpdateScreen(50);
+        EXPECT_EQ(gold.GetDisplayed(), each.goldAfter);
+        tower->UpdateScreen(499);
+        EXPECT_TRUE(tower->IsCountingDown());
+        tower->UpdateScreen(1);
+        EXPECT_FALSE(tower->IsCountingDown());
+        EXPECT_NE(Hud::GetInstance().GetTopScreen(), tower);
 
-    game.SetPendingPowerUp(0);
-    ASSERT_TRUE(state->ContinueWithShots(5, 9, false));
-    Hud::GetInstance().PopScreen();
-    ASSERT_TRUE(RunUntil(Game::kStatePlaying, 60));
-    // The remote settings name none: the rainbow bubble.
-    EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
+        game.SetPendingPowerUp(0);
+        ASSERT_TRUE(RunUntil(Game::kStatePlaying, 60));
+        // The remote settings name none: the rainbow bubble.
+        EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
+    }
 }
 
 // A continue on a boss level whose boss has its turn pending resumes into that turn.

@@ -40,6 +40,22 @@
 #include "source/maphud/PanelWidget.h"
 #include "source/maphud/SummaryScreens.h"
 #include "source/game/hud/TimerView.h"
+#include "source/game/hud/GameScreenSettings.h"
+#include "source/game/hud/TimerCountDownView.h"
+#include "source/game/QuitLevelScreen.h"
+#include "source/game/ContinueScreenVariants.h"
+#include "source/sales/PlayOnOffers.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/maphud/NewsScreen.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include <json/json.h>
+#include <cstdlib>
+#include "source/gui/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +255,33 @@ protected:
             },
             120);
         return dynamic_cast<T*>(Hud::GetInstance().GetTopScreen());
+    }
+    // The back key pauses the level; once its menu has fanned out, the home button.
+    void PressHome()
+    {
+        GameScreenSettings& settings = *Level().GetHud()->GetSettings();
+        ASSERT_TRUE(m_screen->HandleBack());
+        ASSERT_TRUE(RunUntil([&] { return settings.IsOpen() && settings.IsIdle(); }, 120));
+        EXPECT_TRUE(m_screen->IsPaused());
+        settings.OnFourthButton();
+    }
+    // Home before any shot: the level ends at once, no popup, no life spent, nothing
+    // counted; _ticketsBack endless-level tickets come back.
+    void ExpectHomeBeforeAShotEndsAtOnce(const char* _file, int32_t _ticketsBack)
+    {
+        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+        const int32_t lives = player.GetLivesInventory().GetLives();
+        const int32_t tickets = player.GetInfiniteLevelTickets();
+        Game& game = Begin(_file);
+        ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+        PressHome();
+        Frame();
+        EXPECT_EQ(game.GetCurrentStateId(), Game::kStateEnded);
+        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId) << "no popup";
+        EXPECT_EQ(player.GetLivesInventory().GetLives(), lives);
+        EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets + _ticketsBack);
+        const LevelProgress* progress = Progress();
+        EXPECT_TRUE(progress == nullptr || (progress->numLosses == 0u && progress->numQuits == 0u));
     }
     // The order in which the states were first entered.
     bool Entered(const std::vector<int32_t>& _order) const
@@ -656,3 +699,265 @@ TEST_F(LevelPlayThroughTest, AGoalMetBeforeAnyShotIsDecidedOnlyAfterTheFirstShot
 
 
 
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+// Twenty shots of two colours: one shot leaves the level playing.
+constexpr const char* kTwentyShotsLevel = "level_0901";
+
+TEST_F(LevelPlayThroughTest, AfterAShotHomeAsksFirstBackPlaysOnAndQuitLosesTheLevelAsAQuit)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntil([&] { return game.GetCurrentStateId() == Game::kStatePlaying
+                                      && game.GetCannon()->GetLockMask() == 0; }, 600));
+    const int32_t lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory().GetLives();
+
+    PressHome();
+    auto* popup = WaitForScreen<QuitLevelScreen>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetQuitType(), QuitLevelScreen::eQuitType_Life);
+    EXPECT_TRUE(FindPanelWidget(*popup, "main", "heart_regular")->IsVisible());
+    EXPECT_FALSE(popup->GetLayout()->FindWidget("win_streak")->IsVisible());
+    // The back key plays on, as the play-on button does.
+    popup->HandleBack();
+    ASSERT_TRUE(RunUntil([&] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId
+                                      && !m_window->IsTransitioning(); }, 120));
+    EXPECT_FALSE(m_screen->IsPaused());
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    EXPECT_TRUE(game.GetHud()->GetSettings()->IsShown());
+
+    PressHome();
+    popup = WaitForScreen<QuitLevelScreen>();
+    ASSERT_NE(popup, nullptr);
+    popup->OnQuitPressed();
+    EXPECT_TRUE(m_screen->IsQuitRequested());
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 1200));
+    EXPECT_TRUE(Entered({Game::kStatePlaying, Game::kStateLost, Game::kStateEnded}));
+    auto* summary = WaitForScreen<GeneralLoseScreen>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->DidPlayerQuit());
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory().GetLives(), lives)
+        << "the quit takes no further life";
+    ProgressLogic::GetInstance().ResetPlayer();
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->numQuits, 1u);
+    EXPECT_EQ(Progress()->numLosses, 0u);
+}
+
+TEST_F(LevelPlayThroughTest, BeforeAShotHomeEndsThePlainLevelAtOnceWithoutAPopupALifeOrALoss)
+{
+    ExpectHomeBeforeAShotEndsAtOnce(kWinLevel, 0);
+}
+
+TEST_F(LevelPlayThroughTest, BeforeAShotHomeEndsTheEndlessLevelAndGivesItsTicketBack)
+{
+    ExpectHomeBeforeAShotEndsAtOnce(kEndlessLevel, 1);
+}
+
+TEST_F(LevelPlayThroughTest, AQuitPopupShownAgainWithoutACallbackRunsNoneAndGuestBirdStarsPopInTurn)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    struct Counter {
+        int closed = 0;
+        void OnClosed() { ++closed; }
+    } counter;
+    QuitLevelScreen* popup = ShowQuitLevelPopup(*m_screen->GetLevel());
+    ASSERT_NE(popup, nullptr);
+    popup->SetOnClosed({&counter, &Counter::OnClosed});
+    ASSERT_EQ(WaitForScreen<QuitLevelScreen>(), popup);
+    popup->HandleBack();
+    popup->HandleBack();
+    EXPECT_EQ(counter.closed, 1) << "one decision a showing";
+    ASSERT_TRUE(RunUntil([&] { return Hud::GetInstance().GetTopScreen() != popup && !m_window->IsTransitioning(); },
+                         120));
+    ASSERT_EQ(ShowQuitLevelPopup(*m_screen->GetLevel()), popup);
+    ASSERT_EQ(WaitForScreen<QuitLevelScreen>(), popup);
+    popup->HandleBack();
+    EXPECT_EQ(counter.closed, 1);
+    ASSERT_TRUE(RunUntil([&] { return Hud::GetInstance().GetTopScreen() != popup && !m_window->IsTransitioning(); },
+                         120));
+
+    // Three stars earned: they start about 0, 250 and 500 ms after the content is built.
+    game.GetScore()->Add(game.GetScore()->GetGold(), 1);
+    auto* guest = Hud::GetInstance().ShowScreenByName<GuestBirdQuitScreen>(QuitLevelScreen::kGuestBirdVariant);
+    ASSERT_NE(guest, nullptr);
+    std::vector<int> startFrames;
+    const int shown = m_frame;
+    RunUntil([&] {
+        if (guest->IsLayoutBound() && guest->GetStartedStarCount() > startFrames.size())
+            startFrames.push_back(m_frame);
+        return startFrames.size() == 3;
+    }, 120);
+    ASSERT_EQ(guest->GetStars().size(), 3u);
+    ASSERT_EQ(startFrames.size(), 3u);
+    EXPECT_NEAR((startFrames[1] - startFrames[0]) * int(kFrameMs), 250, 2 * int(kFrameMs));
+    EXPECT_NEAR((startFrames[2] - startFrames[0]) * int(kFrameMs), 500, 2 * int(kFrameMs));
+    EXPECT_LE(startFrames[0] - shown, 3);
+}
+
+TEST_F(LevelPlayThroughTest, TimeLeftBannersShowOnceEachUntilAContinueAddsTime)
+{
+    Game& game = Begin("level_0913");
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    TimerCountDownView& banners = *game.GetTimerCountDown();
+    for (const int32_t seconds : {90, 60, 45, 30, 10, 60, 30, 10})
+        game.OnTimerSecondsChanged(seconds);
+    EXPECT_EQ(banners.GetShownCount(), 3u);
+    game.AddTime(50);
+    game.OnTimerSecondsChanged(10);
+    EXPECT_EQ(banners.GetShownCount(), 4u);
+    EXPECT_EQ(game.GetHud()->GetTimerView()->GetShownSeconds(), game.GetTimeLeftForHud());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+// Online, with the pause feed ready, and the remote settings' "news" block as given.
+class PauseNewsTest : public LevelPlayThroughTest {
+protected:
+    void SetUp() override
+    {
+        LevelPlayThroughTest::SetUp();
+        ::setenv("KELVANE_REACHABILITY", "wifi", 1);
+        auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+        if (services->GetService<Crosslane_Legacy::ConnectivityService>() == nullptr)
+            services->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+        if (services->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+            services->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+        Engine::Application* application = Content::Testing::TestApplication();
+        if (Engine::Adverts::AdManager::GetInstance() == nullptr)
+            application->AddComponent(new Engine::Adverts::AdManager());
+        Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::eNewsFeedPause, true);
+    }
+    void TearDown() override
+    {
+        Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::eNewsFeedPause, false);
+        SetNews("{\"pauseTimer\": null}");
+        ::unsetenv("KELVANE_REACHABILITY");
+        LevelPlayThroughTest::TearDown();
+    }
+    static void SetNews(const char* _news)
+    {
+        Json::Value block;
+        ASSERT_TRUE(Json::Reader().parse(std::string("{\"settingsList\": [{\"news\": ") + _news + "}]}", block));
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()
+            ->ApplyABSettings(block);
+    }
+    bool NewsInFront() const { return dynamic_cast<NewsScreen*>(Hud::GetInstance().GetTopScreen()) != nullptr; }
+    // Frames until the menu can take the back key again.
+    bool Settled()
+    {
+        GameScreenSettings& settings = *Level().GetHud()->GetSettings();
+        return RunUntil([&] { return settings.IsIdle() && !m_window->IsTransitioning(); }, 120);
+    }
+};
+
+TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfterFiveSecondsWithoutOne)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    GameScreenSettings& settings = *game.GetHud()->GetSettings();
+    struct Case {
+        const char* news;
+        int quietMs;
+        bool comes;
+    };
+    for (const Case& pause : {Case{"{\"pauseTimer\": -1}", 6000, false}, Case{"{\"pauseTimer\": null}", 4900, true},
+                              Case{"{\"pauseTimer\": 0}", 0, true}}) {
+        SCOPED_TRACE(pause.news);
+        SetNews(pause.news);
+        ASSERT_TRUE(m_screen->HandleBack());
+        for (int ms = 0; ms < pause.quietMs; ms += int(kFrameMs))
+            Frame();
+        if (pause.quietMs > 0) {
+            EXPECT_FALSE(settings.HasNewsPopup());
+            EXPECT_FALSE(NewsInFront());
+        }
+        RunUntil([&] { return settings.HasNewsPopup(); }, 30);
+        EXPECT_EQ(settings.HasNewsPopup(), pause.comes);
+        if (!pause.comes) {
+            ASSERT_TRUE(Settled());
+            ASSERT_TRUE(m_screen->HandleBack());
+            ASSERT_TRUE(Settled());
+            continue;
+        }
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(NewsInFront());
+        EXPECT_EQ(settings.GetNewsPopup()->GetSource(), Engine::String("game_paused"));
+        EXPECT_FALSE(settings.GetNewsPopup()->IsClosable()) << "only the menu closes it";
+
+        // The first resume only takes the news away: the level stays paused with its menu open.
+        ASSERT_TRUE(m_screen->HandleBack());
+        ASSERT_TRUE(Settled());
+        EXPECT_FALSE(settings.HasNewsPopup());
+        EXPECT_FALSE(NewsInFront());
+        EXPECT_TRUE(game.IsPaused());
+        EXPECT_TRUE(settings.IsOpen());
+        ASSERT_TRUE(m_screen->HandleBack());
+        ASSERT_TRUE(Settled());
+        EXPECT_FALSE(game.IsPaused());
+        EXPECT_FALSE(settings.IsOpen());
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAndPanels)
+{
+    // A timed level three stars deep, by a guest-bird player with nine stars of ten.
+    Game& game = Begin(kTimedLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    auto& record = dynamic_cast<LocalGuestBirdEventSaveData&>(
+        *ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
+    record.primary_collected = 9;
+    game.GetScore()->Add(game.GetScore()->GetGold(), 1);
+    ASSERT_EQ(game.GetScore()->GetStars(), 3);
+
+    ASSERT_NE(Hud::GetInstance().ShowScreenByName<GuestBirdContinueScreen>(0, 0, false, false, false), nullptr);
+    auto* guest = WaitForScreen<GuestBirdContinueScreen>();
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->GetEarningStars().size(), 1u) << "only the tenth star is left to earn";
+    for (int32_t i = 1; i <= GuestBirdContinueScreen::kStarCount; ++i)
+        EXPECT_EQ(FindPanelWidget(*guest, "gb_main", ("progressStar" + std::to_string(i)).c_str())->IsVisible(), i <= 9)
+            << "star " << i;
+    EXPECT_TRUE(guest->IsTimeContinue());
+    EXPECT_TRUE(guest->GetOffer()->isGoldOffer) << "never a video";
+    ASSERT_EQ(guest->GetBobbingCount(), 5u);
+    // Over a whole period of 3.6 s the reward bobs 5 units either side of where it rests.
+    Widget* reward = FindPanelWidget(*guest, "gb_main", "reward2");
+    float lowest = reward->GetTransform()->GetPosition().y;
+    float highest = lowest;
+    for (int frame = 0; frame < 240; ++frame) {
+        Frame();
+        lowest = std::min(lowest, reward->GetTransform()->GetPosition().y);
+        highest = std::max(highest, reward->GetTransform()->GetPosition().y);
+    }
+    EXPECT_NEAR(highest - lowest, 10.0f, 0.5f);
+    Hud::GetInstance().PopScreen();
+    ASSERT_TRUE(RunUntil([&] { return !m_window->IsTransitioning(); }, 120));
+
+    // The endless continue: the count collected, even on a timed objective, for gold.
+    ASSERT_NE(Hud::GetInstance().ShowScreenByName<InfiniteLevelContinueScreen>(0, 0, false, false, false), nullptr);
+    auto* endless = WaitForScreen<InfiniteLevelContinueScreen>();
+    ASSERT_NE(endless, nullptr);
+    auto* count = dynamic_cast<TextLabel*>(FindPanelWidget(*endless, "options", "text_objective_count"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->IsVisible());
+    EXPECT_EQ(std::string(count->GetText().CStr()), "x" + std::to_string(game.GetObjectiveProgress()));
+    EXPECT_EQ(endless->GetOffer(), PlayOnOffers::GetInstance().GetInfiniteLevelOffer().Get());
+    record.primary_collected = 0;
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

@@ -11,7 +11,7 @@
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
-#include "source/game/hud/ShotsCounter.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TimerView.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,12 @@ TEST_F(LevelHudTest, ALevelWithLimitedShotsGetsACounterAndTimedOnesATimer)
     ASSERT_NE(shots->GetShotsCounter(), nullptr);
     EXPECT_EQ(shots->GetTimerView(), nullptr);
     EXPECT_EQ(shots->GetShotsShown(), 25);
-    EXPECT_FALSE(shots->GetShotsCounter()->GetLabel()->IsVisible());
+    EXPECT_FALSE(shots->GetShotsCounter()->IsVisible());
+    // An animated change counts up to the new value one shot per 300 ms.
     shots->SetShotsLeft(24, true);
     shots->Update(300);
+    EXPECT_EQ(shots->GetShotsShown(), 1);
+    shots->Update(24 * 300);
     EXPECT_EQ(shots->GetShotsShown(), 24);
     shots->ResetShotsCounter(30);
     EXPECT_EQ(shots->GetShotsShown(), 30);

@@ -1,0 +1,166 @@
+#include "source/game/ContinueScreenVariants.h"
+
+#include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Characters/LoadedTimeline.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
+#include "source/game/base/Score.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/sales/PlayOnOffers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// The reward items bob 5 units on a sine of one degree per 10 ms, each 60 degrees after the one before.
+constexpr float kBobHeight = 5.0f;
+constexpr float kBobMsPerDegree = 10.0f;
+constexpr float kBobPhaseDegrees = 60.0f;
+
+Game* VariantRunningGame()
+{
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    return screen != nullptr ? screen->GetGame() : nullptr;
+}
+
+void VariantSetText(Widget* _widget, const Engine::String& _text)
+{
+    if (auto* label = dynamic_cast<TextLabel*>(_widget))
+        label->SetText(_text, false);
+}
+
+void VariantShow(Widget* _widget, bool _visible)
+{
+    if (_widget != nullptr)
+        _widget->SetVisible(_visible);
+}
+
+} // namespace
+
+void InfiniteLevelContinueScreen::ChooseOffer()
+{
+    SetOffer(PlayOnOffers::GetInstance().GetInfiniteLevelOffer());
+}
+
+void InfiniteLevelContinueScreen::ShowObjective()
+{
+    ContinueGameScreenBase::ShowObjective();
+    VariantSetText(Find("options", "text_top"), Engine::Localization::GetText("You Collected"));
+    Widget* count = Find("options", "text_objective_count");
+    VariantShow(count, true);
+    const int32_t collected = s_game != nullptr ? s_game->GetObjectiveProgress() : 0;
+    VariantSetText(count, ("x" + std::to_string(collected)).c_str());
+}
+
+GuestBirdContinueScreen::~GuestBirdContinueScreen()
+{
+    Forget();
+}
+
+void GuestBirdContinueScreen::Forget()
+{
+    for (const auto& star : m_earning)
+        if (star->GetParent() != nullptr)
+            star->RemoveFromParent();
+    m_earning.clear();
+    m_bobbing.clear();
+    m_bobMs = 0;
+}
+
+void GuestBirdContinueScreen::SetUpVariantPanels()
+{
+    VariantShow(Find("options", "text_out_of", false), false);
+    VariantShow(Find("options", "text_objective_count", false), false);
+    Forget();
+    Scene* layout = GetLayout();
+    VariantShow(layout->FindWidget("gb_background"), true);
+    auto* main = dynamic_cast<Dialog*>(layout->FindWidget("gb_main"));
+    if (main == nullptr)
+        return;
+    main->SetVisible(true);
+    VariantShow(main->FindWidget("button_buy_boost"), false);
+    VariantShow(main->FindWidget("button_end_game"), false);
+
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const auto* record = player != nullptr ? dynamic_cast<const LocalGuestBirdEventSaveData*>(
+                                                 player->GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"))
+                                           : nullptr;
+    const int32_t stars = record != nullptr ? int32_t(std::min<uint32_t>(record->primary_collected, kStarCount)) : 0;
+    for (int32_t i = 1; i <= kStarCount; ++i)
+        VariantShow(main->FindWidget(("progressStar" + std::to_string(i)).c_str()), i <= stars);
+    for (int32_t i = 1; i <= kRewardCount; ++i)
+        if (Widget* reward = main->FindWidget(("reward" + std::to_string(i)).c_str()))
+            m_bobbing.push_back({reward, reward->GetTransform()->GetPosition().y});
+
+    // The stars winning this level would add, earned one after another.
+    const Game* game = VariantRunningGame();
+    const int32_t level = game != nullptr && game->GetScore() != nullptr ? game->GetScore()->GetStars() : 0;
+    for (int32_t i = stars; i < std::min(kStarCount, stars + level); ++i) {
+        Widget* star = main->FindWidget(("progressStar" + std::to_string(i + 1)).c_str());
+        if (star == nullptr || star->GetParent() == nullptr)
+            continue;
+        star->SetVisible(false);
+        Engine::SharedPtr<Engine::FlashPlayerNode> earning(
+            new Engine::FlashPlayerNode(GetLoadedTimeline(kEarnedStarAnimation), Engine::kFlashLoop, nullptr, false));
+        earning->SetPosition(star->GetTransform()->GetPosition());
+        earning->SetStartDelay(kStarDelaySeconds * float(i));
+        earning->Play(Engine::kFlashLoop, 0, 0.0f);
+        star->GetParent()->AddChild(earning.Get());
+        m_earning.push_back(earning);
+    }
+}
+
+void GuestBirdContinueScreen::ChooseOffer()
+{
+    // Never a video: the challenge's continue is bought with gold.
+    PlayOnOffers& offers = PlayOnOffers::GetInstance();
+    SetOffer(IsTimeContinue() ? offers.GetTimeOffer(false) : offers.GetBubbleOffer(false));
+}
+
+void GuestBirdContinueScreen::ShowObjective()
+{
+    if (Widget* background = dynamic_cast<Widget*>(GetLayout()->FindDescendant("objective_bg")))
+        background->SetVisible(false);
+}
+
+void GuestBirdContinueScreen::UpdateVariant(uint32_t _frameTime)
+{
+    m_bobMs += _frameTime;
+    for (size_t i = 0; i < m_bobbing.size(); ++i) {
+        const float degrees = std::fmod(float(m_bobMs) / kBobMsPerDegree + kBobPhaseDegrees * float(i), 360.0f);
+        m_bobbing[i].widget->SetPositionY(m_bobbing[i].restingY
+                                          + kBobHeight * std::sin(degrees * std::numbers::pi_v<float> / 180.0f));
+    }
+}
+
+void GuestBirdContinueScreen::OnVariantUnloaded()
+{
+    Forget();
+}
+
+void ContinueGameScreenWantedPigs::ShowObjective()
+{
+    ContinueGameScreenBase::ShowObjective();
+    const auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    const Engine::String name = pigs != nullptr ? pigs->GetCurrentPigName() : Engine::String();
+    VariantSetText(Find("options", "text_top"), Engine::Localization::GetText("%s will escape!", name));
+    VariantShow(Find("options", "text_objective_count"), false);
+}
+
+} // namespace Kelvane::Fizzgrove

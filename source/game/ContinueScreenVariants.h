@@ -1,0 +1,74 @@
+#pragma once
+#include "engine/Core/SharedPtr.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kelvane::Engine {
+class FlashPlayerNode;
+}
+
+namespace Kelvane::Fizzgrove {
+
+// The endless level's continue: always the gold offer, and the count collected so far.
+class InfiniteLevelContinueScreen : public ContinueGameScreenBase {
+    KELVANE_CLASS(InfiniteLevelContinueScreen, ContinueGameScreenBase)
+
+public:
+    explicit InfiniteLevelContinueScreen(int32_t _layout) : ContinueGameScreenBase(_layout) {}
+
+protected:
+    void ChooseOffer() override;
+    void ShowObjective() override;
+};
+
+// The guest-bird challenge's continue: a gold offer only (seconds on a timed level), and
+// the challenge's star row with the stars this level would add being earned.
+class GuestBirdContinueScreen : public ContinueGameScreenBase {
+    KELVANE_CLASS(GuestBirdContinueScreen, ContinueGameScreenBase)
+
+public:
+    static constexpr int32_t kStarCount = 10;
+    static constexpr int32_t kRewardCount = 5;
+    static constexpr uint32_t kEarnedStarAnimation = 0x4F711657;
+    static constexpr float kStarDelaySeconds = 0.2f;
+
+    explicit GuestBirdContinueScreen(int32_t _layout) : ContinueGameScreenBase(_layout) {}
+    ~GuestBirdContinueScreen() override;
+
+    // The stars being earned, first to last.
+    const std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>>& GetEarningStars() const { return m_earning; }
+    size_t GetBobbingCount() const { return m_bobbing.size(); }
+
+protected:
+    void SetUpVariantPanels() override;
+    void ChooseOffer() override;
+    void ShowObjective() override;
+    void UpdateVariant(uint32_t _frameTime) override;
+    void OnVariantUnloaded() override;
+
+private:
+    struct Bobbing {
+        Widget* widget;
+        float restingY;
+    };
+    void Forget();
+
+    std::vector<Bobbing> m_bobbing;
+    std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>> m_earning;
+    uint32_t m_bobMs = 0;
+};
+
+// The wanted-pigs event's continue: the pig that escapes when the level is lost.
+class ContinueGameScreenWantedPigs : public ContinueGameScreenBase {
+    KELVANE_CLASS(ContinueGameScreenWantedPigs, ContinueGameScreenBase)
+
+public:
+    explicit ContinueGameScreenWantedPigs(int32_t _layout) : ContinueGameScreenBase(_layout) {}
+
+protected:
+    void ShowObjective() override;
+};
+
+} // namespace Kelvane::Fizzgrove
