@@ -36,7 +36,6 @@
 #include "source/screens/Map/MapScreen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -69,13 +68,6 @@ void SendAdsEvent(const char* _action, const std::string& _placement)
 {
     ClientSideAnalytics::GetInstance().SendEvent("ads",
                                                  {{"action", _action}, {"ad_placement", _placement}, {"ad_unit", ""}});
-}
-
-std::string Lower(const Engine::String& _text)
-{
-    std::string lower(_text.CStr());
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char _c) { return char(std::tolower(_c)); });
-    return lower;
 }
 
 // The gate of the player's area when the won level was its last: shows the gate on the
@@ -313,7 +305,7 @@ std::vector<QuestPanelData> SummaryWorld::GetQuestPanels(const LevelSummaryResul
         const Questbook::QuestbookObject* quest =
             rewards->FindQuestByHash(bonus.encounteredQuests[size_t(bonus.currentQuestIndex)]);
         const Questbook::Reward* reward = quest != nullptr ? quest->GetReward() : nullptr;
-        if (reward != nullptr && Lower(reward->GetType()) != "free")
+        if (reward != nullptr && reward->GetType().ToLower() != "free")
             AddQuestPanel(quest, Engine::Localization::GetText("Daily Bonus"), panels);
     }
     return panels;
@@ -323,7 +315,7 @@ void SummaryWorld::AddQuestPanel(const Questbook::QuestbookObject* _quest, const
                                  std::vector<QuestPanelData>& _panels)
 {
     if (_quest == nullptr || _panels.size() >= size_t(SummaryScreenWin::kMaxQuestPanels)
-        || Lower(_quest->GetDifficulty()) == "free")
+        || _quest->GetDifficulty().ToLower() == "free")
         return;
     QuestPanelData panel;
     _quest->GetProgress(panel.current, panel.target);
