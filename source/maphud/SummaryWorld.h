@@ -13,10 +13,16 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
+namespace Questbook {
+class QuestbookObject;
+}
 struct LevelSummaryResult;
 
 // One quest-progress panel of a won level's summary: a count toward a target.
 struct QuestPanelData {
+    // A questbook quest's panel: the count, the icon and the text come from the quest,
+    // which outlives the panel; only the title is taken from here.
+    const Questbook::QuestbookObject* quest = nullptr;
     int32_t current = 0;
     int32_t target = 0;
     uint32_t imageId = 0;

@@ -194,6 +194,24 @@ TEST_F(ShippedQuestPanels, TakeTheTitleAndTextAndNoTextHidesItsLabel)
     }
 }
 
+TEST_F(ShippedQuestPanels, AQuestbookQuestsPanelTakesTheQuestsTitleAsItsText)
+{
+    Questbook::QuestbookObject quest;
+    Json::Value json;
+    json["Title"] = "Pop 5 pigs";
+    quest.ReadJson(json);
+    QuestPanelData data;
+    data.quest = &quest;
+    data.title = "Daily Quest";
+    data.text = "not this";
+    const std::unique_ptr<ISummaryQuestPanel> panel =
+        SummaryWorld::GetInstance().MakeQuestPanel(layout->CreateDialog("progress_comp"), data);
+    Engine::Node* root = panel->GetRootNode();
+    EXPECT_EQ(std::string(static_cast<TextLabel*>(root->FindDescendant("text_quest"))->GetText().CStr()), "Daily Quest");
+    EXPECT_EQ(std::string(static_cast<TextLabel*>(root->FindDescendant("text_description"))->GetText().CStr()),
+              "Pop 5 pigs");
+}
+
 // Records the panels' state ends in the order they come, and runs them as the win summary does.
 class PanelSequence : public QuestDisplayScreen {
 public:
@@ -281,6 +299,8 @@ TEST(QuestPanels, QuestbookPanelsStopAtThreeAndSkipFreeQuestsInAnyCase)
     for (int i = 0; i < 4; ++i)
         SummaryWorld::AddQuestPanel(easy.get(), "Quest", panels);
     EXPECT_EQ(panels.size(), 3u) << "only two of four qualifying quests after the event's panel";
+    EXPECT_EQ(panels.back().quest, easy.get());
+    EXPECT_EQ(std::string(panels.back().title.CStr()), "Quest");
     SummaryWorld::AddQuestPanel(nullptr, "Quest", panels);
 }
 

@@ -103,8 +103,10 @@ bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTile
 class SummaryQuestPanel final : public ISummaryQuestPanel {
 public:
     SummaryQuestPanel(Engine::Node* _panel, const QuestPanelData& _data)
-        : m_controller(new QuestProgressController(_panel, _data.current, uint32_t(std::max(_data.target, 0)),
-                                                   _data.imageId, 0, _data.title, _data.text, _data.showCount))
+        : m_controller(_data.quest != nullptr
+                           ? new QuestProgressController(_panel, _data.quest, _data.title)
+                           : new QuestProgressController(_panel, _data.current, uint32_t(std::max(_data.target, 0)),
+                                                         _data.imageId, 0, _data.title, _data.text, _data.showCount))
     {
         m_controller->GetChangedChannel().Connect({this, &SummaryQuestPanel::OnChanged});
     }
@@ -318,9 +320,8 @@ void SummaryWorld::AddQuestPanel(const Questbook::QuestbookObject* _quest, const
         || _quest->GetDifficulty().ToLower() == "free")
         return;
     QuestPanelData panel;
-    _quest->GetProgress(panel.current, panel.target);
+    panel.quest = _quest;
     panel.title = _title;
-    panel.text = Engine::Localization::GetText(_quest->GetTitle().CStr());
     _panels.push_back(panel);
 }
 
