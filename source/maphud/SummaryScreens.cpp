@@ -254,10 +254,10 @@ Engine::Rect GetNodeTreeBounds(Engine::Node& _node)
     return rect;
 }
 
-void QuestDisplayScreen::AddPanel(std::unique_ptr<SummaryQuestProgress> _panel)
+void QuestDisplayScreen::AddPanel(std::unique_ptr<ISummaryQuestPanel> _panel)
 {
     _panel->SetChangedCallback(
-        [this](SummaryQuestProgress* _changed, int32_t _code) { OnQuestPanelChanged(_changed, _code); });
+        [this](ISummaryQuestPanel* _changed, int32_t _code) { OnQuestPanelChanged(_changed, _code); });
     m_panels.push_back(std::move(_panel));
 }
 
@@ -265,33 +265,37 @@ void QuestDisplayScreen::UpdateQuestPanels(uint32_t _dt)
 {
     // A callback may start the next panel's move; the list itself does not change here.
     for (size_t i = 0; i < m_panels.size(); ++i)
-        m_panels[i]->Update(_dt);
+        m_panels[i]->Update(float(_dt));
 }
 
-void QuestDisplayScreen::OnQuestPanelChanged(SummaryQuestProgress* _panel, int32_t _code)
+void QuestDisplayScreen::OnQuestPanelChanged(ISummaryQuestPanel* _panel, int32_t _code)
 {
     switch (_code) {
-    case SummaryQuestProgress::eState_MoveIn: _panel->SetState(SummaryQuestProgress::eState_Fill); break;
-    case SummaryQuestProgress::eState_Fill:
-        if (_panel->SetState(SummaryQuestProgress::eState_Complete))
+    case ISummaryQuestPanel::kMovingIn: _panel->SetState(ISummaryQuestPanel::kFilling); break;
+    case ISummaryQuestPanel::kFilling:
+        if (_panel->SetState(ISummaryQuestPanel::kCompleting))
             break;
         [[fallthrough]];
-    case SummaryQuestProgress::eState_Complete: _panel->SetWait(kPanelWaitMs); break;
-    case SummaryQuestProgress::eState_Wait: {
+    case ISummaryQuestPanel::kCompleting: _panel->StartWait(ISummaryQuestPanel::kWaiting, float(kPanelWaitMs)); break;
+    case ISummaryQuestPanel::kWaiting: {
         size_t index = 0;
         while (index < m_panels.size() && m_panels[index].get() != _panel)
             ++index;
         if (index + 1 >= m_panels.size()) {
-            _panel->SetState(SummaryQuestProgress::eState_Idle);
+            _panel->SetState(ISummaryQuestPanel::kIdle);
             break;
         }
-        _panel->SetMove(SummaryQuestProgress::eState_MoveOut, m_centre, m_right);
-        SummaryQuestProgress& next = *m_panels[index + 1];
-        if (Dialog* parent = GetQuestParent(); parent != nullptr && next.GetRootNode() != nullptr)
+        _panel->StartMove(ISummaryQuestPanel::kMovingOut, m_centre, m_right);
+        ISummaryQuestPanel& next = *m_panels[index + 1];
+        if (Dialog* parent = GetQuestParent(); parent != nullptr && next.GetRootNode() != nullptr) {
+            next.GetRootNode()->SetPosition(m_left);
             parent->AddChild(next.GetRootNode());
-        next.SetMove(SummaryQuestProgress::eState_MoveIn, m_left, m_centre);
+        }
+        next.StartMove(ISummaryQuestPanel::kMovingIn, m_left, m_centre);
         break;
     }
+    // The panel keeps reporting a finished step until it is given another.
+    case ISummaryQuestPanel::kMovingOut: _panel->SetState(ISummaryQuestPanel::kIdle); break;
     default: break;
     }
 }
@@ -320,19 +324,18 @@ void SummaryScreenWin::AddQuestPanels()
     ISummaryWorld* world = ISummaryWorld::Get();
     if (world != nullptr && root != nullptr) {
         for (const QuestPanelData& data : world->GetQuestPanels(m_result)) {
-            AddPanel(std::make_unique<SummaryQuestProgress>(root->CreateDialog(kQuestPanelDialog), data.current,
-                                                               data.target, data.imageId, data.title, data.text,
-                                                               data.showCount));
+            if (Dialog* panel = root->CreateDialog(kQuestPanelDialog))
+                AddPanel(world->MakeQuestPanel(panel, data));
         }
     }
     if (root == nullptr)
         return;
     if (!m_panels.empty()) {
-        if (Dialog* first = m_panels.front()->GetRootNode()) {
+        if (Engine::Node* first = m_panels.front()->GetRootNode()) {
             first->SetPosition(m_centre);
             root->AddChild(first);
         }
-        m_panels.front()->SetState(SummaryQuestProgress::eState_Fill);
+        m_panels.front()->SetState(ISummaryQuestPanel::kFilling);
         return;
     }
     if (Dialog* done = root->CreateDialog(kQuestsDoneDialog)) {

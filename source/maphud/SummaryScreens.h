@@ -4,7 +4,7 @@
 
 #include "engine/Core/String.h"
 #include "engine/Scenegraph/NodeExtents.h"
-#include "source/maphud/SummaryQuestProgress.h"
+#include "source/maphud/SummaryWorld.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 #include <array>
@@ -172,18 +172,18 @@ public:
     virtual Dialog* GetQuestParent() const = 0;
 
     void UpdateQuestPanels(uint32_t _dt);
-    void OnQuestPanelChanged(SummaryQuestProgress* _panel, int32_t _code);
-    const std::vector<std::unique_ptr<SummaryQuestProgress>>& GetQuestPanelList() const { return m_panels; }
+    void OnQuestPanelChanged(ISummaryQuestPanel* _panel, int32_t _code);
+    const std::vector<std::unique_ptr<ISummaryQuestPanel>>& GetQuestPanelList() const { return m_panels; }
 
 protected:
     // Appends a panel and follows its state changes.
-    void AddPanel(std::unique_ptr<SummaryQuestProgress> _panel);
+    void AddPanel(std::unique_ptr<ISummaryQuestPanel> _panel);
     void ReleasePanels() { m_panels.clear(); }
 
     Engine::Vec2 m_centre{0.0f, 0.0f};
     Engine::Vec2 m_left{0.0f, 0.0f};
     Engine::Vec2 m_right{0.0f, 0.0f};
-    std::vector<std::unique_ptr<SummaryQuestProgress>> m_panels;
+    std::vector<std::unique_ptr<ISummaryQuestPanel>> m_panels;
 };
 
 // Shown after a won level of the main maps and a won level-blast level: the level

@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/Core/String.h"
+#include "engine/Core/Vector.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Kelvane::Engine {
@@ -11,10 +13,16 @@ class Node;
 
 namespace Kelvane::Fizzgrove {
 
+namespace Questbook {
+class QuestbookObject;
+}
 struct LevelSummaryResult;
 
 // One quest-progress panel of a won level's summary: a count toward a target.
 struct QuestPanelData {
+    // A questbook quest's panel: the count, the icon and the text come from the quest,
+    // which outlives the panel; only the title is taken from here.
+    const Questbook::QuestbookObject* quest = nullptr;
     int32_t current = 0;
     int32_t target = 0;
     uint32_t imageId = 0;
@@ -22,6 +30,29 @@ struct QuestPanelData {
     Engine::String text;
     // The count text ("current / target") is shown.
     bool showCount = true;
+};
+
+// One quest panel of a won level's summary, as the world above the HUD builds it on
+// a panel node. It runs the step its owner starts and reports each step's end with
+// the state it finished; it never changes state by itself. It holds the node and
+// takes it from its parent when destroyed.
+class ISummaryQuestPanel {
+public:
+    enum eState : int32_t { kIdle = 0, kMovingIn = 1, kFilling = 2, kCompleting = 3, kWaiting = 4, kMovingOut = 5 };
+    using ChangedCallback = std::function<void(ISummaryQuestPanel*, int32_t)>;
+
+    virtual ~ISummaryQuestPanel() = default;
+
+    virtual void SetChangedCallback(ChangedCallback _changed) = 0;
+    // 0 and 2 are taken; 3 plays the completion animation, refused (false) without one.
+    virtual bool SetState(int32_t _state) = 0;
+    // Only state 4.
+    virtual bool StartWait(int32_t _state, float _milliseconds) = 0;
+    // Only states 1 and 5: the panel slides from _from to _to in 1000 ms.
+    virtual bool StartMove(int32_t _state, const Engine::Vec2& _from, const Engine::Vec2& _to) = 0;
+    virtual void Update(float _dtMs) = 0;
+    virtual int32_t GetState() const = 0;
+    virtual Engine::Node* GetRootNode() const = 0;
 };
 
 // What the level summaries ask of the world above the HUD: the player's progress,
@@ -57,6 +88,8 @@ public:
     virtual void SetOriginScreenName(const char* _name) = 0;
     // The progress the won level brought to events and quests, in showing order.
     virtual std::vector<QuestPanelData> GetQuestPanels(const LevelSummaryResult& _result) = 0;
+    // The panel of _data built on _panel, a new instance of the layout's panel dialog.
+    virtual std::unique_ptr<ISummaryQuestPanel> MakeQuestPanel(Engine::Node* _panel, const QuestPanelData& _data) = 0;
     // The first rewarded video asked for from a lose popup is explained first: true when
     // the explanation opened (its watch button calls _onWatch); false once it was seen.
     virtual bool ShowFreeBoostExplanation(std::function<void()> _onWatch) = 0;

@@ -88,10 +88,10 @@ QuestProgressController::QuestProgressController(Engine::Node* _panel, int32_t _
                                                  uint32_t _iconId, uint32_t _fillTexture,
                                                  const Engine::String& _questText, const Engine::String& _description,
                                                  bool _showProgressText)
-    : m_root(_panel), m_progress(_progress), m_target(_target), m_showProgressText(_showProgressText)
+    : m_root(_panel), m_progress(std::max(_progress, 0)), m_target(_target), m_showProgressText(_showProgressText)
 {
-    const float fraction = _target > 0 ? std::min(float(_progress) / float(_target), 1.0f) : 1.0f;
-    SetupPanel(_iconId, _fillTexture, _description, _questText, uint32_t(_progress) >= _target, fraction);
+    const float fraction = _target > 0 ? std::min(float(m_progress) / float(_target), 1.0f) : 1.0f;
+    SetupPanel(_iconId, _fillTexture, _description, _questText, uint32_t(m_progress) >= _target, fraction);
 }
 
 QuestProgressController::~QuestProgressController()

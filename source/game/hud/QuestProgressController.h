@@ -43,7 +43,8 @@ public:
     // the description, completion and fill fraction.
     QuestProgressController(Engine::Node* _panel, const Questbook::QuestbookObject* _quest,
                             const Engine::String& _questText);
-    // Plain numbers; complete when _progress reaches _target. A fill texture of 0 takes the default.
+    // Plain numbers; complete when _progress reaches _target, and a _progress below zero counts as
+    // none (not as a count of the target alone). A fill texture of 0 takes the default.
     QuestProgressController(Engine::Node* _panel, int32_t _progress, uint32_t _target, uint32_t _iconId,
                             uint32_t _fillTexture, const Engine::String& _questText,
                             const Engine::String& _description, bool _showProgressText);

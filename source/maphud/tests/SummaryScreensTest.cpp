@@ -7,11 +7,13 @@
 #include "engine/Scenegraph/tests/FakeClock.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
+#include "source/game/hud/ProgressBar.h"
 #include "source/Questbook/Types.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
@@ -109,16 +112,104 @@ TEST_F(SummaryContinueTest, WhileTheRatePromptIsDueContinueDoesNothing)
     EXPECT_EQ(win.GetContinueCount(), 0u);
 }
 
-TEST(SummaryQuestProgress, CountsInGroupsOfThreeAndFillsNoFurtherThanTheTarget)
+// Summary quest panels as the world builds them on the shipped layout's panel dialog.
+class ShippedQuestPanels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using Engine::Testing::TempFolders;
+        TempFolders::Put(folders.Bundle() / kLayout, TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + kLayout));
+        layout = Scene::Load(kLayout);
+        ASSERT_NE(layout.Get(), nullptr);
+    }
+    std::unique_ptr<ISummaryQuestPanel> Make(int32_t _current, int32_t _target, const char* _title = "",
+                                             const char* _text = "")
+    {
+        QuestPanelData data;
+        data.current = _current;
+        data.target = _target;
+        data.title = _title;
+        data.text = _text;
+        return SummaryWorld::GetInstance().MakeQuestPanel(layout->CreateDialog("progress_comp"), data);
+    }
+
+    static constexpr const char* kLayout = "screen_summary_win.json";
+    Engine::Testing::TempFolders folders;
+    Engine::SharedPtr<Scene> layout;
+};
+
+// Milliseconds of 16 ms frames until _panel reports the end of _state; -1 within 20 s never.
+int32_t RunPanelUntil(ISummaryQuestPanel& _panel, int32_t _state)
 {
-    EXPECT_EQ(std::string(SummaryQuestProgress::CountText(1234567, 5000).CStr()), "1,234,567 / 5,000");
-    EXPECT_EQ(std::string(SummaryQuestProgress::CountText(0, 100).CStr()), "0 / 100");
+    int32_t ended = -1;
+    _panel.SetChangedCallback([&ended](ISummaryQuestPanel*, int32_t _code) { ended = _code; });
+    for (int32_t t = 0; t < 20000; t += 16) {
+        _panel.Update(16.0f);
+        if (ended == _state)
+            return t + 16;
+    }
+    return -1;
+}
+
+TEST_F(ShippedQuestPanels, CountInGroupsOfThreeAndFillNoFurtherThanTheTarget)
+{
     const struct {
         int32_t current, target;
         float fill;
-    } cases[] = {{0, 10, 0.0f}, {5, 10, 0.5f}, {15, 10, 1.0f}, {3, 0, 1.0f}};
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(SummaryQuestProgress(nullptr, c.current, c.target, 0, "", "", true).GetFillFraction(), c.fill);
+        const char* count;
+    } cases[] = {{1234567, 5000, 1.0f, "1,234,567 / 5,000"}, {0, 100, 0.0f, "0 / 100"}, {5, 10, 0.5f, "5 / 10"},
+                 {15, 10, 1.0f, "15 / 10"},                  {3, 0, 1.0f, "3 / 0"},     {-4, 10, 0.0f, "0 / 10"}};
+    for (const auto& c : cases) {
+        std::unique_ptr<ISummaryQuestPanel> panel = Make(c.current, c.target);
+        ASSERT_NE(panel, nullptr);
+        Engine::Node* root = panel->GetRootNode();
+        const auto* count = dynamic_cast<TextLabel*>(root->FindDescendant("text_progress"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(std::string(count->GetText().CStr()), "0 / " + std::string(strchr(c.count, '/') + 2));
+        const ProgressBar* bar = nullptr;
+        for (Engine::Node* child = root->GetFirstChild(); child != nullptr && bar == nullptr; child = child->GetNextSibling())
+            bar = dynamic_cast<const ProgressBar*>(child);
+        ASSERT_NE(bar, nullptr) << "the layout's bars became the controller's";
+        ASSERT_TRUE(panel->SetState(ISummaryQuestPanel::kFilling));
+        ASSERT_GT(RunPanelUntil(*panel, ISummaryQuestPanel::kFilling), 0) << c.count;
+        EXPECT_FLOAT_EQ(bar->GetCurrent(), c.fill) << c.count;
+        EXPECT_EQ(std::string(count->GetText().CStr()), c.count);
+        // Only a met target has the completion animation.
+        EXPECT_EQ(panel->SetState(ISummaryQuestPanel::kCompleting), c.current >= c.target) << c.count;
+    }
+}
+
+TEST_F(ShippedQuestPanels, TakeTheTitleAndTextAndNoTextHidesItsLabel)
+{
+    for (const char* text : {"Capture Bob", ""}) {
+        std::unique_ptr<ISummaryQuestPanel> panel = Make(1, 1, "Wanted Pigs", text);
+        ASSERT_NE(panel, nullptr);
+        const auto* title = dynamic_cast<TextLabel*>(panel->GetRootNode()->FindDescendant("text_quest"));
+        const auto* description = dynamic_cast<TextLabel*>(panel->GetRootNode()->FindDescendant("text_description"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(std::string(title->GetText().CStr()), "Wanted Pigs");
+        EXPECT_EQ(std::string(description->GetText().CStr()), text);
+        EXPECT_EQ(description->IsVisible(), *text != '\0');
+    }
+}
+
+TEST_F(ShippedQuestPanels, AQuestbookQuestsPanelTakesTheQuestsTitleAsItsText)
+{
+    Questbook::QuestbookObject quest;
+    Json::Value json;
+    json["Title"] = "Pop 5 pigs";
+    quest.ReadJson(json);
+    QuestPanelData data;
+    data.quest = &quest;
+    data.title = "Daily Quest";
+    data.text = "not this";
+    const std::unique_ptr<ISummaryQuestPanel> panel =
+        SummaryWorld::GetInstance().MakeQuestPanel(layout->CreateDialog("progress_comp"), data);
+    Engine::Node* root = panel->GetRootNode();
+    EXPECT_EQ(std::string(static_cast<TextLabel*>(root->FindDescendant("text_quest"))->GetText().CStr()), "Daily Quest");
+    EXPECT_EQ(std::string(static_cast<TextLabel*>(root->FindDescendant("text_description"))->GetText().CStr()),
+              "Pop 5 pigs");
 }
 
 // Records the panels' state ends in the order they come, and runs them as the win summary does.
@@ -126,67 +217,69 @@ class PanelSequence : public QuestDisplayScreen {
 public:
     void SetUpQuestPositions(Dialog&) override {}
     Dialog* GetQuestParent() const override { return nullptr; }
-    void Add(int32_t _current, int32_t _target)
-    {
-        AddPanel(std::make_unique<SummaryQuestProgress>(nullptr, _current, _target, 0, "", "", true));
-    }
+    void Add(std::unique_ptr<ISummaryQuestPanel> _panel) { AddPanel(std::move(_panel)); }
     // Milliseconds until panel _index has reached _state, in 16 ms frames; -1 within 20 s never.
     int32_t RunUntil(size_t _index, int32_t _code)
     {
         for (int32_t t = 0; t < 20000; t += 16) {
             UpdateQuestPanels(16);
-            if (m_ended.size() > _index && m_ended[_index] == _code)
+            if (m_ended.size() > _index && !m_ended[_index].empty() && m_ended[_index].back() == _code)
                 return t + 16;
         }
         return -1;
     }
-    void Start() { m_panels.front()->SetState(SummaryQuestProgress::eState_Fill); }
+    void Start() { m_panels.front()->SetState(ISummaryQuestPanel::kFilling); }
     void Track()
     {
+        m_ended.resize(m_panels.size());
         for (auto& panel : m_panels) {
-            SummaryQuestProgress* raw = panel.get();
-            panel->SetChangedCallback([this, raw](SummaryQuestProgress* _panel, int32_t _code) {
-                if (_code == SummaryQuestProgress::eState_MoveIn || _code == SummaryQuestProgress::eState_MoveOut)
+            ISummaryQuestPanel* raw = panel.get();
+            panel->SetChangedCallback([this, raw](ISummaryQuestPanel* _panel, int32_t _code) {
+                if (_code == ISummaryQuestPanel::kMovingIn || _code == ISummaryQuestPanel::kMovingOut)
                     m_moves.push_back(_code);
-                m_ended.resize(m_panels.size(), -1);
                 for (size_t i = 0; i < m_panels.size(); ++i)
                     if (m_panels[i].get() == raw)
-                        m_ended[i] = _code;
+                        m_ended[i].push_back(_code);
                 OnQuestPanelChanged(_panel, _code);
             });
         }
     }
-    std::vector<int32_t> m_ended;
+    std::vector<std::vector<int32_t>> m_ended;
     std::vector<int32_t> m_moves;
 };
 
-TEST(QuestPanels, OnePanelFillsWaitsASecondAndStaysWhileSeveralHandOverInOneSecondMoves)
+TEST_F(ShippedQuestPanels, OneFillsWaitsASecondAndStaysWhileSeveralHandOverInOneSecondMoves)
 {
     PanelSequence one;
-    one.Add(3, 5);
+    one.Add(Make(3, 5));
     one.Track();
     one.Start();
-    const int32_t filled = one.RunUntil(0, SummaryQuestProgress::eState_Fill);
+    const int32_t filled = one.RunUntil(0, ISummaryQuestPanel::kFilling);
     ASSERT_GT(filled, 0);
     // Not complete: no completion animation, the wait follows at once.
-    const int32_t waited = one.RunUntil(0, SummaryQuestProgress::eState_Wait);
+    const int32_t waited = one.RunUntil(0, ISummaryQuestPanel::kWaiting);
     EXPECT_NEAR(waited, 1000, 16);
-    EXPECT_EQ(one.GetQuestPanelList()[0]->GetState(), SummaryQuestProgress::eState_Idle) << "the last one stays";
-    EXPECT_EQ(one.RunUntil(0, SummaryQuestProgress::eState_MoveOut), -1);
+    EXPECT_EQ(one.GetQuestPanelList()[0]->GetState(), ISummaryQuestPanel::kIdle) << "the last one stays";
+    EXPECT_EQ(one.RunUntil(0, ISummaryQuestPanel::kMovingOut), -1);
+    EXPECT_EQ(one.m_ended[0], (std::vector<int32_t>{ISummaryQuestPanel::kFilling, ISummaryQuestPanel::kWaiting}));
 
     PanelSequence two;
-    two.Add(1, 1);
-    two.Add(2, 4);
+    two.Add(Make(1, 1));
+    two.Add(Make(2, 4));
     two.Track();
     two.Start();
-    ASSERT_GT(two.RunUntil(0, SummaryQuestProgress::eState_Wait), 0);
-    EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), SummaryQuestProgress::eState_MoveIn);
-    const int32_t movedIn = two.RunUntil(1, SummaryQuestProgress::eState_MoveIn);
+    ASSERT_GT(two.RunUntil(0, ISummaryQuestPanel::kWaiting), 0);
+    EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), ISummaryQuestPanel::kMovingIn);
+    const int32_t movedIn = two.RunUntil(1, ISummaryQuestPanel::kMovingIn);
     EXPECT_NEAR(movedIn, 1000, 16);
-    const int32_t movedOut = two.RunUntil(0, SummaryQuestProgress::eState_MoveOut);
+    const int32_t movedOut = two.RunUntil(0, ISummaryQuestPanel::kMovingOut);
     EXPECT_LE(movedOut, 16) << "the first slides out as the next slides in, both in a second";
     EXPECT_EQ(two.m_moves.size(), 2u);
-    EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), SummaryQuestProgress::eState_Fill);
+    EXPECT_EQ(two.GetQuestPanelList()[1]->GetState(), ISummaryQuestPanel::kFilling);
+    // The met target played its completion between the fill and the wait; the move out ends it.
+    EXPECT_EQ(two.m_ended[0], (std::vector<int32_t>{ISummaryQuestPanel::kFilling, ISummaryQuestPanel::kCompleting,
+                                                    ISummaryQuestPanel::kWaiting, ISummaryQuestPanel::kMovingOut}));
+    EXPECT_EQ(two.GetQuestPanelList()[0]->GetState(), ISummaryQuestPanel::kIdle);
 }
 
 TEST(QuestPanels, QuestbookPanelsStopAtThreeAndSkipFreeQuestsInAnyCase)
@@ -206,6 +299,8 @@ TEST(QuestPanels, QuestbookPanelsStopAtThreeAndSkipFreeQuestsInAnyCase)
     for (int i = 0; i < 4; ++i)
         SummaryWorld::AddQuestPanel(easy.get(), "Quest", panels);
     EXPECT_EQ(panels.size(), 3u) << "only two of four qualifying quests after the event's panel";
+    EXPECT_EQ(panels.back().quest, easy.get());
+    EXPECT_EQ(std::string(panels.back().title.CStr()), "Quest");
     SummaryWorld::AddQuestPanel(nullptr, "Quest", panels);
 }
 
@@ -390,6 +485,50 @@ TEST_F(SummaryWorldTest, EachOfferModeShowsItsRetryPanelWithTheSpinnerStoppedInI
         }
         Hud::GetInstance().PopScreen(true);
     }
+}
+
+// The shipped world but for the panels it lists.
+struct PanelWorld : SummaryWorld {
+    std::vector<QuestPanelData> GetQuestPanels(const LevelSummaryResult&) override { return panels; }
+    std::vector<QuestPanelData> panels;
+};
+
+TEST_F(SummaryWorldTest, TheWinSummaryHangsItsFirstPanelAtOnceAndTheNextOnceTheFirstHasWaited)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / SummaryScreenWin::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + SummaryScreenWin::kLayoutName));
+    PanelWorld panels;
+    panels.panels.resize(2);
+    panels.panels[0].current = 1234;
+    panels.panels[0].target = 1234;
+    panels.panels[0].title = "Daily Quest";
+    panels.panels[1].current = 1;
+    panels.panels[1].target = 2;
+    ISummaryWorld::Install(&panels);
+    auto* win = Hud::GetInstance().ShowScreenByName<SummaryScreenWin>(0);
+    ASSERT_NE(win, nullptr);
+    win->SetResult(Won(1));
+    Settle();
+    ASSERT_TRUE(win->IsLayoutBound());
+    const auto& list = win->GetQuestPanelList();
+    ASSERT_EQ(list.size(), 2u);
+    Engine::Node* first = list[0]->GetRootNode();
+    EXPECT_EQ(first->GetParent(), win->GetLayout());
+    EXPECT_EQ(list[1]->GetRootNode()->GetParent(), nullptr);
+    EXPECT_EQ(list[0]->GetState(), ISummaryQuestPanel::kFilling);
+    EXPECT_EQ(std::string(static_cast<TextLabel*>(first->FindDescendant("text_quest"))->GetText().CStr()), "Daily Quest");
+    for (int frame = 0; frame < 600 && list[0]->GetState() != ISummaryQuestPanel::kIdle; ++frame) {
+        clock.Step(16);
+        window.Update();
+    }
+    EXPECT_EQ(list[0]->GetState(), ISummaryQuestPanel::kIdle) << "the first slid out";
+    EXPECT_EQ(list[1]->GetState(), ISummaryQuestPanel::kFilling) << "the next slid in";
+    EXPECT_EQ(list[1]->GetRootNode()->GetParent(), win->GetLayout());
+    EXPECT_EQ(std::string(static_cast<TextLabel*>(first->FindDescendant("text_progress"))->GetText().CStr()),
+              "1,234 / 1,234");
+    Hud::GetInstance().PopScreen(true);
+    ISummaryWorld::Install(&world);
 }
 
 TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)

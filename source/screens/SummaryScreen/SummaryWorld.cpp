@@ -23,6 +23,7 @@
 #include "source/game/GameScreen.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/game/hud/QuestProgressController.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/LevelReleaseManager.h"
 #include "source/map/model/MapProgress.h"
@@ -35,7 +36,6 @@
 #include "source/screens/Map/MapScreen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -70,13 +70,6 @@ void SendAdsEvent(const char* _action, const std::string& _placement)
                                                  {{"action", _action}, {"ad_placement", _placement}, {"ad_unit", ""}});
 }
 
-std::string Lower(const Engine::String& _text)
-{
-    std::string lower(_text.CStr());
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char _c) { return char(std::tolower(_c)); });
-    return lower;
-}
-
 // The gate of the player's area when the won level was its last: shows the gate on the
 // map, starting its wait once; true when this case applied.
 bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTileInfo& _tile, int32_t _levelRecord)
@@ -105,6 +98,48 @@ bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTile
         _player.RequestCloudSync();
     return true;
 }
+
+// The summary's panel is the HUD's quest controller; its changed channel reaches the summary.
+class SummaryQuestPanel final : public ISummaryQuestPanel {
+public:
+    SummaryQuestPanel(Engine::Node* _panel, const QuestPanelData& _data)
+        : m_controller(_data.quest != nullptr
+                           ? new QuestProgressController(_panel, _data.quest, _data.title)
+                           : new QuestProgressController(_panel, _data.current, uint32_t(std::max(_data.target, 0)),
+                                                         _data.imageId, 0, _data.title, _data.text, _data.showCount))
+    {
+        m_controller->GetChangedChannel().Connect({this, &SummaryQuestPanel::OnChanged});
+    }
+
+    void SetChangedCallback(ChangedCallback _changed) override { m_changed = std::move(_changed); }
+    bool SetState(int32_t _state) override { return m_controller->SetState(_state); }
+    bool StartWait(int32_t _state, float _milliseconds) override { return m_controller->StartWait(_state, _milliseconds); }
+    bool StartMove(int32_t _state, const Engine::Vec2& _from, const Engine::Vec2& _to) override
+    {
+        return m_controller->StartMove(_state, _from, _to);
+    }
+    void Update(float _dtMs) override { m_controller->Update(_dtMs); }
+    int32_t GetState() const override { return m_controller->GetState(); }
+    Engine::Node* GetRootNode() const override { return m_controller->GetRootNode(); }
+
+private:
+    void OnChanged(QuestProgressController*, int32_t _state)
+    {
+        if (m_changed)
+            m_changed(this, _state);
+    }
+
+    Engine::SharedPtr<QuestProgressController> m_controller;
+    ChangedCallback m_changed;
+};
+
+// The controller's states pass through as the summary's codes.
+static_assert(int32_t(ISummaryQuestPanel::kIdle) == QuestProgressController::kIdle
+              && int32_t(ISummaryQuestPanel::kMovingIn) == QuestProgressController::kMovingIn
+              && int32_t(ISummaryQuestPanel::kFilling) == QuestProgressController::kFilling
+              && int32_t(ISummaryQuestPanel::kCompleting) == QuestProgressController::kCompleting
+              && int32_t(ISummaryQuestPanel::kWaiting) == QuestProgressController::kWaiting
+              && int32_t(ISummaryQuestPanel::kMovingOut) == QuestProgressController::kMovingOut);
 
 } // namespace
 
@@ -272,7 +307,7 @@ std::vector<QuestPanelData> SummaryWorld::GetQuestPanels(const LevelSummaryResul
         const Questbook::QuestbookObject* quest =
             rewards->FindQuestByHash(bonus.encounteredQuests[size_t(bonus.currentQuestIndex)]);
         const Questbook::Reward* reward = quest != nullptr ? quest->GetReward() : nullptr;
-        if (reward != nullptr && Lower(reward->GetType()) != "free")
+        if (reward != nullptr && reward->GetType().ToLower() != "free")
             AddQuestPanel(quest, Engine::Localization::GetText("Daily Bonus"), panels);
     }
     return panels;
@@ -282,12 +317,11 @@ void SummaryWorld::AddQuestPanel(const Questbook::QuestbookObject* _quest, const
                                  std::vector<QuestPanelData>& _panels)
 {
     if (_quest == nullptr || _panels.size() >= size_t(SummaryScreenWin::kMaxQuestPanels)
-        || Lower(_quest->GetDifficulty()) == "free")
+        || _quest->GetDifficulty().ToLower() == "free")
         return;
     QuestPanelData panel;
-    _quest->GetProgress(panel.current, panel.target);
+    panel.quest = _quest;
     panel.title = _title;
-    panel.text = Engine::Localization::GetText(_quest->GetTitle().CStr());
     _panels.push_back(panel);
 }
 
@@ -393,6 +427,11 @@ void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)
     if (TQNPlayer* player = Player())
         player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
     Game::PushPendingBoost(boost);
+}
+
+std::unique_ptr<ISummaryQuestPanel> SummaryWorld::MakeQuestPanel(Engine::Node* _panel, const QuestPanelData& _data)
+{
+    return std::make_unique<SummaryQuestPanel>(_panel, _data);
 }
 
 Engine::Node* SummaryWorld::MakeTimelineNode(uint32_t _assetId, int32_t _playMode)

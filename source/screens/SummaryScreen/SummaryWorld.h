@@ -25,6 +25,7 @@ public:
     void RetryLevel(const LevelSummaryResult& _result) override;
     void SetOriginScreenName(const char* _name) override;
     std::vector<QuestPanelData> GetQuestPanels(const LevelSummaryResult& _result) override;
+    std::unique_ptr<ISummaryQuestPanel> MakeQuestPanel(Engine::Node* _panel, const QuestPanelData& _data) override;
     bool ShowFreeBoostExplanation(std::function<void()> _onWatch) override;
     void ShowNoAdvertsAvailable() override;
     void OnAdvertStarted() override;

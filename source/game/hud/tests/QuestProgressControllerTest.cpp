@@ -125,6 +125,12 @@ TEST_F(QuestProgressControllerTest, ACompleteQuestPlaysItsStarWhereTheTickWas)
     SharedPtr<QuestProgressController> bare = Make(5, 5, false);
     EXPECT_EQ(bare->GetCompletionAnimation(), nullptr);
     EXPECT_NE(bare->GetBar(), nullptr);
+
+    // A count below zero is none: an empty, unfinished quest.
+    SharedPtr<QuestProgressController> below = Make(-4, 10);
+    EXPECT_EQ(below->GetCompletionAnimation(), nullptr);
+    EXPECT_EQ(below->GetBar()->m_target, 0.0f);
+    EXPECT_EQ(below->GetProgress(), 0);
 }
 
 TEST_F(QuestProgressControllerTest, ASlideEndsExactlyAtItsEndAndReportsIt)
