@@ -9,7 +9,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/RunningGameTest.h"
+#include "source/application/tests/EventScreenTest.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -34,24 +34,8 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-class EventHubScreenTest : public Fizzgrove::Testing::RunningGameTest {
+class EventHubScreenTest : public Fizzgrove::Testing::EventScreenTest {
 protected:
-    void SetUp() override
-    {
-        RunningGameTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The game's window sets the graphics up afresh over the view, as for every game but
-        // the first of a program: the screen is the view's size, whichever test runs first.
-        Engine::Platform::ShutdownGraphics();
-        Start("none");
-        ClientSideAnalytics::GetInstance().eventSent.Connect({&m_capture, &Capture::On});
-    }
-    void TearDown() override
-    {
-        ClientSideAnalytics::GetInstance().eventSent.Disconnect({&m_capture, &Capture::On});
-        RunningGameTest::TearDown();
-    }
     static EventService& Events() { return *EventService::Find(); }
     static EventSaveDataService& Saves() { return ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService(); }
 
@@ -99,15 +83,6 @@ protected:
         return label != nullptr ? std::string(label->GetText().CStr()) : "(none)";
     }
     bool Open(EventHubScreen* _screen) const { return Hud::GetInstance().GetTopScreen() == _screen; }
-
-    struct Capture : Crosslane_Legacy::SignalListener {
-        std::vector<ClientSideAnalytics::Parameters> viewed;
-        void On(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
-        {
-            if (_name == "screen_viewed")
-                viewed.push_back(_parameters);
-        }
-    } m_capture;
 };
 
 std::string Collection(const char* _theme)

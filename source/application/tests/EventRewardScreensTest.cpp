@@ -15,7 +15,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/RunningGameTest.h"
+#include "source/application/tests/EventScreenTest.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/base/GameHelper.h"
@@ -50,24 +50,8 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-class EventRewardScreensTest : public Fizzgrove::Testing::RunningGameTest {
+class EventRewardScreensTest : public Fizzgrove::Testing::EventScreenTest {
 protected:
-    void SetUp() override
-    {
-        RunningGameTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The game's window sets the graphics up afresh over the view, as for every game but
-        // the first of a program: the screen is the view's size, whichever test runs first.
-        Engine::Platform::ShutdownGraphics();
-        Start("none");
-        ClientSideAnalytics::GetInstance().eventSent.Connect({&m_capture, &Capture::On});
-    }
-    void TearDown() override
-    {
-        ClientSideAnalytics::GetInstance().eventSent.Disconnect({&m_capture, &Capture::On});
-        RunningGameTest::TearDown();
-    }
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
     static EventService& Events() { return *EventService::Find(); }
     static EventSaveDataService& Saves() { return Player().GetEventSaveDataService(); }
@@ -193,15 +177,6 @@ protected:
         _node->SetVisible(visible);
         return !(shown[at] == hidden[at]);
     }
-
-    struct Capture : Crosslane_Legacy::SignalListener {
-        std::vector<ClientSideAnalytics::Parameters> viewed;
-        void On(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
-        {
-            if (_name == "screen_viewed")
-                viewed.push_back(_parameters);
-        }
-    } m_capture;
 };
 
 TEST_F(EventRewardScreensTest, AShowingTakesItsRecordsOffTheQueueAndReopensAfresh)
