@@ -6,12 +6,12 @@
 // items. Counters as the busy board's: median_ms, budget_share, draw_calls and gl_draws.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/gui/Scene.h"
@@ -51,12 +51,8 @@ public:
 
     bool Open(benchmark::State& _state)
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Content::Testing::BundleAssets() == nullptr) {
-            _state.SkipWithError("no offscreen GL context");
+        if (!LoadScreenPack(_state))
             return false;
-        }
-        Content::Testing::LoadBundlePack("GUI");
         Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
                                            Engine::String((m_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
         Engine::SetScreenSize(640, 1040);

@@ -7,12 +7,12 @@
 // and gl_draws.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/game/hud/SignInPopup.h"
 #include "source/gui/GUIScreen.h"
@@ -69,12 +69,8 @@ public:
 
     bool Open(benchmark::State& _state)
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Content::Testing::BundleAssets() == nullptr) {
-            _state.SkipWithError("no offscreen GL context");
+        if (!LoadScreenPack(_state))
             return false;
-        }
-        Content::Testing::LoadBundlePack("GUI");
         Engine::SetScreenSize(kWidth, kHeight);
         Hud& hud = Hud::GetInstance();
         hud.Reset();

@@ -7,12 +7,12 @@
 // median_ms, budget_share, draw_calls and gl_draws, and the fewest bursts alive in a frame.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
@@ -58,12 +58,8 @@ public:
 
     bool Open(benchmark::State& _state)
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Content::Testing::BundleAssets() == nullptr) {
-            _state.SkipWithError("no offscreen GL context");
+        if (!LoadScreenPack(_state))
             return false;
-        }
-        Content::Testing::LoadBundlePack("GUI");
         Engine::SetScreenSize(kWidth, kHeight);
         if (!m_withSummary)
             return true;
