@@ -5,13 +5,13 @@
 // building of its draw calls; the flush to GL is not. Beside it the same screen without the
 // items. Counters as the busy board's: median_ms, budget_share, draw_calls and gl_draws.
 #include "assets/tests/BundleApplication.h"
-#include "benchmarks/FrameFlush.h"
+#include "benchmarks/FrameTiming.h"
+#include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/gui/Scene.h"
@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,13 +37,6 @@ constexpr int kItems = 200;
 constexpr int32_t kItemType = 30;
 constexpr uint32_t kItemSprite = 0xE1E68E55;
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The weekly reward screen bound over three pending rewards, with _items items in flight.
 class RewardFrame {
 public:
@@ -59,12 +51,8 @@ public:
 
     bool Open(benchmark::State& _state)
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Content::Testing::BundleAssets() == nullptr) {
-            _state.SkipWithError("no offscreen GL context");
+        if (!LoadScreenPack(_state))
             return false;
-        }
-        Content::Testing::LoadBundlePack("GUI");
         Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
                                            Engine::String((m_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
         Engine::SetScreenSize(640, 1040);
@@ -131,37 +119,11 @@ private:
     std::vector<std::unique_ptr<CollectionAnimationFlash>> m_items;
 };
 
-void RunFrames(benchmark::State& _state, RewardFrame& _frame)
-{
-    Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
-    std::vector<double> ms;
-    uint32_t mostDrawCalls = 0;
-    uint32_t mostGLDraws = 0;
-    for (auto _ : _state) {
-        const double start = ThreadCpuSeconds();
-        _frame.Step();
-        _frame.GetRoot().Render();
-        const double seconds = ThreadCpuSeconds() - start;
-        _state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000.0);
-        mostDrawCalls = std::max(mostDrawCalls, queue.GetCount());
-        mostGLDraws = std::max(mostGLDraws, FlushFrame(queue));
-    }
-    if (ms.empty())
-        return;
-    std::nth_element(ms.begin(), ms.begin() + std::ptrdiff_t(ms.size() / 2), ms.end());
-    const double median = ms[ms.size() / 2];
-    _state.counters["median_ms"] = median;
-    _state.counters["budget_share"] = median / kBudgetMs;
-    _state.counters["draw_calls"] = double(mostDrawCalls);
-    _state.counters["gl_draws"] = double(mostGLDraws);
-}
-
 void BM_RewardScreenWith200FlyingItemsFrame(benchmark::State& _state)
 {
     RewardFrame frame(kItems);
     if (frame.Open(_state))
-        RunFrames(_state, frame);
+        RunTimedFrames(_state, frame, kBudgetMs);
 }
 BENCHMARK(BM_RewardScreenWith200FlyingItemsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -171,7 +133,7 @@ void BM_RewardScreenFrame(benchmark::State& _state)
 {
     RewardFrame frame(0);
     if (frame.Open(_state))
-        RunFrames(_state, frame);
+        RunTimedFrames(_state, frame, kBudgetMs);
 }
 BENCHMARK(BM_RewardScreenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);

@@ -5,6 +5,8 @@
 // records and no widgets. Counters: median_ms and budget_share. Offline no sale runs, so the
 // special offer and its countdown are not shown. The render pass here queues no draw calls (the
 // application's window is not drawing), so the draw-call count is not measured.
+#include "benchmarks/FrameTiming.h"
+#include "benchmarks/OfflineGame.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
@@ -21,8 +23,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,30 +37,12 @@ constexpr double kFrameBudgetMs = 1.5;
 constexpr int kRepetitions = 5;
 constexpr int kProducts = 12;
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double>& _values)
-{
-    std::nth_element(_values.begin(), _values.begin() + std::ptrdiff_t(_values.size() / 2), _values.end());
-    return _values[_values.size() / 2];
-}
-
 // The offline game with a shop of twelve packs: two at the top, ten in the standard list.
 std::unique_ptr<FGApplication> StartGame(const Engine::Testing::TempFolders& _folders)
 {
-    if (Engine::Testing::GetHeadlessView() == nullptr)
+    std::unique_ptr<FGApplication> app = StartOfflineGame(_folders, 640, 1040);
+    if (app == nullptr)
         return nullptr;
-    unsetenv("KELVANE_SERVER_URL");
-    Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
-                                       Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
-    Engine::SetScreenSize(640, 1040);
-    auto app = std::make_unique<FGApplication>();
-    app->Initialise();
     Json::Value shop;
     for (int i = 1; i <= kProducts; ++i) {
         Json::Value entry;
@@ -87,15 +69,6 @@ std::unique_ptr<FGApplication> StartGame(const Engine::Testing::TempFolders& _fo
     if (!GameHelper::LoadResourcePack(GameHelper::eResourcePack_Level))
         return nullptr;
     return app;
-}
-
-// The screen's layout built and bound; false when it is not.
-bool Bind(GUIScreen& _screen)
-{
-    _screen.OnLayoutRequested();
-    for (int frame = 0; frame < 10 && !_screen.IsLayoutBound(); ++frame)
-        _screen.Update();
-    return _screen.IsLayoutBound();
 }
 
 void BM_GoldShopBuild(benchmark::State& _state)

@@ -4,6 +4,7 @@
 // runs on the frame clock, its frames back to back. Between rounds, untimed, the title
 // screen comes back and the information opens again. The median is held against the 50 ms
 // budget (budget_share); the reference is the Game's set-up alone for the same level.
+#include "benchmarks/OfflineGame.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -31,20 +31,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 50.0;
 constexpr int kRepetitions = 5;
 constexpr int kFrameLimit = 6000;
-
-// The offline game at the level screen's size, started and run to its title screen; null without GL.
-std::unique_ptr<FGApplication> StartGame(const Engine::Testing::TempFolders& _folders)
-{
-    if (Engine::Testing::GetHeadlessView() == nullptr)
-        return nullptr;
-    unsetenv("KELVANE_SERVER_URL");
-    Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
-                                       Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
-    Engine::SetScreenSize(640, 960);
-    auto app = std::make_unique<FGApplication>();
-    app->Initialise();
-    return app;
-}
 
 template <typename F>
 bool Frames(FGApplication& _app, F _condition)
@@ -62,7 +48,7 @@ GameScreen* LevelScreen()
 void BM_LevelInfoPlayToFirstLevelFrame(benchmark::State& _state)
 {
     Engine::Testing::TempFolders folders;
-    std::unique_ptr<FGApplication> app = StartGame(folders);
+    std::unique_ptr<FGApplication> app = StartOfflineGame(folders, 640, 960);
     if (app == nullptr) {
         _state.SkipWithError("no offscreen GL context");
         return;
@@ -112,7 +98,7 @@ BENCHMARK(BM_LevelInfoPlayToFirstLevelFrame)
 void BM_LevelOneGameSetUpAlone(benchmark::State& _state)
 {
     Engine::Testing::TempFolders folders;
-    std::unique_ptr<FGApplication> app = StartGame(folders);
+    std::unique_ptr<FGApplication> app = StartOfflineGame(folders, 640, 960);
     if (app == nullptr) {
         _state.SkipWithError("no offscreen GL context");
         return;

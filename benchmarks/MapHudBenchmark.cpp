@@ -6,13 +6,13 @@
 // parked and no popup. Counters as the busy board's: median_ms, budget_share, draw_calls
 // and gl_draws.
 #include "assets/tests/BundleApplication.h"
-#include "benchmarks/FrameFlush.h"
+#include "benchmarks/FrameTiming.h"
+#include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/game/hud/SignInPopup.h"
 #include "source/gui/GUIScreen.h"
@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -57,22 +56,6 @@ public:
     MapStandIn() : Screen(640, 960, 1, 0, 0, false) { SetKind(uint32_t(ScreenId::kMap)); }
 };
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// The screen's layout built and bound; false when it is not.
-bool Bind(GUIScreen& _screen)
-{
-    _screen.OnLayoutRequested();
-    for (int frame = 0; frame < 10 && !_screen.IsLayoutBound(); ++frame)
-        _screen.Update();
-    return _screen.IsLayoutBound();
-}
-
 // The HUD (with _popups over it) as the window's tree holds it.
 class HudFrame {
 public:
@@ -86,12 +69,8 @@ public:
 
     bool Open(benchmark::State& _state)
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Content::Testing::BundleAssets() == nullptr) {
-            _state.SkipWithError("no offscreen GL context");
+        if (!LoadScreenPack(_state))
             return false;
-        }
-        Content::Testing::LoadBundlePack("GUI");
         Engine::SetScreenSize(kWidth, kHeight);
         Hud& hud = Hud::GetInstance();
         hud.Reset();
@@ -133,37 +112,11 @@ private:
     Engine::SharedPtr<SignInPopup> m_signIn{new SignInPopup()};
 };
 
-void RunFrames(benchmark::State& _state, HudFrame& _frame)
-{
-    Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
-    std::vector<double> ms;
-    uint32_t mostDrawCalls = 0;
-    uint32_t mostGLDraws = 0;
-    for (auto _ : _state) {
-        const double start = ThreadCpuSeconds();
-        _frame.Step();
-        _frame.GetRoot().Render();
-        const double seconds = ThreadCpuSeconds() - start;
-        _state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000.0);
-        mostDrawCalls = std::max(mostDrawCalls, queue.GetCount());
-        mostGLDraws = std::max(mostGLDraws, FlushFrame(queue));
-    }
-    if (ms.empty())
-        return;
-    std::nth_element(ms.begin(), ms.begin() + std::ptrdiff_t(ms.size() / 2), ms.end());
-    const double median = ms[ms.size() / 2];
-    _state.counters["median_ms"] = median;
-    _state.counters["budget_share"] = median / kBudgetMs;
-    _state.counters["draw_calls"] = double(mostDrawCalls);
-    _state.counters["gl_draws"] = double(mostGLDraws);
-}
-
 void BM_MapHudWithTwoPopupsFrame(benchmark::State& _state)
 {
     HudFrame frame(true);
     if (frame.Open(_state))
-        RunFrames(_state, frame);
+        RunTimedFrames(_state, frame, kBudgetMs);
 }
 BENCHMARK(BM_MapHudWithTwoPopupsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
@@ -173,7 +126,7 @@ void BM_EmptiedHudFrame(benchmark::State& _state)
 {
     HudFrame frame(false);
     if (frame.Open(_state))
-        RunFrames(_state, frame);
+        RunTimedFrames(_state, frame, kBudgetMs);
 }
 BENCHMARK(BM_EmptiedHudFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);

@@ -6,13 +6,13 @@
 // is not. Beside it the same frame without the popup. Counters as the map HUD's:
 // median_ms, budget_share, draw_calls and gl_draws, and the fewest bursts alive in a frame.
 #include "assets/tests/BundleApplication.h"
-#include "benchmarks/FrameFlush.h"
+#include "benchmarks/FrameTiming.h"
+#include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "platform/audio/tests/WaveOutput.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -46,21 +45,6 @@ uint32_t CountBursts(Engine::Node& _node)
     return count;
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-bool Bind(GUIScreen& _screen)
-{
-    _screen.OnLayoutRequested();
-    for (int frame = 0; frame < 10 && !_screen.IsLayoutBound(); ++frame)
-        _screen.Update();
-    return _screen.IsLayoutBound();
-}
-
 // The tree the window would draw: the summary (when shown) over an empty full screen.
 class SummaryFrame {
 public:
@@ -74,12 +58,8 @@ public:
 
     bool Open(benchmark::State& _state)
     {
-        AudioKit::Tests::UseWaveOutput();
-        if (Content::Testing::BundleAssets() == nullptr) {
-            _state.SkipWithError("no offscreen GL context");
+        if (!LoadScreenPack(_state))
             return false;
-        }
-        Content::Testing::LoadBundlePack("GUI");
         Engine::SetScreenSize(kWidth, kHeight);
         if (!m_withSummary)
             return true;
@@ -117,31 +97,10 @@ private:
 
 void RunFrames(benchmark::State& _state, SummaryFrame& _frame)
 {
-    Engine::DrawCallQueue& queue = *Engine::DrawCallQueue::GetCurrent();
-    std::vector<double> ms;
-    uint32_t mostDrawCalls = 0;
-    uint32_t mostGLDraws = 0;
     uint32_t fewestBursts = UINT32_MAX;
-    for (auto _ : _state) {
-        const double start = ThreadCpuSeconds();
-        _frame.Step();
-        _frame.GetRoot().Render();
-        const double seconds = ThreadCpuSeconds() - start;
-        _state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000.0);
-        mostDrawCalls = std::max(mostDrawCalls, queue.GetCount());
-        mostGLDraws = std::max(mostGLDraws, FlushFrame(queue));
-        fewestBursts = std::min(fewestBursts, CountBursts(_frame.GetRoot()));
-    }
-    if (ms.empty())
-        return;
-    std::nth_element(ms.begin(), ms.begin() + std::ptrdiff_t(ms.size() / 2), ms.end());
-    const double median = ms[ms.size() / 2];
-    _state.counters["median_ms"] = median;
-    _state.counters["budget_share"] = median / kBudgetMs;
-    _state.counters["draw_calls"] = double(mostDrawCalls);
-    _state.counters["gl_draws"] = double(mostGLDraws);
-    _state.counters["fewest_bursts"] = double(fewestBursts);
+    if (RunTimedFrames(_state, _frame, kBudgetMs,
+                       [&] { fewestBursts = std::min(fewestBursts, CountBursts(_frame.GetRoot())); }))
+        _state.counters["fewest_bursts"] = double(fewestBursts);
 }
 
 void BM_WonSummaryWithBurstsFrame(benchmark::State& _state)

@@ -9,7 +9,7 @@
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/RunningGameTest.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/base/GameHelper.h"
@@ -51,17 +51,14 @@ constexpr uint32_t kGoldQuest = 9001;
 constexpr uint32_t kFactQuest = 9002;
 constexpr uint32_t kLevelQuest = 9003;
 
-class DailyBonusScreensTest : public testing::Test {
+class DailyBonusScreensTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
-        Fizzgrove::Testing::UseApplicationFolders(m_folders);
-        ProgressLogic::GetInstance().ResetPlayer();
-        setenv("KELVANE_REACHABILITY", "none", 1);
-        m_app.reset(new FGApplication());
-        m_app->Initialise();
-        Settle();
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Start("none");
         Json::Value quests;
         Json::Reader().parse(R"([
             {"Name": "Gold50", "Hash": 9001, "Difficulty": "Free", "AvailableReward": {"Type": "gold", "Value": 50}},
@@ -75,21 +72,6 @@ protected:
         Json::Value tiers;
         Json::Reader().parse(R"({"daily_bonus": {"reward_tiers": {"gold": "bronze"}}})", tiers);
         m_app->GetComponent<DailyBonusEngine>()->ReadSettings(tiers);
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        unsetenv("KELVANE_REACHABILITY");
-    }
-    void Settle()
-    {
-        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
-            m_app->Update(16.0f);
-    }
-    void Frames(int _count)
-    {
-        for (int frame = 0; frame < _count; ++frame)
-            m_app->Update(16.0f);
     }
     // The popup over the day whose quest is _hash, its layout built and slid in.
     DailyBonusRewardScreen* Show(uint32_t _hash)
@@ -129,8 +111,6 @@ protected:
             && _node->GetPlayer()->GetData() == GetLoadedTimeline(_asset);
     }
 
-    Engine::Testing::TempFolders m_folders;
-    std::unique_ptr<FGApplication> m_app;
 };
 
 TEST_F(DailyBonusScreensTest, AGoldRewardOfTheBronzeTierOpensTheBronzeChestAndOkayClosesOnce)

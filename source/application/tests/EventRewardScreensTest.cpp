@@ -15,7 +15,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/EventScreenTest.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/base/GameHelper.h"
@@ -50,38 +50,8 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-class EventRewardScreensTest : public testing::Test {
+class EventRewardScreensTest : public Fizzgrove::Testing::EventScreenTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
-        // The game's window sets the graphics up afresh over the view, as for every game but
-        // the first of a program: the screen is the view's size, whichever test runs first.
-        Engine::Platform::ShutdownGraphics();
-        Fizzgrove::Testing::UseApplicationFolders(m_folders);
-        ProgressLogic::GetInstance().ResetPlayer();
-        setenv("KELVANE_REACHABILITY", "none", 1);
-        m_app.reset(new FGApplication());
-        m_app->Initialise();
-        Settle();
-        ClientSideAnalytics::GetInstance().eventSent.Connect({&m_capture, &Capture::On});
-    }
-    void TearDown() override
-    {
-        ClientSideAnalytics::GetInstance().eventSent.Disconnect({&m_capture, &Capture::On});
-        m_app.reset();
-        unsetenv("KELVANE_REACHABILITY");
-    }
-    void Settle()
-    {
-        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
-            m_app->Update(16.0f);
-    }
-    void Frames(int _count)
-    {
-        for (int frame = 0; frame < _count; ++frame)
-            m_app->Update(16.0f);
-    }
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
     static EventService& Events() { return *EventService::Find(); }
     static EventSaveDataService& Saves() { return Player().GetEventSaveDataService(); }
@@ -207,17 +177,6 @@ protected:
         _node->SetVisible(visible);
         return !(shown[at] == hidden[at]);
     }
-
-    struct Capture : Crosslane_Legacy::SignalListener {
-        std::vector<ClientSideAnalytics::Parameters> viewed;
-        void On(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
-        {
-            if (_name == "screen_viewed")
-                viewed.push_back(_parameters);
-        }
-    } m_capture;
-    Engine::Testing::TempFolders m_folders;
-    std::unique_ptr<FGApplication> m_app;
 };
 
 TEST_F(EventRewardScreensTest, AShowingTakesItsRecordsOffTheQueueAndReopensAfresh)

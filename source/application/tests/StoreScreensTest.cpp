@@ -2,7 +2,7 @@
 // them, and what a headless run of the store connection error shows.
 #include "engine/IO/tests/TempFolders.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/RunningGameTest.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -34,33 +34,8 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-class StoreScreensTest : public testing::Test {
+class StoreScreensTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
-        Fizzgrove::Testing::UseApplicationFolders(m_folders);
-        ProgressLogic::GetInstance().ResetPlayer();
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        unsetenv("KELVANE_REACHABILITY");
-    }
-
-    // The game started with the network as given, its screens settled.
-    void Start(const char* _reachability)
-    {
-        setenv("KELVANE_REACHABILITY", _reachability, 1);
-        m_app.reset(new FGApplication());
-        m_app->Initialise();
-        Settle();
-    }
-    void Settle()
-    {
-        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
-            m_app->Update(16.0f);
-    }
     const char* Front() const
     {
         Engine::Screen* top = Hud::GetInstance().GetTopScreen();
@@ -78,8 +53,6 @@ protected:
         return purchaser != nullptr && purchaser->Purchase(pack, GoldPurchaser::kOriginGoldScreen);
     }
 
-    Engine::Testing::TempFolders m_folders;
-    std::unique_ptr<FGApplication> m_app;
 };
 
 TEST_F(StoreScreensTest, APurchaseTheStoreCannotTakeShowsItsErrorWhichOkayCloses)

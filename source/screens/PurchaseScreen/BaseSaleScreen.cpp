@@ -3,7 +3,7 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
-#include "source/game/actors/CollectionAnimationFlash.h"
+#include "source/game/actors/CollectionAnimation.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -18,6 +18,7 @@
 #include "source/sales/SalesManager.h"
 #include "source/sales/SalesSaveData.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/CoinFlyIn.h"
 #include "source/TQNUsers/TQNPlayer.h"
 
 #include <string>
@@ -29,9 +30,6 @@ namespace {
 constexpr uint32_t kBuyPulsePauseMs = 1000;
 constexpr float kSpinnerOffsetX = 120.0f;
 constexpr int32_t kSalePurchaseSound = 163;
-constexpr int32_t kSaleCoinArrivalSound = 309;
-constexpr int32_t kSaleGoldCoinKind = 29;
-constexpr uint32_t kSaleCoinPhaseMs[] = {100, 100, 400};
 
 template <typename T>
 T* Component()
@@ -283,35 +281,14 @@ void BaseSaleScreen::StartCoinFlyIn(const Engine::Vec2& _start, int32_t _count, 
         return;
     }
     const Engine::Vec2 target = root->GetWorldTransform().GetInverse().TransformPoint(icon);
-    for (int32_t i = 0; i < _count; ++i) {
-        CollectionAnimationSettings settings;
-        settings.type = kSaleGoldCoinKind;
-        settings.soundId = kSaleCoinArrivalSound;
-        settings.delay = uint32_t(i) * _stepMs;
-        settings.phase1Duration = kSaleCoinPhaseMs[0];
-        settings.phase2Duration = kSaleCoinPhaseMs[1];
-        settings.phase3Duration = kSaleCoinPhaseMs[2];
-        settings.startPosition = _start;
-        settings.endPosition = target;
-        auto coin = std::make_unique<CollectionAnimationFlash>(CollectionAnimation::CellConverter(), root, settings);
-        coin->SetVisual(kCoinTimeline, true);
-        m_coins.push_back(std::move(coin));
-    }
+    LaunchCoins(m_coins, root, _start, target, _count, _stepMs);
 }
 
 void BaseSaleScreen::UpdateCoins(uint32_t _frameTime)
 {
     if (m_coins.empty())
         return;
-    for (auto coin = m_coins.begin(); coin != m_coins.end();) {
-        (*coin)->Update(_frameTime);
-        if ((*coin)->IsActive()) {
-            ++coin;
-            continue;
-        }
-        coin = m_coins.erase(coin);
-        Hud::GetInstance().PulseCoinIcon();
-    }
+    StepCoins(m_coins, _frameTime);
     if (!m_coins.empty())
         return;
     Hud::GetInstance().SparkleCoinIcon();

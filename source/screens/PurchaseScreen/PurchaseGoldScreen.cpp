@@ -8,7 +8,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
-#include "source/game/actors/CollectionAnimationFlash.h"
+#include "source/game/actors/CollectionAnimation.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -22,6 +22,7 @@
 #include "source/sales/SalesManager.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/PurchaseScreen/BaseSaleScreen.h"
+#include "source/screens/PurchaseScreen/CoinFlyIn.h"
 #include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -42,10 +43,7 @@ constexpr float kSpinnerInset = 10.0f;    // the spinner sits this far inside th
 constexpr int32_t kLastSizeRank = 4;
 constexpr int32_t kUnlimitedLivesTutorial = 53;
 constexpr int32_t kPurchaseSound = 163;
-constexpr int32_t kCoinArrivalSound = 309;
-constexpr int32_t kGoldCoinKind = 29;
 constexpr uint32_t kCoinStepMs = 100;
-constexpr uint32_t kCoinPhaseMs[] = {100, 100, 400};
 const Engine::Vec2 kBonusIconSize(60.0f, 60.0f);
 
 // The placeholders' order in m_placeholders.
@@ -495,34 +493,13 @@ void PurchaseGoldScreen::SpawnCoins(const Engine::Vec2& _start, int32_t _count, 
         return;
     }
     const Engine::Vec2 target = PositionIn(icon, GetLayout());
-    for (int32_t i = 0; i < _count; ++i) {
-        CollectionAnimationSettings settings;
-        settings.type = kGoldCoinKind;
-        settings.soundId = kCoinArrivalSound;
-        settings.delay = uint32_t(i) * _stepMs;
-        settings.phase1Duration = kCoinPhaseMs[0];
-        settings.phase2Duration = kCoinPhaseMs[1];
-        settings.phase3Duration = kCoinPhaseMs[2];
-        settings.startPosition = _start;
-        settings.endPosition = target;
-        auto coin = std::make_unique<CollectionAnimationFlash>(CollectionAnimation::CellConverter(), GetLayout(), settings);
-        coin->SetVisual(BaseSaleScreen::kCoinTimeline, true);
-        m_coins.push_back(std::move(coin));
-    }
+    LaunchCoins(m_coins, GetLayout(), _start, target, _count, _stepMs);
     m_coinsRunning = true;
 }
 
 void PurchaseGoldScreen::UpdateCoins(uint32_t _frameTime)
 {
-    for (auto coin = m_coins.begin(); coin != m_coins.end();) {
-        (*coin)->Update(_frameTime);
-        if ((*coin)->IsActive()) {
-            ++coin;
-            continue;
-        }
-        coin = m_coins.erase(coin);
-        Hud::GetInstance().PulseCoinIcon();
-    }
+    StepCoins(m_coins, _frameTime);
     if (m_coins.empty()) {
         Hud::GetInstance().SparkleCoinIcon();
         SyncDisplayedGold();
