@@ -312,6 +312,10 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     Start();
     ASSERT_TRUE(SalesArrived());
     ASSERT_TRUE(StoreReady());
+    // The shop applies the sale at its next rebuild, which may come a few frames after the store is ready.
+    ProductInfo* pack1 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_1");
+    ASSERT_NE(pack1, nullptr);
+    ASSERT_TRUE(Frames([pack1] { return pack1->m_amount == 150; }));
     Hud& hud = Hud::GetInstance();
     const auto settled = [&] { return hud.CanShowScreen(); };
 
