@@ -4,6 +4,7 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/RunningGameTest.h"
 #include "source/game/hud/SignInPopup.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -36,21 +37,15 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-class LaunchPopupsTest : public testing::Test {
+class LaunchPopupsTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
-        Fizzgrove::Testing::UseApplicationFolders(m_folders);
-        ProgressLogic::GetInstance().ResetPlayer();
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_app.reset(new FGApplication());
         m_app->Initialise();
-    }
-
-    void Settle()
-    {
-        for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
-            m_app->Update(16.0f);
     }
     // Shows the popup, lets _setUp call its setters as an opener does, and runs frames until
     // it has slid in (a popup may close itself as soon as it has).
@@ -89,8 +84,6 @@ protected:
         return std::find(shown.begin(), shown.end(), Engine::String(_name)) != shown.end();
     }
 
-    Engine::Testing::TempFolders m_folders;
-    std::unique_ptr<FGApplication> m_app;
 };
 
 } // namespace

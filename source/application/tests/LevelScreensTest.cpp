@@ -3,6 +3,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/RunningGameTest.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/gui/Button.h"
@@ -40,13 +41,13 @@ using namespace Kelvane::Fizzgrove;
 
 namespace {
 
-class LevelScreensTest : public testing::Test {
+class LevelScreensTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
-        Fizzgrove::Testing::UseApplicationFolders(m_folders);
-        ProgressLogic::GetInstance().ResetPlayer();
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_app.reset(new FGApplication());
         m_app->Initialise();
     }
@@ -101,8 +102,6 @@ protected:
         return *adverts;
     }
 
-    Engine::Testing::TempFolders m_folders;
-    std::unique_ptr<FGApplication> m_app;
     MapDescriptionLevel m_level{kMainMapId, 1, nullptr};
 };
 

@@ -132,8 +132,9 @@ private:
     int32_t m_kind = 0;
 };
 
-// Shows no tutorial of its own: the map has none. It hands control back at its
-// first update.
+// The map names no tutorial of its own, so Start keeps neither the id nor the flag
+// and the state goes straight to its last phase: it hands control back at its first
+// update.
 class MapTutorialState : public MapViewState {
 public:
     using MapViewState::MapViewState;
