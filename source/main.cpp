@@ -152,6 +152,7 @@ int main(int _argc, char** _argv)
         host.SetTouchRecorder(&recorder);
     host.SetFrameLimit(options.frames);
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
+    host.SetDrawInterval(options.drawEvery);
     host.SetLaunchOptions({options.url, std::string()});
 
     // The asked level ends the run: its last frame is the one the screenshot keeps.

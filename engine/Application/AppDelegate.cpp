@@ -150,7 +150,8 @@ void AppDelegate::Tick(const Host::DisplayLinkTime& _time)
     if (m_ticks++ % Host::DisplayLink::kFramesPerSecond == 0)
         Kelvane::Platform::Reachability::PollNotifiers();
     s_application->Update(frameTime);
-    s_application->Render();
+    if (m_host.DrawsFrame())
+        s_application->Render();
     m_activeTick = false;
 }
 

@@ -56,6 +56,7 @@ public:
     void Present();
     // Reads the next presented frame.
     void RequestCapture() { m_captureRequested = true; }
+    bool IsCaptureRequested() const { return m_captureRequested; }
     // Hands over the captured frame; false when none was presented since the request.
     bool TakeCapture(Image& _image);
 

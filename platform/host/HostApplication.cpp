@@ -215,6 +215,15 @@ double HostApplication::ElapsedMs() const
     return m_frameNumber == 0 ? 0.0 : (Now() - m_firstFrameTime) * 1000.0;
 }
 
+bool HostApplication::DrawsFrame() const
+{
+    if (m_drawInterval == 1 || !m_view->IsHeadless())
+        return true;
+    // m_frameNumber already counts the frame being run.
+    const std::uint64_t frame = m_frameNumber == 0 ? 0 : m_frameNumber - 1;
+    return frame % m_drawInterval == 0 || m_lastFrame || m_quitRequested || m_view->IsCaptureRequested();
+}
+
 void HostApplication::FireFrame()
 {
     const double now = Now();
@@ -226,6 +235,7 @@ void HostApplication::FireFrame()
     // Posted calls, timers and the web view's events run once a frame, before the app's frame.
     Platform::RunLoop::Main().Drain();
     const bool lastFrame = m_frameLimit != 0 && m_frameNumber + 1 >= m_frameLimit;
+    m_lastFrame = lastFrame;
     if (lastFrame && m_captureLastFrame)
         m_view->RequestCapture();
     ++m_frameNumber;

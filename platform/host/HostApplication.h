@@ -60,6 +60,12 @@ public:
     void SetFrameLimit(std::uint64_t _frames) { m_frameLimit = _frames; }
     // Captures the frame that reaches the frame limit (GLView::TakeCapture after the run).
     void SetCaptureLastFrame(bool _capture) { m_captureLastFrame = _capture; }
+    // Offscreen, only one frame in _every is drawn, besides the last one and one a capture waits
+    // for: long scripted runs checked by their outcome spend their time on play, not on software
+    // rasterising. Every frame still updates; a window draws them all.
+    void SetDrawInterval(std::uint64_t _every) { m_drawInterval = _every == 0 ? 1 : _every; }
+    // Whether the frame being run is to be drawn (asked after its update).
+    bool DrawsFrame() const;
     // Replays these touches into the view before the frames they are due at.
     void SetTouchScript(TouchScript _script) { m_touchScript = std::move(_script); }
     // Writes every touch the view is handed (the system's and the script's) to _recorder, each
@@ -116,7 +122,9 @@ private:
     double m_firstFrameTime = 0.0;
     std::uint64_t m_frameLimit = 0;
     std::uint64_t m_frameNumber = 0;
+    std::uint64_t m_drawInterval = 1;
     bool m_captureLastFrame = false;
+    bool m_lastFrame = false;
     bool m_active = false;
     bool m_quitRequested = false;
 };

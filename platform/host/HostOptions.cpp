@@ -53,7 +53,7 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
-                                || option == "--record" || option == "--screen";
+                                || option == "--record" || option == "--screen" || option == "--draw-every";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -70,6 +70,15 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             if (!ParseNumber(value, _options.frames) || _options.frames == 0 || _options.frames > kMaxFrames)
             {
                 _error = "--frames '" + std::string(value) + "' is not a frame count from 1 to "
+                         + std::to_string(kMaxFrames);
+                return false;
+            }
+        }
+        else if (option == "--draw-every")
+        {
+            if (!ParseNumber(value, _options.drawEvery) || _options.drawEvery == 0 || _options.drawEvery > kMaxFrames)
+            {
+                _error = "--draw-every '" + std::string(value) + "' is not a frame count from 1 to "
                          + std::to_string(kMaxFrames);
                 return false;
             }
@@ -126,6 +135,7 @@ const char* HostUsage()
     return "options:\n"
            "  --headless         render offscreen (chosen without a display)\n"
            "  --frames N         stop after N frames (offscreen default: 60)\n"
+           "  --draw-every N     offscreen, draw only one frame in N, the last and the captured\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 640x1040, the demo 480x800)\n"

@@ -311,5 +311,26 @@ TEST_F(HostApplicationTest, CapturesTheFrameThatReachesTheLimit)
     EXPECT_EQ(image.PixelAt(16, 16)[0], 80) << "the third frame's red";
 }
 
+TEST_F(HostApplicationTest, OffscreenADrawIntervalDrawsItsFramesTheLastAndOneACaptureWaitsFor)
+{
+    host.SetFrameLimit(8);
+    host.SetDrawInterval(3);
+    std::vector<int> drawn;
+    delegate.onTick = [&](int _frame) {
+        if (_frame == 4)
+            host.GetView().RequestCapture();
+        if (host.DrawsFrame())
+            drawn.push_back(_frame);
+    };
+    host.Run(delegate);
+    EXPECT_EQ(drawn, (std::vector<int>{0, 3, 4, 6, 7}));
+
+    HostApplication every;
+    std::string error;
+    ASSERT_TRUE(every.Open(ViewConfig{.headless = true, .width = 8, .height = 8}, error)) << error;
+    every.SetDrawInterval(0);
+    EXPECT_TRUE(every.DrawsFrame()) << "0 reads as every frame";
+}
+
 } // namespace
 } // namespace Kelvane::Host
