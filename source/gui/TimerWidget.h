@@ -39,6 +39,8 @@ public:
     void Update(uint32_t /*_frameTime*/) override;
     void SetVisible(bool _visible) override;
     bool IsBound() const { return m_state == 0; }
+    // The node holding the labels once bound; null before.
+    Engine::Node* GetNode() const { return m_root; }
 
 private:
     uint32_t Now() const;

@@ -60,10 +60,13 @@ void EventHubScreen::OnLayoutLoaded()
     m_entries.emplace("Bonus_Bubbles_Mini",
                       MakeEntry<EventHubScreenModel, EventHubScreenBonusBubblesView>(Panel("bonus_bubble_text")));
     m_entries.emplace("Boost_Adverts", MakeEntry(Panel("boost_adverts")));
-    m_entries.emplace("Collection_Mini", MakeEntry<EventHubScreenCollectEggsModel, EventHubScreenCollectEggsView>(
-                                             std::make_unique<EventHubScreenCollectEggsModel>()));
+    m_entries.emplace("Collection_Mini",
+                      MakeEntry<EventHubScreenCollectEggsModel, EventHubScreenCollectEggsView,
+                                EventHubScreenCollectEggsController>(std::make_unique<EventHubScreenCollectEggsModel>()));
     m_entries.emplace("Guest_Bird", MakeEntry<EventHubScreenModel, EventHubScreenGuestBirdView>(Panel("guest_bird")));
-    m_entries.emplace("Level_Blast", MakeEntry(Panel("level_blast")));
+    m_entries.emplace("Level_Blast",
+                      MakeEntry<EventHubScreenLevelBlastModel, EventHubScreenLevelBlastView,
+                                EventHubScreenLevelBlastController>(std::make_unique<EventHubScreenLevelBlastModel>()));
     m_entries.emplace("Super_Fireball",
                       MakeEntry<EventHubSuperFireballScreenModel, EventHubScreenView,
                                 EventHubSuperFireballScreenController>(

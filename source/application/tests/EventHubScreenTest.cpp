@@ -11,12 +11,23 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/EventScreenTest.h"
 #include "source/gui/Button.h"
+#include "source/game/GameScreen.h"
+#include "source/game/MapDescriptionLevelDetails.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/hud/ProgressBar.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/screens/EventHub/EventHubKinds.h"
 #include "source/screens/EventHub/EventHubScreenMVC.h"
 #include "source/screens/EventHubScreen.h"
 
@@ -25,6 +36,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +97,12 @@ protected:
     bool Open(EventHubScreen* _screen) const { return Hud::GetInstance().GetTopScreen() == _screen; }
 };
 
+uint32_t TextureOf(Widget* _image)
+{
+    auto* image = dynamic_cast<Image*>(_image);
+    return image != nullptr && image->GetDrawer() != nullptr ? image->GetDrawer()->GetTextureId() : 0;
+}
+
 std::string Collection(const char* _theme)
 {
     return std::string(R"({"event_type": "Collection_Mini", "event_name": "Eggs", "event_theme": ")") + _theme
@@ -142,6 +160,136 @@ TEST_F(EventHubScreenTest, BonusBubblesAndWantedPigsFillTheirTexts)
     EXPECT_EQ(Text(pigs, "text_location"), "You caught all of Gang");
     EXPECT_EQ(Text(pigs, "text_level"), "Yarr!");
     EXPECT_EQ(Text(pigs, "text_pig_name2"), "Bob");
+}
+
+// The portraits: a caught pig shows its caught picture, the others their wanted one.
+TEST_F(EventHubScreenTest, WantedPigsShowAPortraitPerPigAndTheCaughtOnesAsCaught)
+{
+    auto* event = static_cast<EventWantedPigsProperties*>(
+        AddEvent(R"({"event_type": "Wanted_Pigs", "event_name": "Pigs",
+                     "wanted_pigs": {"gangName": "Gang", "pigs": ["Ann", "Bob", "Cid"]}})"));
+    // Names the theme's packs, and with them its art (not drawn here: the packs are not loaded).
+    event->AddEventDLCPackNames();
+    Saves().SetWantedPigIndex(1);
+    Saves().AddPoppedWantedPig();
+    EventHubScreen* screen = Show();
+    ASSERT_NE(screen->GetModel(), nullptr);
+    const WantedPigsAssetData* art = event->GetWantedPigsAssetData();
+    ASSERT_NE(art, nullptr);
+    ASSERT_EQ(art->m_portraitImageIds.size(), 3u);
+    Widget* pigs = Find(screen, "wanted_pigs");
+    auto* panel = static_cast<Dialog*>(pigs);
+    EXPECT_EQ(TextureOf(panel->FindWidget("image_pig1", true)), art->m_portraitImageIds[0]);
+    EXPECT_EQ(TextureOf(panel->FindWidget("image_pig2", true)), art->m_secondImageIds[1]) << "caught";
+    EXPECT_EQ(TextureOf(panel->FindWidget("image_pig3", true)), art->m_portraitImageIds[2]);
+    EXPECT_EQ(TextureOf(panel->FindWidget("image_pig_skull0", true)), 0xFD1C6220u);
+    EXPECT_EQ(TextureOf(panel->FindWidget("image_wanted_banner", true)), event->GetSecondIconId());
+    EXPECT_FALSE(Find(screen, "image_event_image")->IsVisible());
+}
+
+// The level-blast kind over the bundle's first level, staged as the blast level.
+class EventHubLevelBlastTest : public EventHubScreenTest {
+protected:
+    void SetUp() override
+    {
+        EventHubScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::filesystem::path staged = std::filesystem::path(Engine::Platform::File::GetCachesPath().CStr())
+                                             / "world" / WorldDataModel::GetMapFolderName(kLevelBlastMapId)
+                                             / "levels" / "level_0001.itx";
+        std::filesystem::create_directories(staged.parent_path());
+        std::filesystem::copy_file(std::string(Engine::Platform::File::GetBundlePath().CStr())
+                                       + GameHelper::GetLevelFilePath(kMainMapId, 1).CStr(),
+                                   staged, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(m_details.LoadLevel(1, WorldDataModel::GetMapFolderName(kLevelBlastMapId), "level_0001"));
+        ASSERT_LT(0, m_details.bronzeScore);
+        ASSERT_LT(m_details.bronzeScore, m_details.silverScore);
+        ASSERT_LT(m_details.silverScore, m_details.goldScore);
+    }
+    EventProperties* AddBlast(int32_t _state = EventProperties::kStateActive)
+    {
+        return AddEvent(R"({"event_type": "Level_Blast", "event_name": "Blast", "blast_level": 1,
+                            "reward_tiers": [{"rewardID": "gold", "requirement": 1},
+                                             {"rewardID": "gold", "requirement": 2},
+                                             {"rewardID": "gold", "requirement": 3}]})",
+                        _state);
+    }
+    Button* Play(EventHubScreen* _screen) { return static_cast<Button*>(Find(_screen, "button_play_button")); }
+
+    MapDescriptionLevelDetails m_details;
+};
+
+TEST_F(EventHubLevelBlastTest, TheBestScoreStandsOverTheNextStarsScore)
+{
+    Saves().SetLevelBlastScore(1234);
+    for (int32_t tiers = 0; tiers <= 3; ++tiers) {
+        const int32_t target[] = {m_details.bronzeScore, m_details.silverScore, m_details.goldScore,
+                                  m_details.goldScore};
+        AddBlast();
+        EventHubScreen* screen = Show();
+        ASSERT_NE(screen->GetModel(), nullptr) << tiers;
+        Widget* panel = Find(screen, "level_blast");
+        EXPECT_TRUE(panel->IsVisible());
+        EXPECT_EQ(Text(panel, "text_target_score"), "1234/" + std::to_string(target[tiers])) << tiers << " tiers";
+        EXPECT_EQ(Text(panel, "text_event_title"), "Blast");
+        EXPECT_FALSE(Find(screen, "image_event_image")->IsVisible());
+        Close(screen);
+        Events().GetCurrentEvent()->SetState(EventProperties::kStateComplete);
+        Saves().AddRewardTierCollected("Level_Blast", tiers);
+    }
+}
+
+// Play while the event runs, okay before; play without lives starts nothing but still moves
+// the timer up.
+TEST_F(EventHubLevelBlastTest, PlayStartsTheBlastLevelOnlyWithLivesToPlay)
+{
+    AddBlast(EventProperties::kStateCountdown);
+    EventHubScreen* screen = Show();
+    ASSERT_NE(screen->GetModel(), nullptr);
+    EXPECT_FALSE(Play(screen)->IsVisible());
+    EXPECT_TRUE(Find(screen, "button_okay")->IsVisible());
+    Close(screen);
+    Events().GetCurrentEvent()->SetState(EventProperties::kStateComplete);
+
+    // The level the hub asks for, in place of the game's level screen.
+    static MapDescriptionLevel* s_started;
+    struct StarterSwap {
+        decltype(Hud::s_levelStarter) saved = Hud::s_levelStarter;
+        ~StarterSwap() { Hud::s_levelStarter = saved; }
+    } swap;
+    Hud::s_levelStarter = [](MapDescriptionLevel* _level) -> Engine::Screen* {
+        s_started = _level;
+        return nullptr;
+    };
+    LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
+    for (const bool withLives : {false, true}) {
+        s_started = nullptr;
+        while (lives.HasLives(1))
+            lives.UseLives(1);
+        if (withLives)
+            lives.AddLives(1);
+        AddBlast();
+        screen = Show();
+        ASSERT_NE(screen->GetModel(), nullptr);
+        EXPECT_TRUE(Play(screen)->IsVisible());
+        EXPECT_FALSE(Find(screen, "button_okay")->IsVisible());
+        Engine::Node* timer = Find(screen, "timer");
+        if (!withLives)
+            EXPECT_TRUE(DrawnAt(Play(screen), 320.0f, 820.0f)) << "the play button";
+        Play(screen)->m_clickSignal.Emit("button_play_button");
+        EXPECT_FLOAT_EQ(timer->GetTransform()->GetPosition().y, 27.0f) << withLives;
+        if (withLives) {
+            ASSERT_NE(s_started, nullptr);
+            EXPECT_EQ(s_started->GetMapId(), kLevelBlastMapId);
+            EXPECT_EQ(s_started->GetNumber(), 1u);
+            EXPECT_FALSE(s_started->IsGuestBirdChallenge());
+        } else {
+            EXPECT_EQ(s_started, nullptr) << "no lives: no level";
+        }
+        Close(screen);
+        Events().GetCurrentEvent()->SetState(EventProperties::kStateComplete);
+    }
 }
 
 TEST_F(EventHubScreenTest, ACountdownShowsComingSoonAndStaysOpen)
@@ -228,23 +376,27 @@ TEST_F(EventHubScreenTest, WithNoEventOrAnUnknownKindTheHubClosesItself)
     EXPECT_EQ(screen->GetModel(), nullptr);
 }
 
-// A headless frame: the hub's panel covers the middle of the screen, and hiding it changes
-// what is drawn there.
+// A headless frame: the hub's dialog, and on a collection's panel its progress bar in the fill
+// image's place with a prize peg per tier.
 TEST_F(EventHubScreenTest, AHeadlessFrameDrawsTheHub)
 {
+    Saves().AddCollectionProgress(7);
     AddEvent(Collection("LNY"));
     EventHubScreen* screen = Show();
     ASSERT_TRUE(Open(screen));
     EXPECT_FALSE(Find(screen, "image_event_image")->IsVisible()) << "an event without that art shows no picture";
-    const auto centre = [this] {
-        m_app->Render();
-        return Engine::Testing::ReadPixel(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2);
-    };
-    const Engine::Colour shown = centre();
-    Find(screen, "main")->SetVisible(false);
-    const Engine::Colour hidden = centre();
-    Find(screen, "main")->SetVisible(true);
-    EXPECT_FALSE(shown == hidden) << "the hub's panel is what the frame shows in the middle";
+    auto* panel = static_cast<Dialog*>(Find(screen, "collect_the_eggs"));
+    EXPECT_EQ(panel->FindWidget("image_fillbar_fill")->GetParent(), nullptr) << "the bar took the fill image's place";
+    TieredProgressBar* bar = nullptr;
+    for (Engine::Node* child = panel->GetFirstChild(); child != nullptr && bar == nullptr;
+         child = child->GetNextSibling())
+        bar = dynamic_cast<TieredProgressBar*>(child);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMilestones().GetCount(), 2u) << "a peg per tier";
+    EXPECT_FLOAT_EQ(bar->m_target, 7.0f / 40.0f);
+
+    EXPECT_TRUE(DrawnAt(Find(screen, "main"), 320.0f, 520.0f)) << "the dialog";
+    EXPECT_TRUE(DrawnAt(bar, 320.0f, 620.0f)) << "the progress bar";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // reports kept in m_capture.
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Signals/SignalListener.h"
+#include "source/application/tests/FramePixels.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
@@ -29,6 +30,9 @@ protected:
         ClientSideAnalytics::GetInstance().eventSent.Disconnect({&m_capture, &Capture::On});
         RunningGameTest::TearDown();
     }
+
+    // Whether hiding _node changes the frame at the view pixel of layout point (_x, _y).
+    bool DrawnAt(Engine::Node* _node, float _x, float _y) { return Fizzgrove::Testing::DrawnAt(*m_app, _node, _x, _y); }
 
     struct Capture : Crosslane_Legacy::SignalListener {
         std::vector<ClientSideAnalytics::Parameters> viewed;

@@ -1,9 +1,15 @@
 #include "source/screens/EventHub/EventHubKinds.h"
 
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/Node.h"
+#include "source/game/GameScreen.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
@@ -11,11 +17,17 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/TimerWidget.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/MapDLCManager.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
 #include "source/tutorials/Tutorials.h"
 
-#include <iterator>
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -23,13 +35,13 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kAllPigsCaught = 3;
-constexpr const char* kPigNameLabels[] = {"text_pig_name1", "text_pig_name2", "text_pig_name3"};
-
-// "text_pig_name" followed by the pig's number from 1.
-std::string PigNameLabel(size_t _pig)
-{
-    return _pig <= std::size(kPigNameLabels) ? kPigNameLabels[_pig - 1] : "text_pig_name" + std::to_string(_pig);
-}
+constexpr uint32_t kPigSkullTexture = 0xFD1C6220;
+constexpr const char* kLevelBlastType = "Level_Blast";
+// The gate picture is a WebP file drawn at this placeholder scale.
+constexpr int32_t kGateScaleIndex = 3;
+// Area packs wanted now go ahead of the background downloads.
+constexpr int32_t kUrgentPackPriority = 4;
+constexpr const char* kLivesShop = "PurchaseLivesScreen";
 
 EventSaveDataService* SaveData()
 {
@@ -48,7 +60,49 @@ TextLabel* Description(const EventHubScreenModel* _model, size_t _index)
     return _index < _model->m_descriptionTexts.size() ? _model->m_descriptionTexts[_index] : nullptr;
 }
 
+// The panel's widgets as the event screens' widgets see them.
+EventContext PanelContext(const EventHubScreenModel& _model)
+{
+    return EventContext{dynamic_cast<Scene*>(_model.m_root), dynamic_cast<Dialog*>(_model.m_panel),
+                        dynamic_cast<const EventCollectionProperties*>(_model.m_event.Get())};
+}
+
+LevelBlastProgressBarWidget::StarScores ReadStarScores(const EventLevelBlastProperties& _blast)
+{
+    const MapDescriptionLevel* level = _blast.GetBlastLevel();
+    MapDescriptionLevelDetails details;
+    if (level == nullptr || !GameScreen::LoadLevelDetails(*level, details)) {
+        Engine::LogError(("EventHubScreen: the blast level " + std::to_string(_blast.GetBlastLevelNumber())
+                          + " does not load; its star scores show as 0")
+                             .c_str());
+        return {};
+    }
+    return {uint32_t(details.bronzeScore), uint32_t(details.silverScore), uint32_t(details.goldScore)};
+}
+
+// The score of the next star to reach: bronze with no tier collected, silver after one,
+// gold after two or more.
+uint32_t TargetScore(const LevelBlastProgressBarWidget::StarScores& _scores, size_t _tiers)
+{
+    return _tiers == 0 ? _scores.one : _tiers == 1 ? _scores.two : _scores.three;
+}
+
+void RequestAreaPack(const MapDescriptionLevel& _level)
+{
+    auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<MapDLCManager>();
+    AreaDLCAssetInfo* pack = packs != nullptr ? packs->FindByArea(int32_t(_level.GetAreaId())) : nullptr;
+    if (pack != nullptr && !packs->IsPackInstalled(*pack))
+        packs->QueuePack(*pack, kUrgentPackPriority);
+}
+
 } // namespace
+
+EventHubScreenCollectEggsModel::EventHubScreenCollectEggsModel()
+    : EventHubScreenModel("collect_the_eggs"), m_progressBar(std::make_unique<ProgressBarWidget>())
+{
+}
+
+EventHubScreenCollectEggsModel::~EventHubScreenCollectEggsModel() = default;
 
 void EventHubScreenCollectEggsModel::FindEventPanel()
 {
@@ -68,6 +122,7 @@ void EventHubScreenCollectEggsModel::Initialise(Dialog* _root, const Engine::Sha
     if (auto* collection = dynamic_cast<EventCollectionProperties*>(m_event.Get()))
         ShowTexture(m_collectibleImage, collection->GetCollectibleImageId());
     m_progressText = FindAs<TextLabel>(m_panel, "progress_text");
+    m_progressBar->Setup(PanelContext(*this));
 }
 
 void EventHubScreenCollectEggsView::RefreshRewardTexts()
@@ -83,6 +138,114 @@ void EventHubScreenCollectEggsView::RefreshRewardTexts()
     EventHubScreenView::RefreshRewardTexts();
 }
 
+void EventHubScreenCollectEggsController::OnUpdate(uint32_t _elapsedMs)
+{
+    EventHubScreenController::OnUpdate(_elapsedMs);
+    static_cast<EventHubScreenCollectEggsModel*>(m_model)->m_progressBar->Update(_elapsedMs);
+}
+
+EventHubScreenLevelBlastModel::EventHubScreenLevelBlastModel()
+    : EventHubScreenModel("level_blast"), m_progressBar(std::make_unique<LevelBlastProgressBarWidget>())
+{
+}
+
+EventHubScreenLevelBlastModel::~EventHubScreenLevelBlastModel() = default;
+
+void EventHubScreenLevelBlastModel::Initialise(Dialog* _root, const Engine::SharedPtr<EventProperties>& _event)
+{
+    EventHubScreenModel::Initialise(_root, _event);
+    m_titleText = FindAs<TextLabel>(m_panel, "text_event_title");
+    m_areaImage = FindAs<ImageFileIcon>(m_panel, "image_area_bg");
+    m_playButton = FindAs<Button>(m_panel, "button_play_button");
+    m_targetScoreText = FindAs<TextLabel>(m_panel, "text_target_score");
+    if (const auto* blast = dynamic_cast<EventLevelBlastProperties*>(m_event.Get()))
+        m_starScores = ReadStarScores(*blast);
+    m_progressBar->SetStarScores(m_starScores);
+    m_progressBar->Setup(PanelContext(*this));
+}
+
+void EventHubScreenLevelBlastView::UpdateLayout()
+{
+    EventHubScreenView::UpdateLayout();
+    auto* model = static_cast<EventHubScreenLevelBlastModel*>(m_model);
+    const auto* blast = dynamic_cast<EventLevelBlastProperties*>(model->m_event.Get());
+    if (model->m_areaImage != nullptr && blast != nullptr)
+        model->m_areaImage->SetFile(blast->GetGateImagePath(), true, kGateScaleIndex);
+    if (model->m_eventImage != nullptr)
+        model->m_eventImage->SetVisible(false);
+    // Play while the event runs, okay before it.
+    const bool active = model->m_event->GetStateIndex() == EventProperties::kStateActive;
+    if (active && model->m_okayButton != nullptr)
+        model->m_okayButton->SetVisible(false);
+    if (!active && model->m_playButton != nullptr)
+        model->m_playButton->SetVisible(false);
+}
+
+void EventHubScreenLevelBlastView::RefreshRewardTexts()
+{
+    auto* model = static_cast<EventHubScreenLevelBlastModel*>(m_model);
+    const auto* blast = dynamic_cast<EventLevelBlastProperties*>(model->m_event.Get());
+    const EventSaveDataService* saves = SaveData();
+    const uint32_t best = saves != nullptr ? saves->GetLevelBlastBestScore() : 0;
+    const size_t tiers = saves != nullptr ? saves->GetRewardTiersCollected(kLevelBlastType).size() : 0;
+    const int32_t level = blast != nullptr ? int32_t(blast->GetBlastLevelNumber()) : 0;
+    SetText(Description(model, 1), Engine::Localization::GetText("for huge rewards!", Engine::String::FromInt(level)));
+    SetText(model->m_targetScoreText,
+            (std::to_string(best) + "/" + std::to_string(TargetScore(model->m_starScores, tiers))).c_str());
+    SetText(model->m_titleText, Engine::Localization::GetText(model->m_event->GetEventName()));
+    EventHubScreenView::RefreshRewardTexts();
+}
+
+EventHubScreenLevelBlastController::~EventHubScreenLevelBlastController()
+{
+    RemoveListeners();
+}
+
+void EventHubScreenLevelBlastController::OnUpdate(uint32_t _elapsedMs)
+{
+    EventHubScreenController::OnUpdate(_elapsedMs);
+    static_cast<EventHubScreenLevelBlastModel*>(m_model)->m_progressBar->Update(_elapsedMs);
+}
+
+void EventHubScreenLevelBlastController::AddListeners()
+{
+    EventHubScreenController::AddListeners();
+    if (Button* play = static_cast<EventHubScreenLevelBlastModel*>(m_model)->m_playButton)
+        play->m_clickSignal.Connect({this, &EventHubScreenLevelBlastController::OnPlayPressed});
+}
+
+void EventHubScreenLevelBlastController::RemoveListeners()
+{
+    EventHubScreenController::RemoveListeners();
+    if (m_model == nullptr)
+        return;
+    if (Button* play = static_cast<EventHubScreenLevelBlastModel*>(m_model)->m_playButton)
+        play->m_clickSignal.Disconnect({this, &EventHubScreenLevelBlastController::OnPlayPressed});
+}
+
+void EventHubScreenLevelBlastController::OnPlayPressed(const Engine::String&)
+{
+    const auto* blast = dynamic_cast<EventLevelBlastProperties*>(m_model->m_event.Get());
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    // Looked up (and prepared) through the event, then taken from the world data as the
+    // level the game plays.
+    if (blast != nullptr && blast->GetBlastLevel() != nullptr && progress.HasPlayer()) {
+        MapDescriptionLevel* level =
+            progress.GetWorldDataModel().GetOrCreateLevel(kLevelBlastMapId, blast->GetBlastLevelNumber());
+        RequestAreaPack(*level);
+        if (progress.GetPlayer()->HasLivesToPlay()) {
+            level->SetGuestBirdChallenge(false);
+            Hud::GetInstance().StartLevel(level);
+        } else if (Hud::IsScreenClassName(kLivesShop)) {
+            Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+        } else {
+            Engine::LogInfo("EventHubScreen: no lives to play and no lives shop; the level does not start");
+        }
+    }
+    if (Engine::Node* timer = m_model->m_timer->GetNode())
+        timer->SetPositionY(kPlayedTimerY);
+}
+
 void EventHubScreenWantedPigsModel::FindEventPanel()
 {
     if (m_event->GetEventTheme() == "pirates")
@@ -96,8 +259,11 @@ void EventHubScreenWantedPigsModel::Initialise(Dialog* _root, const Engine::Shar
     EventHubScreenModel::Initialise(_root, _event);
     if (const auto* pigs = dynamic_cast<EventWantedPigsProperties*>(m_event.Get()))
         for (size_t pig = 1; pig <= pigs->pigs.size(); ++pig)
-            m_pigNames.push_back(FindAs<TextLabel>(m_panel, PigNameLabel(pig).c_str()));
+            m_pigViews.push_back({FindAs<Image>(m_panel, ("image_pig" + std::to_string(pig)).c_str()),
+                                  FindAs<TextLabel>(m_panel, ("text_pig_name" + std::to_string(pig)).c_str())});
     m_gangNameText = FindAs<TextLabel>(m_panel, "text_gang_name");
+    m_skullImage = FindAs<Image>(m_panel, "image_pig_skull0");
+    m_bannerImage = FindAs<Image>(m_panel, "image_wanted_banner");
     m_locationText = FindAs<TextLabel>(m_panel, "text_location");
     m_levelText = FindAs<TextLabel>(m_panel, "text_level");
 }
@@ -111,9 +277,21 @@ void EventHubScreenWantedPigsView::UpdateLayout()
     const auto* pigs = dynamic_cast<EventWantedPigsProperties*>(model->m_event.Get());
     if (pigs == nullptr)
         return;
-    for (size_t pig = 0; pig < model->m_pigNames.size(); ++pig)
-        SetText(model->m_pigNames[pig], Engine::Localization::GetText(pigs->pigs[pig]));
+    const EventSaveDataService* saves = SaveData();
+    const std::vector<int32_t> caught = saves != nullptr ? saves->GetWantedPigsPopped() : std::vector<int32_t>{};
+    const WantedPigsAssetData* art = pigs->GetWantedPigsAssetData();
+    for (size_t pig = 0; pig < model->m_pigViews.size(); ++pig) {
+        const WantedPigView& view = model->m_pigViews[pig];
+        SetText(view.name, Engine::Localization::GetText(pigs->pigs[pig]));
+        const bool isCaught = std::find(caught.begin(), caught.end(), int32_t(pig)) != caught.end();
+        const std::vector<uint32_t>* pictures =
+            art == nullptr ? nullptr : isCaught ? &art->m_secondImageIds : &art->m_portraitImageIds;
+        if (view.image != nullptr && pictures != nullptr && pig < pictures->size())
+            view.image->SetTexture((*pictures)[pig], true);
+    }
     SetText(model->m_gangNameText, Engine::Localization::GetText(pigs->GetGangName()));
+    ShowTexture(model->m_skullImage, kPigSkullTexture);
+    ShowTexture(model->m_bannerImage, pigs->GetSecondIconId());
 }
 
 void EventHubScreenWantedPigsView::RefreshRewardTexts()

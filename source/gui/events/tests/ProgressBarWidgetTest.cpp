@@ -1,5 +1,5 @@
-#include "source/gui/events/ProgressBarWidget.h"
-#include "source/gui/events/LevelBlastProgressBarWidget.h"
+#include "source/screens/EventHub/ProgressBarWidget.h"
+#include "source/screens/EventHub/LevelBlastProgressBarWidget.h"
 
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"

@@ -1,4 +1,4 @@
-#include "source/gui/events/ProgressBarWidget.h"
+#include "source/screens/EventHub/ProgressBarWidget.h"
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"

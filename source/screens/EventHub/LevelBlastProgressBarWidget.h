@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "source/gui/events/ProgressBarWidget.h"
+#include "source/screens/EventHub/ProgressBarWidget.h"
 
 #include <cstdint>
 

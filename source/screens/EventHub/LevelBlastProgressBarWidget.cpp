@@ -1,4 +1,4 @@
-#include "source/gui/events/LevelBlastProgressBarWidget.h"
+#include "source/screens/EventHub/LevelBlastProgressBarWidget.h"
 
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/EventSaveDataService.h"

@@ -1,0 +1,108 @@
+// A collection event as the backend's configuration document announces it: its content pack
+// comes from the content server, its countdown runs on the map's event button, and that
+// button opens its hub, drawn with its progress.
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Time.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/FramePixels.h"
+#include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/EventHub/EventHubScreenMVC.h"
+#include "source/screens/EventHubScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+const char* const kEventDocumentPath = "/_control/configmaster/app";
+constexpr int32_t kLnyArtPack = 277;
+
+class EventHubOnlineTest : public Testing::OnlineApplicationTest {
+protected:
+    void TearDown() override
+    {
+        backend().client()->Delete(kEventDocumentPath);
+        Testing::OnlineApplicationTest::TearDown();
+    }
+};
+
+TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromTheMap)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
+    const Testing::ReleaseArchive pack("dlc_event_collect_the_eggs_LNY.dz");
+    ASSERT_TRUE(backend().putAsset(pack.fileName, pack.bytes));
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    const std::string event = R"({"event_type": "Collection_Mini", "event_name": "Eggs", "event_theme": "LNY",
+        "countdown_timestamp_start": )" + std::to_string(now - 120) + R"(, "timestamp_start": )"
+                              + std::to_string(now - 60) + R"(, "timestamp_end": )" + std::to_string(now + 7200)
+                              + R"(, "reward_tiers": [{"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+                                                       {"rewardID": "gem", "rewardAmount": 1, "requirement": 40}]})";
+    ASSERT_TRUE(backend().client()->Put(
+        kEventDocumentPath, R"({"updatedAt": 2, "toggles": {"GDPR": false}, "special_events": [)" + event + "]}",
+        "application/json"));
+    // The game's window sets the graphics up afresh over the headless view, whichever test ran
+    // before: the screen is the view's size, so a frame can be read back.
+    Engine::Platform::ShutdownGraphics();
+    Start();
+    Hud& hud = Hud::GetInstance();
+    hud.StartGameSession();
+
+    // The event's pack downloads and installs, its art loads, and it runs once the map shows.
+    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+    EventService* events = EventService::Find();
+    ASSERT_TRUE(Frames([&] {
+        if (downloader->HasPendingInstalls())
+            downloader->InstallPending(0);
+        const Engine::SharedPtr<EventProperties> current = events->GetCurrentEvent();
+        return current && current->GetStateIndex() == EventProperties::kStateActive;
+    })) << "the document's event runs";
+    EXPECT_EQ(events->GetCurrentEvent()->GetEventType(), "Collection_Mini");
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(kLnyArtPack)) << "the theme's art";
+    ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().AddCollectionProgress(12);
+
+    // The map's event button opens the hub of the running event.
+    Button* button = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        button = hud.GetLayout() != nullptr
+                     ? dynamic_cast<Button*>(hud.GetLayout()->FindDescendant("button_mini_event"))
+                     : nullptr;
+        return button != nullptr && button->IsVisible() && hud.CanShowScreen();
+    }));
+    button->m_clickSignal.Emit(button->GetName());
+    EventHubScreen* hub = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        hub = dynamic_cast<EventHubScreen*>(hud.GetTopScreen());
+        return hub != nullptr && hub->IsLayoutBound() && hud.CanShowScreen();
+    }));
+    ASSERT_NE(hub->GetModel(), nullptr);
+    auto* panel = dynamic_cast<Dialog*>(hub->GetLayout()->FindDescendant("collect_the_eggs"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(hub->GetModel()->m_panel, panel);
+    auto* progress = dynamic_cast<TextLabel*>(panel->FindWidget("progress_text"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(std::string(progress->GetText().CStr()), "12/40");
+
+    // Drawn: the dialog, the theme's picture and the panel's progress bar.
+    EXPECT_TRUE(Testing::DrawnAt(*m_app, hub->GetLayout()->FindDescendant("main"), 320.0f, 520.0f)) << "the dialog";
+    Engine::Node* picture = hub->GetLayout()->FindDescendant("image_event_image");
+    EXPECT_TRUE(picture->IsVisible());
+    EXPECT_TRUE(Testing::DrawnAt(*m_app, picture, 320.0f, 300.0f)) << "the theme's picture";
+    EXPECT_TRUE(Testing::DrawnAt(*m_app, panel, 320.0f, 620.0f)) << "the progress bar";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,49 @@
+#pragma once
+// What a headless frame of the game shows where a layout puts something.
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/Scenegraph/Node.h"
+#include "source/application/FGApplication.h"
+#include "source/gui/GUIScreen.h"
+
+#include <array>
+#include <vector>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+// The frame now, one pixel of the headless view per entry.
+inline std::vector<Engine::Colour> Frame(FGApplication& _app)
+{
+    _app.Render();
+    std::vector<Engine::Colour> pixels;
+    for (int y = 0; y < Engine::Testing::kViewHeight; ++y)
+        for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
+            pixels.push_back(Engine::Testing::ReadPixel(x, y));
+    return pixels;
+}
+
+// The view pixel a layout point lands on: the canvas fitted to the screen, drawn onto the view.
+inline std::array<int, 2> ViewPixel(float _x, float _y)
+{
+    const float width = Engine::GetScreenWidth();
+    const float height = Engine::GetScreenHeight();
+    const float scale = GUIScreen::LayoutScale(width, height);
+    const Engine::Vec2 offset = GUIScreen::LayoutOffset(width, height);
+    return {int((offset.x + _x * scale) * Engine::Testing::kViewWidth / width),
+            int((offset.y + _y * scale) * Engine::Testing::kViewHeight / height)};
+}
+
+// Whether hiding _node changes the frame at the view pixel of layout point (_x, _y).
+inline bool DrawnAt(FGApplication& _app, Engine::Node* _node, float _x, float _y)
+{
+    const auto [px, py] = ViewPixel(_x, _y);
+    const size_t at = size_t(py * Engine::Testing::kViewWidth + px);
+    const std::vector<Engine::Colour> shown = Frame(_app);
+    const bool visible = _node->IsVisible();
+    _node->SetVisible(false);
+    const std::vector<Engine::Colour> hidden = Frame(_app);
+    _node->SetVisible(visible);
+    return !(shown[at] == hidden[at]);
+}
+
+} // namespace Kelvane::Fizzgrove::Testing
