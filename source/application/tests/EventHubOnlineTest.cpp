@@ -19,6 +19,7 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/EventHub/EventHubScreenMVC.h"
 #include "source/screens/EventHubScreen.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,9 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
     Engine::Platform::ShutdownGraphics();
     Start();
     Hud& hud = Hud::GetInstance();
+    // The player enters the game from the title: before it the landing screen would still put
+    // the title over the map once the settings arrive.
+    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
     hud.StartGameSession();
 
     // The event's pack downloads and installs, its art loads, and it runs once the map shows.
