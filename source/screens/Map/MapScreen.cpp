@@ -153,6 +153,9 @@ void MapScreen::BuildMapManager()
 void MapScreen::RunPendingAction()
 {
     MapViewController& controller = m_mapManager->GetController();
+    if (m_celebrateHardLevel && m_pendingAction != eAction_HardLevelCelebration)
+        controller.QueueHardLevelCelebration();
+    m_celebrateHardLevel = false;
     switch (m_pendingAction) {
     case eAction_MoveToNextLevel:
     case eAction_MoveToNextLevelFrom: controller.QueueMoveToNextLevel(); break;

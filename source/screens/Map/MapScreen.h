@@ -82,6 +82,8 @@ public:
     void QueueAreaUnlockedIfAtFrontier(int32_t _areaId);
     void QueueGatePopup() { m_pendingAction = eAction_GatePopup; }
     void QueueUpdatePopup() { m_pendingAction = eAction_UpdatePopup; }
+    // A hard level was won for the first time: its celebration plays before the action.
+    void QueueHardLevelCelebration() { m_celebrateHardLevel = true; }
 
     int32_t GetPendingAction() const { return m_pendingAction; }
     MapManager* GetMapManager() const { return m_mapManager.get(); }
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<MapManager> m_mapManager;
     int32_t m_pendingAction = eAction_Initial;
     int32_t m_pendingParam = 0;
+    bool m_celebrateHardLevel = false;
     bool m_active = false;
 };
 

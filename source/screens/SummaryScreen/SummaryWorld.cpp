@@ -200,6 +200,9 @@ void SummaryWorld::ContinueAfterWin(const LevelSummaryResult& _result, int32_t _
     if (!capped && ContinueAtGate(*player, at, *tile, _levelRecord))
         return;
     MapScreen* map = ShowMap();
+    // The won level's record opened what follows it: this was its first win.
+    if (map != nullptr && _result.hardLevel && (_levelRecord == 1 || _levelRecord == 2))
+        map->QueueHardLevelCelebration();
     if (map == nullptr || capped)
         return;
     const bool nextLocked = world.IsLevelLocked(at.mapId, uint32_t(at.levelNumber) + 1);
