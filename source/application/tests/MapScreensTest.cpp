@@ -213,10 +213,15 @@ TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceF
 TEST_F(MapScreensTest, AGateWhoseTimeRanOutOffersTheConfirmButtonAndPriceZeroNeedsNoGold)
 {
     ReachGate(500, 3600);
+    GateRecord().fbIdTwo = "1002";
     Player().GetGoldCurrency().Set(0);
     GateScreen* gate = ShowGate();
     ASSERT_NE(gate, nullptr);
     EXPECT_FALSE(gate->IsUnlockable());
+    // Only the friend who helped has a picture, asked for in that friend's slot.
+    EXPECT_TRUE(Visible(gate, "friend_two", "icon_check"));
+    EXPECT_EQ((std::array<bool, 3>{gate->HasFriendPicture(0), gate->HasFriendPicture(1), gate->HasFriendPicture(2)}),
+              (std::array<bool, 3>{false, true, false}));
     // The waiting time runs out while the popup is up: the next frame offers the confirm button.
     GateRecord().unlockTimestamp = uint32_t(Engine::Time::Now());
     m_app->Update(16.0f);
@@ -267,11 +272,48 @@ TEST_F(MapScreensTest, TheAreasLastLevelWonOpensTheGatePopupOnTheMap)
     ProgressLogic::GetInstance().SetCurrentLocation(kWorld, int32_t(kFirstLevelBehindTheGate - 1));
     for (uint32_t level = 1; level < kFirstLevelBehindTheGate; ++level)
         World().SetStars(kWorld, level, 1);
-    ASSERT_NE(ShowMap(), nullptr);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(Until([] { return Front<GateScreen>() != nullptr; }, 400));
     EXPECT_EQ(Front<GateScreen>()->GetGate(), Gate());
     EXPECT_EQ(GateRecord().state, 1) << "reached, its time running";
     EXPECT_TRUE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+
+    // Paid: the new area is announced; once that closes the map pans to the first level
+    // behind the gate, the gate opens there, and the avatar walks on to that level.
+    Player().GetGoldCurrency().Set(200);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    controller.SetViewOffset(Engine::Vec2(0.0f, 0.0f));
+    const Engine::Vec2 startOffset = controller.GetViewOffset();
+    Front<GateScreen>()->BuyWithGold(Engine::String::Empty);
+    ASSERT_TRUE(Until([] { return Front<AreaUnlockedScreen>() != nullptr; }));
+    Front<AreaUnlockedScreen>()->OnBack(Engine::String::Empty);
+    ASSERT_TRUE(Until([&] { return controller.GetMapAnimation() != nullptr; }, 200)) << "the gate opens on the map";
+    // Panned toward the level behind the gate as far as the view scrolls (offline the new
+    // area's tiles are not installed, and the view stops below them).
+    const Engine::Vec2 panned = controller.GetViewOffset();
+    EXPECT_LT(panned.y, startOffset.y) << "moved up the map";
+    controller.SetViewOffset(
+        Engine::Vec2(0.0f, controller.GetLevelPoint(kFirstLevelBehindTheGate).y + MapViewController::kStartLevelMargin));
+    EXPECT_FLOAT_EQ(controller.GetViewOffset().y, panned.y);
+    ASSERT_TRUE(Until([] { return Front<LevelInfoScreen>() != nullptr; }, 400)) << "then its information";
+    EXPECT_EQ(Front<LevelInfoScreen>()->GetLevel()->GetNumber(), kFirstLevelBehindTheGate);
+    EXPECT_EQ(controller.GetMapAnimation(), nullptr) << "played once and gone";
+    EXPECT_FALSE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+    const Engine::Vec2 avatar = controller.GetPlayerAvatar()->GetPosition();
+    EXPECT_FLOAT_EQ(avatar.y, controller.GetLevelPoint(kFirstLevelBehindTheGate).y);
+    EXPECT_EQ(Player().GetGold(), 80) << "the price was taken once";
+}
+
+TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)
+{
+    Player().AddPendingEventReward(99, "gold", 100, 0);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }))
+        << "not asked for at every idle moment";
+    ASSERT_TRUE(Player().HasPendingEventRewards());
+    EXPECT_EQ(Player().GetFirstPendingEventReward()->type, 99) << "kept";
 }
 
 TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusicComesBack)
