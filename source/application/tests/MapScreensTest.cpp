@@ -2,9 +2,11 @@
 // popup paid with gold and the area it opens, and the interstitial after a quit level.
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
+#include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/Time.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
@@ -25,6 +27,8 @@
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
@@ -303,6 +307,51 @@ TEST_F(MapScreensTest, TheAreasLastLevelWonOpensTheGatePopupOnTheMap)
     const Engine::Vec2 avatar = controller.GetPlayerAvatar()->GetPosition();
     EXPECT_FLOAT_EQ(avatar.y, controller.GetLevelPoint(kFirstLevelBehindTheGate).y);
     EXPECT_EQ(Player().GetGold(), 80) << "the price was taken once";
+}
+
+TEST_F(MapScreensTest, AHardLevelsFirstWinIsCelebratedOnItsMarkerBeforeTheWalk)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    ProgressLogic::GetInstance().SetCurrentLocation(kWorld, 1);
+    World().SetStars(kWorld, 1, 3);
+    auto* cached = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    ASSERT_NE(cached, nullptr);
+    cached->QueueHardLevelCelebration();
+    MapScreen* map = ShowMap();
+    ASSERT_EQ(map, cached);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    ASSERT_TRUE(Until([&] { return controller.GetMapAnimation() != nullptr; }, 60)) << "celebrated first";
+    EXPECT_FLOAT_EQ(controller.GetMapAnimation()->GetTransform()->GetPosition().y, controller.GetLevelPoint(1).y)
+        << "on the won level";
+    EXPECT_FLOAT_EQ(controller.GetPlayerAvatar()->GetPosition().y, controller.GetLevelPoint(1).y) << "not walked yet";
+    ASSERT_TRUE(Until([] { return Front<LevelInfoScreen>() != nullptr; }, 400)) << "then the walk to level 2";
+    EXPECT_EQ(Front<LevelInfoScreen>()->GetLevel()->GetNumber(), 2u);
+    EXPECT_EQ(controller.GetMapAnimation(), nullptr);
+}
+
+TEST_F(MapScreensTest, TheStorageWarningShowsOnceUntilTheGameIsActiveAgainAndNotTwiceADay)
+{
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+    ASSERT_NE(downloader, nullptr);
+    const auto warnings = [&] {
+        int shown = 0;
+        downloader->m_onNotEnoughSpace.Emit();
+        downloader->m_onNotEnoughSpace.Emit();
+        if (Until([] { return Front<NoConnectionPopup>() != nullptr; }, 120)) {
+            ++shown;
+            EXPECT_EQ(Front<NoConnectionPopup>()->GetVariant(), NoConnectionPopup::eVariant_NewContentFailed);
+            Hud::GetInstance().PopScreen(true);
+            Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); });
+        }
+        return shown;
+    };
+    EXPECT_EQ(warnings(), 1) << "two signals, one warning";
+    EXPECT_EQ(warnings(), 0) << "not again before the game is active again";
+    AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
+    EXPECT_EQ(warnings(), 0) << "active again, but within a day of the last";
 }
 
 TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)

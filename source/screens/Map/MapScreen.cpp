@@ -1,8 +1,13 @@
 #include "source/screens/Map/MapScreen.h"
 
+#include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Time.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeExtents.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
@@ -12,9 +17,13 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/sales/SalesManager.h"
 
 #include <algorithm>
 
@@ -109,6 +118,7 @@ MapScreen::MapScreen()
 
 MapScreen::~MapScreen()
 {
+    StopListeningForSpace();
     m_mapManager.reset();
 }
 
@@ -118,11 +128,45 @@ void MapScreen::OnTransitionInStarted()
     m_active = true;
 }
 
+void MapScreen::OnTransitionInDone()
+{
+    Screen::OnTransitionInDone();
+    if (m_listeningForSpace)
+        return;
+    AppLifecycleEvents::GetInstance()->onBecameActive->Connect({this, &MapScreen::OnApplicationActive});
+    if (auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>())
+        downloader->m_onNotEnoughSpace.Connect({this, &MapScreen::OnNotEnoughSpace});
+    m_listeningForSpace = true;
+}
+
 void MapScreen::OnTransitionOutDone()
 {
     Screen::OnTransitionOutDone();
+    StopListeningForSpace();
     m_mapManager.reset();
     m_active = false;
+}
+
+void MapScreen::StopListeningForSpace()
+{
+    if (!m_listeningForSpace)
+        return;
+    m_listeningForSpace = false;
+    AppLifecycleEvents::GetInstance()->onBecameActive->Disconnect({this, &MapScreen::OnApplicationActive});
+    if (auto* services = Crosslane_Legacy::ServiceManager::GetInstance()) {
+        if (auto* downloader = services->GetService<GameDownloader>())
+            downloader->m_onNotEnoughSpace.Disconnect({this, &MapScreen::OnNotEnoughSpace});
+    }
+}
+
+void MapScreen::OnNotEnoughSpace()
+{
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    if (m_spaceWarningShown || m_mapManager == nullptr || now - m_lastSpaceWarning < kSpaceWarningSeconds)
+        return;
+    m_mapManager->GetController().QueueNoConnectionPopup();
+    m_spaceWarningShown = true;
+    m_lastSpaceWarning = now;
 }
 
 bool MapScreen::Update()
@@ -131,6 +175,7 @@ bool MapScreen::Update()
     if (!m_active)
         return alive;
     if (m_mapManager == nullptr) {
+        StartServices();
         BuildMapManager();
         CheckProgress();
         AudioManager::GetInstance().PlayMusic(kMapMusic);
@@ -139,6 +184,31 @@ bool MapScreen::Update()
     RunPendingAction();
     m_mapManager->Update(Engine::GetFrameDelta());
     return alive;
+}
+
+void MapScreen::StartServices()
+{
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    if (TQNPlayer* player = logic.GetPlayer())
+        player->ListenToRemoteSettings(true);
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (auto* downloader = services->GetService<GameDownloader>(); downloader && downloader->HasPendingInstalls())
+        downloader->InstallPending(0);
+    auto* packs = services->GetService<DLCManager>();
+    if (packs != nullptr)
+        packs->Resume();
+    if (auto* mapPacks = services->GetService<MapDLCManager>())
+        mapPacks->Resume();
+    if (packs != nullptr && !packs->AreEnabledPacksMounted()) {
+        packs->MountEnabledPacks();
+        AudioManager::GetInstance().LoadRewardSounds();
+    }
+    if (auto* challenges = DailyChallengesSettings::Find())
+        challenges->UpdateState();
+    if (auto* sales = SalesManager::Find())
+        sales->UpdateCurrentSales();
+    if (auto* events = EventService::Find())
+        events->ApplyPlayerProgress();
 }
 
 void MapScreen::BuildMapManager()

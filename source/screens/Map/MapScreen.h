@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
+#include "engine/Signals/SignalListener.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/screens/Map/MapCamera.h"
 #include "source/screens/Map/MapViewController.h"
@@ -45,7 +46,7 @@ private:
 // the map and the screen the level's end returns to. Each showing builds a map
 // manager on its first update and each hiding deletes it. Other screens steer what
 // the map does next through its pending action. Cached by the HUD for the process.
-class MapScreen : public Engine::Screen {
+class MapScreen : public Engine::Screen, public Crosslane_Legacy::SignalListener {
     KELVANE_CLASS(MapScreen, Screen)
 
 public:
@@ -63,6 +64,8 @@ public:
         eAction_GuestBirdInfo = 9,
     };
     static constexpr int32_t kMapMusic = 6;
+    // The storage-space warning shows at most once a day.
+    static constexpr uint32_t kSpaceWarningSeconds = 86400;
 
     // Opens the level information of a chosen level; the application sets it (the
     // level's information popup lives above the screens).
@@ -73,7 +76,10 @@ public:
 
     bool Update() override;
     void OnTransitionInStarted() override;
+    void OnTransitionInDone() override;
     void OnTransitionOutDone() override;
+    // The application became active again: the storage-space warning may show again.
+    void OnApplicationActive() { m_spaceWarningShown = false; }
 
     // The action for the next update; a shown map is rebuilt at once with it.
     void SetMap(int32_t _action);
@@ -96,6 +102,11 @@ private:
     void CheckProgress();
     void RunPendingAction();
     void BuildMapManager();
+    // The map's services, once a showing: settings follow, content packs install and
+    // mount, sales and daily challenges refresh, events see the player's progress.
+    void StartServices();
+    void OnNotEnoughSpace();
+    void StopListeningForSpace();
 
     Engine::SharedPtr<Engine::Node> m_mapHost;
     std::unique_ptr<MapManager> m_mapManager;
@@ -103,6 +114,9 @@ private:
     int32_t m_pendingParam = 0;
     bool m_celebrateHardLevel = false;
     bool m_active = false;
+    bool m_listeningForSpace = false;
+    bool m_spaceWarningShown = false;
+    uint32_t m_lastSpaceWarning = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -13,6 +13,7 @@
 #include "source/map/view/MapPicture.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
@@ -40,7 +41,6 @@ const char* QueuedScreenClass(int32_t _kind)
 {
     switch (_kind) {
     case MapViewCommandQueue::eScreen_Update: return "UpdatePopup";
-    case MapViewCommandQueue::eScreen_NoConnection: return "NoConnectionScreen";
     case MapViewCommandQueue::eScreen_Meta: return "InfiniteLevelInfoScreen";
     case MapViewCommandQueue::eScreen_GuestBirdInfo: return "GuestBirdInfoScreen";
     default: return nullptr;
@@ -358,6 +358,14 @@ bool MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* _data)
         if (gate == nullptr)
             return false;
         gate->SetGate(area->gate);
+        return true;
+    }
+    case MapViewCommandQueue::eScreen_NoConnection: {
+        // The storage-space warning: the popup's failed-new-content text.
+        NoConnectionPopup* popup = hud.ShowPopup<NoConnectionPopup>();
+        if (popup == nullptr)
+            return false;
+        popup->Setup(1, 3, true);
         return true;
     }
     case MapViewCommandQueue::eScreen_AreaUnlocked: {
