@@ -162,6 +162,8 @@ void MapViewController::Update(float _dt)
 {
     m_machine->Update(_dt);
     m_avatar->Update(uint32_t(std::max(_dt, 0.0f)));
+    if (m_wantedPigMarker != nullptr)
+        m_wantedPigMarker->Update(uint32_t(std::max(_dt, 0.0f)));
     // Only the idle map looks for work: a step entered directly runs to its end.
     if (m_polling && m_machine->IsInUserInteraction())
         NextCommand();
