@@ -243,6 +243,8 @@ TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextL
 {
     MapScreen* first = ShowMap();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(AudioManager::GetInstance().GetAmbience(), MapManager::kMapAmbience);
+    EXPECT_TRUE(AudioManager::GetInstance().IsAmbiencePlaying());
     // Level 1's marker starts clear of the HUD's bottom bar (100 of the layout's 1040 pixels),
     // where a finger can tap it.
     MapLevelGraphicsNode* marker = first->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
@@ -250,6 +252,7 @@ TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextL
     const float markerY = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f)).y;
     EXPECT_LT(markerY, float(Engine::GetScreenHeight()) * (1.0f - 130.0f / 1040.0f));
     LeaveMap();
+    EXPECT_EQ(AudioManager::GetInstance().GetAmbience(), -1) << "the map's ambience goes with it";
     // Level 1 won: the map finds it completed and opens level 2.
     ProgressLogic::GetInstance().SetCurrentLocation(kWorld, 1);
     World().SetStars(kWorld, 1, 3);

@@ -74,10 +74,16 @@ MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMo
     // Last child: the window offers a touch to the nodes drawn last first, and the map's
     // touches go to its handler before any node of the view.
     m_host->AddChild(m_touchInput.Get());
+    AudioManager& audio = AudioManager::GetInstance();
+    audio.SetAmbience(kMapAmbience);
+    audio.StartAmbience();
 }
 
 MapManager::~MapManager()
 {
+    // The next screen may have chosen its own ambience already.
+    if (AudioManager& audio = AudioManager::GetInstance(); audio.GetAmbience() == kMapAmbience)
+        audio.ClearAmbience();
     m_controller.reset();
     m_host->RemoveChild(m_touchInput.Get());
     m_camera.reset();
@@ -242,6 +248,9 @@ void MapScreen::RunPendingAction()
 
 void MapScreen::SetMap(int32_t _action)
 {
+    // The summaries' clips are not needed on the map.
+    for (int32_t sound = kSummarySounds[0]; sound <= kSummarySounds[1]; ++sound)
+        AudioManager::GetInstance().UnloadSound(sound);
     m_pendingAction = _action;
     if (m_mapManager != nullptr) {
         m_mapManager.reset();

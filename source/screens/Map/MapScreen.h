@@ -18,6 +18,8 @@ class TouchInputManager;
 // its view controller. Made when the map screen shows, deleted when it has gone.
 class MapManager : public IMapController {
 public:
+    // The jungle ambience plays while the map is shown.
+    static constexpr int32_t kMapAmbience = 191;
     // _startMode: the screen's pending action when the map is built.
     MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMode);
     ~MapManager() override;
@@ -64,6 +66,8 @@ public:
         eAction_GuestBirdInfo = 9,
     };
     static constexpr int32_t kMapMusic = 6;
+    // The first and last clip of the level summaries.
+    static constexpr int32_t kSummarySounds[2] = {338, 342};
     // The storage-space warning shows at most once a day.
     static constexpr uint32_t kSpaceWarningSeconds = 86400;
 
