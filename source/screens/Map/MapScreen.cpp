@@ -252,6 +252,7 @@ void MapScreen::SetMap(int32_t _action)
     for (int32_t sound = kSummarySounds[0]; sound <= kSummarySounds[1]; ++sound)
         AudioManager::GetInstance().UnloadSound(sound);
     m_pendingAction = _action;
+    m_celebrateHardLevel = false;
     if (m_mapManager != nullptr) {
         m_mapManager.reset();
         BuildMapManager();

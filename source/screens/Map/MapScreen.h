@@ -85,7 +85,7 @@ public:
     // The application became active again: the storage-space warning may show again.
     void OnApplicationActive() { m_spaceWarningShown = false; }
 
-    // The action for the next update; a shown map is rebuilt at once with it.
+    // The action for the next update (and no celebration); a shown map is rebuilt at once with it.
     void SetMap(int32_t _action);
     // After a level: walk on when the player stands at the frontier.
     void QueueMoveIfAtFrontier();
@@ -94,6 +94,7 @@ public:
     void QueueUpdatePopup() { m_pendingAction = eAction_UpdatePopup; }
     // A hard level was won for the first time: its celebration plays before the action.
     void QueueHardLevelCelebration() { m_celebrateHardLevel = true; }
+    bool IsHardLevelCelebrationQueued() const { return m_celebrateHardLevel; }
 
     int32_t GetPendingAction() const { return m_pendingAction; }
     MapManager* GetMapManager() const { return m_mapManager.get(); }
