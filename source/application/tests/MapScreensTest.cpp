@@ -163,6 +163,9 @@ protected:
 
 TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceForGood)
 {
+    ASSERT_NE(Gate(), nullptr);
+    EXPECT_EQ(Gate()->goldPrice, 90u) << "the shipped settings' price of area 3";
+    EXPECT_EQ(Gate()->waitSeconds, 43200u) << "and its wait";
     ReachGate(120, 86400 + 3600 + 60 + 1);
     Player().GetGoldCurrency().Set(100);
     GateScreen* gate = ShowGate();

@@ -7,6 +7,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
+#include "source/Questbook/ChapterData.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -131,7 +132,15 @@ MapScreen::~MapScreen()
 void MapScreen::OnTransitionInStarted()
 {
     Screen::OnTransitionInStarted();
-    m_active = true;
+    if (!m_active) {
+        // The win-streak counter belongs to the level's HUD, not the map's.
+        Scene* hud = Hud::GetInstance().GetLayout();
+        if (Widget* counter = hud != nullptr ? hud->FindWidget("game_winstreak_counter_comp") : nullptr)
+            counter->SetVisible(false);
+        m_active = true;
+    }
+    if (const std::shared_ptr<Questbook::ChapterData> chapters = Questbook::ChapterData::GetInstance())
+        chapters->RefreshCompletedCount();
 }
 
 void MapScreen::OnTransitionInDone()
