@@ -8,6 +8,9 @@
 #include "engine/Core/Time.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
@@ -358,6 +361,46 @@ TEST_F(MapScreensTest, TheStorageWarningShowsOnceUntilTheGameIsActiveAgainAndNot
     EXPECT_EQ(warnings(), 0) << "not again before the game is active again";
     AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
     EXPECT_EQ(warnings(), 0) << "active again, but within a day of the last";
+}
+
+TEST_F(MapScreensTest, RemoteEventsAreReadAgainOnlyWhileTheMapIsFullyShown)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    EventService* events = EventService::Find();
+    ASSERT_NE(events, nullptr);
+    events->RefreshFromRemoteSettings();
+    EXPECT_FALSE(events->IsRefreshPending()) << "read at once on the map";
+    LeaveMap();
+    events->RefreshFromRemoteSettings();
+    EXPECT_TRUE(events->IsRefreshPending()) << "held while the map is away";
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_TRUE(Until([&] { return !events->IsRefreshPending(); }, 10)) << "read once the map is back";
+}
+
+TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
+{
+    EventService* events = EventService::Find();
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(events->GetSaveData(), nullptr);
+    auto* wanted = new EventWantedPigsProperties();
+    wanted->SetEventType("Wanted_Pigs");
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    wanted->SetTimes(now - 60, now + 3600);
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetLevelUnlocked(1);
+    wanted->pigs = {"pig_one"};
+    events->AddEvent(wanted);
+    events->GetSaveData()->SetWantedPigsLevelNumber(3);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    ASSERT_NE(controller.GetWantedPigMarker(), nullptr);
+    EXPECT_FLOAT_EQ(controller.GetWantedPigMarker()->GetPosition().y, controller.GetLevelPoint(3).y);
+    EXPECT_EQ(controller.GetWantedPigMarker()->GetNode()->GetParent(), controller.GetView().GetAvatarLayer());
+
+    events->RemoveAllEvents();
+    controller.RefreshWantedPigMarker();
+    EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "no event, no mark";
 }
 
 TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)

@@ -125,6 +125,7 @@ MapScreen::MapScreen()
 
 MapScreen::~MapScreen()
 {
+    UnblockEventRefresh();
     StopListeningForSpace();
     m_mapManager.reset();
 }
@@ -146,12 +147,32 @@ void MapScreen::OnTransitionInStarted()
 void MapScreen::OnTransitionInDone()
 {
     Screen::OnTransitionInDone();
+    UnblockEventRefresh();
     if (m_listeningForSpace)
         return;
     AppLifecycleEvents::GetInstance()->onBecameActive->Connect({this, &MapScreen::OnApplicationActive});
     if (auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>())
         downloader->m_onNotEnoughSpace.Connect({this, &MapScreen::OnNotEnoughSpace});
     m_listeningForSpace = true;
+}
+
+void MapScreen::OnTransitionOutStarted()
+{
+    Screen::OnTransitionOutStarted();
+    EventService* events = EventService::Find();
+    if (events != nullptr && !m_eventRefreshBlocked) {
+        events->BlockRefresh();
+        m_eventRefreshBlocked = true;
+    }
+}
+
+void MapScreen::UnblockEventRefresh()
+{
+    if (!m_eventRefreshBlocked)
+        return;
+    m_eventRefreshBlocked = false;
+    if (EventService* events = EventService::Find())
+        events->UnblockRefresh();
 }
 
 void MapScreen::OnTransitionOutDone()

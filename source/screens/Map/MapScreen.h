@@ -81,6 +81,7 @@ public:
     bool Update() override;
     void OnTransitionInStarted() override;
     void OnTransitionInDone() override;
+    void OnTransitionOutStarted() override;
     void OnTransitionOutDone() override;
     // The application became active again: the storage-space warning may show again.
     void OnApplicationActive() { m_spaceWarningShown = false; }
@@ -112,6 +113,7 @@ private:
     void StartServices();
     void OnNotEnoughSpace();
     void StopListeningForSpace();
+    void UnblockEventRefresh();
 
     Engine::SharedPtr<Engine::Node> m_mapHost;
     std::unique_ptr<MapManager> m_mapManager;
@@ -120,6 +122,8 @@ private:
     bool m_celebrateHardLevel = false;
     bool m_active = false;
     bool m_listeningForSpace = false;
+    // The remote events are read again only while the map is fully shown.
+    bool m_eventRefreshBlocked = false;
     bool m_spaceWarningShown = false;
     uint32_t m_lastSpaceWarning = 0;
 };
