@@ -2,8 +2,8 @@
 
 namespace Kelvane::Fizzgrove {
 
-MovablePlayerAvatar::MovablePlayerAvatar(uint32_t _pictureId, const Engine::Vec2& _viewOffset)
-    : MapAvatar(_pictureId, _viewOffset)
+MovablePlayerAvatar::MovablePlayerAvatar(uint32_t _pictureId, const Engine::Vec2& _viewOffset, bool _animated)
+    : MapAvatar(_pictureId, _viewOffset, _animated)
 {
 }
 
@@ -27,6 +27,7 @@ void MovablePlayerAvatar::MoveAlongPath(const std::vector<Engine::Vec2>& _points
 
 void MovablePlayerAvatar::Update(uint32_t _dt)
 {
+    m_view.Animate(_dt);
     if (!m_walking)
         return;
     m_elapsed = _dt > m_duration - m_elapsed ? m_duration : m_elapsed + _dt;
@@ -58,7 +59,7 @@ void MovablePlayerAvatar::Hide()
 }
 
 WantedPigMapMarker::WantedPigMapMarker()
-    : MovablePlayerAvatar(kPictureId, Engine::Vec2(0.0f, -100.0f))
+    : MovablePlayerAvatar(kPictureId, Engine::Vec2(0.0f, -100.0f), true)
 {
 }
 

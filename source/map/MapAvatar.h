@@ -40,7 +40,8 @@ protected:
 
 class MovablePlayerAvatar : public MapAvatar<MapAvatarModel, MapAvatarView> {
 public:
-    explicit MovablePlayerAvatar(uint32_t _pictureId, const Engine::Vec2& _viewOffset = Engine::Vec2(0.0f, 0.0f));
+    explicit MovablePlayerAvatar(uint32_t _pictureId, const Engine::Vec2& _viewOffset = Engine::Vec2(0.0f, 0.0f),
+                                 bool _animated = false);
 
     void Update(uint32_t _dt) override;
     void MoveAlongPath(const std::vector<Engine::Vec2>& _points, uint32_t _durationMs) override;
@@ -50,6 +51,7 @@ public:
     void SetPosition(const Engine::Vec2& _position);
     // The view's root node, retained for the caller.
     Engine::SharedPtr<Engine::Node> GetNode() const { return Engine::SharedPtr<Engine::Node>(m_view.GetNode()); }
+    const MapAvatarView& GetView() const { return m_view; }
 
     const Engine::Vec2& GetPosition() const { return m_position; }
     bool IsWalking() const { return m_walking; }

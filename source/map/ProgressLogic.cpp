@@ -11,6 +11,7 @@
 #include "source/state/RemoteSettingAt.h"
 
 #include <iterator>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -196,6 +197,10 @@ void ProgressLogic::ApplyRemoteMapSettings()
             area->gate->areaId = id;
             area->gate->goldPrice = next->GetRequirement().GetGold();
             area->gate->friendsRequired = kGateFriendSlots;
+            // The gate's waiting time sits beside the next area's price: "wait", in seconds.
+            const std::string nextId = std::to_string(id + 1);
+            const Json::Value& wait = RemoteSettingAt({"maps", "map_base", "area", nextId.c_str(), "wait"});
+            area->gate->waitSeconds = wait.isUInt() ? wait.asUInt() : 0;
         }
     }
 }

@@ -2,10 +2,15 @@
 // popup paid with gold and the area it opens, and the interstitial after a quit level.
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
+#include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/Time.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
@@ -25,6 +30,8 @@
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
@@ -159,6 +166,9 @@ protected:
 
 TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceForGood)
 {
+    ASSERT_NE(Gate(), nullptr);
+    EXPECT_EQ(Gate()->goldPrice, 90u) << "the shipped settings' price of area 3";
+    EXPECT_EQ(Gate()->waitSeconds, 43200u) << "and its wait";
     ReachGate(120, 86400 + 3600 + 60 + 1);
     Player().GetGoldCurrency().Set(100);
     GateScreen* gate = ShowGate();
@@ -213,10 +223,15 @@ TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceF
 TEST_F(MapScreensTest, AGateWhoseTimeRanOutOffersTheConfirmButtonAndPriceZeroNeedsNoGold)
 {
     ReachGate(500, 3600);
+    GateRecord().fbIdTwo = "1002";
     Player().GetGoldCurrency().Set(0);
     GateScreen* gate = ShowGate();
     ASSERT_NE(gate, nullptr);
     EXPECT_FALSE(gate->IsUnlockable());
+    // Only the friend who helped has a picture, asked for in that friend's slot.
+    EXPECT_TRUE(Visible(gate, "friend_two", "icon_check"));
+    EXPECT_EQ((std::array<bool, 3>{gate->HasFriendPicture(0), gate->HasFriendPicture(1), gate->HasFriendPicture(2)}),
+              (std::array<bool, 3>{false, true, false}));
     // The waiting time runs out while the popup is up: the next frame offers the confirm button.
     GateRecord().unlockTimestamp = uint32_t(Engine::Time::Now());
     m_app->Update(16.0f);
@@ -234,6 +249,8 @@ TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextL
 {
     MapScreen* first = ShowMap();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(AudioManager::GetInstance().GetAmbience(), MapManager::kMapAmbience);
+    EXPECT_TRUE(AudioManager::GetInstance().IsAmbiencePlaying());
     // Level 1's marker starts clear of the HUD's bottom bar (100 of the layout's 1040 pixels),
     // where a finger can tap it.
     MapLevelGraphicsNode* marker = first->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
@@ -241,6 +258,7 @@ TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextL
     const float markerY = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f)).y;
     EXPECT_LT(markerY, float(Engine::GetScreenHeight()) * (1.0f - 130.0f / 1040.0f));
     LeaveMap();
+    EXPECT_EQ(AudioManager::GetInstance().GetAmbience(), -1) << "the map's ambience goes with it";
     // Level 1 won: the map finds it completed and opens level 2.
     ProgressLogic::GetInstance().SetCurrentLocation(kWorld, 1);
     World().SetStars(kWorld, 1, 3);
@@ -267,11 +285,133 @@ TEST_F(MapScreensTest, TheAreasLastLevelWonOpensTheGatePopupOnTheMap)
     ProgressLogic::GetInstance().SetCurrentLocation(kWorld, int32_t(kFirstLevelBehindTheGate - 1));
     for (uint32_t level = 1; level < kFirstLevelBehindTheGate; ++level)
         World().SetStars(kWorld, level, 1);
-    ASSERT_NE(ShowMap(), nullptr);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(Until([] { return Front<GateScreen>() != nullptr; }, 400));
     EXPECT_EQ(Front<GateScreen>()->GetGate(), Gate());
     EXPECT_EQ(GateRecord().state, 1) << "reached, its time running";
     EXPECT_TRUE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+
+    // Paid: the new area is announced; once that closes the map pans to the first level
+    // behind the gate, the gate opens there, and the avatar walks on to that level.
+    Player().GetGoldCurrency().Set(200);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    controller.SetViewOffset(Engine::Vec2(0.0f, 0.0f));
+    const Engine::Vec2 startOffset = controller.GetViewOffset();
+    Front<GateScreen>()->BuyWithGold(Engine::String::Empty);
+    ASSERT_TRUE(Until([] { return Front<AreaUnlockedScreen>() != nullptr; }));
+    Front<AreaUnlockedScreen>()->OnBack(Engine::String::Empty);
+    ASSERT_TRUE(Until([&] { return controller.GetMapAnimation() != nullptr; }, 200)) << "the gate opens on the map";
+    // Panned toward the level behind the gate as far as the view scrolls (offline the new
+    // area's tiles are not installed, and the view stops below them).
+    const Engine::Vec2 panned = controller.GetViewOffset();
+    EXPECT_LT(panned.y, startOffset.y) << "moved up the map";
+    controller.SetViewOffset(
+        Engine::Vec2(0.0f, controller.GetLevelPoint(kFirstLevelBehindTheGate).y + MapViewController::kStartLevelMargin));
+    EXPECT_FLOAT_EQ(controller.GetViewOffset().y, panned.y);
+    ASSERT_TRUE(Until([] { return Front<LevelInfoScreen>() != nullptr; }, 400)) << "then its information";
+    EXPECT_EQ(Front<LevelInfoScreen>()->GetLevel()->GetNumber(), kFirstLevelBehindTheGate);
+    EXPECT_EQ(controller.GetMapAnimation(), nullptr) << "played once and gone";
+    EXPECT_FALSE(World().IsLevelLocked(kWorld, kFirstLevelBehindTheGate));
+    const Engine::Vec2 avatar = controller.GetPlayerAvatar()->GetPosition();
+    EXPECT_FLOAT_EQ(avatar.y, controller.GetLevelPoint(kFirstLevelBehindTheGate).y);
+    EXPECT_EQ(Player().GetGold(), 80) << "the price was taken once";
+}
+
+TEST_F(MapScreensTest, AHardLevelsFirstWinIsCelebratedOnItsMarkerBeforeTheWalk)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    ProgressLogic::GetInstance().SetCurrentLocation(kWorld, 1);
+    World().SetStars(kWorld, 1, 3);
+    auto* cached = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    ASSERT_NE(cached, nullptr);
+    cached->QueueHardLevelCelebration();
+    MapScreen* map = ShowMap();
+    ASSERT_EQ(map, cached);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    ASSERT_TRUE(Until([&] { return controller.GetMapAnimation() != nullptr; }, 60)) << "celebrated first";
+    EXPECT_FLOAT_EQ(controller.GetMapAnimation()->GetTransform()->GetPosition().y, controller.GetLevelPoint(1).y)
+        << "on the won level";
+    EXPECT_FLOAT_EQ(controller.GetPlayerAvatar()->GetPosition().y, controller.GetLevelPoint(1).y) << "not walked yet";
+    ASSERT_TRUE(Until([] { return Front<LevelInfoScreen>() != nullptr; }, 400)) << "then the walk to level 2";
+    EXPECT_EQ(Front<LevelInfoScreen>()->GetLevel()->GetNumber(), 2u);
+    EXPECT_EQ(controller.GetMapAnimation(), nullptr);
+}
+
+TEST_F(MapScreensTest, TheStorageWarningShowsOnceUntilTheGameIsActiveAgainAndNotTwiceADay)
+{
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+    ASSERT_NE(downloader, nullptr);
+    const auto warnings = [&] {
+        int shown = 0;
+        downloader->m_onNotEnoughSpace.Emit();
+        downloader->m_onNotEnoughSpace.Emit();
+        if (Until([] { return Front<NoConnectionPopup>() != nullptr; }, 120)) {
+            ++shown;
+            EXPECT_EQ(Front<NoConnectionPopup>()->GetVariant(), NoConnectionPopup::eVariant_NewContentFailed);
+            Hud::GetInstance().PopScreen(true);
+            Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); });
+        }
+        return shown;
+    };
+    EXPECT_EQ(warnings(), 1) << "two signals, one warning";
+    EXPECT_EQ(warnings(), 0) << "not again before the game is active again";
+    AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
+    EXPECT_EQ(warnings(), 0) << "active again, but within a day of the last";
+}
+
+TEST_F(MapScreensTest, RemoteEventsAreReadAgainOnlyWhileTheMapIsFullyShown)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    EventService* events = EventService::Find();
+    ASSERT_NE(events, nullptr);
+    events->RefreshFromRemoteSettings();
+    EXPECT_FALSE(events->IsRefreshPending()) << "read at once on the map";
+    LeaveMap();
+    events->RefreshFromRemoteSettings();
+    EXPECT_TRUE(events->IsRefreshPending()) << "held while the map is away";
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_TRUE(Until([&] { return !events->IsRefreshPending(); }, 10)) << "read once the map is back";
+}
+
+TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
+{
+    EventService* events = EventService::Find();
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(events->GetSaveData(), nullptr);
+    auto* wanted = new EventWantedPigsProperties();
+    wanted->SetEventType("Wanted_Pigs");
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    wanted->SetTimes(now - 60, now + 3600);
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetLevelUnlocked(1);
+    wanted->pigs = {"pig_one"};
+    events->AddEvent(wanted);
+    events->GetSaveData()->SetWantedPigsLevelNumber(3);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    ASSERT_NE(controller.GetWantedPigMarker(), nullptr);
+    EXPECT_FLOAT_EQ(controller.GetWantedPigMarker()->GetPosition().y, controller.GetLevelPoint(3).y);
+    EXPECT_EQ(controller.GetWantedPigMarker()->GetNode()->GetParent(), controller.GetView().GetAvatarLayer());
+
+    events->RemoveAllEvents();
+    controller.RefreshWantedPigMarker();
+    EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "no event, no mark";
+}
+
+TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)
+{
+    Player().AddPendingEventReward(99, "gold", 100, 0);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }))
+        << "not asked for at every idle moment";
+    ASSERT_TRUE(Player().HasPendingEventRewards());
+    EXPECT_EQ(Player().GetFirstPendingEventReward()->type, 99) << "kept";
 }
 
 TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusicComesBack)

@@ -9,6 +9,8 @@ namespace {
 
 Engine::Vec2 NodePosition(Engine::Node* _node)
 {
+    if (_node->GetTransform() == nullptr)
+        return Engine::Vec2(0.0f, 0.0f); // never moved
     const Engine::Vec3& p = _node->GetTransform()->GetPosition();
     return Engine::Vec2(p.x, p.y);
 }
@@ -67,6 +69,17 @@ TEST(MapAvatarTest, TheWantedPigIsDrawnAboveItsPointAndLeavesTheMap)
     EXPECT_FLOAT_EQ(NodePosition(marker.GetNode().Get()).x, 10.0f);
     EXPECT_FLOAT_EQ(NodePosition(marker.GetNode().Get()).y, -80.0f);
     EXPECT_FLOAT_EQ(marker.GetPosition().y, 20.0f);
+
+    // The pig hops on the spot (its root stays on its point); the player's avatar stands still.
+    MovablePlayerAvatar player(0x6A7A3E11);
+    marker.Update(MapAvatarView::kHopMs / 2);
+    player.Update(MapAvatarView::kHopMs / 2);
+    EXPECT_FLOAT_EQ(NodePosition(marker.GetView().GetPicture()).y, -MapAvatarView::kHopHeight) << "top of the hop";
+    EXPECT_FLOAT_EQ(NodePosition(marker.GetNode().Get()).y, -80.0f);
+    EXPECT_FLOAT_EQ(NodePosition(player.GetView().GetPicture()).y, 0.0f);
+    marker.Update(MapAvatarView::kHopMs * 3 + MapAvatarView::kHopMs / 2);
+    EXPECT_NEAR(NodePosition(marker.GetView().GetPicture()).y, 0.0f, 1e-3f) << "landed, however long the frame";
+
     marker.Hide();
     EXPECT_FALSE(marker.GetNode()->IsVisible());
     marker.RemoveFromMap();

@@ -5,6 +5,7 @@
 #include "engine/Spine/SpineObject.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/game/Characters/FlashPlayerNodeMapMarkers.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
@@ -218,6 +219,29 @@ void MapLevelGraphicsNode::OnAnimationFinished(Engine::FlashPlayerNode* _node)
     m_picture->SetVisible(true);
     if (Button::s_playSound != nullptr)
         Button::s_playSound(kRevealSound);
+    if (m_burstPending) {
+        StartBurst();
+        m_burstPending = false;
+    }
+}
+
+void MapLevelGraphicsNode::StartBurst()
+{
+    // Read once: many markers share it. A missing file is logged by the reader and
+    // leaves the map without bursts.
+    static Engine::ParticleEffectDesc desc;
+    static const bool read = ParticleEffectLibrary::ReadDescription(kBurstFile, desc);
+    if (!read)
+        return;
+    if (m_burst != nullptr)
+        m_burst->RemoveFromParent();
+    m_burst = new Engine::ParticleEffectSet("map_level_burst", ToParticlePoint(Engine::Vec2(0.0f, 0.0f)), desc,
+                                            kBurstParticleId, true, Engine::Vec2(0.0f, -1.0f),
+                                            ParticleEffectLibrary::GetParticleScale());
+    m_burst->SetVisible(true);
+    m_burst->m_emitting = true;
+    m_burst->m_emitTimeLeft = kBurstEmitMs;
+    m_picture->AddChild(m_burst);
 }
 
 bool MapLevelGraphicsNode::Update()

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace Kelvane::Engine {
+class ParticleEffectSet;
+}
+
 namespace Kelvane::Fizzgrove {
 
 class FlashPlayerNodeMapLevel;
@@ -85,10 +89,16 @@ public:
     MapPicture* GetStarPlate() const { return m_starPlate.Get(); }
     uint32_t GetPictureId() const { return m_pictureId; }
     bool IsBurstPending() const { return m_burstPending; }
+    // The particle burst of the unlock, while it has one; its description file and picture.
+    Engine::ParticleEffectSet* GetBurst() const { return m_burst; }
+    static constexpr const char* kBurstFile = "effects/fx_map_level_burst.itx";
+    static constexpr uint32_t kBurstParticleId = 0x4E7B1C90;
+    static constexpr int32_t kBurstEmitMs = 1000;
     bool IsAttractAttached() const { return m_attractAttached; }
     float GetScale() const { return m_scale; }
 
 private:
+    void StartBurst();
     Engine::Rect NodeRect() const;
 
     IMapLevelNodeListener* m_listener;
@@ -104,6 +114,7 @@ private:
     Engine::SharedPtr<FlashPlayerNodeMapNodeAttract> m_attract;
     uint32_t m_pictureId = 0xD5719662;
     bool m_burstPending = false;
+    Engine::ParticleEffectSet* m_burst = nullptr; // a child of the picture
     bool m_attractAttached = false;
     bool m_highlighted = false;
     bool m_hardLevel = false;

@@ -413,11 +413,17 @@ TEST_F(SummaryWorldTest, TheLastLevelBeforeAClosedGateShowsTheGateStartsItsWaitO
     for (uint32_t number = 1; number < 8; ++number)
         world.UpdateLevelRecord(Won(number));
     LevelSummaryResult last = Won(8);
+    last.hardLevel = true;
     stats.clear();
     const uint32_t savesBefore = CloudSaves();
     EXPECT_EQ(world.UpdateLevelRecord(last), 3);
     EXPECT_TRUE(stats.empty()) << "a closed gate unlocks nothing";
     EXPECT_EQ(ContinueAfter(last, 3), MapScreen::eAction_GatePopup);
+    const auto celebrated = [] {
+        auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+        return map != nullptr && map->IsHardLevelCelebrationQueued();
+    };
+    EXPECT_TRUE(celebrated()) << "the hard level's first win";
     const GateProgress& gate = Player().GetWorldProgress().GetMapProgress(1)->GetAreaProgress(2)->gate;
     const uint32_t opensAt = gate.unlockTimestamp;
     EXPECT_NE(opensAt, 0u);
@@ -425,6 +431,7 @@ TEST_F(SummaryWorldTest, TheLastLevelBeforeAClosedGateShowsTheGateStartsItsWaitO
     EXPECT_EQ(CloudSaves(), savesBefore + 1);
 
     EXPECT_EQ(ContinueAfter(last, 0), MapScreen::eAction_GatePopup) << "the gate shows again";
+    EXPECT_FALSE(celebrated()) << "a replay is not celebrated";
     EXPECT_EQ(gate.unlockTimestamp, opensAt) << "its wait starts once";
 }
 

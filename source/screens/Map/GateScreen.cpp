@@ -2,6 +2,7 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
+#include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/Localization/Localization.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -18,7 +19,9 @@
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
+#include "source/state/SocialPictureUrl.h"
 
 #include <string>
 
@@ -133,8 +136,11 @@ void GateScreen::Bind()
     }
     for (size_t slot = 0; slot < 3; ++slot) {
         auto* friendSlot = dynamic_cast<Dialog*>(root->FindWidget(kFriendSlots[slot]));
+        const bool helped = helpers[slot] != nullptr && !helpers[slot]->IsEmpty();
         if (Widget* check = friendSlot != nullptr ? friendSlot->FindWidget("icon_check") : nullptr)
-            check->SetVisible(helpers[slot] != nullptr && !helpers[slot]->IsEmpty());
+            check->SetVisible(helped);
+        if (Widget* placeholder = friendSlot != nullptr && helped ? friendSlot->FindWidget("player_avatar") : nullptr)
+            ShowFriendPicture(m_friendPictures[slot], *placeholder, *helpers[slot]);
     }
     const char* timeNames[] = {"label_days", "label_hours", "label_minutes"};
     for (size_t i = 0; i < m_timeLabels.size(); ++i)
@@ -150,8 +156,40 @@ void GateScreen::Bind()
     ShowTimes(uint32_t(Engine::Time::Now()));
 }
 
+GateScreen::~GateScreen()
+{
+    ReleaseFriendPictures();
+}
+
+void GateScreen::ShowFriendPicture(FriendPicture& _picture, Widget& _placeholder, const Engine::String& _socialId)
+{
+    const Engine::Rect area = _placeholder.GetContentRect();
+    const float width = area.maxX - area.minX;
+    const float height = area.maxY - area.minY;
+    _picture.drawer = new Engine::TextureDrawerImageDelayed(-width / 2.0f, -height / 2.0f, width, height);
+    _placeholder.AddChild(_picture.drawer);
+    _picture.image = std::make_unique<LeaderboardScreenImage>();
+    _picture.image->SetImageDrawer(_picture.drawer);
+    std::string url;
+    GetSocialPictureUrl(_socialId.CStr(), true, url);
+    _picture.image->SetName(url);
+}
+
+void GateScreen::ReleaseFriendPictures()
+{
+    for (FriendPicture& picture : m_friendPictures) {
+        if (picture.image != nullptr)
+            picture.image->SetImageDrawer(nullptr);
+        if (picture.drawer != nullptr && picture.drawer->GetParent() != nullptr)
+            picture.drawer->GetParent()->RemoveChild(picture.drawer);
+        picture.image.reset();
+        picture.drawer = nullptr;
+    }
+}
+
 void GateScreen::Unbind()
 {
+    ReleaseFriendPictures();
     if (m_closeButton != nullptr)
         m_closeButton->m_clickSignal.Disconnect({this, &GateScreen::OnBack});
     if (m_unlockConfirm != nullptr)

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+namespace Kelvane::Engine {
+class TextureDrawerImageDelayed;
+}
+
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class LeaderboardScreenImage;
 class Dialog;
 class GateProgress;
 class ProgressLogic;
@@ -26,11 +31,14 @@ public:
     static constexpr uint32_t kGoldPulseMs = 1000;
 
     GateScreen();
+    ~GateScreen() override;
 
     // The gate to show; without one the gate of the player's area shows.
     void SetGate(std::shared_ptr<MapGate> _gate);
     const std::shared_ptr<MapGate>& GetGate() const { return m_gate; }
     bool IsUnlockable() const { return m_unlockable; }
+    // The slot asks for the picture of the friend who helped there.
+    bool HasFriendPicture(size_t _slot) const { return m_friendPictures[_slot].drawer != nullptr; }
 
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
@@ -67,6 +75,16 @@ private:
     TextLabel* m_goldLabel = nullptr;
     std::array<TextLabel*, 3> m_timeLabels{};
     std::array<Engine::Node*, 2> m_colons{};
+    // The pictures of the friends who helped, over the slots' placeholders.
+    struct FriendPicture {
+        std::unique_ptr<LeaderboardScreenImage> image;
+        Engine::TextureDrawerImageDelayed* drawer = nullptr;
+    };
+    std::array<FriendPicture, 3> m_friendPictures;
+
+    void ShowFriendPicture(FriendPicture& _picture, Widget& _placeholder, const Engine::String& _socialId);
+    // Before the layout's nodes go: the downloads stop filling their drawers.
+    void ReleaseFriendPictures();
     bool m_unlockable = false;
 };
 

@@ -1,8 +1,14 @@
 #include "source/screens/Map/MapScreen.h"
 
+#include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Time.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeExtents.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
+#include "source/Questbook/ChapterData.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
@@ -12,9 +18,13 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/sales/SalesManager.h"
 
 #include <algorithm>
 
@@ -65,10 +75,16 @@ MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMo
     // Last child: the window offers a touch to the nodes drawn last first, and the map's
     // touches go to its handler before any node of the view.
     m_host->AddChild(m_touchInput.Get());
+    AudioManager& audio = AudioManager::GetInstance();
+    audio.SetAmbience(kMapAmbience);
+    audio.StartAmbience();
 }
 
 MapManager::~MapManager()
 {
+    // The next screen may have chosen its own ambience already.
+    if (AudioManager& audio = AudioManager::GetInstance(); audio.GetAmbience() == kMapAmbience)
+        audio.ClearAmbience();
     m_controller.reset();
     m_host->RemoveChild(m_touchInput.Get());
     m_camera.reset();
@@ -109,20 +125,84 @@ MapScreen::MapScreen()
 
 MapScreen::~MapScreen()
 {
+    UnblockEventRefresh();
+    StopListeningForSpace();
     m_mapManager.reset();
 }
 
 void MapScreen::OnTransitionInStarted()
 {
     Screen::OnTransitionInStarted();
-    m_active = true;
+    if (!m_active) {
+        // The win-streak counter belongs to the level's HUD, not the map's.
+        Scene* hud = Hud::GetInstance().GetLayout();
+        if (Widget* counter = hud != nullptr ? hud->FindWidget("game_winstreak_counter_comp") : nullptr)
+            counter->SetVisible(false);
+        m_active = true;
+    }
+    if (const std::shared_ptr<Questbook::ChapterData> chapters = Questbook::ChapterData::GetInstance())
+        chapters->RefreshCompletedCount();
+}
+
+void MapScreen::OnTransitionInDone()
+{
+    Screen::OnTransitionInDone();
+    UnblockEventRefresh();
+    if (m_listeningForSpace)
+        return;
+    AppLifecycleEvents::GetInstance()->onBecameActive->Connect({this, &MapScreen::OnApplicationActive});
+    if (auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>())
+        downloader->m_onNotEnoughSpace.Connect({this, &MapScreen::OnNotEnoughSpace});
+    m_listeningForSpace = true;
+}
+
+void MapScreen::OnTransitionOutStarted()
+{
+    Screen::OnTransitionOutStarted();
+    EventService* events = EventService::Find();
+    if (events != nullptr && !m_eventRefreshBlocked) {
+        events->BlockRefresh();
+        m_eventRefreshBlocked = true;
+    }
+}
+
+void MapScreen::UnblockEventRefresh()
+{
+    if (!m_eventRefreshBlocked)
+        return;
+    m_eventRefreshBlocked = false;
+    if (EventService* events = EventService::Find())
+        events->UnblockRefresh();
 }
 
 void MapScreen::OnTransitionOutDone()
 {
     Screen::OnTransitionOutDone();
+    StopListeningForSpace();
     m_mapManager.reset();
     m_active = false;
+}
+
+void MapScreen::StopListeningForSpace()
+{
+    if (!m_listeningForSpace)
+        return;
+    m_listeningForSpace = false;
+    AppLifecycleEvents::GetInstance()->onBecameActive->Disconnect({this, &MapScreen::OnApplicationActive});
+    if (auto* services = Crosslane_Legacy::ServiceManager::GetInstance()) {
+        if (auto* downloader = services->GetService<GameDownloader>())
+            downloader->m_onNotEnoughSpace.Disconnect({this, &MapScreen::OnNotEnoughSpace});
+    }
+}
+
+void MapScreen::OnNotEnoughSpace()
+{
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    if (m_spaceWarningShown || m_mapManager == nullptr || now - m_lastSpaceWarning < kSpaceWarningSeconds)
+        return;
+    m_mapManager->GetController().QueueNoConnectionPopup();
+    m_spaceWarningShown = true;
+    m_lastSpaceWarning = now;
 }
 
 bool MapScreen::Update()
@@ -131,6 +211,7 @@ bool MapScreen::Update()
     if (!m_active)
         return alive;
     if (m_mapManager == nullptr) {
+        StartServices();
         BuildMapManager();
         CheckProgress();
         AudioManager::GetInstance().PlayMusic(kMapMusic);
@@ -139,6 +220,31 @@ bool MapScreen::Update()
     RunPendingAction();
     m_mapManager->Update(Engine::GetFrameDelta());
     return alive;
+}
+
+void MapScreen::StartServices()
+{
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    if (TQNPlayer* player = logic.GetPlayer())
+        player->ListenToRemoteSettings(true);
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (auto* downloader = services->GetService<GameDownloader>(); downloader && downloader->HasPendingInstalls())
+        downloader->InstallPending(0);
+    auto* packs = services->GetService<DLCManager>();
+    if (packs != nullptr)
+        packs->Resume();
+    if (auto* mapPacks = services->GetService<MapDLCManager>())
+        mapPacks->Resume();
+    if (packs != nullptr && !packs->AreEnabledPacksMounted()) {
+        packs->MountEnabledPacks();
+        AudioManager::GetInstance().LoadRewardSounds();
+    }
+    if (auto* challenges = DailyChallengesSettings::Find())
+        challenges->UpdateState();
+    if (auto* sales = SalesManager::Find())
+        sales->UpdateCurrentSales();
+    if (auto* events = EventService::Find())
+        events->ApplyPlayerProgress();
 }
 
 void MapScreen::BuildMapManager()
@@ -153,6 +259,9 @@ void MapScreen::BuildMapManager()
 void MapScreen::RunPendingAction()
 {
     MapViewController& controller = m_mapManager->GetController();
+    if (m_celebrateHardLevel && m_pendingAction != eAction_HardLevelCelebration)
+        controller.QueueHardLevelCelebration();
+    m_celebrateHardLevel = false;
     switch (m_pendingAction) {
     case eAction_MoveToNextLevel:
     case eAction_MoveToNextLevelFrom: controller.QueueMoveToNextLevel(); break;
@@ -169,7 +278,11 @@ void MapScreen::RunPendingAction()
 
 void MapScreen::SetMap(int32_t _action)
 {
+    // The summaries' clips are not needed on the map.
+    for (int32_t sound = kSummarySounds[0]; sound <= kSummarySounds[1]; ++sound)
+        AudioManager::GetInstance().UnloadSound(sound);
     m_pendingAction = _action;
+    m_celebrateHardLevel = false;
     if (m_mapManager != nullptr) {
         m_mapManager.reset();
         BuildMapManager();

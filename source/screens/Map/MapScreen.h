@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
+#include "engine/Signals/SignalListener.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/screens/Map/MapCamera.h"
 #include "source/screens/Map/MapViewController.h"
@@ -17,6 +18,8 @@ class TouchInputManager;
 // its view controller. Made when the map screen shows, deleted when it has gone.
 class MapManager : public IMapController {
 public:
+    // The jungle ambience plays while the map is shown.
+    static constexpr int32_t kMapAmbience = 191;
     // _startMode: the screen's pending action when the map is built.
     MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMode);
     ~MapManager() override;
@@ -45,7 +48,7 @@ private:
 // the map and the screen the level's end returns to. Each showing builds a map
 // manager on its first update and each hiding deletes it. Other screens steer what
 // the map does next through its pending action. Cached by the HUD for the process.
-class MapScreen : public Engine::Screen {
+class MapScreen : public Engine::Screen, public Crosslane_Legacy::SignalListener {
     KELVANE_CLASS(MapScreen, Screen)
 
 public:
@@ -63,6 +66,10 @@ public:
         eAction_GuestBirdInfo = 9,
     };
     static constexpr int32_t kMapMusic = 6;
+    // The first and last clip of the level summaries.
+    static constexpr int32_t kSummarySounds[2] = {338, 342};
+    // The storage-space warning shows at most once a day.
+    static constexpr uint32_t kSpaceWarningSeconds = 86400;
 
     // Opens the level information of a chosen level; the application sets it (the
     // level's information popup lives above the screens).
@@ -73,15 +80,22 @@ public:
 
     bool Update() override;
     void OnTransitionInStarted() override;
+    void OnTransitionInDone() override;
+    void OnTransitionOutStarted() override;
     void OnTransitionOutDone() override;
+    // The application became active again: the storage-space warning may show again.
+    void OnApplicationActive() { m_spaceWarningShown = false; }
 
-    // The action for the next update; a shown map is rebuilt at once with it.
+    // The action for the next update (and no celebration); a shown map is rebuilt at once with it.
     void SetMap(int32_t _action);
     // After a level: walk on when the player stands at the frontier.
     void QueueMoveIfAtFrontier();
     void QueueAreaUnlockedIfAtFrontier(int32_t _areaId);
     void QueueGatePopup() { m_pendingAction = eAction_GatePopup; }
     void QueueUpdatePopup() { m_pendingAction = eAction_UpdatePopup; }
+    // A hard level was won for the first time: its celebration plays before the action.
+    void QueueHardLevelCelebration() { m_celebrateHardLevel = true; }
+    bool IsHardLevelCelebrationQueued() const { return m_celebrateHardLevel; }
 
     int32_t GetPendingAction() const { return m_pendingAction; }
     MapManager* GetMapManager() const { return m_mapManager.get(); }
@@ -94,12 +108,24 @@ private:
     void CheckProgress();
     void RunPendingAction();
     void BuildMapManager();
+    // The map's services, once a showing: settings follow, content packs install and
+    // mount, sales and daily challenges refresh, events see the player's progress.
+    void StartServices();
+    void OnNotEnoughSpace();
+    void StopListeningForSpace();
+    void UnblockEventRefresh();
 
     Engine::SharedPtr<Engine::Node> m_mapHost;
     std::unique_ptr<MapManager> m_mapManager;
     int32_t m_pendingAction = eAction_Initial;
     int32_t m_pendingParam = 0;
+    bool m_celebrateHardLevel = false;
     bool m_active = false;
+    bool m_listeningForSpace = false;
+    // The remote events are read again only while the map is fully shown.
+    bool m_eventRefreshBlocked = false;
+    bool m_spaceWarningShown = false;
+    uint32_t m_lastSpaceWarning = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

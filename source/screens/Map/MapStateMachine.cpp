@@ -14,8 +14,10 @@ MapStateMachine::MapStateMachine(IMapViewStateOwner* _owner) : m_owner(_owner)
     m_states[eState_MoveAvatar] = std::make_unique<MapMoveAvatarState>(this);
     m_states[eState_ShowScreen] = std::make_unique<MapShowScreenState>(this);
     m_states[eState_AdvertDisplaying] = std::make_unique<MapAdvertDisplayingState>(this);
-    // The celebration has no animation of its own yet: it ends at its first update.
-    m_states[eState_HardLevelCelebration] = std::make_unique<MapEndCommandState>(this);
+    m_states[eState_HardLevelCelebration] = std::make_unique<MapHardLevelCompletionCelebrationState>(this);
+    m_states[eState_PanAndZoom] = std::make_unique<MapPanAndZoomState>(this);
+    m_states[eState_GateScreen] = std::make_unique<MapGateScreenState>(this);
+    m_states[eState_GateUnlockedAnimation] = std::make_unique<MapPlayGateUnlockedAnimationState>(this);
     ChangeState(GetState(eState_UserInteraction));
 }
 
@@ -105,6 +107,25 @@ void MapStateMachine::ShowInterstitialAdvert()
 void MapStateMachine::PlayHardLevelCelebration()
 {
     Enter(eState_HardLevelCelebration);
+    static_cast<MapHardLevelCompletionCelebrationState*>(GetState(eState_HardLevelCelebration))->Start(0);
+}
+
+void MapStateMachine::PanTo(const Engine::Vec2& _offset, int32_t _durationMs)
+{
+    Enter(eState_PanAndZoom);
+    static_cast<MapPanAndZoomState*>(GetState(eState_PanAndZoom))->Start(_offset, _durationMs);
+}
+
+void MapStateMachine::PlayGateUnlockedAnimation(int32_t _areaId)
+{
+    Enter(eState_GateUnlockedAnimation);
+    static_cast<MapPlayGateUnlockedAnimationState*>(GetState(eState_GateUnlockedAnimation))->Start(_areaId);
+}
+
+void MapStateMachine::FollowGatePopup(int32_t _areaId)
+{
+    Enter(eState_GateScreen);
+    static_cast<MapGateScreenState*>(GetState(eState_GateScreen))->Start(_areaId);
 }
 
 bool MapStateMachine::OnTouchBegin(const Engine::Vec2& _position)

@@ -59,7 +59,12 @@ public:
     void MoveAvatar(IMapAvatar* _avatar, const std::vector<Engine::Vec2>& _path, int32_t _durationMs);
     // _data (may be null) passes to the state, which deletes it.
     void ShowScreen(int32_t _kind, int32_t* _data);
+    // Over the player's current level, the hard level just won.
     void PlayHardLevelCelebration();
+    void PanTo(const Engine::Vec2& _offset, int32_t _durationMs);
+    void PlayGateUnlockedAnimation(int32_t _areaId);
+    // After the gate popup of the area.
+    void FollowGatePopup(int32_t _areaId);
     void ShowMapTutorial(int32_t _tutorialId, bool _flag);
     void ShowSpecialScreen(int32_t _kind);
     void ShowInterstitialAdvert();
@@ -78,7 +83,6 @@ private:
     MapViewState* m_current = nullptr;
     MapViewState* m_previous = nullptr;
     IMapTouchHandlerListener* m_touchListener = nullptr;
-    // Null for the states no operation enters.
     std::array<std::unique_ptr<MapViewState>, eState_Count> m_states;
 };
 

@@ -29,6 +29,21 @@ bool PlayHardLevelCompletionCelebrationCommand::Execute()
     return true;
 }
 
+bool PanAndZoomCommand::Execute()
+{
+    m_machine->PanTo(m_offset, m_durationMs);
+    return true;
+}
+
+bool GateCommand::Execute()
+{
+    if (m_follow)
+        m_machine->FollowGatePopup(m_areaId);
+    else
+        m_machine->PlayGateUnlockedAnimation(m_areaId);
+    return true;
+}
+
 bool MapViewCommandQueue::RunNext()
 {
     if (m_commands.empty())
@@ -63,6 +78,21 @@ void MapViewCommandQueue::PushScreen(int32_t _kind, std::unique_ptr<int32_t> _da
 void MapViewCommandQueue::PushGateScreen(int32_t _areaId)
 {
     PushScreen(eScreen_Gate, std::make_unique<int32_t>(_areaId));
+}
+
+void MapViewCommandQueue::PushFollowGatePopup(int32_t _areaId)
+{
+    Push(std::make_unique<GateCommand>(m_machine, _areaId, true));
+}
+
+void MapViewCommandQueue::PushPanTo(const Engine::Vec2& _offset, int32_t _durationMs)
+{
+    Push(std::make_unique<PanAndZoomCommand>(m_machine, _offset, _durationMs));
+}
+
+void MapViewCommandQueue::PushGateUnlockedAnimation(int32_t _areaId)
+{
+    Push(std::make_unique<GateCommand>(m_machine, _areaId, false));
 }
 
 void MapViewCommandQueue::PushLevelInfo(int32_t _level)

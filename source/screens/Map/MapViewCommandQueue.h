@@ -70,6 +70,31 @@ public:
     bool Execute() override;
 };
 
+// Pans the view to an offset.
+class PanAndZoomCommand : public IMapViewCommand {
+public:
+    PanAndZoomCommand(MapStateMachine* _machine, const Engine::Vec2& _offset, int32_t _durationMs)
+        : IMapViewCommand(_machine), m_offset(_offset), m_durationMs(_durationMs) {}
+    bool Execute() override;
+
+private:
+    Engine::Vec2 m_offset;
+    int32_t m_durationMs;
+};
+
+// The gate of an area opens on the map (_follow false), or the map follows up the gate
+// popup of an area once it has closed (_follow true).
+class GateCommand : public IMapViewCommand {
+public:
+    GateCommand(MapStateMachine* _machine, int32_t _areaId, bool _follow)
+        : IMapViewCommand(_machine), m_areaId(_areaId), m_follow(_follow) {}
+    bool Execute() override;
+
+private:
+    int32_t m_areaId;
+    bool m_follow;
+};
+
 // The map's script: commands run one at a time, first pushed first, each when the
 // step before it has finished. Commands still queued when the queue goes are deleted
 // without running.
@@ -100,6 +125,10 @@ public:
     void PushMoveAvatar(IMapAvatar* _avatar, const std::vector<Engine::Vec2>& _path, int32_t _durationMs);
     void PushHardLevelCelebration();
     void PushGateScreen(int32_t _areaId);
+    // After the gate popup of the area has closed: an opened gate queues its sequence.
+    void PushFollowGatePopup(int32_t _areaId);
+    void PushPanTo(const Engine::Vec2& _offset, int32_t _durationMs);
+    void PushGateUnlockedAnimation(int32_t _areaId);
     // The location moves to the level on map 1, then its information opens.
     void PushLevelInfo(int32_t _level);
     void PushAreaUnlocked(int32_t _areaId);

@@ -1,13 +1,19 @@
 #include "source/screens/Map/MapViewController.h"
 
 #include "engine/Core/Log.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/GameScreen.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/view/MapPicture.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/EventReward/EventRewardScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
@@ -27,13 +33,14 @@ constexpr int32_t kWorldMapId = 1;
 constexpr int32_t kMaxMapId = 9;
 
 constexpr int32_t kControllerMapMusic = 6;
+constexpr int32_t kAnimationPlayOnce = 5;
+constexpr int32_t kPendingRewardKind = 24;
 
 // The classes of the queued screens that need no setting up.
 const char* QueuedScreenClass(int32_t _kind)
 {
     switch (_kind) {
     case MapViewCommandQueue::eScreen_Update: return "UpdatePopup";
-    case MapViewCommandQueue::eScreen_NoConnection: return "NoConnectionScreen";
     case MapViewCommandQueue::eScreen_Meta: return "InfiniteLevelInfoScreen";
     case MapViewCommandQueue::eScreen_GuestBirdInfo: return "GuestBirdInfoScreen";
     default: return nullptr;
@@ -123,6 +130,7 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
 
     m_avatar = std::make_unique<MovablePlayerAvatar>(kAvatarPictureId);
     m_view->GetAvatarLayer()->AddChild(m_avatar->GetNode().Get());
+    RefreshWantedPigMarker();
     if (ProgressLogic::GetInstance().HasPlayer())
         ProgressLogic::GetInstance().SavePlayer();
     m_machine->SnapTo(0.0f, -m_view->GetScroll());
@@ -136,6 +144,10 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
 MapViewController::~MapViewController()
 {
     ProgressLogic::GetInstance().GetLevelUnlockedChannel().Disconnect({this, &MapViewController::OnLevelUnlocked});
+    StopMapAnimation();
+    if (m_wantedPigMarker != nullptr)
+        m_wantedPigMarker->RemoveFromMap();
+    m_wantedPigMarker.reset();
     m_avatar.reset();
     if (m_touchInput != nullptr)
         m_touchInput->RemoveTouchHandler(m_touchHandler.get());
@@ -150,6 +162,8 @@ void MapViewController::Update(float _dt)
 {
     m_machine->Update(_dt);
     m_avatar->Update(uint32_t(std::max(_dt, 0.0f)));
+    if (m_wantedPigMarker != nullptr)
+        m_wantedPigMarker->Update(uint32_t(std::max(_dt, 0.0f)));
     // Only the idle map looks for work: a step entered directly runs to its end.
     if (m_polling && m_machine->IsInUserInteraction())
         NextCommand();
@@ -164,6 +178,11 @@ void MapViewController::NextCommand()
     if (TakeLevelQuit()) {
         m_polling = false;
         m_machine->ShowInterstitialAdvert();
+        return;
+    }
+    if (HasShowablePendingReward()) {
+        m_polling = false;
+        m_machine->ShowSpecialScreen(kPendingRewardKind);
         return;
     }
     if (m_commands->IsEmpty()) {
@@ -201,6 +220,8 @@ bool MapViewController::TakeLevelQuit() const
 IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown)
 {
     _shown = nullptr;
+    if (_kind == kPendingRewardKind)
+        return OpenPendingRewardScreen(_shown);
     const char* name = SpecialScreenClass(_kind);
     if (name == nullptr)
         return eSpecial_Nothing;
@@ -214,6 +235,36 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
     if (_shown == nullptr)
         return eSpecial_Retry;
     MarkSpecialScreen(_kind);
+    return eSpecial_Shown;
+}
+
+bool MapViewController::HasShowablePendingReward() const
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const PendingEventReward* first = player != nullptr ? player->GetFirstPendingEventReward() : nullptr;
+    return first != nullptr && !(m_unshowableReward && *m_unshowableReward == *first);
+}
+
+IMapViewStateOwner::eSpecialResult MapViewController::OpenPendingRewardScreen(Engine::Screen*& _shown)
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const PendingEventReward* first = player != nullptr ? player->GetFirstPendingEventReward() : nullptr;
+    if (first == nullptr)
+        return eSpecial_Nothing;
+    const char* name = first->type == PendingEventReward::kInfiniteLevelWeekly ? "InfiniteLevelCompleteScreen"
+                       : first->type == PendingEventReward::kLocalGuestBirdTier
+                               || first->type == PendingEventReward::kLocalGuestBirdBundle
+                           ? "GuestBirdInfoScreen"
+                           : nullptr;
+    if (name != nullptr && Hud::IsScreenClassName(name))
+        _shown = Hud::GetInstance().ShowScreenByClassName(name);
+    else if (!EventRewardScreen::GetKeyForPendingReward().IsEmpty())
+        _shown = EventRewardScreen::ShowForPendingReward();
+    if (_shown == nullptr) {
+        // Kept for a screen that can show it; the map stops asking for it meanwhile.
+        m_unshowableReward = *first;
+        Engine::LogError(("map: no screen shows a pending reward of type " + std::to_string(first->type)).c_str());
+    }
     return eSpecial_Shown;
 }
 
@@ -311,6 +362,14 @@ bool MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* _data)
         gate->SetGate(area->gate);
         return true;
     }
+    case MapViewCommandQueue::eScreen_NoConnection: {
+        // The storage-space warning: the popup's failed-new-content text.
+        NoConnectionPopup* popup = hud.ShowPopup<NoConnectionPopup>();
+        if (popup == nullptr)
+            return false;
+        popup->Setup(1, 3, true);
+        return true;
+    }
     case MapViewCommandQueue::eScreen_AreaUnlocked: {
         AreaUnlockedScreen* unlocked = hud.ShowPopup<AreaUnlockedScreen>();
         if (unlocked == nullptr)
@@ -371,7 +430,97 @@ void MapViewController::QueueAreaUnlockedThenMove(int32_t _areaId)
 void MapViewController::QueueGateScreen()
 {
     const WorldProgress* world = PlayerWorld();
-    m_commands->PushGateScreen(world != nullptr ? world->GetPosition().areaId : 0);
+    const int32_t area = world != nullptr ? world->GetPosition().areaId : 0;
+    m_commands->PushGateScreen(area);
+    m_commands->PushFollowGatePopup(area);
+}
+
+void MapViewController::OnGatePopupClosed(int32_t _areaId)
+{
+    const AreaTileInfo* area = m_model.FindAreaTile(uint32_t(_areaId));
+    if (area != nullptr && area->gate && area->gate->state == 2)
+        QueueGateOpened(_areaId);
+}
+
+void MapViewController::QueueGateOpened(int32_t _areaId)
+{
+    const uint32_t level = GetLevelBehindGate(_areaId);
+    if (level == 0)
+        return;
+    m_commands->PushPanTo(GetOffsetShowing(level), kGatePanMs);
+    m_commands->PushGateUnlockedAnimation(_areaId);
+    QueueMoveToNextLevel();
+}
+
+uint32_t MapViewController::GetLevelBehindGate(int32_t _areaId) const
+{
+    const AreaTileInfo* area = m_model.FindAreaTile(uint32_t(_areaId));
+    if (area == nullptr || area->lastLevel == 0 || m_model.FindLevelTile(area->lastLevel + 1) == nullptr)
+        return 0;
+    return area->lastLevel + 1;
+}
+
+Engine::Vec2 MapViewController::GetOffsetShowing(uint32_t _level) const
+{
+    return Engine::Vec2(0.0f, GetLevelPoint(_level).y + kStartLevelMargin);
+}
+
+bool MapViewController::PlayMapAnimation(eAnimation _animation, int32_t _subject)
+{
+    StopMapAnimation();
+    const bool gate = _animation == eAnimation_GateUnlocked;
+    const uint32_t level = gate ? GetLevelBehindGate(_subject) : uint32_t(GetCurrentLevel());
+    if (level == 0 || m_model.FindLevelTile(level) == nullptr)
+        return false;
+    Engine::FlashAnimationData* data = FindMapTimeline(gate ? kGateUnlockedAnimationId : kHardLevelAnimationId);
+    if (data == nullptr)
+        return false;
+    m_animation = Engine::SharedPtr<Engine::Node>(new Engine::FlashPlayerNode(data, kAnimationPlayOnce, nullptr, true));
+    m_animation->SetPosition(GetLevelPoint(level));
+    m_view->GetAvatarLayer()->AddChild(m_animation.Get());
+    return true;
+}
+
+void MapViewController::StopMapAnimation()
+{
+    if (m_animation && m_animation->GetParent() != nullptr)
+        m_animation->GetParent()->RemoveChild(m_animation.Get());
+    m_animation = Engine::SharedPtr<Engine::Node>();
+}
+
+void MapViewController::OnGateUnlockedShown(int32_t _areaId)
+{
+    const uint32_t level = GetLevelBehindGate(_areaId);
+    WorldProgress* world = PlayerWorld();
+    if (level == 0 || world == nullptr)
+        return;
+    if (world->IsLevelLocked(kWorldMapId, level)) {
+        LevelPosition position;
+        position.mapId = kWorldMapId;
+        position.levelNumber = int32_t(level - 1);
+        ProgressLogic::GetInstance().UnlockNextLevel(position);
+        ProgressLogic::GetInstance().SavePlayer();
+    }
+    m_view->RefreshLevelGraphicsNode(kWorldMapId, level);
+}
+
+void MapViewController::RefreshWantedPigMarker()
+{
+    auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    if (wanted == nullptr || wanted->GetStateIndex() != EventProperties::kStateActive) {
+        if (m_wantedPigMarker != nullptr)
+            m_wantedPigMarker->RemoveFromMap();
+        m_wantedPigMarker.reset();
+        return;
+    }
+    const int32_t level = wanted->SelectWantedPigLevel(false);
+    if (level <= 0 || m_model.FindLevelTile(uint32_t(level)) == nullptr)
+        return;
+    if (m_wantedPigMarker == nullptr) {
+        m_wantedPigMarker = std::make_unique<WantedPigMapMarker>();
+        m_view->GetAvatarLayer()->AddChild(m_wantedPigMarker->GetNode().Get());
+    }
+    m_wantedPigMarker->SetPosition(GetLevelPoint(uint32_t(level)));
 }
 
 void MapViewController::OnLevelUnlocked(int32_t _mapId, uint32_t _level)

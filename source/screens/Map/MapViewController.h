@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
+#include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/map/view/WorldRenderView.h"
 #include "source/screens/Map/MapStateMachine.h"
 #include "source/screens/Map/MapTouchHandler.h"
@@ -7,12 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Kelvane::Fizzgrove {
 
 class MapStreamModel;
 class MapWidget;
 class MovablePlayerAvatar;
+class WantedPigMapMarker;
 class TouchInputManager;
 
 // The map screen's side the controller calls: a level was chosen on the map.
@@ -35,6 +38,10 @@ public:
     static constexpr int32_t kAvatarWalkMs = 1100;
     // Map units the start level sits above the bottom of the view.
     static constexpr float kStartLevelMargin = 200.0f;
+    // The one-off animations: the gate opening and the hard-level celebration.
+    static constexpr uint32_t kGateUnlockedAnimationId = 0x5C7E21A4;
+    static constexpr uint32_t kHardLevelAnimationId = 0x2B94D6E3;
+    static constexpr int32_t kGatePanMs = 800;
 
     // _startMode is the map screen's pending action when the map was built: 0 starts
     // at the current level, any other at the highest reached. _bottomCover: screen
@@ -63,6 +70,11 @@ public:
     eSpecialResult OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown) override;
     bool ShowInterstitialAdvert() override;
     void OnInterstitialFinished() override;
+    Engine::Vec2 GetViewOffset() const override { return Engine::Vec2(0.0f, -m_view->GetScroll()); }
+    bool PlayMapAnimation(eAnimation _animation, int32_t _subject) override;
+    void StopMapAnimation() override;
+    void OnGateUnlockedShown(int32_t _areaId) override;
+    void OnGatePopupClosed(int32_t _areaId) override;
 
     float GetScrollPosition() const { return m_view->GetScroll(); }
     float GetScale() const { return m_view->GetScale(); }
@@ -78,6 +90,13 @@ public:
     void QueueNoConnectionPopup() { m_commands->PushNoConnectionPopup(); }
     void QueueMetaScreen() { m_commands->PushMetaScreen(); }
     void QueueGuestBirdInfo() { m_commands->PushGuestBirdInfo(); }
+    // The gate of the area has opened: the view pans to the first level behind it, the
+    // gate opens there, then the avatar walks on.
+    void QueueGateOpened(int32_t _areaId);
+    // Marks the level of the current wanted pig, or takes the mark away without one.
+    void RefreshWantedPigMarker();
+    WantedPigMapMarker* GetWantedPigMarker() const { return m_wantedPigMarker.get(); }
+    Engine::Node* GetMapAnimation() const { return m_animation.Get(); }
 
     WorldRenderView& GetView() const { return *m_view; }
     MapStateMachine& GetMachine() const { return *m_machine; }
@@ -90,7 +109,16 @@ private:
     int32_t GetCurrentLevel() const;
     // True once after the player quit a level: the game screen's quit flag, cleared here.
     bool TakeLevelQuit() const;
+    // The first pending reward, unless no screen could show it last time.
+    bool HasShowablePendingReward() const;
+    // Opens the screen of the first pending reward; one no screen shows stays in the
+    // profile and is not asked for again by this map.
+    eSpecialResult OpenPendingRewardScreen(Engine::Screen*& _shown);
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
+    // The first level behind the gate of the area; 0 when the map has none.
+    uint32_t GetLevelBehindGate(int32_t _areaId) const;
+    // The offset that shows the level as the start shows its level.
+    Engine::Vec2 GetOffsetShowing(uint32_t _level) const;
 
     const MapStreamModel& m_model;
     std::unique_ptr<WorldRenderView> m_view;
@@ -98,6 +126,9 @@ private:
     std::unique_ptr<MapTouchHandler> m_touchHandler;
     std::unique_ptr<MovablePlayerAvatar> m_avatar;
     std::unique_ptr<MapViewCommandQueue> m_commands;
+    std::unique_ptr<WantedPigMapMarker> m_wantedPigMarker;
+    Engine::SharedPtr<Engine::Node> m_animation;
+    std::optional<PendingEventReward> m_unshowableReward;
     IMapController* m_mapManager;
     TouchInputManager* m_touchInput;
     MapWidget* m_pressedNode = nullptr;

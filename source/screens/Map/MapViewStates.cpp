@@ -5,6 +5,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/Map/MapStateMachine.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Kelvane::Fizzgrove {
@@ -66,6 +67,88 @@ void MapSnapState::Start(const Engine::Vec2& _point)
 
 void MapSnapState::Update(float /*_dt*/)
 {
+    Controller().NextCommand();
+}
+
+void MapPanAndZoomState::Start(const Engine::Vec2& _target, int32_t _durationMs)
+{
+    m_start = Controller().GetViewOffset();
+    m_target = _target;
+    m_durationMs = float(std::max(_durationMs, 0));
+    m_elapsedMs = 0.0f;
+}
+
+void MapPanAndZoomState::Update(float _dt)
+{
+    if (m_elapsedMs < m_durationMs) {
+        m_elapsedMs = std::min(m_durationMs, m_elapsedMs + std::max(_dt, 0.0f));
+        const float t = m_elapsedMs / m_durationMs;
+        const float eased = t * t * (3.0f - 2.0f * t);
+        Controller().SetViewOffset(m_start + (m_target - m_start) * eased);
+        if (m_elapsedMs < m_durationMs)
+            return;
+    } else {
+        Controller().SetViewOffset(m_target);
+    }
+    // Ended: a hand-back the controller holds off is tried again next update.
+    m_durationMs = 0.0f;
+    Controller().NextCommand();
+}
+
+void MapAnimationState::Start(int32_t _subject)
+{
+    m_subject = _subject;
+    m_elapsedMs = 0.0f;
+    m_started = false;
+    m_playing = false;
+    m_finished = false;
+}
+
+void MapAnimationState::Update(float _dt)
+{
+    if (!m_started) {
+        m_started = true;
+        m_playing = Controller().PlayMapAnimation(m_animation, m_subject);
+        return;
+    }
+    if (m_playing) {
+        m_elapsedMs += std::max(_dt, 0.0f);
+        if (m_elapsedMs < m_durationMs)
+            return;
+        m_playing = false;
+        Controller().StopMapAnimation();
+    }
+    if (!m_finished) {
+        m_finished = true;
+        OnFinished();
+    }
+    Controller().NextCommand();
+}
+
+void MapAnimationState::Exit()
+{
+    if (m_playing)
+        Controller().StopMapAnimation();
+    m_playing = false;
+}
+
+void MapPlayGateUnlockedAnimationState::OnFinished()
+{
+    Controller().OnGateUnlockedShown(m_subject);
+}
+
+void MapGateScreenState::Start(int32_t _areaId)
+{
+    m_areaId = _areaId;
+    m_done = false;
+}
+
+void MapGateScreenState::Update(float /*_dt*/)
+{
+    if (!m_done) {
+        m_done = true;
+        Controller().OnGatePopupClosed(m_areaId);
+    }
     Controller().NextCommand();
 }
 

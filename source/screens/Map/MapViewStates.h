@@ -42,6 +42,18 @@ public:
     virtual bool ShowInterstitialAdvert() = 0;
     // The interstitial has closed: the map's music comes back and the script goes on.
     virtual void OnInterstitialFinished() = 0;
+    // The offset SetViewOffset would give the view as it stands.
+    virtual Engine::Vec2 GetViewOffset() const = 0;
+    // A one-off animation on the map: over the first level behind the gate of an area,
+    // or over a level's marker. False when it cannot play (its art is not loaded).
+    enum eAnimation : int32_t { eAnimation_GateUnlocked = 0, eAnimation_HardLevel = 1 };
+    virtual bool PlayMapAnimation(eAnimation _animation, int32_t _subject) = 0;
+    virtual void StopMapAnimation() = 0;
+    // The gate of the area has opened on the map: the first level behind it is unlocked
+    // (when the gate popup has not done it) and its marker shows it.
+    virtual void OnGateUnlockedShown(int32_t _areaId) = 0;
+    // The gate popup of the area has closed: an opened gate queues its sequence.
+    virtual void OnGatePopupClosed(int32_t _areaId) = 0;
 };
 
 // One step of the map's script. A state that has finished its step hands control
@@ -85,7 +97,7 @@ private:
 };
 
 // Hands control back at its first update: the end of a command that needs no state
-// of its own, and the hard-level celebration, which has no animation yet.
+// of its own.
 class MapEndCommandState : public MapViewState {
 public:
     using MapViewState::MapViewState;
@@ -98,6 +110,77 @@ public:
     using MapViewState::MapViewState;
     void Start(const Engine::Vec2& _point);
     void Update(float _dt) override;
+};
+
+// Pans the view from where it stands to a target offset, eased, then hands control back.
+// The world view has one scale, so the zoom stays as it is.
+class MapPanAndZoomState : public MapViewState {
+public:
+    using MapViewState::MapViewState;
+    void Start(const Engine::Vec2& _target, int32_t _durationMs);
+    void Update(float _dt) override;
+
+private:
+    Engine::Vec2 m_start{0.0f, 0.0f};
+    Engine::Vec2 m_target{0.0f, 0.0f};
+    float m_durationMs = 0.0f;
+    float m_elapsedMs = 0.0f;
+};
+
+// Plays one map animation for its time, then runs what follows it once and hands
+// control back. Art that cannot play costs no wait.
+class MapAnimationState : public MapViewState {
+public:
+    MapAnimationState(MapStateMachine* _machine, IMapViewStateOwner::eAnimation _animation, float _durationMs)
+        : MapViewState(_machine), m_animation(_animation), m_durationMs(_durationMs) {}
+    void Start(int32_t _subject);
+    void Update(float _dt) override;
+    void Exit() override;
+    bool IsPlaying() const { return m_playing; }
+
+protected:
+    virtual void OnFinished() {}
+    int32_t m_subject = 0;
+
+private:
+    IMapViewStateOwner::eAnimation m_animation;
+    float m_durationMs;
+    float m_elapsedMs = 0.0f;
+    bool m_started = false;
+    bool m_playing = false;
+    bool m_finished = false;
+};
+
+// The gate of an area opens on the map; the first level behind it ends unlocked.
+class MapPlayGateUnlockedAnimationState : public MapAnimationState {
+public:
+    static constexpr float kDurationMs = 1500.0f;
+    explicit MapPlayGateUnlockedAnimationState(MapStateMachine* _machine)
+        : MapAnimationState(_machine, IMapViewStateOwner::eAnimation_GateUnlocked, kDurationMs) {}
+
+protected:
+    void OnFinished() override;
+};
+
+// The celebration over a hard level the player has just won for the first time.
+class MapHardLevelCompletionCelebrationState : public MapAnimationState {
+public:
+    static constexpr float kDurationMs = 1200.0f;
+    explicit MapHardLevelCompletionCelebrationState(MapStateMachine* _machine)
+        : MapAnimationState(_machine, IMapViewStateOwner::eAnimation_HardLevel, kDurationMs) {}
+};
+
+// Follows the gate popup of an area: the machine runs it only once the popup has
+// closed, so its first update is done and lets an opened gate queue its sequence.
+class MapGateScreenState : public MapViewState {
+public:
+    using MapViewState::MapViewState;
+    void Start(int32_t _areaId);
+    void Update(float _dt) override;
+
+private:
+    int32_t m_areaId = 0;
+    bool m_done = false;
 };
 
 // Walks the avatar along a path and hands control back when it arrives. A second

@@ -72,7 +72,8 @@ void SendAdsEvent(const char* _action, const std::string& _placement)
 
 // The gate of the player's area when the won level was its last: shows the gate on the
 // map, starting its wait once; true when this case applied.
-bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTileInfo& _tile, int32_t _levelRecord)
+bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTileInfo& _tile, int32_t _levelRecord,
+                    bool _celebrate)
 {
     MapGate* gate = _tile.gate.get();
     MapProgress* map = _player.GetWorldProgress().GetMapProgress(_at.mapId);
@@ -80,6 +81,8 @@ bool ContinueAtGate(TQNPlayer& _player, const LevelPosition& _at, const AreaTile
         return false;
     GateProgress& progress = map->GetAreaProgress(uint32_t(_at.areaId))->gate;
     MapScreen* screen = ShowMap();
+    if (screen != nullptr && _celebrate)
+        screen->QueueHardLevelCelebration();
     if (progress.unlocked || screen == nullptr)
         return true;
     const bool opened = gate->state == 0;
@@ -197,9 +200,13 @@ void SummaryWorld::ContinueAfterWin(const LevelSummaryResult& _result, int32_t _
     const uint32_t levelCount = data.GetNumLevels(at.mapId);
     const int32_t released = LevelReleaseManager::GetInstance()->GetMaxLevel();
     const bool capped = uint32_t(at.levelNumber) >= levelCount || (released != -1 && at.levelNumber >= released);
-    if (!capped && ContinueAtGate(*player, at, *tile, _levelRecord))
+    // The won level's record opened what follows it (a level, an area or its gate): its first win.
+    const bool celebrate = _result.hardLevel && _levelRecord >= 1 && _levelRecord <= 3;
+    if (!capped && ContinueAtGate(*player, at, *tile, _levelRecord, celebrate))
         return;
     MapScreen* map = ShowMap();
+    if (map != nullptr && celebrate)
+        map->QueueHardLevelCelebration();
     if (map == nullptr || capped)
         return;
     const bool nextLocked = world.IsLevelLocked(at.mapId, uint32_t(at.levelNumber) + 1);

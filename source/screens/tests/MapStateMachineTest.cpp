@@ -41,6 +41,15 @@ public:
     }
     bool ShowInterstitialAdvert() override { return advertShows; }
     void OnInterstitialFinished() override { ++advertsFinished; }
+    Engine::Vec2 GetViewOffset() const override { return viewOffset; }
+    bool PlayMapAnimation(eAnimation _animation, int32_t _subject) override
+    {
+        animations.emplace_back(int32_t(_animation), _subject);
+        return animationPlays;
+    }
+    void StopMapAnimation() override { ++animationStops; }
+    void OnGateUnlockedShown(int32_t _areaId) override { gatesShown.push_back(_areaId); }
+    void OnGatePopupClosed(int32_t _areaId) override { gatePopupsClosed.push_back(_areaId); }
 
     int nextCommands = 0;
     float scrolled = 0.0f;
@@ -54,6 +63,12 @@ public:
     eSpecialResult specialResult = eSpecial_Shown;
     bool advertShows = false;
     int advertsFinished = 0;
+    Engine::Vec2 viewOffset{0.0f, 0.0f};
+    std::vector<std::pair<int32_t, int32_t>> animations;
+    bool animationPlays = true;
+    int animationStops = 0;
+    std::vector<int32_t> gatesShown;
+    std::vector<int32_t> gatePopupsClosed;
 };
 
 class CountingCommand : public IMapViewCommand {
@@ -313,6 +328,84 @@ TEST(MapStateMachine, TheAdvertStateHandsBackAtOnceWithoutAnAdvertElseWhenItEnds
         Engine::Adverts::AdManager::GetAdFinishedChannel()->Fire(nullptr);
         EXPECT_EQ(owner.advertsFinished, 1) << "no longer listening once the state is left";
     }
+}
+
+TEST(MapStateMachine, APanEasesFromTheViewsOffsetToItsTargetThenHandsBackUntilTheNextStep)
+{
+    RecordingOwner owner;
+    owner.viewOffset = Engine::Vec2(0.0f, 100.0f);
+    MapStateMachine machine(&owner);
+    machine.PanTo(Engine::Vec2(0.0f, -300.0f), 800);
+    machine.Update(200.0f);
+    machine.Update(200.0f);
+    ASSERT_EQ(owner.offsets.size(), 2u);
+    EXPECT_GT(owner.offsets[0].y, -100.0f) << "eased: a quarter of the time covers less than a quarter of the way";
+    EXPECT_FLOAT_EQ(owner.offsets[1].y, -100.0f) << "half the time, half the way";
+    EXPECT_EQ(owner.nextCommands, 0);
+    machine.Update(1000.0f);
+    EXPECT_FLOAT_EQ(owner.offsets.back().y, -300.0f) << "a long frame lands on the target";
+    EXPECT_EQ(owner.nextCommands, 1);
+    // A hand-back the controller held off is asked again, at the target.
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 2);
+    EXPECT_FLOAT_EQ(owner.offsets.back().y, -300.0f);
+}
+
+TEST(MapStateMachine, TheMapsAnimationsPlayForTheirTimeAndTheGateOpensOnceWhenItsAnimationEnds)
+{
+    struct Case {
+        const char* name;
+        bool gate;
+        bool artLoaded;
+    };
+    for (const Case& c : {Case{"gate", true, true}, Case{"gate without art", true, false},
+                          Case{"hard level", false, true}}) {
+        SCOPED_TRACE(c.name);
+        RecordingOwner owner;
+        owner.animationPlays = c.artLoaded;
+        MapStateMachine machine(&owner);
+        MapViewCommandQueue queue(&machine);
+        if (c.gate)
+            queue.PushGateUnlockedAnimation(2);
+        else
+            queue.PushHardLevelCelebration();
+        ASSERT_TRUE(queue.RunNext());
+        machine.Update(16.0f);
+        const int32_t kind = c.gate ? IMapViewStateOwner::eAnimation_GateUnlocked : IMapViewStateOwner::eAnimation_HardLevel;
+        EXPECT_EQ(owner.animations, (std::vector<std::pair<int32_t, int32_t>>{{kind, c.gate ? 2 : 0}}));
+        const float duration = c.gate ? MapPlayGateUnlockedAnimationState::kDurationMs
+                                      : MapHardLevelCompletionCelebrationState::kDurationMs;
+        if (c.artLoaded) {
+            machine.Update(duration - 20.0f);
+            EXPECT_EQ(owner.nextCommands, 0) << "still playing";
+            EXPECT_TRUE(owner.gatesShown.empty());
+        }
+        machine.Update(50.0f);
+        EXPECT_EQ(owner.nextCommands, 1);
+        EXPECT_EQ(owner.animationStops, c.artLoaded ? 1 : 0);
+        machine.Update(16.0f);
+        EXPECT_EQ(owner.nextCommands, 2) << "a held-off hand-back is asked again";
+        EXPECT_EQ(owner.gatesShown, c.gate ? std::vector<int32_t>{2} : std::vector<int32_t>{}) << "once";
+        EXPECT_EQ(owner.animations.size(), 1u) << "played once";
+    }
+}
+
+TEST(MapStateMachine, TheGatePopupIsFollowedOnceItHasClosed)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    MapViewCommandQueue queue(&machine);
+    queue.PushGateScreen(2);
+    queue.PushFollowGatePopup(2);
+    ASSERT_TRUE(queue.RunNext());
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.screens, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}}));
+    EXPECT_TRUE(owner.gatePopupsClosed.empty());
+    ASSERT_TRUE(queue.RunNext());
+    machine.Update(16.0f);
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.gatePopupsClosed, std::vector<int32_t>{2}) << "once, however often it hands back";
+    EXPECT_EQ(owner.nextCommands, 2);
 }
 
 TEST(MapViewCommandQueue, RunsInOrderAndAnEmptyQueueAnswersFalse)

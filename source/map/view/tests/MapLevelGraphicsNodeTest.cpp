@@ -1,3 +1,4 @@
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 #include "source/gui/Button.h"
@@ -173,6 +174,37 @@ TEST_F(MapLevelContentTest, TheAttractAndWingAnimationsComeFromTheMapPack)
         EXPECT_FLOAT_EQ(wing->GetAlpha(), 0.85f);
     }
     EXPECT_EQ(timelines, 2u);
+}
+
+TEST_F(MapLevelContentTest, AnUnlockedLevelBurstsOnceWhenItsAnimationEnds)
+{
+    LoadBundleMapPack();
+    std::filesystem::create_directories(m_folders->Bundle() / "effects");
+    std::filesystem::copy_file(std::string(KELVANE_BUNDLE) + MapLevelGraphicsNode::kBurstFile,
+                               m_folders->Bundle() / MapLevelGraphicsNode::kBurstFile);
+    AreaTileInfo area;
+    LevelTileInfo tile;
+    tile.area = &area;
+    tile.levelNumber = 4;
+    MapDescriptionLevel description(1, 4, nullptr);
+    LevelProgress progress(nullptr, 4);
+    Engine::SharedPtr<MapLevelGraphicsNode> node(new MapLevelGraphicsNode(&tile, &description, &progress, nullptr, false));
+    Engine::FlashPlayerNode animation(5, nullptr);
+    node->OnAnimationFinished(&animation);
+    EXPECT_EQ(node->GetBurst(), nullptr) << "a locked level has nothing to celebrate";
+
+    progress.SetLocked(false);
+    node->RefreshState();
+    ASSERT_TRUE(node->IsBurstPending());
+    node->OnAnimationFinished(&animation);
+    Engine::ParticleEffectSet* burst = node->GetBurst();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->GetParent(), node->GetPicture());
+    EXPECT_TRUE(burst->m_emitting);
+    EXPECT_EQ(burst->m_emitTimeLeft, MapLevelGraphicsNode::kBurstEmitMs);
+    EXPECT_FALSE(node->IsBurstPending());
+    node->OnAnimationFinished(&animation);
+    EXPECT_EQ(node->GetBurst(), burst) << "once";
 }
 
 } // namespace
