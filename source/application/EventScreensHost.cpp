@@ -114,15 +114,7 @@ void EventScreensHost::ShowDueScreen()
     Hud& hud = Hud::GetInstance();
     if (!hud.IsEnabled() || !hud.CanShowScreen() || !IsMapInFront())
         return;
-    TQNPlayer* player = ProgressLogic::GetInstance().HasPlayer() ? ProgressLogic::GetInstance().GetPlayer() : nullptr;
-    const PendingEventReward* first = player != nullptr ? player->GetFirstPendingEventReward() : nullptr;
-    if (first != nullptr && first != m_unshowableReward) {
-        if (EventRewardScreen::GetKeyForPendingReward().IsEmpty())
-            m_unshowableReward = first;
-        else
-            EventRewardScreen::ShowForPendingReward();
-        return;
-    }
+    // Pending rewards are the map's own special screen.
     const Engine::SharedPtr<EventProperties> event = CurrentEvent();
     if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid())
         EventCompleteScreen::ShowFor(event);

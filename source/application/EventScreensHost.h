@@ -14,8 +14,8 @@ class MiniEventHudSection;
 class Scene;
 
 // The special events' screens in the running game: the map's event button over the HUD, and,
-// with the map in front and nothing over it, the reward screen of the first pending event
-// reward, else the ended screen of a current event whose time is over. It also gives
+// with the map in front and nothing over it, the ended screen of a current event whose time is
+// over (pending rewards are the map's own special screen). It also gives
 // `--screen` an event or rewards for the event screens to show.
 class EventScreensHost {
 public:
@@ -43,8 +43,6 @@ private:
     Engine::SharedPtr<Scene> m_layout;
     std::unique_ptr<MiniEventHudSection> m_section;
     bool m_layoutMissing = false;
-    // The pending record no screen shows, so it is not asked about every frame.
-    const void* m_unshowableReward = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove
