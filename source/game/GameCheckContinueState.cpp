@@ -272,8 +272,7 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
         return;
     }
     PlayOnOffers::GetInstance().MarkOfferBought();
-    ClientSideAnalytics::GetInstance().SendEvent(
-        "purchase_moves", {{"type", time ? "time" : "bubbles"}, {"amount", std::to_string(offer.bonus)}});
+    ClientSideAnalytics::GetInstance().PurchaseMoves(time ? "time" : "bubbles", int32_t(offer.bonus));
     Resume(offer, time);
 }
 

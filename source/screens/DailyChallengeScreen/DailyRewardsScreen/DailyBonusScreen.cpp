@@ -51,6 +51,7 @@ DailyBonusScreen::~DailyBonusScreen() = default;
 
 void DailyBonusScreen::OnLayoutLoaded()
 {
+    ClientSideAnalytics::GetInstance().ShowScreen("daily_bonus_screen");
     Scene* root = GetLayout();
     Widget* background = root != nullptr ? root->FindWidget("background") : nullptr;
     m_backButton = Engine::IsInstanceOf<Dialog>(background)
@@ -87,6 +88,7 @@ void DailyBonusScreen::OnLayoutLoaded()
 
 void DailyBonusScreen::OnLayoutUnloaded()
 {
+    ClientSideAnalytics::GetInstance().CloseScreen("daily_bonus_screen");
     if (m_backButton != nullptr)
         m_backButton->m_clickSignal.Disconnect({this, &DailyBonusScreen::OnBackPressed});
     if (m_claimButton != nullptr)
