@@ -302,6 +302,8 @@ void GameCheckContinueState::OnAdvertResult(int32_t _code)
         StopListeningToAdverts();
         if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
             player->AddVideoContinueToday();
+        ClientSideAnalytics::GetInstance().PurchaseMoves(m_screen->IsTimeContinue() ? "time" : "bubbles",
+                                                         int32_t(m_screen->GetOffer()->bonus));
         Resume(*m_screen->GetOffer(), m_screen->IsTimeContinue());
     }
 }

@@ -171,12 +171,9 @@ void DailyBonusScreen::Claim(const Engine::String& /*_source*/)
     if (bonus.consumedIndex == bonus.currentQuestIndex)
         return;
     const Questbook::Reward* reward = quest->GetReward();
-    ClientSideAnalytics::GetInstance().SendEvent(
-        "daily_bonus_claimed",
-        {{"quest_name", quest->GetName().CStr()},
-         {"quest_type", quest->GetDifficulty().CStr()},
-         {"quest_reward_type", reward != nullptr ? reward->GetType().CStr() : ""},
-         {"quest_reward_quantity", std::to_string(reward != nullptr ? reward->GetValue() : 0)}});
+    ClientSideAnalytics::GetInstance().DailyBonusClaimed(quest->GetName(), quest->GetDifficulty(),
+                                                         reward != nullptr ? reward->GetType() : Engine::String(),
+                                                         reward != nullptr ? int32_t(reward->GetValue()) : 0);
     bonus.ClaimCurrentReward();
     if (!player->Save())
         Engine::LogError("daily bonus: the profile could not be saved after the claim");
