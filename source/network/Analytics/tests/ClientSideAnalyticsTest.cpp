@@ -8,6 +8,7 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
@@ -394,6 +395,17 @@ TEST_F(ClientSideAnalyticsTest, GameModeTakesTheFirstRuleThatHolds)
     EXPECT_EQ(a.GetGameMode(7, 6), "level_blast");
     events->RemoveAllEvents();
     events->SetSaveData(nullptr);
+
+    // A running win streak's levels, and only while it runs.
+    {
+        Testing::WinStreakRig streak(
+            R"({"requirements": [1], "rewardTiers": [{"rewardID": "gold", "rewardAmount": 10, "weights": [1]}]})");
+        streak.Record().active_levels = {4, 5};
+        EXPECT_EQ(a.GetGameMode(1, 5), "remote_win_streak");
+        EXPECT_EQ(a.GetGameMode(1, 9), "saga");
+        streak.Manager().SetState(3);
+        EXPECT_EQ(a.GetGameMode(1, 5), "saga");
+    }
 
     // The played level counts while the game screen is shown; else map 1's level reached.
     a.SetCurrentLevel(7, 2);
