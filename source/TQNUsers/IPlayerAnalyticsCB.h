@@ -29,6 +29,11 @@ public:
     // An item gain of a power-up id, under the power-up's analytics name.
     virtual void PowerupGain(int32_t _powerUpId, const Engine::String& _action, int64_t _amount) = 0;
     virtual void UnlimitedLivesClaimed(uint32_t _seconds) = 0;
+    // A tutorial shown for the first time.
+    virtual void TutorialStep(const Engine::String& _name, int32_t _id, int32_t _version) = 0;
+    // A collection event's reward tier, and a power-up gift event's giveaway.
+    virtual void EventRewardClaimed(const Engine::String& _eventType, const Engine::String& _item, int32_t _quantity) = 0;
+    virtual void EventGiftClaimed(const Engine::String& _eventType, const Engine::String& _item, int32_t _quantity) = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

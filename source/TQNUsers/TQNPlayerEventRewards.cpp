@@ -1,6 +1,8 @@
 // TQNPlayer: granting what a special event owes the player.
 #include "source/TQNUsers/TQNPlayer.h"
 
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
+
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
@@ -43,6 +45,8 @@ std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperti
             if (gift->Grant(kEventRewardSource)) {
                 m_eventSaveData.MarkGiftGranted(type);
                 queue(_event.GetGiveawayId(), _event.GetGiveawayValue(), 0);
+                if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+                    analytics->EventGiftClaimed(type, _event.GetGiveawayId(), _event.GetGiveawayValue());
             }
         } else if (type == "Unlimited_Lives_Mini" && _event.GetTimeRemaining() > 0) {
             const auto seconds = int32_t(std::min<uint32_t>(_event.GetTimeRemaining(), INT32_MAX));
@@ -65,6 +69,8 @@ std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperti
             m_eventSaveData.AddRewardTierCollected(type, int32_t(tier));
             queue(tiers[tier]->GetRewardId(), int32_t(tiers[tier]->GetAmount()),
                   int32_t(tiers[tier]->GetRequirement()));
+            if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+                analytics->EventRewardClaimed(type, tiers[tier]->GetRewardId(), int32_t(tiers[tier]->GetAmount()));
         }
     }
     if (!granted.empty() && !Save())

@@ -491,6 +491,7 @@ void FGApplication::RunAnalyticsFirstLaunch()
     Step("analytics first launch");
     LocalDataStore& store = LocalDataStore::GetInstance();
     ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    analytics.ListenToKit();
     // The kit's analytics service takes the store's distinct id here for a new store.
     analytics.CheckSession();
     // Sent again at every start until its delivery is confirmed.

@@ -108,8 +108,7 @@ void LogSessionFailure(const char* _what, SessionService::ErrorCode _code)
 // The kit keeps the device's value on a cloud conflict; the game counts how often.
 void ReportCloudDataConflict()
 {
-    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
-    analytics.SendEvent("cloud_data_conflict", analytics.GetSessionParameters());
+    ClientSideAnalytics::GetInstance().CloudDataConflict();
 }
 
 template <typename T>
@@ -243,10 +242,7 @@ void FGApplication::StartContentRoad()
 {
     // The content road's analytics carry the game's common parameters.
     SetContentEventSender([](const std::string& _name, const ContentEventParameters& _parameters) {
-        ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
-        ClientSideAnalytics::Parameters parameters = analytics.GetSessionParameters();
-        parameters.insert(parameters.end(), _parameters.begin(), _parameters.end());
-        analytics.SendEvent(_name, parameters);
+        ClientSideAnalytics::GetInstance().SendEvent(_name, _parameters);
     });
     ServiceManager& registry = *ServiceManager::GetInstance();
     auto* downloader = new GameDownloader();

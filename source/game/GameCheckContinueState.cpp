@@ -272,8 +272,7 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
         return;
     }
     PlayOnOffers::GetInstance().MarkOfferBought();
-    ClientSideAnalytics::GetInstance().SendEvent(
-        "purchase_moves", {{"type", time ? "time" : "bubbles"}, {"amount", std::to_string(offer.bonus)}});
+    ClientSideAnalytics::GetInstance().PurchaseMoves(time ? "time" : "bubbles", int32_t(offer.bonus));
     Resume(offer, time);
 }
 
@@ -303,6 +302,8 @@ void GameCheckContinueState::OnAdvertResult(int32_t _code)
         StopListeningToAdverts();
         if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
             player->AddVideoContinueToday();
+        ClientSideAnalytics::GetInstance().PurchaseMoves(m_screen->IsTimeContinue() ? "time" : "bubbles",
+                                                         int32_t(m_screen->GetOffer()->bonus));
         Resume(*m_screen->GetOffer(), m_screen->IsTimeContinue());
     }
 }

@@ -92,8 +92,11 @@ void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
         return;
     _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
     _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
-    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1)
+    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1) {
         _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
+        if (!_game->GetLevel()->IsGuestBirdChallenge())
+            ClientSideAnalytics::GetInstance().GoldFeatherEarned();
+    }
     const MapDescriptionLevel& level = *_game->GetLevel();
     OnLevelCompletedForAchievements(level, _player);
     OnLevelWonForAchievements(level, uint32_t(_game->GetScore()->GetStars()), _player);
@@ -223,7 +226,9 @@ void GameEndedState::OnEnter(Game* _game)
     const bool tower = _game->GetLevel()->GetMapId() == kChallengeTowerMapId;
     if (tower)
         player.GetEventSaveDataService().SetChallengeTowerResetProgress(false);
-    ClientSideAnalytics::GetInstance().LevelEnd(_game->GetStats().GetReport());
+    const GameStats& stats = _game->GetStats();
+    ClientSideAnalytics::GetInstance().LevelEnd([&](uint32_t _id) { return stats.GetStat(_id); },
+                                                [&](uint32_t _id) { return stats.GetStringStat(_id); });
     if (m_won)
         m_rateAppDue = FollowsWithSummaryScreenWin(_game, player) && DecideRateApp();
     else

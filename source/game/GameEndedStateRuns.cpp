@@ -7,6 +7,7 @@
 #include "source/game/base/Score.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,7 +33,10 @@ void GameEndedState::RecordEndlessRun(Game* _game, TQNPlayer& _player)
     if (manager == nullptr)
         return;
     manager->GetLeaderboard().SubmitScore(record.collected_for_week, record.weekly_leaderboard_identifier, record);
-    AddPendingRewards(_player, manager->GrantReachedDailyTiers(record));
+    const std::vector<PendingEventReward> reached = manager->GrantReachedDailyTiers(record);
+    for (const PendingEventReward& reward : reached)
+        ClientSideAnalytics::GetInstance().InfiniteLevelRewardClaimed(reward.rewardName, reward.amount);
+    AddPendingRewards(_player, reached);
 }
 
 void GameEndedState::RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player)

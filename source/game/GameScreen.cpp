@@ -201,6 +201,10 @@ EventLevel s_eventLevel;
 [[maybe_unused]] const bool s_levelStarterSet =
     (Hud::s_levelStarter = [](MapDescriptionLevel* _level) -> Engine::Screen* { return GameScreen::StartLevel(_level); },
      true);
+// The analytics count a level as played while its screen is on the router.
+[[maybe_unused]] const bool s_levelShownSet =
+    (ClientSideAnalytics::s_isGameScreenShown = [] { return Hud::GetInstance().FindScreen(Hud::kGameScreenId) != nullptr; },
+     true);
 } // namespace
 
 bool GameScreen::LoadLevelDetails(const MapDescriptionLevel& _level, MapDescriptionLevelDetails& _details)

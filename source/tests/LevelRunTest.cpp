@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,29 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
     const std::string events = TempFolders::Get(folders.Caches() / "analytics_events.jsonl");
     EXPECT_NE(events.find("\"name\":\"level_start\""), std::string::npos) << events;
     EXPECT_NE(events.find("\"name\":\"level_end\""), std::string::npos) << events;
+    // Every event opens with the 21 common keys; the won level's end has its 55 own after them.
+    std::istringstream lines(events);
+    int levelEnds = 0;
+    for (std::string line; std::getline(lines, line);) {
+        Json::Value event;
+        std::string errors;
+        std::istringstream text(line);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &event, &errors)) << line;
+        const Json::Value& parameters = event["parameters"];
+        ASSERT_GE(parameters.size(), 21u) << line;
+        EXPECT_EQ(parameters[0][0].asString(), "session_id") << line;
+        EXPECT_EQ(parameters[20][0].asString(), "bal_feather") << line;
+        if (event["name"].asString() != "level_end")
+            continue;
+        ++levelEnds;
+        ASSERT_EQ(parameters.size(), 76u) << line;
+        EXPECT_EQ(parameters[1][1].asString(), "saga") << line;
+        EXPECT_EQ(parameters[2][1].asString(), "1") << line;
+        EXPECT_EQ(parameters[21][0].asString(), "origin_screen") << line;
+        EXPECT_EQ(parameters[22][1].asString(), "summary_win_screen") << line;
+        EXPECT_EQ(parameters[75][0].asString(), "number_of_infinite_level_segments") << line;
+    }
+    EXPECT_EQ(levelEnds, 1);
 
     // The summary as a player sees it: its panel, title, earned stars, counted score and labelled buttons.
     Kelvane::Tools::Image image;

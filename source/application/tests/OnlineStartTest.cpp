@@ -128,7 +128,9 @@ TEST_F(OnlineStartTest, GameEventsReachTheBackendThroughTheKitsAnalyticsWithTheI
             std::map<std::string, std::string> parameters;
             for (const Json::Value& pair : event["parameters"])
                 parameters[pair[0].asString()] = pair[1].asString();
-            return parameters["source"] == "game" && parameters["installation_id"] == installationId;
+            // The game's common parameters travel with it.
+            return parameters["source"] == "game" && parameters["installation_id"] == installationId &&
+                   parameters["game_mode"] == "saga" && parameters["cap_life"] == "5";
         }
         return false;
     };

@@ -13,12 +13,14 @@
 #include "platform/ui/AlertView.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/FriendListManager.h"
 #include "source/state/SignInFlow.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,17 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_Syncing);
     EXPECT_TRUE(connection.IsConnected());
     EXPECT_EQ(PlayerId(), devicePlayer);
+    // The analytics describe the signed-in player; the friends count once fetched.
+    {
+        std::map<std::string, std::string> common;
+        for (const auto& [key, value] : ClientSideAnalytics::GetInstance().GetSessionParameters())
+            common[key] = value;
+        EXPECT_EQ(common["fb_logged"], "1");
+        EXPECT_EQ(common["fb_id"], Id("bob"));
+        const size_t friends = connection.GetFriendsFetched() != 0 ? Friends().GetFriends().size() : 0;
+        EXPECT_EQ(common["friend_count"], std::to_string(friends));
+        EXPECT_EQ(common["current_rank"], "1");
+    }
     EXPECT_FALSE(Engine::Platform::File::Exists("refTok.json"));
     EXPECT_FALSE(Engine::Platform::File::Exists("refTok.json.bak"));
     TQNPlayer* online = ProgressLogic::GetInstance().GetPlayer();

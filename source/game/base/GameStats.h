@@ -6,9 +6,6 @@
 #include "source/TQNUsers/TQNPlayer.h"
 
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -51,9 +48,6 @@ public:
     void SetStat(uint32_t _id, int32_t _value);
     void AddToStat(uint32_t _id, int32_t _delta) { SetStat(_id, GetStat(_id) + _delta); }
     Engine::String GetStringStat(uint32_t _id) const;
-    // The statistics the level-end report sends, each under its report name, in id order, then
-    // the origin and exit screens, the bird and the level type.
-    std::vector<std::pair<std::string, std::string>> GetReport() const;
     void SetStringStat(uint32_t _id, const Engine::String& _text);
 
     // Writes the end time, the play time and the completion percentage of the

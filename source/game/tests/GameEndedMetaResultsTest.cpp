@@ -230,7 +230,10 @@ TEST_F(GameEndedMetaResultsTest, WithoutTheStoresPromptTheRateScreenComesFirstAn
         const std::vector<Event> events = AnalyticsEvents();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().first, "app_rate");
-        EXPECT_EQ(events.back().second,
+        // Its own parameters follow the common ones.
+        const Parameters& sent = events.back().second;
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(Parameters(sent.end() - 2, sent.end()),
                   (Parameters{{"app_rate_response", rate ? "yes" : "later"}, {"shown_times", "1"}}));
         auto* summary = dynamic_cast<SummaryScreenWin*>(Hud::GetInstance().GetTopScreen());
         ASSERT_NE(summary, nullptr);

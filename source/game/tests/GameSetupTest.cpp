@@ -8,6 +8,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,11 @@ TEST_F(GameSetupTest, PigLevelsLoadThePigSoundsAtTheStartAndUnloadThemAtTheEnd)
 
 TEST_F(GameSetupTest, TheLevelStartIsReportedWithTheCommonParametersFirst)
 {
+    // With its screen shown, the common parameters describe the level played.
+    const auto shown = ClientSideAnalytics::s_isGameScreenShown;
+    ClientSideAnalytics::s_isGameScreenShown = [] { return true; };
     Start(LoadDetails("level_0003", 3));
+    ClientSideAnalytics::s_isGameScreenShown = shown;
     const auto events = AnalyticsEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, "level_start");

@@ -50,7 +50,7 @@ void ForceUpdateScreen::OnUpdatePressed(const Engine::String& /*_button*/)
 {
     const int32_t link = Engine::Platform::GetPlatform() == kPlatformIos ? kAppStoreLink : kGooglePlayLink;
     Engine::OpenURL(GameHelper::GetStoreLink(link));
-    ClientSideAnalytics::GetInstance().SendEvent("forced_update", {});
+    ClientSideAnalytics::GetInstance().ForcedUpdate();
 }
 
 } // namespace Kelvane::Fizzgrove

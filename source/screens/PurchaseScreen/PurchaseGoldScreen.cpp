@@ -167,8 +167,7 @@ void PurchaseGoldScreen::SetSource(const char* _source)
 void PurchaseGoldScreen::OnLayoutLoaded()
 {
     if (!m_source.IsEmpty()) {
-        ClientSideAnalytics::GetInstance().SendEvent(
-            "shop_open", {{"origin_element", m_source.CStr()}, {"shop_placement", "main_shop"}});
+        ClientSideAnalytics::GetInstance().ShopOpen(m_source);
         m_source = Engine::String();
     }
     m_unlimitedLivesOfferShown = false;

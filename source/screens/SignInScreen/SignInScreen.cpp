@@ -22,6 +22,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "crosslane/Hivelet/HiveletAssetsService.h"
 #include "crosslane/Platform/Cpp/Hivelet/AppConfiguration/AppConfiguration.h"
 #include "crosslane/RemoteSettingsService.h"
@@ -448,6 +449,7 @@ void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
 {
     ProgressLogic& progress = ProgressLogic::GetInstance();
     if (progress.HasPlayer() && !progress.GetPlayer()->GetSendToFacebook().hasClickedLike) {
+        ClientSideAnalytics::GetInstance().FbLike("like", progress.GetPlayer()->GetSendToFacebook().timesShown);
         progress.GetPlayer()->GetSendToFacebook().SetClickedLike();
         progress.GetPlayer()->Save();
     }

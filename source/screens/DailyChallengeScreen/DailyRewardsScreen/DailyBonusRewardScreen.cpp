@@ -17,6 +17,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <algorithm>
 #include <string>
@@ -72,6 +73,7 @@ const Questbook::QuestbookObject* DailyBonusRewardScreen::FindDayQuest()
 
 void DailyBonusRewardScreen::OnLayoutLoaded()
 {
+    ClientSideAnalytics::GetInstance().ShowScreen("daily_bonus_reward_screen");
     Scene* root = GetLayout();
     m_content = root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget("content")) : nullptr;
     if (m_content == nullptr) {
@@ -102,6 +104,7 @@ void DailyBonusRewardScreen::OnLayoutLoaded()
 
 void DailyBonusRewardScreen::OnLayoutUnloaded()
 {
+    ClientSideAnalytics::GetInstance().CloseScreen("daily_bonus_reward_screen");
     if (m_okayButton != nullptr)
         m_okayButton->m_clickSignal.Disconnect({this, &DailyBonusRewardScreen::OnOkayClicked});
     m_okayButton = nullptr;

@@ -51,6 +51,7 @@ DailyBonusScreen::~DailyBonusScreen() = default;
 
 void DailyBonusScreen::OnLayoutLoaded()
 {
+    ClientSideAnalytics::GetInstance().ShowScreen("daily_bonus_screen");
     Scene* root = GetLayout();
     Widget* background = root != nullptr ? root->FindWidget("background") : nullptr;
     m_backButton = Engine::IsInstanceOf<Dialog>(background)
@@ -87,6 +88,7 @@ void DailyBonusScreen::OnLayoutLoaded()
 
 void DailyBonusScreen::OnLayoutUnloaded()
 {
+    ClientSideAnalytics::GetInstance().CloseScreen("daily_bonus_screen");
     if (m_backButton != nullptr)
         m_backButton->m_clickSignal.Disconnect({this, &DailyBonusScreen::OnBackPressed});
     if (m_claimButton != nullptr)
@@ -169,12 +171,9 @@ void DailyBonusScreen::Claim(const Engine::String& /*_source*/)
     if (bonus.consumedIndex == bonus.currentQuestIndex)
         return;
     const Questbook::Reward* reward = quest->GetReward();
-    ClientSideAnalytics::GetInstance().SendEvent(
-        "daily_bonus_claimed",
-        {{"quest_name", quest->GetName().CStr()},
-         {"quest_type", quest->GetDifficulty().CStr()},
-         {"quest_reward_type", reward != nullptr ? reward->GetType().CStr() : ""},
-         {"quest_reward_quantity", std::to_string(reward != nullptr ? reward->GetValue() : 0)}});
+    ClientSideAnalytics::GetInstance().DailyBonusClaimed(quest->GetName(), quest->GetDifficulty(),
+                                                         reward != nullptr ? reward->GetType() : Engine::String(),
+                                                         reward != nullptr ? int32_t(reward->GetValue()) : 0);
     bonus.ClaimCurrentReward();
     if (!player->Save())
         Engine::LogError("daily bonus: the profile could not be saved after the claim");
