@@ -6,7 +6,7 @@
 #include "source/game/GameEndedState.h"
 #include "source/game/base/Score.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 
 #include <algorithm>
 #include <vector>

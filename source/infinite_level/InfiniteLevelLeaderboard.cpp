@@ -1,6 +1,6 @@
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
 
-#include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 
 namespace Kelvane::Fizzgrove {
 
