@@ -13,4 +13,10 @@ void InfiniteLevelLeaderboard::SubmitScore(uint32_t _score, const Engine::String
     _record.SetScorePost(_identifier, _score);
 }
 
+void InfiniteLevelLeaderboard::AddRewardRequest(const Engine::String& _identifier, InfiniteLevelSaveData& _record)
+{
+    if (!_identifier.IsEmpty())
+        _record.SetRewardRequestId(_identifier);
+}
+
 } // namespace Kelvane::Fizzgrove

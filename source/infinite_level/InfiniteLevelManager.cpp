@@ -181,11 +181,10 @@ void InfiniteLevelManager::GrantWeeklyReward(int32_t _rank, TQNPlayer& _player)
 
 bool InfiniteLevelManager::HasDayOrWeekChanged(int16_t& _day, int32_t& _week) const
 {
-    const TQNPlayer* player = LocalPlayer();
+    TQNPlayer* player = LocalPlayer();
     if (player == nullptr)
         return false;
-    return HasDayOrWeekChangedAt(InfiniteLevelUtils::GetCurrentTime(),
-                                 const_cast<TQNPlayer*>(player)->GetInfiniteLevelSaveData(), _day, _week);
+    return HasDayOrWeekChangedAt(InfiniteLevelUtils::GetCurrentTime(), player->GetInfiniteLevelSaveData(), _day, _week);
 }
 
 bool InfiniteLevelManager::HasDayOrWeekChangedAt(uint32_t _time, const InfiniteLevelSaveData& _record, int16_t& _day,
@@ -257,9 +256,9 @@ void InfiniteLevelManager::OnWeekChanged()
     if (!IsWeeklyFeatureEnabled() || player == nullptr)
         return;
     InfiniteLevelSaveData& record = player->GetInfiniteLevelSaveData();
-    // The ended period's claim; the board of the new one is asked for by the client.
-    if (record.week != -1 && !record.weekly_leaderboard_identifier.IsEmpty() && record.collected_for_week != 0)
-        record.SetRewardRequestId(record.weekly_leaderboard_identifier);
+    // The ended period's claim, when the player scored on its board.
+    if (record.week != -1 && record.collected_for_week != 0)
+        m_leaderboard.AddRewardRequest(record.weekly_leaderboard_identifier, record);
 }
 
 int32_t InfiniteLevelManager::PickBackground()

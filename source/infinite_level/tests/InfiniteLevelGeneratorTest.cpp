@@ -1,5 +1,5 @@
 #include "engine/IO/FileUtils.h"
-#include "engine/IO/tests/TempFolders.h"
+#include "source/infinite_level/tests/KeptFolders.h"
 #include "source/infinite_level/InfiniteLevelData.h"
 #include "source/infinite_level/InfiniteLevelGenerator.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <set>
 
-namespace Kelvane::Fizzgrove::Tests {
+namespace Kelvane::Fizzgrove {
 namespace {
 
 InfiniteLevelData Read(const char* _json)
@@ -58,7 +58,7 @@ TEST(InfiniteLevelGeneratorTest, EachOrderedTierGivesEightDistinctSegmentsTierBy
 
 TEST(InfiniteLevelGeneratorTest, DebugOrderIsReversedSkipsMissingFilesAndRefusesUnsafeNames)
 {
-    Engine::Testing::TempFolders folders;
+    Testing::KeptFolders folders;
     const InfiniteLevelData data = Read(
         R"({"DebugMetaData": {"debugLevelOrder": ["A.itx", "../etc/passwd", "x.itx/../../y.itx", "B.itx", "Gone.itx", "C.itx"]}})");
     EXPECT_EQ(data.debugLevelOrder, (std::vector<std::string>{"A.itx", "B.itx", "Gone.itx", "C.itx"}));
@@ -113,4 +113,4 @@ TEST(InfiniteLevelGeneratorTest, ToastsBucketsAndWeightedBubbles)
 }
 
 } // namespace
-} // namespace Kelvane::Fizzgrove::Tests
+} // namespace Kelvane::Fizzgrove

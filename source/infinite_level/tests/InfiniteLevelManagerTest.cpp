@@ -6,8 +6,11 @@
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
+#include "source/infinite_level/LeaderboardNameGeneration.h"
+#include "source/infinite_level/tests/KeptFolders.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
+#include "source/state/AppToggles.h"
 
 #include "testsupport/JsonTesting.h"
 
@@ -86,6 +89,7 @@ TEST_F(InfiniteLevelManagerTest, ReachedDailyTiersAreQueuedFromTheLastReachedAnd
     }
 
     InfiniteLevelSaveData& record = Record();
+    record.Reset();
     record.collected_for_day = 250;
     m_manager.GrantReachedDailyTiers(record);
     const int32_t gold = Player().GetGold();
@@ -214,6 +218,35 @@ TEST_F(InfiniteLevelManagerTest, ANewDayTopsUpTheFreeTicketsAndRefillsThePractic
     EXPECT_EQ(board->GetEntries().size(), size_t(InfiniteLevelManager::kPracticeRows));
 }
 
+TEST_F(InfiniteLevelManagerTest, TheWeeksEndClaimsTheEndedBoardOnlyWhenTheWeeklyFeatureIsOnAndThePlayerScored)
+{
+    struct Case {
+        const char* name;
+        bool weekly;
+        int32_t week;
+        uint32_t collected;
+        const char* claim;
+    };
+    const Case cases[] = {
+        {"scored on the board", true, 7, 40, "week_7"},
+        {"nothing scored", true, 7, 0, ""},
+        {"no period yet", true, -1, 40, ""},
+        {"the feature off", false, 7, 40, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressLogic::GetInstance().ResetPlayer();
+        Data().Read(Parse(std::string(R"({"WeeklyFeatureData": {"isEnabled": )") + (c.weekly ? "true" : "false") + "}}"),
+                    Json::Value());
+        Record().week = c.week;
+        Record().collected_for_week = c.collected;
+        Record().weekly_leaderboard_identifier = "week_7";
+        m_manager.OnWeekChanged();
+        EXPECT_EQ(Record().GetRewardRequestId(), c.claim);
+    }
+    Data().Read(Parse(R"({"WeeklyFeatureData": {"isEnabled": false}})"), Json::Value());
+}
+
 TEST_F(InfiniteLevelManagerTest, ARunPlaysTheGeneratorsSegmentsAndReplaysThemForItsSeed)
 {
     Engine::SeedRandom(42);
@@ -237,6 +270,28 @@ TEST_F(InfiniteLevelManagerTest, ARunPlaysTheGeneratorsSegmentsAndReplaysThemFor
     m_manager.StartLevelRun();
     EXPECT_EQ(m_manager.GetSegmentPaths(), paths);
     m_manager.EndLevelRun();
+}
+
+TEST_F(InfiniteLevelManagerTest, TheBundledDataIsReadAndAMissingFileTurnsTheModeOff)
+{
+    m_manager.Initialise();
+    EXPECT_TRUE(Data().IsAvailable());
+    EXPECT_FALSE(Data().GetLevelData().tierOrder.empty());
+    EXPECT_EQ(m_manager.GetChosenTierCount(Utils::eRecurrence_Daily), 3u);
+    EXPECT_EQ(m_manager.GetChosenTierCount(Utils::eRecurrence_Weekly), 3u);
+    EXPECT_NE(LeaderboardNameGeneration::GenerateName(1), LeaderboardNameGeneration::kFallbackName);
+    GetAppToggles().brindle = true;
+    Record().iteration_timestamp = 0;
+    EXPECT_TRUE(InfiniteLevelManager::IsBrindleTimeReached(Record()));
+    {
+        Testing::KeptFolders empty;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Data().ReadJSON());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't load InfiniteLevel JSON"), std::string::npos);
+    }
+    EXPECT_FALSE(InfiniteLevelManager::IsBrindleTimeReached(Record())) << "the mode is off without its data";
+    EXPECT_TRUE(Data().ReadJSON());
+    GetAppToggles().brindle = false;
 }
 
 TEST_F(InfiniteLevelManagerTest, ARunWithoutABoardPostsNothing)
