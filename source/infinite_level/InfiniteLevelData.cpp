@@ -28,7 +28,7 @@ bool IsSafeName(std::string _name)
 
 bool IsCount(const Json::Value& _value)
 {
-    return _value.isIntegral() && !_value.isBool() && _value.asInt64() >= 0 && _value.asInt64() <= INT32_MAX;
+    return _value.isInt64() && !_value.isBool() && _value.asInt64() >= 0 && _value.asInt64() <= INT32_MAX;
 }
 
 bool IsUnsigned(const Json::Value& _value)

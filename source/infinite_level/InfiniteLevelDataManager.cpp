@@ -16,6 +16,20 @@ namespace {
 constexpr const char* kUnreadable = "InfiniteLevelManager ReadJSON - Couldn't load InfiniteLevel JSON";
 constexpr const char* kUnknownRecurrence = "InfiniteLevelDataManager::GetRewardTier Unknown eInfiniteLevelRecurrence type!";
 
+// A number or bool read as unsigned; 0 for anything else or a number out of range.
+uint16_t StartDayOf(const Json::Value& _value)
+{
+    if (_value.isBool())
+        return uint16_t(_value.asBool());
+    if (_value.isUInt())
+        return uint16_t(_value.asUInt());
+    if (_value.isInt())
+        return uint16_t(_value.asInt());
+    if (_value.isDouble() && _value.asDouble() >= 0.0 && _value.asDouble() < 65536.0)
+        return uint16_t(_value.asDouble());
+    return 0;
+}
+
 } // namespace
 
 InfiniteLevelDataManager::InfiniteLevelDataManager() = default;
@@ -87,8 +101,7 @@ void InfiniteLevelDataManager::ReadWeeklyFeature(const Json::Value& _block)
         m_weeklyFeature.resetPeriodMinutes = uint32_t(minutes);
     }
     if (_block.isMember("startDay")) {
-        const Json::Value& day = _block["startDay"];
-        m_weeklyFeature.startDay = day.isBool() ? uint16_t(day.asBool()) : day.isNumeric() ? uint16_t(day.asLargestUInt()) : 0;
+        m_weeklyFeature.startDay = StartDayOf(_block["startDay"]);
     }
 }
 

@@ -66,6 +66,36 @@ TEST(InfiniteLevelDataManagerTest, AnOverrideReplacesItsWholeBlockAndTheWeeklyKe
     EXPECT_TRUE(level.bubblesToFire.empty());
 }
 
+TEST(InfiniteLevelDataManagerTest, ValuesOfAnotherTypeOrOutOfRangeReadAsDefaults)
+{
+    struct Case {
+        const char* weekly;
+        uint16_t startDay;
+        uint32_t periodMinutes;
+    };
+    const Case cases[] = {
+        {R"({"startDay": true, "resetPeriodMinutes": 60})", 1, 60},
+        {R"({"startDay": 3.0, "resetPeriodMinutes": 2.5})", 3, 10080},
+        {R"({"startDay": -1e30, "resetPeriodMinutes": 18446744073709551615})", 0, 10080},
+        {R"({"startDay": 1e30, "resetPeriodMinutes": "60"})", 0, 10080},
+        {R"({"startDay": "2", "resetPeriodMinutes": null})", 0, 10080},
+    };
+    for (const Case& c : cases) {
+        InfiniteLevelDataManager data;
+        data.Read(Parse(std::string(R"({"WeeklyFeatureData": )") + c.weekly + "}"), Json::Value());
+        EXPECT_EQ(data.GetWeeklyFeatureData().startDay, c.startDay) << c.weekly;
+        EXPECT_EQ(data.GetWeeklyFeatureData().resetPeriodMinutes, c.periodMinutes) << c.weekly;
+    }
+    InfiniteLevelDataManager data;
+    data.Read(Parse(R"({"LevelConstructionData": {"toastTiers": [18446744073709551615, -1, 5, "7", 2.5], "levelUnlocked": 4294967295},
+                        "TicketData": {"freeTickets": true, "ticketCost": -3}})"),
+              Json::Value());
+    EXPECT_EQ(data.GetLevelData().toastTiers, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(data.GetLevelData().levelUnlocked, 20);
+    EXPECT_EQ(data.GetTicketData().freeTickets, 1);
+    EXPECT_EQ(data.GetTicketData().ticketCost, -3);
+}
+
 TEST(InfiniteLevelDataManagerTest, RewardTiersGiveTheirRequirementsAndScreenData)
 {
     InfiniteLevelDataManager data;
