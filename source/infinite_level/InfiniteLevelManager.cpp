@@ -36,9 +36,11 @@ bool IsInt(const Json::Value& _value)
     return _value.type() == Json::intValue || (_value.type() == Json::uintValue && _value.isInt());
 }
 
+// The profile, when one has been made: the mode never makes one by asking.
 TQNPlayer* LocalPlayer()
 {
-    return ProgressLogic::GetInstance().GetPlayer();
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    return progress.HasPlayer() ? progress.GetPlayer() : nullptr;
 }
 
 uint32_t LocalNow()

@@ -62,7 +62,8 @@ uint32_t GetNextResetAt(uint32_t _time, bool _weekly, uint16_t _startDay, uint32
 
 std::vector<LeaderboardEntry> GetLeaderboard(const std::string& _name, int32_t _playerIndex, int32_t _type)
 {
-    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    TQNPlayer* player = progress.HasPlayer() ? progress.GetPlayer() : nullptr;
     if (player == nullptr)
         return {};
     return GetLeaderboard(HiveletLeaderBoardManager::GetInstance().GetLeaderboard(_name), _name, _playerIndex, _type,

@@ -7,10 +7,11 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// The local profile's progress; null before a profile is there.
+// The local profile's progress; null before a profile is there (none is made by asking).
 const WorldProgress* LocalProgress()
 {
-    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    const TQNPlayer* player = progress.HasPlayer() ? progress.GetPlayer() : nullptr;
     return player != nullptr ? &player->GetWorldProgress() : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/network/Leaderboards/LeaderboardCache.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ namespace {
 TEST(LeaderboardCacheTest, AnAddedNameKeepsItsRecordAndNamesAreCaseSensitive)
 {
     LeaderboardCache cache;
-    const auto* level = reinterpret_cast<const MapDescriptionLevel*>(&cache); // only compared
+    const MapDescriptionLevel levelSeven(1, 7, nullptr);
+    const MapDescriptionLevel* level = &levelSeven;
     cache.AddLevelBoard("level_7", nullptr);
     LeaderboardCache::FriendBoards::iterator board;
     ASSERT_TRUE(cache.FindFriendsBoard("level_7", board));
