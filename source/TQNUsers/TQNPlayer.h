@@ -12,7 +12,7 @@
 #include "source/TQNUsers/LivesInventoryComponent.h"
 #include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/TQNUsers/Powerups.h"
-#include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/sales/SalesSaveData.h"
 

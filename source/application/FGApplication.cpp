@@ -299,7 +299,18 @@ void FGApplication::StartEventComponents()
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
     winStreak->Initialise();
-    AddComponent(new InfiniteLevelManager());
+    auto* endless = new InfiniteLevelManager();
+    AddComponent(endless);
+    endless->Initialise();
+    // The endless level's day changes wait for the world map at rest, out of any sign-in.
+    InfiniteLevelManager::s_rolloverAllowed = [] {
+        const Engine::Window* window =
+            Engine::Application::s_current != nullptr ? Engine::Application::s_current->GetWindow() : nullptr;
+        const int32_t login = ConnectionManager::GetInstance().GetState();
+        const Hud& hud = Hud::GetInstance();
+        return window != nullptr && !window->IsTransitioning() && hud.CanShowScreen()
+               && hud.GetCurrentScreenId() == Hud::kMapScreenId && login != 1 && login != 2;
+    };
     AddComponent(new EventService());
     AddComponent(new LocalEventService());
 }
@@ -718,7 +729,11 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
 {
     // Readers of features not built yet are null: their place is kept.
     static const std::vector<SettingsReader> s_readers = {
-        {"InfiniteLevelManager::ReloadData", nullptr},
+        {"InfiniteLevelManager::ReloadData",
+         [](FGApplication& _application) {
+             if (auto* endless = _application.GetComponent<InfiniteLevelManager>())
+                 endless->ReloadData();
+         }},
         {"toggles", [](FGApplication&) { ReadAppToggles(RemoteSettingAt({"toggles"})); }},
         {"Powerups::ReadMaximumAllowedPowerupSettings",
          [](FGApplication&) {

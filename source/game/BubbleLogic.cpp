@@ -11,6 +11,7 @@
 #include "source/game/IPuzzleBoardLoaderCB.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/game/LevelData.h"
 #include "source/game/MapDescriptionLevelDetails.h"
 
 #include <algorithm>
@@ -364,22 +365,18 @@ BubbleType BubbleLogic::PlaceCellBubble(int32_t _page, Cell _cell, BubbleType _t
 bool BubbleLogic::SetupGeneratedLevel(const MapDescriptionLevelDetails& _details, std::vector<GridPage>& _pages,
                                       int32_t& _rows, const InfiniteLevelManager& _manager)
 {
-    MapDescriptionLevelDetails copy = _details;
     _pages.clear();
     _rows = 0;
-    for (const std::string& name : _manager.GetLevelNames()) {
-        copy.levelName = name;
-        GridPage codes;
-        int32_t rows = 0;
-        std::vector<Cell> rocks;
-        std::vector<Cell> jellies;
-        if (!copy.GetLevelData(codes, rows, rocks, jellies))
+    // The run's segments, one page each, in the generator's order.
+    for (const std::string& path : _manager.GetSegmentPaths()) {
+        LevelData segment;
+        if (!segment.Load(_details.levelNumber, path) || segment.cells.empty())
             continue;
-        _pages.push_back(std::move(codes));
-        _rows = std::max(_rows, rows);
+        _pages.push_back(std::move(segment.cells));
+        _rows = std::max(_rows, segment.rows);
     }
     if (_pages.empty()) {
-        Engine::LogError(("level " + _details.levelName + ": no generated level of the list loads").c_str());
+        Engine::LogError(("level " + _details.levelName + ": no segment of the endless run loads").c_str());
         return false;
     }
     return true;

@@ -83,8 +83,8 @@ public:
     void LoadShotCounterRules();
     // Builds the board of a level from its pages of codes.
     void SetupLevel(const MapDescriptionLevelDetails& _details, const std::vector<GridPage>& _pages, int32_t _rows);
-    // The pages of a generated level: one per level name of the manager's list,
-    // each read as the level's own file. False, logged, when none loads.
+    // The pages of a generated level: one per segment file of the manager's run, in order.
+    // False, logged, when none loads.
     bool SetupGeneratedLevel(const MapDescriptionLevelDetails& _details, std::vector<GridPage>& _pages,
                              int32_t& _rows, const InfiniteLevelManager& _manager);
     void BuildColourSets(const MapDescriptionLevelDetails& _details);

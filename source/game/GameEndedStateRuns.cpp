@@ -2,11 +2,11 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/game/Game.h"
 #include "source/game/GameEndedState.h"
 #include "source/game/base/Score.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/infinite_level/InfiniteLevelSaveData.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <algorithm>

@@ -3,8 +3,7 @@
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
 #include "source/infinite_level/InfiniteLevelData.h"
-
-#include <cstdlib>
+#include "source/infinite_level/InfiniteLevelUtils.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -51,8 +50,7 @@ std::deque<std::string> InfiniteLevelGenerator::BuildSegmentList()
             const int32_t at = Engine::RandomRange(m_random, 0, int32_t(pool.size()) - 1);
             const int32_t number = pool[size_t(at)];
             pool.erase(pool.begin() + at);
-            const std::string name = std::string("InfiniteLevel_") + InfiniteLevelData::TierName(tier) + "_"
-                                     + std::to_string(number) + ".itx";
+            const std::string name = InfiniteLevelUtils::GetSegmentFileName(tier, number);
             paths.push_back(kSegmentFolder + name);
             m_segmentNames.push_back(name);
         }
@@ -89,29 +87,31 @@ int32_t InfiniteLevelGenerator::NextSegment()
 
 float InfiniteLevelGenerator::UpdateBucket(uint32_t _count)
 {
-    m_bucketIndex = _count / m_data->threshold + 1;
+    m_bucketIndex = _count / uint32_t(m_data->threshold) + 1;
     return float(_count) / float(m_data->threshold);
 }
 
 uint32_t InfiniteLevelGenerator::GetNextBucketCount() const
 {
-    return m_data->threshold * m_bucketIndex;
+    return uint32_t(m_data->threshold) * m_bucketIndex;
 }
 
-uint32_t InfiniteLevelGenerator::GetAmountToFire() const
+int32_t InfiniteLevelGenerator::GetAmountToFire() const
 {
     return m_data->amountToFire;
 }
 
-int32_t InfiniteLevelGenerator::PickBubbleToFire() const
+uint32_t InfiniteLevelGenerator::PickBubbleToFire()
 {
-    const uint32_t raw = uint32_t(std::rand());
-    const uint32_t r = m_data->totalWeight == 0 ? raw : raw % m_data->totalWeight;
+    if (m_data->bubblesToFire.empty())
+        return 0;
+    // The run's own seeded stream, so a replayed level fires the same bubbles.
+    const uint32_t r = m_random.Next() % m_data->totalWeight;
     uint32_t sum = 0;
     for (const InfiniteLevelData::WeightedBubble& bubble : m_data->bubblesToFire) {
         sum += bubble.weight;
         if (sum >= r)
-            return bubble.value;
+            return bubble.bubbleType;
     }
     return 0;
 }

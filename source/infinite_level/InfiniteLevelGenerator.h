@@ -33,9 +33,10 @@ public:
     // count / threshold; the bucket becomes the one count falls into.
     float UpdateBucket(uint32_t _count);
     uint32_t GetNextBucketCount() const;
-    uint32_t GetAmountToFire() const;
-    // A value of the weighted list, drawn with the C library's stream.
-    int32_t PickBubbleToFire() const;
+    int32_t GetAmountToFire() const;
+    // A bubble type of the weighted list, drawn from the run's seeded stream; 0 when
+    // the list is empty.
+    uint32_t PickBubbleToFire();
     // The first threshold at most _value not reported yet, now reported; -1 when none.
     int32_t TakeToastTier(uint32_t _value);
 

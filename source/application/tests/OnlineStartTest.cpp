@@ -34,6 +34,11 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
+#include "source/map/ProgressLogic.h"
+#include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 
 #include <json/value.h>
 
@@ -398,4 +403,41 @@ TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayS
     EXPECT_LT(darkest, 200) << "Play";
     const uint8_t* spinner = image.At(320u, 860u);
     EXPECT_GT(spinner[1], spinner[2] + 10) << "no spinner";
+}
+
+TEST_F(OnlineStartTest, TheEndlessLevelsDayTurnsOnTheMapByTheBackendsClockWithTheRemoteData)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
+    // Three days ahead: the day the mode turns to is the backend's, not the device's.
+    constexpr uint32_t kSkew = 3 * 86400;
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(kSkew) + "}",
+                                        "application/json"));
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 404, "toggles": {"GDPR": false, "brindle": true},
+                                            "InfiniteLevel_TicketData": {"TicketData": {"freeTickets": 4}}})",
+                                        "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && PlayShown(*Title()) && Hud::GetInstance().CanShowScreen(); }));
+    const auto record = [] { return ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData(); };
+    EXPECT_EQ(InfiniteLevelDataManager::GetInstance().GetTicketData().freeTickets, 4) << "the remote block";
+    EXPECT_EQ(record().day, -1) << "the day waits for the map";
+    const int32_t tickets = ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelTickets();
+
+    PressPlay(*Title());
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kMapScreenId; }));
+    ASSERT_TRUE(Frames([&] { return record().day != -1; }));
+    auto* time = Crosslane_Legacy::ServiceManager::GetInstance()
+                     ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->IsSynced()) << "online, the day waits for the server's time";
+    EXPECT_EQ(record().day, int16_t(Engine::Time::GetDate(time->GetServerTime()).m_dayOfYear));
+    EXPECT_NE(record().day, int16_t(Engine::Time::GetDate(Engine::Time::Now()).m_dayOfYear));
+    EXPECT_GE(record().background_identifier, 1);
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelTickets(), std::max(tickets, 4));
+    const LeaderboardResult* practice =
+        HiveletLeaderBoardManager::GetInstance().GetLeaderboard(InfiniteLevelUtils::kCurrentBoard);
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(practice->GetEntries().size(), 20u);
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
 }

@@ -5,7 +5,9 @@
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/base/ActorPackBubble.h"
 #include "source/game/tests/BoardTesting.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -224,30 +226,32 @@ TEST_F(WantedPigTest, WithoutACountNoBubbleBecomesTheWantedPig)
     EXPECT_EQ(m_rig.At({9, 0})->GetType().kind, 1);
 }
 
-TEST_F(BubbleLogicTest, GeneratedLevelsReadOnePagePerPlainName)
+TEST_F(BubbleLogicTest, AnEndlessRunReadsOnePagePerSegmentOfItsGenerator)
 {
     const std::string level = R"({"version": 1, "bubbles": ["1,2,3,4,5,6,7,8,1,2,3", "1,1,0,0,0,0,0,0,0,0,0"]})";
-    TempFolders::Put(m_folders.Bundle() / "world/map_infinite/levels/segment_a.itx", level);
-    TempFolders::Put(m_folders.Bundle() / "world/map_infinite/levels/segment_b.itx",
-                     R"({"version": 1, "bubbles": ["2,2,2,2,2,2,2,2,2,2,2"]})");
+    const auto segments = m_folders.Bundle() / InfiniteLevelGenerator::kSegmentFolder;
+    TempFolders::Put(segments / "segment_a.itx", level);
+    TempFolders::Put(segments / "segment_b.itx", R"({"version": 1, "bubbles": ["2,2,2,2,2,2,2,2,2,2,2"]})");
     TempFolders::Put(m_folders.Bundle() / "world/map_infinite/levels/endless.itx", level);
     MapDescriptionLevelDetails details;
     ASSERT_TRUE(details.LoadLevel(1, "map_infinite", "endless"));
+    // A fixed order plays its segments last to first.
+    InfiniteLevelDataManager& data = InfiniteLevelDataManager::GetInstance();
+    data.Read(Testing::Parse(R"({"DebugMetaData": {"debugLevelOrder": ["segment_b.itx", "segment_a.itx"]}})"), Json::Value());
     InfiniteLevelManager manager;
-    manager.SetLevelNames({"segment_a", "../../save", "segment_b"});
+    manager.CreateLevelBuilder();
     std::vector<BubbleLogic::GridPage> pages;
     int32_t rows = 0;
-    testing::internal::CaptureStderr();
     ASSERT_TRUE(Logic().SetupGeneratedLevel(details, pages, rows, manager));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not a plain level name"), std::string::npos);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(pages[1][0], 2);
 
-    manager.SetLevelNames({"missing"});
+    manager.DestroyLevelBuilder();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Logic().SetupGeneratedLevel(details, pages, rows, manager));
+    EXPECT_FALSE(Logic().SetupGeneratedLevel(details, pages, rows, manager)) << "no run, no segments";
     testing::internal::GetCapturedStderr();
+    data.Read(Testing::Parse(R"({"DebugMetaData": {"debugLevelOrder": []}})"), Json::Value());
 }
 
 } // namespace

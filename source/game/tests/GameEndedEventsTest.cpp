@@ -23,8 +23,10 @@
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
@@ -33,6 +35,8 @@
 #include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
+
+#include "testsupport/JsonTesting.h"
 
 #include <json/json.h>
 
@@ -529,7 +533,13 @@ TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReache
 {
     auto* endless = Engine::Application::s_current->GetComponent<InfiniteLevelManager>();
     ASSERT_NE(endless, nullptr);
-    endless->SetChosenDailyTiers({{3, "coins", 50}, {5, "gems", 2}, {40, "lives", 1}});
+    // The day's tiers: 50 coins at 3, 2 gems at 5, a life at 40.
+    InfiniteLevelDataManager::GetInstance().Read(Testing::Parse(R"({"RewardTierData": {"dailRandomRewards": {
+        "requirements": [3, 5, 40], "rewardTiers": [{"rewardID": "coins", "rewardAmount": 50, "weights": [1, 0, 0]},
+        {"rewardID": "gem", "rewardAmount": 2, "weights": [0, 1, 0]},
+        {"rewardID": "Extra_Life", "rewardAmount": 1, "weights": [0, 0, 1]}]}}})"),
+                                                 Json::Value());
+    endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily, 1);
     const auto playRun = [&](int32_t _pigs) {
         Play("level_0952", 1);
         ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
@@ -554,7 +564,7 @@ TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReache
     EXPECT_EQ(record.GetScorePost().score, 14u);
     EXPECT_EQ(record.award_Reached, 2);
     const std::vector<PendingEventReward> reached = {{PendingEventReward::kInfiniteLevelDaily, "coins", 50, 3},
-                                                     {PendingEventReward::kInfiniteLevelDaily, "gems", 2, 5}};
+                                                     {PendingEventReward::kInfiniteLevelDaily, "gem", 2, 5}};
     EXPECT_EQ(TakePendingRewards(Player()), reached);
 
     // A reached tier is not reached again.
@@ -562,7 +572,9 @@ TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReache
     EXPECT_EQ(Player().GetInfiniteLevelSaveData().collected_for_day, 6u);
     EXPECT_EQ(Player().GetInfiniteLevelSaveData().GetScorePost().score, 15u);
     EXPECT_TRUE(TakePendingRewards(Player()).empty());
-    endless->SetChosenDailyTiers({});
+    InfiniteLevelDataManager::GetInstance().Read(Testing::Parse(R"({"RewardTierData": {"dailRandomRewards": {}}})"),
+                                                 Json::Value());
+    endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily, 1);
 }
 
 TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReachesTheRewardsTheyPass)

@@ -30,6 +30,7 @@
 #include "source/game/hud/BossMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -53,6 +54,8 @@
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "testsupport/JsonTesting.h"
+
 #include <json/json.h>
 #include <cstdlib>
 #include "source/gui/Scene.h"
@@ -635,12 +638,19 @@ TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollo
 
 TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdAndThrowsAtItsRows)
 {
-    // The endless level's board pages are the generated levels the mode names: here the level's own.
+    // The endless level's board pages are the segments the mode's generator names: here the
+    // level's own file, as a fixed segment order.
     auto* endless = Engine::Application::s_current->GetComponent<InfiniteLevelManager>();
     ASSERT_NE(endless, nullptr);
-    endless->SetLevelNames({kEndlessLevel});
+    const std::string segment = std::string(kEndlessLevel) + ".itx";
+    const std::filesystem::path folder(Content::Testing::DocumentsPath(InfiniteLevelGenerator::kSegmentFolder));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Content::Testing::DocumentsPath("world/map_base/levels/" + segment), folder / segment,
+                               std::filesystem::copy_options::overwrite_existing);
+    InfiniteLevelDataManager& data = InfiniteLevelDataManager::GetInstance();
+    data.Read(Testing::Parse(R"({"DebugMetaData": {"debugLevelOrder": [")" + segment + R"("]}})"), Json::Value());
     Game& game = Begin(kEndlessLevel);
-    endless->SetLevelNames({});
+    data.Read(Testing::Parse(R"({"DebugMetaData": {"debugLevelOrder": []}})"), Json::Value());
     ASSERT_EQ(game.GetLevelMode(), Game::kModeEndless);
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
     PuzzleBoardModel& board = game.GetBoardManager()->GetModel();

@@ -1,5 +1,5 @@
 #include "engine/IO/FileUtils.h"
-#include "engine/IO/tests/TempFolders.h"
+#include "source/infinite_level/tests/KeptFolders.h"
 #include "source/infinite_level/InfiniteLevelData.h"
 #include "source/infinite_level/InfiniteLevelGenerator.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <set>
 
-namespace Kelvane::Fizzgrove::Tests {
+namespace Kelvane::Fizzgrove {
 namespace {
 
 InfiniteLevelData Read(const char* _json)
@@ -18,7 +18,9 @@ InfiniteLevelData Read(const char* _json)
     std::string error;
     EXPECT_TRUE(Engine::FileUtils::ParseJson(_json, std::strlen(_json), false, root, error)) << error;
     InfiniteLevelData data;
-    data.Read(root, "test.json");
+    data.ReadConstruction(root["LevelConstructionData"], "test.json");
+    data.ReadBucket(root["BucketData"], "test.json");
+    data.ReadDebug(root["DebugMetaData"], "test.json");
     return data;
 }
 
@@ -56,7 +58,7 @@ TEST(InfiniteLevelGeneratorTest, EachOrderedTierGivesEightDistinctSegmentsTierBy
 
 TEST(InfiniteLevelGeneratorTest, DebugOrderIsReversedSkipsMissingFilesAndRefusesUnsafeNames)
 {
-    Engine::Testing::TempFolders folders;
+    Testing::KeptFolders folders;
     const InfiniteLevelData data = Read(
         R"({"DebugMetaData": {"debugLevelOrder": ["A.itx", "../etc/passwd", "x.itx/../../y.itx", "B.itx", "Gone.itx", "C.itx"]}})");
     EXPECT_EQ(data.debugLevelOrder, (std::vector<std::string>{"A.itx", "B.itx", "Gone.itx", "C.itx"}));
@@ -81,7 +83,7 @@ TEST(InfiniteLevelGeneratorTest, ToastsBucketsAndWeightedBubbles)
 {
     const InfiniteLevelData data = Read(R"({"LevelConstructionData": {"toastTiers": [100, 200]},
         "BucketData": {"threshold": 50, "amountToFire": 4,
-                       "bubblesToFire": [{"weight": 0, "value": 3}, {"weight": 5, "value": 9}]}})");
+                       "bubblesToFire": [{"weight": 0, "bubbleType": 3}, {"weight": 5, "bubbleType": 9}, {"weight": 1, "bubbleType": 4}]}})");
     InfiniteLevelGenerator generator(&data, 1);
     for (int expected : {0, 1, -1})
         EXPECT_EQ(generator.TakeToastTier(250), expected);
@@ -92,18 +94,23 @@ TEST(InfiniteLevelGeneratorTest, ToastsBucketsAndWeightedBubbles)
     EXPECT_FLOAT_EQ(generator.UpdateBucket(120), 2.4f);
     EXPECT_EQ(generator.GetBucketIndex(), 3u);
     EXPECT_EQ(generator.GetNextBucketCount(), 150u);
-    EXPECT_EQ(generator.GetAmountToFire(), 4u);
-    std::set<int> picked;
+    EXPECT_EQ(generator.GetAmountToFire(), 4);
+    // The weightless entry is dropped; the lighter one comes first, so draws 0 and 1 stop
+    // at it. The picks come from the run's seed.
+    std::vector<uint32_t> picked;
     for (int i = 0; i < 100; ++i)
-        picked.insert(generator.PickBubbleToFire());
-    // A draw of 0 stops at the weightless first entry; every other draw reaches the second.
-    EXPECT_TRUE(picked.count(9));
-    EXPECT_TRUE(picked.size() <= 2 && !picked.count(0));
+        picked.push_back(generator.PickBubbleToFire());
+    EXPECT_EQ(std::set<uint32_t>(picked.begin(), picked.end()), (std::set<uint32_t>{4, 9}));
+    InfiniteLevelGenerator again(&data, 1);
+    for (const uint32_t expected : picked)
+        ASSERT_EQ(again.PickBubbleToFire(), expected);
+    const InfiniteLevelData none = Read(R"({"BucketData": {"bubblesToFire": []}})");
+    EXPECT_EQ(InfiniteLevelGenerator(&none, 1).PickBubbleToFire(), 0u);
 
     // A threshold of 0 would divide by zero: the default stays.
     const InfiniteLevelData zero = Read(R"({"BucketData": {"threshold": 0}})");
-    EXPECT_EQ(zero.threshold, 99999u);
+    EXPECT_EQ(zero.threshold, 99999);
 }
 
 } // namespace
-} // namespace Kelvane::Fizzgrove::Tests
+} // namespace Kelvane::Fizzgrove

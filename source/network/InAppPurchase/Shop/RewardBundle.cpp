@@ -1,5 +1,6 @@
 #include "source/network/InAppPurchase/Shop/RewardBundle.h"
 
+#include "engine/Core/Log.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/RewardUtils.h"
 
@@ -39,6 +40,17 @@ void RewardBundle::ReadJson(const Json::Value& _json)
         reward->Set(id, amount.isUInt() ? amount.asUInt() : 0, 0);
         m_rewards.push_back(std::move(reward));
     }
+}
+
+template <>
+std::unique_ptr<RewardBundle> RewardRandomiser<RewardBundle>::ReadItem(const Json::Value& _tier)
+{
+    const Json::Value& ids = _tier["rewardID"];
+    if (!ids.isArray() || ids.size() < 2) {
+        Engine::LogError("reward settings: a random bundle whose rewardID is not a list of two or more ids is left out");
+        return nullptr;
+    }
+    return std::make_unique<RewardBundle>(_tier);
 }
 
 ICollectionRewardTier* RewardBundle::GetItem(uint32_t _index) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "source/SpecialEvent/RewardRandomiser.h"
+
 #include <json/value.h>
 
 #include <cstdint>
@@ -27,5 +29,10 @@ public:
 private:
     std::vector<std::unique_ptr<ICollectionRewardTier>> m_rewards;
 };
+
+// A bundle of the element's rewards; an element without a "rewardID" array of two or
+// more ids is not a bundle.
+template <>
+std::unique_ptr<RewardBundle> RewardRandomiser<RewardBundle>::ReadItem(const Json::Value& _tier);
 
 } // namespace Kelvane::Fizzgrove

@@ -1,4 +1,4 @@
-#include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 
 #include "testsupport/JsonTesting.h"
 

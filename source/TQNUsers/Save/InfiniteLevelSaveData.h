@@ -3,18 +3,25 @@
 #include "source/TQNUsers/Save/ISaveComponent.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace Kelvane::Fizzgrove {
 
-// The endless level mode's clock, until its manager takes its settings: the local
-// wall-clock time read as UTC, and weekly periods of seven days from Sunday 00:00.
-namespace InfiniteLevelUtils {
-uint32_t GetCurrentTime();
-uint32_t GetCurrentWeek();
-// The day of the year (0-365) of the mode's clock.
-int32_t GetCurrentDay();
-} // namespace InfiniteLevelUtils
+// The steps of a day or week change that belong to the endless level mode, which sits
+// above the profile: told by InfiniteLevelSaveData::UpdateDayAndWeek.
+class IInfiniteLevelRolloverCB {
+public:
+    virtual ~IInfiniteLevelRolloverCB() = default;
+    // Before the weekly fields are reset: the record still holds the ended period.
+    virtual void OnWeekChanged() = 0;
+    // The background of the new day.
+    virtual int32_t PickBackground() = 0;
+    // After the daily fields were reset.
+    virtual void OnDayChanged() = 0;
+    // Saves the profile after a change.
+    virtual void SavePlayer() = 0;
+};
 
 // The player's record of the endless level mode, saved under "infiniteLevelData":
 // the current day and weekly period and what was collected in them, the daily
@@ -47,15 +54,28 @@ public:
     // Empty and 0 when there is none.
     ScorePost GetScorePost() const { return m_scorePost.value_or(ScorePost()); }
 
+    // The rollover to _day and _week at the local time _now: a clock set back before the
+    // last rollover changes nothing. Returns whether anything changed (then saved).
+    bool UpdateDayAndWeek(int16_t _day, int32_t _week, uint32_t _now, IInfiniteLevelRolloverCB& _mode);
+
     // Every field but the claim and the score post.
     void Reset() override;
     void WriteJson(Json::Value& _json) const override;
     void ReadJson(const Json::Value& _json) override;
-    // The cloud copy's period and day count only when they are the current ones.
+    // The cloud copy's period and day count only when they are the current ones, by the
+    // mode's clock (s_currentPeriod).
     void Merge(const Json::Value& _other) override;
     void MergeJson(const Json::Value&) override {}
     // Merge against a given clock.
     void MergeAt(const Json::Value& _other, uint32_t _currentWeek, int32_t _currentDay);
+
+    struct Period {
+        uint32_t week = 0;
+        int32_t day = 0;
+    };
+    // The mode's current week and day of the year, set by the mode at start-up; without it
+    // the local clock read as UTC with weeks from Sunday 00:00.
+    static std::function<Period()> s_currentPeriod;
 
 private:
     std::optional<Engine::String> m_rewardRequest;

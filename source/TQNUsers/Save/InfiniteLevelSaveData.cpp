@@ -1,4 +1,4 @@
-#include "source/infinite_level/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/Save/SaveJson.h"
@@ -18,24 +18,7 @@ constexpr uint32_t kFirstSundayMinutes = 4320;
 
 } // namespace
 
-namespace InfiniteLevelUtils {
-
-uint32_t GetCurrentTime()
-{
-    return Engine::Time::LocalNow(false);
-}
-
-uint32_t GetCurrentWeek()
-{
-    return (GetCurrentTime() / 60 - kFirstSundayMinutes) / kPeriodMinutes;
-}
-
-int32_t GetCurrentDay()
-{
-    return Engine::Time::GetDate(GetCurrentTime()).m_dayOfYear;
-}
-
-} // namespace InfiniteLevelUtils
+std::function<InfiniteLevelSaveData::Period()> InfiniteLevelSaveData::s_currentPeriod;
 
 void InfiniteLevelSaveData::AddCollected(uint32_t _count)
 {
@@ -48,6 +31,36 @@ void InfiniteLevelSaveData::SetScorePost(const Engine::String& _identifier, uint
     if (m_scorePost && m_scorePost->identifier == _identifier && m_scorePost->score >= _score)
         return;
     m_scorePost = ScorePost{_identifier, _score};
+}
+
+bool InfiniteLevelSaveData::UpdateDayAndWeek(int16_t _day, int32_t _week, uint32_t _now,
+                                             IInfiniteLevelRolloverCB& _mode)
+{
+    if (_now < iteration_timestamp)
+        return false;
+    const bool weekChanged = _week != week;
+    const bool dayChanged = _day != day;
+    if (weekChanged) {
+        _mode.OnWeekChanged();
+        collected_for_week = 0;
+        weekly_leaderboard_identifier = Engine::String();
+        week = _week;
+    }
+    if (dayChanged) {
+        award_Reached = -1;
+        award_consumed = -1;
+        collected_for_day = 0;
+        background_identifier = -1;
+        iteration_timestamp = 0;
+        day = _day;
+        background_identifier = _mode.PickBackground();
+        _mode.OnDayChanged();
+    }
+    if (!weekChanged && !dayChanged)
+        return false;
+    iteration_timestamp = _now;
+    _mode.SavePlayer();
+    return true;
 }
 
 void InfiniteLevelSaveData::Reset()
@@ -103,7 +116,14 @@ void InfiniteLevelSaveData::ReadJson(const Json::Value& _json)
 
 void InfiniteLevelSaveData::Merge(const Json::Value& _other)
 {
-    MergeAt(_other, InfiniteLevelUtils::GetCurrentWeek(), InfiniteLevelUtils::GetCurrentDay());
+    Period now;
+    if (s_currentPeriod) {
+        now = s_currentPeriod();
+    } else {
+        const uint32_t time = Engine::Time::LocalNow(false);
+        now = {(time / 60 - kFirstSundayMinutes) / kPeriodMinutes, Engine::Time::GetDate(time).m_dayOfYear};
+    }
+    MergeAt(_other, now.week, now.day);
 }
 
 void InfiniteLevelSaveData::MergeAt(const Json::Value& _other, uint32_t _currentWeek, int32_t _currentDay)
