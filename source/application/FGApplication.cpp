@@ -174,6 +174,7 @@ FGApplication::~FGApplication()
     Hud::GetInstance().UnloadLayout();
     Hud::GetInstance().Reset();
     Hud::GetInstance().SetCallbacks(nullptr);
+    Hud::GetInstance().SetMailboxCallbacks(nullptr);
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
     ShutDownServices();
@@ -211,6 +212,8 @@ Engine::Window* FGApplication::CreateWindow()
     // start-up, and a label built before its font is registered stays blank.
     Hud& hud = Hud::GetInstance();
     hud.SetCallbacks(&m_hudCallbacks);
+    hud.SetMailboxCallbacks(&m_hudMailboxCallbacks);
+    m_hudMailboxCallbacks.Install();
     hud.OnTransitionInStarted();
     window->AddOverlay(&hud);
     return window;

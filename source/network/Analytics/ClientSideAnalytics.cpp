@@ -344,4 +344,20 @@ void ClientSideAnalytics::AppRate(const char* _response, uint32_t _shownTimes)
     SendEvent("app_rate", {{"app_rate_response", _response}, {"shown_times", std::to_string(_shownTimes)}});
 }
 
+void ClientSideAnalytics::SocialSend(const std::string& _action, const std::string& _receiverId)
+{
+    SendEvent("social_send", {{"action", _action}, {"receiver_social_id", _receiverId}});
+}
+
+void ClientSideAnalytics::SocialReceive(const std::string& _action, const std::string& _senderId, int32_t _lives)
+{
+    SendEvent("social_receive",
+              {{"action", _action}, {"social_sender_id", _senderId}, {"bal_inbox_lives", std::to_string(_lives)}});
+}
+
+void ClientSideAnalytics::SocialConsume(const std::string& _action, int32_t _lives)
+{
+    SendEvent("social_consume", {{"action", _action}, {"bal_inbox_lives", std::to_string(_lives)}});
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -63,6 +63,12 @@ public:
     void UnlimitedLivesClaimed(uint32_t _seconds) override;
     // "app_rate": {"app_rate_response" ("yes" or "later"), "shown_times"}.
     void AppRate(const char* _response, uint32_t _shownTimes);
+    // "social_send": {"action", "receiver_social_id"}.
+    void SocialSend(const std::string& _action, const std::string& _receiverId);
+    // "social_receive": {"action", "social_sender_id", "bal_inbox_lives"}.
+    void SocialReceive(const std::string& _action, const std::string& _senderId, int32_t _lives);
+    // "social_consume": {"action", "bal_inbox_lives"}.
+    void SocialConsume(const std::string& _action, int32_t _lives);
 
     // The session bookkeeping, kept in the profile; the application calls it at start
     // and on every return to the foreground. A previous session that ended at least
