@@ -334,7 +334,8 @@ public:
     bool IsFetchInProgress() const { return m_FetchInProgress; }
     // The badge text of a count: decimal up to 50, "50+" above.
     static std::string FormatBadgeCount(int32_t _count);
-    // Queues an accept of the message with no reward (from no friend, or a type not shown).
+    // Queues an accept of the message with no reward (from no friend, or a type not shown),
+    // unless a queued record holds it already.
     void DiscardMessage(const Crosslane_Legacy::Hivelet::Mailbox::Message& _message);
     void SendLifeRequest(const Engine::String& _friendId, const std::string& _requestId);
     void SendGateRequest(const Engine::String& _friendId, const Engine::String& _gateId, const std::string& _requestId);

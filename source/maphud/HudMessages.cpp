@@ -13,6 +13,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace Kelvane::Fizzgrove {
@@ -125,6 +126,13 @@ void Hud::UpdateMessagesBadge(uint32_t _frameTime)
 
 void Hud::DiscardMessage(const Mailbox::Message& _message)
 {
+    // Each list build discards again until the mailbox has deleted the message: a
+    // second record would fail behind the first and hold up the queue for good.
+    for (uint32_t i = 0; i < AcceptQueue.GetCount(); ++i) {
+        const std::vector<std::string>& ids = AcceptQueue[i]->m_MessageIds;
+        if (std::find(ids.begin(), ids.end(), _message.id) != ids.end())
+            return;
+    }
     auto* record = new AcceptInProgress();
     record->m_Amount = 0;
     record->m_Type = Message::eType_Gift;
