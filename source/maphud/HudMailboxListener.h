@@ -20,9 +20,6 @@ public:
         m_hud.OnLifeGiftRequestSent(_cancelled, _result);
     }
 
-    // The mailbox these are connected to; null before the first fetch.
-    Crosslane_Legacy::Hivelet::Mailbox* m_connected = nullptr;
-
 private:
     Hud& m_hud;
 };

@@ -49,8 +49,8 @@ Mailbox* Hud::FindMailbox() const
 {
     Mailbox* mailbox = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Mailbox>();
     HudMailboxListener& listener = *m_mailboxListener;
-    if (mailbox != nullptr && listener.m_connected != mailbox) {
-        listener.m_connected = mailbox;
+    // Connecting is idempotent, and a service made anew (another start) gets connected too.
+    if (mailbox != nullptr) {
         mailbox->onStateChanged.Connect({&listener, &HudMailboxListener::OnState});
         mailbox->onMessageDeleted.Connect({&listener, &HudMailboxListener::OnDeleted});
         mailbox->onMessageDeleteFailed.Connect({&listener, &HudMailboxListener::OnDeleteFailed});

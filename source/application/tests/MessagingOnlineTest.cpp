@@ -3,9 +3,12 @@
 #include "source/application/tests/SocialSignInFixture.h"
 
 #include "backend/FaultScripts.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/maphud/AcceptInProgress.h"
 #include "source/maphud/Hud.h"
@@ -57,10 +60,10 @@ struct FailureWitness : Crosslane_Legacy::SignalListener {
     AcceptInProgress* current = nullptr;
 };
 
-// A screen that hosts the messages tab, built at the page's own frame.
+// A screen that hosts the messages tab, drawn at a tenth of the layout's size.
 class TabHost : public GUIScreen {
 public:
-    TabHost() : GUIScreen("screen_no_tabs.json", 2, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) {}
+    TabHost() : GUIScreen("screen_no_tabs.json", 2, 0, 64.0f, 96.0f, 0.1f, 0.0f, 0.0f) {}
 };
 
 } // namespace
@@ -185,4 +188,97 @@ TEST_F(MessagingOnlineTest, TheHudFetchesReportsOnceAndAcceptsInOrderRetryingAFa
     EXPECT_EQ(gift->from, m_ann);
     EXPECT_GT(GiftingPreferences::Find(Ann().GetGiftingPreferences().giftTimes, m_bob.c_str()), 0u);
     EXPECT_EQ(analytics.Count("social_send"), 2u);
+}
+
+TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsThem)
+{
+    SignInAnnWithFriendBob();
+    if (HasFatalFailure())
+        return;
+    const std::string gift = R"({"type": 1, "from": "x", "hearts": 1})";
+    FromBob(R"({"type": 4, "from": "x"})");
+    for (int i = 0; i < 3; ++i)
+        FromBob(gift);
+    const std::string gate = FromBob(R"({"type": 2, "from": "x", "gateId": "g1"})");
+    Json::Value stranger(Json::objectValue);
+    stranger["from"] = m_ann; // nobody's friend here
+    stranger["content"] = gift;
+    const std::string strangers = messaging_testing::put(backend(), m_ann, stranger)["id"].asString();
+    ASSERT_TRUE(Fetch());
+    ASSERT_EQ(Hud::GetInstance().GetMessageCount(), 6);
+    Ann().GetLivesInventory().GetLivesCurrency().Set(3);
+
+    Engine::SharedPtr<TabHost> host(new TabHost());
+    // Settled in: the tab's page follows the host's transition.
+    host->SetTransitionPosition(0.0f);
+    host->StartTransitionIn(false, false, false);
+    MessagingTabView tab(host.Get());
+    tab.Load();
+    tab.Show();
+    auto* page = dynamic_cast<MessagingScreen*>(tab.GetCurrentPage());
+    ASSERT_NE(page, nullptr) << "online and signed in: the messages";
+    ASSERT_NE(page->GetView(), nullptr);
+    const std::vector<MessageWidget*> rows = page->GetView()->GetRows();
+    ASSERT_EQ(rows.size(), 4u) << "no row for the gate message or the stranger's gift";
+    // The request first; then, at 3 lives, two gifts fit under the cap and the third waits.
+    std::vector<int32_t> kinds;
+    for (const MessageWidget* row : rows)
+        kinds.push_back(row->GetKind());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{3, 1, 1, 2}));
+    const std::string bobName = Friends().GetFriendByZumelId(m_bob)->name;
+    EXPECT_EQ(std::string(rows[0]->GetText().CStr()), MessagingView::ShortName(bobName) + "\nneeds a Life!");
+    EXPECT_EQ(rows[0]->GetMessage()->from, m_bob);
+
+    // Drawn at a tenth of its size onto the 64 x 48 view: each row's kind icon in its
+    // colour. At 4 lives one gift fits under the cap.
+    Ann().GetLivesInventory().GetLivesCurrency().Set(4);
+    page->Refresh();
+    host->Update();
+    host->InvalidateSubtreeTransforms();
+    host->UpdateTree();
+    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    host->Render();
+    Engine::DrawCallQueue::GetCurrent()->Flush();
+    Engine::DrawCall::ResetScratch();
+    // The kind icons sit at layout x 490, the rows 98 apart from y 205.
+    const auto icon = [](int _row) { return Engine::Testing::ReadPixel(51, int(20.5f + 9.8f * float(_row))); };
+    const Engine::Colour request = icon(0);
+    const Engine::Colour accepted = icon(1);
+    const Engine::Colour waiting = icon(2);
+    EXPECT_TRUE(request.r > 200 && request.g > 100 && request.b < 80) << "the orange life request icon";
+    EXPECT_TRUE(accepted.g > 150 && accepted.r < 100) << "the green gift icon";
+    EXPECT_TRUE(waiting.r > 180 && waiting.g < 80) << "the red icon of a gift over the cap";
+
+    // The gate message and the stranger's gift go from the mailbox, once each.
+    EXPECT_EQ(AcceptQueue.GetCount(), 2u);
+    page->Refresh();
+    EXPECT_EQ(AcceptQueue.GetCount(), 2u);
+    ASSERT_TRUE(Run([&] { return AcceptQueue.GetCount() == 0; }));
+    EXPECT_FALSE(HeldForAnn(gate));
+    EXPECT_FALSE(HeldForAnn(strangers));
+
+    // At most 50 rows.
+    for (int i = 0; i < 57; ++i)
+        FromBob(gift);
+    ASSERT_TRUE(Fetch());
+    ASSERT_EQ(Hud::GetInstance().GetMessageCount(), 61);
+    page->Refresh();
+    EXPECT_EQ(page->GetView()->GetRowCount(), 50);
+    EXPECT_EQ(page->GetView()->GetShownCount(), 50);
+
+    // With unlimited lives no gift is taken.
+    Ann().GetLivesInventory().AddUnlimitedLivesTime("test", 3600);
+    page->Refresh();
+    for (const MessageWidget* row : page->GetView()->GetRows())
+        EXPECT_NE(row->GetKind(), MessageWidget::eKind_LifeReceived);
+
+
+    // Signed out, the tab invites to sign in when it next opens.
+    tab.Hide();
+    Flow().Logout(false);
+    tab.Show();
+    EXPECT_EQ(tab.GetCurrentPage(), tab.GetPage(MessagingTabView::ePage_ConnectionNeeded));
+    tab.Unload();
 }

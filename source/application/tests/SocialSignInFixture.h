@@ -3,6 +3,7 @@
 // their friendships and the social SDK's scripted logins.
 #include "source/application/tests/OnlineApplicationFixture.h"
 
+#include "crosslane/Hivelet/SessionService.h"
 #include "platform/services/RunLoop.h"
 #include "source/state/FriendListManager.h"
 #include "source/state/SignInFlow.h"
