@@ -60,6 +60,7 @@
 #include "source/game/base/GameHelper.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/MessagingScreen/MessagingScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/AnimatedDecorations.h"
@@ -762,6 +763,10 @@ Engine::Object* MakeSaleBundle()
 Engine::Object* MakeSalePromotion()
 {
     return new SaleScreenPromotion();
+}
+Engine::Object* MakeMessagingScreen()
+{
+    return new MessagingScreen();
 }
 
 Engine::Application* CreateApplication()

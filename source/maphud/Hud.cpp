@@ -342,6 +342,8 @@ void Hud::Reset()
     m_isEnabled = false;
     m_leaderboardLevel = 0;
     m_gameSessionStarter = nullptr;
+    ForgetMessages();
+    m_FetchTimer = 0.0f;
 }
 
 void Hud::OnConnectedAction()

@@ -259,11 +259,22 @@ TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsT
     EXPECT_FALSE(HeldForAnn(gate));
     EXPECT_FALSE(HeldForAnn(strangers));
 
+    // Accepting the ticked rows takes the gift under the cap and answers the request
+    // with a life for Bob; both messages leave the mailbox.
+    const int32_t lives = Ann().GetLivesInventory().GetLives();
+    for (MessageWidget* row : page->GetView()->GetRows())
+        row->SetTicked(true);
+    page->AcceptSelected();
+    ASSERT_TRUE(Run([&] { return AcceptQueue.GetCount() == 0; }));
+    EXPECT_EQ(Ann().GetLivesInventory().GetLives(), lives + 1);
+    EXPECT_EQ(Hud::GetInstance().GetMessageCount(), 2) << "the two gifts over the cap wait";
+    ASSERT_TRUE(Run([&] { return messaging_testing::held(backend(), m_bob).size() == 1; }));
+
     // At most 50 rows.
     for (int i = 0; i < 57; ++i)
         FromBob(gift);
     ASSERT_TRUE(Fetch());
-    ASSERT_EQ(Hud::GetInstance().GetMessageCount(), 61);
+    ASSERT_EQ(Hud::GetInstance().GetMessageCount(), 59);
     page->Refresh();
     EXPECT_EQ(page->GetView()->GetRowCount(), 50);
     EXPECT_EQ(page->GetView()->GetShownCount(), 50);
