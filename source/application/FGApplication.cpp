@@ -60,6 +60,7 @@
 #include "source/game/base/GameHelper.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/MessagingScreen/MessagingScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/AnimatedDecorations.h"
@@ -174,6 +175,7 @@ FGApplication::~FGApplication()
     Hud::GetInstance().UnloadLayout();
     Hud::GetInstance().Reset();
     Hud::GetInstance().SetCallbacks(nullptr);
+    Hud::GetInstance().SetMailboxCallbacks(nullptr);
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
     ShutDownServices();
@@ -211,6 +213,8 @@ Engine::Window* FGApplication::CreateWindow()
     // start-up, and a label built before its font is registered stays blank.
     Hud& hud = Hud::GetInstance();
     hud.SetCallbacks(&m_hudCallbacks);
+    hud.SetMailboxCallbacks(&m_hudMailboxCallbacks);
+    m_hudMailboxCallbacks.Install();
     hud.OnTransitionInStarted();
     window->AddOverlay(&hud);
     return window;
@@ -775,6 +779,10 @@ Engine::Object* MakeSaleBundle()
 Engine::Object* MakeSalePromotion()
 {
     return new SaleScreenPromotion();
+}
+Engine::Object* MakeMessagingScreen()
+{
+    return new MessagingScreen();
 }
 
 Engine::Application* CreateApplication()

@@ -174,6 +174,7 @@ private:
     LevelRun m_levelRun;
     // Level 1 of our content while the world data model has none.
     HudCallbacks m_hudCallbacks;
+    HudMailboxCallbacks m_hudMailboxCallbacks;
     QuestGameState m_questGameState;
     SalesHost m_salesHost;
     EventScreensHost m_eventScreens;

@@ -1,9 +1,13 @@
 #include "source/application/HudCallbacks.h"
 
+#include "engine/Application/Application.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/state/FriendListManager.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/Message.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -38,6 +42,182 @@ bool HudCallbacks::IsSignedIn()
 bool HudCallbacks::AreSocialFeaturesAvailable()
 {
     return GameHelper::AreSocialFeaturesAvailable();
+}
+
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// Statistics the gifts and invitations count.
+constexpr int32_t kStatFriendsInvited = 7;
+constexpr int32_t kStatLivesSent = 8;
+
+GiftingPreferences::TimeMap* WaitMap(IHudMailboxCB::eWait _wait)
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return nullptr;
+    GiftingPreferences& gifting = player->GetGiftingPreferences();
+    switch (_wait) {
+    case IHudMailboxCB::eWait_Gift:
+        return &gifting.giftTimes;
+    case IHudMailboxCB::eWait_Invite:
+        return &gifting.inviteTimes;
+    case IHudMailboxCB::eWait_GateRequest:
+        return &gifting.gateRequestTimes;
+    case IHudMailboxCB::eWait_LifeRequest:
+        return &gifting.lifeRequestTimes;
+    }
+    return nullptr;
+}
+
+FriendListManager* FindFriends()
+{
+    const Engine::Application* application = Engine::Application::s_current;
+    return application != nullptr ? application->GetComponent<FriendListManager>() : nullptr;
+}
+
+} // namespace
+
+void HudMailboxCallbacks::Install()
+{
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    connection.onFriendsFetched.Connect({this, &HudMailboxCallbacks::OnFriendsFetched});
+    connection.onStateChanged.Connect({this, &HudMailboxCallbacks::OnConnectionState});
+}
+
+void HudMailboxCallbacks::OnFriendsFetched(int32_t /*_result*/)
+{
+    Hud::GetInstance().RequestMessageRefresh(false);
+}
+
+void HudMailboxCallbacks::OnConnectionState(int32_t _state)
+{
+    if (_state == ConnectionManager::eConnection_Disconnected)
+        Hud::GetInstance().ForgetMessages();
+    else if (_state == ConnectionManager::eConnection_Connected)
+        Hud::GetInstance().RefreshMessages(true);
+}
+
+bool HudMailboxCallbacks::IsOnlineAndSignedIn()
+{
+    return ConnectionManager::GetInstance().IsOnlineAndConnected();
+}
+
+bool HudMailboxCallbacks::HaveFriendsBeenFetched()
+{
+    return ConnectionManager::GetInstance().GetFriendsFetched() != 0;
+}
+
+std::string HudMailboxCallbacks::GetPlayerAccountId()
+{
+    const auto& session = ConnectionManager::GetInstance().GetSession();
+    return session ? session->GetCurrentPlayer().GetId() : std::string();
+}
+
+bool HudMailboxCallbacks::IsMessageReported(const std::string& _id)
+{
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr && player->IsMailboxIdReported(_id.c_str());
+}
+
+void HudMailboxCallbacks::SetMessageReported(const std::string& _id, bool _reported)
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return;
+    if (_reported)
+        player->AddReportedMailboxId(_id.c_str());
+    else
+        player->RemoveReportedMailboxId(_id.c_str());
+}
+
+int32_t HudMailboxCallbacks::GetLives()
+{
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr ? player->GetLivesInventory().GetLives() : 0;
+}
+
+void HudMailboxCallbacks::AddLives(int32_t _count)
+{
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->GetLivesInventory().AddLives(_count);
+}
+
+void HudMailboxCallbacks::CountLifeSent()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return;
+    ++player->GetGiftingPreferences().numGiftsSentThisDay;
+    player->AddDailyStat(DailyChallengesSaveData::kDaily_GiftsSent, 1);
+    player->IncrementStat(kStatLivesSent, 1);
+}
+
+void HudMailboxCallbacks::CountGateRequestSent()
+{
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        ++player->GetGiftingPreferences().numGateRequestsSentThisDay;
+}
+
+void HudMailboxCallbacks::CountFriendInvited()
+{
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->IncrementStat(kStatFriendsInvited, 1);
+}
+
+uint32_t HudMailboxCallbacks::GetWaitUntil(eWait _wait, const std::string& _friendId)
+{
+    const GiftingPreferences::TimeMap* map = WaitMap(_wait);
+    return map != nullptr ? GiftingPreferences::Find(*map, _friendId.c_str()) : 0;
+}
+
+void HudMailboxCallbacks::SetWaitUntil(eWait _wait, const std::string& _friendId, uint32_t _time)
+{
+    GiftingPreferences::TimeMap* map = WaitMap(_wait);
+    if (map == nullptr)
+        return;
+    if (_time == 0)
+        GiftingPreferences::Remove(*map, _friendId.c_str());
+    else
+        (*map)[_friendId.c_str()] = _time;
+}
+
+bool HudMailboxCallbacks::FindFriend(std::string& _accountId, std::string& _socialId)
+{
+    const FriendListManager* friends = FindFriends();
+    if (friends == nullptr)
+        return false;
+    const Friend* found = !_accountId.empty() ? friends->GetFriendByZumelId(_accountId) : friends->GetFriend(_socialId);
+    if (found == nullptr)
+        return false;
+    _accountId = found->player.GetOtherPlayerAccountId();
+    _socialId = found->id;
+    return true;
+}
+
+bool HudMailboxCallbacks::ParseRequestResult(const std::string& _result, std::string& _requestId,
+                                             std::vector<std::string>& _recipients)
+{
+    return GameHelper::ParseRequestResult(_result, _requestId, _recipients);
+}
+
+void HudMailboxCallbacks::SocialSend(const std::string& _action, const std::string& _receiver)
+{
+    ClientSideAnalytics::GetInstance().SocialSend(_action.c_str(), _receiver);
+}
+
+void HudMailboxCallbacks::SocialReceive(const std::string& _action, const std::string& _sender, int32_t _lives)
+{
+    ClientSideAnalytics::GetInstance().SocialReceive(_action == "life" ? Message::eType_Gift : Message::eType_LifeRequest,
+                                                     _sender, _lives);
+}
+
+void HudMailboxCallbacks::SocialConsume(const std::string& _action, int32_t _lives)
+{
+    ClientSideAnalytics::GetInstance().SocialConsume(_action.c_str(), _lives);
 }
 
 } // namespace Kelvane::Fizzgrove

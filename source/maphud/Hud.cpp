@@ -12,6 +12,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
+#include "source/maphud/HudMailboxListener.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
@@ -51,6 +52,7 @@ Hud::Hud()
 {
     SetOpenSound(kSoundNone);
     SetCloseSound(kSoundNone);
+    m_mailboxListener = std::make_unique<HudMailboxListener>(*this);
     InstallEngineHooks();
 }
 
@@ -222,12 +224,6 @@ Engine::Screen* Hud::PopScreen(bool _direction)
     return front;
 }
 
-void Hud::RefreshMessages(bool _force)
-{
-    if (_force)
-        ++m_forcedMessageRefreshes;
-}
-
 bool Hud::IsScreenClassName(const char* _name)
 {
     const Engine::Class* screenClass = Engine::Class::FindCreatable(_name);
@@ -320,13 +316,6 @@ void Hud::ShowPurchaseGold(const char* _source)
         shop->SetSource(_source);
 }
 
-void Hud::SendLife(const Engine::String& _friendId, const std::string& _requestId)
-{
-    Engine::LogInfo(("Life sent to " + std::string(_friendId.CStr())
-                     + (_requestId.empty() ? std::string() : " for request " + _requestId) + ", no mailbox is built")
-                        .c_str());
-}
-
 void Hud::AttachSquashPulse(Engine::Node* _node, uint32_t _pauseMs)
 {
     auto* scaler = new Engine::NodeScalerVec();
@@ -353,6 +342,8 @@ void Hud::Reset()
     m_isEnabled = false;
     m_leaderboardLevel = 0;
     m_gameSessionStarter = nullptr;
+    ForgetMessages();
+    m_FetchTimer = 0.0f;
 }
 
 void Hud::OnConnectedAction()

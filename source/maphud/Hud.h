@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
+#include "crosslane/Hivelet/Mailbox.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/HudSection.h"
@@ -41,7 +42,9 @@ public:
     virtual void SetSource(const char* _source) = 0;
 };
 
+class AcceptInProgress;
 class Button;
+class Message;
 class MapDescriptionLevel;
 class TextLabel;
 
@@ -75,6 +78,46 @@ public:
     // The map screen has finished preparing.
     virtual bool IsMapReady(Engine::Screen* _map) = 0;
 };
+
+// The profile, analytics and social side of the HUD's mailbox work; the application
+// sets it, tests set their own. Without one the HUD fetches and sends nothing.
+class IHudMailboxCB {
+public:
+    // The profile's waiting times per friend: the Unix time before which that friend
+    // is not sent the same again.
+    enum eWait : int32_t { eWait_Gift, eWait_Invite, eWait_GateRequest, eWait_LifeRequest };
+
+    virtual ~IHudMailboxCB() = default;
+    virtual bool IsOnlineAndSignedIn() = 0;
+    virtual bool HaveFriendsBeenFetched() = 0;
+    // The player's backend account id, the "from" of what is sent.
+    virtual std::string GetPlayerAccountId() = 0;
+    // The mailbox ids already reported to analytics, kept in the profile.
+    virtual bool IsMessageReported(const std::string& _id) = 0;
+    virtual void SetMessageReported(const std::string& _id, bool _reported) = 0;
+    virtual int32_t GetLives() = 0;
+    virtual void AddLives(int32_t _count) = 0;
+    // One life sent: the lives-sent counter, statistic 8 and the day's statistic 2.
+    virtual void CountLifeSent() = 0;
+    virtual void CountGateRequestSent() = 0;
+    // Statistic 7.
+    virtual void CountFriendInvited() = 0;
+    // 0 when the friend has no time.
+    virtual uint32_t GetWaitUntil(eWait _wait, const std::string& _friendId) = 0;
+    // A time of 0 removes the friend's entry.
+    virtual void SetWaitUntil(eWait _wait, const std::string& _friendId, uint32_t _time) = 0;
+    // The friend's backend account id for a social id, or the social id for an account
+    // id (the other left empty); false for no such friend.
+    virtual bool FindFriend(std::string& _accountId, std::string& _socialId) = 0;
+    // The social network's request dialog answer: the request id and the recipients.
+    virtual bool ParseRequestResult(const std::string& _result, std::string& _requestId,
+                                    std::vector<std::string>& _recipients) = 0;
+    virtual void SocialSend(const std::string& _action, const std::string& _receiver) = 0;
+    virtual void SocialReceive(const std::string& _action, const std::string& _sender, int32_t _lives) = 0;
+    virtual void SocialConsume(const std::string& _action, int32_t _lives) = 0;
+};
+
+class HudMailboxListener;
 
 // The one road by which screens and popups are shown and closed, so each showing
 // is logged ("Screen: <class>"), becomes the current screen, and none starts
@@ -187,7 +230,8 @@ public:
     // _name names a screen class that can be made by name.
     static bool IsScreenClassName(const char* _name);
 
-    // The mailbox fetch; none is built, so the requests are counted for the callers to see.
+    // Starts a mailbox fetch when forced or due, once the friends are known and
+    // none runs; offline or signed out it only forgets the messages.
     void RefreshMessages(bool _force);
     uint32_t GetForcedMessageRefreshCount() const { return m_forcedMessageRefreshes; }
 
@@ -235,7 +279,8 @@ public:
     int32_t GetLeaderboardLevel() const { return m_leaderboardLevel; }
     // The gold shop ("PurchaseGoldScreen", made by name) as a popup, told where it was opened from.
     void ShowPurchaseGold(const char* _source);
-    // Sends one life to the friend; no mailbox is built, so the gift is logged.
+    // Sends one life to the friend's account by mailbox, with the social request
+    // id when not empty; counts it and makes the friend wait "giftTimeLimit".
     void SendLife(const Engine::String& _friendId, const std::string& _requestId);
     // Shows no interstitial advert: none is offered at the level's end.
     void ShowInterstitial(int32_t /*_advertType*/) {}
@@ -278,6 +323,36 @@ public:
     // popups the map offers by itself. Set by the shop screens' layer.
     static inline void (*s_onMapEntered)() = nullptr;
     bool IsCoinIconSparkling() const { return m_coinSparkleMs > 0; }
+
+    // --- Mailbox messages and gifting ---------------------------------------
+    void SetMailboxCallbacks(IHudMailboxCB* _callbacks) { m_mailboxCallbacks = _callbacks; }
+    // The application's refresh once the friends are fetched; a deferred one does nothing.
+    void RequestMessageRefresh(bool _deferred);
+    // The messages of the last completed fetch, less those accepted since, by id.
+    const Crosslane_Legacy::Hivelet::Mailbox::MessagesById& GetMessages() const { return m_Messages; }
+    int32_t GetMessageCount() const { return int32_t(m_Messages.size()); }
+    bool IsFetchInProgress() const { return m_FetchInProgress; }
+    // The badge text of a count: decimal up to 50, "50+" above.
+    static std::string FormatBadgeCount(int32_t _count);
+    // Queues an accept of the message with no reward (from no friend, or a type not shown),
+    // unless a queued record holds it already.
+    void DiscardMessage(const Crosslane_Legacy::Hivelet::Mailbox::Message& _message);
+    void SendLifeRequest(const Engine::String& _friendId, const std::string& _requestId);
+    void SendGateRequest(const Engine::String& _friendId, const Engine::String& _gateId, const std::string& _requestId);
+    void SendGateHelp(const Engine::String& _friendId, const Engine::String& _gateId, const std::string& _requestId);
+    // A life through the social network's request dialog, then by mailbox.
+    void GiftLifeToFriend(const Engine::String& _friendId);
+    void OnLifeGiftRequestSent(bool _cancelled, const std::string& _result);
+    // The invite dialog's completion: each friend invited counts once per "inviteTimeLimit".
+    void OnInviteRequestSent(bool _cancelled, const std::string& _result);
+    // On the map only: the fetch timer, then m_MessageCountChanged.
+    void UpdateMessagesBadge(uint32_t _frameTime);
+    // Starts accepting the first queued record unless one is being accepted.
+    void AcceptNextMessage();
+    // Sign-out: the messages, the queue and the current accept are forgotten.
+    void ForgetMessages();
+    // Every map frame, with the message count.
+    Crosslane_Legacy::Signal1<int32_t> m_MessageCountChanged;
 
     // Empties the stack, forgets the cached screens and disables the HUD; for tests between levels.
     void Reset();
@@ -397,6 +472,19 @@ private:
     uint32_t m_coinSparkleMs = 0;
     Engine::SharedPtr<Engine::Node> m_coinSparkle;
     bool m_mapEntered = false;
+    // The mailbox side (HudMessages.cpp).
+    friend class HudMailboxListener;
+    Crosslane_Legacy::Hivelet::Mailbox* FindMailbox() const;
+    void OnMailboxState(int32_t _state);
+    void OnMessageDeleted(bool _succeeded);
+    void DeleteNextAccepted();
+    void OnMessagesAccepted(const AcceptInProgress& _record);
+    void SendMessage(const Engine::String& _friendId, const Message& _message);
+    IHudMailboxCB* m_mailboxCallbacks = nullptr;
+    std::unique_ptr<HudMailboxListener> m_mailboxListener;
+    Crosslane_Legacy::Hivelet::Mailbox::MessagesById m_Messages;
+    bool m_FetchInProgress = false;
+    float m_FetchTimer = 0.0f;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -297,6 +297,10 @@ void Hud::UpdateScreen(uint32_t _frameTime)
         if (badge != nullptr)
             badge->SetVisible(false);
     }
+    // The mailbox is fetched on map time only; accepts go on everywhere.
+    if (m_currentScreenId == kMapScreenId && !m_needsUpdate)
+        UpdateMessagesBadge(_frameTime);
+    AcceptNextMessage();
 }
 
 } // namespace Kelvane::Fizzgrove
