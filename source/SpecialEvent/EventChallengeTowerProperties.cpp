@@ -1,6 +1,7 @@
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 
 #include "engine/Core/Log.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/audio/AudioManager.h"
 #include "source/map/model/WorldDataModel.h"
@@ -116,6 +117,15 @@ uint32_t EventChallengeTowerProperties::GetCollectedCount() const
 uint32_t EventChallengeTowerProperties::GetTargetCount() const
 {
     return GetMapReader()->GetLevelCount();
+}
+
+std::vector<ICollectionRewardTier*> EventChallengeTowerProperties::GetGrandPrizeTiers(uint32_t _requirement) const
+{
+    std::vector<ICollectionRewardTier*> prize;
+    for (ICollectionRewardTier* tier : GetRewardTiers())
+        if (tier->GetRequirement() == _requirement)
+            prize.push_back(tier);
+    return prize;
 }
 
 int32_t EventChallengeTowerProperties::GetLevelAdLimit(uint32_t _level) const

@@ -50,11 +50,17 @@ public:
     int32_t GetHardChallengeId() const { return m_hardChallengeId; }
     void SetHardChallengeId(int32_t _id) { m_hardChallengeId = _id; }
     uint32_t GetGrandPrizeCount() const { return m_hardChallengeId != 0 ? 2 : 1; }
+    // The tiers of prize _requirement (1 normal, 2 hard), borrowed, in list order.
+    std::vector<ICollectionRewardTier*> GetGrandPrizeTiers(uint32_t _requirement) const;
+    // The prize the current mode plays for: 2 in hard mode, else 1.
+    static int32_t GetCurrentPrize() { return IsHardMode() ? kHardPrize : kNormalPrize; }
     int32_t GetTotalAdLimit() const { return m_totalAdLimit; }
     // Continue-by-advert offers allowed on level _level (from 1); 0 beyond the list.
     int32_t GetLevelAdLimit(uint32_t _level) const;
 
     static constexpr int32_t kAssetPack = 271;
+    static constexpr int32_t kNormalPrize = 1;
+    static constexpr int32_t kHardPrize = 2;
 
 private:
     bool ChallengeIdsValid() const;
