@@ -135,7 +135,6 @@ void ChallengeTowerMapScreen::OnTransitionInDone()
         m_state = 2;
         return;
     }
-    m_eventProperties = Engine::SharedPtr<EventProperties>(tower);
     Build(*tower);
     ConnectProfile(true);
     MapScreenScroller::OnTransitionInDone();
@@ -211,6 +210,7 @@ void ChallengeTowerMapScreen::AddDecoration(const ChallengeTowerDecoration& _dec
 void ChallengeTowerMapScreen::Build(EventChallengeTowerProperties& _event)
 {
     Clear();
+    m_eventProperties = Engine::SharedPtr<EventProperties>(&_event);
     m_mapReader = _event.GetMapReader();
     const float width = float(Engine::GetScreenWidth());
     const float height = float(Engine::GetScreenHeight());

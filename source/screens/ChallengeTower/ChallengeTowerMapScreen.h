@@ -57,7 +57,8 @@ public:
     void OnChestPressed(const Engine::String& _name = "");
     // Shows the queued rewards in the chest reward popup; true while that popup is up.
     bool ShowQueuedRewards();
-    // Everything shown, from the event's current map and the player's tower progress.
+    // Everything shown, from the event's current map and the player's tower progress; the
+    // screen holds the event until it goes.
     void Build(EventChallengeTowerProperties& _event);
     void Clear();
 

@@ -14,12 +14,17 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
 #include "source/screens/ChallengeTower/ChallengeTowerLevelNode.h"
+#include "source/screens/ChallengeTower/ChallengeTowerMapChest.h"
+#include "source/screens/ChallengeTower/TowerPopups.h"
+#include "source/screens/Loading/LoadingGraphics.h"
 
 #include <json/value.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -141,6 +146,159 @@ TEST(ChallengeTowerMapScreen, DrawsTheLowestTilesAroundTheFirstLevelHeadless)
     EXPECT_EQ(Engine::Testing::ReadPixel(60, 20), red);
     screen->OnTransitionOutDone();
     ProgressLogic::GetInstance().ResetPlayer();
+}
+
+// The tower's popups as the map sees them; registered under their names unless built.
+class RewardListStandIn : public Engine::Screen, public IRewardListPopup {
+    KELVANE_CLASS(RewardListStandIn, Screen)
+
+public:
+    RewardListStandIn() : Screen(640, 960, 1, 0, 0, false) {}
+    void SetRewards(const std::vector<PendingEventReward>& _rewards) override { rewards = _rewards; }
+    Crosslane_Legacy::Signal0& GetClosedSignal() override { return closed; }
+    std::vector<PendingEventReward> rewards;
+    Crosslane_Legacy::Signal0 closed;
+};
+
+class LevelInfoStandIn : public Engine::Screen, public ITowerLevelPopup {
+    KELVANE_CLASS(LevelInfoStandIn, Screen)
+
+public:
+    LevelInfoStandIn() : Screen(640, 960, 1, 0, 0, false) {}
+    void SetLevel(MapDescriptionLevel* _level) override { level = _level; }
+    MapDescriptionLevel* GetLevel() const override { return level; }
+    MapDescriptionLevel* level = nullptr;
+};
+
+void RegisterStandIns()
+{
+    if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kChestRewardScreen) == nullptr)
+        static const Engine::Class::Registration rewards(ChallengeTowerMapScreen::kChestRewardScreen,
+                                                         &RewardListStandIn::StaticClass,
+                                                         []() -> Engine::Object* { return new RewardListStandIn(); });
+    if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kLevelInfoScreen) == nullptr)
+        static const Engine::Class::Registration info(ChallengeTowerMapScreen::kLevelInfoScreen,
+                                                      &LevelInfoStandIn::StaticClass,
+                                                      []() -> Engine::Object* { return new LevelInfoStandIn(); });
+}
+
+bool IsShownByRouter(const char* _name)
+{
+    const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+    return std::find(shown.begin(), shown.end(), Engine::String(_name)) != shown.end();
+}
+
+// A running tower event of challenge 7 and a tower map built from it, shown and past its overlay.
+struct ShownTower {
+    ShownTower()
+    {
+        TempFolders::Put(folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json", kTower);
+        Engine::SetScreenSize(768, 1024);
+        Hud::GetInstance().Reset();
+        ProgressLogic::GetInstance().GetPlayer()->CheckChallengeTowerReset(true);
+        Json::Value settings;
+        settings["challenge_id"] = 7;
+        tower->ReadSettings(settings);
+        tower->SetTimes(0, 0xFFFFFFF0u);
+        screen->OnTransitionInStarted();
+        screen->Build(*tower);
+        screen->MapScreenScroller::OnTransitionInDone();
+        screen->GainFocus();
+        // The overlay has no window to draw in: it ends at once.
+        LoadingGraphics::GetInstance().FadeOut();
+        for (int frame = 0; frame < 30 && LoadingGraphics::GetInstance().IsShown(); ++frame)
+            Frame();
+    }
+    ~ShownTower()
+    {
+        screen->OnTransitionOutDone();
+        Hud::GetInstance().Reset();
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
+    void Frame()
+    {
+        LoadingGraphics::GetInstance().Update();
+        screen->Update();
+    }
+
+    TempFolders folders;
+    Engine::SharedPtr<EventChallengeTowerProperties> tower{new EventChallengeTowerProperties()};
+    Engine::SharedPtr<ChallengeTowerMapScreen> screen{new ChallengeTowerMapScreen()};
+};
+
+TEST(ChallengeTowerMapScreen, ShowsQueuedRewardsBeforeThePendingActionThenLeavesForTheWorldMap)
+{
+    RegisterStandIns();
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddPendingEventReward(0, "gold", 30, 1);
+    player.AddPendingEventReward(0, "gem", 2, 1);
+    ShownTower shown;
+    ASSERT_FALSE(LoadingGraphics::GetInstance().IsShown());
+    shown.screen->SetPendingAction(ChallengeTowerMapScreen::kActionLevelInfo);
+    shown.Frame();
+    auto* rewards = dynamic_cast<RewardListStandIn*>(Hud::GetInstance().FindCachedScreen("ChestRewardScreen"));
+    ASSERT_NE(rewards, nullptr);
+    ASSERT_EQ(rewards->rewards.size(), 2u);
+    EXPECT_EQ(rewards->rewards[1].rewardName, "gem");
+    EXPECT_FALSE(player.HasPendingEventRewards());
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionLevelInfo) << "waits for the rewards";
+
+    rewards->closed.Emit();
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionWorldMap);
+    shown.Frame();
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionNone);
+    EXPECT_TRUE(IsShownByRouter("MapScreen"));
+    EXPECT_FALSE(IsShownByRouter("ChallengeTowerLevelInfoScreen"));
+}
+
+TEST(ChallengeTowerMapScreen, OpensTheHighestUnlockedLevelsInfoOnceLevelOneHasUnlocked)
+{
+    RegisterStandIns();
+    ShownTower shown;
+    shown.screen->SetPendingAction(ChallengeTowerMapScreen::kActionLevelInfo);
+    shown.Frame();
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionLevelInfo) << "no level is unlocked yet";
+    // The avatar stands over level 1 before it unlocks.
+    const Engine::Vec3& level1 = shown.screen->GetLevels()->FindChild("1")->GetTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(shown.screen->GetAvatar()->GetPosition().x, level1.x);
+    EXPECT_FLOAT_EQ(shown.screen->GetAvatar()->GetPosition().y, level1.y - 100.0f);
+
+    for (int frame = 0; frame < 200 && shown.screen->GetPendingAction() != 0; ++frame)
+        shown.Frame();
+    auto* info = dynamic_cast<LevelInfoStandIn*>(Hud::GetInstance().FindCachedScreen("ChallengeTowerLevelInfoScreen"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->level, nullptr);
+    EXPECT_EQ(info->level->GetNumber(), 1u);
+    EXPECT_EQ(info->level->GetMapId(), kChallengeTowerMapId);
+}
+
+TEST(ChallengeTowerMapScreen, TheChestFollowsTheCollectedPrizeAndTheEventsEndLeavesTheTower)
+{
+    constexpr const char* kChestTower = R"({"mapTiles": [
+      {"txt": 1, "Lvls": {"No": [1], "PX": [0], "PY": [0]},
+       "Deco": {"SrcN": ["map_ChestGold.png", "map_ChestGold_open.png"], "SrcH": [5, 6], "PX": [0, 0], "PY": [0, 0],
+                "SX": [1, 1], "SY": [1, 1]}}]})";
+    for (const bool collected : {false, true}) {
+        SCOPED_TRACE(collected ? "prize 1 collected" : "nothing collected");
+        ShownTower shown;
+        TempFolders::Put(shown.folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json",
+                         kChestTower);
+        if (collected)
+            ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().AddRewardTierCollected("Challenge_Tower", 1);
+        Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+        Json::Value settings;
+        settings["challenge_id"] = 7;
+        tower->ReadSettings(settings);
+        tower->SetTimes(0, 0xFFFFFFF0u);
+        shown.screen->Build(*tower);
+        ASSERT_EQ(shown.screen->GetDecorations()->GetChildCount(), 1u) << "the open chest decoration is the chest's";
+        Engine::Node* chest = shown.screen->GetDecorations()->GetFirstChild();
+        EXPECT_EQ(dynamic_cast<ChallengeTowerMapChest*>(chest) == nullptr, collected);
+
+        tower->SetTimes(0, 1);
+        shown.Frame();
+        EXPECT_TRUE(IsShownByRouter("MapScreen"));
+    }
 }
 
 } // namespace
