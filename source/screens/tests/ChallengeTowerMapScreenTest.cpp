@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,59 @@ TEST(ChallengeTowerMapScreen, DrawsTheLowestTilesAroundTheFirstLevelHeadless)
     EXPECT_EQ(Engine::Testing::ReadPixel(5, 40), red);
     EXPECT_EQ(Engine::Testing::ReadPixel(5, 4), green);
     EXPECT_EQ(Engine::Testing::ReadPixel(60, 20), red);
+    screen->OnTransitionOutDone();
+    ProgressLogic::GetInstance().ResetPlayer();
+}
+
+TEST(ChallengeTowerMapScreen, DrawsOurTowerWithItsKindsOfLevelAndTheChest)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    Content::Testing::LoadBundlePack("Map");
+    Content::Testing::LoadBundlePack("Event_ChallengeTower");
+    TempFolders folders;
+    // The content pack's files where a mounted archive would put them.
+    std::filesystem::copy(KELVANE_ASSETS_DIR "dlc/archives/dlc_event_challenge_tower", folders.Documents(),
+                          std::filesystem::copy_options::recursive);
+    Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
+    Hud::GetInstance().Reset();
+    ProgressLogic::GetInstance().GetPlayer()->CheckChallengeTowerReset(true);
+    ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetLevelLocked(kChallengeTowerMapId, 1, false);
+
+    Json::Value settings;
+    settings["challenge_id"] = 1;
+    settings["hard_challenge_id"] = 2;
+    Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+    tower->ReadSettings(settings);
+    Engine::SharedPtr<ChallengeTowerMapScreen> screen(new ChallengeTowerMapScreen());
+    screen->OnTransitionInStarted();
+    screen->Build(*tower);
+    ASSERT_EQ(screen->GetLevels()->GetChildCount(), 5u);
+    const std::shared_ptr<ChallengeTowerMapReader> reader = tower->GetMapReader();
+    std::vector<int32_t> kinds;
+    for (uint32_t level = 1; level <= 5; ++level)
+        kinds.push_back(reader->GetLevelObjective(level));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 0, 0, 1, 2}));
+    // Four pictures and the closed chest; the open chest's decoration is the chest's own.
+    ASSERT_EQ(screen->GetDecorations()->GetChildCount(), 5u);
+    EXPECT_NE(dynamic_cast<ChallengeTowerMapChest*>(screen->GetDecorations()->GetChildAt(0)), nullptr);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        Content::Testing::StepFrame(16, *screen);
+        Content::Testing::DrawFrame(*screen);
+    }
+    // Level 1 (unlocked, so of its bright picture) stands out from the tile around it.
+    const Engine::Vec3& at = screen->GetLevels()->FindChild("1")->GetTransform()->GetPosition();
+    const int x = int(at.x);
+    const int y = int(at.y + screen->GetScrollY());
+    ASSERT_GE(y, 2);
+    ASSERT_LT(y, Engine::Testing::kViewHeight - 2);
+    EXPECT_NE(Engine::Testing::ReadPixel(x, y), Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1));
+    EXPECT_EQ(Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1).a, 255);
+
+    // The hard tower: three levels on the second challenge's map.
+    ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().SetChallengeTowerHardMode(true);
+    screen->Build(*tower);
+    EXPECT_EQ(screen->GetLevels()->GetChildCount(), 3u);
     screen->OnTransitionOutDone();
     ProgressLogic::GetInstance().ResetPlayer();
 }
