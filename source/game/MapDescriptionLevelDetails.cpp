@@ -112,7 +112,10 @@ bool MapDescriptionLevelDetails::LoadLevel(int32_t _levelNumber, const std::stri
         *this = MapDescriptionLevelDetails();
         return false;
     }
-    return LoadLevelFile(_levelNumber, _mapFolder, _levelName, path, _settings);
+    if (!LoadLevelFile(_levelNumber, _mapFolder, _levelName, path, _settings))
+        return false;
+    boundFile.clear();
+    return true;
 }
 
 bool MapDescriptionLevelDetails::LoadLevelFile(int32_t _levelNumber, const std::string& _mapFolder,
@@ -124,6 +127,7 @@ bool MapDescriptionLevelDetails::LoadLevelFile(int32_t _levelNumber, const std::
     mapFolder = _mapFolder;
     levelName = _levelName;
     filePath = _path;
+    boundFile = _path;
     LevelData level;
     if (!level.Load(_levelNumber, filePath))
         return false;
@@ -338,8 +342,8 @@ bool MapDescriptionLevelDetails::GetLevelData(std::vector<int32_t>& _cells, int3
                                               std::vector<PositionTemplate<short>>& _rocks,
                                               std::vector<PositionTemplate<short>>& _jellies) const
 {
-    std::string path;
-    if (!loaded || !MakeLevelPath(mapFolder, levelName, path))
+    std::string path = boundFile;
+    if (!loaded || (path.empty() && !MakeLevelPath(mapFolder, levelName, path)))
         return false;
     LevelData level;
     if (!level.Load(levelNumber, path))

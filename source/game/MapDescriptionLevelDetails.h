@@ -75,6 +75,9 @@ public:
     std::string mapFolder;
     std::string levelName;
     std::string filePath;
+    // The file LoadLevelFile read, which the board is read from again; empty for a level of
+    // its map folder.
+    std::string boundFile;
     bool loaded = false;
     bool timed = false;
     int32_t columns = 0;
