@@ -136,6 +136,8 @@ void ChallengeTowerMapScreen::OnTransitionInDone()
         return;
     }
     Build(*tower);
+    // Back from the tower's last level won: its grand prize is queued here and shown at once.
+    ProgressLogic::GetInstance().GetPlayer()->GrantEventRewards(*tower);
     ConnectProfile(true);
     MapScreenScroller::OnTransitionInDone();
     m_state = 2;

@@ -1,7 +1,10 @@
-// A tower level played from the tower map: the first level of our tower's content, bound to
-// its challenge file by the map, played with a recorded touch script on the launcher, and
-// the won level's way back to the tower map, whose next level is then open, drawn headless.
+// The road into and through the tower: the hub's let's-go, which carries out a reset left
+// pending by an interrupted level, and a tower level played from the tower map (the first
+// level of our tower's content, bound to its challenge file by the map, played with a
+// recorded touch script on the launcher) with the won level's way back to the tower map,
+// whose next level is then open, drawn headless.
 #include "assets/tests/BundleApplication.h"
+#include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
@@ -9,6 +12,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "platform/host/TouchScript.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -22,9 +26,14 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/screens/EventHub/EventHubScreenMVC.h"
 #include "source/maphud/Hud.h"
+#include "source/gui/Button.h"
+#include "source/screens/ChallengeTower/ChallengeTowerHubController.h"
 #include "source/screens/ChallengeTower/ChallengeTowerLevelNode.h"
 #include "source/screens/ChallengeTower/ChallengeTowerMapScreen.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "source/screens/tests/TowerTesting.h"
 
 #include <json/value.h>
 
@@ -42,6 +51,26 @@ using Engine::Testing::TempFolders;
 
 const std::string kScript = KELVANE_TESTDATA "runs/tower_level_0001_won.touches";
 constexpr uint32_t kFrameMs = 16;
+
+// The frame clock of these cases: frames of a fixed length, whatever clock an earlier case left.
+uint64_t s_clockMs = 1000; // not 0: the frame clock reads 0 as "no step yet"
+uint64_t CaseClock()
+{
+    return s_clockMs;
+}
+void UseCaseClock()
+{
+    Engine::ResetFrameClock();
+    Engine::SetMaxFrameDelta(1000);
+    Engine::SetTickSource(CaseClock);
+    Engine::Tick();
+}
+void MapFrame(Engine::Node& _map)
+{
+    s_clockMs += kFrameMs;
+    Engine::Tick();
+    _map.UpdateTree();
+}
 
 template <typename T>
 void AddComponentOnce()
@@ -62,10 +91,72 @@ Engine::Colour LevelPixel(ChallengeTowerMapScreen& _screen, const char* _level)
     return Engine::Testing::ReadPixel(int(at.x), int(at.y + _screen.GetScrollY()));
 }
 
+// A running tower event of challenge 1 in the event service; the service owns it.
+EventChallengeTowerProperties* AddRunningTower()
+{
+    auto* tower = new EventChallengeTowerProperties();
+    Json::Value settings;
+    settings["event_type"] = "Challenge_Tower";
+    settings["challenge_id"] = 1;
+    tower->ReadSettings(settings);
+    const uint32_t now = uint32_t(std::time(nullptr));
+    tower->SetTimes(now - 60, now + 3600);
+    tower->SetState(EventProperties::kStateActive);
+    EventService::Find()->AddEvent(tower);
+    return tower;
+}
+
+TEST(ChallengeTowerPlay, LetsGoOpensTheTowerOfferingThePrizeAndResetsAnInterruptedRunOnce)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    Testing::UseBundleApplication();
+    AddComponentOnce<EventService>();
+    TempFolders folders;
+    std::filesystem::copy(KELVANE_ASSETS_DIR "dlc/archives/dlc_event_challenge_tower", folders.Documents(),
+                          std::filesystem::copy_options::recursive);
+    Hud::GetInstance().Reset();
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    progress.ResetPlayer();
+    EventSaveDataService& saves = progress.GetPlayer()->GetEventSaveDataService();
+    EventService::Find()->SetSaveData(&saves);
+    EventProperties* tower = AddRunningTower();
+    WorldProgress& world = progress.GetPlayer()->GetWorldProgress();
+
+    for (const bool interrupted : {true, false}) {
+        SCOPED_TRACE(interrupted ? "a level was interrupted" : "no level was interrupted");
+        world.SetLevelLocked(kChallengeTowerMapId, 1, false);
+        world.SetLevelLocked(kChallengeTowerMapId, 2, false);
+        saves.SetChallengeTowerResetProgress(interrupted);
+        EventHubScreenModel model("challenge_tower");
+        model.m_event = Engine::SharedPtr<EventProperties>(tower);
+        Engine::SharedPtr<Button> letsGo(new Button("okay", Engine::Vec2(0.0f, 0.0f), 0u, 0u,
+                                                    Engine::Vec2(10.0f, 10.0f), Engine::Vec2(1.0f, 1.0f),
+                                                    Button::kSoundNone));
+        model.m_okayButton = letsGo.Get();
+        EventHubScreenView view;
+        EventHubChallengeTowerScreenController controller;
+        controller.Initialise(&model, &view);
+        letsGo->m_clickSignal.Emit(Engine::String("okay"));
+
+        auto* map = dynamic_cast<ChallengeTowerMapScreen*>(Hud::GetInstance().GetTopScreen());
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetPendingAction(), ChallengeTowerMapScreen::kActionGrandPrize);
+        EXPECT_FALSE(saves.GetChallengeTowerResetProgress());
+        EXPECT_EQ(world.IsLevelLocked(kChallengeTowerMapId, 2), interrupted) << "the run starts again once";
+        map->SetPendingAction(ChallengeTowerMapScreen::kActionNone);
+        Hud::GetInstance().Reset();
+    }
+    EventService::Find()->RemoveAllEvents();
+    EventService::Find()->SetSaveData(nullptr);
+    progress.ResetPlayer();
+    LoadingGraphics::DestroyInstance();
+}
+
 TEST(ChallengeTowerPlay, TheFirstLevelWonFromTheMapLeadsBackToTheTowerWithTheSecondOpen)
 {
     AudioKit::Tests::UseWaveOutput();
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    Testing::UseBundleApplication();
     for (const char* pack : {"Map", "Event_ChallengeTower", "Bird_Karro", "Bird_Thudo", "Bird_Quilla", "Bird_Flitz",
                              "Bird_Ovelia", "GuestDromund", "Objective_ClearTop", "Background_Jungle"})
         Content::Testing::LoadBundlePack(pack);
@@ -82,22 +173,15 @@ TEST(ChallengeTowerPlay, TheFirstLevelWonFromTheMapLeadsBackToTheTowerWithTheSec
     EventService::Find()->SetSaveData(&progress.GetPlayer()->GetEventSaveDataService());
 
     // The running tower event, and its map through the router as the hub's let's-go shows it.
-    auto* tower = new EventChallengeTowerProperties();
-    Json::Value settings;
-    settings["event_type"] = "Challenge_Tower";
-    settings["challenge_id"] = 1;
-    tower->ReadSettings(settings);
-    const uint32_t now = uint32_t(std::time(nullptr));
-    tower->SetTimes(now - 60, now + 3600);
-    tower->SetState(EventProperties::kStateActive);
-    EventService::Find()->AddEvent(tower);
+    AddRunningTower();
     Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
     auto* map = dynamic_cast<ChallengeTowerMapScreen*>(Hud::GetInstance().ShowScreenByClassName("ChallengeTowerMapScreen"));
     ASSERT_NE(map, nullptr);
     map->OnTransitionInStarted();
     map->OnTransitionInDone();
+    UseCaseClock();
     for (int frame = 0; frame < 100; ++frame)
-        Content::Testing::StepFrame(kFrameMs, *map);
+        MapFrame(*map);
     const auto towerProgress = [&progress] {
         return progress.GetPlayer()->GetWorldProgress().GetMapProgress(kChallengeTowerMapId);
     };
@@ -154,6 +238,9 @@ TEST(ChallengeTowerPlay, TheFirstLevelWonFromTheMapLeadsBackToTheTowerWithTheSec
     EventService::Find()->RemoveAllEvents();
     EventService::Find()->SetSaveData(nullptr);
     progress.ResetPlayer();
+    Engine::SetTickSource(nullptr);
+    Engine::SetMaxFrameDelta(100);
+    LoadingGraphics::DestroyInstance();
 }
 
 } // namespace
