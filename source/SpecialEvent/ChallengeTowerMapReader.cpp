@@ -89,6 +89,7 @@ std::shared_ptr<Json::Value> ChallengeTowerMapReader::ReadMapData()
     size_t size = 0;
     if (!Engine::FileUtils::ReadFile(path.CStr(), bytes, size) || size == 0) {
         delete[] bytes;
+        m_missing = true;
         // The event waits for its content pack, so this is broken content, not a race.
         LogMapError(path, "missing or empty");
         return nullptr;

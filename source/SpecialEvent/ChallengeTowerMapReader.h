@@ -46,6 +46,8 @@ public:
 
     // The map was read and parsed.
     bool IsValid() const { return m_valid; }
+    // The map file was missing or empty (its content pack not mounted yet, say), not malformed.
+    bool IsMissing() const { return m_missing; }
     int32_t GetChallengeId() const { return m_challengeId; }
     uint32_t GetLevelCount();
     // Level numbers run from 1 to GetLevelCount; others are logged and answer a neutral
@@ -78,6 +80,7 @@ private:
     int32_t m_challengeId = 0;
     uint32_t m_levelCount = 0;
     bool m_valid = false;
+    bool m_missing = false;
     bool m_levelsRead = false;
     std::vector<int32_t> m_levelObjectives;
     std::vector<Engine::Vec2> m_levelPositions;

@@ -1,6 +1,7 @@
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 
 #include "engine/Core/Log.h"
+#include "engine/IO/FileUtils.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/audio/AudioManager.h"
@@ -100,6 +101,17 @@ std::shared_ptr<ChallengeTowerMapReader> EventChallengeTowerProperties::GetMapRe
     else if (hard && m_mapReader->GetChallengeId() != m_hardChallengeId)
         m_mapReader = std::make_shared<ChallengeTowerMapReader>(m_hardChallengeId);
     return m_mapReader;
+}
+
+bool EventChallengeTowerProperties::IsContentReady() const
+{
+    const std::shared_ptr<ChallengeTowerMapReader> reader = GetMapReader();
+    if (reader->IsValid())
+        return true;
+    if (!reader->IsMissing() || !Engine::FileUtils::FileExists(reader->GetMapFilePath().CStr()))
+        return false;
+    m_mapReader = std::make_shared<ChallengeTowerMapReader>(reader->GetChallengeId());
+    return m_mapReader->IsValid();
 }
 
 uint32_t EventChallengeTowerProperties::GetCollectedCount() const

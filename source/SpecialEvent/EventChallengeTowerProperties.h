@@ -34,7 +34,8 @@ public:
     bool IsScheduleValid() const override;
     bool IsScheduleValidWithoutDLC() const override;
     // The current challenge's map was read; a missing or broken one keeps the event out of Active.
-    bool IsContentReady() const override { return GetMapReader()->IsValid(); }
+    // A map that was missing is read again once its file is there (its pack mounted since).
+    bool IsContentReady() const override;
     // The tower levels that are unlocked, the one being played included.
     uint32_t GetCollectedCount() const override;
     // The level count of the current map.

@@ -253,6 +253,23 @@ TEST(ChallengeTowerMapReader, BindsTheWorldsTowerLevelsToTheChallengesFiles)
     progress.ResetPlayer();
 }
 
+TEST(EventChallengeTowerProperties, AMapThatArrivesLaterMakesTheContentReadyAndABrokenOneDoesNot)
+{
+    TempFolders folders;
+    EventChallengeTowerProperties tower;
+    tower.ReadSettings(TowerSettings(R"({"challenge_id": 7})"));
+    EXPECT_FALSE(tower.IsContentReady()) << "its pack is not mounted yet";
+    PutMap(folders, 7, kFiveLevelMap);
+    EXPECT_TRUE(tower.IsContentReady());
+    EXPECT_EQ(tower.GetTargetCount(), 5u);
+
+    EventChallengeTowerProperties broken;
+    broken.ReadSettings(TowerSettings(R"({"challenge_id": 8})"));
+    PutMap(folders, 8, "{\"mapTiles\": [");
+    EXPECT_FALSE(broken.IsContentReady());
+    EXPECT_FALSE(broken.IsContentReady()) << "read once, not again every frame";
+}
+
 TEST(EventChallengeTowerProperties, LoadsThePopupSoundsWhileActive)
 {
     AudioKit::Tests::UseWaveOutput();

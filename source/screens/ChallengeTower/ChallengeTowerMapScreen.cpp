@@ -187,8 +187,8 @@ void ChallengeTowerMapScreen::AddDecoration(const ChallengeTowerDecoration& _dec
     if (_decoration.imageName == kOpenChestImage)
         return;
     if (_decoration.imageName == kChestImage) {
-        const bool hard = EventChallengeTowerProperties::IsHardMode();
-        if (IsPrizeCollected(EventChallengeTowerProperties::GetCurrentPrize()) || (!hard && IsPrizeCollected(2))) {
+        // Open once the prize of the current mode is collected.
+        if (IsPrizeCollected(EventChallengeTowerProperties::GetCurrentPrize())) {
             node = Picture(kOpenChestId);
         } else {
             auto* chest = new ChallengeTowerMapChest(kChestAnimationId);
