@@ -105,6 +105,8 @@ ChallengeTowerMapScreen::~ChallengeTowerMapScreen()
     ConnectProfile(false);
     if (m_rewardClosedSignal != nullptr)
         m_rewardClosedSignal->Disconnect({this, &ChallengeTowerMapScreen::OnChestRewardClosed});
+    if (m_rebuildWaiting && Engine::Window::s_instance != nullptr)
+        Engine::Window::s_instance->OnTransitionsFinished.Disconnect({this, &ChallengeTowerMapScreen::Rebuild});
     m_unlockTimer.GetExpiryChannel().RemoveListener(this, &ChallengeTowerMapScreen::OnUnlockTimer);
 }
 
@@ -374,13 +376,15 @@ bool ChallengeTowerMapScreen::ShowQueuedRewards()
     std::vector<PendingEventReward> rewards;
     while (player.HasPendingEventRewards())
         rewards.push_back(player.PopPendingEventReward());
-    auto* popup = dynamic_cast<IRewardListPopup*>(hud.ShowScreenByClassName(kChestRewardScreen));
+    Engine::Screen* shown = hud.ShowScreenByClassName(kChestRewardScreen);
+    auto* popup = dynamic_cast<IRewardListPopup*>(shown);
     if (popup == nullptr) {
         for (const PendingEventReward& reward : rewards)
             player.AddPendingEventReward(reward.type, reward.rewardName, reward.amount, reward.extra);
         return false;
     }
     popup->SetRewards(rewards);
+    m_rewardPopup = Engine::SharedPtr<Engine::Screen>(shown);
     m_rewardClosedSignal = &popup->GetClosedSignal();
     m_rewardClosedSignal->Connect({this, &ChallengeTowerMapScreen::OnChestRewardClosed});
     return true;
@@ -390,6 +394,7 @@ void ChallengeTowerMapScreen::OnChestRewardClosed()
 {
     if (m_rewardClosedSignal != nullptr)
         m_rewardClosedSignal->Disconnect({this, &ChallengeTowerMapScreen::OnChestRewardClosed});
+    // The popup is let go on the next frame, not while its signal runs.
     m_rewardClosedSignal = nullptr;
     m_pendingAction = kActionWorldMap;
 }
@@ -467,6 +472,8 @@ bool ChallengeTowerMapScreen::Update()
         GoToWorldMap();
     }
     m_unlockTimer.Update(Engine::GetFrameDelta());
+    if (m_rewardClosedSignal == nullptr)
+        m_rewardPopup = nullptr;
     if (IsShown() && !overlay.IsShown() && !ShowQueuedRewards())
         RunPendingAction();
     if (m_state == 2 && !overlay.IsClosingPlaying()) {

@@ -97,6 +97,8 @@ private:
     bool m_fadePending = false;
     bool m_profileConnected = false;
     bool m_rebuildWaiting = false;
+    // The chest reward popup while the map listens to its closing; held so its signal outlives it.
+    Engine::SharedPtr<Engine::Screen> m_rewardPopup;
     Crosslane_Legacy::Signal0* m_rewardClosedSignal = nullptr;
 };
 
