@@ -2,6 +2,8 @@
 
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
+#include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <cstdio>
 #include <string>
@@ -87,6 +89,7 @@ std::shared_ptr<Json::Value> ChallengeTowerMapReader::ReadMapData()
     size_t size = 0;
     if (!Engine::FileUtils::ReadFile(path.CStr(), bytes, size) || size == 0) {
         delete[] bytes;
+        m_missing = true;
         // The event waits for its content pack, so this is broken content, not a race.
         LogMapError(path, "missing or empty");
         return nullptr;
@@ -154,6 +157,24 @@ Engine::Vec2 ChallengeTowerMapReader::GetLevelPosition(uint32_t _level)
 int32_t ChallengeTowerMapReader::GetLevelTile(uint32_t _level)
 {
     return CheckLevel(_level, "tile") ? m_levelTiles[_level - 1] : 0;
+}
+
+int32_t ChallengeTowerMapReader::GetLevelObjective(uint32_t _level)
+{
+    if (!CheckLevel(_level, "objective"))
+        return 0;
+    if (m_levelObjectives.empty()) {
+        WorldDataModel* world = IEventProfileCB::s_profile != nullptr ? &IEventProfileCB::s_profile->GetWorldDataModel()
+                                                                       : nullptr;
+        for (uint32_t level = 1; level <= m_levelCount; ++level) {
+            MapDescriptionLevel* record = world != nullptr ? world->GetOrCreateLevel(kChallengeTowerMapId, level)
+                                                           : nullptr;
+            if (record != nullptr)
+                record->LoadDetailsFromFile(GetLevelFilePath(level).CStr());
+            m_levelObjectives.push_back(record != nullptr ? record->GetGameObjective() : 0);
+        }
+    }
+    return m_levelObjectives[_level - 1];
 }
 
 uint32_t ChallengeTowerMapReader::GetDecorationCount()

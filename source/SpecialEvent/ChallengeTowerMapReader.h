@@ -46,12 +46,18 @@ public:
 
     // The map was read and parsed.
     bool IsValid() const { return m_valid; }
+    // The map file was missing or empty (its content pack not mounted yet, say), not malformed.
+    bool IsMissing() const { return m_missing; }
     int32_t GetChallengeId() const { return m_challengeId; }
     uint32_t GetLevelCount();
     // Level numbers run from 1 to GetLevelCount; others are logged and answer a neutral
     // value (position 0,0, tile 0).
     Engine::Vec2 GetLevelPosition(uint32_t _level);
     int32_t GetLevelTile(uint32_t _level);
+    // The game objective of the level from its file. The first call binds every tower level
+    // of the world (map 9, made when missing) to this challenge's level files, so the level
+    // game plays them. Out of range: 0, logged.
+    int32_t GetLevelObjective(uint32_t _level);
     uint32_t GetDecorationCount();
     // Index from 0; out of range answers an empty decoration.
     ChallengeTowerDecoration GetDecoration(uint32_t _index);
@@ -74,7 +80,9 @@ private:
     int32_t m_challengeId = 0;
     uint32_t m_levelCount = 0;
     bool m_valid = false;
+    bool m_missing = false;
     bool m_levelsRead = false;
+    std::vector<int32_t> m_levelObjectives;
     std::vector<Engine::Vec2> m_levelPositions;
     std::vector<int32_t> m_levelTiles;
     std::vector<ChallengeTowerDecoration> m_decorations;

@@ -1,6 +1,8 @@
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 
 #include "engine/Core/Log.h"
+#include "engine/IO/FileUtils.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/audio/AudioManager.h"
 #include "source/map/model/WorldDataModel.h"
@@ -101,6 +103,17 @@ std::shared_ptr<ChallengeTowerMapReader> EventChallengeTowerProperties::GetMapRe
     return m_mapReader;
 }
 
+bool EventChallengeTowerProperties::IsContentReady() const
+{
+    const std::shared_ptr<ChallengeTowerMapReader> reader = GetMapReader();
+    if (reader->IsValid())
+        return true;
+    if (!reader->IsMissing() || !Engine::FileUtils::FileExists(reader->GetMapFilePath().CStr()))
+        return false;
+    m_mapReader = std::make_shared<ChallengeTowerMapReader>(reader->GetChallengeId());
+    return m_mapReader->IsValid();
+}
+
 uint32_t EventChallengeTowerProperties::GetCollectedCount() const
 {
     if (IEventProfileCB::s_profile == nullptr)
@@ -116,6 +129,15 @@ uint32_t EventChallengeTowerProperties::GetCollectedCount() const
 uint32_t EventChallengeTowerProperties::GetTargetCount() const
 {
     return GetMapReader()->GetLevelCount();
+}
+
+std::vector<ICollectionRewardTier*> EventChallengeTowerProperties::GetGrandPrizeTiers(uint32_t _requirement) const
+{
+    std::vector<ICollectionRewardTier*> prize;
+    for (ICollectionRewardTier* tier : GetRewardTiers())
+        if (tier->GetRequirement() == _requirement)
+            prize.push_back(tier);
+    return prize;
 }
 
 int32_t EventChallengeTowerProperties::GetLevelAdLimit(uint32_t _level) const

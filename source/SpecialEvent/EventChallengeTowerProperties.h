@@ -34,7 +34,8 @@ public:
     bool IsScheduleValid() const override;
     bool IsScheduleValidWithoutDLC() const override;
     // The current challenge's map was read; a missing or broken one keeps the event out of Active.
-    bool IsContentReady() const override { return GetMapReader()->IsValid(); }
+    // A map that was missing is read again once its file is there (its pack mounted since).
+    bool IsContentReady() const override;
     // The tower levels that are unlocked, the one being played included.
     uint32_t GetCollectedCount() const override;
     // The level count of the current map.
@@ -50,11 +51,17 @@ public:
     int32_t GetHardChallengeId() const { return m_hardChallengeId; }
     void SetHardChallengeId(int32_t _id) { m_hardChallengeId = _id; }
     uint32_t GetGrandPrizeCount() const { return m_hardChallengeId != 0 ? 2 : 1; }
+    // The tiers of prize _requirement (1 normal, 2 hard), borrowed, in list order.
+    std::vector<ICollectionRewardTier*> GetGrandPrizeTiers(uint32_t _requirement) const;
+    // The prize the current mode plays for: 2 in hard mode, else 1.
+    static int32_t GetCurrentPrize() { return IsHardMode() ? kHardPrize : kNormalPrize; }
     int32_t GetTotalAdLimit() const { return m_totalAdLimit; }
     // Continue-by-advert offers allowed on level _level (from 1); 0 beyond the list.
     int32_t GetLevelAdLimit(uint32_t _level) const;
 
     static constexpr int32_t kAssetPack = 271;
+    static constexpr int32_t kNormalPrize = 1;
+    static constexpr int32_t kHardPrize = 2;
 
 private:
     bool ChallengeIdsValid() const;

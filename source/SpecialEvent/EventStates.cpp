@@ -134,6 +134,10 @@ void EventStateWaitForDLC::Update(EventProperties* _event)
     for (const Engine::String& name : _event->GetEventDLCPackNames()) {
         // A pack the general manager does not list is a map area's.
         DLCManager* owner = packs->GetPack(name.CStr()) != nullptr || mapPacks == nullptr ? packs : mapPacks;
+        // A pack already installed (one the bundle ships) is mounted only once it is enabled.
+        const DLCAssetInfo* pack = owner->GetPack(name.CStr());
+        if (pack != nullptr && !pack->m_enabled && owner->IsPackQueued(name.CStr()))
+            owner->EnablePack(name.CStr(), kPackPriority);
         if (owner->IsPackQueued(name.CStr()))
             continue;
         ready = false;

@@ -28,6 +28,7 @@ namespace Kelvane::Fizzgrove {
 
 class WorldDataModel;
 class EventProperties;
+class EventChallengeTowerProperties;
 
 // The player profile: everything the game remembers about the player, as save
 // records, saved as one JSON object in a scrambled save file ("localplayer.enc"
@@ -216,7 +217,11 @@ public:
     // collection, level-blast and wanted-pigs tiers reached. Each is recorded in the event's
     // save record and queued to be shown (type 0: the reward screen of the current event's
     // kind); the profile is saved when anything was granted. Returns what was granted.
+    // A challenge tower's grand prize (2 in hard mode, else 1) is granted once, when the
+    // event is Active, the player has reached its level and the tower's last level is won.
     std::vector<PendingEventReward> GrantEventRewards(const EventProperties& _event);
+    // The tower's last level is won and the current mode's prize is not collected yet.
+    bool IsChallengeTowerWon(const EventChallengeTowerProperties& _tower);
     // Videos watched per challenge-tower floor (from 1), their sum, and a reset.
     uint32_t GetTowerVideoCount(uint32_t _floor) const;
     uint32_t GetTowerVideoTotal() const;

@@ -4,11 +4,15 @@
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 #include "engine/Core/Log.h"
+#include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveData.h"
 #include "source/SpecialEvent/RewardUtils.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <algorithm>
 #include <memory>
@@ -56,8 +60,16 @@ std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperti
         }
     }
 
-    // The reward tiers reached, in list order, that are not recorded yet.
-    if (const auto* collection = dynamic_cast<const EventCollectionProperties*>(&_event)) {
+    if (const auto* tower = dynamic_cast<const EventChallengeTowerProperties*>(&_event)) {
+        // The tower's tiers are its grand prizes, granted when its last level is won.
+        const int32_t prize = EventChallengeTowerProperties::GetCurrentPrize();
+        if (IsChallengeTowerWon(*tower)) {
+            m_eventSaveData.AddRewardTierCollected(type, prize);
+            for (ICollectionRewardTier* tier : tower->GetGrandPrizeTiers(uint32_t(prize)))
+                if (tier->Grant(kEventRewardSource))
+                    queue(tier->GetRewardId(), int32_t(tier->GetAmount()), prize);
+        }
+    } else if (const auto* collection = dynamic_cast<const EventCollectionProperties*>(&_event)) {
         const std::vector<ICollectionRewardTier*> tiers = collection->GetRewardTiers();
         const std::vector<int32_t> collected = m_eventSaveData.GetRewardTiersCollected(type);
         const size_t reached = std::min<size_t>(collection->GetCollectedCount(), tiers.size());
@@ -76,6 +88,22 @@ std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperti
     if (!granted.empty() && !Save())
         Engine::LogError("GrantEventRewards: the profile could not be saved");
     return granted;
+}
+
+bool TQNPlayer::IsChallengeTowerWon(const EventChallengeTowerProperties& _tower)
+{
+    if (_tower.GetStateIndex() != EventProperties::kStateActive
+        || int64_t(m_worldProgress.GetLevelReached(kMainMapId)) < int64_t(_tower.GetLevelUnlocked()))
+        return false;
+    const std::vector<int32_t> collected = m_eventSaveData.GetRewardTiersCollected(_tower.GetEventType());
+    if (std::find(collected.begin(), collected.end(), EventChallengeTowerProperties::GetCurrentPrize())
+        != collected.end())
+        return false;
+    MapProgress* progress = m_worldProgress.GetMapProgress(kChallengeTowerMapId);
+    const uint32_t levels = _tower.GetMapReader()->GetLevelCount();
+    if (progress == nullptr || levels == 0)
+        return false;
+    return progress->GetLevelProgress(levels)->numWins != 0;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -212,6 +212,9 @@ bool GameScreen::LoadLevelDetails(const MapDescriptionLevel& _level, MapDescript
     const std::string mapFolder = WorldDataModel::GetMapFolderName(_level.GetMapId());
     const std::string levelName = GameHelper::GetLevelKey(_level.GetNumber()).CStr();
     const int32_t number = int32_t(_level.GetNumber());
+    // A tower level plays the file of the current challenge, bound by the tower's map reader.
+    if (!_level.GetDetailsPath().empty())
+        return _details.LoadLevelFile(number, mapFolder, levelName, _level.GetDetailsPath(), RemoteSettingAt({}));
     const std::string path = "world/" + mapFolder + "/levels/" + levelName + ".itx";
     // A level our bundle ships is staged where downloaded levels are read before the first read.
     if (!Engine::FileUtils::FileExists(path))

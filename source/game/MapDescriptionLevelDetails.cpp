@@ -107,12 +107,29 @@ bool MapDescriptionLevelDetails::LoadLevel(int32_t _levelNumber, const std::stri
 bool MapDescriptionLevelDetails::LoadLevel(int32_t _levelNumber, const std::string& _mapFolder,
                                            const std::string& _levelName, const Json::Value& _settings)
 {
+    std::string path;
+    if (!MakeLevelPath(_mapFolder, _levelName, path)) {
+        *this = MapDescriptionLevelDetails();
+        return false;
+    }
+    if (!LoadLevelFile(_levelNumber, _mapFolder, _levelName, path, _settings))
+        return false;
+    boundFile.clear();
+    return true;
+}
+
+bool MapDescriptionLevelDetails::LoadLevelFile(int32_t _levelNumber, const std::string& _mapFolder,
+                                               const std::string& _levelName, const std::string& _path,
+                                               const Json::Value& _settings)
+{
     *this = MapDescriptionLevelDetails();
     levelNumber = _levelNumber;
     mapFolder = _mapFolder;
     levelName = _levelName;
+    filePath = _path;
+    boundFile = _path;
     LevelData level;
-    if (!MakeLevelPath(_mapFolder, _levelName, filePath) || !level.Load(_levelNumber, filePath))
+    if (!level.Load(_levelNumber, filePath))
         return false;
     if (level.gameObjective == kTimedObjective && level.isInfiniteLevel) {
         Engine::LogError(("MapDescriptionLevelDetails::LoadLevel - Can't have a Timed infinite Level! (" + filePath
@@ -325,8 +342,8 @@ bool MapDescriptionLevelDetails::GetLevelData(std::vector<int32_t>& _cells, int3
                                               std::vector<PositionTemplate<short>>& _rocks,
                                               std::vector<PositionTemplate<short>>& _jellies) const
 {
-    std::string path;
-    if (!loaded || !MakeLevelPath(mapFolder, levelName, path))
+    std::string path = boundFile;
+    if (!loaded || (path.empty() && !MakeLevelPath(mapFolder, levelName, path)))
         return false;
     LevelData level;
     if (!level.Load(levelNumber, path))

@@ -29,6 +29,10 @@ public:
     // The same, with the remote settings given.
     bool LoadLevel(int32_t _levelNumber, const std::string& _mapFolder, const std::string& _levelName,
                    const Json::Value& _settings);
+    // The same from the level file at _path in place of the map folder's (a tower level of
+    // the current challenge); the names still key the remote entries.
+    bool LoadLevelFile(int32_t _levelNumber, const std::string& _mapFolder, const std::string& _levelName,
+                       const std::string& _path, const Json::Value& _settings);
 
     // A 0 keeps the current value; the three are taken only when, as unsigned
     // numbers, bronze < silver < gold and none is 0.
@@ -71,6 +75,9 @@ public:
     std::string mapFolder;
     std::string levelName;
     std::string filePath;
+    // The file LoadLevelFile read, which the board is read from again; empty for a level of
+    // its map folder.
+    std::string boundFile;
     bool loaded = false;
     bool timed = false;
     int32_t columns = 0;

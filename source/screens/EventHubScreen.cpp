@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ChallengeTower/ChallengeTowerHubController.h"
 #include "source/screens/EventHub/EventHubKinds.h"
 
 #include <string>
@@ -78,7 +79,9 @@ void EventHubScreen::OnLayoutLoaded()
     m_entries.emplace("Unlimited_Lives_Mini", MakeEntry(Panel("unlimited_lives")));
     m_entries.emplace("Wanted_Pigs", MakeEntry<EventHubScreenWantedPigsModel, EventHubScreenWantedPigsView>(
                                          std::make_unique<EventHubScreenWantedPigsModel>()));
-    m_entries.emplace("Challenge_Tower", MakeEntry(Panel("challenge_tower")));
+    m_entries.emplace("Challenge_Tower",
+                      MakeEntry<EventHubScreenModel, EventHubScreenView, EventHubChallengeTowerScreenController>(
+                          Panel("challenge_tower")));
 
     const Engine::SharedPtr<EventProperties> event = CurrentEvent();
     const auto found = event ? m_entries.find(event->GetEventType().CStr()) : m_entries.end();

@@ -11,6 +11,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldProgress.h"
 #include "testsupport/JsonTesting.h"
 
@@ -185,6 +186,88 @@ TEST(EventChallengeTowerProperties, FollowsThePlayersModeAndCountsUnlockedLevels
     EXPECT_EQ(tower.GetIconId(), 2217931362u);
     progress.ResetPlayer();
 
+}
+
+TEST(EventChallengeTowerProperties, GrantsEachModesGrandPrizeOnceTheLastLevelIsWon)
+{
+    TempFolders folders;
+    PutMap(folders, 7, kFiveLevelMap);
+    PutMap(folders, 8, R"({"mapTiles": [{"txt": 1, "Lvls": {"No": [1, 2], "PX": [0, 0], "PY": [0, 0]}}]})");
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    TQNPlayer& player = *progress.GetPlayer();
+    EventChallengeTowerProperties tower;
+    tower.ReadSettings(TowerSettings(R"({"event_type": "Challenge_Tower", "timestamp_start": 100,
+        "challenge_id": 7, "hard_challenge_id": 8, "reward_tiers": [
+        {"rewardID": "gold", "rewardAmount": 30, "requirement": 1}, {"rewardID": "gold", "rewardAmount": 5, "requirement": 2},
+        {"rewardID": "gem", "rewardAmount": 2, "requirement": 1}]})"));
+    ASSERT_EQ(tower.GetGrandPrizeTiers(1).size(), 2u);
+    EXPECT_EQ(tower.GetGrandPrizeTiers(1)[1]->GetRewardId(), "gem");
+    tower.SetState(EventProperties::kStateActive);
+    player.CheckChallengeTowerReset(true);
+    MapProgress& map = *player.GetWorldProgress().GetMapProgress(kChallengeTowerMapId);
+    const int32_t gold = player.GetGold();
+
+    map.GetLevelProgress(4)->numWins = 1;
+    EXPECT_TRUE(player.GrantEventRewards(tower).empty()) << "the last level is not won";
+    map.GetLevelProgress(5)->numWins = 1;
+    tower.SetState(EventProperties::kStateTimeOver);
+    EXPECT_TRUE(player.GrantEventRewards(tower).empty()) << "only while the event is Active";
+    tower.SetState(EventProperties::kStateActive);
+    const std::vector<PendingEventReward> normal = player.GrantEventRewards(tower);
+    ASSERT_EQ(normal.size(), 2u);
+    EXPECT_EQ(normal[0].rewardName, "gold");
+    EXPECT_EQ(normal[0].amount, 30);
+    EXPECT_EQ(player.GetGold(), gold + 30);
+    EXPECT_TRUE(player.GrantEventRewards(tower).empty()) << "once per mode";
+    EXPECT_EQ(player.GetEventSaveDataService().GetRewardTiersCollected("Challenge_Tower"), std::vector<int32_t>{1});
+
+    // Hard mode starts the tower again on the hard map; its last level gives prize 2.
+    player.GetEventSaveDataService().SetChallengeTowerHardMode(true);
+    player.CheckChallengeTowerReset(true);
+    EXPECT_TRUE(player.GrantEventRewards(tower).empty());
+    map.GetLevelProgress(2)->numWins = 1;
+    const std::vector<PendingEventReward> hard = player.GrantEventRewards(tower);
+    ASSERT_EQ(hard.size(), 1u);
+    EXPECT_EQ(hard[0].amount, 5);
+    EXPECT_EQ(player.GetEventSaveDataService().GetRewardTiersCollected("Challenge_Tower"), (std::vector<int32_t>{1, 2}));
+    progress.ResetPlayer();
+}
+
+TEST(ChallengeTowerMapReader, BindsTheWorldsTowerLevelsToTheChallengesFiles)
+{
+    TempFolders folders;
+    PutMap(folders, 7, R"({"mapTiles": [{"txt": 1, "Lvls": {"No": [1, 2, 3], "PX": [0, 0, 0], "PY": [0, 0, 0]}}]})");
+    const std::string folder = ChallengeTowerMapReader::GetFolder(7).CStr();
+    TempFolders::Put(folders.Documents() / folder / "level_0001.itx", R"({"gameObjective": 4})");
+    TempFolders::Put(folders.Documents() / folder / "level_0002.itx", R"({"gameObjective": 9})");
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    progress.GetPlayer();
+    ChallengeTowerMapReader reader(7);
+    EXPECT_EQ(reader.GetLevelObjective(1), 4);
+    EXPECT_EQ(reader.GetLevelObjective(2), 0) << "an objective outside 0-5 is not taken";
+    EXPECT_EQ(reader.GetLevelObjective(3), 0) << "a missing file";
+    EXPECT_EQ(reader.GetLevelObjective(4), 0) << "beyond the tower";
+    const MapDescriptionLevel* level = progress.GetWorldDataModel().GetLevel(kChallengeTowerMapId, 3);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetDetailsPath(), folder + "/level_0003.itx");
+    progress.ResetPlayer();
+}
+
+TEST(EventChallengeTowerProperties, AMapThatArrivesLaterMakesTheContentReadyAndABrokenOneDoesNot)
+{
+    TempFolders folders;
+    EventChallengeTowerProperties tower;
+    tower.ReadSettings(TowerSettings(R"({"challenge_id": 7})"));
+    EXPECT_FALSE(tower.IsContentReady()) << "its pack is not mounted yet";
+    PutMap(folders, 7, kFiveLevelMap);
+    EXPECT_TRUE(tower.IsContentReady());
+    EXPECT_EQ(tower.GetTargetCount(), 5u);
+
+    EventChallengeTowerProperties broken;
+    broken.ReadSettings(TowerSettings(R"({"challenge_id": 8})"));
+    PutMap(folders, 8, "{\"mapTiles\": [");
+    EXPECT_FALSE(broken.IsContentReady());
+    EXPECT_FALSE(broken.IsContentReady()) << "read once, not again every frame";
 }
 
 TEST(EventChallengeTowerProperties, LoadsThePopupSoundsWhileActive)

@@ -148,6 +148,12 @@ public:
         DLCAssetInfo& pack = *GetPack(_id);
         MovePack(pack, pack.m_state, ePackState_DownloadFailed);
     }
+    // The pack's archive is in place, as a shipped one is once copied.
+    void Install(const std::string& _id)
+    {
+        DLCAssetInfo& pack = *GetPack(_id);
+        MovePack(pack, pack.m_state, ePackState_Installed);
+    }
 };
 
 class EventServiceTest : public KitFixture {
@@ -751,5 +757,22 @@ TEST_F(EventServiceTest, ReleasingThePacksEmptiesTheListAndHoldersKeepTheirEvent
     EXPECT_EQ(held->GetStateIndex(), EventProperties::kStateActive) << "a holder's event stays whole";
 }
 
+
+TEST_F(EventServiceTest, AnInstalledPackTheEventNamesIsEnabledSoItIsMounted)
+{
+    EventHooks::s_loadResourcePack = [](int32_t) { return true; };
+    EventHooks::s_isResourcePackLoaded = [](int32_t) { return true; };
+    // The bundle ships the tower's pack: it is installed at start, but not enabled.
+    packs->Install("dlc_event_challenge_tower");
+    ASSERT_FALSE(packs->GetPack("dlc_event_challenge_tower")->m_enabled);
+    Serve("[" + Entry("Challenge_Tower", 10, 20, 100, R"(, "challenge_id": 4321)") + "]");
+    events->RefreshFromRemoteSettings();
+    ASSERT_EQ(List().size(), 1u);
+    const SharedPtr<EventProperties> event(List()[0]);
+    ShowMap();
+    Frames(3);
+    EXPECT_TRUE(packs->GetPack("dlc_event_challenge_tower")->m_enabled);
+    EXPECT_GE(event->GetStateIndex(), EventProperties::kStateWaitForAssetLoad);
+}
 } // namespace
 } // namespace Kelvane::Fizzgrove

@@ -197,6 +197,26 @@ void MapDescription::ApplyLevelObjectivesFromFolder(const std::string& _folder)
     }
 }
 
+bool MapDescriptionLevel::LoadDetailsFromFile(const std::string& _path)
+{
+    m_detailsPath = _path;
+    Json::Value file;
+    if (!Engine::FileUtils::LoadJsonFile(_path, file) || !file.isObject()) {
+        Engine::LogError(("level " + std::to_string(m_number) + " of map " + std::to_string(m_mapId) + ": "
+                          + _path + " is missing or not a JSON object")
+                             .c_str());
+        return false;
+    }
+    const Json::Value& objective = file["gameObjective"];
+    if (objective.isInt() && objective.asInt() >= 0 && objective.asInt() <= kHighestObjective)
+        m_gameObjective = objective.asInt();
+    else
+        Engine::LogError(("level file " + _path + ": \"gameObjective\" is not 0-5; the level keeps "
+                          + std::to_string(m_gameObjective))
+                             .c_str());
+    return true;
+}
+
 void MapDescription::Clear()
 {
     m_levels.clear();

@@ -70,6 +70,12 @@ public:
     void SetTimedLevel(bool _timed) { m_timed = _timed; }
     int32_t GetBackground() const { return m_background; }
     void SetBackground(int32_t _background) { m_background = _background; }
+    // Binds the level to the level file at _path (a challenge tower's level of the current
+    // challenge) and takes its "gameObjective" (0-5). False, logged, when the file does not
+    // read as a JSON object; the level stays bound to the path all the same.
+    bool LoadDetailsFromFile(const std::string& _path);
+    // The file bound by LoadDetailsFromFile; empty for a level of its map's own folder.
+    const std::string& GetDetailsPath() const { return m_detailsPath; }
 
     // Same map and number.
     bool operator==(const MapDescriptionLevel& _other) const
@@ -89,6 +95,7 @@ private:
     bool m_hardLevel = false;
     bool m_timed = false;
     int32_t m_background = 0;
+    std::string m_detailsPath;
 };
 
 // One area of a map: its name (the text key its gate and chapter show), its levels in

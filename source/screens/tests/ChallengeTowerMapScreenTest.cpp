@@ -14,13 +14,20 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
 #include "source/screens/ChallengeTower/ChallengeTowerLevelNode.h"
+#include "source/screens/ChallengeTower/ChallengeTowerMapChest.h"
+#include "source/screens/ChallengeTower/TowerPopups.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "source/screens/tests/TowerTesting.h"
 
 #include <json/value.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +35,30 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 using Engine::Testing::TempFolders;
+
+// Frames of 16 ms from a clock of the case's own, whatever clock an earlier case left.
+struct CaseClock {
+    static constexpr uint64_t kFrameMs = 16;
+    CaseClock()
+    {
+        Engine::ResetFrameClock();
+        Engine::SetMaxFrameDelta(1000);
+        Engine::SetTickSource(Now);
+        Engine::Tick();
+    }
+    ~CaseClock()
+    {
+        Engine::SetTickSource(nullptr);
+        Engine::SetMaxFrameDelta(100);
+    }
+    static void Step()
+    {
+        s_ms += kFrameMs;
+        Engine::Tick();
+    }
+    static uint64_t Now() { return s_ms; }
+    static inline uint64_t s_ms = 1000; // not 0: the frame clock reads 0 as "no step yet"
+};
 
 constexpr const char* kTower = R"({"mapTiles": [
   {"txt": 1, "Lvls": {"No": [1, 2], "PX": [0, 100], "PY": [100, -100]}},
@@ -68,13 +99,15 @@ TEST(ChallengeTowerMapScreen, CentresTheTowerAndUnlocksLevelOneASecondAfterTheBu
     EXPECT_FLOAT_EQ(screen->GetScrollY(), -388.0f);
 
     EXPECT_TRUE(level1->IsLocked());
-    // The frames of just under and just over a second at this run's frame time.
-    const float frameTime = Engine::GetFrameDelta();
-    ASSERT_GT(frameTime, 0.0f);
-    const int framesPerSecond = int(std::ceil(1000.0f / frameTime));
-    for (int frame = 0; frame + 1 < framesPerSecond; ++frame)
+    // The frames of just under and just over a second.
+    const CaseClock clock;
+    const int framesPerSecond = int(std::ceil(1000.0f / float(CaseClock::kFrameMs)));
+    for (int frame = 0; frame + 1 < framesPerSecond; ++frame) {
+        CaseClock::Step();
         screen->Update();
+    }
     EXPECT_TRUE(level1->IsLocked());
+    CaseClock::Step();
     screen->Update();
     EXPECT_FALSE(level1->IsLocked());
     EXPECT_FALSE(player.GetWorldProgress().IsLevelLocked(kChallengeTowerMapId, 1));
@@ -83,6 +116,8 @@ TEST(ChallengeTowerMapScreen, CentresTheTowerAndUnlocksLevelOneASecondAfterTheBu
     screen->OnTransitionOutDone();
     EXPECT_EQ(screen->GetLevels(), nullptr);
     ProgressLogic::GetInstance().ResetPlayer();
+    // The overlay the tower map showed is not left over the next case's screens.
+    LoadingGraphics::DestroyInstance();
 }
 
 // Tile t of challenge 7 as a picture of one colour.
@@ -106,6 +141,7 @@ void PutTile(const TempFolders& _folders, int _tile, uint8_t _red, uint8_t _gree
 TEST(ChallengeTowerMapScreen, DrawsTheLowestTilesAroundTheFirstLevelHeadless)
 {
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    Testing::UseBundleApplication();
     // The level nodes' art and the map's.
     Content::Testing::LoadBundlePack("Map");
     Content::Testing::LoadBundlePack("Event_ChallengeTower");
@@ -141,6 +177,220 @@ TEST(ChallengeTowerMapScreen, DrawsTheLowestTilesAroundTheFirstLevelHeadless)
     EXPECT_EQ(Engine::Testing::ReadPixel(60, 20), red);
     screen->OnTransitionOutDone();
     ProgressLogic::GetInstance().ResetPlayer();
+    // The overlay the tower map showed is not left over the next case's screens.
+    LoadingGraphics::DestroyInstance();
+}
+
+TEST(ChallengeTowerMapScreen, DrawsOurTowerWithItsKindsOfLevelAndTheChest)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    Testing::UseBundleApplication();
+    Content::Testing::LoadBundlePack("Map");
+    Content::Testing::LoadBundlePack("Event_ChallengeTower");
+    TempFolders folders;
+    // The content pack's files where a mounted archive would put them.
+    std::filesystem::copy(KELVANE_ASSETS_DIR "dlc/archives/dlc_event_challenge_tower", folders.Documents(),
+                          std::filesystem::copy_options::recursive);
+    Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
+    Hud::GetInstance().Reset();
+    ProgressLogic::GetInstance().GetPlayer()->CheckChallengeTowerReset(true);
+    ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetLevelLocked(kChallengeTowerMapId, 1, false);
+
+    Json::Value settings;
+    settings["challenge_id"] = 1;
+    settings["hard_challenge_id"] = 2;
+    Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+    tower->ReadSettings(settings);
+    Engine::SharedPtr<ChallengeTowerMapScreen> screen(new ChallengeTowerMapScreen());
+    screen->OnTransitionInStarted();
+    screen->Build(*tower);
+    ASSERT_EQ(screen->GetLevels()->GetChildCount(), 5u);
+    const std::shared_ptr<ChallengeTowerMapReader> reader = tower->GetMapReader();
+    std::vector<int32_t> kinds;
+    for (uint32_t level = 1; level <= 5; ++level)
+        kinds.push_back(reader->GetLevelObjective(level));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 0, 0, 1, 2}));
+    // Four pictures and the closed chest; the open chest's decoration is the chest's own.
+    ASSERT_EQ(screen->GetDecorations()->GetChildCount(), 5u);
+    EXPECT_NE(dynamic_cast<ChallengeTowerMapChest*>(screen->GetDecorations()->GetChildAt(0)), nullptr);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        Content::Testing::StepFrame(16, *screen);
+        Content::Testing::DrawFrame(*screen);
+    }
+    // Level 1 (unlocked, so of its bright picture) stands out from the tile around it.
+    const Engine::Vec3& at = screen->GetLevels()->FindChild("1")->GetTransform()->GetPosition();
+    const int x = int(at.x);
+    const int y = int(at.y + screen->GetScrollY());
+    ASSERT_GE(y, 2);
+    ASSERT_LT(y, Engine::Testing::kViewHeight - 2);
+    EXPECT_NE(Engine::Testing::ReadPixel(x, y), Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1));
+    EXPECT_EQ(Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1).a, 255);
+
+    // The hard tower: three levels on the second challenge's map.
+    ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().SetChallengeTowerHardMode(true);
+    screen->Build(*tower);
+    EXPECT_EQ(screen->GetLevels()->GetChildCount(), 3u);
+    screen->OnTransitionOutDone();
+    ProgressLogic::GetInstance().ResetPlayer();
+    // The overlay the tower map showed is not left over the next case's screens.
+    LoadingGraphics::DestroyInstance();
+}
+
+// The tower's popups as the map sees them; registered under their names unless built.
+class RewardListStandIn : public Engine::Screen, public IRewardListPopup {
+    KELVANE_CLASS(RewardListStandIn, Screen)
+
+public:
+    RewardListStandIn() : Screen(640, 960, 1, 0, 0, false) {}
+    void SetRewards(const std::vector<PendingEventReward>& _rewards) override { rewards = _rewards; }
+    Crosslane_Legacy::Signal0& GetClosedSignal() override { return closed; }
+    std::vector<PendingEventReward> rewards;
+    Crosslane_Legacy::Signal0 closed;
+};
+
+class LevelInfoStandIn : public Engine::Screen, public ITowerLevelPopup {
+    KELVANE_CLASS(LevelInfoStandIn, Screen)
+
+public:
+    LevelInfoStandIn() : Screen(640, 960, 1, 0, 0, false) {}
+    void SetLevel(MapDescriptionLevel* _level) override { level = _level; }
+    MapDescriptionLevel* GetLevel() const override { return level; }
+    MapDescriptionLevel* level = nullptr;
+};
+
+void RegisterStandIns()
+{
+    if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kChestRewardScreen) == nullptr)
+        static const Engine::Class::Registration rewards(ChallengeTowerMapScreen::kChestRewardScreen,
+                                                         &RewardListStandIn::StaticClass,
+                                                         []() -> Engine::Object* { return new RewardListStandIn(); });
+    if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kLevelInfoScreen) == nullptr)
+        static const Engine::Class::Registration info(ChallengeTowerMapScreen::kLevelInfoScreen,
+                                                      &LevelInfoStandIn::StaticClass,
+                                                      []() -> Engine::Object* { return new LevelInfoStandIn(); });
+}
+
+bool IsShownByRouter(const char* _name)
+{
+    const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+    return std::find(shown.begin(), shown.end(), Engine::String(_name)) != shown.end();
+}
+
+// A running tower event of challenge 7 and a tower map built from it, shown and past its overlay.
+struct ShownTower {
+    ShownTower()
+    {
+        TempFolders::Put(folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json", kTower);
+        Engine::SetScreenSize(768, 1024);
+        Hud::GetInstance().Reset();
+        ProgressLogic::GetInstance().GetPlayer()->CheckChallengeTowerReset(true);
+        Json::Value settings;
+        settings["challenge_id"] = 7;
+        tower->ReadSettings(settings);
+        tower->SetTimes(0, 0xFFFFFFF0u);
+        screen->OnTransitionInStarted();
+        screen->Build(*tower);
+        screen->MapScreenScroller::OnTransitionInDone();
+        screen->GainFocus();
+        // The overlay has no window to draw in: it ends at once.
+        LoadingGraphics::GetInstance().FadeOut();
+        for (int frame = 0; frame < 30 && LoadingGraphics::GetInstance().IsShown(); ++frame)
+            Frame();
+    }
+    ~ShownTower()
+    {
+        screen->OnTransitionOutDone();
+        Hud::GetInstance().Reset();
+        ProgressLogic::GetInstance().ResetPlayer();
+        LoadingGraphics::DestroyInstance();
+    }
+    void Frame()
+    {
+        CaseClock::Step();
+        LoadingGraphics::GetInstance().Update();
+        screen->Update();
+    }
+
+    CaseClock clock;
+    TempFolders folders;
+    Engine::SharedPtr<EventChallengeTowerProperties> tower{new EventChallengeTowerProperties()};
+    Engine::SharedPtr<ChallengeTowerMapScreen> screen{new ChallengeTowerMapScreen()};
+};
+
+TEST(ChallengeTowerMapScreen, ShowsQueuedRewardsBeforeThePendingActionThenLeavesForTheWorldMap)
+{
+    RegisterStandIns();
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddPendingEventReward(0, "gold", 30, 1);
+    player.AddPendingEventReward(0, "gem", 2, 1);
+    ShownTower shown;
+    ASSERT_FALSE(LoadingGraphics::GetInstance().IsShown());
+    shown.screen->SetPendingAction(ChallengeTowerMapScreen::kActionLevelInfo);
+    shown.Frame();
+    auto* rewards = dynamic_cast<RewardListStandIn*>(Hud::GetInstance().FindCachedScreen("ChestRewardScreen"));
+    ASSERT_NE(rewards, nullptr);
+    ASSERT_EQ(rewards->rewards.size(), 2u);
+    EXPECT_EQ(rewards->rewards[1].rewardName, "gem");
+    EXPECT_FALSE(player.HasPendingEventRewards());
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionLevelInfo) << "waits for the rewards";
+
+    rewards->closed.Emit();
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionWorldMap);
+    shown.Frame();
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionNone);
+    EXPECT_TRUE(IsShownByRouter("MapScreen"));
+    EXPECT_FALSE(IsShownByRouter("ChallengeTowerLevelInfoScreen"));
+}
+
+TEST(ChallengeTowerMapScreen, OpensTheHighestUnlockedLevelsInfoOnceLevelOneHasUnlocked)
+{
+    RegisterStandIns();
+    ShownTower shown;
+    shown.screen->SetPendingAction(ChallengeTowerMapScreen::kActionLevelInfo);
+    shown.Frame();
+    EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionLevelInfo) << "no level is unlocked yet";
+    // The avatar stands over level 1 before it unlocks (its rise is fixed by the process's first build).
+    const Engine::Vec3& level1 = shown.screen->GetLevels()->FindChild("1")->GetTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(shown.screen->GetAvatar()->GetPosition().x, level1.x);
+    EXPECT_LT(shown.screen->GetAvatar()->GetPosition().y, level1.y);
+
+    for (int frame = 0; frame < 200 && shown.screen->GetPendingAction() != 0; ++frame)
+        shown.Frame();
+    auto* info = dynamic_cast<LevelInfoStandIn*>(Hud::GetInstance().FindCachedScreen("ChallengeTowerLevelInfoScreen"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->level, nullptr);
+    EXPECT_EQ(info->level->GetNumber(), 1u);
+    EXPECT_EQ(info->level->GetMapId(), kChallengeTowerMapId);
+}
+
+TEST(ChallengeTowerMapScreen, TheChestFollowsTheCollectedPrizeAndTheEventsEndLeavesTheTower)
+{
+    constexpr const char* kChestTower = R"({"mapTiles": [
+      {"txt": 1, "Lvls": {"No": [1], "PX": [0], "PY": [0]},
+       "Deco": {"SrcN": ["map_ChestGold.png", "map_ChestGold_open.png"], "SrcH": [5, 6], "PX": [0, 0], "PY": [0, 0],
+                "SX": [1, 1], "SY": [1, 1]}}]})";
+    for (const bool collected : {false, true}) {
+        SCOPED_TRACE(collected ? "prize 1 collected" : "nothing collected");
+        ShownTower shown;
+        TempFolders::Put(shown.folders.Documents() / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json",
+                         kChestTower);
+        if (collected)
+            ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().AddRewardTierCollected("Challenge_Tower", 1);
+        Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+        Json::Value settings;
+        settings["challenge_id"] = 7;
+        tower->ReadSettings(settings);
+        tower->SetTimes(0, 0xFFFFFFF0u);
+        shown.screen->Build(*tower);
+        ASSERT_EQ(shown.screen->GetDecorations()->GetChildCount(), 1u) << "the open chest decoration is the chest's";
+        Engine::Node* chest = shown.screen->GetDecorations()->GetFirstChild();
+        EXPECT_EQ(dynamic_cast<ChallengeTowerMapChest*>(chest) == nullptr, collected);
+
+        tower->SetTimes(0, 1);
+        shown.Frame();
+        EXPECT_TRUE(IsShownByRouter("MapScreen"));
+    }
 }
 
 } // namespace

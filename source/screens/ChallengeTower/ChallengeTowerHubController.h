@@ -1,0 +1,26 @@
+#pragma once
+#include "source/screens/EventHub/EventHubScreenMVC.h"
+
+namespace Kelvane::Fizzgrove {
+
+class Button;
+
+// The challenge tower's side of the event hub: while the event is Active the hub's let's-go
+// button (the okay button where the panel has none) leads into the tower map, carrying out
+// a tower reset left pending by an interrupted level; otherwise it closes the hub as okay does.
+class EventHubChallengeTowerScreenController : public EventHubScreenController {
+public:
+    ~EventHubChallengeTowerScreenController() override { RemoveListeners(); }
+    void AddListeners() override;
+    void RemoveListeners() override;
+    // Opens the tower map, which on arrival offers the grand prize still to be won.
+    void OnLetsGo(const Engine::String& _buttonName);
+
+private:
+    Button* LetsGoButton() const;
+
+    Button* m_connected = nullptr;
+    bool m_letsGo = false;
+};
+
+} // namespace Kelvane::Fizzgrove
