@@ -44,6 +44,7 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/DailyBonusCallbacks.h"
+#include "source/application/HudTabsCallbacks.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameScreen.h"
 #include "source/state/SignInFlow.h"
@@ -176,6 +177,7 @@ FGApplication::~FGApplication()
     Hud::GetInstance().SetCallbacks(nullptr);
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
+    HudTabsCallbacks::Uninstall();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
         Kelvane::Store::Store::SetShared(nullptr);
@@ -443,6 +445,7 @@ void FGApplication::StartQuestbooks()
         assets->RegisterAsset("cross_promo", "cross_promo.dz", "cache://locale/EN/dlc/archives/cross_promo.dz");
     }
     DailyBonusCallbacks::Install();
+    HudTabsCallbacks::Install();
     auto* dailyBonus = new DailyBonusEngine();
     AddComponent(dailyBonus);
     m_shutdown.AddListener(dailyBonus, &DailyBonusEngine::OnApplicationShutdown);

@@ -12,6 +12,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
+#include "source/maphud/LiveshudSection.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"

@@ -1,0 +1,298 @@
+#include "source/screens/Settings/CreditsScreen.h"
+
+#include "crosslane/Hivelet/Player.h"
+#include "crosslane/Hivelet/SessionService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Class.h"
+#include "engine/Core/Log.h"
+#include "engine/IO/FileUtils.h"
+#include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Serialisation/JsonText.h"
+#include "engine/Serialisation/JsonValue.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/HudSection.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(CreditsScreen);
+
+namespace {
+
+constexpr int32_t kCreditsTrack = 1;
+// The first entry starts this far down the view; after a loop it comes up from further below.
+constexpr float kFirstCursorY = 50.0f;
+constexpr float kLoopCursorY = 600.0f;
+// How far above and below the view entries are kept.
+constexpr float kWindowAbove = 50.0f;
+constexpr float kWindowBelow = 100.0f;
+
+using Engine::JsonElement;
+using Engine::JsonValue;
+
+const JsonElement* Element(JsonValue* _container, const char* _key)
+{
+    JsonValue* value = _container != nullptr && !_container->IsArray() ? JsonValue::FindMember(_container, _key) : nullptr;
+    return value != nullptr && value->GetKind() == JsonValue::kElement ? static_cast<const JsonElement*>(value) : nullptr;
+}
+
+JsonValue* Chunk(JsonValue* _container, const char* _key)
+{
+    JsonValue* value = _container != nullptr && _container->IsObject() ? JsonValue::FindMember(_container, _key) : nullptr;
+    return value != nullptr && value->GetKind() != JsonValue::kElement ? value : nullptr;
+}
+
+JsonValue* ChildAt(JsonValue* _chunk, uint32_t _index)
+{
+    return static_cast<Engine::JsonChunk*>(_chunk)->GetChild(_index);
+}
+
+void ReadText(JsonValue* _object, const char* _key, Engine::String& _into)
+{
+    const JsonElement* value = Element(_object, _key);
+    if (value != nullptr && value->IsString())
+        _into = value->GetText();
+}
+
+} // namespace
+
+CreditsScreen::Credits CreditsScreen::ReadCredits(JsonValue* _root)
+{
+    Credits credits;
+    if (_root == nullptr || !_root->IsObject())
+        return credits;
+    if (JsonValue* formats = Chunk(_root, "composite_formats")) {
+        for (uint32_t i = 0; i < formats->GetChildCount(); ++i) {
+            JsonValue* record = ChildAt(formats, i);
+            if (!record->IsObject())
+                continue;
+            CreditSectionFormat format;
+            ReadText(record, "id", format.id);
+            if (const JsonElement* image = Element(record, "is_image"); image != nullptr && image->IsBoolean())
+                format.isImage = image->GetBool();
+            if (const JsonElement* scale = Element(record, "scale"); scale != nullptr && scale->IsFloat())
+                format.scale = scale->GetFloat();
+            if (const JsonElement* before = Element(record, "y_before_offset"); before != nullptr && before->IsInteger())
+                format.yBefore = float(before->GetInt());
+            if (const JsonElement* after = Element(record, "y_after_offset"); after != nullptr && after->IsInteger())
+                format.yAfter = float(after->GetInt());
+            credits.formats.emplace(format.id, format);
+        }
+    }
+    if (const JsonElement* speed = Element(_root, "scrolling_speed"); speed != nullptr && speed->IsFloat())
+        credits.scrollSpeed = speed->GetFloat();
+    JsonValue* entries = Chunk(_root, "credits");
+    if (entries != nullptr && entries->IsArray()) {
+        for (uint32_t i = 0; i < entries->GetChildCount(); ++i) {
+            JsonValue* record = ChildAt(entries, i);
+            Entry entry;
+            ReadText(record, "format", entry.format);
+            ReadText(record, "text", entry.text);
+            credits.entries.push_back(entry);
+        }
+    }
+    return credits;
+}
+
+CreditsScreen::CreditsScreen() : GUIScreen(kLayoutName, uint32_t(kScreenId), 0) {}
+
+CreditsScreen::~CreditsScreen()
+{
+    UnloadLayout();
+}
+
+void CreditsScreen::OnLayoutLoaded()
+{
+    AudioManager::GetInstance().PlayMusic(kCreditsTrack);
+    Scene* root = GetLayout();
+    auto* background = dynamic_cast<Dialog*>(root->FindWidget("background"));
+    m_BackButton = background != nullptr ? dynamic_cast<Button*>(background->FindWidget("backButton")) : nullptr;
+    if (m_BackButton != nullptr)
+        m_BackButton->m_clickSignal.Connect({this, &CreditsScreen::OnBackClicked});
+    else
+        Engine::LogError((std::string(kLayoutName) + ": no \"backButton\" in \"background\"").c_str());
+    // The web view is kept, not shown.
+    if (auto* web = dynamic_cast<Dialog*>(root->FindWidget("webView"))) {
+        m_WebView = web;
+        root->RemoveChild(web);
+    }
+    if (background != nullptr) {
+        if (auto* version = dynamic_cast<TextLabel*>(background->FindWidget("text_version_number")))
+            version->SetText(Engine::String(("Ver: " + GameHelper::GetAppVersionText()).c_str()), false);
+        if (auto* customer = dynamic_cast<TextLabel*>(background->FindWidget("customer_id_label"))) {
+            Engine::String text = Engine::Localization::GetText("Customer ID") + ": ";
+            auto* session = Crosslane_Legacy::ServiceManager::GetInstance()
+                                ->GetService<Crosslane_Legacy::Hivelet::SessionService>();
+            if (session != nullptr)
+                text += session->GetCurrentPlayer().GetId().c_str();
+            customer->SetText(text, false);
+        }
+    }
+    m_CreditsView = dynamic_cast<ScrollPane*>(root->FindWidget("creditsView"));
+    if (m_CreditsView == nullptr) {
+        Engine::LogError((std::string(kLayoutName) + ": no scroll pane \"creditsView\"").c_str());
+        return;
+    }
+    m_CreditsView->SetScrollBarVisible(false);
+    m_CreditsView->SetActive(false);
+    m_Content = new Engine::Node();
+    m_CreditsView->AddChild(m_Content);
+    m_ScrollPosition = Engine::Vec3(0.0f, 0.0f, 0.0f);
+
+    char* text = nullptr;
+    size_t size = 0;
+    if (!Engine::FileUtils::ReadTextFile(kCreditsFile, text, size)) {
+        Engine::LogError((std::string(kCreditsFile) + ": cannot be read; the credits stay empty").c_str());
+        return;
+    }
+    Engine::String error;
+    std::unique_ptr<JsonValue> document(Engine::ParseJsonText(text, size, error));
+    delete[] text;
+    if (!document) {
+        Engine::LogError((std::string(kCreditsFile) + ": not valid JSON: " + error.CStr()).c_str());
+        return;
+    }
+    m_Credits = ReadCredits(document.get());
+    m_ScrollSpeed = m_Credits.scrollSpeed;
+    m_NextEntry = 0;
+    m_ViewWidth = m_CreditsView->GetViewWidth();
+    m_ViewHeight = m_CreditsView->GetViewHeight();
+    m_Cursor = Engine::Vec3(m_ViewWidth / 2.0f, kFirstCursorY, 0.0f);
+    while (IsInWindow(m_Cursor.y) && m_NextEntry < int32_t(m_Credits.entries.size()))
+        AddNextEntry();
+    m_IsScrolling = true;
+}
+
+bool CreditsScreen::IsInWindow(float _y) const
+{
+    const float top = std::fabs(m_ScrollPosition.y) - kWindowAbove;
+    return top < _y && _y < top + m_ViewHeight + kWindowBelow;
+}
+
+void CreditsScreen::AddNextEntry()
+{
+    if (m_NextEntry >= int32_t(m_Credits.entries.size()))
+        return;
+    AddEntry(m_Credits.entries[size_t(m_NextEntry)]);
+    ++m_NextEntry;
+}
+
+void CreditsScreen::AddEntry(const Entry& _entry)
+{
+    const auto found = m_Credits.formats.find(_entry.format);
+    if (found == m_Credits.formats.end())
+        return;
+    const CreditSectionFormat& format = found->second;
+    Dialog* dialog = GetLayout()->CreateDialog((std::string(format.id.CStr()) + "_composite"));
+    if (dialog == nullptr) {
+        Engine::LogError((std::string(kLayoutName) + ": no dialog \"" + format.id.CStr() + "_composite\"").c_str());
+        return;
+    }
+    if (format.isImage) {
+        dialog->SetScale(format.scale);
+        // The image becomes the entry's origin; its decorations keep their place beside it.
+        Widget* image = dialog->FindWidget("image");
+        const Engine::Vec2 offset = image != nullptr ? HudSection::PositionOf(image) : Engine::Vec2(0.0f, 0.0f);
+        for (Engine::Node* child = dialog->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+            if (child == image)
+                child->SetPosition(Engine::Vec2(0.0f, 0.0f));
+            else
+                child->SetPosition(HudSection::PositionOf(child) - offset);
+        }
+    } else if (auto* label = dynamic_cast<TextLabel*>(dialog->FindWidget("text"))) {
+        label->SetScale(format.scale);
+        label->SetPosition(Engine::Vec2(0.0f, 0.0f));
+        label->SetText(_entry.text, false);
+    }
+    Place(dialog, format);
+}
+
+void CreditsScreen::Place(Dialog* _dialog, const CreditSectionFormat& _format)
+{
+    // The entry's own height does not move the cursor: the offsets space the entries.
+    m_Cursor.y += _format.yBefore;
+    m_Content->AddChild(_dialog);
+    _dialog->SetPosition(Engine::Vec2(m_Cursor.x, m_Cursor.y));
+    m_Cursor.y += _format.yAfter;
+}
+
+void CreditsScreen::RemoveScrolledOff()
+{
+    const float scrolled = std::fabs(m_ScrollPosition.y);
+    Engine::Node* child = m_Content->GetFirstChild();
+    while (child != nullptr) {
+        Engine::Node* next = child->GetNextSibling();
+        const float y = HudSection::PositionOf(child).y;
+        if (y < scrolled && !IsInWindow(y))
+            m_Content->RemoveChild(child);
+        child = next;
+    }
+}
+
+void CreditsScreen::Restart()
+{
+    m_Content->RemoveAllChildren();
+    m_ScrollPosition = Engine::Vec3(0.0f, 0.0f, 0.0f);
+    m_Content->SetPosition(Engine::Vec2(0.0f, 0.0f));
+    m_NextEntry = 0;
+    m_Cursor = Engine::Vec3(m_ViewWidth / 2.0f, kLoopCursorY, 0.0f);
+    AddNextEntry();
+}
+
+void CreditsScreen::UpdateScreen(uint32_t _frameTime)
+{
+    if (!m_IsScrolling || m_Content == nullptr)
+        return;
+    m_ScrollPosition.y -= float(_frameTime) * m_ScrollSpeed;
+    m_Content->SetPosition(Engine::Vec2(m_ScrollPosition.x, m_ScrollPosition.y));
+    if (IsInWindow(m_Cursor.y)) {
+        AddNextEntry();
+        RemoveScrolledOff();
+    }
+    if (m_Cursor.y < std::fabs(m_ScrollPosition.y))
+        Restart();
+}
+
+void CreditsScreen::OnLayoutUnloaded()
+{
+    if (m_BackButton != nullptr)
+        m_BackButton->m_clickSignal.Disconnect({this, &CreditsScreen::OnBackClicked});
+    m_BackButton = nullptr;
+    AudioManager::GetInstance().PlayPreviousMusic();
+    m_Credits = Credits{};
+    m_WebView = nullptr;
+    m_CreditsView = nullptr;
+    m_Content = nullptr;
+    m_IsScrolling = false;
+    m_OnClosed = nullptr;
+}
+
+void CreditsScreen::OnTransitionOutStarted()
+{
+    GUIScreen::OnTransitionOutStarted();
+    if (m_OnClosed)
+        m_OnClosed();
+}
+
+void CreditsScreen::OnBackClicked(const Engine::String& /*_button*/)
+{
+    OnBack(Engine::String::Empty);
+}
+
+void CreditsScreen::OnBack(const Engine::String& /*_source*/)
+{
+    Hud::GetInstance().PopScreen(true);
+}
+
+} // namespace Kelvane::Fizzgrove
