@@ -74,7 +74,7 @@ void LiveshudSection::Bind(Engine::Node* _topNode)
     m_TimeText = m_LivesButton->GetTextLabel("text_time");
     m_ExtraHeart = m_LivesButton->GetWidget("heart_extra");
     m_MaxExtraHeart = m_LivesButton->GetWidget("heart_max_extra");
-    m_ExtraAmountText = m_LivesButton->FindWidget("text_amount_extra", false);
+    m_ExtraAmountText = m_LivesButton->FindWidget("text_amount_extra", true);
     for (Widget* hidden : {m_ExtraHeart, m_MaxExtraHeart, m_ExtraAmountText})
         Show(hidden, false);
 }
@@ -98,7 +98,7 @@ void LiveshudSection::SetExtraMode(int32_t _mode)
         for (Widget* hidden : {m_MaxExtraHeart, m_ExtraAmountText, m_ExtraHeart})
             Show(hidden, false);
     } else if (s_source != nullptr && s_source->HasEarnedExtraLifeTier()) {
-        Show(m_MaxExtraHeart, false);
+        Show(m_MaxExtraHeart, true);
         Show(m_ExtraAmountText, false);
         Show(m_ExtraHeart, false);
     }
@@ -116,20 +116,20 @@ void LiveshudSection::RefreshTimer()
 {
     if (s_source != nullptr && s_source->IsUnlimitedLivesActive()) {
         Show(m_Icon, false);
-        Show(m_InfiniteHeart, false);
+        Show(m_InfiniteHeart, true);
         Show(m_AmountText.Get(), false);
         if (m_TimeText)
             m_TimeText->SetText(FormatUnlimitedTime(s_source->GetUnlimitedLivesSecondsLeft()), false);
         return;
     }
-    Show(m_Icon, false);
+    Show(m_Icon, true);
     Show(m_InfiniteHeart, false);
-    Show(m_AmountText.Get(), false);
+    Show(m_AmountText.Get(), true);
     const uint64_t toNextLife = s_source != nullptr ? s_source->GetTimeToNextLife() : 0;
     if (toNextLife > 0) {
         if (m_TimeText)
             m_TimeText->SetText(FormatNextLifeTime(toNextLife), false);
-        Show(m_AddButton, false);
+        Show(m_AddButton, true);
         return;
     }
     if (m_TimeText)
