@@ -641,6 +641,15 @@ void FGApplication::OpenAskedScreen()
 {
     Hud& hud = Hud::GetInstance();
     Engine::Screen* front = hud.GetTopScreen();
+    // The tab menu opens over the map, where the HUD's tab buttons open it, on its settings page.
+    const bool tabMenu = m_askedScreen == "HudTabLayout";
+    if (tabMenu && Engine::IsInstanceOf<MapScreen>(front)) {
+        if (hud.CanShowScreen() && static_cast<MapScreen*>(front)->GetMapManager() != nullptr) {
+            hud.ShowTabMenu("settings_button");
+            m_askedScreen.clear();
+        }
+        return;
+    }
     if (m_askedScreen.empty() || front == nullptr || front->GetClass()->GetName() != "SignInScreen"
         || !hud.CanShowScreen())
         return;
@@ -651,6 +660,10 @@ void FGApplication::OpenAskedScreen()
     // of a level draw from its pack.
     hud.Enable();
     RequirePack(GameHelper::eResourcePack_Level);
+    if (tabMenu) {
+        hud.ShowScreenByClassName("MapScreen");
+        return;
+    }
     EventScreensHost::PrepareAskedScreen(m_askedScreen);
     EventScreensHost::OnAskedScreenShown(hud.ShowScreenByClassName(m_askedScreen.c_str()));
     m_askedScreen.clear();
