@@ -28,6 +28,10 @@ namespace {
 // The menu enters from just off the left and leaves to either side from there.
 constexpr float kSlideStart = 0.82f;
 constexpr float kBackdropAlpha = 0.5f;
+// Draw calls of one depth go in material order, so the menu sits in front of the screens
+// below it and its backdrop between the two.
+constexpr float kMenuDepth = 2.0f;
+constexpr float kBackdropDepth = 1.0f;
 // The screens' transition speed, slowed a little for the menu's own slide.
 constexpr float kSlideSpeed = 0.9f * 0.55f;
 // The touch areas' faces are empty dialogs of this name.
@@ -261,11 +265,21 @@ void HudTabLayout::OnTransitionOutStarted()
 
 void HudTabLayout::Draw()
 {
-    if (m_Backdrop) {
-        s_drawAlpha = m_BackdropAlpha.current;
-        m_Backdrop->Draw();
-    }
+    // The menu never fades: it darkens its backdrop instead.
     s_drawAlpha = 1.0f;
+}
+
+void HudTabLayout::PlaceBackdrop()
+{
+    if (!m_Backdrop)
+        return;
+    // The quad is the menu's child: it covers the device whatever the menu's slide and scale.
+    const float scale = Scale() > 0.0f ? Scale() : 1.0f;
+    const Engine::Vec2 at = HudSection::PositionOf(this);
+    m_Backdrop->SetRect(-at.x / scale, -at.y / scale, (float(Engine::GetScreenWidth()) - at.x) / scale,
+                        (float(Engine::GetScreenHeight()) - at.y) / scale);
+    m_Backdrop->SetColour(
+        Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(std::clamp(m_BackdropAlpha.current, 0.0f, 1.0f) * 255.0f)));
 }
 
 void HudTabLayout::StartTransitionIn(bool _reverse, bool _slide, bool _fade)
@@ -280,9 +294,13 @@ void HudTabLayout::StartTransitionIn(bool _reverse, bool _slide, bool _fade)
     slide.target = 0.0f;
     slide.finished = false;
     SetTransitionState(slide);
-    m_Backdrop = Engine::SharedPtr<Engine::ColouredQuad>(
-        new Engine::ColouredQuad(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255))));
-    m_Backdrop->SetRect(0.0f, 0.0f, float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight()));
+    if (!m_Backdrop) {
+        m_Backdrop = Engine::SharedPtr<Engine::ColouredQuad>(
+            new Engine::ColouredQuad(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255))));
+        m_Backdrop->SetPosition(Engine::Vec3(0.0f, 0.0f, kBackdropDepth));
+        AddChildFirst(m_Backdrop.Get());
+    }
+    PlaceBackdrop();
 }
 
 void HudTabLayout::StartTransitionOut(bool _reverse, bool _slide, bool _fade)
@@ -304,7 +322,8 @@ bool HudTabLayout::UpdateTransition()
     const bool moving = slide.Update(step);
     SetTransitionState(slide);
     if (!moving) {
-        SetPosition(Engine::Vec2(m_RestX, 0.0f));
+        SetPosition(Engine::Vec3(m_RestX, 0.0f, kMenuDepth));
+        PlaceBackdrop();
         return true;
     }
     if (slide.finished) {
@@ -315,7 +334,8 @@ bool HudTabLayout::UpdateTransition()
         OnTransitionInDone();
     }
     const float position = std::clamp(slide.current, -1.0f, 1.0f);
-    SetPosition(Engine::Vec2(m_RestX + position * (m_RestX + m_Width), 0.0f));
+    SetPosition(Engine::Vec3(m_RestX + position * (m_RestX + m_Width), 0.0f, kMenuDepth));
+    PlaceBackdrop();
     return true;
 }
 

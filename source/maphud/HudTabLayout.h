@@ -82,6 +82,7 @@ private:
     void RefreshMessagesBadge();
     void RefreshChallengesBadge();
     void RefreshSettingsBadge();
+    void PlaceBackdrop();
     Button* MakeTouchArea(const char* _name, float _x, float _y, float _width, float _height);
 
     static std::array<PageMaker, kTabCount> s_pageMakers;
