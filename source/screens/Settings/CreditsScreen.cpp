@@ -8,8 +8,6 @@
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "engine/Serialisation/JsonText.h"
-#include "engine/Serialisation/JsonValue.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
@@ -19,6 +17,8 @@
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+
+#include <json/json.h>
 
 #include <cmath>
 #include <memory>
@@ -38,69 +38,50 @@ constexpr float kLoopCursorY = 600.0f;
 constexpr float kWindowAbove = 50.0f;
 constexpr float kWindowBelow = 100.0f;
 
-using Engine::JsonElement;
-using Engine::JsonValue;
-
-const JsonElement* Element(JsonValue* _container, const char* _key)
+// A string member, else _default: a value of another type counts as absent.
+Engine::String Text(const Json::Value& _object, const char* _key, const char* _default)
 {
-    JsonValue* value = _container != nullptr && !_container->IsArray() ? JsonValue::FindMember(_container, _key) : nullptr;
-    return value != nullptr && value->GetKind() == JsonValue::kElement ? static_cast<const JsonElement*>(value) : nullptr;
+    const Json::Value& value = _object.isObject() ? _object[_key] : Json::Value::nullSingleton();
+    return value.isString() ? Engine::String(value.asCString()) : Engine::String(_default);
 }
 
-JsonValue* Chunk(JsonValue* _container, const char* _key)
+bool IsWhole(const Json::Value& _value)
 {
-    JsonValue* value = _container != nullptr && _container->IsObject() ? JsonValue::FindMember(_container, _key) : nullptr;
-    return value != nullptr && value->GetKind() != JsonValue::kElement ? value : nullptr;
-}
-
-JsonValue* ChildAt(JsonValue* _chunk, uint32_t _index)
-{
-    return static_cast<Engine::JsonChunk*>(_chunk)->GetChild(_index);
-}
-
-void ReadText(JsonValue* _object, const char* _key, Engine::String& _into)
-{
-    const JsonElement* value = Element(_object, _key);
-    if (value != nullptr && value->IsString())
-        _into = value->GetText();
+    return _value.type() == Json::intValue || _value.type() == Json::uintValue;
 }
 
 } // namespace
 
-CreditsScreen::Credits CreditsScreen::ReadCredits(JsonValue* _root)
+CreditsScreen::Credits CreditsScreen::ReadCredits(const Json::Value& _root)
 {
     Credits credits;
-    if (_root == nullptr || !_root->IsObject())
+    if (!_root.isObject())
         return credits;
-    if (JsonValue* formats = Chunk(_root, "composite_formats")) {
-        for (uint32_t i = 0; i < formats->GetChildCount(); ++i) {
-            JsonValue* record = ChildAt(formats, i);
-            if (!record->IsObject())
+    const Json::Value& formats = _root["composite_formats"];
+    if (formats.isArray() || formats.isObject()) {
+        for (const Json::Value& record : formats) {
+            if (!record.isObject())
                 continue;
             CreditSectionFormat format;
-            ReadText(record, "id", format.id);
-            if (const JsonElement* image = Element(record, "is_image"); image != nullptr && image->IsBoolean())
-                format.isImage = image->GetBool();
-            if (const JsonElement* scale = Element(record, "scale"); scale != nullptr && scale->IsFloat())
-                format.scale = scale->GetFloat();
-            if (const JsonElement* before = Element(record, "y_before_offset"); before != nullptr && before->IsInteger())
-                format.yBefore = float(before->GetInt());
-            if (const JsonElement* after = Element(record, "y_after_offset"); after != nullptr && after->IsInteger())
-                format.yAfter = float(after->GetInt());
+            format.id = Text(record, "id", "ID");
+            if (record["is_image"].isBool())
+                format.isImage = record["is_image"].asBool();
+            // Written with a fraction or an exponent only: a whole number is no scale.
+            if (record["scale"].type() == Json::realValue)
+                format.scale = record["scale"].asFloat();
+            if (IsWhole(record["y_before_offset"]) && record["y_before_offset"].isInt())
+                format.yBefore = float(record["y_before_offset"].asInt());
+            if (IsWhole(record["y_after_offset"]) && record["y_after_offset"].isInt())
+                format.yAfter = float(record["y_after_offset"].asInt());
             credits.formats.emplace(format.id, format);
         }
     }
-    if (const JsonElement* speed = Element(_root, "scrolling_speed"); speed != nullptr && speed->IsFloat())
-        credits.scrollSpeed = speed->GetFloat();
-    JsonValue* entries = Chunk(_root, "credits");
-    if (entries != nullptr && entries->IsArray()) {
-        for (uint32_t i = 0; i < entries->GetChildCount(); ++i) {
-            JsonValue* record = ChildAt(entries, i);
-            Entry entry;
-            ReadText(record, "format", entry.format);
-            ReadText(record, "text", entry.text);
-            credits.entries.push_back(entry);
-        }
+    if (_root["scrolling_speed"].type() == Json::realValue)
+        credits.scrollSpeed = _root["scrolling_speed"].asFloat();
+    const Json::Value& entries = _root["credits"];
+    if (entries.isArray()) {
+        for (const Json::Value& record : entries)
+            credits.entries.push_back(Entry{Text(record, "format", "name"), Text(record, "text", "name")});
     }
     return credits;
 }
@@ -156,14 +137,16 @@ void CreditsScreen::OnLayoutLoaded()
         Engine::LogError((std::string(kCreditsFile) + ": cannot be read; the credits stay empty").c_str());
         return;
     }
-    Engine::String error;
-    std::unique_ptr<JsonValue> document(Engine::ParseJsonText(text, size, error));
+    Json::Value document;
+    std::string error;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const bool parsed = reader->parse(text, text + size, &document, &error);
     delete[] text;
-    if (!document) {
-        Engine::LogError((std::string(kCreditsFile) + ": not valid JSON: " + error.CStr()).c_str());
+    if (!parsed) {
+        Engine::LogError((std::string(kCreditsFile) + ": not valid JSON: " + error).c_str());
         return;
     }
-    m_Credits = ReadCredits(document.get());
+    m_Credits = ReadCredits(document);
     m_ScrollSpeed = m_Credits.scrollSpeed;
     m_NextEntry = 0;
     m_ViewWidth = m_CreditsView->GetViewWidth();

@@ -9,8 +9,11 @@
 #include <map>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 namespace Kelvane::Engine {
-class JsonValue;
 class Node;
 } // namespace Kelvane::Engine
 
@@ -57,8 +60,8 @@ public:
         float scrollSpeed = 100.0f;
         std::vector<Entry> entries;
     };
-    // The credits of a parsed file; null reads as no credits.
-    static Credits ReadCredits(Engine::JsonValue* _root);
+    // The credits of a parsed file; anything but an object reads as no credits.
+    static Credits ReadCredits(const Json::Value& _root);
 
     CreditsScreen();
     ~CreditsScreen() override;
