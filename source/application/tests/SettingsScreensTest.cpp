@@ -249,3 +249,22 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
 
 } // namespace
 } // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST(SettingsScreensHeadless, ARunOfTheCreditsDrawsEntriesInsideThePaneAndTheVersionBelow)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen CreditsScreen --frames 100", image));
+    // The pane shows from y 140 to 860; where the entries are depends on the run's clock, so
+    // the test counts the rows that text crosses there.
+    int textRows = 0;
+    for (int y = 150; y < 860; y += 4)
+        textRows += DarkestOnRow(image, y, 150, 490) < 200 ? 1 : 0;
+    EXPECT_GT(textRows, 10) << "a view's worth of entries";
+    EXPECT_LT(DarkestOnRow(image, 945, 140, 260), 200) << "the version label";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

@@ -37,6 +37,7 @@ constexpr float kLoopCursorY = 600.0f;
 // How far above and below the view entries are kept.
 constexpr float kWindowAbove = 50.0f;
 constexpr float kWindowBelow = 100.0f;
+constexpr float kContentReach = 1.0e6f;
 
 // A string member, else _default: a value of another type counts as absent.
 Engine::String Text(const Json::Value& _object, const char* _key, const char* _default)
@@ -128,7 +129,11 @@ void CreditsScreen::OnLayoutLoaded()
     m_CreditsView->SetScrollBarVisible(false);
     m_CreditsView->SetActive(false);
     m_Content = new Engine::Node();
+    // The pane draws the children whose extents reach into its view: the entries' node
+    // reaches along the whole scroll.
+    m_Content->SetExtents(Engine::Rect{-kContentReach, -kContentReach, kContentReach, kContentReach});
     m_CreditsView->AddChild(m_Content);
+    m_Content->SetPosition(Engine::Vec2(0.0f, 0.0f));
     m_ScrollPosition = Engine::Vec3(0.0f, 0.0f, 0.0f);
 
     char* text = nullptr;
