@@ -268,3 +268,67 @@ TEST(SettingsScreensHeadless, ARunOfTheCreditsDrawsEntriesInsideThePaneAndTheVer
 
 } // namespace
 } // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(SettingsScreensTest, TheLikePopupCountsEachShowingAndKeepsTheLikeOnce)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    ASSERT_NE(player, nullptr);
+    for (uint32_t showing = 1; showing <= 3; ++showing) {
+        auto* like = dynamic_cast<GUIScreen*>(hud.ShowScreenByClassName("SendToFacebook"));
+        ASSERT_NE(like, nullptr) << "showing " << showing;
+        ASSERT_TRUE(Until([&] { return like->IsLayoutBound() && hud.CanShowScreen(); })) << "showing " << showing;
+        EXPECT_EQ(player->GetSendToFacebook().timesShown, showing);
+        auto* main = dynamic_cast<Dialog*>(like->GetLayout()->FindWidget("main"));
+        ASSERT_NE(main, nullptr);
+        Click(dynamic_cast<Button*>(main->FindWidget("button_okay")));
+        EXPECT_TRUE(player->GetSendToFacebook().hasClickedLike);
+        ASSERT_TRUE(Until([&] { return !like->IsLayoutBound() && hud.CanShowScreen(); }));
+    }
+}
+
+TEST_F(SettingsScreensTest, OfflineTheConnectOfferLeadsToTheNoConnectionPopup)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    auto* offer = dynamic_cast<GUIScreen*>(hud.ShowScreenByClassName("FacebookScreen"));
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(Until([&] { return offer->IsLayoutBound() && hud.CanShowScreen(); }));
+    auto* win = dynamic_cast<Dialog*>(offer->GetLayout()->FindWidget("win"));
+    ASSERT_NE(win, nullptr);
+    Click(dynamic_cast<Button*>(win->FindWidget("signin")));
+    ASSERT_TRUE(Until([&] {
+        Engine::Screen* front = hud.GetTopScreen();
+        return front != nullptr && front->GetClass()->GetName() == "NoConnectionScreen";
+    }));
+}
+
+TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButtons)
+{
+    // In the 640 x 1040 run (the layouts 40 down) each popup's title sits at y 420 (the
+    // flock's at 260) and its button's label at y 640 (the flock's at 740), dark on the panel.
+    struct Case {
+        const char* screen;
+        int titleY;
+        int buttonY;
+        int panelX;
+        int panelY;
+    };
+    for (const Case& test : {Case{"FacebookScreen", 425, 645, 120, 545}, Case{"SendToFacebook", 425, 645, 120, 545},
+                             Case{"InviteFriendsScreen", 425, 645, 120, 545},
+                             Case{"JoinedTheFlockScreen", 265, 745, 320, 690}}) {
+        Tools::Image image;
+        ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + test.screen + " --frames 100", image));
+        EXPECT_LT(DarkestOnRow(image, test.titleY, 150, 490), 200) << test.screen << ": the title";
+        EXPECT_LT(DarkestOnRow(image, test.buttonY, 260, 380), 200) << test.screen << ": the button's label";
+        const Rgb panel = At(image, test.panelX, test.panelY);
+        EXPECT_GT(panel.b, panel.g) << test.screen << ": the panel";
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
