@@ -5,6 +5,8 @@
 #include "crosslane/Support/ZendeskSupportService.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
+#include "engine/Localization/Localization.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -328,6 +330,30 @@ TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButto
         const Rgb panel = At(image, test.panelX, test.panelY);
         EXPECT_GT(panel.b, panel.g) << test.screen << ": the panel";
     }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(SettingsScreensTest, InKoreanTheCreditsHoldTheLatinFontsWhileTheyShow)
+{
+    setenv("KELVANE_LANGUAGE", "ko", 1);
+    Start("none");
+    unsetenv("KELVANE_LANGUAGE");
+    ASSERT_EQ(LocalDataStore::GetInstance().GetLanguage(), 1) << "Korean";
+    Hud& hud = Hud::GetInstance();
+    auto* credits = dynamic_cast<CreditsScreen*>(hud.ShowScreenByClassName("CreditsScreen"));
+    ASSERT_NE(credits, nullptr);
+    ASSERT_TRUE(Until([&] { return credits->IsScrolling() && hud.CanShowScreen(); }));
+    EXPECT_TRUE(credits->HoldsEnglishFonts());
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(Engine::Localization::GetFontPackId(0)));
+    credits->OnBack(Engine::String::Empty);
+    ASSERT_TRUE(Until([&] { return !credits->IsLayoutBound() && hud.CanShowScreen(); }));
+    EXPECT_FALSE(credits->HoldsEnglishFonts());
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(Engine::Localization::GetFontPackId(0))) << "given back";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/state/LocalDataStore.h"
 
 #include <json/json.h>
 
@@ -31,6 +32,7 @@ KELVANE_REGISTER_CLASS(CreditsScreen);
 namespace {
 
 constexpr int32_t kCreditsTrack = 1;
+constexpr int32_t kEnglish = 0;
 // The first entry starts this far down the view; after a loop it comes up from further below.
 constexpr float kFirstCursorY = 50.0f;
 constexpr float kLoopCursorY = 600.0f;
@@ -92,6 +94,30 @@ CreditsScreen::CreditsScreen() : GUIScreen(kLayoutName, uint32_t(kScreenId), 0) 
 CreditsScreen::~CreditsScreen()
 {
     UnloadLayout();
+    ReleaseEnglishFonts();
+}
+
+void CreditsScreen::OnLayoutRequested()
+{
+    // The credits are English in every language: before the layout's labels are built, the
+    // Latin fonts come in where the language has fonts of its own.
+    const int32_t language = LocalDataStore::GetInstance().GetLanguage();
+    if (!m_EnglishFontsLoaded && !IsLayoutRequested()
+        && Engine::Localization::GetFontsFileName(language) != Engine::Localization::GetFontsFileName(kEnglish)) {
+        GameHelper::LoadResourcePack(Engine::Localization::GetFontPackId(kEnglish));
+        Engine::Localization::LoadLanguageFonts(kEnglish, false);
+        m_EnglishFontsLoaded = true;
+    }
+    GUIScreen::OnLayoutRequested();
+}
+
+void CreditsScreen::ReleaseEnglishFonts()
+{
+    if (!m_EnglishFontsLoaded)
+        return;
+    Engine::Localization::UnloadLanguageFonts(kEnglish, false);
+    GameHelper::UnloadResourcePack(Engine::Localization::GetFontPackId(kEnglish));
+    m_EnglishFontsLoaded = false;
 }
 
 void CreditsScreen::OnLayoutLoaded()
@@ -264,6 +290,7 @@ void CreditsScreen::OnLayoutUnloaded()
     m_Content = nullptr;
     m_IsScrolling = false;
     m_OnClosed = nullptr;
+    ReleaseEnglishFonts();
 }
 
 void CreditsScreen::OnTransitionOutStarted()

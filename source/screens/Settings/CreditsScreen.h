@@ -69,12 +69,15 @@ public:
     // Run when the screen starts closing; cleared when it unloads.
     void SetOnClosed(std::function<void()> _callback) { m_OnClosed = std::move(_callback); }
 
+    void OnLayoutRequested() override;
     void OnLayoutLoaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
     void OnLayoutUnloaded() override;
     void OnTransitionOutStarted() override;
     void OnBack(const Engine::String& _source) override;
 
+    // The Latin fonts are held for a language with fonts of its own, while the credits show.
+    bool HoldsEnglishFonts() const { return m_EnglishFontsLoaded; }
     // The entries' node inside the pane (its y goes down as the credits move up); null
     // before the layout.
     Engine::Node* GetContent() const { return m_Content; }
@@ -84,6 +87,7 @@ public:
 
 private:
     void OnBackClicked(const Engine::String& _button);
+    void ReleaseEnglishFonts();
     bool IsInWindow(float _y) const;
     void AddNextEntry();
     void AddEntry(const Entry& _entry);
@@ -98,6 +102,7 @@ private:
     int32_t m_NextEntry = 0;
     float m_ScrollSpeed = 100.0f;
     bool m_IsScrolling = false;
+    bool m_EnglishFontsLoaded = false;
     Engine::Vec3 m_ScrollPosition{0.0f, 0.0f, 0.0f};
     Engine::Vec3 m_Cursor{0.0f, 0.0f, 0.0f};
     float m_ViewWidth = 0.0f;
