@@ -368,7 +368,6 @@ public:
     // Shows a tab button's badge with _text, or hides it.
     static void SetBadge(Button* _button, bool _visible, const Engine::String& _text);
     Button* GetTabButton(size_t _index) const { return m_tabButtons[_index]; }
-    LiveshudSection* GetLivesSection() const { return m_LivesSection.get(); }
     // A sale's remaining time as the sale buttons show it: "dd:hh:mm" from a day up, else "hh:mm:ss".
     static Engine::String FormatSaleTime(uint32_t _seconds);
 
