@@ -247,6 +247,9 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
     EXPECT_LT(selected.b, 100);
     const Rgb panel = At(image, 270, 620);
     EXPECT_GT(panel.b, panel.g) << "the panel between the buttons";
+    // Beside the menu the map shows through the backdrop at half its light (about 270 unlit).
+    const Rgb map = At(image, 620, 150);
+    EXPECT_LT(map.r + map.g + map.b, 200) << "the darkened map";
 }
 
 } // namespace
