@@ -4,6 +4,9 @@
 #include "source/Questbook/ChapterData.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/GDPRManager.h"
@@ -19,6 +22,7 @@ namespace {
 HudTabsCallbacks s_instance;
 
 constexpr const char* kDailyChallenges[] = {"Easy", "Medium", "Hard"};
+constexpr const char* kHappyHour = "Local_Happy_Hour";
 
 TQNPlayer* Player()
 {
@@ -81,6 +85,15 @@ int32_t HudTabsCallbacks::CountUnclaimedDailyChallenges()
             ++count;
     }
     return count;
+}
+
+Engine::String HudTabsCallbacks::GetActivitiesEventType()
+{
+    const EventService* events = EventService::Find();
+    if (const Engine::SharedPtr<EventProperties> current = events != nullptr ? events->GetCurrentEvent() : nullptr)
+        return current->GetEventType();
+    const LocalEventService* local = LocalEventService::Find();
+    return local != nullptr && local->HasEvent(kHappyHour) ? Engine::String(kHappyHour) : Engine::String("no_event");
 }
 
 uint32_t HudTabsCallbacks::GetLives()

@@ -14,6 +14,7 @@ public:
 
     int32_t GetClaimableQuestCount() override;
     int32_t CountUnclaimedDailyChallenges() override;
+    Engine::String GetActivitiesEventType() override;
     uint32_t GetLives() override;
     bool IsUnlimitedLivesActive() override;
     uint32_t GetUnlimitedLivesSecondsLeft() override;

@@ -59,6 +59,8 @@ public:
     virtual int32_t GetClaimableQuestCount() = 0;
     // Of the day's three challenges, those complete and not claimed (0 unless all three exist).
     virtual int32_t CountUnclaimedDailyChallenges() = 0;
+    // The current event's type, else "Local_Happy_Hour" while that local event runs, else "no_event".
+    virtual Engine::String GetActivitiesEventType() = 0;
 };
 
 // The daily bonus button's side above the HUD; the application sets it. Without
@@ -368,6 +370,13 @@ public:
     // Shows a tab button's badge with _text, or hides it.
     static void SetBadge(Button* _button, bool _visible, const Engine::String& _text);
     Button* GetTabButton(size_t _index) const { return m_tabButtons[_index]; }
+    // The activities tab's icon and background for an event type (a type without art of its
+    // own leaves them); nothing when the type is the one shown.
+    void UpdateActivitiesTabIcon(const Engine::String& _type);
+    // Stores the type without changing the icons: they change when the frame's type next differs.
+    void SetActivitiesTabEvent(const Engine::String& _type) { m_ActivitiesTabEvent = _type; }
+    // The activities icon's and the tab's art for a type; false for a type without its own.
+    static bool GetActivitiesArt(const Engine::String& _type, uint32_t& _icon, uint32_t& _tab);
     // A sale's remaining time as the sale buttons show it: "dd:hh:mm" from a day up, else "hh:mm:ss".
     static Engine::String FormatSaleTime(uint32_t _seconds);
 
@@ -387,6 +396,7 @@ private:
     Engine::ValueF32* m_EnvelopeWobble = nullptr;
     Engine::ValueF32* m_TrophyWobble = nullptr;
     float m_ChallengesTimer = 0.0f;
+    Engine::String m_ActivitiesTabEvent;
     std::unique_ptr<LiveshudSection> m_LivesSection;
 
     Hud();

@@ -10,6 +10,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/HudSection.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TabView.h"
 #include "source/maphud/Hud.h"
@@ -114,6 +115,7 @@ void HudTabLayout::OnLayoutLoaded()
         }
     }
 
+    m_ActivitiesTabEvent = Engine::String::Empty;
     m_ShownMessageCount = -1;
     RefreshMessagesBadge();
     m_ChallengesTimer = 0.0f;
@@ -253,6 +255,17 @@ bool HudTabLayout::Update()
         return false;
     if (m_CurrentView != nullptr)
         m_CurrentView->Update();
+    const Engine::String type =
+        Hud::s_tabs != nullptr ? Hud::s_tabs->GetActivitiesEventType() : Engine::String("no_event");
+    uint32_t icon = 0;
+    uint32_t tab = 0;
+    if (type != m_ActivitiesTabEvent && m_Tabs[2].button != nullptr) {
+        m_ActivitiesTabEvent = type;
+        // The menu changes the icon only: its tabs keep their own backgrounds.
+        auto* image = dynamic_cast<Image*>(m_Tabs[2].button->FindWidget("icon_event", true));
+        if (image != nullptr && Hud::GetActivitiesArt(type, icon, tab))
+            image->SetTexture(icon, false);
+    }
     return true;
 }
 

@@ -100,6 +100,7 @@ private:
     std::function<void()> m_OnOpened;
     std::function<void()> m_OnClosed;
     int32_t m_ShownMessageCount = -1;
+    Engine::String m_ActivitiesTabEvent;
     float m_RestX = 0.0f;
     float m_Width = 0.0f;
 };

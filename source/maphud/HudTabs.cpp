@@ -6,6 +6,7 @@
 #include "engine/Animation/ValueDrivers.h"
 #include "engine/Animation/ValueGenerator.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
@@ -25,6 +26,22 @@ constexpr float kWobbleDegrees = 20.0f;
 constexpr float kWobblePhasePerMs = 0.003f;
 constexpr float kWobbleBurstMs = 1000.0f;
 constexpr float kWobbleRestMs = 2000.0f;
+
+// The activities icon and the tab's background per event type. The events whose art comes
+// from their own data (collections, guest birds, wanted pigs, the tower) show their type's own.
+struct ActivitiesArt {
+    const char* type;
+    uint32_t icon;
+    uint32_t tab;
+};
+constexpr ActivitiesArt kActivitiesArt[] = {
+    {"no_event", 0xCD488D27, 0xA0FBB5D2},          {"Super_Fireball", 0x0F033B2C, 0xA845A628},
+    {"Super_Rainbow", 0x4EDE3C7F, 0xA845A628},     {"Collection_Mini", 0x5A0C0A11, 0xC27FAFC3},
+    {"Unlimited_Lives_Mini", 0x39DA6E4F, 0xC27FAFC3}, {"Guest_Bird", 0x5A0C0A12, 0x18C82765},
+    {"Local_Win_Streak", 0x30E7F076, 0xA845A628},  {"Level_Blast", 0x0DFE0CD8, 0xC27FAFC3},
+    {"Wanted_Pigs", 0x2B9B72B8, 0xC27FAFC3},       {"Challenge_Tower", 0xA90777AA, 0x7231ABB5},
+    {"Local_Happy_Hour", 0xD3C73540, 0x7231ABB5},
+};
 
 std::string TwoDigits(uint32_t _value)
 {
@@ -98,6 +115,33 @@ int32_t Hud::GetSupportBadgeCount()
     return helpDesk != nullptr && helpDesk->IsEnabled() ? helpDesk->GetUpdatedRequestCount() : -1;
 }
 
+bool Hud::GetActivitiesArt(const Engine::String& _type, uint32_t& _icon, uint32_t& _tab)
+{
+    for (const ActivitiesArt& art : kActivitiesArt) {
+        if (_type == art.type) {
+            _icon = art.icon;
+            _tab = art.tab;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Hud::UpdateActivitiesTabIcon(const Engine::String& _type)
+{
+    if (_type == m_ActivitiesTabEvent || m_tabButtons[2] == nullptr)
+        return;
+    m_ActivitiesTabEvent = _type;
+    uint32_t icon = 0;
+    uint32_t tab = 0;
+    if (!GetActivitiesArt(_type, icon, tab))
+        return;
+    if (auto* image = dynamic_cast<Image*>(m_tabButtons[2]->FindWidget("icon_event", true)))
+        image->SetTexture(icon, false);
+    if (auto* image = dynamic_cast<Image*>(m_tabButtons[2]->FindWidget("tab_event", true)))
+        image->SetTexture(tab, false);
+}
+
 void Hud::BindTabButtons()
 {
     for (size_t i = 0; i < m_tabButtons.size(); ++i) {
@@ -110,6 +154,7 @@ void Hud::BindTabButtons()
     m_EnvelopeWobble = m_tabButtons[0] != nullptr ? AttachWobble(m_tabButtons[0]->FindDescendant("envelope")) : nullptr;
     m_TrophyWobble = m_tabButtons[1] != nullptr ? AttachWobble(m_tabButtons[1]->FindDescendant("trophy")) : nullptr;
     m_ChallengesTimer = 0.0f;
+    m_ActivitiesTabEvent = Engine::String::Empty;
     m_LivesSection = std::make_unique<LiveshudSection>();
     m_LivesSection->Bind(FindInLayout("top_of_hud"));
     // The first update picks the block's mode: the lives the layout load writes then show.
@@ -171,6 +216,7 @@ void Hud::UpdateTabBadges(uint32_t _frameTime)
     SetBadge(m_tabButtons[2], daily > 0, Engine::String::FromInt(daily));
     const int32_t support = GetSupportBadgeCount();
     SetBadge(m_tabButtons[3], support > 0, Engine::String::FromInt(support));
+    UpdateActivitiesTabIcon(s_tabs != nullptr ? s_tabs->GetActivitiesEventType() : Engine::String("no_event"));
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,8 +1,10 @@
 // The HUD's tab side on the shipped layouts: the lives block, the tab badges and the tab
 // menu with its pages.
 #include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TabView.h"
 #include "source/gui/TextLabel.h"
@@ -128,7 +130,9 @@ public:
         return claimable;
     }
     int32_t CountUnclaimedDailyChallenges() override { return daily; }
+    Engine::String GetActivitiesEventType() override { return event; }
 
+    Engine::String event = "no_event";
     int32_t claimable = 0;
     int32_t daily = 0;
     int32_t reads = 0;
@@ -229,6 +233,36 @@ TEST_F(HudTabsTest, TheChallengesBadgeIsRecountedEveryTwoSecondsAndCapsItsText)
     hud.UpdateScreen(1000);
     EXPECT_FALSE(Shown(challenges->GetWidget("image_badge"))) << "0 hides the badge";
     EXPECT_FALSE(Shown(hud.GetTabButton(0)->GetWidget("image_badge"))) << "no mailbox, no messages";
+}
+
+TEST_F(HudTabsTest, TheActivitiesIconFollowsTheEventTypeAndKeepsItForATypeWithoutArt)
+{
+    auto* icon = dynamic_cast<Image*>(hud.GetTabButton(2)->FindWidget("icon_event", true));
+    auto* tab = dynamic_cast<Image*>(hud.GetTabButton(2)->FindWidget("tab_event", true));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(tab, nullptr);
+    struct Case {
+        const char* type;
+        uint32_t icon;
+        uint32_t tab;
+    };
+    const Case cases[] = {
+        {"Super_Fireball", 0x0F033B2C, 0xA845A628},
+        {"Local_Happy_Hour", 0xD3C73540, 0x7231ABB5},
+        {"Furywing", 0xD3C73540, 0x7231ABB5},
+        {"no_event", 0xCD488D27, 0xA0FBB5D2},
+    };
+    for (const Case& test : cases) {
+        tabs.event = test.type;
+        hud.UpdateScreen(16);
+        EXPECT_EQ(icon->GetDrawer()->GetTextureId(), test.icon) << test.type;
+        EXPECT_EQ(tab->GetDrawer()->GetTextureId(), test.tab) << test.type;
+    }
+    // A stored type changes nothing until the frame's type differs from it.
+    hud.SetActivitiesTabEvent("Super_Rainbow");
+    tabs.event = "Super_Rainbow";
+    hud.UpdateScreen(16);
+    EXPECT_EQ(icon->GetDrawer()->GetTextureId(), 0xCD488D27u);
 }
 
 TEST_F(HudTabsTest, TheMenuOpensOnItsTabOverADarkeningBackdropAndComesBackOnTheLastTab)
