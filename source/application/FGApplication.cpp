@@ -44,6 +44,7 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/DailyBonusCallbacks.h"
+#include "source/application/HudTabsCallbacks.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameScreen.h"
 #include "source/state/SignInFlow.h"
@@ -178,6 +179,7 @@ FGApplication::~FGApplication()
     Hud::GetInstance().SetMailboxCallbacks(nullptr);
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
+    HudTabsCallbacks::Uninstall();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
         Kelvane::Store::Store::SetShared(nullptr);
@@ -458,6 +460,7 @@ void FGApplication::StartQuestbooks()
         assets->RegisterAsset("cross_promo", "cross_promo.dz", "cache://locale/EN/dlc/archives/cross_promo.dz");
     }
     DailyBonusCallbacks::Install();
+    HudTabsCallbacks::Install();
     auto* dailyBonus = new DailyBonusEngine();
     AddComponent(dailyBonus);
     m_shutdown.AddListener(dailyBonus, &DailyBonusEngine::OnApplicationShutdown);
@@ -654,6 +657,15 @@ void FGApplication::OpenAskedScreen()
 {
     Hud& hud = Hud::GetInstance();
     Engine::Screen* front = hud.GetTopScreen();
+    // The tab menu opens over the map, where the HUD's tab buttons open it, on its settings page.
+    const bool tabMenu = m_askedScreen == "HudTabLayout";
+    if (tabMenu && Engine::IsInstanceOf<MapScreen>(front)) {
+        if (hud.CanShowScreen() && static_cast<MapScreen*>(front)->GetMapManager() != nullptr) {
+            hud.ShowTabMenu("settings_button");
+            m_askedScreen.clear();
+        }
+        return;
+    }
     if (m_askedScreen.empty() || front == nullptr || front->GetClass()->GetName() != "SignInScreen"
         || !hud.CanShowScreen())
         return;
@@ -664,6 +676,10 @@ void FGApplication::OpenAskedScreen()
     // of a level draw from its pack.
     hud.Enable();
     RequirePack(GameHelper::eResourcePack_Level);
+    if (tabMenu) {
+        hud.ShowScreenByClassName("MapScreen");
+        return;
+    }
     EventScreensHost::PrepareAskedScreen(m_askedScreen);
     EventScreensHost::OnAskedScreenShown(hud.ShowScreenByClassName(m_askedScreen.c_str()));
     m_askedScreen.clear();

@@ -54,6 +54,8 @@ public:
     void SetIndicator(Engine::Node* _indicator) { m_indicator = _indicator; }
 
     Engine::Node* GetContent() const { return m_content; }
+    float GetViewWidth() const { return ViewWidth(); }
+    float GetViewHeight() const { return ViewHeight(); }
     Image* GetScrollBar() const { return m_scrollBar; }
     float GetBarAlpha() const { return m_barAlpha; }
     bool IsDragging() const { return m_dragging; }

@@ -13,6 +13,7 @@
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/HudMailboxListener.h"
+#include "source/maphud/LiveshudSection.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace Kelvane::Engine {
+class ValueF32;
+}
+
 namespace Kelvane::Fizzgrove {
 
 // The title screen's side that the sign-in entry sets before the screen's layout loads.
@@ -45,8 +49,22 @@ public:
 class AcceptInProgress;
 class Button;
 class Message;
+class LiveshudSection;
 class MapDescriptionLevel;
 class TextLabel;
+
+// The counts behind the HUD's tab badges that the models above the HUD hold; the
+// application sets it. Without one those badges stay hidden.
+class IHudTabsCB {
+public:
+    virtual ~IHudTabsCB() = default;
+    // Quest-book quests ready to be claimed.
+    virtual int32_t GetClaimableQuestCount() = 0;
+    // Of the day's three challenges, those complete and not claimed (0 unless all three exist).
+    virtual int32_t CountUnclaimedDailyChallenges() = 0;
+    // The current event's type, else "Local_Happy_Hour" while that local event runs, else "no_event".
+    virtual Engine::String GetActivitiesEventType() = 0;
+};
 
 // The daily bonus button's side above the HUD; the application sets it. Without
 // one the button stays hidden.
@@ -332,8 +350,6 @@ public:
     const Crosslane_Legacy::Hivelet::Mailbox::MessagesById& GetMessages() const { return m_Messages; }
     int32_t GetMessageCount() const { return int32_t(m_Messages.size()); }
     bool IsFetchInProgress() const { return m_FetchInProgress; }
-    // The badge text of a count: decimal up to 50, "50+" above.
-    static std::string FormatBadgeCount(int32_t _count);
     // Queues an accept of the message with no reward (from no friend, or a type not shown),
     // unless a queued record holds it already.
     void DiscardMessage(const Crosslane_Legacy::Hivelet::Mailbox::Message& _message);
@@ -401,7 +417,59 @@ public:
     void SetDailyChallengesSectionMaker(SectionMaker _maker);
     HudSection* GetDailyChallengesSection() const { return m_dailyChallenges.get(); }
 
+    // The four tab buttons of "Tabs_panel", in the tab menu's order.
+    static constexpr const char* kTabButtonNames[4] = {"Messages_button", "challenges_button",
+                                                       "daily_challenges_button", "settings_button"};
+    static inline IHudTabsCB* s_tabs = nullptr;
+    // The challenges badges recount the claimable quests at most this often.
+    static constexpr float kChallengesRecountMs = 2000.0f;
+    // Opens the tab menu on the tab of that button's name; the HUD's tab buttons hide while
+    // it is open. Nothing while the router refuses.
+    void ShowTabMenu(const Engine::String& _tab);
+    // The messages badge shows only to a player online and signed in to the social network.
+    static bool CanShowMessagesBadge();
+    static int32_t CountUnclaimedDailyChallenges() { return s_tabs != nullptr ? s_tabs->CountUnclaimedDailyChallenges() : 0; }
+    static int32_t GetClaimableQuestCount() { return s_tabs != nullptr ? s_tabs->GetClaimableQuestCount() : 0; }
+    // The help desk's requests with unread replies; -1 when the help desk is off or missing.
+    static int32_t GetSupportBadgeCount();
+    // A badge's text: the count in decimal up to 50, "50+" above.
+    static Engine::String FormatBadgeCount(int32_t _count);
+    // Gives _icon a wobble of bursts of 0 to 20 degrees; the returned value is held at 0 with
+    // SetWobbling(false). Null without an icon.
+    static Engine::ValueF32* AttachWobble(Engine::Node* _icon);
+    static void SetWobbling(Engine::ValueF32* _wobble, bool _on);
+    // Shows a tab button's badge with _text, or hides it.
+    static void SetBadge(Button* _button, bool _visible, const Engine::String& _text);
+    Button* GetTabButton(size_t _index) const { return m_tabButtons[_index]; }
+    // The activities tab's icon and background for an event type (a type without art of its
+    // own leaves them); nothing when the type is the one shown.
+    void UpdateActivitiesTabIcon(const Engine::String& _type);
+    // Stores the type without changing the icons: they change when the frame's type next differs.
+    void SetActivitiesTabEvent(const Engine::String& _type) { m_ActivitiesTabEvent = _type; }
+    // The activities icon's and the tab's art for a type; false for a type without its own.
+    static bool GetActivitiesArt(const Engine::String& _type, uint32_t& _icon, uint32_t& _tab);
+    // A sale's remaining time as the sale buttons show it: "dd:hh:mm" from a day up, else "hh:mm:ss".
+    static Engine::String FormatSaleTime(uint32_t _seconds);
+
 private:
+    void BindTabButtons();
+    void UnbindTabButtons();
+    // The store-wide and targeted sale buttons of "middle_of_hud" with their countdowns.
+    void BindSaleButtons();
+    void UnbindSaleButtons();
+    void UpdateSaleTimers();
+    void OnSaleButtonClicked(const Engine::String& _button);
+    std::array<Button*, 2> m_saleButtons{};
+    void OnTabButtonClicked(const Engine::String& _button);
+    void UpdateTabBadges(uint32_t _frameTime);
+    void SetTabButtonsVisible(bool _visible);
+    std::array<Button*, 4> m_tabButtons{};
+    Engine::ValueF32* m_EnvelopeWobble = nullptr;
+    Engine::ValueF32* m_TrophyWobble = nullptr;
+    float m_ChallengesTimer = 0.0f;
+    Engine::String m_ActivitiesTabEvent;
+    std::unique_ptr<LiveshudSection> m_LivesSection;
+
     Hud();
     ~Hud() override;
     void OnSafeAreaChanged();

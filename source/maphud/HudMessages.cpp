@@ -23,7 +23,6 @@ namespace {
 using Crosslane_Legacy::Hivelet::Mailbox;
 
 constexpr float kFetchPeriodMs = 60000.0f;
-constexpr int32_t kBadgeCountCap = 50;
 constexpr int32_t kDefaultTimeLimitSeconds = 86400;
 
 // A time limit of the remote "gifting" settings, in seconds.
@@ -56,11 +55,6 @@ Mailbox* Hud::FindMailbox() const
         mailbox->onMessageDeleteFailed.Connect({&listener, &HudMailboxListener::OnDeleteFailed});
     }
     return mailbox;
-}
-
-std::string Hud::FormatBadgeCount(int32_t _count)
-{
-    return _count > kBadgeCountCap ? std::to_string(kBadgeCountCap) + "+" : std::to_string(_count);
 }
 
 void Hud::RefreshMessages(bool _force)

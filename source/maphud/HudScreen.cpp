@@ -8,6 +8,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/LiveshudSection.h"
 
 #include <string>
 
@@ -82,6 +83,8 @@ void Hud::OnLayoutLoaded()
     m_livesAmount = lives != nullptr ? lives->GetTextLabel("text_amount") : nullptr;
     if (m_goldAmount == nullptr || m_livesAmount == nullptr)
         Engine::LogError((std::string(kLayoutName) + ": the gold or lives button has no \"text_amount\"").c_str());
+    BindTabButtons();
+    BindSaleButtons();
     m_saleBadges = {FindInLayout("sale_gold"), FindInLayout("sale_lives")};
     // The level HUD builds its own bars from this layout.
     for (const char* hidden : {"sale_rosette", "game_top_hud", "game_bottom_hud"}) {
@@ -111,6 +114,8 @@ void Hud::OnLayoutLoaded()
 
 void Hud::OnLayoutUnloaded()
 {
+    UnbindTabButtons();
+    UnbindSaleButtons();
     Engine::SafeAreaChangedChannel.RemoveListener(this, &Hud::OnSafeAreaChanged);
     if (m_goldButton != nullptr)
         m_goldButton->m_clickSignal.Disconnect({this, &Hud::OnGoldClicked});
@@ -264,8 +269,8 @@ void Hud::RefreshGoldAndLives()
 {
     if (m_goldAmount != nullptr)
         m_goldAmount->SetText(Engine::String(FormatNumberWithCommas(m_shownGold).c_str()), false);
-    if (m_livesAmount != nullptr)
-        m_livesAmount->SetText(Engine::String::FromInt(m_shownLives), false);
+    if (m_LivesSection)
+        m_LivesSection->SetLivesText(uint32_t(m_shownLives > 0 ? m_shownLives : 0));
 }
 
 void Hud::UpdateScreen(uint32_t _frameTime)
@@ -292,6 +297,14 @@ void Hud::UpdateScreen(uint32_t _frameTime)
         m_shownGold = gold;
         m_shownLives = lives;
         RefreshGoldAndLives();
+    }
+    UpdateTabBadges(_frameTime);
+    UpdateSaleTimers();
+    if (m_LivesSection) {
+        const HudSection* top = GetSection(eSection_Top);
+        if (top != nullptr && top->IsShowing())
+            m_LivesSection->RefreshTimer();
+        m_LivesSection->Update(_frameTime);
     }
     for (Engine::Node* badge : m_saleBadges) {
         if (badge != nullptr)

@@ -6,6 +6,7 @@
 #include "engine/Application/Application.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
@@ -141,6 +142,69 @@ void Hud::UpdateCoinIcon(uint32_t _frameTime)
         m_coinSparkleMs = _frameTime < m_coinSparkleMs ? m_coinSparkleMs - _frameTime : 0;
         if (m_coinSparkleMs == 0 && m_coinSparkle)
             m_coinSparkle->SetVisible(false);
+    }
+}
+
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+// In the order of Hud::m_saleButtons.
+constexpr const char* kSaleButtonNames[2] = {"button_storewide_sale", "button_targeted_sale"};
+
+} // namespace
+
+void Hud::BindSaleButtons()
+{
+    for (size_t i = 0; i < m_saleButtons.size(); ++i) {
+        m_saleButtons[i] = dynamic_cast<Button*>(FindInLayout(kSaleButtonNames[i]));
+        if (m_saleButtons[i] == nullptr)
+            continue;
+        m_saleButtons[i]->SetVisible(false);
+        m_saleButtons[i]->m_clickSignal.Connect({this, &Hud::OnSaleButtonClicked});
+        if (Widget* badge = m_saleButtons[i]->GetWidget("image_badge"))
+            AttachSquashPulse(badge, 1000);
+    }
+}
+
+void Hud::UnbindSaleButtons()
+{
+    for (Button*& button : m_saleButtons) {
+        if (button != nullptr)
+            button->m_clickSignal.Disconnect({this, &Hud::OnSaleButtonClicked});
+        button = nullptr;
+    }
+}
+
+void Hud::OnSaleButtonClicked(const Engine::String& /*_button*/)
+{
+    OnSaleButtonPressed();
+}
+
+void Hud::UpdateSaleTimers()
+{
+    if (m_currentScreenId != kMapScreenId || IsCurrentScreenPopup())
+        return;
+    SalesManager* sales = SalesManager::Find();
+    const SaleEvent* running[2] = {sales != nullptr ? sales->GetStoreWideSale() : nullptr,
+                                   sales != nullptr ? sales->GetTargetedSale() : nullptr};
+    for (size_t i = 0; i < m_saleButtons.size(); ++i) {
+        Button* button = m_saleButtons[i];
+        if (button == nullptr)
+            continue;
+        button->SetVisible(running[i] != nullptr);
+        if (running[i] == nullptr)
+            continue;
+        const uint32_t secondsLeft = running[i]->GetSecondsLeft();
+        if (TextLabel* time = button->GetTextLabel("text_time"))
+            time->SetText(FormatSaleTime(secondsLeft), false);
+        // The manager ends the sale, and may drop both sales, when it looks at the clock.
+        if (secondsLeft == 0) {
+            sales->UpdateCurrentSales();
+            return;
+        }
     }
 }
 

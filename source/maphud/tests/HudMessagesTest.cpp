@@ -82,13 +82,6 @@ protected:
     FakeMailboxCallbacks callbacks;
 };
 
-TEST_F(HudMessagesTest, TheBadgeCountsUpToFiftyThenShowsFiftyPlus)
-{
-    const std::pair<int32_t, const char*> cases[] = {{0, "0"}, {1, "1"}, {50, "50"}, {51, "50+"}, {73, "50+"}};
-    for (const auto& [count, text] : cases)
-        EXPECT_EQ(Hud::FormatBadgeCount(count), text) << count;
-}
-
 TEST_F(HudMessagesTest, TheMapFetchesEverySixtySecondsAndReportsTheCountEachFrame)
 {
     CountListener listener;

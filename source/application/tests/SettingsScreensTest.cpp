@@ -1,0 +1,363 @@
+// The settings page of the map's tab menu, the credits and the account popups in the running
+// game, and the tab menu drawn by a headless run.
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "crosslane/Support/ZendeskSupportService.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "engine/Localization/Localization.h"
+#include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/HudTabLayout.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/screens/Settings/AccountPopups.h"
+#include "source/screens/Settings/CreditsScreen.h"
+#include "source/screens/SettingsMenuScreen.h"
+#include "source/screens/SettingsTabView.h"
+#include "source/state/LocalDataStore.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "tools/content/ImageFiles.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+class SettingsScreensTest : public Testing::RunningGameTest {
+protected:
+    bool Until(const std::function<bool()>& _done, int _frames = 600)
+    {
+        for (int frame = 0; frame < _frames && !_done(); ++frame)
+            m_app->Update(16.0f);
+        return _done();
+    }
+    // The map, then the tab menu on its settings page; null when either does not come.
+    SettingsMenuScreen* OpenSettingsPage()
+    {
+        Hud& hud = Hud::GetInstance();
+        hud.Enable();
+        auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
+        if (map == nullptr || !Until([&] { return map->GetMapManager() != nullptr && hud.CanShowScreen(); }))
+            return nullptr;
+        hud.ShowTabMenu("settings_button");
+        HudTabLayout* menu = nullptr;
+        if (!Until([&] {
+                menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+                return menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen();
+            }))
+            return nullptr;
+        auto* tab = dynamic_cast<SettingsTabView*>(menu->GetCurrentView());
+        return tab != nullptr ? dynamic_cast<SettingsMenuScreen*>(tab->GetCurrentPage()) : nullptr;
+    }
+    static Button* PageButton(GUIScreen* _page, const char* _name)
+    {
+        auto* main = dynamic_cast<Dialog*>(_page->GetLayout()->FindWidget("main"));
+        return main != nullptr ? dynamic_cast<Button*>(main->FindWidget(_name)) : nullptr;
+    }
+    static void Click(Button* _button) { _button->m_clickSignal.Emit(_button->GetName()); }
+    static bool Shown(Button* _button, const char* _widget)
+    {
+        Widget* widget = _button->FindWidget(_widget, true);
+        return widget != nullptr && widget->IsVisible();
+    }
+    static Crosslane_Legacy::ZendeskSupportService* HelpDesk()
+    {
+        return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ZendeskSupportService>();
+    }
+};
+
+TEST_F(SettingsScreensTest, TheMusicSwitchFlipsItsIconsAndReachesTheSettingsFileWhenThePageCloses)
+{
+    Start("none");
+    SettingsMenuScreen* page = OpenSettingsPage();
+    ASSERT_NE(page, nullptr);
+    Button* music = PageButton(page, "button_music");
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(LocalDataStore::GetInstance().IsMusicOn());
+    EXPECT_TRUE(Shown(music, "image_music_on"));
+    Click(music);
+    EXPECT_FALSE(LocalDataStore::GetInstance().IsMusicOn());
+    EXPECT_TRUE(Shown(music, "image_music_off"));
+    EXPECT_FALSE(Shown(music, "image_music_on"));
+
+    // The close button closes the menu; the page unloads with it and saves the switch.
+    Click(PageButton(page, "button_close"));
+    ASSERT_TRUE(Until([] { return dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen()) != nullptr
+                                  && Hud::GetInstance().CanShowScreen(); }));
+    Frames(5);
+    LocalDataStore::GetInstance().SetMusicOn(true);
+    ASSERT_TRUE(LocalDataStore::GetInstance().Load());
+    EXPECT_FALSE(LocalDataStore::GetInstance().IsMusicOn()) << "read back from localsettings.enc";
+    LocalDataStore::GetInstance().SetMusicOn(true);
+}
+
+TEST_F(SettingsScreensTest, TheSupportBadgeFollowsTheHelpDeskAndTicketsCarryNoAccessToken)
+{
+    // The help desk runs with its three ids; its server is never reached offline.
+    setenv("KELVANE_HELPDESK_APP_ID", "app", 1);
+    setenv("KELVANE_HELPDESK_URL", "http://127.0.0.1:9", 1);
+    setenv("KELVANE_HELPDESK_CLIENT_ID", "client", 1);
+    Start("none");
+    for (const char* name : {"KELVANE_HELPDESK_APP_ID", "KELVANE_HELPDESK_URL", "KELVANE_HELPDESK_CLIENT_ID"})
+        unsetenv(name);
+    SettingsMenuScreen* page = OpenSettingsPage();
+    ASSERT_NE(page, nullptr);
+    auto* helpDesk = HelpDesk();
+    ASSERT_NE(helpDesk, nullptr);
+    Button* support = PageButton(page, "button_support");
+    ASSERT_NE(support, nullptr);
+    for (int i = 0; i < 3; ++i)
+        helpDesk->IncrementUpdatedRequestCount();
+    Frames(2);
+    EXPECT_FALSE(support->IsVisible()) << "the shipped settings switch the help desk off";
+    EXPECT_EQ(Hud::GetSupportBadgeCount(), -1) << "so the HUD's settings badge stays hidden too";
+
+    auto* settings = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    ASSERT_NE(settings, nullptr);
+    Json::Value enable;
+    enable["settingsList"][0]["zendesk"]["isEnabled"] = true;
+    settings->ApplyABSettings(enable);
+    Frames(2);
+    EXPECT_TRUE(support->IsVisible());
+    EXPECT_TRUE(Shown(support, "image_badge"));
+    EXPECT_EQ(std::string(support->GetTextLabel("text_badge_text")->GetText().CStr()), "3");
+    helpDesk->ResetUpdatedRequestCount();
+    Frames(2);
+    EXPECT_FALSE(Shown(support, "image_badge")) << "no badge at 0";
+
+    // A request made from the game carries the platform's tags and the app environment only.
+    const auto fields = SettingsMenuScreen::SupportFields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields.begin()->first, 47729928);
+    EXPECT_EQ(SettingsMenuScreen::SupportTags().front(), "tumbo");
+}
+
+TEST_F(SettingsScreensTest, QuitWritesTheProfileBeforeTheTitleScreen)
+{
+    Start("none");
+    SettingsMenuScreen* page = OpenSettingsPage();
+    ASSERT_NE(page, nullptr);
+    const std::filesystem::path save =
+        m_folders.Documents() / ProgressLogic::GetInstance().GetPlayer()->GetSaveFileName().CStr();
+    std::filesystem::remove(save);
+    Click(PageButton(page, "button_quit_game"));
+    EXPECT_TRUE(std::filesystem::exists(save)) << save;
+    ASSERT_TRUE(Until([] {
+        Engine::Screen* front = Hud::GetInstance().GetTopScreen();
+        return front != nullptr && front->GetClass()->GetName() == "SignInScreen";
+    }));
+}
+
+TEST_F(SettingsScreensTest, TheCreditsScrollTheirEntriesAndComeBackToTheMenu)
+{
+    Start("none");
+    SettingsMenuScreen* page = OpenSettingsPage();
+    ASSERT_NE(page, nullptr);
+    Click(PageButton(page, "button_credits"));
+    CreditsScreen* credits = nullptr;
+    ASSERT_TRUE(Until([&] {
+        credits = dynamic_cast<CreditsScreen*>(Hud::GetInstance().GetTopScreen());
+        return credits != nullptr && credits->IsLayoutBound() && credits->IsScrolling();
+    }));
+    Engine::Node* content = credits->GetContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_GT(content->GetChildCount(), 2u) << "a view's worth of entries";
+    // At most a view's worth lives at a time, and the loop starts again from below.
+    uint32_t most = 0;
+    bool restarted = false;
+    for (int frame = 0; frame < 2000 && !restarted; ++frame) {
+        const int32_t next = credits->GetNextEntry();
+        m_app->Update(16.0f);
+        most = std::max(most, content->GetChildCount());
+        restarted = credits->GetNextEntry() < next;
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_LT(most, 15u);
+    EXPECT_FLOAT_EQ(credits->GetCursor().y, 600.0f + 40.0f + 90.0f) << "the first entry enters 600 below";
+
+    credits->OnBack(Engine::String::Empty);
+    ASSERT_TRUE(Until([] { return dynamic_cast<HudTabLayout*>(Hud::GetInstance().GetTopScreen()) != nullptr; }));
+}
+
+TEST_F(SettingsScreensTest, TheAccountPopupLogsOutOnlyWhenConnectedAndTellsItsOpener)
+{
+    Start("none");
+    auto* account = dynamic_cast<SettingsLogoutMenuScreen*>(Hud::GetInstance().ShowScreenByClassName("SettingsLogoutMenuScreen"));
+    ASSERT_NE(account, nullptr);
+    ASSERT_TRUE(Until([&] { return account->IsLayoutBound() && Hud::GetInstance().CanShowScreen(); }));
+    int credits = 0;
+    int closed = 0;
+    account->SetOnCreditsRequested([&credits] { ++credits; });
+    account->SetOnClosed([&closed] { ++closed; });
+    Button* logout = account->GetLogoutButton();
+    ASSERT_NE(logout, nullptr);
+    EXPECT_FALSE(logout->IsTouchEnabled()) << "not connected";
+    EXPECT_TRUE(Shown(logout, "fb_grey"));
+    EXPECT_FALSE(Shown(logout, "fb_blue"));
+    auto* main = dynamic_cast<Dialog*>(account->GetLayout()->FindWidget("main"));
+    Click(dynamic_cast<Button*>(main->FindWidget("button_credits")));
+    EXPECT_EQ(credits, 1);
+    account->OnBack(Engine::String::Empty);
+    Frames(60);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(account->IsLayoutBound());
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb At(const Tools::Image& _image, int _x, int _y)
+{
+    const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
+    return {p[0], p[1], p[2]};
+}
+int DarkestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
+{
+    int darkest = 3 * 255;
+    for (int x = _fromX; x < _toX; ++x) {
+        const Rgb p = At(_image, x, _y);
+        darkest = std::min(darkest, p.r + p.g + p.b);
+    }
+    return darkest;
+}
+
+TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen HudTabLayout --frames 200", image));
+    // In the 640 x 1040 run: the menu's panel from x 20 to 520, the settings page's title at
+    // y 155 and its buttons from y 255, 95 apart; the tabs at x 560 from y 220, 100 apart,
+    // the settings tab (the last) selected in orange.
+    EXPECT_LT(DarkestOnRow(image, 155, 190, 350), 200) << "the page's title";
+    EXPECT_LT(DarkestOnRow(image, 255, 230, 350), 200) << "the music switch's label";
+    EXPECT_LT(DarkestOnRow(image, 445, 200, 340), 200) << "the credits button's label";
+    const Rgb messages = At(image, 560, 220);
+    EXPECT_GT(messages.b, 180);
+    EXPECT_LT(messages.r, 120);
+    const Rgb selected = At(image, 530, 520);
+    EXPECT_GT(selected.r, 200) << "the selected tab's art";
+    EXPECT_LT(selected.b, 100);
+    const Rgb panel = At(image, 270, 620);
+    EXPECT_GT(panel.b, panel.g) << "the panel between the buttons";
+    // Beside the menu the map shows through the backdrop at half its light (about 270 unlit).
+    const Rgb map = At(image, 620, 150);
+    EXPECT_LT(map.r + map.g + map.b, 200) << "the darkened map";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST(SettingsScreensHeadless, ARunOfTheCreditsDrawsEntriesInsideThePaneAndTheVersionBelow)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen CreditsScreen --frames 100", image));
+    // The pane shows from y 140 to 860; where the entries are depends on the run's clock, so
+    // the test counts the rows that text crosses there.
+    int textRows = 0;
+    for (int y = 150; y < 860; y += 4)
+        textRows += DarkestOnRow(image, y, 150, 490) < 200 ? 1 : 0;
+    EXPECT_GT(textRows, 10) << "a view's worth of entries";
+    EXPECT_LT(DarkestOnRow(image, 945, 140, 260), 200) << "the version label";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(SettingsScreensTest, TheLikePopupCountsEachShowingAndKeepsTheLikeOnce)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    ASSERT_NE(player, nullptr);
+    for (uint32_t showing = 1; showing <= 3; ++showing) {
+        auto* like = dynamic_cast<GUIScreen*>(hud.ShowScreenByClassName("SendToFacebook"));
+        ASSERT_NE(like, nullptr) << "showing " << showing;
+        ASSERT_TRUE(Until([&] { return like->IsLayoutBound() && hud.CanShowScreen(); })) << "showing " << showing;
+        EXPECT_EQ(player->GetSendToFacebook().timesShown, showing);
+        auto* main = dynamic_cast<Dialog*>(like->GetLayout()->FindWidget("main"));
+        ASSERT_NE(main, nullptr);
+        Click(dynamic_cast<Button*>(main->FindWidget("button_okay")));
+        EXPECT_TRUE(player->GetSendToFacebook().hasClickedLike);
+        ASSERT_TRUE(Until([&] { return !like->IsLayoutBound() && hud.CanShowScreen(); }));
+    }
+}
+
+TEST_F(SettingsScreensTest, OfflineTheConnectOfferLeadsToTheNoConnectionPopup)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    auto* offer = dynamic_cast<GUIScreen*>(hud.ShowScreenByClassName("FacebookScreen"));
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(Until([&] { return offer->IsLayoutBound() && hud.CanShowScreen(); }));
+    auto* win = dynamic_cast<Dialog*>(offer->GetLayout()->FindWidget("win"));
+    ASSERT_NE(win, nullptr);
+    Click(dynamic_cast<Button*>(win->FindWidget("signin")));
+    ASSERT_TRUE(Until([&] {
+        Engine::Screen* front = hud.GetTopScreen();
+        return front != nullptr && front->GetClass()->GetName() == "NoConnectionScreen";
+    }));
+}
+
+TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButtons)
+{
+    // In the 640 x 1040 run (the layouts 40 down) each popup's title sits at y 420 (the
+    // flock's at 260) and its button's label at y 640 (the flock's at 740), dark on the panel.
+    struct Case {
+        const char* screen;
+        int titleY;
+        int buttonY;
+        int panelX;
+        int panelY;
+    };
+    for (const Case& test : {Case{"FacebookScreen", 425, 645, 120, 545}, Case{"SendToFacebook", 425, 645, 120, 545},
+                             Case{"InviteFriendsScreen", 425, 645, 120, 545},
+                             Case{"JoinedTheFlockScreen", 265, 745, 320, 690}}) {
+        Tools::Image image;
+        ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + test.screen + " --frames 100", image));
+        EXPECT_LT(DarkestOnRow(image, test.titleY, 150, 490), 200) << test.screen << ": the title";
+        EXPECT_LT(DarkestOnRow(image, test.buttonY, 260, 380), 200) << test.screen << ": the button's label";
+        const Rgb panel = At(image, test.panelX, test.panelY);
+        EXPECT_GT(panel.b, panel.g) << test.screen << ": the panel";
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(SettingsScreensTest, InKoreanTheCreditsHoldTheLatinFontsWhileTheyShow)
+{
+    setenv("KELVANE_LANGUAGE", "ko", 1);
+    Start("none");
+    unsetenv("KELVANE_LANGUAGE");
+    ASSERT_EQ(LocalDataStore::GetInstance().GetLanguage(), 1) << "Korean";
+    Hud& hud = Hud::GetInstance();
+    auto* credits = dynamic_cast<CreditsScreen*>(hud.ShowScreenByClassName("CreditsScreen"));
+    ASSERT_NE(credits, nullptr);
+    ASSERT_TRUE(Until([&] { return credits->IsScrolling() && hud.CanShowScreen(); }));
+    EXPECT_TRUE(credits->HoldsEnglishFonts());
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(Engine::Localization::GetFontPackId(0)));
+    credits->OnBack(Engine::String::Empty);
+    ASSERT_TRUE(Until([&] { return !credits->IsLayoutBound() && hud.CanShowScreen(); }));
+    EXPECT_FALSE(credits->HoldsEnglishFonts());
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(Engine::Localization::GetFontPackId(0))) << "given back";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,223 @@
+#include "source/screens/Social/SocialScreens.h"
+
+#include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialService.h"
+#include "engine/Application/DeviceServices.h"
+#include "engine/Core/Class.h"
+#include "engine/Core/Log.h"
+#include "engine/Localization/Localization.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/HudSection.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/gui/Scene.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(FacebookScreen);
+KELVANE_REGISTER_CLASS(SendToFacebook);
+KELVANE_REGISTER_CLASS(JoinedTheFlockScreen);
+KELVANE_REGISTER_CLASS(InviteFriendsScreen);
+
+namespace {
+
+constexpr uint32_t kPulsePauseMs = 1000;
+// The recipients a game request offers: people who do not play yet.
+constexpr int32_t kNonPlayersFilter = 2;
+constexpr float kBannerWidth = 500.0f;
+constexpr float kBannerHeight = 321.0f;
+
+Button* BindButton(GUIScreen& _screen, const char* _layout, const char* _dialog, const char* _name)
+{
+    auto* dialog = dynamic_cast<Dialog*>(_screen.GetLayout()->FindWidget(_dialog));
+    auto* button = dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget(_name)) : nullptr;
+    if (button == nullptr)
+        Engine::LogError((std::string(_layout) + ": no button \"" + _name + "\" in \"" + _dialog + "\"").c_str());
+    return button;
+}
+
+void PopSocialScreen()
+{
+    Hud::GetInstance().PopScreen(true);
+}
+
+} // namespace
+
+FacebookScreen::FacebookScreen() : GUIScreen(kLayoutName, uint32_t(ScreenId::kInfoPopup), 0) {}
+
+void FacebookScreen::OnLayoutLoaded()
+{
+    m_SignIn = BindButton(*this, kLayoutName, "win", "signin");
+    m_Close = BindButton(*this, kLayoutName, "background", "close_button");
+    for (Button* button : {m_SignIn, m_Close}) {
+        if (button != nullptr)
+            button->m_clickSignal.Connect({this, &FacebookScreen::OnClicked});
+    }
+}
+
+void FacebookScreen::OnLayoutUnloaded()
+{
+    for (Button* button : {m_SignIn, m_Close}) {
+        if (button != nullptr)
+            button->m_clickSignal.Disconnect({this, &FacebookScreen::OnClicked});
+    }
+    m_SignIn = nullptr;
+    m_Close = nullptr;
+}
+
+void FacebookScreen::OnClicked(const Engine::String& _button)
+{
+    if (_button == "signin")
+        Hud::GetInstance().OnConnectedAction();
+    PopSocialScreen();
+}
+
+void FacebookScreen::OnBack(const Engine::String& /*_source*/)
+{
+    PopSocialScreen();
+}
+
+SendToFacebook::SendToFacebook() : GUIScreen(kLayoutName, uint32_t(ScreenId::kMenu), 0) {}
+
+void SendToFacebook::OnLayoutLoaded()
+{
+    m_Back = BindButton(*this, kLayoutName, "background", "button_back");
+    m_Okay = BindButton(*this, kLayoutName, "main", "button_okay");
+    for (Button* button : {m_Back, m_Okay}) {
+        if (button != nullptr)
+            button->m_clickSignal.Connect({this, &SendToFacebook::OnClicked});
+    }
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->GetSendToFacebook().MarkShown();
+}
+
+void SendToFacebook::OnLayoutUnloaded()
+{
+    for (Button* button : {m_Back, m_Okay}) {
+        if (button != nullptr)
+            button->m_clickSignal.Disconnect({this, &SendToFacebook::OnClicked});
+    }
+    m_Back = nullptr;
+    m_Okay = nullptr;
+}
+
+void SendToFacebook::OnClicked(const Engine::String& _button)
+{
+    if (_button != "button_okay") {
+        PopSocialScreen();
+        return;
+    }
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player != nullptr && !player->GetSendToFacebook().hasClickedLike) {
+        player->GetSendToFacebook().SetClickedLike();
+        player->Save();
+    }
+    PopSocialScreen();
+    const char* page = std::getenv("KELVANE_SOCIAL_PAGE_URL");
+    if (page != nullptr && *page != '\0')
+        Engine::OpenURL(Engine::String(page));
+}
+
+void SendToFacebook::OnBack(const Engine::String& /*_source*/)
+{
+    PopSocialScreen();
+}
+
+JoinedTheFlockScreen::JoinedTheFlockScreen() : GUIScreen(kLayoutName, uint32_t(ScreenId::kReward), 0) {}
+
+void JoinedTheFlockScreen::OnLayoutLoaded()
+{
+    m_Done = BindButton(*this, kLayoutName, "main", "button_done");
+    if (m_Done != nullptr) {
+        m_Done->m_clickSignal.Connect({this, &JoinedTheFlockScreen::OnDone});
+        Hud::AttachSquashPulse(m_Done, kPulsePauseMs);
+    }
+    auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget("main"));
+    Widget* placeholder = main != nullptr ? main->FindWidget("image_guest_bird") : nullptr;
+    if (placeholder == nullptr || placeholder->GetParent() == nullptr)
+        return;
+    // The banner is a picture file drawn where the layout keeps its place.
+    placeholder->SetVisible(false);
+    auto* banner = new ImageFileIcon("image_guest_bird_banner");
+    banner->SetPosition(HudSection::PositionOf(placeholder));
+    banner->SetSize(Engine::Vec2(kBannerWidth, kBannerHeight));
+    placeholder->GetParent()->AddChildFirst(banner);
+    banner->SetFile(GameHelper::GetScaledImagePath(kBannerFile), true, 3);
+}
+
+void JoinedTheFlockScreen::OnLayoutUnloaded()
+{
+    if (m_Done != nullptr)
+        m_Done->m_clickSignal.Disconnect({this, &JoinedTheFlockScreen::OnDone});
+    m_Done = nullptr;
+}
+
+void JoinedTheFlockScreen::OnDone(const Engine::String& /*_button*/)
+{
+    PopSocialScreen();
+}
+
+void JoinedTheFlockScreen::OnBack(const Engine::String& /*_source*/)
+{
+    PopSocialScreen();
+}
+
+InviteFriendsScreen::InviteFriendsScreen() : GUIScreen(kLayoutName, uint32_t(ScreenId::kMenu), 0) {}
+
+void InviteFriendsScreen::OnLayoutLoaded()
+{
+    m_Connect = BindButton(*this, kLayoutName, "main", "connect_button");
+    m_Close = BindButton(*this, kLayoutName, "main", "close_button");
+    for (Button* button : {m_Connect, m_Close}) {
+        if (button != nullptr)
+            button->m_clickSignal.Connect({this, &InviteFriendsScreen::OnClicked});
+    }
+}
+
+void InviteFriendsScreen::OnLayoutUnloaded()
+{
+    for (Button* button : {m_Connect, m_Close}) {
+        if (button != nullptr)
+            button->m_clickSignal.Disconnect({this, &InviteFriendsScreen::OnClicked});
+    }
+    m_Connect = nullptr;
+    m_Close = nullptr;
+}
+
+void InviteFriendsScreen::OnClicked(const Engine::String& _button)
+{
+    if (_button != "connect_button") {
+        PopSocialScreen();
+        return;
+    }
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::SocialService>();
+    if (social == nullptr) {
+        Engine::LogInfo("invite: no social service; nothing is sent");
+        return;
+    }
+    Crosslane_Legacy::SocialDialogContent request;
+    request.message = Engine::Localization::GetText("JOIN YOUR FRIENDS!").CStr();
+    request.title = Engine::Localization::GetText("Invite Friends").CStr();
+    request.filters = kNonPlayersFilter;
+    social->ShowGameRequest(request, {this, &InviteFriendsScreen::OnInviteResult});
+}
+
+void InviteFriendsScreen::OnInviteResult(bool _cancelled, const std::string& _result)
+{
+    // Who was invited is the mailbox side's to record; the popup only reports the answer.
+    Engine::LogInfo((std::string("invite: ") + (_cancelled ? "cancelled" : _result)).c_str());
+}
+
+void InviteFriendsScreen::OnBack(const Engine::String& /*_source*/)
+{
+    PopSocialScreen();
+}
+
+} // namespace Kelvane::Fizzgrove
