@@ -39,6 +39,8 @@ void SignInProfile::SwitchToOnlineProfile(const std::string& _accountId)
     if (auto* dailyBonus = application != nullptr ? application->GetComponent<DailyBonusEngine>() : nullptr)
         dailyBonus->UpdateDay();
     if (EventService* events = EventService::Find()) {
+        // The events read and write the records of the profile in use; the old one is gone.
+        events->SetSaveData(&online.GetEventSaveDataService());
         const Engine::SharedPtr<EventProperties> event = events->GetCurrentEvent();
         if (event && event->GetStateIndex() == kEventActive)
             online.GetEventSaveDataService().BeginEvent(event->GetEventType(), event->GetId());

@@ -11,6 +11,7 @@
 #include "engine/IO/PlatformFile.h"
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -80,6 +81,9 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     EXPECT_FALSE(Engine::Platform::File::Exists("refTok.json.bak"));
     TQNPlayer* online = ProgressLogic::GetInstance().GetPlayer();
     EXPECT_EQ(online->GetKelvaneId(), Engine::String(devicePlayer.c_str()));
+    ASSERT_NE(EventService::Find(), nullptr);
+    EXPECT_EQ(EventService::Find()->GetSaveData(), &online->GetEventSaveDataService())
+        << "the events keep the records of the profile in use";
     // The storage's round, as it answers a player without a cloud copy: the sign-in is
     // complete and the first store brings the sign-in gold, once.
     const int32_t gold = online->GetGold();
