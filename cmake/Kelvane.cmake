@@ -37,16 +37,17 @@ function(kelvane_add_test_library target kind)
   kelvane_use_test_pch(${target})
 endfunction()
 
-# kelvane_add_tests(<target> SOURCES <files...> LIBS <libs...> [THREADS] [SHARDS <n>])
+# kelvane_add_tests(<target> SOURCES <files...> LIBS <libs...> [THREADS] [SHARDS <n>] [COST <s>])
 # One GoogleTest executable for an area. ctest runs it as one process through
 # cmake/run-test-program, so that its cases share what the program sets up once (a GL
 # context, a server); a failed, crashed or hung case is named and the others still run.
 # SHARDS n splits a long program into n processes that ctest runs side by side (test names
 # <target>/1 to <target>/n). THREADS also runs it under ThreadSanitizer. A source listed as
 # `ALONE <file>` compiles on its own instead of in a unit with the others. APART runs each
-# case in a process of its own, for cases that need state only a fresh process has.
+# case in a process of its own, for cases that need state only a fresh process has. COST, about
+# the program's seconds in CI, makes a clean build's ctest start it early instead of last.
 function(kelvane_add_tests target)
-  cmake_parse_arguments(ARG "THREADS;APART" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;APART" "SHARDS;COST" "SOURCES;LIBS" ${ARGN})
   set(sources)
   set(alone)
   set(next_alone OFF)
@@ -93,6 +94,9 @@ function(kelvane_add_tests target)
         $<$<BOOL:${ARG_APART}>:apart>
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(${name} PROPERTIES LABELS ${label})
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
   endforeach()
 endfunction()
 
