@@ -13,6 +13,7 @@
 #include "source/game/GameScreen.h"
 #include "source/game/base/Score.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -161,6 +162,9 @@ void ContinueGameScreenWantedPigs::ShowObjective()
     const Engine::String name = pigs != nullptr ? pigs->GetCurrentPigName() : Engine::String();
     VariantSetText(Find("options", "text_top"), Engine::Localization::GetText("%s will escape!", name));
     VariantShow(Find("options", "text_objective_count"), false);
+    const uint32_t picture = pigs != nullptr ? pigs->GetCurrentPigImageId() : 0;
+    if (auto* image = dynamic_cast<Image*>(Find("options", "image_top")); image != nullptr && picture != 0)
+        image->SetTexture(picture, true);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -420,6 +420,12 @@ TEST_F(EventRewardScreensTest, TheEndedKindsShowTheirArt)
             break;
         m_app->Update(16.0f);
     }
+    // The current pig's picture is its portrait; an index past the gang has none.
+    Saves().SetWantedPigIndex(1);
+    EXPECT_EQ(pigs->GetCurrentPigImageId(), art->m_portraitImageIds[1]);
+    Saves().SetWantedPigIndex(int32_t(art->m_portraitImageIds.size()));
+    EXPECT_EQ(pigs->GetCurrentPigImageId(), 0u);
+    Saves().SetWantedPigIndex(1);
     auto* screen = Loaded(EventCompleteScreen::ShowFor(Engine::SharedPtr<EventProperties>(pigs)));
     EXPECT_EQ(Texture(FindIn(screen, "wanted_pigs", "image_pig1")), art->m_secondImageIds[0]);
     EXPECT_EQ(Texture(FindIn(screen, "wanted_pigs", "image_pig2")), art->m_portraitImageIds[1]);
