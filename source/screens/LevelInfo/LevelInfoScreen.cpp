@@ -5,6 +5,8 @@
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "platform/services/Reachability.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
@@ -34,6 +36,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/BoostPopups/FreeBoostPopup.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 #include <string>
@@ -187,6 +190,19 @@ void LevelInfoScreen::ShowDecoration(Widget* _normal, Widget* _hard)
     ShowWidget(InDialog(_hard, "pigs"), !won);
     for (const char* name : {"flaming_dud", "cleared", "pigs_beatup"})
         ShowWidget(InDialog(_hard, name), won);
+    Widget* header = InDialog(_hard, "header_popup");
+    if (won || header == nullptr)
+        return;
+    if (Engine::Node* old = _hard->FindChild("hard_header"))
+        old->RemoveFromParent();
+    Engine::FlashAnimationData* data = FindTimeline(kHardLevelHeader, "LevelInfoScreen");
+    if (data == nullptr)
+        return;
+    auto* node = new Engine::FlashPlayerNode(data, kHardHeaderPlayMode, nullptr, true);
+    node->SetName("hard_header");
+    if (const Engine::NodeTransform* transform = header->GetTransform())
+        node->SetPosition(transform->GetPosition());
+    _hard->AddChild(node);
 }
 
 void LevelInfoScreen::ShowTitleAndStars()
@@ -252,6 +268,7 @@ void LevelInfoScreen::ApplyPlayMode()
     if (m_plainPlayDialog == nullptr || m_activePlayDialog == nullptr)
         return;
     const bool offer = m_playMode == kPlayWithBoostOffer;
+    Game::SetBoostOfferShown(offer);
     m_activePlayDialog->SetVisible(offer);
     m_plainPlayDialog->SetVisible(!offer);
     if (auto* play = dynamic_cast<Button*>(InDialog(m_activePlayDialog, "play_button"))) {
@@ -343,11 +360,14 @@ void LevelInfoScreen::OnPlayPressed()
     if (m_level == nullptr)
         return;
     auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    const DLCManager* content = registry != nullptr ? registry->GetService<DLCManager>() : nullptr;
+    DLCManager* content = registry != nullptr ? registry->GetService<DLCManager>() : nullptr;
+    if (content != nullptr && !content->AreEnabledPacksReady())
+        content->QueuePendingPacks();
     if (content != nullptr && !content->ArePacksForLevelReady(int32_t(m_level->GetNumber()))) {
-        Engine::LogError(("LevelInfoScreen: the content of level " + std::to_string(m_level->GetNumber())
-                          + " is not downloaded; it does not start")
-                             .c_str());
+        Engine::LogInfo(("LevelInfoScreen: the content of level " + std::to_string(m_level->GetNumber())
+                         + " is not downloaded; the download notice shows instead")
+                            .c_str());
+        Hud::GetInstance().ShowPopup<DownloadContentScreen>(1, false, true, true, false);
         return;
     }
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();

@@ -33,6 +33,9 @@ public:
     static constexpr uint32_t kDefaultBoost = 7;
     static constexpr uint32_t kPlayPulsePauseMs = 1000;
     static constexpr uint32_t kBoostPulsePauseMs = 750;
+    // The hard level's header, played while the level is not yet won.
+    static constexpr uint32_t kHardLevelHeader = 0x11630D9A;
+    static constexpr int32_t kHardHeaderPlayMode = 3;
 
     LevelInfoScreen();
     ~LevelInfoScreen() override;
