@@ -7,6 +7,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Game.h"
@@ -153,6 +154,27 @@ void GuestBirdContinueScreen::UpdateVariant(uint32_t _frameTime)
 void GuestBirdContinueScreen::OnVariantUnloaded()
 {
     Forget();
+}
+
+void WinStreakContinueScreen::SetUpVariantPanels()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const auto* record = player != nullptr ? dynamic_cast<const RemoteWinStreakEventSaveData*>(
+                                                 player->GetEventSaveDataService().FindEventSaveData("Local_Win_Streak"))
+                                           : nullptr;
+    VariantSetText(Find("options", "text_streak_count"),
+                   Engine::String::FromInt(record != nullptr ? int32_t(record->primary_collected) : 0));
+    const WinStreakManager* streak = WinStreakManager::Find();
+    const std::vector<uint32_t> icons = streak != nullptr ? streak->GetRewardTierIconIds() : std::vector<uint32_t>();
+    for (int32_t i = 0; i < kTierIcons; ++i) {
+        auto* image = dynamic_cast<Image*>(Find("options", ("image_tier" + std::to_string(i + 1)).c_str()));
+        if (image == nullptr)
+            continue;
+        const bool shown = size_t(i) < icons.size() && icons[size_t(i)] != 0;
+        image->SetVisible(shown);
+        if (shown)
+            image->SetTexture(icons[size_t(i)], false);
+    }
 }
 
 void ContinueGameScreenWantedPigs::ShowObjective()
