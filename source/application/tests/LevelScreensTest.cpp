@@ -19,6 +19,9 @@
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include <ctime>
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/map/model/DLCAssetInfo.h"
 #include "source/map/model/DLCManager.h"
@@ -29,6 +32,7 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include <json/json.h>
@@ -167,6 +171,36 @@ TEST_F(LevelScreensTest, AHardLevelNotYetWonPlaysItsHeaderOverTheHardDecoration)
     EXPECT_FLOAT_EQ(header->GetTransform()->GetPosition().y, at.y);
     EXPECT_EQ(std::string(dynamic_cast<TextLabel*>(In(*info, "content", "text_level_name"))->GetText().CStr()),
               "Hard Level");
+}
+
+TEST_F(LevelScreensTest, ARunningBoostAdvertEventPlaysThroughItsOwnDialogWithTheFireball)
+{
+    Json::Value entry;
+    ASSERT_TRUE(Json::Reader().parse(
+        R"({"event_type": "Boost_Adverts", "event_name": "Boosts", "boost_advert_reward_name": "fireball"})", entry));
+    const Json::Int64 now = Json::Int64(std::time(nullptr));
+    entry["timestamp_start"] = now - 60;
+    entry["timestamp_end"] = now + 3600;
+    EventProperties* event = EventProperties::Create("Boost_Adverts");
+    ASSERT_NE(event, nullptr);
+    event->ReadSettings(entry);
+    EventService::Find()->AddEvent(event);
+    event->SetState(EventProperties::kStateActive);
+    ASSERT_EQ(EventService::Find()->GetCurrentEvent().Get(), event);
+
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    Widget* own = info->GetLayout()->FindWidget("play_with_event_boost");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("play_with_booster")->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("wanted_pigs")->IsVisible());
+    EXPECT_EQ(std::string(dynamic_cast<TextLabel*>(In(*info, "play_with_event_boost", "boost_name"))->GetText().CStr()),
+              "Fireball!");
+    EXPECT_EQ(dynamic_cast<Image*>(In(*info, "play_with_event_boost", "boost_image"))->GetDrawer()->GetTextureId(),
+              LevelInfoScreen::kFireballBoostImage);
+    // Its boost button is the offer's.
+    EXPECT_EQ(info->GetBoostButton(), In(*info, "play_with_event_boost", "boost_button"));
 }
 
 TEST_F(LevelScreensTest, MissingContentShowsTheDownloadNoticeAndAStartedLevelHoldsTheContentRoad)

@@ -12,6 +12,8 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
@@ -157,7 +159,7 @@ void LevelInfoScreen::OnLayoutLoaded()
     ShowObjectivePicture();
     if (player != nullptr)
         ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetMergeMovesPosition(false);
-    UseBoosterPlayDialog();
+    ChooseActivePlayDialog();
     SetUpBoostButton();
     ApplyPlayMode();
     UpdateWinStreakBadge();
@@ -246,6 +248,61 @@ void LevelInfoScreen::UseBoosterPlayDialog()
     m_activePlayDialog = GetLayout()->FindWidget("play_with_booster");
     ShowWidget(InDialog(m_activePlayDialog, "image_win_streak"), IsStreakBadgeShown());
     ShowWidget(InDialog(m_activePlayDialog, "text_streak"), IsStreakBadgeShown());
+}
+
+void LevelInfoScreen::ChooseActivePlayDialog()
+{
+    Scene* root = GetLayout();
+    Widget* eventDialog = root->FindWidget("play_with_event_boost");
+    Widget* wanted = root->FindWidget("wanted_pigs");
+    ShowWidget(eventDialog, false);
+    ShowWidget(wanted, false);
+    UseBoosterPlayDialog();
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (!event || player == nullptr
+        || int64_t(player->GetWorldProgress().GetLevelReached(kMainMapId)) < event->GetLevelUnlocked())
+        return;
+    if (event->GetEventType() == "Boost_Adverts" && eventDialog != nullptr) {
+        ShowWidget(root->FindWidget("play_with_booster"), false);
+        m_activePlayDialog = eventDialog;
+        ShowWidget(InDialog(eventDialog, "image_win_streak"), IsStreakBadgeShown());
+        ShowWidget(InDialog(eventDialog, "text_streak"), IsStreakBadgeShown());
+        const auto* boost = dynamic_cast<const EventBoostAdvertProperties*>(event.Get());
+        if (boost != nullptr && boost->GetBoostPowerUpId() == kFireballPowerUp) {
+            if (auto* image = dynamic_cast<Image*>(InDialog(eventDialog, "boost_image")))
+                image->SetTexture(kFireballBoostImage, false);
+            SetLabel(InDialog(eventDialog, "boost_name"), "Fireball!");
+        }
+        return;
+    }
+    auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    if (pigs != nullptr && wanted != nullptr && pigs->SelectWantedPigLevel() == int32_t(m_level->GetNumber()))
+        ShowWantedPigPanel();
+}
+
+void LevelInfoScreen::ShowWantedPigPanel()
+{
+    Scene* root = GetLayout();
+    Widget* panel = root->FindWidget("wanted_pigs");
+    const auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    ShowWidget(panel, true);
+    ShowWidget(root->FindWidget("dialog_image_objective"), false);
+    if (auto* location = dynamic_cast<Image*>(InDialog(panel, "image_LastLocation")))
+        location->SetTexture(kWantedPigLocationImage, false);
+    SetLabel(InDialog(panel, "text_pig_name"), Engine::Localization::GetText(pigs->GetCurrentPigName()));
+    if (auto* pig = dynamic_cast<Image*>(InDialog(panel, "image_pig_skull")); pig != nullptr
+        && pigs->GetCurrentPigImageId() != 0)
+        pig->SetTexture(pigs->GetCurrentPigImageId(), true);
+    const ICollectionRewardTier* tier = pigs->GetNextRewardTier();
+    ShowWidget(InDialog(panel, "image_reward"), tier != nullptr);
+    ShowWidget(InDialog(panel, "text_reward_amount"), tier != nullptr);
+    if (tier == nullptr)
+        return;
+    if (auto* reward = dynamic_cast<Image*>(InDialog(panel, "image_reward")))
+        reward->SetTexture(tier->GetIconId(), false);
+    SetLabel(InDialog(panel, "text_reward_amount"), Engine::String::FromInt(int32_t(tier->GetAmount())));
 }
 
 void LevelInfoScreen::SetUpBoostButton()
