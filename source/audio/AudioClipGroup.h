@@ -2,7 +2,6 @@
 
 #include "engine/Audio/IAudioClip.h"
 #include "engine/Collections/Array.h"
-#include "engine/Core/Random.h"
 
 #include <cstdint>
 
@@ -13,8 +12,7 @@ class AudioManager;
 // A sound id that plays one of several clips, chosen at random each time, so that
 // repeated events vary. The members are clips or groups stored in the audio manager
 // under their own ids: the group holds them without owning them, and their ids are
-// unloaded only with or after the group's. The choice draws from the group's own
-// generator, never the level's: whether a sound plays must not change a seeded level.
+// unloaded only with or after the group's.
 class AudioClipGroup : public IAudioClip {
     KELVANE_CLASS(AudioClipGroup, IAudioClip)
 
@@ -31,7 +29,7 @@ public:
     bool ContainsClip(int32_t _id) const;
     void AddMember(IAudioClip* _clip);
 
-    // A member drawn uniformly with the group's generator plays; -1 without members,
+    // A member drawn uniformly with the engine's generator plays; -1 without members,
     // or when that member finds no free channel (no other is tried).
     int Play(bool _once) override;
     bool IsReady() const override { return m_members.GetCount() > 0; }
@@ -44,7 +42,6 @@ private:
     const AudioManager& m_manager;
     Engine::Array<IAudioClip*> m_members;
     int32_t m_lastChoice = -1;
-    Engine::RandomGenerator m_random{1};
 };
 
 } // namespace Kelvane::Fizzgrove

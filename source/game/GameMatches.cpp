@@ -342,9 +342,10 @@ void Game::OnMatch(const Vec2& _position, const BubbleType& _type, int32_t _coun
         ++m_matchCounters[0];
     if (_count > kBigMatch)
         ++m_matchCounters[1];
+    // The sound's clip is drawn before the dragons' side, as the recorded replays expect.
+    AudioManager::GetInstance().PlaySound(kSoundMatch);
     if (m_pegDragonsManager != nullptr)
         m_pegDragonsManager->ActivateFromSide(Engine::RandomRange(0, 2) == 1 ? 1 : 0, -1);
-    AudioManager::GetInstance().PlaySound(kSoundMatch);
     if (m_arcadeText != nullptr)
         m_arcadeText->ShowBigMatchBanner(_count, _position);
 }
