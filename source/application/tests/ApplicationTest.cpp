@@ -599,6 +599,19 @@ TEST_F(ApplicationTest, TheTitlesSettingsButtonFansOutItsMenuAndStaysAwayWhileIt
     EXPECT_TRUE(title->HandleBack());
     m_app->Update(16.0f);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), title);
+    // Off platform 1 the fan-out holds a fifth, quit button.
+    {
+        LoginScreenSettings five(Hud::GetInstance().GetLayout(), title, Engine::Vec2(0.0f, 960.0f),
+                                 Engine::Vec2(640.0f, 960.0f), 0);
+        EXPECT_EQ(five.GetKind(), LoginScreenSettings::kFiveButtons);
+        for (Button* button : {five.GetPauseButton(), five.GetSfxButton(), five.GetMusicButton(),
+                               five.GetFourthButton(), five.GetQuitButton()}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_NE(button->GetParent(), nullptr) << button->GetName().CStr() << " is in the fan-out";
+        }
+        EXPECT_NE(five.GetQuitButton()->FindWidget("icon_quit", true), nullptr);
+        EXPECT_NE(five.GetFourthButton()->FindWidget("icon_credits", true), nullptr);
+    }
 
     settings->GetPauseButton()->m_clickSignal.Emit("pause_button");
     ASSERT_TRUE(Frames([&] { return settings->IsOpen() && settings->IsIdle(); }));

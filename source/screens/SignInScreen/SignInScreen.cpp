@@ -324,9 +324,6 @@ void SignInScreen::OnTransitionInDone()
 
 void SignInScreen::MakeSettingsButton()
 {
-    // The button's faces and fan-out live with the level's HUD art.
-    if (!GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level))
-        GameHelper::LoadResourcePack(GameHelper::eResourcePack_Level);
     const Engine::Vec2 margins = LayoutMargins(960.0f);
     m_SettingsController = std::make_unique<LoginScreenSettings>(
         Hud::GetInstance().GetLayout(), this, Engine::Vec2(-margins.x, 960.0f + margins.y),

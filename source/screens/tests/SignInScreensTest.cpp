@@ -1,10 +1,5 @@
 // The pieces the landing and title screens are made of.
-#include "assets/tests/BundleApplication.h"
 #include "engine/Core/FrameClock.h"
-#include "source/game/hud/LevelHud.h"
-#include "source/gui/Button.h"
-#include "source/gui/Scene.h"
-#include "source/screens/SignInScreen/LoginScreenSettings.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 #include "source/screens/SignInScreen/StartupSequence.h"
@@ -216,35 +211,3 @@ TEST(StartupSettings, OnlyAMinimumAboveTheRunningVersionBlocks)
         EXPECT_EQ(StartupSequence::IsVersionAllowed(ParseSettings(each.settings)), each.allowed) << each.settings;
 }
 
-TEST(LoginScreenSettingsKinds, PlatformOneFansFourButtonsAndTheOthersFiveWithAQuitButton)
-{
-    ASSERT_NE(Content::Testing::BundleAssets(), nullptr);
-    Engine::SharedPtr<Scene> layout(Scene::Load(LevelHud::kLayout));
-    ASSERT_NE(layout.Get(), nullptr);
-    Engine::SharedPtr<Engine::Node> title(new Engine::Node());
-    for (const int32_t platform : {1, 0, 2}) {
-        SCOPED_TRACE(platform);
-        LoginScreenSettings settings(layout.Get(), title.Get(), Engine::Vec2(0.0f, 960.0f),
-                                     Engine::Vec2(640.0f, 960.0f), platform);
-        const bool five = platform != 1;
-        EXPECT_EQ(settings.GetKind(), five ? LoginScreenSettings::kFiveButtons : LoginScreenSettings::kFourButtons);
-        ASSERT_EQ(settings.GetQuitButton() != nullptr, five);
-        // The fan-out's first frame holds every menu button; the fourth is the credits face.
-        std::vector<Button*> buttons{settings.GetPauseButton(), settings.GetSfxButton(), settings.GetMusicButton(),
-                                     settings.GetFourthButton()};
-        if (five)
-            buttons.push_back(settings.GetQuitButton());
-        for (Button* button : buttons) {
-            ASSERT_NE(button, nullptr);
-            EXPECT_NE(button->GetParent(), nullptr) << button->GetName().CStr();
-        }
-        EXPECT_NE(settings.GetFourthButton()->FindWidget("icon_credits", true), nullptr);
-        if (five)
-            EXPECT_NE(settings.GetQuitButton()->FindWidget("icon_quit", true), nullptr);
-        // The pause button fans the menu out and folds it back.
-        settings.GetPauseButton()->m_clickSignal.Emit("pause_button");
-        EXPECT_TRUE(settings.IsOpen());
-        settings.OnMenuButton();
-        EXPECT_FALSE(settings.IsOpen());
-    }
-}
