@@ -313,6 +313,16 @@ Engine::String EventWantedPigsProperties::GetCurrentPigName() const
     return pig >= 0 && size_t(pig) < pigs.size() ? pigs[size_t(pig)] : Engine::String();
 }
 
+uint32_t EventWantedPigsProperties::GetCurrentPigImageId() const
+{
+    const EventSaveDataService* saves = FindSaveData();
+    const int32_t pig = saves != nullptr ? saves->GetWantedPigIndex() : -1;
+    const WantedPigsAssetData* art = GetWantedPigsAssetData();
+    if (art == nullptr || pig < 0 || size_t(pig) >= art->m_portraitImageIds.size())
+        return 0;
+    return art->m_portraitImageIds[size_t(pig)];
+}
+
 int32_t EventWantedPigsProperties::GetPigAssetValue(int32_t _pig) const
 {
     return _pig >= 0 && size_t(_pig) < pigAssetValues.size() ? pigAssetValues[size_t(_pig)] : 0;

@@ -76,6 +76,8 @@ public:
 
     // 0 without a current pig.
     Engine::String GetCurrentPigName() const;
+    // The current pig's picture while at large; 0 without a current pig or its art.
+    uint32_t GetCurrentPigImageId() const;
     // The current pig's id in the art table of the animation key; 0 outside it.
     uint32_t GetCurrentPigValue(int32_t _key) const;
     uint32_t GetCurrentPigTimelineAnimationId() const;

@@ -7,12 +7,14 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/base/Score.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -154,6 +156,27 @@ void GuestBirdContinueScreen::OnVariantUnloaded()
     Forget();
 }
 
+void WinStreakContinueScreen::SetUpVariantPanels()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const auto* record = player != nullptr ? dynamic_cast<const RemoteWinStreakEventSaveData*>(
+                                                 player->GetEventSaveDataService().FindEventSaveData("Local_Win_Streak"))
+                                           : nullptr;
+    VariantSetText(Find("options", "text_streak_count"),
+                   Engine::String::FromInt(record != nullptr ? int32_t(record->primary_collected) : 0));
+    const WinStreakManager* streak = WinStreakManager::Find();
+    const std::vector<uint32_t> icons = streak != nullptr ? streak->GetRewardTierIconIds() : std::vector<uint32_t>();
+    for (int32_t i = 0; i < kTierIcons; ++i) {
+        auto* image = dynamic_cast<Image*>(Find("options", ("image_tier" + std::to_string(i + 1)).c_str()));
+        if (image == nullptr)
+            continue;
+        const bool shown = size_t(i) < icons.size() && icons[size_t(i)] != 0;
+        image->SetVisible(shown);
+        if (shown)
+            image->SetTexture(icons[size_t(i)], false);
+    }
+}
+
 void ContinueGameScreenWantedPigs::ShowObjective()
 {
     ContinueGameScreenBase::ShowObjective();
@@ -161,6 +184,9 @@ void ContinueGameScreenWantedPigs::ShowObjective()
     const Engine::String name = pigs != nullptr ? pigs->GetCurrentPigName() : Engine::String();
     VariantSetText(Find("options", "text_top"), Engine::Localization::GetText("%s will escape!", name));
     VariantShow(Find("options", "text_objective_count"), false);
+    const uint32_t picture = pigs != nullptr ? pigs->GetCurrentPigImageId() : 0;
+    if (auto* image = dynamic_cast<Image*>(Find("options", "image_top")); image != nullptr && picture != 0)
+        image->SetTexture(picture, true);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -60,6 +60,23 @@ private:
     uint32_t m_bobMs = 0;
 };
 
+// The win streak's continue: its own layout, whose panel shows the running streak and
+// the icons of its reward tiers.
+class WinStreakContinueScreen : public ContinueGameScreenBase {
+    KELVANE_CLASS(WinStreakContinueScreen, ContinueGameScreenBase)
+
+public:
+    static constexpr int32_t kLayout = 1;
+    static constexpr int32_t kTierIcons = 3;
+
+    explicit WinStreakContinueScreen(int32_t _layout) : ContinueGameScreenBase(_layout) {}
+
+protected:
+    void SetUpVariantPanels() override;
+    // The layout's own title, picture and caption stay.
+    void ShowObjective() override {}
+};
+
 // The wanted-pigs event's continue: the pig that escapes when the level is lost.
 class ContinueGameScreenWantedPigs : public ContinueGameScreenBase {
     KELVANE_CLASS(ContinueGameScreenWantedPigs, ContinueGameScreenBase)

@@ -223,8 +223,9 @@ public:
     void RecordLevelResult(bool _won);
     void AddToStat(uint32_t _id, int32_t _delta);
 
-    static bool IsRetryWithAdvertOffered() { return s_retryWithAdvertOffered; }
-    static void SetRetryWithAdvertOffered(bool _offered) { s_retryWithAdvertOffered = _offered; }
+    // The level was opened with the free-boost offer on screen; reported in its statistics.
+    static bool IsBoostOfferShown() { return s_boostOfferShown; }
+    static void SetBoostOfferShown(bool _shown) { s_boostOfferShown = _shown; }
     static bool IsPlayingWithGuestBird() { return s_playingWithGuestBird; }
     static void SetPlayingWithGuestBird(bool _on) { s_playingWithGuestBird = _on; }
     // The level played is the "Wanted_Pigs" event's selected level.
@@ -687,7 +688,7 @@ private:
     void GrantBonusShots(Cell _cell, int32_t _data);
     void TakeShotsAway(Cell _cell);
 
-    static inline bool s_retryWithAdvertOffered = false;
+    static inline bool s_boostOfferShown = false;
     static inline bool s_playingWithGuestBird = false;
     static inline bool s_wantedPigLevel = false;
     static inline Engine::String s_originScreenName;

@@ -128,6 +128,9 @@ void GameCheckContinueState::ShowOffer()
         m_screen = hud.ShowScreenByName<InfiniteLevelContinueScreen>(0, 0, false, false, false);
     } else if (special == "GuestBirdContinueScreen") {
         m_screen = hud.ShowScreenByName<GuestBirdContinueScreen>(0, 0, false, false, false);
+    } else if (special == "WinStreakContinueScreen") {
+        m_screen = hud.ShowScreenByName<WinStreakContinueScreen>(WinStreakContinueScreen::kLayout, 0, false, false,
+                                                                 false);
     } else if (special == "ChallengeTowerContinueScreen") {
         // The tower's popup calls this state back itself.
         auto* tower = hud.ShowScreenByName<ChallengeTowerContinueScreen>(ChallengeTowerContinueScreen::kLayoutType, 0,

@@ -37,7 +37,7 @@ constexpr uint32_t kStatCandyColourBubbles = 42;
 constexpr uint32_t kStatStartSeconds = 10;
 constexpr uint32_t kStatPlacedBubbles = 13;
 constexpr uint32_t kStatHardLevel = 44;
-constexpr uint32_t kStatRetryWithAdvert = 36;
+constexpr uint32_t kStatBoostOfferShown = 36;
 constexpr uint32_t kStatNoQueuedTutorial = 37;
 constexpr uint32_t kStatSpecials = 53;
 
@@ -111,7 +111,7 @@ void Game::LoadLevelIntoComponents()
     m_stats.SetStat(kStatPlacedBubbles, m_boardManager->CountBubbles());
     m_stats.SetStat(GameStats::kStartTime, int32_t(uint32_t(Engine::Time::Now())));
     m_stats.SetStat(kStatHardLevel, level.hardLevel ? 1 : 0);
-    m_stats.SetStat(kStatRetryWithAdvert, s_retryWithAdvertOffered ? 1 : 0);
+    m_stats.SetStat(kStatBoostOfferShown, s_boostOfferShown ? 1 : 0);
     m_stats.SetStat(kStatNoQueuedTutorial, s_pendingBoostIds.empty() ? 1 : 0);
     m_stats.SetStat(kStatSpecials, logic.GetCounter(BubbleLogic::eCounter_Specials));
 }

@@ -13,6 +13,9 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/game/BubbleLogic.h"
 #include "source/map/model/MapProgress.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/MapDLCManager.h"
+#include "crosslane/ServiceManager.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdManager.h"
@@ -93,6 +96,23 @@ bool StageBundledLevel(int32_t _mapId, uint32_t _number, const std::string& _map
                           + error.message())
                              .c_str());
     return !error;
+}
+
+// The content road's downloads and installs wait while a level plays.
+void SetContentRoadPaused(bool _paused)
+{
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (services == nullptr)
+        return;
+    DLCManager* const managers[] = {services->GetService<DLCManager>(), services->GetService<MapDLCManager>()};
+    for (DLCManager* manager : managers) {
+        if (manager == nullptr)
+            continue;
+        if (_paused)
+            manager->Pause();
+        else
+            manager->Resume();
+    }
 }
 
 bool IsWindowTransitioning()
@@ -363,6 +383,7 @@ void GameScreen::CreateGame()
     m_game = new Game(application != nullptr ? &application->GetAssetManager() : nullptr, gridSize,
                       Engine::Vec2(kWidth, kHeight), m_level, m_details, this);
     m_game->Setup();
+    SetContentRoadPaused(true);
     if (m_paused)
         m_game->Pause(false);
     else
@@ -427,6 +448,8 @@ void GameScreen::OnTransitionOutDone()
     // packs go when the next level starts.
     m_showing = false;
     m_covered = false;
+    // The screen coming in (the map or the title) has the content road running again.
+    SetContentRoadPaused(false);
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->ClearSessionTutorials();
 }

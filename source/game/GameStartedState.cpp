@@ -13,6 +13,7 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
@@ -213,6 +214,10 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
     board->Update(_dtMs);
     _game->GetBucketRow()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
+    if (ArcadeTextView* text = _game->GetArcadeText())
+        text->Update(_dtMs);
+    if (LevelHud* hud = _game->GetHud())
+        hud->Update(_dtMs);
     _game->UpdateParticles(_dtMs);
 
     switch (m_phase) {

@@ -44,6 +44,7 @@
 #include "source/game/GameScreen.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/SignInScreen/LoginScreenSettings.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/application/LandingScreen.h"
@@ -581,6 +582,77 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     EXPECT_EQ(Hud::GetInstance().ShowScreen<MapScreen>(), map) << "one map screen for the process";
     ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
     EXPECT_NE(map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1), nullptr);
+}
+
+TEST_F(ApplicationTest, TheTitlesSettingsButtonFansOutItsMenuAndStaysAwayWhileItsPopupShows)
+{
+    SignInScreen* title = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+        return title != nullptr && title->IsPlayShown() && Hud::GetInstance().CanShowScreen();
+    }));
+    LoginScreenSettings* settings = title->GetSettingsController();
+    ASSERT_NE(settings, nullptr);
+    // This desktop answers as store platform 1: four buttons, and Back opens nothing.
+    EXPECT_EQ(settings->GetKind(), LoginScreenSettings::kFourButtons);
+    EXPECT_TRUE(settings->IsShown());
+    EXPECT_TRUE(title->HandleBack());
+    m_app->Update(16.0f);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), title);
+    // Off platform 1 the fan-out holds a fifth, quit button.
+    {
+        LoginScreenSettings five(Hud::GetInstance().GetLayout(), title, Engine::Vec2(0.0f, 960.0f),
+                                 Engine::Vec2(640.0f, 960.0f), 0);
+        EXPECT_EQ(five.GetKind(), LoginScreenSettings::kFiveButtons);
+        for (Button* button : {five.GetPauseButton(), five.GetSfxButton(), five.GetMusicButton(),
+                               five.GetFourthButton(), five.GetQuitButton()}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_NE(button->GetParent(), nullptr) << button->GetName().CStr() << " is in the fan-out";
+        }
+        EXPECT_NE(five.GetQuitButton()->FindWidget("icon_quit", true), nullptr);
+        EXPECT_NE(five.GetFourthButton()->FindWidget("icon_credits", true), nullptr);
+    }
+
+    settings->GetPauseButton()->m_clickSignal.Emit("pause_button");
+    ASSERT_TRUE(Frames([&] { return settings->IsOpen() && settings->IsIdle(); }));
+    EXPECT_TRUE(settings->GetFourthButton()->IsActive());
+    // Drawn over black, the fanned-out credits button shows its face inside the screen.
+    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    title->Render();
+    Engine::DrawCallQueue::GetCurrent()->Flush();
+    Engine::DrawCall::ResetScratch();
+    for (Button* button : {settings->GetPauseButton(), settings->GetFourthButton()}) {
+        const Engine::Vec2 at = button->GetWorldTransform().TransformPoint(Engine::Vec2(32.0f, 32.0f));
+        const int x = int(at.x * Engine::Testing::kViewWidth / Engine::GetScreenWidth());
+        const int y = int(at.y * Engine::Testing::kViewHeight / Engine::GetScreenHeight());
+        ASSERT_TRUE(x >= 0 && x < Engine::Testing::kViewWidth && y >= 0 && y < Engine::Testing::kViewHeight)
+            << button->GetName().CStr() << " at " << at.x << "," << at.y;
+        const Engine::Colour pixel = Engine::Testing::ReadPixel(x, y);
+        EXPECT_GT(int(pixel.r) + int(pixel.g) + int(pixel.b), 60) << button->GetName().CStr();
+    }
+
+    // The account popup is asked by name; where the class is not built the router refuses and
+    // the button stays.
+    settings->GetFourthButton()->m_clickSignal.Emit("button_four");
+    EXPECT_EQ(settings->IsShown(), !Hud::IsScreenClassName(LoginScreenSettings::kAccountScreen));
+    if (!settings->GetOpenedPopup().IsEmpty()) {
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        Hud::GetInstance().PopScreen(true);
+        ASSERT_TRUE(Frames([&] { return settings->GetOpenedPopup().IsEmpty(); }));
+    }
+    // A popup it opened sends it away until that popup has gone.
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    ASSERT_TRUE(settings->OpenPopup("NewsScreen"));
+    EXPECT_FALSE(settings->IsShown());
+    EXPECT_FALSE(settings->IsOpen());
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    m_app->Update(16.0f);
+    EXPECT_FALSE(settings->IsShown());
+    ASSERT_NE(Hud::GetInstance().PopScreen(true), nullptr);
+    ASSERT_TRUE(Frames([&] { return settings->IsShown() && Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_TRUE(settings->GetOpenedPopup().IsEmpty());
 }
 
 TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayReturnsToTheSameLevel)

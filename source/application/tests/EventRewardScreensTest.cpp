@@ -387,6 +387,12 @@ TEST_F(EventRewardScreensTest, TheEndedKindsShowTheirArt)
             break;
         m_app->Update(16.0f);
     }
+    // The current pig's picture is its portrait; an index past the gang has none.
+    Saves().SetWantedPigIndex(1);
+    EXPECT_EQ(pigs->GetCurrentPigImageId(), art->m_portraitImageIds[1]);
+    Saves().SetWantedPigIndex(int32_t(art->m_portraitImageIds.size()));
+    EXPECT_EQ(pigs->GetCurrentPigImageId(), 0u);
+    Saves().SetWantedPigIndex(1);
     auto* screen = Loaded(EventCompleteScreen::ShowFor(Engine::SharedPtr<EventProperties>(pigs)));
     EXPECT_EQ(Texture(FindIn(screen, "wanted_pigs", "image_pig1")), art->m_secondImageIds[0]);
     EXPECT_EQ(Texture(FindIn(screen, "wanted_pigs", "image_pig2")), art->m_portraitImageIds[1]);
@@ -506,8 +512,9 @@ TEST_F(EventRewardScreensTest, AHeadlessFrameDrawsTheWeeklyRewardsAndAFlyingItem
     EXPECT_LT(transform->GetPosition().y, settings.endPosition.y);
     EXPECT_TRUE(DrawnAt(item.GetNode(), transform->GetPosition().x, transform->GetPosition().y)) << "the flying item";
 
-    // Over the map the level pack with the trail and arrival timelines is not in: an item
-    // flies and lands without them.
+    // Over the map the level pack with the trail and arrival timelines is not in (the title
+    // screen under this popup holds it for its settings button): an item flies and lands without them.
+    GameHelper::UnloadResourcePack(GameHelper::eResourcePack_Level);
     settings.type = 1;
     settings.showTrail = true;
     CollectionAnimationFlash bare(CollectionAnimation::CellConverter(), screen->GetLayout(), settings);

@@ -19,10 +19,20 @@
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include <ctime>
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
+#include "source/map/model/DLCAssetInfo.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/MapDLCManager.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Scenegraph/Window.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include <json/json.h>
@@ -141,6 +151,99 @@ TEST_F(LevelScreensTest, LevelInfoShowsTheTitleObjectiveAndStarsAndItsPlayStarts
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(Frames([&] { return level->GetGame() != nullptr && !LoadingGraphics::GetInstance().IsShown(); }));
     EXPECT_EQ(level->GetLevel(), &m_level);
+}
+
+TEST_F(LevelScreensTest, AHardLevelNotYetWonPlaysItsHeaderOverTheHardDecoration)
+{
+    m_level.SetHardLevel(true);
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
+    ASSERT_NE(info, nullptr);
+    Widget* hard = info->GetLayout()->FindWidget("hard_level");
+    ASSERT_NE(hard, nullptr);
+    EXPECT_TRUE(hard->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("normal_level")->IsVisible());
+    auto* header = dynamic_cast<Engine::FlashPlayerNode*>(hard->FindChild("hard_header"));
+    ASSERT_NE(header, nullptr) << "the header's timeline ships in the common pack";
+    Widget* mark = In(*info, "hard_level", "header_popup");
+    ASSERT_NE(mark, nullptr);
+    const Engine::Vec3 at = mark->GetTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(header->GetTransform()->GetPosition().x, at.x);
+    EXPECT_FLOAT_EQ(header->GetTransform()->GetPosition().y, at.y);
+    EXPECT_EQ(std::string(dynamic_cast<TextLabel*>(In(*info, "content", "text_level_name"))->GetText().CStr()),
+              "Hard Level");
+}
+
+TEST_F(LevelScreensTest, ARunningBoostAdvertEventPlaysThroughItsOwnDialogWithTheFireball)
+{
+    Json::Value entry;
+    ASSERT_TRUE(Json::Reader().parse(
+        R"({"event_type": "Boost_Adverts", "event_name": "Boosts", "boost_advert_reward_name": "fireball"})", entry));
+    const Json::Int64 now = Json::Int64(std::time(nullptr));
+    entry["timestamp_start"] = now - 60;
+    entry["timestamp_end"] = now + 3600;
+    EventProperties* event = EventProperties::Create("Boost_Adverts");
+    ASSERT_NE(event, nullptr);
+    event->ReadSettings(entry);
+    EventService::Find()->AddEvent(event);
+    event->SetState(EventProperties::kStateActive);
+    ASSERT_EQ(EventService::Find()->GetCurrentEvent().Get(), event);
+
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    Widget* own = info->GetLayout()->FindWidget("play_with_event_boost");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("play_with_booster")->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("wanted_pigs")->IsVisible());
+    EXPECT_EQ(std::string(dynamic_cast<TextLabel*>(In(*info, "play_with_event_boost", "boost_name"))->GetText().CStr()),
+              "Fireball!");
+    EXPECT_EQ(dynamic_cast<Image*>(In(*info, "play_with_event_boost", "boost_image"))->GetDrawer()->GetTextureId(),
+              LevelInfoScreen::kFireballBoostImage);
+    // Its boost button is the offer's.
+    EXPECT_EQ(info->GetBoostButton(), In(*info, "play_with_event_boost", "boost_button"));
+}
+
+TEST_F(LevelScreensTest, MissingContentShowsTheDownloadNoticeAndAStartedLevelHoldsTheContentRoad)
+{
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* content = services->GetService<DLCManager>();
+    auto* areas = services->GetService<MapDLCManager>();
+    ASSERT_TRUE(content != nullptr && areas != nullptr);
+    // A pack that is not downloaded becomes one level 1 needs.
+    DLCAssetInfo* pack = content->FindPackId("dlc_daily_rewards");
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->m_state, DLCManager::ePackState_None);
+    const bool optional = pack->m_optional;
+    const int32_t from = pack->m_level;
+    pack->m_optional = false;
+    pack->m_level = 1;
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    info->OnPlayPressed();
+    pack->m_optional = optional;
+    pack->m_level = from;
+    EXPECT_TRUE(Game::IsBoostOfferShown());
+    EXPECT_NE(dynamic_cast<DownloadContentScreen*>(Hud::GetInstance().GetTopScreen()), nullptr)
+        << Hud::GetInstance().GetShownNames().back().CStr();
+    EXPECT_EQ(Hud::GetInstance().FindScreen(Hud::kGameScreenId), nullptr);
+
+    // Closed, the notice gives the information back, whose plain play starts the level.
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    ASSERT_NE(Hud::GetInstance().PopScreen(true), nullptr);
+    ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == info && Hud::GetInstance().CanShowScreen(); }));
+    info->OnPlayPressed();
+    auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(Frames([&] { return level->GetGame() != nullptr; }));
+    EXPECT_TRUE(content->m_paused);
+    EXPECT_TRUE(areas->m_paused);
+    // The title coming back runs the road again.
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    Hud::GetInstance().ShowSignIn();
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
+                                   && Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_FALSE(content->m_paused);
+    EXPECT_FALSE(areas->m_paused);
 }
 
 TEST_F(LevelScreensTest, TheOverlayShowsOnceTakesNoTouchesAndRestoresTheClearColour)

@@ -72,7 +72,7 @@ SettingsController::~SettingsController()
     m_root->RemoveFromParent();
 }
 
-void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog)
+void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog)
 {
     const Engine::Vec2 centre(m_screenSize.x / 2.0f, -m_screenSize.y / 2.0f);
     m_backdropButton = new Button("back_button", centre, kBackdropTexture, kBackdropTexture, m_screenSize,
@@ -92,7 +92,9 @@ void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog)
     m_sfxButton = MakeButton(_scene, "sfx_comp", "sfx_button");
     m_musicButton = MakeButton(_scene, "music_comp", "music_button");
     m_fourthButton = MakeButton(_scene, _fourthDialog, "button_four");
-    BuildAnimations(_scene, _fourthDialog);
+    if (_fifthDialog != nullptr)
+        m_quitButton = MakeButton(_scene, _fifthDialog, "quit_button");
+    BuildAnimations(_scene, _fourthDialog, _fifthDialog);
 
     SetButtonsActive(false);
     if (m_sfxButton)
@@ -103,33 +105,42 @@ void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog)
     RefreshMusicIcons();
 }
 
-void SettingsController::BuildAnimations(Scene* _scene, const char* _fourthDialog)
+void SettingsController::BuildAnimations(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog)
 {
-    if (!m_pauseButton || !m_sfxButton || !m_musicButton || !m_fourthButton)
+    const bool withQuit = _fifthDialog != nullptr;
+    if (!m_pauseButton || !m_sfxButton || !m_musicButton || !m_fourthButton || (withQuit && !m_quitButton))
         return;
-    Engine::FlashAnimationData* open = FindTimeline(kOpenAnimation, kUser);
-    Engine::FlashAnimationData* close = FindTimeline(kCloseAnimation, kUser);
+    Engine::FlashAnimationData* open = FindTimeline(withQuit ? kOpenAnimationWithQuit : kOpenAnimation, kUser);
+    Engine::FlashAnimationData* close = FindTimeline(withQuit ? kCloseAnimationWithQuit : kCloseAnimation, kUser);
     if (open == nullptr || close == nullptr)
         return;
-    m_openAnimation = new Engine::FlashPlayerNodeSettingsAnimation(
-        m_pauseButton.Get(), m_sfxButton.Get(), m_musicButton.Get(), m_fourthButton.Get(), open, this);
-    m_openAnimation->Play(Engine::kFlashFirstFrame, 0, 0.0f);
-    m_openAnimation->SetSpeed(kAnimationSpeed);
-    m_root->AddChild(m_openAnimation.Get());
+    const auto makeAnimation = [this, withQuit, _scene](Button* _pause, Button* _sfx, Button* _music, Button* _fourth,
+                                                        Button* _quit, Engine::FlashAnimationData* _data) {
+        Engine::FlashPlayerNode* node = nullptr;
+        if (withQuit)
+            node = new Engine::FlashPlayerNodeSettingsFourButtons(_pause, _sfx, _music, _fourth, _quit, _data, this);
+        else
+            node = new Engine::FlashPlayerNodeSettingsAnimation(_pause, _sfx, _music, _fourth, _data, this);
+        node->Play(Engine::kFlashFirstFrame, 0, 0.0f);
+        node->SetSpeed(kAnimationSpeed);
+        m_root->AddChild(node);
+        return node;
+    };
+    m_openAnimation = makeAnimation(m_pauseButton.Get(), m_sfxButton.Get(), m_musicButton.Get(), m_fourthButton.Get(),
+                                    m_quitButton.Get(), open);
 
     // The fold-in shows copies that take no input.
     Engine::SharedPtr<Button> pauseCopy(MakeButton(_scene, "pause_comp", ""));
     m_sfxButtonCopy = MakeButton(_scene, "sfx_comp", "");
     m_musicButtonCopy = MakeButton(_scene, "music_comp", "");
     m_fourthButtonCopy = MakeButton(_scene, _fourthDialog, "");
-    for (Button* copy : {pauseCopy.Get(), m_sfxButtonCopy.Get(), m_musicButtonCopy.Get(), m_fourthButtonCopy.Get()})
+    Engine::SharedPtr<Button> quitCopy(withQuit ? MakeButton(_scene, _fifthDialog, "") : nullptr);
+    for (Button* copy : {pauseCopy.Get(), m_sfxButtonCopy.Get(), m_musicButtonCopy.Get(), m_fourthButtonCopy.Get(),
+                         quitCopy.Get()})
         SetNodeActive(copy, false);
-    m_closeAnimation = new Engine::FlashPlayerNodeSettingsAnimation(
-        pauseCopy.Get(), m_sfxButtonCopy.Get(), m_musicButtonCopy.Get(), m_fourthButtonCopy.Get(), close, this);
-    m_closeAnimation->Play(Engine::kFlashFirstFrame, 0, 0.0f);
-    m_closeAnimation->SetSpeed(kAnimationSpeed);
+    m_closeAnimation = makeAnimation(pauseCopy.Get(), m_sfxButtonCopy.Get(), m_musicButtonCopy.Get(),
+                                     m_fourthButtonCopy.Get(), quitCopy.Get(), close);
     m_closeAnimation->SetVisible(false);
-    m_root->AddChild(m_closeAnimation.Get());
 }
 
 void SettingsController::SetButtonsActive(bool _on)

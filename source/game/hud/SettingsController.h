@@ -17,8 +17,8 @@ class Button;
 class Scene;
 
 // The settings button in a screen's bottom-left corner: the pause button, whose
-// tap fans out the sound toggle, the music toggle and a fourth button of the
-// owner's choosing from a timeline; a dimming quad and a full-screen invisible
+// tap fans out the sound toggle, the music toggle, a fourth button of the
+// owner's choosing and, in the five-button kind, a quit button from a timeline; a dimming quad and a full-screen invisible
 // button sit behind the open menu. While a popup covers the owner the widget
 // slides off the bottom. The owner creates it, feeds it frame time and deletes
 // it; the widget's root hangs under the owner's node and leaves with it.
@@ -27,6 +27,8 @@ public:
     static constexpr uint32_t kBackdropTexture = 444108281;
     static constexpr uint32_t kOpenAnimation = 1793015316;
     static constexpr uint32_t kCloseAnimation = 2961822893;
+    static constexpr uint32_t kOpenAnimationWithQuit = 1793015317;
+    static constexpr uint32_t kCloseAnimationWithQuit = 2961822894;
     static constexpr uint32_t kSlideMs = 250;
     static constexpr float kSlideDistance = 200.0f;
     static constexpr float kDimmedAlpha = 0.5f;
@@ -68,18 +70,22 @@ public:
     Button* GetSfxButton() const { return m_sfxButton.Get(); }
     Button* GetMusicButton() const { return m_musicButton.Get(); }
     Button* GetFourthButton() const { return m_fourthButton.Get(); }
+    // Null in the four-button kind.
+    Button* GetQuitButton() const { return m_quitButton.Get(); }
+    Button* GetSfxButtonCopy() const { return m_sfxButtonCopy.Get(); }
     Button* GetBackdropButton() const { return m_backdropButton.Get(); }
     Engine::TextureDrawer* GetBackdrop() const { return m_backdrop.Get(); }
 
 protected:
-    // The four-button menu of composite buttons made from the scene's dialogs.
-    void BuildButtons(Scene* _scene, const char* _fourthDialog);
+    // The menu of composite buttons made from the scene's dialogs: four buttons, or five
+    // with a quit button faced by _fifthDialog.
+    void BuildButtons(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog = nullptr);
     void SetButtonsActive(bool _on);
 
     Engine::CountUpValue m_backdropAlpha;
 
 private:
-    void BuildAnimations(Scene* _scene, const char* _fourthDialog);
+    void BuildAnimations(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog);
     void OnSfxPressed(const Engine::String&);
     void OnMusicPressed(const Engine::String&);
     void RefreshSfxIcons();
@@ -94,6 +100,7 @@ private:
     Engine::SharedPtr<Button> m_sfxButton;
     Engine::SharedPtr<Button> m_musicButton;
     Engine::SharedPtr<Button> m_fourthButton;
+    Engine::SharedPtr<Button> m_quitButton;
     Engine::SharedPtr<Button> m_sfxButtonCopy;
     Engine::SharedPtr<Button> m_musicButtonCopy;
     Engine::SharedPtr<Button> m_fourthButtonCopy;

@@ -55,8 +55,14 @@ void ShotsLeftCounter::SetColour(const Engine::Colour& _colour)
 
 void ShotsLeftCounter::SetValue(int32_t _value, bool _counting, bool _keepTarget)
 {
+    if (ApplyValue(_value, _counting, _keepTarget))
+        m_label->SetText(Engine::String::FromInt(_value), false);
+}
+
+bool ShotsLeftCounter::ApplyValue(int32_t _value, bool _counting, bool _keepTarget)
+{
     if (_value == m_shown)
-        return;
+        return false;
     m_counting = _counting;
     if (_counting && !_keepTarget)
         m_target = _value;
@@ -72,17 +78,17 @@ void ShotsLeftCounter::SetValue(int32_t _value, bool _counting, bool _keepTarget
         m_flashing = false;
         SetColour(Engine::Colour::White());
     }
-    m_label->SetText(Engine::String::FromInt(_value), false);
+    return true;
 }
 
 void ShotsLeftCounter::SetValueNow(int32_t _value)
 {
-    // A count-up from 0 stopped on the value held would leave the label a step short of it:
-    // the next update writes it (not now: the level's teardown comes here after the fonts went).
-    m_labelStale = _value == m_shown;
+    // The next update writes the label, not now: the level's teardown comes here after the
+    // fonts went. So does a count-up from 0 stopped on the value held, a step short of it.
+    m_labelStale = true;
     m_elapsed = 0;
     m_counting = false;
-    SetValue(_value, false, false);
+    ApplyValue(_value, false, false);
 }
 
 bool ShotsLeftCounter::IsVisible() const

@@ -36,7 +36,7 @@ public:
     // (unless _keepTarget) from the steps the elapsed time gives; otherwise the
     // flash is decided for _value.
     void SetValue(int32_t _value, bool _counting, bool _keepTarget);
-    // Shows _value at once and restarts the step clock; the value held is written on the next update.
+    // Holds _value at once and restarts the step clock; the label shows it from the next update.
     void SetValueNow(int32_t _value);
     int32_t GetValue() const { return m_shown; }
     bool IsVisible() const;
@@ -53,6 +53,8 @@ public:
 
 private:
     void SetColour(const Engine::Colour& _colour);
+    // SetValue's state and flash without writing the label; false when _value is shown already.
+    bool ApplyValue(int32_t _value, bool _counting, bool _keepTarget);
 
     Engine::SharedPtr<Engine::Node> m_parent;
     Engine::SharedPtr<Engine::Node> m_container;

@@ -3,6 +3,8 @@
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameTimer.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/TimerView.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -96,6 +98,21 @@ TEST_F(GameSetupTest, TheLevelClockAndItsStatisticComeFromTheLevelFile)
 
     timed.hasInfiniteShotsOrTime = true;
     EXPECT_EQ(Start(timed).GetStats().GetStat(kStatTime), 16);
+}
+
+TEST_F(GameSetupTest, TheHudRunsDuringTheIntroSoTheClockCountsUpBeforePlay)
+{
+    MapDescriptionLevelDetails timed = LoadDetails("level_0004", 4);
+    timed.timeSeconds = 60;
+    Game& game = Start(timed);
+    Run(16, 1);
+    Run(100, 10);
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStateStarted);
+    const TimerView* timer = game.GetHud()->GetTimerView();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->IsCountingUp());
+    EXPECT_GT(timer->GetShownSeconds(), 0);
+    EXPECT_LT(timer->GetShownSeconds(), 60);
 }
 
 TEST_F(GameSetupTest, OutOfRangeSecondsAndExtrasAreHeldSoTheClockCannotOverflow)

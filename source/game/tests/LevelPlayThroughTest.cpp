@@ -45,6 +45,9 @@
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/game/ContinueScreenVariants.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/gui/Image.h"
 #include "source/sales/PlayOnOffers.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
@@ -967,6 +970,32 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
     EXPECT_EQ(std::string(count->GetText().CStr()), "x" + std::to_string(game.GetObjectiveProgress()));
     EXPECT_EQ(endless->GetOffer(), PlayOnOffers::GetInstance().GetInfiniteLevelOffer().Get());
     record.primary_collected = 0;
+    Hud::GetInstance().PopScreen();
+    ASSERT_TRUE(RunUntil([&] { return !m_window->IsTransitioning(); }, 120));
+
+    // The win streak's continue: its own layout with the running streak and the tiers' icons.
+    auto& streak = dynamic_cast<RemoteWinStreakEventSaveData&>(
+        *ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService().FindEventSaveData("Local_Win_Streak"));
+    streak.primary_collected = 4;
+    ASSERT_NE(Hud::GetInstance().ShowScreenByName<WinStreakContinueScreen>(WinStreakContinueScreen::kLayout, 0, false,
+                                                                           false, false),
+              nullptr);
+    auto* streaked = WaitForScreen<WinStreakContinueScreen>();
+    ASSERT_NE(streaked, nullptr);
+    auto* streakCount = dynamic_cast<TextLabel*>(FindPanelWidget(*streaked, "options", "text_streak_count"));
+    ASSERT_NE(streakCount, nullptr);
+    EXPECT_EQ(std::string(streakCount->GetText().CStr()), "4");
+    auto* title = dynamic_cast<TextLabel*>(FindPanelWidget(*streaked, "options", "text_top"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::string(title->GetText().CStr()), "Keep your streak!") << "the layout's own title stays";
+    const WinStreakManager* manager = WinStreakManager::Find();
+    const std::vector<uint32_t> icons = manager != nullptr ? manager->GetRewardTierIconIds() : std::vector<uint32_t>();
+    for (int32_t i = 0; i < WinStreakContinueScreen::kTierIcons; ++i) {
+        auto* icon = dynamic_cast<Image*>(FindPanelWidget(*streaked, "options", ("image_tier" + std::to_string(i + 1)).c_str()));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->IsVisible(), size_t(i) < icons.size() && icons[size_t(i)] != 0) << i;
+    }
+    streak.primary_collected = 0;
 }
 
 } // namespace

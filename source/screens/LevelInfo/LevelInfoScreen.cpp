@@ -5,11 +5,15 @@
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "platform/services/Reachability.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
@@ -34,6 +38,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/BoostPopups/FreeBoostPopup.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 #include <string>
@@ -154,7 +159,7 @@ void LevelInfoScreen::OnLayoutLoaded()
     ShowObjectivePicture();
     if (player != nullptr)
         ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetMergeMovesPosition(false);
-    UseBoosterPlayDialog();
+    ChooseActivePlayDialog();
     SetUpBoostButton();
     ApplyPlayMode();
     UpdateWinStreakBadge();
@@ -187,6 +192,19 @@ void LevelInfoScreen::ShowDecoration(Widget* _normal, Widget* _hard)
     ShowWidget(InDialog(_hard, "pigs"), !won);
     for (const char* name : {"flaming_dud", "cleared", "pigs_beatup"})
         ShowWidget(InDialog(_hard, name), won);
+    Widget* header = InDialog(_hard, "header_popup");
+    if (won || header == nullptr)
+        return;
+    if (Engine::Node* old = _hard->FindChild("hard_header"))
+        old->RemoveFromParent();
+    Engine::FlashAnimationData* data = FindTimeline(kHardLevelHeader, "LevelInfoScreen");
+    if (data == nullptr)
+        return;
+    auto* node = new Engine::FlashPlayerNode(data, kHardHeaderPlayMode, nullptr, true);
+    node->SetName("hard_header");
+    if (const Engine::NodeTransform* transform = header->GetTransform())
+        node->SetPosition(transform->GetPosition());
+    _hard->AddChild(node);
 }
 
 void LevelInfoScreen::ShowTitleAndStars()
@@ -232,6 +250,61 @@ void LevelInfoScreen::UseBoosterPlayDialog()
     ShowWidget(InDialog(m_activePlayDialog, "text_streak"), IsStreakBadgeShown());
 }
 
+void LevelInfoScreen::ChooseActivePlayDialog()
+{
+    Scene* root = GetLayout();
+    Widget* eventDialog = root->FindWidget("play_with_event_boost");
+    Widget* wanted = root->FindWidget("wanted_pigs");
+    ShowWidget(eventDialog, false);
+    ShowWidget(wanted, false);
+    UseBoosterPlayDialog();
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (!event || player == nullptr
+        || int64_t(player->GetWorldProgress().GetLevelReached(kMainMapId)) < event->GetLevelUnlocked())
+        return;
+    if (event->GetEventType() == "Boost_Adverts" && eventDialog != nullptr) {
+        ShowWidget(root->FindWidget("play_with_booster"), false);
+        m_activePlayDialog = eventDialog;
+        ShowWidget(InDialog(eventDialog, "image_win_streak"), IsStreakBadgeShown());
+        ShowWidget(InDialog(eventDialog, "text_streak"), IsStreakBadgeShown());
+        const auto* boost = dynamic_cast<const EventBoostAdvertProperties*>(event.Get());
+        if (boost != nullptr && boost->GetBoostPowerUpId() == kFireballPowerUp) {
+            if (auto* image = dynamic_cast<Image*>(InDialog(eventDialog, "boost_image")))
+                image->SetTexture(kFireballBoostImage, false);
+            SetLabel(InDialog(eventDialog, "boost_name"), "Fireball!");
+        }
+        return;
+    }
+    auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    if (pigs != nullptr && wanted != nullptr && pigs->SelectWantedPigLevel() == int32_t(m_level->GetNumber()))
+        ShowWantedPigPanel();
+}
+
+void LevelInfoScreen::ShowWantedPigPanel()
+{
+    Scene* root = GetLayout();
+    Widget* panel = root->FindWidget("wanted_pigs");
+    const auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    ShowWidget(panel, true);
+    ShowWidget(root->FindWidget("dialog_image_objective"), false);
+    if (auto* location = dynamic_cast<Image*>(InDialog(panel, "image_LastLocation")))
+        location->SetTexture(kWantedPigLocationImage, false);
+    SetLabel(InDialog(panel, "text_pig_name"), Engine::Localization::GetText(pigs->GetCurrentPigName()));
+    if (auto* pig = dynamic_cast<Image*>(InDialog(panel, "image_pig_skull")); pig != nullptr
+        && pigs->GetCurrentPigImageId() != 0)
+        pig->SetTexture(pigs->GetCurrentPigImageId(), true);
+    const ICollectionRewardTier* tier = pigs->GetNextRewardTier();
+    ShowWidget(InDialog(panel, "image_reward"), tier != nullptr);
+    ShowWidget(InDialog(panel, "text_reward_amount"), tier != nullptr);
+    if (tier == nullptr)
+        return;
+    if (auto* reward = dynamic_cast<Image*>(InDialog(panel, "image_reward")))
+        reward->SetTexture(tier->GetIconId(), false);
+    SetLabel(InDialog(panel, "text_reward_amount"), Engine::String::FromInt(int32_t(tier->GetAmount())));
+}
+
 void LevelInfoScreen::SetUpBoostButton()
 {
     m_boostButton = dynamic_cast<Button*>(InDialog(m_activePlayDialog, "boost_button"));
@@ -252,6 +325,7 @@ void LevelInfoScreen::ApplyPlayMode()
     if (m_plainPlayDialog == nullptr || m_activePlayDialog == nullptr)
         return;
     const bool offer = m_playMode == kPlayWithBoostOffer;
+    Game::SetBoostOfferShown(offer);
     m_activePlayDialog->SetVisible(offer);
     m_plainPlayDialog->SetVisible(!offer);
     if (auto* play = dynamic_cast<Button*>(InDialog(m_activePlayDialog, "play_button"))) {
@@ -343,11 +417,14 @@ void LevelInfoScreen::OnPlayPressed()
     if (m_level == nullptr)
         return;
     auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    const DLCManager* content = registry != nullptr ? registry->GetService<DLCManager>() : nullptr;
+    DLCManager* content = registry != nullptr ? registry->GetService<DLCManager>() : nullptr;
+    if (content != nullptr && !content->AreEnabledPacksReady())
+        content->QueuePendingPacks();
     if (content != nullptr && !content->ArePacksForLevelReady(int32_t(m_level->GetNumber()))) {
-        Engine::LogError(("LevelInfoScreen: the content of level " + std::to_string(m_level->GetNumber())
-                          + " is not downloaded; it does not start")
-                             .c_str());
+        Engine::LogInfo(("LevelInfoScreen: the content of level " + std::to_string(m_level->GetNumber())
+                         + " is not downloaded; the download notice shows instead")
+                            .c_str());
+        Hud::GetInstance().ShowPopup<DownloadContentScreen>(1, false, true, true, false);
         return;
     }
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();

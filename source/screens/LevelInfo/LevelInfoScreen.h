@@ -33,6 +33,12 @@ public:
     static constexpr uint32_t kDefaultBoost = 7;
     static constexpr uint32_t kPlayPulsePauseMs = 1000;
     static constexpr uint32_t kBoostPulsePauseMs = 750;
+    // The hard level's header, played while the level is not yet won.
+    static constexpr uint32_t kHardLevelHeader = 0x11630D9A;
+    static constexpr int32_t kHardHeaderPlayMode = 3;
+    static constexpr uint32_t kFireballBoostImage = 0x84E759ED;
+    static constexpr int32_t kFireballPowerUp = 6;
+    static constexpr uint32_t kWantedPigLocationImage = 0x48992E6C;
 
     LevelInfoScreen();
     ~LevelInfoScreen() override;
@@ -80,6 +86,9 @@ private:
     void ShowTitleAndStars();
     void ShowObjectivePicture();
     void UseBoosterPlayDialog();
+    // The booster dialog, the running boost-advert event's own or the wanted pig's panel.
+    void ChooseActivePlayDialog();
+    void ShowWantedPigPanel();
     void ApplyPlayMode();
     void UpdateWinStreakBadge();
     void SetUpBoostButton();

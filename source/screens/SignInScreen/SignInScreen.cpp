@@ -36,7 +36,10 @@
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
 #include "source/TQNUsers/GameServicesManager.h"
+#include "source/screens/SignInScreen/LoginScreenSettings.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
+#include "source/screens/Loading/LoadingGraphics.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/gui/ImageFileIcon.h"
 #include "source/state/ConnectionManager.h"
@@ -211,6 +214,8 @@ void SignInScreen::OnLayoutLoaded()
         spinner->AddChild(m_Spinner);
     }
 
+    MakeSettingsButton();
+
     m_SignInFlow = SignInFlow::Find();
     if (m_SignInFlow != nullptr)
         m_SignInFlow->onStateChanged.Connect({this, &SignInScreen::OnSignInFlowState});
@@ -305,6 +310,10 @@ void SignInScreen::OnLayoutUnloaded()
     m_OfferButton = nullptr;
     m_OfferArt = nullptr;
     m_Spinner = nullptr;
+    m_SettingsController.reset();
+    if (m_HoldsLevelPack)
+        GameHelper::UnloadResourcePack(GameHelper::eResourcePack_Level);
+    m_HoldsLevelPack = false;
     m_Content = nullptr;
     m_LikeButton = m_LoginButton = m_PlayButton = nullptr;
     m_IncentiveCoins = m_IncentiveAmount = m_IncentiveFree = nullptr;
@@ -315,6 +324,38 @@ void SignInScreen::OnTransitionInDone()
 {
     GUIScreen::OnTransitionInDone();
     AudioManager::GetInstance().PlayMusic(kTitleMusicTrack);
+}
+
+void SignInScreen::MakeSettingsButton()
+{
+    // The button's faces and fan-out live with the level's HUD art, held while the title shows.
+    m_HoldsLevelPack = !GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level)
+        && GameHelper::LoadResourcePack(GameHelper::eResourcePack_Level);
+    const Engine::Vec2 margins = LayoutMargins(960.0f);
+    m_SettingsController = std::make_unique<LoginScreenSettings>(
+        Hud::GetInstance().GetLayout(), this, Engine::Vec2(-margins.x, 960.0f + margins.y),
+        Engine::Vec2(640.0f + 2.0f * margins.x, 960.0f + 2.0f * margins.y), Engine::Platform::GetPlatform());
+}
+
+void SignInScreen::ShowSettingsButton()
+{
+    if (m_SettingsController && Hud::GetInstance().GetTopScreen() == this)
+        m_SettingsController->ShowButton();
+}
+
+bool SignInScreen::HandleBack()
+{
+    if (Engine::Platform::GetPlatform() == kPlatformGooglePlay && m_SettingsController
+        && !LoadingGraphics::GetInstance().IsShown())
+        m_SettingsController->ShowQuitPopup();
+    return true;
+}
+
+void SignInScreen::GainFocus()
+{
+    GUIScreen::GainFocus();
+    HideSocialIfUnavailable();
+    ShowSettingsButton();
 }
 
 bool SignInScreen::IsPlayShown() const
@@ -334,10 +375,13 @@ void SignInScreen::ShowButtons(bool _show)
             UpdateIncentive();
         if (m_Spinner != nullptr)
             m_Spinner->Stop();
+        ShowSettingsButton();
     } else {
         ShowButton(m_LoginButton, false);
         if (m_Spinner != nullptr)
             m_Spinner->Start();
+        if (m_SettingsController)
+            m_SettingsController->HideButton();
     }
     HideSocialIfUnavailable();
 }
@@ -430,6 +474,8 @@ void SignInScreen::OnLoginPressed(const Engine::String& /*_button*/)
 
 void SignInScreen::OnPlayPressed(const Engine::String& /*_button*/)
 {
+    if (m_SettingsController)
+        m_SettingsController->HideButton();
     m_EntryMode = eEntry_Leaving;
     m_ExitPrepared = true;
     m_ExitPending = true;
@@ -506,8 +552,10 @@ void SignInScreen::ContinueToMap()
         Hud::GetInstance().StartGameSession();
 }
 
-void SignInScreen::UpdateScreen(uint32_t /*_frameTime*/)
+void SignInScreen::UpdateScreen(uint32_t _frameTime)
 {
+    if (m_SettingsController)
+        m_SettingsController->Update(_frameTime);
     const ConnectionManager& connection = ConnectionManager::GetInstance();
     if (m_LoginState == eLogin_Running && connection.IsConnected()) {
         m_LoginState = eLogin_SignedIn;

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace Kelvane::Fizzgrove {
 
 class ArchiveManager;
 class Button;
+class LoginScreenSettings;
 class Dialog;
 class Image;
 class NoConnectionPopup;
@@ -52,6 +54,9 @@ public:
     void OnLayoutUnloaded() override;
     void OnTransitionInDone() override;
     void UpdateScreen(uint32_t _frameTime) override;
+    // Off the iOS store platform, and not under the loading overlay, the quit confirmation.
+    bool HandleBack() override;
+    void GainFocus() override;
 
     void SetEntryMode(int32_t _mode) override { m_EntryMode = _mode; }
     int32_t GetEntryMode() const { return m_EntryMode; }
@@ -60,6 +65,8 @@ public:
     const StartupSequence& GetStartupSequence() const { return m_Startup; }
     // The waiting spinner while the layout is loaded, else null.
     SpinnerGraphics* GetSpinner() const { return m_Spinner; }
+    // The settings button while the layout is loaded, else null.
+    LoginScreenSettings* GetSettingsController() const { return m_SettingsController.get(); }
     bool IsPlayShown() const;
     // Press Play as soon as the screen may (set by the sign-in popup).
     void SetStartPlay() override { m_StartPlay = true; }
@@ -108,6 +115,10 @@ private:
     void OnSessionChanged();
     void ShowSignInError();
     void ContinueToMap();
+    // In the layout's bottom-left corner, from the HUD layout's dialogs and the level pack's art.
+    void MakeSettingsButton();
+    // Back in unless a popup covers the title.
+    void ShowSettingsButton();
     // The login wallpaper in the layout's "background".
     void SetWallpaper();
     // The start-up sequence with this showing's services.
@@ -132,6 +143,9 @@ private:
     std::map<Button*, Widget*> m_Captions;
     // Owned by the layout tree once attached.
     SpinnerGraphics* m_Spinner = nullptr;
+    std::unique_ptr<LoginScreenSettings> m_SettingsController;
+    // The level pack was loaded for the settings button and goes with the layout.
+    bool m_HoldsLevelPack = false;
 
     int32_t m_LoginState = eLogin_Start;
     StartupSequence m_Startup;

@@ -210,3 +210,4 @@ TEST(StartupSettings, OnlyAMinimumAboveTheRunningVersionBlocks)
     for (const auto& each : cases)
         EXPECT_EQ(StartupSequence::IsVersionAllowed(ParseSettings(each.settings)), each.allowed) << each.settings;
 }
+
