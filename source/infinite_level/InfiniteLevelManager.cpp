@@ -54,9 +54,16 @@ const std::vector<int32_t> kNoTiers;
 
 std::function<bool()> InfiniteLevelManager::s_rolloverAllowed;
 
-InfiniteLevelManager::InfiniteLevelManager() : m_dataManager(InfiniteLevelDataManager::GetInstance()) {}
+InfiniteLevelManager::InfiniteLevelManager() : m_dataManager(InfiniteLevelDataManager::GetInstance())
+{
+    // The profile hands out the reached daily tiers through the mode.
+    TQNPlayer::s_consumeInfiniteLevelRewards = [this](InfiniteLevelSaveData& _record) { ConsumeDailyRewards(_record); };
+}
 
-InfiniteLevelManager::~InfiniteLevelManager() = default;
+InfiniteLevelManager::~InfiniteLevelManager()
+{
+    TQNPlayer::s_consumeInfiniteLevelRewards = nullptr;
+}
 
 void InfiniteLevelManager::Initialise()
 {
