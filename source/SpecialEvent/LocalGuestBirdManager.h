@@ -14,8 +14,8 @@ class LocalGuestBirdEventSaveData;
 // The application component of the local guest-bird event. So far the period's reward
 // slots and the feather bonus, and which of them a level's tokens and feathers have
 // reached; the periods, the birds' packs, the free plays and the drawing of the slots
-// come with the event, and so do the state's steps. The progress lives in the profile's "Local_Guest_Bird" record.
-// Main thread only.
+// come with the event, and so do the steps between the states (until then the state is
+// only set). The progress lives in the profile's "Local_Guest_Bird" record. Main thread only.
 class LocalGuestBirdManager : public Engine::AppComponent {
     KELVANE_CLASS(LocalGuestBirdManager, AppComponent)
 
