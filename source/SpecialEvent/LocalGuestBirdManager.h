@@ -14,8 +14,8 @@ class LocalGuestBirdEventSaveData;
 // The application component of the local guest-bird event. So far the period's reward
 // slots and the feather bonus, and which of them a level's tokens and feathers have
 // reached; the periods, the birds' packs, the free plays and the drawing of the slots
-// come with the event. The progress lives in the profile's "Local_Guest_Bird" record.
-// Main thread only.
+// come with the event, and so do the steps between the states (until then the state is
+// only set). The progress lives in the profile's "Local_Guest_Bird" record. Main thread only.
 class LocalGuestBirdManager : public Engine::AppComponent {
     KELVANE_CLASS(LocalGuestBirdManager, AppComponent)
 
@@ -49,8 +49,18 @@ public:
     // reached once, at kBonusFeathers feathers. Returns them as the profile's pending
     // rewards (slots type 3, bonus items type 4); they are granted when the player sees them.
     std::vector<PendingEventReward> CheckReachedRewards(LocalGuestBirdEventSaveData& _record) const;
+    // Grants the slots reached but not granted, then the bonus once it is reached; saves
+    // the profile when anything was granted. Nothing without the record.
+    void ConsumeRewards();
+    void ConsumeRewards(LocalGuestBirdEventSaveData& _record);
+
+    // -1 constructed, 0 waiting for the local event service, 1 waiting for the birds'
+    // packs, 2 from the packs' arrival on; the map's first guest-bird tutorial waits for 2.
+    int32_t GetState() const { return m_state; }
+    void SetState(int32_t _state) { m_state = _state; }
 
 private:
+    int32_t m_state = -1;
     std::vector<RewardSlot> m_rewardSlots;
     std::vector<Reward> m_bonus;
 };

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -212,6 +213,12 @@ public:
     // The oldest reward, removed; the list must not be empty.
     PendingEventReward PopPendingEventReward();
     PendingEventReward TakePendingEventReward() { return PopPendingEventReward(); }
+    // Grants the event rewards reached and not granted yet: the endless mode's daily tiers,
+    // the local guest bird's slots and bonus, the win streak's slots. The map runs it each
+    // time it starts showing.
+    void ConsumeEventRewards();
+    // The endless mode's manager, above the profile, grants its daily tiers; set while it exists.
+    static std::function<void(InfiniteLevelSaveData&)> s_consumeInfiniteLevelRewards;
     // Grants what _event owes and has not been granted: a super fireball or rainbow
     // giveaway and unlimited lives for the time left, each once per event, and the
     // collection, level-blast and wanted-pigs tiers reached. Each is recorded in the event's

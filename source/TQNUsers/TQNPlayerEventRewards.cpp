@@ -10,6 +10,8 @@
 #include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveData.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/RewardUtils.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
@@ -26,6 +28,18 @@ constexpr const char* kEventRewardSource = "special_event_reward";
 constexpr int32_t kRemoteEventRewardType = 0;
 
 } // namespace
+
+std::function<void(InfiniteLevelSaveData&)> TQNPlayer::s_consumeInfiniteLevelRewards;
+
+void TQNPlayer::ConsumeEventRewards()
+{
+    if (s_consumeInfiniteLevelRewards)
+        s_consumeInfiniteLevelRewards(m_infiniteLevelData);
+    if (LocalGuestBirdManager* guestBird = LocalGuestBirdManager::Find())
+        guestBird->ConsumeRewards();
+    if (WinStreakManager* streak = WinStreakManager::Find())
+        streak->ConsumeRewards();
+}
 
 std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperties& _event)
 {

@@ -3,6 +3,7 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
@@ -54,7 +55,15 @@ const std::vector<int32_t> kNoTiers;
 
 std::function<bool()> InfiniteLevelManager::s_rolloverAllowed;
 
-InfiniteLevelManager::InfiniteLevelManager() : m_dataManager(InfiniteLevelDataManager::GetInstance()) {}
+InfiniteLevelManager::InfiniteLevelManager() : m_dataManager(InfiniteLevelDataManager::GetInstance())
+{
+    // The profile hands out the reached daily tiers through the running application's mode.
+    TQNPlayer::s_consumeInfiniteLevelRewards = [](InfiniteLevelSaveData& _record) {
+        Engine::Application* application = Engine::Application::s_current;
+        if (auto* endless = application != nullptr ? application->GetComponent<InfiniteLevelManager>() : nullptr)
+            endless->ConsumeDailyRewards(_record);
+    };
+}
 
 InfiniteLevelManager::~InfiniteLevelManager() = default;
 

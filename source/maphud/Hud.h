@@ -409,6 +409,9 @@ public:
     TextLabel* GetLivesAmount() const { return m_livesAmount; }
     Button* GetGoldButton() const { return m_goldButton; }
     Button* GetDailyBonusButton() const { return m_dailyBonusButton; }
+    // The endless mode's button ("BrindleChallenge_hud"): hidden by the HUD, shown, bound
+    // and hidden again by the map screen.
+    Button* GetMetaMapButton() const { return m_metaMapButton; }
     static inline IHudDailyBonusCB* s_dailyBonus = nullptr;
     // How the daily challenges' section is made over its layout node, set by the layer
     // that holds the challenges; with the layout in, the section is made at once.
@@ -529,6 +532,7 @@ private:
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;
     Button* m_dailyBonusButton = nullptr;
+    Button* m_metaMapButton = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;
     SectionMaker m_makeDailyChallengesSection = nullptr;
     // Until the HUD re-checks the content downloads; it checks every 10000 ms while online.

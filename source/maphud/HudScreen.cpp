@@ -103,6 +103,9 @@ void Hud::OnLayoutLoaded()
         m_dailyBonusButton->SetVisible(false);
         m_dailyBonusButton->m_clickSignal.Connect({this, &Hud::OnDailyBonusClicked});
     }
+    m_metaMapButton = dynamic_cast<Button*>(FindInLayout("BrindleChallenge_hud"));
+    if (m_metaMapButton != nullptr)
+        m_metaMapButton->SetVisible(false);
     OnSafeAreaChanged();
     Engine::SafeAreaChangedChannel.AddListener(this, &Hud::OnSafeAreaChanged);
     m_shownGold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
@@ -124,6 +127,7 @@ void Hud::OnLayoutUnloaded()
     if (m_dailyBonusButton != nullptr)
         m_dailyBonusButton->m_clickSignal.Disconnect({this, &Hud::OnDailyBonusClicked});
     m_dailyBonusButton = nullptr;
+    m_metaMapButton = nullptr;
     m_dailyChallenges.reset();
     m_goldButton = nullptr;
     m_goldAmount = nullptr;

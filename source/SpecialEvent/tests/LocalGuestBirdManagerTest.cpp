@@ -1,5 +1,8 @@
+#include "assets/tests/BundleApplication.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,47 @@ TEST(LocalGuestBirdRewards, SlotsFromTheLastConsumedOnThatTheTokensReachAndTheBo
         EXPECT_EQ(record.has_reached_bonus, c.bonusBefore || c.feathers >= LocalGuestBirdManager::kBonusFeathers);
     }
     EXPECT_EQ(manager.GetRewardRequirement(2), 0xFFFFFFFFu);
+}
+
+TEST(LocalGuestBirdRewards, ConsumingGrantsTheReachedSlotsNotGrantedAndTheReachedBonusEachOnce)
+{
+    Content::Testing::TestApplication();
+    ProgressLogic::GetInstance().ResetPlayer();
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    struct Case {
+        const char* name;
+        int32_t consumed, reached;
+        bool bonusReached, bonusConsumed;
+        int32_t gold; // what the consuming adds
+        int32_t consumedAfter;
+    };
+    const Case cases[] = {
+        {"a record never reset, two slots reached", -1, 2, false, false, 30, 2},
+        {"the first slot already granted", 1, 2, false, false, 20, 2},
+        {"reached past the last slot", 0, 5, false, false, 30, 2},
+        {"nothing reached", -1, -1, false, false, 0, -1},
+        {"the bonus reached", 2, 2, true, false, 100, 2},
+        {"the bonus already granted", 2, 2, true, true, 0, 2},
+    };
+    LocalGuestBirdManager manager;
+    manager.SetRewardSlots({{2, {"gold", 10, 0}}, {5, {"gold", 20, 0}}});
+    manager.SetBonus({{"gold", 100, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalGuestBirdEventSaveData record("Local_Guest_Bird");
+        record.award_consumed = c.consumed;
+        record.award_reached = c.reached;
+        record.has_reached_bonus = c.bonusReached;
+        record.has_consumed_bonus = c.bonusConsumed;
+        const int32_t gold = player.GetGold();
+        manager.ConsumeRewards(record);
+        EXPECT_EQ(player.GetGold() - gold, c.gold);
+        EXPECT_EQ(record.award_consumed, c.consumedAfter);
+        EXPECT_EQ(record.has_consumed_bonus, c.bonusReached);
+        manager.ConsumeRewards(record);
+        EXPECT_EQ(player.GetGold() - gold, c.gold) << "granted once";
+    }
+    ProgressLogic::GetInstance().ResetPlayer();
 }
 
 } // namespace

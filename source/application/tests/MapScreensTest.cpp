@@ -11,6 +11,12 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/state/AppToggles.h"
+#include "source/gui/Button.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
@@ -475,6 +481,144 @@ TEST_F(MapScreensTest, ADueSpecialScreenWithoutAClassIsSkippedOnceAndTheMapGoesO
     ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
     EXPECT_EQ(ProgressLogic::GetInstance().GetScreenFlags()[5], 0) << "not asked for again at every idle moment";
     EXPECT_EQ(Hud::GetInstance().FindCachedScreen("GotRewardScreen"), nullptr) << "nothing made";
+}
+
+TEST_F(MapScreensTest, TheMapsShowingHandsOutTheEventRewardsReachedInALevelOnce)
+{
+    // Back from a level: the map was shown before.
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    LocalGuestBirdManager& guestBird = *LocalGuestBirdManager::Find();
+    guestBird.SetRewardSlots({{1, {"gold", 10, 0}}, {2, {"gold", 20, 0}}});
+    auto& birds = dynamic_cast<LocalGuestBirdEventSaveData&>(
+        *Player().GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
+    birds.award_reached = 2;
+    int32_t gold = Player().GetGold();
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_EQ(Player().GetGold() - gold, 30) << "both guest-bird slots";
+    EXPECT_EQ(birds.award_consumed, 2);
+    LeaveMap();
+
+    InfiniteLevelSaveData& endless = Player().GetInfiniteLevelSaveData();
+    endless.award_Reached = 2;
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_EQ(endless.award_consumed, 1) << "the endless mode's reached daily tiers";
+    LeaveMap();
+
+    gold = Player().GetGold();
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_EQ(Player().GetGold(), gold) << "nothing again on the next showing";
+    EXPECT_EQ(endless.award_consumed, 1);
+    guestBird.SetRewardSlots({});
+}
+
+// The map regaining focus; the remote switches a case turns on are off again after it.
+class MapFocusTest : public MapScreensTest {
+protected:
+    void TearDown() override
+    {
+        GetAppToggles().brindle = false;
+        GetAppToggles().localGuestBirds = false;
+        MapScreensTest::TearDown();
+    }
+    void Reach(uint32_t _reached)
+    {
+        for (uint32_t level = 1; level <= _reached; ++level)
+            World().SetLevelLocked(kWorld, level, false);
+    }
+    static Button* MetaButton() { return Hud::GetInstance().GetMetaMapButton(); }
+    static bool MetaButtonShown() { return MetaButton() != nullptr && MetaButton()->IsVisible(); }
+};
+
+TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsButtonShows)
+{
+    const InfiniteLevelDataManager& data = InfiniteLevelDataManager::GetInstance();
+    const uint32_t unlock = uint32_t(data.GetLevelData().levelUnlocked);
+    const int32_t freeTickets = data.GetTicketData().freeTickets;
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(MetaButton(), nullptr) << "the map HUD has the endless mode's button";
+    Player().AddInfiniteLevelTickets(freeTickets + 5, "test");
+    const int32_t held = Player().GetInfiniteLevelTickets();
+
+    struct Step {
+        const char* name;
+        bool brindle;
+        uint32_t reached;
+        bool tutorialSeen, buttonShown;
+        int32_t tickets;
+    };
+    const Step steps[] = {
+        {"below the unlock level", true, unlock - 1, false, false, held},
+        {"the mode is off", false, unlock, false, false, held},
+        {"the unlock level reached: held tickets give way to the free ones", true, unlock, true, false, freeTickets},
+        {"from then on the button", true, unlock, true, true, freeTickets},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        GetAppToggles().brindle = step.brindle;
+        Reach(step.reached);
+        map->GainFocus();
+        EXPECT_EQ(Player().IsOneTimeTutorialSeen(MapScreen::kMetaTutorial), step.tutorialSeen);
+        EXPECT_EQ(MetaButtonShown(), step.buttonShown);
+        EXPECT_EQ(Player().GetInfiniteLevelTickets(), step.tickets);
+    }
+    Widget* active = MetaButton()->FindWidget("button_meta_active");
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->IsVisible()) << "no leaderboard entries: the information face";
+    MetaButton()->m_clickSignal.Emit("BrindleChallenge_hud");
+    EXPECT_EQ(SettledMap(), map) << "its screen is not built: the map goes on";
+
+    LeaveMap();
+    EXPECT_FALSE(MetaButtonShown()) << "the map takes its button away";
+    map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    map->GainFocus();
+    EXPECT_TRUE(MetaButtonShown()) << "back with the map";
+    GetAppToggles().brindle = false;
+    AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
+    EXPECT_FALSE(MetaButtonShown()) << "the mode's time is gone";
+    map->GainFocus();
+    EXPECT_FALSE(MetaButtonShown());
+}
+
+TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAreIn)
+{
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    GetAppToggles().brindle = true;
+    Player().MarkOneTimeTutorialSeen(MapScreen::kMetaTutorial);
+    LocalGuestBirdManager& guestBird = *LocalGuestBirdManager::Find();
+    struct Case {
+        const char* name;
+        bool toggle, running;
+        int32_t state;
+        bool tutorial;
+    };
+    const Case cases[] = {
+        {"the feature is off", false, true, 2, false},
+        {"no event", true, false, 2, false},
+        {"its packs not in", true, true, 1, false},
+        {"shown, and the endless button waits", true, true, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetAppToggles().localGuestBirds = c.toggle;
+        if (c.running)
+            LocalEventService::Find()->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+        else
+            LocalEventService::Find()->StopEvent("Local_Guest_Bird");
+        guestBird.SetState(c.state);
+        map->GainFocus();
+        EXPECT_EQ(Player().IsOneTimeTutorialSeen(MapScreen::kGuestBirdTutorial), c.tutorial);
+        EXPECT_EQ(MetaButtonShown(), !c.tutorial);
+        if (MetaButtonShown())
+            MetaButton()->SetVisible(false);
+    }
+    map->GainFocus();
+    EXPECT_TRUE(MetaButtonShown()) << "once seen, the tutorial stops nothing";
+    guestBird.SetState(-1);
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
 }
 
 TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheAdvert)

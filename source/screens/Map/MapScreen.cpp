@@ -4,19 +4,26 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Time.h"
+#include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/ChapterData.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TouchInputManager.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
@@ -25,8 +32,11 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/SalesManager.h"
+#include "source/state/AppToggles.h"
+#include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -57,6 +67,12 @@ float HudBottomCover()
     const float width = float(Engine::GetScreenWidth());
     const float height = float(Engine::GetScreenHeight());
     return std::max(0.0f, box.maxY - box.minY) * GUIScreen::LayoutScale(width, height);
+}
+
+bool BrindleTimeReached()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr && InfiniteLevelManager::IsBrindleTimeReached(player->GetInfiniteLevelSaveData());
 }
 
 } // namespace
@@ -133,6 +149,9 @@ MapScreen::~MapScreen()
 void MapScreen::OnTransitionInStarted()
 {
     Screen::OnTransitionInStarted();
+    // Rewards reached in a level are granted when the map comes back.
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->ConsumeEventRewards();
     if (!m_active) {
         // The win-streak counter belongs to the level's HUD, not the map's.
         Scene* hud = Hud::GetInstance().GetLayout();
@@ -179,6 +198,8 @@ void MapScreen::OnTransitionOutDone()
 {
     Screen::OnTransitionOutDone();
     StopListeningForSpace();
+    if (m_active)
+        HideMetaButton();
     m_mapManager.reset();
     m_active = false;
 }
@@ -217,6 +238,8 @@ bool MapScreen::Update()
         AudioManager::GetInstance().PlayMusic(kMapMusic);
         return alive;
     }
+    if (const Button* meta = Hud::GetInstance().GetMetaMapButton(); meta != nullptr && meta->IsVisible())
+        RefreshMetaButton();
     RunPendingAction();
     m_mapManager->Update(Engine::GetFrameDelta());
     return alive;
@@ -269,6 +292,10 @@ void MapScreen::RunPendingAction()
     case eAction_AreaUnlockedThenMove: controller.QueueAreaUnlockedThenMove(m_pendingParam); break;
     case eAction_HardLevelCelebration: controller.QueueHardLevelCelebration(); break;
     case eAction_UpdatePopup: controller.QueueUpdatePopup(); break;
+    case eAction_MetaScreen:
+        if (BrindleTimeReached())
+            controller.QueueMetaScreen();
+        break;
     case eAction_GuestBirdInfo: controller.QueueGuestBirdInfo(); break;
     default: break;
     }
@@ -329,6 +356,106 @@ void MapScreen::QueueAreaUnlockedIfAtFrontier(int32_t _areaId)
         return;
     m_pendingAction = eAction_AreaUnlockedThenMove;
     m_pendingParam = _areaId;
+}
+
+void MapScreen::OnApplicationActive()
+{
+    m_spaceWarningShown = false;
+    if (!BrindleTimeReached())
+        HideMetaButton();
+}
+
+void MapScreen::GainFocus()
+{
+    Screen::GainFocus();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr || ShowGuestBirdTutorial() || !BrindleTimeReached())
+        return;
+    if (player->IsOneTimeTutorialSeen(kMetaTutorial)) {
+        ShowMetaButton();
+        return;
+    }
+    const WorldProgress& world = player->GetWorldProgress();
+    const InfiniteLevelDataManager& endless = InfiniteLevelDataManager::GetInstance();
+    if (int64_t(world.GetLevelReached(world.GetCurrentMapId())) < endless.GetLevelData().levelUnlocked)
+        return;
+    // The mode opens: its tutorial, and a fresh stock of free tickets in place of any held.
+    ShowTutorial(kMetaTutorial);
+    player->MarkOneTimeTutorialSeen(kMetaTutorial);
+    if (const int32_t held = player->GetInfiniteLevelTickets(); held > 0)
+        player->SpendInfiniteLevelTickets(held);
+    player->AddInfiniteLevelTickets(endless.GetTicketData().freeTickets, "unlock_free_ticket");
+    ProgressLogic::GetInstance().SavePlayer();
+}
+
+bool MapScreen::ShowGuestBirdTutorial()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (!GetAppToggles().localGuestBirds || player->IsOneTimeTutorialSeen(kGuestBirdTutorial))
+        return false;
+    // The event starts only once the player has reached its unlock level.
+    const LocalEventService* events = LocalEventService::Find();
+    const LocalGuestBirdManager* guestBird = LocalGuestBirdManager::Find();
+    if (events == nullptr || !events->HasEvent("Local_Guest_Bird") || guestBird == nullptr
+        || guestBird->GetState() + 1 <= 2)
+        return false;
+    ShowTutorial(kGuestBirdTutorial);
+    player->MarkOneTimeTutorialSeen(kGuestBirdTutorial);
+    return true;
+}
+
+void MapScreen::ShowMetaButton()
+{
+    Button* button = Hud::GetInstance().GetMetaMapButton();
+    if (button == nullptr || button->IsVisible())
+        return;
+    button->SetVisible(true);
+    if (auto* icon = dynamic_cast<Image*>(button->FindWidget("meta_map_icon")))
+        icon->SetTexture(kMetaMapIcon, false);
+    button->m_clickSignal.Connect({this, &MapScreen::OnMetaButtonClicked});
+    RefreshMetaButton();
+}
+
+void MapScreen::HideMetaButton()
+{
+    Button* button = Hud::GetInstance().GetMetaMapButton();
+    if (button == nullptr)
+        return;
+    button->SetVisible(false);
+    if (auto* icon = dynamic_cast<Image*>(button->FindWidget("meta_map_icon")))
+        icon->SetTexture(0, false);
+    button->m_clickSignal.Disconnect({this, &MapScreen::OnMetaButtonClicked});
+}
+
+void MapScreen::RefreshMetaButton()
+{
+    Button* button = Hud::GetInstance().GetMetaMapButton();
+    if (button == nullptr)
+        return;
+    // The endless leaderboard keeps no entries on the device yet: the button always
+    // offers the mode's information.
+    const bool hasEntries = false;
+    if (Widget* inactive = button->FindWidget("button_meta_deactive"))
+        inactive->SetVisible(hasEntries);
+    if (Widget* active = button->FindWidget("button_meta_active"))
+        active->SetVisible(!hasEntries);
+}
+
+void MapScreen::OnMetaButtonClicked(const Engine::String& /*_button*/)
+{
+    OpenMetaScreen();
+}
+
+void MapScreen::OpenMetaScreen()
+{
+    // With leaderboard entries the mode's results screen opens in its place, once the
+    // leaderboard keeps them.
+    const char* name = "InfiniteLevelInfoScreen";
+    if (!Hud::IsScreenClassName(name)) {
+        Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
+        return;
+    }
+    Hud::GetInstance().ShowScreenByClassName(name);
 }
 
 } // namespace Kelvane::Fizzgrove

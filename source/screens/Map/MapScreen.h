@@ -70,6 +70,10 @@ public:
     static constexpr int32_t kSummarySounds[2] = {338, 342};
     // The storage-space warning shows at most once a day.
     static constexpr uint32_t kSpaceWarningSeconds = 86400;
+    // The first guest-bird tutorial, the endless mode's tutorial, and the mode's button icon.
+    static constexpr int32_t kGuestBirdTutorial = 66;
+    static constexpr int32_t kMetaTutorial = 61;
+    static constexpr uint32_t kMetaMapIcon = 0xB68CBC9A;
 
     // Opens the level information of a chosen level; the application sets it (the
     // level's information popup lives above the screens).
@@ -83,8 +87,14 @@ public:
     void OnTransitionInDone() override;
     void OnTransitionOutStarted() override;
     void OnTransitionOutDone() override;
-    // The application became active again: the storage-space warning may show again.
-    void OnApplicationActive() { m_spaceWarningShown = false; }
+    // The map is the front screen again: the first guest-bird tutorial, or the endless
+    // mode's tutorial and free tickets once it opens, or its HUD button.
+    void GainFocus() override;
+    // The application became active again: the storage-space warning may show again, and
+    // the endless mode's button goes when its time has not come.
+    void OnApplicationActive();
+    // The endless mode's screen, from its HUD button.
+    void OpenMetaScreen();
 
     // The action for the next update (and no celebration); a shown map is rebuilt at once with it.
     void SetMap(int32_t _action);
@@ -114,6 +124,13 @@ private:
     void OnNotEnoughSpace();
     void StopListeningForSpace();
     void UnblockEventRefresh();
+    // True when the first guest-bird tutorial showed.
+    bool ShowGuestBirdTutorial();
+    void ShowMetaButton();
+    void HideMetaButton();
+    // Which face the endless mode's button shows.
+    void RefreshMetaButton();
+    void OnMetaButtonClicked(const Engine::String& _button);
 
     Engine::SharedPtr<Engine::Node> m_mapHost;
     std::unique_ptr<MapManager> m_mapManager;
