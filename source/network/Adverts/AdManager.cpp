@@ -3,6 +3,9 @@
 #include "engine/Core/Assert.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
+#include "engine/Scenegraph/Window.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 
 #include <algorithm>
 #include <string>
@@ -14,6 +17,7 @@ namespace {
 AdManager* s_instance = nullptr;
 EventChannel1P<Object*>* s_adFinished = nullptr;
 EventChannel1P<int32_t>* s_adResult = nullptr;
+EventChannel1P<IncentivisedAdRewardData*>* s_incentivisedReward = nullptr;
 constexpr int32_t kLastResultCode = 3;
 constexpr int32_t kSelectorPriority = 2;
 constexpr int32_t kSelectorRoundRobin = 3;
@@ -23,6 +27,12 @@ int32_t RetryDelayForStreak(int32_t _streak)
 {
     constexpr int32_t kDelays[] = {0, 1000, 3000, 10000, 30000};
     return kDelays[std::clamp(_streak, 0, 4)];
+}
+
+void SetWindowInput(bool _enabled)
+{
+    if (Window* window = Window::s_instance)
+        window->SetInputEnabled(_enabled);
 }
 
 bool IsExtensionProvider(const Provider* _provider)
@@ -40,6 +50,8 @@ AdManager::AdManager() : m_stats(std::make_unique<ProviderStatsSystem>())
     s_adFinished->AddListener(this, &AdManager::OnAdFinished);
     delete s_adResult;
     s_adResult = new EventChannel1P<int32_t>();
+    delete s_incentivisedReward;
+    s_incentivisedReward = new EventChannel1P<IncentivisedAdRewardData*>();
 }
 
 AdManager::~AdManager()
@@ -52,6 +64,8 @@ AdManager::~AdManager()
     s_adFinished = nullptr;
     delete s_adResult;
     s_adResult = nullptr;
+    delete s_incentivisedReward;
+    s_incentivisedReward = nullptr;
 }
 
 AdManager* AdManager::GetInstance()
@@ -67,6 +81,78 @@ EventChannel1P<Object*>* AdManager::GetAdFinishedChannel()
 EventChannel1P<int32_t>* AdManager::GetAdResultChannel()
 {
     return s_adResult;
+}
+
+EventChannel1P<IncentivisedAdRewardData*>* AdManager::GetIncentivisedRewardChannel()
+{
+    return s_incentivisedReward;
+}
+
+bool AdManager::CanWatchAdForLives() const
+{
+    return s_freeLivesHost != nullptr && s_freeLivesHost->GetFreeLivesAdState() == kFreeLivesOffered;
+}
+
+bool AdManager::WatchAdForLives()
+{
+    ProviderHivelet* backend = GetProvider<ProviderHivelet>();
+    if (m_watchingForLives || backend == nullptr || !CanWatchAdForLives())
+        return false;
+    m_watchingForLives = true;
+    s_incentivisedReward->AddListener(this, &AdManager::OnFreeLivesReward);
+    const String& placement = Fizzgrove::AdHelper::GetPlacementName(Fizzgrove::AdHelper::eExtraLivesVideo);
+    s_freeLivesHost->SendAdsEvent("lives_for_ads_watched", placement);
+    backend->ShowPlacement(placement.CStr());
+    s_freeLivesHost->PauseSound();
+    SetWindowInput(false);
+    return true;
+}
+
+void AdManager::OnFreeLivesReward(IncentivisedAdRewardData* _reward)
+{
+    s_freeLivesHost->ResumeSound();
+    switch (_reward->result) {
+    case 1:
+        s_rewardArmed = true;
+        break;
+    case 3:
+        FinishFreeLives(s_rewardArmed);
+        break;
+    case 2:
+        if (s_rewardArmed) {
+            s_rewardArmed = false;
+            FinishFreeLives(true);
+        } else {
+            // Left waiting, input would stay off for good.
+            LogError("adverts: the free-lives advert confirmed a reward it never reported; nothing is granted");
+            FinishFreeLives(false);
+        }
+        break;
+    case 0:
+        FinishFreeLives(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void AdManager::FinishFreeLives(bool _rewarded)
+{
+    s_incentivisedReward->RemoveListener(this, &AdManager::OnFreeLivesReward);
+    m_watchingForLives = false;
+    int32_t lives = 0;
+    if (_rewarded)
+        lives = std::min(kMaxLives - s_freeLivesHost->GetLives(), s_freeLivesHost->GetLivesToGift());
+    if (lives > 0) {
+        s_freeLivesHost->SendAdsEvent(
+            "ads_for_lives_reward_granted",
+            Fizzgrove::AdHelper::GetPlacementName(Fizzgrove::AdHelper::eExtraLivesVideo));
+        s_freeLivesHost->GrantLives(lives);
+    } else {
+        lives = 0;
+    }
+    SetWindowInput(true);
+    LivesRewardedSignal.Emit(lives);
 }
 
 void AdManager::Initialise(int32_t _selectorType)
@@ -140,6 +226,12 @@ bool AdManager::ShowLoadedAd()
 
 void AdManager::OnAdFinished(Object*)
 {
+    if (m_watchingForLives) {
+        // Closed with no grant or refusal reported: the player gets input and sound back.
+        LogError("adverts: the free-lives advert closed without a reward result; nothing is granted");
+        s_freeLivesHost->ResumeSound();
+        FinishFreeLives(false);
+    }
     if (m_showingProvider == nullptr)
         return;
     m_readyProvider = nullptr;
@@ -203,6 +295,8 @@ void AdManager::Update()
 
 bool AdManager::IsPlacementReady(int32_t _adType) const
 {
+    if (const ProviderHivelet* backend = GetProvider<ProviderHivelet>(); backend && backend->IsPlacementReady(_adType))
+        return true;
     return _adType >= 0 && _adType < kPlacementCount && m_ready[_adType];
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Application/AppComponent.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Signals/Signal.h"
+#include "source/network/Adverts/IncentivisedAdRewardData.h"
 #include "source/network/Adverts/LocalRewardedProvider.h"
 
 #include <cstdint>
@@ -12,6 +13,25 @@
 #include <vector>
 
 namespace Kelvane::Engine::Adverts {
+
+// What the free-lives advert needs of the game above the adverts: the offer's
+// state, the player's lives and the grant, the analytics and the sound. The
+// application sets it at start-up.
+class FreeLivesHost {
+public:
+    virtual ~FreeLivesHost() = default;
+    // The free-lives offer's state; 4 when the advert may be watched.
+    virtual int32_t GetFreeLivesAdState() = 0;
+    virtual int32_t GetLives() = 0;
+    // "adSettings"."freeLivesAds_NumToGift", 5 when absent.
+    virtual int32_t GetLivesToGift() = 0;
+    // Adds the lives and counts one watched lives advert for today.
+    virtual void GrantLives(int32_t _lives) = 0;
+    // The analytics "ads" event with an empty ad unit.
+    virtual void SendAdsEvent(const char* _action, const String& _placement) = 0;
+    virtual void PauseSound() = 0;
+    virtual void ResumeSound() = 0;
+};
 
 // The application component that keeps adverts ready and shows them. It asks a
 // selector which of its providers to request, follows the request until the
@@ -37,6 +57,21 @@ public:
 
     // Fired with each rewarded advert's result code (0 to 3); null when no manager lives.
     static EventChannel1P<int32_t>* GetAdResultChannel();
+    // Fired by the backend provider with each reward the advert network reports;
+    // null when no manager lives.
+    static EventChannel1P<IncentivisedAdRewardData*>* GetIncentivisedRewardChannel();
+
+    static void SetFreeLivesHost(FreeLivesHost* _host) { s_freeLivesHost = _host; }
+    static constexpr int32_t kFreeLivesOffered = 4;
+    static constexpr int32_t kMaxLives = 5;
+
+    // Whether the free-lives offer stands (the host's state is 4).
+    bool CanWatchAdForLives() const;
+    // Shows the free-lives video with input off and sound paused until it ends;
+    // LivesRewardedSignal tells the lives granted. False when it cannot be watched
+    // or there is no backend provider.
+    bool WatchAdForLives();
+    bool IsWatchingAdForLives() const { return m_watchingForLives; }
 
     // Clears the back-off and the pending request, sets the selector (2 priority,
     // 3 round robin, else weighted) and lets Update request adverts.
@@ -85,7 +120,8 @@ public:
     // local provider; codes outside 0-3 are logged and dropped.
     void Update() override;
 
-    // Whether the placement of that advert type has an advert loaded.
+    // Whether the placement of that advert type has an advert loaded, as marked
+    // here or reported to the backend provider.
     bool IsPlacementReady(int32_t _adType) const;
     // The advert backend's report that a placement was loaded or used up.
     void SetPlacementReady(int32_t _adType, bool _ready);
@@ -100,6 +136,14 @@ private:
 
     void UpdateRequests();
     void OnAdFinished(Object* _provider);
+    void OnFreeLivesReward(IncentivisedAdRewardData* _reward);
+    // Ends the free-lives advert: the lives given (none when _rewarded is false),
+    // input back on, LivesRewardedSignal emitted.
+    void FinishFreeLives(bool _rewarded);
+
+    static inline FreeLivesHost* s_freeLivesHost = nullptr;
+    // Set by a reward report of 1, for the grant reports that follow.
+    static inline bool s_rewardArmed = false;
 
     bool m_ready[kPlacementCount] = {};
     bool m_advertsOff = false;
@@ -116,6 +160,7 @@ private:
     int32_t m_retryDelayMs = 0;
     bool m_paused = true;
     bool m_initialised = false;
+    bool m_watchingForLives = false;
 };
 
 } // namespace Kelvane::Engine::Adverts
