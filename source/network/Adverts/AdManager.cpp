@@ -1,5 +1,7 @@
 #include "source/network/Adverts/AdManager.h"
 
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Assert.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
@@ -59,6 +61,8 @@ AdManager::~AdManager()
     if (s_instance != this)
         return;
     s_adFinished->RemoveListener(this, &AdManager::OnAdFinished);
+    if (Window* window = Window::s_instance)
+        window->OnTransitionsFinished.Disconnect({this, &AdManager::FinishRewardedAd});
     s_instance = nullptr;
     delete s_adFinished;
     s_adFinished = nullptr;
@@ -88,9 +92,46 @@ EventChannel1P<IncentivisedAdRewardData*>* AdManager::GetIncentivisedRewardChann
     return s_incentivisedReward;
 }
 
+bool AdManager::ShowAd(int32_t _adType)
+{
+    ProviderHivelet* backend = GetProvider<ProviderHivelet>();
+    const auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()
+                                   ->GetService<Crosslane_Legacy::ConnectivityService>();
+    if (backend == nullptr || connectivity == nullptr || !backend->IsPlacementReady(_adType)
+        || !connectivity->IsConnected())
+        return false;
+    if (s_host != nullptr)
+        s_host->StopMusic();
+    s_adFinished->AddListener(this, &AdManager::OnRewardedAdClosed);
+    SetWindowInput(false);
+    backend->ShowPlacement(Fizzgrove::AdHelper::GetPlacementName(_adType).CStr());
+    return true;
+}
+
+void AdManager::OnRewardedAdClosed(Object*)
+{
+    Window* window = Window::s_instance;
+    if (window != nullptr && window->IsTransitioning()) {
+        window->OnTransitionsFinished.Connect({this, &AdManager::FinishRewardedAd});
+        return;
+    }
+    FinishRewardedAd();
+}
+
+void AdManager::FinishRewardedAd()
+{
+    if (s_host != nullptr)
+        s_host->ResumeSound();
+    if (Window* window = Window::s_instance)
+        window->OnTransitionsFinished.Disconnect({this, &AdManager::FinishRewardedAd});
+    s_adFinished->RemoveListener(this, &AdManager::OnRewardedAdClosed);
+    SetWindowInput(true);
+    AdFinishedSignal.Emit();
+}
+
 bool AdManager::CanWatchAdForLives() const
 {
-    return s_freeLivesHost != nullptr && s_freeLivesHost->GetFreeLivesAdState() == kFreeLivesOffered;
+    return s_host != nullptr && s_host->GetFreeLivesAdState() == kFreeLivesOffered;
 }
 
 bool AdManager::WatchAdForLives()
@@ -101,16 +142,16 @@ bool AdManager::WatchAdForLives()
     m_watchingForLives = true;
     s_incentivisedReward->AddListener(this, &AdManager::OnFreeLivesReward);
     const String& placement = Fizzgrove::AdHelper::GetPlacementName(Fizzgrove::AdHelper::eExtraLivesVideo);
-    s_freeLivesHost->SendAdsEvent("lives_for_ads_watched", placement);
+    s_host->SendAdsEvent("lives_for_ads_watched", placement);
     backend->ShowPlacement(placement.CStr());
-    s_freeLivesHost->PauseSound();
+    s_host->PauseSound();
     SetWindowInput(false);
     return true;
 }
 
 void AdManager::OnFreeLivesReward(IncentivisedAdRewardData* _reward)
 {
-    s_freeLivesHost->ResumeSound();
+    s_host->ResumeSound();
     switch (_reward->result) {
     case 1:
         s_rewardArmed = true;
@@ -142,12 +183,12 @@ void AdManager::FinishFreeLives(bool _rewarded)
     m_watchingForLives = false;
     int32_t lives = 0;
     if (_rewarded)
-        lives = std::min(kMaxLives - s_freeLivesHost->GetLives(), s_freeLivesHost->GetLivesToGift());
+        lives = std::min(kMaxLives - s_host->GetLives(), s_host->GetLivesToGift());
     if (lives > 0) {
-        s_freeLivesHost->SendAdsEvent(
+        s_host->SendAdsEvent(
             "ads_for_lives_reward_granted",
             Fizzgrove::AdHelper::GetPlacementName(Fizzgrove::AdHelper::eExtraLivesVideo));
-        s_freeLivesHost->GrantLives(lives);
+        s_host->GrantLives(lives);
     } else {
         lives = 0;
     }
@@ -229,7 +270,7 @@ void AdManager::OnAdFinished(Object*)
     if (m_watchingForLives) {
         // Closed with no grant or refusal reported: the player gets input and sound back.
         LogError("adverts: the free-lives advert closed without a reward result; nothing is granted");
-        s_freeLivesHost->ResumeSound();
+        s_host->ResumeSound();
         FinishFreeLives(false);
     }
     if (m_showingProvider == nullptr)

@@ -14,12 +14,12 @@
 
 namespace Kelvane::Engine::Adverts {
 
-// What the free-lives advert needs of the game above the adverts: the offer's
-// state, the player's lives and the grant, the analytics and the sound. The
+// What the rewarded adverts need of the game above them: the free-lives offer's
+// state, the player's lives and their grant, the analytics and the sound. The
 // application sets it at start-up.
-class FreeLivesHost {
+class AdManagerHost {
 public:
-    virtual ~FreeLivesHost() = default;
+    virtual ~AdManagerHost() = default;
     // The free-lives offer's state; 4 when the advert may be watched.
     virtual int32_t GetFreeLivesAdState() = 0;
     virtual int32_t GetLives() = 0;
@@ -31,6 +31,7 @@ public:
     virtual void SendAdsEvent(const char* _action, const String& _placement) = 0;
     virtual void PauseSound() = 0;
     virtual void ResumeSound() = 0;
+    virtual void StopMusic() = 0;
 };
 
 // The application component that keeps adverts ready and shows them. It asks a
@@ -61,9 +62,15 @@ public:
     // null when no manager lives.
     static EventChannel1P<IncentivisedAdRewardData*>* GetIncentivisedRewardChannel();
 
-    static void SetFreeLivesHost(FreeLivesHost* _host) { s_freeLivesHost = _host; }
+    static void SetAdManagerHost(AdManagerHost* _host) { s_host = _host; }
     static constexpr int32_t kFreeLivesOffered = 4;
     static constexpr int32_t kMaxLives = 5;
+
+    // Shows the rewarded placement of the advert type with input off and the
+    // music stopped; both come back, and AdFinishedSignal is emitted, when it
+    // closes (after the screen transitions). False, changing nothing, without a
+    // backend provider, a network connection or a ready placement.
+    bool ShowAd(int32_t _adType);
 
     // Whether the free-lives offer stands (the host's state is 4).
     bool CanWatchAdForLives() const;
@@ -136,12 +143,14 @@ private:
 
     void UpdateRequests();
     void OnAdFinished(Object* _provider);
+    void OnRewardedAdClosed(Object* _provider);
+    void FinishRewardedAd();
     void OnFreeLivesReward(IncentivisedAdRewardData* _reward);
     // Ends the free-lives advert: the lives given (none when _rewarded is false),
     // input back on, LivesRewardedSignal emitted.
     void FinishFreeLives(bool _rewarded);
 
-    static inline FreeLivesHost* s_freeLivesHost = nullptr;
+    static inline AdManagerHost* s_host = nullptr;
     // Set by a reward report of 1, for the grant reports that follow.
     static inline bool s_rewardArmed = false;
 

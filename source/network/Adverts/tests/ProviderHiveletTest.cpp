@@ -1,5 +1,6 @@
 #include "source/network/Adverts/ProviderHivelet.h"
 
+#include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/FrameClock.h"
@@ -34,6 +35,12 @@ struct ProviderFixture : ::testing::Test {
         auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
         if (registry->GetService<HiveletAdsServiceCpp>() == nullptr)
             registry->AddService(new HiveletAdsServiceCpp());
+        if (registry->GetService<Crosslane_Legacy::ConnectivityService>() == nullptr)
+            registry->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+    }
+    static Crosslane_Legacy::ConnectivityService& Connectivity()
+    {
+        return *Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     }
     static void TearDownTestSuite() { Crosslane_Legacy::ServiceManager::DestroyInstance(); }
     HiveletAdsServiceCpp& Ads()
@@ -124,7 +131,7 @@ TEST_F(ProviderHiveletTest, KeepsOnlyWholePromoArchives)
 }
 
 // The game's side of the free-lives advert, recording what it was asked.
-class RecordingHost : public FreeLivesHost {
+class RecordingHost : public AdManagerHost {
 public:
     int32_t GetFreeLivesAdState() override { return state; }
     int32_t GetLives() override { return lives; }
@@ -133,6 +140,7 @@ public:
     void SendAdsEvent(const char* _action, const String&) override { events.push_back(_action); }
     void PauseSound() override { paused = true; }
     void ResumeSound() override { paused = false; }
+    void StopMusic() override { paused = true; }
 
     int32_t state = AdManager::kFreeLivesOffered;
     int32_t lives = 1;
@@ -145,10 +153,10 @@ struct FreeLivesTest : ProviderFixture {
     void SetUp() override
     {
         manager.AddProvider(&provider);
-        AdManager::SetFreeLivesHost(&host);
+        AdManager::SetAdManagerHost(&host);
         manager.LivesRewardedSignal.Connect({this, &FreeLivesTest::OnLives});
     }
-    void TearDown() override { AdManager::SetFreeLivesHost(nullptr); }
+    void TearDown() override { AdManager::SetAdManagerHost(nullptr); }
     void OnLives(int32_t _lives) { granted.push_back(_lives); }
 
     Window window;
@@ -211,6 +219,35 @@ TEST_F(FreeLivesTest, RefusedWhenTheOfferDoesNotStand)
     host.state = AdManager::kFreeLivesOffered;
     manager.ClearProviders();
     EXPECT_FALSE(manager.WatchAdForLives()) << "no backend provider";
+}
+
+TEST_F(FreeLivesTest, RewardedPlacementGivesInputAndSoundBackAfterTransitions)
+{
+    int32_t finished = 0;
+    struct Counter {
+        int32_t* count;
+        void Count() { ++*count; }
+    } counter{&finished};
+    manager.AdFinishedSignal.Connect({&counter, &Counter::Count});
+
+    Connectivity().SetStatus(Crosslane_Legacy::eConnectionWiFi);
+    EXPECT_FALSE(manager.ShowAd(AdHelper::eHappyHourVideo)) << "placement not ready";
+    Report("RewardVideo.HappyHour", 3);
+    Connectivity().SetStatus(Crosslane_Legacy::eConnectionNone);
+    EXPECT_FALSE(manager.ShowAd(AdHelper::eHappyHourVideo)) << "offline";
+    EXPECT_TRUE(window.IsInputEnabled());
+
+    Connectivity().SetStatus(Crosslane_Legacy::eConnectionWiFi);
+    ASSERT_TRUE(manager.ShowAd(AdHelper::eHappyHourVideo));
+    EXPECT_FALSE(window.IsInputEnabled());
+    EXPECT_TRUE(host.paused);
+    Hidden();
+    EXPECT_TRUE(window.IsInputEnabled());
+    EXPECT_FALSE(host.paused);
+    EXPECT_EQ(finished, 1);
+    Hidden();
+    EXPECT_EQ(finished, 1) << "the handler left the channel";
+    manager.AdFinishedSignal.Disconnect({&counter, &Counter::Count});
 }
 
 TEST_F(FreeLivesTest, BackendReadinessMarksThePlacement)
