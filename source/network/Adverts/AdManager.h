@@ -62,7 +62,7 @@ public:
     // null when no manager lives.
     static EventChannel1P<IncentivisedAdRewardData*>* GetIncentivisedRewardChannel();
 
-    static void SetAdManagerHost(AdManagerHost* _host) { s_host = _host; }
+    static void SetHost(AdManagerHost* _host) { s_host = _host; }
     static constexpr int32_t kFreeLivesOffered = 4;
     static constexpr int32_t kMaxLives = 5;
 

@@ -153,10 +153,10 @@ struct FreeLivesTest : ProviderFixture {
     void SetUp() override
     {
         manager.AddProvider(&provider);
-        AdManager::SetAdManagerHost(&host);
+        AdManager::SetHost(&host);
         manager.LivesRewardedSignal.Connect({this, &FreeLivesTest::OnLives});
     }
-    void TearDown() override { AdManager::SetAdManagerHost(nullptr); }
+    void TearDown() override { AdManager::SetHost(nullptr); }
     void OnLives(int32_t _lives) { granted.push_back(_lives); }
 
     Window window;
