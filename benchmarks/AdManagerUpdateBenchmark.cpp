@@ -22,7 +22,8 @@ uint64_t Clock() { return s_nowMs += 16; }
 
 void Report(benchmark::State& _state)
 {
-    _state.counters["budget_share"] = benchmark::Counter(1e-3 / kBudgetMs, benchmark::Counter::kIsIterationInvariantRate);
+    _state.counters["budget_share"] = benchmark::Counter(
+        kBudgetMs * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EmptyFrame(benchmark::State& _state)
@@ -60,5 +61,3 @@ void BM_AdManagerFrame(benchmark::State& _state)
 BENCHMARK(BM_AdManagerFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
