@@ -58,11 +58,11 @@ AdManager::AdManager() : m_stats(std::make_unique<ProviderStatsSystem>())
 
 AdManager::~AdManager()
 {
+    if (Window* window = Window::s_instance)
+        window->OnTransitionsFinished.Disconnect({this, &AdManager::FinishRewardedAd});
     if (s_instance != this)
         return;
     s_adFinished->RemoveListener(this, &AdManager::OnAdFinished);
-    if (Window* window = Window::s_instance)
-        window->OnTransitionsFinished.Disconnect({this, &AdManager::FinishRewardedAd});
     s_instance = nullptr;
     delete s_adFinished;
     s_adFinished = nullptr;
@@ -112,6 +112,8 @@ void AdManager::OnRewardedAdClosed(Object*)
 {
     Window* window = Window::s_instance;
     if (window != nullptr && window->IsTransitioning()) {
+        // Once: a second close report before the transitions end adds nothing.
+        s_adFinished->RemoveListener(this, &AdManager::OnRewardedAdClosed);
         window->OnTransitionsFinished.Connect({this, &AdManager::FinishRewardedAd});
         return;
     }
