@@ -188,6 +188,7 @@ FGApplication::~FGApplication()
     // The host is a member: the components, which outlive it, must not reach it.
     if (ISalesHost::Get() == &m_salesHost)
         ISalesHost::Set(nullptr);
+    Engine::Adverts::AdManager::SetHost(nullptr);
     GameSettings::SetPriceDependentsRefresh(nullptr);
     LeaderboardScreenImage::DestroyImageList();
     if (EventService* events = EventService::Find())
@@ -356,6 +357,7 @@ void FGApplication::StartAds()
     auto* adverts = new Engine::Adverts::AdManager();
     const Json::Value& off = RemoteSettingAt({"adSettings", "adsOff"});
     adverts->SetAdvertsOff(off.isBool() && off.asBool());
+    Engine::Adverts::AdManager::SetHost(&m_advertsHost);
     AddComponent(adverts);
 }
 

@@ -6,6 +6,7 @@
 #include "source/application/LevelRun.h"
 #include "source/application/QuestGameState.h"
 #include "source/application/SalesHost.h"
+#include "source/application/AdvertsHost.h"
 #include "source/game/base/GameAssetManager.h"
 #include "source/application/EventScreensHost.h"
 
@@ -177,6 +178,7 @@ private:
     HudMailboxCallbacks m_hudMailboxCallbacks;
     QuestGameState m_questGameState;
     SalesHost m_salesHost;
+    AdvertsHost m_advertsHost;
     EventScreensHost m_eventScreens;
     std::string m_askedScreen;
     Engine::EventChannel m_sessionChanged;

@@ -4,7 +4,7 @@
 
 namespace Kelvane::Fizzgrove {
 
-const Engine::String& AdHelper::GetPlacementName(int32_t _type)
+const Engine::String& AdHelper::GetPlacementName(int32_t _type, int32_t _platform)
 {
     static const Engine::String kNames[eAdTypeCount] = {
         "NewsFeed.pause",        "LevelStartInterstitial.Default", "InGameNative.PuzzleMapPromo",
@@ -13,6 +13,9 @@ const Engine::String& AdHelper::GetPlacementName(int32_t _type)
         "RewardVideo.ChallengeTower", "RewardVideo.PlayOnOffer",   "RewardVideo.HappyHour",
     };
     static const Engine::String kNone;
+    static const Engine::String kOtherStoreVoucher = "RewardVideo.GWrainbowBubbleVoucher";
+    if (_type == eRainbowBubbleVoucherVideo && _platform == 0)
+        return kOtherStoreVoucher;
     return _type >= 0 && _type < eAdTypeCount ? kNames[_type] : kNone;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Core/Platform.h"
 #include "engine/Core/String.h"
 
 #include <cstdint>
@@ -25,8 +26,10 @@ public:
         eAdTypeCount = 12
     };
 
-    // The placement name of the type; the empty text for a type out of range.
-    static const Engine::String& GetPlacementName(int32_t _type);
+    // The placement name of the type on a store platform (1 the default store, 0
+    // the other, which names the voucher video apart); the empty text for a type
+    // out of range.
+    static const Engine::String& GetPlacementName(int32_t _type, int32_t _platform = Engine::Platform::GetPlatform());
 
     // The level summary's advert rotation, kept for the process: each pick is
     // the first available entry from the one after the last pick on (the

@@ -125,12 +125,14 @@ TEST_F(FreeLivesButtonControllerTest, APressWithoutAVideoSaysSoAndWithOneWaitsFo
 
     adverts->SetPlacementReady(AdHelper::eExtraLivesVideo, true);
     Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(); // stands in for the lives popup on top
+    // The ad manager itself listens too.
+    const size_t listeners = AdManager::GetAdFinishedChannel()->GetListenerCount();
     Click();
     Click(); // waits once
-    EXPECT_EQ(AdManager::GetAdFinishedChannel()->GetListenerCount(), 1u);
+    EXPECT_EQ(AdManager::GetAdFinishedChannel()->GetListenerCount(), listeners + 1);
     AdManager::GetAdFinishedChannel()->Fire(nullptr);
     EXPECT_TRUE(Hud::GetInstance().GetShownNames().empty()) << "the top popup closes with the video";
-    EXPECT_EQ(AdManager::GetAdFinishedChannel()->GetListenerCount(), 0u);
+    EXPECT_EQ(AdManager::GetAdFinishedChannel()->GetListenerCount(), listeners);
 }
 
 TEST(AdPlacements, NamesByType)

@@ -1,0 +1,175 @@
+#include "source/network/Adverts/AdManager.h"
+
+#include "engine/Core/FrameClock.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace Kelvane::Engine::Adverts {
+namespace {
+
+// A provider whose answers are set by the test: the state it reports, and how
+// often it was asked and shown.
+class ScriptedProvider : public ThirdPartyExtensionProvider {
+public:
+    bool SupportsAdType(int32_t _kind) override { return _kind == 1; }
+    void RequestAd(int32_t) override { ++requests; }
+    void ShowDefault() override {}
+    void Show() override { ++shows; }
+    int32_t GetState() override { return answer; }
+
+    int32_t answer = kLoading;
+    int32_t requests = 0;
+    int32_t shows = 0;
+};
+
+uint64_t s_nowMs = 0;
+uint64_t TestClock() { return s_nowMs; }
+
+struct AdManagerTest : ::testing::Test {
+    void SetUp() override
+    {
+        unsetenv(LocalRewardedProvider::kScriptVariable);
+        SetTickSource(&TestClock);
+        ResetFrameClock();
+        Tick();
+        manager.GetRewardedProvider().SetScript("");
+        manager.AddProvider(&provider);
+        manager.Initialise(0);
+        manager.SetPaused(false);
+    }
+    void TearDown() override { SetTickSource(nullptr); }
+    // One frame of _ms milliseconds.
+    void Frame(uint64_t _ms)
+    {
+        s_nowMs += _ms;
+        Tick();
+        manager.Update();
+    }
+    AdManager manager;
+    ScriptedProvider provider;
+};
+
+TEST_F(AdManagerTest, BacksOffByFailureStreakAndResetsOnLoad)
+{
+    Frame(16);
+    ASSERT_EQ(provider.requests, 1);
+    const int32_t expected[] = {1000, 3000, 10000, 30000, 30000};
+    for (int32_t delay : expected) {
+        provider.answer = Provider::kFailed;
+        Frame(16);
+        EXPECT_EQ(manager.GetRetryDelayMs(), delay);
+        const int32_t requests = provider.requests;
+        while (manager.GetRetryDelayMs() > 0)
+            Frame(100);
+        EXPECT_EQ(provider.requests, requests) << "nothing is asked while waiting";
+        Frame(16);
+        EXPECT_EQ(provider.requests, requests + 1);
+    }
+    provider.answer = Provider::kLoaded;
+    Frame(16);
+    EXPECT_EQ(manager.GetReadyProvider(), &provider);
+    EXPECT_EQ(manager.GetStats().GetFailureStreak(), 0);
+}
+
+TEST_F(AdManagerTest, RetryDelayOfOneGoesNegativeAndRequestsNextFrame)
+{
+    Frame(16);
+    provider.answer = Provider::kFailed;
+    Frame(16);
+    ASSERT_EQ(manager.GetRetryDelayMs(), 1000);
+    for (int i = 0; i < 9; ++i)
+        Frame(100);
+    Frame(99);
+    ASSERT_EQ(manager.GetRetryDelayMs(), 1);
+    s_nowMs += 16;
+    Tick();
+    // The clock has whole milliseconds; 16.7 truncates like 16.
+    manager.Update();
+    EXPECT_EQ(manager.GetRetryDelayMs(), -15);
+    const int32_t requests = provider.requests;
+    Frame(16);
+    EXPECT_EQ(provider.requests, requests + 1);
+}
+
+TEST_F(AdManagerTest, ShowsTheLoadedAdvertUntilItFinishes)
+{
+    EXPECT_TRUE(manager.ShowLoadedAd()) << "nothing loaded: true, nothing shown";
+    EXPECT_FALSE(manager.IsAdAvailable());
+    EXPECT_EQ(provider.shows, 0);
+
+    Frame(16);
+    provider.answer = Provider::kLoaded;
+    Frame(16);
+    ASSERT_TRUE(manager.IsAdAvailable());
+    Frame(16);
+    EXPECT_EQ(provider.requests, 1) << "one advert is kept loaded at a time";
+
+    ASSERT_TRUE(manager.ShowLoadedAd());
+    EXPECT_EQ(provider.shows, 1);
+    EXPECT_EQ(manager.GetStats().GetTotalShows(), 1);
+    EXPECT_EQ(manager.GetReadyProvider(), &provider) << "loaded until it finishes";
+    AdManager::GetAdFinishedChannel()->Fire(&provider);
+    EXPECT_EQ(manager.GetReadyProvider(), nullptr);
+    Frame(16);
+    EXPECT_EQ(provider.requests, 2) << "the next frame requests again";
+}
+
+TEST_F(AdManagerTest, PausedOffOrUninitialisedRequestsNothing)
+{
+    manager.SetPaused(true);
+    Frame(16);
+    manager.SetPaused(false);
+    manager.SetAdvertsOff(true);
+    Frame(16);
+    EXPECT_FALSE(manager.ShowLoadedAd());
+    EXPECT_EQ(provider.requests, 0);
+
+    AdManager fresh;
+    fresh.GetRewardedProvider().SetScript("");
+    fresh.AddProvider(&provider);
+    fresh.SetPaused(false);
+    fresh.Update();
+    EXPECT_EQ(provider.requests, 0);
+    EXPECT_FALSE(fresh.ShowLoadedAd());
+    EXPECT_FALSE(fresh.IsAdAvailable());
+}
+
+TEST_F(AdManagerTest, ForcedProviderWinsAndRepeatingItKeepsTheLoadedAdvert)
+{
+    ScriptedProvider forced;
+    manager.AddProvider(&forced);
+    manager.SetForcedProvider(&forced);
+    Frame(16);
+    EXPECT_EQ(forced.requests, 1);
+    EXPECT_EQ(provider.requests, 0);
+    forced.answer = Provider::kLoaded;
+    Frame(16);
+    manager.SetForcedProvider(&forced);
+    EXPECT_EQ(manager.GetReadyProvider(), &forced);
+    manager.SetForcedProvider(nullptr);
+    EXPECT_EQ(manager.GetReadyProvider(), nullptr);
+}
+
+TEST_F(AdManagerTest, SelectorTypesAndProviderLookup)
+{
+    ScriptedProvider second;
+    manager.AddProvider(&second);
+    manager.Initialise(3);
+    EXPECT_EQ(manager.GetSelectorType(), 3);
+    Frame(16);
+    provider.answer = Provider::kFailed;
+    Frame(16);
+    while (manager.GetRetryDelayMs() > 0)
+        Frame(100);
+    Frame(16);
+    EXPECT_EQ(second.requests, 1) << "round robin asks the providers in turn";
+    EXPECT_EQ(manager.GetProvider<ThirdPartyExtensionProvider>(), &provider);
+    manager.ClearProviders();
+    EXPECT_EQ(manager.GetProvider<Provider>(), nullptr);
+    EXPECT_EQ(manager.GetStats().FindStats(&provider), nullptr);
+}
+
+} // namespace
+} // namespace Kelvane::Engine::Adverts
