@@ -1,12 +1,13 @@
 #include "source/application/HudCallbacks.h"
 
+#include "crosslane/Hivelet/SessionService.h"
 #include "engine/Application/Application.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/state/FriendListManager.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/FriendListManager.h"
 #include "source/state/Message.h"
 
 namespace Kelvane::Fizzgrove {
