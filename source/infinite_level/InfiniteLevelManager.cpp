@@ -21,6 +21,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <chrono>
 #include <type_traits>
 
 namespace Kelvane::Fizzgrove {
@@ -54,7 +55,14 @@ const std::vector<int32_t> kNoTiers;
 
 std::function<bool()> InfiniteLevelManager::s_rolloverAllowed;
 
-InfiniteLevelManager::InfiniteLevelManager() : m_dataManager(InfiniteLevelDataManager::GetInstance()) {}
+InfiniteLevelManager::InfiniteLevelManager()
+    : m_leaderboard(InfiniteLevelDataManager::GetInstance()), m_dataManager(InfiniteLevelDataManager::GetInstance())
+{
+    m_leaderboard.SetRecordSource([]() -> InfiniteLevelSaveData* {
+        TQNPlayer* player = LocalPlayer();
+        return player != nullptr ? &player->GetInfiniteLevelSaveData() : nullptr;
+    });
+}
 
 InfiniteLevelManager::~InfiniteLevelManager() = default;
 
@@ -231,7 +239,19 @@ bool InfiniteLevelManager::IsBrindleTimeReached(const InfiniteLevelSaveData& _re
 
 void InfiniteLevelManager::Update()
 {
+    const auto now = std::chrono::steady_clock::now();
+    const float elapsedMs = m_lastUpdate ? std::chrono::duration<float, std::milli>(now - *m_lastUpdate).count() : 0.0f;
+    m_lastUpdate = now;
+    m_leaderboard.Update(std::min(elapsedMs, 1000.0f));
     TQNPlayer* player = LocalPlayer();
+    // The week's final rank: its reward, or nothing for a week the player did not take part in.
+    while (m_leaderboard.HasRankResults()) {
+        const int32_t rank = m_leaderboard.PopRankResult();
+        if (rank >= 0 && player != nullptr) {
+            GrantWeeklyReward(rank, *player);
+            SavePlayer();
+        }
+    }
     if (player == nullptr || !IsBrindleTimeReached(player->GetInfiniteLevelSaveData()))
         return;
     if (!s_rolloverAllowed || !s_rolloverAllowed())

@@ -131,6 +131,11 @@ Json::Value LeaderboardWebClient::MakeRewardBody(const std::string& _leaderboard
     return body;
 }
 
+bool LeaderboardWebClient::HasRequestsInFlight() const
+{
+    return m_receiver->inFlight > 0;
+}
+
 std::unique_ptr<LeaderboardWebResult> LeaderboardWebClient::PopResult()
 {
     if (m_results.empty())

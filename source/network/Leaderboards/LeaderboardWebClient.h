@@ -54,6 +54,8 @@ public:
     static Json::Value MakeRewardBody(const std::string& _leaderboard, uint32_t _rank);
 
     bool HasResults() const { return !m_results.empty(); }
+    // Requests sent and not answered yet.
+    bool HasRequestsInFlight() const;
     // The oldest answer, taken from the queue; null when there is none.
     std::unique_ptr<LeaderboardWebResult> PopResult();
 
