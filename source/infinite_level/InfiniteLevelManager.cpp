@@ -15,6 +15,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Shop/RewardBundle.h"
+#include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/state/AppToggles.h"
 
@@ -50,6 +51,8 @@ uint32_t LocalNow()
 }
 
 const std::vector<int32_t> kNoTiers;
+// Shown by name: the screens sit above the mode.
+constexpr const char* kTourEndScreen = "InfiniteLevelCompleteScreen";
 
 } // namespace
 
@@ -244,10 +247,13 @@ void InfiniteLevelManager::Update()
     m_lastUpdate = now;
     m_leaderboard.Update(std::min(elapsedMs, 1000.0f));
     TQNPlayer* player = LocalPlayer();
-    // The week's final rank: its reward, or nothing for a week the player did not take part in.
+    // The week's final rank: its reward; a week the player did not take part in ends the
+    // tour on its own screen.
     while (m_leaderboard.HasRankResults()) {
         const int32_t rank = m_leaderboard.PopRankResult();
-        if (rank >= 0 && player != nullptr) {
+        if (rank < 0) {
+            Hud::GetInstance().ShowScreenByClassName(kTourEndScreen);
+        } else if (player != nullptr) {
             GrantWeeklyReward(rank, *player);
             SavePlayer();
         }
@@ -279,8 +285,10 @@ void InfiniteLevelManager::OnWeekChanged()
         return;
     InfiniteLevelSaveData& record = player->GetInfiniteLevelSaveData();
     // The ended period's claim, when the player scored on its board.
-    if (record.week != -1 && record.collected_for_week != 0)
+    if (record.week != -1 && record.collected_for_week != 0 && !record.weekly_leaderboard_identifier.IsEmpty()) {
         m_leaderboard.AddRewardRequest(record.weekly_leaderboard_identifier, record);
+        Hud::GetInstance().ShowScreenByClassName(kTourEndScreen);
+    }
 }
 
 int32_t InfiniteLevelManager::PickBackground()
