@@ -15,6 +15,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Shop/RewardBundle.h"
+#include "engine/Core/FrameClock.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/state/AppToggles.h"
@@ -22,7 +23,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <chrono>
 #include <type_traits>
 
 namespace Kelvane::Fizzgrove {
@@ -242,10 +242,7 @@ bool InfiniteLevelManager::IsBrindleTimeReached(const InfiniteLevelSaveData& _re
 
 void InfiniteLevelManager::Update()
 {
-    const auto now = std::chrono::steady_clock::now();
-    const float elapsedMs = m_lastUpdate ? std::chrono::duration<float, std::milli>(now - *m_lastUpdate).count() : 0.0f;
-    m_lastUpdate = now;
-    m_leaderboard.Update(std::min(elapsedMs, 1000.0f));
+    m_leaderboard.Update(Engine::GetFrameDelta());
     TQNPlayer* player = LocalPlayer();
     // The week's final rank: its reward; a week the player did not take part in ends the
     // tour on its own screen.

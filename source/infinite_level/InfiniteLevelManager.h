@@ -5,9 +5,7 @@
 #include "source/infinite_level/InfiniteLevelGenerator.h"
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,7 +153,6 @@ private:
     std::vector<int32_t> m_launchBubbleCodes{10};
     int32_t m_progress = 0;
     uint32_t m_placedSegments = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_lastUpdate;
 };
 
 } // namespace Kelvane::Fizzgrove
