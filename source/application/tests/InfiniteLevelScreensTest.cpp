@@ -7,6 +7,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
 #include "tools/content/ImageFiles.h"
 
@@ -91,6 +92,41 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheEndOfTourPopupDrawsItsPanelTextsAndO
     EXPECT_LT(DarkestOnEndRow(image, 370, 150, 490), 200) << "the title";
     EXPECT_LT(DarkestOnEndRow(image, 460, 150, 490), 200) << "the body";
     EXPECT_LT(DarkestOnEndRow(image, 720, 290, 350), 200) << "the button's label";
+}
+
+TEST(InfiniteLevelLeaderboardPanel, ThePlayersPositionAndTheGeneratedPlayersPictures)
+{
+    struct Case {
+        int32_t row, rows, playerIndex;
+        uint32_t score;
+        const char* text;
+    };
+    const Case cases[] = {
+        {20, 21, 35, 90, "36"}, // appended below the first twenty
+        {4, 21, 4, 90, "5"},    // on the board
+        {20, 21, -1, 90, ".."}, // not on the service's board
+        {0, 1, 0, 0, ".."},     // no score yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InfiniteLevelLeaderboardScreen::PositionText(c.row, c.rows, c.playerIndex, c.score), c.text)
+            << c.row << " " << c.playerIndex;
+    EXPECT_EQ(InfiniteLevelLeaderboardScreen::kAvatars[27 % 10], 0x5C8A9959u);
+}
+
+TEST(InfiniteLevelScreensHeadless, ARunOfTheHubDrawsItsTitleThePlayersRowAndBack)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen InfiniteLevelInfoScreen --frames 120", image));
+    // Offline on a fresh profile the day's board holds the player's row only: its picture
+    // (the pink placeholder disc) at (150, 285), "You" beside it; the title at y 215 and
+    // "Back" at 895.
+    const EndPixel picture = PixelAt(image, 150, 280);
+    EXPECT_GT(picture.r, picture.g + 40) << "the player's picture";
+    EXPECT_LT(DarkestOnEndRow(image, 215, 200, 440), 200) << "the title";
+    EXPECT_LT(DarkestOnEndRow(image, 290, 260, 340), 200) << "the player's name";
+    EXPECT_LT(DarkestOnEndRow(image, 895, 270, 370), 200) << "the back label";
+    const EndPixel empty = PixelAt(image, 320, 600);
+    EXPECT_GT(empty.b, empty.g) << "no second row";
 }
 
 } // namespace
