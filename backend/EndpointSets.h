@@ -71,5 +71,8 @@ void addGraphEndpoints(Endpoints& _endpoints);
 // "/ads/1.0/ad", "/ads/1.0/track/...", "/ads/1.0/gameList": the ads service's form posts, answered
 // from fixtures a test sets through "/_control/ads/...", which also lists every request.
 void addAdsEndpoints(Endpoints& _endpoints);
+// "/api/v1/leaderboard", ".../score", ".../reward": the endless level's weekly boards, by the
+// session token in the query, ranked from the server's own scores.
+void addLeaderboardWebEndpoints(Endpoints& _endpoints);
 
 } // namespace backend

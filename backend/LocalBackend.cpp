@@ -130,6 +130,7 @@ void LocalBackend::registerEndpoints()
     addAnalyticsEndpoints(*m_endpoints);
     addHelpDeskEndpoints(*m_endpoints);
     addCrashEndpoints(*m_endpoints);
+    addLeaderboardWebEndpoints(*m_endpoints);
 }
 
 } // namespace backend

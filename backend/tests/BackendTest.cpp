@@ -954,6 +954,79 @@ TEST_F(BackendTest, GraphAppRequestsAreListedAndDeletedForTheirRecipientOnly)
     EXPECT_EQ(parse(client->Get("/v2.9/me/apprequests?format=json&access_token=tok-fay")->body)["data"].size(), 1u);
 }
 
+TEST_F(BackendTest, WeeklyBoardsRankStoredScoresAndAnswerClaimsFromTheirOwnRank)
+{
+    const auto player = [&] { return parse(*backend().controlPost("/_control/players", "{}")); };
+    const auto query = [](const Json::Value& _player) {
+        return "platform=mobile&accessToken=" + _player["accessToken"].asString();
+    };
+    const auto client = backend().client();
+    const auto board = [&](const Json::Value& _player, const std::string& _id = "") {
+        return parse(client->Get("/api/v1/leaderboard?" + (_id.empty() ? "" : "id=" + _id + "&") + query(_player))->body);
+    };
+    const auto post = [&](const std::string& _route, const Json::Value& _player, const std::string& _body) {
+        return client->Post("/api/v1/leaderboard/" + _route + "?" + query(_player), _body, "application/json");
+    };
+    const auto skew = [&](int64_t _seconds) {
+        ASSERT_EQ(client->Put("/_control/settings", R"({"clockSkew":)" + std::to_string(_seconds) + "}",
+                              "application/json")->status, 204);
+    };
+    // Tests share the store: a week of its own, well away from the others.
+    skew(-70 * 7 * 86400);
+    const Json::Value a = player(), b = player(), c = player();
+    const std::string week = board(a)["id"].asString();
+    ASSERT_EQ(week.rfind("weekly-", 0), 0u);
+    const auto score = [&](const Json::Value& _player, int _seed, int64_t _score, const std::string& _id) {
+        return post("score", _player, R"({"name_seed":)" + std::to_string(_seed) + R"(,"leaderboard":")" + _id +
+                                          R"(","score":)" + std::to_string(_score) + R"(,"facebook_id":"fb-)" +
+                                          std::to_string(_seed) + R"("})");
+    };
+    EXPECT_TRUE(parse(score(a, 11, 150, week)->body)["success"].asBool());
+    EXPECT_TRUE(parse(score(a, 11, 120, week)->body)["success"].asBool()); // the best stays
+    EXPECT_TRUE(parse(score(b, 22, 300, week)->body)["success"].asBool());
+    EXPECT_EQ(parse(score(c, 33, 5, "weekly-1")->body)["error"].asString(), "closed");
+    for (const char* refused : {R"({"name_seed":1,"leaderboard":"x","score":-1})",
+                                R"({"name_seed":0,"leaderboard":"x","score":1})",
+                                R"({"name_seed":1,"leaderboard":"x","score":1000000001})",
+                                R"({"name_seed":1,"leaderboard":7,"score":1})", "[]"})
+        EXPECT_EQ(post("score", a, refused)->status, 400) << refused;
+    EXPECT_EQ(client->Post("/api/v1/leaderboard/score?platform=mobile&accessToken=nobody", "{}", "application/json")
+                  ->status, 401);
+    EXPECT_EQ(client->Get("/api/v1/leaderboard?platform=mobile")->status, 401);
+
+    Json::Value current = board(a);
+    ASSERT_EQ(current["players"].size(), 2u);
+    EXPECT_EQ(current["player_index"].asInt(), 1);
+    EXPECT_EQ(current["players"][0]["score"].asUInt(), 300u);
+    EXPECT_FALSE(current["players"][0].isMember("facebook_id")); // another player's
+    EXPECT_EQ(current["players"][1]["facebook_id"].asString(), "fb-11");
+    EXPECT_EQ(current["players"][1]["score"].asUInt(), 150u);
+    EXPECT_FALSE(board(c).isMember("player_index"));
+    EXPECT_EQ(parse(post("reward", a, R"({"leaderboard":")" + week + R"(","rank":2})")->body)["error"].asString(),
+              "not_ended");
+
+    skew(-69 * 7 * 86400);
+    current = board(a, week);
+    EXPECT_NE(current["id"].asString(), week);
+    EXPECT_EQ(current["players"].size(), 0u);
+    EXPECT_EQ(current["prev_leaderboard"]["id"].asString(), week);
+    EXPECT_EQ(current["prev_leaderboard"]["player_index"].asInt(), 1);
+    EXPECT_EQ(board(c, week)["prev_leaderboard"]["player_index"].asInt(), -1);
+    const auto claim = [&](const Json::Value& _player, int _rank) {
+        return parse(post("reward", _player, R"({"leaderboard":")" + week + R"(","rank":)" + std::to_string(_rank) +
+                                                 "}")->body);
+    };
+    EXPECT_EQ(claim(a, 1)["error"].asString(), "wrong_rank");
+    EXPECT_TRUE(claim(a, 2)["success"].asBool());
+    EXPECT_TRUE(claim(a, 2)["success"].asBool()); // a claim whose answer was lost
+    EXPECT_EQ(claim(c, 1)["error"].asString(), "no_participant");
+    // Last week's board takes a late score until its reward is claimed.
+    EXPECT_TRUE(parse(score(b, 22, 310, week)->body)["success"].asBool());
+    EXPECT_EQ(parse(score(a, 11, 400, week)->body)["error"].asString(), "closed");
+    EXPECT_EQ(client->Get("/api/v1/leaderboard?id=weekly-x&" + query(a))->status, 400);
+    skew(0);
+}
+
 TEST(LocalBackendProgram, PrintsItsAddressAndKeepsPlayersWhenKilled)
 {
     LocalBackendServer first(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);

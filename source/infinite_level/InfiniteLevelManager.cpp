@@ -16,6 +16,8 @@
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Shop/RewardBundle.h"
+#include "engine/Core/FrameClock.h"
+#include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/state/AppToggles.h"
 
@@ -50,13 +52,20 @@ uint32_t LocalNow()
 }
 
 const std::vector<int32_t> kNoTiers;
+// Shown by name: the screens sit above the mode.
+constexpr const char* kTourEndScreen = "InfiniteLevelCompleteScreen";
 
 } // namespace
 
 std::function<bool()> InfiniteLevelManager::s_rolloverAllowed;
 
-InfiniteLevelManager::InfiniteLevelManager() : m_dataManager(InfiniteLevelDataManager::GetInstance())
+InfiniteLevelManager::InfiniteLevelManager()
+    : m_leaderboard(InfiniteLevelDataManager::GetInstance()), m_dataManager(InfiniteLevelDataManager::GetInstance())
 {
+    m_leaderboard.SetRecordSource([]() -> InfiniteLevelSaveData* {
+        TQNPlayer* player = LocalPlayer();
+        return player != nullptr ? &player->GetInfiniteLevelSaveData() : nullptr;
+    });
     // The profile hands out the reached daily tiers through the running application's mode.
     TQNPlayer::s_consumeInfiniteLevelRewards = [](InfiniteLevelSaveData& _record) {
         Engine::Application* application = Engine::Application::s_current;
@@ -240,7 +249,19 @@ bool InfiniteLevelManager::IsBrindleTimeReached(const InfiniteLevelSaveData& _re
 
 void InfiniteLevelManager::Update()
 {
+    m_leaderboard.Update(Engine::GetFrameDelta());
     TQNPlayer* player = LocalPlayer();
+    // The week's final rank: its reward; a week the player did not take part in ends the
+    // tour on its own screen.
+    while (m_leaderboard.HasRankResults()) {
+        const int32_t rank = m_leaderboard.PopRankResult();
+        if (rank < 0) {
+            Hud::GetInstance().ShowScreenByClassName(kTourEndScreen);
+        } else if (player != nullptr) {
+            GrantWeeklyReward(rank, *player);
+            SavePlayer();
+        }
+    }
     if (player == nullptr || !IsBrindleTimeReached(player->GetInfiniteLevelSaveData()))
         return;
     if (!s_rolloverAllowed || !s_rolloverAllowed())
@@ -268,8 +289,10 @@ void InfiniteLevelManager::OnWeekChanged()
         return;
     InfiniteLevelSaveData& record = player->GetInfiniteLevelSaveData();
     // The ended period's claim, when the player scored on its board.
-    if (record.week != -1 && record.collected_for_week != 0)
+    if (record.week != -1 && record.collected_for_week != 0 && !record.weekly_leaderboard_identifier.IsEmpty()) {
         m_leaderboard.AddRewardRequest(record.weekly_leaderboard_identifier, record);
+        Hud::GetInstance().ShowScreenByClassName(kTourEndScreen);
+    }
 }
 
 int32_t InfiniteLevelManager::PickBackground()

@@ -1,0 +1,189 @@
+#include "source/network/Leaderboards/LeaderboardWebClient.h"
+
+#include "backend/Endpoints.h"
+#include "testsupport/LocalBackendServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Crosslane_Legacy::HttpRequestService;
+using testsupport::LocalBackendServer;
+
+constexpr const char* kBoard = "/api/v1/leaderboard";
+constexpr const char* kScore = "/api/v1/leaderboard/score";
+constexpr const char* kReward = "/api/v1/leaderboard/reward";
+
+class LeaderboardWebClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_backend = std::make_unique<LocalBackendServer>(LocalBackendServer::Transport::Http);
+        if (!s_backend->start())
+            std::abort();
+    }
+    static void TearDownTestSuite() { s_backend.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_backend->clearFaults());
+        ASSERT_TRUE(s_backend->resetRequestCounts());
+        const auto player = s_backend->controlPost("/_control/players", "{}");
+        ASSERT_TRUE(player);
+        Json::Value parsed;
+        ASSERT_TRUE(Json::Reader().parse(*player, parsed));
+        m_client.SetAccessToken(parsed["accessToken"].asString());
+    }
+
+    // Pumps the HTTP service until the _count-th marker is answered: with one transfer
+    // at a time, the requests sent before it are answered by then.
+    void Answered(int _count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_markers < _count && std::chrono::steady_clock::now() < deadline) {
+            m_http.update(16.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(m_markers, _count);
+    }
+
+    static void Fault(const char* _path, int _status, const char* _body = nullptr, int _times = 1)
+    {
+        backend::Fault fault;
+        fault.status = _status;
+        fault.times = _times;
+        if (_body != nullptr)
+            fault.body = _body;
+        ASSERT_TRUE(s_backend->addFault(_path, fault));
+    }
+
+    static inline std::unique_ptr<LocalBackendServer> s_backend;
+    HttpRequestService m_http{1};
+    LeaderboardWebClient m_client{&m_http, s_backend->baseUrl()};
+    int m_markers = 0;
+
+public:
+    void Marker(HttpRequestService::RequestHandle, const HttpRequestService::Response&) { ++m_markers; }
+    void SendMarker()
+    {
+        HttpRequestService::Request request;
+        request.url = s_backend->baseUrl() + "/echo/1/marker";
+        m_http.Send(request, {this, &LeaderboardWebClientTest::Marker});
+    }
+};
+
+TEST_F(LeaderboardWebClientTest, BoardFetchesAndClaimsInFlightAreSentOnceAndScorePostsAlways)
+{
+    m_client.RequestLeaderboard("");
+    m_client.RequestLeaderboard("");
+    m_client.RequestLeaderboard("weekly-1");
+    const Json::Value claim = LeaderboardWebClient::MakeRewardBody("weekly-1", 3);
+    m_client.ClaimReward(claim);
+    m_client.ClaimReward(claim);
+    const Json::Value score = LeaderboardWebClient::MakeScoreBody(7, 120, "weekly-1", "");
+    EXPECT_FALSE(score.isMember("facebook_id"));
+    m_client.SubmitScore(score);
+    m_client.SubmitScore(score);
+    SendMarker();
+    Answered(1);
+    EXPECT_EQ(s_backend->requestCount(kBoard), 2);
+    EXPECT_EQ(s_backend->requestCount(kReward), 1);
+    EXPECT_EQ(s_backend->requestCount(kScore), 2);
+
+    // Board answers of both forms, the reward's error with its board, the score posts' answers.
+    int kinds[3] = {};
+    while (auto result = m_client.PopResult()) {
+        ++kinds[result->kind];
+        if (result->kind == LeaderboardWebResult::kLeaderboard) {
+            EXPECT_TRUE(result->answer["id"].isString());
+            EXPECT_TRUE(result->answer["prev_leaderboard"].isObject());
+        }
+        if (result->kind == LeaderboardWebResult::kReward) {
+            EXPECT_EQ(result->answer["error"].asString(), "no_participant");
+            EXPECT_EQ(result->answer["leaderboard"].asString(), "weekly-1");
+            EXPECT_FALSE(result->answer.isMember("rank"));
+        }
+    }
+    EXPECT_EQ(kinds[0], 2);
+    EXPECT_EQ(kinds[1], 2);
+    EXPECT_EQ(kinds[2], 1);
+
+    // Answered, the same fetch goes out again.
+    m_client.RequestLeaderboard("");
+    SendMarker();
+    Answered(2);
+    EXPECT_EQ(s_backend->requestCount(kBoard), 3);
+}
+
+TEST_F(LeaderboardWebClientTest, OnlyUsableAnswersAreQueuedAndAClaimsSuccessCarriesItsBoardAndRank)
+{
+    struct Case {
+        const char* path;
+        int status;
+        const char* body;
+        bool queued;
+    };
+    const Case cases[] = {
+        {kBoard, 200, R"({"players": []})", false}, // neither "id" nor "prev_leaderboard"
+        {kBoard, 500, R"({"id": "weekly-2"})", false},
+        {kBoard, 401, R"({"id": "weekly-2"})", false},
+        {kBoard, 200, "not json", false},
+        {kBoard, 200, "null", false},
+        {kBoard, 200, "[1]", false},
+        {kBoard, 200, R"({"prev_leaderboard": {}})", true},
+        {kScore, 200, "{}", true},
+        {kScore, 400, "{}", false},
+        {kReward, 200, R"({"success": 1})", true},
+    };
+    int answered = 0;
+    for (const Case& c : cases) {
+        Fault(c.path, c.status, c.body);
+        if (c.path == std::string(kBoard))
+            m_client.RequestLeaderboard("weekly-9");
+        else if (c.path == std::string(kScore))
+            m_client.SubmitScore(LeaderboardWebClient::MakeScoreBody(1, 2, "weekly-9", "fb-1"));
+        else
+            m_client.ClaimReward(LeaderboardWebClient::MakeRewardBody("weekly-9", 5));
+        SendMarker();
+        Answered(++answered);
+        const auto result = m_client.PopResult();
+        EXPECT_EQ(result != nullptr, c.queued) << c.body << " " << c.status;
+        if (result && c.path == std::string(kReward)) {
+            EXPECT_EQ(result->answer["leaderboard"].asString(), "weekly-9");
+            EXPECT_EQ(result->answer["rank"].asInt(), 5);
+        }
+    }
+    // A dropped transfer queues nothing and frees the address.
+    backend::Fault drop;
+    drop.drop = true;
+    ASSERT_TRUE(s_backend->addFault(kBoard, drop));
+    m_client.RequestLeaderboard("");
+    SendMarker();
+    Answered(++answered);
+    EXPECT_FALSE(m_client.HasResults());
+    m_client.RequestLeaderboard("");
+    SendMarker();
+    Answered(++answered);
+    EXPECT_TRUE(m_client.HasResults());
+}
+
+TEST_F(LeaderboardWebClientTest, AClientGoneBeforeItsAnswersLeavesThemToArriveHarmlessly)
+{
+    {
+        LeaderboardWebClient gone(&m_http, s_backend->baseUrl());
+        gone.RequestLeaderboard("");
+        gone.SubmitScore(LeaderboardWebClient::MakeScoreBody(1, 2, "weekly-1", ""));
+    }
+    SendMarker();
+    Answered(1);
+    EXPECT_EQ(s_backend->requestCount(kScore), 1);
+    EXPECT_FALSE(m_client.HasResults());
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
