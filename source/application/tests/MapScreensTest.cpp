@@ -567,7 +567,11 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->IsVisible()) << "no leaderboard entries: the information face";
     MetaButton()->m_clickSignal.Emit("BrindleChallenge_hud");
-    EXPECT_EQ(SettledMap(), map) << "its screen is not built: the map goes on";
+    EXPECT_TRUE(Until([] {
+        Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+        return top != nullptr && std::string(top->GetClass()->GetName().CStr()) == "InfiniteLevelInfoScreen"
+               && Hud::GetInstance().CanShowScreen();
+    })) << "the button opens the endless mode's hub";
 
     LeaveMap();
     EXPECT_FALSE(MetaButtonShown()) << "the map takes its button away";
