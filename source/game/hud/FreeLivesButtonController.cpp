@@ -42,9 +42,7 @@ FreeLivesButtonController::~FreeLivesButtonController()
 {
     if (EventService* events = EventService::Find())
         events->GetEventsChangedChannel().RemoveListener(this, &FreeLivesButtonController::Refresh);
-    if (m_waitingForVideo && Engine::Adverts::AdManager::GetAdFinishedChannel())
-        Engine::Adverts::AdManager::GetAdFinishedChannel()->RemoveListener(this,
-                                                                           &FreeLivesButtonController::OnVideoClosed);
+    // The lives signal forgets this listener by itself (SignalListener).
 }
 
 void FreeLivesButtonController::SetState(int32_t _state)
@@ -84,21 +82,22 @@ void FreeLivesButtonController::Refresh()
 
 void FreeLivesButtonController::OnPressed(const Engine::String&)
 {
-    const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
-    if (!adverts || !adverts->IsPlacementReady(AdHelper::eExtraLivesVideo)) {
+    if (m_waitingForVideo)
+        return;
+    Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance();
+    if (!adverts || !adverts->WatchAdForLives()) {
         Hud::GetInstance().ShowPopup<NoAdvertsAvailable>();
         return;
     }
-    if (m_waitingForVideo)
-        return;
     m_waitingForVideo = true;
-    Engine::Adverts::AdManager::GetAdFinishedChannel()->AddListener(this, &FreeLivesButtonController::OnVideoClosed);
+    adverts->LivesRewardedSignal.Connect({this, &FreeLivesButtonController::OnLivesRewarded});
 }
 
-void FreeLivesButtonController::OnVideoClosed(Engine::Object*)
+void FreeLivesButtonController::OnLivesRewarded(int32_t)
 {
     m_waitingForVideo = false;
-    Engine::Adverts::AdManager::GetAdFinishedChannel()->RemoveListener(this, &FreeLivesButtonController::OnVideoClosed);
+    Engine::Adverts::AdManager::GetInstance()->LivesRewardedSignal.Disconnect(
+        {this, &FreeLivesButtonController::OnLivesRewarded});
     Hud::GetInstance().PopScreen();
 }
 

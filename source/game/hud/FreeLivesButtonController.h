@@ -15,7 +15,8 @@ class Button;
 // Keeps the purchase-lives popup's watch-video button in the look of the free-
 // lives offer: green and active only while a video may be watched, grey and
 // inactive otherwise. It re-checks the offer when the events change and when its
-// owner asks. The button is not owned; its click signal drops this controller by
+// owner asks. A press starts the free-lives advert and closes the top popup once
+// the advert has ended. The button is not owned; its click signal drops this controller by
 // itself when either goes first.
 class FreeLivesButtonController : public Crosslane_Legacy::SignalListener {
 public:
@@ -32,7 +33,8 @@ public:
 
 private:
     void OnPressed(const Engine::String& _name);
-    void OnVideoClosed(Engine::Object* _provider);
+    // The advert has ended, granting lives or not: the lives popup closes.
+    void OnLivesRewarded(int32_t _lives);
 
     int32_t m_state = 0;
     Button* m_button;

@@ -12,6 +12,7 @@
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "tarnel/modules/lang/Analytics.h"
 #include "zcs/session/Session.h"
@@ -116,23 +117,73 @@ TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
     ads->Destroy();
 }
 
-TEST_F(FreeLivesButtonControllerTest, APressWithoutAVideoSaysSoAndWithOneWaitsForItToClose)
+// The game's side of the free-lives advert: the offer's state and the lives.
+class LivesHost : public Engine::Adverts::AdManagerHost {
+public:
+    int32_t GetFreeLivesAdState() override { return state; }
+    int32_t GetLives() override { return lives; }
+    int32_t GetLivesToGift() override { return 5; }
+    void GrantLives(int32_t _lives) override { lives += _lives; }
+    void SendAdsEvent(const char*, const Engine::String&) override {}
+    void PauseSound() override {}
+    void ResumeSound() override {}
+    void StopMusic() override {}
+
+    int32_t state = AdManager::kFreeLivesOffered;
+    int32_t lives = 1;
+};
+
+void Report(int32_t _result)
 {
+    Engine::Adverts::IncentivisedAdRewardData reward{_result, ""};
+    AdManager::GetIncentivisedRewardChannel()->Fire(&reward);
+}
+
+TEST_F(FreeLivesButtonControllerTest, APressStartsTheLivesAdvertAndClosesThePopupWhenItEnds)
+{
+    LivesHost host;
+    AdManager::SetHost(&host);
     FreeLivesButtonController controller(button.Get());
     Click();
-    EXPECT_EQ(Hud::GetInstance().GetShownNames(), std::vector<Engine::String>{"NoAdvertsAvailable"});
+    EXPECT_EQ(Hud::GetInstance().GetShownNames(), std::vector<Engine::String>{"NoAdvertsAvailable"})
+        << "no backend provider";
     Hud::GetInstance().PopScreen();
 
-    adverts->SetPlacementReady(AdHelper::eExtraLivesVideo, true);
-    Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(); // stands in for the lives popup on top
-    // The ad manager itself listens too.
-    const size_t listeners = AdManager::GetAdFinishedChannel()->GetListenerCount();
+    Engine::Adverts::ProviderHivelet backend;
+    adverts->AddProvider(&backend);
+    host.state = 3;
     Click();
-    Click(); // waits once
-    EXPECT_EQ(AdManager::GetAdFinishedChannel()->GetListenerCount(), listeners + 1);
-    AdManager::GetAdFinishedChannel()->Fire(nullptr);
-    EXPECT_TRUE(Hud::GetInstance().GetShownNames().empty()) << "the top popup closes with the video";
-    EXPECT_EQ(AdManager::GetAdFinishedChannel()->GetListenerCount(), listeners);
+    EXPECT_EQ(Hud::GetInstance().GetShownNames(), std::vector<Engine::String>{"NoAdvertsAvailable"})
+        << "the offer does not stand";
+    Hud::GetInstance().PopScreen();
+
+    host.state = AdManager::kFreeLivesOffered;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> results;
+        int32_t lives;
+    };
+    for (const Case& c : {Case{"rewarded", {1, 3}, 5}, Case{"refused", {0}, 1}}) {
+        SCOPED_TRACE(c.name);
+        host.lives = 1;
+        Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(); // stands in for the lives popup on top
+        Click();
+        Click(); // waits once
+        EXPECT_TRUE(adverts->IsWatchingAdForLives());
+        EXPECT_EQ(Hud::GetInstance().GetShownNames().size(), 1u) << "the popup stays while the advert plays";
+        for (int32_t result : c.results)
+            Report(result);
+        EXPECT_TRUE(Hud::GetInstance().GetShownNames().empty()) << "the popup closes with the advert";
+        EXPECT_EQ(host.lives, c.lives);
+    }
+    // The controller has let go of the signal: a later advert closes nothing more.
+    Hud::GetInstance().ShowPopup<NoAdvertsAvailable>();
+    ASSERT_TRUE(adverts->WatchAdForLives());
+    Report(0);
+    EXPECT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
+    Hud::GetInstance().PopScreen();
+    adverts->ClearProviders();
+    AdManager::SetHost(nullptr);
 }
 
 TEST(AdPlacements, NamesByType)
