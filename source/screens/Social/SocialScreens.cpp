@@ -211,8 +211,9 @@ void InviteFriendsScreen::OnClicked(const Engine::String& _button)
 
 void InviteFriendsScreen::OnInviteResult(bool _cancelled, const std::string& _result)
 {
-    // Who was invited is the mailbox side's to record; the popup only reports the answer.
-    Engine::LogInfo((std::string("invite: ") + (_cancelled ? "cancelled" : _result)).c_str());
+    Engine::LogInfo((std::string("invite: ") + (_cancelled ? "cancelled" : "answered")).c_str());
+    // The mailbox side records each friend invited, once per its waiting time.
+    Hud::GetInstance().OnInviteRequestSent(_cancelled, _result);
 }
 
 void InviteFriendsScreen::OnBack(const Engine::String& /*_source*/)
