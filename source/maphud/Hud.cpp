@@ -345,6 +345,8 @@ void Hud::Reset()
     m_gameSessionStarter = nullptr;
     ForgetMessages();
     m_FetchTimer = 0.0f;
+    m_InstallPressed = false;
+    m_contentCheckCountdownMs = 0;
 }
 
 void Hud::OnConnectedAction()
