@@ -329,7 +329,8 @@ public:
     // The content downloads are checked again on the next update (the install popups ask).
     void RecheckContentNow() { m_contentCheckCountdownMs = 0; }
     int32_t GetContentCheckCountdown() const { return m_contentCheckCountdownMs; }
-    // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup.
+    // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup,
+    // or the information screen before it while the remote "facebookInformationPopup" is on.
     void OnConnectedAction();
     // Leaves the social sign-in: not signed in next start, the connection closed.
     static void SignOut();
