@@ -44,6 +44,7 @@
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/DailyBonusCallbacks.h"
+#include "source/application/HudOffersCallbacks.h"
 #include "source/application/HudTabsCallbacks.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameScreen.h"
@@ -179,6 +180,7 @@ FGApplication::~FGApplication()
     Hud::GetInstance().SetMailboxCallbacks(nullptr);
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
+    HudOffersCallbacks::Uninstall();
     HudTabsCallbacks::Uninstall();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
@@ -462,6 +464,7 @@ void FGApplication::StartQuestbooks()
         assets->RegisterAsset("cross_promo", "cross_promo.dz", "cache://locale/EN/dlc/archives/cross_promo.dz");
     }
     DailyBonusCallbacks::Install();
+    HudOffersCallbacks::Install();
     HudTabsCallbacks::Install();
     auto* dailyBonus = new DailyBonusEngine();
     AddComponent(dailyBonus);

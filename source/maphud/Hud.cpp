@@ -2,6 +2,7 @@
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/HttpRequestService.h"
+#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
 #include "engine/Application/Application.h"
@@ -345,6 +346,8 @@ void Hud::Reset()
     m_gameSessionStarter = nullptr;
     ForgetMessages();
     m_FetchTimer = 0.0f;
+    m_InstallPressed = false;
+    m_contentCheckCountdownMs = 0;
 }
 
 void Hud::OnConnectedAction()
@@ -352,8 +355,16 @@ void Hud::OnConnectedAction()
     auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     const bool online = connectivity != nullptr && connectivity->IsConnected();
-    // No information popup comes first: the sign-in popup runs the login itself.
-    ShowScreenByClassName(online ? "SignInPopup" : "NoConnectionScreen");
+    if (!online) {
+        ShowScreenByClassName("NoConnectionScreen");
+        return;
+    }
+    // The remote switch puts the information screen before the sign-in popup.
+    const auto* remote = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    const Json::Value& toggle =
+        remote != nullptr && remote->GetSettings().isObject() ? remote->GetSettings()["facebookInformationPopup"]
+                                                               : Json::Value::nullSingleton();
+    ShowScreenByClassName(toggle.isBool() && toggle.asBool() ? "FacebookInformationScreen" : "SignInPopup");
 }
 
 void Hud::SignOut()

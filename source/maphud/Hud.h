@@ -77,6 +77,30 @@ public:
     virtual void OnDailyBonusPressed() = 0;
 };
 
+// What the offer, promotion and content buttons read of the services above the HUD; the
+// application sets it. Without one those buttons stay hidden.
+class IHudOffersCB {
+public:
+    virtual ~IHudOffersCB() = default;
+    // The news hub's button: the level reached and the news placement allow it.
+    virtual bool IsNewsAvailable() = 0;
+    // The remote promotion switch, its level and the promotion's placement allow it.
+    virtual bool IsCrossPromoAvailable() = 0;
+    // The device offer is open to this device and profile.
+    virtual bool IsDeviceOfferAvailable() = 0;
+    virtual bool IsOnline() = 0;
+    // An event waits for its content or a running sale for its art.
+    virtual bool IsContentWaiting() = 0;
+    // Downloaded content waits to be installed and the downloader is idle.
+    virtual bool IsContentInstallable() = 0;
+    // Queues the packs that are not ready; the sales load the art that is now present.
+    virtual void QueuePendingContent() = 0;
+    // Seconds left of the challenge tower's event; 0 with none.
+    virtual uint32_t GetTowerSecondsLeft() = 0;
+    // The client analytics "ads" event with an empty placement and unit.
+    virtual void SendAdsEvent(const char* _action) = 0;
+};
+
 // What the HUD reads of the player and the services above it; the application
 // sets it, tests set their own. Without one the HUD shows 0 gold and lives, no
 // player and no sign-in.
@@ -305,7 +329,8 @@ public:
     // The content downloads are checked again on the next update (the install popups ask).
     void RecheckContentNow() { m_contentCheckCountdownMs = 0; }
     int32_t GetContentCheckCountdown() const { return m_contentCheckCountdownMs; }
-    // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup.
+    // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup,
+    // or the information screen before it while the remote "facebookInformationPopup" is on.
     void OnConnectedAction();
     // Leaves the social sign-in: not signed in next start, the connection closed.
     static void SignOut();
@@ -413,6 +438,16 @@ public:
     // and hidden again by the map screen.
     Button* GetMetaMapButton() const { return m_metaMapButton; }
     static inline IHudDailyBonusCB* s_dailyBonus = nullptr;
+    static inline IHudOffersCB* s_offers = nullptr;
+    // The offer, promotion and content buttons (null before the layout or when missing).
+    Button* GetNewsButton() const { return m_NewsButton; }
+    Button* GetCrossPromoButton() const { return m_CrossPromoButton; }
+    Button* GetDeviceOfferButton() const { return m_DeviceOfferButton; }
+    Button* GetContentButton() const { return m_ContentButton; }
+    Button* GetInstallButton() const { return m_InstallButton; }
+    // The challenge tower's strip: its root and its countdown.
+    Engine::Node* GetTowerStrip() const { return m_TowerStrip; }
+    TextLabel* GetTowerTimer() const { return m_TowerTimer; }
     // How the daily challenges' section is made over its layout node, set by the layer
     // that holds the challenges; with the layout in, the section is made at once.
     // Without it the HUD has no such section.
@@ -463,6 +498,24 @@ private:
     void UpdateSaleTimers();
     void OnSaleButtonClicked(const Engine::String& _button);
     std::array<Button*, 2> m_saleButtons{};
+    // The offer, promotion and content buttons and the tower strip (HudOffers.cpp).
+    void BindOfferButtons();
+    void UnbindOfferButtons();
+    void OnOfferButtonClicked(const Engine::String& _button);
+    void UpdatePromoButtons();
+    void UpdateOfferButtons(uint32_t _frameTime);
+    void UpdateContentButtons(uint32_t _frameTime);
+    void UpdateTowerStrip();
+    Button* m_NewsButton = nullptr;
+    Button* m_CrossPromoButton = nullptr;
+    Button* m_DeviceOfferButton = nullptr;
+    Button* m_ContentButton = nullptr;
+    Button* m_InstallButton = nullptr;
+    Engine::Node* m_TowerStrip = nullptr;
+    Button* m_TowerExit = nullptr;
+    TextLabel* m_TowerTimer = nullptr;
+    // Once the installing screen was opened from the HUD, no content button shows again this run.
+    bool m_InstallPressed = false;
     void OnTabButtonClicked(const Engine::String& _button);
     void UpdateTabBadges(uint32_t _frameTime);
     void SetTabButtonsVisible(bool _visible);
@@ -535,8 +588,8 @@ private:
     Button* m_metaMapButton = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;
     SectionMaker m_makeDailyChallengesSection = nullptr;
-    // Until the HUD re-checks the content downloads; it checks every 10000 ms while online.
-    int32_t m_contentCheckCountdownMs = 10000;
+    // Until the HUD re-checks the content downloads on the map: at once, then every 10000 ms.
+    int32_t m_contentCheckCountdownMs = 0;
     // The gold icon's pulse and sparkle, run by UpdateCoinIcon.
     void UpdateCoinIcon(uint32_t _frameTime);
     uint32_t m_coinPulses = 0;

@@ -85,6 +85,7 @@ void Hud::OnLayoutLoaded()
         Engine::LogError((std::string(kLayoutName) + ": the gold or lives button has no \"text_amount\"").c_str());
     BindTabButtons();
     BindSaleButtons();
+    BindOfferButtons();
     m_saleBadges = {FindInLayout("sale_gold"), FindInLayout("sale_lives")};
     // The level HUD builds its own bars from this layout.
     for (const char* hidden : {"sale_rosette", "game_top_hud", "game_bottom_hud"}) {
@@ -119,6 +120,7 @@ void Hud::OnLayoutUnloaded()
 {
     UnbindTabButtons();
     UnbindSaleButtons();
+    UnbindOfferButtons();
     Engine::SafeAreaChangedChannel.RemoveListener(this, &Hud::OnSafeAreaChanged);
     if (m_goldButton != nullptr)
         m_goldButton->m_clickSignal.Disconnect({this, &Hud::OnGoldClicked});
@@ -215,6 +217,7 @@ void Hud::UpdateForCurrentScreen()
             m_dailyChallenges->Show();
         if (m_dailyBonusButton != nullptr && s_dailyBonus != nullptr)
             m_dailyBonusButton->SetVisible(s_dailyBonus->HasRewardToClaim());
+        UpdatePromoButtons();
         break;
     case ScreenId::kShop:
     case ScreenId::kModeInfo:
@@ -304,6 +307,7 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     }
     UpdateTabBadges(_frameTime);
     UpdateSaleTimers();
+    UpdateOfferButtons(_frameTime);
     if (m_LivesSection) {
         const HudSection* top = GetSection(eSection_Top);
         if (top != nullptr && top->IsShowing())

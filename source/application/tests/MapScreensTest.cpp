@@ -649,3 +649,25 @@ TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTh
 }
 
 } // namespace
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST(MapScreensHeadless, TheMapHudDrawsTheNewsButtonAboveTheTabs)
+{
+    // No remote level for the news button: it shows on a fresh profile's map, its tab above
+    // the tabs' backing; a point of its tab matches the same point of the settings tab.
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen MapScreen --frames 120", image));
+    const auto at = [&](int _x, int _y) {
+        const uint8_t* p = image.At(uint32_t(_x), uint32_t(_y));
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto settingsTab = at(575, 688);
+    const auto newsTab = at(575, 400);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(newsTab[c], settingsTab[c], 12) << "channel " << c << ": the news button's tab";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove

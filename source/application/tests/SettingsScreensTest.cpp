@@ -17,6 +17,7 @@
 #include "source/screens/Settings/CreditsScreen.h"
 #include "source/screens/SettingsMenuScreen.h"
 #include "source/screens/SettingsTabView.h"
+#include "source/screens/Social/SocialScreens.h"
 #include "source/state/LocalDataStore.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "tools/content/ImageFiles.h"
@@ -312,6 +313,33 @@ TEST_F(SettingsScreensTest, OfflineTheConnectOfferLeadsToTheNoConnectionPopup)
     }));
 }
 
+TEST_F(SettingsScreensTest, TheInformationScreensAnswerIsReadOnceAndConnectLeadsToTheSignInPopup)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    const auto show = [this, &hud] {
+        auto* info = dynamic_cast<FacebookInformationScreen*>(hud.ShowScreenByClassName("FacebookInformationScreen"));
+        EXPECT_NE(info, nullptr);
+        EXPECT_TRUE(info == nullptr || Until([&] { return info->IsLayoutBound() && hud.CanShowScreen(); }));
+        return info;
+    };
+    FacebookInformationScreen* info = show();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->GetBackButton(), nullptr);
+    Click(info->GetBackButton());
+    EXPECT_EQ(info->GetResult(), FacebookInformationScreen::eResult_Declined);
+    EXPECT_EQ(info->GetResult(), FacebookInformationScreen::eResult_None) << "read once";
+    ASSERT_TRUE(Until([&] { return !info->IsLayoutBound() && hud.CanShowScreen(); }));
+
+    ASSERT_EQ(show(), info);
+    Click(info->GetConnectButton());
+    EXPECT_EQ(info->GetResult(), FacebookInformationScreen::eResult_Accepted);
+    ASSERT_TRUE(Until([&] {
+        Engine::Screen* front = hud.GetTopScreen();
+        return front != nullptr && front->GetClass()->GetName() == "SignInPopup" && hud.CanShowScreen();
+    }));
+}
+
 TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButtons)
 {
     // In the 640 x 1040 run (the layouts 40 down) each popup's title sits at y 420 (the
@@ -325,6 +353,7 @@ TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButto
     };
     for (const Case& test : {Case{"FacebookScreen", 425, 645, 120, 545}, Case{"SendToFacebook", 425, 645, 120, 545},
                              Case{"InviteFriendsScreen", 425, 645, 120, 545},
+                             Case{"FacebookInformationScreen", 425, 645, 120, 545},
                              Case{"JoinedTheFlockScreen", 265, 745, 320, 690}}) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + test.screen + " --frames 100", image));

@@ -15,6 +15,9 @@
 #include "source/gui/Scene.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/state/LocalDataStore.h"
+#include "source/state/SignInFlow.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,6 +25,7 @@
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(FacebookScreen);
+KELVANE_REGISTER_CLASS(FacebookInformationScreen);
 KELVANE_REGISTER_CLASS(SendToFacebook);
 KELVANE_REGISTER_CLASS(JoinedTheFlockScreen);
 KELVANE_REGISTER_CLASS(InviteFriendsScreen);
@@ -33,6 +37,8 @@ constexpr uint32_t kPulsePauseMs = 1000;
 constexpr int32_t kNonPlayersFilter = 2;
 constexpr float kBannerWidth = 500.0f;
 constexpr float kBannerHeight = 321.0f;
+// The social service's state once it is logged in to the network.
+constexpr int32_t kSocialLoggedIn = 3;
 
 Button* BindButton(GUIScreen& _screen, const char* _layout, const char* _dialog, const char* _name)
 {
@@ -82,6 +88,87 @@ void FacebookScreen::OnClicked(const Engine::String& _button)
 void FacebookScreen::OnBack(const Engine::String& /*_source*/)
 {
     PopSocialScreen();
+}
+
+FacebookInformationScreen::FacebookInformationScreen() : GUIScreen(kLayoutName, uint32_t(ScreenId::kSignIn), 0) {}
+
+FacebookInformationScreen::~FacebookInformationScreen() = default;
+
+void FacebookInformationScreen::OnLayoutLoaded()
+{
+    m_Result = eResult_None;
+    m_Layout = std::make_unique<FacebookInformationScreenLayout>();
+    m_Layout->root = GetLayout();
+    m_Layout->connect = BindButton(*this, kLayoutName, "content", "connect_button");
+    m_Layout->back = BindButton(*this, kLayoutName, "content", "button_back");
+    m_View = std::make_unique<FacebookInformationScreenView>();
+    for (Button* button : {m_Layout->connect, m_Layout->back}) {
+        if (button != nullptr)
+            button->m_clickSignal.Connect({this, &FacebookInformationScreen::OnClicked});
+    }
+    if (m_Layout->connect != nullptr)
+        Hud::AttachSquashPulse(m_Layout->connect, kPulsePauseMs);
+    m_View->Setup(m_Layout.get());
+}
+
+void FacebookInformationScreen::OnLayoutUnloaded()
+{
+    if (!m_Layout)
+        return;
+    for (Button* button : {m_Layout->connect, m_Layout->back}) {
+        if (button != nullptr)
+            button->m_clickSignal.Disconnect({this, &FacebookInformationScreen::OnClicked});
+    }
+    m_View.reset();
+    m_Layout.reset();
+}
+
+void FacebookInformationScreen::UpdateScreen(uint32_t _frameTime)
+{
+    if (m_View)
+        m_View->Update(_frameTime);
+}
+
+int32_t FacebookInformationScreen::GetResult()
+{
+    const int32_t result = m_Result;
+    m_Result = eResult_None;
+    return result;
+}
+
+void FacebookInformationScreen::OnClicked(const Engine::String& _button)
+{
+    if (_button == "connect_button")
+        OnAccept();
+    else
+        OnBackPressed();
+}
+
+void FacebookInformationScreen::OnAccept()
+{
+    ProgressLogic::GetInstance().SavePlayer();
+    LocalDataStore::GetInstance().Save();
+    m_Result = eResult_Accepted;
+    // The sign-in popup takes this one's place: closing afterwards would close the sign-in.
+    Hud::GetInstance().ShowScreenByClassName("SignInPopup");
+}
+
+void FacebookInformationScreen::OnBackPressed()
+{
+    m_Result = eResult_Declined;
+    PopSocialScreen();
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::SocialService>();
+    if (social == nullptr || social->GetState() != kSocialLoggedIn)
+        return;
+    if (auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().FindCachedScreen("SignInScreen")))
+        title->SetLoginState(SignInScreen::eLogin_Declined);
+    if (SignInFlow* flow = SignInFlow::Find())
+        flow->Logout(false);
+}
+
+void FacebookInformationScreen::OnBack(const Engine::String& /*_source*/)
+{
+    OnBackPressed();
 }
 
 SendToFacebook::SendToFacebook() : GUIScreen(kLayoutName, uint32_t(ScreenId::kMenu), 0) {}
@@ -211,8 +298,9 @@ void InviteFriendsScreen::OnClicked(const Engine::String& _button)
 
 void InviteFriendsScreen::OnInviteResult(bool _cancelled, const std::string& _result)
 {
-    // Who was invited is the mailbox side's to record; the popup only reports the answer.
-    Engine::LogInfo((std::string("invite: ") + (_cancelled ? "cancelled" : _result)).c_str());
+    Engine::LogInfo((std::string("invite: ") + (_cancelled ? "cancelled" : "answered")).c_str());
+    // The mailbox side records each friend invited, once per its waiting time.
+    Hud::GetInstance().OnInviteRequestSent(_cancelled, _result);
 }
 
 void InviteFriendsScreen::OnBack(const Engine::String& /*_source*/)

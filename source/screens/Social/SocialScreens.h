@@ -2,11 +2,13 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/ScreenIds.h"
 
+#include <memory>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class Scene;
 
 // The popups that invite the player to the social network, shown by the map's special
 // screens; each closes through the router, so its buttons and the back key take one road.
@@ -27,6 +29,53 @@ private:
     void OnClicked(const Engine::String& _button);
     Button* m_SignIn = nullptr;
     Button* m_Close = nullptr;
+};
+
+// The widgets FacebookInformationScreen uses, found in the root's "content" dialog.
+struct FacebookInformationScreenLayout {
+    Scene* root = nullptr;
+    Button* connect = nullptr;
+    Button* back = nullptr;
+};
+
+// The information screen's view over its widgets; its layout shows everything it says.
+class FacebookInformationScreenView {
+public:
+    virtual ~FacebookInformationScreenView() = default;
+    virtual void Setup(FacebookInformationScreenLayout* _layout) { m_Layout = _layout; }
+    virtual void Update(uint32_t /*_frameTime*/) {}
+
+private:
+    FacebookInformationScreenLayout* m_Layout = nullptr;
+};
+
+// What a social sign-in brings, shown before it: connect saves the game and opens the
+// sign-in popup; back declines, and a network session already open is logged out.
+class FacebookInformationScreen : public GUIScreen {
+    KELVANE_CLASS(FacebookInformationScreen, GUIScreen)
+
+public:
+    static constexpr const char* kLayoutName = "screen_facebook_information.json";
+    enum eResult : int32_t { eResult_None = 0, eResult_Declined = 1, eResult_Accepted = 2 };
+
+    FacebookInformationScreen();
+    ~FacebookInformationScreen() override;
+    void OnLayoutLoaded() override;
+    void OnLayoutUnloaded() override;
+    void UpdateScreen(uint32_t _frameTime) override;
+    void OnBack(const Engine::String& _source) override;
+    // The answer given since the last call; each answer is read once.
+    int32_t GetResult();
+    void OnAccept();
+    void OnBackPressed();
+    Button* GetConnectButton() const { return m_Layout ? m_Layout->connect : nullptr; }
+    Button* GetBackButton() const { return m_Layout ? m_Layout->back : nullptr; }
+
+private:
+    void OnClicked(const Engine::String& _button);
+    int32_t m_Result = eResult_None;
+    std::unique_ptr<FacebookInformationScreenLayout> m_Layout;
+    std::unique_ptr<FacebookInformationScreenView> m_View;
 };
 
 // An invitation to like the game's page: every showing is counted in the profile, and the

@@ -1,0 +1,124 @@
+#include "source/application/HudOffersCallbacks.h"
+
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Platform.h"
+#include "source/SamsungOffer/SamsungOffer.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/sales/SalesManager.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr uint32_t kWorldMapId = 1;
+// The promoted games' advert placement.
+constexpr int32_t kPortfolioPromoAdType = 6;
+// An event waiting for its content.
+constexpr int32_t kEventAwaitingContent = 1;
+
+template <typename T>
+T* Find()
+{
+    return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<T>();
+}
+
+const Json::Value& RemoteObject(const char* _name)
+{
+    const auto* remote = Find<Crosslane_Legacy::RemoteSettingsService>();
+    if (remote == nullptr || !remote->GetSettings().isObject())
+        return Json::Value::nullSingleton();
+    const Json::Value& object = remote->GetSettings()[_name];
+    return object.isObject() ? object : Json::Value::nullSingleton();
+}
+
+int64_t RemoteInt(const Json::Value& _object, const char* _key)
+{
+    return _object.isObject() && _object[_key].isIntegral() ? _object[_key].asInt64() : 0;
+}
+
+uint32_t LevelReached()
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    return progress.HasPlayer() ? progress.GetPlayer()->GetWorldProgress().GetLevelReached(kWorldMapId) : 0;
+}
+
+} // namespace
+
+bool HudOffersCallbacks::IsNewsAvailable()
+{
+    return int64_t(LevelReached()) >= RemoteInt(RemoteObject("toons"), "mapHubButton_minLevelShown");
+}
+
+bool HudOffersCallbacks::IsCrossPromoAvailable()
+{
+    const Json::Value& promo = RemoteObject("cross_promotion");
+    if (!promo.isObject() || !promo["map_button_active"].isBool() || !promo["map_button_active"].asBool())
+        return false;
+    const auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    return int64_t(LevelReached()) >= RemoteInt(promo, "minLevelShown") && adverts != nullptr
+           && adverts->IsPlacementReady(kPortfolioPromoAdType);
+}
+
+bool HudOffersCallbacks::IsDeviceOfferAvailable()
+{
+    const SamsungOffer* offer = SamsungOffer::Find();
+    return offer != nullptr
+           && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer());
+}
+
+bool HudOffersCallbacks::IsOnline()
+{
+    const auto* connectivity = Find<Crosslane_Legacy::ConnectivityService>();
+    return connectivity != nullptr && connectivity->IsConnected();
+}
+
+bool HudOffersCallbacks::IsContentWaiting()
+{
+    const EventService* events = EventService::Find();
+    const SalesManager* sales = SalesManager::Find();
+    return (events != nullptr && events->HasEventInState(kEventAwaitingContent))
+           || (sales != nullptr && !sales->AreSaleAssetsLoaded());
+}
+
+bool HudOffersCallbacks::IsContentInstallable()
+{
+    const GameDownloader* downloader = Find<GameDownloader>();
+    return downloader != nullptr && downloader->HasPendingInstalls() && !downloader->HasWork();
+}
+
+void HudOffersCallbacks::QueuePendingContent()
+{
+    DLCManager* packs = Find<DLCManager>();
+    if (packs != nullptr && !packs->AreEnabledPacksReady())
+        packs->QueuePendingPacks();
+    if (SalesManager* sales = SalesManager::Find())
+        sales->RetrySaleAssets();
+}
+
+uint32_t HudOffersCallbacks::GetTowerSecondsLeft()
+{
+    const EventService* events = EventService::Find();
+    const auto event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    return event ? event->GetTimeRemaining() : 0;
+}
+
+void HudOffersCallbacks::SendAdsEvent(const char* _action)
+{
+    ClientSideAnalytics::GetInstance().Ads(_action, "");
+}
+
+void HudOffersCallbacks::Install()
+{
+    static HudOffersCallbacks s_instance;
+    Hud::s_offers = &s_instance;
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,136 @@
+// The HUD's offer, promotion and content buttons, and the challenge tower's strip: each
+// shows by what the services above say (through Hud::s_offers) and opens its screen by name.
+#include "engine/Core/Log.h"
+#include "engine/Localization/Localization.h"
+#include "source/gui/Button.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+
+namespace Kelvane::Fizzgrove {
+
+namespace {
+
+constexpr int32_t kContentCheckMs = 10000;
+
+Button* AsButton(Engine::Node* _node)
+{
+    return dynamic_cast<Button*>(_node);
+}
+
+void ShowNode(Engine::Node* _node, bool _visible)
+{
+    if (_node != nullptr)
+        _node->SetVisible(_visible);
+}
+
+} // namespace
+
+void Hud::BindOfferButtons()
+{
+    m_NewsButton = AsButton(FindInLayout("button_toons"));
+    m_CrossPromoButton = AsButton(FindInLayout("button_xpromo"));
+    m_DeviceOfferButton = AsButton(FindInLayout("samsung_offer_button"));
+    m_ContentButton = AsButton(FindInLayout("dlc_button"));
+    m_InstallButton = AsButton(FindInLayout("dlc_install_button"));
+    m_TowerStrip = FindInLayout("challenge_tower_HUD");
+    m_TowerExit = AsButton(FindInLayout("button_exit_challenge_tower"));
+    m_TowerTimer = m_TowerStrip != nullptr ? dynamic_cast<TextLabel*>(m_TowerStrip->FindDescendant("timer")) : nullptr;
+    for (Button* button :
+         {m_NewsButton, m_CrossPromoButton, m_DeviceOfferButton, m_ContentButton, m_InstallButton, m_TowerExit}) {
+        if (button == nullptr)
+            continue;
+        button->m_clickSignal.Connect({this, &Hud::OnOfferButtonClicked});
+        if (button != m_TowerExit)
+            button->SetVisible(false);
+    }
+    ShowNode(m_TowerStrip, false);
+    // A developer's button, when a layout has one, never reaches players.
+    if (Engine::Node* debug = GetLayout()->FindDescendant("button_debug"))
+        debug->RemoveFromParent();
+}
+
+void Hud::UnbindOfferButtons()
+{
+    for (Button* button :
+         {m_NewsButton, m_CrossPromoButton, m_DeviceOfferButton, m_ContentButton, m_InstallButton, m_TowerExit}) {
+        if (button != nullptr)
+            button->m_clickSignal.Disconnect({this, &Hud::OnOfferButtonClicked});
+    }
+    m_NewsButton = m_CrossPromoButton = m_DeviceOfferButton = m_ContentButton = m_InstallButton = m_TowerExit = nullptr;
+    m_TowerStrip = nullptr;
+    m_TowerTimer = nullptr;
+}
+
+void Hud::OnOfferButtonClicked(const Engine::String& _button)
+{
+    if (_button == "button_toons") {
+        if (s_offers != nullptr)
+            s_offers->SendAdsEvent("news_screen_clicked_from_hub");
+        ShowScreenByClassName("NewsHubScreen");
+    } else if (_button == "button_xpromo") {
+        ShowScreenByClassName("CrossPromoScreen");
+        if (s_offers != nullptr)
+            s_offers->SendAdsEvent("map_targeted_promo_button_clicked");
+    } else if (_button == "samsung_offer_button") {
+        ShowScreenByClassName("SamsungOfferScreen");
+    } else if (_button == "dlc_install_button") {
+        m_InstallButton->SetVisible(false);
+        m_InstallPressed = true;
+        ShowScreenByClassName("InstallingDlcScreen");
+    } else if (_button == "button_exit_challenge_tower") {
+        ShowScreenByClassName("MapScreen");
+    }
+}
+
+void Hud::UpdatePromoButtons()
+{
+    ShowNode(m_NewsButton, s_offers != nullptr && s_offers->IsNewsAvailable());
+}
+
+void Hud::UpdateOfferButtons(uint32_t _frameTime)
+{
+    UpdateTowerStrip();
+    if (m_currentScreenId != kMapScreenId || IsCurrentScreenPopup())
+        return;
+    ShowNode(m_CrossPromoButton, s_offers != nullptr && s_offers->IsCrossPromoAvailable());
+    const bool deviceOffer = s_offers != nullptr && s_offers->IsDeviceOfferAvailable();
+    ShowNode(m_DeviceOfferButton, deviceOffer);
+    if (deviceOffer) {
+        if (TextLabel* flavour = m_DeviceOfferButton->GetTextLabel("flavour_text"))
+            flavour->SetText(Engine::Localization::GetText("Special Gift"), false);
+        if (TextLabel* time = m_DeviceOfferButton->GetTextLabel("text_time"))
+            time->SetText(Engine::Localization::GetText("for Amazon users!"), false);
+    }
+    UpdateContentButtons(_frameTime);
+}
+
+void Hud::UpdateContentButtons(uint32_t _frameTime)
+{
+    if (s_offers == nullptr || !s_offers->IsOnline()) {
+        ShowNode(m_ContentButton, false);
+        ShowNode(m_InstallButton, false);
+        return;
+    }
+    // The countdown runs down even on frames that do not check.
+    m_contentCheckCountdownMs -= int32_t(_frameTime);
+    if (m_contentCheckCountdownMs > 0)
+        return;
+    m_contentCheckCountdownMs = kContentCheckMs;
+    s_offers->QueuePendingContent();
+    const bool waiting = s_offers->IsContentWaiting() && !m_InstallPressed;
+    const bool installable = s_offers->IsContentInstallable();
+    ShowNode(m_InstallButton, installable && waiting);
+    ShowNode(m_ContentButton, !installable && waiting);
+}
+
+void Hud::UpdateTowerStrip()
+{
+    const bool onTower = m_currentScreenId == ScreenId::kTowerMap;
+    ShowNode(m_TowerStrip, onTower);
+    if (!onTower || m_TowerTimer == nullptr)
+        return;
+    const uint32_t secondsLeft = s_offers != nullptr ? s_offers->GetTowerSecondsLeft() : 0;
+    m_TowerTimer->SetText(FormatSaleTime(secondsLeft), false);
+}
+
+} // namespace Kelvane::Fizzgrove

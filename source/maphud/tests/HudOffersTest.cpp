@@ -1,0 +1,168 @@
+// The HUD's offer, promotion and content buttons and the challenge tower's strip on the
+// shipped layout, driven by what the services above report.
+#include "engine/Core/FrameClock.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/Screen.h"
+#include "source/gui/Button.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Engine::Testing::TempFolders;
+
+class FakeOffers : public IHudOffersCB {
+public:
+    bool IsNewsAvailable() override { return news; }
+    bool IsCrossPromoAvailable() override { return crossPromo; }
+    bool IsDeviceOfferAvailable() override { return deviceOffer; }
+    bool IsOnline() override { return online; }
+    bool IsContentWaiting() override { return waiting; }
+    bool IsContentInstallable() override { return installable; }
+    void QueuePendingContent() override { ++checks; }
+    uint32_t GetTowerSecondsLeft() override { return towerSeconds; }
+    void SendAdsEvent(const char* _action) override { adsEvents.emplace_back(_action); }
+
+    bool news = false;
+    bool crossPromo = false;
+    bool deviceOffer = false;
+    bool online = true;
+    bool waiting = false;
+    bool installable = false;
+    uint32_t towerSeconds = 0;
+    int32_t checks = 0;
+    std::vector<std::string> adsEvents;
+};
+
+class OfferTestScreen : public Engine::Screen {
+public:
+    explicit OfferTestScreen(int32_t _id) : Screen(640, 960, 1, 0, 0, false) { SetKind(uint32_t(_id)); }
+};
+
+bool Shown(Engine::Node* _node)
+{
+    return _node != nullptr && _node->IsVisible();
+}
+
+class HudOffersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Engine::ResetFrameClock();
+        TempFolders::Put(folders.Bundle() / Hud::kLayoutName,
+                         TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + Hud::kLayoutName));
+        Hud::s_offers = &offers;
+        hud.Reset();
+        hud.OnLayoutRequested();
+        hud.Update();
+        ASSERT_TRUE(hud.IsLayoutBound());
+        hud.Enable();
+    }
+    void TearDown() override
+    {
+        hud.Reset();
+        hud.UnloadLayout();
+        Hud::s_offers = nullptr;
+    }
+    void Click(Button* _button) { _button->m_clickSignal.Emit(_button->GetName()); }
+
+    TempFolders folders;
+    FakeOffers offers;
+    Hud& hud = Hud::GetInstance();
+    Engine::SharedPtr<OfferTestScreen> map{new OfferTestScreen(Hud::kMapScreenId)};
+    Engine::SharedPtr<OfferTestScreen> tower{new OfferTestScreen(38)};
+};
+
+TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
+{
+    for (Button* button : {hud.GetNewsButton(), hud.GetCrossPromoButton(), hud.GetDeviceOfferButton(),
+                           hud.GetContentButton(), hud.GetInstallButton()})
+        ASSERT_NE(button, nullptr);
+    offers.news = offers.crossPromo = offers.deviceOffer = true;
+    hud.UpdateScreen(16);
+    EXPECT_FALSE(Shown(hud.GetNewsButton())) << "hidden until the map is shown";
+    hud.EnterScreen(map.Get());
+    hud.UpdateScreen(16);
+    EXPECT_TRUE(Shown(hud.GetNewsButton()));
+    EXPECT_TRUE(Shown(hud.GetCrossPromoButton()));
+    EXPECT_TRUE(Shown(hud.GetDeviceOfferButton()));
+    TextLabel* flavour = hud.GetDeviceOfferButton()->GetTextLabel("flavour_text");
+    ASSERT_NE(flavour, nullptr);
+    EXPECT_EQ(std::string(flavour->GetText().CStr()), "Special Gift");
+
+    offers.crossPromo = offers.deviceOffer = false;
+    hud.UpdateScreen(16);
+    EXPECT_FALSE(Shown(hud.GetCrossPromoButton())) << "checked every frame";
+    EXPECT_FALSE(Shown(hud.GetDeviceOfferButton()));
+    offers.news = false;
+    hud.UpdateScreen(16);
+    EXPECT_TRUE(Shown(hud.GetNewsButton())) << "the news button waits for the next section update";
+    hud.UpdateForCurrentScreen();
+    EXPECT_FALSE(Shown(hud.GetNewsButton()));
+
+    Click(hud.GetNewsButton());
+    Click(hud.GetCrossPromoButton());
+    EXPECT_EQ(offers.adsEvents,
+              (std::vector<std::string>{"news_screen_clicked_from_hub", "map_targeted_promo_button_clicked"}));
+    EXPECT_EQ(hud.GetShownNames().size(), 1u) << "screens that do not exist are logged, not shown";
+}
+
+TEST_F(HudOffersTest, TheContentButtonsFollowTheTenSecondCheckAndTheInstallStaysGoneOncePressed)
+{
+    hud.EnterScreen(map.Get());
+    offers.waiting = true;
+    hud.UpdateScreen(16);
+    EXPECT_EQ(offers.checks, 1) << "the first map frame checks at once";
+    EXPECT_TRUE(Shown(hud.GetContentButton()));
+    EXPECT_FALSE(Shown(hud.GetInstallButton()));
+
+    offers.installable = true;
+    hud.UpdateScreen(9000);
+    EXPECT_EQ(offers.checks, 1);
+    EXPECT_TRUE(Shown(hud.GetContentButton())) << "unchanged between checks";
+    hud.UpdateScreen(1000);
+    EXPECT_EQ(offers.checks, 2);
+    EXPECT_FALSE(Shown(hud.GetContentButton()));
+    EXPECT_TRUE(Shown(hud.GetInstallButton())) << "installable while content waits";
+
+    offers.online = false;
+    hud.UpdateScreen(16);
+    EXPECT_FALSE(Shown(hud.GetInstallButton())) << "offline hides both at once";
+    offers.online = true;
+    hud.RecheckContentNow();
+    hud.UpdateScreen(16);
+    ASSERT_TRUE(Shown(hud.GetInstallButton()));
+
+    Click(hud.GetInstallButton());
+    EXPECT_FALSE(Shown(hud.GetInstallButton()));
+    offers.installable = false;
+    hud.RecheckContentNow();
+    hud.UpdateScreen(16);
+    EXPECT_FALSE(Shown(hud.GetContentButton())) << "neither shows again in this run";
+    EXPECT_FALSE(Shown(hud.GetInstallButton()));
+}
+
+TEST_F(HudOffersTest, TheTowerStripShowsOnTheTowerMapWithTheEventsRemainingTime)
+{
+    ASSERT_NE(hud.GetTowerTimer(), nullptr);
+    offers.towerSeconds = 2 * 3600 + 3 * 60 + 4;
+    hud.EnterScreen(map.Get());
+    hud.UpdateScreen(16);
+    EXPECT_FALSE(Shown(hud.GetTowerStrip()));
+    hud.EnterScreen(tower.Get());
+    hud.UpdateScreen(16);
+    EXPECT_TRUE(Shown(hud.GetTowerStrip()));
+    EXPECT_EQ(std::string(hud.GetTowerTimer()->GetText().CStr()), "02:03:04");
+    offers.towerSeconds -= 1;
+    hud.UpdateScreen(1000);
+    EXPECT_EQ(std::string(hud.GetTowerTimer()->GetText().CStr()), "02:03:03");
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
