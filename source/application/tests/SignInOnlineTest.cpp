@@ -14,6 +14,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/infinite_level/InfiniteLevelLeaderboard.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/ConnectionManager.h"
@@ -66,6 +67,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_Syncing);
     EXPECT_TRUE(connection.IsConnected());
     EXPECT_EQ(PlayerId(), devicePlayer);
+    EXPECT_EQ(InfiniteLevelLeaderboard::SignedInSocialUserId(), Id("bob")) << "the endless mode's score posts carry it";
     // The analytics describe the signed-in player; the friends count once fetched.
     {
         std::map<std::string, std::string> common;
@@ -99,6 +101,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
     EXPECT_TRUE(connection.IsSignedOut());
     EXPECT_TRUE(Friends().GetFriends().empty());
+    EXPECT_EQ(InfiniteLevelLeaderboard::SignedInSocialUserId(), "");
     ASSERT_TRUE(Run([&] { return PlayerId() != devicePlayer; }));
     EXPECT_EQ(backend().playerCount(), players + 1);
     std::string refreshToken;

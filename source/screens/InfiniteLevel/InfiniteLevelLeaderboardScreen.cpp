@@ -143,9 +143,6 @@ void InfiniteLevelLeaderboardScreen::Init(const View& _view)
     if (Engine::Node* tournament = root != nullptr ? root->FindDescendant("new_tournament") : nullptr) {
         Show(tournament, "text_tour", false);
         Show(tournament, "text_tour_start", false);
-        TimerWidget next(TimerWidget::kDeviceTime);
-        next.Bind(tournament, 0, "new_tournament");
-        next.SetVisible(false);
     }
     if (auto* ticket = Find<Image>(root, "image_tickets"))
         ticket->SetTexture(RewardUtils::GetRewardIconId("infiniteLevelTicket"), false);
