@@ -135,8 +135,10 @@ void InfiniteLevelLeaderboardScreen::Init(const View& _view)
     } else {
         if (!m_view.weeklyShown)
             SetLabel(root, "text_leaderboard", Engine::Localization::GetText("Leaderboard").CStr());
-        if (!m_view.weeklyEnabled)
+        if (!m_view.weeklyEnabled) {
             Show(root, "meta_rewards_button", false);
+            Show(root, "text_rewards", false);
+        }
         m_state = eDone;
     }
     // The next tournament's announcement is not shown in the hub.
