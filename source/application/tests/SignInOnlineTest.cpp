@@ -8,13 +8,18 @@
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/Scene.h"
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/ConnectionManager.h"
@@ -142,6 +147,28 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     Flow().Logout(false);
     EXPECT_TRUE(Friends().GetFriends().empty());
     EXPECT_EQ(Friends().GetFriend(Id("bob")), nullptr);
+}
+
+TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow)
+{
+    LoginsAs({"bob"});
+    Start();
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
+    ASSERT_TRUE(ConnectionManager::GetInstance().IsConnected());
+    ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
+    auto* hub = Hud::GetInstance().ShowPopup<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(Run([&] { return hub->IsLayoutBound(); }));
+    ASSERT_NE(hub->GetPanel(), nullptr);
+    ASSERT_EQ(hub->GetPanel()->GetImages().size(), 1u) << "the player's row takes its picture by address";
+    Engine::Node* picture = hub->GetLayout()->FindDescendant("image_meta_player");
+    ASSERT_NE(picture, nullptr);
+    bool delayed = false;
+    for (Engine::Node* child = picture->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        delayed = delayed || Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child);
+    EXPECT_TRUE(delayed) << "a drawer waits for the picture over the row's own";
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)
