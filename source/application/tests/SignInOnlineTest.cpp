@@ -16,6 +16,7 @@
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
@@ -163,12 +164,17 @@ TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow
     ASSERT_TRUE(Run([&] { return hub->IsLayoutBound(); }));
     ASSERT_NE(hub->GetPanel(), nullptr);
     ASSERT_EQ(hub->GetPanel()->GetImages().size(), 1u) << "the player's row takes its picture by address";
-    Engine::Node* picture = hub->GetLayout()->FindDescendant("image_meta_player");
-    ASSERT_NE(picture, nullptr);
-    bool delayed = false;
-    for (Engine::Node* child = picture->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-        delayed = delayed || Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child);
-    EXPECT_TRUE(delayed) << "a drawer waits for the picture over the row's own";
+    // Other tests' boards may still be cached: only the player's row of them takes one.
+    auto* pane = dynamic_cast<ScrollPane*>(hub->GetLayout()->FindDescendant("leaderboard_scrollpane"));
+    ASSERT_NE(pane, nullptr);
+    int delayed = 0;
+    for (Engine::Node* row = pane->GetContent()->GetFirstChild(); row != nullptr; row = row->GetNextSibling()) {
+        Engine::Node* picture = row->FindDescendant("image_meta_player");
+        for (Engine::Node* child = picture != nullptr ? picture->GetFirstChild() : nullptr; child != nullptr;
+             child = child->GetNextSibling())
+            delayed += Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(delayed, 1) << "a drawer waits for the picture over the player's row";
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)
