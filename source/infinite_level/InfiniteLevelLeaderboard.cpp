@@ -2,6 +2,7 @@
 
 #include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Social/SocialUser.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
 #include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
@@ -67,6 +68,8 @@ InfiniteLevelLeaderboard::InfiniteLevelLeaderboard(const InfiniteLevelDataManage
             services != nullptr ? services->GetService<Crosslane_Legacy::HttpRequestService>() : nullptr);
     }
     ConnectionManager::GetInstance().onSessionChanged.Connect({this, &InfiniteLevelLeaderboard::OnSessionChanged});
+    ConnectionManager::GetInstance().onStateChanged.Connect({this, &InfiniteLevelLeaderboard::OnConnectionChanged});
+    m_session.socialUserId = SignedInSocialUserId();
     if (ConnectionManager::GetInstance().HasAccessToken())
         OnSessionChanged();
 }
@@ -74,6 +77,19 @@ InfiniteLevelLeaderboard::InfiniteLevelLeaderboard(const InfiniteLevelDataManage
 InfiniteLevelLeaderboard::~InfiniteLevelLeaderboard()
 {
     ConnectionManager::GetInstance().onSessionChanged.Disconnect({this, &InfiniteLevelLeaderboard::OnSessionChanged});
+    ConnectionManager::GetInstance().onStateChanged.Disconnect({this, &InfiniteLevelLeaderboard::OnConnectionChanged});
+}
+
+std::string InfiniteLevelLeaderboard::SignedInSocialUserId()
+{
+    const auto user = ConnectionManager::GetInstance().GetSocialUser();
+    return user ? user->GetId() : std::string();
+}
+
+void InfiniteLevelLeaderboard::OnConnectionChanged(int32_t /*_state*/)
+{
+    // Score posts carry the social user of the moment; the session itself goes on.
+    m_session.socialUserId = SignedInSocialUserId();
 }
 
 void InfiniteLevelLeaderboard::OnSessionChanged()
@@ -84,7 +100,7 @@ void InfiniteLevelLeaderboard::OnSessionChanged()
         values.accessToken = session->GetAccessToken().GetToken();
         values.playerId = session->GetCurrentPlayer().GetId();
     }
-    values.socialUserId = m_session.socialUserId;
+    values.socialUserId = SignedInSocialUserId();
     SetSession(values);
 }
 

@@ -68,6 +68,8 @@ public:
     void SetRecordSource(std::function<InfiniteLevelSaveData*()> _source) { m_record = std::move(_source); }
     // Reads the session from the connection manager and starts over with it.
     void OnSessionChanged();
+    // The signed-in social user's id, carried by score posts; empty when not signed in.
+    static std::string SignedInSocialUserId();
     // Starts over with _session: the current board is asked for, and a score post left
     // pending in the record is sent again. Without an access token nothing is sent.
     void SetSession(const Session& _session);
@@ -87,6 +89,9 @@ public:
     int32_t PopRankResult();
     bool IsProcessingResults() const { return m_state == eProcessing; }
     bool HasPendingRequests() const { return !m_requests.empty(); }
+    // Whether an ended week still has something to show: a claim under way or a final
+    // rank not yet taken by the manager.
+    bool HasEntries() const { return !m_requests.empty() || !m_rankResults.empty(); }
     // The player's 0-based row on the current weekly board; -1 when unknown or not shown.
     int32_t GetPlayerRank() const;
     int32_t GetState() const { return m_state; }
@@ -97,6 +102,7 @@ public:
 
 private:
     void SetState(int32_t _state);
+    void OnConnectionChanged(int32_t _state);
     void ProcessNextResult();
     void OnBoardAnswer(const Json::Value& _answer);
     void OnRewardAnswer(const Json::Value& _answer);

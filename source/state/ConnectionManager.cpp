@@ -7,6 +7,7 @@
 #include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
+#include "crosslane/Social/SocialUser.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Assert.h"
 #include "engine/Core/Log.h"
@@ -197,6 +198,11 @@ void ConnectionManager::OnSocialUserLoaded(int32_t _result, int32_t /*_ignored*/
         return;
     }
     SetState(eConnection_Connected);
+}
+
+std::shared_ptr<Crosslane_Legacy::SocialUser> ConnectionManager::GetSocialUser() const
+{
+    return IsConnected() && m_social != nullptr ? m_social->GetCurrentUser() : nullptr;
 }
 
 void ConnectionManager::FetchFriends()

@@ -9,6 +9,7 @@
 
 namespace Kelvane::Crosslane_Legacy {
 class SocialService;
+class SocialUser;
 namespace Hivelet {
 class IdentityToSessionMigration;
 class NetworkCredentials;
@@ -97,6 +98,8 @@ public:
         onSessionChanged.Emit();
     }
     const SessionPtr& GetSession() const { return m_session; }
+    // The signed-in social network user; null unless connected.
+    std::shared_ptr<Crosslane_Legacy::SocialUser> GetSocialUser() const;
 
     // Whether a backend is configured at all; without one no session ever comes, so
     // nothing waits for one.

@@ -1,6 +1,16 @@
-// The end-of-tour popup of the endless level mode in the offline game: where its OK leads,
-// and what a headless run of it shows.
+// The endless level mode's popups in the offline game: where the end-of-tour OK leads, the
+// hub's rewards, tickets and board, the weekly rewards list, and what headless runs show.
 #include "source/TQNUsers/TQNPlayer.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/game/hud/ProgressBar.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
@@ -30,7 +40,28 @@ protected:
         Settle();
         return screen;
     }
+    template <typename T>
+    T* ShowLaidOut()
+    {
+        auto* screen = Hud::GetInstance().ShowPopup<T>();
+        for (int frame = 0; screen != nullptr && !screen->IsLayoutBound() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        Settle();
+        return screen;
+    }
 };
+
+std::string TextOf(Engine::Node* _in, const char* _name)
+{
+    auto* label = _in != nullptr ? dynamic_cast<TextLabel*>(_in->FindDescendant(_name)) : nullptr;
+    return label != nullptr ? label->GetText().CStr() : "<none>";
+}
+
+bool Shown(Engine::Node* _in, const char* _name)
+{
+    Engine::Node* node = _in != nullptr ? _in->FindDescendant(_name) : nullptr;
+    return node != nullptr && node->IsVisible();
+}
 
 TEST_F(InfiniteLevelScreensTest, OkOpensTheReviewOnceTheClaimIsAnsweredAndOnlyClosesWhileItIsPending)
 {
@@ -58,6 +89,111 @@ TEST_F(InfiniteLevelScreensTest, OkOpensTheReviewOnceTheClaimIsAnsweredAndOnlyCl
     Settle();
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
     EXPECT_EQ(dynamic_cast<InfiniteLevelReviewScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+}
+
+TEST_F(InfiniteLevelScreensTest, TheHubShowsTheDaysTiersTheTicketsAndScrollsItsBoardToThePlayer)
+{
+    Start("none");
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->GetPanel(), nullptr);
+    Scene* root = hub->GetLayout();
+    EXPECT_EQ(hub->GetPanel()->GetState(), InfiniteLevelLeaderboardScreen::eDone) << "offline: no spinner";
+    EXPECT_FALSE(hub->GetPanel()->IsSpinning());
+
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddInfiniteLevelTickets(3, "test");
+    Frames(2);
+    EXPECT_EQ(TextOf(root, "text_tickets"), "x" + std::to_string(player.GetInfiniteLevelTickets()));
+
+    // Past a tier, below one, and at nothing: the count is capped, the bar and tick follow.
+    const std::vector<std::vector<RewardUIData>> tiers = {
+        {RewardUtils::GetRewardUIData("gold", 5)}, {RewardUtils::GetRewardUIData("gold", 25)}, {}};
+    const std::vector<ProgressBar*> bars = InfiniteLevelLeaderboardScreen::PopulateRewards(root, 250, tiers, {200, 1000, 0});
+    ASSERT_EQ(bars.size(), 3u);
+    struct Row {
+        const char* count;
+        float fill;
+        bool tick;
+    };
+    const Row rows[] = {{"200/200", 1.0f, true}, {"250/1000", 0.25f, false}, {"0/0", 1.0f, true}};
+    float lastX = -1.0f;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        Engine::Node* row = bars[i]->GetParent();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(TextOf(row, "meta_daily_reward01_text"), rows[i].count) << i;
+        EXPECT_FLOAT_EQ(bars[i]->GetCurrent(), rows[i].fill) << i;
+        EXPECT_EQ(Shown(row, "tick"), rows[i].tick) << i;
+        const float x = row->GetTransform()->GetPosition().x;
+        EXPECT_GT(x, lastX) << "rows side by side";
+        lastX = x;
+    }
+    EXPECT_EQ(TextOf(bars[0]->GetParent(), "text_meta_reward01"), "x5");
+
+    // The day's board: twenty seeded rows and the player's, ranked by score.
+    InfiniteLevelManager::ResetDailyBots();
+    auto* pane = dynamic_cast<ScrollPane*>(root->FindDescendant("leaderboard_scrollpane"));
+    ASSERT_NE(pane, nullptr);
+    InfiniteLevelLeaderboardScreen::Images images;
+    InfiniteLevelSaveData& record = player.GetInfiniteLevelSaveData();
+    for (const uint32_t collected : {0u, 1000u}) {
+        record.collected_for_day = collected;
+        ASSERT_EQ(InfiniteLevelLeaderboardScreen::Populate(root, InfiniteLevelUtils::kCurrentBoard, -1, 0, images), 21);
+        // Rows 70 apart; the last one's background ends 2 px short of its pitch.
+        const float top = collected == 0 ? pane->GetViewHeight() - 21 * 70.0f : 0.0f;
+        EXPECT_NEAR(pane->GetContentOffset(), top, 3.0f) << collected << ": the player's row as high as it goes";
+        EXPECT_FALSE(Shown(root, "gold_chest")) << "no chests on the day's board";
+    }
+    EXPECT_TRUE(images.empty()) << "no social user: the default picture";
+    record.collected_for_day = 0;
+}
+
+TEST_F(InfiniteLevelScreensTest, TheRewardsListMarksThePlayersTierAndShowsEachTiersRewards)
+{
+    Start("none");
+    auto* list = ShowLaidOut<RewardListScreen>();
+    ASSERT_NE(list, nullptr);
+    Scene* root = list->GetLayout();
+    const RewardUIData lives{"unlimitedLives", "1H", 0};
+    const RewardUIData gold{"gold", "x100", 0};
+    const RewardUIData boost{"bomb", "x2", 0};
+    const std::vector<std::vector<RewardUIData>> tiers = {{gold, boost}, {lives}, {lives, gold}, {boost}, {lives}};
+    ASSERT_EQ(RewardListScreen::BuildList(root, tiers, 2), 5);
+    auto* pane = dynamic_cast<ScrollPane*>(root->FindDescendant("leaderboard_scrollpane"));
+    ASSERT_NE(pane, nullptr);
+    std::vector<Engine::Node*> rows;
+    for (Engine::Node* child = pane->GetContent()->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        rows.push_back(child);
+    ASSERT_EQ(rows.size(), 5u);
+
+    struct Case {
+        bool gold, boost, player, box1, box2;
+        const char* position;
+    };
+    const Case cases[] = {
+        {true, true, false, false, true, "1"},
+        {false, false, false, true, false, "2"},
+        {true, false, true, false, false, "3"},
+        {true, true, false, true, false, "Top 10"},
+        {false, false, false, false, true, "Top 20"},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        Engine::Node* row = rows[i];
+        EXPECT_EQ(Shown(row, "week_text_gold"), c.gold) << i;
+        EXPECT_EQ(Shown(row, "week_image_boost"), c.boost) << i;
+        EXPECT_EQ(Shown(row, "reward_player"), c.player) << i;
+        EXPECT_EQ(Shown(row, "reward_box1"), c.box1) << i;
+        EXPECT_EQ(Shown(row, "reward_box2"), c.box2) << i;
+        EXPECT_EQ(Shown(row, "chest_gold"), i < 3) << i;
+        EXPECT_EQ(TextOf(row, i < 3 ? "text_position_1-3" : "text_position_4-20"), c.position) << i;
+    }
+    EXPECT_EQ(TextOf(rows[0], "week_text_boost"), "x2");
+    EXPECT_EQ(TextOf(rows[2], "week_text_gold"), "x100");
+
+    EXPECT_TRUE(list->HandleBack());
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), list);
 }
 
 struct EndPixel {
@@ -125,8 +261,25 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheHubDrawsItsTitleThePlayersRowAndBack
     EXPECT_LT(DarkestOnEndRow(image, 215, 200, 440), 200) << "the title";
     EXPECT_LT(DarkestOnEndRow(image, 290, 260, 340), 200) << "the player's name";
     EXPECT_LT(DarkestOnEndRow(image, 895, 270, 370), 200) << "the back label";
+    EXPECT_GT(DarkestOnEndRow(image, 895, 470, 570), 300) << "the weekly feature is off: no prizes button";
     const EndPixel empty = PixelAt(image, 320, 600);
     EXPECT_GT(empty.b, empty.g) << "no second row";
+}
+
+TEST(InfiniteLevelScreensHeadless, ARunOfTheRewardsListDrawsItsTitleTheTiersAndOk)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen RewardListScreen --frames 120", image));
+    // The data's three weekly tiers from y 265, 100 apart, each with its chest at x 510;
+    // the title at y 215 and "OK" at 895; below the third row the panel is empty.
+    EXPECT_LT(DarkestOnEndRow(image, 215, 200, 440), 200) << "the title";
+    EXPECT_LT(DarkestOnEndRow(image, 300, 110, 150), 200) << "the first position's number";
+    EXPECT_LT(DarkestOnEndRow(image, 895, 290, 350), 200) << "the button's label";
+    const EndPixel first = PixelAt(image, 510, 325);
+    const EndPixel third = PixelAt(image, 510, 525);
+    EXPECT_GT(third.r, third.g + 40) << "the third chest";
+    EXPECT_NE(first.Sum(), third.Sum()) << "each place its chest";
+    EXPECT_GT(DarkestOnEndRow(image, 700, 100, 540), 300) << "no fourth row";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/state/AppToggles.h"
 #include "source/gui/Button.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -572,6 +573,27 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
         return top != nullptr && std::string(top->GetClass()->GetName().CStr()) == "InfiniteLevelInfoScreen"
                && Hud::GetInstance().CanShowScreen();
     })) << "the button opens the endless mode's hub";
+
+    // An ended week's claim under way: the results face, and the end-of-tour popup first.
+    Hud::GetInstance().GetTopScreen()->HandleBack();
+    InfiniteLevelLeaderboard& board = m_app->GetComponent<InfiniteLevelManager>()->GetLeaderboard();
+    board.AddRewardRequest("weekly-1", Player().GetInfiniteLevelSaveData());
+    Widget* inactive = MetaButton()->FindWidget("button_meta_deactive");
+    ASSERT_NE(inactive, nullptr);
+    EXPECT_TRUE(Until([&] {
+        return inactive->IsVisible() && !active->IsVisible() && Hud::GetInstance().CanShowScreen()
+               && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
+    })) << "the results face";
+    MetaButton()->m_clickSignal.Emit("BrindleChallenge_hud");
+    EXPECT_TRUE(Until([] {
+        Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+        return top != nullptr && std::string(top->GetClass()->GetName().CStr()) == "InfiniteLevelCompleteScreen"
+               && Hud::GetInstance().CanShowScreen();
+    })) << "the end-of-tour popup in place of the hub";
+    Hud::GetInstance().GetTopScreen()->HandleBack();
+    EXPECT_TRUE(Until([] {
+        return Hud::GetInstance().CanShowScreen() && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
+    }));
 
     LeaveMap();
     EXPECT_FALSE(MetaButtonShown()) << "the map takes its button away";

@@ -8,12 +8,19 @@
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
+#include "source/infinite_level/InfiniteLevelLeaderboard.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/ConnectionManager.h"
@@ -66,6 +73,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_Syncing);
     EXPECT_TRUE(connection.IsConnected());
     EXPECT_EQ(PlayerId(), devicePlayer);
+    EXPECT_EQ(InfiniteLevelLeaderboard::SignedInSocialUserId(), Id("bob")) << "the endless mode's score posts carry it";
     // The analytics describe the signed-in player; the friends count once fetched.
     {
         std::map<std::string, std::string> common;
@@ -99,6 +107,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
     EXPECT_TRUE(connection.IsSignedOut());
     EXPECT_TRUE(Friends().GetFriends().empty());
+    EXPECT_EQ(InfiniteLevelLeaderboard::SignedInSocialUserId(), "");
     ASSERT_TRUE(Run([&] { return PlayerId() != devicePlayer; }));
     EXPECT_EQ(backend().playerCount(), players + 1);
     std::string refreshToken;
@@ -139,6 +148,33 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     Flow().Logout(false);
     EXPECT_TRUE(Friends().GetFriends().empty());
     EXPECT_EQ(Friends().GetFriend(Id("bob")), nullptr);
+}
+
+TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow)
+{
+    LoginsAs({"bob"});
+    Start();
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
+    ASSERT_TRUE(ConnectionManager::GetInstance().IsConnected());
+    ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
+    auto* hub = Hud::GetInstance().ShowPopup<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(Run([&] { return hub->IsLayoutBound(); }));
+    ASSERT_NE(hub->GetPanel(), nullptr);
+    ASSERT_EQ(hub->GetPanel()->GetImages().size(), 1u) << "the player's row takes its picture by address";
+    // Other tests' boards may still be cached: only the player's row of them takes one.
+    auto* pane = dynamic_cast<ScrollPane*>(hub->GetLayout()->FindDescendant("leaderboard_scrollpane"));
+    ASSERT_NE(pane, nullptr);
+    int delayed = 0;
+    for (Engine::Node* row = pane->GetContent()->GetFirstChild(); row != nullptr; row = row->GetNextSibling()) {
+        Engine::Node* picture = row->FindDescendant("image_meta_player");
+        for (Engine::Node* child = picture != nullptr ? picture->GetFirstChild() : nullptr; child != nullptr;
+             child = child->GetNextSibling())
+            delayed += Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(delayed, 1) << "a drawer waits for the picture over the player's row";
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)

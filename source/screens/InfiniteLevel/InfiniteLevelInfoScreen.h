@@ -7,7 +7,10 @@
 
 namespace Kelvane::Fizzgrove {
 
-// The endless level mode's hub: so far its leaderboard panel and a back button.
+class InfiniteLevelManager;
+
+// The endless level mode's hub: its leaderboard panel with the day's rewards, the weekly
+// rewards list and a back button.
 class InfiniteLevelInfoScreen : public GUIScreen {
     KELVANE_CLASS(InfiniteLevelInfoScreen, GUIScreen)
 
@@ -25,6 +28,8 @@ public:
 
 private:
     void OnClose(const Engine::String&) { HandleBack(); }
+    void OnRewards(const Engine::String& _button);
+    static InfiniteLevelManager* Endless();
 
     std::unique_ptr<InfiniteLevelLeaderboardScreen> m_panel;
 };

@@ -2,6 +2,7 @@
 
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Time.h"
 #include "engine/Core/Log.h"
@@ -388,6 +389,13 @@ void MapScreen::GainFocus()
     ProgressLogic::GetInstance().SavePlayer();
 }
 
+bool MapScreen::EndlessHasEntries()
+{
+    Engine::Application* application = Engine::Application::s_current;
+    auto* endless = application != nullptr ? application->GetComponent<InfiniteLevelManager>() : nullptr;
+    return endless != nullptr && endless->GetLeaderboard().HasEntries();
+}
+
 bool MapScreen::ShowGuestBirdTutorial()
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
@@ -432,9 +440,7 @@ void MapScreen::RefreshMetaButton()
     Button* button = Hud::GetInstance().GetMetaMapButton();
     if (button == nullptr)
         return;
-    // The endless leaderboard keeps no entries on the device yet: the button always
-    // offers the mode's information.
-    const bool hasEntries = false;
+    const bool hasEntries = EndlessHasEntries();
     if (Widget* inactive = button->FindWidget("button_meta_deactive"))
         inactive->SetVisible(hasEntries);
     if (Widget* active = button->FindWidget("button_meta_active"))
@@ -448,9 +454,8 @@ void MapScreen::OnMetaButtonClicked(const Engine::String& /*_button*/)
 
 void MapScreen::OpenMetaScreen()
 {
-    // With leaderboard entries the mode's results screen opens in its place, once the
-    // leaderboard keeps them.
-    const char* name = "InfiniteLevelInfoScreen";
+    // An ended week's results come first: the end-of-tour screen in place of the hub.
+    const char* name = EndlessHasEntries() ? "InfiniteLevelCompleteScreen" : "InfiniteLevelInfoScreen";
     if (!Hud::IsScreenClassName(name)) {
         Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
         return;

@@ -130,6 +130,7 @@ private:
     void HideMetaButton();
     // Which face the endless mode's button shows.
     void RefreshMetaButton();
+    static bool EndlessHasEntries();
     void OnMetaButtonClicked(const Engine::String& _button);
 
     Engine::SharedPtr<Engine::Node> m_mapHost;

@@ -1,12 +1,19 @@
-// Cross-promotion sprite sheets: the description's regions, textures and what a
-// file's unload releases.
+// Cross-promotion sprite sheets: the description's regions, textures, what a file's
+// unload releases, and when a sheet's picture loads.
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace Kelvane::Fizzgrove;
 using Kelvane::Engine::Testing::TempFolders;
@@ -99,4 +106,74 @@ TEST(CrossPromoTextureManager, AFileNeverTakesWhatAnotherRegisteredAndABrokenOne
         EXPECT_FALSE(manager.Load("bad.json")) << text;
     }
     EXPECT_FALSE(manager.Load("missing.json"));
+}
+
+namespace {
+
+std::string PngBytes(uint8_t _red)
+{
+    Kelvane::Tools::Image picture(4, 4, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            uint8_t* p = picture.At(x, y);
+            p[0] = _red;
+            p[1] = 10;
+            p[2] = 20;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Kelvane::Tools::EncodePng(picture, bytes, error)) << error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+CrossPromoTexture::Meta PictureMeta(const char* _format)
+{
+    CrossPromoTexture::Meta meta;
+    meta.image = "promo.png";
+    meta.format = _format;
+    return meta;
+}
+
+} // namespace
+
+TEST(CrossPromoTexture, APictureLoadsOnlyAsPngAndAFailedReloadKeepsTheTextureItHas)
+{
+    ASSERT_NE(Kelvane::Engine::Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
+    TempFolders folders;
+    const std::filesystem::path file = folders.Bundle() / "promo.png";
+    TempFolders::Put(file, PngBytes(200));
+
+    // The format is matched exactly; a missing file loads nothing either.
+    for (const char* format : {"png", "PVR", ""}) {
+        CrossPromoTexture other(PictureMeta(format));
+        EXPECT_FALSE(other.LoadImage()) << format;
+        EXPECT_EQ(other.GetTexture(), nullptr) << format;
+    }
+    CrossPromoTexture::Meta missing = PictureMeta("PNG");
+    missing.image = "absent.png";
+    EXPECT_FALSE(CrossPromoTexture(missing).LoadImage());
+
+    CrossPromoTexture texture(PictureMeta("PNG"));
+    ASSERT_TRUE(texture.LoadImage());
+    ASSERT_NE(texture.GetTexture(), nullptr);
+    // A second load replaces the texture; the first is released (the sanitiser sees a leak).
+    TempFolders::Put(file, PngBytes(50));
+    ASSERT_TRUE(texture.LoadImage());
+    const Kelvane::Engine::Texture* loaded = texture.GetTexture();
+    ASSERT_NE(loaded, nullptr);
+
+    struct Break {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Break breaks[] = {
+        {"the file is deleted", [&] { std::filesystem::remove(file); }},
+        {"the file does not decode", [&] { TempFolders::Put(file, "not a picture"); }},
+    };
+    for (const Break& broken : breaks) {
+        broken.apply();
+        EXPECT_FALSE(texture.LoadImage()) << broken.name;
+        EXPECT_EQ(texture.GetTexture(), loaded) << broken.name << ": the texture it had stays";
+    }
 }
