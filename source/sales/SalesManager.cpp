@@ -253,13 +253,21 @@ void SalesManager::UpdateCurrentSales()
     m_promotedItem = promoted;
     m_segmentedOffer = segmented;
 
-    ChangeCurrent(previousStoreWide.Get(), storeWide);
-    if (ChangeCurrent(previousTargeted.Get(), targeted) && m_initialised)
+    const bool storeWideChanged = ChangeCurrent(previousStoreWide.Get(), storeWide);
+    const bool targetedChanged = ChangeCurrent(previousTargeted.Get(), targeted);
+    if (targetedChanged && m_initialised)
         if (ISalesHost* host = ISalesHost::Get())
             host->SavePlayer();
-    if (ChangeCurrent(previousSegmented.Get(), segmented) && m_initialised)
+    const bool segmentedChanged = ChangeCurrent(previousSegmented.Get(), segmented);
+    if (segmentedChanged && m_initialised)
         if (ISalesHost* host = ISalesHost::Get())
             host->SavePlayer();
+    // The catalogue's prices follow the sales now current: a sale that starts once the server's
+    // clock is known found the catalogue already read without it.
+    if (storeWideChanged || targetedChanged || segmentedChanged)
+        if (Engine::Application* application = Engine::Application::s_current)
+            if (auto* purchases = application->GetComponent<InAppPurchase>())
+                ApplySales(*purchases);
 
     for (SaleEvent* sale : {(SaleEvent*)storeWide, (SaleEvent*)targeted, (SaleEvent*)segmented})
         if (sale != nullptr)
