@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +113,19 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
     return true;
 }
 
+// The rim colour of the popup and summary panels.
+constexpr int kPanelRim[3] = {98, 83, 107};
+
+// The panel's rim at each of _xs on row _y and, when _outside is given, not at that column.
+void ExpectPanelRim(const Kelvane::Tools::Image& _image, uint32_t _y, std::initializer_list<uint32_t> _xs,
+                    std::optional<uint32_t> _outside = std::nullopt)
+{
+    for (const uint32_t x : _xs)
+        EXPECT_TRUE(IsNear(_image.At(x, _y), kPanelRim)) << "no panel at " << x << "," << _y;
+    if (_outside)
+        EXPECT_FALSE(IsNear(_image.At(*_outside, _y), kPanelRim)) << "the panel spills past its edge";
+}
+
 // Dark text pixels in a band of the summary (rows _y - 20 to _y + 20, columns _fromX to _toX).
 int DarkPixels(const Kelvane::Tools::Image& _image, uint32_t _y, uint32_t _fromX, uint32_t _toX)
 {
@@ -134,9 +149,8 @@ void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale
     const auto dark = [&](int _y, int _fromX, int _toX, int _least) {
         return DarkPixels(_image, at(_y), at(_fromX), at(_toX)) > int(float(_least) * _scale * _scale);
     };
-    constexpr int kRim[3] = {98, 83, 107};
     for (const int x : {75, 565})
-        EXPECT_TRUE(IsNear(_image.At(at(x), at(560)), kRim)) << "no summary panel at " << x << ",560";
+        EXPECT_TRUE(IsNear(_image.At(at(x), at(560)), kPanelRim)) << "no summary panel at " << x << ",560";
     EXPECT_TRUE(dark(378, 150, 490, 300)) << "no title";
     EXPECT_TRUE(dark(535, 250, 390, 100)) << "no score caption";
     EXPECT_TRUE(dark(590, 220, 420, 100)) << "no score";
@@ -200,9 +214,7 @@ TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButto
     EXPECT_NE(run.output.find("Screen: SummaryScreenWinInfiniteLevel"), std::string::npos) << run.output;
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
-    constexpr int kRim[3] = {98, 83, 107};
-    for (const uint32_t x : {75u, 565u})
-        EXPECT_TRUE(IsNear(image.At(x, 560), kRim)) << "no summary panel at " << x << ",560";
+    ExpectPanelRim(image, 560, {75u, 565u});
     EXPECT_GT(DarkPixels(image, 378, 150, 490), 300) << "no title";
     EXPECT_GT(DarkPixels(image, 515, 200, 440), 100) << "no caption";
     EXPECT_GT(DarkPixels(image, 575, 290, 350), 30) << "no pig count";
@@ -506,10 +518,7 @@ TEST(LevelRun, AfterAShotThePauseMenusHomeAsksThroughTheQuitPopupAndItsQuitEndsT
     EXPECT_NE(popup.output.find("Screen: QuitLevelScreen"), std::string::npos) << popup.output;
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
-    constexpr int kRim[3] = {98, 83, 107};
-    for (const uint32_t x : {75u, 565u})
-        EXPECT_TRUE(IsNear(image.At(x, 580), kRim)) << "no popup panel at " << x << ",580";
-    EXPECT_FALSE(IsNear(image.At(30, 580), kRim)) << "the panel spills past its edge";
+    ExpectPanelRim(image, 580, {75u, 565u}, 30u);
     EXPECT_GT(DarkPixels(image, 378, 200, 440), 300) << "no title";
     EXPECT_GT(DarkPixels(image, 610, 130, 510), 300) << "no life at stake";
     EXPECT_GT(DarkPixels(image, 698, 230, 410), 150) << "no label on the play-on button";
@@ -534,10 +543,7 @@ TEST(ScreenRun, TheNewsPopupOpensByNameWithItsTitleFrameAndCloseButton)
     EXPECT_NE(run.output.find("Screen: NewsScreen"), std::string::npos) << run.output;
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
-    constexpr int kRim[3] = {98, 83, 107};
-    for (const uint32_t x : {50u, 590u})
-        EXPECT_TRUE(IsNear(image.At(x, 500), kRim)) << "no popup panel at " << x << ",500";
-    EXPECT_FALSE(IsNear(image.At(20, 500), kRim)) << "the panel spills past its edge";
+    ExpectPanelRim(image, 500, {50u, 590u}, 20u);
     EXPECT_GT(DarkPixels(image, 245, 250, 390), 80) << "no title";
     EXPECT_GT(DarkPixels(image, 833, 280, 360), 40) << "no label on the close button";
     EXPECT_EQ(DarkPixels(image, 500, 150, 490), 0) << "the feed's frame is empty: no advert draws in it";
