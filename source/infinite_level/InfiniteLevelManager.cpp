@@ -160,6 +160,9 @@ void InfiniteLevelManager::ConsumeDailyRewards(InfiniteLevelSaveData& _record)
 {
     const auto& daily = m_dataManager.GetRewardTierData().dailRandomRewards;
     const std::vector<int32_t>& chosen = GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily);
+    // Called at every showing of the map: the profile is written only when a tier was handed out.
+    if (_record.award_consumed >= _record.award_Reached - 1)
+        return;
     while (_record.award_consumed < _record.award_Reached - 1) {
         ++_record.award_consumed;
         const size_t slot = size_t(_record.award_consumed);
