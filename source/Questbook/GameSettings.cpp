@@ -152,6 +152,14 @@ Engine::String GetBoostDescription(int32_t _boostIndex)
     return IsBoostIndex(_boostIndex) ? kBoostRows[_boostIndex].description : "";
 }
 
+int32_t GetBoostIdByName(const Engine::String& _name)
+{
+    for (int32_t index = 1; index < kBoostCount; ++index)
+        if (_name == kBoostRows[index].name)
+            return index;
+    return 0;
+}
+
 BoostOffer GetBoostDefinition(int32_t _boostIndex)
 {
     KELVANE_ASSERT(IsBoostIndex(_boostIndex), "Questbook/GameSettings");

@@ -18,6 +18,9 @@ struct BoostOffer {
 
 // The name of a boost index 0-13; empty for another index.
 Engine::String GetBoostName(int32_t _boostIndex);
+// The lowest boost index 1-13 named _name ("RainbowBubble" is 7, not 13); 0 for
+// a name not in the catalogue.
+int32_t GetBoostIdByName(const Engine::String& _name);
 // The offer of a boost index 0-13 at its current price.
 BoostOffer GetBoostDefinition(int32_t _boostIndex);
 

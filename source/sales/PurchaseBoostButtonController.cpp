@@ -11,6 +11,7 @@
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -76,7 +77,7 @@ PurchaseBoostButtonController::PurchaseBoostButtonController(Button* _button, in
                           + "\" has no \"icon\" in its face; it shows no count and does not wobble")
                              .c_str());
     }
-    SetCount(_count);
+    SetCount(int32_t(_count));
     m_active = m_unlocked;
     m_button->SetTouchEnabled(m_active);
     BuildWobble();
@@ -111,15 +112,15 @@ void PurchaseBoostButtonController::TakeBadgesBesideButton(const Engine::Vec2& _
     }
 }
 
-void PurchaseBoostButtonController::SetCount(uint32_t _count)
+void PurchaseBoostButtonController::SetCount(int32_t _count)
 {
-    m_count = _count;
+    m_count = uint32_t(std::max(_count, 0));
     if (m_countLabel)
-        m_countLabel->SetText(Engine::String::FromInt(int32_t(_count)), false);
+        m_countLabel->SetText(Engine::String::FromInt(int32_t(m_count)), false);
     const bool badges = m_unlocked && m_available;
-    SetShown(m_countLabel.Get(), badges && _count > 0);
-    SetShown(m_textIcon.Get(), badges && _count > 0);
-    SetShown(m_plus.Get(), badges && _count == 0);
+    SetShown(m_countLabel.Get(), badges && m_count > 0);
+    SetShown(m_textIcon.Get(), badges && m_count > 0);
+    SetShown(m_plus.Get(), badges && m_count == 0);
 }
 
 void PurchaseBoostButtonController::SetAvailable(bool _available)

@@ -35,7 +35,8 @@ public:
     PurchaseBoostButtonController(const PurchaseBoostButtonController&) = delete;
     PurchaseBoostButtonController& operator=(const PurchaseBoostButtonController&) = delete;
 
-    void SetCount(uint32_t _count);
+    // A negative count shows as none.
+    void SetCount(int32_t _count);
     uint32_t GetCount() const { return m_count; }
     // Unavailable, the button shows neither the count nor the plus badge.
     void SetAvailable(bool _available);

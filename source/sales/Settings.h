@@ -17,6 +17,13 @@ public:
     // The bundle at _index; an "anonymous" empty one outside the table.
     const BoostBundle& GetBoostBundle(int32_t _index) const;
 
+    // The defaults, then the valid bundles of the remote "prices"."bundles".
+    void LoadBoostBundles(BoostBundle::BoostIdByName _idByName);
+    void SetDefaultBoostBundles();
+    // Each bundle whose remote object is valid replaces the one held; an invalid
+    // one is logged and keeps what was there.
+    void ReadBoostBundles(const Json::Value& _bundles, BoostBundle::BoostIdByName _idByName);
+
 private:
     Settings();
 

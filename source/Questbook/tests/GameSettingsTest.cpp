@@ -30,6 +30,15 @@ struct GameSettingsTest : ::testing::Test {
     }
 };
 
+TEST(GameSettingsNames, ABoostNameGivesItsLowestIndex)
+{
+    const std::pair<const char*, int32_t> cases[] = {{"RainbowBubble", 7}, {"Fireball", 6}, {"EagleEye", 8},
+                                                     {"ColourCrush", 5}, {"BirdBoost", 11}, {"Rainbow", 0},
+                                                     {"", 0}};
+    for (const auto& [name, id] : cases)
+        EXPECT_EQ(GetBoostIdByName(name), id) << name;
+}
+
 TEST_F(GameSettingsTest, OnlyPositiveIntegerPricesReplaceTheStartValues)
 {
     for (const char* refused : {"0", "-4", "12.5", "\"15\"", "true", "4294967296", "{}"}) {
