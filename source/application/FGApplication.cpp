@@ -80,6 +80,7 @@
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/sales/SalesManager.h"
+#include "source/sales/Settings.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
@@ -411,8 +412,9 @@ void FGApplication::StartShop()
     sales->Initialise();
     AddComponent(new InAppPurchaseHelper());
     AddComponent(new GoldPurchaser());
-    // After each price update: the current sales, then the catalogue that applies them.
+    // After each price update: the boost bundles, the current sales, then the catalogue that applies them.
     GameSettings::SetPriceDependentsRefresh([] {
+        Settings::GetInstance().LoadBoostBundles(&GameSettings::GetBoostIdByName);
         if (SalesManager* manager = SalesManager::Find())
             manager->UpdateCurrentSales();
         if (Engine::Application::s_current != nullptr)
