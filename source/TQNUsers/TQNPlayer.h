@@ -245,7 +245,8 @@ public:
     void CountLivesAdWatched();
     // One more video continue today (a new day starts the count again).
     void AddVideoContinueToday();
-    int32_t GetVideoContinuesToday() const { return m_playOnVideoOffersWatched; }
+    // Video continues watched on the current UTC day of the server's time.
+    int32_t GetVideoContinuesToday();
     uint32_t GetFreeLivesHubTimestamp() const { return m_freeLivesHubTimestamp; }
     void SetFreeLivesHubTimestamp(uint32_t _seconds) { m_freeLivesHubTimestamp = _seconds; }
 
@@ -313,8 +314,8 @@ private:
     void OnCollectionProgressAdded(uint32_t _count);
     void OnWorldStatChanged(int32_t _statId) { NotifyStatChanged(_statId); }
     void OnRemoteSettingsChanged();
-    // Resets a day-counted value when its day is not today.
-    static void RollDay(uint32_t& _day, int32_t& _count);
+    // Resets a day-counted value when its day is not the UTC day of _now.
+    static void RollDay(uint32_t& _day, int32_t& _count, uint32_t _now);
 
     const WorldDataModel& m_world;
     Engine::String m_kelvaneId;

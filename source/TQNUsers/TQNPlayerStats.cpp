@@ -1,3 +1,5 @@
+#include "crosslane/Hivelet/HiveletTimeService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Assert.h"
 #include "engine/Core/Random.h"
@@ -19,6 +21,16 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kSecondsPerDay = 86400;
+
+// The kit's server time once it is known, so that moving the device's clock does
+// not open a new day; the device's clock before that.
+uint32_t ServerNow()
+{
+    using Crosslane_Legacy::Hivelet::HiveletTimeService;
+    if (const auto* time = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletTimeService>())
+        return time->GetServerTime();
+    return uint32_t(Engine::Time::Now());
+}
 constexpr uint32_t kPigsKey = 2;
 
 template <typename T>
@@ -267,10 +279,9 @@ void TQNPlayer::AddTowerVideo(uint32_t _floor)
     ++m_towerVideoCounts[_floor - 1];
 }
 
-void TQNPlayer::RollDay(uint32_t& _day, int32_t& _count)
+void TQNPlayer::RollDay(uint32_t& _day, int32_t& _count, uint32_t _now)
 {
-    const uint32_t now = Engine::Time::Now();
-    const uint32_t today = now - now % kSecondsPerDay;
+    const uint32_t today = _now - _now % kSecondsPerDay;
     if (_day != today) {
         _day = today;
         _count = 0;
@@ -279,20 +290,26 @@ void TQNPlayer::RollDay(uint32_t& _day, int32_t& _count)
 
 uint32_t TQNPlayer::GetLivesAdsWatchedToday()
 {
-    RollDay(m_livesAdsDay, m_livesAdsWatchedToday);
+    RollDay(m_livesAdsDay, m_livesAdsWatchedToday, Engine::Time::Now());
     return uint32_t(m_livesAdsWatchedToday);
 }
 
 void TQNPlayer::CountLivesAdWatched()
 {
-    RollDay(m_livesAdsDay, m_livesAdsWatchedToday);
+    RollDay(m_livesAdsDay, m_livesAdsWatchedToday, Engine::Time::Now());
     ++m_livesAdsWatchedToday;
 }
 
 void TQNPlayer::AddVideoContinueToday()
 {
-    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched);
+    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched, ServerNow());
     ++m_playOnVideoOffersWatched;
+}
+
+int32_t TQNPlayer::GetVideoContinuesToday()
+{
+    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched, ServerNow());
+    return m_playOnVideoOffersWatched;
 }
 
 int32_t TQNPlayer::GetUserSampleNumber()

@@ -197,7 +197,7 @@ public:
     }
     int32_t GetVideoContinuesToday() override
     {
-        const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
         return player != nullptr ? player->GetVideoContinuesToday() : 0;
     }
     int32_t GetObjectiveType() override { return HudGame() != nullptr ? HudGame()->GetObjectiveType() : 0; }

@@ -1,5 +1,6 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
+#include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
@@ -346,6 +347,37 @@ TEST_F(ProfileRecords, PendingEventRewardsQueueInOrderAndNeedAnAmount)
     EXPECT_EQ(loaded->PopPendingEventReward(), (PendingEventReward{2, "fireball", 3, 2}));
     EXPECT_EQ(loaded->TakePendingEventReward().rewardName, "gold");
     EXPECT_FALSE(loaded->HasPendingEventRewards());
+}
+
+// A synchronised server clock set by the test.
+struct ServerClock : Crosslane_Legacy::Hivelet::HiveletTimeService {
+    explicit ServerClock(uint32_t _now) : HiveletTimeService(false) { SetServerTime(_now); }
+    void RequestTime() override {}
+    void Start() override {}
+    void Stop() override {}
+    bool IsNetworkTimeSynced() override { return true; }
+    void FetchNetworkTime() override {}
+    uint64_t GetNetworkTime() override { return GetServerTime(); }
+};
+
+TEST_F(ProfileRecords, TheDaysVideoContinuesFollowTheServersUtcDay)
+{
+    constexpr uint32_t kDay = 86400;
+    const uint32_t deviceNow = uint32_t(Engine::Time::Now());
+    // A server two days behind the device: its day holds, whatever the device says.
+    auto* clock = new ServerClock(deviceNow - 2 * kDay);
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(clock);
+    player->AddVideoContinueToday();
+    EXPECT_EQ(player->GetVideoContinuesToday(), 1);
+    Json::Value json;
+    player->Serialise(json);
+    const uint32_t serverMidnight = (deviceNow - 2 * kDay) / kDay * kDay;
+    EXPECT_EQ(json["playOnVideoOffersTimestamp"].asUInt(), serverMidnight);
+    // The server's next UTC midnight opens a new day.
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(new ServerClock(serverMidnight + kDay));
+    EXPECT_EQ(player->GetVideoContinuesToday(), 0);
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
 }
 
 TEST_F(ProfileRecords, DayCountedAndOtherSmallRecords)
