@@ -19,6 +19,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -305,6 +306,44 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), popup);
 }
 
+TEST_F(GameBottomHudSectionTest, ABoostsSuperEventShowsItsSuperImageAndAnimationInThePurchasePopup)
+{
+    Engine::Application& app = *Engine::Application::s_current;
+    if (LocalEventService::Find() == nullptr)
+        app.AddComponent(new LocalEventService());
+    const struct {
+        void (GameBottomHudSection::*open)(const Engine::String&);
+        const char* event;
+        uint32_t image, superImage, animation, superAnimation;
+    } cases[] = {
+        {&GameBottomHudSection::OnFireballClicked, "Super_Fireball", 0x2A5BA01C, 0x246C34B0, 0x1649FB71, 0x3BB95BAB},
+        {&GameBottomHudSection::OnRainbowClicked, "Super_Rainbow", 0x8811099C, 0x2BE27012, 0xBCD3828F, 0x8A9D4F7F},
+    };
+    for (const auto& c : cases) {
+        for (const bool super : {true, false}) {
+            if (super)
+                LocalEventService::Find()->StartOrExtendEvent(c.event, 3600, 0);
+            else
+                LocalEventService::Find()->StopEvent(c.event);
+            ((*section).*c.open)("boost");
+            auto* popup = dynamic_cast<InGamePurchaseScreen*>(Hud::GetInstance().GetTopScreen());
+            ASSERT_NE(popup, nullptr) << c.event;
+            popup->OnLayoutRequested();
+            popup->Update();
+            ASSERT_TRUE(popup->IsLayoutBound()) << c.event;
+            auto* image = dynamic_cast<Image*>(popup->GetBundleButton(0)->FindWidget("image_boost", true));
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->GetDrawer()->GetTextureId(), super ? c.superImage : c.image) << c.event << super;
+            auto* animation = dynamic_cast<FlashPlayerNodeAnimation*>(popup->GetBoostAnimation());
+            ASSERT_NE(animation, nullptr) << c.event;
+            EXPECT_EQ(animation->GetAssetId(), super ? c.superAnimation : c.animation) << c.event << super;
+            popup->OnBack("button_back");
+            // The next showing loads the layout afresh, as the window does once the popup has gone.
+            popup->UnloadLayout();
+        }
+    }
+}
+
 TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLevelIsWon)
 {
     Engine::Application& app = *Engine::Application::s_current;
@@ -489,6 +528,11 @@ TEST_F(BoostButtonFaceTest, AnUnavailableButtonHidesItsCountAndPlusUntilAvailabl
     EXPECT_TRUE(badge("text"));
     EXPECT_TRUE(badge("text_icon"));
     EXPECT_FALSE(badge("plus"));
+    // A negative count (a spent-down record) shows as none, with the plus badge.
+    eye.SetCount(-3);
+    EXPECT_EQ(eye.GetCount(), 0u);
+    EXPECT_TRUE(badge("plus"));
+    EXPECT_FALSE(badge("text"));
 }
 
 TEST_F(BoostButtonFaceTest, TheRainbowHintWobblesAtOnceOthersRestFirstAndNeitherMovesTheLevelsDraws)
