@@ -74,6 +74,7 @@
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
 #include "source/screens/PurchaseScreen/SaleScreenBundle.h"
 #include "source/screens/PurchaseScreen/SaleScreenPromotion.h"
 #include "source/screens/PurchaseScreen/SalePopups.h"
@@ -806,6 +807,11 @@ Engine::Object* MakeSalePromotion()
 Engine::Object* MakeMessagingScreen()
 {
     return new MessagingScreen();
+}
+// The HUD's lives block, the summaries and the event hub make the lives shop by name.
+Engine::Object* MakeLivesShop()
+{
+    return new PurchaseLivesScreen();
 }
 
 Engine::Application* CreateApplication()

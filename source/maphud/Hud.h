@@ -366,6 +366,11 @@ public:
     // popups the map offers by itself. Set by the shop screens' layer.
     static inline void (*s_onMapEntered)() = nullptr;
     bool IsCoinIconSparkling() const { return m_coinSparkleMs > 0; }
+    // The lives counter's heart: the world point flying hearts land on (false without the
+    // lives block); one 200 ms swell to 1.3 and back per call.
+    bool GetLivesIconPosition(Engine::Vec2& _world) const;
+    void PulseLivesIcon();
+    uint32_t GetLivesIconPulseCount() const { return m_livesPulses; }
 
     // --- Mailbox messages and gifting ---------------------------------------
     void SetMailboxCallbacks(IHudMailboxCB* _callbacks) { m_mailboxCallbacks = _callbacks; }
@@ -590,10 +595,12 @@ private:
     SectionMaker m_makeDailyChallengesSection = nullptr;
     // Until the HUD re-checks the content downloads on the map: at once, then every 10000 ms.
     int32_t m_contentCheckCountdownMs = 0;
-    // The gold icon's pulse and sparkle, run by UpdateCoinIcon.
+    // The gold icon's pulse and sparkle, and the lives heart's pulse, run by UpdateCoinIcon.
     void UpdateCoinIcon(uint32_t _frameTime);
     uint32_t m_coinPulses = 0;
     uint32_t m_coinPulseMs = 0;
+    uint32_t m_livesPulses = 0;
+    uint32_t m_livesPulseMs = 0;
     uint32_t m_coinSparkleMs = 0;
     Engine::SharedPtr<Engine::Node> m_coinSparkle;
     bool m_mapEntered = false;

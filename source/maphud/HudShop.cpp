@@ -8,6 +8,7 @@
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/LiveshudSection.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/sales/SaleEvent.h"
@@ -127,8 +128,30 @@ void Hud::SparkleCoinIcon()
     m_coinSparkleMs = kCoinSparkleMs;
 }
 
+bool Hud::GetLivesIconPosition(Engine::Vec2& _world) const
+{
+    if (!m_LivesSection || m_LivesSection->GetIcon() == nullptr)
+        return false;
+    const Engine::Vec3 world = m_LivesSection->GetIconPosition();
+    _world = Engine::Vec2(world.x, world.y);
+    return true;
+}
+
+void Hud::PulseLivesIcon()
+{
+    ++m_livesPulses;
+    m_livesPulseMs = kCoinPulseMs;
+}
+
 void Hud::UpdateCoinIcon(uint32_t _frameTime)
 {
+    if (m_livesPulseMs > 0) {
+        m_livesPulseMs = _frameTime < m_livesPulseMs ? m_livesPulseMs - _frameTime : 0;
+        const float t = 1.0f - float(m_livesPulseMs) / float(kCoinPulseMs);
+        const float scale = 1.0f + (kCoinPulsePeak - 1.0f) * std::sin(t * 3.14159265f);
+        if (Widget* heart = m_LivesSection ? m_LivesSection->GetIcon() : nullptr)
+            heart->SetScale(m_livesPulseMs > 0 ? scale : 1.0f);
+    }
     Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
     if (m_coinPulseMs > 0) {
         m_coinPulseMs = _frameTime < m_coinPulseMs ? m_coinPulseMs - _frameTime : 0;

@@ -59,6 +59,8 @@ public:
     int32_t GetExtraMode() const { return m_ExtraMode; }
     // "icon" in world space; (0, 0, 0) before Bind.
     Engine::Vec3 GetIconPosition() const;
+    // The heart "icon"; null before Bind.
+    Widget* GetIcon() const { return m_Icon; }
     Button* GetLivesButton() const { return m_LivesButton; }
 
     static inline ILivesSource* s_source = nullptr;

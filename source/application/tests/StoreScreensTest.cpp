@@ -7,6 +7,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
@@ -15,6 +16,9 @@
 #include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
+#include "source/game/actors/CollectionAnimation.h"
+#include "source/Questbook/GameSettings.h"
 #include "source/screens/PurchaseScreen/BaseSaleScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
@@ -171,6 +175,144 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     EXPECT_STREQ(Front(), "NoConnectionScreen");
 }
 
+// The lives popup over the offline game, as the HUD's lives block opens it, with _lives lives.
+class LivesShopTest : public StoreScreensTest {
+protected:
+    PurchaseLivesScreen* Open(int32_t _lives, int32_t _gold)
+    {
+        Start("none");
+        Settle();
+        player = ProgressLogic::GetInstance().GetPlayer();
+        EXPECT_NE(player, nullptr);
+        LivesInventoryComponent& lives = player->GetLivesInventory();
+        lives.RefillLives();
+        lives.UseLives(PurchaseLivesScreen::kFullLives - _lives);
+        player->GetGoldCurrency().Set(_gold);
+        Hud::GetInstance().ShowScreenByClassName("PurchaseLivesScreen");
+        auto* screen = dynamic_cast<PurchaseLivesScreen*>(Hud::GetInstance().GetTopScreen());
+        EXPECT_NE(screen, nullptr) << Front();
+        for (int frame = 0; screen != nullptr && !screen->IsLayoutBound() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        Settle();
+        return screen;
+    }
+    static bool Shown(Button* _button, const char* _face)
+    {
+        Engine::Node* face = _button->FindDescendant(_face);
+        return face != nullptr && face->IsVisible();
+    }
+    void Press(Button* _button) { _button->m_clickSignal.Emit(_button->GetName()); }
+
+    TQNPlayer* player = nullptr;
+};
+
+TEST_F(LivesShopTest, ARefillTakesTheGoldOnceGrantsTheLivesAndFliesOneHeartPerLifeThenCloses)
+{
+    PurchaseLivesScreen* screen = Open(2, 100);
+    ASSERT_NE(screen, nullptr);
+    const int32_t price = GameSettings::GetLivesPack(0)->cost;
+    EXPECT_EQ(screen->GetPackPrice(), price);
+    ASSERT_NE(screen->GetPurchaseButton(), nullptr);
+    EXPECT_TRUE(screen->GetPurchaseButton()->IsActive());
+    EXPECT_TRUE(Shown(screen->GetPurchaseButton(), "green"));
+    EXPECT_FALSE(Shown(screen->GetPurchaseButton(), "grey"));
+    EXPECT_STREQ(dynamic_cast<TextLabel*>(screen->GetPurchaseButton()->FindWidget("text_price", true))->GetText().CStr(),
+                 std::to_string(price).c_str());
+
+    Press(screen->GetPurchaseButton());
+    // Both stored at once; the shown copies count towards them.
+    LivesInventoryComponent& lives = player->GetLivesInventory();
+    EXPECT_EQ(lives.GetLives(), 5);
+    EXPECT_EQ(lives.GetLivesCurrency().GetDisplayed(), 2);
+    EXPECT_EQ(player->GetGoldCurrency().Get(), 100 - price);
+    EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), 100);
+    ASSERT_EQ(screen->GetHearts().size(), 3u);
+    const Engine::Vec2 c = screen->GetHeartsCentre();
+    for (size_t i = 0; i < 3; ++i) {
+        const CollectionAnimationSettings& heart = screen->GetHearts()[i]->GetSettings();
+        EXPECT_EQ(heart.delay, 300u * i) << i;
+        EXPECT_EQ(heart.soundId, 167 + int32_t(i)) << i;
+        EXPECT_EQ(heart.type, 30) << i;
+        EXPECT_FLOAT_EQ(heart.startPosition.x, c.x + PurchaseLivesScreen::kHeartOffsets[i][0]) << i;
+        EXPECT_FLOAT_EQ(heart.startPosition.y, c.y + PurchaseLivesScreen::kHeartOffsets[i][1]) << i;
+    }
+    for (Button* button : {screen->GetPurchaseButton(), screen->GetBackButton(), screen->GetAskFriendsButton()})
+        EXPECT_FALSE(button->IsActive()) << button->GetName().CStr();
+    // A second tap during the purchase takes nothing more.
+    Press(screen->GetPurchaseButton());
+    EXPECT_EQ(player->GetGoldCurrency().Get(), 100 - price);
+    EXPECT_EQ(screen->GetHearts().size(), 3u);
+
+    const uint32_t pulses = Hud::GetInstance().GetLivesIconPulseCount();
+    for (int frame = 0; screen->AreHeartsRunning() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_FALSE(screen->AreHeartsRunning());
+    EXPECT_EQ(Hud::GetInstance().GetLivesIconPulseCount(), pulses + 3u) << "one pulse per heart";
+    EXPECT_EQ(lives.GetLivesCurrency().GetDisplayed(), 5);
+    EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), 100 - price);
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << "closed by itself";
+}
+
+TEST_F(LivesShopTest, WithNoLivesFiveHeartsFlyTheLastFromTheRightmostPoint)
+{
+    PurchaseLivesScreen* screen = Open(0, 100);
+    ASSERT_NE(screen, nullptr);
+    Press(screen->GetPurchaseButton());
+    ASSERT_EQ(screen->GetHearts().size(), 5u);
+    const CollectionAnimationSettings& fifth = screen->GetHearts()[4]->GetSettings();
+    const Engine::Vec2 c = screen->GetHeartsCentre();
+    EXPECT_FLOAT_EQ(fifth.startPosition.x, c.x + 150.0f);
+    EXPECT_FLOAT_EQ(fifth.startPosition.y, c.y + 15.0f);
+    EXPECT_EQ(fifth.soundId, 171);
+    EXPECT_EQ(player->GetLivesInventory().GetLives(), 5);
+}
+
+TEST_F(LivesShopTest, ShortOfGoldOpensTheGoldShopAndBuysNothing)
+{
+    const int32_t price = GameSettings::GetLivesPack(0)->cost;
+    PurchaseLivesScreen* screen = Open(1, price - 1);
+    ASSERT_NE(screen, nullptr);
+    Press(screen->GetPurchaseButton());
+    EXPECT_EQ(player->GetLivesInventory().GetLives(), 1);
+    EXPECT_EQ(player->GetGoldCurrency().Get(), price - 1);
+    EXPECT_TRUE(screen->GetHearts().empty());
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << "the gold shop's road took over";
+}
+
+TEST_F(LivesShopTest, FullOrRefilledLivesLeaveNothingToBuyAndOfflineAskingFriendsNeedsAConnection)
+{
+    PurchaseLivesScreen* full = Open(5, 100);
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(full->GetPurchaseButton()->IsActive());
+    EXPECT_TRUE(Shown(full->GetPurchaseButton(), "grey"));
+    EXPECT_FALSE(Shown(full->GetPurchaseButton(), "green"));
+    Press(full->GetPurchaseButton());
+    EXPECT_EQ(player->GetGoldCurrency().Get(), 100);
+    EXPECT_FALSE(full->GetWatchVideoButton()->IsActive()) << "no free-life video offline";
+
+    ASSERT_TRUE(full->GetAskFriendsButton()->IsVisible());
+    Press(full->GetAskFriendsButton());
+    Settle();
+    EXPECT_STREQ(Front(), "ConnectionNeededScreen");
+    Hud::GetInstance().PopScreen(true);
+    Settle();
+
+    // Refilled by the clock while open: both faces go and the button stays inactive.
+    player->GetLivesInventory().UseLives(1);
+    Hud::GetInstance().ShowScreenByClassName("PurchaseLivesScreen");
+    for (int frame = 0; !full->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    ASSERT_EQ(Hud::GetInstance().GetTopScreen(), full);
+    EXPECT_TRUE(full->GetPurchaseButton()->IsActive());
+    player->GetLivesInventory().RefillLives();
+    Frames(2);
+    EXPECT_FALSE(full->GetPurchaseButton()->IsActive());
+    EXPECT_FALSE(Shown(full->GetPurchaseButton(), "grey"));
+    EXPECT_FALSE(Shown(full->GetPurchaseButton(), "green"));
+}
+
 TEST(GoldShopCountdown, ShowsDaysHoursMinutesWithADayLeftElseHoursMinutesSeconds)
 {
     const struct {
@@ -264,6 +406,30 @@ TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStanda
     }
     const Rgb below = At(image, 320, 1000);
     EXPECT_GT(below.g, below.r) << "nothing is drawn below the shop's panel";
+}
+
+TEST(StoreScreensHeadless, ARunOfTheLivesShopDrawsItsTitleHeartAndButtons)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen PurchaseLivesScreen --frames 120", image));
+    // In the 640 x 1040 run over the title screen, a fresh profile with full lives: the title
+    // at y 290, the heart at (320, 400), then the purchase button greyed at 540, the free-life
+    // video greyed offline at 660 and the blue ask-friends button at 780, each with its label.
+    EXPECT_LT(DarkestOnRow(image, 290, 220, 420), 200) << "the title";
+    // The grey faces are the greyish panel: neither the green face nor the red heart.
+    for (const int y : {540, 660}) {
+        const Rgb face = At(image, 130, y);
+        EXPECT_LT(face.g, face.b) << y;
+        EXPECT_LT(std::abs(face.r - face.b), 60) << y;
+    }
+    const Rgb heart = At(image, 320, 390);
+    EXPECT_GT(heart.r, heart.g + 80) << "the heart";
+    const Rgb ask = At(image, 130, 780);
+    EXPECT_GT(ask.b, ask.r + 40) << "the ask-friends button";
+    EXPECT_GT(BrightestOnRow(image, 780, 250, 390), 650) << "the ask-friends label";
+    EXPECT_GT(BrightestOnRow(image, 540, 180, 320), 650) << "the refill label";
+    const Rgb outside = At(image, 30, 950);
+    EXPECT_GT(outside.g, outside.r) << "the title screen around the popup";
 }
 
 } // namespace

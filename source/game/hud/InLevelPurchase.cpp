@@ -17,13 +17,13 @@ namespace {
 constexpr uint32_t kGoldStepMs = 50;
 constexpr uint32_t kCloseMs = 500;
 
-void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at)
+void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at, int32_t _ms)
 {
     const Engine::ParticleEffectSet::Point16 point = ToParticlePoint(_at);
     _burst.m_sourcePosition = point;
     _burst.m_emitterPosition = point;
     _burst.m_emitting = true;
-    _burst.m_emitTimeLeft = kInLevelPurchaseBurstMs;
+    _burst.m_emitTimeLeft = _ms;
 }
 
 } // namespace
@@ -73,11 +73,11 @@ void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engi
     _parent.AddChild(_burst.Get());
 }
 
-void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought)
+void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought, int32_t _burstMs)
 {
     AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
     if (_burst != nullptr && _bought != nullptr)
-        PlayBurst(*_burst, PlaceOf(*_bought));
+        PlayBurst(*_burst, PlaceOf(*_bought), _burstMs);
 }
 
 } // namespace Kelvane::Fizzgrove

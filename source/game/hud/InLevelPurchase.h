@@ -37,7 +37,8 @@ void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engi
                       Engine::Node& _parent);
 
 // A purchase went through: its sound plays and, where both are there, the burst plays
-// where _bought stands.
-void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought);
+// where _bought stands for _burstMs.
+void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought,
+                  int32_t _burstMs = kInLevelPurchaseBurstMs);
 
 } // namespace Kelvane::Fizzgrove

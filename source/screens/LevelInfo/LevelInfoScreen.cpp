@@ -53,6 +53,7 @@ constexpr uint32_t kStreakBadges[] = {0xBE936912, 0xE795FF92, 0x75802265, 0xA8A6
 constexpr float kStreakBadgeScale = 0.5f;
 constexpr const char* kWinStreakEvent = "Local_Win_Streak";
 constexpr const char* kFreeBoostPlacementName = "RewardVideo.rainbowBubbleVoucher";
+constexpr const char* kLivesShop = "PurchaseLivesScreen";
 const Engine::Vec2 kSpinnerPosition(100.0f, -30.0f);
 
 Widget* InDialog(Widget* _dialog, const char* _name)
@@ -429,7 +430,8 @@ void LevelInfoScreen::OnPlayPressed()
     }
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (player != nullptr && !player->HasLivesToPlay()) {
-        Engine::LogInfo("LevelInfoScreen: no lives to play; the level does not start");
+        // The level does not start; the lives shop, made by name above this layer, offers lives.
+        Hud::GetInstance().ShowScreenByClassName(kLivesShop);
         return;
     }
     SetButtonsActive(false);
