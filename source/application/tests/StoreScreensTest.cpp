@@ -280,6 +280,25 @@ TEST_F(LivesShopTest, ShortOfGoldOpensTheGoldShopAndBuysNothing)
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << "the gold shop's road took over";
 }
 
+TEST_F(LivesShopTest, AStorePurchaseFailingAtItsCreditStageBringsTheButtonsBackAndIsHandled)
+{
+    PurchaseLivesScreen* screen = Open(2, 100);
+    ASSERT_NE(screen, nullptr);
+    Press(screen->GetPurchaseButton());
+    ASSERT_FALSE(screen->GetBackButton()->IsActive());
+    auto* purchases = m_app->GetComponent<InAppPurchase>();
+    ProductInfo* pack = purchases->FindProduct("gold_pack_1");
+    ASSERT_NE(pack, nullptr);
+    bool handled = false;
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage + 1, 0, &handled);
+    EXPECT_FALSE(handled) << "another stage is not this popup's";
+    EXPECT_FALSE(screen->GetBackButton()->IsActive());
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage, 0, &handled);
+    EXPECT_TRUE(handled);
+    for (Button* button : {screen->GetPurchaseButton(), screen->GetBackButton(), screen->GetAskFriendsButton()})
+        EXPECT_TRUE(button->IsActive()) << button->GetName().CStr();
+}
+
 TEST_F(LivesShopTest, FullOrRefilledLivesLeaveNothingToBuyAndOfflineAskingFriendsNeedsAConnection)
 {
     PurchaseLivesScreen* full = Open(5, 100);
