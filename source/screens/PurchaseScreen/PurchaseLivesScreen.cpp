@@ -3,7 +3,6 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "engine/Scenegraph/NodeTransform.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
