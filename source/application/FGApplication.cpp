@@ -67,6 +67,8 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/AnimatedDecorations.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/TQNNotifications.h"
+#include "source/state/GiftingService.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
@@ -576,11 +578,24 @@ void FGApplication::ShowFirstScreen()
     hud.ShowSignIn();
 }
 
+void FGApplication::StartGifting()
+{
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(new GiftingService());
+}
+
+void FGApplication::StartNotifications()
+{
+    m_notifications = std::make_unique<TQNNotifications>(*this);
+    m_notifications->LoadDefinitions();
+}
+
 void FGApplication::StartGameSession()
 {
     if (!m_enteredGame) {
         m_enteredGame = true;
         ClientSideAnalytics::GetInstance().CheckDailyStart();
+        if (m_notifications)
+            m_notifications->CancelReminders();
     }
     SignInFlow::SetInGame(true);
     Hud::GetInstance().Enable();

@@ -30,6 +30,7 @@ class Store;
 namespace Kelvane::Fizzgrove {
 
 class MapDescriptionLevel;
+class TQNNotifications;
 
 // The game's application object: starts the game's components and online
 // services in the order they rely on, runs the frame (components and window, then
@@ -130,8 +131,10 @@ private:
     void StartContentRoad();
     void StartSocialService();
     void StartConnectionManager();
-    void StartGifting() {}
-    void StartNotifications() {}
+    // The gifting signals' service in the kit's registry.
+    void StartGifting();
+    // The reminders, read once, scheduled each time the game leaves the foreground.
+    void StartNotifications();
     // The help desk, when its three ids are set.
     void StartHelpDesk();
     void StartAds();
@@ -190,6 +193,7 @@ private:
     // The player went past the title screen once in this run.
     bool m_enteredGame = false;
     bool m_landingOfferDue = false;
+    std::unique_ptr<TQNNotifications> m_notifications;
 };
 
 // The factory the app delegate calls once at launch: the game on level 1.

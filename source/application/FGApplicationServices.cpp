@@ -12,6 +12,7 @@
 #include "crosslane/Hivelet/HiveletPaymentServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletPushNotificationsCpp.h"
+#include "source/map/TQNNotifications.h"
 #include "crosslane/Hivelet/HiveletStorageCpp.h"
 #include "crosslane/Hivelet/HiveletTimeServiceCpp.h"
 #include "crosslane/Hivelet/IdentityToSessionMigrationCpp.h"
@@ -401,6 +402,8 @@ void FGApplication::StartCloudWrappers()
         mailbox->Initialise();
     if (auto* assets = Find<HiveletAssetsService>())
         assets->Initialise();
+    if (m_notifications)
+        m_notifications->RegisterPushToken();
     // The content road's downloads wait for the initialised assets service.
     if (auto* downloader = Find<GameDownloader>())
         downloader->SetAssetsServiceReady(Find<HiveletAssetsService>() != nullptr);

@@ -36,6 +36,7 @@ void GDPRManager::Update()
 {
     if (m_wipeRequested)
         Wipe();
+    m_component->RetryDue();
     // The profile is loaded at the end of start-up: the terms are compared with it.
     uint32_t acknowledged = 0;
     if (!GetAcknowledgedTerms(acknowledged))

@@ -8,6 +8,7 @@
 #include "zcs/core/PrivacyWeb.h"
 #include "zcs/session/Session.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Kelvane::Fizzgrove {
@@ -55,6 +56,8 @@ void GDPRManagerOstrel::OnSessionEvent(int32_t _code)
     m_consents.reset();
     m_accepted = false;
     m_tosVersion.clear();
+    m_retry = nullptr;
+    ResetRetryPause();
     ChangeState(kLeft);
     ChangeState(kIdle);
 }
@@ -85,12 +88,13 @@ void GDPRManagerOstrel::QueryEraseState()
         return;
     m_eraser->getErasureState(IfAlive(m_alive,
                                       [this](const zcs::Eraser::Erasure& _erasure) {
+                                          ResetRetryPause();
                                           m_scheduledErasureTime = _erasure.scheduledErasure;
                                           m_erasureState = _erasure.state;
                                           if (m_state == kQueryErasure)
                                               ChangeState(kCreateConsents);
                                       }),
-                              IfAlive(m_alive, [this](zcs::Eraser::ErrorCode, const std::string&) { QueryEraseState(); }));
+                              IfAlive(m_alive, [this](zcs::Eraser::ErrorCode, const std::string&) { RepeatErasureQuery(); }));
 }
 
 void GDPRManagerOstrel::CancelErase()
@@ -125,6 +129,7 @@ void GDPRManagerOstrel::ChangeState(eStates _state)
             "",
             IfAlive(m_alive,
                     [this](const std::vector<zcs::Consents::Consent>& _consents) {
+                        ResetRetryPause();
                         for (const zcs::Consents::Consent& consent : _consents) {
                             if (consent.consentId != kTermsConsent)
                                 continue;
@@ -156,8 +161,31 @@ void GDPRManagerOstrel::ChangeState(eStates _state)
 
 void GDPRManagerOstrel::Repeat(eStates _state)
 {
-    ChangeState(kLeft);
-    ChangeState(_state);
+    ScheduleRetry([this, _state] {
+        ChangeState(kLeft);
+        ChangeState(_state);
+    });
+}
+
+void GDPRManagerOstrel::RepeatErasureQuery()
+{
+    ScheduleRetry([this] { QueryEraseState(); });
+}
+
+void GDPRManagerOstrel::ScheduleRetry(std::function<void()> _retry)
+{
+    m_retry = std::move(_retry);
+    m_retryAt = Clock::now() + m_retryPause;
+    m_retryPause = std::min(m_retryPause * 2, kLongestRetryPause);
+}
+
+void GDPRManagerOstrel::RetryDue()
+{
+    if (!m_retry || Clock::now() < m_retryAt)
+        return;
+    const std::function<void()> retry = std::move(m_retry);
+    m_retry = nullptr;
+    retry();
 }
 
 void GDPRManagerOstrel::SendAnswer(bool _accept)
@@ -166,6 +194,7 @@ void GDPRManagerOstrel::SendAnswer(bool _accept)
     m_consents->updateAnswer(kTermsConsent, m_tosVersion, _accept ? zcs::Consents::YES : zcs::Consents::NO,
                              IfAlive(m_alive,
                                      [this, _accept] {
+                                         ResetRetryPause();
                                          m_accepted = _accept;
                                          ChangeState(kReady);
                                      }),

@@ -1,6 +1,7 @@
 #pragma once
 #include "source/application/IGDPRManagerComponent.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,8 +18,10 @@ namespace Kelvane::Fizzgrove {
 // current cloud session. It walks 0 (idle) -> 1 (asking for the erasure state)
 // -> 2 -> 3 (asking for the consents) -> 4 (ready); the player's answer passes
 // through 5 (accept) or 6 (decline) back to 4. A failed request is sent again
-// at once, so the client waits in 1, 3, 5 or 6 until the backend answers. Answers
-// arrive on the main thread; none reaches a destroyed client.
+// after a pause that doubles from one second up to a minute (an answer sets it
+// back), so the client waits in 1, 3, 5 or 6 until the backend answers without
+// flooding a failing backend. Answers arrive on the main thread; none reaches a
+// destroyed client.
 class GDPRManagerOstrel : public IGDPRManagerComponent {
 public:
     enum eStates : int32_t {
@@ -34,6 +37,9 @@ public:
     // Called on reaching the ready state after the erasure finished: the local
     // player data must go.
     using WipeRequest = std::function<void()>;
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kFirstRetryPause = std::chrono::seconds(1);
+    static constexpr Clock::duration kLongestRetryPause = std::chrono::seconds(60);
 
     explicit GDPRManagerOstrel(WipeRequest _onWipe);
     ~GDPRManagerOstrel() override;
@@ -48,6 +54,10 @@ public:
     bool IsReady() const override { return m_state == kReady; }
     bool IsErasureKnown() const override { return m_erasureState >= 1 && m_erasureState <= 4; }
     bool HasAcceptedTerms() const override { return m_accepted && m_state != kAccepting && m_state != kDeclining; }
+    void RetryDue() override;
+
+    // The first pause between repeated requests (tests shorten it); it doubles up to the longest.
+    void SetFirstRetryPause(Clock::duration _pause) { m_firstRetryPause = m_retryPause = _pause; }
 
     eStates GetState() const { return m_state; }
     const std::string& GetTosVersion() const { return m_tosVersion; }
@@ -55,8 +65,13 @@ public:
 
 private:
     void ChangeState(eStates _state);
-    // Leaves the state and enters it again: the failed request goes out anew.
+    // After the pause, leaves the state and enters it again: the failed request goes out anew.
     void Repeat(eStates _state);
+    // After the pause, asks for the erasure state again.
+    void RepeatErasureQuery();
+    void ScheduleRetry(std::function<void()> _retry);
+    // An answer came: the next failure waits the first pause again.
+    void ResetRetryPause() { m_retryPause = m_firstRetryPause; }
     void SendAnswer(bool _accept);
 
     bool m_accepted = false;
@@ -67,6 +82,10 @@ private:
     std::shared_ptr<zcs::Eraser> m_eraser;
     std::shared_ptr<zcs::Consents> m_consents;
     WipeRequest m_onWipe;
+    Clock::duration m_firstRetryPause = kFirstRetryPause;
+    Clock::duration m_retryPause = kFirstRetryPause;
+    Clock::time_point m_retryAt;
+    std::function<void()> m_retry;
     // Answers hold it weakly: an answer after the client's end is dropped.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

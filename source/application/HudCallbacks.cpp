@@ -1,6 +1,7 @@
 #include "source/application/HudCallbacks.h"
 
 #include "crosslane/Hivelet/SessionService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
@@ -8,6 +9,7 @@
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/FriendListManager.h"
+#include "source/state/GiftingService.h"
 #include "source/state/Message.h"
 
 namespace Kelvane::Fizzgrove {
@@ -180,10 +182,28 @@ void HudMailboxCallbacks::SetWaitUntil(eWait _wait, const std::string& _friendId
     GiftingPreferences::TimeMap* map = WaitMap(_wait);
     if (map == nullptr)
         return;
-    if (_time == 0)
+    if (_time == 0) {
         GiftingPreferences::Remove(*map, _friendId.c_str());
-    else
-        (*map)[_friendId.c_str()] = _time;
+        return;
+    }
+    (*map)[_friendId.c_str()] = _time;
+    auto* gifting = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GiftingService>();
+    if (gifting == nullptr)
+        return;
+    switch (_wait) {
+    case eWait_Gift:
+        gifting->onGiftSent.Emit(_friendId, _time);
+        break;
+    case eWait_Invite:
+        gifting->onInviteSent.Emit(_friendId, _time);
+        break;
+    case eWait_GateRequest:
+        gifting->onGateRequestSent.Emit(_friendId, _time);
+        break;
+    case eWait_LifeRequest:
+        gifting->onLifeRequestSent.Emit(_friendId, _time);
+        break;
+    }
 }
 
 bool HudMailboxCallbacks::FindFriend(std::string& _accountId, std::string& _socialId)

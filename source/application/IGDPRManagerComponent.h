@@ -27,6 +27,8 @@ public:
     virtual bool IsErasureKnown() const = 0;
     // The terms are accepted and no answer is on its way.
     virtual bool HasAcceptedTerms() const = 0;
+    // Sends a failed request again once its pause is over; called every frame.
+    virtual void RetryDue() = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

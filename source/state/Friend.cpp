@@ -41,6 +41,8 @@ void Friend::ReadJson(const Json::Value& _json)
 {
     id = TextOf(_json, "id");
     name = TextOf(_json, "name");
+    // A record read over an older one keeps no picture of it.
+    picture.Reset();
     if (_json.isObject() && _json["picture"].isObject())
         picture.ReadJson(_json["picture"]);
 }

@@ -20,7 +20,9 @@
 #include "zcs/consents/Consents.h"
 #include "zcs/session/Session.h"
 
+#include <chrono>
 #include <optional>
+#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -209,6 +211,29 @@ TEST_F(PrivacyOnlineTest, ASignInStateFromTheTitleScreenBringsAScheduledErasureB
     ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
     EXPECT_EQ(backend().requestCount(std::string(kErasurePath) + "/cancel"), 1);
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kSignInScreenId);
+}
+
+TEST_F(PrivacyOnlineTest, FailedConsentReadsAreRepeatedAfterGrowingPauses)
+{
+    backend::Fault failing = answer(500, "");
+    failing.times = 3;
+    failing.method = "GET";
+    ASSERT_TRUE(backend().addFault(kConsentsPath, failing));
+    Start();
+    Client().SetFirstRetryPause(std::chrono::milliseconds(100));
+    // The moment each read reaches the backend, until the fourth answers.
+    std::vector<std::chrono::steady_clock::time_point> reads;
+    ASSERT_TRUE(Frames([&] {
+        const int64_t count = backend().requestCount(kConsentsPath);
+        while (int64_t(reads.size()) < count)
+            reads.push_back(std::chrono::steady_clock::now());
+        return Client().GetState() == GDPRManagerOstrel::kReady;
+    }));
+    ASSERT_EQ(reads.size(), 4u);
+    for (size_t i = 1; i < reads.size(); ++i) {
+        const auto pause = std::chrono::milliseconds(100 << (i - 1));
+        EXPECT_GE(reads[i] - reads[i - 1], pause) << "before read " << i + 1;
+    }
 }
 
 TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)

@@ -2,11 +2,11 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawerImage.h"
-#include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/network/Leaderboards/PlaceholderImage.h"
 #include "source/game/hud/SignInPopup.h"
 #include "source/state/ConnectionManager.h"
 
@@ -39,17 +39,8 @@ HudLeaderBoardWidget::HudLeaderBoardWidget(Widget* _bar)
     : Widget(_bar->GetName()), m_bar(_bar), m_picture(std::make_unique<LeaderboardScreenImage>())
 {
     AddChild(m_bar);
-    if (Widget* picture = FindBarChild<Widget>(m_bar, "friend_profile_picture")) {
-        const Engine::Rect area = picture->GetContentRect();
-        const Engine::NodeTransform* transform = picture->GetTransform();
-        const Engine::Vec3 scale = transform ? transform->GetScale() : Engine::Vec3(1.0f, 1.0f, 1.0f);
-        const int32_t width = int32_t((area.maxX - area.minX) / (scale.x != 0.0f ? scale.x : 1.0f));
-        const int32_t height = int32_t((area.maxY - area.minY) / (scale.y != 0.0f ? scale.y : 1.0f));
-        m_drawer = new Engine::TextureDrawerImageDelayed(float(-width / 2), float(-height / 2), float(width),
-                                                         float(height));
-        picture->AddChild(m_drawer);
-        m_picture->SetImageDrawer(m_drawer);
-    }
+    if (Widget* picture = FindBarChild<Widget>(m_bar, "friend_profile_picture"))
+        m_drawer = CreateDelayedImageForPlaceholder(picture, *m_picture);
     m_picture->SetName("");
     SetExtents(m_bar->GetContentRect());
 

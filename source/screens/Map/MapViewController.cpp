@@ -11,7 +11,11 @@
 #include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/view/MapPicture.h"
+#include "source/map/view/PlayerImageAvatar.h"
 #include "source/maphud/Hud.h"
+#include "source/state/ConnectionManager.h"
+#include "source/game/base/GameHelper.h"
+#include "crosslane/Social/SocialUser.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
@@ -128,7 +132,7 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
         m_view->UpdateParallax(scroll);
     }
 
-    m_avatar = std::make_unique<MovablePlayerAvatar>(kAvatarPictureId);
+    m_avatar = std::make_unique<PlayerImageAvatar>(kAvatarPictureId);
     m_view->GetAvatarLayer()->AddChild(m_avatar->GetNode().Get());
     RefreshWantedPigMarker();
     if (ProgressLogic::GetInstance().HasPlayer())
@@ -139,11 +143,24 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
     m_avatar->SetPosition(GetLevelPoint(avatarLevel));
     m_avatar->SetLevelNumber(int32_t(avatarLevel));
     ProgressLogic::GetInstance().GetLevelUnlockedChannel().Connect({this, &MapViewController::OnLevelUnlocked});
+    ConnectionManager::GetInstance().onStateChanged.Connect({this, &MapViewController::OnSocialLoginChanged});
+    OnSocialLoginChanged(ConnectionManager::GetInstance().GetState());
+}
+
+void MapViewController::OnSocialLoginChanged(int32_t /*_state*/)
+{
+    m_avatar->LoadImage("");
+    const std::shared_ptr<Crosslane_Legacy::SocialUser> user = ConnectionManager::GetInstance().GetSocialUser();
+    if (!user)
+        return;
+    const uint32_t size = GameHelper::GetProfilePictureSize();
+    m_avatar->LoadImage(user->GetPictureUrl(int32_t(size & 0xFFFF), int32_t(size >> 16)));
 }
 
 MapViewController::~MapViewController()
 {
     ProgressLogic::GetInstance().GetLevelUnlockedChannel().Disconnect({this, &MapViewController::OnLevelUnlocked});
+    ConnectionManager::GetInstance().onStateChanged.Disconnect({this, &MapViewController::OnSocialLoginChanged});
     StopMapAnimation();
     if (m_wantedPigMarker != nullptr)
         m_wantedPigMarker->RemoveFromMap();

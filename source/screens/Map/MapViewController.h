@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
 #include "source/TQNUsers/Save/PendingEventReward.h"
+#include "source/map/view/PlayerImageAvatar.h"
 #include "source/map/view/WorldRenderView.h"
 #include "source/screens/Map/MapStateMachine.h"
 #include "source/screens/Map/MapTouchHandler.h"
@@ -115,6 +116,8 @@ private:
     // profile and is not asked for again by this map.
     eSpecialResult OpenPendingRewardScreen(Engine::Screen*& _shown);
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
+    // The player's picture over the avatar follows the social sign-in.
+    void OnSocialLoginChanged(int32_t _state);
     // The first level behind the gate of the area; 0 when the map has none.
     uint32_t GetLevelBehindGate(int32_t _areaId) const;
     // The offset that shows the level as the start shows its level.
@@ -124,7 +127,7 @@ private:
     std::unique_ptr<WorldRenderView> m_view;
     std::unique_ptr<MapStateMachine> m_machine;
     std::unique_ptr<MapTouchHandler> m_touchHandler;
-    std::unique_ptr<MovablePlayerAvatar> m_avatar;
+    std::unique_ptr<PlayerImageAvatar> m_avatar;
     std::unique_ptr<MapViewCommandQueue> m_commands;
     std::unique_ptr<WantedPigMapMarker> m_wantedPigMarker;
     Engine::SharedPtr<Engine::Node> m_animation;

@@ -1,5 +1,6 @@
 // The map's view controller over the authored world map, drawn on the offscreen view.
 #include "engine/Core/Platform.h"
+#include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/map/MapAvatar.h"
@@ -8,6 +9,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/view/tests/MapViewFixture.h"
 #include "source/screens/Map/MapViewController.h"
+#include "source/state/ConnectionManager.h"
 #include "testsupport/JsonTesting.h"
 
 #include <memory>
@@ -81,6 +83,23 @@ TEST_F(MapViewControllerTest, TheAvatarStartsOnLevelOneThenWalksToTheNextLevelAn
     DrawFrame(*m_host);
     EXPECT_EQ(ReadPixel(41, 27), kAvatar) << "the avatar on level 2";
     EXPECT_EQ(ReadPixel(22, 41), kMarker) << "level 1's marker uncovered";
+}
+
+TEST_F(MapViewControllerTest, ThePlayersPictureAboveTheAvatarFollowsTheSocialSignIn)
+{
+    MapViewController controller(&m_choices, nullptr, m_host.Get(), m_model, m_sources, 0);
+    auto* avatar = static_cast<PlayerImageAvatar*>(controller.GetPlayerAvatar());
+    ASSERT_NE(avatar->GetPictureDrawer(), nullptr);
+    EXPECT_EQ(avatar->GetPictureDrawer()->GetParent(), avatar->GetNode().Get());
+    EXPECT_EQ(avatar->GetPictureUrl(), "") << "signed out: no picture";
+    avatar->LoadImage("https://pictures.example/me.png");
+    EXPECT_EQ(avatar->GetPictureUrl(), "https://pictures.example/me.png");
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Disconnected);
+    EXPECT_EQ(avatar->GetPictureUrl(), "") << "a sign-in change without a social user clears it";
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Unknown);
+    Frames(controller, 2);
+    DrawFrame(*m_host);
+    EXPECT_EQ(Engine::Testing::ReadPixel(22, 41), kAvatar) << "the empty picture hides nothing";
 }
 
 TEST_F(MapViewControllerTest, ABarCoveringTheBottomLiftsTheStartSoLevelOneClearsIt)

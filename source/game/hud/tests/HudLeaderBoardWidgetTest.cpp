@@ -6,12 +6,17 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/IO/PlatformFile.h"
+#include "source/game/hud/FriendWidget.h"
 #include "source/game/hud/HudLeaderBoardWidget.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/loading/LayoutFile.h"
+#include "source/gui/loading/Types.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Graphics/Font.h"
+#include "engine/Graphics/FontRegistry.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
@@ -346,6 +351,85 @@ TEST_F(HudLeaderBoardWidgetTest, PicturesPastTheBudgetOfFiftyGiveBackTheOldestTe
     }
     LeaderboardScreenImage::DestroyImageList();
     Engine::Node::s_frameNumber = savedFrame;
+}
+
+// A friend row built from the shipped layout's template as a list builds it.
+FriendWidget* BuildFriendRow(Scene& _layout)
+{
+    GUIScene& layout = _layout.GetLayout();
+    GUIDialog* row = layout.FindDialog("friend_row");
+    if (row == nullptr || row->buttons.empty())
+        return nullptr;
+    GUIDialog* face = layout.FindDialog(row->buttons.front().upGraphicCompositeId);
+    return face != nullptr ? new FriendWidget("friend", row->buttons.front(), Scene::BuildDialog(*face, layout)) : nullptr;
+}
+
+TEST_F(HudLeaderBoardWidgetTest, AFriendRowCutsLongNamesTogglesItsTickAndShowsItsModesIcon)
+{
+    Engine::SharedPtr<Scene> shipped(Scene::Load("rom://screen_friend_widget.json"));
+    ASSERT_TRUE(shipped);
+    Engine::SharedPtr<FriendWidget> friendRow(BuildFriendRow(*shipped));
+    ASSERT_TRUE(friendRow);
+    auto* label = static_cast<TextLabel*>(friendRow->FindWidget("NameLabel", true));
+    Engine::Node* tick = friendRow->FindWidget("icon_tick", true);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_FALSE(tick->IsVisible());
+    bool hasPictureDrawer = false;
+    for (Engine::Node* child = friendRow->FindWidget("Avatar", true)->GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling())
+        hasPictureDrawer |= Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child);
+    EXPECT_TRUE(hasPictureDrawer);
+
+    // Every character 10 wide: 21 of them fit below 220.
+    constexpr uint32_t kEvenFont = 0x7E57F047;
+    auto* font = new Engine::Font(0x7001);
+    for (int32_t c = ' '; c <= 'z'; ++c)
+        font->AddGlyph(c, 0, 0, 8, 16, 0, 0, 10);
+    Engine::GetFontMap().Insert(kEvenFont, font);
+    label->SetFont(kEvenFont);
+    friendRow->SetName("Ana");
+    EXPECT_STREQ(label->GetText().CStr(), "Ana");
+    const std::string longName = "Maximiliana Wolfeschlegelsteinhausenberg";
+    ASSERT_EQ(longName.size(), 40u);
+    friendRow->SetName(longName.c_str());
+    EXPECT_EQ(std::string(label->GetText().CStr()), longName.substr(0, 18) + "...");
+    EXPECT_EQ(std::string(friendRow->GetFriendName().CStr()), longName);
+
+    std::vector<bool> told;
+    struct Listener : Crosslane_Legacy::SignalListener {
+        std::vector<bool>* told = nullptr;
+        void On(bool _selected) { told->push_back(_selected); }
+    } listener;
+    listener.told = &told;
+    friendRow->m_selectionChanged.Connect({&listener, &Listener::On});
+    const Engine::Vec2 at(0.0f, 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(friendRow->OnTouchBegin(at, at));
+        EXPECT_FLOAT_EQ(friendRow->GetTransform()->GetScale().x, 0.95f);
+        friendRow->OnTouchEnd(at, at, false);
+        EXPECT_FLOAT_EQ(friendRow->GetTransform()->GetScale().x, 1.0f);
+    }
+    friendRow->OnTouchBegin(at, at);
+    friendRow->OnTouchEnd(at, at, true);
+    EXPECT_EQ(told, (std::vector<bool>{true, false})) << "a cancelled touch tells nothing";
+    EXPECT_FALSE(tick->IsVisible());
+    EXPECT_FALSE(friendRow->IsSelected());
+
+    const auto icons = [&] {
+        std::string visible;
+        for (const char* name : {"icon_gift", "icon_sent_gift", "icon_help"})
+            visible += friendRow->FindWidget(name, true)->IsVisible() ? "1" : "0";
+        return visible;
+    };
+    friendRow->SetMode(FriendWidget::eMode_Help);
+    EXPECT_EQ(icons(), "001");
+    friendRow->SetMode(2);
+    EXPECT_EQ(icons(), "001") << "an unknown mode keeps the icons";
+    friendRow->SetMode(FriendWidget::eMode_GiftSent);
+    EXPECT_EQ(icons(), "010");
+    friendRow->SetMode(FriendWidget::eMode_GiftRequest);
+    EXPECT_EQ(icons(), "100");
 }
 
 } // namespace

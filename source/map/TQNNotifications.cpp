@@ -1,0 +1,208 @@
+#include "source/map/TQNNotifications.h"
+
+#include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/Hivelet/HiveletPushNotifications.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
+#include "engine/Core/Log.h"
+#include "engine/IO/FileUtils.h"
+#include "engine/Localization/Localization.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "tarnel/modules/net/ApplicationNotifications.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+constexpr int64_t kSecondsPerLife = 1800;
+constexpr int32_t kFullLives = 5;
+
+} // namespace
+
+const char* const TQNNotifications::kReminderIds[8] = {
+    "quilla6hourReminder",   "quillaAllLivesRegenerated", "quillaMonthlyReminder", "quillaWeeklyReminder",
+    "quillaDailyReminder",   "quillaSaleEnd",             "quillaGateUnlocked",    "quillaLevelUnlocked"};
+
+bool LocalNotificationData::ReadJson(const Json::Value& _json, std::string& _error)
+{
+    if (!_json.isObject() || !_json["name"].isString()) {
+        _error = "an entry without a \"name\" text";
+        return false;
+    }
+    name = _json["name"].asCString();
+    if (_json["description"].isString())
+        description = _json["description"].asCString();
+    for (const Json::Value& text : _json["text"])
+        if (text.isString())
+            texts.emplace_back(text.asCString());
+    for (const Json::Value& entry : _json["unlock"]) {
+        std::unique_ptr<IUnlockGate> gate = IUnlockGate::Create(entry);
+        if (!gate) {
+            _error = "\"" + _json["name"].asString() + "\" has a condition of no known type";
+            return false;
+        }
+        unlock.push_back(std::move(gate));
+    }
+    for (const Json::Value& value : _json["frequency"])
+        if (value.isNumeric())
+            frequency.push_back(value.asFloat());
+    return true;
+}
+
+bool LocalNotificationData::AreAllUnlocked() const
+{
+    return std::all_of(unlock.begin(), unlock.end(), [](const auto& _gate) { return _gate->IsUnlocked(); });
+}
+
+IUnlockGate* LocalNotificationData::FindGate(const char* _type) const
+{
+    for (const auto& gate : unlock)
+        if (gate->GetTypeName() == _type)
+            return gate.get();
+    return nullptr;
+}
+
+TQNNotifications::TQNNotifications(Engine::Application& _application, Engine::Notifications::Lib* _platform)
+    : m_random(std::random_device{}()), m_self(std::make_shared<TQNNotifications*>(this))
+{
+    AppLifecycleEvents::GetInstance()->onBecameActive->Connect({this, &TQNNotifications::OnBecameActive});
+    // Terminating passes through resigning, so one observer covers both.
+    m_resignObserver = net::ApplicationNotifications::addWillResignActiveObserver([this] { ScheduleAll(); });
+    std::weak_ptr<TQNNotifications*> self = m_self;
+    auto onToken = [self](const Engine::String& _token) {
+        if (const auto owner = self.lock())
+            (*owner)->OnDeviceToken(_token);
+    };
+    m_platform = _platform != nullptr ? _platform : Engine::Notifications::Lib::Create(onToken);
+    if (m_platform == nullptr)
+        m_platform = new Engine::Notifications::LibWin32(onToken);
+    _application.AddComponent(m_platform);
+    m_platform->SetBadgeNumber(0);
+}
+
+TQNNotifications::~TQNNotifications()
+{
+    AppLifecycleEvents::GetInstance()->onBecameActive->Disconnect({this, &TQNNotifications::OnBecameActive});
+    net::ApplicationNotifications::removeObserver(m_resignObserver);
+}
+
+size_t TQNNotifications::LoadDefinitions(const char* _path)
+{
+    Json::Value root;
+    if (!Engine::FileUtils::LoadJsonFile(_path, root) || !(root.isArray() || root.isObject())) {
+        Engine::LogError((std::string("reminders: ") + _path + " is missing or not a JSON array of reminders").c_str());
+        return 0;
+    }
+    size_t read = 0;
+    for (const Json::Value& entry : root) {
+        LocalNotificationData definition;
+        std::string error;
+        if (!definition.ReadJson(entry, error)) {
+            Engine::LogError((std::string("reminders: ") + _path + ": " + error + "; skipped").c_str());
+            continue;
+        }
+        m_definitions.push_back(std::move(definition));
+        ++read;
+    }
+    return read;
+}
+
+void TQNNotifications::OnBecameActive()
+{
+    m_platform->SetBadgeNumber(0);
+    m_platform->CancelAllLocalNotifications();
+}
+
+void TQNNotifications::ScheduleAll()
+{
+    for (const LocalNotificationData& definition : m_definitions) {
+        if (!definition.AreAllUnlocked())
+            continue;
+        m_platform->SetBadgeNumber(0);
+        if (definition.FindGate("livesDepleted") != nullptr) {
+            LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
+            const int64_t toNext = int64_t(lives.UpdateLifeRecharge() / 1000);
+            const int64_t delay = (kFullLives - lives.GetLives()) * kSecondsPerLife + toNext - kSecondsPerLife;
+            const uint32_t seconds = uint32_t(std::max<int64_t>(delay, 0));
+            Schedule(definition, Now() + seconds);
+        } else if (definition.name == "HappyHourEvent" && !definition.unlock.empty()) {
+            for (const float value : definition.unlock.front()->GetDelays())
+                ScheduleOne(definition, value);
+        } else {
+            for (const float value : definition.frequency)
+                ScheduleOne(definition, value);
+        }
+    }
+}
+
+void TQNNotifications::ScheduleOne(const LocalNotificationData& _definition, float _value)
+{
+    const uint32_t now = Now();
+    if (_definition.FindGate("eventUnlocked") != nullptr) {
+        EventService* service = EventService::Find();
+        const Engine::SharedPtr<EventProperties> event = service != nullptr ? service->GetCurrentEvent() : nullptr;
+        if (!event)
+            return;
+        const uint32_t start = event->GetStartTime();
+        const float span = float(int64_t(event->GetEndTime()) - int64_t(start));
+        const uint32_t fire = start + uint32_t(std::max(span * _value, 0.0f));
+        if (fire < now)
+            return;
+        Schedule(_definition, fire);
+        return;
+    }
+    const uint32_t delay = _value > 0.0f ? uint32_t(_value) : 0u;
+    Schedule(_definition, now + delay);
+}
+
+void TQNNotifications::Schedule(const LocalNotificationData& _definition, uint32_t _fire)
+{
+    Engine::Notifications::LocalNotificationData record;
+    record.badgeNumber = m_platform->GetBadgeNumber();
+    record.fireTime = Engine::Time(_fire);
+    record.name = _definition.name;
+    record.data = _definition.description;
+    if (!_definition.texts.empty()) {
+        std::uniform_int_distribution<size_t> pick(0, _definition.texts.size() - 1);
+        record.body = Engine::Localization::Lookup(_definition.texts[pick(m_random)]);
+    }
+    m_platform->ScheduleLocalNotification(record);
+}
+
+void TQNNotifications::CancelReminders()
+{
+    for (const char* name : {"quillaAllLivesRegenerated", "quillaWeeklyReminder", "quillaDailyReminder",
+                             "quillaGateUnlocked"})
+        m_platform->CancelLocalNotification(name);
+    m_platform->CancelAllLocalNotifications();
+}
+
+void TQNNotifications::OnDeviceToken(const Engine::String& /*_token*/)
+{
+    RegisterPushToken();
+}
+
+void TQNNotifications::RegisterPushToken()
+{
+    const Engine::String token = m_platform->GetDeviceToken();
+    if (token.IsEmpty())
+        return;
+    auto* push = Crosslane_Legacy::ServiceManager::GetInstance()
+                     ->GetService<Crosslane_Legacy::Hivelet::HiveletPushNotifications>();
+    if (push == nullptr)
+        return;
+    push->Initialise(token.CStr());
+    push->Register({}, {});
+}
+
+uint32_t TQNNotifications::Now() const
+{
+    return m_clock ? m_clock() : EventService::CurrentTime();
+}
+
+} // namespace Kelvane::Fizzgrove

@@ -1,0 +1,65 @@
+#pragma once
+#include "engine/Core/String.h"
+
+#include <memory>
+#include <vector>
+
+namespace Json {
+class Value;
+}
+
+namespace Kelvane::Fizzgrove {
+
+// One condition of a reminder's "unlock" list, built from its JSON entry by the
+// entry's "type". The reminder is scheduled only while every condition holds.
+// Conditions read the player of the progress logic and the running event service.
+class IUnlockGate {
+public:
+    virtual ~IUnlockGate() = default;
+
+    // The condition of the entry's "type"; null for a type without one.
+    static std::unique_ptr<IUnlockGate> Create(const Json::Value& _entry);
+
+    virtual void ReadSettings(const Json::Value& _settings) = 0;
+    virtual bool IsUnlocked() = 0;
+    // Delays in seconds a condition may carry; none by default.
+    virtual std::vector<float> GetDelays() { return {}; }
+
+    const Engine::String& GetTypeName() const { return typeName; }
+
+protected:
+    Engine::String typeName;
+};
+
+// The player's level reached is at least start and below end, or end is -1
+// (both compared unsigned, so a missing "end", read as 0, never holds).
+class LevelUnlockGate : public IUnlockGate {
+public:
+    LevelUnlockGate() { typeName = "level"; }
+    void ReadSettings(const Json::Value& _settings) override;
+    bool IsUnlocked() override;
+
+    int32_t start = -1;
+    int32_t end = -1;
+};
+
+// Four lives or fewer and no unlimited-lives period running.
+class LivesDepletedUnlockGate : public IUnlockGate {
+public:
+    LivesDepletedUnlockGate() { typeName = "livesDepleted"; }
+    void ReadSettings(const Json::Value&) override {}
+    bool IsUnlocked() override;
+};
+
+// A current event of that name and theme that the player has reached.
+class EventUnlockGate : public IUnlockGate {
+public:
+    EventUnlockGate() { typeName = "eventUnlocked"; }
+    void ReadSettings(const Json::Value& _settings) override;
+    bool IsUnlocked() override;
+
+    Engine::String eventName;
+    Engine::String eventTheme;
+};
+
+} // namespace Kelvane::Fizzgrove
