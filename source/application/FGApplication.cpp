@@ -80,6 +80,7 @@
 #include "source/network/InAppPurchase/Shop/InAppPurchaseHelper.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/sales/SalesManager.h"
+#include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
@@ -193,6 +194,7 @@ FGApplication::~FGApplication()
     Engine::Adverts::AdManager::SetHost(nullptr);
     GameSettings::SetPriceDependentsRefresh(nullptr);
     LeaderboardScreenImage::DestroyImageList();
+    HiveletLeaderBoardManager::DestroyInstance();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);

@@ -238,7 +238,7 @@ uint32_t InfiniteLevelManager::GetNextResetTime()
 void InfiniteLevelManager::ResetDailyBots()
 {
     std::vector<LeaderboardEntry>& rows =
-        HiveletLeaderBoardManager::GetInstance().GetOrCreateLeaderboard(InfiniteLevelUtils::kCurrentBoard).GetEntries();
+        HiveletLeaderBoardManager::GetInstance().EnsureNamedEntry(InfiniteLevelUtils::kCurrentBoard).GetEntries();
     rows.clear();
     for (int32_t seed = 1; seed <= kPracticeRows; ++seed)
         rows.push_back({uint32_t(Engine::RandomRange(1, 101)), "", "1", seed});

@@ -205,7 +205,7 @@ TEST_F(InfiniteLevelManagerTest, ANewDayTopsUpTheFreeTicketsAndRefillsThePractic
         m_manager.OnDayChanged();
         EXPECT_EQ(Player().GetInfiniteLevelTickets(), held + added) << held << " held";
     }
-    const LeaderboardResult* board = HiveletLeaderBoardManager::GetInstance().GetLeaderboard(Utils::kCurrentBoard);
+    const LeaderboardResult* board = HiveletLeaderBoardManager::GetInstance().GetNamedEntry(Utils::kCurrentBoard);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->GetEntries().size(), size_t(InfiniteLevelManager::kPracticeRows));
     for (size_t i = 0; i < board->GetEntries().size(); ++i) {
