@@ -82,6 +82,7 @@
 #include "source/sales/SalesManager.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/state/LocalDataStore.h"
@@ -395,6 +396,7 @@ void FGApplication::StartConnectionManager()
     auto* flow = new SignInFlow();
     flow->SetProfile(&s_profile);
     AddComponent(flow);
+    AddComponent(new LevelBalanceManager());
 }
 
 void FGApplication::StartShop()
