@@ -91,11 +91,14 @@ LevelBalanceManager* LevelBalanceManager::Find()
 void LevelBalanceManager::ConnectRemoteSettings()
 {
     auto* remote = Services() != nullptr ? Services()->GetService<Crosslane_Legacy::RemoteSettingsService>() : nullptr;
-    if (remote == nullptr || remote == m_remote)
+    if (remote == nullptr)
         return;
-    // The kit's services are made again for each run of the application's services.
+    // The kit's services are made again for each run of the application's services, and a new
+    // one may take a gone one's address: connecting again is harmless, a connection is kept once.
+    remote->onSettingsChanged.Connect({this, &LevelBalanceManager::OnRemoteSettingsChanged});
+    if (remote == m_remote)
+        return;
     m_remote = remote;
-    m_remote->onSettingsChanged.Connect({this, &LevelBalanceManager::OnRemoteSettingsChanged});
     OnRemoteSettingsChanged();
 }
 
