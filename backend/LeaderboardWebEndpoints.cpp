@@ -13,6 +13,10 @@ namespace {
 const char* const kBoardPath = "/api/v1/leaderboard";
 const char* const kScorePath = "/api/v1/leaderboard/score";
 const char* const kRewardPath = "/api/v1/leaderboard/reward";
+const char* const kLevelsPath = "/api/v2/levels";
+const char* const kLevelsControlPath = "/_control/levels";
+// What the level-balance service answers until a test sets its table.
+const char* const kDefaultLevels = R"({"levels": []})";
 
 // Weeks start on Sunday 00:00 UTC; the epoch fell on a Thursday.
 constexpr int64_t kWeekSeconds = 7 * 86400;
@@ -203,6 +207,17 @@ void acceptClaim(Exchange& _exchange)
     _exchange.reply(200, answer);
 }
 
+// The level-balance table for the session's player, as the control route stored it.
+void answerLevels(Exchange& _exchange)
+{
+    if (!queryPlayer(_exchange))
+        return;
+    const auto rows = _exchange.backend.store().query("SELECT document FROM level_balance WHERE id = 1");
+    const std::string document = !rows.empty() && rows[0][0] ? *rows[0][0] : std::string(kDefaultLevels);
+    _exchange.response.status = 200;
+    _exchange.response.set_content(document, "application/json");
+}
+
 } // namespace
 
 void addLeaderboardWebEndpoints(Endpoints& _endpoints)
@@ -216,6 +231,17 @@ void addLeaderboardWebEndpoints(Endpoints& _endpoints)
     _endpoints.get(kBoardPath, answerBoard);
     _endpoints.post(kScorePath, acceptScore, kBodyLimitHere);
     _endpoints.post(kRewardPath, acceptClaim, kBodyLimitHere);
+
+    store.ensureSchema("CREATE TABLE IF NOT EXISTS level_balance (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                       "document TEXT NOT NULL)");
+    _endpoints.get(kLevelsPath, answerLevels);
+    // The body is the service's whole answer, sent as it is (tests send malformed ones too).
+    _endpoints.controlPut(kLevelsControlPath, [](Exchange& _exchange) {
+        _exchange.backend.store().execute("INSERT INTO level_balance (id, document) VALUES (1, ?)"
+                                          " ON CONFLICT(id) DO UPDATE SET document = excluded.document",
+                                          {_exchange.request.body});
+        _exchange.response.status = 204;
+    });
 }
 
 } // namespace backend

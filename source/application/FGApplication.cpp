@@ -84,7 +84,9 @@
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/sales/SalesManager.h"
 #include "source/sales/Settings.h"
+#include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/state/LocalDataStore.h"
@@ -197,6 +199,7 @@ FGApplication::~FGApplication()
     Engine::Adverts::AdManager::SetHost(nullptr);
     GameSettings::SetPriceDependentsRefresh(nullptr);
     LeaderboardScreenImage::DestroyImageList();
+    HiveletLeaderBoardManager::DestroyInstance();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);
@@ -397,6 +400,7 @@ void FGApplication::StartConnectionManager()
     auto* flow = new SignInFlow();
     flow->SetProfile(&s_profile);
     AddComponent(flow);
+    AddComponent(new LevelBalanceManager());
 }
 
 void FGApplication::StartShop()

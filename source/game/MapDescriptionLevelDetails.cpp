@@ -183,10 +183,16 @@ bool MapDescriptionLevelDetails::LoadLevelFile(int32_t _levelNumber, const std::
     savedBronzeScore = bronzeScore;
     savedFeatherScore = featherScores[0];
     loaded = true;
-    if (!LevelBalanceManager::IsEnabled(_settings) || !ApplyLevelBalance(_settings))
-        RestoreConfiguredValues();
-    // The main map's levels then take their map entry, as the world's map settings would.
-    if (_mapFolder == WorldDataModel::GetMapFolderName(kMainMapId)) {
+    // The main map's levels take the backend's balance, then their map entry, as the world's
+    // map settings would.
+    const bool mainMap = _mapFolder == WorldDataModel::GetMapFolderName(kMainMapId);
+    const LevelBalanceManager* balance = mainMap ? LevelBalanceManager::Find() : nullptr;
+    const LevelBalance* retuned = balance != nullptr ? balance->GetLevelBalance(_levelNumber) : nullptr;
+    if (retuned != nullptr)
+        ApplyLevelBalance(*retuned);
+    else
+        RestoreLevelBalance();
+    if (mainMap) {
         const Json::Value& maps = _settings.isObject() ? _settings["maps"] : Json::Value::nullSingleton();
         const Json::Value& base = maps.isObject() ? maps["map_base"] : Json::Value::nullSingleton();
         const Json::Value& mapLevels = base.isObject() ? base["level"] : Json::Value::nullSingleton();
@@ -312,22 +318,18 @@ void MapDescriptionLevelDetails::ApplyRemoteMapLevel(const Json::Value& _entry)
         SetSkipRules(allowed, gems, goldSpent, lost);
 }
 
-bool MapDescriptionLevelDetails::ApplyLevelBalance(const Json::Value& _settings)
+void MapDescriptionLevelDetails::ApplyLevelBalance(const LevelBalance& _balance)
 {
     if (!loaded)
-        return false;
-    const std::optional<LevelBalance> balance = LevelBalanceManager::GetLevelBalance(_settings, levelNumber);
-    if (!balance)
-        return false;
-    shots = balance->moves;
-    bronzeScore = balance->scores[0];
-    silverScore = balance->scores[1];
-    goldScore = balance->scores[2];
-    std::fill(std::begin(featherScores), std::end(featherScores), balance->scores[3]);
-    return true;
+        return;
+    shots = _balance.moves;
+    bronzeScore = _balance.scores[0];
+    silverScore = _balance.scores[1];
+    goldScore = _balance.scores[2];
+    std::fill(std::begin(featherScores), std::end(featherScores), _balance.scores[3]);
 }
 
-void MapDescriptionLevelDetails::RestoreConfiguredValues()
+void MapDescriptionLevelDetails::RestoreLevelBalance()
 {
     if (!loaded)
         return;

@@ -13,6 +13,8 @@
 
 namespace Kelvane::Fizzgrove {
 
+struct LevelBalance;
+
 // What a level of the world's catalogue plays with, copied from its level file
 // "world/<map folder>/levels/<level name>.itx" (LevelData), with single values
 // replaced by the remote settings' entry "game"."levels"."level_<nnnn>" and then
@@ -58,11 +60,10 @@ public:
     // The map's remote entry of this level ("maps"."map_base"."level"."<n>"):
     // thresholds, shots, board lists, tip and skip rules of the right kinds.
     void ApplyRemoteMapLevel(const Json::Value& _entry);
-    // The balance entry of the level number, when all its values are set: shots,
-    // thresholds and the four feather scores. True when applied.
-    bool ApplyLevelBalance(const Json::Value& _settings);
-    // Shots, thresholds and feather scores back to the configured values.
-    void RestoreConfiguredValues();
+    // The backend's balance of the level: shots, thresholds and the four feather scores.
+    void ApplyLevelBalance(const LevelBalance& _balance);
+    // Shots, thresholds and feather scores back to the level file's values.
+    void RestoreLevelBalance();
     // The board of the loaded level, read again from the file of the map folder
     // and the level name as they stand (a generated level renames a copy):
     // cells (rows x columns codes, row after row), the row count, the moving

@@ -299,7 +299,7 @@ void InfiniteLevelLeaderboard::OnBoardAnswer(const Json::Value& _answer)
 void InfiniteLevelLeaderboard::ParsePlayers(const char* _board, const Json::Value& _players)
 {
     std::vector<LeaderboardEntry>& rows =
-        HiveletLeaderBoardManager::GetInstance().GetOrCreateLeaderboard(_board).GetEntries();
+        HiveletLeaderBoardManager::GetInstance().EnsureNamedEntry(_board).GetEntries();
     rows.clear();
     const Json::ArrayIndex count = std::min(_players.size(), kMaxRows);
     for (Json::ArrayIndex i = 0; i < count; ++i) {

@@ -14,6 +14,8 @@
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/infinite_level/LeaderboardNameGeneration.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/ArchiveManager.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Shop/RewardBundle.h"
 #include "engine/Core/FrameClock.h"
@@ -24,6 +26,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <type_traits>
 
 namespace Kelvane::Fizzgrove {
@@ -238,7 +241,7 @@ uint32_t InfiniteLevelManager::GetNextResetTime()
 void InfiniteLevelManager::ResetDailyBots()
 {
     std::vector<LeaderboardEntry>& rows =
-        HiveletLeaderBoardManager::GetInstance().GetOrCreateLeaderboard(InfiniteLevelUtils::kCurrentBoard).GetEntries();
+        HiveletLeaderBoardManager::GetInstance().EnsureNamedEntry(InfiniteLevelUtils::kCurrentBoard).GetEntries();
     rows.clear();
     for (int32_t seed = 1; seed <= kPracticeRows; ++seed)
         rows.push_back({uint32_t(Engine::RandomRange(1, 101)), "", "1", seed});
@@ -308,6 +311,20 @@ int32_t InfiniteLevelManager::PickBackground()
             areas = std::max<int32_t>(int32_t(area->GetAreaId()), 1);
     }
     return InfiniteLevelUtils::GetRandomInRange(1, areas);
+}
+
+int32_t InfiniteLevelManager::GetBackgroundIdentifier(InfiniteLevelSaveData& _record)
+{
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    const auto* packs = services != nullptr ? services->GetService<MapDLCManager>() : nullptr;
+    const auto* archives = services != nullptr ? services->GetService<ArchiveManager>() : nullptr;
+    // The map's area packs are named by their number in five digits, as the tile streaming asks for them.
+    char name[32];
+    std::snprintf(name, sizeof name, "dlc_map_area_%05d", int(_record.background_identifier));
+    const DLCAssetInfo* pack = packs != nullptr ? packs->FindPackId(name) : nullptr;
+    if (pack == nullptr || archives == nullptr || !archives->IsMounted(*pack))
+        _record.background_identifier = 1;
+    return _record.background_identifier;
 }
 
 void InfiniteLevelManager::OnDayChanged()

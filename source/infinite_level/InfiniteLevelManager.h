@@ -88,6 +88,9 @@ public:
     // The "brindle" toggle is on, the data was read, and the local clock is past the last
     // rollover.
     static bool IsBrindleTimeReached(const InfiniteLevelSaveData& _record);
+    // The record's background, for the hub screen; one whose map-area content pack is not
+    // both listed by the map's pack manager and mounted becomes 1 (stored in the record).
+    static int32_t GetBackgroundIdentifier(InfiniteLevelSaveData& _record);
 
     // The segment generator of an endless run, made at the run's set-up and dropped at its end.
     void CreateLevelBuilder();

@@ -66,7 +66,7 @@ std::vector<LeaderboardEntry> GetLeaderboard(const std::string& _name, int32_t _
     TQNPlayer* player = progress.HasPlayer() ? progress.GetPlayer() : nullptr;
     if (player == nullptr)
         return {};
-    return GetLeaderboard(HiveletLeaderBoardManager::GetInstance().GetLeaderboard(_name), _name, _playerIndex, _type,
+    return GetLeaderboard(HiveletLeaderBoardManager::GetInstance().GetNamedEntry(_name), _name, _playerIndex, _type,
                           player->GetInfiniteLevelSaveData());
 }
 

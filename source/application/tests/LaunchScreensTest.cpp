@@ -86,6 +86,7 @@ TEST(LaunchScreensHeadless, TheSignInConnectionAndContentPopupsDrawTheirPanelsAn
         {"DownloadContentScreen", 150, 560, 400},
         {"SynchronisingPopup", 150, 480, 390},
         {"UpdatePopup", 150, 560, 400},
+        {"GameServicesPopup", 150, 560, 370},
     };
     for (const auto& c : cases) {
         Tools::Image image;

@@ -436,7 +436,7 @@ TEST_F(OnlineStartTest, TheEndlessLevelsDayTurnsOnTheMapByTheBackendsClockWithTh
     EXPECT_GE(record().background_identifier, 1);
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelTickets(), std::max(tickets, 4));
     const LeaderboardResult* practice =
-        HiveletLeaderBoardManager::GetInstance().GetLeaderboard(InfiniteLevelUtils::kCurrentBoard);
+        HiveletLeaderBoardManager::GetInstance().GetNamedEntry(InfiniteLevelUtils::kCurrentBoard);
     ASSERT_NE(practice, nullptr);
     EXPECT_EQ(practice->GetEntries().size(), 20u);
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));

@@ -5,13 +5,16 @@
 #include "crosslane/Support/ZendeskSupportService.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
+#include "engine/GameCenter/GameServicesComponent.h"
 #include "engine/Localization/Localization.h"
+#include "platform/gameservice/GameService.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/HudTabLayout.h"
+#include "source/network/Leaderboards/GameServicesPopup.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/Settings/AccountPopups.h"
 #include "source/screens/Settings/CreditsScreen.h"
@@ -19,6 +22,7 @@
 #include "source/screens/SettingsTabView.h"
 #include "source/screens/Social/SocialScreens.h"
 #include "source/state/LocalDataStore.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "tools/content/ImageFiles.h"
 
@@ -386,6 +390,46 @@ TEST_F(SettingsScreensTest, InKoreanTheCreditsHoldTheLatinFontsWhileTheyShow)
     ASSERT_TRUE(Until([&] { return !credits->IsLayoutBound() && hud.CanShowScreen(); }));
     EXPECT_FALSE(credits->HoldsEnglishFonts());
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(Engine::Localization::GetFontPackId(0))) << "given back";
+}
+
+// The game services popup over the platform's stand-in: its view buttons do nothing until the
+// platform's player is signed in, then open the service's views; back closes it.
+TEST_F(SettingsScreensTest, TheGameServicesPopupOpensThePlatformsViewsOnlyForASignedInPlayer)
+{
+    using View = GameService::Service::ViewState;
+    GameService::Service service(GameService::Settings{m_folders.Documents().string(), false, ""});
+    GameService::Service::SetShared(&service);
+    Start("none");
+    GameServicesManager::GetInstance().GetComponent()->Initialise();
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    auto* popup = hud.ShowPopup<GameServicesPopup>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(Until([&] { return popup->GetLayout() != nullptr && hud.CanShowScreen(); }));
+
+    Click(PageButton(popup, "achievements_button"));
+    Click(PageButton(popup, "leaderboards_button"));
+    Frames(5);
+    EXPECT_FALSE(service.GetPresentedView().has_value()) << "no platform player";
+    EXPECT_EQ(hud.GetTopScreen(), popup);
+
+    service.SetSignedIn(true, "Ana");
+    const struct {
+        const char* button;
+        View view;
+    } cases[] = {{"achievements_button", View::Achievements}, {"leaderboards_button", View::Leaderboards}};
+    for (const auto& c : cases) {
+        Click(PageButton(popup, c.button));
+        EXPECT_EQ(service.GetPresentedView(), c.view) << c.button;
+        service.FinishView();
+        Frames(2);
+    }
+    EXPECT_EQ(hud.GetTopScreen(), popup);
+
+    EXPECT_TRUE(popup->HandleBack());
+    EXPECT_TRUE(Until([&] { return hud.GetTopScreen() != popup && hud.CanShowScreen(); }));
+    m_app.reset();
+    GameService::Service::SetShared(nullptr);
 }
 
 } // namespace

@@ -111,28 +111,7 @@ Engine::String GameHelper::GetLevelIdentifier(int32_t _mapId, uint32_t _level, b
 
 Engine::String GameHelper::GetMapLeaderboardName(int32_t _map)
 {
-    switch (_map) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return std::to_string(_map).c_str();
-    case 5:
-        return "Event";
-    case 6:
-        return "Development";
-    case kLevelBlastMapId:
-        return "";
-    case 8:
-        return "Infinite";
-    case kChallengeTowerMapId:
-        return "ChallengeTower";
-    default: {
-        std::string name = "x";
-        name += std::to_string(_map);
-        return name.c_str();
-    }
-    }
+    return Fizzgrove::GetMapLeaderboardName(_map).c_str();
 }
 
 bool GameHelper::AreSocialFeaturesAvailable()

@@ -1,5 +1,6 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "source/game/MapDescriptionLevelDetails.h"
+#include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
@@ -177,19 +178,12 @@ TEST_F(LevelOverridesTest, TheRemoteEntryOfTheLevelReplacesWholeNumbersOnly)
     EXPECT_EQ(m_details.shots, 20) << "shots as a string are ignored";
 }
 
-TEST_F(LevelOverridesTest, TheBalanceReplacesShotsAndScoresOnlyWhenComplete)
+TEST_F(LevelOverridesTest, TheBalanceReplacesShotsAndScoresAndRestoringPutsTheFilesValuesBack)
 {
-    const char* balance = R"({"levelBalanceManager": {"isEnabled": %s, "levels": [
-        {"id": 12, "moves": 25, "scores": [100, 200, 300, 400]},
-        {"id": 123, "moves": 25, "scores": [100, 0, 300, 400]}]}})";
-    char text[512];
-    std::snprintf(text, sizeof(text), balance, "true");
-    Load(12, text);
+    Load(12, "{}");
+    m_details.ApplyLevelBalance(LevelBalance{12, 25, {100, 200, 300, 400}});
     EXPECT_EQ(Scores(), (std::vector<int32_t>{100, 200, 300, 400, 400, 25}));
-    Load(123, text);
-    EXPECT_EQ(Scores(), (std::vector<int32_t>{1000, 2000, 3000, 3500, 3500, 20})) << "an entry holding a 0";
-    std::snprintf(text, sizeof(text), balance, "false");
-    Load(12, text);
+    m_details.RestoreLevelBalance();
     EXPECT_EQ(Scores(), (std::vector<int32_t>{1000, 2000, 3000, 3500, 3500, 20}));
 }
 

@@ -147,7 +147,7 @@ TEST_F(InfiniteLevelLeaderboardClientTest, ScorePostsStayPendingUntilAnsweredAnd
     m_client->SetSession(session);
     ASSERT_TRUE(Settled());
     const std::vector<LeaderboardEntry>& rows =
-        HiveletLeaderBoardManager::GetInstance().GetOrCreateLeaderboard(InfiniteLevelUtils::kCurrentBoard).GetEntries();
+        HiveletLeaderBoardManager::GetInstance().EnsureNamedEntry(InfiniteLevelUtils::kCurrentBoard).GetEntries();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].score, 150u);
     EXPECT_EQ(rows[0].nameSeed, 0);
@@ -207,7 +207,7 @@ TEST_F(InfiniteLevelLeaderboardClientTest, AnEndedWeeksClaimUsesTheFinalRankAndR
     EXPECT_FALSE(m_client->HasPendingRequests());
     EXPECT_EQ(m_record.GetRewardRequestId(), "");
     const auto& previous =
-        HiveletLeaderBoardManager::GetInstance().GetOrCreateLeaderboard(InfiniteLevelUtils::kPreviousBoard).GetEntries();
+        HiveletLeaderBoardManager::GetInstance().EnsureNamedEntry(InfiniteLevelUtils::kPreviousBoard).GetEntries();
     ASSERT_EQ(previous.size(), 2u);
     EXPECT_EQ(previous[0].score, 500u);
 }
@@ -246,26 +246,26 @@ TEST_F(InfiniteLevelLeaderboardClientTest, ClaimAnswersAndBoardAnswersAreReadByT
 
     // A board of another week than the record's leaves the current board; hidden boards
     // are not read at all.
-    HiveletLeaderBoardManager::GetInstance().GetOrCreateLeaderboard(InfiniteLevelUtils::kCurrentBoard).GetEntries().clear();
+    HiveletLeaderBoardManager::GetInstance().EnsureNamedEntry(InfiniteLevelUtils::kCurrentBoard).GetEntries().clear();
     const char* answer = R"({"id": "weekly-6", "player_index": 0, "players": [{"name_seed": 4, "score": 9}]})";
     m_record.week = -1;
     Fault(kBoard, 200, answer);
     m_client->RequestLeaderboard("");
     ASSERT_TRUE(Settled());
-    EXPECT_TRUE(HiveletLeaderBoardManager::GetInstance().GetLeaderboard(InfiniteLevelUtils::kCurrentBoard)->GetEntries().empty());
+    EXPECT_TRUE(HiveletLeaderBoardManager::GetInstance().GetNamedEntry(InfiniteLevelUtils::kCurrentBoard)->GetEntries().empty());
     m_record.week = int32_t(InfiniteLevelManager::GetCurrentWeek());
     Weekly(false);
     Fault(kBoard, 200, answer);
     m_client->RequestLeaderboard("");
     ASSERT_TRUE(Settled());
-    EXPECT_TRUE(HiveletLeaderBoardManager::GetInstance().GetLeaderboard(InfiniteLevelUtils::kCurrentBoard)->GetEntries().empty());
+    EXPECT_TRUE(HiveletLeaderBoardManager::GetInstance().GetNamedEntry(InfiniteLevelUtils::kCurrentBoard)->GetEntries().empty());
     EXPECT_EQ(m_client->GetPlayerRank(), -1);
     Weekly(true);
     Fault(kBoard, 200, R"({"id": "weekly-6", "player_index": 0, "players": [{"name_seed": "4", "score": 9}, 3,
                            {"name_seed": 4, "score": 9, "facebook_id": "f"}]})");
     m_client->RequestLeaderboard("");
     ASSERT_TRUE(Settled());
-    const auto& rows = HiveletLeaderBoardManager::GetInstance().GetLeaderboard(InfiniteLevelUtils::kCurrentBoard)->GetEntries();
+    const auto& rows = HiveletLeaderBoardManager::GetInstance().GetNamedEntry(InfiniteLevelUtils::kCurrentBoard)->GetEntries();
     ASSERT_EQ(rows.size(), 1u) << "rows of the wrong types are skipped";
     EXPECT_EQ(rows[0].name, "f");
 }

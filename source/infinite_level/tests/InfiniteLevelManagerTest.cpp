@@ -3,6 +3,7 @@
 #include "engine/IO/FileUtils.h"
 #include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/infinite_level/BrindleGate.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
@@ -205,7 +206,7 @@ TEST_F(InfiniteLevelManagerTest, ANewDayTopsUpTheFreeTicketsAndRefillsThePractic
         m_manager.OnDayChanged();
         EXPECT_EQ(Player().GetInfiniteLevelTickets(), held + added) << held << " held";
     }
-    const LeaderboardResult* board = HiveletLeaderBoardManager::GetInstance().GetLeaderboard(Utils::kCurrentBoard);
+    const LeaderboardResult* board = HiveletLeaderBoardManager::GetInstance().GetNamedEntry(Utils::kCurrentBoard);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->GetEntries().size(), size_t(InfiniteLevelManager::kPracticeRows));
     for (size_t i = 0; i < board->GetEntries().size(); ++i) {
@@ -283,6 +284,12 @@ TEST_F(InfiniteLevelManagerTest, TheBundledDataIsReadAndAMissingFileTurnsTheMode
     GetAppToggles().brindle = true;
     Record().iteration_timestamp = 0;
     EXPECT_TRUE(InfiniteLevelManager::IsBrindleTimeReached(Record()));
+    EXPECT_FALSE(BrindleGate::IsUnlocked(Player())) << "the unlocking tutorial not seen yet";
+    Player().MarkOneTimeTutorialSeen(BrindleGate::kUnlockedTutorial);
+    EXPECT_TRUE(BrindleGate::IsUnlocked(Player()));
+    Record().iteration_timestamp = 0xFFFFFFFFu;
+    EXPECT_FALSE(BrindleGate::IsUnlocked(Player())) << "a clock set back waits for the rollover time";
+    Record().iteration_timestamp = 0;
     {
         Testing::KeptFolders empty;
         testing::internal::CaptureStderr();
@@ -292,6 +299,14 @@ TEST_F(InfiniteLevelManagerTest, TheBundledDataIsReadAndAMissingFileTurnsTheMode
     EXPECT_FALSE(InfiniteLevelManager::IsBrindleTimeReached(Record())) << "the mode is off without its data";
     EXPECT_TRUE(Data().ReadJSON());
     GetAppToggles().brindle = false;
+}
+
+TEST_F(InfiniteLevelManagerTest, ABackgroundWithoutItsMountedAreaPackFallsBackToTheFirst)
+{
+    // No map content packs in this process: area 4's pack is neither listed nor mounted.
+    Record().background_identifier = 4;
+    EXPECT_EQ(InfiniteLevelManager::GetBackgroundIdentifier(Record()), 1);
+    EXPECT_EQ(Record().background_identifier, 1) << "the record keeps the fallback";
 }
 
 TEST_F(InfiniteLevelManagerTest, ARunWithoutABoardPostsNothing)

@@ -1,6 +1,7 @@
 #include "source/map/model/LevelLeaderboard.h"
 
 #include "crosslane/ServiceManager.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/state/ConnectionManager.h"
 
 #include <memory>
@@ -16,6 +17,29 @@ std::string GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, 
     if (_infinite)
         return "Infinite_Level";
     return (_levelBlast ? "BM" : "M") + std::to_string(_mapId) + "L" + std::to_string(_level);
+}
+
+std::string GetMapLeaderboardName(int32_t _mapId)
+{
+    switch (_mapId) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return std::to_string(_mapId);
+    case 5:
+        return "Event";
+    case 6:
+        return "Development";
+    case kLevelBlastMapId:
+        return "";
+    case 8:
+        return "Infinite";
+    case kChallengeTowerMapId:
+        return "ChallengeTower";
+    default:
+        return "x" + std::to_string(_mapId);
+    }
 }
 
 LevelLeaderboardSubmission::~LevelLeaderboardSubmission()

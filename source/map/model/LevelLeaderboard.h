@@ -11,6 +11,9 @@ namespace Kelvane::Fizzgrove {
 // The leaderboard identifier of a level: "M<map>L<level>", "BM..." for a level-blast
 // level, "Infinite_Level" for the endless level.
 std::string GetLevelIdentifier(int32_t _mapId, uint32_t _level, bool _infinite, bool _levelBlast);
+// The leaderboard identifier of a map: its number for maps 1-4, a name for the special
+// maps, "x<map>" for others; empty for the level-blast map, which has none.
+std::string GetMapLeaderboardName(int32_t _mapId);
 
 // One level's score on its way to the level's leaderboard through the network kit's
 // leaderboard service. Listens for the service's answer from Submit until it comes.

@@ -9,10 +9,13 @@ namespace Kelvane::Fizzgrove {
 
 class MapDescriptionLevel;
 
-// One friend's score on a level or map board, shared by the boards that list it.
+// One friend's score on a level or map board, shared by the boards that list it: the
+// backend player's account id, which also stands as the name until the friend's is known.
 struct LeaderboardScore {
     std::string accountId;
-    uint32_t score = 0;
+    uint64_t score = 0;
+    std::string network;
+    std::string name;
 };
 
 // One row of a ranked board. nameSeed 0 marks the player's own row; any other seed makes
@@ -63,6 +66,7 @@ public:
     bool FindFriendsBoard(const std::string& _name, FriendBoards::iterator& _at);
     bool FindResult(const std::string& _name, Results::iterator& _at);
     Results::iterator ResultsEnd() { return m_results.end(); }
+    FriendBoards::iterator FriendBoardsBegin() { return m_friendBoards.begin(); }
     FriendBoards::iterator FriendBoardsEnd() { return m_friendBoards.end(); }
 
     // Every friends board goes; the results stay.

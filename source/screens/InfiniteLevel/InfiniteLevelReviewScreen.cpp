@@ -19,7 +19,7 @@ void InfiniteLevelReviewScreen::OnLayoutLoaded()
     }
     // The player's row of the ended board carries seed 0.
     int32_t position = 0;
-    if (const LeaderboardResult* ended = HiveletLeaderBoardManager::GetInstance().GetLeaderboard(InfiniteLevelUtils::kPreviousBoard)) {
+    if (const LeaderboardResult* ended = HiveletLeaderBoardManager::GetInstance().GetNamedEntry(InfiniteLevelUtils::kPreviousBoard)) {
         const std::vector<LeaderboardEntry>& rows = ended->GetEntries();
         for (size_t i = 0; i < rows.size() && position == 0; ++i)
             if (rows[i].nameSeed == 0)

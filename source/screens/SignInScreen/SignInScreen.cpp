@@ -36,6 +36,7 @@
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
 #include "source/TQNUsers/GameServicesManager.h"
+#include "source/network/Leaderboards/GameServicesPopup.h"
 #include "source/screens/SignInScreen/LoginScreenSettings.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 #include "source/screens/Loading/LoadingGraphics.h"
@@ -714,7 +715,7 @@ void SignInScreen::OnGameCentrePressed(const Engine::String& /*_button*/)
     if (!TitleOnline(false))
         hud.ShowPopup<NoConnectionScreen>();
     else
-        hud.ShowScreenByClassName("GameServicesPopup");
+        hud.ShowPopup<GameServicesPopup>();
 }
 
 void SignInScreen::AttachStartup()

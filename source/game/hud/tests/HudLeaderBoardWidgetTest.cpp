@@ -432,5 +432,60 @@ TEST_F(HudLeaderBoardWidgetTest, AFriendRowCutsLongNamesTogglesItsTickAndShowsIt
     EXPECT_EQ(icons(), "100");
 }
 
+// A picture whose drawer is taken away while it downloads: the request is cancelled at once,
+// and its answer, let through afterwards, reaches neither the image nor the drawer.
+TEST_F(HudLeaderBoardWidgetTest, ADrawerTakenAwayMidDownloadCancelsItAndTheLateAnswerChangesNothing)
+{
+    Tools::Image picture(4, 4, 4);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    const std::string bytes(png.begin(), png.end());
+    std::atomic<bool> release{false};
+    testsupport::LoopbackServer server;
+    server.server().Get("/slow.png", [&](const httplib::Request&, httplib::Response& _response) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _response.set_content(bytes, "image/png");
+    });
+    server.server().Get("/marker.png", [&](const httplib::Request&, httplib::Response& _response) {
+        _response.set_content(bytes, "image/png");
+    });
+    ASSERT_TRUE(server.start());
+    // One transfer at a time: the marker's answer comes after the cancelled one.
+    auto* http = new Crosslane_Legacy::HttpRequestService(1);
+    ServiceManager::GetInstance()->AddService(http);
+    ServiceManager::GetInstance()->AddService(new Crosslane_Legacy::UrlImageCacheService(http, "/"));
+    ServiceManager::GetInstance()->AddService(new UrlImageCacheManager());
+
+    Engine::SharedPtr<Engine::TextureDrawerImageDelayed> drawer(
+        new Engine::TextureDrawerImageDelayed(0.0f, 0.0f, 8.0f, 8.0f));
+    LeaderboardScreenImage slow;
+    slow.SetName(server.url("/slow.png"));
+    slow.SetImageDrawer(drawer.Get());
+    drawer->m_drawn.Fire();
+    ASSERT_TRUE(slow.IsDownloading());
+    slow.SetImageDrawer(nullptr);
+    EXPECT_FALSE(slow.IsDownloading()) << "the pending address is cleared";
+
+    release = true;
+    Engine::SharedPtr<Engine::TextureDrawerImageDelayed> markerDrawer(
+        new Engine::TextureDrawerImageDelayed(0.0f, 0.0f, 8.0f, 8.0f));
+    LeaderboardScreenImage marker;
+    marker.SetName(server.url("/marker.png"));
+    marker.SetImageDrawer(markerDrawer.Get());
+    markerDrawer->m_drawn.Fire();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (marker.IsDownloading() && std::chrono::steady_clock::now() < deadline) {
+        ServiceManager::GetInstance()->UpdateAll(16.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(markerDrawer->GetTexture(), nullptr);
+    EXPECT_EQ(drawer->GetTexture(), nullptr);
+    EXPECT_EQ(slow.GetPictureState(), 1) << "the late answer is not the image's";
+    EXPECT_FALSE(slow.IsDownloading());
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove::Tests

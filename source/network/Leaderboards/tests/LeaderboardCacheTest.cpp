@@ -39,11 +39,11 @@ TEST(LeaderboardCacheTest, AnAddedNameKeepsItsRecordAndNamesAreCaseSensitive)
 TEST(LeaderboardCacheTest, TheManagerMakesABoardOnceAndFindsItByName)
 {
     HiveletLeaderBoardManager& manager = HiveletLeaderBoardManager::GetInstance();
-    EXPECT_EQ(manager.GetLeaderboard("board_a"), nullptr);
-    manager.GetOrCreateLeaderboard("board_a").GetEntries().push_back({12, "x", "", 3});
-    EXPECT_EQ(manager.GetOrCreateLeaderboard("board_a").GetEntries().size(), 1u);
-    ASSERT_NE(manager.GetLeaderboard("board_a"), nullptr);
-    EXPECT_EQ(manager.GetLeaderboard("board_a")->GetEntries()[0].nameSeed, 3);
+    EXPECT_EQ(manager.GetNamedEntry("board_a"), nullptr);
+    manager.EnsureNamedEntry("board_a").GetEntries().push_back({12, "x", "", 3});
+    EXPECT_EQ(manager.EnsureNamedEntry("board_a").GetEntries().size(), 1u);
+    ASSERT_NE(manager.GetNamedEntry("board_a"), nullptr);
+    EXPECT_EQ(manager.GetNamedEntry("board_a")->GetEntries()[0].nameSeed, 3);
 }
 
 } // namespace

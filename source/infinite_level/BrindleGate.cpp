@@ -1,0 +1,14 @@
+#include "source/infinite_level/BrindleGate.h"
+
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+
+namespace Kelvane::Fizzgrove {
+
+bool BrindleGate::IsUnlocked(TQNPlayer& _player)
+{
+    return InfiniteLevelManager::IsBrindleTimeReached(_player.GetInfiniteLevelSaveData())
+           && _player.IsOneTimeTutorialSeen(kUnlockedTutorial);
+}
+
+} // namespace Kelvane::Fizzgrove
