@@ -753,6 +753,8 @@ void GeneralLoseScreen::SetUpLosePanel()
     m_advertPanel = root->FindWidget("retry_with_ad");
     m_eventAdvertPanel = root->FindWidget("retry_with_event_ad");
     const int32_t offer = GetOfferMode();
+    if (ISummaryWorld* world = ISummaryWorld::Get())
+        world->SetBoostOfferShown(offer == eOffer_Advert);
     Widget* shown = offer == eOffer_Advert        ? m_advertPanel
                     : offer == eOffer_EventAdvert ? m_eventAdvertPanel
                                                         : plain;

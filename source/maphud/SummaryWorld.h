@@ -99,6 +99,8 @@ public:
     // The reward of a watched video: a boost queued for the next level start (a random
     // one in offer mode 2, the boost-advert event's in mode 3), counted and reported.
     virtual void GrantAdvertBoost(int32_t _offerMode) = 0;
+    // Whether a lose popup shows the free-boost offer, for the next level start's statistics.
+    virtual void SetBoostOfferShown(bool _shown) = 0;
     // A timeline node of the asset id started in the play mode; null when it is not loaded.
     virtual Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) = 0;
     // A particle burst on the node, once, that removes itself when its particles are gone.

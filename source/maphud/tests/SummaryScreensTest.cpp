@@ -480,6 +480,7 @@ TEST_F(SummaryWorldTest, EachOfferModeShowsItsRetryPanelWithTheSpinnerStoppedInI
         lose->SetResult(Won(2));
         Settle();
         ASSERT_TRUE(lose->IsLayoutBound()) << c.shown;
+        EXPECT_EQ(Game::IsBoostOfferShown(), c.mode == BaseSummaryScreenLose::eOffer_Advert) << c.shown;
         for (const char* panel : {"retry_dialog", "retry_with_ad", "retry_with_event_ad"})
             EXPECT_EQ(lose->GetLayout()->FindWidget(panel)->IsVisible(), std::string(panel) == c.shown) << panel;
         ASSERT_NE(lose->GetTryAgainButton(), nullptr);

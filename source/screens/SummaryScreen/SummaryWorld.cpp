@@ -416,6 +416,11 @@ void SummaryWorld::OnAdvertStarted()
     SendAdsEvent("ad_watched", kFreeBoostPlacement);
 }
 
+void SummaryWorld::SetBoostOfferShown(bool _shown)
+{
+    Game::SetBoostOfferShown(_shown);
+}
+
 void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)
 {
     uint32_t boost = kFallbackBoost;

@@ -30,6 +30,7 @@ public:
     void ShowNoAdvertsAvailable() override;
     void OnAdvertStarted() override;
     void GrantAdvertBoost(int32_t _offerMode) override;
+    void SetBoostOfferShown(bool _shown) override;
     Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) override;
     void AddPopBurst(Engine::Node* _node) override;
 
