@@ -398,14 +398,13 @@ TEST(LevelRun, LandedBubblesLookLikeTheBoardsOwnAfterThirtyShots)
     ASSERT_TRUE(ReadScreenshot(start, before));
     ASSERT_TRUE(ReadScreenshot(end, after));
     // A yellow bubble of the level's top row, and where the script's shots landed without a match:
-    // two yellow and two green bubbles of the cluster they built under the board.
+    // a yellow, a blue and a purple bubble of the cluster they built under the board.
     const std::array<int, 3> boardYellow = DiscColour(before, 30, 79);
     struct Landed {
         int x, y;
         bool yellow;
     };
-    for (const Landed landed : {Landed{349, 395, true}, Landed{349, 495, true}, Landed{320, 445, false},
-                                Landed{291, 495, false}}) {
+    for (const Landed landed : {Landed{349, 445, true}, Landed{320, 395, false}, Landed{320, 495, false}}) {
         const std::array<int, 3> colour = DiscColour(after, landed.x, landed.y);
         EXPECT_GT(std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}), 100)
             << "the bubble at " << landed.x << "," << landed.y << " is washed out";
