@@ -409,6 +409,7 @@ void SummaryScreenWin::SetUpContent(Dialog& _main)
 void SummaryScreenWin::ShowResult()
 {
     BaseWinScreen::ShowResult();
+    m_interstitialTried = false;
     auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName));
     if (main == nullptr)
         return;
@@ -447,6 +448,16 @@ void SummaryScreenWin::OnTryAgainPressed()
 
 void SummaryScreenWin::OnContinue()
 {
+    if (!m_interstitialTried) {
+        m_interstitialTried = true;
+        const std::weak_ptr<bool> alive = m_alive;
+        ISummaryWorld* world = ISummaryWorld::Get();
+        if (world != nullptr && world->ShowInterstitial([this, alive] {
+                if (!alive.expired())
+                    ContinueWhenSettled();
+            }))
+            return;
+    }
     if (m_requestStoreReview)
         return;
     ++m_continues;
@@ -459,6 +470,8 @@ void SummaryScreenWin::OnContinue()
 void SummaryScreenWin::OnLayoutUnloaded()
 {
     AudioManager::GetInstance().StopMusic();
+    // An advert closing after this leads nowhere.
+    m_alive = std::make_shared<bool>(true);
     if (m_released)
         return;
     m_released = true;

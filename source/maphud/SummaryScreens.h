@@ -143,6 +143,8 @@ protected:
     virtual void OnContinue() = 0;
     // A star or the feather has appeared: a burst of particles on it.
     virtual void OnRevealFinished(Widget* _reveal);
+    // OnContinue at the first frame no transition runs.
+    void ContinueWhenSettled() { m_continuePending = true; }
 
 private:
     void OnTryAgainClicked(const Engine::String&) { OnTryAgainPressed(); }
@@ -228,6 +230,9 @@ private:
     void SetUpBadges(Dialog& _main);
 
     bool m_requestStoreReview = false;
+    // The interstitial is tried at the first continue only; its close leads on once.
+    bool m_interstitialTried = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     uint32_t m_continues = 0;
     int32_t m_levelRecord = 0;
     bool m_released = true;

@@ -99,6 +99,10 @@ public:
     // The reward of a watched video: a boost queued for the next level start (a random
     // one in offer mode 2, the boost-advert event's in mode 3), counted and reported.
     virtual void GrantAdvertBoost(int32_t _offerMode) = 0;
+    // The level-start interstitial over a won level's summary, when the remote settings,
+    // the level reached, the placement and the connection allow it: true when it showed.
+    // _onClosed runs once, when that advert has closed (never for another one).
+    virtual bool ShowInterstitial(std::function<void()> _onClosed) = 0;
     // Whether a lose popup shows the free-boost offer, for the next level start's statistics.
     virtual void SetBoostOfferShown(bool _shown) = 0;
     // A timeline node of the asset id started in the play mode; null when it is not loaded.
