@@ -77,6 +77,7 @@ public:
     // The map after a lost level.
     virtual void ReturnToMapAfterLoss() = 0;
     virtual bool HasLivesToPlay() const = 0;
+    virtual bool HasUnlimitedLives() const = 0;
     virtual void RequestCloudSync() = 0;
     // The level's information popup, to play it again; false when the router refused.
     virtual bool ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay) = 0;

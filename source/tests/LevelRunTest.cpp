@@ -187,6 +187,24 @@ TEST(LevelRun, ALostLevelEndsOnTheGeneralLoseSummaryShowingItsResult)
     ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
     ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
     ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()), 0.5f);
+
+    // While the popup opens, the breaking heart stands between the score and the buttons; by
+    // the end it has broken away.
+    const auto vivid = [](const Kelvane::Tools::Image& _shot) {
+        const uint8_t* pixel = _shot.At(160, 322);
+        return std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]});
+    };
+    EXPECT_LT(vivid(image), 60) << "the heart is still whole at the end";
+    const TempFolders opening;
+    const std::filesystem::path early = opening.Root() / "heart.png";
+    ASSERT_EQ(RunGame(opening, "--size 320x520 --level " + kLostLevel + " --touches \"" + kLostScript +
+                                   "\" --seed 7 --frames 1900 --screenshot \"" + early.string() + "\"")
+                  .status,
+              0);
+    Kelvane::Tools::Image heart;
+    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(early.string(), bytes));
+    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, heart, error)) << error;
+    EXPECT_GT(vivid(heart), 60) << "no heart while the popup opens";
 }
 
 TEST(ScreenRun, EachSummaryOpensByNameWithNoStarsAndAZeroScore)

@@ -14,6 +14,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
@@ -590,6 +591,32 @@ TEST_F(SummaryWorldTest, TheFirstContinueShowsTheInterstitialAndOnlyItsCloseLead
     ads->m_AdHidden.Emit(true, placement);
     frames();
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
+}
+
+// The heart's placeholder shows the unlimited-lives picture while they run; otherwise it goes,
+// for the breaking heart when its timeline is loaded.
+TEST_F(SummaryWorldTest, TheLoseSummarysHeartPlaceShowsUnlimitedLivesOrIsGivenUp)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    for (const bool unlimited : {false, true}) {
+        SCOPED_TRACE(unlimited);
+        if (unlimited)
+            Player().GetLivesInventory().AddUnlimitedLivesTime("test", 3600);
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        ASSERT_NE(lose, nullptr);
+        lose->SetResult(Won(2));
+        Settle();
+        ASSERT_TRUE(lose->IsLayoutBound());
+        auto* placeholder = dynamic_cast<Image*>(lose->GetLayout()->FindDescendant("placeholder"));
+        EXPECT_EQ(placeholder != nullptr, unlimited);
+        if (placeholder != nullptr)
+            EXPECT_TRUE(placeholder->IsVisible());
+        EXPECT_EQ(lose->GetHeart(), nullptr) << "its timeline is not in this bundle";
+        Hud::GetInstance().PopScreen(true);
+    }
 }
 
 TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)

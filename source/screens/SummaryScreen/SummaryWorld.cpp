@@ -232,6 +232,12 @@ void SummaryWorld::ReturnToMapAfterLoss()
     Hud::GetInstance().ShowScreen<MapScreen>(0, false, true, true, false);
 }
 
+bool SummaryWorld::HasUnlimitedLives() const
+{
+    const TQNPlayer* player = Player();
+    return player != nullptr && player->GetLivesInventory().IsUnlimitedLivesActive();
+}
+
 bool SummaryWorld::HasLivesToPlay() const
 {
     const TQNPlayer* player = Player();

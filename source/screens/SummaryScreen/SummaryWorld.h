@@ -19,6 +19,7 @@ public:
     void ContinueAfterWin(const LevelSummaryResult& _result, int32_t _levelRecord) override;
     void ReturnToMapAfterLoss() override;
     bool HasLivesToPlay() const override;
+    bool HasUnlimitedLives() const override;
     void RequestCloudSync() override;
     bool ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay) override;
     void ShowPurchaseLives() override;
