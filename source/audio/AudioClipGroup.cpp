@@ -1,6 +1,5 @@
 #include "source/audio/AudioClipGroup.h"
 
-#include "engine/Core/Random.h"
 #include "source/audio/AudioManager.h"
 
 namespace Kelvane::Fizzgrove {
@@ -35,7 +34,7 @@ int AudioClipGroup::Play(bool _once)
 {
     if (m_members.GetCount() == 0)
         return -1;
-    m_lastChoice = Engine::RandomRange(0, int32_t(m_members.GetCount()));
+    m_lastChoice = Engine::RandomRange(m_random, 0, int32_t(m_members.GetCount()) - 1);
     return m_members[uint32_t(m_lastChoice)]->Play(_once);
 }
 

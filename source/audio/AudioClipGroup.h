@@ -2,6 +2,7 @@
 
 #include "engine/Audio/IAudioClip.h"
 #include "engine/Collections/Array.h"
+#include "engine/Core/Random.h"
 
 #include <cstdint>
 
@@ -12,13 +13,14 @@ class AudioManager;
 // A sound id that plays one of several clips, chosen at random each time, so that
 // repeated events vary. The members are clips or groups stored in the audio manager
 // under their own ids: the group holds them without owning them, and their ids are
-// unloaded only with or after the group's.
+// unloaded only with or after the group's. Each group draws from a generator of its own,
+// seeded with its sound id, so whether sound plays never moves the rules' draws.
 class AudioClipGroup : public IAudioClip {
     KELVANE_CLASS(AudioClipGroup, IAudioClip)
 
 public:
-    // Member ids are looked up in _manager.
-    explicit AudioClipGroup(const AudioManager& _manager) : m_manager(_manager) {}
+    // Member ids are looked up in _manager; _seed starts the group's own choice sequence.
+    AudioClipGroup(const AudioManager& _manager, int32_t _seed) : m_manager(_manager), m_random(_seed) {}
 
     // Appends the clip stored under the id; nothing when the id is free. Returns this
     // group, for chaining.
@@ -29,7 +31,7 @@ public:
     bool ContainsClip(int32_t _id) const;
     void AddMember(IAudioClip* _clip);
 
-    // A member drawn uniformly with the engine's generator plays; -1 without members,
+    // A member drawn uniformly with the group's generator plays; -1 without members,
     // or when that member finds no free channel (no other is tried).
     int Play(bool _once) override;
     bool IsReady() const override { return m_members.GetCount() > 0; }
@@ -41,6 +43,7 @@ public:
 private:
     const AudioManager& m_manager;
     Engine::Array<IAudioClip*> m_members;
+    Engine::RandomGenerator m_random;
     int32_t m_lastChoice = -1;
 };
 

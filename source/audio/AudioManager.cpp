@@ -113,10 +113,10 @@ AudioClipGroup* AudioManager::CreateClipGroup(int32_t _id)
 {
     if (m_clips.ContainsKey(uint32_t(_id))) {
         Engine::LogError(("sound id " + std::to_string(_id) + " is taken: its new group is not stored").c_str());
-        m_unstoredGroup = std::make_unique<AudioClipGroup>(*this);
+        m_unstoredGroup = std::make_unique<AudioClipGroup>(*this, _id);
         return m_unstoredGroup.get();
     }
-    auto* group = new AudioClipGroup(*this);
+    auto* group = new AudioClipGroup(*this, _id);
     m_clips.Insert(uint32_t(_id), group);
     return group;
 }

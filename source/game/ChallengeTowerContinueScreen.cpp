@@ -1,6 +1,9 @@
 #include "source/game/ChallengeTowerContinueScreen.h"
 
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/Questbook/GameSettings.h"
@@ -25,7 +28,12 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/SpecialEvent/ChallengeTowerMapReader.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <string>
 
@@ -42,6 +50,9 @@ constexpr uint32_t kFloorNumbers = 0x3679EB1F;
 constexpr uint32_t kClearedFloor = 0xF191F033;
 constexpr uint32_t kOtherFloor = 0xDD185D18;
 constexpr uint32_t kDud = 0xD3F1F15D;
+constexpr const char* kTowerEvent = "Challenge_Tower";
+constexpr uint32_t kHardOverlay = 0x909920C8;
+constexpr float kHardOverlayScale = 0.8f;
 const char* const kFloorNodes[] = {"level_node01", "level_node02", "level_node03", "level_node04", "level_node05"};
 
 struct BoostImage {
@@ -180,6 +191,8 @@ void ChallengeTowerContinueScreen::SetUpFloors(Dialog* _options)
     const GameScreen* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
     m_currentFloor = screen != nullptr && screen->GetLevel() != nullptr ? int32_t(screen->GetLevel()->GetNumber()) : 0;
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const auto* tower = GetCurrentEventAs<EventChallengeTowerProperties>(kTowerEvent);
+    const bool hard = tower != nullptr && tower->IsHardMode();
     Scene* layout = GetLayout();
     for (int32_t n = 1; n <= kFloorCount; ++n) {
         auto* floor = dynamic_cast<Dialog*>(layout->FindWidget(kFloorNodes[n - 1]));
@@ -193,8 +206,14 @@ void ChallengeTowerContinueScreen::SetUpFloors(Dialog* _options)
         TowerShow(TowerIn<Widget>(floor, "active_node"), !current && !locked);
         TowerShow(TowerIn<Widget>(floor, "cross"), current);
         TowerShow(TowerIn<Widget>(floor, "inactive_node"), current || locked);
-        TowerSetTexture(TowerIn<Widget>(floor, current || locked ? "inactive_node" : "active_node"),
-                   current || locked ? kOtherFloor : kClearedFloor);
+        Widget* shown = TowerIn<Widget>(floor, current || locked ? "inactive_node" : "active_node");
+        TowerSetTexture(shown, current || locked ? kOtherFloor : kClearedFloor);
+        if (hard && shown != nullptr) {
+            Engine::TextureDrawer* overlay = Engine::TextureDrawer::Create(kHardOverlay, 4.0f, 0, -1, true);
+            overlay->SetRect(Engine::TextureDrawer::GetRegionRect(kHardOverlay));
+            overlay->SetScale(kHardOverlayScale);
+            shown->AddChild(overlay);
+        }
     }
     const bool timed = m_objectiveType == kTimedObjective;
     const std::string amount = "+" + std::to_string(GetContinueAmount());
@@ -205,12 +224,88 @@ void ChallengeTowerContinueScreen::SetUpFloors(Dialog* _options)
     TowerSetText(TowerIn<Widget>(bubbles, "text_amount_bubbles"), amount.c_str());
     TowerSetText(TowerIn<Widget>(time, "text_amount_time"), amount.c_str());
     TowerSetTexture(TowerIn<Widget>(_options, "image_dud"), kDud);
+    m_videoButton = TowerIn<Button>(_options, "button_watch_video");
+    if (m_videoButton == nullptr)
+        return;
+    m_videoButton->m_clickSignal.Connect({this, &ChallengeTowerContinueScreen::OnVideoClicked});
     // Without a video continue the buy button and the shown amount take the video button's place.
-    if (Widget* video = TowerIn<Widget>(_options, "button_watch_video")) {
-        video->SetVisible(false);
+    if (!IsVideoContinueAvailable()) {
+        m_videoButton->SetVisible(false);
         TowerShift(m_buyButton, kNoVideoShift);
         TowerShift(timed ? time : bubbles, kNoVideoShift);
     }
+}
+
+bool ChallengeTowerContinueScreen::IsVideoContinueAvailable() const
+{
+    const auto* tower = GetCurrentEventAs<EventChallengeTowerProperties>(kTowerEvent);
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (tower == nullptr || player == nullptr || m_currentFloor < 1)
+        return false;
+    const auto floor = uint32_t(m_currentFloor);
+    if (int64_t(player->GetTowerVideoCount(floor)) >= tower->GetLevelAdLimit(floor)
+        || int64_t(player->GetTowerVideoTotal()) >= tower->GetTotalAdLimit())
+        return false;
+    const Json::Value& enabled = RemoteSettingAt({"adSettings", "interstitialAdEnabled"});
+    if (!enabled.isBool() || !enabled.asBool())
+        return false;
+    const std::shared_ptr<ChallengeTowerMapReader> reader = tower->GetMapReader();
+    if (reader == nullptr || floor >= reader->GetLevelCount())
+        return false;
+    const auto* backend = Engine::Adverts::ProviderHivelet::GetInstance();
+    const auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()
+                                   ->GetService<Crosslane_Legacy::ConnectivityService>();
+    return backend != nullptr && backend->IsPlacementReady(AdHelper::eChallengeTowerVideo) && connectivity != nullptr
+        && connectivity->IsConnected();
+}
+
+void ChallengeTowerContinueScreen::WatchVideo()
+{
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    if (m_isCountingDown || m_isWatchingVideo || m_gameControl == nullptr || adverts == nullptr
+        || !IsVideoContinueAvailable())
+        return;
+    AudioManager::GetInstance().StopMusic();
+    m_isWatchingVideo = adverts->ShowAd(AdHelper::eChallengeTowerVideo);
+}
+
+void ChallengeTowerContinueScreen::OnTransitionInDone()
+{
+    GUIScreen::OnTransitionInDone();
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    if (adverts != nullptr && !m_listening) {
+        adverts->AdFinishedSignal.Connect({this, &ChallengeTowerContinueScreen::OnVideoFinished});
+        m_listening = true;
+    }
+}
+
+void ChallengeTowerContinueScreen::OnTransitionOutDone()
+{
+    if (auto* adverts = Engine::Adverts::AdManager::GetInstance(); adverts != nullptr && m_listening)
+        adverts->AdFinishedSignal.Disconnect({this, &ChallengeTowerContinueScreen::OnVideoFinished});
+    m_listening = false;
+    GUIScreen::OnTransitionOutDone();
+}
+
+void ChallengeTowerContinueScreen::OnVideoFinished()
+{
+    if (!m_isWatchingVideo)
+        return;
+    m_isWatchingVideo = false;
+    // A video continue takes no power-up and sends no purchase.
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->AddTowerVideo(uint32_t(m_currentFloor));
+    Resume(GetPowerUpId());
+    Hud::GetInstance().PopScreen(true);
+}
+
+void ChallengeTowerContinueScreen::Resume(int32_t _powerUpId)
+{
+    const int32_t amount = GetContinueAmount();
+    if (m_objectiveType == kTimedObjective)
+        m_gameControl->ContinueWithTime(amount, _powerUpId);
+    else
+        m_gameControl->ContinueWithShots(amount, _powerUpId, false);
 }
 
 void ChallengeTowerContinueScreen::BuyContinue()
@@ -231,10 +326,7 @@ void ChallengeTowerContinueScreen::BuyContinue()
             return;
     }
     const int32_t amount = GetContinueAmount();
-    if (m_objectiveType == kTimedObjective)
-        m_gameControl->ContinueWithTime(amount, id);
-    else
-        m_gameControl->ContinueWithShots(amount, id, false);
+    Resume(id);
     ClientSideAnalytics::GetInstance().SendEvent(
         "purchase_moves", {{"type", id == kBubblesPowerUp ? "bubbles" : "time"}, {"num_moves_bought", std::to_string(amount)}});
     powerups.ConsumePowerup(id, true);
@@ -257,7 +349,7 @@ void ChallengeTowerContinueScreen::UpdateScreen(uint32_t _frameTime)
 
 void ChallengeTowerContinueScreen::OnBack(const Engine::String&)
 {
-    if (m_isCountingDown || m_gameControl == nullptr)
+    if (m_isCountingDown || m_isWatchingVideo || m_gameControl == nullptr)
         return;
     m_gameControl->OnContinueDeclined();
     ClientSideAnalytics::GetInstance().SendEvent("play_on_closed_by_user", {});
@@ -270,8 +362,11 @@ void ChallengeTowerContinueScreen::OnLayoutUnloaded()
         m_buyButton->m_clickSignal.Disconnect({this, &ChallengeTowerContinueScreen::OnBuyClicked});
     if (m_endButton != nullptr)
         m_endButton->m_clickSignal.Disconnect({static_cast<Engine::Screen*>(this), &Engine::Screen::OnBack});
+    if (m_videoButton != nullptr)
+        m_videoButton->m_clickSignal.Disconnect({this, &ChallengeTowerContinueScreen::OnVideoClicked});
     m_buyButton = nullptr;
     m_endButton = nullptr;
+    m_videoButton = nullptr;
     m_isCountingDown = false;
     ClientSideAnalytics::GetInstance().SendEvent("close_screen", {{"screen", kScreenName}});
 }

@@ -13,7 +13,8 @@ class IGameControlCB;
 // on a timed floor) bought with gold, or taken from those held, resumes the level through
 // the level's continue state; the shown gold then runs down to the balance before the
 // popup closes itself. The floor strip shows the five floors: cleared, this one, locked.
-// No video continue is offered: the event gives no video allowance here.
+// A rewarded video, within the event's allowance and never on the last floor, continues
+// for free: the level resumes once the advert has closed.
 class ChallengeTowerContinueScreen : public GUIScreen {
     KELVANE_CLASS(ChallengeTowerContinueScreen, GUIScreen)
 
@@ -33,18 +34,33 @@ public:
 
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
+    // The finished video is listened for while the popup stands.
+    void OnTransitionInDone() override;
+    void OnTransitionOutDone() override;
     void UpdateScreen(uint32_t _frameTime) override;
     // The end button, also the back key: the level is let go; ignored while the gold counts down.
     void OnBack(const Engine::String& _source) override;
     // A continue power-up held, or bought when the gold covers it, resumes the level; else the gold shop.
     void BuyContinue();
 
+    // Within the running tower's video allowance for this floor and in total, with the
+    // remote "adSettings"."interstitialAdEnabled" on, below the last floor and the tower's
+    // placement ready over a connection.
+    bool IsVideoContinueAvailable() const;
+    // Shows the tower's rewarded placement when a video continue is available; else nothing.
+    void WatchVideo();
+
     bool IsCountingDown() const { return m_isCountingDown; }
+    bool IsWatchingVideo() const { return m_isWatchingVideo; }
     int32_t GetContinueAmount() const;
     int32_t GetPowerUpId() const { return m_objectiveType == kTimedObjective ? kTimePowerUp : kBubblesPowerUp; }
 
 private:
     void OnBuyClicked(const Engine::String&) { BuyContinue(); }
+    void OnVideoClicked(const Engine::String&) { WatchVideo(); }
+    // Only the advert this popup asked for resumes the level.
+    void OnVideoFinished();
+    void Resume(int32_t _powerUpId);
     void ShowOffer(Dialog* _options);
     void SetUpFloors(Dialog* _options);
 
@@ -57,6 +73,9 @@ private:
     int32_t m_currentFloor = 0;
     Button* m_buyButton = nullptr;
     Button* m_endButton = nullptr;
+    Button* m_videoButton = nullptr;
+    bool m_isWatchingVideo = false;
+    bool m_listening = false;
 };
 
 } // namespace Kelvane::Fizzgrove

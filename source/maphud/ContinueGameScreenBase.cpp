@@ -2,6 +2,9 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
@@ -30,6 +33,31 @@ constexpr BoostImages kBoostImages[] = {
     {6, 0x9FE5EDB4, 0x89F293E0},
     {7, 0xC818FF40, 0x3B3EB614},
 };
+
+// The characters and props acting out each objective over "image_top".
+struct ObjectiveAnimation {
+    int32_t objective;
+    const char* skeleton;
+    const char* skin;
+    int32_t animation;
+    Engine::Vec2 offset;
+    float scale;
+    float skeletonScale;
+};
+
+constexpr ObjectiveAnimation kObjectiveAnimations[] = {
+    {0, "Quilla/Quilla", nullptr, 0, {0.0f, -30.0f}, 0.85f, 1.0f},
+    {0, "ObjectiveClear/Firefly", nullptr, 0, {75.0f, 60.0f}, 0.28f, 1.0f},
+    {1, "Thudo/Thudo", "Thudo", 0, {-35.0f, -80.0f}, 0.65f, 1.0f},
+    {1, "ObjectiveTimed/Timer", nullptr, 0, {70.0f, 45.0f}, 0.18f, 1.0f},
+    {2, "BundledPig/Piggy", "piggy_default", 0, {0.0f, 0.0f}, 0.9f, 0.18f},
+    {3, "Karro/Karro", "Karro_Default", 1, {-20.0f, -10.0f}, 0.82f, 1.0f},
+    {3, "ObjectiveClear/Firefly", nullptr, 0, {75.0f, 60.0f}, 0.28f, 1.0f},
+    {4, "ObjectiveRescue/Peeplet_Play_On", nullptr, 0, {0.0f, -50.0f}, 0.5f, 1.0f},
+    {5, "BundledPig/Piggy", "piggy_pilot", 0, {0.0f, 0.0f}, 0.9f, 0.18f},
+};
+// Played until the screen goes.
+constexpr int kEndlessPlays = 2147483647;
 
 void Hide(Widget* _widget)
 {
@@ -111,6 +139,7 @@ void ContinueGameScreenBase::OnLayoutUnloaded()
 {
     // The next showing chooses again: the price can differ from one continue to the next.
     m_offer = nullptr;
+    RemoveObjectiveAnimations();
     OnVariantUnloaded();
 }
 
@@ -139,13 +168,61 @@ void ContinueGameScreenBase::ShowObjective()
         count->SetVisible(true);
         SetLabel(count, (std::to_string(progress) + "/" + std::to_string(target)).c_str());
     }
-    // The objective's icon; an objective without one shows none.
-    if (auto* image = dynamic_cast<Image*>(Find("options", "image_top"))) {
+    auto* image = dynamic_cast<Image*>(Find("options", "image_top"));
+    if (image == nullptr)
+        return;
+    // The objective acted out where its skeletons load; else its icon, or none.
+    if (AddObjectiveAnimations(*image)) {
+        image->SetVisible(false);
+    } else {
         const uint32_t icon = LevelObjectiveText::GetObjectiveIcon(m_objectiveType);
         image->SetVisible(icon != 0);
         if (icon != 0)
             image->SetTexture(icon, false);
     }
+    // The title stays drawn above the animations.
+    if (Widget* title = Find("options", "text_top", false); title != nullptr && title->GetParent() != nullptr) {
+        Engine::Node* options = title->GetParent();
+        const Engine::SharedPtr<Widget> keep(title);
+        title->RemoveFromParent();
+        options->AddChild(title);
+    }
+}
+
+bool ContinueGameScreenBase::AddObjectiveAnimations(Widget& _image)
+{
+    Engine::Node* parent = _image.GetParent();
+    if (parent == nullptr)
+        return false;
+    const Engine::NodeTransform* transform = _image.GetTransform();
+    const Engine::Vec3 at = transform != nullptr ? transform->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
+    for (const ObjectiveAnimation& row : kObjectiveAnimations) {
+        if (row.objective != m_objectiveType)
+            continue;
+        Engine::SharedPtr<Engine::SpineGroup> group(new Engine::SpineGroup());
+        group->AddSkeleton(row.skeleton, row.skeleton, Engine::Vec2(0.0f, 0.0f), row.skin, row.skeletonScale);
+        Engine::SpineObject* skeleton = group->GetSkeleton(row.skeleton);
+        if (skeleton == nullptr || !skeleton->IsLoaded()) {
+            Engine::LogError((std::string("continue offer: the objective skeleton ") + row.skeleton
+                              + " is not loaded; it is left out").c_str());
+            continue;
+        }
+        if (row.animation < skeleton->GetAnimationCount())
+            skeleton->PlayAnimation(row.animation, kEndlessPlays, {});
+        group->SetVisible(true);
+        group->SetPosition(Engine::Vec2(at.x + row.offset.x, at.y - row.offset.y));
+        group->SetScale(row.scale);
+        parent->AddChild(group.Get());
+        m_objectiveAnimations.push_back(group);
+    }
+    return !m_objectiveAnimations.empty();
+}
+
+void ContinueGameScreenBase::RemoveObjectiveAnimations()
+{
+    for (const Engine::SharedPtr<Engine::SpineGroup>& group : m_objectiveAnimations)
+        group->RemoveFromParent();
+    m_objectiveAnimations.clear();
 }
 
 void ContinueGameScreenBase::ShowOfferBoostImage()

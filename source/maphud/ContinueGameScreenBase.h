@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Signals/Signal.h"
+#include "engine/Spine/SpineGroup.h"
 #include "source/gui/GUIScreen.h"
 #include "source/sales/PlayOnOffer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -82,6 +84,9 @@ protected:
 private:
     // Reads the running level's objective and chooses the offer.
     void ChooseForLevel();
+    // The objective's skeletons over "image_top", playing; false when none loaded.
+    bool AddObjectiveAnimations(Widget& _image);
+    void RemoveObjectiveAnimations();
     void OnBuyClicked(const Engine::String&) { OnBuyBoostPressed(); }
     void OnWatchClicked(const Engine::String&) { OnWatchVideoPressed(); }
     void OnEndClicked(const Engine::String&) { OnEndGamePressed(); }
@@ -89,6 +94,7 @@ private:
     const char* m_layoutName;
     Engine::SharedPtr<PlayOnOffer> m_offer;
     int32_t m_objectiveType = 0;
+    std::vector<Engine::SharedPtr<Engine::SpineGroup>> m_objectiveAnimations;
 };
 
 } // namespace Kelvane::Fizzgrove

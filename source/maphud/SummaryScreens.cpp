@@ -23,6 +23,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeExtents.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 
 #include <string>
 
@@ -40,6 +41,9 @@ constexpr const char* kQuestPanelDialog = "progress_comp";
 constexpr const char* kQuestsDoneDialog = "progress_completed";
 constexpr uint32_t kContinuePulsePauseMs = 1000;
 constexpr int32_t kHeaderPlayMode = 3;
+// The heart waits whole in this mode until it plays once from the start.
+constexpr int32_t kHeartPlayMode = 5;
+constexpr int32_t kHeartBreakMode = 0;
 // Where the spinner stands in a retry panel without a "spinner" placeholder.
 constexpr float kSpinnerX = 100.0f;
 constexpr float kSpinnerY = -30.0f;
@@ -409,6 +413,7 @@ void SummaryScreenWin::SetUpContent(Dialog& _main)
 void SummaryScreenWin::ShowResult()
 {
     BaseWinScreen::ShowResult();
+    m_interstitialTried = false;
     auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName));
     if (main == nullptr)
         return;
@@ -447,6 +452,16 @@ void SummaryScreenWin::OnTryAgainPressed()
 
 void SummaryScreenWin::OnContinue()
 {
+    if (!m_interstitialTried) {
+        m_interstitialTried = true;
+        const std::weak_ptr<bool> alive = m_alive;
+        ISummaryWorld* world = ISummaryWorld::Get();
+        if (world != nullptr && world->ShowInterstitial([this, alive] {
+                if (!alive.expired())
+                    ContinueWhenSettled();
+            }))
+            return;
+    }
     if (m_requestStoreReview)
         return;
     ++m_continues;
@@ -459,6 +474,8 @@ void SummaryScreenWin::OnContinue()
 void SummaryScreenWin::OnLayoutUnloaded()
 {
     AudioManager::GetInstance().StopMusic();
+    // An advert closing after this leads nowhere.
+    m_alive = std::make_shared<bool>(true);
     if (m_released)
         return;
     m_released = true;
@@ -742,8 +759,42 @@ void BaseSummaryScreenLose::OnLayoutUnloaded()
     }
 }
 
+void GeneralLoseScreen::SetUpHeart()
+{
+    auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName));
+    auto* placeholder = main != nullptr ? dynamic_cast<Image*>(main->FindWidget("placeholder")) : nullptr;
+    ISummaryWorld* world = ISummaryWorld::Get();
+    if (placeholder == nullptr || world == nullptr)
+        return;
+    if (world->HasUnlimitedLives()) {
+        placeholder->SetVisible(true);
+        placeholder->SetTexture(kUnlimitedLives, false);
+        return;
+    }
+    // Posed before it plays: the heart is whole until the popup has opened.
+    Engine::Node* heart = world->MakeTimelineNode(kHeartBreak, kHeartPlayMode);
+    Engine::Node* parent = placeholder->GetParent();
+    if (heart != nullptr && parent != nullptr) {
+        const Engine::NodeTransform* transform = placeholder->GetTransform();
+        if (transform != nullptr)
+            heart->SetPosition(Engine::Vec2(transform->GetPosition().x, transform->GetPosition().y));
+        parent->AddChild(heart);
+        m_heart = heart;
+    } else {
+        Engine::LogError("lose summary: the breaking heart is not loaded; its place stays empty");
+    }
+    main->RemoveWidget("placeholder");
+}
+
+void GeneralLoseScreen::OnShown()
+{
+    if (auto* heart = dynamic_cast<Engine::FlashPlayerNode*>(m_heart))
+        heart->Play(kHeartBreakMode, 0, 0.0f);
+}
+
 void GeneralLoseScreen::SetUpLosePanel()
 {
+    SetUpHeart();
     Scene* root = GetLayout();
     for (const char* name : {"level_blast", "win_streak"}) {
         if (Widget* node = root->FindWidget(name))
@@ -753,6 +804,8 @@ void GeneralLoseScreen::SetUpLosePanel()
     m_advertPanel = root->FindWidget("retry_with_ad");
     m_eventAdvertPanel = root->FindWidget("retry_with_event_ad");
     const int32_t offer = GetOfferMode();
+    if (ISummaryWorld* world = ISummaryWorld::Get())
+        world->SetBoostOfferShown(offer == eOffer_Advert);
     Widget* shown = offer == eOffer_Advert        ? m_advertPanel
                     : offer == eOffer_EventAdvert ? m_eventAdvertPanel
                                                         : plain;

@@ -143,6 +143,8 @@ protected:
     virtual void OnContinue() = 0;
     // A star or the feather has appeared: a burst of particles on it.
     virtual void OnRevealFinished(Widget* _reveal);
+    // OnContinue at the first frame no transition runs.
+    void ContinueWhenSettled() { m_continuePending = true; }
 
 private:
     void OnTryAgainClicked(const Engine::String&) { OnTryAgainPressed(); }
@@ -228,6 +230,9 @@ private:
     void SetUpBadges(Dialog& _main);
 
     bool m_requestStoreReview = false;
+    // The interstitial is tried at the first continue only; its close leads on once.
+    bool m_interstitialTried = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     uint32_t m_continues = 0;
     int32_t m_levelRecord = 0;
     bool m_released = true;
@@ -322,11 +327,27 @@ class GeneralLoseScreen : public BaseSummaryScreenLose {
     KELVANE_CLASS(GeneralLoseScreen, BaseSummaryScreenLose)
 
 public:
+    // The breaking heart's timeline (its placeholder picture shows unlimited lives).
+    static constexpr uint32_t kHeartBreak = 0x5A0C0B01;
+    static constexpr uint32_t kUnlimitedLives = 0x7CD56A1F;
+
     explicit GeneralLoseScreen(int32_t _kind = 0) : BaseSummaryScreenLose(_kind) {}
+
+    // The heart in the placeholder's place; null with unlimited lives, before the layout
+    // and when its timeline is not loaded.
+    Engine::Node* GetHeart() const { return m_heart; }
 
 protected:
     void SetUpLosePanel() override;
+    void ReleaseLosePanel() override { m_heart = nullptr; }
+    // The heart breaks once the popup has opened.
+    void OnShown() override;
     void OnClose() override;
+
+private:
+    void SetUpHeart();
+
+    Engine::Node* m_heart = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -77,6 +77,7 @@ public:
     // The map after a lost level.
     virtual void ReturnToMapAfterLoss() = 0;
     virtual bool HasLivesToPlay() const = 0;
+    virtual bool HasUnlimitedLives() const = 0;
     virtual void RequestCloudSync() = 0;
     // The level's information popup, to play it again; false when the router refused.
     virtual bool ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay) = 0;
@@ -99,6 +100,12 @@ public:
     // The reward of a watched video: a boost queued for the next level start (a random
     // one in offer mode 2, the boost-advert event's in mode 3), counted and reported.
     virtual void GrantAdvertBoost(int32_t _offerMode) = 0;
+    // The level-start interstitial over a won level's summary, when the remote settings,
+    // the level reached, the placement and the connection allow it: true when it showed.
+    // _onClosed runs once, when that advert has closed (never for another one).
+    virtual bool ShowInterstitial(std::function<void()> _onClosed) = 0;
+    // Whether a lose popup shows the free-boost offer, for the next level start's statistics.
+    virtual void SetBoostOfferShown(bool _shown) = 0;
     // A timeline node of the asset id started in the play mode; null when it is not loaded.
     virtual Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) = 0;
     // A particle burst on the node, once, that removes itself when its particles are gone.

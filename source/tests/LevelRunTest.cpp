@@ -187,6 +187,24 @@ TEST(LevelRun, ALostLevelEndsOnTheGeneralLoseSummaryShowingItsResult)
     ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
     ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
     ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()), 0.5f);
+
+    // While the popup opens, the breaking heart stands between the score and the buttons; by
+    // the end it has broken away.
+    const auto vivid = [](const Kelvane::Tools::Image& _shot) {
+        const uint8_t* pixel = _shot.At(160, 322);
+        return std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]});
+    };
+    EXPECT_LT(vivid(image), 60) << "the heart is still whole at the end";
+    const TempFolders opening;
+    const std::filesystem::path early = opening.Root() / "heart.png";
+    ASSERT_EQ(RunGame(opening, "--size 320x520 --level " + kLostLevel + " --touches \"" + kLostScript +
+                                   "\" --seed 7 --frames 1900 --screenshot \"" + early.string() + "\"")
+                  .status,
+              0);
+    Kelvane::Tools::Image heart;
+    ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(early.string(), bytes));
+    ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, heart, error)) << error;
+    EXPECT_GT(vivid(heart), 60) << "no heart while the popup opens";
 }
 
 TEST(ScreenRun, EachSummaryOpensByNameWithNoStarsAndAZeroScore)
@@ -398,14 +416,13 @@ TEST(LevelRun, LandedBubblesLookLikeTheBoardsOwnAfterThirtyShots)
     ASSERT_TRUE(ReadScreenshot(start, before));
     ASSERT_TRUE(ReadScreenshot(end, after));
     // A yellow bubble of the level's top row, and where the script's shots landed without a match:
-    // two yellow and two green bubbles of the cluster they built under the board.
+    // a yellow, a blue and a purple bubble of the cluster they built under the board.
     const std::array<int, 3> boardYellow = DiscColour(before, 30, 79);
     struct Landed {
         int x, y;
         bool yellow;
     };
-    for (const Landed landed : {Landed{349, 395, true}, Landed{349, 495, true}, Landed{320, 445, false},
-                                Landed{291, 495, false}}) {
+    for (const Landed landed : {Landed{349, 445, true}, Landed{320, 395, false}, Landed{320, 495, false}}) {
         const std::array<int, 3> colour = DiscColour(after, landed.x, landed.y);
         EXPECT_GT(std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}), 100)
             << "the bubble at " << landed.x << "," << landed.y << " is washed out";

@@ -31,6 +31,7 @@
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Spine/SpineGroup.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/game/base/GameHelper.h"
@@ -475,13 +476,15 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         int32_t objective;
         bool video;
         const char* title;
-        bool count, icon, gold;
+        bool count;
+        uint32_t animations;
+        bool gold;
         const char* amount;
     } cases[] = {
-        {0, false, "Pop the Top", true, true, true, "+5"},
-        {1, false, "Beat the Clock", false, true, true, "+20"},
-        {5, true, "Drop the Pig", true, true, false, nullptr},
-        {7, false, " ", true, false, true, "+5"},
+        {0, false, "Pop the Top", true, 2, true, "+5"},
+        {1, false, "Beat the Clock", false, 2, true, "+20"},
+        {5, true, "Drop the Pig", true, 1, false, nullptr},
+        {7, false, " ", true, 0, true, "+5"},
     };
     for (const auto& each : cases) {
         level.objective = each.objective;
@@ -498,7 +501,19 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         EXPECT_EQ(In(*offer, "options", "text_objective_count")->IsVisible(), each.count) << each.objective;
         if (each.count)
             EXPECT_EQ(text("options", "text_objective_count"), "3/10");
-        EXPECT_EQ(In(*offer, "options", "image_top")->IsVisible(), each.icon) << each.objective;
+        // An objective with skeletons acts out over its hidden icon; one outside 0-5 has neither.
+        Widget* icon = In(*offer, "options", "image_top");
+        EXPECT_FALSE(icon->IsVisible()) << each.objective;
+        uint32_t playing = 0;
+        for (Engine::Node* child = icon->GetParent()->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+            auto* group = dynamic_cast<Engine::SpineGroup*>(child);
+            if (group == nullptr)
+                continue;
+            ++playing;
+            EXPECT_TRUE(group->IsVisible());
+        }
+        EXPECT_EQ(playing, each.animations) << each.objective;
+        EXPECT_EQ(In(*offer, "options", "text_top")->GetNextSibling(), nullptr) << "the title is drawn last";
         EXPECT_EQ(offer->GetOffer()->isGoldOffer, each.gold) << each.objective;
         EXPECT_EQ(In(*offer, "options", "button_buy_boost")->IsVisible(), each.gold);
         EXPECT_EQ(offer->GetLayout()->FindWidget("watch_ad")->IsVisible(), !each.gold);

@@ -190,6 +190,26 @@ TEST_F(AudioManagerTest, GroupsDrawEveryMemberAndAddNothingUnknown)
     EXPECT_EQ(chosen, (std::set<int32_t>{0, 1, 2}));
 }
 
+// A seeded level's rules draw over rand: a group's choice must not take from that stream, or
+// a replay's outcome would hang on whether sound plays. Two groups of one id choose alike.
+TEST_F(AudioManagerTest, GroupChoicesLeaveTheRulesStreamAloneAndFollowTheGroupsId)
+{
+    std::srand(11);
+    const int expected = std::rand();
+    std::srand(11);
+    AudioManager other;
+    auto* splashes = static_cast<AudioClipGroup*>(m_manager->FindClip(299));
+    auto* otherSplashes = static_cast<AudioClipGroup*>(other.FindClip(299));
+    ASSERT_NE(splashes, nullptr);
+    ASSERT_NE(otherSplashes, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(m_manager->PlaySound(299));
+        ASSERT_TRUE(other.PlaySound(299));
+        EXPECT_EQ(splashes->GetLastChoice(), otherSplashes->GetLastChoice()) << i;
+    }
+    EXPECT_EQ(std::rand(), expected);
+}
+
 TEST_F(AudioManagerTest, AButtonClickSoundsThroughTheManagerWhileTheComponentRuns)
 {
     const Kelvane::Engine::Vec2 inside(10.0f, 5.0f);

@@ -1,4 +1,15 @@
 #include "assets/tests/BundleApplication.h"
+#include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/IO/PlatformFile.h"
+#include "source/SpecialEvent/ChallengeTowerMapReader.h"
+#include "source/SpecialEvent/EventChallengeTowerProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/game/actors/DoublePointsHerald.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -46,6 +57,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -381,6 +394,81 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
         // The remote settings name none: the rainbow bubble.
         EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
     }
+}
+
+// The tower's video continue: offered within the event's allowance, below the last floor and
+// with the placement ready; only the advert the popup asked for resumes the level, free of
+// gold and power-ups, and the watched video uses up the allowance.
+TEST_F(GameEndStatesTest, ATowerFloorsVideoContinueResumesFreeOnlyWhenItsOwnAdvertCloses)
+{
+    using Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp;
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<HiveletAdsServiceCpp>() == nullptr)
+        registry->AddService(new HiveletAdsServiceCpp());
+    if (registry->GetService<Crosslane_Legacy::ConnectivityService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    const auto adverts = [registry](bool _on) {
+        Json::Value block;
+        block["settingsList"][0]["adSettings"]["interstitialAdEnabled"] = _on;
+        registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
+    };
+    adverts(true);
+    Engine::Adverts::ProviderHivelet provider;
+    Engine::Adverts::AdManager manager;
+    manager.AddProvider(&provider);
+    const std::string placement = AdHelper::GetPlacementName(AdHelper::eChallengeTowerVideo).CStr();
+    Crosslane_Legacy::Hivelet::AdStateEvent ready{3, placement};
+    registry->GetService<HiveletAdsServiceCpp>()->m_AdStateChanged.Emit(ready);
+    ASSERT_TRUE(provider.IsPlacementReady(AdHelper::eChallengeTowerVideo));
+
+    const std::filesystem::path map = std::filesystem::path(Engine::Platform::File::GetDocumentsPath().CStr())
+        / ChallengeTowerMapReader::GetFolder(7).CStr() / "map.json";
+    std::filesystem::create_directories(map.parent_path());
+    std::ofstream(map) << R"({"mapTiles": [{"txt": 1, "Lvls": {"No": [1, 2, 3], "PX": [0, 0, 0], "PY": [0, 0, 0]}}]})";
+    Json::Value settings;
+    settings["event_type"] = "Challenge_Tower";
+    settings["challenge_id"] = 7;
+    settings["total_ad_limit"] = 1;
+    for (int floor = 0; floor < 3; ++floor)
+        settings["level_ad_limits"].append(1);
+    Engine::SharedPtr<EventChallengeTowerProperties> tower(new EventChallengeTowerProperties());
+    tower->ReadSettings(settings);
+    tower->SetEventType("Challenge_Tower");
+    tower->SetState(EventProperties::kStateActive);
+    EventService::Find()->AddEvent(tower.Get());
+
+    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+    PlayIntro();
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+    Run(16, 1);
+    auto* screen = dynamic_cast<ChallengeTowerContinueScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(screen, nullptr);
+    screen->OnLayoutRequested();
+    screen->Update();
+    ASSERT_TRUE(screen->IsLayoutBound());
+    screen->OnTransitionInDone();
+    ASSERT_TRUE(screen->IsVideoContinueAvailable());
+    auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.GetGoldCurrency().Set(0);
+
+    manager.AdFinishedSignal.Emit();
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting) << "an advert it did not ask for";
+    screen->WatchVideo();
+    ASSERT_TRUE(screen->IsWatchingVideo());
+    screen->OnBack(Engine::String());
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting) << "back is ignored while the video plays";
+    registry->GetService<HiveletAdsServiceCpp>()->m_AdHidden.Emit(true, placement);
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kAccepted);
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
+    EXPECT_EQ(player.GetGoldCurrency().Get(), 0);
+    EXPECT_EQ(player.GetTowerVideoCount(1), 1u);
+    adverts(false);
+    std::filesystem::remove_all(map.parent_path());
 }
 
 // A continue on a boss level whose boss has its turn pending resumes into that turn.

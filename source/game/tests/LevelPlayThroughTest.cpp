@@ -81,6 +81,7 @@ using Engine::Vec2;
 
 constexpr uint32_t kFrameMs = 16;
 constexpr unsigned kSeed = 7;
+constexpr unsigned kBossSeed = 1;
 // Where the player taps to swap the loaded bubble with the next.
 const Vec2 kSwapSpot(225.0f, 855.0f);
 // Each test level is played as level 1 of the main map, whose progress the profile keeps.
@@ -175,10 +176,10 @@ protected:
     }
 
     // The screen's first frame makes the Game for the level file.
-    Game& Begin(const char* _file)
+    Game& Begin(const char* _file, uint32_t _seed = kSeed)
     {
         // The level's draws (the launcher's colours among them) start from a known seed.
-        Engine::SeedRandom(kSeed);
+        Engine::SeedRandom(_seed);
         m_level = std::make_unique<MapDescriptionLevel>(1, uint32_t(kLevelNumber), nullptr);
         m_screen->SetLevel(m_level.get(), LoadDetails(_file, kLevelNumber));
         Frame();
@@ -566,7 +567,9 @@ TEST_F(LevelPlayThroughTest, QuittingBeforeTheFirstShotRecordsNothing)
 
 TEST_F(LevelPlayThroughTest, ABossLevelIsWonThroughTheBossTurnsWithTheMeterFollowingThem)
 {
-    Game& game = Begin(kBossLevel);
+    // A seed whose first boss turn changes a colour on the board: under some seeds the colours
+    // after it equal those before.
+    Game& game = Begin(kBossLevel, kBossSeed);
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
     ASSERT_NE(game.GetHud()->GetBossMeter(), nullptr);
     const BossMeterModel& meter = game.GetHud()->GetBossMeter()->GetModel();

@@ -1,5 +1,7 @@
 #include "source/maphud/SummaryScreens.h"
 
+#include "crosslane/ConnectivityServiceIOS.h"
+#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/IO/tests/TempFolders.h"
@@ -12,9 +14,13 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 
@@ -480,6 +486,7 @@ TEST_F(SummaryWorldTest, EachOfferModeShowsItsRetryPanelWithTheSpinnerStoppedInI
         lose->SetResult(Won(2));
         Settle();
         ASSERT_TRUE(lose->IsLayoutBound()) << c.shown;
+        EXPECT_EQ(Game::IsBoostOfferShown(), c.mode == BaseSummaryScreenLose::eOffer_Advert) << c.shown;
         for (const char* panel : {"retry_dialog", "retry_with_ad", "retry_with_event_ad"})
             EXPECT_EQ(lose->GetLayout()->FindWidget(panel)->IsVisible(), std::string(panel) == c.shown) << panel;
         ASSERT_NE(lose->GetTryAgainButton(), nullptr);
@@ -536,6 +543,80 @@ TEST_F(SummaryWorldTest, TheWinSummaryHangsItsFirstPanelAtOnceAndTheNextOnceTheF
               "1,234 / 1,234");
     Hud::GetInstance().PopScreen(true);
     ISummaryWorld::Install(&world);
+}
+
+// Allowed by the remote settings, the level-start interstitial shows over the summary at the
+// first continue; an advert closing that was not this one leads nowhere, its own close leads
+// to the map.
+TEST_F(SummaryWorldTest, TheFirstContinueShowsTheInterstitialAndOnlyItsCloseLeadsOn)
+{
+    using Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp;
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / SummaryScreenWin::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + SummaryScreenWin::kLayoutName));
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    registry->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
+    auto* ads = new HiveletAdsServiceCpp();
+    registry->AddService(ads);
+    Json::Value block;
+    block["settingsList"][0]["adSettings"]["interstitialAdEnabled"] = true;
+    block["settingsList"][0]["adSettings"]["interstitialAdLevel"] = 0;
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
+    Engine::Adverts::ProviderHivelet provider;
+    Engine::Adverts::AdManager adverts;
+    adverts.AddProvider(&provider);
+    const std::string placement = AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr();
+    Crosslane_Legacy::Hivelet::AdStateEvent ready{3, placement};
+    ads->m_AdStateChanged.Emit(ready);
+    auto* win = Hud::GetInstance().ShowScreenByName<SummaryScreenWin>(0);
+    ASSERT_NE(win, nullptr);
+    win->SetResult(Won(1));
+    Settle();
+    ASSERT_TRUE(win->IsLayoutBound());
+
+    win->HandleBack();
+    Settle();
+    EXPECT_EQ(win->GetContinueCount(), 0u);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), win);
+    EXPECT_FALSE(provider.IsPlacementReady(AdHelper::eLevelStartInterstitial)) << "showing used the placement up";
+    const auto frames = [&] {
+        for (int frame = 0; frame < 200 && Hud::GetInstance().GetCurrentScreenId() != ScreenId::kMap; ++frame) {
+            clock.Step(16);
+            window.Update();
+        }
+    };
+    Engine::Adverts::AdManager::GetAdFinishedChannel()->Fire(nullptr);
+    frames();
+    EXPECT_EQ(win->GetContinueCount(), 0u) << "another advert's close";
+    ads->m_AdHidden.Emit(true, placement);
+    frames();
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
+}
+
+// The heart's placeholder shows the unlimited-lives picture while they run; otherwise it goes,
+// for the breaking heart when its timeline is loaded.
+TEST_F(SummaryWorldTest, TheLoseSummarysHeartPlaceShowsUnlimitedLivesOrIsGivenUp)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    for (const bool unlimited : {false, true}) {
+        SCOPED_TRACE(unlimited);
+        if (unlimited)
+            Player().GetLivesInventory().AddUnlimitedLivesTime("test", 3600);
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        ASSERT_NE(lose, nullptr);
+        lose->SetResult(Won(2));
+        Settle();
+        ASSERT_TRUE(lose->IsLayoutBound());
+        auto* placeholder = dynamic_cast<Image*>(lose->GetLayout()->FindDescendant("placeholder"));
+        EXPECT_EQ(placeholder != nullptr, unlimited);
+        if (placeholder != nullptr)
+            EXPECT_TRUE(placeholder->IsVisible());
+        EXPECT_EQ(lose->GetHeart(), nullptr) << "its timeline is not in this bundle";
+        Hud::GetInstance().PopScreen(true);
+    }
 }
 
 TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)

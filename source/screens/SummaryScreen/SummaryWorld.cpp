@@ -1,6 +1,7 @@
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
+#include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
@@ -30,10 +31,16 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
+#include "source/audio/AudioManager.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/BoostPopups/FreeBoostPopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Map/MapInterstitial.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include <algorithm>
 #include <string>
@@ -225,6 +232,12 @@ void SummaryWorld::ReturnToMapAfterLoss()
     Hud::GetInstance().ShowScreen<MapScreen>(0, false, true, true, false);
 }
 
+bool SummaryWorld::HasUnlimitedLives() const
+{
+    const TQNPlayer* player = Player();
+    return player != nullptr && player->GetLivesInventory().IsUnlimitedLivesActive();
+}
+
 bool SummaryWorld::HasLivesToPlay() const
 {
     const TQNPlayer* player = Player();
@@ -414,6 +427,48 @@ void SummaryWorld::ShowNoAdvertsAvailable()
 void SummaryWorld::OnAdvertStarted()
 {
     SendAdsEvent("ad_watched", kFreeBoostPlacement);
+}
+
+bool SummaryWorld::ShowInterstitial(std::function<void()> _onClosed)
+{
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    auto* finished = Engine::Adverts::AdManager::GetAdFinishedChannel();
+    const TQNPlayer* player = Player();
+    const uint32_t reached = player != nullptr ? player->GetWorldProgress().GetLevelReached(1) : 0;
+    if (adverts == nullptr || finished == nullptr || !MapInterstitial::IsAllowed(RemoteSettingAt({"adSettings"}), reached))
+        return false;
+    auto* provider = adverts->GetProvider<Engine::Adverts::ProviderHivelet>();
+    const auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()
+                                   ->GetService<Crosslane_Legacy::ConnectivityService>();
+    if (provider == nullptr || !provider->IsPlacementReady(AdHelper::eLevelStartInterstitial) || connectivity == nullptr
+        || !connectivity->IsConnected())
+        return false;
+    AudioManager::GetInstance().StopMusic();
+    // Listened for only once asked, and only for this provider's close.
+    if (m_interstitialProvider == nullptr)
+        finished->AddListener(this, &SummaryWorld::OnInterstitialClosed);
+    m_interstitialProvider = provider;
+    m_onInterstitialClosed = std::move(_onClosed);
+    provider->ShowPlacement(AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr());
+    return true;
+}
+
+void SummaryWorld::OnInterstitialClosed(Engine::Object* _provider)
+{
+    if (_provider == nullptr || _provider != m_interstitialProvider)
+        return;
+    m_interstitialProvider = nullptr;
+    if (auto* finished = Engine::Adverts::AdManager::GetAdFinishedChannel())
+        finished->RemoveListener(this, &SummaryWorld::OnInterstitialClosed);
+    const std::function<void()> closed = std::move(m_onInterstitialClosed);
+    m_onInterstitialClosed = nullptr;
+    if (closed)
+        closed();
+}
+
+void SummaryWorld::SetBoostOfferShown(bool _shown)
+{
+    Game::SetBoostOfferShown(_shown);
 }
 
 void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)

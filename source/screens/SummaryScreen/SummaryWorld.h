@@ -19,6 +19,7 @@ public:
     void ContinueAfterWin(const LevelSummaryResult& _result, int32_t _levelRecord) override;
     void ReturnToMapAfterLoss() override;
     bool HasLivesToPlay() const override;
+    bool HasUnlimitedLives() const override;
     void RequestCloudSync() override;
     bool ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay) override;
     void ShowPurchaseLives() override;
@@ -30,6 +31,8 @@ public:
     void ShowNoAdvertsAvailable() override;
     void OnAdvertStarted() override;
     void GrantAdvertBoost(int32_t _offerMode) override;
+    void SetBoostOfferShown(bool _shown) override;
+    bool ShowInterstitial(std::function<void()> _onClosed) override;
     Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) override;
     void AddPopBurst(Engine::Node* _node) override;
 
@@ -40,11 +43,15 @@ public:
 
 private:
     void OnFreeBoostWatch();
+    void OnInterstitialClosed(Engine::Object* _provider);
     // The progress the level brought to the running collection, level-blast or wanted-pigs event.
     static void AddEventPanels(TQNPlayer& _player, const LevelSummaryResult& _result,
                                std::vector<QuestPanelData>& _panels);
 
     std::function<void()> m_onFreeBoostWatch;
+    std::function<void()> m_onInterstitialClosed;
+    // The provider showing the summary's interstitial; null when none was asked for.
+    Engine::Object* m_interstitialProvider = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove
