@@ -22,6 +22,15 @@ namespace {
 constexpr uint32_t kScales[] = {2, 4};
 // Larger pictures get a texture of their own instead of a place in an atlas.
 constexpr uint32_t kAtlasPictureLimit = 512;
+
+// The blank panel is a few texels stretched over whole popups. The drawers move a picture's
+// texture coordinates inwards by a fraction of its atlas, so in an atlas its rim would thin or
+// thicken whenever the pack's atlas changed size: it keeps a texture of its own.
+bool IsStretchedPanel(const std::string& _template, uint32_t _width, uint32_t _height)
+{
+    return _template == "panel" && std::max(_width, _height) <= 16;
+}
+
 // A timeline's own picture; the timeline scales it to the row's size.
 constexpr uint32_t kTimelinePictureSide = 40;
 constexpr const char* kPackFolder = "locale/EN/";
@@ -204,7 +213,7 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
     PackWriter pack;
     std::vector<const Picture*> atlased;
     for (const Picture& picture : _pictures) {
-        if (std::max(picture.width, picture.height) <= kAtlasPictureLimit) {
+        if (std::max(picture.width, picture.height) <= kAtlasPictureLimit && !IsStretchedPanel(picture.templateName, picture.width, picture.height)) {
             atlased.push_back(&picture);
             continue;
         }

@@ -261,7 +261,8 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheHubDrawsItsTitleThePlayersRowAndBack
     EXPECT_LT(DarkestOnEndRow(image, 215, 200, 440), 200) << "the title";
     EXPECT_LT(DarkestOnEndRow(image, 290, 260, 340), 200) << "the player's name";
     EXPECT_LT(DarkestOnEndRow(image, 895, 270, 370), 200) << "the back label";
-    EXPECT_GT(DarkestOnEndRow(image, 895, 470, 570), 300) << "the weekly feature is off: no prizes button";
+    // The label would be as dark as the others; the panel's rim there is lighter.
+    EXPECT_GT(DarkestOnEndRow(image, 895, 470, 570), 200) << "the weekly feature is off: no prizes button";
     const EndPixel empty = PixelAt(image, 320, 600);
     EXPECT_GT(empty.b, empty.g) << "no second row";
 }
