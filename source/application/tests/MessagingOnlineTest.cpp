@@ -147,6 +147,17 @@ protected:
         ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(m_bob); }));
         m_ann = PlayerId();
         Hud::GetInstance().Enable();
+        SettleStartUp();
+    }
+    // The title's start-up ends on the terms popup of a fresh profile: popups shown from
+    // then on are not pushed aside by the start-up's own.
+    void SettleStartUp()
+    {
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Run([&] {
+            const Engine::Screen* front = hud.GetCurrentScreen();
+            return front != nullptr && front->GetClass()->GetName() == "GDPRtosScreen" && hud.CanShowScreen();
+        }));
     }
     // A message from Bob in Ann's mailbox; its mailbox id.
     std::string FromBob(const std::string& _body)
@@ -602,6 +613,7 @@ TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRe
 TEST_F(MessagingOnlineTest, TheGotHelpPopupShowsTheHelpersAndWaitsForAConnection)
 {
     Start();
+    SettleStartUp();
     if (HasFatalFailure())
         return;
     Hud& hud = Hud::GetInstance();
