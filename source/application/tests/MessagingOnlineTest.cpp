@@ -522,7 +522,7 @@ TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRe
     Scene* layout = screen->GetLayout();
     EXPECT_EQ(screen->GetTotal(), 0);
     EXPECT_TRUE(shown(layout->FindWidget("NoMessagesPane")));
-    for (const char* control : {"button_accept", "select_all_check_box", "selectAllLabel"})
+    for (const char* control : {"button_accept", "text_accept", "select_all_check_box", "selectAllLabel"})
         EXPECT_FALSE(shown(FindIn(layout, "Header", control))) << control;
 
     // A life request and two gifts at 4 lives: all ticked; select-all unticks them all

@@ -93,8 +93,9 @@ void MessagingScreen::OnLayoutLoaded()
     }
     // The row template only gives the rows their place.
     m_archetype->RemoveFromParent();
-    if (auto* caption = Find<TextLabel>(header, "text_accept"))
-        caption->SetText(Engine::Localization::GetText("Accept"), false);
+    m_acceptCaption = Find<TextLabel>(header, "text_accept");
+    if (m_acceptCaption != nullptr)
+        m_acceptCaption->SetText(Engine::Localization::GetText("Accept"), false);
     if (auto* empty = Find<TextLabel>(m_noMessagesPane, "text_no_messages"))
         empty->SetText(Engine::Localization::GetText("No messages"), false);
     if (m_backButton != nullptr)
@@ -116,6 +117,7 @@ void MessagingScreen::OnLayoutUnloaded()
         m_selectAll->m_clickSignal.Disconnect({this, &MessagingScreen::OnSelectAllPressed});
     m_backButton = nullptr;
     m_accept = nullptr;
+    m_acceptCaption = nullptr;
     m_selectAll = nullptr;
     m_pane = nullptr;
     m_archetype = Engine::SharedPtr<Widget>();
@@ -136,6 +138,7 @@ void MessagingScreen::Refresh()
     ShowIfAny(m_noMessagesPane, m_total == 0);
     ShowIfAny(m_selectAll, m_total != 0);
     ShowIfAny(m_accept, m_total != 0);
+    ShowIfAny(m_acceptCaption, m_total != 0);
     ShowIfAny(m_selectAllLabel, m_total != 0);
     ShowSelection();
 }

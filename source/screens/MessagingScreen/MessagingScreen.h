@@ -14,6 +14,7 @@ class GiftMessage;
 class Message;
 class MessagingView;
 class ScrollPane;
+class TextLabel;
 class Widget;
 
 // The player's messages from friends: the lives given and asked for, each with a
@@ -78,6 +79,7 @@ private:
     ScrollPane* m_pane = nullptr;
     Engine::SharedPtr<Widget> m_archetype;
     Button* m_accept = nullptr;
+    TextLabel* m_acceptCaption = nullptr;
     Widget* m_disabledImage = nullptr;
     Widget* m_enabledImage = nullptr;
     Button* m_selectAll = nullptr;
