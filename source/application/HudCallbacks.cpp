@@ -114,12 +114,6 @@ bool HudMailboxCallbacks::HaveFriendsBeenFetched()
     return ConnectionManager::GetInstance().GetFriendsFetched() != 0;
 }
 
-std::string HudMailboxCallbacks::GetPlayerAccountId()
-{
-    const auto& session = ConnectionManager::GetInstance().GetSession();
-    return session ? session->GetCurrentPlayer().GetId() : std::string();
-}
-
 bool HudMailboxCallbacks::IsMessageReported(const std::string& _id)
 {
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();

@@ -28,7 +28,6 @@ public:
 
     bool IsOnlineAndSignedIn() override;
     bool HaveFriendsBeenFetched() override;
-    std::string GetPlayerAccountId() override;
     bool IsMessageReported(const std::string& _id) override;
     void SetMessageReported(const std::string& _id, bool _reported) override;
     int32_t GetLives() override;

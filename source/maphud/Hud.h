@@ -132,8 +132,6 @@ public:
     virtual ~IHudMailboxCB() = default;
     virtual bool IsOnlineAndSignedIn() = 0;
     virtual bool HaveFriendsBeenFetched() = 0;
-    // The player's backend account id, the "from" of what is sent.
-    virtual std::string GetPlayerAccountId() = 0;
     // The mailbox ids already reported to analytics, kept in the profile.
     virtual bool IsMessageReported(const std::string& _id) = 0;
     virtual void SetMessageReported(const std::string& _id, bool _reported) = 0;
@@ -249,6 +247,12 @@ public:
     {
         return static_cast<T*>(
             Cached(T::StaticClass()->GetName() + ArgumentText(_argument), [&_argument] { return new T(_argument); }));
+    }
+    // The instance ShowPopup<T> and ShowScreen<T> show, made when missing but not shown.
+    template <typename T>
+    T* GetCachedScreen()
+    {
+        return static_cast<T*>(Cached(T::StaticClass()->GetName(), [] { return new T(); }));
     }
     // Registers a shown screen (null passes through): current screen, the map's
     // message refresh, the activity-log line.

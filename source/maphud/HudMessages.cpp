@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace Kelvane::Fizzgrove {
 
@@ -223,14 +224,15 @@ void Hud::SendMessage(const Engine::String& _friendId, const Message& _message)
 
 namespace {
 
-// A message from the player, with the social request id when not empty.
+// A message from the player with the social request id (may be empty). The sender
+// goes out empty: the receiver takes it from the mailbox's envelope.
 template <typename T>
-T MakeMessage(IHudMailboxCB* _callbacks, const std::string& _requestId)
+T MakeMessage(const std::string& _requestId)
 {
     T message;
-    if (_callbacks != nullptr)
-        message.from = _callbacks->GetPlayerAccountId();
     message.fbRequestId = _requestId;
+    if constexpr (std::is_same_v<T, GiftMessage>)
+        message.hearts = 1;
     return message;
 }
 
@@ -238,7 +240,7 @@ T MakeMessage(IHudMailboxCB* _callbacks, const std::string& _requestId)
 
 void Hud::SendLife(const Engine::String& _friendId, const std::string& _requestId)
 {
-    SendMessage(_friendId, MakeMessage<GiftMessage>(m_mailboxCallbacks, _requestId));
+    SendMessage(_friendId, MakeMessage<GiftMessage>(_requestId));
     if (m_mailboxCallbacks == nullptr)
         return;
     m_mailboxCallbacks->CountLifeSent();
@@ -249,7 +251,7 @@ void Hud::SendLife(const Engine::String& _friendId, const std::string& _requestI
 
 void Hud::SendLifeRequest(const Engine::String& _friendId, const std::string& _requestId)
 {
-    SendMessage(_friendId, MakeMessage<LifeRequest>(m_mailboxCallbacks, _requestId));
+    SendMessage(_friendId, MakeMessage<LifeRequest>(_requestId));
     if (m_mailboxCallbacks != nullptr)
         m_mailboxCallbacks->SetWaitUntil(IHudMailboxCB::eWait_LifeRequest, _friendId.CStr(),
                                          Now() + GiftingTimeLimit("lifeRequestTimeLimit"));
@@ -258,7 +260,7 @@ void Hud::SendLifeRequest(const Engine::String& _friendId, const std::string& _r
 void Hud::SendGateRequest(const Engine::String& _friendId, const Engine::String& _gateId,
                           const std::string& _requestId)
 {
-    auto message = MakeMessage<GateMessage>(m_mailboxCallbacks, _requestId);
+    auto message = MakeMessage<GateMessage>(_requestId);
     message.gateId = _gateId.CStr();
     SendMessage(_friendId, message);
     if (m_mailboxCallbacks == nullptr)
@@ -270,7 +272,7 @@ void Hud::SendGateRequest(const Engine::String& _friendId, const Engine::String&
 
 void Hud::SendGateHelp(const Engine::String& _friendId, const Engine::String& _gateId, const std::string& _requestId)
 {
-    auto message = MakeMessage<GateAcceptMessage>(m_mailboxCallbacks, _requestId);
+    auto message = MakeMessage<GateAcceptMessage>(_requestId);
     message.gateId = _gateId.CStr();
     SendMessage(_friendId, message);
 }
@@ -309,7 +311,7 @@ void Hud::OnLifeGiftRequestSent(bool _cancelled, const std::string& _result)
     std::string socialId = to[0].asString();
     if (!m_mailboxCallbacks->FindFriend(accountId, socialId) || accountId.empty())
         return;
-    SendMessage(Engine::String(accountId.c_str()), MakeMessage<GiftMessage>(m_mailboxCallbacks, requestId));
+    SendMessage(Engine::String(accountId.c_str()), MakeMessage<GiftMessage>(requestId));
     m_mailboxCallbacks->CountLifeSent();
     m_mailboxCallbacks->SocialSend("life", socialId);
     m_mailboxCallbacks->SetWaitUntil(IHudMailboxCB::eWait_Gift, accountId, Now() + GiftingTimeLimit("giftTimeLimit"));

@@ -67,10 +67,6 @@ Message* Message::Parse(const std::string& _body)
     if (!ReadText(json, "from", message->from) || !ReadText(json, "messageId", message->messageId)
         || !ReadText(json, "fbRequestId", message->fbRequestId) || !message->ReadOwn(json))
         return nullptr;
-    if (message->from.empty()) {
-        LogBadBody("no sender");
-        return nullptr;
-    }
     return message.release();
 }
 
@@ -80,8 +76,7 @@ std::string Message::ToJson() const
     json["type"] = GetType();
     json["from"] = from;
     json["messageId"] = messageId;
-    if (!fbRequestId.empty())
-        json["fbRequestId"] = fbRequestId;
+    json["fbRequestId"] = fbRequestId;
     WriteOwn(json);
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
@@ -90,10 +85,10 @@ std::string Message::ToJson() const
 
 int32_t GiftMessage::GetHearts() const
 {
-    if (hearts > 1)
-        Engine::LogInfo(("Mailbox gift from " + from + " claims " + std::to_string(hearts)
-                            + " lives; it counts as 1")
-                               .c_str());
+    if (hearts <= 1)
+        return int32_t(hearts);
+    Engine::LogInfo(
+        ("Mailbox gift from " + from + " claims " + std::to_string(hearts) + " lives; it counts as 1").c_str());
     return 1;
 }
 
@@ -102,17 +97,17 @@ bool GiftMessage::ReadOwn(const Json::Value& _json)
     const Json::Value& value = _json["hearts"];
     if (value.isNull())
         return true;
-    if (!value.isInt()) {
-        LogBadBody("\"hearts\" is no whole number");
+    if (!value.isUInt()) {
+        LogBadBody("\"hearts\" is no whole number of at least 0");
         return false;
     }
-    hearts = value.asInt();
+    hearts = value.asUInt();
     return true;
 }
 
 void GiftMessage::WriteOwn(Json::Value& _json) const
 {
-    _json["hearts"] = hearts;
+    _json["hearts"] = Json::UInt(hearts);
 }
 
 bool GateMessage::ReadOwn(const Json::Value& _json)

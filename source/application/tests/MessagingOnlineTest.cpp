@@ -10,11 +10,18 @@
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
 #include "source/maphud/AcceptInProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "platform/social/SocialDialogs.h"
+#include "source/map/model/MapProgress.h"
+#include "source/screens/MessagingScreen/GotGateHelpScreen.h"
+#include "source/screens/MessagingScreen/MessagingFriendsList.h"
 #include "source/screens/MessagingScreen/MessagingScreen.h"
 #include "source/screens/MessagingScreen/MessagingTabView.h"
+#include "source/game/hud/FriendWidget.h"
 #include "source/screens/MessagingScreen/Widgets/MessageWidget.h"
 #include "source/screens/MessagingScreen/Widgets/MessagingView.h"
 #include "source/state/ConnectionManager.h"
@@ -23,6 +30,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +69,58 @@ struct FailureWitness : Crosslane_Legacy::SignalListener {
     AcceptInProgress* current = nullptr;
 };
 
+// A widget of one of the layout's dialogs; null when either is missing.
+template <typename T = Widget>
+T* FindIn(Scene* _layout, const char* _dialog, const char* _name)
+{
+    auto* dialog = dynamic_cast<Dialog*>(_layout->FindWidget(_dialog));
+    return dialog != nullptr ? dynamic_cast<T*>(dialog->FindWidget(_name)) : nullptr;
+}
+
+// Draws the screen alone onto the headless view, its layout scaled to fit the view's
+// height from the top left corner: layout point (x, y) lands on pixel (x, y) * kDrawScale.
+constexpr float kDrawScale = float(Engine::Testing::kViewHeight) / 1040.0f;
+void Draw(GUIScreen& _screen)
+{
+    _screen.SetFrame(640.0f * kDrawScale, 1040.0f * kDrawScale, kDrawScale, 0.0f);
+    _screen.Update();
+    _screen.SetPosition(Engine::Vec2(0.0f, 0.0f));
+    _screen.InvalidateSubtreeTransforms();
+    _screen.UpdateTree();
+    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
+    Engine::Platform::BeginFrame();
+    Engine::Platform::Clear(true, false);
+    _screen.Render();
+    Engine::DrawCallQueue::GetCurrent()->Flush();
+    Engine::DrawCall::ResetScratch();
+}
+
+bool IsYellow(const Engine::Colour& _c) { return _c.r > 200 && _c.g > 200 && _c.b < 100; }
+bool IsGreen(const Engine::Colour& _c) { return _c.g > 150 && _c.r < 100 && _c.b < 100; }
+bool IsRed(const Engine::Colour& _c) { return _c.r > 150 && _c.g < 100 && _c.b < 100; }
+
+// The columns of the drawn rows _top to _bottom where _colour shows.
+template <typename F>
+std::vector<int> ColumnsOf(F _colour, int _top, int _bottom)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < Engine::Testing::kViewWidth; ++x) {
+        for (int y = _top; y <= _bottom; ++y) {
+            if (_colour(Engine::Testing::ReadPixel(x, y))) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The layout's y as drawn.
+int DrawnY(float _layoutY)
+{
+    return int(_layoutY * kDrawScale);
+}
+
 // A screen that hosts the messages tab, drawn at a tenth of the layout's size.
 class TabHost : public GUIScreen {
 public:
@@ -86,6 +147,17 @@ protected:
         ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(m_bob); }));
         m_ann = PlayerId();
         Hud::GetInstance().Enable();
+        SettleStartUp();
+    }
+    // The title's start-up ends on the terms popup of a fresh profile: popups shown from
+    // then on are not pushed aside by the start-up's own.
+    void SettleStartUp()
+    {
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Run([&] {
+            const Engine::Screen* front = hud.GetCurrentScreen();
+            return front != nullptr && front->GetClass()->GetName() == "GDPRtosScreen" && hud.CanShowScreen();
+        }));
     }
     // A message from Bob in Ann's mailbox; its mailbox id.
     std::string FromBob(const std::string& _body)
@@ -185,7 +257,8 @@ TEST_F(MessagingOnlineTest, TheHudFetchesReportsOnceAndAcceptsInOrderRetryingAFa
     const std::unique_ptr<Message> gift(Message::Parse(sent["content"].asString()));
     ASSERT_NE(gift, nullptr);
     EXPECT_EQ(gift->GetType(), Message::eType_Gift);
-    EXPECT_EQ(gift->from, m_ann);
+    EXPECT_EQ(static_cast<GiftMessage*>(gift.get())->hearts, 1u);
+    EXPECT_EQ(gift->from, "") << "the mailbox's envelope names the sender";
     EXPECT_GT(GiftingPreferences::Find(Ann().GetGiftingPreferences().giftTimes, m_bob.c_str()), 0u);
     EXPECT_EQ(analytics.Count("social_send"), 2u);
 }
@@ -264,11 +337,12 @@ TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsT
     const int32_t lives = Ann().GetLivesInventory().GetLives();
     for (MessageWidget* row : page->GetView()->GetRows())
         row->SetTicked(true);
-    page->AcceptSelected();
-    ASSERT_TRUE(Run([&] { return AcceptQueue.GetCount() == 0; }));
+    page->OnAcceptPressed();
+    ASSERT_TRUE(Run([&] {
+        return AcceptQueue.GetCount() == 0 && messaging_testing::held(backend(), m_bob).size() == 1
+               && Hud::GetInstance().GetMessageCount() == 2;
+    })) << "the two gifts over the cap wait";
     EXPECT_EQ(Ann().GetLivesInventory().GetLives(), lives + 1);
-    EXPECT_EQ(Hud::GetInstance().GetMessageCount(), 2) << "the two gifts over the cap wait";
-    ASSERT_TRUE(Run([&] { return messaging_testing::held(backend(), m_bob).size() == 1; }));
 
     // At most 50 rows.
     for (int i = 0; i < 57; ++i)
@@ -292,4 +366,308 @@ TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsT
     tab.Show();
     EXPECT_EQ(tab.GetCurrentPage(), tab.GetPage(MessagingTabView::ePage_ConnectionNeeded));
     tab.Unload();
+}
+
+TEST(MailboxFactory, MakesTheTypedMessageOrLeavesThePointer)
+{
+    Message* message = nullptr;
+    ASSERT_TRUE(MessagingScreen::CreateMessage(R"({"type": 1, "hearts": 1, "fbRequestId": "r1_s2"})", &message));
+    const std::unique_ptr<Message> gift(message);
+    ASSERT_EQ(gift->GetType(), Message::eType_Gift);
+    EXPECT_EQ(static_cast<GiftMessage*>(gift.get())->GetHearts(), 1);
+    EXPECT_EQ(gift->fbRequestId, "r1_s2");
+    Message* untouched = gift.get();
+    for (const char* body : {R"({"type": 5})", "null", "[1]", R"({"type": 1, "hearts": "1"})"}) {
+        EXPECT_FALSE(MessagingScreen::CreateMessage(body, &untouched)) << body;
+        EXPECT_EQ(untouched, gift.get()) << body;
+    }
+}
+
+TEST(MessagingFriendsListRows, ShortListsWholeAndLongOnesOnePerBucket)
+{
+    for (const size_t count : {size_t(0), size_t(1), size_t(19)}) {
+        const std::vector<size_t> picked = MessagingFriendsList::PickRows(count);
+        ASSERT_EQ(picked.size(), count);
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(picked[i], i);
+    }
+    // 20 friends: each bucket is one friend, so all of them in order.
+    const std::vector<size_t> twenty = MessagingFriendsList::PickRows(20);
+    ASSERT_EQ(twenty.size(), 20u);
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(twenty[i], i);
+    // 45 friends: buckets of 2, the last one taking the 5 left over too.
+    for (int run = 0; run < 50; ++run) {
+        const std::vector<size_t> picked = MessagingFriendsList::PickRows(45);
+        ASSERT_EQ(picked.size(), 20u);
+        for (size_t i = 0; i < 19; ++i)
+            EXPECT_TRUE(picked[i] == 2 * i || picked[i] == 2 * i + 1) << i << ": " << picked[i];
+        EXPECT_GE(picked[19], 38u);
+        EXPECT_LE(picked[19], 44u);
+    }
+}
+
+TEST_F(MessagingOnlineTest, TheFriendsListWaitsOutCoolDownsAndSendsTheModesMessage)
+{
+    SignInAnnWithFriendBob();
+    if (HasFatalFailure())
+        return;
+    Hud& hud = Hud::GetInstance();
+    EventCounter analytics;
+    Kelvane::Social::ClearSentDialogs();
+    const std::string bobSocialId = Friends().GetFriendByZumelId(m_bob)->id;
+    GiftingPreferences& gifting = Ann().GetGiftingPreferences();
+    const Engine::String bob(m_bob.c_str());
+    const uint32_t now = uint32_t(std::time(nullptr));
+
+    MessagingFriendsList* list = nullptr;
+    ASSERT_TRUE(Run([&] { return list != nullptr || (list = hud.ShowPopup<MessagingFriendsList>(1)) != nullptr; }));
+    list->SetMode(MessagingFriendsList::eMode_AskForLives);
+    ASSERT_TRUE(Run([&] { return list->IsLayoutBound(); }));
+    // Opened with every friend ticked and the send button live.
+    ASSERT_EQ(list->GetTotal(), 1);
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_TRUE(list->GetRows()[0]->IsSelected());
+    EXPECT_EQ(list->GetRows()[0]->GetAccountId(), m_bob);
+    auto* send = FindIn<Button>(list->GetLayout(), "Header", "button_send");
+    ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(send->IsTouchEnabled());
+    ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
+    {
+        // Drawn: Bob's row with its tick, the send button lit; unticked, neither.
+        Engine::SharedPtr<MessagingFriendsList> drawn(new MessagingFriendsList());
+        drawn->SetMode(MessagingFriendsList::eMode_AskForLives);
+        drawn->SetTransitionPosition(0.0f);
+        drawn->StartTransitionIn(false, false, false);
+        drawn->Update();
+        ASSERT_EQ(drawn->GetTotal(), 1);
+        Draw(*drawn);
+        // The first row spans layout y 310 to 406, the send button 228 to 292.
+        const auto rowTicks = [] { return ColumnsOf(IsYellow, DrawnY(330), DrawnY(390)); };
+        EXPECT_FALSE(rowTicks().empty()) << "the row's tick";
+        EXPECT_FALSE(ColumnsOf(IsGreen, DrawnY(240), DrawnY(280)).empty()) << "the lit send button";
+        drawn->OnSelectAllPressed();
+        Draw(*drawn);
+        EXPECT_TRUE(rowTicks().empty());
+        EXPECT_TRUE(ColumnsOf(IsGreen, DrawnY(240), DrawnY(280)).empty());
+        EXPECT_FALSE(ColumnsOf(IsRed, DrawnY(240), DrawnY(280)).empty()) << "the dead send button";
+    }
+    // Select-all unticks the lot, and the send button goes dead.
+    list->OnSelectAllPressed();
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+    EXPECT_FALSE(list->GetRows()[0]->IsSelected());
+    EXPECT_FALSE(send->IsTouchEnabled());
+
+    // Asked for lives an hour ago with a day to wait: not listed for that again, but
+    // still for lives to send and for help.
+    gifting.lifeRequestTimes[bob] = now + 3600;
+    list->SetMode(MessagingFriendsList::eMode_AskForLives);
+    EXPECT_EQ(list->GetTotal(), 0);
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+    EXPECT_FALSE(send->IsTouchEnabled());
+    for (const int32_t mode : {MessagingFriendsList::eMode_SendLives, MessagingFriendsList::eMode_AskForHelp}) {
+        list->SetMode(mode);
+        EXPECT_EQ(list->GetTotal(), 1) << "mode " << mode;
+    }
+    // Once the wait has passed the friend is back, and the spent entry goes.
+    gifting.lifeRequestTimes[bob] = now - 1;
+    list->SetMode(MessagingFriendsList::eMode_AskForLives);
+    ASSERT_EQ(list->GetTotal(), 1);
+    EXPECT_FALSE(gifting.lifeRequestTimes.contains(bob));
+
+    // A cancelled dialog keeps the list open with the send button live again.
+    list->OnRequestDialogResult(true, "");
+    EXPECT_TRUE(list->IsLayoutBound());
+    EXPECT_TRUE(send->IsTouchEnabled());
+
+    // Sent: the dialog asks Bob, Bob's mailbox holds the request named for him, and
+    // the list closes.
+    list->OnSendPressed();
+    ASSERT_TRUE(Run([&] { return messaging_testing::held(backend(), m_bob).size() == 1; }));
+    ASSERT_FALSE(Kelvane::Social::GetSentDialogs().empty());
+    const Json::Value& dialog = Kelvane::Social::GetSentDialogs().back();
+    EXPECT_EQ(dialog["title"].asString(), "Ask for Lives");
+    EXPECT_EQ(dialog["to"][0].asString(), bobSocialId);
+    const Json::Value held = messaging_testing::held(backend(), m_bob)[0]["message"];
+    EXPECT_EQ(held["from"].asString(), m_ann);
+    const std::unique_ptr<Message> request(Message::Parse(held["content"].asString()));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->GetType(), Message::eType_LifeRequest);
+    const std::string suffix = "_" + bobSocialId;
+    ASSERT_GT(request->fbRequestId.size(), suffix.size());
+    EXPECT_EQ(request->fbRequestId.substr(request->fbRequestId.size() - suffix.size()), suffix);
+    EXPECT_GT(GiftingPreferences::Find(gifting.lifeRequestTimes, bob), now);
+    EXPECT_EQ(analytics.Count("social_request"), 1u);
+    ASSERT_TRUE(Run([&] { return !list->IsLayoutBound(); }));
+}
+
+TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRequestsThroughTheDialog)
+{
+    SignInAnnWithFriendBob();
+    if (HasFatalFailure())
+        return;
+    Hud& hud = Hud::GetInstance();
+    Kelvane::Social::ClearSentDialogs();
+    const auto shown = [&](Widget* _widget) { return _widget != nullptr && _widget->IsVisible(); };
+    MessagingScreen* screen = nullptr;
+    const auto open = [&] {
+        screen = nullptr;
+        return Run([&] { return screen != nullptr || (screen = hud.ShowPopup<MessagingScreen>(1)) != nullptr; })
+               && Run([&] { return screen->IsLayoutBound() && hud.GetCurrentScreen() == screen; });
+    };
+
+    // No messages: the empty pane, no header controls.
+    ASSERT_TRUE(Fetch());
+    ASSERT_TRUE(open());
+    Scene* layout = screen->GetLayout();
+    EXPECT_EQ(screen->GetTotal(), 0);
+    EXPECT_TRUE(shown(layout->FindWidget("NoMessagesPane")));
+    for (const char* control : {"button_accept", "text_accept", "select_all_check_box", "selectAllLabel"})
+        EXPECT_FALSE(shown(FindIn(layout, "Header", control))) << control;
+
+    // A life request and two gifts at 4 lives: all ticked; select-all unticks them all
+    // and the accept button goes dead, then ticks them all again.
+    Ann().GetLivesInventory().GetLivesCurrency().Set(4);
+    const std::string request = FromBob(R"({"type": 4})");
+    const std::string first = FromBob(R"({"type": 1, "hearts": 1})");
+    const std::string second = FromBob(R"({"type": 1, "hearts": 1})");
+    ASSERT_TRUE(Fetch());
+    ASSERT_TRUE(Run([&] { return screen->GetTotal() == 3; }));
+    EXPECT_FALSE(shown(layout->FindWidget("NoMessagesPane")));
+    auto* accept = FindIn<Button>(layout, "Header", "button_accept");
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(screen->GetSelectedCount(), 3);
+    EXPECT_TRUE(accept->IsTouchEnabled());
+    // Drawn, settled in: the three rows' ticks, the green gift under the cap and the red
+    // one over it.
+    ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
+    Draw(*screen);
+    const auto rowTicks = [] { return ColumnsOf(IsYellow, DrawnY(160), DrawnY(460)); };
+    EXPECT_FALSE(rowTicks().empty());
+    EXPECT_FALSE(ColumnsOf(IsGreen, DrawnY(160), DrawnY(460)).empty()) << "the gift under the cap";
+    EXPECT_FALSE(ColumnsOf(IsRed, DrawnY(160), DrawnY(460)).empty()) << "the gift over the cap";
+    screen->OnSelectAllPressed();
+    Draw(*screen);
+    EXPECT_TRUE(rowTicks().empty()) << "select-all unticks every row";
+    screen->OnSelectAllPressed();
+    ASSERT_EQ(screen->GetSelectedCount(), 3);
+    screen->OnSelectAllPressed();
+    EXPECT_EQ(screen->GetSelectedCount(), 0);
+    EXPECT_FALSE(accept->IsTouchEnabled());
+    for (const MessageWidget* row : screen->GetView()->GetRows())
+        EXPECT_FALSE(row->IsTicked());
+    screen->OnSelectAllPressed();
+    EXPECT_EQ(screen->GetSelectedCount(), 3);
+    EXPECT_TRUE(accept->IsTouchEnabled());
+
+    // Accepting: the first gift fits under the cap (4 + 0), the second stays in the
+    // mailbox, and the request opens "Send Gifts" for Bob. A cancel keeps the screen
+    // with the request waiting and the accept button live again.
+    const int32_t lives = Ann().GetLivesInventory().GetLives();
+    screen->OnAcceptPressed();
+    EXPECT_FALSE(accept->IsTouchEnabled());
+    EXPECT_EQ(screen->GetPendingCount(), 1u);
+    ASSERT_EQ(Kelvane::Social::GetSentDialogs().size(), 1u);
+    EXPECT_EQ(Kelvane::Social::GetSentDialogs()[0]["title"].asString(), "Send Gifts");
+    screen->OnRequestDialogResult(true, "");
+    EXPECT_TRUE(screen->IsLayoutBound());
+    EXPECT_TRUE(accept->IsTouchEnabled());
+    EXPECT_EQ(screen->GetPendingCount(), 1u);
+    // The dialog's own answer names Bob: one life goes back, the request leaves the
+    // mailbox, and the screen closes.
+    ASSERT_TRUE(Run([&] {
+        return messaging_testing::held(backend(), m_bob).size() == 1 && AcceptQueue.GetCount() == 0
+               && !HeldForAnn(request) && !screen->IsLayoutBound();
+    }));
+    EXPECT_EQ(Ann().GetLivesInventory().GetLives(), lives + 1);
+    EXPECT_FALSE(HeldForAnn(first));
+    EXPECT_TRUE(HeldForAnn(second));
+    const std::unique_ptr<Message> life(
+        Message::Parse(messaging_testing::held(backend(), m_bob)[0]["message"]["content"].asString()));
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(life->GetType(), Message::eType_Gift);
+
+    // At 5 lives no gift is taken; at 3 the waiting gift and one claiming 3 hearts
+    // bring one life each. Gifts alone close the screen at once, with no dialog.
+    struct Case {
+        int32_t lives;
+        const char* body;
+        int32_t expected;
+    };
+    for (const Case& entry : {Case{5, nullptr, 5}, Case{3, R"({"type": 1, "hearts": 3})", 5}}) {
+        if (entry.body != nullptr)
+            FromBob(entry.body);
+        ASSERT_TRUE(Fetch());
+        Ann().GetLivesInventory().GetLivesCurrency().Set(entry.lives);
+        ASSERT_TRUE(open());
+        screen->Refresh();
+        const size_t dialogs = Kelvane::Social::GetSentDialogs().size();
+        screen->OnAcceptPressed();
+        ASSERT_TRUE(Run([&] { return AcceptQueue.GetCount() == 0 && !screen->IsLayoutBound(); })) << entry.lives;
+        EXPECT_EQ(Ann().GetLivesInventory().GetLives(), entry.expected) << entry.lives;
+        EXPECT_EQ(Kelvane::Social::GetSentDialogs().size(), dialogs);
+    }
+    EXPECT_FALSE(HeldForAnn(second));
+}
+
+TEST_F(MessagingOnlineTest, TheGotHelpPopupShowsTheHelpersAndWaitsForAConnection)
+{
+    Start();
+    SettleStartUp();
+    if (HasFatalFailure())
+        return;
+    Hud& hud = Hud::GetInstance();
+    GotGateHelpScreen* popup = hud.GetCachedScreen<GotGateHelpScreen>();
+    GateProgress thanked;
+    thanked.fbIdOne = "s1";
+    thanked.sentLives[0] = true;
+    GateProgress helped;
+    helped.fbIdOne = "s1";
+    helped.fbIdTwo = "s2";
+    auto entry = [](const GateProgress& _gate) {
+        auto info = std::make_unique<GotGateHelpScreen::Info>();
+        info->gate = &_gate;
+        info->textParameter = "Gate";
+        return info;
+    };
+    // Taken from the end: an entry whose helpers were all sent lives is dropped.
+    popup->QueueInfo(entry(helped));
+    popup->QueueInfo(entry(thanked));
+    EXPECT_TRUE(popup->HasPendingInfo());
+    EXPECT_EQ(popup->GetQueuedCount(), 1u);
+    GotGateHelpScreen* shown = nullptr;
+    ASSERT_TRUE(Run([&] { return shown != nullptr || (shown = hud.ShowPopup<GotGateHelpScreen>(1)) != nullptr; }));
+    ASSERT_EQ(shown, popup);
+    ASSERT_TRUE(Run([&] { return popup->IsLayoutBound(); }));
+    ASSERT_NE(popup->GetCurrentInfo(), nullptr);
+    EXPECT_EQ(popup->GetQueuedCount(), 0u);
+    // Two helpers: two ticks; the third has none.
+    Scene* layout = popup->GetLayout();
+    std::vector<bool> ticks;
+    for (const char* slot : {"friend_one", "friend_two", "friend_three"}) {
+        auto* button = FindIn<Button>(layout, "Scroll", slot);
+        ASSERT_NE(button, nullptr) << slot;
+        EXPECT_FALSE(button->IsTouchEnabled()) << slot;
+        Widget* tick = button->FindWidget("icon_tick", true);
+        ticks.push_back(tick != nullptr && tick->IsVisible());
+    }
+    EXPECT_EQ(ticks, (std::vector<bool>{true, true, false}));
+    // Drawn, settled in: ticks by the first two pictures, none by the third.
+    ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
+    Draw(*popup);
+    const std::vector<int> panel = ColumnsOf([](const Engine::Colour& _c) { return _c.r + _c.g + _c.b > 60; }, DrawnY(500), DrawnY(500));
+    ASSERT_FALSE(panel.empty());
+    std::set<int> ticked;
+    for (const int x : ColumnsOf(IsYellow, DrawnY(440), DrawnY(560)))
+        ticked.insert((x - panel.front()) * 3 / int(panel.back() - panel.front() + 1));
+    EXPECT_EQ(ticked, (std::set<int>{0, 1}));
+    // Not signed in: OK does nothing and the popup stays.
+    Kelvane::Social::ClearSentDialogs();
+    popup->OnOkPressed();
+    ASSERT_TRUE(Run([] { return true; }));
+    EXPECT_TRUE(Kelvane::Social::GetSentDialogs().empty());
+    EXPECT_TRUE(popup->IsLayoutBound());
+    EXPECT_NE(popup->GetCurrentInfo(), nullptr);
+    popup->OnBack("");
+    EXPECT_EQ(popup->GetCurrentInfo(), nullptr);
 }

@@ -48,6 +48,9 @@ public:
     void SetName(const Engine::String& _name);
     const Engine::String& GetFriendName() const { return m_friendName; }
     void SetPictureUrl(const std::string& _url);
+    // The friend's player account, which the list sends to.
+    void SetAccountId(const std::string& _id) { m_accountId = _id; }
+    const std::string& GetAccountId() const { return m_accountId; }
 
     // The tick was toggled by a tap, with its new state.
     Crosslane_Legacy::Signal1<bool> m_selectionChanged;
@@ -56,6 +59,7 @@ private:
     int32_t m_mode = eMode_Gift;
     bool m_selected = false;
     Engine::String m_friendName;
+    std::string m_accountId;
     std::unique_ptr<LeaderboardScreenImage> m_picture;
     TextLabel* m_nameLabel = nullptr;
     Widget* m_tick = nullptr;

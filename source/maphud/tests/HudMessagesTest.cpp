@@ -23,7 +23,6 @@ public:
         ++refreshes;
         return true;
     }
-    std::string GetPlayerAccountId() override { return "me"; }
     bool IsMessageReported(const std::string&) override { return false; }
     void SetMessageReported(const std::string&, bool) override {}
     int32_t GetLives() override { return 0; }

@@ -20,7 +20,10 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/screens/ConnectionScreens/ConnectionNeededScreen.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
+#include "source/screens/MessagingScreen/MessagingFriendsList.h"
+#include "source/state/ConnectionManager.h"
 #include "source/state/SocialPictureUrl.h"
 
 #include <string>
@@ -300,10 +303,16 @@ void GateScreen::ConfirmUnlock(const Engine::String& /*_source*/)
 
 void GateScreen::AskFriends(const Engine::String& /*_source*/)
 {
-    // No friends list to ask from is built: the request is logged.
-    Engine::LogInfo(("Gate: help asked for \"" + std::string(m_gate ? m_gate->name.CStr() : "") +
-                     "\", no friends list is built")
-                        .c_str());
+    Hud& hud = Hud::GetInstance();
+    if (!ConnectionManager::GetInstance().IsConnected()) {
+        hud.ShowScreen<ConnectionNeededScreen>();
+        return;
+    }
+    // Queued: the gate comes back when the list closes.
+    if (auto* list = hud.ShowPopup<MessagingFriendsList>(1)) {
+        list->SetGateId(m_gate ? m_gate->name : Engine::String());
+        list->SetMode(MessagingFriendsList::eMode_AskForHelp);
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -22,6 +22,7 @@
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
 #include "source/screens/Map/MapInterstitial.h"
+#include "source/screens/MessagingScreen/MessagingFriendsList.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
@@ -251,6 +252,9 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
     _shown = Hud::GetInstance().ShowScreenByClassName(name);
     if (_shown == nullptr)
         return eSpecial_Retry;
+    // The map offers friends lives to send.
+    if (auto* friends = dynamic_cast<MessagingFriendsList*>(_shown))
+        friends->SetMode(MessagingFriendsList::eMode_SendLives);
     MarkSpecialScreen(_kind);
     return eSpecial_Shown;
 }

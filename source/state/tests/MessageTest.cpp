@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 
 using namespace Kelvane::Fizzgrove;
@@ -10,14 +11,19 @@ using namespace Kelvane::Fizzgrove;
 TEST(MailboxMessage, AGiftRoundTripsThroughItsJson)
 {
     GiftMessage gift;
-    gift.from = "p1";
+    gift.hearts = 1;
     gift.fbRequestId = "r9_s2";
+    // As sent: every key, the sender and id left for the receiver to fill.
+    EXPECT_EQ(gift.ToJson(), R"({"fbRequestId":"r9_s2","from":"","hearts":1,"messageId":"","type":1})");
     const std::unique_ptr<Message> back(Message::Parse(gift.ToJson()));
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetType(), Message::eType_Gift);
     EXPECT_EQ(static_cast<GiftMessage*>(back.get())->GetHearts(), 1);
-    EXPECT_EQ(back->from, "p1");
+    EXPECT_EQ(back->from, "");
     EXPECT_EQ(back->fbRequestId, "r9_s2");
+
+    LifeRequest request;
+    EXPECT_EQ(request.ToJson(), R"({"fbRequestId":"","from":"","messageId":"","type":4})");
 
     GateAcceptMessage help;
     help.from = "p1";
@@ -42,7 +48,8 @@ TEST(MailboxMessage, BodiesFromOtherPlayersAreChecked)
         {R"({"type": 0, "from": "p1"})", 0},
         {R"({"type": "1", "from": "p1"})", 0},
         {R"({"from": "p1"})", 0},
-        {R"({"type": 1})", 0},
+        {R"({"type": 1})", Message::eType_Gift},
+        {R"({"type": 1, "from": "p1", "hearts": -1})", 0},
         {R"({"type": 1, "from": 7})", 0},
         {R"({"type": 1, "from": "p1", "hearts": "3"})", 0},
         {R"({"type": 2, "from": "p1", "gateId": 3})", 0},
@@ -58,11 +65,17 @@ TEST(MailboxMessage, BodiesFromOtherPlayersAreChecked)
     EXPECT_EQ(nullId->messageId, "");
 }
 
-TEST(MailboxMessage, AGiftClaimingMoreHeartsBringsOneLife)
+TEST(MailboxMessage, AGiftBringsAtMostOneLife)
 {
-    const std::unique_ptr<Message> message(Message::Parse(R"({"type": 1, "from": "p1", "hearts": 3})"));
-    ASSERT_NE(message, nullptr);
-    const auto* gift = static_cast<GiftMessage*>(message.get());
-    EXPECT_EQ(gift->hearts, 3);
-    EXPECT_EQ(gift->GetHearts(), 1);
+    const std::pair<const char*, int32_t> cases[] = {
+        {R"({"type": 1, "hearts": 3})", 1},
+        {R"({"type": 1, "hearts": 1})", 1},
+        {R"({"type": 1, "hearts": 0})", 0},
+        {R"({"type": 1})", 0},
+    };
+    for (const auto& [body, lives] : cases) {
+        const std::unique_ptr<Message> message(Message::Parse(body));
+        ASSERT_NE(message, nullptr) << body;
+        EXPECT_EQ(static_cast<GiftMessage*>(message.get())->GetHearts(), lives) << body;
+    }
 }

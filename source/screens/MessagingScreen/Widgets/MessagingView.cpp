@@ -19,7 +19,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr const char* kRowRecord = "MessageButton";
+constexpr const char* kRowRecord = "Archetype";
 constexpr float kRowGap = 2.0f;
 constexpr int32_t kRowTypeLifeRequest = 2;
 constexpr int32_t kRowTypeLifeReceived = 3;
@@ -83,7 +83,7 @@ void MessagingView::Build(ScrollPane* _pane, Scene* _layout, const char* _templa
 
     for (const auto& [id, mail] : Hud::GetInstance().GetMessages()) {
         Message* parsed = nullptr;
-        if (!m_ParseMessage.IsEmpty())
+        if (m_ParseMessage != nullptr)
             m_ParseMessage(mail->content, &parsed);
         const Engine::SharedPtr<Message> message(parsed);
         if (!message)

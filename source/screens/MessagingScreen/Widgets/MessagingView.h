@@ -30,12 +30,13 @@ public:
     // Names longer than this are cut and followed by "...".
     static constexpr size_t kNameLength = 10;
 
-    // Makes the typed message of a body, or leaves the pointer null.
-    using MessageParser = Crosslane_Legacy::Delegate<void, const std::string&, Message**>;
+    // Makes the typed message of a body into the pointer; false, the pointer untouched,
+    // for a body that gives none.
+    using MessageParser = bool (*)(const std::string&, Message**);
     using TickHandler = Crosslane_Legacy::Delegate<void, bool>;
 
     void SetMessageParser(const MessageParser& _parser) { m_ParseMessage = _parser; }
-    // Rebuilds the rows into _pane from the row button "MessageButton" of the dialog
+    // Rebuilds the rows into _pane from the row button "Archetype" of the dialog
     // _template of _layout, placed from _archetype down, each tick reported to _onTick.
     void Build(ScrollPane* _pane, Scene* _layout, const char* _template, Widget* _archetype,
                const TickHandler& _onTick);
@@ -57,7 +58,7 @@ private:
 
     int32_t m_ShownCount = 0;
     int32_t m_RowCount = 0;
-    MessageParser m_ParseMessage;
+    MessageParser m_ParseMessage = nullptr;
     std::vector<Row> m_Rows;
 };
 
