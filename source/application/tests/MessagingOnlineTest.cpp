@@ -19,6 +19,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/screens/MessagingScreen/GotGateHelpScreen.h"
 #include "source/screens/MessagingScreen/MessagingFriendsList.h"
+#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
 #include "source/screens/MessagingScreen/MessagingScreen.h"
 #include "source/screens/MessagingScreen/MessagingTabView.h"
 #include "source/game/hud/FriendWidget.h"
@@ -420,9 +421,15 @@ TEST_F(MessagingOnlineTest, TheFriendsListWaitsOutCoolDownsAndSendsTheModesMessa
     const Engine::String bob(m_bob.c_str());
     const uint32_t now = uint32_t(std::time(nullptr));
 
-    MessagingFriendsList* list = nullptr;
-    ASSERT_TRUE(Run([&] { return list != nullptr || (list = hud.ShowPopup<MessagingFriendsList>(1)) != nullptr; }));
-    list->SetMode(MessagingFriendsList::eMode_AskForLives);
+    // The lives shop's ask-friends button opens the list in its ask-for-lives mode.
+    PurchaseLivesScreen* shop = nullptr;
+    ASSERT_TRUE(Run([&] { return shop != nullptr || (shop = hud.ShowPopup<PurchaseLivesScreen>(1)) != nullptr; }));
+    ASSERT_TRUE(Run([&] { return shop->IsLayoutBound() && hud.CanShowScreen(); }));
+    ASSERT_NE(shop->GetAskFriendsButton(), nullptr);
+    shop->GetAskFriendsButton()->m_clickSignal.Emit(shop->GetAskFriendsButton()->GetName());
+    auto* list = hud.GetCachedScreen<MessagingFriendsList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetMode(), MessagingFriendsList::eMode_AskForLives);
     ASSERT_TRUE(Run([&] { return list->IsLayoutBound(); }));
     // Opened with every friend ticked and the send button live.
     ASSERT_EQ(list->GetTotal(), 1);

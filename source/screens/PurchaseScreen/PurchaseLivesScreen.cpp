@@ -20,6 +20,7 @@
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/screens/ConnectionScreens/ConnectionNeededScreen.h"
+#include "source/screens/MessagingScreen/MessagingFriendsList.h"
 #include "source/state/ConnectionManager.h"
 
 #include <string>
@@ -35,8 +36,6 @@ constexpr uint32_t kPurchasePulsePauseMs = 1000;
 constexpr int32_t kPurchaseBurstMs = 1000;
 constexpr uint32_t kGoldStepMs = 50;
 constexpr uint32_t kCloseMs = 500;
-// The friend picker that asks friends for lives, made by name: it lives in the messaging screens.
-constexpr const char* kFriendPicker = "MessagingFriendsList";
 
 TQNPlayer* Player()
 {
@@ -169,11 +168,8 @@ void PurchaseLivesScreen::OnAskFriendsPressed(const Engine::String&)
         hud.ShowScreen<ConnectionNeededScreen>();
         return;
     }
-    if (!Hud::IsScreenClassName(kFriendPicker)) {
-        Engine::LogError("lives: no friend picker is built; asking friends for lives opens nothing");
-        return;
-    }
-    hud.ShowScreenByClassName(kFriendPicker);
+    if (auto* picker = hud.ShowPopup<MessagingFriendsList>(1))
+        picker->SetMode(MessagingFriendsList::eMode_AskForLives);
 }
 
 void PurchaseLivesScreen::OnBuyPressed(const Engine::String&)
