@@ -647,11 +647,13 @@ TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAr
     LocalEventService::Find()->StopEvent("Local_Guest_Bird");
 }
 
-TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheAdvert)
+TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenTheAdvertAndTheCrossPromotion)
 {
-    // A fresh profile's gate has no time to wait: its confirm button shows.
+    // A fresh profile's gate has no time to wait: its confirm button shows. The
+    // cross-promotion popup waits for its placement with its close button.
     for (const auto& [screen, buttonY] : {std::pair{"GateScreen", 700}, std::pair{"AreaUnlockedScreen", 730},
-                                          std::pair{"InterstitialAdvertScreen", 800}}) {
+                                          std::pair{"InterstitialAdvertScreen", 800},
+                                          std::pair{"CrossPromoScreen", 830}}) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + screen + " --frames 120", image)) << screen;
         const auto at = [&](int _x, int _y) {
