@@ -15,6 +15,7 @@
 #include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/sales/SalesManager.h"
 
@@ -89,8 +90,11 @@ void HudOffersCallbacks::DressCrossPromoButton(Button& _button)
     drawer->SetRegionName(kCrossPromoRegion);
     drawer->SetExtentsRect(-halfWidth, -halfHeight, halfWidth, halfHeight);
     _button.AddChild(drawer);
+    // The button's own face, a picture or a composite of the layout, gives way to it.
     if (Engine::Node* upFace = _button.GetUpDrawer())
         upFace->SetVisible(false);
+    if (Engine::Node* face = _button.GetFace())
+        face->SetVisible(false);
 }
 
 bool HudOffersCallbacks::IsDeviceOfferAvailable()
