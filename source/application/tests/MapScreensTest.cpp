@@ -527,7 +527,10 @@ TEST_F(MapScreensTest, TheCrossPromotionButtonDrawsTheDownloadedSheetAndOpensThe
     ASSERT_TRUE(Until([&] { return sheets->GetState() == CrossPromoTextureManager::eState_Loaded && button->IsVisible(); }));
     auto* drawer = dynamic_cast<CrossPromoWidgetDrawer*>(button->FindChild("CROSS_PROMO_AD_BUTTON"));
     ASSERT_NE(drawer, nullptr);
-    // The drawer queues its quad on the button, whose own face gives way to it.
+    // The drawer queues its quad on the button, whose own face gives way to it. It culls
+    // by the engine's screen size, which an earlier test of this program may have left
+    // at the view's: the size the layout was made for is set again.
+    Engine::SetScreenSize(640, 960);
     Fizzgrove::Testing::Frame(*m_app);
     EXPECT_TRUE(drawer->DrewLastFrame());
     ASSERT_NE(button->GetFace(), nullptr);

@@ -16,10 +16,7 @@ constexpr uint32_t kBlendMode = 5;
 
 } // namespace
 
-CrossPromoWidgetDrawer::CrossPromoWidgetDrawer()
-    : m_screenWidth(Engine::GetScreenWidth()), m_screenHeight(Engine::GetScreenHeight())
-{
-}
+CrossPromoWidgetDrawer::CrossPromoWidgetDrawer() = default;
 
 void CrossPromoWidgetDrawer::SetRegionName(const std::string& _name)
 {
@@ -130,7 +127,9 @@ void CrossPromoWidgetDrawer::Draw()
         minY = std::min(minY, corner.y);
         maxY = std::max(maxY, corner.y);
     }
-    if (minX > float(m_screenWidth) || minY > float(m_screenHeight) || maxX < m_cullLeft || maxY < m_cullTop)
+    // The screen as it is now: the window may have been resized since the drawer was made.
+    if (minX > float(Engine::GetScreenWidth()) || minY > float(Engine::GetScreenHeight()) || maxX < m_cullLeft
+        || maxY < m_cullTop)
         return;
     Engine::DrawCall::AddQuad(m_cachedTexture->GetMaterial(kBlendMode), world[11], m_colours, m_uvs, m_corners);
     m_drew = true;

@@ -47,8 +47,6 @@ private:
     bool SetUpRegion(CrossPromoTextureRegion& _region);
 
     float m_lastAlpha = 1.0f;
-    uint32_t m_screenWidth = 0;
-    uint32_t m_screenHeight = 0;
     float m_cullLeft = 0.0f;
     float m_cullTop = 0.0f;
     bool m_uvReady = false;
