@@ -1,5 +1,7 @@
 #include "source/application/AdvertsHost.h"
 
+#include "engine/Application/Application.h"
+#include "source/Incentivisation/IncentivisedRewardsEngine.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -51,6 +53,16 @@ void AdvertsHost::PauseSound()
 void AdvertsHost::ResumeSound()
 {
     AudioManager::GetInstance().Resume();
+}
+
+uint32_t AdvertsHost::ChooseIncentivisedReward()
+{
+    Engine::Application* application = Engine::Application::s_current;
+    const auto* engine = application != nullptr ? application->GetComponent<IncentivisedRewardsEngine>() : nullptr;
+    if (engine == nullptr)
+        return kNoReward;
+    const uint32_t reward = engine->ChooseReward();
+    return reward == IncentivisedRewardsEngine::kNoReward ? kNoReward : reward;
 }
 
 void AdvertsHost::StopMusic()

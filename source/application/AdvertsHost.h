@@ -15,6 +15,7 @@ public:
     void PauseSound() override;
     void ResumeSound() override;
     void StopMusic() override;
+    uint32_t ChooseIncentivisedReward() override;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -70,6 +70,8 @@
 #include "source/map/TQNNotifications.h"
 #include "source/state/GiftingService.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/application/Window.h"
+#include "source/screens/CrossPromo/CrossPromoScreen.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -92,6 +94,7 @@
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
+#include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/json.h>
@@ -219,16 +222,13 @@ FGApplication* FGApplication::GetInstance()
 
 Engine::Window* FGApplication::CreateWindow()
 {
-    auto* window = new Engine::Window();
-    // The map HUD is an overlay above every screen for the whole run. Its layout is
-    // built on its first frame, not here: the fonts and the pack gate come later in
-    // start-up, and a label built before its font is registered stays blank.
+    auto* window = new Window();
+    // The map HUD is an overlay above every screen for the whole run.
     Hud& hud = Hud::GetInstance();
     hud.SetCallbacks(&m_hudCallbacks);
     hud.SetMailboxCallbacks(&m_hudMailboxCallbacks);
     m_hudMailboxCallbacks.Install();
-    hud.OnTransitionInStarted();
-    window->AddOverlay(&hud);
+    window->AttachHud(hud);
     return window;
 }
 
@@ -569,7 +569,11 @@ int32_t FGApplication::GetRewardedVideosWatched()
 void FGApplication::ShowFirstScreen()
 {
     Hud& hud = Hud::GetInstance();
-    hud.SetGameSessionStarter([this] { StartGameSession(); });
+    hud.SetGameSessionStarter([this] {
+        StartGameSession();
+        EnterGame();
+    });
+    hud.SetGameSessionEnder([this] { EndGameSession(); });
     MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
     ISummaryWorld::Install(&SummaryWorld::GetInstance());
     // A level asked on the command line is played at once.
@@ -595,14 +599,38 @@ void FGApplication::StartNotifications()
 
 void FGApplication::StartGameSession()
 {
-    if (!m_enteredGame) {
-        m_enteredGame = true;
-        ClientSideAnalytics::GetInstance().CheckDailyStart();
-        if (m_notifications)
-            m_notifications->CancelReminders();
-    }
     SignInFlow::SetInGame(true);
     Hud::GetInstance().Enable();
+    if (!m_gameSession.Start())
+        return;
+    if (m_notifications)
+        m_notifications->CancelReminders();
+    if (auto* adverts = Engine::Adverts::AdManager::GetInstance())
+        adverts->SetPaused(false);
+    ClientSideAnalytics::GetInstance().CheckDailyStart();
+}
+
+void FGApplication::EndGameSession()
+{
+    if (!m_gameSession.End())
+        return;
+    if (auto* adverts = Engine::Adverts::AdManager::GetInstance())
+        adverts->SetPaused(true);
+}
+
+void FGApplication::EnterGame()
+{
+    GameSettings::UpdatePricesFromRemoteSettings();
+    Window::SetupGameWindowAds();
+    const ReturnBonusSettings settings
+        = ReturnBonusSettings::Read(RemoteSettingAt({"player_retention", "return_bonus"}));
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player != nullptr && m_levelRun.GetScreen() == nullptr
+        && m_gameSession.ShouldGrantReturnBonus(settings, int64_t(player->timeSincePreviousSession),
+                                                player->GetSessionCount())) {
+        RunReturnBonus(settings);
+        return;
+    }
     // The world map, where a tapped level opens its information; a level the privacy
     // flow interrupted comes back.
     auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
@@ -613,6 +641,32 @@ void FGApplication::StartGameSession()
     CheckLandingOffer();
 }
 
+void FGApplication::RunReturnBonus(const ReturnBonusSettings& _settings)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t furthest = int32_t(player.GetWorldProgress().GetLevelReached(kWorldMap));
+    std::vector<ClientSideAnalytics::LevelBonus> received;
+    for (const TQNPlayer::LevelBonus& bonus : GameSession::GrantReturnBonus(player, furthest, _settings))
+        received.push_back({bonus.level, bonus.bubbles, bonus.time});
+    ClientSideAnalytics::GetInstance().LevelBubbleBonusesReceived(furthest, received);
+    Engine::LogInfo(("return bonus: into level " + std::to_string(furthest) + " with "
+                     + std::to_string(received.size()) + " level bonuses")
+                        .c_str());
+    MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMapId, furthest);
+    if (level == nullptr) {
+        Engine::LogError(("the map has no level " + std::to_string(furthest) + " for the return bonus").c_str());
+        Hud::GetInstance().ShowScreen<MapScreen>();
+        return;
+    }
+    HiveletLeaderBoardManager::GetInstance().GetCache().AddLevelBoard(level->GetName().CStr(), level);
+    Hud::GetInstance().SetLeaderboardLevel(furthest);
+    Window::ConfigureLevelAds(furthest);
+    player.GetWorldProgress().SetCurrentLevel(kWorldMap, furthest);
+    RequirePack(GameHelper::eResourcePack_Level);
+    if (Hud::GetInstance().StartLevel(level) == nullptr)
+        Hud::GetInstance().ShowScreen<MapScreen>();
+}
+
 void FGApplication::ShowLevelInfo(int32_t _number)
 {
     MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kMainMapId, _number);
@@ -620,6 +674,7 @@ void FGApplication::ShowLevelInfo(int32_t _number)
         Engine::LogError(("the map has no level " + std::to_string(_number) + " to show").c_str());
         return;
     }
+    Window::ConfigureLevelAds(_number);
     // Its win-streak badge draws from the level pack.
     RequirePack(GameHelper::eResourcePack_Level);
     if (auto* info = Hud::GetInstance().ShowPopup<LevelInfoScreen>(0, false, true, true, false)) {
@@ -727,7 +782,8 @@ void FGApplication::OnBecomeActive()
     m_resigned = false;
     if (m_servicesStarted && ProgressLogic::GetInstance().HasPlayer()) {
         ClientSideAnalytics::GetInstance().CheckSession();
-        ClientSideAnalytics::GetInstance().CheckDailyStart();
+        if (m_gameSession.IsStarted() && Window::GetGameWindow() != nullptr)
+            ClientSideAnalytics::GetInstance().CheckDailyStart();
     }
     if (auto* platform = Crosslane_Legacy::ServiceManager::GetInstance()
                              ->GetService<Crosslane_Legacy::Hivelet::HiveletPlatform>())
@@ -805,7 +861,11 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
          }},
         {"GiftingSettings", nullptr},
         // The ad set-up brings the prices and the lives pack up to date.
-        {"SetupAds", [](FGApplication&) { GameSettings::UpdatePricesFromRemoteSettings(); }},
+        {"SetupAds",
+         [](FGApplication&) {
+             GameSettings::UpdatePricesFromRemoteSettings();
+             Window::SetupGameWindowAds();
+         }},
     };
     return s_readers;
 }
@@ -831,6 +891,10 @@ Engine::Object* MakeMessagingScreen()
 Engine::Object* MakeLivesShop()
 {
     return new PurchaseLivesScreen();
+}
+Engine::Object* MakeCrossPromoScreen()
+{
+    return new CrossPromoScreen();
 }
 
 Engine::Application* CreateApplication()

@@ -7,6 +7,7 @@
 #include "source/application/QuestGameState.h"
 #include "source/application/SalesHost.h"
 #include "source/application/AdvertsHost.h"
+#include "source/application/GameSession.h"
 #include "source/game/base/GameAssetManager.h"
 #include "source/application/EventScreensHost.h"
 
@@ -31,6 +32,7 @@ namespace Kelvane::Fizzgrove {
 
 class MapDescriptionLevel;
 class TQNNotifications;
+class DownloadInfo;
 
 // The game's application object: starts the game's components and online
 // services in the order they rely on, runs the frame (components and window, then
@@ -129,6 +131,8 @@ private:
     // Places of services a later feature brings; the two that others must follow log
     // their step already.
     void StartContentRoad();
+    // A finished download of the cross-promotion sheet makes it loadable.
+    void OnContentDownloadEnded(bool _success, const DownloadInfo& _download);
     void StartSocialService();
     void StartConnectionManager();
     // The gifting signals' service in the kit's registry.
@@ -156,8 +160,16 @@ private:
     void LoadProfile();
     void CheckLowEndDevice();
     void ShowFirstScreen();
-    // Past the title screen's Play: the level.
+    // Past the title screen's Play, once until the session ends: the daily start
+    // event, adverts requested again.
     void StartGameSession();
+    // Back to the title screen: adverts paused until the next session.
+    void EndGameSession();
+    // Into the game from the title screen: the adverts set up again, then the return
+    // bonus's level when due, else the map (or the level that was interrupted).
+    void EnterGame();
+    // Takes the player into the furthest level of the first map with the bonuses.
+    void RunReturnBonus(const ReturnBonusSettings& _settings);
     // Entering the game stands for entering the map until it exists: a landing
     // offer taken on the title screen and still due for the profile asks for its popup.
     void CheckLandingOffer();
@@ -190,8 +202,7 @@ private:
     bool m_servicesStarted = false;
     bool m_cloudWrappersStarted = false;
     bool m_resigned = false;
-    // The player went past the title screen once in this run.
-    bool m_enteredGame = false;
+    GameSession m_gameSession;
     bool m_landingOfferDue = false;
     std::unique_ptr<TQNNotifications> m_notifications;
 };

@@ -47,6 +47,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/application/Window.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
@@ -282,6 +283,15 @@ void FGApplication::StartContentRoad()
     packs->EnablePack("dlc_pigs_bundled", 1);
     DifficultyPools::RequestDifficultyPoolsPack();
     AddComponent(new CrossPromoTextureManager());
+    downloader->m_onDownloadEnded.Connect({this, &FGApplication::OnContentDownloadEnded});
+}
+
+void FGApplication::OnContentDownloadEnded(bool _success, const DownloadInfo& _download)
+{
+    if (!_success)
+        return;
+    if (CrossPromoTextureManager* promo = CrossPromoTextureManager::Find())
+        promo->OnDownloadFinished(_download.m_assetKey);
 }
 
 void FGApplication::StartSocialService()
@@ -396,8 +406,11 @@ void FGApplication::StartCloudWrappers()
     if (auto* time = Find<HiveletTimeService>())
         time->Start();
     // The ads service, the mailbox and the assets start here.
-    if (auto* ads = Find<HiveletAdsService>(); ads != nullptr && ads->Initialise())
+    if (auto* ads = Find<HiveletAdsService>(); ads != nullptr && ads->Initialise()) {
         ads->StartSession();
+        if (Window* window = Window::GetGameWindow())
+            window->ConfigurePlacements();
+    }
     if (auto* mailbox = Find<Mailbox>())
         mailbox->Initialise();
     if (auto* assets = Find<HiveletAssetsService>())
@@ -467,6 +480,9 @@ void FGApplication::ShutDownServices()
 {
     if (!m_servicesStarted)
         return;
+    // The backend provider listens to the ads service, which goes with the services.
+    if (Window* window = Window::GetGameWindow())
+        window->DestroyBackendProvider();
     TimerWidget::s_serverTime = nullptr;
     auto* platform = Find<HiveletPlatform>();
     // Paused already when the application resigned on its way out.

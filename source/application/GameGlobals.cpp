@@ -3,7 +3,6 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
-#include "source/gui/GUIScreen.h"
 #include "source/gui/LayoutScale.h"
 
 namespace Kelvane::Fizzgrove {
@@ -25,11 +24,11 @@ void SetUpGameGlobals(uint32_t _screenWidth, uint32_t _screenHeight)
     s_globals.pixelsPerUnit = halfScale;
     Engine::TextureDrawer::SetPixelsPerUnit(halfScale);
     ParticleEffectLibrary::SetParticleScale(halfScale);
-    const float width = float(_screenWidth);
-    const float height = float(_screenHeight);
-    LayoutScale = GUIScreen::LayoutScale(width, height);
+    LayoutScales& scales = GetLayoutScales();
+    scales.Compute(float(_screenWidth), float(_screenHeight), float(Engine::AssetManager::GetAssetScale()));
+    LayoutScale = scales.tallScale;
     s_globals.uiScale = LayoutScale;
-    s_globals.horizontalMargin = GUIScreen::LayoutOffset(width, height).x;
+    s_globals.horizontalMargin = float(scales.tallMarginX);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -11,6 +11,11 @@
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/sales/SalesManager.h"
 
@@ -21,6 +26,8 @@ namespace {
 constexpr uint32_t kWorldMapId = 1;
 // The promoted games' advert placement.
 constexpr int32_t kPortfolioPromoAdType = 6;
+// The sheet region drawn on the promotion's button.
+constexpr const char* kCrossPromoRegion = "CROSS_PROMO_AD_BUTTON";
 // An event waiting for its content.
 constexpr int32_t kEventAwaitingContent = 1;
 
@@ -62,9 +69,32 @@ bool HudOffersCallbacks::IsCrossPromoAvailable()
     const Json::Value& promo = RemoteObject("cross_promotion");
     if (!promo.isObject() || !promo["map_button_active"].isBool() || !promo["map_button_active"].asBool())
         return false;
+    const CrossPromoTextureManager* sheets = CrossPromoTextureManager::Find();
+    if (sheets == nullptr || sheets->GetState() != CrossPromoTextureManager::eState_Loaded)
+        return false;
     const auto* adverts = Engine::Adverts::AdManager::GetInstance();
     return int64_t(LevelReached()) >= RemoteInt(promo, "minLevelShown") && adverts != nullptr
            && adverts->IsPlacementReady(kPortfolioPromoAdType);
+}
+
+void HudOffersCallbacks::DressCrossPromoButton(Button& _button)
+{
+    if (_button.FindChild(kCrossPromoRegion) != nullptr)
+        return;
+    // The promotion's picture fills the button's face, centred on the button.
+    const Engine::Rect face = _button.GetContentRect();
+    const float halfWidth = (face.maxX - face.minX) * 0.5f;
+    const float halfHeight = (face.maxY - face.minY) * 0.5f;
+    auto* drawer = new CrossPromoWidgetDrawer();
+    drawer->SetName(kCrossPromoRegion);
+    drawer->SetRegionName(kCrossPromoRegion);
+    drawer->SetExtentsRect(-halfWidth, -halfHeight, halfWidth, halfHeight);
+    _button.AddChild(drawer);
+    // The button's own face, a picture or a composite of the layout, gives way to it.
+    if (Engine::Node* upFace = _button.GetUpDrawer())
+        upFace->SetVisible(false);
+    if (Engine::Node* face = _button.GetFace())
+        face->SetVisible(false);
 }
 
 bool HudOffersCallbacks::IsDeviceOfferAvailable()

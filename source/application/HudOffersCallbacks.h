@@ -9,6 +9,7 @@ class HudOffersCallbacks : public IHudOffersCB {
 public:
     bool IsNewsAvailable() override;
     bool IsCrossPromoAvailable() override;
+    void DressCrossPromoButton(Button& _button) override;
     bool IsDeviceOfferAvailable() override;
     bool IsOnline() override;
     bool IsContentWaiting() override;

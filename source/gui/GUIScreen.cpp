@@ -1,4 +1,5 @@
 #include "source/gui/GUIScreen.h"
+#include "source/gui/LayoutScale.h"
 
 #include "engine/Core/Assert.h"
 #include "engine/Core/FrameClock.h"
@@ -47,15 +48,14 @@ void CollectPaneWidgets(Node* _node, Engine::Array<Widget*>& _into)
 
 float GUIScreen::LayoutScale(float _width, float _height)
 {
-    const float scale = std::min(_width / 640.0f, _height / 1040.0f);
-    return float(std::trunc(double(scale) * 1e6) / 1e6);
+    return LayoutScales::ScaleFor(_width, _height, LayoutScales::kTallDesignHeight);
 }
 
 Vec2 GUIScreen::LayoutOffset(float _width, float _height)
 {
     const float scale = LayoutScale(_width, _height);
-    auto centre = [](float _gap) { return _gap < 0.0f ? 0.0f : std::floor(_gap / 2.0f + 0.5f); };
-    return Vec2(centre(_width - 640.0f * scale), centre(_height - 960.0f * scale));
+    return Vec2(float(LayoutScales::MarginFor(_width, LayoutScales::kDesignWidth * scale)),
+                float(LayoutScales::MarginFor(_height, LayoutScales::kDesignHeight * scale)));
 }
 
 GUIScreen::GUIScreen(const Engine::String& _layoutName, uint32_t _kind, uint32_t _transition)

@@ -253,6 +253,8 @@ Engine::Screen* Hud::ShowScreenByClassName(const char* _name)
 void Hud::ShowSignIn()
 {
     // The title screen runs outside the game session.
+    if (m_gameSessionEnder)
+        m_gameSessionEnder();
     Disable();
     SignInFlow::SetInGame(false);
     if (m_currentScreen == nullptr) {

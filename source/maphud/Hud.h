@@ -86,6 +86,8 @@ public:
     virtual bool IsNewsAvailable() = 0;
     // The remote promotion switch, its level and the promotion's placement allow it.
     virtual bool IsCrossPromoAvailable() = 0;
+    // Puts the promotion's own picture on the button's face, once its layout is bound.
+    virtual void DressCrossPromoButton(Button& _button) = 0;
     // The device offer is open to this device and profile.
     virtual bool IsDeviceOfferAvailable() = 0;
     virtual bool IsOnline() = 0;
@@ -289,6 +291,8 @@ public:
     // application sets what it runs.
     void SetGameSessionStarter(std::function<void()> _starter) { m_gameSessionStarter = std::move(_starter); }
     void StartGameSession();
+    // What going back to the title screen ends; the application sets it.
+    void SetGameSessionEnder(std::function<void()> _ender) { m_gameSessionEnder = std::move(_ender); }
 
     // Shows the level screen for _level behind the loading overlay; null while a
     // transition runs, without a starter, or when the level cannot be played.
@@ -593,6 +597,7 @@ private:
     uint32_t m_forcedMessageRefreshes = 0;
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;
+    std::function<void()> m_gameSessionEnder;
     Button* m_dailyBonusButton = nullptr;
     Button* m_metaMapButton = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;

@@ -29,6 +29,8 @@ void Hud::BindOfferButtons()
 {
     m_NewsButton = AsButton(FindInLayout("button_toons"));
     m_CrossPromoButton = AsButton(FindInLayout("button_xpromo"));
+    if (m_CrossPromoButton != nullptr && s_offers != nullptr)
+        s_offers->DressCrossPromoButton(*m_CrossPromoButton);
     m_DeviceOfferButton = AsButton(FindInLayout("samsung_offer_button"));
     m_ContentButton = AsButton(FindInLayout("dlc_button"));
     m_InstallButton = AsButton(FindInLayout("dlc_install_button"));

@@ -21,6 +21,8 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/GDPRManager.h"
+#include "source/application/Window.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "source/game/base/GameAssetManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
@@ -408,6 +410,63 @@ TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
     Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
         again);
     EXPECT_EQ(GameSettings::GetBoostDefinition(6).goldPrice, 9);
+}
+
+// The game's window fills the ad manager from the remote settings on every arrival and
+// switches adverts off for the levels the settings name.
+TEST_F(ApplicationTest, TheGameWindowSetsTheAdvertsUpFromTheRemoteSettings)
+{
+    using Engine::Adverts::AdManager;
+    using Engine::Adverts::ProviderHivelet;
+    Window* window = Window::GetGameWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetHud(), &Hud::GetInstance());
+    AdManager* adverts = AdManager::GetInstance();
+    ASSERT_NE(adverts, nullptr);
+    auto* settings = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
+    auto apply = [settings](const Json::Value& _fragment) {
+        Json::Value block;
+        block["settingsList"].append(_fragment);
+        settings->ApplyABSettings(block);
+    };
+
+    Json::Value off;
+    off["ads"]["hivelet"]["enabled"] = false;
+    off["adSettings"]["adSelectorType"] = 2;
+    off["adSettings"]["levelAds"]["12"] = "NOADS";
+    off["adSettings"]["levelAds"]["14"] = 7;
+    apply(off);
+    EXPECT_TRUE(adverts->IsInitialised());
+    EXPECT_TRUE(adverts->GetProviders().empty()) << "the backend provider, if made, is not added";
+    EXPECT_EQ(adverts->GetSelectorType(), 2);
+
+    struct Case {
+        int32_t level;
+        bool forced;
+    };
+    // Each in turn from the state the one before left.
+    for (const Case c : {Case{12, true}, Case{0, true}, Case{13, false}, Case{12, true}, Case{14, false}}) {
+        Window::ConfigureLevelAds(c.level);
+        EXPECT_EQ(adverts->GetForcedProvider(), c.forced ? &window->GetNoAdProvider() : nullptr) << c.level;
+    }
+
+    Json::Value on;
+    on["ads"]["hivelet"]["enabled"] = true;
+    on["adSettings"]["adSelectorType"] = "3";
+    apply(on);
+    ASSERT_NE(window->GetBackendProvider(), nullptr);
+    const std::vector<Engine::Adverts::Provider*> expected = {window->GetBackendProvider()};
+    EXPECT_EQ(adverts->GetProviders(), expected);
+    EXPECT_EQ(adverts->GetSelectorType(), 0) << "a selector type that is not an integer";
+    EXPECT_EQ(adverts->GetForcedProvider(), nullptr);
+    EXPECT_FALSE(window->ArePlacementsSetUp()) << "offline: no backend session";
+    apply(on);
+    EXPECT_EQ(adverts->GetProviders(), expected) << "the provider is made once and added once";
+
+    Json::Value back;
+    back["ads"]["hivelet"]["enabled"] = false;
+    back["adSettings"] = Json::Value(Json::objectValue);
+    apply(back);
 }
 
 // The rewarded-video engine knows the game's reward names; a reward is unlocked by the

@@ -35,6 +35,14 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/application/tests/FramePixels.h"
+#include "source/game/base/GameHelper.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
+#include "source/screens/CrossPromo/CrossPromoScreen.h"
+#include "tools/content/DzWriter.h"
+#include "tools/content/ImageFiles.h"
+#include <filesystem>
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/map/model/GameDownloader.h"
@@ -484,6 +492,65 @@ TEST_F(MapScreensTest, ADueSpecialScreenWithoutAClassIsSkippedOnceAndTheMapGoesO
     EXPECT_EQ(Hud::GetInstance().FindCachedScreen("GotRewardScreen"), nullptr) << "nothing made";
 }
 
+// A downloaded cross-promotion sheet: the map loads it, the HUD's promotion button
+// shows its region, opens the popup, and an unloaded sheet is never drawn.
+TEST_F(MapScreensTest, TheCrossPromotionButtonDrawsTheDownloadedSheetAndOpensThePopup)
+{
+    Tools::Image red(64, 64, 4);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            uint8_t* p = red.At(x, y);
+            p[0] = 250;
+            p[1] = p[2] = 10;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(red, png, error)) << error;
+    const std::string sheet = R"({"spriteSheets": [{"meta": {"image": "promo.png", "format": "PNG",
+        "size": {"w": 64, "h": 64}}, "frames": [{"filename": "CROSS_PROMO_AD_BUTTON",
+        "frame": {"x": 0, "y": 0, "w": 64, "h": 64}}]}]})";
+    Tools::DzWriter writer;
+    ASSERT_TRUE(writer.AddFile(CrossPromoTextureManager::kSheetFile, {sheet.begin(), sheet.end()}));
+    ASSERT_TRUE(writer.AddFile("promo.png", png));
+    const std::filesystem::path archive = m_folders.Caches() / "locale/EN/dlc/archives/cross_promo.dz";
+    std::filesystem::create_directories(archive.parent_path());
+    ASSERT_TRUE(writer.Write(archive, error)) << error;
+
+    CrossPromoTextureManager* sheets = CrossPromoTextureManager::Find();
+    ASSERT_NE(sheets, nullptr);
+    sheets->OnDownloadFinished("cross_promo");
+    Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::ePortfolioPromo, true);
+    ASSERT_NE(ShowMap(), nullptr);
+    Button* button = Hud::GetInstance().GetCrossPromoButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(Until([&] { return sheets->GetState() == CrossPromoTextureManager::eState_Loaded && button->IsVisible(); }));
+    auto* drawer = dynamic_cast<CrossPromoWidgetDrawer*>(button->FindChild("CROSS_PROMO_AD_BUTTON"));
+    ASSERT_NE(drawer, nullptr);
+    // The drawer queues its quad on the button, whose own face gives way to it. It culls
+    // by the engine's screen size, which an earlier test of this program may have left
+    // at the view's: the size the layout was made for is set again.
+    Engine::SetScreenSize(640, 960);
+    Fizzgrove::Testing::Frame(*m_app);
+    EXPECT_TRUE(drawer->DrewLastFrame());
+    ASSERT_NE(button->GetFace(), nullptr);
+    EXPECT_FALSE(button->GetFace()->IsVisible());
+    EXPECT_FLOAT_EQ(drawer->GetUVs()[3].x, 1.0f);
+    EXPECT_FLOAT_EQ(drawer->GetUVs()[3].y, 1.0f);
+
+    button->m_clickSignal.Emit(button->GetName());
+    CrossPromoScreen* popup = nullptr;
+    ASSERT_TRUE(Until([&] { return (popup = Front<CrossPromoScreen>()) != nullptr; }));
+    EXPECT_EQ(popup->GetState(), CrossPromoScreen::eState_Waiting) << "no placement shows offline";
+    popup->OnBack("");
+    EXPECT_TRUE(Until([] { return Front<CrossPromoScreen>() == nullptr && SettledMap() != nullptr; }));
+
+    // Unloaded under the drawer: nothing freed is drawn, and the next showing loads it again.
+    ASSERT_TRUE(GameHelper::UnloadCrossPromoTextures());
+    Fizzgrove::Testing::Frame(*m_app);
+    EXPECT_FALSE(drawer->DrewLastFrame());
+}
+
 TEST_F(MapScreensTest, TheMapsShowingHandsOutTheEventRewardsReachedInALevelOnce)
 {
     // Back from a level: the map was shown before.
@@ -647,11 +714,13 @@ TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAr
     LocalEventService::Find()->StopEvent("Local_Guest_Bird");
 }
 
-TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheAdvert)
+TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenTheAdvertAndTheCrossPromotion)
 {
-    // A fresh profile's gate has no time to wait: its confirm button shows.
+    // A fresh profile's gate has no time to wait: its confirm button shows. The
+    // cross-promotion popup waits for its placement with its close button.
     for (const auto& [screen, buttonY] : {std::pair{"GateScreen", 700}, std::pair{"AreaUnlockedScreen", 730},
-                                          std::pair{"InterstitialAdvertScreen", 800}}) {
+                                          std::pair{"InterstitialAdvertScreen", 800},
+                                          std::pair{"CrossPromoScreen", 830}}) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + screen + " --frames 120", image)) << screen;
         const auto at = [&](int _x, int _y) {

@@ -1,6 +1,10 @@
 // The application's start against the local backend: a new player is registered
 // and its session set, the next start restores it; countdowns follow the backend's clock.
 #include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/Window.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
+#include "source/state/RemoteSettingAt.h"
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletPaymentService.h"
@@ -440,4 +444,44 @@ TEST_F(OnlineStartTest, TheEndlessLevelsDayTurnsOnTheMapByTheBackendsClockWithTh
     ASSERT_NE(practice, nullptr);
     EXPECT_EQ(practice->GetEntries().size(), 20u);
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
+}
+
+// The game's window follows "ads"."hivelet"."enabled": off, no provider asks the ads
+// backend for anything; on, the backend provider is made and its placements are
+// configured with the backend session.
+TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
+{
+    const auto enabled = [] {
+        const Json::Value& value = RemoteSettingAt({"ads", "hivelet", "enabled"});
+        return value.isBool() ? int(value.asBool()) : -1;
+    };
+    ASSERT_TRUE(backend().client()->Put(
+        "/_control/configmaster/app", R"({"updatedAt": 405, "ads": {"hivelet": {"enabled": false}}})", "application/json"));
+    Start();
+    ASSERT_TRUE(Frames([&] { return enabled() == 0; })) << "the remote switch arrives";
+    Window* window = Window::GetGameWindow();
+    ASSERT_NE(window, nullptr);
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    ASSERT_NE(adverts, nullptr);
+    EXPECT_TRUE(adverts->GetProviders().empty());
+    ASSERT_TRUE(backend().resetRequestCounts());
+    Hud::GetInstance().StartGameSession();
+    for (int frame = 0; frame < 120; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_EQ(backend().requestCount("/ads/1.0/ad"), 0) << "no provider requests an advert";
+
+    ASSERT_TRUE(backend().client()->Put(
+        "/_control/configmaster/app", R"({"updatedAt": 406, "ads": {"hivelet": {"enabled": true}}})", "application/json"));
+    m_app.reset();
+    Start();
+    ASSERT_TRUE(Frames([&] { return enabled() == 1; }));
+    window = Window::GetGameWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetBackendProvider(), nullptr);
+    EXPECT_TRUE(window->ArePlacementsSetUp()) << "the backend session runs";
+    EXPECT_EQ(window->GetBackendProvider()->GetRequestedPlacement(), "RewardVideo.rainbowBubbleVoucher");
+    EXPECT_EQ(Engine::Adverts::AdManager::GetInstance()->GetProviders(),
+              std::vector<Engine::Adverts::Provider*>{window->GetBackendProvider()});
+    EXPECT_TRUE(Frames([&] { return backend().requestCount("/ads/1.0/ad") > 0; }))
+        << "the placements are asked of the ads backend";
 }

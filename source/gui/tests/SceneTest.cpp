@@ -1,5 +1,6 @@
 #include "source/gui/Button.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/LayoutScale.h"
 #include "source/gui/Image.h"
 #include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
@@ -242,6 +243,33 @@ TEST(GUIScreen, BuildsWhenAssetsAreReadyAndBindsOncePerShowing)
     screen->Update();
     EXPECT_EQ(screen->loaded, 2);
     GUIScreen::s_canBuildLayout = nullptr;
+}
+
+TEST(LayoutScales, BothDesignCanvasesFitTheScreenWithCentringMargins)
+{
+    struct Case {
+        float width, height;
+        float tall, design;
+        int32_t designX, designY, tallX, tallY;
+    };
+    const Case cases[] = {
+        {640.0f, 1136.0f, 1.0f, 1.0f, 0, 88, 0, 48},
+        {1536.0f, 2048.0f, 1.969230f, 2.133333f, 85, 0, 138, 0},
+        // Back to exactly the design size after a larger screen: scale 1 again.
+        {640.0f, 1040.0f, 1.0f, 1.0f, 0, 40, 0, 0},
+    };
+    LayoutScales scales;
+    for (const Case& c : cases) {
+        scales.Compute(c.width, c.height, 4.0f);
+        EXPECT_FLOAT_EQ(scales.tallScale, c.tall) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(scales.designScale, c.design) << c.width << "x" << c.height;
+        EXPECT_EQ(scales.designMarginX, c.designX) << c.width << "x" << c.height;
+        EXPECT_EQ(scales.designMarginY, c.designY) << c.width << "x" << c.height;
+        EXPECT_EQ(scales.tallMarginX, c.tallX) << c.width << "x" << c.height;
+        EXPECT_EQ(scales.tallMarginY, c.tallY) << c.width << "x" << c.height;
+        EXPECT_EQ(scales.assetScaleHalf, 2.0f);
+        EXPECT_TRUE(scales.designChanged && scales.tallChanged);
+    }
 }
 
 TEST(GUIScreen, LayoutScaleAndOffsets)

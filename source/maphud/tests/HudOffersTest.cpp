@@ -21,6 +21,8 @@ class FakeOffers : public IHudOffersCB {
 public:
     bool IsNewsAvailable() override { return news; }
     bool IsCrossPromoAvailable() override { return crossPromo; }
+    void DressCrossPromoButton(Button& /*_button*/) override { ++dressed; }
+    int dressed = 0;
     bool IsDeviceOfferAvailable() override { return deviceOffer; }
     bool IsOnline() override { return online; }
     bool IsContentWaiting() override { return waiting; }

@@ -232,6 +232,17 @@ void AdManager::ClearProviders()
     m_providers.clear();
 }
 
+void AdManager::ForgetProvider(const Provider* _provider)
+{
+    std::erase(m_providers, _provider);
+    for (Provider** held : {&m_readyProvider, &m_pendingProvider, &m_forcedProvider, &m_showingProvider}) {
+        if (*held == _provider)
+            *held = nullptr;
+    }
+    if (m_selector)
+        m_selector->SetProviders(m_providers, m_stats.get());
+}
+
 void AdManager::SetForcedProvider(Provider* _provider)
 {
     if (_provider == m_forcedProvider)
@@ -275,6 +286,13 @@ void AdManager::OnAdFinished(Object*)
         s_host->ResumeSound();
         FinishFreeLives(false);
     }
+    if (m_watchingRewardedVideo) {
+        // Closed without a grant or refusal: the screen hears "no reward" and goes on.
+        LogError("rewarded adverts: the advert closed without a result; nothing is granted");
+        StopRewardedVideo();
+        if (s_adResult != nullptr)
+            s_adResult->Fire(0);
+    }
     if (m_showingProvider == nullptr)
         return;
     m_readyProvider = nullptr;
@@ -317,9 +335,56 @@ void AdManager::UpdateRequests()
     chosen->RequestAd(1);
 }
 
-bool AdManager::ShowRewardedAd()
+bool AdManager::ShowRewardedAd(int32_t _adType)
 {
-    return !m_advertsOff && m_rewarded.Show();
+    if (m_advertsOff || m_watchingForLives || m_watchingRewardedVideo)
+        return false;
+    ProviderHivelet* backend = GetProvider<ProviderHivelet>();
+    if (backend != nullptr && backend->IsPlacementReady(_adType)) {
+        m_watchingRewardedVideo = true;
+        m_rewardedVideoEarned = false;
+        s_incentivisedReward->AddListener(this, &AdManager::OnRewardedVideoReward);
+        backend->ShowPlacement(Fizzgrove::AdHelper::GetPlacementName(_adType).CStr());
+        return true;
+    }
+    return m_rewarded.Show();
+}
+
+void AdManager::OnRewardedVideoReward(IncentivisedAdRewardData* _reward)
+{
+    if (_reward->result < 0 || _reward->result > kLastResultCode) {
+        LogError(("rewarded adverts: result code " + std::to_string(_reward->result) + " is not 0 to 3; it is dropped")
+                     .c_str());
+        return;
+    }
+    if (_reward->result == 1) {
+        m_rewardedVideoEarned = true;
+        if (s_adResult != nullptr)
+            s_adResult->Fire(1);
+        return;
+    }
+    // A grant or a refusal ends the advert's reports; a grant of nothing earned
+    // reaches the screen as "no reward", which it can go on from.
+    int32_t code = _reward->result;
+    if (code != 0 && !m_rewardedVideoEarned) {
+        LogError("rewarded adverts: a grant came before any reward was earned; nothing is granted");
+        code = 0;
+    }
+    StopRewardedVideo();
+    if (s_adResult != nullptr)
+        s_adResult->Fire(code);
+}
+
+void AdManager::StopRewardedVideo()
+{
+    m_watchingRewardedVideo = false;
+    s_incentivisedReward->RemoveListener(this, &AdManager::OnRewardedVideoReward);
+}
+
+uint32_t AdManager::ChooseRewardedReward(uint32_t _fallback) const
+{
+    const uint32_t chosen = s_host != nullptr ? s_host->ChooseIncentivisedReward() : AdManagerHost::kNoReward;
+    return chosen != AdManagerHost::kNoReward ? chosen : _fallback;
 }
 
 void AdManager::Update()

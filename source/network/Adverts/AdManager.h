@@ -32,6 +32,11 @@ public:
     virtual void PauseSound() = 0;
     virtual void ResumeSound() = 0;
     virtual void StopMusic() = 0;
+    // The reward a watched rewarded video grants, chosen by the game's incentivised
+    // reward engine; kNoReward lets the screen grant its own.
+    virtual uint32_t ChooseIncentivisedReward() { return kNoReward; }
+
+    static constexpr uint32_t kNoReward = 2147483647;
 };
 
 // The application component that keeps adverts ready and shows them. It asks a
@@ -65,6 +70,8 @@ public:
     static void SetHost(AdManagerHost* _host) { s_host = _host; }
     static constexpr int32_t kFreeLivesOffered = 4;
     static constexpr int32_t kMaxLives = 5;
+    // The rewarded video of the boosts: the rainbow-bubble voucher's placement.
+    static constexpr int32_t kRewardedVideoType = 8;
 
     // Shows the rewarded placement of the advert type with input off and the
     // music stopped; both come back, and AdFinishedSignal is emitted, when it
@@ -89,6 +96,8 @@ public:
     // Providers are not owned; the loaded, pending and shown ones stay as they are.
     void AddProvider(Provider* _provider);
     void ClearProviders();
+    // Before a provider is destroyed: nothing here refers to it any more.
+    void ForgetProvider(const Provider* _provider);
     // Requested instead of asking the selector; a different one drops the
     // pending and loaded adverts and the back-off.
     void SetForcedProvider(Provider* _provider);
@@ -105,6 +114,9 @@ public:
                 return static_cast<T*>(provider);
         return nullptr;
     }
+    const std::vector<Provider*>& GetProviders() const { return m_providers; }
+    Provider* GetForcedProvider() const { return m_forcedProvider; }
+    bool IsInitialised() const { return m_initialised; }
     Provider* GetReadyProvider() const { return m_readyProvider; }
     Provider* GetPendingProvider() const { return m_pendingProvider; }
     int32_t GetRetryDelayMs() const { return m_retryDelayMs; }
@@ -117,9 +129,13 @@ public:
     // False while adverts are off, or when neither the local rewarded provider
     // nor, once initialised, a loaded provider is ready.
     bool IsAdAvailable() const;
-    // False when adverts are off or the provider is not ready; else the rewarded
-    // advert plays and its results follow on the result channel.
-    bool ShowRewardedAd();
+    // False when adverts are off or no provider is ready; else the rewarded advert
+    // plays and its results follow on the result channel. The backend's placement
+    // of the advert type goes first when loaded, the local provider otherwise; a
+    // backend advert closed without a result reports 0, so no screen waits for good.
+    bool ShowRewardedAd(int32_t _adType = kRewardedVideoType);
+    // The incentivised engine's reward for a watched video, else _fallback.
+    uint32_t ChooseRewardedReward(uint32_t _fallback) const;
     // The remote "adSettings"."adsOff", set by the application.
     void SetAdvertsOff(bool _off) { m_advertsOff = _off; }
     LocalRewardedProvider& GetRewardedProvider() { return m_rewarded; }
@@ -146,6 +162,9 @@ private:
     void OnRewardedAdClosed(Object* _provider);
     void FinishRewardedAd();
     void OnFreeLivesReward(IncentivisedAdRewardData* _reward);
+    // Forwards a backend rewarded advert's reports to the result channel until it ends.
+    void OnRewardedVideoReward(IncentivisedAdRewardData* _reward);
+    void StopRewardedVideo();
     // Ends the free-lives advert: the lives given (none when _rewarded is false),
     // input back on, LivesRewardedSignal emitted.
     void FinishFreeLives(bool _rewarded);
@@ -170,6 +189,8 @@ private:
     bool m_paused = true;
     bool m_initialised = false;
     bool m_watchingForLives = false;
+    bool m_watchingRewardedVideo = false;
+    bool m_rewardedVideoEarned = false;
 };
 
 } // namespace Kelvane::Engine::Adverts

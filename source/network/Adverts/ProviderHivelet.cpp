@@ -49,6 +49,10 @@ ProviderHivelet::ProviderHivelet()
 
 ProviderHivelet::~ProviderHivelet()
 {
+    // The registry may have gone, or destroyed the service, before this provider.
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (services->GetService<HiveletAdsService>() != m_ads)
+        m_ads = nullptr;
     if (m_ads != nullptr) {
         m_ads->m_AdStateChanged.Disconnect({this, &ProviderHivelet::OnStateChanged});
         m_ads->m_AdHidden.Disconnect({this, &ProviderHivelet::OnHidden});

@@ -136,6 +136,7 @@ bool CrossPromoTextureManager::Load(const std::string& _file)
         }
     }
     m_files[_file] = std::move(keys);
+    ++m_generation;
     m_state = eState_Loaded;
     return true;
 }
@@ -180,8 +181,17 @@ bool CrossPromoTextureManager::Unload(const std::string& _file)
     return true;
 }
 
+void CrossPromoTextureManager::OnDownloadFinished(const std::string& _assetKey)
+{
+    // A new download while the sheet is loaded keeps it: the loaded file would refuse a
+    // second load, and the HUD's button would stay hidden.
+    if (_assetKey == "cross_promo" && m_state != eState_Loaded)
+        m_state = eState_Available;
+}
+
 void CrossPromoTextureManager::ReleaseKeys(const FileKeys& _keys)
 {
+    ++m_generation;
     for (const std::string& key : _keys.regions)
         m_regions.erase(key);
     for (const std::string& key : _keys.textures)

@@ -96,6 +96,10 @@ public:
     CrossPromoTextureRegion* FindRegion(const std::string& _name) const;
     CrossPromoTexture* FindTexture(const std::string& _image) const;
     int32_t GetState() const { return m_state; }
+    // Counts every load and unload: what a drawer found before a change may be gone.
+    uint32_t GetGeneration() const { return m_generation; }
+    // A finished download of the asset "cross_promo" makes the archive available.
+    void OnDownloadFinished(const std::string& _assetKey);
 
 private:
     // The keys one file registered: only those it added, so unloading it never takes
@@ -111,6 +115,7 @@ private:
     std::map<std::string, std::unique_ptr<CrossPromoTextureRegion>> m_regions;
     std::map<std::string, FileKeys> m_files;
     int32_t m_state = eState_None;
+    uint32_t m_generation = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

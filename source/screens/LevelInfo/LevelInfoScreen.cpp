@@ -519,13 +519,14 @@ void LevelInfoScreen::OnAdResult(int32_t _code)
 
 void LevelInfoScreen::GrantAdReward()
 {
-    // No incentivised reward is registered in this build: the rainbow bubble is given.
+    // The incentivised engine picks the boost; without one the rainbow bubble is given.
     SendAdsEvent("reward_granted", kFreeBoostPlacementName);
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
     m_rewardPending = false;
     OnPlayPressed();
-    Game::PushPendingBoost(kDefaultBoost);
+    Engine::Adverts::AdManager* adverts = Adverts();
+    Game::PushPendingBoost(adverts != nullptr ? adverts->ChooseRewardedReward(kDefaultBoost) : kDefaultBoost);
 }
 
 void LevelInfoScreen::StopListeningToAdverts()

@@ -16,6 +16,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
@@ -150,6 +151,7 @@ MapScreen::~MapScreen()
 void MapScreen::OnTransitionInStarted()
 {
     Screen::OnTransitionInStarted();
+    m_crossPromoTried = false;
     // Rewards reached in a level are granted when the map comes back.
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->ConsumeEventRewards();
@@ -242,6 +244,13 @@ bool MapScreen::Update()
     if (const Button* meta = Hud::GetInstance().GetMetaMapButton(); meta != nullptr && meta->IsVisible())
         RefreshMetaButton();
     RunPendingAction();
+    // A downloaded cross-promotion sheet loads once a showing; a broken archive leaves
+    // the HUD's button hidden.
+    const CrossPromoTextureManager* promo = CrossPromoTextureManager::Find();
+    if (!m_crossPromoTried && promo != nullptr && promo->GetState() == CrossPromoTextureManager::eState_Available) {
+        m_crossPromoTried = true;
+        GameHelper::LoadCrossPromoTextures();
+    }
     m_mapManager->Update(Engine::GetFrameDelta());
     return alive;
 }

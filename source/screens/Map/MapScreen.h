@@ -143,6 +143,8 @@ private:
     // The remote events are read again only while the map is fully shown.
     bool m_eventRefreshBlocked = false;
     bool m_spaceWarningShown = false;
+    // The cross-promotion sheet was tried in this showing.
+    bool m_crossPromoTried = false;
     uint32_t m_lastSpaceWarning = 0;
 };
 

@@ -259,5 +259,66 @@ TEST_F(FreeLivesTest, BackendReadinessMarksThePlacement)
     EXPECT_FALSE(manager.IsPlacementReady(AdHelper::eExtraLivesVideo));
 }
 
+// A rewarded video of the backend reaches the screens' result channel; whatever the
+// network reports, the screen hears an end it can go on from, and a grant only after
+// a reward was earned.
+TEST_F(FreeLivesTest, RewardedVideoReportsReachTheResultChannelAndAlwaysEnd)
+{
+    struct Results {
+        std::vector<int32_t> codes;
+        void On(int32_t _code) { codes.push_back(_code); }
+    } results;
+    AdManager::GetAdResultChannel()->AddListener(&results, &Results::On);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> reports;
+        bool close;
+        std::vector<int32_t> heard;
+    };
+    const Case cases[] = {
+        {"1 then 3 grants", {1, 3}, false, {1, 3}},
+        {"1 then 2 grants", {1, 2}, false, {1, 2}},
+        {"0 refuses", {0}, false, {0}},
+        {"3 alone grants nothing", {3}, false, {0}},
+        {"closed without a report", {}, true, {0}},
+        {"closed after earning", {1}, true, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.codes.clear();
+        Report(kVoucher, 3);
+        ASSERT_TRUE(manager.ShowRewardedAd());
+        EXPECT_FALSE(manager.ShowRewardedAd()) << "one advert at a time";
+        for (int32_t report : c.reports)
+            Reward(report);
+        if (c.close)
+            Hidden();
+        EXPECT_EQ(results.codes, c.heard);
+        Reward(3);
+        Hidden();
+        EXPECT_EQ(results.codes, c.heard) << "a finished advert reports nothing more";
+    }
+    AdManager::GetAdResultChannel()->RemoveListener(&results, &Results::On);
+
+    // Without the backend's placement the local provider's script plays instead.
+    manager.GetRewardedProvider().SetScript("1,3");
+    manager.ClearProviders();
+    EXPECT_TRUE(manager.ShowRewardedAd());
+}
+
+TEST_F(FreeLivesTest, TheRewardedBoostIsTheHostsChoiceElseTheScreensOwn)
+{
+    struct ChoosingHost : RecordingHost {
+        uint32_t ChooseIncentivisedReward() override { return choice; }
+        uint32_t choice = AdManagerHost::kNoReward;
+    } chooser;
+    AdManager::SetHost(&chooser);
+    EXPECT_EQ(manager.ChooseRewardedReward(7), 7u);
+    chooser.choice = 6;
+    EXPECT_EQ(manager.ChooseRewardedReward(7), 6u);
+    AdManager::SetHost(nullptr);
+    EXPECT_EQ(manager.ChooseRewardedReward(7), 7u);
+}
+
 } // namespace
 } // namespace Kelvane::Engine::Adverts

@@ -1,6 +1,14 @@
 // Cross-promotion sprite sheets: the description's regions, textures, what a file's
 // unload releases, and when a sheet's picture loads.
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
+
+#include "engine/Application/tests/WindowlessApplication.h"
+#include "engine/Core/Platform.h"
+#include "engine/Core/SharedPtr.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
 
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
@@ -176,4 +184,130 @@ TEST(CrossPromoTexture, APictureLoadsOnlyAsPngAndAFailedReloadKeepsTheTextureItH
         EXPECT_FALSE(texture.LoadImage()) << broken.name;
         EXPECT_EQ(texture.GetTexture(), loaded) << broken.name << ": the texture it had stays";
     }
+}
+
+namespace {
+
+// A 256 x 128 picture, red on its left half and blue on its right.
+std::string SheetPicture()
+{
+    Kelvane::Tools::Image picture(256, 128, 4);
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            uint8_t* p = picture.At(x, y);
+            p[0] = x < 128 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < 128 ? 0 : 255;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Kelvane::Tools::EncodePng(picture, bytes, error)) << error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+constexpr const char* kDrawnSheet = R"({"spriteSheets": [
+    {"meta": {"image": "sheet.png", "format": "PNG", "size": {"w": 256, "h": 128}},
+     "frames": [
+        {"filename": "CROSS_PROMO_AD_BUTTON", "frame": {"x": 10, "y": 20, "w": 30, "h": 40}},
+        {"filename": "turned", "frame": {"x": 10, "y": 20, "w": 30, "h": 40}, "rotated": true},
+        {"filename": "outside", "frame": {"x": 250, "y": 20, "w": 30, "h": 40}},
+        {"filename": "fractional", "frame": {"x": 10, "y": 20, "w": 30.5, "h": 40}}
+     ]}]})";
+
+const Kelvane::Engine::Colour kBlack(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
+const Kelvane::Engine::Colour kRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(255));
+
+} // namespace
+
+// The drawer over the application's manager, drawn into the offscreen view.
+TEST(CrossPromoWidgetDrawer, DrawsItsRegionOnScreenOnlyAndNeverATextureTheManagerFreed)
+{
+    namespace Engine = Kelvane::Engine;
+    ASSERT_NE(Engine::Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
+    TempFolders folders;
+    TempFolders::Put(folders.Bundle() / "sheet.png", SheetPicture());
+    TempFolders::Put(folders.Bundle() / "sheet.json", kDrawnSheet);
+    Engine::Testing::WindowlessApplication app{Engine::String("promo")};
+    auto* manager = new CrossPromoTextureManager();
+    app.AddComponent(manager);
+    ASSERT_TRUE(manager->Load("sheet.json"));
+    Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
+    Engine::DrawCallQueue queue;
+    Engine::DrawCallQueue::SetCurrent(&queue);
+    auto drawFrame = [&queue](Engine::Node& _node) {
+        _node.UpdateTree();
+        Engine::Platform::SetClearColour(kBlack);
+        Engine::Platform::BeginFrame();
+        Engine::Platform::Clear(true, false);
+        _node.Render();
+        queue.Flush();
+        Engine::DrawCall::ResetScratch();
+    };
+
+    Engine::SharedPtr<CrossPromoWidgetDrawer> drawer(new CrossPromoWidgetDrawer());
+    drawer->SetRegionName("CROSS_PROMO_AD_BUTTON");
+    drawer->SetExtentsRect(0.0f, 0.0f, 30.0f, 40.0f);
+    drawer->SetPosition(Engine::Vec2(4.0f, 4.0f));
+    drawFrame(*drawer);
+    ASSERT_TRUE(drawer->DrewLastFrame());
+    const Engine::Vec2 uvs[4] = {{10.0f / 256, 20.0f / 128}, {40.0f / 256, 20.0f / 128}, {10.0f / 256, 60.0f / 128},
+                                 {40.0f / 256, 60.0f / 128}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(drawer->GetUVs()[i].x, uvs[i].x) << i;
+        EXPECT_FLOAT_EQ(drawer->GetUVs()[i].y, uvs[i].y) << i;
+    }
+    EXPECT_EQ(Engine::Testing::ReadPixel(10, 10), kRed);
+    EXPECT_EQ(Engine::Testing::ReadPixel(40, 10), kBlack) << "beyond the extents";
+
+    // Wholly off one edge or another: skipped. Partly on screen: drawn.
+    const struct {
+        float x, y;
+        bool drawn;
+    } places[] = {{-31.0f, 4.0f, false}, {4.0f, -41.0f, false}, {65.0f, 4.0f, false},
+                  {4.0f, 49.0f, false},  {-20.0f, -30.0f, true}};
+    for (const auto& place : places) {
+        drawer->SetPosition(Engine::Vec2(place.x, place.y));
+        drawFrame(*drawer);
+        EXPECT_EQ(drawer->DrewLastFrame(), place.drawn) << place.x << ", " << place.y;
+    }
+    drawer->SetPosition(Engine::Vec2(4.0f, 4.0f));
+
+    // Regions it refuses, and one it does not know.
+    for (const char* name : {"turned", "outside", "fractional", "unknown"}) {
+        drawer->SetRegionName(name);
+        drawFrame(*drawer);
+        EXPECT_FALSE(drawer->DrewLastFrame()) << name;
+    }
+
+    // The manager unloads and loads again without the drawer being told: the freed
+    // region and texture are not touched (the address sanitiser would stop here).
+    drawer->SetRegionName("CROSS_PROMO_AD_BUTTON");
+    drawFrame(*drawer);
+    ASSERT_TRUE(manager->Unload("sheet.json"));
+    drawFrame(*drawer);
+    EXPECT_FALSE(drawer->DrewLastFrame());
+    ASSERT_TRUE(manager->Load("sheet.json"));
+    drawFrame(*drawer);
+    EXPECT_TRUE(drawer->DrewLastFrame());
+    EXPECT_EQ(Engine::Testing::ReadPixel(10, 10), kRed);
+
+    Engine::SharedPtr<Engine::Node> copy(static_cast<Engine::Node*>(drawer->Clone()));
+    drawFrame(*copy);
+    EXPECT_EQ(Engine::Testing::ReadPixel(10, 10), kRed) << "a clone draws the same region";
+    Engine::DrawCallQueue::SetCurrent(nullptr);
+}
+
+TEST(CrossPromoTextureManager, OnlyTheCrossPromotionDownloadMakesTheArchiveAvailable)
+{
+    TempFolders folders;
+    TempFolders::Put(folders.Bundle() / "sheet.json", R"({"spriteSheets": []})");
+    CrossPromoTextureManager manager;
+    manager.OnDownloadFinished("cross_promo_extra");
+    EXPECT_EQ(manager.GetState(), CrossPromoTextureManager::eState_None);
+    manager.OnDownloadFinished("cross_promo");
+    EXPECT_EQ(manager.GetState(), CrossPromoTextureManager::eState_Available);
+    ASSERT_TRUE(manager.Load("sheet.json"));
+    manager.OnDownloadFinished("cross_promo");
+    EXPECT_EQ(manager.GetState(), CrossPromoTextureManager::eState_Loaded) << "a loaded sheet stays loaded";
 }
