@@ -307,4 +307,33 @@ TEST(MetaPopupsHeadless, ARunOfTheRewardPopupDrawsItsHeaderAndOkay)
     EXPECT_LT(darkestIn(720), 200) << "okay";
 }
 
+TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
+{
+    // Layout rows, on the 1040-high view 40 lower: each title and each button's label.
+    const struct {
+        const char* screen;
+        int title;
+        int button;
+    } popups[] = {{"GotRewardScreen", 440, 660},
+                  {"FeatherScreen", 280, 740},
+                  {"SuccessErrorPopUp", 460, 660},
+                  {"AreaCompleteScreen", 260, 740}};
+    for (const auto& popup : popups) {
+        Tools::Image image;
+        ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + popup.screen + " --frames 120", image)) << popup.screen;
+        const auto darkestIn = [&](int _y) {
+            int darkest = 3 * 255;
+            for (int x = 240; x < 400; ++x) {
+                const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
+                darkest = std::min(darkest, p[0] + p[1] + p[2]);
+            }
+            return darkest;
+        };
+        const uint8_t* panel = image.At(320u, 450u);
+        EXPECT_GT(panel[2], panel[1]) << popup.screen << ": its panel, not the green title screen behind";
+        EXPECT_LT(darkestIn(popup.title), 200) << popup.screen << ": the title";
+        EXPECT_LT(darkestIn(popup.button), 200) << popup.screen << ": the button's label";
+    }
+}
+
 } // namespace
