@@ -15,6 +15,9 @@
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/game/hud/RewardNoticeScreens.h"
+#include "source/gui/ScrollPane.h"
+#include "source/screens/Chapters/ChapterWidget.h"
+#include "source/screens/Chapters/ChaptersScreen.h"
 #include "source/screens/Rewards/ChestRewardScreen.h"
 #include "tools/content/ImageFiles.h"
 
@@ -274,6 +277,64 @@ TEST_F(MetaPopupsTest, RatingPaysTheRateGoldOncePerProfile)
     ::unsetenv("KELVANE_OPENER");
 }
 
+TEST(ChaptersScreen, ThePaneShowsLessUnderTheConnectQuestAndAtMostItsTallHeight)
+{
+    const struct {
+        int32_t height;
+        bool connect;
+        float visible;
+    } cases[] = {{1136, true, 812.0f}, {1136, false, 912.0f}, {1000, false, 820.0f}, {1000, true, 720.0f}, {1091, true, 811.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChaptersScreen::VisiblePaneHeight(c.height, c.connect), c.visible) << c.height << " " << c.connect;
+}
+
+TEST_F(MetaPopupsTest, TheChaptersListTheAreasDownFromTheNextLockedOneAndAnExpandLocksBackBriefly)
+{
+    auto* page = Hud::GetInstance().ShowPopup<ChaptersScreen>();
+    ASSERT_NE(page, nullptr);
+    for (int frame = 0; !page->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    ASSERT_NE(page->GetPane(), nullptr);
+    std::vector<ChapterWidget*> chapters;
+    Engine::Node* content = page->GetPane()->GetContent();
+    for (uint32_t i = 0; i < content->GetChildCount(); ++i)
+        if (auto* chapter = dynamic_cast<ChapterWidget*>(content->GetChildAt(i)))
+            chapters.push_back(chapter);
+    // A fresh profile plays area 1: area 2 is listed first and locked, area 3 not at all.
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0]->GetChapter().GetId(), 2);
+    EXPECT_TRUE(chapters[0]->IsLocked());
+    EXPECT_EQ(chapters[1]->GetChapter().GetId(), 1);
+    ChapterWidget& first = *chapters[1];
+    ASSERT_FALSE(first.IsLocked());
+    const size_t open = first.GetOpenQuestCount();
+    ASSERT_GT(open, 0u);
+    auto* total = dynamic_cast<TextLabel*>(first.GetState()->FindWidget("text_achivement_total", true));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->GetText(), ("0/" + std::to_string(first.GetChapter().GetQuestCount())).c_str());
+    EXPECT_EQ(page->GetContentHeight(), 240.0f);
+
+    page->OnExpandRequested(&first);
+    EXPECT_TRUE(first.IsExpanded());
+    EXPECT_EQ(first.GetQuestContainer()->GetChildCount(), open);
+    EXPECT_EQ(page->GetContentHeight(), 240.0f + 100.0f * float(open));
+    page->OnBackPressed();
+    Frames(2);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), page) << "back within 150 ms of an expand does nothing";
+    Frames(10);
+    page->OnCollapseRequested(&first);
+    EXPECT_EQ(first.GetQuestContainer()->GetChildCount(), 0u);
+    EXPECT_EQ(page->GetContentHeight(), 240.0f);
+
+    page->OnQuestClaimed(&first);
+    EXPECT_EQ(ChaptersScreen::GetScrollTarget(), 1) << "the next build opens on the chapter";
+    Frames(10);
+    page->OnBackPressed();
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), page);
+}
+
 TEST(MetaPopupsHeadless, ARunOfTheChestPopupDrawsTheChestItsBadgeAndOpen)
 {
     Tools::Image image;
@@ -317,7 +378,8 @@ TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
     } popups[] = {{"GotRewardScreen", 440, 660},
                   {"FeatherScreen", 280, 740},
                   {"SuccessErrorPopUp", 460, 660},
-                  {"AreaCompleteScreen", 260, 740}};
+                  {"AreaCompleteScreen", 260, 740},
+                  {"ChaptersScreen", 160, 255}};
     for (const auto& popup : popups) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + popup.screen + " --frames 120", image)) << popup.screen;

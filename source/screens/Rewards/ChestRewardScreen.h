@@ -59,7 +59,8 @@ public:
     Engine::FlashPlayerNode* GetChest() const { return m_chest.Get(); }
     Engine::FlashPlayerNode* GetGlow() const { return m_glow.Get(); }
     const PendingEventReward& GetCurrentReward() const { return m_current; }
-    size_t GetRewardsLeft() const { return m_rewards.size(); }
+    // Those not shown yet; the next one shown is the last.
+    const std::vector<PendingEventReward>& GetRewards() const { return m_rewards; }
 
 private:
     enum class eStep { kClosed, kLanding, kWaiting, kOpening, kOpen };
