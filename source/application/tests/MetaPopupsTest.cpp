@@ -197,6 +197,19 @@ TEST_F(MetaPopupsTest, OkayMidAnimationClosesAtOnceAndTheNextOpeningStartsClean)
         m_app->Update(16.0f);
     EXPECT_LE(again->GetQueuedCount(), 2u);
     EXPECT_EQ(again->GetReward().GetValue(), 20);
+    Settle();
+    again->OnBackPressed();
+    Settle();
+    ASSERT_EQ(again->GetReward().GetValue(), 0) << "closed and let go of its layout";
+
+    // Shown without a reward it opens an empty box and ends without an icon.
+    auto* empty = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>();
+    ASSERT_EQ(empty, popup);
+    Settle();
+    EXPECT_TRUE(empty->IsMystery());
+    for (int frame = 0; !empty->IsRevealed() && frame < 300; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_TRUE(empty->IsRevealed());
 }
 
 TEST_F(MetaPopupsTest, TheLastQuestOfAChapterAnnouncesItsAreaOnceOnClosing)
