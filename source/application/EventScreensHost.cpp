@@ -5,6 +5,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
 #include "source/gui/events/MiniEventHudSection.h"
@@ -12,10 +13,12 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/EventEnded/EventCompleteScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
+#include "source/screens/Rewards/ChestRewardScreen.h"
 
 #include <json/reader.h>
 
 #include <ctime>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -133,12 +136,31 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
         player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gem", 2, 0);
         player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "infiniteLevelTicket", 3, 0);
     }
+    if (_name == "ChestRewardScreen" && player != nullptr && !player->HasPendingEventRewards()) {
+        player->AddPendingEventReward(0, "gold", 30, 0);
+        player->AddPendingEventReward(0, "fireball", 2, 0);
+    }
 }
 
 void EventScreensHost::OnAskedScreenShown(Engine::Screen* _screen)
 {
     if (auto* ended = dynamic_cast<EventCompleteScreen*>(_screen))
         ended->SetEvent(CurrentEvent());
+    // A reward as the daily challenges hand one over, from its box.
+    if (auto* reward = dynamic_cast<MysteryBoxAnimationScreen*>(_screen)) {
+        Questbook::Reward gold;
+        gold.SetType("gold");
+        gold.SetValue(50);
+        reward->SetReward(gold, true);
+    }
+    // The chest opens the profile's pending rewards, as the tower map hands them over.
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (auto* chest = dynamic_cast<ChestRewardScreen*>(_screen); chest != nullptr && player != nullptr) {
+        std::vector<PendingEventReward> rewards;
+        while (player->HasPendingEventRewards())
+            rewards.push_back(player->PopPendingEventReward());
+        chest->SetRewards(rewards);
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

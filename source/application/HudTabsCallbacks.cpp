@@ -12,6 +12,7 @@
 #include "source/application/GDPRManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/HudTabLayout.h"
+#include "source/screens/Chapters/ChallengesTabView.h"
 #include "source/screens/MessagingScreen/MessagingTabView.h"
 #include "source/screens/SettingsMenuScreen.h"
 #include "source/screens/SettingsTabView.h"
@@ -40,6 +41,11 @@ TabView* MakeMessagesPage(GUIScreen* _host)
     return new MessagingTabView(_host);
 }
 
+TabView* MakeChaptersPage(GUIScreen* _host)
+{
+    return new ChallengesTabView(_host);
+}
+
 void OpenPrivacyPage()
 {
     if (GDPRManager* privacy = GDPRManager::Find())
@@ -55,6 +61,7 @@ void HudTabsCallbacks::Install()
     HudTabLayout::SetPageMaker("settings_button", &MakeSettingsPage);
     HudTabLayout::SetPageMaker("Messages_button", &MakeMessagesPage);
     SettingsMenuScreen::s_openPrivacyPage = &OpenPrivacyPage;
+    HudTabLayout::SetPageMaker("challenges_button", &MakeChaptersPage);
 }
 
 void HudTabsCallbacks::Uninstall()
@@ -64,6 +71,7 @@ void HudTabsCallbacks::Uninstall()
     HudTabLayout::SetPageMaker("settings_button", nullptr);
     HudTabLayout::SetPageMaker("Messages_button", nullptr);
     SettingsMenuScreen::s_openPrivacyPage = nullptr;
+    HudTabLayout::SetPageMaker("challenges_button", nullptr);
 }
 
 int32_t HudTabsCallbacks::GetClaimableQuestCount()

@@ -163,6 +163,8 @@ constexpr Effect kEffects[] = {
     {283, "spinfruit_hit_01", kStart | kLevel, 337},
     {284, "spinfruit_hit_02", kStart | kLevel, 337},
     {285, "spinfruit_hit_03", kStart | kLevel, 337},
+    {343, "ui_chest_land", kStart, 0},
+    {344, "ui_chest_open", kStart, 0},
 };
 
 constexpr NestedGroup kNestedGroups[] = {{301, 299}, {303, 299}};

@@ -1,10 +1,15 @@
 #include "source/game/RateAppScreen.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Core/Platform.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "platform/services/SystemActions.h"
 #include "source/TQNUsers/ConsentRecords.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/RateAppSettings.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
@@ -14,6 +19,30 @@
 #include <string>
 
 namespace Kelvane::Fizzgrove {
+
+KELVANE_REGISTER_CLASS(RateAppScreen);
+
+namespace {
+
+constexpr uint32_t kRatePulsePauseMs = 1000;
+constexpr const char* kBanner = "other/wp/BannerRateMe.webp";
+// The banner is a WebP file drawn from placeholder region 3 until it has loaded.
+constexpr int32_t kBannerScaleIndex = 3;
+constexpr int32_t kPlatformApple = 1;
+constexpr int32_t kPlatformGoogle = 0;
+
+// The store page of the platform; empty where there is none.
+Engine::String StorePage(int32_t _platform)
+{
+    const RateAppSettings& settings = RateAppSettings::GetInstance();
+    if (_platform == kPlatformApple)
+        return settings.urlApple;
+    if (_platform == kPlatformGoogle)
+        return settings.urlGoogle;
+    return Engine::String();
+}
+
+} // namespace
 
 void RateAppScreen::OnLayoutLoaded()
 {
@@ -32,6 +61,18 @@ void RateAppScreen::OnLayoutLoaded()
         else
             button->m_clickSignal.Connect({this, binding.handler});
     }
+    if (auto* rate = FindPanelWidget(*this, "main", "button_rate_us"))
+        Hud::AttachSquashPulse(rate, kRatePulsePauseMs);
+    Widget* banner = FindPanelWidget(*this, "background", "image_banner");
+    if (banner == nullptr || banner->GetParent() == nullptr)
+        return;
+    auto* icon = new ImageFileIcon("image_banner_file");
+    if (const Engine::NodeTransform* transform = banner->GetTransform())
+        icon->SetPosition(Engine::Vec2(transform->GetPosition().x, transform->GetPosition().y));
+    icon->FitSize(banner->GetSize());
+    banner->GetParent()->AddChildFirst(icon);
+    icon->SetFile(GameHelper::GetScaledImagePath(kBanner), true, kBannerScaleIndex);
+    banner->RemoveFromParent();
 }
 
 void RateAppScreen::Rate()
@@ -39,9 +80,19 @@ void RateAppScreen::Rate()
     ProgressLogic& progress = ProgressLogic::GetInstance();
     RateAppData& record = progress.GetPlayer()->GetRateAppData();
     ClientSideAnalytics::GetInstance().AppRate("yes", record.shownCount);
-    // There is no store page to open here: the answer is kept so the prompt waits for later versions.
     record.SetRated(GameHelper::GetAppVersionText().c_str());
     progress.SavePlayer();
+    const Engine::String page = StorePage(Engine::Platform::GetPlatform());
+    if (!page.IsEmpty())
+        Platform::OpenUrl(page.CStr());
+    // Paid once per profile, whatever the number of ratings.
+    TQNPlayer& player = *progress.GetPlayer();
+    const int32_t gold = RateAppSettings::GetInstance().gold;
+    if (!player.hasReceivedGoldForRatingApp && gold > 0) {
+        player.hasReceivedGoldForRatingApp = true;
+        player.AddTokens("rate_app", gold, true);
+        progress.SavePlayer();
+    }
     ShowSummary();
 }
 

@@ -27,6 +27,7 @@ constexpr int32_t kConnection = 30;
 constexpr int32_t kQuit = 35;
 constexpr int32_t kTabMenu = 37;
 constexpr int32_t kTowerMap = 38;
+constexpr int32_t kChestReward = 39;
 constexpr int32_t kContinueOffer = 40;
 constexpr int32_t kLanding = 41;
 } // namespace ScreenId

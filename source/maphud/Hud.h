@@ -509,6 +509,8 @@ private:
     void BindSaleButtons();
     void UnbindSaleButtons();
     void UpdateSaleTimers();
+    // On the map, the oldest store result no screen claimed, in its result popup.
+    void ShowPendingPurchaseResult();
     void OnSaleButtonClicked(const Engine::String& _button);
     std::array<Button*, 2> m_saleButtons{};
     // The offer, promotion and content buttons and the tower strip (HudOffers.cpp).

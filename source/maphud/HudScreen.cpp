@@ -307,6 +307,7 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     }
     UpdateTabBadges(_frameTime);
     UpdateSaleTimers();
+    ShowPendingPurchaseResult();
     UpdateOfferButtons(_frameTime);
     if (m_LivesSection) {
         const HudSection* top = GetSection(eSection_Top);

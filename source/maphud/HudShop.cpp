@@ -9,6 +9,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/maphud/ShopNoticeScreens.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/sales/SaleEvent.h"
@@ -229,6 +230,21 @@ void Hud::UpdateSaleTimers()
             return;
         }
     }
+}
+
+void Hud::ShowPendingPurchaseResult()
+{
+    std::vector<PendingPurchaseResult>& results = InAppPurchase::s_pendingPurchaseResults;
+    if (results.empty() || m_currentScreenId != kMapScreenId || IsCurrentScreenPopup() || !CanShowScreen())
+        return;
+    const PendingPurchaseResult result = results.front();
+    auto* popup = ShowPopup<SuccessErrorPopUp>(1, false, true, true, false);
+    if (popup == nullptr)
+        return;
+    results.erase(results.begin());
+    popup->SetResult(result.m_donation    ? SuccessErrorPopUp::kDonation
+                     : result.m_succeeded ? SuccessErrorPopUp::kSucceeded
+                                          : SuccessErrorPopUp::kFailed);
 }
 
 } // namespace Kelvane::Fizzgrove

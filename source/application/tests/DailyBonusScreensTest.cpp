@@ -198,6 +198,14 @@ TEST_F(DailyBonusScreensTest, TheLastDayOfAClaimedCycleShowsTheLockedButton)
     DailyBonusScreen* screen = ShowBonus({9, 9, 9, 9, 9, 9, kGoldQuest}, 6);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(static_cast<TextLabel*>(Content(screen, "day_label"))->GetText(), "DAY 7");
+    // The seventh cell is the final day's: its number stands while the day is ahead.
+    const auto lastDay = [&] {
+        Widget* cell = Content(screen, "day_7");
+        return cell != nullptr ? dynamic_cast<TextLabel*>(cell->FindDescendant("text_last_day")) : nullptr;
+    };
+    ASSERT_NE(lastDay(), nullptr);
+    EXPECT_TRUE(lastDay()->IsVisible());
+    EXPECT_EQ(lastDay()->GetText(), "7");
     Hud::GetInstance().PopScreen();
     Settle();
     ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus().consumedIndex = 6;
@@ -207,6 +215,8 @@ TEST_F(DailyBonusScreensTest, TheLastDayOfAClaimedCycleShowsTheLockedButton)
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->GetClaimButton()->IsVisible());
     EXPECT_TRUE(screen->GetLockedButton()->IsVisible());
+    ASSERT_NE(lastDay(), nullptr);
+    EXPECT_FALSE(lastDay()->IsVisible()) << "the last day is done";
 }
 
 TEST_F(DailyBonusScreensTest, AFactDayShowsItsDescriptionAndAQuestDayItsPanel)

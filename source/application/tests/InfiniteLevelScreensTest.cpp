@@ -148,6 +148,49 @@ TEST_F(InfiniteLevelScreensTest, TheHubShowsTheDaysTiersTheTicketsAndScrollsItsB
     record.collected_for_day = 0;
 }
 
+TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsNothing)
+{
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.SpendInfiniteLevelTickets(player.GetInfiniteLevelTickets());
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->GetPlayButton(), nullptr);
+    hub->OnPlayPressed();
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), 0);
+    EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled()) << "no ticket: nothing started";
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), hub);
+
+    player.AddInfiniteLevelTickets(2, "test");
+    hub->OnPlayPressed();
+    hub->OnPlayPressed();
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), 1) << "a second press starts nothing more";
+    EXPECT_FALSE(hub->GetPlayButton()->IsTouchEnabled());
+}
+
+TEST_F(InfiniteLevelScreensTest, ANewDayOfTheModeClosesTheOpenHubOnTheNextFrame)
+{
+    Start("none");
+    InfiniteLevelSaveData& record = ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData();
+    const auto* endless = m_app->GetComponent<InfiniteLevelManager>();
+    ASSERT_NE(endless, nullptr);
+    int16_t today = 0;
+    int32_t week = 0;
+    endless->HasDayOrWeekChanged(today, week);
+    record.day = today;
+    record.week = week;
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    Frames(3);
+    ASSERT_EQ(Hud::GetInstance().GetTopScreen(), hub) << "the same day keeps it open";
+    // The clock passes midnight UTC: the record still holds yesterday.
+    record.day = int16_t((today + 365) % 366);
+    Frames(1);
+    EXPECT_TRUE(hub->IsCloseRequested() || Hud::GetInstance().GetTopScreen() != hub);
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), hub);
+}
+
 TEST_F(InfiniteLevelScreensTest, TheRewardsListMarksThePlayersTierAndShowsEachTiersRewards)
 {
     Start("none");

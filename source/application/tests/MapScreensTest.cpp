@@ -34,6 +34,7 @@
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/game/hud/RewardNoticeScreens.h"
 #include "source/maphud/Hud.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/game/base/GameHelper.h"
@@ -43,6 +44,8 @@
 #include "tools/content/DzWriter.h"
 #include "tools/content/ImageFiles.h"
 #include <filesystem>
+#include "source/maphud/ShopNoticeScreens.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/map/model/GameDownloader.h"
@@ -481,15 +484,40 @@ TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLo
     EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
 }
 
-TEST_F(MapScreensTest, ADueSpecialScreenWithoutAClassIsSkippedOnceAndTheMapGoesOn)
+TEST_F(MapScreensTest, ADueRewardNoteIsShownOnceAndItsOkayBringsTheMapBack)
 {
-    // The reward flag asks for a screen no class builds yet.
     ProgressLogic::GetInstance().GetScreenFlags()[5] = 1;
     MapScreen* map = ShowMap();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    GotRewardScreen* note = nullptr;
+    ASSERT_TRUE(Until([&] { return (note = Front<GotRewardScreen>()) != nullptr; }));
     EXPECT_EQ(ProgressLogic::GetInstance().GetScreenFlags()[5], 0) << "not asked for again at every idle moment";
-    EXPECT_EQ(Hud::GetInstance().FindCachedScreen("GotRewardScreen"), nullptr) << "nothing made";
+    note->OnBackPressed();
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    EXPECT_EQ(Front<GotRewardScreen>(), nullptr);
+}
+
+TEST_F(MapScreensTest, UnclaimedStoreResultsShowTheirResultPopupOnTheMapOldestFirst)
+{
+    InAppPurchase::s_pendingPurchaseResults = {{nullptr, false, false, 0, 3}, {nullptr, true, true, 0, 0}};
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    SuccessErrorPopUp* popup = nullptr;
+    ASSERT_TRUE(Until([&] { return (popup = Front<SuccessErrorPopUp>()) != nullptr; }));
+    EXPECT_EQ(popup->GetResult(), SuccessErrorPopUp::kFailed) << "the declined purchase first";
+    ASSERT_EQ(InAppPurchase::s_pendingPurchaseResults.size(), 1u) << "the donation waits for the map";
+    ASSERT_TRUE(Until([&] { return popup->IsLayoutBound(); }));
+    const auto shown = [&](const char* _panel) {
+        Engine::Node* panel = popup->GetLayout()->FindWidget(_panel);
+        return panel != nullptr && panel->IsVisible();
+    };
+    EXPECT_TRUE(shown("purchase_failed"));
+    EXPECT_FALSE(shown("purchase_success"));
+    EXPECT_FALSE(shown("donation_received"));
+    popup->OnBackPressed();
+    ASSERT_TRUE(Until([&] { return (popup = Front<SuccessErrorPopUp>()) != nullptr; }));
+    EXPECT_EQ(popup->GetResult(), SuccessErrorPopUp::kDonation);
+    EXPECT_TRUE(InAppPurchase::s_pendingPurchaseResults.empty());
 }
 
 // A downloaded cross-promotion sheet: the map loads it, the HUD's promotion button

@@ -138,7 +138,7 @@ void QuestWidget::OnCollect(const Engine::String&)
         return;
     }
     ProgressLogic::GetInstance().GetPlayer()->ClaimQuestReward(*entry);
-    if (auto* screen = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>())
+    if (auto* screen = Hud::GetInstance().ShowPopup<QuestRewardScreen>(1, false, true, true, false))
         screen->SetReward(entry->GetReward() ? *entry->GetReward() : Questbook::Reward::Empty, false);
     m_collectedSignal.Emit(this);
 }

@@ -3,11 +3,16 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Scenegraph/Window.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
 #include "source/gui/Button.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
@@ -15,6 +20,12 @@
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(InfiniteLevelInfoScreen);
+
+namespace {
+
+constexpr uint32_t kPlayPulsePauseMs = 1000;
+
+} // namespace
 
 void InfiniteLevelInfoScreen::OnLayoutLoaded()
 {
@@ -45,6 +56,50 @@ void InfiniteLevelInfoScreen::OnLayoutLoaded()
         view.collectedForDay = player->GetInfiniteLevelSaveData().collected_for_day;
     m_panel = std::make_unique<InfiniteLevelLeaderboardScreen>();
     m_panel->Init(view);
+    m_closeRequested = m_restartIssued = false;
+    m_play = dynamic_cast<Button*>(FindPanelWidget(*this, "main", "Meta_Play_Button"));
+    if (m_play != nullptr) {
+        m_play->m_clickSignal.Disconnect({this, &InfiniteLevelInfoScreen::OnPlayClicked});
+        m_play->m_clickSignal.Connect({this, &InfiniteLevelInfoScreen::OnPlayClicked});
+        m_play->SetTouchEnabled(true);
+        Hud::AttachSquashPulse(m_play, kPlayPulsePauseMs);
+    }
+}
+
+void InfiniteLevelInfoScreen::OnPlayPressed()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr || (m_play != nullptr && !m_play->IsTouchEnabled()))
+        return;
+    Hud& hud = Hud::GetInstance();
+    if (!player->SpendInfiniteLevelTickets(1)) {
+        // The router logs a shop it cannot make; the hub stays as it is.
+        hud.ShowScreenByClassName(kTicketShop);
+        return;
+    }
+    if (Engine::Window::s_instance != nullptr)
+        Engine::Window::s_instance->SetInputEnabled(true);
+    AudioManager::GetInstance().Resume();
+    if (m_play != nullptr)
+        m_play->SetTouchEnabled(false);
+    auto* level = dynamic_cast<GameScreen*>(hud.FindCachedScreen("GameScreen"));
+    if (level != nullptr && level->GetGame() != nullptr) {
+        // The endless level still runs under the hub: it starts again, once.
+        if (!m_restartIssued) {
+            m_restartIssued = true;
+            level->GetGame()->Restart();
+            m_closeRequested = true;
+        }
+        return;
+    }
+    hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1));
+}
+
+void InfiniteLevelInfoScreen::GainFocus()
+{
+    GUIScreen::GainFocus();
+    if (m_play != nullptr)
+        m_play->SetTouchEnabled(true);
 }
 
 InfiniteLevelManager* InfiniteLevelInfoScreen::Endless()
@@ -61,13 +116,26 @@ void InfiniteLevelInfoScreen::OnRewards(const Engine::String& /*_button*/)
 void InfiniteLevelInfoScreen::OnLayoutUnloaded()
 {
     m_panel.reset();
+    m_play = nullptr;
 }
 
 void InfiniteLevelInfoScreen::UpdateScreen(uint32_t _frameTime)
 {
-    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (m_panel)
         m_panel->Update(float(_frameTime), player != nullptr ? player->GetInfiniteLevelTickets() : 0);
+    // A record that has not taken a day yet has no period to leave.
+    int16_t day = 0;
+    int32_t week = 0;
+    const InfiniteLevelManager* endless = Endless();
+    if (endless != nullptr && player != nullptr && player->GetInfiniteLevelSaveData().day >= 0
+        && endless->HasDayOrWeekChanged(day, week))
+        m_closeRequested = true;
+    Hud& hud = Hud::GetInstance();
+    if (m_closeRequested && hud.GetTopScreen() == this && hud.CanShowScreen()) {
+        m_closeRequested = false;
+        hud.PopScreen(true);
+    }
 }
 
 bool InfiniteLevelInfoScreen::HandleBack()

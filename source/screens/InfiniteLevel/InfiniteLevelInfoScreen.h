@@ -7,10 +7,12 @@
 
 namespace Kelvane::Fizzgrove {
 
+class Button;
 class InfiniteLevelManager;
 
 // The endless level mode's hub: its leaderboard panel with the day's rewards, the weekly
-// rewards list and a back button.
+// rewards list, a back button and play, which spends a ticket on the endless level (or
+// opens the ticket shop without one). A new day or week of the mode closes the hub.
 class InfiniteLevelInfoScreen : public GUIScreen {
     KELVANE_CLASS(InfiniteLevelInfoScreen, GUIScreen)
 
@@ -23,15 +25,29 @@ public:
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
+    void GainFocus() override;
+    // Play: one ticket for the endless level; a second press before the hub has focus
+    // again starts nothing more.
+    void OnPlayPressed();
+
+    static constexpr int32_t kEndlessMap = 8;
+    static constexpr const char* kTicketShop = "PurchaseGuestBirdTicketScreen";
+
+    Button* GetPlayButton() const { return m_play; }
+    bool IsCloseRequested() const { return m_closeRequested; }
 
     InfiniteLevelLeaderboardScreen* GetPanel() const { return m_panel.get(); }
 
 private:
     void OnClose(const Engine::String&) { HandleBack(); }
+    void OnPlayClicked(const Engine::String&) { OnPlayPressed(); }
     void OnRewards(const Engine::String& _button);
     static InfiniteLevelManager* Endless();
 
     std::unique_ptr<InfiniteLevelLeaderboardScreen> m_panel;
+    Button* m_play = nullptr;
+    bool m_closeRequested = false;
+    bool m_restartIssued = false;
 };
 
 } // namespace Kelvane::Fizzgrove

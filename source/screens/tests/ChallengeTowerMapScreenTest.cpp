@@ -1,5 +1,6 @@
 // The tower map built from a five-level tower on a 768 x 1024 screen.
 #include "source/screens/ChallengeTower/ChallengeTowerMapScreen.h"
+#include "source/screens/Rewards/ChestRewardScreen.h"
 
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/FrameClock.h"
@@ -237,18 +238,7 @@ TEST(ChallengeTowerMapScreen, DrawsOurTowerWithItsKindsOfLevelAndTheChest)
     LoadingGraphics::DestroyInstance();
 }
 
-// The tower's popups as the map sees them; registered under their names unless built.
-class RewardListStandIn : public Engine::Screen, public IRewardListPopup {
-    KELVANE_CLASS(RewardListStandIn, Screen)
-
-public:
-    RewardListStandIn() : Screen(640, 960, 1, 0, 0, false) {}
-    void SetRewards(const std::vector<PendingEventReward>& _rewards) override { rewards = _rewards; }
-    Crosslane_Legacy::Signal0& GetClosedSignal() override { return closed; }
-    std::vector<PendingEventReward> rewards;
-    Crosslane_Legacy::Signal0 closed;
-};
-
+// The tower's level popup as the map sees it; registered under its name unless built.
 class LevelInfoStandIn : public Engine::Screen, public ITowerLevelPopup {
     KELVANE_CLASS(LevelInfoStandIn, Screen)
 
@@ -261,10 +251,6 @@ public:
 
 void RegisterStandIns()
 {
-    if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kChestRewardScreen) == nullptr)
-        static const Engine::Class::Registration rewards(ChallengeTowerMapScreen::kChestRewardScreen,
-                                                         &RewardListStandIn::StaticClass,
-                                                         []() -> Engine::Object* { return new RewardListStandIn(); });
     if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kLevelInfoScreen) == nullptr)
         static const Engine::Class::Registration info(ChallengeTowerMapScreen::kLevelInfoScreen,
                                                       &LevelInfoStandIn::StaticClass,
@@ -328,14 +314,14 @@ TEST(ChallengeTowerMapScreen, ShowsQueuedRewardsBeforeThePendingActionThenLeaves
     ASSERT_FALSE(LoadingGraphics::GetInstance().IsShown());
     shown.screen->SetPendingAction(ChallengeTowerMapScreen::kActionLevelInfo);
     shown.Frame();
-    auto* rewards = dynamic_cast<RewardListStandIn*>(Hud::GetInstance().FindCachedScreen("ChestRewardScreen"));
+    auto* rewards = dynamic_cast<ChestRewardScreen*>(Hud::GetInstance().FindCachedScreen("ChestRewardScreen"));
     ASSERT_NE(rewards, nullptr);
-    ASSERT_EQ(rewards->rewards.size(), 2u);
-    EXPECT_EQ(rewards->rewards[1].rewardName, "gem");
+    ASSERT_EQ(rewards->GetRewards().size(), 2u);
+    EXPECT_EQ(rewards->GetRewards()[1].rewardName, "gem");
     EXPECT_FALSE(player.HasPendingEventRewards());
     EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionLevelInfo) << "waits for the rewards";
 
-    rewards->closed.Emit();
+    rewards->GetClosedSignal().Emit();
     EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionWorldMap);
     shown.Frame();
     EXPECT_EQ(shown.screen->GetPendingAction(), ChallengeTowerMapScreen::kActionNone);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
@@ -31,7 +33,8 @@ TEST(HudLayout, ThePopupsOfTheMapWidgetsShipTheirLayouts)
         Engine::SharedPtr<Engine::Node> panel(scene->CreateDialog(scene->GetLayout().dialogs[0].id.CStr()));
         ASSERT_NE(panel.Get(), nullptr) << name;
         EXPECT_NE(panel->FindDescendant("panel_bg"), nullptr) << name;
-        auto* title = static_cast<TextLabel*>(panel->FindDescendant("text_title"));
+        const bool reward = std::string(name) == MysteryBoxAnimationScreen::kLayoutName;
+        auto* title = static_cast<TextLabel*>(panel->FindDescendant(reward ? "header" : "text_title"));
         ASSERT_NE(title, nullptr) << name;
         EXPECT_FALSE(title->GetText().IsEmpty()) << name;
     }

@@ -69,7 +69,8 @@ void DailyBonusScreen::OnLayoutLoaded()
         Widget* cell = m_content->FindWidget(kDayCells[day]);
         if (cell == nullptr)
             continue;
-        Engine::SharedPtr<DailyProgressWidgets> widgets(new DailyProgressWidgets());
+        Engine::SharedPtr<DailyProgressWidgets> widgets(day == kDays - 1 ? new FinalDayProgressWidgets()
+                                                                         : new DailyProgressWidgets());
         widgets->Refresh(cell, day);
         m_dayWidgets.push_back(widgets);
     }

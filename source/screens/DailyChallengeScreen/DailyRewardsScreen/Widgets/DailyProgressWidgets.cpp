@@ -85,4 +85,19 @@ void DailyProgressWidgets::ShowDayText(int32_t _dayIndex)
     m_dayText->SetVisible(true);
 }
 
+void FinalDayProgressWidgets::Refresh(Engine::Node* _cell, int32_t _dayIndex)
+{
+    DailyProgressWidgets::Refresh(_cell, _dayIndex);
+    m_dayText = _cell->FindDescendant("text_last_day");
+    Hide(m_dayText);
+    // Days done: every one up to the last claimed.
+    const DailyBonusModel& bonus = ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus();
+    if (_dayIndex <= bonus.consumedIndex)
+        return;
+    if (Engine::IsInstanceOf<TextLabel>(m_dayText))
+        static_cast<TextLabel*>(m_dayText)->SetText(std::to_string(_dayIndex + 1).c_str(), true);
+    if (m_dayText)
+        m_dayText->SetVisible(true);
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -33,4 +33,13 @@ private:
     void ShowDayText(int32_t _dayIndex);
 };
 
+// The last day of the strip: as the others, and while the day is still ahead of the
+// player its "text_last_day" reads the day's number.
+class FinalDayProgressWidgets : public DailyProgressWidgets {
+    KELVANE_CLASS(FinalDayProgressWidgets, DailyProgressWidgets)
+
+public:
+    void Refresh(Engine::Node* _cell, int32_t _dayIndex) override;
+};
+
 } // namespace Kelvane::Fizzgrove

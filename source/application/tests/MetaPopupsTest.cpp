@@ -1,0 +1,414 @@
+// The reward popups in the running game: the chest that opens each pending reward in
+// turn, its badge, button and sounds; the reward popup's plain and mystery reveals and
+// the area it announces; and what headless runs of them draw.
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/RateAppScreen.h"
+#include "source/game/RateAppSettings.h"
+#include "source/map/ProgressLogic.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "source/audio/AudioManager.h"
+#include "source/gui/Button.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/RewardNoticeScreens.h"
+#include "source/gui/ScrollPane.h"
+#include "source/screens/Chapters/ChapterWidget.h"
+#include "source/screens/Chapters/ChaptersScreen.h"
+#include "source/screens/Rewards/ChestRewardScreen.h"
+#include "tools/content/ImageFiles.h"
+
+#include <json/reader.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+class MetaPopupsTest : public Fizzgrove::Testing::RunningGameTest {
+protected:
+    void SetUp() override
+    {
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Start("none");
+    }
+    ChestRewardScreen* ShowChest(const std::vector<PendingEventReward>& _rewards)
+    {
+        auto* screen = Hud::GetInstance().ShowPopup<ChestRewardScreen>();
+        EXPECT_NE(screen, nullptr);
+        if (screen == nullptr)
+            return nullptr;
+        screen->SetRewards(_rewards);
+        for (int frame = 0; !screen->IsLayoutBound() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        Settle();
+        return screen;
+    }
+    void Press(ChestRewardScreen* _screen)
+    {
+        Button* button = _screen->GetButton();
+        ASSERT_NE(button, nullptr);
+        button->m_clickSignal.Emit(button->GetName());
+    }
+};
+
+TEST_F(MetaPopupsTest, TheChestShowsTheNewestRewardFirstAndCountsDownToTheClosingButton)
+{
+    // Taken off the profile oldest first: the popup shows them from the last.
+    ChestRewardScreen* screen = ShowChest({{0, "gold", 30, 0}, {0, "fireball", 2, 0}, {0, "gem", 5, 0}});
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->GetChest(), nullptr) << "the chest lands once the popup has slid in";
+    ASSERT_NE(screen->GetCountLabel(), nullptr);
+    EXPECT_EQ(screen->GetButtonLabel()->GetText(), "OPEN");
+    EXPECT_EQ(screen->GetCountLabel()->GetText(), "3");
+    ASSERT_NE(screen->GetGlow(), nullptr);
+    Frames(70);
+    EXPECT_FLOAT_EQ(screen->GetGlow()->GetAlpha(), 1.0f) << "the glow is opaque a second after the slide-in";
+
+    bool closed = false;
+    struct Listener {
+        bool* flag;
+        void OnClosed() { *flag = true; }
+    } listener{&closed};
+    screen->GetClosedSignal().Connect({&listener, &Listener::OnClosed});
+
+    const struct {
+        const char* reward;
+        const char* count;
+        const char* button;
+    } steps[] = {{"gem", "2", "NEXT"}, {"fireball", "1", "NEXT"}, {"gold", "0", "OKAY"}};
+    for (const auto& step : steps) {
+        Press(screen);
+        EXPECT_EQ(screen->GetCurrentReward().rewardName, step.reward);
+        EXPECT_EQ(screen->GetCountLabel()->GetText(), step.count);
+        EXPECT_EQ(screen->GetButtonLabel()->GetText(), step.button) << "at once, before the chest has opened";
+        EXPECT_TRUE(AudioManager::GetInstance().IsSoundPlaying(ChestRewardScreen::kOpeningSound));
+        Frames(40);
+    }
+    EXPECT_FALSE(closed);
+    Press(screen);
+    EXPECT_TRUE(closed);
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
+    EXPECT_EQ(screen->GetChest(), nullptr) << "the nodes go once it has slid out";
+    screen->GetClosedSignal().Disconnect({&listener, &Listener::OnClosed});
+}
+
+TEST_F(MetaPopupsTest, TheChestsLandingEndsInTheWaitingChestWithItsSound)
+{
+    ChestRewardScreen* screen = ShowChest({{0, "gold", 30, 0}});
+    ASSERT_NE(screen, nullptr);
+    Engine::FlashPlayerNode* landing = screen->GetChest();
+    ASSERT_NE(landing, nullptr);
+    for (int frame = 0; screen->GetChest() == landing && frame < 300; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_NE(screen->GetChest(), landing);
+    EXPECT_TRUE(AudioManager::GetInstance().IsSoundPlaying(ChestRewardScreen::kLandedSound));
+    EXPECT_EQ(screen->GetButtonLabel()->GetText(), "OPEN");
+    Press(screen);
+    EXPECT_EQ(screen->GetButtonLabel()->GetText(), "OKAY") << "one reward: the first opening is the last";
+    EXPECT_EQ(screen->GetCountLabel()->GetText(), "0");
+}
+
+Questbook::Reward GoldReward(int32_t _value)
+{
+    Questbook::Reward reward;
+    reward.SetType("gold");
+    reward.SetValue(_value);
+    return reward;
+}
+
+TEST_F(MetaPopupsTest, APlainRewardPlaysItsIconThenItsAmountSilentlyAndOnlyOnceSlidIn)
+{
+    auto* popup = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>(1, false, true, true, true);
+    ASSERT_NE(popup, nullptr);
+    popup->SetReward(GoldReward(50), false);
+    for (int frame = 0; !popup->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    ASSERT_TRUE(popup->IsLayoutBound());
+    if (!popup->IsShown())
+        EXPECT_EQ(popup->GetQueuedCount(), 2u) << "nothing plays while it slides in";
+    Settle();
+    ASSERT_NE(popup->GetPlaying(), nullptr) << "the icon plays";
+    EXPECT_EQ(popup->GetQueuedCount(), 1u) << "the amount waits for the icon";
+    EXPECT_FALSE(AudioManager::GetInstance().IsSoundPlaying(MysteryBoxAnimationScreen::kBoxSound));
+    for (int frame = 0; popup->GetQueuedCount() > 0 && frame < 300; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_EQ(popup->GetQueuedCount(), 0u) << "the amount follows";
+    EXPECT_FALSE(popup->IsRevealed()) << "no mystery reveal in plain mode";
+}
+
+TEST_F(MetaPopupsTest, AMysteryRewardOpensTheBoxFliesTheIconUpInASecondAndShowsTheAmount)
+{
+    auto* popup = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>();
+    ASSERT_NE(popup, nullptr);
+    popup->SetReward(GoldReward(50), true);
+    for (int frame = 0; !popup->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    ASSERT_NE(popup->GetPlaying(), nullptr) << "the box plays first";
+    EXPECT_TRUE(AudioManager::GetInstance().IsSoundPlaying(MysteryBoxAnimationScreen::kBoxSound));
+    for (int frame = 0; popup->GetFlight() == nullptr && frame < 300; ++frame)
+        m_app->Update(16.0f);
+    CollectionAnimationFlash* flight = popup->GetFlight();
+    ASSERT_NE(flight, nullptr) << "the box's end starts the flight";
+    EXPECT_EQ(flight->GetSettings().type, 31) << "gold flies as gold";
+    EXPECT_FLOAT_EQ(flight->GetSettings().endPosition.y - flight->GetSettings().startPosition.y,
+                    MysteryBoxAnimationScreen::kFlightRise);
+    Frames(40);
+    EXPECT_FALSE(popup->IsRevealed()) << "still flying after 640 ms";
+    Frames(40);
+    EXPECT_TRUE(popup->IsRevealed());
+    EXPECT_TRUE(AudioManager::GetInstance().IsSoundPlaying(MysteryBoxAnimationScreen::kRevealSound));
+
+    // A type outside the table still flies, as kind 0.
+    EXPECT_EQ(MysteryBoxAnimationScreen::FlightKind("Triple_Swap"), 40);
+    EXPECT_EQ(MysteryBoxAnimationScreen::FlightKind("gem"), 0);
+}
+
+TEST_F(MetaPopupsTest, OkayMidAnimationClosesAtOnceAndTheNextOpeningStartsClean)
+{
+    auto* popup = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>();
+    ASSERT_NE(popup, nullptr);
+    popup->SetReward(GoldReward(50), false);
+    Settle();
+    ASSERT_NE(popup->GetPlaying(), nullptr);
+    popup->OnBackPressed();
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), popup);
+    EXPECT_EQ(popup->GetReward().GetValue(), 0) << "the reward goes with the layout";
+    EXPECT_TRUE(popup->IsMystery());
+
+    auto* again = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>();
+    ASSERT_EQ(again, popup) << "made once and cached";
+    again->SetReward(GoldReward(20), false);
+    for (int frame = 0; !again->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_LE(again->GetQueuedCount(), 2u);
+    EXPECT_EQ(again->GetReward().GetValue(), 20);
+    Settle();
+    again->OnBackPressed();
+    Settle();
+    ASSERT_EQ(again->GetReward().GetValue(), 0) << "closed and let go of its layout";
+
+    // Shown without a reward it opens an empty box and ends without an icon.
+    auto* empty = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>();
+    ASSERT_EQ(empty, popup);
+    Settle();
+    EXPECT_TRUE(empty->IsMystery());
+    for (int frame = 0; !empty->IsRevealed() && frame < 300; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_TRUE(empty->IsRevealed());
+}
+
+TEST_F(MetaPopupsTest, TheLastQuestOfAChapterAnnouncesItsAreaOnceOnClosing)
+{
+    auto* popup = Hud::GetInstance().ShowPopup<QuestRewardScreen>(1, false, true, true, false);
+    ASSERT_NE(popup, nullptr);
+    popup->SetReward(GoldReward(10), false);
+    popup->SetCompletedArea(2);
+    Settle();
+    popup->OnBackPressed();
+    EXPECT_EQ(popup->GetCompletedArea(), 0);
+    Settle();
+    auto* area = dynamic_cast<AreaCompleteScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->GetArea(), 2);
+    ASSERT_NE(area->GetAreaName(), nullptr);
+    EXPECT_NE(area->GetAreaName()->GetText(), "") << "the area's own name or \"This Area\"";
+    ASSERT_NE(area->GetArtwork(), nullptr);
+    area->OnBackPressed();
+    Settle();
+
+    // Without a new pending area it just closes.
+    popup = Hud::GetInstance().ShowPopup<QuestRewardScreen>(1, false, true, true, false);
+    ASSERT_NE(popup, nullptr);
+    Settle();
+    popup->OnBackPressed();
+    Settle();
+    EXPECT_EQ(dynamic_cast<AreaCompleteScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+}
+
+TEST(RateAppSettings, ReadsTheRateKeysAndRestoresTheDefaultsOfThoseThatGo)
+{
+    RateAppSettings& settings = RateAppSettings::GetInstance();
+    const auto read = [&](const char* _json) {
+        Json::Value document;
+        ASSERT_TRUE(Json::Reader().parse(_json, document));
+        settings.ReadSettings(document);
+    };
+    read(R"({"incentivisation": {"rate": {"gold": 50, "active": true, "url_apple": "https://a.example/x"}}})");
+    EXPECT_EQ(settings.gold, 50);
+    EXPECT_TRUE(settings.active);
+    EXPECT_EQ(settings.urlApple, "https://a.example/x");
+    EXPECT_EQ(settings.level, RateAppSettings::kDefaultLevel);
+    // An update without "url_apple", and one of the wrong type, bring the defaults back.
+    read(R"({"incentivisation": {"rate": {"gold": "many"}}})");
+    EXPECT_EQ(settings.gold, 0);
+    EXPECT_EQ(settings.urlApple, RateAppSettings::kDefaultUrlApple);
+    read(R"({"other": 1})");
+    EXPECT_FALSE(settings.active);
+    RateAppSettings::Destroy();
+}
+
+TEST_F(MetaPopupsTest, RatingPaysTheRateGoldOncePerProfile)
+{
+    // The store page goes to an opener that does nothing.
+    ::setenv("KELVANE_OPENER", "true", 1);
+    Json::Value document;
+    ASSERT_TRUE(Json::Reader().parse(R"({"incentivisation": {"rate": {"gold": 50}}})", document));
+    RateAppSettings::GetInstance().ReadSettings(document);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t before = player.GetGold();
+    auto* screen = Hud::GetInstance().ShowPopup<RateAppScreen>();
+    ASSERT_NE(screen, nullptr);
+    Settle();
+    screen->Rate();
+    EXPECT_EQ(player.GetGold() - before, 50);
+    EXPECT_TRUE(player.hasReceivedGoldForRatingApp);
+    EXPECT_FALSE(player.GetRateAppData().lastRatedOnVersion.IsEmpty());
+    Settle();
+    // A rating of a later version pays nothing.
+    player.GetRateAppData().lastRatedOnVersion = "0.0.1";
+    screen = Hud::GetInstance().ShowPopup<RateAppScreen>();
+    ASSERT_NE(screen, nullptr);
+    Settle();
+    screen->Rate();
+    EXPECT_EQ(player.GetGold() - before, 50);
+    RateAppSettings::Destroy();
+    ::unsetenv("KELVANE_OPENER");
+}
+
+TEST(ChaptersScreen, ThePaneShowsLessUnderTheConnectQuestAndAtMostItsTallHeight)
+{
+    const struct {
+        int32_t height;
+        bool connect;
+        float visible;
+    } cases[] = {{1136, true, 812.0f}, {1136, false, 912.0f}, {1000, false, 820.0f}, {1000, true, 720.0f}, {1091, true, 811.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChaptersScreen::VisiblePaneHeight(c.height, c.connect), c.visible) << c.height << " " << c.connect;
+}
+
+TEST_F(MetaPopupsTest, TheChaptersListTheAreasDownFromTheNextLockedOneAndAnExpandLocksBackBriefly)
+{
+    auto* page = Hud::GetInstance().ShowPopup<ChaptersScreen>();
+    ASSERT_NE(page, nullptr);
+    for (int frame = 0; !page->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    ASSERT_NE(page->GetPane(), nullptr);
+    std::vector<ChapterWidget*> chapters;
+    Engine::Node* content = page->GetPane()->GetContent();
+    for (uint32_t i = 0; i < content->GetChildCount(); ++i)
+        if (auto* chapter = dynamic_cast<ChapterWidget*>(content->GetChildAt(i)))
+            chapters.push_back(chapter);
+    // A fresh profile plays area 1: area 2 is listed first and locked, area 3 not at all.
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0]->GetChapter().GetId(), 2);
+    EXPECT_TRUE(chapters[0]->IsLocked());
+    EXPECT_EQ(chapters[1]->GetChapter().GetId(), 1);
+    ChapterWidget& first = *chapters[1];
+    ASSERT_FALSE(first.IsLocked());
+    const size_t open = first.GetOpenQuestCount();
+    ASSERT_GT(open, 0u);
+    auto* total = dynamic_cast<TextLabel*>(first.GetState()->FindWidget("text_achivement_total", true));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->GetText(), ("0/" + std::to_string(first.GetChapter().GetQuestCount())).c_str());
+    EXPECT_EQ(page->GetContentHeight(), 240.0f);
+
+    page->OnExpandRequested(&first);
+    EXPECT_TRUE(first.IsExpanded());
+    EXPECT_EQ(first.GetQuestContainer()->GetChildCount(), open);
+    EXPECT_EQ(page->GetContentHeight(), 240.0f + 100.0f * float(open));
+    page->OnBackPressed();
+    Frames(2);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), page) << "back within 150 ms of an expand does nothing";
+    Frames(10);
+    page->OnCollapseRequested(&first);
+    EXPECT_EQ(first.GetQuestContainer()->GetChildCount(), 0u);
+    EXPECT_EQ(page->GetContentHeight(), 240.0f);
+
+    page->OnQuestClaimed(&first);
+    EXPECT_EQ(ChaptersScreen::GetScrollTarget(), 1) << "the next build opens on the chapter";
+    Frames(10);
+    page->OnBackPressed();
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), page);
+}
+
+TEST(MetaPopupsHeadless, ARunOfTheChestPopupDrawsTheChestItsBadgeAndOpen)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen ChestRewardScreen --frames 150", image));
+    // The layout's (x, y) is (x, y + 40) on the 1040-high view: the chest at (320, 480),
+    // the badge right above it, the button's label at y 740.
+    const uint8_t* chest = image.At(320u, 480u);
+    const uint8_t* panel = image.At(130u, 480u);
+    EXPECT_NE(std::vector<uint8_t>(chest, chest + 3), std::vector<uint8_t>(panel, panel + 3)) << "the chest's art";
+    int darkest = 3 * 255;
+    for (int x = 280; x < 360; ++x) {
+        const uint8_t* p = image.At(uint32_t(x), 740u);
+        darkest = std::min(darkest, p[0] + p[1] + p[2]);
+    }
+    EXPECT_LT(darkest, 200) << "the button's label";
+}
+
+TEST(MetaPopupsHeadless, ARunOfTheRewardPopupDrawsItsHeaderAndOkay)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen MysteryBoxAnimationScreen --frames 150", image));
+    const auto darkestIn = [&](int _y) {
+        int darkest = 3 * 255;
+        for (int x = 240; x < 400; ++x) {
+            const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
+            darkest = std::min(darkest, p[0] + p[1] + p[2]);
+        }
+        return darkest;
+    };
+    EXPECT_LT(darkestIn(300), 200) << "the header";
+    EXPECT_LT(darkestIn(720), 200) << "okay";
+}
+
+TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
+{
+    // Layout rows, on the 1040-high view 40 lower: each title and each button's label.
+    const struct {
+        const char* screen;
+        int title;
+        int button;
+    } popups[] = {{"GotRewardScreen", 440, 660},
+                  {"FeatherScreen", 280, 740},
+                  {"SuccessErrorPopUp", 460, 660},
+                  {"AreaCompleteScreen", 260, 740},
+                  {"ChaptersScreen", 160, 255}};
+    for (const auto& popup : popups) {
+        Tools::Image image;
+        ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + popup.screen + " --frames 120", image)) << popup.screen;
+        const auto darkestIn = [&](int _y) {
+            int darkest = 3 * 255;
+            for (int x = 240; x < 400; ++x) {
+                const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
+                darkest = std::min(darkest, p[0] + p[1] + p[2]);
+            }
+            return darkest;
+        };
+        const uint8_t* panel = image.At(320u, 450u);
+        EXPECT_GT(panel[2], panel[1]) << popup.screen << ": its panel, not the green title screen behind";
+        EXPECT_LT(darkestIn(popup.title), 200) << popup.screen << ": the title";
+        EXPECT_LT(darkestIn(popup.button), 200) << popup.screen << ": the button's label";
+    }
+}
+
+} // namespace
