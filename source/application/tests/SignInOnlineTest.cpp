@@ -21,6 +21,9 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/map/view/PlayerImageAvatar.h"
+#include "crosslane/Social/SocialUser.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/ConnectionManager.h"
@@ -175,6 +178,34 @@ TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow
             delayed += Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child) ? 1 : 0;
     }
     EXPECT_EQ(delayed, 1) << "a drawer waits for the picture over the player's row";
+}
+
+// The map's avatar shows the signed-in player's picture from the graph, fetched when drawn,
+// and loses it when the player signs out.
+TEST_F(SignInOnlineTest, TheMapsAvatarShowsTheSignedInPlayersPictureUntilTheySignOut)
+{
+    LoginsAs({"cleo"});
+    Start();
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    ASSERT_TRUE(connection.IsConnected());
+    ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
+    Hud::GetInstance().Enable();
+    MapScreen* map = nullptr;
+    ASSERT_TRUE(Run([&] { return (map = dynamic_cast<MapScreen*>(Hud::GetInstance().ShowScreenByClassName("MapScreen"))) != nullptr; }));
+    ASSERT_TRUE(Run([&] { return map->GetMapManager() != nullptr; }));
+    PlayerImageAvatar& avatar = map->GetMapManager()->GetController().GetPlayerImageAvatar();
+    const std::string url = avatar.GetImageUrl();
+    EXPECT_NE(url.find(Id("cleo") + "/picture?width="), std::string::npos) << url;
+    ASSERT_TRUE(Run([&] { return avatar.GetImageDrawer()->GetTexture() != nullptr; })) << "fetched from the graph";
+    EXPECT_TRUE(avatar.GetImageDrawer()->IsVisible());
+
+    connection.Disconnect(false);
+    EXPECT_EQ(avatar.GetImageUrl(), "");
+    EXPECT_EQ(avatar.GetImageDrawer()->GetTexture(), nullptr);
+    EXPECT_FALSE(avatar.GetImageDrawer()->IsVisible());
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)

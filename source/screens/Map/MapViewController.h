@@ -15,6 +15,7 @@ namespace Kelvane::Fizzgrove {
 class MapStreamModel;
 class MapWidget;
 class MovablePlayerAvatar;
+class PlayerImageAvatar;
 class WantedPigMapMarker;
 class TouchInputManager;
 
@@ -57,7 +58,8 @@ public:
     void Update(float _dt);
     void NextCommand() override;
     void OnLevelNodeClicked(int32_t _mapId, uint32_t _areaId, uint32_t _levelNumber) override;
-    MovablePlayerAvatar* GetPlayerAvatar() const override { return m_avatar.get(); }
+    MovablePlayerAvatar* GetPlayerAvatar() const override;
+    PlayerImageAvatar& GetPlayerImageAvatar() const { return *m_avatar; }
 
     void OnTouchDown(const Engine::Vec2& _position) override;
     void OnTouchDragged(const Engine::Vec2& _position) override;
@@ -115,6 +117,9 @@ private:
     // profile and is not asked for again by this map.
     eSpecialResult OpenPendingRewardScreen(Engine::Screen*& _shown);
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
+    // The avatar's social picture: none, then the signed-in user's when there is one.
+    void LoadAvatarPicture();
+    void OnSignInChanged(int32_t _state, int32_t _friendsFetched);
     // The first level behind the gate of the area; 0 when the map has none.
     uint32_t GetLevelBehindGate(int32_t _areaId) const;
     // The offset that shows the level as the start shows its level.
@@ -124,7 +129,7 @@ private:
     std::unique_ptr<WorldRenderView> m_view;
     std::unique_ptr<MapStateMachine> m_machine;
     std::unique_ptr<MapTouchHandler> m_touchHandler;
-    std::unique_ptr<MovablePlayerAvatar> m_avatar;
+    std::unique_ptr<PlayerImageAvatar> m_avatar;
     std::unique_ptr<MapViewCommandQueue> m_commands;
     std::unique_ptr<WantedPigMapMarker> m_wantedPigMarker;
     Engine::SharedPtr<Engine::Node> m_animation;
