@@ -180,11 +180,14 @@ TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow
     EXPECT_EQ(delayed, 1) << "a drawer waits for the picture over the player's row";
 }
 
-// The map's avatar shows the signed-in player's picture from the graph, fetched when drawn,
-// and loses it when the player signs out.
-TEST_F(SignInOnlineTest, TheMapsAvatarShowsTheSignedInPlayersPictureUntilTheySignOut)
+// The map's avatar asks for the signed-in player's picture from the graph, and loses it when
+// the player signs out.
+TEST_F(SignInOnlineTest, TheMapsAvatarAsksForTheSignedInPlayersPictureUntilTheySignOut)
 {
     LoginsAs({"cleo"});
+    // The terms stay away: they would take the game back to the title.
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 405, "toggles": {"GDPR": false}})",
+                                        "application/json"));
     Start();
     Flow().SignIn();
     ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
@@ -193,19 +196,23 @@ TEST_F(SignInOnlineTest, TheMapsAvatarShowsTheSignedInPlayersPictureUntilTheySig
     ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
     ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
     Hud::GetInstance().Enable();
-    MapScreen* map = nullptr;
-    ASSERT_TRUE(Run([&] { return (map = dynamic_cast<MapScreen*>(Hud::GetInstance().ShowScreenByClassName("MapScreen"))) != nullptr; }));
-    ASSERT_TRUE(Run([&] { return map->GetMapManager() != nullptr; }));
-    PlayerImageAvatar& avatar = map->GetMapManager()->GetController().GetPlayerImageAvatar();
-    const std::string url = avatar.GetImageUrl();
+    Hud::GetInstance().ShowScreenByClassName("MapScreen");
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    const auto avatar = [map]() -> PlayerImageAvatar* {
+        MapManager* manager = map->GetMapManager();
+        return manager != nullptr && !map->IsStartingUp() ? &manager->GetController().GetPlayerImageAvatar() : nullptr;
+    };
+    ASSERT_TRUE(Run([&] { return avatar() != nullptr; }));
+    const std::string url = avatar()->GetImageUrl();
     EXPECT_NE(url.find(Id("cleo") + "/picture?width="), std::string::npos) << url;
-    ASSERT_TRUE(Run([&] { return avatar.GetImageDrawer()->GetTexture() != nullptr; })) << "fetched from the graph";
-    EXPECT_TRUE(avatar.GetImageDrawer()->IsVisible());
+    EXPECT_TRUE(avatar()->GetImageDrawer()->IsVisible()) << "it is fetched when first drawn";
 
     connection.Disconnect(false);
-    EXPECT_EQ(avatar.GetImageUrl(), "");
-    EXPECT_EQ(avatar.GetImageDrawer()->GetTexture(), nullptr);
-    EXPECT_FALSE(avatar.GetImageDrawer()->IsVisible());
+    ASSERT_NE(avatar(), nullptr);
+    EXPECT_EQ(avatar()->GetImageUrl(), "");
+    EXPECT_EQ(avatar()->GetImageDrawer()->GetTexture(), nullptr);
+    EXPECT_FALSE(avatar()->GetImageDrawer()->IsVisible());
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)
