@@ -25,6 +25,12 @@ bool GameServicesManager::IsSignedIn() const
     return m_component && m_component->IsSignedIn();
 }
 
+void GameServicesManager::SignIn()
+{
+    if (m_component && !m_component->IsSignedIn())
+        m_component->Initialise();
+}
+
 void GameServicesManager::ReportAchievement(const Engine::String& _id)
 {
     if (m_component)

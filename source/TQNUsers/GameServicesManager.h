@@ -20,6 +20,8 @@ public:
     void SetPlayer(TQNPlayer* _player) { m_player = _player; }
     Engine::GameServicesComponent* GetComponent() const { return m_component.Get(); }
     bool IsSignedIn() const;
+    // Asks the attached component to sign the player in, unless signed in already.
+    void SignIn();
 
     // The id at 100 percent.
     void ReportAchievement(const Engine::String& _id);

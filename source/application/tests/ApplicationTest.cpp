@@ -162,7 +162,9 @@ protected:
     static MapScreen* SettledMap()
     {
         auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
-        return map != nullptr && map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen() ? map : nullptr;
+        return map != nullptr && map->GetMapManager() != nullptr && !map->IsStartingUp() && Hud::GetInstance().CanShowScreen()
+            ? map
+            : nullptr;
     }
     // Waits for the map with level _level's marker on screen and taps the marker, as a finger would.
     void TapLevel(uint32_t _level)

@@ -8,6 +8,8 @@
 #include "engine/Core/Time.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "platform/gameservice/GameService.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
@@ -51,6 +53,7 @@
 #include "source/map/model/GameDownloader.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
 #include "source/screens/Map/InterstitialAdvertScreen.h"
@@ -124,9 +127,11 @@ protected:
     static MapScreen* SettledMap()
     {
         auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
-        return map != nullptr && map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen() ? map : nullptr;
+        return map != nullptr && map->GetMapManager() != nullptr && !map->IsStartingUp() && Hud::GetInstance().CanShowScreen()
+            ? map
+            : nullptr;
     }
-    // Shows the map and waits until it is built (a popup it opens may be in front); the
+    // Shows the map and waits until its start-up is over (a popup it opens may be in front); the
     // first showing of a run queues nothing.
     MapScreen* ShowMap()
     {
@@ -134,7 +139,11 @@ protected:
         MapScreen* map = nullptr;
         if (!Until([&] { return (map = dynamic_cast<MapScreen*>(Hud::GetInstance().ShowScreenByClassName("MapScreen"))) != nullptr; }))
             return nullptr;
-        return Until([&] { return map->GetMapManager() != nullptr && Hud::GetInstance().CanShowScreen(); }) ? map : nullptr;
+        return Until([&] {
+            return map->GetMapManager() != nullptr && !map->IsStartingUp() && Hud::GetInstance().CanShowScreen();
+        })
+            ? map
+            : nullptr;
     }
     // Leaves the map for the title screen, so the next showing is a return to it.
     void LeaveMap()
@@ -482,6 +491,60 @@ TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLo
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), MapScreen::kMapMusic);
     ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
     EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
+}
+
+// Each showing of the map opens the loading overlay, builds the map once its opening has
+// played, then closes it and takes it away.
+TEST_F(MapScreensTest, EachShowingBuildsTheMapBehindTheLoadingOverlayAndTakesItAway)
+{
+    LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+    for (int showing = 0; showing < 2; ++showing) {
+        const uint32_t openings = overlay.GetOpeningCount();
+        const uint32_t closings = overlay.GetClosingCount();
+        Hud::GetInstance().Enable();
+        MapScreen* map = nullptr;
+        ASSERT_TRUE(Until([&] {
+            return (map = dynamic_cast<MapScreen*>(Hud::GetInstance().ShowScreenByClassName("MapScreen"))) != nullptr;
+        }));
+        bool builtDuringOpening = false;
+        bool wasShown = false;
+        ASSERT_TRUE(Until([&] {
+            MapManager* manager = map->GetMapManager();
+            wasShown = wasShown || overlay.IsShown();
+            builtDuringOpening = builtDuringOpening || (manager != nullptr && overlay.IsOpeningPlaying());
+            return manager != nullptr && manager->GetController().IsInUserInteraction() && !overlay.IsShown();
+        })) << "showing " << showing;
+        EXPECT_TRUE(wasShown) << "showing " << showing;
+        EXPECT_FALSE(builtDuringOpening) << "showing " << showing;
+        EXPECT_EQ(overlay.GetOpeningCount(), openings + 1) << "showing " << showing;
+        EXPECT_EQ(overlay.GetClosingCount(), closings + 1) << "showing " << showing;
+        LeaveMap();
+    }
+}
+
+// The platform's player is signed in, but the game asks only when the map shows online.
+TEST_F(MapScreensTest, TheMapSignsThePlayerInToTheGameServicesOnlyOnline)
+{
+    GameService::Settings settings;
+    settings.dataFolder = m_folders.Root().string();
+    settings.signedIn = true;
+    settings.alias = "Ana";
+    GameService::Service service(settings);
+    GameService::Service::SetShared(&service);
+    auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
+    ASSERT_NE(connectivity, nullptr);
+    GameServicesManager& gameServices = GameServicesManager::GetInstance();
+
+    connectivity->Refresh();
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_FALSE(gameServices.IsSignedIn()) << "offline nothing is asked";
+    LeaveMap();
+
+    setenv("KELVANE_REACHABILITY", "wifi", 1);
+    connectivity->Refresh();
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_TRUE(gameServices.IsSignedIn());
+    GameService::Service::SetShared(nullptr);
 }
 
 TEST_F(MapScreensTest, ADueRewardNoteIsShownOnceAndItsOkayBringsTheMapBack)

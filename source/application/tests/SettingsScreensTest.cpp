@@ -50,7 +50,7 @@ protected:
         Hud& hud = Hud::GetInstance();
         hud.Enable();
         auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
-        if (map == nullptr || !Until([&] { return map->GetMapManager() != nullptr && hud.CanShowScreen(); }))
+        if (map == nullptr || !Until([&] { return map->GetMapManager() != nullptr && !map->IsStartingUp() && hud.CanShowScreen(); }))
             return nullptr;
         hud.ShowTabMenu("settings_button");
         HudTabLayout* menu = nullptr;

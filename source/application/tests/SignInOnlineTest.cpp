@@ -21,6 +21,9 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/map/view/PlayerImageAvatar.h"
+#include "crosslane/Social/SocialUser.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/ConnectionManager.h"
@@ -175,6 +178,41 @@ TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow
             delayed += Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child) ? 1 : 0;
     }
     EXPECT_EQ(delayed, 1) << "a drawer waits for the picture over the player's row";
+}
+
+// The map's avatar asks for the signed-in player's picture from the graph, and loses it when
+// the player signs out.
+TEST_F(SignInOnlineTest, TheMapsAvatarAsksForTheSignedInPlayersPictureUntilTheySignOut)
+{
+    LoginsAs({"cleo"});
+    // The terms stay away: they would take the game back to the title.
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 405, "toggles": {"GDPR": false}})",
+                                        "application/json"));
+    Start();
+    Flow().SignIn();
+    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
+    ConnectionManager& connection = ConnectionManager::GetInstance();
+    ASSERT_TRUE(connection.IsConnected());
+    ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
+    Hud::GetInstance().Enable();
+    Hud::GetInstance().ShowScreenByClassName("MapScreen");
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    const auto avatar = [map]() -> PlayerImageAvatar* {
+        MapManager* manager = map->GetMapManager();
+        return manager != nullptr && !map->IsStartingUp() ? &manager->GetController().GetPlayerImageAvatar() : nullptr;
+    };
+    ASSERT_TRUE(Run([&] { return avatar() != nullptr; }));
+    const std::string url = avatar()->GetImageUrl();
+    EXPECT_NE(url.find(Id("cleo") + "/picture?width="), std::string::npos) << url;
+    EXPECT_TRUE(avatar()->GetImageDrawer()->IsVisible()) << "it is fetched when first drawn";
+
+    connection.Disconnect(false);
+    ASSERT_NE(avatar(), nullptr);
+    EXPECT_EQ(avatar()->GetImageUrl(), "");
+    EXPECT_EQ(avatar()->GetImageDrawer()->GetTexture(), nullptr);
+    EXPECT_FALSE(avatar()->GetImageDrawer()->IsVisible());
 }
 
 TEST_F(SignInOnlineTest, ABackendLoginErrorOtherThanNoPlayerEndsSignedOut)

@@ -6,30 +6,33 @@
 namespace Kelvane::Fizzgrove {
 
 PlayerImageAvatar::PlayerImageAvatar(uint32_t _pictureId)
-    : MovablePlayerAvatar(_pictureId), m_picture(std::make_unique<LeaderboardScreenImage>())
+    : MovablePlayerAvatar(_pictureId)
+    , m_drawer(new Engine::TextureDrawerImageDelayed(-kPictureSize / 2.0f, kPictureOffsetY - kPictureSize / 2.0f,
+                                                     kPictureSize, kPictureSize))
+    , m_image(std::make_unique<LeaderboardScreenImage>())
 {
-    m_drawer = new Engine::TextureDrawerImageDelayed(-kPictureSide / 2.0f, kPictureOffsetY - kPictureSide / 2.0f,
-                                                     kPictureSide, kPictureSide);
-    GetNode()->AddChild(m_drawer);
-    m_picture->SetImageDrawer(m_drawer);
+    m_drawer->SetVisible(false);
+    m_view.GetNode()->AddChild(m_drawer.Get());
 }
 
 PlayerImageAvatar::~PlayerImageAvatar()
 {
-    // The picture goes before the avatar that draws it.
-    m_picture->SetImageDrawer(nullptr);
+    m_image->SetImageDrawer(nullptr);
+    m_drawer->RemoveFromParent();
 }
 
 void PlayerImageAvatar::LoadImage(const std::string& _url)
 {
-    // A fresh holder: one that found no picture at an old address would ask no more.
-    m_picture->SetImageDrawer(nullptr);
+    // A fresh holder: one that failed once would not ask for a new address again.
+    m_image->SetImageDrawer(nullptr);
+    m_image = std::make_unique<LeaderboardScreenImage>();
     m_drawer->ReleaseTexture();
-    m_drawer->SetVisible(true);
     m_url = _url;
-    m_picture = std::make_unique<LeaderboardScreenImage>();
-    m_picture->SetName(_url);
-    m_picture->SetImageDrawer(m_drawer);
+    m_drawer->SetVisible(!m_url.empty());
+    if (m_url.empty())
+        return;
+    m_image->SetName(m_url);
+    m_image->SetImageDrawer(m_drawer.Get());
 }
 
 } // namespace Kelvane::Fizzgrove

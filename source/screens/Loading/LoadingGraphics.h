@@ -42,6 +42,8 @@ public:
     bool IsShown() const { return m_shown; }
     bool IsOpeningPlaying() const { return m_openingPlaying; }
     bool IsClosingPlaying() const { return m_closingPlaying; }
+    // The fade FadeOut started runs.
+    bool IsFading() const { return m_shown && !m_fade.finished && m_fade.target == 0.0f; }
     // How often Show started an opening and PlayOutro a closing.
     uint32_t GetOpeningCount() const { return m_openings; }
     uint32_t GetClosingCount() const { return m_closings; }

@@ -1,6 +1,7 @@
 #include "source/screens/Map/MapScreen.h"
 
 #include "crosslane/App/AppLifecycleEvents.h"
+#include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
@@ -13,6 +14,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/GameHelper.h"
@@ -34,6 +36,7 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/SalesManager.h"
+#include "source/screens/Loading/LoadingGraphics.h"
 #include "source/state/AppToggles.h"
 #include "source/tutorials/Tutorials.h"
 
@@ -160,10 +163,23 @@ void MapScreen::OnTransitionInStarted()
         Scene* hud = Hud::GetInstance().GetLayout();
         if (Widget* counter = hud != nullptr ? hud->FindWidget("game_winstreak_counter_comp") : nullptr)
             counter->SetVisible(false);
+        SignInToGameServices();
+        LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+        if (!overlay.IsShown())
+            overlay.Show();
+        m_overlayHeld = true;
         m_active = true;
     }
     if (const std::shared_ptr<Questbook::ChapterData> chapters = Questbook::ChapterData::GetInstance())
         chapters->RefreshCompletedCount();
+}
+
+void MapScreen::SignInToGameServices()
+{
+    GameServicesManager& gameServices = GameServicesManager::GetInstance();
+    auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
+    if (connectivity != nullptr && connectivity->IsConnected() && !gameServices.IsSignedIn())
+        gameServices.SignIn();
 }
 
 void MapScreen::OnTransitionInDone()
@@ -205,6 +221,10 @@ void MapScreen::OnTransitionOutDone()
         HideMetaButton();
     m_mapManager.reset();
     m_active = false;
+    // Left before its start-up ended: the overlay is not left over the next screen.
+    if (m_overlayHeld && LoadingGraphics::GetInstance().IsShown())
+        LoadingGraphics::GetInstance().FadeOut();
+    m_overlayHeld = false;
 }
 
 void MapScreen::StopListeningForSpace()
@@ -234,12 +254,11 @@ bool MapScreen::Update()
     const bool alive = Screen::Update();
     if (!m_active)
         return alive;
-    if (m_mapManager == nullptr) {
-        StartServices();
-        BuildMapManager();
-        CheckProgress();
+    if (m_mapManager == nullptr || m_overlayHeld) {
+        if (!StepStartup())
+            return alive;
+        // The map's first own frame follows at once, so it is never seen idle.
         AudioManager::GetInstance().PlayMusic(kMapMusic);
-        return alive;
     }
     if (const Button* meta = Hud::GetInstance().GetMetaMapButton(); meta != nullptr && meta->IsVisible())
         RefreshMetaButton();
@@ -253,6 +272,32 @@ bool MapScreen::Update()
     }
     m_mapManager->Update(Engine::GetFrameDelta());
     return alive;
+}
+
+bool MapScreen::StepStartup()
+{
+    LoadingGraphics& overlay = LoadingGraphics::GetInstance();
+    if (m_mapManager == nullptr) {
+        if (m_overlayHeld && overlay.IsOpeningPlaying())
+            return false;
+        StartServices();
+        BuildMapManager();
+        CheckProgress();
+        if (m_overlayHeld && overlay.IsShown())
+            overlay.PlayOutro();
+    }
+    if (m_overlayHeld) {
+        if (overlay.IsClosingPlaying())
+            return false;
+        // The map's own frames start once the overlay has faded away and gone.
+        if (overlay.IsShown()) {
+            if (!overlay.IsFading())
+                overlay.FadeOut();
+            return false;
+        }
+        m_overlayHeld = false;
+    }
+    return true;
 }
 
 void MapScreen::StartServices()

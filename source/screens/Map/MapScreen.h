@@ -111,6 +111,9 @@ public:
     MapManager* GetMapManager() const { return m_mapManager.get(); }
     Engine::Node* GetMapHost() const { return m_mapHost.Get(); }
     bool IsActive() const { return m_active; }
+    // The showing's start-up still runs behind the loading overlay: the map's pending
+    // action waits for it.
+    bool IsStartingUp() const { return m_active && (m_mapManager == nullptr || m_overlayHeld); }
 
 private:
     bool IsAtFrontier() const;
@@ -121,8 +124,13 @@ private:
     // The map's services, once a showing: settings follow, content packs install and
     // mount, sales and daily challenges refresh, events see the player's progress.
     void StartServices();
+    // The start-up behind the loading overlay: once its opening has played, the map is
+    // built and the overlay closes; true on the frame it is over.
+    bool StepStartup();
     void OnNotEnoughSpace();
     void StopListeningForSpace();
+    // Online, a player not signed in to the game services is asked to sign in.
+    void SignInToGameServices();
     void UnblockEventRefresh();
     // True when the first guest-bird tutorial showed.
     bool ShowGuestBirdTutorial();
@@ -146,6 +154,8 @@ private:
     // The cross-promotion sheet was tried in this showing.
     bool m_crossPromoTried = false;
     uint32_t m_lastSpaceWarning = 0;
+    // The loading overlay this showing put up covers the start-up until it has closed.
+    bool m_overlayHeld = false;
 };
 
 } // namespace Kelvane::Fizzgrove

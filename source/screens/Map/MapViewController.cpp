@@ -12,6 +12,9 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/view/MapPicture.h"
 #include "source/map/view/PlayerImageAvatar.h"
+#include "source/state/ConnectionManager.h"
+#include "crosslane/Social/SocialUser.h"
+#include "source/game/base/GameHelper.h"
 #include "source/maphud/Hud.h"
 #include "source/state/ConnectionManager.h"
 #include "source/game/base/GameHelper.h"
@@ -135,6 +138,7 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
 
     m_avatar = std::make_unique<PlayerImageAvatar>(kAvatarPictureId);
     m_view->GetAvatarLayer()->AddChild(m_avatar->GetNode().Get());
+    LoadAvatarPicture();
     RefreshWantedPigMarker();
     if (ProgressLogic::GetInstance().HasPlayer())
         ProgressLogic::GetInstance().SavePlayer();
@@ -144,24 +148,13 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
     m_avatar->SetPosition(GetLevelPoint(avatarLevel));
     m_avatar->SetLevelNumber(int32_t(avatarLevel));
     ProgressLogic::GetInstance().GetLevelUnlockedChannel().Connect({this, &MapViewController::OnLevelUnlocked});
-    ConnectionManager::GetInstance().onStateChanged.Connect({this, &MapViewController::OnSocialLoginChanged});
-    OnSocialLoginChanged(ConnectionManager::GetInstance().GetState());
-}
-
-void MapViewController::OnSocialLoginChanged(int32_t /*_state*/)
-{
-    m_avatar->LoadImage("");
-    const std::shared_ptr<Crosslane_Legacy::SocialUser> user = ConnectionManager::GetInstance().GetSocialUser();
-    if (!user)
-        return;
-    const uint32_t size = GameHelper::GetProfilePictureSize();
-    m_avatar->LoadImage(user->GetPictureUrl(int32_t(size & 0xFFFF), int32_t(size >> 16)));
+    ConnectionManager::GetInstance().onConnectionCompleted.Connect({this, &MapViewController::OnSignInChanged});
 }
 
 MapViewController::~MapViewController()
 {
     ProgressLogic::GetInstance().GetLevelUnlockedChannel().Disconnect({this, &MapViewController::OnLevelUnlocked});
-    ConnectionManager::GetInstance().onStateChanged.Disconnect({this, &MapViewController::OnSocialLoginChanged});
+    ConnectionManager::GetInstance().onConnectionCompleted.Disconnect({this, &MapViewController::OnSignInChanged});
     StopMapAnimation();
     if (m_wantedPigMarker != nullptr)
         m_wantedPigMarker->RemoveFromMap();
@@ -174,6 +167,28 @@ MapViewController::~MapViewController()
     m_touchHandler.reset();
     m_commands.reset();
     m_machine.reset();
+}
+
+MovablePlayerAvatar* MapViewController::GetPlayerAvatar() const
+{
+    return m_avatar.get();
+}
+
+void MapViewController::LoadAvatarPicture()
+{
+    m_avatar->LoadImage("");
+    const ConnectionManager& connection = ConnectionManager::GetInstance();
+    const std::shared_ptr<Crosslane_Legacy::SocialUser> user =
+        connection.IsConnected() ? connection.GetSocialUser() : nullptr;
+    if (user == nullptr)
+        return;
+    const uint32_t size = GameHelper::GetProfilePictureSize();
+    m_avatar->LoadImage(user->GetPictureUrl(int32_t(size & 0xFFFF), int32_t(size >> 16)));
+}
+
+void MapViewController::OnSignInChanged(int32_t /*_state*/, int32_t /*_friendsFetched*/)
+{
+    LoadAvatarPicture();
 }
 
 void MapViewController::Update(float _dt)

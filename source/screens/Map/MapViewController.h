@@ -16,6 +16,7 @@ namespace Kelvane::Fizzgrove {
 class MapStreamModel;
 class MapWidget;
 class MovablePlayerAvatar;
+class PlayerImageAvatar;
 class WantedPigMapMarker;
 class TouchInputManager;
 
@@ -58,7 +59,8 @@ public:
     void Update(float _dt);
     void NextCommand() override;
     void OnLevelNodeClicked(int32_t _mapId, uint32_t _areaId, uint32_t _levelNumber) override;
-    MovablePlayerAvatar* GetPlayerAvatar() const override { return m_avatar.get(); }
+    MovablePlayerAvatar* GetPlayerAvatar() const override;
+    PlayerImageAvatar& GetPlayerImageAvatar() const { return *m_avatar; }
 
     void OnTouchDown(const Engine::Vec2& _position) override;
     void OnTouchDragged(const Engine::Vec2& _position) override;
@@ -116,8 +118,9 @@ private:
     // profile and is not asked for again by this map.
     eSpecialResult OpenPendingRewardScreen(Engine::Screen*& _shown);
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
-    // The player's picture over the avatar follows the social sign-in.
-    void OnSocialLoginChanged(int32_t _state);
+    // The avatar's social picture: none, then the signed-in user's when there is one.
+    void LoadAvatarPicture();
+    void OnSignInChanged(int32_t _state, int32_t _friendsFetched);
     // The first level behind the gate of the area; 0 when the map has none.
     uint32_t GetLevelBehindGate(int32_t _areaId) const;
     // The offset that shows the level as the start shows its level.

@@ -89,14 +89,13 @@ TEST_F(MapViewControllerTest, ThePlayersPictureAboveTheAvatarFollowsTheSocialSig
 {
     MapViewController controller(&m_choices, nullptr, m_host.Get(), m_model, m_sources, 0);
     auto* avatar = static_cast<PlayerImageAvatar*>(controller.GetPlayerAvatar());
-    ASSERT_NE(avatar->GetPictureDrawer(), nullptr);
-    EXPECT_EQ(avatar->GetPictureDrawer()->GetParent(), avatar->GetNode().Get());
-    EXPECT_EQ(avatar->GetPictureUrl(), "") << "signed out: no picture";
+    ASSERT_NE(avatar->GetImageDrawer(), nullptr);
+    EXPECT_EQ(avatar->GetImageDrawer()->GetParent(), avatar->GetNode().Get());
+    EXPECT_EQ(avatar->GetImageUrl(), "") << "signed out: no picture";
     avatar->LoadImage("https://pictures.example/me.png");
-    EXPECT_EQ(avatar->GetPictureUrl(), "https://pictures.example/me.png");
-    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Disconnected);
-    EXPECT_EQ(avatar->GetPictureUrl(), "") << "a sign-in change without a social user clears it";
-    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Unknown);
+    EXPECT_EQ(avatar->GetImageUrl(), "https://pictures.example/me.png");
+    ConnectionManager::GetInstance().onConnectionCompleted.Emit(ConnectionManager::eConnection_Disconnected, 0);
+    EXPECT_EQ(avatar->GetImageUrl(), "") << "a sign-in change without a social user clears it";
     Frames(controller, 2);
     DrawFrame(*m_host);
     EXPECT_EQ(Engine::Testing::ReadPixel(22, 41), kAvatar) << "the empty picture hides nothing";
