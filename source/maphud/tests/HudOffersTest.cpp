@@ -112,7 +112,9 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     Click(hud.GetCrossPromoButton());
     EXPECT_EQ(offers.adsEvents,
               (std::vector<std::string>{"news_screen_clicked_from_hub", "map_targeted_promo_button_clicked"}));
-    EXPECT_EQ(hud.GetShownNames().size(), 1u) << "screens that do not exist are logged, not shown";
+    // The news hub does not exist: logged, not shown; the cross-promotion popup opens.
+    ASSERT_EQ(hud.GetShownNames().size(), 2u);
+    EXPECT_EQ(hud.GetShownNames().back(), "CrossPromoScreen");
 }
 
 TEST_F(HudOffersTest, TheContentButtonsFollowTheTenSecondCheckAndTheInstallStaysGoneOncePressed)
