@@ -38,20 +38,33 @@ double BlockLevel(const WaveFile& _wave, size_t _block)
 
 } // namespace
 
-const std::string& UseWaveOutput()
-{
-    static const std::string folder = [] {
-        const fs::path path = fs::temp_directory_path() / ("platform_audio_" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        std::ofstream config(path / "alsoft.conf");
+// The process's output folder, taken away when the process ends: each test program run
+// made one, and they piled up in the temporary folder.
+struct WaveOutputFolder {
+    std::string path;
+    WaveOutputFolder()
+    {
+        const fs::path folder = fs::temp_directory_path() / ("platform_audio_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        std::ofstream config(folder / "alsoft.conf");
         config << "[general]\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
                   "hrtf = false\ndither = false\n"
-               << "[wave]\nfile = " << (path / "out.wav").string() << "\n";
-        ::setenv("ALSOFT_CONF", (path / "alsoft.conf").c_str(), 1);
+               << "[wave]\nfile = " << (folder / "out.wav").string() << "\n";
+        ::setenv("ALSOFT_CONF", (folder / "alsoft.conf").c_str(), 1);
         ::setenv("ALSOFT_DRIVERS", "wave", 1);
-        return path.string();
-    }();
-    return folder;
+        path = folder.string();
+    }
+    ~WaveOutputFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+};
+
+const std::string& UseWaveOutput()
+{
+    static const WaveOutputFolder folder;
+    return folder.path;
 }
 
 std::string GetWaveOutputPath()
