@@ -284,7 +284,7 @@ void GameCheckContinueState::OnWatchAdvertClicked(ContinueGameScreenBase*)
     // Without a video to show nothing happens: the screen keeps its handlers.
     auto* adverts = Engine::Adverts::AdManager::GetInstance();
     auto* results = Engine::Adverts::AdManager::GetAdResultChannel();
-    if (adverts == nullptr || results == nullptr || !adverts->ShowRewardedAd())
+    if (adverts == nullptr || results == nullptr || !adverts->ShowRewardedAd(AdHelper::ePlayOnOfferVideo))
         return;
     Unbind();
     m_rewardPending = false;
