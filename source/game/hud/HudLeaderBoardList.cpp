@@ -138,6 +138,9 @@ void HudLeaderBoardList::Refresh(int32_t _mode)
     m_scoresRequested = true;
     Manager().ResetLeaderboards();
     SetMode(_mode);
+    // The shown level's board comes back at once, so an answer on its way still lands.
+    if (m_level != nullptr)
+        SetLevel(m_level);
 }
 
 void HudLeaderBoardList::SetModeControls(Widget* _mode0, Widget* _mode1)

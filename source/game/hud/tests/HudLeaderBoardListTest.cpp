@@ -148,6 +148,11 @@ TEST_F(HudLeaderBoardListTest, RefillsWaitWhileSuspendedOrForAnotherLevel)
     list->UpdateRows(other);
     EXPECT_EQ(Shown().size(), 2u);
 
+    // Refreshing drops every board but brings the shown level's back for its answer.
+    list->Refresh(0);
+    EXPECT_TRUE(HiveletLeaderBoardManager::GetInstance().GetCache().HasFriendsBoard(LeaderboardManager::LevelId(*level)));
+    EXPECT_FALSE(HiveletLeaderBoardManager::GetInstance().GetCache().HasFriendsBoard(LeaderboardManager::LevelId(*other)));
+
     list->Suspend();
     list->Update(); // blocked until no screen is in transition; with none, released at once
     HiveletLeaderBoardManager::GetInstance().GetLevelScores(*level) = {};
