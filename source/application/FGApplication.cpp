@@ -60,6 +60,7 @@
 #include "source/application/VersionCleanup.h"
 #include "source/audio/AudioManagerComponent.h"
 #include "source/game/base/GameHelper.h"
+#include "source/game/hud/HudLeaderBoardList.h"
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/MessagingScreen/MessagingScreen.h"
@@ -487,6 +488,7 @@ void FGApplication::StartQuestbooks()
     Hud::GetInstance().SetDailyChallengesSectionMaker([](Engine::Node* _node) -> std::unique_ptr<HudSection> {
         return std::make_unique<DailyChallengesHudSection>(_node, HudSection::eAnchor_Left);
     });
+    Hud::GetInstance().SetLeaderboardListMaker(&HudLeaderBoardList::Make);
 }
 
 void FGApplication::LoadProfile()

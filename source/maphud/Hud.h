@@ -6,6 +6,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/HudSection.h"
 #include "source/gui/ScreenIds.h"
+#include "source/maphud/IHudLeaderboardList.h"
 
 #include <cstdint>
 #include <functional>
@@ -325,7 +326,7 @@ public:
     std::vector<Engine::String> GetSetAsideNames() const;
 
     // Points the friends leaderboard at the level.
-    void SetLeaderboardLevel(int32_t _level) { m_leaderboardLevel = _level; }
+    void SetLeaderboardLevel(int32_t _level);
     int32_t GetLeaderboardLevel() const { return m_leaderboardLevel; }
     // The gold shop ("PurchaseGoldScreen", made by name) as a popup, told where it was opened from.
     void ShowPurchaseGold(const char* _source);
@@ -467,6 +468,11 @@ public:
     using SectionMaker = std::unique_ptr<HudSection> (*)(Engine::Node* _node);
     void SetDailyChallengesSectionMaker(SectionMaker _maker);
     HudSection* GetDailyChallengesSection() const { return m_dailyChallenges.get(); }
+    // How the friends leaderboard is made over the layout's "leaderboard_scrollpane",
+    // set like the daily challenges' maker; without it the panel stays empty.
+    using LeaderboardListMaker = std::unique_ptr<IHudLeaderboardList> (*)(Engine::Node* _panel);
+    void SetLeaderboardListMaker(LeaderboardListMaker _maker);
+    IHudLeaderboardList* GetLeaderboardList() const { return m_leaderboardList.get(); }
 
     // The four tab buttons of "Tabs_panel", in the tab menu's order.
     static constexpr const char* kTabButtonNames[4] = {"Messages_button", "challenges_button",
@@ -549,6 +555,7 @@ private:
     void ShowSection(eSection _section);
     void OnDailyBonusClicked(const Engine::String& _button);
     void MakeDailyChallengesSection();
+    void MakeLeaderboardList();
 
     struct Shown {
         Engine::SharedPtr<Engine::Screen> screen;
@@ -604,6 +611,8 @@ private:
     Button* m_metaMapButton = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;
     SectionMaker m_makeDailyChallengesSection = nullptr;
+    std::unique_ptr<IHudLeaderboardList> m_leaderboardList;
+    LeaderboardListMaker m_makeLeaderboardList = nullptr;
     // Until the HUD re-checks the content downloads on the map: at once, then every 10000 ms.
     int32_t m_contentCheckCountdownMs = 0;
     // The gold icon's pulse and sparkle, and the lives heart's pulse, run by UpdateCoinIcon.

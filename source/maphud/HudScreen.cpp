@@ -99,6 +99,7 @@ void Hud::OnLayoutLoaded()
         AttachSquashPulse(signIn, 1250);
     }
     MakeDailyChallengesSection();
+    MakeLeaderboardList();
     m_dailyBonusButton = dynamic_cast<Button*>(FindInLayout("daily_bonus_button"));
     if (m_dailyBonusButton != nullptr) {
         m_dailyBonusButton->SetVisible(false);
@@ -131,6 +132,7 @@ void Hud::OnLayoutUnloaded()
     m_dailyBonusButton = nullptr;
     m_metaMapButton = nullptr;
     m_dailyChallenges.reset();
+    m_leaderboardList.reset();
     m_goldButton = nullptr;
     m_goldAmount = nullptr;
     m_livesAmount = nullptr;
@@ -157,6 +159,31 @@ void Hud::MakeDailyChallengesSection()
         return;
     if (Engine::Node* node = FindInLayout("daily_challenges_hud"))
         m_dailyChallenges = m_makeDailyChallengesSection(node);
+}
+
+void Hud::SetLeaderboardListMaker(LeaderboardListMaker _maker)
+{
+    m_makeLeaderboardList = _maker;
+    if (IsLayoutBound())
+        MakeLeaderboardList();
+}
+
+void Hud::MakeLeaderboardList()
+{
+    m_leaderboardList.reset();
+    if (m_makeLeaderboardList == nullptr)
+        return;
+    if (Engine::Node* panel = FindInLayout("leaderboard_scrollpane"))
+        m_leaderboardList = m_makeLeaderboardList(panel);
+    if (m_leaderboardList && m_leaderboardLevel > 0)
+        m_leaderboardList->ShowLevel(m_leaderboardLevel);
+}
+
+void Hud::SetLeaderboardLevel(int32_t _level)
+{
+    m_leaderboardLevel = _level;
+    if (m_leaderboardList)
+        m_leaderboardList->ShowLevel(_level);
 }
 
 void Hud::OnDailyBonusClicked(const Engine::String& /*_button*/)
@@ -255,6 +282,9 @@ void Hud::ShowLeaderboardOrLogin()
         return;
     if (m_callbacks->IsSignedIn()) {
         ShowSection(eSection_Leaderboard);
+        // Shown again: the friends' scores are asked anew.
+        if (m_leaderboardList)
+            m_leaderboardList->Refresh(0);
         return;
     }
     ShowSection(eSection_Login);
@@ -298,6 +328,11 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     }
     if (m_dailyChallenges)
         m_dailyChallenges->Update(float(_frameTime));
+    if (m_leaderboardList) {
+        if (!CanShowScreen())
+            m_leaderboardList->Suspend();
+        m_leaderboardList->Update();
+    }
     const int32_t gold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
     const int32_t lives = m_callbacks != nullptr ? m_callbacks->GetLives() : 0;
     if (gold != m_shownGold || lives != m_shownLives) {

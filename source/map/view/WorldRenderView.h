@@ -122,6 +122,8 @@ public:
     size_t GetPoolSize() const { return m_tileViewPool.size(); }
     TileManager& GetTileStreamer() { return *m_tileStreamer; }
     Engine::Node* GetAvatarLayer() const { return m_avatarLayer.Get(); }
+    // The layer drawn directly below the avatar's.
+    Engine::Node* GetLayerBelowAvatar() const { return m_cloudLayer.Get(); }
     Engine::Node* GetMapRoot() const { return m_mapRoot.Get(); }
 
     // Emitted after each tile view has been filled.

@@ -141,8 +141,12 @@ bool HiveletLeaderBoardManager::RequestMapLeaderboard(int32_t _mapId, uint32_t _
 
 void HiveletLeaderBoardManager::OnScoresFetched(const Service::Entries& _entries)
 {
-    if (_entries.empty())
+    // An empty answer names no board: every id waiting may be asked again, or a board
+    // no friend has scored on would stay marked asked for the rest of the run.
+    if (_entries.empty()) {
+        ReleasePending();
         return;
+    }
     const std::string& id = _entries.front().level;
     if (m_pending.erase(id) != 0) {
         m_levelRequested.erase(id);
@@ -166,12 +170,19 @@ void HiveletLeaderBoardManager::OnScoresFetched(const Service::Entries& _entries
     }
     ScoresUpdatedSignal.Emit(board.m_level);
     LeaderboardsChangedSignal.Emit();
+    if (board.m_level == nullptr)
+        FriendsProgressSignal.Emit();
 }
 
 void HiveletLeaderBoardManager::OnRequestFailed(const zcs::Leaderboard::ErrorCode&)
 {
     // The service does not say which id failed: every id waiting is asked again at its
     // next request, instead of staying marked for the rest of the run.
+    ReleasePending();
+}
+
+void HiveletLeaderBoardManager::ReleasePending()
+{
     for (const auto& [id, same] : m_pending) {
         m_levelRequested.erase(id);
         m_mapRequested.erase(id);

@@ -45,6 +45,8 @@ private:
     void Fetch(Service& _service, const std::string& _id, std::map<std::string, bool>& _requested);
     void OnScoresFetched(const Service::Entries& _entries);
     void OnRequestFailed(const zcs::Leaderboard::ErrorCode& _code);
+    // Every id waiting is asked again at its next request.
+    void ReleasePending();
 
     // Ids asked for and not answered yet.
     std::map<std::string, std::string> m_pending;

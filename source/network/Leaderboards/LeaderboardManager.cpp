@@ -5,6 +5,9 @@
 #include "source/map/model/LevelLeaderboard.h"
 #include "source/map/model/MapProgress.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -72,6 +75,16 @@ LeaderboardManager::Scores& LeaderboardManager::GetMapScores(int32_t _mapId)
     LeaderboardCache::FriendBoards::iterator at;
     m_cache.FindFriendsBoard(MapId(_mapId), at);
     return at->second->m_scores;
+}
+
+std::vector<LeaderboardManager::FriendProgress> LeaderboardManager::GetFriendsProgress(int32_t _mapId)
+{
+    std::vector<FriendProgress> progress;
+    for (const std::shared_ptr<LeaderboardScore>& score : GetMapScores(_mapId)) {
+        if (score)
+            progress.push_back({score->accountId, uint32_t(std::min<uint64_t>(score->score, UINT32_MAX))});
+    }
+    return progress;
 }
 
 int32_t LeaderboardManager::GetPlayerRank(const MapDescriptionLevel& _level)

@@ -16,6 +16,11 @@ namespace Kelvane::Fizzgrove {
 class LeaderboardManager {
 public:
     using Scores = std::vector<std::shared_ptr<LeaderboardScore>>;
+    // How far a friend has come on a map: the level reached there.
+    struct FriendProgress {
+        std::string accountId;
+        uint32_t level = 0;
+    };
 
     LeaderboardManager() = default;
     virtual ~LeaderboardManager() = default;
@@ -56,6 +61,11 @@ public:
     bool RequestLeaderboard(const MapDescriptionLevel& _level) { return RequestLevelLeaderboard(_level); }
     // The boards of map 1's current level and of the level reached there.
     void RequestCurrentLevels();
+    // The friends' progress on the map is its board: each player's score there is the
+    // level they reached. Asking sends the player's own level with it.
+    bool RequestFriendsProgress(int32_t _mapId, uint32_t _reached) { return RequestMapLeaderboard(_mapId, _reached); }
+    // The friends' levels on the map, in the board's order (best first).
+    std::vector<FriendProgress> GetFriendsProgress(int32_t _mapId);
 
     LeaderboardCache& GetCache() { return m_cache; }
 
@@ -65,6 +75,8 @@ public:
     Crosslane_Legacy::Signal1<const MapDescriptionLevel*> NoFriendsSignal;
     // After every scores update.
     Crosslane_Legacy::Signal<> LeaderboardsChangedSignal;
+    // A map board's scores arrived: the friends' progress there is new.
+    Crosslane_Legacy::Signal<> FriendsProgressSignal;
 
 protected:
     LeaderboardCache m_cache;

@@ -36,7 +36,10 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/SalesManager.h"
+#include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/screens/Loading/LoadingGraphics.h"
+#include "source/screens/Map/FriendMarkers.h"
+#include "source/state/FriendListManager.h"
 #include "source/state/AppToggles.h"
 #include "source/tutorials/Tutorials.h"
 
@@ -96,6 +99,11 @@ MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMo
     // Last child: the window offers a touch to the nodes drawn last first, and the map's
     // touches go to its handler before any node of the view.
     m_host->AddChild(m_touchInput.Get());
+    m_friendMarkers = std::make_unique<FriendMarkers>(m_controller->GetView().GetLayerBelowAvatar());
+    HiveletLeaderBoardManager& leaderboards = HiveletLeaderBoardManager::GetInstance();
+    leaderboards.RequestCurrentLevels();
+    leaderboards.FriendsProgressSignal.Connect({this, &MapManager::OnFriendsProgress});
+    OnFriendsProgress();
     AudioManager& audio = AudioManager::GetInstance();
     audio.SetAmbience(kMapAmbience);
     audio.StartAmbience();
@@ -106,6 +114,10 @@ MapManager::~MapManager()
     // The next screen may have chosen its own ambience already.
     if (AudioManager& audio = AudioManager::GetInstance(); audio.GetAmbience() == kMapAmbience)
         audio.ClearAmbience();
+    if (HiveletLeaderBoardManager* leaderboards = HiveletLeaderBoardManager::GetExistingInstance())
+        leaderboards->FriendsProgressSignal.Disconnect({this, &MapManager::OnFriendsProgress});
+    // The markers hang on the view's layer: they go first.
+    m_friendMarkers.reset();
     m_controller.reset();
     m_host->RemoveChild(m_touchInput.Get());
     m_camera.reset();
@@ -119,6 +131,29 @@ void MapManager::OnLevelSelected(int32_t _level)
     logic.SetCurrentLocation(kMainMap, _level);
     if (Hud::GetInstance().GetTopScreen() == m_screen && MapScreen::s_showLevelInfo)
         MapScreen::s_showLevelInfo(_level);
+}
+
+void MapManager::OnFriendsProgress()
+{
+    const WorldProgress* world = ProfileWorld();
+    PlaceFriendMarkers(kMainMap, world != nullptr ? world->GetLevelReached(kMainMap) : 0);
+}
+
+void MapManager::PlaceFriendMarkers(int32_t _mapId, uint32_t _reached)
+{
+    const Engine::Application* application = Engine::Application::s_current;
+    const FriendListManager* friends = application != nullptr ? application->GetComponent<FriendListManager>() : nullptr;
+    if (friends == nullptr) {
+        m_friendMarkers->HideAll();
+        return;
+    }
+    m_friendMarkers->Place(HiveletLeaderBoardManager::GetInstance().GetFriendsProgress(_mapId), _reached,
+                           ProgressLogic::GetInstance().GetStreamModel(),
+                           [friends](const std::string& _accountId) -> std::optional<std::string> {
+                               const Friend* person = friends->GetFriendByZumelId(_accountId);
+                               return person != nullptr ? std::optional<std::string>(person->picture.url)
+                                                        : std::nullopt;
+                           });
 }
 
 void MapManager::Update(float _dt)
@@ -296,6 +331,9 @@ bool MapScreen::StepStartup()
             return false;
         }
         m_overlayHeld = false;
+        // The overlay has gone: the friends' places on the map are asked for anew.
+        if (const WorldProgress* world = ProfileWorld())
+            HiveletLeaderBoardManager::GetInstance().RequestFriendsProgress(kMainMap, world->GetLevelReached(kMainMap));
     }
     return true;
 }

@@ -11,12 +11,14 @@
 
 namespace Kelvane::Fizzgrove {
 
+class FriendMarkers;
 class MapScreen;
 class TouchInputManager;
 
-// One showing of the map: its camera, its touch input (the host's last child) and
-// its view controller. Made when the map screen shows, deleted when it has gone.
-class MapManager : public IMapController {
+// One showing of the map: its camera, its touch input (the host's last child), its
+// view controller and the friends' markers. Made when the map screen shows, deleted
+// when it has gone.
+class MapManager : public IMapController, public Crosslane_Legacy::SignalListener {
 public:
     // The jungle ambience plays while the map is shown.
     static constexpr int32_t kMapAmbience = 191;
@@ -31,17 +33,23 @@ public:
     void OnLevelSelected(int32_t _level) override;
     // _dt in milliseconds.
     void Update(float _dt);
+    // Shows the friends' progress on the map around the level the player reached.
+    void PlaceFriendMarkers(int32_t _mapId, uint32_t _reached);
 
     MapViewController& GetController() const { return *m_controller; }
     MapCamera& GetCamera() const { return *m_camera; }
     TouchInputManager* GetTouchInput() const { return m_touchInput.Get(); }
+    FriendMarkers& GetFriendMarkers() const { return *m_friendMarkers; }
 
 private:
+    void OnFriendsProgress();
+
     std::unique_ptr<MapCamera> m_camera;
     Engine::Node* m_host;
     MapScreen* m_screen;
     Engine::SharedPtr<TouchInputManager> m_touchInput;
     std::unique_ptr<MapViewController> m_controller;
+    std::unique_ptr<FriendMarkers> m_friendMarkers;
 };
 
 // The full screen of the world map, shown through the HUD whenever the player is on

@@ -250,5 +250,42 @@ TEST_F(LeaderboardBackendTest, ALostAnswerIsAskedAgainAtTheNextRequest)
     EXPECT_EQ(Queries("M1L7"), 2);
 }
 
+// The friends' progress is map 1's board, where each player's score is the level they
+// reached; the player's own level goes with the request and is left out of the answer.
+TEST_F(LeaderboardBackendTest, FriendsProgressComesFromTheMapBoard)
+{
+    m_manager->friendIds = {Friend("1", 14), Friend("1", 3), restoredSession()->getPlayerId()};
+    int32_t heard = 0;
+    struct Listener {
+        int32_t* heard;
+        void On() { ++*heard; }
+    } listener{&heard};
+    m_manager->FriendsProgressSignal.Connect({&listener, &Listener::On});
+    EXPECT_TRUE(m_manager->RequestFriendsProgress(1, 9));
+    ASSERT_TRUE(framesUntil([&] { return heard == 1; }));
+    const std::vector<LeaderboardManager::FriendProgress> progress = m_manager->GetFriendsProgress(1);
+    ASSERT_EQ(progress.size(), 2u) << "the friend without a level is not listed";
+    EXPECT_EQ(progress[0].accountId, m_manager->friendIds[0]);
+    EXPECT_EQ(progress[0].level, 14u);
+    EXPECT_EQ(progress[1].level, 3u);
+    m_manager->friendIds.push_back(m_own->getPlayerId());
+    EXPECT_TRUE(m_manager->RequestFriendsProgress(1, 9));
+    ASSERT_TRUE(framesUntil([&] { return heard == 2; }));
+    EXPECT_EQ(m_manager->GetFriendsProgress(1).size(), 2u) << "the player's own level is not a friend's";
+}
+
+// An answer without scores names no board; the board is still asked again later.
+TEST_F(LeaderboardBackendTest, ALevelNoFriendScoredOnIsAskedAgain)
+{
+    const MapDescriptionLevel& level = *logic.GetWorldDataModel().GetOrCreateLevel(1, 8);
+    m_manager->friendIds = {Friend("M1L9", 100)};
+    EXPECT_TRUE(m_manager->RequestLevelLeaderboard(level));
+    ASSERT_TRUE(framesUntil([&] {
+        m_manager->RequestLevelLeaderboard(level);
+        return Queries("M1L8") == 2;
+    }));
+    EXPECT_TRUE(m_manager->GetLevelScores(level).empty());
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
