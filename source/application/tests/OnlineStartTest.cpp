@@ -24,6 +24,7 @@
 #include "source/gui/TimerWidget.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
+#include "source/state/PlayerActivityLog.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
@@ -159,6 +160,19 @@ TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
     EXPECT_TRUE(Frames([&] {
         store->AnswerProductsRequests();
         return payment->IsInitialised() && !payment->IsInitialising();
+    }));
+    // The application's wait on the store ends once it answers ready, after the whole start-up.
+    ASSERT_TRUE(Frames([&] { return m_app->IsStoreReady(); }));
+    const std::vector<std::string>& lines = m_app->GetComponent<PlayerActivityLog>()->GetLines();
+    const auto ready = std::find_if(lines.begin(), lines.end(), [](const std::string& _line) {
+        return _line.find(": Startup: store ready") != std::string::npos;
+    });
+    ASSERT_NE(ready, lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& _line) { return _line.find("store ready") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(std::any_of(lines.begin(), ready, [](const std::string& _line) {
+        return _line.find(": Startup: first screen") != std::string::npos;
     }));
 }
 
