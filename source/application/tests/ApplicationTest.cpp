@@ -27,6 +27,10 @@
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/game/base/GameHelper.h"
@@ -916,17 +920,30 @@ TEST_F(ApplicationTest, EventRewardsReachedInLevelsAreHandedOutOnceWhenTheMapOpe
     ASSERT_NE(birds, nullptr);
     birds->award_consumed = -1;
     birds->award_reached = 1;
+    // The endless level's first daily tier reached today.
+    auto* endless = m_app->GetComponent<InfiniteLevelManager>();
+    ASSERT_NE(endless, nullptr);
+    ASSERT_FALSE(endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily).empty());
+    const ICollectionRewardTier* daily
+        = InfiniteLevelDataManager::GetInstance().GetRewardTierData().dailRandomRewards->GetItem(
+            size_t(endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily)[0]));
+    ASSERT_NE(daily, nullptr);
+    player.GetInfiniteLevelSaveData().award_Reached = 1;
+    player.GetInfiniteLevelSaveData().award_consumed = -1;
     const int32_t gold = player.GetGold();
+    const int32_t granted = 35 + (daily->GetRewardId() == "gold" ? int32_t(daily->GetAmount()) : 0);
 
     PressPlay();
     ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
-    EXPECT_EQ(player.GetGold(), gold + 35);
+    EXPECT_EQ(player.GetGold(), gold + granted);
     EXPECT_EQ(birds->award_consumed, 1);
     EXPECT_EQ(streak.Record().award_consumed, 1);
+    EXPECT_EQ(player.GetInfiniteLevelSaveData().award_consumed, 0);
 
     // Kept on disk: the profile read again holds the gold and the records as granted.
     player.Load();
-    EXPECT_EQ(player.GetGold(), gold + 35);
+    EXPECT_EQ(player.GetGold(), gold + granted);
+    EXPECT_EQ(player.GetInfiniteLevelSaveData().award_consumed, 0);
     auto* reloaded = dynamic_cast<LocalGuestBirdEventSaveData*>(
         player.GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
     ASSERT_NE(reloaded, nullptr);
@@ -934,7 +951,8 @@ TEST_F(ApplicationTest, EventRewardsReachedInLevelsAreHandedOutOnceWhenTheMapOpe
     EXPECT_EQ(streak.Record().award_consumed, 1);
     // The next opening of the map finds nothing left to grant.
     player.ConsumeEventRewards();
-    EXPECT_EQ(player.GetGold(), gold + 35);
+    EXPECT_EQ(player.GetGold(), gold + granted);
+    EXPECT_EQ(player.GetInfiniteLevelSaveData().award_consumed, 0);
 }
 
 TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
