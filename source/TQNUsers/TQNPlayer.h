@@ -219,6 +219,12 @@ public:
     void ConsumeEventRewards();
     // The endless mode's manager, above the profile, grants its daily tiers; set while it exists.
     static std::function<void(InfiniteLevelSaveData&)> s_consumeInfiniteLevelRewards;
+    // The event managers re-read the current event and this profile: so far the endless
+    // mode's, which draws the day's and the week's tiers again (the guest-bird and
+    // happy-hour managers read no event yet). A load or a merge of the profile runs it.
+    void RefreshEventManagers();
+    // The endless mode's manager, above the profile, refreshes through this; set while it exists.
+    static std::function<void()> s_refreshInfiniteLevel;
     // Grants what _event owes and has not been granted: a super fireball or rainbow
     // giveaway and unlimited lives for the time left, each once per event, and the
     // collection, level-blast and wanted-pigs tiers reached. Each is recorded in the event's

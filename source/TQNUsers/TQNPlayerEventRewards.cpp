@@ -30,6 +30,13 @@ constexpr int32_t kRemoteEventRewardType = 0;
 } // namespace
 
 std::function<void(InfiniteLevelSaveData&)> TQNPlayer::s_consumeInfiniteLevelRewards;
+std::function<void()> TQNPlayer::s_refreshInfiniteLevel;
+
+void TQNPlayer::RefreshEventManagers()
+{
+    if (s_refreshInfiniteLevel)
+        s_refreshInfiniteLevel();
+}
 
 void TQNPlayer::ConsumeEventRewards()
 {

@@ -469,6 +469,7 @@ void TQNPlayer::AfterLoadOrMerge()
     GameServicesManager& services = GameServicesManager::GetInstance();
     services.ReportLeaderboardScores(*this);
     services.ReportAllAchievements(*this);
+    RefreshEventManagers();
 }
 
 void TQNPlayer::RequestCloudSync()

@@ -590,11 +590,13 @@ void FGApplication::ShowFirstScreen()
 
 void FGApplication::StartGifting()
 {
+    Step("gifting");
     Crosslane_Legacy::ServiceManager::GetInstance()->AddService(new GiftingService());
 }
 
 void FGApplication::StartNotifications()
 {
+    Step("notifications");
     m_notifications = std::make_unique<TQNNotifications>(*this);
     m_notifications->LoadDefinitions();
 }
@@ -733,8 +735,21 @@ void FGApplication::Update(float _frameTime)
     ShowLandingOfferWhenDue();
     OpenAskedScreen();
     m_eventScreens.Update(_frameTime);
-    if (m_servicesStarted)
+    if (m_servicesStarted) {
+        WaitForStore();
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
+    }
+}
+
+void FGApplication::WaitForStore()
+{
+    if (m_storeReady)
+        return;
+    auto* purchases = GetComponent<InAppPurchase>();
+    if (purchases == nullptr || !purchases->IsStoreReady())
+        return;
+    m_storeReady = true;
+    Step("store ready");
 }
 
 void FGApplication::OpenAskedScreen()
@@ -832,7 +847,8 @@ std::vector<std::string> FGApplication::GetSettingsReaderNames()
 
 const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsReaders()
 {
-    // Readers of features not built yet are null: their place is kept.
+    // Readers of features not built yet are null: their place is kept. Gifting reads its
+    // "gifting" settings each time it uses them and has no reader.
     static const std::vector<SettingsReader> s_readers = {
         {"InfiniteLevelManager::ReloadData",
          [](FGApplication& _application) {
@@ -861,7 +877,6 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
              if (GDPRManager* gdpr = GDPRManager::Find())
                  gdpr->ReadSettings(RemoteSettingAt({}));
          }},
-        {"GiftingSettings", nullptr},
         // The ad set-up brings the prices and the lives pack up to date.
         {"SetupAds",
          [](FGApplication&) {

@@ -46,8 +46,8 @@ class DownloadInfo;
 // connection manager, gifting, notifications and the help desk, the event
 // components, the game components, the quest books, the rewarded-video engine,
 // the profile, the analytics first-launch rule, the low-end check and the first
-// screen. A step whose service is not built yet keeps its place as an empty
-// function named for it.
+// screen. Once the services run, each frame asks the purchase component whether
+// the store is ready until it is ("Startup: store ready").
 // Holds the game's asset manager in a base made before the engine's application and
 // destroyed after it, so the window and components go before the assets they use.
 struct FGApplicationAssets {
@@ -98,6 +98,8 @@ public:
     bool HasBackend() const;
     // The kit's services are registered and update every frame.
     bool AreServicesStarted() const { return m_servicesStarted; }
+    // The purchase component's store answered ready once the services ran.
+    bool IsStoreReady() const { return m_storeReady; }
     // The level the game opens on.
     LevelRun& GetLevelRun() { return m_levelRun; }
 
@@ -182,6 +184,9 @@ private:
     void OpenAskedScreen();
 
     void SaveState();
+    // Once the services run: asks the purchase component each frame whether the store is
+    // ready, until it is, and logs the step then.
+    void WaitForStore();
 
     // Outlives every payment service: it goes after the services at teardown.
     std::unique_ptr<Kelvane::Store::Store> m_store;
@@ -205,9 +210,14 @@ private:
     GameSession m_gameSession;
     bool m_landingOfferDue = false;
     std::unique_ptr<TQNNotifications> m_notifications;
+    bool m_storeReady = false;
 };
 
 // The factory the app delegate calls once at launch: the game on level 1.
 Engine::Application* CreateApplication();
+
+// Starts the analytics SDK's session with _key through the cloud client. The
+// service start-up calls it with the "KELVANE_ANALYTICS_KEY" setting when one is set.
+void StartAnalyticsSession(const std::string& _key);
 
 } // namespace Kelvane::Fizzgrove

@@ -57,6 +57,7 @@
 #include "source/map/model/LevelReleaseManager.h"
 #include "source/SpecialEvent/LevelEvent.h"
 #include "zcs/ads/AdsUtils.h"
+#include "zcs/ads/FlurrySdk.h"
 
 #include <cstdlib>
 #include <map>
@@ -189,6 +190,9 @@ void FGApplication::StartServices()
     analytics->SetSendInterval(0);
     analytics->SetAppVersion(GameHelper::GetAppVersionText());
     registry.AddService(analytics);
+    // The analytics SDK's key is a credential: a setting, none built in; without one no SDK session.
+    if (const std::string key = Setting("KELVANE_ANALYTICS_KEY", ""); !key.empty())
+        StartAnalyticsSession(key);
     m_servicesStarted = true;
     // The release schedule follows these settings and the server clock from here on.
     LevelReleaseManager::Release();
@@ -242,6 +246,7 @@ bool FGApplication::HasBackend() const
 
 void FGApplication::StartContentRoad()
 {
+    Step("content road");
     // The content road's analytics carry the game's common parameters.
     SetContentEventSender([](const std::string& _name, const ContentEventParameters& _parameters) {
         ClientSideAnalytics::GetInstance().SendEvent(_name, _parameters);
@@ -474,6 +479,11 @@ void FGApplication::OnConnectivityChanged(ConnectionStatus _previous, Connection
     // Back on a good enough link: fetch what could not be fetched before.
     if (!connectivity->IsStatusSufficient(_previous) && connectivity->IsStatusSufficient(_now) && m_cloudWrappersStarted)
         settings->Refresh();
+}
+
+void StartAnalyticsSession(const std::string& _key)
+{
+    zcs::ads::FlurrySdk::startSession(_key);
 }
 
 void FGApplication::ShutDownServices()

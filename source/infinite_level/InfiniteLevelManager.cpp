@@ -75,6 +75,13 @@ InfiniteLevelManager::InfiniteLevelManager()
         if (auto* endless = application != nullptr ? application->GetComponent<InfiniteLevelManager>() : nullptr)
             endless->ConsumeDailyRewards(_record);
     };
+    TQNPlayer::s_refreshInfiniteLevel = [] {
+        Engine::Application* application = Engine::Application::s_current;
+        if (auto* endless = application != nullptr ? application->GetComponent<InfiniteLevelManager>() : nullptr) {
+            endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily);
+            endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Weekly);
+        }
+    };
 }
 
 InfiniteLevelManager::~InfiniteLevelManager() = default;

@@ -9,11 +9,11 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
-#include "platform/ui/AlertView.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/ISignInProfile.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/RemoteSettingAt.h"
+#include "source/state/SystemViews.h"
 
 #include <cstdint>
 
@@ -42,12 +42,6 @@ void SetWindowInput(bool _enabled)
 {
     if (Engine::Window* window = Engine::Window::s_instance)
         window->SetInputEnabled(_enabled);
-}
-
-// A system view over the game (the social network's login) holds the time-out.
-bool IsSystemViewOnTop()
-{
-    return Platform::AlertView::IsAnyVisible();
 }
 
 // "incentivisation"."signInGold": a number (or a boolean) gives the amount, a
@@ -144,6 +138,7 @@ void SignInFlow::Logout(bool _force)
 
 void SignInFlow::Update()
 {
+    // A system view over the game (the social network's login) holds the time-out.
     if (IsSystemViewOnTop())
         return;
     m_timer.Update(Engine::GetFrameDelta());

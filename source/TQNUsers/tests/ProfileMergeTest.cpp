@@ -97,6 +97,18 @@ TEST_F(ProfileMerges, TheLongerUnlimitedLivesPeriodAndTheLaterTermsWin)
     EXPECT_EQ(local->GetRateAppData().shownCount, 1u) << "the rate record stays this device's";
 }
 
+TEST_F(ProfileMerges, ALoadAndAMergeEachLetTheEventManagersReadTheProfileAgain)
+{
+    ASSERT_TRUE(local->Save());
+    int refreshes = 0;
+    TQNPlayer::s_refreshInfiniteLevel = [&refreshes] { ++refreshes; };
+    local->Load();
+    EXPECT_EQ(refreshes, 1);
+    local->MergeCloudCopy(CloudCopy());
+    EXPECT_EQ(refreshes, 2);
+    TQNPlayer::s_refreshInfiniteLevel = nullptr;
+}
+
 TEST_F(ProfileMerges, ACloudRoundFetchesMergesAndStoresOnceAtATime)
 {
     std::vector<std::string> events;

@@ -26,6 +26,13 @@
 #include "source/game/base/GameAssetManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/Game.h"
 #include "source/gui/GUIScreen.h"
@@ -60,6 +67,8 @@
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/SignInFlow.h"
+#include "source/state/SystemViews.h"
+#include "platform/ui/AlertView.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
@@ -368,7 +377,6 @@ TEST_F(ApplicationTest, SettingsReadersRunInTheirOrderOnEveryArrival)
         "HappyHourSettings",
         "localWinStreakEvent",
         "GDPR",
-        "GiftingSettings",
         "SetupAds",
     };
     EXPECT_EQ(FGApplication::GetSettingsReaderNames(), expected);
@@ -560,15 +568,22 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
         }
         return -1;
     };
-    // The log keeps its last lines only: the earliest steps may have left it, the rest keep their order.
+    // The log keeps its last lines only: the earliest steps may have left it, the rest keep
+    // their order, and every step from the content road on is still there.
     const char* const order[] = {"language", "fonts", "version clean-up", "store", "kit services",
-                                 "connection manager", "shop and sales manager", "profile",
-                                 "analytics first launch", "low-end check", "first screen"};
+                                 "content road", "social service", "connection manager", "gifting",
+                                 "notifications", "event components", "game components",
+                                 "shop and sales manager", "quest books", "rewarded-video engine",
+                                 "event states", "profile", "analytics first launch", "low-end check",
+                                 "first screen"};
     int previous = -1;
     int kept = 0;
+    bool mustBeKept = false;
     for (const char* step : order) {
+        mustBeKept = mustBeKept || std::string(step) == "content road";
         const int line = at(step);
         if (line < 0) {
+            EXPECT_FALSE(mustBeKept) << "no step " << step;
             EXPECT_EQ(kept, 0) << "no step " << step << " after earlier ones";
             continue;
         }
@@ -576,7 +591,11 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
         previous = line;
         ++kept;
     }
-    EXPECT_GE(kept, 8);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("not built"), std::string::npos) << line;
+    // Offline the store never answers ready.
+    EXPECT_LT(at("store ready"), 0);
+    EXPECT_FALSE(m_app->IsStoreReady());
     // The low-end check ends start-up; after the first screen only the screens the HUD shows follow.
     EXPECT_EQ(at("low-end check") + 1, at("first screen"));
     ASSERT_EQ(at("first screen"), int(lines.size()) - 2);
@@ -885,6 +904,57 @@ TEST_F(ApplicationTest, AnalyticsSessionsFollowTheLifecycleAndTheFirstLaunchRepe
     }
 }
 
+TEST_F(ApplicationTest, EventRewardsReachedInLevelsAreHandedOutOnceWhenTheMapOpens)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    // A win streak whose first slot (10 gold) a won level reached.
+    Fizzgrove::Testing::WinStreakRig streak(R"({"requirements": [1], "rewardTiers": [
+        {"rewardID": "gold", "rewardAmount": 10, "weights": [1]}]})");
+    streak.Record().AddWin();
+    streak.Manager().CheckReachedRewards();
+    // The guest-bird event's first slot (25 gold) reached by its tokens.
+    LocalGuestBirdManager& guestBird = *LocalGuestBirdManager::Find();
+    guestBird.SetRewardSlots({{2, {"gold", 25, 0}}});
+    auto* birds = dynamic_cast<LocalGuestBirdEventSaveData*>(
+        player.GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
+    ASSERT_NE(birds, nullptr);
+    birds->award_consumed = -1;
+    birds->award_reached = 1;
+    // The endless level's first daily tier reached today.
+    auto* endless = m_app->GetComponent<InfiniteLevelManager>();
+    ASSERT_NE(endless, nullptr);
+    ASSERT_FALSE(endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily).empty());
+    const ICollectionRewardTier* daily
+        = InfiniteLevelDataManager::GetInstance().GetRewardTierData().dailRandomRewards->GetItem(
+            size_t(endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily)[0]));
+    ASSERT_NE(daily, nullptr);
+    player.GetInfiniteLevelSaveData().award_Reached = 1;
+    player.GetInfiniteLevelSaveData().award_consumed = -1;
+    const int32_t gold = player.GetGold();
+    const int32_t granted = 35 + (daily->GetRewardId() == "gold" ? int32_t(daily->GetAmount()) : 0);
+
+    PressPlay();
+    ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    EXPECT_EQ(player.GetGold(), gold + granted);
+    EXPECT_EQ(birds->award_consumed, 1);
+    EXPECT_EQ(streak.Record().award_consumed, 1);
+    EXPECT_EQ(player.GetInfiniteLevelSaveData().award_consumed, 0);
+
+    // Kept on disk: the profile read again holds the gold and the records as granted.
+    player.Load();
+    EXPECT_EQ(player.GetGold(), gold + granted);
+    EXPECT_EQ(player.GetInfiniteLevelSaveData().award_consumed, 0);
+    auto* reloaded = dynamic_cast<LocalGuestBirdEventSaveData*>(
+        player.GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->award_consumed, 1);
+    EXPECT_EQ(streak.Record().award_consumed, 1);
+    // The next opening of the map finds nothing left to grant.
+    player.ConsumeEventRewards();
+    EXPECT_EQ(player.GetGold(), gold + granted);
+    EXPECT_EQ(player.GetInfiniteLevelSaveData().award_consumed, 0);
+}
+
 TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
 {
     if (!Fizzgrove::Testing::HasApplicationView())
@@ -919,4 +989,18 @@ TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
         unsetenv("KELVANE_DEVICE_MODEL");
     }
     Engine::ResetFrameClock();
+}
+
+TEST(ApplicationValues, TheGameIsPortraitAndASystemViewIsOnTopOnlyWhileAnAlertShows)
+{
+    EXPECT_EQ(GetOrientationFlags(), 9);
+    EXPECT_FALSE(IsSystemViewOnTop());
+    // An alert left open with no answer, as the player would see it until a button is pressed.
+    Platform::AlertView::SetScriptedAnswers("-");
+    auto alert = std::make_shared<Platform::AlertView>("Title", "Message");
+    alert->AddButton("OK");
+    alert->Show();
+    EXPECT_TRUE(IsSystemViewOnTop());
+    alert->DismissWithButton(0);
+    EXPECT_FALSE(IsSystemViewOnTop());
 }

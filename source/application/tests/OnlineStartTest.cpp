@@ -24,6 +24,7 @@
 #include "source/gui/TimerWidget.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/state/LocalDataStore.h"
+#include "source/state/PlayerActivityLog.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
@@ -146,6 +147,42 @@ TEST_F(OnlineStartTest, GameEventsReachTheBackendThroughTheKitsAnalyticsWithTheI
     EXPECT_TRUE(Frames(arrived));
 }
 
+TEST_F(OnlineStartTest, TheAnalyticsSessionEndsInTheBackgroundAndItsReportReachesTheBackendBackInTheForeground)
+{
+    Start();
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.sessionStartTime = 1000;
+    m_app->OnResignActive();
+    ASSERT_NE(player.sessionEndTime, 0u) << "the background ends the session";
+    // Away long enough for the session to count as over.
+    const uint32_t end = player.sessionEndTime - 20;
+    player.sessionEndTime = end;
+    m_app->OnBecomeActive();
+    EXPECT_EQ(player.sessionEndTime, 0u) << "the foreground starts a new session";
+    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
+    // Enough events for the cloud analytics to wake its uploader (every 30) a whole batch after the report.
+    for (int i = 0; i < 60; ++i)
+        analytics.SendEvent("road_filler", {});
+    auto reported = [&] {
+        const auto answer = backend().client()->Get("/_control/analytics/events");
+        Json::Value body;
+        std::string error;
+        if (!answer || answer->status != 200
+            || !Engine::FileUtils::ParseJson(answer->body.data(), answer->body.size(), false, body, error))
+            return false;
+        for (const Json::Value& event : body["events"]) {
+            if (event["name"].asString() != "session_account")
+                continue;
+            std::map<std::string, std::string> parameters;
+            for (const Json::Value& pair : event["parameters"])
+                parameters[pair[0].asString()] = pair[1].asString();
+            return parameters["start_time"] == "1000" && parameters["end_time"] == std::to_string(end);
+        }
+        return false;
+    };
+    EXPECT_TRUE(Frames(reported));
+}
+
 TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
 {
     Start();
@@ -159,6 +196,19 @@ TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
     EXPECT_TRUE(Frames([&] {
         store->AnswerProductsRequests();
         return payment->IsInitialised() && !payment->IsInitialising();
+    }));
+    // The application's wait on the store ends once it answers ready, after the whole start-up.
+    ASSERT_TRUE(Frames([&] { return m_app->IsStoreReady(); }));
+    const std::vector<std::string>& lines = m_app->GetComponent<PlayerActivityLog>()->GetLines();
+    const auto ready = std::find_if(lines.begin(), lines.end(), [](const std::string& _line) {
+        return _line.find(": Startup: store ready") != std::string::npos;
+    });
+    ASSERT_NE(ready, lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& _line) { return _line.find("store ready") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(std::any_of(lines.begin(), ready, [](const std::string& _line) {
+        return _line.find(": Startup: first screen") != std::string::npos;
     }));
 }
 
