@@ -152,6 +152,30 @@ bool TowerShownByRouter(const char* _name)
     return std::find(shown.begin(), shown.end(), Engine::String(_name)) != shown.end();
 }
 
+// The view pixel of layout point (_x, _y) as drawn, and as drawn with _node hidden.
+std::pair<Engine::Colour, Engine::Colour> TowerDrawnWithAndWithout(Engine::Node& _screen, Engine::Node* _node, float _x,
+                                                              float _y)
+{
+    const float width = Engine::GetScreenWidth();
+    const float height = Engine::GetScreenHeight();
+    const float scale = GUIScreen::LayoutScale(width, height);
+    const Engine::Vec2 offset = GUIScreen::LayoutOffset(width, height);
+    const int x = int((offset.x + _x * scale) * Engine::Testing::kViewWidth / width);
+    const int y = int((offset.y + _y * scale) * Engine::Testing::kViewHeight / height);
+    // A popup the router shows slides in first: it is drawn at rest.
+    if (auto* screen = dynamic_cast<Engine::Screen*>(&_screen))
+        for (int frame = 0; frame < 300 && !screen->GetTransitionState().finished; ++frame) {
+            Content::Testing::StepClock(16);
+            screen->UpdateTransition();
+        }
+    Content::Testing::DrawFrame(_screen);
+    const Engine::Colour shown = Engine::Testing::ReadPixel(x, y);
+    _node->SetVisible(false);
+    Content::Testing::DrawFrame(_screen);
+    _node->SetVisible(true);
+    return {shown, Engine::Testing::ReadPixel(x, y)};
+}
+
 TEST(ChallengeTowerLevelInfo, CountsTheLevelsLeftAndClosesAsTheEventEnds)
 {
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
@@ -185,6 +209,11 @@ TEST(ChallengeTowerLevelInfo, CountsTheLevelsLeftAndClosesAsTheEventEnds)
         EXPECT_NE(TowerText(info->GetLayout(), "text_days_number") + TowerText(info->GetLayout(), "text_hours_number"),
                   "0000")
             << "an hour left";
+        // Drawn with its strip's pictures, the panel where the layout puts it.
+        Content::Testing::StepFrame(16, *info);
+        const auto [shown, without] =
+            TowerDrawnWithAndWithout(*info, info->GetLayout()->FindDescendant("content"), 320.0f, 560.0f);
+        EXPECT_NE(shown, without);
 
         info->Update();
         EXPECT_TRUE(TowerShownByRouter("ChallengeTowerLevelInfoScreen"));
@@ -260,24 +289,6 @@ std::vector<ICollectionRewardTier*> TowerBorrowed(const std::vector<std::unique_
     for (const auto& tier : _tiers)
         borrowed.push_back(tier.get());
     return borrowed;
-}
-
-// The view pixel of layout point (_x, _y) as drawn, and as drawn with _node hidden.
-std::pair<Engine::Colour, Engine::Colour> TowerDrawnWithAndWithout(Engine::Node& _screen, Engine::Node* _node, float _x,
-                                                              float _y)
-{
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    const float scale = GUIScreen::LayoutScale(width, height);
-    const Engine::Vec2 offset = GUIScreen::LayoutOffset(width, height);
-    const int x = int((offset.x + _x * scale) * Engine::Testing::kViewWidth / width);
-    const int y = int((offset.y + _y * scale) * Engine::Testing::kViewHeight / height);
-    Content::Testing::DrawFrame(_screen);
-    const Engine::Colour shown = Engine::Testing::ReadPixel(x, y);
-    _node->SetVisible(false);
-    Content::Testing::DrawFrame(_screen);
-    _node->SetVisible(true);
-    return {shown, Engine::Testing::ReadPixel(x, y)};
 }
 
 TEST(ChallengeTowerGrandPrize, ThreeTiersDrawTheirGroupAtItsPlaceAndOtherCountsShowNone)
@@ -360,6 +371,9 @@ TEST(ChallengeTowerLoseScreen, MarksTheLostLevelAndStartsOverAtTheTowersFirstLev
         EXPECT_EQ(TowerVisible(root, "pop_up"), !c.hard);
         EXPECT_TRUE(TowerVisible(root, "Cross_3")) << "the lost level";
         EXPECT_FALSE(TowerVisible(root, "Cross_2"));
+        Content::Testing::StepFrame(16, *lose);
+        const auto [shown, without] = TowerDrawnWithAndWithout(*lose, root->FindDescendant("content"), 320.0f, 560.0f);
+        EXPECT_NE(shown, without) << "drawn with its strip's pictures";
         ASSERT_NE(lose->GetTryAgainButton(), nullptr);
         EXPECT_EQ(lose->GetTryAgainButton()->GetName(), "button_start_over");
 
