@@ -138,6 +138,7 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
 // Made by name: the tower's screens sit above the level.
 constexpr const char* kTowerMapScreen = "ChallengeTowerMapScreen";
 constexpr const char* kEndlessSummaryScreen = "SummaryScreenWinInfiniteLevel";
+constexpr const char* kTowerLoseScreen = "ChallengeTowerLoseScreen";
 
 // Whether the plain win summary follows the won level, the rate prompt with it; the
 // screens of the other wins are not built, so they log and fall back to it.
@@ -166,10 +167,10 @@ void LogLoseSummaryFallback(Game* _game, TQNPlayer& _player)
     const WinStreakManager* manager = WinStreakManager::Find();
     const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
     const char* screen = nullptr;
+    if (level.GetMapId() == kChallengeTowerMapId)
+        return;
     if (level.IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
         screen = "GuestBirdLoseScreen";
-    else if (level.GetMapId() == kChallengeTowerMapId)
-        screen = "ChallengeTowerLoseScreen";
     else if (level.GetMapId() == kLevelBlastMapId)
         screen = "LevelBlastLoseScreen";
     else if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
@@ -378,7 +379,10 @@ bool GameEndedState::ShowSummary(Game* _game)
         summary->SetRequestStoreReview(m_rateAppDue);
         return true;
     }
-    auto* summary = hud.ShowScreenByName<GeneralLoseScreen>(0);
+    // The tower's lose screen sits above the level: it is made by name.
+    auto* summary = _game->GetLevel()->GetMapId() == kChallengeTowerMapId
+                        ? dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(kTowerLoseScreen))
+                        : hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
     summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());

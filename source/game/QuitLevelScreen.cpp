@@ -11,6 +11,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/ChallengeTowerProgressStrip.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
@@ -265,6 +266,10 @@ void QuitLevelScreen::OnQuitPressed()
         game->QuitLevel();
 }
 
+ChallengeTowerQuitScreen::ChallengeTowerQuitScreen(int32_t _variant) : QuitLevelScreen(_variant) {}
+
+ChallengeTowerQuitScreen::~ChallengeTowerQuitScreen() = default;
+
 void ChallengeTowerQuitScreen::SetUpVariant(Dialog* _content)
 {
     const GameScreen* screen = QuitCurrentGameScreen();
@@ -272,7 +277,17 @@ void ChallengeTowerQuitScreen::SetUpVariant(Dialog* _content)
     if (auto* number = QuitIn<TextLabel>(_content, "text_level_number"); number != nullptr && level != nullptr)
         number->SetText(Engine::Localization::GetText("Floor") + " " + Engine::String::FromInt(int32_t(level->GetNumber())),
                         false);
-    QuitShow(QuitIn<Widget>(_content, "hard_mode"), EventChallengeTowerProperties::IsHardMode());
+    const bool hard = EventChallengeTowerProperties::IsHardMode();
+    QuitShow(QuitIn<Widget>(_content, "hard_mode"), hard);
+    if (_content == nullptr)
+        return;
+    m_progressStrip = std::make_unique<ChallengeTowerProgressStrip>(*_content, hard);
+    m_progressStrip->Refresh(false, level != nullptr ? int32_t(level->GetNumber()) : 0);
+}
+
+void ChallengeTowerQuitScreen::OnVariantUnloaded()
+{
+    m_progressStrip.reset();
 }
 
 void GuestBirdQuitScreen::SetUpVariant(Dialog* _content)

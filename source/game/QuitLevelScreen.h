@@ -4,6 +4,7 @@
 #include "source/gui/GUIScreen.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Kelvane::Engine {
@@ -13,6 +14,7 @@ class FlashPlayerNode;
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class ChallengeTowerProgressStrip;
 class Dialog;
 class MapDescriptionLevel;
 
@@ -84,16 +86,24 @@ private:
     bool m_decided = false;
 };
 
-// The tower floor's popup: the floor's number and, in hard mode, its mark.
+// The tower floor's popup: the floor's number, the tower's strip with the floor in play and,
+// in hard mode, its mark. It tells of no life: what a quit costs the tower is the layout's text.
 class ChallengeTowerQuitScreen : public QuitLevelScreen {
     KELVANE_CLASS(ChallengeTowerQuitScreen, QuitLevelScreen)
 
 public:
-    explicit ChallengeTowerQuitScreen(int32_t _variant) : QuitLevelScreen(_variant) {}
+    explicit ChallengeTowerQuitScreen(int32_t _variant);
+    ~ChallengeTowerQuitScreen() override;
     int32_t GetQuitType() override { return eQuitType_None; }
+    // Null but while the layout is loaded.
+    ChallengeTowerProgressStrip* GetProgressStrip() const { return m_progressStrip.get(); }
 
 protected:
     void SetUpVariant(Dialog* _content) override;
+    void OnVariantUnloaded() override;
+
+private:
+    std::unique_ptr<ChallengeTowerProgressStrip> m_progressStrip;
 };
 
 // The guest-bird challenge's popup: the stars the level has earned so far pop in

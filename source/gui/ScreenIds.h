@@ -30,6 +30,7 @@ constexpr int32_t kTowerMap = 38;
 constexpr int32_t kChestReward = 39;
 constexpr int32_t kContinueOffer = 40;
 constexpr int32_t kLanding = 41;
+constexpr int32_t kTowerPrize = 43;
 } // namespace ScreenId
 
 } // namespace Kelvane::Fizzgrove

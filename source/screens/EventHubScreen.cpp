@@ -7,6 +7,7 @@
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/ChallengeTower/ChallengeTowerHubController.h"
+#include "source/screens/ChallengeTower/ChallengeTowerHubPanel.h"
 #include "source/screens/EventHub/EventHubKinds.h"
 
 #include <string>
@@ -80,8 +81,9 @@ void EventHubScreen::OnLayoutLoaded()
     m_entries.emplace("Wanted_Pigs", MakeEntry<EventHubScreenWantedPigsModel, EventHubScreenWantedPigsView>(
                                          std::make_unique<EventHubScreenWantedPigsModel>()));
     m_entries.emplace("Challenge_Tower",
-                      MakeEntry<EventHubScreenModel, EventHubScreenView, EventHubChallengeTowerScreenController>(
-                          Panel("challenge_tower")));
+                      MakeEntry<EventHubChallengeTowerScreenModel, EventHubChallengeTowerScreenView,
+                                EventHubChallengeTowerScreenController>(
+                          std::make_unique<EventHubChallengeTowerScreenModel>()));
 
     const Engine::SharedPtr<EventProperties> event = CurrentEvent();
     const auto found = event ? m_entries.find(event->GetEventType().CStr()) : m_entries.end();

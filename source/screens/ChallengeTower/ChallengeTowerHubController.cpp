@@ -5,8 +5,10 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ChallengeTower/ChallengeTowerHubPanel.h"
 #include "source/screens/ChallengeTower/ChallengeTowerMapScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 
@@ -14,36 +16,52 @@ namespace Kelvane::Fizzgrove {
 
 Button* EventHubChallengeTowerScreenController::LetsGoButton() const
 {
-    if (auto* panel = dynamic_cast<Dialog*>(m_model->m_panel))
-        if (auto* button = dynamic_cast<Button*>(panel->FindWidget("button_lets_go", true)))
-            return button;
+    if (const auto* tower = dynamic_cast<const EventHubChallengeTowerScreenModel*>(m_model);
+        tower != nullptr && tower->m_letsGoButton != nullptr)
+        return tower->m_letsGoButton;
     return m_model->m_okayButton;
+}
+
+void EventHubChallengeTowerScreenController::Initialise(EventHubScreenModel* _model, EventHubScreenView* _view)
+{
+    EventHubScreenController::Initialise(_model, _view);
+    if (auto* tower = dynamic_cast<EventHubChallengeTowerScreenModel*>(m_model);
+        tower != nullptr && tower->m_towerImage != nullptr && m_model->m_event)
+        tower->m_towerImage->SetTexture(m_model->m_event->GetSecondIconId(), false);
+    if (m_model->m_eventImage != nullptr)
+        m_model->m_eventImage->SetVisible(false);
 }
 
 void EventHubChallengeTowerScreenController::AddListeners()
 {
     m_letsGo = m_model->m_event && m_model->m_event->GetStateIndex() == EventProperties::kStateActive;
-    if (!m_letsGo) {
-        EventHubScreenController::AddListeners();
+    // Back closes the hub either way; okay too unless it is the let's-go button.
+    Button* letsGo = LetsGoButton();
+    for (Button* button : {m_model->m_okayButton, m_model->m_backButton})
+        if (button != nullptr && button != letsGo)
+            button->m_clickSignal.Connect({this, &EventHubScreenController::OnButton});
+    m_connected = letsGo;
+    if (m_connected == nullptr)
         return;
-    }
-    if (m_model->m_backButton != nullptr)
-        m_model->m_backButton->m_clickSignal.Connect({this, &EventHubScreenController::OnButton});
-    m_connected = LetsGoButton();
-    if (m_connected != nullptr)
+    if (m_letsGo)
         m_connected->m_clickSignal.Connect({this, &EventHubChallengeTowerScreenController::OnLetsGo});
+    else
+        m_connected->m_clickSignal.Connect({this, &EventHubScreenController::OnButton});
 }
 
 void EventHubChallengeTowerScreenController::RemoveListeners()
 {
-    if (!m_letsGo) {
-        EventHubScreenController::RemoveListeners();
+    if (m_model == nullptr)
         return;
+    for (Button* button : {m_model->m_okayButton, m_model->m_backButton})
+        if (button != nullptr && button != m_connected)
+            button->m_clickSignal.Disconnect({this, &EventHubScreenController::OnButton});
+    if (m_connected != nullptr) {
+        if (m_letsGo)
+            m_connected->m_clickSignal.Disconnect({this, &EventHubChallengeTowerScreenController::OnLetsGo});
+        else
+            m_connected->m_clickSignal.Disconnect({this, &EventHubScreenController::OnButton});
     }
-    if (m_model != nullptr && m_model->m_backButton != nullptr)
-        m_model->m_backButton->m_clickSignal.Disconnect({this, &EventHubScreenController::OnButton});
-    if (m_connected != nullptr)
-        m_connected->m_clickSignal.Disconnect({this, &EventHubChallengeTowerScreenController::OnLetsGo});
     m_connected = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ChallengeTower/ChallengeTowerHubPanel.h"
 #include "source/screens/EventEnded/EventCompleteScreenMVC.h"
 
 #include <string>
@@ -61,8 +62,9 @@ void EventCompleteScreen::OnLayoutLoaded()
     m_kinds.emplace("Unlimited_Lives_Mini", EndedMake("unlimited_lives"));
     m_kinds.emplace("Wanted_Pigs",
                     EndedMake<EventCompleteScreenWantedPigsModel, EventCompleteScreenWantedPigsView>("wanted_pigs"));
-    // The tower's own ended pieces belong to the tower's screens; its panel shows through the bases.
-    m_kinds.emplace("Challenge_Tower", EndedMake("challenge_tower"));
+    m_kinds.emplace("Challenge_Tower",
+                    EndedMake<EventCompleteScreenChallengeTowerModel, EventCompleteScreenChallengeTowerView>(
+                        "challenge_tower"));
     m_kinds.emplace("Local_Win_Streak", EndedMake("win_streak"));
 
     const auto found = m_event ? m_kinds.find(m_event->GetEventType().CStr()) : m_kinds.end();

@@ -238,25 +238,6 @@ TEST(ChallengeTowerMapScreen, DrawsOurTowerWithItsKindsOfLevelAndTheChest)
     LoadingGraphics::DestroyInstance();
 }
 
-// The tower's level popup as the map sees it; registered under its name unless built.
-class LevelInfoStandIn : public Engine::Screen, public ITowerLevelPopup {
-    KELVANE_CLASS(LevelInfoStandIn, Screen)
-
-public:
-    LevelInfoStandIn() : Screen(640, 960, 1, 0, 0, false) {}
-    void SetLevel(MapDescriptionLevel* _level) override { level = _level; }
-    MapDescriptionLevel* GetLevel() const override { return level; }
-    MapDescriptionLevel* level = nullptr;
-};
-
-void RegisterStandIns()
-{
-    if (Engine::Class::FindCreatable(ChallengeTowerMapScreen::kLevelInfoScreen) == nullptr)
-        static const Engine::Class::Registration info(ChallengeTowerMapScreen::kLevelInfoScreen,
-                                                      &LevelInfoStandIn::StaticClass,
-                                                      []() -> Engine::Object* { return new LevelInfoStandIn(); });
-}
-
 bool IsShownByRouter(const char* _name)
 {
     const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
@@ -306,7 +287,6 @@ struct ShownTower {
 
 TEST(ChallengeTowerMapScreen, ShowsQueuedRewardsBeforeThePendingActionThenLeavesForTheWorldMap)
 {
-    RegisterStandIns();
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     player.AddPendingEventReward(0, "gold", 30, 1);
     player.AddPendingEventReward(0, "gem", 2, 1);
@@ -331,7 +311,6 @@ TEST(ChallengeTowerMapScreen, ShowsQueuedRewardsBeforeThePendingActionThenLeaves
 
 TEST(ChallengeTowerMapScreen, OpensTheHighestUnlockedLevelsInfoOnceLevelOneHasUnlocked)
 {
-    RegisterStandIns();
     ShownTower shown;
     shown.screen->SetPendingAction(ChallengeTowerMapScreen::kActionLevelInfo);
     shown.Frame();
@@ -343,11 +322,11 @@ TEST(ChallengeTowerMapScreen, OpensTheHighestUnlockedLevelsInfoOnceLevelOneHasUn
 
     for (int frame = 0; frame < 200 && shown.screen->GetPendingAction() != 0; ++frame)
         shown.Frame();
-    auto* info = dynamic_cast<LevelInfoStandIn*>(Hud::GetInstance().FindCachedScreen("ChallengeTowerLevelInfoScreen"));
+    auto* info = dynamic_cast<ITowerLevelPopup*>(Hud::GetInstance().FindCachedScreen("ChallengeTowerLevelInfoScreen"));
     ASSERT_NE(info, nullptr);
-    ASSERT_NE(info->level, nullptr);
-    EXPECT_EQ(info->level->GetNumber(), 1u);
-    EXPECT_EQ(info->level->GetMapId(), kChallengeTowerMapId);
+    ASSERT_NE(info->GetLevel(), nullptr);
+    EXPECT_EQ(info->GetLevel()->GetNumber(), 1u);
+    EXPECT_EQ(info->GetLevel()->GetMapId(), kChallengeTowerMapId);
 }
 
 TEST(ChallengeTowerMapScreen, TheChestFollowsTheCollectedPrizeAndTheEventsEndLeavesTheTower)

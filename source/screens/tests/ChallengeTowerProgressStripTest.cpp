@@ -1,5 +1,5 @@
 // The tower strip's stages over a small dialog and a tower progress of our own.
-#include "source/screens/ChallengeTower/ChallengeTowerProgressStrip.h"
+#include "source/game/ChallengeTowerProgressStrip.h"
 
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/gui/Dialog.h"

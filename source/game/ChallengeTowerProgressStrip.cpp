@@ -1,4 +1,4 @@
-#include "source/screens/ChallengeTower/ChallengeTowerProgressStrip.h"
+#include "source/game/ChallengeTowerProgressStrip.h"
 
 #include "engine/Core/Log.h"
 #include "source/TQNUsers/TQNPlayer.h"
