@@ -9,7 +9,9 @@
 #include "engine/Serialisation/JsonText.h"
 #include "engine/Serialisation/JsonValue.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Kelvane::Engine {
 
@@ -23,6 +25,21 @@ bool Reject(const String& _path, const String& _why)
     return false;
 }
 
+// A fonts file's text and the set read from it.
+struct ReadSet {
+    String text;
+    FontSet set;
+};
+
+// Every start of the game reads its fonts file again, and a test program starts the game many
+// times: parsing and checking the glyph tables was a large share of a start. A text read and
+// accepted before gives the set read from it then.
+std::map<std::string, ReadSet>& ReadSets()
+{
+    static std::map<std::string, ReadSet> s_sets;
+    return s_sets;
+}
+
 // Reads and checks a whole fonts file into _set.
 bool ReadFontSet(const String& _path, FontSet& _set)
 {
@@ -30,6 +47,11 @@ bool ReadFontSet(const String& _path, FontSet& _set)
     if (!file.Exists())
         return Reject(_path, "not found");
     const String text = file.ReadText();
+    const auto known = ReadSets().find(_path.CStr());
+    if (known != ReadSets().end() && known->second.text == text) {
+        _set = known->second.set;
+        return true;
+    }
     String error;
     std::unique_ptr<JsonValue> root(ParseJsonText(text.CStr(), text.NumBytes(), error));
     if (!root)
@@ -48,6 +70,7 @@ bool ReadFontSet(const String& _path, FontSet& _set)
         if (!hasZero)
             return Reject(_path, "font " + String::FromInt(desc.name) + " has no glyph for '0'");
     }
+    ReadSets()[_path.CStr()] = ReadSet{text, _set};
     return true;
 }
 

@@ -83,6 +83,31 @@ TEST_F(FontFiles, RegisteredIdKeepsItsFirstFont)
     EXPECT_EQ(GetFontMap().GetCount(), 2u);
 }
 
+// A start reuses the set read from the same text before; a changed file is read again, and a
+// faulty change is refused rather than answered from the earlier reading.
+TEST_F(FontFiles, AChangedFileIsReadAgain)
+{
+    Put("fonts_EN.json", kFonts);
+    ASSERT_TRUE(LoadFonts(GetFontMap(), "fonts_EN.json"));
+    DestroyFontMap();
+    ASSERT_TRUE(LoadFonts(GetFontMap(), "fonts_EN.json"));
+    ASSERT_NE(FindFont(GetENFontAssetId(0)), nullptr);
+    EXPECT_EQ(FindFont(GetENFontAssetId(0))->GetPageId(), 77u);
+    DestroyFontMap();
+
+    std::string changed = kFonts;
+    changed.replace(changed.find("[77,78]"), 7, "[88,78]");
+    Put("fonts_EN.json", changed);
+    ASSERT_TRUE(LoadFonts(GetFontMap(), "fonts_EN.json"));
+    ASSERT_NE(FindFont(GetENFontAssetId(0)), nullptr);
+    EXPECT_EQ(FindFont(GetENFontAssetId(0))->GetPageId(), 88u);
+    DestroyFontMap();
+
+    Put("fonts_EN.json", kFonts.substr(0, kFonts.size() - 1));
+    EXPECT_FALSE(LoadFonts(GetFontMap(), "fonts_EN.json"));
+    EXPECT_EQ(FindFont(GetENFontAssetId(0)), nullptr);
+}
+
 TEST_F(FontFiles, UnloadRemovesOnlyItsFonts)
 {
     Put("fonts_EN.json", kFonts);
