@@ -379,8 +379,10 @@ bool GameEndedState::ShowSummary(Game* _game)
         summary->SetRequestStoreReview(m_rateAppDue);
         return true;
     }
-    // The tower's lose screen sits above the level: it is made by name.
-    auto* summary = _game->GetLevel()->GetMapId() == kChallengeTowerMapId
+    // The tower's lose screen sits above the level: it is made by name, and a program built
+    // without it shows the plain summary rather than none.
+    const bool towerScreen = _game->GetLevel()->GetMapId() == kChallengeTowerMapId && Hud::IsScreenClassName(kTowerLoseScreen);
+    auto* summary = towerScreen
                         ? dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(kTowerLoseScreen))
                         : hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)

@@ -286,7 +286,7 @@ TEST_F(GameEndedMetaResultsTest, ALostTowerFloorTakesTheTowerBackToItsStartUnles
 
         EXPECT_EQ(world.IsLevelLocked(kChallengeTowerMapId, 3), c.reset);
         EXPECT_EQ(Player().GetCloudSyncRequestCount() > syncs, c.reset);
-        // The tower's screens are not built: the plain lose summary shows.
+        // This program has no tower screens: the plain lose summary shows.
         EXPECT_NE(dynamic_cast<GeneralLoseScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
     }
 }

@@ -197,6 +197,22 @@ TEST(GUILayoutFile, ReportsUnreadableFilesAndUnknownMembers)
     EXPECT_TRUE(LoadLayoutFile("screen_extra.json", scene, errors, &unread));
     EXPECT_EQ(unread, (std::vector<std::string>{"colour", "dialogs[0].wide"}));
     EXPECT_STREQ(scene.dialogs[0].id.CStr(), "d");
+
+    // Loaded again it reads alike; changed, it is read again, faults and all.
+    GUIScene again;
+    unread.clear();
+    EXPECT_TRUE(LoadLayoutFile("screen_extra.json", again, errors, &unread));
+    EXPECT_EQ(unread, (std::vector<std::string>{"colour", "dialogs[0].wide"}));
+    ASSERT_EQ(again.dialogs.size(), 1u);
+    folders.Put(folders.Bundle() / "screen_extra.json", R"({"id": "s", "dialogs": [{"id": "e", "weburl": ""}]})");
+    GUIScene changed;
+    EXPECT_TRUE(LoadLayoutFile("screen_extra.json", changed, errors, &unread));
+    EXPECT_TRUE(unread.empty());
+    EXPECT_STREQ(changed.dialogs[0].id.CStr(), "e");
+    folders.Put(folders.Bundle() / "screen_extra.json", "{\"id\": ");
+    EXPECT_FALSE(LoadLayoutFile("screen_extra.json", changed, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().rfind("screen_extra.json: not valid JSON", 0), 0u);
 }
 
 TEST(GUILayoutRules, WebAddressesAndIconFiles)
