@@ -5,6 +5,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsHubScreen.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -68,7 +69,9 @@ void Hud::OnOfferButtonClicked(const Engine::String& _button)
     if (_button == "button_toons") {
         if (s_offers != nullptr)
             s_offers->SendAdsEvent("news_screen_clicked_from_hub");
-        ShowScreenByClassName("NewsHubScreen");
+        // Every opening starts on the news tab.
+        if (auto* hub = dynamic_cast<NewsHubScreen*>(ShowScreenByClassName("NewsHubScreen")))
+            hub->SetTab(NewsHubScreen::kNewsTab);
     } else if (_button == "button_xpromo") {
         ShowScreenByClassName("CrossPromoScreen");
         if (s_offers != nullptr)

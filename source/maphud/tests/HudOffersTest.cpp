@@ -6,6 +6,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsHubScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +110,17 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     EXPECT_FALSE(Shown(hud.GetNewsButton()));
 
     Click(hud.GetNewsButton());
+    auto* hub = dynamic_cast<NewsHubScreen*>(hud.GetTopScreen());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->GetTab(), NewsHubScreen::kNewsTab);
+    hub->SetTab(NewsHubScreen::kGamesTab);
     Click(hud.GetCrossPromoButton());
     EXPECT_EQ(offers.adsEvents,
               (std::vector<std::string>{"news_screen_clicked_from_hub", "map_targeted_promo_button_clicked"}));
-    // The news hub does not exist: logged, not shown; the cross-promotion popup opens.
-    ASSERT_EQ(hud.GetShownNames().size(), 2u);
+    ASSERT_EQ(hud.GetShownNames().size(), 2u) << "the hub closed for the cross-promotion popup";
     EXPECT_EQ(hud.GetShownNames().back(), "CrossPromoScreen");
+    Click(hud.GetNewsButton());
+    EXPECT_EQ(hub->GetTab(), NewsHubScreen::kNewsTab) << "every opening starts on the news tab";
 }
 
 TEST_F(HudOffersTest, TheContentButtonsFollowTheTenSecondCheckAndTheInstallStaysGoneOncePressed)
