@@ -21,7 +21,7 @@ namespace {
 
 using Engine::Adverts::AdManager;
 
-constexpr float kDesignHeight = 1040.0f;
+constexpr float kHubDesignHeight = 1040.0f;
 
 struct TabInfo {
     const char* button;
@@ -49,7 +49,7 @@ float DeviceHeight()
 // The vertical margin of the 640 x 1040 design, in layout units.
 float DesignMarginY()
 {
-    return LayoutMargins(kDesignHeight).y;
+    return LayoutMargins(kHubDesignHeight).y;
 }
 
 void MoveDown(Engine::Node* _node, float _dy)
