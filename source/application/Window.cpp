@@ -12,6 +12,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/Widget.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsHubScreen.h"
 #include "source/maphud/NewsScreen.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
@@ -40,20 +41,18 @@ std::string Lower(std::string _text)
     return _text;
 }
 
-// Builds the screen's layout without showing it, its sounds off.
-void Prepare(GUIScreen& _screen)
+// The news frame of a screen of its own, laid out unseen and unloaded again, so the
+// HUD's cached one keeps its callbacks and no feed is shown or hidden.
+template <typename T>
+bool NewsFrameOf(float (&_rect)[4])
 {
-    _screen.SetOpenSound(GUIScreen::kSoundNone);
-    _screen.OnTransitionInStarted();
-    _screen.Update();
-    _screen.OnTransitionInDone();
-}
-
-void PutAway(GUIScreen& _screen)
-{
-    _screen.SetCloseSound(GUIScreen::kSoundNone);
-    _screen.OnTransitionOutStarted();
-    _screen.OnTransitionOutDone();
+    Engine::SharedPtr<T> screen(new T());
+    screen->SetOpenSound(GUIScreen::kSoundNone);
+    screen->OnTransitionInStarted();
+    screen->Update();
+    const bool laidOut = screen->GetNewsRect(_rect);
+    screen->OnTransitionOutDone();
+    return laidOut;
 }
 
 } // namespace
@@ -157,40 +156,16 @@ void Window::ConfigurePlacements()
     for (int32_t type : {AdHelper::eExtraLivesVideo, AdHelper::eChallengeTowerVideo, AdHelper::ePlayOnOfferVideo,
                          AdHelper::eHappyHourVideo})
         provider.LoadPlacement(Placement(type).CStr());
-    // The news feeds show in the news popup's picture: a popup of its own, built
-    // and put away unseen, so the HUD's cached one keeps its callbacks.
-    Engine::SharedPtr<NewsScreen> news(new NewsScreen());
-    float frame[4];
-    if (PlacementFrameOf(*news, frame))
-        provider.SetPlacementFrame(Placement(AdHelper::eNewsFeedPause).CStr(), frame[0], frame[1], frame[2], frame[3]);
-    PutAway(*news);
+    // The news feeds show in the news screens' frames.
+    AdManager* adverts = AdManager::GetInstance();
+    adverts->SetNewsRectSource(AdHelper::eNewsFeedPause, &NewsFrameOf<NewsScreen>);
+    for (int32_t tab = 0; tab < NewsHubScreen::kTabCount; ++tab)
+        adverts->SetNewsRectSource(NewsHubScreen::GetTabAdType(tab), &NewsFrameOf<NewsHubScreen>);
+    adverts->SetUpNewsFeeds();
     provider.LoadPlacement(Placement(AdHelper::eLevelStartInterstitial).CStr());
     provider.LoadPlacement(Placement(AdHelper::ePuzzleMapPromo).CStr());
     // The portfolio promotion covers the whole screen.
     provider.SetPlacementFrame(Placement(AdHelper::ePortfolioPromo).CStr(), 0.0f, 0.0f, 1.0f, 1.0f);
-}
-
-bool Window::PlacementFrameOf(GUIScreen& _screen, float (&_frame)[4])
-{
-    Prepare(_screen);
-    Scene* layout = _screen.GetLayout();
-    auto* popup = layout != nullptr ? dynamic_cast<Dialog*>(layout->FindWidget("PopUp")) : nullptr;
-    Widget* image = popup != nullptr ? popup->FindWidget("news_image", true) : nullptr;
-    const float width = float(Engine::GetScreenWidth());
-    const float height = float(Engine::GetScreenHeight());
-    if (image == nullptr || width <= 0.0f || height <= 0.0f) {
-        Engine::LogInfo("adverts: the news popup's picture is not laid out; its placement keeps its frame");
-        return false;
-    }
-    const Engine::Vec2 half = image->GetSize() * 0.5f;
-    const Engine::Mtx44& world = image->GetWorldTransform();
-    const Engine::Vec2 topLeft = world.TransformPoint(Engine::Vec2(-half.x, -half.y));
-    const Engine::Vec2 bottomRight = world.TransformPoint(Engine::Vec2(half.x, half.y));
-    _frame[0] = topLeft.x / width;
-    _frame[1] = topLeft.y / height;
-    _frame[2] = (bottomRight.x - topLeft.x) / width;
-    _frame[3] = (bottomRight.y - topLeft.y) / height;
-    return true;
 }
 
 void Window::ConfigureLevelAds(int32_t _level)

@@ -59,9 +59,6 @@ public:
 
 private:
     void AddBackendProvider();
-    // The screen rectangle of the layout's "news_image", in fractions of the
-    // screen; false when the screen's layout could not be built.
-    static bool PlacementFrameOf(GUIScreen& _screen, float (&_frame)[4]);
 
     Hud* m_hud = nullptr;
     std::unique_ptr<Engine::Adverts::ProviderHivelet> m_backendProvider;

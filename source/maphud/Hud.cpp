@@ -13,9 +13,11 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
 #include "source/gui/GUIScreen.h"
+#include "source/maphud/HudInstallSparkle.h"
 #include "source/maphud/HudMailboxListener.h"
 #include "source/maphud/LiveshudSection.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -361,12 +363,16 @@ void Hud::OnConnectedAction()
         ShowScreenByClassName("NoConnectionScreen");
         return;
     }
-    // The remote switch puts the information screen before the sign-in popup.
+    ShowScreenByClassName(IsInformationPopupOn() ? "FacebookInformationScreen" : "SignInPopup");
+}
+
+bool Hud::IsInformationPopupOn()
+{
     const auto* remote = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
     const Json::Value& toggle =
         remote != nullptr && remote->GetSettings().isObject() ? remote->GetSettings()["facebookInformationPopup"]
                                                                : Json::Value::nullSingleton();
-    ShowScreenByClassName(toggle.isBool() && toggle.asBool() ? "FacebookInformationScreen" : "SignInPopup");
+    return toggle.isBool() && toggle.asBool();
 }
 
 void Hud::SignOut()

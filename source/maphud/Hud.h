@@ -49,6 +49,8 @@ public:
 
 class AcceptInProgress;
 class Button;
+class HudInstallSparkle;
+class SpinnerGraphics;
 class Message;
 class LiveshudSection;
 class MapDescriptionLevel;
@@ -341,6 +343,8 @@ public:
     // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup,
     // or the information screen before it while the remote "facebookInformationPopup" is on.
     void OnConnectedAction();
+    // The remote "facebookInformationPopup": the information screen comes before a social sign-in.
+    static bool IsInformationPopupOn();
     // Leaves the social sign-in: not signed in next start, the connection closed.
     static void SignOut();
 
@@ -459,6 +463,8 @@ public:
     Button* GetDeviceOfferButton() const { return m_DeviceOfferButton; }
     Button* GetContentButton() const { return m_ContentButton; }
     Button* GetInstallButton() const { return m_InstallButton; }
+    SpinnerGraphics* GetContentSpinner() const { return m_ContentSpinner.Get(); }
+    HudInstallSparkle* GetInstallSparkle() const { return m_InstallSparkle.Get(); }
     // The challenge tower's strip: its root and its countdown.
     Engine::Node* GetTowerStrip() const { return m_TowerStrip; }
     TextLabel* GetTowerTimer() const { return m_TowerTimer; }
@@ -537,6 +543,10 @@ private:
     TextLabel* m_TowerTimer = nullptr;
     // Once the installing screen was opened from the HUD, no content button shows again this run.
     bool m_InstallPressed = false;
+    // Turns on the content button while it shows; sparks over the install button.
+    Engine::SharedPtr<SpinnerGraphics> m_ContentSpinner;
+    Engine::SharedPtr<HudInstallSparkle> m_InstallSparkle;
+    void PlaceOfferButtons();
     void OnTabButtonClicked(const Engine::String& _button);
     void UpdateTabBadges(uint32_t _frameTime);
     void SetTabButtonsVisible(bool _visible);

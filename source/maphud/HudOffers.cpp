@@ -2,15 +2,24 @@
 // shows by what the services above say (through Hud::s_offers) and opens its screen by name.
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
+#include "source/gui/LayoutMargins.h"
+#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/HudInstallSparkle.h"
+#include "source/maphud/NewsHubScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
 
 constexpr int32_t kContentCheckMs = 10000;
+constexpr float kHudDesignHeight = 1040.0f;
+// Where the content button's spinner turns, from the button's centre.
+constexpr float kContentSpinnerX = -79.0f;
 
 Button* AsButton(Engine::Node* _node)
 {
@@ -21,6 +30,12 @@ void ShowNode(Engine::Node* _node, bool _visible)
 {
     if (_node != nullptr)
         _node->SetVisible(_visible);
+}
+
+void ShiftX(Engine::Node* _node, float _dx)
+{
+    if (_node != nullptr && _node->GetTransform() != nullptr)
+        _node->SetPositionX(_node->GetTransform()->GetPosition().x + _dx);
 }
 
 } // namespace
@@ -46,13 +61,48 @@ void Hud::BindOfferButtons()
             button->SetVisible(false);
     }
     ShowNode(m_TowerStrip, false);
+    PlaceOfferButtons();
     // A developer's button, when a layout has one, never reaches players.
     if (Engine::Node* debug = GetLayout()->FindDescendant("button_debug"))
         debug->RemoveFromParent();
 }
 
+// The buttons at the screen's sides keep to its edges on screens wider than the design.
+void Hud::PlaceOfferButtons()
+{
+    const float margin = LayoutMargins(kHudDesignHeight).x;
+    for (const char* right : {"button_storewide_sale", "button_targeted_sale", "samsung_offer_button", "button_xpromo",
+                              "BrindleChallenge_hud"})
+        ShiftX(FindInLayout(right), margin);
+    ShiftX(m_ContentButton, -margin);
+    ShiftX(m_InstallButton, -margin);
+    ShiftX(m_TowerExit, -margin);
+    ShiftX(m_TowerTimer, margin);
+    if (Engine::Node* brindle = FindInLayout("BrindleChallenge_hud"))
+        brindle->SetVisible(false);
+    if (m_ContentButton != nullptr) {
+        ShowNode(m_ContentButton->FindDescendant("dlc_spinner"), false);
+        m_ContentSpinner = new SpinnerGraphics();
+        m_ContentSpinner->SetPosition(Engine::Vec2(kContentSpinnerX, 0.0f));
+        m_ContentButton->AddChild(m_ContentSpinner.Get());
+        m_ContentSpinner->Start();
+    }
+    if (m_InstallButton != nullptr) {
+        const Engine::Vec2& size = m_InstallButton->GetSize();
+        m_InstallSparkle = new HudInstallSparkle(size.x, size.y);
+        m_InstallButton->AddChild(m_InstallSparkle.Get());
+    }
+}
+
 void Hud::UnbindOfferButtons()
 {
+    for (Engine::Node* added : {static_cast<Engine::Node*>(m_ContentSpinner.Get()),
+                                static_cast<Engine::Node*>(m_InstallSparkle.Get())}) {
+        if (added != nullptr && added->GetParent() != nullptr)
+            added->RemoveFromParent();
+    }
+    m_ContentSpinner = nullptr;
+    m_InstallSparkle = nullptr;
     for (Button* button :
          {m_NewsButton, m_CrossPromoButton, m_DeviceOfferButton, m_ContentButton, m_InstallButton, m_TowerExit}) {
         if (button != nullptr)
@@ -68,7 +118,9 @@ void Hud::OnOfferButtonClicked(const Engine::String& _button)
     if (_button == "button_toons") {
         if (s_offers != nullptr)
             s_offers->SendAdsEvent("news_screen_clicked_from_hub");
-        ShowScreenByClassName("NewsHubScreen");
+        // Every opening starts on the news tab.
+        if (auto* hub = dynamic_cast<NewsHubScreen*>(ShowScreenByClassName("NewsHubScreen")))
+            hub->SetTab(NewsHubScreen::kNewsTab);
     } else if (_button == "button_xpromo") {
         ShowScreenByClassName("CrossPromoScreen");
         if (s_offers != nullptr)

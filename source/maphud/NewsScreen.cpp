@@ -5,6 +5,8 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -20,7 +22,45 @@ void Run(const NewsScreen::Callback& _callback)
         callback();
 }
 
+void ShowPauseFeed(bool _shown)
+{
+    using Engine::Adverts::AdManager;
+    AdManager* adverts = AdManager::GetInstance();
+    if (adverts == nullptr)
+        return;
+    if (_shown)
+        adverts->ShowNewsFeed(AdHelper::eNewsFeedPause);
+    else
+        adverts->HideNewsFeed(AdHelper::eNewsFeedPause);
+}
+
+// The picture inside the frame: the frame itself where it holds none.
+Widget* InnerNewsImage(Scene* _layout)
+{
+    Widget* frame = _layout != nullptr ? _layout->FindWidget("news_image", true) : nullptr;
+    auto* dialog = dynamic_cast<Dialog*>(frame);
+    Widget* inner = dialog != nullptr ? dialog->FindWidget("news_image", true) : nullptr;
+    return inner != nullptr ? inner : frame;
+}
+
 } // namespace
+
+bool GetNewsFrameRect(Scene* _layout, float (&_rect)[4])
+{
+    Widget* image = InnerNewsImage(_layout);
+    if (image == nullptr)
+        return false;
+    _layout->InvalidateSubtreeTransforms();
+    const Engine::Mtx44& world = image->GetWorldTransform();
+    const Engine::Vec2 origin = world.TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    const Engine::Vec2 corner = world.TransformPoint(image->GetSize());
+    const Engine::Vec2 half = (corner - origin) * 0.5f;
+    _rect[0] = origin.x - half.x;
+    _rect[1] = origin.y - half.y;
+    _rect[2] = corner.x - half.x;
+    _rect[3] = corner.y - half.y;
+    return true;
+}
 
 NewsScreen::NewsScreen()
     : GUIScreen(kLayoutName, uint32_t(ScreenId::kEvent), 0)
@@ -39,13 +79,19 @@ void NewsScreen::OnLayoutLoaded()
     // First, so that a shown callback that takes the closable mark away hides the button.
     Run(m_onShown);
     auto* popup = GetLayout() != nullptr ? dynamic_cast<Dialog*>(GetLayout()->FindWidget("PopUp")) : nullptr;
-    m_backButton = popup != nullptr ? dynamic_cast<Button*>(popup->FindWidget("back_button")) : nullptr;
-    if (m_backButton == nullptr)
+    if (popup == nullptr)
         return;
-    if (m_closable)
-        m_backButton->m_clickSignal.Connect({static_cast<Engine::Screen*>(this), &Engine::Screen::OnBack});
-    else
-        m_backButton->SetVisible(false);
+    m_backButton = dynamic_cast<Button*>(popup->FindWidget("back_button"));
+    if (m_backButton != nullptr) {
+        if (m_closable)
+            m_backButton->m_clickSignal.Connect({static_cast<Engine::Screen*>(this), &Engine::Screen::OnBack});
+        else
+            m_backButton->SetVisible(false);
+    }
+    // The adverts service draws the feed; the picture only marks its frame.
+    if (Widget* image = InnerNewsImage(GetLayout()))
+        image->SetVisible(false);
+    AddIntroAnimators("PopUp");
 }
 
 void NewsScreen::OnLayoutUnloaded()
@@ -58,9 +104,16 @@ void NewsScreen::OnLayoutUnloaded()
     m_source = "unknown";
 }
 
+void NewsScreen::OnTransitionInDone()
+{
+    GUIScreen::OnTransitionInDone();
+    ShowPauseFeed(true);
+}
+
 void NewsScreen::OnTransitionOutStarted()
 {
     GUIScreen::OnTransitionOutStarted();
+    ShowPauseFeed(false);
     Run(m_onClosed);
 }
 

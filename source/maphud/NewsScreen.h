@@ -6,6 +6,12 @@
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class Scene;
+
+// The frame in which the adverts service draws a news screen's feed: the widget
+// "news_image" inside the frame "news_image" of the layout, in screen pixels
+// {left, top, right, bottom}, centred on the widget's origin. False without a layout or frame.
+bool GetNewsFrameRect(Scene* _layout, float (&_rect)[4]);
 
 // The news popup: a frame in which the adverts service draws the pause feed. Its opener
 // sets the place it was opened from and up to three callbacks on every showing; they are
@@ -29,9 +35,12 @@ public:
     void SetOnClosed(const Callback& _callback) { m_onClosed = _callback; }
     void SetOnBack(const Callback& _callback) { m_onBack = _callback; }
     void ClearCallbacks();
+    bool GetNewsRect(float (&_rect)[4]) const { return GetNewsFrameRect(GetLayout(), _rect); }
 
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
+    // Shows the pause feed once slid in; hides it as the closing starts, then runs the closed callback.
+    void OnTransitionInDone() override;
     void OnTransitionOutStarted() override;
     // The back callback, then, while closable, the popup closes.
     void OnBack(const Engine::String& _source) override;

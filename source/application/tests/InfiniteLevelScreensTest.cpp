@@ -18,7 +18,13 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
+#include "source/screens/EventReward/EventRewardScreen.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
+#include "source/screens/InfiniteLevel/EndOfTourCelebration.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelReviewController.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +78,20 @@ TEST_F(InfiniteLevelScreensTest, OkOpensTheReviewOnceTheClaimIsAnsweredAndOnlyCl
     InfiniteLevelCompleteScreen* screen = ShowComplete();
     ASSERT_NE(screen, nullptr);
     Frames(30);
-    EXPECT_GE(screen->GetFireworkCount(), 1u) << "the celebration runs";
+    EndOfTourCelebration* celebration = screen->GetCelebration();
+    ASSERT_NE(celebration, nullptr);
+    EXPECT_GE(celebration->GetFireworkCount(), 1u) << "the fireworks run";
+    // The character cheers in a loop where the end picture stood, raised by a quarter of it.
+    Widget* picture = dynamic_cast<Widget*>(screen->GetLayout()->FindDescendant("image_meta_end"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->IsVisible());
+    ASSERT_NE(celebration->GetCharacter(), nullptr);
+    EXPECT_TRUE(celebration->GetCharacter()->IsPlaying());
+    Engine::SpineGroup* group = celebration->GetCharacterGroup();
+    EXPECT_EQ(group->GetParent(), picture->GetParent());
+    EXPECT_FLOAT_EQ(group->GetTransform()->GetPosition().y,
+                    picture->GetTransform()->GetPosition().y - picture->GetSize().y / 4.0f);
+    EXPECT_FLOAT_EQ(group->GetTransform()->GetPosition().x, picture->GetTransform()->GetPosition().x);
     screen->OnOkPressed();
     Settle();
     EXPECT_NE(dynamic_cast<InfiniteLevelReviewScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
@@ -89,6 +108,68 @@ TEST_F(InfiniteLevelScreensTest, OkOpensTheReviewOnceTheClaimIsAnsweredAndOnlyCl
     Settle();
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
     EXPECT_EQ(dynamic_cast<InfiniteLevelReviewScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+}
+
+TEST(InfiniteLevelReview, ThePositionTextNamesTheOrdinalOfTheNextPlace)
+{
+    const std::pair<int32_t, const char*> cases[] = {{1, "2nd"}, {10, "11th"}, {21, "22nd"}, {2, "3rd"}, {12, "13th"}};
+    for (const auto& [rank, ordinal] : cases)
+        EXPECT_EQ(std::string(InfiniteLevelReviewController::PositionText(rank).CStr()),
+                  std::string("You came in ") + ordinal + " position")
+            << rank;
+}
+
+TEST_F(InfiniteLevelScreensTest, TheReviewWaitsASecondBehindItsSpinnerAndLeadsToAWaitingWeeklyReward)
+{
+    Start("none");
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gold", 50, 1);
+    auto* review = ShowLaidOut<InfiniteLevelReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    InfiniteLevelReviewController* controller = review->GetController();
+    ASSERT_NE(controller, nullptr);
+    Scene* root = review->GetLayout();
+    EXPECT_EQ(TextOf(root, "leader_text"), "You came in 2nd position");
+    EXPECT_TRUE(Shown(root, "text_claim"));
+    EXPECT_FALSE(Shown(root, "text_continue"));
+    EXPECT_FALSE(Shown(root, "leader_text_lose"));
+    // Slid in already took some frames: the wait is counted from the layout, not the showing.
+    if (controller->GetState() == InfiniteLevelReviewController::eWaiting) {
+        EXPECT_FALSE(Shown(root, "leaderboard_scrollpane"));
+        ASSERT_NE(controller->GetSpinner(), nullptr);
+        EXPECT_TRUE(controller->GetSpinner()->IsRunning());
+    }
+    Frames(70);
+    EXPECT_EQ(controller->GetState(), InfiniteLevelReviewController::eDone);
+    EXPECT_TRUE(Shown(root, "leaderboard_scrollpane"));
+    EXPECT_FALSE(controller->GetSpinner()->IsRunning());
+
+    review->OnContinue();
+    Settle();
+    EXPECT_NE(dynamic_cast<EventRewardScreen*>(Hud::GetInstance().GetTopScreen()), nullptr)
+        << "the week's reward waits";
+    Hud::GetInstance().PopScreen(true);
+    Settle();
+
+    // Another kind of reward first: the review only closes.
+    while (player->HasPendingEventRewards())
+        player->PopPendingEventReward();
+    player->AddPendingEventReward(PendingEventReward::kWinStreak, "gold", 5, 3);
+    review = ShowLaidOut<InfiniteLevelReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(TextOf(review->GetLayout(), "leader_text"), "You came in 4th position");
+    EXPECT_TRUE(review->HandleBack());
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), review);
+    EXPECT_EQ(dynamic_cast<EventRewardScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+
+    player->PopPendingEventReward();
+    review = ShowLaidOut<InfiniteLevelReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(Shown(review->GetLayout(), "leader_text")) << "no reward waits";
+    EXPECT_TRUE(Shown(review->GetLayout(), "leader_text_lose"));
+    EXPECT_TRUE(Shown(review->GetLayout(), "text_continue"));
+    EXPECT_FALSE(Shown(review->GetLayout(), "text_claim"));
 }
 
 TEST_F(InfiniteLevelScreensTest, TheHubShowsTheDaysTiersTheTicketsAndScrollsItsBoardToThePlayer)

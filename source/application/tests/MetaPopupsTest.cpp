@@ -412,3 +412,26 @@ TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
 }
 
 } // namespace
+
+TEST(MetaPopupsHeadless, ARunOfTheNewsHubDrawsItsTabsTitleAndOk)
+{
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen NewsHubScreen --frames 150", image));
+    const auto darkestIn = [&](int _x0, int _x1, int _y) {
+        int darkest = 3 * 255;
+        for (int x = _x0; x < _x1; ++x) {
+            const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
+            darkest = std::min(darkest, p[0] + p[1] + p[2]);
+        }
+        return darkest;
+    };
+    // The hub spans the whole view's height: the layout's (x, y) is the view's.
+    EXPECT_LT(darkestIn(260, 380, 120), 200) << "the title";
+    for (int x : {130, 320, 510})
+        EXPECT_LT(darkestIn(x - 50, x + 50, 182), 200) << "the caption of the tab at " << x;
+    EXPECT_LT(darkestIn(290, 350, 845), 200) << "the button's label";
+    const uint8_t* active = image.At(70u, 180u);
+    const uint8_t* inactive = image.At(260u, 180u);
+    EXPECT_NE(std::vector<uint8_t>(active, active + 3), std::vector<uint8_t>(inactive, inactive + 3))
+        << "the current tab's mark";
+}

@@ -5,6 +5,7 @@
 
 #include "backend/FaultScripts.h"
 #include "crosslane/Hivelet/SessionService.h"
+#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
 #include "engine/Core/FrameClock.h"
@@ -22,6 +23,8 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/screens/Social/SocialScreens.h"
 #include "source/map/view/PlayerImageAvatar.h"
 #include "crosslane/Social/SocialUser.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -348,4 +351,39 @@ TEST_F(SignInOnlineTest, TheTimeOutEndsASignInAfterItsTimeButNotUnderASystemView
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_TimedOut);
     Engine::SetTickSource(nullptr);
     Engine::ResetFrameClock();
+}
+
+TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
+{
+    LoginsAs({"erin"});
+    Start();
+    Json::Value block;
+    block["settingsList"][0]["facebookInformationPopup"] = true;
+    Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
+        block);
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
+    auto* title = dynamic_cast<SignInScreen*>(hud.ShowScreenByClassName("SignInScreen"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(Run([&] { return title->IsLayoutBound() && hud.CanShowScreen(); }));
+    const auto informationOnTop = [&] {
+        auto* information = dynamic_cast<FacebookInformationScreen*>(hud.GetTopScreen());
+        return information != nullptr && information->IsLayoutBound() && hud.CanShowScreen();
+    };
+
+    title->OnLoginPressed("");
+    ASSERT_TRUE(Run(informationOnTop));
+    EXPECT_EQ(title->GetLoginState(), SignInScreen::eLogin_Information);
+    EXPECT_NE(Flow().GetState(), SignInFlow::eSignIn_Syncing) << "no login before the answer";
+    static_cast<FacebookInformationScreen*>(hud.GetTopScreen())->OnBackPressed();
+    ASSERT_TRUE(Run([&] { return title->GetLoginState() != SignInScreen::eLogin_Information; }));
+    EXPECT_EQ(title->GetLoginState(), SignInScreen::eLogin_Offered) << "declined: offered again";
+
+    title->OnLoginPressed("");
+    ASSERT_TRUE(Run(informationOnTop));
+    static_cast<FacebookInformationScreen*>(hud.GetTopScreen())->OnAccept();
+    ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
+    ASSERT_NE(hud.GetTopScreen(), nullptr);
+    EXPECT_EQ(std::string(hud.GetTopScreen()->GetClass()->GetName().CStr()), "SignInPopup")
+        << "accepted: the sign-in popup takes over the login";
 }

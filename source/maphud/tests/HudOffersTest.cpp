@@ -6,9 +6,14 @@
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/maphud/HudInstallSparkle.h"
+#include "source/maphud/NewsHubScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,12 +114,47 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     EXPECT_FALSE(Shown(hud.GetNewsButton()));
 
     Click(hud.GetNewsButton());
+    auto* hub = dynamic_cast<NewsHubScreen*>(hud.GetTopScreen());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->GetTab(), NewsHubScreen::kNewsTab);
+    hub->SetTab(NewsHubScreen::kGamesTab);
     Click(hud.GetCrossPromoButton());
     EXPECT_EQ(offers.adsEvents,
               (std::vector<std::string>{"news_screen_clicked_from_hub", "map_targeted_promo_button_clicked"}));
-    // The news hub does not exist: logged, not shown; the cross-promotion popup opens.
-    ASSERT_EQ(hud.GetShownNames().size(), 2u);
+    ASSERT_EQ(hud.GetShownNames().size(), 2u) << "the hub closed for the cross-promotion popup";
     EXPECT_EQ(hud.GetShownNames().back(), "CrossPromoScreen");
+    Click(hud.GetNewsButton());
+    EXPECT_EQ(hub->GetTab(), NewsHubScreen::kNewsTab) << "every opening starts on the news tab";
+}
+
+TEST_F(HudOffersTest, TheContentButtonTurnsItsOwnSpinnerAndTheInstallButtonCarriesTheSparkle)
+{
+    SpinnerGraphics* spinner = hud.GetContentSpinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->GetParent(), hud.GetContentButton());
+    EXPECT_TRUE(spinner->IsRunning());
+    EXPECT_FLOAT_EQ(spinner->GetTransform()->GetPosition().x, -79.0f);
+    EXPECT_FALSE(Shown(hud.GetContentButton()->FindDescendant("dlc_spinner"))) << "the layout's own spinner gives way";
+    ASSERT_NE(hud.GetInstallSparkle(), nullptr);
+    EXPECT_EQ(hud.GetInstallSparkle()->GetParent(), hud.GetInstallButton());
+
+    // A finished spark moves to a new point of the button at a new speed, again and again.
+    const Engine::Vec2 size = hud.GetInstallButton()->GetSize();
+    Engine::SharedPtr<Engine::FlashPlayerNode> spark(new Engine::FlashPlayerNode(Engine::kFlashOnce, nullptr));
+    for (int i = 0; i < 20; ++i) {
+        hud.GetInstallSparkle()->OnAnimationFinished(spark.Get());
+        const Engine::Vec3 at = spark->GetTransform()->GetPosition();
+        EXPECT_LE(std::abs(at.x), size.x / 2.0f);
+        EXPECT_LE(std::abs(at.y), size.y / 2.0f);
+        EXPECT_GE(spark->GetSpeed(), 0.8f);
+        EXPECT_LE(spark->GetSpeed(), 1.4f);
+    }
+
+    hud.UnloadLayout();
+    EXPECT_EQ(hud.GetContentSpinner(), nullptr) << "both go with the layout";
+    EXPECT_EQ(hud.GetInstallSparkle(), nullptr);
+    hud.OnLayoutRequested();
+    hud.Update();
 }
 
 TEST_F(HudOffersTest, TheContentButtonsFollowTheTenSecondCheckAndTheInstallStaysGoneOncePressed)

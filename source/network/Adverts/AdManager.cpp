@@ -410,8 +410,10 @@ bool AdManager::IsPlacementReady(int32_t _adType) const
 
 void AdManager::SetPlacementReady(int32_t _adType, bool _ready)
 {
-    if (_adType >= 0 && _adType < kPlacementCount)
-        m_ready[_adType] = _ready;
+    if (_adType < 0 || _adType >= kPlacementCount)
+        return;
+    m_ready[_adType] = _ready;
+    OnPlacementStateChanged();
 }
 
 } // namespace Kelvane::Engine::Adverts

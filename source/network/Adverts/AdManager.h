@@ -9,6 +9,7 @@
 #include "source/network/Adverts/LocalRewardedProvider.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,27 @@ public:
     // The advert backend's report that a placement was loaded or used up.
     void SetPlacementReady(int32_t _adType, bool _ready);
 
+    // News feeds: placements drawn into a frame of a news screen. A frame source
+    // answers the screen's frame in screen pixels {left, top, right, bottom}, or
+    // false when the screen has none laid out; the higher layer that owns the
+    // screens sets one per news feed.
+    using NewsRectSource = std::function<bool(float (&_rect)[4])>;
+    void SetNewsRectSource(int32_t _adType, NewsRectSource _source);
+    // Asks each news feed's source for its frame and hands it to the backend
+    // provider as fractions of the screen; a feed without a frame keeps its old one.
+    // The number of frames handed over.
+    int32_t SetUpNewsFeeds();
+    // Shows or hides the placement of the advert type in its frame. The feed counts
+    // as shown from ShowNewsFeed until HideNewsFeed, whether or not the backend has
+    // content for it (an empty frame is not reported to the player).
+    void ShowNewsFeed(int32_t _adType);
+    void HideNewsFeed(int32_t _adType);
+    bool IsNewsFeedShown(int32_t _adType) const;
+    // The advert backend's report that a placement's state changed; emits AdStateSignal.
+    void OnPlacementStateChanged() { AdStateSignal.Emit(); }
+    // Emitted whenever the advert backend reports a placement's state.
+    Crosslane_Legacy::Signal0 AdStateSignal;
+
     // Emitted with the lives a free-lives advert granted (0 for none).
     Crosslane_Legacy::Signal1<int32_t> LivesRewardedSignal;
     // Emitted when a rewarded placement has closed.
@@ -174,6 +196,8 @@ private:
     static inline bool s_rewardArmed = false;
 
     bool m_ready[kPlacementCount] = {};
+    bool m_newsShown[kPlacementCount] = {};
+    NewsRectSource m_newsRectSources[kPlacementCount];
     bool m_advertsOff = false;
     LocalRewardedProvider m_rewarded;
 

@@ -111,6 +111,12 @@ void ProviderHivelet::ShowPlacement(const std::string& _placement)
         m_ads->Show(_placement);
 }
 
+void ProviderHivelet::HidePlacement(const std::string& _placement)
+{
+    if (m_ads != nullptr)
+        m_ads->Hide(_placement);
+}
+
 bool ProviderHivelet::IsPlacementReady(int32_t _adType) const
 {
     bool ready = false;
@@ -155,6 +161,8 @@ void ProviderHivelet::OnStateChanged(AdStateEvent& _event)
         if (_event.placement == m_requestedPlacement)
             m_state = kLoaded;
     }
+    if (AdManager* manager = AdManager::GetInstance())
+        manager->OnPlacementStateChanged();
 }
 
 void ProviderHivelet::OnHidden(bool, const std::string&)

@@ -44,6 +44,7 @@ public:
 
     // The interstitial's flag is cleared before it is shown, even if showing fails.
     void ShowPlacement(const std::string& _placement);
+    void HidePlacement(const std::string& _placement);
     bool IsPlacementReady(int32_t _adType) const;
     // The placement whose readiness makes this provider loaded; asks the service to load it.
     void SetRequestedPlacement(const std::string& _placement);

@@ -2,23 +2,43 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/ScreenIds.h"
 
+#include <memory>
+
 namespace Kelvane::Fizzgrove {
 
-// The ended week of the endless level mode: so far the player's final position on the
-// ended board ("infinite_level_previous") and a continue button that closes it.
+class Button;
+class InfiniteLevelReviewController;
+
+// The ended week of the endless level mode: the player's position, the ended board
+// ("infinite_level_previous") and a continue button that leads to the weekly reward when
+// one waits, else closes the popup. The controller lives with the layout.
 class InfiniteLevelReviewScreen : public GUIScreen {
     KELVANE_CLASS(InfiniteLevelReviewScreen, GUIScreen)
 
 public:
     static constexpr const char* kLayoutName = "screen_meta_leaderboard.json";
+    static constexpr uint32_t kContinuePulsePauseMs = 1000;
+    // The weekly reward's popup, by its argument.
+    static constexpr const char* kWeeklyRewardScreen = "InfiniteLevelWeekly";
 
-    InfiniteLevelReviewScreen() : GUIScreen(kLayoutName, ScreenId::kModeInfo, 0) {}
+    InfiniteLevelReviewScreen();
+    ~InfiniteLevelReviewScreen() override;
 
+    // The weekly reward's popup when the first pending reward is the week's, else closes.
+    void OnContinue();
     bool HandleBack() override;
+    void GainFocus() override;
     void OnLayoutLoaded() override;
+    void OnLayoutUnloaded() override;
+    void UpdateScreen(uint32_t _frameTime) override;
+
+    InfiniteLevelReviewController* GetController() const { return m_controller.get(); }
 
 private:
-    void OnContinue(const Engine::String&) { HandleBack(); }
+    void OnContinueClicked(const Engine::String&) { OnContinue(); }
+
+    std::unique_ptr<InfiniteLevelReviewController> m_controller;
+    Button* m_continueButton = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

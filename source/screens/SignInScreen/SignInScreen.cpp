@@ -39,6 +39,7 @@
 #include "source/network/Leaderboards/GameServicesPopup.h"
 #include "source/screens/SignInScreen/LoginScreenSettings.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
+#include "source/screens/Social/SocialScreens.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/gui/LayoutMargins.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
@@ -465,7 +466,15 @@ void SignInScreen::OnLoginPressed(const Engine::String& /*_button*/)
         ShowSignInError();
         return;
     }
-    // No information popup is built: the login starts at once.
+    // The remote switch puts the information screen first; its answer is read once it has gone.
+    if (Hud::IsInformationPopupOn()) {
+        if (Hud::GetInstance().ShowScreenByClassName("FacebookInformationScreen") == nullptr)
+            return;
+        if (m_SettingsController)
+            m_SettingsController->HideButton();
+        m_LoginState = eLogin_Information;
+        return;
+    }
     if (m_SignInFlow != nullptr) {
         m_SignInFlow->StartTimer(kSignInTimeoutMs);
         m_SignInFlow->SignIn();
@@ -553,6 +562,22 @@ void SignInScreen::ContinueToMap()
         Hud::GetInstance().StartGameSession();
 }
 
+void SignInScreen::ReadInformationAnswer()
+{
+    Hud& hud = Hud::GetInstance();
+    Engine::Screen* current = hud.GetCurrentScreen();
+    if (current == nullptr || dynamic_cast<FacebookInformationScreen*>(current) != nullptr || !hud.CanShowScreen())
+        return;
+    if (!Hud::IsInformationPopupOn()) {
+        SetLoginState(eLogin_Running);
+        return;
+    }
+    auto* information = dynamic_cast<FacebookInformationScreen*>(hud.FindCachedScreen("FacebookInformationScreen"));
+    const bool accepted =
+        information != nullptr && information->GetResult() == FacebookInformationScreen::eResult_Accepted;
+    SetLoginState(accepted ? eLogin_Running : eLogin_Offered);
+}
+
 void SignInScreen::UpdateScreen(uint32_t _frameTime)
 {
     if (m_SettingsController)
@@ -561,8 +586,7 @@ void SignInScreen::UpdateScreen(uint32_t _frameTime)
     if (m_LoginState == eLogin_Running && connection.IsConnected()) {
         m_LoginState = eLogin_SignedIn;
     } else if (m_LoginState == eLogin_Information) {
-        // No information popup is built: its answer is "go on".
-        SetLoginState(eLogin_Running);
+        ReadInformationAnswer();
     } else if (m_LoginState == eLogin_Start) {
         if (connection.IsConnected())
             m_LoginState = eLogin_SignedIn;

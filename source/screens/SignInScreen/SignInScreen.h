@@ -91,6 +91,8 @@ public:
     NoConnectionPopup* GetFailurePopup() const { return m_FailurePopup; }
 
 private:
+    // Once the information screen has gone: its accept starts the login, anything else offers it again.
+    void ReadInformationAnswer();
     // The like button at its layout place less the screen's margins, below the top inset.
     void PlaceLikeButton(bool _alwaysAddInset);
     void OnSafeAreaChanged();
