@@ -38,6 +38,16 @@ TEST_F(GameStateChangeTest, AChangeEndsTheOverrideAndTheCurrentStateResumesUnder
 
 class PullBackTutorialTest : public Testing::LevelTest {
 protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        InteractiveTutorialManager::s_enabled = true;
+    }
+    void TearDown() override
+    {
+        InteractiveTutorialManager::s_enabled = false;
+        LevelTest::TearDown();
+    }
     int32_t OverrideId(Game& _game) const
     {
         const GameState* override = _game.GetStateMachine()->GetOverride();
