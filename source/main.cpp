@@ -4,6 +4,7 @@
 #include "platform/host/HostOptions.h"
 #include "source/DemoScreen.h"
 #include "source/application/FGApplication.h"
+#include "source/game/InteractiveTutorialManager.h"
 #include "source/maphud/Hud.h"
 #include "tarnel/modules/pf/DeviceInfo.h"
 
@@ -92,6 +93,8 @@ int main(int _argc, char** _argv)
         // a bad option.
         if (!problems.empty() && touches.GetEvents().empty())
             return kExitBadInput;
+        // Scripts replay what was recorded with no hint holding the first level's board.
+        Kelvane::Fizzgrove::InteractiveTutorialManager::s_enabled = false;
     }
     Host::TouchScriptRecorder recorder;
     if (!options.recordPath.empty() && !recorder.Open(options.recordPath, error))

@@ -160,9 +160,6 @@ bool TQNPlayer::HasSeenTutorial(int32_t _id) const
 
 void TQNPlayer::MarkOneTimeTutorialSeen(int32_t _id)
 {
-    // Tutorials have no names of their own yet: the step goes out by its id.
-    if (IPlayerAnalyticsCB* analytics = IsOneTimeTutorialSeen(_id) ? nullptr : IPlayerAnalyticsCB::Get())
-        analytics->TutorialStep("", _id, 1);
     if (_id == 32 || _id == 54) {
         AddOnce(m_oneTimeTutorials, 32);
         AddOnce(m_oneTimeTutorials, 54);

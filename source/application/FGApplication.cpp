@@ -100,6 +100,7 @@
 
 #include <json/json.h>
 #include "tarnel/modules/net/ApplicationNotifications.h"
+#include "source/tutorials/TutorialScreens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -713,6 +714,7 @@ void FGApplication::InstallEngineHooks()
 {
     GUIScreen::s_canBuildLayout = &CanBuildLayout;
     Hud::InstallEngineHooks();
+    InfiniteLevelUnlockTutorialScreen::s_loadResourcePack = [](int32_t _pack) { GameHelper::LoadResourcePack(_pack); };
 }
 
 void FGApplication::RemoveEngineHooks()
@@ -722,6 +724,7 @@ void FGApplication::RemoveEngineHooks()
     GUIScreen::s_canBuildLayout = nullptr;
     GUIScreen::s_canShowScreen = nullptr;
     Engine::SpineScreen::SetCloseTopScreen(nullptr);
+    InfiniteLevelUnlockTutorialScreen::s_loadResourcePack = nullptr;
 }
 
 void FGApplication::Update(float _frameTime)

@@ -582,6 +582,7 @@ public:
     // Where the level states add animations of their own, over the board and the HUD.
     Engine::Node* GetSceneLayer() const { return m_foregroundNode; }
     LevelView* GetLevelView() const { return m_levelView; }
+    InteractiveTutorialManager* GetInteractiveTutorialManager() const { return m_tutorialManager; }
     AngerMeter* GetAngerMeter() const { return m_angerMeter; }
     BubbleAnimations* GetBubbleAnimations() const { return m_bubbleAnimations; }
     TopLevelIndicatorView* GetTopLevelIndicator() const { return m_topLevelIndicator; }
@@ -651,6 +652,8 @@ private:
     void LaunchRemainingShot(const BubbleType& _bubble, float _angleDegrees, float _speed);
     // The interactive tutorial's override state ends (GameTurns.cpp).
     void EndTutorialOverride();
+    // The first shot of the pull-back tutorial ends it.
+    void OnPullBackShotFired();
     // The launcher view's normal (0) or power (1) look, faded over _fadeMs (0: at once).
     void SetLauncherViewMode(int32_t _mode, uint32_t _fadeMs);
     void SetRotationDriverDensity(float _density);

@@ -21,6 +21,8 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/tutorials/Tutorials.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/game/InteractiveTutorialManager.h"
 
 #include <algorithm>
 
@@ -426,6 +428,10 @@ void Game::OnBubbleArrived()
             m_cannonView->SetLoadedShot(m_boardManager->GetCurrentEntry());
         m_cannonView->ShowLoadedBubble(true, false, 0, 0);
     }
+    // The very first level teaches aiming over the live board, once per level object.
+    if (!m_firstLevelTutorialChecked && InteractiveTutorialManager::s_enabled && m_tutorialManager != nullptr && m_level != nullptr &&
+        m_level->GetMapId() == kMainMapId && m_level->GetNumber() == 1)
+        m_tutorialManager->TryStart();
     m_firstLevelTutorialChecked = true;
     if (m_waitingForBird) {
         m_waitingForBird = false;

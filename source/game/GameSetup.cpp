@@ -237,7 +237,7 @@ void Game::Setup()
     if (details.gameObjective == kBossObjective)
         m_aiPlayer = new AIPlayer(this, m_cannon, details.gameBossBehaviour, m_birdLayer, details.background);
 
-    m_tutorialManager = new InteractiveTutorialManager();
+    m_tutorialManager = new InteractiveTutorialManager(m_foregroundNode, this);
     SetBoardIdle(true);
 
     m_fingerBombTouch = new FingerBombTouch(this, int32_t(m_viewSize.x), int32_t(m_viewSize.y));

@@ -18,6 +18,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/game/GameScreen.h"
+#include "source/game/hud/CannonView.h"
 
 #include <algorithm>
 #include <string>

@@ -13,6 +13,8 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/InteractiveTutorialManager.h"
 
 #include <utility>
 
@@ -214,11 +216,21 @@ void Game::GrantStartTime()
 void Game::OnPullBackStarted()
 {
     SetOverrideState(kStateInteractiveTutorial);
+    if (m_cannon != nullptr)
+        m_cannon->m_fired.Connect({this, &Game::OnPullBackShotFired});
 }
 
 void Game::OnPullBackFinished()
 {
+    if (m_cannon != nullptr)
+        m_cannon->m_fired.Disconnect({this, &Game::OnPullBackShotFired});
     EndTutorialOverride();
+}
+
+void Game::OnPullBackShotFired()
+{
+    if (m_tutorialManager != nullptr)
+        m_tutorialManager->FinishPullBack();
 }
 
 void Game::OnSwapStarted()

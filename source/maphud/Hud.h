@@ -205,6 +205,10 @@ public:
 
     // False while the window runs a screen transition.
     bool CanShowScreen() const;
+    // Set from launch (and by the signing-in popup) until the map's popup choice has
+    // run its startup checks.
+    void SetStartupFlag(bool _set) { m_startupFlag = _set; }
+    bool IsStartupFlagSet() const { return m_startupFlag; }
 
     // The popup of class T in front. _queueMode, used when popups are open: 0 closes
     // them and forgets the set-aside ones, 1 sets them aside to come back when this
@@ -613,6 +617,7 @@ private:
     Engine::Screen* m_currentScreen = nullptr;
     int32_t m_currentScreenId = ScreenId::kNone;
     bool m_needsUpdate = false;
+    bool m_startupFlag = true;
     uint32_t m_forcedMessageRefreshes = 0;
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;

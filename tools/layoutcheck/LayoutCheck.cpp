@@ -176,6 +176,20 @@ std::vector<std::string> LayoutCheck::CheckFile(const std::string& _path) const
     return findings;
 }
 
+void LayoutCheck::CheckTutorial(const std::string& _path, const GUIScene& _scene,
+                                std::vector<std::string>& _findings) const
+{
+    const std::string file = std::filesystem::path(_path).filename().string();
+    if (file.rfind("tutorial_", 0) != 0)
+        return;
+    for (const GUIDialog& dialog : _scene.dialogs)
+        if (dialog.id == "main")
+            for (const GUIButton& button : dialog.buttons)
+                if (button.id == "ok_button")
+                    return;
+    _findings.push_back(_path + ": a tutorial without the button \"ok_button\" in the dialog \"main\" cannot be closed by a tap");
+}
+
 void LayoutCheck::CheckScene(const std::string& _path, GUIScene& _scene, std::vector<std::string>& _findings) const
 {
     auto unbound = [&](const String& _id, const char* _kind) {
@@ -202,6 +216,7 @@ void LayoutCheck::CheckScene(const std::string& _path, GUIScene& _scene, std::ve
         for (const GUITextLabel& label : dialog.textLabels)
             unbound(label.id, "text label");
     }
+    CheckTutorial(_path, _scene, _findings);
     CheckFaces(_path, _scene, _findings);
     if (m_checkLook)
         CheckLook(_path, _scene, _findings);

@@ -33,6 +33,8 @@ public:
 
 private:
     void CheckScene(const std::string& _path, GUIScene& _scene, std::vector<std::string>& _findings) const;
+    // A tutorial page (tutorial_*.json) needs "ok_button" in "main": no tap closes it otherwise.
+    void CheckTutorial(const std::string& _path, const GUIScene& _scene, std::vector<std::string>& _findings) const;
     void CheckFaces(const std::string& _path, GUIScene& _scene, std::vector<std::string>& _findings) const;
     // Each text inside the button it captions, else inside the 640-wide layout, clear of the
     // other texts of that box; each button with a picture, a face or a caption.

@@ -59,6 +59,7 @@
 #include "source/screens/Map/InterstitialAdvertScreen.h"
 #include "source/screens/Map/MapInterstitial.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/tutorials/TutorialBase.h"
 
 #include <gtest/gtest.h>
 
@@ -694,6 +695,8 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
     const InfiniteLevelDataManager& data = InfiniteLevelDataManager::GetInstance();
     const uint32_t unlock = uint32_t(data.GetLevelData().levelUnlocked);
     const int32_t freeTickets = data.GetTicketData().freeTickets;
+    // A launch's booster tutorials would cover the map before its button is pressed.
+    Hud::GetInstance().SetStartupFlag(false);
     MapScreen* map = ShowMap();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(MetaButton(), nullptr) << "the map HUD has the endless mode's button";
@@ -722,6 +725,13 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
         EXPECT_EQ(MetaButtonShown(), step.buttonShown);
         EXPECT_EQ(Player().GetInfiniteLevelTickets(), step.tickets);
     }
+    // The mode's unlock tutorial came up over the map: OK closes it.
+    ASSERT_TRUE(Until([] { return Hud::GetInstance().CanShowScreen(); }));
+    if (auto* unlocked = dynamic_cast<TutorialBase*>(Hud::GetInstance().GetTopScreen()))
+        unlocked->OnOkPressed();
+    ASSERT_TRUE(Until([] {
+        return Hud::GetInstance().CanShowScreen() && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
+    }));
     Widget* active = MetaButton()->FindWidget("button_meta_active");
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->IsVisible()) << "no leaderboard entries: the information face";

@@ -1,5 +1,7 @@
 #include "source/game/Game.h"
 #include "source/game/GameStateMachine.h"
+#include "source/game/InteractiveTutorialManager.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,72 @@ TEST_F(GameStateChangeTest, AChangeEndsTheOverrideAndTheCurrentStateResumesUnder
     game.ChangeState(Game::kStateStarted);
     EXPECT_EQ(game.GetStateMachine()->GetOverride(), nullptr);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateStarted);
+}
+
+class PullBackTutorialTest : public Testing::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        InteractiveTutorialManager::s_enabled = true;
+    }
+    void TearDown() override
+    {
+        InteractiveTutorialManager::s_enabled = false;
+        LevelTest::TearDown();
+    }
+    int32_t OverrideId(Game& _game) const
+    {
+        const GameState* override = _game.GetStateMachine()->GetOverride();
+        return override != nullptr ? override->GetId() : 0;
+    }
+    bool WaitForOverride(Game& _game, int32_t _id)
+    {
+        for (int frame = 0; frame < 600 && OverrideId(_game) != _id; ++frame)
+            Run(16, 1);
+        return OverrideId(_game) == _id;
+    }
+    uint32_t Hints(Game& _game) const
+    {
+        return Testing::CountChildrenNamed(*_game.GetSceneLayer(), "InteractiveTutorialPullBack_animationNode");
+    }
+};
+
+TEST_F(PullBackTutorialTest, TheFirstLevelHoldsPlayUntilTheFirstShotAndArmsTheHintAgain)
+{
+    Game& game = Start(LoadDetails("level_0001", 1));
+    PlayIntro();
+    ASSERT_TRUE(WaitForOverride(game, Game::kStateInteractiveTutorial)) << "the hint never held play";
+    InteractiveTutorialManager* tutorials = game.GetInteractiveTutorialManager();
+    ASSERT_NE(tutorials, nullptr);
+    EXPECT_EQ(Hints(game), 1u);
+    EXPECT_FALSE(tutorials->TryStart()) << "already running";
+    EXPECT_EQ(Hints(game), 1u);
+    Run(16, 30);
+    EXPECT_EQ(OverrideId(game), Game::kStateInteractiveTutorial) << "held until a shot";
+
+    game.GetCannon()->m_fired.Emit();
+    EXPECT_EQ(Hints(game), 0u) << "the hint goes with the shot";
+    EXPECT_EQ(OverrideId(game), Game::kStateInteractiveTutorial) << "the state is left on the next frame";
+    Run(16, 1);
+    EXPECT_EQ(OverrideId(game), 0);
+    EXPECT_TRUE(tutorials->IsPullBackPending());
+
+    // No tutorial running: a finish changes nothing, a later shot reaches no tutorial.
+    tutorials->FinishPullBack();
+    game.GetCannon()->m_fired.Emit();
+    Run(16, 1);
+    EXPECT_EQ(OverrideId(game), 0);
+    EXPECT_TRUE(tutorials->IsPullBackPending());
+}
+
+TEST_F(PullBackTutorialTest, OtherLevelsPlayWithoutTheHint)
+{
+    Game& game = Start(LoadDetails("level_0001", 2));
+    PlayIntro();
+    Run(16, 120);
+    EXPECT_EQ(OverrideId(game), 0);
+    EXPECT_EQ(Hints(game), 0u);
 }
 
 } // namespace

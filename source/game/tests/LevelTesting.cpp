@@ -16,6 +16,7 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/game/InteractiveTutorialManager.h"
 
 #include <json/json.h>
 
@@ -70,6 +71,8 @@ void LevelTest::SetUp()
     // The level's draws (pack colours, a rock's jumps) come from rand: each case starts it
     // where a fresh program does, so a case draws the same alone, shuffled or in a shard.
     Engine::SeedRandom(kLevelTestSeed);
+    // The cases play the first level as any level: its pull-back hint would hold their play.
+    InteractiveTutorialManager::s_enabled = false;
     std::filesystem::remove(AnalyticsLog());
 }
 

@@ -221,12 +221,13 @@ void MapViewController::NextCommand()
     if (m_commands->IsEmpty()) {
         m_polling = true;
         TutorialLogic& tutorials = ProgressLogic::GetInstance().GetTutorialLogic();
-        if (const int32_t tutorial = tutorials.GetMapTutorialId(); tutorial != 0) {
+        if (const int32_t tutorial = tutorials.GetMapTutorial(); tutorial != 0) {
             m_machine->ShowMapTutorial(tutorial, true);
             return;
         }
-        const int32_t kind = tutorials.GetDueSpecialScreen();
-        if (kind == 0) {
+        const int32_t kind = tutorials.SelectMapPopup();
+        // A pending reward the map cannot show would otherwise be chosen at every idle moment.
+        if (kind == 0 || (kind == kPendingRewardKind && !HasShowablePendingReward())) {
             m_machine->EnterUserInteraction();
             return;
         }

@@ -15,11 +15,33 @@ IMapViewStateOwner& MapViewState::Controller() const
     return *m_machine->GetOwner();
 }
 
+namespace {
+float LengthSquared(const Engine::Vec2& _v)
+{
+    return _v.x * _v.x + _v.y * _v.y;
+}
+} // namespace
+
 void UserInteractionState::Enter()
 {
+    m_machine->SetTouchListener(this);
     m_touching = false;
     m_dragging = false;
-    m_machine->SetTouchListener(this);
+    m_last = Engine::Vec2(0.0f, 0.0f);
+    m_velocity = Engine::Vec2(0.0f, 0.0f);
+}
+
+void UserInteractionState::Update(float /*_dt*/)
+{
+    if (m_touching)
+        return;
+    if (LengthSquared(m_velocity) > kGlideStopSquared) {
+        m_velocity = Engine::Vec2(m_velocity.x * kGlideDamping, m_velocity.y * kGlideDamping);
+        // The controller scrolls by the finger's movement, the opposite of the step.
+        Controller().ScrollBy(-m_velocity.y);
+    } else {
+        m_velocity = Engine::Vec2(0.0f, 0.0f);
+    }
 }
 
 bool UserInteractionState::OnTouchBegin(const Engine::Vec2& _position)
@@ -27,6 +49,7 @@ bool UserInteractionState::OnTouchBegin(const Engine::Vec2& _position)
     m_touching = true;
     m_dragging = false;
     m_start = m_last = _position;
+    m_velocity = Engine::Vec2(0.0f, 0.0f);
     Controller().OnTouchDown(_position);
     return true;
 }
@@ -35,13 +58,18 @@ bool UserInteractionState::OnTouchMove(const Engine::Vec2& _position)
 {
     if (!m_touching)
         return true;
-    const Engine::Vec2 moved = _position - m_start;
-    if (!m_dragging && moved.x * moved.x + moved.y * moved.y > kDragThreshold * kDragThreshold) {
+    if (!m_dragging) {
+        if (LengthSquared(_position - m_start) <= kDragThresholdSquared) {
+            m_last = _position;
+            return true;
+        }
         m_dragging = true;
-        Controller().OnTouchDragged(_position);
     }
-    if (m_dragging)
-        Controller().ScrollBy(_position.y - m_last.y);
+    const Engine::Vec2 step = m_last - _position;
+    if (LengthSquared(step) > 0.0f)
+        m_velocity = step;
+    Controller().OnTouchDragged(_position);
+    Controller().ScrollBy(-step.y);
     m_last = _position;
     return true;
 }

@@ -72,14 +72,20 @@ protected:
 };
 
 // The idle map: a drag scrolls it, a tap that did not become a drag presses and
-// releases the level marker under the finger.
+// releases the level marker under the finger, and a flick keeps the map gliding
+// with a per-frame damping once the finger is up.
 class UserInteractionState : public MapViewState, public IMapTouchHandlerListener {
 public:
-    // Movement in screen points after which a touch is a drag, not a tap.
-    static constexpr float kDragThreshold = 12.0f;
+    // Squared movement in screen points after which a touch is a drag, not a tap.
+    static constexpr float kDragThresholdSquared = 200.0f;
+    // Each frame without a finger keeps this share of the glide.
+    static constexpr float kGlideDamping = 0.9f;
+    // The glide stops once its squared speed is no more than this.
+    static constexpr float kGlideStopSquared = 1.0f;
 
     using MapViewState::MapViewState;
     void Enter() override;
+    void Update(float _dt) override;
     bool OnTouchBegin(const Engine::Vec2& _position) override;
     bool OnTouchMove(const Engine::Vec2& _position) override;
     bool OnTouchEnd(const Engine::Vec2& _position) override;
@@ -88,10 +94,13 @@ public:
     bool OnTwoTouchEnd() override { return true; }
 
     bool IsDragging() const { return m_dragging; }
+    // The last movement step of the drag (previous point minus new), what the glide runs on.
+    const Engine::Vec2& GetVelocity() const { return m_velocity; }
 
 private:
     Engine::Vec2 m_start{0.0f, 0.0f};
     Engine::Vec2 m_last{0.0f, 0.0f};
+    Engine::Vec2 m_velocity{0.0f, 0.0f};
     bool m_touching = false;
     bool m_dragging = false;
 };

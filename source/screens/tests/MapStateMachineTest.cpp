@@ -200,7 +200,7 @@ TEST(MapStateMachine, OnlyTheIdleStateTakesTouchesATapReleasesADragScrolls)
     machine.OnTouchMove(Engine::Vec2(100.0f, 130.0f));
     machine.OnTouchMove(Engine::Vec2(100.0f, 150.0f));
     machine.OnTouchEnd(Engine::Vec2(100.0f, 150.0f));
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"down", "dragged"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"down", "dragged", "dragged"}));
     EXPECT_FLOAT_EQ(owner.scrolled, 50.0f);
     // Any other state: the touch is consumed and reaches nobody.
     owner.calls.clear();
@@ -212,6 +212,64 @@ TEST(MapStateMachine, OnlyTheIdleStateTakesTouchesATapReleasesADragScrolls)
     machine.EnterUserInteraction();
     machine.OnTouchBegin(Engine::Vec2(1.0f, 1.0f));
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"down"}));
+}
+
+TEST(MapStateMachine, ATouchIsATapUntilItMovesPastTheRootOfTwoHundred)
+{
+    // Squared distances of 196 and 200 stay taps; 202 becomes a drag.
+    const struct {
+        Engine::Vec2 to;
+        bool tap;
+    } cases[] = {{{14.0f, 0.0f}, true}, {{10.0f, 10.0f}, true}, {{11.0f, 9.0f}, false}};
+    for (const auto& c : cases) {
+        RecordingOwner owner;
+        MapStateMachine machine(&owner);
+        machine.OnTouchBegin(Engine::Vec2(0.0f, 0.0f));
+        machine.OnTouchMove(c.to);
+        machine.OnTouchEnd(c.to);
+        const bool tapped = owner.calls == std::vector<std::string>{"down", "released"};
+        EXPECT_EQ(tapped, c.tap) << c.to.x << ", " << c.to.y;
+    }
+}
+
+TEST(MapStateMachine, AFlickGlidesWithDampingUntilSlowAndReEnteringStopsIt)
+{
+    RecordingOwner owner;
+    MapStateMachine machine(&owner);
+    // A drag whose last step is (0, 10) upwards: the map keeps 0.9 of it each frame.
+    machine.OnTouchBegin(Engine::Vec2(0.0f, 100.0f));
+    machine.OnTouchMove(Engine::Vec2(0.0f, 50.0f));
+    machine.OnTouchMove(Engine::Vec2(0.0f, 40.0f));
+    machine.OnTouchEnd(Engine::Vec2(0.0f, 40.0f));
+    auto* idle = static_cast<UserInteractionState*>(machine.GetState(MapStateMachine::eState_UserInteraction));
+    EXPECT_EQ(idle->GetVelocity().y, 10.0f);
+    float expected = 10.0f;
+    int frames = 0;
+    for (; frames < 100 && idle->GetVelocity().y != 0.0f; ++frames) {
+        owner.scrolled = 0.0f;
+        machine.Update(16.0f);
+        if (idle->GetVelocity().y == 0.0f)
+            break;
+        expected *= 0.9f;
+        EXPECT_FLOAT_EQ(idle->GetVelocity().y, expected);
+        EXPECT_FLOAT_EQ(owner.scrolled, -expected) << "the map follows the finger's direction";
+    }
+    // 10 * 0.9^n stays above 1 for n = 21 and the next frame stops it, scrolling nothing.
+    EXPECT_EQ(frames, 22);
+    EXPECT_EQ(owner.scrolled, 0.0f);
+
+    // A finger down holds the glide; entering the state again clears it.
+    machine.OnTouchBegin(Engine::Vec2(0.0f, 100.0f));
+    machine.OnTouchMove(Engine::Vec2(0.0f, 60.0f));
+    owner.scrolled = 0.0f;
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.scrolled, 0.0f);
+    machine.OnTouchEnd(Engine::Vec2(0.0f, 60.0f));
+    machine.EndCommand();
+    machine.EnterUserInteraction();
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.scrolled, 0.0f);
+    EXPECT_EQ(idle->GetVelocity().y, 0.0f);
 }
 
 TEST(MapStateMachine, NoStateUpdatesWhileAPopupIsTheCurrentScreen)

@@ -171,3 +171,17 @@ TEST_F(LayoutCheckTest, TextsMustFitTheirButtonOrTheWidthAndButtonsMustShowSomet
         }
     }
 }
+
+TEST_F(LayoutCheckTest, ATutorialPageNeedsItsOkButtonInMain)
+{
+    const std::string withOk = R"({"id": "t", "dialogs": [)" +
+                               Dialog("main", R"("buttons": [)" + Button("ok_button", "") + "]") + "]}";
+    const std::string okOutsideMain = R"({"id": "t", "dialogs": [)" + Dialog("main", "") + "," +
+                                      Dialog("other", R"("buttons": [)" + Button("ok_button", "") + "]") + "]}";
+    LayoutCheck check;
+    EXPECT_TRUE(check.CheckFile(Write("tutorial_1.json", withOk)).empty());
+    const std::vector<std::string> findings = check.CheckFile(Write("tutorial_2.json", okOutsideMain));
+    ASSERT_EQ(findings.size(), 1u) << testing::PrintToString(findings);
+    EXPECT_NE(findings[0].find("without the button \"ok_button\""), std::string::npos);
+    EXPECT_TRUE(check.CheckFile(Write("screen_plain.json", okOutsideMain)).empty()) << "only tutorial pages need it";
+}

@@ -486,13 +486,11 @@ TEST_F(ClientSideAnalyticsTest, SignedOutPlayerHasTheSocialDefaults)
     EXPECT_EQ(Value("social_id"), "");
 }
 
-TEST_F(ClientSideAnalyticsTest, TheProfileReportsAFirstTutorialShowingOnceAndASocialLoginOnSuccess)
+TEST_F(ClientSideAnalyticsTest, OneTimeTutorialMarksSendNoStepAndASocialLoginReportsOnSuccess)
 {
+    // The tutorial registry reports a first showing; a one-time mark is no showing.
     Player().MarkOneTimeTutorialSeen(17);
-    Player().MarkOneTimeTutorialSeen(17);
-    ASSERT_EQ(Queued("tutorial_step").size(), 1u);
-    EXPECT_EQ(Value("step_number"), "17");
-    EXPECT_EQ(Value("tutorial_version"), "1");
+    EXPECT_TRUE(Queued("tutorial_step").empty());
 
     Analytics().OnSocialLogin(4);
     EXPECT_TRUE(Queued("social_signup").empty());
