@@ -93,9 +93,11 @@ int main(int _argc, char** _argv)
         // a bad option.
         if (!problems.empty() && touches.GetEvents().empty())
             return kExitBadInput;
-        // Scripts replay what was recorded with no hint holding the first level's board.
-        Kelvane::Fizzgrove::InteractiveTutorialManager::s_enabled = false;
     }
+    // Touch scripts are recorded and replayed without the first level's pull-back hint, so a
+    // recording replays to its own result.
+    if (!options.touchesPath.empty() || !options.recordPath.empty())
+        Kelvane::Fizzgrove::InteractiveTutorialManager::s_enabled = false;
     Host::TouchScriptRecorder recorder;
     if (!options.recordPath.empty() && !recorder.Open(options.recordPath, error))
     {
