@@ -357,20 +357,23 @@ TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
 {
     LoginsAs({"erin"});
     Start();
-    Json::Value block;
-    block["settingsList"][0]["facebookInformationPopup"] = true;
-    Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(
-        block);
     Hud& hud = Hud::GetInstance();
     ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
     auto* title = dynamic_cast<SignInScreen*>(hud.ShowScreenByClassName("SignInScreen"));
     ASSERT_NE(title, nullptr);
     ASSERT_TRUE(Run([&] { return title->IsLayoutBound() && hud.CanShowScreen(); }));
+    // Switched on just before each press: the backend's settings, arriving meanwhile, replace it.
+    const auto switchOn = [] {
+        Json::Value block;
+        block["settingsList"][0]["facebookInformationPopup"] = true;
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
+    };
     const auto informationOnTop = [&] {
         auto* information = dynamic_cast<FacebookInformationScreen*>(hud.GetTopScreen());
         return information != nullptr && information->IsLayoutBound() && hud.CanShowScreen();
     };
 
+    switchOn();
     title->OnLoginPressed("");
     ASSERT_TRUE(Run(informationOnTop));
     EXPECT_EQ(title->GetLoginState(), SignInScreen::eLogin_Information);
@@ -379,6 +382,7 @@ TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
     ASSERT_TRUE(Run([&] { return title->GetLoginState() != SignInScreen::eLogin_Information; }));
     EXPECT_EQ(title->GetLoginState(), SignInScreen::eLogin_Offered) << "declined: offered again";
 
+    switchOn();
     title->OnLoginPressed("");
     ASSERT_TRUE(Run(informationOnTop));
     static_cast<FacebookInformationScreen*>(hud.GetTopScreen())->OnAccept();

@@ -568,10 +568,7 @@ void SignInScreen::ReadInformationAnswer()
     Engine::Screen* current = hud.GetCurrentScreen();
     if (current == nullptr || dynamic_cast<FacebookInformationScreen*>(current) != nullptr || !hud.CanShowScreen())
         return;
-    if (!Hud::IsInformationPopupOn()) {
-        SetLoginState(eLogin_Running);
-        return;
-    }
+    // The screen was shown, so its answer holds even if the remote switch went off meanwhile.
     auto* information = dynamic_cast<FacebookInformationScreen*>(hud.FindCachedScreen("FacebookInformationScreen"));
     const bool accepted =
         information != nullptr && information->GetResult() == FacebookInformationScreen::eResult_Accepted;
