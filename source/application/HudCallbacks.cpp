@@ -3,6 +3,7 @@
 #include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
@@ -180,6 +181,9 @@ void HudMailboxCallbacks::SetWaitUntil(eWait _wait, const std::string& _friendId
         GiftingPreferences::Remove(*map, _friendId.c_str());
         return;
     }
+    // A second send within the cool-down keeps the first expiry; a run-out one is replaced.
+    if (GiftingPreferences::Find(*map, _friendId.c_str()) > uint32_t(Engine::Time::Now()))
+        return;
     (*map)[_friendId.c_str()] = _time;
     auto* gifting = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GiftingService>();
     if (gifting == nullptr)

@@ -3,6 +3,8 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Support/ZendeskSupportService.h"
+#include "engine/Core/Time.h"
+#include "source/application/HudCallbacks.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "engine/GameCenter/GameServicesComponent.h"
@@ -23,6 +25,7 @@
 #include "source/screens/Social/SocialScreens.h"
 #include "source/state/LocalDataStore.h"
 #include "source/TQNUsers/GameServicesManager.h"
+#include "source/TQNUsers/GiftingPreferences.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "tools/content/ImageFiles.h"
 
@@ -78,6 +81,24 @@ protected:
         return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ZendeskSupportService>();
     }
 };
+
+// A second life sent to a friend within the cool-down keeps the first expiry; once that has
+// run out, the next send sets its own.
+TEST_F(SettingsScreensTest, ALifeSentAgainWithinTheCoolDownKeepsTheFirstExpiry)
+{
+    Start("none");
+    HudMailboxCallbacks callbacks;
+    GiftingPreferences::TimeMap& gifts = ProgressLogic::GetInstance().GetPlayer()->GetGiftingPreferences().giftTimes;
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    callbacks.SetWaitUntil(IHudMailboxCB::eWait_Gift, "bob", now + 100);
+    callbacks.SetWaitUntil(IHudMailboxCB::eWait_Gift, "bob", now + 200);
+    EXPECT_EQ(GiftingPreferences::Find(gifts, "bob"), now + 100);
+    gifts["bob"] = now - 1;
+    callbacks.SetWaitUntil(IHudMailboxCB::eWait_Gift, "bob", now + 300);
+    EXPECT_EQ(GiftingPreferences::Find(gifts, "bob"), now + 300);
+    callbacks.SetWaitUntil(IHudMailboxCB::eWait_Gift, "bob", 0);
+    EXPECT_EQ(GiftingPreferences::Find(gifts, "bob"), 0u) << "a zero time removes the entry";
+}
 
 TEST_F(SettingsScreensTest, TheMusicSwitchFlipsItsIconsAndReachesTheSettingsFileWhenThePageCloses)
 {
