@@ -1,6 +1,7 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
 #include "source/screens/ChallengeTower/TowerPopups.h"
+#include "source/tutorials/ITutorialController.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,7 @@ class TimerWidget;
 // it is completed), the tower's progress strip, the event's time left and Play, which starts
 // the level once. It closes by itself when the event's time runs out. The map hands it the
 // level with SetLevel before its layout loads; the strip lives as long as the layout.
-class ChallengeTowerLevelInfoScreen : public GUIScreen, public ITowerLevelPopup {
+class ChallengeTowerLevelInfoScreen : public GUIScreen, public ITowerLevelPopup, public ITutorialController {
     KELVANE_CLASS(ChallengeTowerLevelInfoScreen, GUIScreen)
 
 public:
@@ -36,6 +37,8 @@ public:
     void GainFocus() override;
     // Also the back button: the popup closes.
     void OnBack(const Engine::String& _source) override;
+    // A tutorial this popup holds open closes only with it.
+    bool MayClose(int32_t /*_tutorialId*/) override { return false; }
 
     // Content, then lives, then the level starts; later presses of this showing do nothing.
     void OnPlayPressed();
