@@ -47,6 +47,7 @@ public:
 class LivesDepletedUnlockGate : public IUnlockGate {
 public:
     LivesDepletedUnlockGate() { typeName = "livesDepleted"; }
+    // The condition has no fields: its entry sets nothing.
     void ReadSettings(const Json::Value&) override {}
     bool IsUnlocked() override;
 };

@@ -31,6 +31,7 @@ public:
 
     void Draw() override;
     bool HandleBack() override;
+    // A tutorial's slide-in ends without the screens' opened event or their shown flag.
     void OnTransitionInDone() override {}
     void OnTransitionOutStarted() override { m_controller = nullptr; }
     void OnLayoutLoaded() override;

@@ -194,7 +194,8 @@ void MysteryBoxAnimationScreen::PlayQueuedAnimations(uint32_t /*_frameTime*/)
     if (!IsShown() || !m_ready)
         return;
     if (m_queue.empty()) {
-        m_phase = m_mystery ? &MysteryBoxAnimationScreen::RevealMysteryReward : &MysteryBoxAnimationScreen::Idle;
+        // Without a box to open the popup only waits for OK.
+        m_phase = m_mystery ? &MysteryBoxAnimationScreen::RevealMysteryReward : nullptr;
         return;
     }
     Queued next = m_queue.front();
@@ -280,7 +281,7 @@ void MysteryBoxAnimationScreen::RevealMysteryReward(uint32_t _frameTime)
     m_ready = false;
     m_revealed = true;
     AudioManager::GetInstance().PlaySound(kRevealSound);
-    m_phase = &MysteryBoxAnimationScreen::Idle;
+    m_phase = nullptr;
 }
 
 void MysteryBoxAnimationScreen::OnBack(const Engine::String& /*_source*/)

@@ -72,7 +72,6 @@ private:
 
     void PlayQueuedAnimations(uint32_t _frameTime);
     void RevealMysteryReward(uint32_t _frameTime);
-    void Idle(uint32_t /*_frameTime*/) {}
     void OnQueuedAnimationFinished(Engine::FlashPlayerNode* _node);
     void StartRewardFlight();
     // The amount's burst, the label "text_number" moved onto it.
