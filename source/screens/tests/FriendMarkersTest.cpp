@@ -10,8 +10,7 @@
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/view/WorldRenderView.h"
-#include "source/map/view/tests/MapViewFixture.h"
-#include "testsupport/JsonTesting.h"
+#include "source/screens/tests/AuthoredMapFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +26,9 @@ public:
     void OnLevelNodeClicked(int32_t, uint32_t, uint32_t) override {}
 };
 
-class FriendMarkersTest : public MapViewFixture {
+class FriendMarkersTest : public AuthoredMapFixture {
 public:
-    void SetUp() override
-    {
-        MapViewFixture::SetUp();
-        Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
-        m_model.Deserialise(Testing::Parse(Engine::Testing::TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json")));
-        m_world.AddMap(1)->BuildFromStreamModel(m_model, 1);
-        m_progress = std::make_unique<MapProgress>(1, m_world.GetMap(1), nullptr);
-        for (int32_t number = 1; number <= 4; ++number)
-            PutTile(number);
-        LoadPictures({{FriendMarkers::kFrameId, kFrame}});
-        m_sources.world = &m_world;
-        m_sources.progress = m_progress.get();
-    }
+    void SetUp() override { SetUpMapOne({{FriendMarkers::kFrameId, kFrame}}); }
 
     // Friends by account id: "stranger" is nobody's friend; the others have "<id>.png".
     static std::optional<std::string> PictureOf(const std::string& _id)
@@ -55,10 +42,6 @@ public:
     }
 
     const Engine::Colour kFrame{uint8_t(250), uint8_t(10), uint8_t(200)};
-    MapStreamModel m_model;
-    WorldDataModel m_world;
-    std::unique_ptr<MapProgress> m_progress;
-    WorldRenderSources m_sources;
     NoController m_controller;
     Engine::SharedPtr<Engine::Node> m_host{new Engine::Node()};
 };

@@ -7,10 +7,9 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/map/view/tests/MapViewFixture.h"
 #include "source/screens/Map/MapViewController.h"
 #include "source/state/ConnectionManager.h"
-#include "testsupport/JsonTesting.h"
+#include "source/screens/tests/AuthoredMapFixture.h"
 
 #include <memory>
 #include <vector>
@@ -26,21 +25,9 @@ public:
 
 // At offset 0 on the 64 x 48 view one map unit is 1/12 of a pixel; level 1's marker is at
 // pixel (22, 41) and level 2's at (41, 27).
-class MapViewControllerTest : public MapViewFixture {
+class MapViewControllerTest : public AuthoredMapFixture {
 public:
-    void SetUp() override
-    {
-        MapViewFixture::SetUp();
-        Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
-        m_model.Deserialise(Testing::Parse(Engine::Testing::TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json")));
-        m_world.AddMap(1)->BuildFromStreamModel(m_model, 1);
-        m_progress = std::make_unique<MapProgress>(1, m_world.GetMap(1), nullptr);
-        for (int32_t number = 1; number <= 4; ++number)
-            PutTile(number);
-        LoadPictures({{0x05FB0519, kMarker}, {0xD5719662, kMarker}, {MapViewController::kAvatarPictureId, kAvatar}});
-        m_sources.world = &m_world;
-        m_sources.progress = m_progress.get();
-    }
+    void SetUp() override { SetUpMapOne({{0x05FB0519, kMarker}, {0xD5719662, kMarker}, {MapViewController::kAvatarPictureId, kAvatar}}); }
     void TearDown() override
     {
         Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
@@ -54,10 +41,6 @@ public:
 
     const Engine::Colour kMarker{uint8_t(250), uint8_t(10), uint8_t(10)};
     const Engine::Colour kAvatar{uint8_t(10), uint8_t(10), uint8_t(250)};
-    MapStreamModel m_model;
-    WorldDataModel m_world;
-    std::unique_ptr<MapProgress> m_progress;
-    WorldRenderSources m_sources;
     LevelChoices m_choices;
     Engine::SharedPtr<Engine::Node> m_host{new Engine::Node()};
 };
