@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/Application/Application.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "testsupport/JsonTesting.h"
+
+// The local event service of a test program with the local kinds registered, so that
+// a test can start them as the game's rewards do.
+namespace Kelvane::Fizzgrove::Testing {
+
+inline LocalEventService& RegisterLocalEvents(LocalEventService& _service)
+{
+    _service.ReadSettings(Parse(R"([
+        {"event_type": "Double_Points", "event_name": "Double Points", "durationSeconds": 1800},
+        {"event_type": "Level_Lifetime_Double_Points", "event_name": "Double Points", "durationSeconds": 1800},
+        {"event_type": "Triple_Swap", "event_name": "Triple Swap", "durationSeconds": 1800},
+        {"event_type": "Local_Happy_Hour", "event_name": "Happy Hour"}
+    ])"));
+    return _service;
+}
+
+// The application's service, added when it has none, with the kinds registered.
+inline LocalEventService& UseLocalEvents(Engine::Application& _application)
+{
+    if (_application.GetComponent<LocalEventService>() == nullptr)
+        _application.AddComponent(new LocalEventService());
+    LocalEventService& service = *_application.GetComponent<LocalEventService>();
+    if (service.GetEventProperties("Double_Points") == nullptr)
+        RegisterLocalEvents(service);
+    return service;
+}
+
+} // namespace Kelvane::Fizzgrove::Testing
