@@ -8,6 +8,7 @@
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/IEventState.h"
 #include "source/state/RemoteSettingAt.h"
+#include "source/state/SignInFlow.h"
 
 #include <json/value.h>
 
@@ -60,6 +61,18 @@ LocalEventSaveData* LocalEventService::FindSaveData(const Engine::String& _type)
     const EventService* events = EventService::Find();
     EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
     return saves != nullptr ? dynamic_cast<LocalEventSaveData*>(saves->FindEventSaveData(_type)) : nullptr;
+}
+
+void LocalEventService::Initialise()
+{
+    if (SignInFlow* flow = SignInFlow::Find())
+        flow->onStateChanged.Connect({this, &LocalEventService::OnSignInStateChanged});
+}
+
+void LocalEventService::OnSignInStateChanged(int32_t _state)
+{
+    if (_state == SignInFlow::eSignIn_Complete)
+        Resume();
 }
 
 void LocalEventService::SetState(int32_t _state)

@@ -3,6 +3,7 @@
 #include "engine/Collections/SharedArray.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/SpecialEvent/LocalEventProperties.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ class LocalEventSaveData;
 // starts a kind for some seconds, extends it or stops it. A started event walks the same
 // states as the remote events on the event service's clock, and its start and end live in
 // the kind's save record so that it runs on after a restart. Main thread only.
-class LocalEventService : public Engine::AppComponent {
+class LocalEventService : public Engine::AppComponent, public Crosslane_Legacy::SignalListener {
     KELVANE_CLASS(LocalEventService, AppComponent)
 
 public:
@@ -38,6 +39,9 @@ public:
     // The running application's service, or null.
     static LocalEventService* Find();
 
+    // Resumes the runs whenever a sign-in brings the player's profile.
+    void Initialise();
+    void OnSignInStateChanged(int32_t _state);
     // Reads "local_events" from the remote settings.
     void LoadSettings() { SetState(kStateReading); }
     void SetState(int32_t _state);

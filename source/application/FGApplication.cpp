@@ -337,8 +337,10 @@ void FGApplication::StartEventStates()
     EventService* events = EventService::Find();
     AddEventStates(*events);
     events->Initialise(&m_shutdown);
-    if (LocalEventService* local = LocalEventService::Find())
+    if (LocalEventService* local = LocalEventService::Find()) {
+        local->Initialise();
         local->LoadSettings();
+    }
     // The events check the player's progress on each read while the player is in the game.
     SignInFlow::s_inGameChanged = [](bool _inGame) {
         if (EventService* service = EventService::Find())

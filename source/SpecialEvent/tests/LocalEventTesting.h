@@ -1,7 +1,11 @@
 #pragma once
 #include "engine/Application/Application.h"
 #include "source/SpecialEvent/LocalEventService.h"
-#include "testsupport/JsonTesting.h"
+
+#include <json/reader.h>
+
+#include <memory>
+#include <string>
 
 // The local event service of a test program with the local kinds registered, so that
 // a test can start them as the game's rewards do.
@@ -9,12 +13,17 @@ namespace Kelvane::Fizzgrove::Testing {
 
 inline LocalEventService& RegisterLocalEvents(LocalEventService& _service)
 {
-    _service.ReadSettings(Parse(R"([
+    const std::string kinds = R"([
         {"event_type": "Double_Points", "event_name": "Double Points", "durationSeconds": 1800},
         {"event_type": "Level_Lifetime_Double_Points", "event_name": "Double Points", "durationSeconds": 1800},
         {"event_type": "Triple_Swap", "event_name": "Triple Swap", "durationSeconds": 1800},
         {"event_type": "Local_Happy_Hour", "event_name": "Happy Hour"}
-    ])"));
+    ])";
+    // Read without the test framework: the level tools that replay boards use this too.
+    Json::Value settings;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    reader->parse(kinds.data(), kinds.data() + kinds.size(), &settings, nullptr);
+    _service.ReadSettings(settings);
     return _service;
 }
 
