@@ -53,6 +53,7 @@ constexpr EventKind kEventKinds[] = {
     {"Level_Lifetime_Double_Points", &Make<LocalEventDoubleScoreProperties>},
     {"Triple_Swap", &Make<LocalEventTripleSwapProperties>},
     {"Local_Happy_Hour", &Make<LocalHappyHourEventProperties>},
+    {"Local_Guest_Bird", &Make<LocalEventGuestBirdProperties>},
 };
 
 // A number of 32 bits, signed or not, else the default; never a wider or fractional value.

@@ -4,6 +4,8 @@
 
 #include <json/value.h>
 
+#include <cstdlib>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -68,6 +70,31 @@ void LocalEventTripleSwapProperties::ReadSettings(const Json::Value& _entry)
 {
     LocalEventProperties::ReadSettings(_entry);
     SetIcons({kIconId, kIconId, LocalEventService::kLevelPack});
+}
+
+void LocalEventGuestBirdProperties::ReadSettings(const Json::Value& _entry)
+{
+    LocalEventProperties::ReadSettings(_entry);
+    if (_entry.isObject() && _entry.isMember("level_pool")) {
+        const Json::Value& pool = _entry["level_pool"];
+        Setup(LocalEventProperties::GetEventType(), int32_t(GetId()), pool.isString() ? pool.asCString() : "");
+    }
+}
+
+void LocalEventGuestBirdProperties::AddEventDLCPackNames()
+{
+    // Each run asks again: the same object keeps one copy of the names.
+    m_eventDLCPackNames.clear();
+    for (const char* pack : {"dlc_guest_skeen", "dlc_guest_orchel", "dlc_guest_pimo", "dlc_guest_peeplets",
+                             "dlc_guest_lindra", "dlc_guest_tammel", "dlc_guest_halloween_karro",
+                             "dlc_guest_super_karro", "dlc_guest_christmas_karro"})
+        m_eventDLCPackNames.push_back(pack);
+}
+
+uint32_t LocalEventGuestBirdProperties::PickRandom(uint32_t _n)
+{
+    const uint32_t value = uint32_t(std::rand());
+    return _n == 0 ? value : value % _n;
 }
 
 } // namespace Kelvane::Fizzgrove

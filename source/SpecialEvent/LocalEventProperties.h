@@ -1,5 +1,6 @@
 #pragma once
 #include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/LevelEvent.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,33 @@ public:
     void ReadLocalSettings(const Json::Value& /*_entry*/) override {}
     void AddEventDLCPackNames() override { m_eventDLCPackNames.push_back("dlc_event_happy_hour"); }
     void GetAssetPackIds(std::vector<int32_t>& _packs) const override { _packs.push_back(kResourcePack); }
+};
+
+// "Local_Guest_Bird": a guest bird the local guest-bird manager picks, playing levels of
+// the element's "level_pool" drawn with the platform's generator. It registers before it
+// has a bird, but its schedule holds only with one.
+class LocalEventGuestBirdProperties : public LocalEventProperties, public LevelEvent {
+    KELVANE_CLASS(LocalEventGuestBirdProperties, LocalEventProperties)
+
+public:
+    using LocalEventProperties::GetEventType;
+
+    void ReadSettings(const Json::Value& _entry) override;
+    // Every guest bird's content pack.
+    void AddEventDLCPackNames() override;
+    bool IsScheduleValidWithoutDLC() const override
+    {
+        return m_guestBird != 0 && LocalEventProperties::IsScheduleValidWithoutDLC();
+    }
+    uint32_t PickPoolIndex(uint32_t _count) override { return PickRandom(_count); }
+    // A number below _n from the platform's rand; _n 0 gives rand's own value.
+    virtual uint32_t PickRandom(uint32_t _n);
+
+    uint32_t GetGuestBird() const { return m_guestBird; }
+    void SetGuestBird(uint32_t _bird) { m_guestBird = _bird; }
+
+private:
+    uint32_t m_guestBird = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -32,9 +32,18 @@ Engine::String KindOf(const Json::Value& _element)
     return type.isString() ? Engine::String(type.asCString()) : Engine::String();
 }
 
+// The player's event records, once a profile has been read; null before.
+EventSaveDataService* ProfileRecords()
+{
+    const EventService* events = EventService::Find();
+    return events != nullptr ? events->GetSaveData() : nullptr;
+}
+
+// Only a profile that has been read is written: saving before would replace the player's
+// file with an empty profile.
 void SaveProfile()
 {
-    if (IEventProfileCB::s_profile != nullptr)
+    if (IEventProfileCB::s_profile != nullptr && ProfileRecords() != nullptr)
         IEventProfileCB::s_profile->SavePlayer();
 }
 
@@ -58,8 +67,7 @@ LocalEventService* LocalEventService::Find()
 
 LocalEventSaveData* LocalEventService::FindSaveData(const Engine::String& _type)
 {
-    const EventService* events = EventService::Find();
-    EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
+    EventSaveDataService* saves = ProfileRecords();
     return saves != nullptr ? dynamic_cast<LocalEventSaveData*>(saves->FindEventSaveData(_type)) : nullptr;
 }
 
@@ -235,6 +243,7 @@ void LocalEventService::ResumeEvent(const Engine::String& _type, uint32_t _id, i
 void LocalEventService::Resume()
 {
     const uint32_t now = EventService::CurrentTime();
+    bool changed = false;
     for (const auto& [hash, registered] : m_registered) {
         const Engine::String type = registered->GetEventType();
         const LocalEventSaveData* record = FindSaveData(type);
@@ -246,16 +255,23 @@ void LocalEventService::Resume()
             continue;
         if (!HasEvent(type) && now < start) {
             ResumeEvent(type, start, int32_t(end - start), int32_t(start - now));
+            changed = true;
         } else if (HasEvent(type) || now < LocalEventSaveData::s_lastSaveTimeStamp) {
             // A clock set back never starts a run: only a running one takes the saved end.
-            if (registered->GetEndTime() < end)
+            if (registered->GetEndTime() < end) {
                 ExtendEvent(type, int32_t(end - registered->GetEndTime()));
+                changed = true;
+            }
         } else {
             ResumeEvent(type, start, int32_t(end - now), 0);
+            changed = true;
         }
     }
     SortRunning();
-    SaveProfile();
+    // Nothing resumed leaves the file alone: this runs on the first frame, when the profile
+    // may not have been read yet, and writing it then would replace the player's save.
+    if (changed)
+        SaveProfile();
 }
 
 void LocalEventService::OnBecomeActive()

@@ -37,6 +37,7 @@ constexpr const char* kKinds = R"([
     {"event_type": "Local_Happy_Hour", "event_name": "happy", "durationSeconds": 600},
     {"event_type": "Collection_Mini", "event_name": "remote", "durationSeconds": 600},
     {"event_type": "Level_Lifetime_Double_Points", "durationSeconds": 600},
+    {"event_type": "Local_Guest_Bird", "event_name": "guest", "level_pool": "easy"},
     {"event_name": "no kind"}
 ])";
 
@@ -120,6 +121,17 @@ TEST_F(LocalEventServiceTest, RegistersTheFirstOfEachLocalKindWithItsDefaults)
     EXPECT_EQ(swap->GetEndTime(), 4294967295u);
     EXPECT_TRUE(swap->IsScheduleValidWithoutDLC());
     EXPECT_EQ(local->GetEventProperties("Double_Points")->GetHeraldIconId(), 1891225276u);
+    auto* guest = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+    ASSERT_NE(guest, nullptr) << "registered before it has a bird";
+    EXPECT_FALSE(guest->IsScheduleValidWithoutDLC());
+    guest->SetGuestBird(2);
+    EXPECT_TRUE(guest->IsScheduleValidWithoutDLC());
+    EXPECT_EQ(guest->GetLevelPool(), Engine::String("easy"));
+    local->StartOrExtendEvent("Local_Guest_Bird", 60, 0);
+    local->StopEvent("Local_Guest_Bird");
+    local->StartOrExtendEvent("Local_Guest_Bird", 60, 0);
+    EXPECT_EQ(guest->GetEventDLCPackNames().size(), 9u) << "a second run names its packs once";
+    local->StopEvent("Local_Guest_Bird");
 
     // A string unlock level never unlocks; a changed duration applies without a new object.
     local->UpdateSettings(Testing::Parse(R"([{"event_type": "Triple_Swap", "durationSeconds": 60,

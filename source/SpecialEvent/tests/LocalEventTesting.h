@@ -17,7 +17,8 @@ inline LocalEventService& RegisterLocalEvents(LocalEventService& _service)
         {"event_type": "Double_Points", "event_name": "Double Points", "durationSeconds": 1800},
         {"event_type": "Level_Lifetime_Double_Points", "event_name": "Double Points", "durationSeconds": 1800},
         {"event_type": "Triple_Swap", "event_name": "Triple Swap", "durationSeconds": 1800},
-        {"event_type": "Local_Happy_Hour", "event_name": "Happy Hour"}
+        {"event_type": "Local_Happy_Hour", "event_name": "Happy Hour"},
+        {"event_type": "Local_Guest_Bird", "event_name": "Guest Bird", "durationSeconds": 86400}
     ])";
     // Read without the test framework: the level tools that replay boards use this too.
     Json::Value settings;
