@@ -8,6 +8,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/IEventState.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/map/model/ContentEnvironment.h"
 #include "source/map/model/DLCManager.h"
@@ -48,6 +49,11 @@ constexpr EventKind kEventKinds[] = {
     {"Super_Rainbow", &Make<EventSuperRainbowProperties>},
     {"Local_Win_Streak", &Make<RemoteEventWinStreakProperties>},
     {"Furywing", &Make<EventFurywingProperties>},
+    {"Double_Points", &Make<LocalEventDoubleScoreProperties>},
+    {"Level_Lifetime_Double_Points", &Make<LocalEventDoubleScoreProperties>},
+    {"Triple_Swap", &Make<LocalEventTripleSwapProperties>},
+    {"Local_Happy_Hour", &Make<LocalHappyHourEventProperties>},
+    {"Local_Guest_Bird", &Make<LocalEventGuestBirdProperties>},
 };
 
 // A number of 32 bits, signed or not, else the default; never a wider or fractional value.

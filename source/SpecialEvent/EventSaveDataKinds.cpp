@@ -1,5 +1,10 @@
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/Save/SaveJson.h"
+
+#include <json/value.h>
+
 #include <algorithm>
 
 namespace Kelvane::Fizzgrove {
@@ -22,6 +27,21 @@ std::vector<EventSaveData::Field> UnlimitedLivesEventSaveData::KindFields()
     return {{"UnlimitedLivesDuration", &UnlimitedLivesDuration},
             {"UnlmitedLivesGranted", &UnlimitedLivesGranted},
             {"UnlimitedLivesStartTimestamp", &UnlimitedLivesStartTimestamp}};
+}
+
+uint32_t LocalEventSaveData::s_lastSaveTimeStamp = 0;
+
+void LocalEventSaveData::WriteJson(Json::Value& _json) const
+{
+    EventSaveData::WriteJson(_json);
+    s_lastSaveTimeStamp = std::max(s_lastSaveTimeStamp, EventService::CurrentTime());
+    _json["lastSaveTimeStamp"] = SaveJson::Number(s_lastSaveTimeStamp);
+}
+
+void LocalEventSaveData::ReadJson(const Json::Value& _json)
+{
+    EventSaveData::ReadJson(_json);
+    s_lastSaveTimeStamp = _json.isObject() ? SaveJson::Read<uint32_t>(_json, "lastSaveTimeStamp", 0) : 0;
 }
 
 std::vector<EventSaveData::Field> HappyHourEventSaveData::KindFields()

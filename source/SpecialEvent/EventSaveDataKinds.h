@@ -89,19 +89,23 @@ protected:
     }
 };
 
-// A local event ("Double_Points", "Triple_Swap"): when it ends, so that it runs on
-// after a restart.
+// A local event ("Double_Points", "Triple_Swap"): when its last run ends, so that it runs
+// on after a restart. The time of the latest write is shared by every local record: a
+// clock set back before it is seen as such.
 class LocalEventSaveData : public EventSaveDataOf<LocalEventSaveData> {
 public:
     using EventSaveDataOf::EventSaveDataOf;
     uint32_t endTimeStampForEvent = 0;
-    uint32_t lastSaveTimeStamp = 0;
+    static uint32_t s_lastSaveTimeStamp;
+
+    void SetEndTimeStamp(uint32_t _end) { endTimeStampForEvent = _end; }
+    // The record's keys, then "lastSaveTimeStamp", first moved on to now unless later.
+    void WriteJson(Json::Value& _json) const override;
+    // The record read last sets the shared time.
+    void ReadJson(const Json::Value& _json) override;
 
 protected:
-    std::vector<Field> KindFields() override
-    {
-        return {{"endTimeStampForEvent", &endTimeStampForEvent}, {"lastSaveTimeStamp", &lastSaveTimeStamp}};
-    }
+    std::vector<Field> KindFields() override { return {{"endTimeStampForEvent", &endTimeStampForEvent}}; }
 };
 
 class HappyHourEventSaveData : public LocalEventSaveData {

@@ -4,6 +4,7 @@
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/gui/Scene.h"
@@ -13,6 +14,7 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/EventEnded/EventCompleteScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
+#include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "source/screens/Rewards/ChestRewardScreen.h"
 
 #include <json/reader.h>
@@ -25,6 +27,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr uint32_t kHourSeconds = 3600;
+constexpr const char* kAskedLocalEvent = "Double_Points";
 
 // The event `--screen` shows when the remote settings have brought none.
 constexpr const char* kShownEvent = R"({"event_type": "Collection_Mini", "event_name": "Egg Hunt",
@@ -140,6 +143,10 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
         player->AddPendingEventReward(0, "gold", 30, 0);
         player->AddPendingEventReward(0, "fireball", 2, 0);
     }
+    // The local-event popup explains a running double score.
+    if (LocalEventService* local = LocalEventService::Find(); _name == "LocalEventPopupScreen" && local != nullptr
+                                                              && !local->HasEvent(kAskedLocalEvent))
+        local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
 }
 
 void EventScreensHost::OnAskedScreenShown(Engine::Screen* _screen)
@@ -161,6 +168,8 @@ void EventScreensHost::OnAskedScreenShown(Engine::Screen* _screen)
             rewards.push_back(player->PopPendingEventReward());
         chest->SetRewards(rewards);
     }
+    if (auto* local = dynamic_cast<LocalEventPopupScreen*>(_screen))
+        local->SetEventType(kAskedLocalEvent);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -339,10 +339,16 @@ void FGApplication::StartEventStates()
     EventService* events = EventService::Find();
     AddEventStates(*events);
     events->Initialise(&m_shutdown);
+    if (LocalEventService* local = LocalEventService::Find()) {
+        local->Initialise();
+        local->LoadSettings();
+    }
     // The events check the player's progress on each read while the player is in the game.
     SignInFlow::s_inGameChanged = [](bool _inGame) {
         if (EventService* service = EventService::Find())
             service->SetNotifyOnRead(_inGame);
+        if (LocalEventService* local = LocalEventService::Find())
+            local->SetInGame(_inGame);
     };
 }
 
@@ -811,6 +817,8 @@ void FGApplication::OnBecomeActive()
     if (auto* appEvents = Crosslane_Legacy::ServiceManager::GetInstance()
                               ->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>())
         appEvents->ActivateApp();
+    if (LocalEventService* local = LocalEventService::Find())
+        local->OnBecomeActive();
     AppLifecycleEvents::GetInstance()->onBecameActive->Emit();
 }
 
@@ -866,7 +874,11 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
          }},
         {"PowerupItemRewardTier::ReadMaximumRewardedPowerups",
          [](FGApplication&) { PowerupItemRewardTier::ReadMaximumRewardedPowerups(RemoteSettingAt({})); }},
-        {"local_events", nullptr},
+        {"local_events",
+         [](FGApplication&) {
+             if (LocalEventService* local = LocalEventService::Find())
+                 local->UpdateSettings(RemoteSettingAt({"local_events"}));
+         }},
         {"EventService::RefreshFromRemoteSettings",
          [](FGApplication&) {
              if (EventService* events = EventService::Find())

@@ -5,6 +5,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Random.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
 #include "source/SpecialEvent/EventService.h"
@@ -34,17 +35,29 @@ bool LocalNotificationData::ReadJson(const Json::Value& _json, std::string& _err
         _error = "an entry without a \"name\" text";
         return false;
     }
-    name = _json["name"].asCString();
-    if (_json["description"].isString())
-        description = _json["description"].asCString();
+    const std::string entryName = _json["name"].asString();
+    if (_json.isMember("description") && !_json["description"].isString()) {
+        _error = "\"" + entryName + "\" has a \"description\" that is not a text";
+        return false;
+    }
+    for (const Json::Value& entry : _json["unlock"]) {
+        if (!entry.isObject() || !entry["type"].isString()) {
+            _error = "\"" + entryName + "\" has a condition without a \"type\" text";
+            return false;
+        }
+    }
+    name = entryName.c_str();
+    description = _json["description"].isString() ? _json["description"].asCString() : "";
     for (const Json::Value& text : _json["text"])
         if (text.isString())
             texts.emplace_back(text.asCString());
     for (const Json::Value& entry : _json["unlock"]) {
         std::unique_ptr<IUnlockGate> gate = IUnlockGate::Create(entry);
         if (!gate) {
-            _error = "\"" + _json["name"].asString() + "\" has a condition of no known type";
-            return false;
+            Engine::LogError(("reminders: \"" + entryName + "\": condition \"" + entry["type"].asString()
+                              + "\" is of no known type; left out")
+                                 .c_str());
+            continue;
         }
         unlock.push_back(std::move(gate));
     }
@@ -52,6 +65,26 @@ bool LocalNotificationData::ReadJson(const Json::Value& _json, std::string& _err
         if (value.isNumeric())
             frequency.push_back(value.asFloat());
     return true;
+}
+
+Engine::String LocalNotificationData::GetRandomText() const
+{
+    if (texts.empty())
+        return Engine::String();
+    return texts[size_t(Engine::RandomRange(0, int32_t(texts.size())))];
+}
+
+std::vector<float> LocalNotificationData::GetFrequencies() const
+{
+    if (name == kHappyHourEvent)
+        return unlock.empty() ? std::vector<float>() : unlock.front()->GetDelays();
+    return frequency;
+}
+
+uint32_t LocalNotificationData::GetSecondsUntilLivesFull(int32_t _lives, uint64_t _msToNextLife)
+{
+    const int64_t seconds = (kFullLives - int64_t(_lives)) * kSecondsPerLife + int64_t(_msToNextLife / 1000) - kSecondsPerLife;
+    return uint32_t(std::max<int64_t>(seconds, 0));
 }
 
 bool LocalNotificationData::AreAllUnlocked() const
@@ -68,7 +101,7 @@ IUnlockGate* LocalNotificationData::FindGate(const char* _type) const
 }
 
 TQNNotifications::TQNNotifications(Engine::Application& _application, Engine::Notifications::Lib* _platform)
-    : m_random(std::random_device{}()), m_self(std::make_shared<TQNNotifications*>(this))
+    : m_self(std::make_shared<TQNNotifications*>(this))
 {
     AppLifecycleEvents::GetInstance()->onBecameActive->Connect({this, &TQNNotifications::OnBecameActive});
     // Terminating passes through resigning, so one observer covers both.
@@ -124,17 +157,12 @@ void TQNNotifications::ScheduleAll()
         if (!definition.AreAllUnlocked())
             continue;
         m_platform->SetBadgeNumber(0);
-        if (definition.FindGate("livesDepleted") != nullptr) {
+        if (definition.HasLivesDepletedGate()) {
             LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
-            const int64_t toNext = int64_t(lives.UpdateLifeRecharge() / 1000);
-            const int64_t delay = (kFullLives - lives.GetLives()) * kSecondsPerLife + toNext - kSecondsPerLife;
-            const uint32_t seconds = uint32_t(std::max<int64_t>(delay, 0));
-            Schedule(definition, Now() + seconds);
-        } else if (definition.name == "HappyHourEvent" && !definition.unlock.empty()) {
-            for (const float value : definition.unlock.front()->GetDelays())
-                ScheduleOne(definition, value);
+            const uint64_t toNext = lives.UpdateLifeRecharge();
+            Schedule(definition, Now() + LocalNotificationData::GetSecondsUntilLivesFull(lives.GetLives(), toNext));
         } else {
-            for (const float value : definition.frequency)
+            for (const float value : definition.GetFrequencies())
                 ScheduleOne(definition, value);
         }
     }
@@ -143,7 +171,7 @@ void TQNNotifications::ScheduleAll()
 void TQNNotifications::ScheduleOne(const LocalNotificationData& _definition, float _value)
 {
     const uint32_t now = Now();
-    if (_definition.FindGate("eventUnlocked") != nullptr) {
+    if (_definition.HasEventUnlockedGate()) {
         EventService* service = EventService::Find();
         const Engine::SharedPtr<EventProperties> event = service != nullptr ? service->GetCurrentEvent() : nullptr;
         if (!event)
@@ -167,10 +195,8 @@ void TQNNotifications::Schedule(const LocalNotificationData& _definition, uint32
     record.fireTime = Engine::Time(_fire);
     record.name = _definition.name;
     record.data = _definition.description;
-    if (!_definition.texts.empty()) {
-        std::uniform_int_distribution<size_t> pick(0, _definition.texts.size() - 1);
-        record.body = Engine::Localization::Lookup(_definition.texts[pick(m_random)]);
-    }
+    if (!_definition.texts.empty())
+        record.body = Engine::Localization::Lookup(_definition.GetRandomText());
     m_platform->ScheduleLocalNotification(record);
 }
 

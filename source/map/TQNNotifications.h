@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace Kelvane::Engine {
@@ -17,8 +16,13 @@ class Application;
 
 namespace Kelvane::Fizzgrove {
 
-// One reminder of "localNotifications.json": its name, texts, conditions and delays.
+// One reminder of "localNotifications.json": its name, title, texts, conditions and when
+// it fires. A "frequency" value is a delay in seconds from now, or for a reminder with an
+// "eventUnlocked" condition a fraction of the current event's run.
 struct LocalNotificationData {
+    // The happy hour's reminder: its delays come from its first condition.
+    static constexpr const char* kHappyHourEvent = "HappyHourEvent";
+
     LocalNotificationData() = default;
     LocalNotificationData(LocalNotificationData&&) noexcept = default;
     LocalNotificationData& operator=(LocalNotificationData&&) noexcept = default;
@@ -29,12 +33,23 @@ struct LocalNotificationData {
     std::vector<std::unique_ptr<IUnlockGate>> unlock;
     std::vector<float> frequency;
 
-    // False, with what is wrong in _error, for an entry that is not a reminder:
-    // not an object, no "name" text, or a condition of an unknown type.
+    // False, with what is wrong in _error, for an entry that is not a reminder: not an
+    // object, no "name" text, a "description" or a condition's "type" that is not a text.
+    // A condition of an unknown type is left out with a log line.
     bool ReadJson(const Json::Value& _json, std::string& _error);
+    // Every condition holds; true with none.
     bool AreAllUnlocked() const;
     // The first condition of that type, or null.
     IUnlockGate* FindGate(const char* _type) const;
+    bool HasLivesDepletedGate() const { return FindGate("livesDepleted") != nullptr; }
+    bool HasEventUnlockedGate() const { return FindGate("eventUnlocked") != nullptr; }
+    // One of the texts, picked uniformly; empty without texts.
+    Engine::String GetRandomText() const;
+    // The happy hour's first condition's delays, else the entry's own values.
+    std::vector<float> GetFrequencies() const;
+    // Seconds until the player's lives are full again: the lives missing after the next
+    // one at half an hour each, plus the time to the next.
+    static uint32_t GetSecondsUntilLivesFull(int32_t _lives, uint64_t _msToNextLife);
 };
 
 // The game's reminders shown by the system while the game is not in front. Each
@@ -84,7 +99,6 @@ private:
     Engine::Notifications::Lib* m_platform = nullptr;
     uint64_t m_resignObserver = 0;
     Clock m_clock;
-    std::mt19937 m_random;
     // The platform part outlives this object: its token callback holds this weakly.
     std::shared_ptr<TQNNotifications*> m_self;
 };

@@ -3,6 +3,7 @@
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
 
 #include "testsupport/JsonTesting.h"
 
@@ -144,16 +145,11 @@ TEST(EventSaveDataServices, MergeIgnoresOlderEventsTakesNewerAndCombinesTheSameO
     EXPECT_EQ(local.FindEventSaveData("Level_Blast")->MergeRecord(copy["Level_Blast"]), EventSaveData::kKeep);
 }
 
-// A kind the device schedules: the class name is what marks it.
-class LocalEventProperties : public EventProperties {
-    KELVANE_CLASS(LocalEventProperties, EventProperties)
-};
-
 TEST(EventSaveDataServices, OnlyAHigherRemoteIdBecomesTheLastEventId)
 {
     EventSaveDataService service;
     Engine::SharedPtr<EventProperties> remote(new EventProperties());
-    Engine::SharedPtr<EventProperties> local(new LocalEventProperties());
+    Engine::SharedPtr<EventProperties> local(new LocalEventDoubleScoreProperties());
     EXPECT_FALSE(service.UpdateLastEventId(local.Get(), 500));
     EXPECT_EQ(service.GetLastEventId(), 0u) << "a local event leaves it";
     EXPECT_TRUE(service.UpdateLastEventId(remote.Get(), 300));

@@ -497,7 +497,9 @@ TEST_F(EventServiceTest, TheScheduleNeedsBothTimesInOrderANameAndContentPacks)
     SharedPtr<EventProperties> packless(new PackedEvent("Level_Blast", 2000, 3000));
     EXPECT_FALSE(packless->IsScheduleValid()) << "a remote event needs content packs";
     EXPECT_TRUE(packless->IsScheduleValidWithoutDLC());
-    EXPECT_EQ(EventProperties::Create("Double_Points"), nullptr);
+    const SharedPtr<EventProperties> local(EventProperties::Create("Double_Points"));
+    EXPECT_TRUE(EventProperties::IsLocalEvent(local.Get())) << "the local kinds are made as local events";
+    EXPECT_FALSE(EventProperties::IsLocalEvent(packless.Get()));
     for (const char* theme : {"../../../documents/localplayer.enc", "halloween"}) {
         SharedPtr<EventProperties> themed(new ThemedEvent());
         Json::Value entry;

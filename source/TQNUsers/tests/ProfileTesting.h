@@ -23,11 +23,25 @@ struct ProfileFixture : ::testing::Test {
 
     std::unique_ptr<TQNPlayer> NewPlayer() const { return std::make_unique<TQNPlayer>(world); }
 
+    // The profile's text without the local events' save stamps, which are the time of writing.
     static std::string Saved(const TQNPlayer& _player)
     {
         Json::Value json;
         _player.Serialise(json);
+        DropSaveStamps(json);
         return Text(json);
+    }
+
+    static void DropSaveStamps(Json::Value& _json)
+    {
+        if (_json.isObject()) {
+            _json.removeMember("lastSaveTimeStamp");
+            for (const std::string& key : _json.getMemberNames())
+                DropSaveStamps(_json[key]);
+        } else if (_json.isArray()) {
+            for (Json::Value& item : _json)
+                DropSaveStamps(item);
+        }
     }
 
     std::string SaveFileBytes(const char* _name = "localplayer.enc") const

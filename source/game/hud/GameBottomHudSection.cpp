@@ -7,7 +7,7 @@
 #include "engine/Sequences/Sequence.h"
 #include "engine/Sequences/SequenceSteps.h"
 #include "source/SpecialEvent/WinStreakManager.h"
-#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/common/ArtScale.h"
 #include "source/common/GameProgressHelper.h"
@@ -63,10 +63,11 @@ constexpr BoostButton kBoostButtons[] = {
     {"eagle_eye", GameProgressHelper::ePowerUp_EagleEye, &GameBottomHudSection::OnEagleEyeClicked},
 };
 
+// The super boosts are remote events.
 bool IsEventRunning(const char* _event)
 {
-    const LocalEventService* events = LocalEventService::Find();
-    return events != nullptr && events->HasEvent(_event);
+    const EventService* events = EventService::Find();
+    return events != nullptr && events->IsEventRunning(_event);
 }
 
 Powerups& ProfilePowerups()
@@ -187,9 +188,10 @@ void GameBottomHudSection::Update(float _dtMs)
 void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter, bool _streakLevel)
 {
     const WinStreakManager* streak = WinStreakManager::Find();
-    const LocalEventService* events = LocalEventService::Find();
+    // The streak is a remote event, as the level's set-up judges it.
+    const EventService* events = EventService::Find();
     if (_counter == nullptr || !_streakLevel || streak == nullptr || streak->GetEarnedRewardTiers().empty() || events == nullptr
-        || !events->HasEvent("Local_Win_Streak") || streak->GetStreakCount() <= 0)
+        || !events->IsEventRunning("Local_Win_Streak") || streak->GetStreakCount() <= 0)
         return;
     const int32_t count = streak->GetStreakCount();
     _counter->SetVisible(true);

@@ -6,7 +6,7 @@
 #include "engine/Localization/Localization.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
@@ -140,8 +140,9 @@ void InGamePurchaseScreen::OnLayoutLoaded()
     if (auto* back = dynamic_cast<Button*>(static_cast<Dialog*>(background)->FindWidget("button_back", true)))
         back->m_clickSignal.Connect({this, &InGamePurchaseScreen::OnBack});
 
-    const bool super = offer != nullptr && offer->superEvent != nullptr && LocalEventService::Find() != nullptr &&
-                       LocalEventService::Find()->HasEvent(offer->superEvent);
+    // The super boosts are remote events.
+    const bool super = offer != nullptr && offer->superEvent != nullptr && EventService::Find() != nullptr &&
+                       EventService::Find()->IsEventRunning(offer->superEvent);
     const uint32_t image = offer == nullptr ? 0 : super ? offer->superImage : offer->image;
     // The animation takes the place of the layout's placeholder picture.
     m_boostAnimation = Engine::SharedPtr<Engine::Node>(CreateBoostAnimation(offer, super));

@@ -13,6 +13,7 @@
 #include "source/Questbook/Evaluator.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "testsupport/JsonTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/PigPack.h"
@@ -187,7 +188,7 @@ protected:
     GameHelperEvents()
     {
         m_app.AddComponent(new EventService());
-        m_app.AddComponent(new LocalEventService());
+        Testing::UseLocalEvents(m_app);
     }
     ~GameHelperEvents() override { ProgressLogic::GetInstance().ResetPlayer(); }
 

@@ -1,6 +1,7 @@
 #include "source/game/tests/LevelRulesRig.h"
 
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/HexGridMath.h"
@@ -21,7 +22,7 @@ using Engine::Vec2;
 
 LevelRulesRig::LevelRulesRig(int32_t _objective) : own(std::make_unique<OwnLevel>())
 {
-    own->app.AddComponent(new LocalEventService());
+    UseLocalEvents(own->app);
     own->game =
         std::make_unique<Game>(nullptr, kGrid, Vec2(640.0f, 1040.0f), nullptr, own->details, own->screen.Get());
     game = own->game.get();

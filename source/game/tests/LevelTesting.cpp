@@ -12,6 +12,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/audio/AudioManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
@@ -56,7 +57,7 @@ void LevelTest::SetUpTestSuite()
                              "Objective_Critters", "Objective_Rotation", "Background_Jungle", "LocalEvent_DoubleScore"})
         Content::Testing::LoadBundlePack(pack);
     AddComponentOnce<EventService>();
-    AddComponentOnce<LocalEventService>();
+    Testing::UseLocalEvents(*Content::Testing::TestApplication());
     AddComponentOnce<InfiniteLevelManager>();
     // The level files are searched for in the documents before the bundle.
     const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;

@@ -1,5 +1,6 @@
 #include "engine/Application/Application.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/game/ShotQueue.h"
 #include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/tests/BoardTesting.h"
@@ -114,9 +115,7 @@ class TripleSwapQueueTest : public ShotQueueTest {
 protected:
     TripleSwapQueueTest()
     {
-        auto* events = new LocalEventService();
-        m_app.AddComponent(events);
-        events->StartOrExtendEvent("Triple_Swap", 600, 0);
+        Testing::UseLocalEvents(m_app).StartOrExtendEvent("Triple_Swap", 600, 0);
     }
 
     int Shown() const

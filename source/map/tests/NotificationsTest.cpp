@@ -147,10 +147,13 @@ TEST_F(Reminders, LeavingSchedulesWhatHoldsAndComingBackCancelsAll)
         {"name": "lives", "description": "d", "text": ["a"], "unlock": [{"type": "livesDepleted"}], "frequency": [5]},
         {"name": "nag", "text": ["x", "y"], "unlock": [], "frequency": [60, 3600, -5]},
         {"name": "late", "text": ["z"], "unlock": [{"type": "level", "start": 50, "end": -1}], "frequency": [1]},
-        {"name": "odd", "unlock": [{"type": "weather"}], "frequency": [1]},
+        {"name": "odd", "unlock": [{"type": "weather"}, {"type": "level", "start": 50, "end": -1}], "frequency": [1]},
+        {"name": "untyped", "unlock": [{"type": 7}], "frequency": [1]},
+        {"name": "titled", "description": 5, "frequency": [1]},
         {"text": ["no name"]}
     ])");
-    EXPECT_EQ(reminders->GetDefinitions().size(), 3u) << "the unknown condition and the nameless entry are skipped";
+    ASSERT_EQ(reminders->GetDefinitions().size(), 4u) << "entries without a name, type or title text are skipped";
+    EXPECT_EQ(reminders->GetDefinitions()[3].unlock.size(), 1u) << "a condition of an unknown type is left out";
     Reach(3);
     LivesInventoryComponent& lives = Player().GetLivesInventory();
     lives.GetLivesCurrency().Set(2);
@@ -197,6 +200,24 @@ TEST_F(Reminders, EventRemindersFireAtAFractionOfTheEvent)
     now = 2500;
     reminders->ScheduleAll();
     EXPECT_TRUE(Scheduled().empty()) << "its moment has passed";
+}
+
+TEST(ReminderData, LivesFullTimeTextsAndTheHappyHoursDelays)
+{
+    const struct {
+        int32_t lives;
+        uint64_t msToNext;
+        uint32_t seconds;
+    } lives[] = {{3, 600000, 2400}, {4, 60000, 60}, {0, 1800000, 9000}, {5, 0, 0}};
+    for (const auto& c : lives)
+        EXPECT_EQ(LocalNotificationData::GetSecondsUntilLivesFull(c.lives, c.msToNext), c.seconds) << c.lives;
+
+    LocalNotificationData bare;
+    std::string error;
+    ASSERT_TRUE(bare.ReadJson(ReminderJson(R"({"name": "HappyHourEvent", "frequency": [60]})"), error));
+    EXPECT_EQ(bare.GetRandomText(), "") << "no texts give an empty body";
+    EXPECT_TRUE(bare.GetFrequencies().empty()) << "the happy hour's delays are its condition's only";
+    EXPECT_TRUE(bare.AreAllUnlocked());
 }
 
 TEST_F(Reminders, AMalformedFileLeavesNoReminders)

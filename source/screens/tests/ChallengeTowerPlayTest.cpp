@@ -15,6 +15,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
@@ -161,7 +162,7 @@ TEST(ChallengeTowerPlay, TheFirstLevelWonFromTheMapLeadsBackToTheTowerWithTheSec
                              "Bird_Ovelia", "GuestDromund", "Objective_ClearTop", "Background_Jungle"})
         Content::Testing::LoadBundlePack(pack);
     AddComponentOnce<EventService>();
-    AddComponentOnce<LocalEventService>();
+    Testing::UseLocalEvents(*Content::Testing::TestApplication());
     AddComponentOnce<InfiniteLevelManager>();
     TempFolders folders;
     std::filesystem::copy(KELVANE_ASSETS_DIR "dlc/archives/dlc_event_challenge_tower", folders.Documents(),

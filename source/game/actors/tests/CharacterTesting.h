@@ -5,6 +5,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ inline void UseLevelBundle(std::initializer_list<const char*> _packs)
         Content::Testing::LoadBundlePack(pack);
     if (EventService::Find() == nullptr)
         Content::Testing::TestApplication()->AddComponent(new EventService());
-    if (LocalEventService::Find() == nullptr)
-        Content::Testing::TestApplication()->AddComponent(new LocalEventService());
+    Fizzgrove::Testing::UseLocalEvents(*Content::Testing::TestApplication());
 }
 
 } // namespace Kelvane::Fizzgrove::Tests

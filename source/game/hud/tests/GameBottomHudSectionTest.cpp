@@ -8,7 +8,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "platform/services/AppEvents.h"
-#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/common/GameProgressHelper.h"
@@ -309,8 +309,8 @@ TEST_F(GameBottomHudSectionTest, ThePurchasePopupOffersTheBoostsBundlesAndCloses
 TEST_F(GameBottomHudSectionTest, ABoostsSuperEventShowsItsSuperImageAndAnimationInThePurchasePopup)
 {
     Engine::Application& app = *Engine::Application::s_current;
-    if (LocalEventService::Find() == nullptr)
-        app.AddComponent(new LocalEventService());
+    if (EventService::Find() == nullptr)
+        app.AddComponent(new EventService());
     const struct {
         void (GameBottomHudSection::*open)(const Engine::String&);
         const char* event;
@@ -321,10 +321,14 @@ TEST_F(GameBottomHudSectionTest, ABoostsSuperEventShowsItsSuperImageAndAnimation
     };
     for (const auto& c : cases) {
         for (const bool super : {true, false}) {
-            if (super)
-                LocalEventService::Find()->StartOrExtendEvent(c.event, 3600, 0);
-            else
-                LocalEventService::Find()->StopEvent(c.event);
+            EventService::Find()->RemoveAllEvents();
+            if (super) {
+                // The super event as the event service's running event.
+                Engine::SharedPtr<EventProperties> running(new EventProperties());
+                running->SetEventType(c.event);
+                running->SetState(EventProperties::kStateActive);
+                EventService::Find()->AddEvent(running.Get());
+            }
             ((*section).*c.open)("boost");
             auto* popup = dynamic_cast<InGamePurchaseScreen*>(Hud::GetInstance().GetTopScreen());
             ASSERT_NE(popup, nullptr) << c.event;
@@ -342,20 +346,17 @@ TEST_F(GameBottomHudSectionTest, ABoostsSuperEventShowsItsSuperImageAndAnimation
             popup->UnloadLayout();
         }
     }
+    EventService::Find()->RemoveAllEvents();
 }
 
 TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLevelIsWon)
 {
-    Engine::Application& app = *Engine::Application::s_current;
-    if (LocalEventService::Find() == nullptr)
-        app.AddComponent(new LocalEventService());
     // A streak of six that has earned its one reward.
     Testing::WinStreakRig streak(
         R"({"requirements": [1], "rewardTiers": [{"rewardID": "Level_Lifetime_Double_Points", "weights": [1]}]})");
     streak.Record().primary_collected = 6;
     streak.Record().award_reached = 1;
     streak.Record().award_consumed = 1;
-    LocalEventService::Find()->StartOrExtendEvent("Local_Win_Streak", 3600, 0);
 
     Engine::SharedPtr<Engine::Node> counter(new Engine::Node());
     Engine::SharedPtr<Image> image(new Image("image_winstreak", Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f), 0xBE936912,
@@ -376,8 +377,6 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
     EXPECT_FALSE(section->IsSequencePlaying());
     ASSERT_NE(counter->GetTransform(), nullptr);
     EXPECT_FLOAT_EQ(counter->GetTransform()->GetScale().x, 0.0f);
-
-    LocalEventService::Find()->StopEvent("Local_Win_Streak");
 }
 
 // The shipped bar, its buttons wearing the layout's boost face.

@@ -2,11 +2,14 @@
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/game/actors/DoublePointsHerald.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/tests/HudTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
@@ -33,6 +36,52 @@ public:
     GameInfoView view{Engine::Vec2(640.0f, 960.0f), layer.Get()};
     std::vector<Report> finished;
 };
+
+// The texture ids drawn anywhere under _node.
+void CollectTextures(const Engine::Node* _node, std::vector<uint32_t>& _textures)
+{
+    for (const Engine::Node* child = _node->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (const auto* drawer = dynamic_cast<const Engine::TextureDrawer*>(child))
+            _textures.push_back(drawer->GetTextureId());
+        CollectTextures(child, _textures);
+    }
+}
+
+TEST_F(GameInfoViewTest, TheHeraldShowsEachRunningEventsIconOnItsNumberedLayer)
+{
+    constexpr uint32_t kOneEventHerald = 3953778518u;
+    constexpr uint32_t kTwoEventsHerald = 3953778519u;
+    constexpr uint32_t kDoubleScoreIcon = 1891225276u;
+    constexpr uint32_t kTripleSwapIcon = 247988041u;
+    Content::Testing::LoadBundlePack("LocalEvent_DoubleScore");
+    LocalEventService& events = Fizzgrove::Testing::UseLocalEvents(*Engine::Application::s_current);
+    const struct {
+        std::vector<const char*> running;
+        uint32_t herald;
+        std::vector<uint32_t> icons; // ascending
+    } cases[] = {
+        {{}, kOneEventHerald, {}},
+        {{"Double_Points"}, kOneEventHerald, {kDoubleScoreIcon}},
+        {{"Double_Points", "Triple_Swap"}, kTwoEventsHerald, {kTripleSwapIcon, kDoubleScoreIcon}},
+        {{"Double_Points", "Triple_Swap"}, kOneEventHerald, {}}, // its one layer comes before its turn
+    };
+    for (const auto& c : cases) {
+        for (const char* type : c.running)
+            events.StartOrExtendEvent(type, 600, 0);
+        Engine::SharedPtr<DoublePointsHerald> herald(new DoublePointsHerald(c.herald));
+        std::vector<uint32_t> textures;
+        CollectTextures(herald.Get(), textures);
+        std::vector<uint32_t> icons;
+        for (uint32_t texture : textures)
+            if (texture == kDoubleScoreIcon || texture == kTripleSwapIcon)
+                icons.push_back(texture);
+        std::sort(icons.begin(), icons.end());
+        EXPECT_EQ(icons, c.icons) << c.running.size() << " running";
+        EXPECT_FALSE(textures.empty()) << "the timeline's own pictures stay";
+        for (const char* type : c.running)
+            events.StopEvent(type);
+    }
+}
 
 TEST_F(GameInfoViewTest, AnnouncementsPlayOneAtATimeInRequestOrder)
 {
