@@ -44,6 +44,18 @@ void LocalEventSaveData::ReadJson(const Json::Value& _json)
     s_lastSaveTimeStamp = _json.isObject() ? SaveJson::Read<uint32_t>(_json, "lastSaveTimeStamp", 0) : 0;
 }
 
+void LocalEventSaveData::RemoveSaveStamps(Json::Value& _json)
+{
+    if (_json.isObject()) {
+        _json.removeMember("lastSaveTimeStamp");
+        for (const std::string& key : _json.getMemberNames())
+            RemoveSaveStamps(_json[key]);
+    } else if (_json.isArray()) {
+        for (Json::Value& item : _json)
+            RemoveSaveStamps(item);
+    }
+}
+
 std::vector<EventSaveData::Field> HappyHourEventSaveData::KindFields()
 {
     std::vector<Field> fields = LocalEventSaveData::KindFields();

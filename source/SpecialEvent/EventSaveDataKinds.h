@@ -103,6 +103,9 @@ public:
     void WriteJson(Json::Value& _json) const override;
     // The record read last sets the shared time.
     void ReadJson(const Json::Value& _json) override;
+    // Takes the write stamps out of a written profile (or any part of it), so that
+    // saves written in different seconds compare equal.
+    static void RemoveSaveStamps(Json::Value& _json);
 
 protected:
     std::vector<Field> KindFields() override { return {{"endTimeStampForEvent", &endTimeStampForEvent}}; }

@@ -1,4 +1,5 @@
 #include "engine/IO/FileUtils.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/map/model/WorldDataModel.h"
@@ -30,10 +31,12 @@ const WorldDataModel& World()
     return *world;
 }
 
+// The save's text without its write stamps: a load and save may cross a second.
 std::string Saved(const TQNPlayer& _player)
 {
     Json::Value json;
     _player.Serialise(json);
+    LocalEventSaveData::RemoveSaveStamps(json);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, json);

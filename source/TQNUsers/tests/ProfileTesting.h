@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/IO/tests/TempFolders.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "testsupport/JsonTesting.h"
 #include "source/map/model/WorldDataModel.h"
@@ -28,20 +29,8 @@ struct ProfileFixture : ::testing::Test {
     {
         Json::Value json;
         _player.Serialise(json);
-        DropSaveStamps(json);
+        LocalEventSaveData::RemoveSaveStamps(json);
         return Text(json);
-    }
-
-    static void DropSaveStamps(Json::Value& _json)
-    {
-        if (_json.isObject()) {
-            _json.removeMember("lastSaveTimeStamp");
-            for (const std::string& key : _json.getMemberNames())
-                DropSaveStamps(_json[key]);
-        } else if (_json.isArray()) {
-            for (Json::Value& item : _json)
-                DropSaveStamps(item);
-        }
     }
 
     std::string SaveFileBytes(const char* _name = "localplayer.enc") const
