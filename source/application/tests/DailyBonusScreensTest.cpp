@@ -347,25 +347,14 @@ TEST_F(DailyBonusScreensTest, ADailyChallengeRowShowsItsProgressThenItsClaimThen
     EXPECT_FALSE(visible(*row, "button_skip"));
 }
 
-// The darkest pixel of row _y from _x0 to _x1, as the sum of its channels.
-int DarkestInRow(const Tools::Image& _image, int _y, int _x0, int _x1)
-{
-    int darkest = 3 * 255;
-    for (int x = _x0; x < _x1; ++x) {
-        const uint8_t* p = _image.At(uint32_t(x), uint32_t(_y));
-        darkest = std::min(darkest, p[0] + p[1] + p[2]);
-    }
-    return darkest;
-}
-
 TEST(DailyBonusScreensHeadless, TheScreenDrawsItsDayAndClaimAndATapOnClaimOpensTheRewardPopup)
 {
     // A fresh profile's first day is due. The layout's (x, y) is (x, y + 40) on the
     // 1040-high view: "DAY 1" at y 570, the claim button at 830.
     Tools::Image screen;
     ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusScreen --frames 150", screen));
-    EXPECT_LT(DarkestInRow(screen, 570, 270, 370), 200) << "the day's label";
-    EXPECT_LT(DarkestInRow(screen, 830, 270, 370), 200) << "the claim label";
+    EXPECT_LT(Testing::DarkestInRow(screen, 570, 270, 370), 200) << "the day's label";
+    EXPECT_LT(Testing::DarkestInRow(screen, 830, 270, 370), 200) << "the claim label";
     const uint8_t* panel = screen.At(320u, 640u);
     EXPECT_GT(panel[2], panel[1]) << "the quest panel";
 
@@ -391,12 +380,7 @@ TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
     const auto panel = at(150, 460);
     EXPECT_GT(chest[1], chest[0] + 40) << "the chest's placeholder art";
     EXPECT_GT(panel[2], panel[1]) << "the panel beside it";
-    int darkest = 3 * 255;
-    for (int x = 290; x < 350; ++x) {
-        const auto p = at(x, 745);
-        darkest = std::min(darkest, p[0] + p[1] + p[2]);
-    }
-    EXPECT_LT(darkest, 200) << "the okay label";
+    EXPECT_LT(Testing::DarkestInRow(image, 745, 290, 350), 200) << "the okay label";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,18 @@ inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools
     if (_image.width != 640u || _image.height != 1040u)
         return ::testing::AssertionFailure() << "a screenshot of " << _image.width << " x " << _image.height;
     return ::testing::AssertionSuccess();
+}
+
+// The darkest pixel of row _y from _x0 to _x1, as the sum of its channels: where a label or
+// a rim is drawn on a light panel.
+inline int DarkestInRow(const Tools::Image& _image, int _y, int _x0, int _x1)
+{
+    int darkest = 3 * 255;
+    for (int x = _x0; x < _x1; ++x) {
+        const uint8_t* p = _image.At(uint32_t(x), uint32_t(_y));
+        darkest = std::min(darkest, p[0] + p[1] + p[2]);
+    }
+    return darkest;
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

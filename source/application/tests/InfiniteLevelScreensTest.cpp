@@ -331,14 +331,6 @@ EndPixel PixelAt(const Tools::Image& _image, int _x, int _y)
     return {p[0], p[1], p[2]};
 }
 
-int DarkestOnEndRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
-{
-    int darkest = 3 * 255;
-    for (int x = _fromX; x < _toX; ++x)
-        darkest = std::min(darkest, PixelAt(_image, x, _y).Sum());
-    return darkest;
-}
-
 TEST(InfiniteLevelScreensHeadless, ARunOfTheEndOfTourPopupDrawsItsPanelTextsAndOk)
 {
     Tools::Image image;
@@ -349,9 +341,9 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheEndOfTourPopupDrawsItsPanelTextsAndO
     const EndPixel outside = PixelAt(image, 30, 900);
     EXPECT_GT(inside.b, inside.g) << "the panel's inside";
     EXPECT_GT(outside.g, outside.b) << "the title screen beside the panel";
-    EXPECT_LT(DarkestOnEndRow(image, 370, 150, 490), 200) << "the title";
-    EXPECT_LT(DarkestOnEndRow(image, 460, 150, 490), 200) << "the body";
-    EXPECT_LT(DarkestOnEndRow(image, 720, 290, 350), 200) << "the button's label";
+    EXPECT_LT(Testing::DarkestInRow(image, 370, 150, 490), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 460, 150, 490), 200) << "the body";
+    EXPECT_LT(Testing::DarkestInRow(image, 720, 290, 350), 200) << "the button's label";
 }
 
 TEST(InfiniteLevelLeaderboardPanel, ThePlayersPositionAndTheGeneratedPlayersPictures)
@@ -382,11 +374,11 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheHubDrawsItsTitleThePlayersRowAndBack
     // "Back" at 895.
     const EndPixel picture = PixelAt(image, 150, 280);
     EXPECT_GT(picture.r, picture.g + 40) << "the player's picture";
-    EXPECT_LT(DarkestOnEndRow(image, 215, 200, 440), 200) << "the title";
-    EXPECT_LT(DarkestOnEndRow(image, 290, 260, 340), 200) << "the player's name";
-    EXPECT_LT(DarkestOnEndRow(image, 895, 270, 370), 200) << "the back label";
+    EXPECT_LT(Testing::DarkestInRow(image, 215, 200, 440), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 290, 260, 340), 200) << "the player's name";
+    EXPECT_LT(Testing::DarkestInRow(image, 895, 270, 370), 200) << "the back label";
     // The label would be as dark as the others; the panel's rim there is lighter.
-    EXPECT_GT(DarkestOnEndRow(image, 895, 470, 570), 200) << "the weekly feature is off: no prizes button";
+    EXPECT_GT(Testing::DarkestInRow(image, 895, 470, 570), 200) << "the weekly feature is off: no prizes button";
     const EndPixel empty = PixelAt(image, 320, 600);
     EXPECT_GT(empty.b, empty.g) << "no second row";
 }
@@ -397,14 +389,14 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheRewardsListDrawsItsTitleTheTiersAndO
     ASSERT_TRUE(Testing::ShootGame("--screen RewardListScreen --frames 120", image));
     // The data's three weekly tiers from y 265, 100 apart, each with its chest at x 510;
     // the title at y 215 and "OK" at 895; below the third row the panel is empty.
-    EXPECT_LT(DarkestOnEndRow(image, 215, 200, 440), 200) << "the title";
-    EXPECT_LT(DarkestOnEndRow(image, 300, 110, 150), 200) << "the first position's number";
-    EXPECT_LT(DarkestOnEndRow(image, 895, 290, 350), 200) << "the button's label";
+    EXPECT_LT(Testing::DarkestInRow(image, 215, 200, 440), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 300, 110, 150), 200) << "the first position's number";
+    EXPECT_LT(Testing::DarkestInRow(image, 895, 290, 350), 200) << "the button's label";
     const EndPixel first = PixelAt(image, 510, 325);
     const EndPixel third = PixelAt(image, 510, 525);
     EXPECT_GT(third.r, third.g + 40) << "the third chest";
     EXPECT_NE(first.Sum(), third.Sum()) << "each place its chest";
-    EXPECT_GT(DarkestOnEndRow(image, 700, 100, 540), 300) << "no fourth row";
+    EXPECT_GT(Testing::DarkestInRow(image, 700, 100, 540), 300) << "no fourth row";
 }
 
 } // namespace

@@ -21,15 +21,6 @@ int LightAt(const Tools::Image& _image, int _x, int _y)
     return p[0] + p[1] + p[2];
 }
 
-// The darkest pixel of a row's span: a line of dark text crosses it.
-int DarkestAcross(const Tools::Image& _image, int _y, int _fromX, int _toX)
-{
-    int darkest = 3 * 255;
-    for (int x = _fromX; x < _toX; ++x)
-        darkest = std::min(darkest, LightAt(_image, x, _y));
-    return darkest;
-}
-
 } // namespace
 
 TEST(LaunchScreensHeadless, TheUpdatePopupDrawsItsPanelTextsAndButton)
@@ -50,10 +41,10 @@ TEST(LaunchScreensHeadless, TheUpdatePopupDrawsItsPanelTextsAndButton)
     // The panel from (60, 310) to (580, 730): a light inside, the title at y 400, the body
     // about 490, "Update" on the button at 640.
     EXPECT_GT(LightAt(image, 150, 560), LightAt(image, 30, 800)) << "the panel over the screen";
-    EXPECT_LT(DarkestAcross(image, 400, 150, 490), 200) << "the title";
-    EXPECT_LT(DarkestAcross(image, 490, 150, 490), 200) << "the body";
-    EXPECT_LT(DarkestAcross(image, 640, 260, 380), 200) << "the button's label";
-    EXPECT_GT(DarkestAcross(image, 560, 70, 130), 200) << "nothing drawn at the panel's left inside";
+    EXPECT_LT(Testing::DarkestInRow(image, 400, 150, 490), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 490, 150, 490), 200) << "the body";
+    EXPECT_LT(Testing::DarkestInRow(image, 640, 260, 380), 200) << "the button's label";
+    EXPECT_GT(Testing::DarkestInRow(image, 560, 70, 130), 200) << "nothing drawn at the panel's left inside";
 }
 
 // The panel's lilac over the title screen's green.
@@ -95,6 +86,6 @@ TEST(LaunchScreensHeadless, TheSignInConnectionAndContentPopupsDrawTheirPanelsAn
             << c.screen;
         EXPECT_TRUE(IsPanelAt(image, 150, c.panelY)) << c.screen << ": the panel";
         EXPECT_FALSE(IsPanelAt(image, 30, c.panelY)) << c.screen << ": the screen beside it";
-        EXPECT_LT(DarkestAcross(image, c.titleY, 150, 490), 200) << c.screen << ": the title";
+        EXPECT_LT(Testing::DarkestInRow(image, c.titleY, 150, 490), 200) << c.screen << ": the title";
     }
 }

@@ -103,21 +103,13 @@ TEST(LocalEventScreensHeadless, ARunOfThePopupDrawsItsPanelTextsAndButton)
 {
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen LocalEventPopupScreen --frames 120", image));
-    const auto darkestIn = [&](int _y) {
-        int darkest = 3 * 255;
-        for (int x = 240; x < 400; ++x) {
-            const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
-            darkest = std::min(darkest, p[0] + p[1] + p[2]);
-        }
-        return darkest;
-    };
     // Layout rows, on the 1040-high view 40 lower.
     const uint8_t* panel = image.At(320u, 500u);
     EXPECT_GT(panel[2], panel[1]) << "its panel, not the title screen behind";
-    EXPECT_LT(darkestIn(280), 200) << "the header";
-    EXPECT_LT(darkestIn(530), 200) << "the event's name";
-    EXPECT_LT(darkestIn(590), 200) << "the first line";
-    EXPECT_LT(darkestIn(770), 200) << "okay";
+    EXPECT_LT(Testing::DarkestInRow(image, 280, 240, 400), 200) << "the header";
+    EXPECT_LT(Testing::DarkestInRow(image, 530, 240, 400), 200) << "the event's name";
+    EXPECT_LT(Testing::DarkestInRow(image, 590, 240, 400), 200) << "the first line";
+    EXPECT_LT(Testing::DarkestInRow(image, 770, 240, 400), 200) << "okay";
 }
 
 } // namespace

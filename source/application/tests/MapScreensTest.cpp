@@ -831,12 +831,7 @@ TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenTheAd
         // The panel fills the middle; a dark label sits on the button near the bottom.
         const auto panel = at(120, 520);
         EXPECT_GT(panel[0] + panel[1] + panel[2], 150) << screen << ": the popup's panel";
-        int darkest = 3 * 255;
-        for (int x = 260; x < 380; ++x) {
-            const auto p = at(x, buttonY);
-            darkest = std::min(darkest, p[0] + p[1] + p[2]);
-        }
-        EXPECT_LT(darkest, 200) << screen << ": the button's label";
+        EXPECT_LT(Testing::DarkestInRow(image, buttonY, 260, 380), 200) << screen << ": the button's label";
     }
 }
 

@@ -357,28 +357,15 @@ TEST(MetaPopupsHeadless, ARunOfTheChestPopupDrawsTheChestItsBadgeAndOpen)
     const uint8_t* chest = image.At(320u, 480u);
     const uint8_t* panel = image.At(130u, 480u);
     EXPECT_NE(std::vector<uint8_t>(chest, chest + 3), std::vector<uint8_t>(panel, panel + 3)) << "the chest's art";
-    int darkest = 3 * 255;
-    for (int x = 280; x < 360; ++x) {
-        const uint8_t* p = image.At(uint32_t(x), 740u);
-        darkest = std::min(darkest, p[0] + p[1] + p[2]);
-    }
-    EXPECT_LT(darkest, 200) << "the button's label";
+    EXPECT_LT(Testing::DarkestInRow(image, 740, 280, 360), 200) << "the button's label";
 }
 
 TEST(MetaPopupsHeadless, ARunOfTheRewardPopupDrawsItsHeaderAndOkay)
 {
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen MysteryBoxAnimationScreen --frames 150", image));
-    const auto darkestIn = [&](int _y) {
-        int darkest = 3 * 255;
-        for (int x = 240; x < 400; ++x) {
-            const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
-            darkest = std::min(darkest, p[0] + p[1] + p[2]);
-        }
-        return darkest;
-    };
-    EXPECT_LT(darkestIn(300), 200) << "the header";
-    EXPECT_LT(darkestIn(720), 200) << "okay";
+    EXPECT_LT(Testing::DarkestInRow(image, 300, 240, 400), 200) << "the header";
+    EXPECT_LT(Testing::DarkestInRow(image, 720, 240, 400), 200) << "okay";
 }
 
 TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
@@ -396,18 +383,10 @@ TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
     for (const auto& popup : popups) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + popup.screen + " --frames 120", image)) << popup.screen;
-        const auto darkestIn = [&](int _y) {
-            int darkest = 3 * 255;
-            for (int x = 240; x < 400; ++x) {
-                const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
-                darkest = std::min(darkest, p[0] + p[1] + p[2]);
-            }
-            return darkest;
-        };
         const uint8_t* panel = image.At(320u, 450u);
         EXPECT_GT(panel[2], panel[1]) << popup.screen << ": its panel, not the green title screen behind";
-        EXPECT_LT(darkestIn(popup.title), 200) << popup.screen << ": the title";
-        EXPECT_LT(darkestIn(popup.button), 200) << popup.screen << ": the button's label";
+        EXPECT_LT(Testing::DarkestInRow(image, popup.title, 240, 400), 200) << popup.screen << ": the title";
+        EXPECT_LT(Testing::DarkestInRow(image, popup.button, 240, 400), 200) << popup.screen << ": the button's label";
     }
 }
 
@@ -417,19 +396,11 @@ TEST(MetaPopupsHeadless, ARunOfTheNewsHubDrawsItsTabsTitleAndOk)
 {
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen NewsHubScreen --frames 150", image));
-    const auto darkestIn = [&](int _x0, int _x1, int _y) {
-        int darkest = 3 * 255;
-        for (int x = _x0; x < _x1; ++x) {
-            const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
-            darkest = std::min(darkest, p[0] + p[1] + p[2]);
-        }
-        return darkest;
-    };
     // The hub spans the whole view's height: the layout's (x, y) is the view's.
-    EXPECT_LT(darkestIn(260, 380, 120), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 120, 260, 380), 200) << "the title";
     for (int x : {130, 320, 510})
-        EXPECT_LT(darkestIn(x - 50, x + 50, 182), 200) << "the caption of the tab at " << x;
-    EXPECT_LT(darkestIn(290, 350, 845), 200) << "the button's label";
+        EXPECT_LT(Testing::DarkestInRow(image, 182, x - 50, x + 50), 200) << "the caption of the tab at " << x;
+    EXPECT_LT(Testing::DarkestInRow(image, 845, 290, 350), 200) << "the button's label";
     const uint8_t* active = image.At(70u, 180u);
     const uint8_t* inactive = image.At(260u, 180u);
     EXPECT_NE(std::vector<uint8_t>(active, active + 3), std::vector<uint8_t>(inactive, inactive + 3))

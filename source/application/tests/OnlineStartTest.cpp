@@ -449,12 +449,7 @@ TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayS
     EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
     // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the
     // waiting spinner gone from under the login button: the title's green shows there.
-    int darkest = 3 * 255;
-    for (int x = 280; x < 360; ++x) {
-        const uint8_t* p = image.At(uint32_t(x), 600u);
-        darkest = std::min(darkest, p[0] + p[1] + p[2]);
-    }
-    EXPECT_LT(darkest, 200) << "Play";
+    EXPECT_LT(Testing::DarkestInRow(image, 600, 280, 360), 200) << "Play";
     const uint8_t* spinner = image.At(320u, 860u);
     EXPECT_GT(spinner[1], spinner[2] + 10) << "no spinner";
 }

@@ -103,15 +103,6 @@ Rgb PixelAt(const Tools::Image& _image, int _x, int _y)
     const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
     return Rgb{p[0], p[1], p[2]};
 }
-bool DarkTextOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
-{
-    int darkest = 3 * 255;
-    for (int x = _fromX; x < _toX; ++x) {
-        const Rgb pixel = PixelAt(_image, x, _y);
-        darkest = std::min(darkest, pixel.r + pixel.g + pixel.b);
-    }
-    return darkest < 200;
-}
 
 // The game run apart, headless, against a backend of its own over plain HTTP that holds the
 // document; its last frame in _image.
@@ -413,8 +404,8 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
     EXPECT_GT(buy.r, buy.g + 40);
     EXPECT_GT(below.g, below.r);
     EXPECT_GT(below.g, below.b);
-    EXPECT_TRUE(DarkTextOnRow(image, 215, 240, 400)) << "the sale's name";
-    EXPECT_TRUE(DarkTextOnRow(image, 270, 150, 490)) << "the countdown";
+    EXPECT_LT(Testing::DarkestInRow(image, 215, 240, 400), 200) << "the sale's name";
+    EXPECT_LT(Testing::DarkestInRow(image, 270, 150, 490), 200) << "the countdown";
 }
 
 TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
@@ -429,12 +420,12 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
     EXPECT_GT(gold.g, 200);
     EXPECT_LT(gold.b, 100);
     EXPECT_GT(buy.r, buy.g + 40) << buy.r << " " << buy.g << " " << buy.b;
-    EXPECT_TRUE(DarkTextOnRow(image, 215, 240, 400)) << "the sale's name";
-    EXPECT_TRUE(DarkTextOnRow(image, 270, 140, 500)) << "the countdown";
-    EXPECT_TRUE(DarkTextOnRow(image, 520, 230, 410)) << "the original gold";
-    EXPECT_TRUE(DarkTextOnRow(image, 575, 270, 370)) << "the percent";
-    EXPECT_TRUE(DarkTextOnRow(image, 640, 230, 410)) << "the sale's gold";
-    EXPECT_FALSE(DarkTextOnRow(image, 543, 165, 225)) << "the information panel";
+    EXPECT_LT(Testing::DarkestInRow(image, 215, 240, 400), 200) << "the sale's name";
+    EXPECT_LT(Testing::DarkestInRow(image, 270, 140, 500), 200) << "the countdown";
+    EXPECT_LT(Testing::DarkestInRow(image, 520, 230, 410), 200) << "the original gold";
+    EXPECT_LT(Testing::DarkestInRow(image, 575, 270, 370), 200) << "the percent";
+    EXPECT_LT(Testing::DarkestInRow(image, 640, 230, 410), 200) << "the sale's gold";
+    EXPECT_GE(Testing::DarkestInRow(image, 543, 165, 225), 200) << "the information panel";
 }
 
 } // namespace

@@ -245,15 +245,6 @@ Rgb At(const Tools::Image& _image, int _x, int _y)
     const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
     return {p[0], p[1], p[2]};
 }
-int DarkestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
-{
-    int darkest = 3 * 255;
-    for (int x = _fromX; x < _toX; ++x) {
-        const Rgb p = At(_image, x, _y);
-        darkest = std::min(darkest, p.r + p.g + p.b);
-    }
-    return darkest;
-}
 
 TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
 {
@@ -262,9 +253,9 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
     // In the 640 x 1040 run: the menu's panel from x 20 to 520, the settings page's title at
     // y 155 and its buttons from y 255, 95 apart; the tabs at x 560 from y 220, 100 apart,
     // the settings tab (the last) selected in orange.
-    EXPECT_LT(DarkestOnRow(image, 155, 190, 350), 200) << "the page's title";
-    EXPECT_LT(DarkestOnRow(image, 255, 230, 350), 200) << "the music switch's label";
-    EXPECT_LT(DarkestOnRow(image, 445, 200, 340), 200) << "the credits button's label";
+    EXPECT_LT(Testing::DarkestInRow(image, 155, 190, 350), 200) << "the page's title";
+    EXPECT_LT(Testing::DarkestInRow(image, 255, 230, 350), 200) << "the music switch's label";
+    EXPECT_LT(Testing::DarkestInRow(image, 445, 200, 340), 200) << "the credits button's label";
     const Rgb messages = At(image, 560, 220);
     EXPECT_GT(messages.b, 180);
     EXPECT_LT(messages.r, 120);
@@ -292,9 +283,9 @@ TEST(SettingsScreensHeadless, ARunOfTheCreditsDrawsEntriesInsideThePaneAndTheVer
     // the test counts the rows that text crosses there.
     int textRows = 0;
     for (int y = 150; y < 860; y += 4)
-        textRows += DarkestOnRow(image, y, 150, 490) < 200 ? 1 : 0;
+        textRows += Testing::DarkestInRow(image, y, 150, 490) < 200 ? 1 : 0;
     EXPECT_GT(textRows, 10) << "a view's worth of entries";
-    EXPECT_LT(DarkestOnRow(image, 945, 140, 260), 200) << "the version label";
+    EXPECT_LT(Testing::DarkestInRow(image, 945, 140, 260), 200) << "the version label";
 }
 
 } // namespace
@@ -382,8 +373,8 @@ TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButto
                              Case{"JoinedTheFlockScreen", 265, 745, 320, 690}}) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + test.screen + " --frames 100", image));
-        EXPECT_LT(DarkestOnRow(image, test.titleY, 150, 490), 200) << test.screen << ": the title";
-        EXPECT_LT(DarkestOnRow(image, test.buttonY, 260, 380), 200) << test.screen << ": the button's label";
+        EXPECT_LT(Testing::DarkestInRow(image, test.titleY, 150, 490), 200) << test.screen << ": the title";
+        EXPECT_LT(Testing::DarkestInRow(image, test.buttonY, 260, 380), 200) << test.screen << ": the button's label";
         const Rgb panel = At(image, test.panelX, test.panelY);
         EXPECT_GT(panel.b, panel.g) << test.screen << ": the panel";
     }

@@ -364,15 +364,6 @@ Rgb At(const Tools::Image& _image, int _x, int _y)
     const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
     return {p[0], p[1], p[2]};
 }
-// The darkest pixel of a row's span: a line of dark text crosses it.
-int DarkestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
-{
-    int darkest = 3 * 255;
-    for (int x = _fromX; x < _toX; ++x)
-        darkest = std::min(darkest, At(_image, x, _y).Sum());
-    return darkest;
-}
-
 TEST(StoreScreensHeadless, ARunOfTheErrorPopupDrawsItsPanelTextAndButton)
 {
     Tools::Image image;
@@ -386,9 +377,9 @@ TEST(StoreScreensHeadless, ARunOfTheErrorPopupDrawsItsPanelTextAndButton)
     EXPECT_GT(inside.b, inside.g);
     EXPECT_GT(outside.g, outside.r);
     EXPECT_GT(outside.g, outside.b);
-    EXPECT_LT(DarkestOnRow(image, 410, 150, 490), 200) << "the title";
-    EXPECT_LT(DarkestOnRow(image, 500, 150, 490), 200) << "the body";
-    EXPECT_LT(DarkestOnRow(image, 645, 280, 360), 200) << "the button's label";
+    EXPECT_LT(Testing::DarkestInRow(image, 410, 150, 490), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 500, 150, 490), 200) << "the body";
+    EXPECT_LT(Testing::DarkestInRow(image, 645, 280, 360), 200) << "the button's label";
     EXPECT_GT(At(image, 150, 620).Sum(), 300) << "nothing drawn beside the button";
 }
 
@@ -408,7 +399,7 @@ TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStanda
     // In the 640 x 1040 run: the title at y 125; the six-item offer with its gold item at
     // (160, 280) and the amount at y 338; the top pair's gold at 420; then the standard packs
     // from y 580 down, 110 apart, each with its pack picture at x 110, the fourth cut by the view.
-    EXPECT_LT(DarkestOnRow(image, 125, 270, 370), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 125, 270, 370), 200) << "the title";
     const Rgb goldItem = At(image, 160, 270);
     EXPECT_GT(goldItem.r, 200);
     EXPECT_LT(goldItem.b, 120);
@@ -434,7 +425,7 @@ TEST(StoreScreensHeadless, ARunOfTheLivesShopDrawsItsTitleHeartAndButtons)
     // In the 640 x 1040 run over the title screen, a fresh profile with full lives: the title
     // at y 290, the heart at (320, 400), then the purchase button greyed at 540, the free-life
     // video greyed offline at 660 and the blue ask-friends button at 780, each with its label.
-    EXPECT_LT(DarkestOnRow(image, 290, 220, 420), 200) << "the title";
+    EXPECT_LT(Testing::DarkestInRow(image, 290, 220, 420), 200) << "the title";
     // The grey faces are the greyish panel: neither the green face nor the red heart.
     for (const int y : {540, 660}) {
         const Rgb face = At(image, 130, y);
