@@ -33,6 +33,8 @@ constexpr const char* kAskedLocalEvent = "Double_Points";
 constexpr const char* kShownEvent = R"({"event_type": "Collection_Mini", "event_name": "Egg Hunt",
     "event_theme": "LNY", "reward_tiers": [{"rewardID": "gold", "requirement": 10},
                                             {"rewardID": "superFireball", "requirement": 25}]})";
+// The second event the activities tab lists for `--screen`.
+constexpr const char* kSecondShownEvent = R"({"event_type": "Super_Fireball", "event_name": "Fireball Frenzy"})";
 
 Engine::SharedPtr<EventProperties> CurrentEvent()
 {
@@ -40,16 +42,18 @@ Engine::SharedPtr<EventProperties> CurrentEvent()
     return events != nullptr ? events->GetCurrentEvent() : nullptr;
 }
 
-// A collection event, an hour long, that ends _endsIn seconds from now (in the past when
-// negative); it enters _state once added, after it is marked started when _started.
-EventProperties* AddShownEvent(int64_t _endsIn, int32_t _state, bool _started)
+// An event (a collection unless _json says otherwise), _length seconds long, that ends _endsIn
+// seconds from now (in the past when negative); it enters _state once added, after it is marked
+// started when _started.
+EventProperties* AddShownEvent(int64_t _endsIn, int32_t _state, bool _started, const char* _json = kShownEvent,
+                               int64_t _length = kHourSeconds)
 {
     EventService* events = EventService::Find();
     Json::Value entry;
-    if (events == nullptr || !Json::Reader().parse(kShownEvent, entry))
+    if (events == nullptr || !Json::Reader().parse(_json, entry))
         return nullptr;
     const int64_t now = int64_t(std::time(nullptr));
-    entry["timestamp_start"] = Json::Int64(now + _endsIn - kHourSeconds);
+    entry["timestamp_start"] = Json::Int64(now + _endsIn - _length);
     entry["timestamp_end"] = Json::Int64(now + _endsIn);
     EventProperties* event = EventProperties::Create(entry["event_type"].asCString());
     if (event == nullptr)
@@ -133,6 +137,11 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
     // Started, so its time-over state waits for the screen to have shown it.
     if (_name == "EventCompleteScreen" && !CurrentEvent())
         AddShownEvent(-1, EventProperties::kStateTimeOver, true);
+    // The activities tab lists two running events: one just begun, one about to end.
+    if (_name == "ActivitiesScreen" && !CurrentEvent()) {
+        AddShownEvent(kHourSeconds * 19 / 2, EventProperties::kStateActive, false, kShownEvent, kHourSeconds * 10);
+        AddShownEvent(kHourSeconds, EventProperties::kStateActive, false, kSecondShownEvent, kHourSeconds * 48);
+    }
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (_name == "EventRewardScreen" && player != nullptr && !player->HasPendingEventRewards()) {
         player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gold", 500, 0);

@@ -1,0 +1,235 @@
+// The activities tab and its event tiles in the running game: tile states on an injected
+// clock, the list's placement, and what a headless run of the tab draws.
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/Activities/ActivitiesScreen.h"
+#include "source/screens/Activities/EventWidget.h"
+#include "tools/content/ImageFiles.h"
+
+#include <json/value.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+constexpr uint32_t kHour = 3600;
+
+class ActivitiesScreensTest : public Fizzgrove::Testing::RunningGameTest {
+protected:
+    void SetUp() override
+    {
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Start("none");
+        events = EventService::Find();
+        ASSERT_NE(events, nullptr);
+        events->RemoveAllEvents();
+    }
+    void TearDown() override
+    {
+        EventWidget::s_now = nullptr;
+        if (events != nullptr)
+            events->RemoveAllEvents();
+        RunningGameTest::TearDown();
+    }
+    // A remote event of _type from _start to _end, current while Active.
+    EventProperties* AddEvent(const char* _type, uint32_t _start, uint32_t _end)
+    {
+        Json::Value entry;
+        entry["event_type"] = _type;
+        entry["event_name"] = std::string(_type) + " event";
+        entry["timestamp_start"] = Json::UInt(_start);
+        entry["timestamp_end"] = Json::UInt(_end);
+        EventProperties* event = EventProperties::Create(_type);
+        event->ReadSettings(entry);
+        events->AddEvent(event);
+        event->SetState(EventProperties::kStateActive);
+        return event;
+    }
+    ActivitiesScreen* ShowActivities()
+    {
+        auto* screen = Hud::GetInstance().ShowPopup<ActivitiesScreen>(0, false, false, true);
+        EXPECT_NE(screen, nullptr);
+        for (int frame = 0; screen != nullptr && !screen->IsLayoutBound() && frame < 600; ++frame)
+            m_app->Update(16.0f);
+        Settle();
+        return screen;
+    }
+    void CloseActivities(ActivitiesScreen* _screen)
+    {
+        Hud::GetInstance().PopScreen(true);
+        Settle();
+        _screen->UnloadLayout();
+    }
+    static bool Visible(const EventWidget& _tile, const char* _name)
+    {
+        const Widget* widget = _tile.FindWidget(_name, true);
+        return widget != nullptr && widget->IsVisible();
+    }
+
+    EventService* events = nullptr;
+    static inline uint32_t s_clock = 0;
+};
+
+TEST_F(ActivitiesScreensTest, ATileFollowsItsEventsTimesItsUnlockLevelAndItsEnd)
+{
+    // Running on the service's clock; the tile reads its own.
+    const auto now = uint32_t(std::time(nullptr));
+    const uint32_t start = now - 50 * kHour;
+    const uint32_t end = start + 100 * kHour;
+    EventProperties* fireball = AddEvent("Super_Fireball", start, end);
+    Engine::SharedPtr<Scene> layout(Scene::Load(ActivitiesScreen::kLayoutName));
+    ASSERT_NE(layout.Get(), nullptr);
+    EventWidget::s_now = [] { return s_clock; };
+    Engine::SharedPtr<EventWidget> tile(new EventWidget(new EventWidgetData(fireball), layout->CreateDialog("event_comp")));
+    EXPECT_EQ(tile->GetState(), EventWidget::kStateNone);
+    EXPECT_EQ(tile->GetDescriptions(),
+              (std::vector<Engine::String>{"All Fireballs are SUPER-CHARGED", "for extra popping power!"}));
+    EXPECT_EQ(tile->GetBackgroundTextureId(), 0xF11BFADDu);
+
+    const struct {
+        uint32_t at;
+        int32_t state;
+        const char* shown; // the one badge (or the timer) the state shows
+    } steps[] = {
+        {start - 1, EventWidget::kStateComingSoon, "badge_comingsoon"},
+        {start, EventWidget::kStateNew, "badge_new"},
+        {start + 10 * kHour - 1, EventWidget::kStateNew, "badge_new"},
+        {start + 10 * kHour, EventWidget::kStateRunning, "event_timer"},
+        {end - 10 * kHour, EventWidget::kStateRunning, "event_timer"},
+        {end - 10 * kHour + 1, EventWidget::kStateEndingSoon, "badge_endingsoon"},
+        {end, EventWidget::kStateOverKept, "badge_endingsoon"}, // over: the look stays
+    };
+    for (const auto& step : steps) {
+        s_clock = step.at;
+        tile->Update();
+        EXPECT_EQ(tile->GetState(), step.state) << "at start + " << int64_t(step.at) - int64_t(start);
+        EXPECT_TRUE(Visible(*tile, step.shown)) << step.shown << " in state " << step.state;
+        EXPECT_EQ(Visible(*tile, "event_timer"), step.state >= EventWidget::kStateNew) << step.state;
+        EXPECT_EQ(Visible(*tile, "button_view"), step.state >= EventWidget::kStateNew) << step.state;
+    }
+
+    // A local event over is "coming soon" again, not kept.
+    Engine::SharedPtr<EventProperties> points(EventProperties::Create("Double_Points"));
+    points->SetTimes(start, end);
+    Engine::SharedPtr<EventWidget> local(new EventWidget(new EventWidgetData(points.Get()), layout->CreateDialog("event_comp")));
+    EXPECT_EQ(local->GetData().GetKind(), EventWidgetData::kLocalEvent);
+    s_clock = end;
+    local->Update();
+    EXPECT_EQ(local->GetState(), EventWidget::kStateComingSoon);
+
+    // Locked one level above the player's: the lock text names the level the player is on.
+    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetLevelReachedOnCurrentMap();
+    points->SetLevelUnlocked(int32_t(reached + 1));
+    s_clock = start + 50 * kHour;
+    local->Update();
+    EXPECT_EQ(local->GetState(), EventWidget::kStateLocked);
+    EXPECT_TRUE(Visible(*local, "overlay_locked"));
+    EXPECT_FALSE(Visible(*local, "event_timer"));
+    auto* line = dynamic_cast<TextLabel*>(local->FindWidget("text_event_line01", true));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetText(), Engine::String(("Unlocks at Level " + std::to_string(reached)).c_str()));
+    EXPECT_FALSE(Visible(*local, "text_event_line02"));
+    local->ChangeState(EventWidget::kStateNone);
+    EXPECT_EQ(local->GetState(), EventWidget::kStateLocked) << "state 0 is refused";
+
+    // The kept tile closes the screen over it once its event is gone, and only once.
+    s_clock = end;
+    Hud& hud = Hud::GetInstance();
+    ActivitiesScreen* screen = ShowActivities();
+    ASSERT_NE(screen, nullptr);
+    const size_t shown = hud.GetShownNames().size();
+    tile->Update();
+    EXPECT_EQ(hud.GetShownNames().size(), shown) << "its event still runs";
+    events->RemoveAllEvents();
+    tile->Update();
+    EXPECT_TRUE(tile->IsCloseRequested());
+    EXPECT_EQ(hud.GetShownNames().size(), shown - 1);
+    Settle();
+    tile->Update();
+    EXPECT_EQ(hud.GetShownNames().size(), shown - 1) << "one close per tile";
+    screen->UnloadLayout();
+}
+
+TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatRunsOrStartsWithinADay)
+{
+    const auto now = uint32_t(std::time(nullptr));
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, int64_t>> events; // start and end, from now
+        std::vector<float> tileYs;
+        float questsTop;
+    } cases[] = {
+        {"none", {}, {}, 5.0f},
+        {"two running", {{-kHour, 5 * kHour}, {-2 * kHour, 9 * kHour}}, {125.0f, 275.0f}, 355.0f},
+        {"23 h ahead, 25 h ahead, ended", {{23 * kHour, 30 * kHour}, {25 * kHour, 30 * kHour}, {-9 * kHour, -kHour}},
+         {125.0f}, 205.0f},
+    };
+    const char* types[] = {"Super_Fireball", "Super_Rainbow", "Unlimited_Lives_Mini"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events->RemoveAllEvents();
+        for (size_t i = 0; i < c.events.size(); ++i)
+            AddEvent(types[i], uint32_t(int64_t(now) + c.events[i].first), uint32_t(int64_t(now) + c.events[i].second));
+        ActivitiesScreen* screen = ShowActivities();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->GetTiles().size(), c.tileYs.size());
+        for (size_t i = 0; i < c.tileYs.size(); ++i) {
+            const Engine::Vec3 at = screen->GetTiles()[i]->GetTransform()->GetPosition();
+            EXPECT_EQ(at.x, 300.0f);
+            EXPECT_EQ(at.y, c.tileYs[i]);
+        }
+        EXPECT_EQ(screen->GetQuestsTop(), c.questsTop);
+        EXPECT_EQ(screen->GetContentHeight(), c.questsTop + 520.0f);
+        CloseActivities(screen);
+    }
+    EXPECT_EQ(ActivitiesScreen::TaskListBottom(1200), 1052);
+    EXPECT_EQ(ActivitiesScreen::TaskListBottom(900), 860);
+    EXPECT_EQ(ActivitiesScreen::TaskListBottom(1091), 1051);
+}
+
+TEST(ActivitiesScreensHeadless, ARunOfTheActivitiesTabDrawsTwoEventTilesAboveTheQuests)
+{
+    // `--screen ActivitiesScreen` lists a collection just begun and a fireball event about to
+    // end; rows below are the layout's, on the 1040-high view 40 lower.
+    Tools::Image image;
+    ASSERT_TRUE(Testing::ShootGame("--screen ActivitiesScreen --frames 120", image));
+    const auto darkestIn = [&](int _y) {
+        int darkest = 3 * 255;
+        for (int x = 100; x < 420; ++x) {
+            const uint8_t* p = image.At(uint32_t(x), uint32_t(_y));
+            darkest = std::min(darkest, p[0] + p[1] + p[2]);
+        }
+        return darkest;
+    };
+    const uint8_t* fireball = image.At(100u, 300u);
+    EXPECT_GT(fireball[0], fireball[2] + 60) << "the first tile shows its event's picture";
+    for (const uint32_t y : {265u, 413u}) {
+        const uint8_t* badge = image.At(145u, y);
+        EXPECT_TRUE(badge[0] > 200 && badge[2] > 150 && badge[1] < 150) << "a badge at y " << y;
+    }
+    for (const int y : {305, 332, 356, 455, 482, 506})
+        EXPECT_LT(darkestIn(y), 200) << "a tile's title or blurb at y " << y;
+    EXPECT_LT(darkestIn(586), 200) << "the quests' divider";
+    EXPECT_LT(darkestIn(630), 200) << "the first daily challenge";
+}
+
+} // namespace
