@@ -28,6 +28,7 @@ namespace {
 
 constexpr uint32_t kHourSeconds = 3600;
 constexpr const char* kAskedLocalEvent = "Double_Points";
+constexpr const char* kSecondAskedLocalEvent = "Triple_Swap";
 
 // The event `--screen` shows when the remote settings have brought none.
 constexpr const char* kShownEvent = R"({"event_type": "Collection_Mini", "event_name": "Egg Hunt",
@@ -76,10 +77,15 @@ bool IsMapInFront()
 
 } // namespace
 
-EventScreensHost::EventScreensHost() = default;
+EventScreensHost::EventScreensHost()
+{
+    LocalEventHudButton::s_events = this;
+}
 
 EventScreensHost::~EventScreensHost()
 {
+    if (LocalEventHudButton::s_events == this)
+        LocalEventHudButton::s_events = nullptr;
     m_section.reset();
     if (m_layout && m_layout->GetParent() != nullptr)
         m_layout->RemoveFromParent();
@@ -126,8 +132,47 @@ void EventScreensHost::ShowDueScreen()
         return;
     // Pending rewards are the map's own special screen.
     const Engine::SharedPtr<EventProperties> event = CurrentEvent();
-    if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid())
+    if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid()) {
         EventCompleteScreen::ShowFor(event);
+        return;
+    }
+    // A local event that ended has no screen of its own: collecting it lets its packs go.
+    if (LocalEventService* local = LocalEventService::Find(); local != nullptr && local->HasEndedEvents())
+        local->PopEndedEvent();
+}
+
+std::vector<Engine::String> EventScreensHost::GetRunningEventTypes()
+{
+    const LocalEventService* local = LocalEventService::Find();
+    std::vector<Engine::String> types;
+    if (local == nullptr)
+        return types;
+    // The running list's order: by start.
+    const Engine::SharedArray<EventProperties>& running = local->GetRunningEvents();
+    for (uint32_t i = 0; i < running.GetCount(); ++i)
+        if (local->GetEvent(running[i]->GetEventType()) != nullptr)
+            types.push_back(running[i]->GetEventType());
+    return types;
+}
+
+bool EventScreensHost::FindEvent(const Engine::String& _type, uint32_t& _iconId, uint32_t& _endTime)
+{
+    const LocalEventService* local = LocalEventService::Find();
+    const LocalEventProperties* event = local != nullptr ? local->GetEvent(_type) : nullptr;
+    if (event == nullptr)
+        return false;
+    _iconId = event->GetIconId();
+    _endTime = event->GetEndTime();
+    return true;
+}
+
+bool EventScreensHost::OpenEventPopup(const Engine::String& _type)
+{
+    auto* popup = Hud::GetInstance().ShowPopup<LocalEventPopupScreen>(0, false, true, true, false);
+    if (popup == nullptr)
+        return false;
+    popup->SetEventType(_type);
+    return true;
 }
 
 void EventScreensHost::PrepareAskedScreen(const std::string& _name)
@@ -156,6 +201,12 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
     if (LocalEventService* local = LocalEventService::Find(); _name == "LocalEventPopupScreen" && local != nullptr
                                                               && !local->HasEvent(kAskedLocalEvent))
         local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
+    // The map's HUD shows a button for each of two running local events.
+    if (LocalEventService* local = LocalEventService::Find();
+        _name == "MapScreen" && local != nullptr && local->GetRunningEvents().GetCount() == 0) {
+        local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
+        local->StartOrExtendEvent(kSecondAskedLocalEvent, kHourSeconds * 2, 0);
+    }
 }
 
 void EventScreensHost::OnAskedScreenShown(Engine::Screen* _screen)

@@ -1,5 +1,6 @@
-// The activities tab and its event tiles in the running game: tile states on an injected
-// clock, the list's placement, and what a headless run of the tab draws.
+// The activities tab and its event tiles, and the map HUD's local-event buttons, in the
+// running game: tile states on an injected clock, the list's placement, the buttons'
+// events and popup, and what headless runs of them draw.
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -8,12 +9,16 @@
 #include "source/application/tests/RunningGameTest.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Screen.h"
 #include "source/gui/Image.h"
+#include "source/gui/ScreenIds.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/LocalEventHudButton.h"
 #include "source/screens/Activities/ActivitiesScreen.h"
 #include "source/screens/Activities/EventWidget.h"
+#include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "tools/content/ImageFiles.h"
 
 #include <json/value.h>
@@ -30,6 +35,14 @@ using namespace Kelvane::Fizzgrove;
 namespace {
 
 constexpr uint32_t kHour = 3600;
+
+// A stand-in for the map: the screen id the HUD's map work looks for.
+class EndedEventsMap : public Engine::Screen {
+    KELVANE_CLASS(EndedEventsMap, Screen)
+
+public:
+    EndedEventsMap() : Screen(640, 960, 1, 0, 0, false) { SetKind(uint32_t(ScreenId::kMap)); }
+};
 
 class ActivitiesScreensTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
@@ -204,6 +217,75 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(1200), 1052);
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(900), 860);
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(1091), 1051);
+}
+
+TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpenItsPopup)
+{
+    LocalEventService* local = LocalEventService::Find();
+    ASSERT_NE(local, nullptr);
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(hud.IsLayoutBound());
+    LocalEventHudButton* first = hud.GetLocalEventButton(0);
+    LocalEventHudButton* second = hud.GetLocalEventButton(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Engine::Screen* front = hud.GetTopScreen();
+    const bool enabled = hud.IsEnabled();
+    hud.Enable();
+    const auto showOnTowerMap = [&] { hud.SetCurrentScreen(front, ScreenId::kTowerMap); };
+    const auto iconOf = [](const LocalEventHudButton* _button) {
+        return _button->GetIcon() != nullptr && _button->GetIcon()->GetDrawer() != nullptr
+                   ? _button->GetIcon()->GetDrawer()->GetTextureId()
+                   : 0u;
+    };
+
+    local->StartOrExtendEvent("Double_Points", 3600, 0);
+    showOnTowerMap();
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_FALSE(second->IsShown()) << "one event, one button";
+    EXPECT_EQ(first->GetEventType(), Engine::String("Double_Points"));
+    EXPECT_EQ(iconOf(first), 1891225276u);
+
+    local->StartOrExtendEvent("Triple_Swap", 1800, 0);
+    showOnTowerMap();
+    EXPECT_TRUE(second->IsShown());
+    EXPECT_EQ(second->GetEventType(), Engine::String("Triple_Swap"));
+    EXPECT_EQ(iconOf(second), 247988041u);
+    hud.SetCurrentScreen(front, ScreenId::kShop);
+    EXPECT_FALSE(first->IsShown()) << "only the maps show them";
+    showOnTowerMap();
+
+    first->GetButton()->m_clickSignal.Emit(first->GetButton()->GetName());
+    auto* popup = dynamic_cast<LocalEventPopupScreen*>(hud.GetTopScreen());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetEventType(), Engine::String("Double_Points"));
+    Settle();
+    hud.PopScreen(true);
+    Settle();
+    popup->UnloadLayout();
+
+    showOnTowerMap();
+    local->StopEvent("Triple_Swap");
+    Frames(1);
+    EXPECT_FALSE(second->IsShown()) << "its event has gone";
+    EXPECT_TRUE(first->IsShown());
+
+    // The double score runs out while the map is in front: its button goes, and the map
+    // collects the ended event, which has no screen of its own.
+    ASSERT_NE(hud.ShowScreen<EndedEventsMap>(), nullptr);
+    Settle();
+    showOnTowerMap();
+    const auto later = uint32_t(std::time(nullptr)) + 2 * kHour;
+    events->SetClock([later] { return later; });
+    Frames(3);
+    events->SetClock(nullptr);
+    EXPECT_FALSE(local->HasEvent("Double_Points"));
+    EXPECT_FALSE(first->IsShown());
+    EXPECT_FALSE(local->HasEndedEvents()) << "collected on the map";
+    hud.PopScreen(true);
+    Settle();
+    if (!enabled)
+        hud.Disable();
 }
 
 TEST(ActivitiesScreensHeadless, ARunOfTheActivitiesTabDrawsTwoEventTilesAboveTheQuests)
