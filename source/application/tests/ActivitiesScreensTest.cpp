@@ -14,9 +14,12 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/screens/Activities/ActivitiesScreen.h"
+#include "source/screens/Activities/DailyChallengesTabView.h"
 #include "source/screens/Activities/EventWidget.h"
 #include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "tools/content/ImageFiles.h"
@@ -217,6 +220,27 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(1200), 1052);
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(900), 860);
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(1091), 1051);
+
+    // The player's road: the HUD's activities tab opens the tab menu on this page.
+    Hud& hud = Hud::GetInstance();
+    Button* tab = hud.GetTabButton(2);
+    ASSERT_NE(tab, nullptr);
+    tab->m_clickSignal.Emit(tab->GetName());
+    HudTabLayout* menu = nullptr;
+    for (int frame = 0; frame < 600; ++frame) {
+        menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+        if (menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen())
+            break;
+        m_app->Update(16.0f);
+    }
+    ASSERT_NE(menu, nullptr);
+    auto* page = dynamic_cast<DailyChallengesTabView*>(menu->GetCurrentView());
+    ASSERT_NE(page, nullptr);
+    auto* activities = dynamic_cast<ActivitiesScreen*>(page->GetCurrentPage());
+    ASSERT_NE(activities, nullptr);
+    EXPECT_EQ(activities->GetTiles().size(), 1u) << "the one event of the last case";
+    hud.PopScreen(false);
+    Settle();
 }
 
 TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpenItsPopup)
