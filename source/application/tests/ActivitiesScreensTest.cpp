@@ -5,6 +5,8 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -142,6 +144,42 @@ TEST_F(ActivitiesScreensTest, ATileFollowsItsEventsTimesItsUnlockLevelAndItsEnd)
         EXPECT_EQ(Visible(*tile, "event_timer"), step.state >= EventWidget::kStateNew) << step.state;
         EXPECT_EQ(Visible(*tile, "button_view"), step.state >= EventWidget::kStateNew) << step.state;
     }
+
+    // The blurbs and titles by type and theme, the numbered texts among them.
+    const struct {
+        const char* type;
+        const char* theme;
+        const char* title;
+        std::vector<Engine::String> lines;
+    } blurbs[] = {
+        {"Collection_Mini", "halloween", "Collection_Mini event",
+         {"Find the sweets hidden in every", "level to fill your treat bag!"}},
+        {"Collection_Mini", "summer", "Collection_Mini event", {"Collect the Treats in every", "level to earn rewards!"}},
+        {"Collection_Mini", "LNY", "Collection_Mini event", {"Collect the Eggs in every level", "to earn BIG REWARDS!"}},
+        {"Local_Happy_Hour", "", "Happy Hour", {"Play now while every level", "gives you bonus rewards!"}},
+        {"Bonus_Bubbles_Mini", "", "Bonus_Bubbles_Mini event", {}},
+    };
+    for (const auto& blurb : blurbs) {
+        Json::Value entry;
+        entry["event_type"] = blurb.type;
+        entry["event_name"] = std::string(blurb.type) + " event";
+        entry["event_theme"] = blurb.theme;
+        Engine::SharedPtr<EventProperties> event(EventProperties::Create(blurb.type));
+        ASSERT_TRUE(event) << blurb.type;
+        event->ReadSettings(entry);
+        Engine::SharedPtr<EventWidget> shown(new EventWidget(new EventWidgetData(event.Get()), layout->CreateDialog("event_comp")));
+        EXPECT_EQ(shown->GetEventTitle(), Engine::String(blurb.title)) << blurb.type;
+        EXPECT_EQ(shown->GetDescriptions(), blurb.lines) << blurb.type << " " << blurb.theme;
+    }
+    // The endless mode's tile runs to the mode's next reset from its unlock level; the
+    // season never ends.
+    const EventWidgetData endless(EventWidgetData::kInfiniteLevel);
+    EXPECT_EQ(endless.GetEventType(), Engine::String("InfiniteLevel"));
+    EXPECT_EQ(endless.GetEndTime(), InfiniteLevelManager::GetNextResetTime());
+    EXPECT_EQ(endless.GetUnlockLevel(), uint32_t(InfiniteLevelDataManager::GetInstance().GetLevelData().levelUnlocked));
+    const EventWidgetData season(EventWidgetData::kSeasonActivity);
+    EXPECT_EQ(season.GetEndTime(), EventWidgetData::kNoEnd);
+    EXPECT_EQ(season.GetUnlockLevel(), 0u);
 
     // A local event over is "coming soon" again, not kept.
     Engine::SharedPtr<EventProperties> points(EventProperties::Create("Double_Points"));
