@@ -50,7 +50,6 @@ public:
 
     Button* GetButton() const { return m_button; }
     Image* GetIcon() const { return m_icon; }
-    const TimerWidget& GetTimer() const { return m_timer; }
 
 private:
     Button* m_button;

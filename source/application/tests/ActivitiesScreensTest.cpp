@@ -231,11 +231,12 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
         std::vector<std::pair<int64_t, int64_t>> events; // start and end, from now
         std::vector<float> tileYs;
         float questsTop;
+        bool highlighted; // a tile's event is in its first tenth
     } cases[] = {
-        {"none", {}, {}, 5.0f},
-        {"two running", {{-kHour, 5 * kHour}, {-2 * kHour, 9 * kHour}}, {125.0f, 275.0f}, 355.0f},
+        {"none", {}, {}, 5.0f, false},
+        {"two running, one just begun", {{-600, 5 * kHour}, {-2 * kHour, 9 * kHour}}, {125.0f, 275.0f}, 355.0f, true},
         {"23 h ahead, 25 h ahead, ended", {{23 * kHour, 30 * kHour}, {25 * kHour, 30 * kHour}, {-9 * kHour, -kHour}},
-         {125.0f}, 205.0f},
+         {125.0f}, 205.0f, false},
     };
     const char* types[] = {"Super_Fireball", "Super_Rainbow", "Unlimited_Lives_Mini"};
     for (const Case& c : cases) {
@@ -252,6 +253,7 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
             EXPECT_EQ(at.y, c.tileYs[i]);
         }
         EXPECT_EQ(screen->GetQuestsTop(), c.questsTop);
+        EXPECT_EQ(screen->GetHighlight() != nullptr, c.highlighted);
         EXPECT_EQ(screen->GetContentHeight(), c.questsTop + 520.0f);
         CloseActivities(screen);
     }

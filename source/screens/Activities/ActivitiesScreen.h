@@ -40,7 +40,6 @@ public:
     // The bottom of the task list on a screen _height layout units high.
     static int32_t TaskListBottom(int32_t _height);
 
-    ScrollPane* GetTaskList() const { return m_taskList; }
     // Where the list ended: the task list's content height.
     float GetContentHeight() const { return m_contentHeight; }
     // The y of the quests' divider.

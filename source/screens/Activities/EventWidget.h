@@ -24,7 +24,6 @@ public:
     static constexpr uint32_t kNoUnlock = 0xFFFFFFFFu;
     static constexpr uint32_t kNoEnd = 0xFFFFFFFFu;
 
-    EventWidgetData() = default;
     explicit EventWidgetData(EventProperties* _event);
     // Kinds 2 and 3, which have no event.
     explicit EventWidgetData(int32_t _kind);
@@ -82,7 +81,6 @@ public:
     int32_t GetState() const { return m_state; }
     bool IsCloseRequested() const { return m_closeRequested; }
     const EventWidgetData& GetData() const { return *m_data; }
-    const TimerWidget& GetTimer() const { return m_timer; }
     // The title the tile shows for its data.
     Engine::String GetEventTitle() const;
     // The texture of "panel_event" for the tile's activity; 0 leaves the layout's.
