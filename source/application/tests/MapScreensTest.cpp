@@ -845,7 +845,7 @@ TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenTheAd
 namespace Kelvane::Fizzgrove {
 namespace {
 
-TEST(MapScreensHeadless, TheMapHudDrawsTheNewsButtonAboveTheTabsAndALocalEventButtonPerRunningEvent)
+TEST(MapScreensHeadless, TheMapHudDrawsTheNewsButtonAboveTheTabs)
 {
     // No remote level for the news button: it shows on a fresh profile's map, its tab above
     // the tabs' backing; a point of its tab matches the same point of the settings tab.
