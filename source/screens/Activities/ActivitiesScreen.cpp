@@ -117,7 +117,7 @@ std::vector<EventProperties*> ActivitiesScreen::GetActivityEvents()
         for (uint32_t i = 0; i < events->GetEvents().GetCount(); ++i) {
             EventProperties* event = events->GetEvents()[i];
             const uint32_t start = event->GetStartTime();
-            const bool startsSoon = at < start && at >= start - kStartsWithinSeconds;
+            const bool startsSoon = at < start && start - at <= kStartsWithinSeconds;
             const bool running = start <= at && at < event->GetEndTime();
             if (startsSoon || running)
                 listed.push_back(event);
