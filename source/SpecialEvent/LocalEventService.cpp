@@ -73,6 +73,10 @@ LocalEventSaveData* LocalEventService::FindSaveData(const Engine::String& _type)
 
 void LocalEventService::Initialise()
 {
+    // The icons show on the map, in popups and in levels for the whole run.
+    const bool loaded = EventHooks::s_isResourcePackLoaded != nullptr && EventHooks::s_isResourcePackLoaded(kIconPack);
+    if (!loaded && EventHooks::s_loadResourcePack != nullptr)
+        EventHooks::s_loadResourcePack(kIconPack);
     if (SignInFlow* flow = SignInFlow::Find())
         flow->onStateChanged.Connect({this, &LocalEventService::OnSignInStateChanged});
 }
@@ -335,6 +339,8 @@ Engine::SharedPtr<LocalEventProperties> LocalEventService::PopEndedEvent()
 
 void LocalEventService::UnloadAssets()
 {
+    if (EventHooks::s_unloadResourcePackIfLoaded != nullptr)
+        EventHooks::s_unloadResourcePackIfLoaded(kIconPack);
     for (const auto& [hash, registered] : m_registered)
         UnloadPacks(*registered);
 }

@@ -39,7 +39,7 @@ public:
     // The running application's service, or null.
     static LocalEventService* Find();
 
-    // Resumes the runs whenever a sign-in brings the player's profile.
+    // Loads the icons' pack and resumes the runs whenever a sign-in brings the player's profile.
     void Initialise();
     void OnSignInStateChanged(int32_t _state);
     // Reads "local_events" from the remote settings.
@@ -78,6 +78,8 @@ public:
     std::vector<int32_t> GetLevelPackIds() const;
     // The local events' pack ("LocalEvent_DoubleScore").
     static constexpr int32_t kLevelPack = 299;
+    // The local events' icons ("LocalEvent_Icons"), loaded by Initialise for the whole run.
+    static constexpr int32_t kIconPack = 298;
     // The double-points herald for that many running events: 1-3 have one, other counts 0.
     static uint32_t GetRunningCountIconId(uint32_t _count);
 
@@ -87,7 +89,7 @@ public:
     // their records. Only while the player is in the game.
     void OnBecomeActive();
     void SetInGame(bool _inGame) { m_inGame = _inGame; }
-    // Releases every registered kind's packs.
+    // Releases the icons' pack and every registered kind's packs.
     void UnloadAssets();
     // Runs the running events' states; moves those that ended to the ended queue.
     void Update() override;

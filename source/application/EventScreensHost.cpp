@@ -28,11 +28,14 @@ namespace {
 
 constexpr uint32_t kHourSeconds = 3600;
 constexpr const char* kAskedLocalEvent = "Double_Points";
+constexpr const char* kSecondAskedLocalEvent = "Triple_Swap";
 
 // The event `--screen` shows when the remote settings have brought none.
 constexpr const char* kShownEvent = R"({"event_type": "Collection_Mini", "event_name": "Egg Hunt",
     "event_theme": "LNY", "reward_tiers": [{"rewardID": "gold", "requirement": 10},
                                             {"rewardID": "superFireball", "requirement": 25}]})";
+// The second event the activities tab lists for `--screen`.
+constexpr const char* kSecondShownEvent = R"({"event_type": "Super_Fireball", "event_name": "Fireball Frenzy"})";
 
 Engine::SharedPtr<EventProperties> CurrentEvent()
 {
@@ -40,16 +43,18 @@ Engine::SharedPtr<EventProperties> CurrentEvent()
     return events != nullptr ? events->GetCurrentEvent() : nullptr;
 }
 
-// A collection event, an hour long, that ends _endsIn seconds from now (in the past when
-// negative); it enters _state once added, after it is marked started when _started.
-EventProperties* AddShownEvent(int64_t _endsIn, int32_t _state, bool _started)
+// An event (a collection unless _json says otherwise), _length seconds long, that ends _endsIn
+// seconds from now (in the past when negative); it enters _state once added, after it is marked
+// started when _started.
+EventProperties* AddShownEvent(int64_t _endsIn, int32_t _state, bool _started, const char* _json = kShownEvent,
+                               int64_t _length = kHourSeconds)
 {
     EventService* events = EventService::Find();
     Json::Value entry;
-    if (events == nullptr || !Json::Reader().parse(kShownEvent, entry))
+    if (events == nullptr || !Json::Reader().parse(_json, entry))
         return nullptr;
     const int64_t now = int64_t(std::time(nullptr));
-    entry["timestamp_start"] = Json::Int64(now + _endsIn - kHourSeconds);
+    entry["timestamp_start"] = Json::Int64(now + _endsIn - _length);
     entry["timestamp_end"] = Json::Int64(now + _endsIn);
     EventProperties* event = EventProperties::Create(entry["event_type"].asCString());
     if (event == nullptr)
@@ -72,10 +77,15 @@ bool IsMapInFront()
 
 } // namespace
 
-EventScreensHost::EventScreensHost() = default;
+EventScreensHost::EventScreensHost()
+{
+    LocalEventHudButton::s_events = this;
+}
 
 EventScreensHost::~EventScreensHost()
 {
+    if (LocalEventHudButton::s_events == this)
+        LocalEventHudButton::s_events = nullptr;
     m_section.reset();
     if (m_layout && m_layout->GetParent() != nullptr)
         m_layout->RemoveFromParent();
@@ -122,8 +132,47 @@ void EventScreensHost::ShowDueScreen()
         return;
     // Pending rewards are the map's own special screen.
     const Engine::SharedPtr<EventProperties> event = CurrentEvent();
-    if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid())
+    if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid()) {
         EventCompleteScreen::ShowFor(event);
+        return;
+    }
+    // A local event that ended has no screen of its own: collecting it lets its packs go.
+    if (LocalEventService* local = LocalEventService::Find(); local != nullptr && local->HasEndedEvents())
+        local->PopEndedEvent();
+}
+
+std::vector<Engine::String> EventScreensHost::GetRunningEventTypes()
+{
+    const LocalEventService* local = LocalEventService::Find();
+    std::vector<Engine::String> types;
+    if (local == nullptr)
+        return types;
+    // The running list's order: by start.
+    const Engine::SharedArray<EventProperties>& running = local->GetRunningEvents();
+    for (uint32_t i = 0; i < running.GetCount(); ++i)
+        if (local->GetEvent(running[i]->GetEventType()) != nullptr)
+            types.push_back(running[i]->GetEventType());
+    return types;
+}
+
+bool EventScreensHost::FindEvent(const Engine::String& _type, uint32_t& _iconId, uint32_t& _endTime)
+{
+    const LocalEventService* local = LocalEventService::Find();
+    const LocalEventProperties* event = local != nullptr ? local->GetEvent(_type) : nullptr;
+    if (event == nullptr)
+        return false;
+    _iconId = event->GetIconId();
+    _endTime = event->GetEndTime();
+    return true;
+}
+
+bool EventScreensHost::OpenEventPopup(const Engine::String& _type)
+{
+    auto* popup = Hud::GetInstance().ShowPopup<LocalEventPopupScreen>(0, false, true, true, false);
+    if (popup == nullptr)
+        return false;
+    popup->SetEventType(_type);
+    return true;
 }
 
 void EventScreensHost::PrepareAskedScreen(const std::string& _name)
@@ -133,6 +182,11 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
     // Started, so its time-over state waits for the screen to have shown it.
     if (_name == "EventCompleteScreen" && !CurrentEvent())
         AddShownEvent(-1, EventProperties::kStateTimeOver, true);
+    // The activities tab lists two running events: one just begun, one about to end.
+    if (_name == "ActivitiesScreen" && !CurrentEvent()) {
+        AddShownEvent(kHourSeconds * 19 / 2, EventProperties::kStateActive, false, kShownEvent, kHourSeconds * 10);
+        AddShownEvent(kHourSeconds, EventProperties::kStateActive, false, kSecondShownEvent, kHourSeconds * 48);
+    }
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (_name == "EventRewardScreen" && player != nullptr && !player->HasPendingEventRewards()) {
         player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gold", 500, 0);
@@ -147,6 +201,12 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
     if (LocalEventService* local = LocalEventService::Find(); _name == "LocalEventPopupScreen" && local != nullptr
                                                               && !local->HasEvent(kAskedLocalEvent))
         local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
+    // The map's HUD shows a button for each of two running local events.
+    if (LocalEventService* local = LocalEventService::Find();
+        _name == "MapScreen" && local != nullptr && local->GetRunningEvents().GetCount() == 0) {
+        local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
+        local->StartOrExtendEvent(kSecondAskedLocalEvent, kHourSeconds * 2, 0);
+    }
 }
 
 void EventScreensHost::OnAskedScreenShown(Engine::Screen* _screen)

@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "source/maphud/LocalEventHudButton.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Engine {
 class Screen;
@@ -15,14 +17,15 @@ class Scene;
 
 // The special events' screens in the running game: the map's event button over the HUD, and,
 // with the map in front and nothing over it, the ended screen of a current event whose time is
-// over (pending rewards are the map's own special screen). It also gives
-// `--screen` an event or rewards for the event screens to show.
-class EventScreensHost {
+// over (pending rewards are the map's own special screen), else the collection of the local
+// events that ended. It also gives `--screen` an event or rewards for the event screens to
+// show, and the HUD's local-event buttons their events and popup.
+class EventScreensHost : public IHudLocalEventsCB {
 public:
     static constexpr const char* kEventButtonLayout = "screen_mini_event_hud.json";
 
     EventScreensHost();
-    ~EventScreensHost();
+    ~EventScreensHost() override;
     EventScreensHost(const EventScreensHost&) = delete;
     EventScreensHost& operator=(const EventScreensHost&) = delete;
 
@@ -35,6 +38,10 @@ public:
     static void PrepareAskedScreen(const std::string& _name);
     // After it is shown: the ended screen is handed an event whose time is over.
     static void OnAskedScreenShown(Engine::Screen* _screen);
+
+    std::vector<Engine::String> GetRunningEventTypes() override;
+    bool FindEvent(const Engine::String& _type, uint32_t& _iconId, uint32_t& _endTime) override;
+    bool OpenEventPopup(const Engine::String& _type) override;
 
 private:
     void AttachEventButton();

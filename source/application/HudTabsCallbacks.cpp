@@ -16,6 +16,7 @@
 #include "source/screens/MessagingScreen/MessagingTabView.h"
 #include "source/screens/SettingsMenuScreen.h"
 #include "source/screens/SettingsTabView.h"
+#include "source/screens/Activities/DailyChallengesTabView.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -46,6 +47,11 @@ TabView* MakeChaptersPage(GUIScreen* _host)
     return new ChallengesTabView(_host);
 }
 
+TabView* MakeActivitiesPage(GUIScreen* _host)
+{
+    return new DailyChallengesTabView(_host);
+}
+
 void OpenPrivacyPage()
 {
     if (GDPRManager* privacy = GDPRManager::Find())
@@ -62,6 +68,7 @@ void HudTabsCallbacks::Install()
     HudTabLayout::SetPageMaker("Messages_button", &MakeMessagesPage);
     SettingsMenuScreen::s_openPrivacyPage = &OpenPrivacyPage;
     HudTabLayout::SetPageMaker("challenges_button", &MakeChaptersPage);
+    HudTabLayout::SetPageMaker("daily_challenges_button", &MakeActivitiesPage);
 }
 
 void HudTabsCallbacks::Uninstall()
@@ -72,6 +79,7 @@ void HudTabsCallbacks::Uninstall()
     HudTabLayout::SetPageMaker("Messages_button", nullptr);
     SettingsMenuScreen::s_openPrivacyPage = nullptr;
     HudTabLayout::SetPageMaker("challenges_button", nullptr);
+    HudTabLayout::SetPageMaker("daily_challenges_button", nullptr);
 }
 
 int32_t HudTabsCallbacks::GetClaimableQuestCount()

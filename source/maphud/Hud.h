@@ -53,6 +53,7 @@ class HudInstallSparkle;
 class SpinnerGraphics;
 class Message;
 class LiveshudSection;
+class LocalEventHudButton;
 class MapDescriptionLevel;
 class TextLabel;
 
@@ -517,6 +518,8 @@ public:
     static bool GetActivitiesArt(const Engine::String& _type, uint32_t& _icon, uint32_t& _tab);
     // A sale's remaining time as the sale buttons show it: "dd:hh:mm" from a day up, else "hh:mm:ss".
     static Engine::String FormatSaleTime(uint32_t _seconds);
+    // The bottom section's two buttons of running local events (null before the layout).
+    LocalEventHudButton* GetLocalEventButton(size_t _index) const { return m_LocalEventButtons[_index].get(); }
 
 private:
     void BindTabButtons();
@@ -560,6 +563,10 @@ private:
     float m_ChallengesTimer = 0.0f;
     Engine::String m_ActivitiesTabEvent;
     std::unique_ptr<LiveshudSection> m_LivesSection;
+    // The local-event buttons: hidden, then on the map and the tower map one per running kind.
+    void BindLocalEventButtons();
+    void ShowLocalEventButtons();
+    std::array<std::unique_ptr<LocalEventHudButton>, 2> m_LocalEventButtons;
 
     Hud();
     ~Hud() override;

@@ -9,6 +9,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/maphud/LocalEventHudButton.h"
 
 #include <string>
 
@@ -108,6 +109,7 @@ void Hud::OnLayoutLoaded()
     m_metaMapButton = dynamic_cast<Button*>(FindInLayout("BrindleChallenge_hud"));
     if (m_metaMapButton != nullptr)
         m_metaMapButton->SetVisible(false);
+    BindLocalEventButtons();
     OnSafeAreaChanged();
     Engine::SafeAreaChangedChannel.AddListener(this, &Hud::OnSafeAreaChanged);
     m_shownGold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
@@ -131,6 +133,8 @@ void Hud::OnLayoutUnloaded()
         m_dailyBonusButton->m_clickSignal.Disconnect({this, &Hud::OnDailyBonusClicked});
     m_dailyBonusButton = nullptr;
     m_metaMapButton = nullptr;
+    for (auto& button : m_LocalEventButtons)
+        button.reset();
     m_dailyChallenges.reset();
     m_leaderboardList.reset();
     m_goldButton = nullptr;
@@ -138,6 +142,37 @@ void Hud::OnLayoutUnloaded()
     m_livesAmount = nullptr;
     m_signInIncentive = {};
     m_saleBadges = {};
+}
+
+void Hud::BindLocalEventButtons()
+{
+    // Like the bottom row's other side buttons, they keep to the device's right edge.
+    const float scale = LayoutScaleNow();
+    const float marginX =
+        scale > 0.0f ? LayoutOffset(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight())).x / scale : 0.0f;
+    for (size_t i = 0; i < m_LocalEventButtons.size(); ++i) {
+        auto* button = dynamic_cast<Button*>(FindInLayout(LocalEventHudButton::kButtonNames[i]));
+        m_LocalEventButtons[i] = nullptr;
+        if (button == nullptr)
+            continue;
+        button->SetPositionX(HudSection::PositionOf(button).x + marginX);
+        m_LocalEventButtons[i] = std::make_unique<LocalEventHudButton>(button);
+    }
+}
+
+void Hud::ShowLocalEventButtons()
+{
+    if (LocalEventHudButton::s_events == nullptr)
+        return;
+    size_t next = 0;
+    for (const Engine::String& type : LocalEventHudButton::s_events->GetRunningEventTypes()) {
+        if (next == m_LocalEventButtons.size())
+            break;
+        if (LocalEventHudButton* button = m_LocalEventButtons[next++].get()) {
+            button->SetEventType(type);
+            button->Show();
+        }
+    }
 }
 
 void Hud::OnGoldClicked(const Engine::String& /*_button*/)
@@ -223,6 +258,9 @@ void Hud::UpdateForCurrentScreen()
     }
     if (m_dailyChallenges)
         m_dailyChallenges->Hide();
+    for (auto& button : m_LocalEventButtons)
+        if (button)
+            button->Hide();
     if (m_goldButton != nullptr)
         m_goldButton->SetTouchEnabled(true);
     bool goldActive = true;
@@ -240,6 +278,7 @@ void Hud::UpdateForCurrentScreen()
         }
         for (const eSection section : {eSection_Top, eSection_Middle, eSection_Bottom, eSection_Sale, eSection_Tabs})
             ShowSection(section);
+        ShowLocalEventButtons();
         if (m_dailyChallenges)
             m_dailyChallenges->Show();
         if (m_dailyBonusButton != nullptr && s_dailyBonus != nullptr)
@@ -266,6 +305,7 @@ void Hud::UpdateForCurrentScreen()
         ShowSection(eSection_Top);
         break;
     case ScreenId::kTowerMap:
+        ShowLocalEventButtons();
         ShowSection(eSection_Top);
         break;
     default:
@@ -328,6 +368,9 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     }
     if (m_dailyChallenges)
         m_dailyChallenges->Update(float(_frameTime));
+    for (auto& button : m_LocalEventButtons)
+        if (button)
+            button->Update(_frameTime);
     if (m_leaderboardList) {
         if (!CanShowScreen())
             m_leaderboardList->Suspend();

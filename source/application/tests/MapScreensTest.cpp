@@ -854,6 +854,19 @@ TEST(MapScreensHeadless, TheMapHudDrawsTheNewsButtonAboveTheTabs)
     const auto newsTab = at(575, 400);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(newsTab[c], settingsTab[c], 12) << "channel " << c << ": the news button's tab";
+
+    // `--screen MapScreen` runs a double score and a triple swap: a button for each, left of
+    // the bottom bar, with its event's icon and its time left.
+    const auto doubleScore = at(60, 820);
+    const auto tripleSwap = at(220, 820);
+    EXPECT_GT(doubleScore[1], doubleScore[0] + 30) << "the double score's icon";
+    EXPECT_NE(doubleScore, tripleSwap) << "each button its own icon";
+    for (const int from : {60, 220}) {
+        int brightest = 0;
+        for (int x = from; x < from + 150; ++x)
+            brightest = std::max(brightest, at(x, 905)[0] + at(x, 905)[1] + at(x, 905)[2]);
+        EXPECT_GT(brightest, 700) << "the time left under the button at x " << from;
+    }
 }
 
 } // namespace
