@@ -209,6 +209,19 @@ public:
     // run its startup checks.
     void SetStartupFlag(bool _set) { m_startupFlag = _set; }
     bool IsStartupFlagSet() const { return m_startupFlag; }
+    // Set by the map while a popup it chose by itself shows on this visit; cleared when a level
+    // starts and when the title screen loads.
+    void SetMapPopupActive(bool _active) { m_mapPopupActive = _active; }
+    bool IsMapPopupActive() const { return m_mapPopupActive; }
+    // The news popup is due: set when the application comes back to the front; cleared when a
+    // level starts and by the news screen and the gold shop.
+    void SetNewsPending(bool _pending) { m_newsPending = _pending; }
+    bool IsNewsPending() const { return m_newsPending; }
+    // Set by the level-won summary; cleared when the map's popup choice opens the news.
+    void SetAfterWin(bool _afterWin) { m_afterWin = _afterWin; }
+    bool IsAfterWin() const { return m_afterWin; }
+    // A popup is open above the full screens.
+    bool IsPopupOpen() const { return HasPopupOpen(); }
 
     // The popup of class T in front. _queueMode, used when popups are open: 0 closes
     // them and forgets the set-aside ones, 1 sets them aside to come back when this
@@ -305,7 +318,12 @@ public:
     // transition runs, without a starter, or when the level cannot be played.
     Engine::Screen* StartLevel(MapDescriptionLevel* _level)
     {
-        return s_levelStarter != nullptr ? s_levelStarter(_level) : nullptr;
+        Engine::Screen* shown = s_levelStarter != nullptr ? s_levelStarter(_level) : nullptr;
+        if (shown != nullptr) {
+            m_mapPopupActive = false;
+            m_newsPending = false;
+        }
+        return shown;
     }
     // Set as the program starts by the level screen's layer, which the router cannot see.
     static inline Engine::Screen* (*s_levelStarter)(MapDescriptionLevel*) = nullptr;
@@ -618,6 +636,9 @@ private:
     int32_t m_currentScreenId = ScreenId::kNone;
     bool m_needsUpdate = false;
     bool m_startupFlag = true;
+    bool m_mapPopupActive = false;
+    bool m_newsPending = false;
+    bool m_afterWin = false;
     uint32_t m_forcedMessageRefreshes = 0;
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;

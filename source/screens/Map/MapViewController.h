@@ -110,8 +110,6 @@ public:
 private:
     // The player's current level: the position's on map 1, else 1.
     int32_t GetCurrentLevel() const;
-    // True once after the player quit a level: the game screen's quit flag, cleared here.
-    bool TakeLevelQuit() const;
     // The first pending reward, unless no screen could show it last time.
     bool HasShowablePendingReward() const;
     // Opens the screen of the first pending reward; one no screen shows stays in the
