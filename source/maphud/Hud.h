@@ -8,6 +8,7 @@
 #include "source/gui/ScreenIds.h"
 #include "source/maphud/IHudLeaderboardList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <array>
@@ -614,6 +615,11 @@ private:
     void PushPopup(Engine::Screen* _screen, const Engine::String& _name, bool _fromLeft, bool _slide, bool _fade);
     void ClosePopup(bool _direction, bool _slide, bool _fade);
     bool HasPopupOpen() const { return !m_stack.empty() && m_stack.back().popup; }
+    bool IsPopupOpenBehind(const Engine::Screen* _screen) const
+    {
+        return std::any_of(m_stack.begin(), m_stack.end(),
+                           [_screen](const Shown& _shown) { return _shown.popup && _shown.screen.Get() == _screen; });
+    }
     void SetAside(const Shown& _shown);
     void ForgetSetAside(const Engine::Screen* _screen);
     static void LogShownScreen(const Engine::String& _name);
