@@ -74,11 +74,13 @@ void MapPopupHost::Install()
 {
     static MapPopupHost s_instance;
     ProgressLogic::GetInstance().GetTutorialLogic().SetHost(&s_instance);
+    Hud::s_onSocialRequest = [] { ProgressLogic::GetInstance().GetTutorialLogic().SetSkipNewsCheck(true); };
 }
 
 void MapPopupHost::Uninstall()
 {
     ProgressLogic::GetInstance().GetTutorialLogic().SetHost(nullptr);
+    Hud::s_onSocialRequest = nullptr;
 }
 
 } // namespace Kelvane::Fizzgrove

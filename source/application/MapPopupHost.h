@@ -15,7 +15,7 @@ public:
     bool GetGoldScore(const MapDescriptionLevel& _level, uint32_t& _score) override;
     int32_t CheckSalePopup() override;
 
-    // Sets the tutorial logic's host to the one instance.
+    // Sets the tutorial logic's host to the one instance, and the HUD's social request hook.
     static void Install();
     static void Uninstall();
 };

@@ -424,6 +424,9 @@ public:
     void SendGateHelp(const Engine::String& _friendId, const Engine::String& _gateId, const std::string& _requestId);
     // A life through the social network's request dialog, then by mailbox.
     void GiftLifeToFriend(const Engine::String& _friendId);
+    // Run just before the HUD opens a social request dialog; set by the layer of the map's
+    // popup choice, which shows no news on the way back.
+    static inline void (*s_onSocialRequest)() = nullptr;
     void OnLifeGiftRequestSent(bool _cancelled, const std::string& _result);
     // The invite dialog's completion: each friend invited counts once per "inviteTimeLimit".
     void OnInviteRequestSent(bool _cancelled, const std::string& _result);
