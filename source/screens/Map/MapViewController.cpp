@@ -4,6 +4,7 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/gui/TouchInputManager.h"
@@ -19,6 +20,7 @@
 #include "source/game/base/GameHelper.h"
 #include "crosslane/Social/SocialUser.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/EventEnded/EventCompleteScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
@@ -263,6 +265,8 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
     _shown = nullptr;
     if (_kind == kPendingRewardKind)
         return OpenPendingRewardScreen(_shown);
+    if (_kind == TutorialLogic::eMapPopup_EventComplete)
+        return OpenEventCompleteScreen(_shown);
     const char* name = SpecialScreenClass(_kind);
     if (name == nullptr)
         return eSpecial_Nothing;
@@ -280,6 +284,23 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
         friends->SetMode(MessagingFriendsList::eMode_SendLives);
     MarkSpecialScreen(_kind);
     return eSpecial_Shown;
+}
+
+IMapViewStateOwner::eSpecialResult MapViewController::OpenEventCompleteScreen(Engine::Screen*& _shown)
+{
+    if (!Hud::GetInstance().CanShowScreen())
+        return eSpecial_Retry;
+    const EventService* events = EventService::Find();
+    Engine::SharedPtr<EventProperties> ended = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (ended != nullptr && ended->GetStateIndex() != EventProperties::kStateTimeOver)
+        ended = nullptr;
+    LocalEventService* local = LocalEventService::Find();
+    if (ended == nullptr && local != nullptr && local->HasEndedEvents())
+        ended = Engine::SharedPtr<EventProperties>(local->PopEndedEvent().Get());
+    if (ended == nullptr)
+        return eSpecial_Nothing;
+    _shown = EventCompleteScreen::ShowFor(ended);
+    return _shown != nullptr ? eSpecial_Shown : eSpecial_Retry;
 }
 
 bool MapViewController::HasShowablePendingReward() const
