@@ -364,6 +364,9 @@ void Hud::Reset()
     m_FetchTimer = 0.0f;
     m_InstallPressed = false;
     m_contentCheckCountdownMs = 0;
+    m_mapPopupActive = false;
+    m_newsPending = false;
+    m_afterWin = false;
 }
 
 void Hud::OnConnectedAction()
