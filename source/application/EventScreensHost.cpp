@@ -134,11 +134,7 @@ void EventScreensHost::ShowDueScreen()
     const Engine::SharedPtr<EventProperties> event = CurrentEvent();
     if (event && event->GetStateIndex() == EventProperties::kStateTimeOver && event->IsScheduleValid()) {
         EventCompleteScreen::ShowFor(event);
-        return;
     }
-    // A local event that ended has no screen of its own: collecting it lets its packs go.
-    if (LocalEventService* local = LocalEventService::Find(); local != nullptr && local->HasEndedEvents())
-        local->PopEndedEvent();
 }
 
 std::vector<Engine::String> EventScreensHost::GetRunningEventTypes()

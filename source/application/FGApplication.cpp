@@ -39,12 +39,12 @@
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SamsungOffer/SamsungOffer.h"
-#include "source/SamsungOffer/SamsungOfferScreen.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/DailyBonusCallbacks.h"
 #include "source/application/HudOffersCallbacks.h"
+#include "source/application/MapPopupHost.h"
 #include "source/application/HudTabsCallbacks.h"
 #include "source/application/GDPRManager.h"
 #include "source/game/GameScreen.h"
@@ -192,6 +192,7 @@ FGApplication::~FGApplication()
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
     HudOffersCallbacks::Uninstall();
+    MapPopupHost::Uninstall();
     HudTabsCallbacks::Uninstall();
     ShutDownServices();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
@@ -482,6 +483,7 @@ void FGApplication::StartQuestbooks()
     }
     DailyBonusCallbacks::Install();
     HudOffersCallbacks::Install();
+    MapPopupHost::Install();
     HudTabsCallbacks::Install();
     auto* dailyBonus = new DailyBonusEngine();
     AddComponent(dailyBonus);
@@ -649,7 +651,6 @@ void FGApplication::EnterGame()
         Hud::GetInstance().ShowScreen<GameScreen>();
     else
         Hud::GetInstance().ShowScreen<MapScreen>();
-    CheckLandingOffer();
 }
 
 void FGApplication::RunReturnBonus(const ReturnBonusSettings& _settings)
@@ -695,27 +696,6 @@ void FGApplication::ShowLevelInfo(int32_t _number)
     }
 }
 
-void FGApplication::CheckLandingOffer()
-{
-    SamsungOffer* offer = SamsungOffer::Find();
-    if (offer == nullptr)
-        return;
-    if (!offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer())) {
-        offer->m_showOnMap = false;
-        return;
-    }
-    if (offer->m_showOnMap) {
-        offer->m_showOnMap = false;
-        m_landingOfferDue = true;
-    }
-}
-
-void FGApplication::ShowLandingOfferWhenDue()
-{
-    if (m_landingOfferDue && Hud::GetInstance().ShowPopup<SamsungOfferScreen>() != nullptr)
-        m_landingOfferDue = false;
-}
-
 void FGApplication::InstallEngineHooks()
 {
     GUIScreen::s_canBuildLayout = &CanBuildLayout;
@@ -741,7 +721,6 @@ void FGApplication::Update(float _frameTime)
     // Friends' pictures past the budget give their textures back.
     LeaderboardScreenImage::TrimImages();
     m_levelRun.Update();
-    ShowLandingOfferWhenDue();
     OpenAskedScreen();
     m_eventScreens.Update(_frameTime);
     if (m_servicesStarted) {
@@ -806,6 +785,7 @@ void FGApplication::SaveState()
 void FGApplication::OnBecomeActive()
 {
     m_resigned = false;
+    Hud::GetInstance().SetNewsPending(true);
     if (m_servicesStarted && ProgressLogic::GetInstance().HasPlayer()) {
         ClientSideAnalytics::GetInstance().CheckSession();
         if (m_gameSession.IsStarted() && Window::GetGameWindow() != nullptr)

@@ -172,14 +172,9 @@ private:
     void EnterGame();
     // Takes the player into the furthest level of the first map with the bonuses.
     void RunReturnBonus(const ReturnBonusSettings& _settings);
-    // Entering the game stands for entering the map until it exists: a landing
-    // offer taken on the title screen and still due for the profile asks for its popup.
-    void CheckLandingOffer();
     // The level information popup of level 1 (the world map does not exist yet).
     // The level information of the main map's level, whose Play starts it.
     void ShowLevelInfo(int32_t _number);
-    // The asked-for offer popup, once no transition runs.
-    void ShowLandingOfferWhenDue();
     // The screen asked on the command line, over the title screen once it is in front.
     void OpenAskedScreen();
 
@@ -208,7 +203,6 @@ private:
     bool m_cloudWrappersStarted = false;
     bool m_resigned = false;
     GameSession m_gameSession;
-    bool m_landingOfferDue = false;
     std::unique_ptr<TQNNotifications> m_notifications;
     bool m_storeReady = false;
 };

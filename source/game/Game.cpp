@@ -99,6 +99,8 @@ void Game::Restart()
     m_screen->OnLevelRestarted(m_level, m_levelDetails.gameObjective);
     m_shotsLeftMasked = MaskValue(0);
     Setup();
+    // The object saw its first start already: the hint comes back through the playing state.
+    m_retryFlag = IsPullBackTutorialLevel();
 }
 
 void Game::BuildLayers()

@@ -583,6 +583,12 @@ public:
     Engine::Node* GetSceneLayer() const { return m_foregroundNode; }
     LevelView* GetLevelView() const { return m_levelView; }
     InteractiveTutorialManager* GetInteractiveTutorialManager() const { return m_tutorialManager; }
+    // The aiming hint is shown on this level (the very first one) while hints are on.
+    bool IsPullBackTutorialLevel() const;
+    // Set when the first level is played again on this object: the playing state shows the
+    // aiming hint again once the cannon is free, then clears it.
+    bool IsRetryFlagSet() const { return m_retryFlag; }
+    void ClearRetryFlag() { m_retryFlag = false; }
     AngerMeter* GetAngerMeter() const { return m_angerMeter; }
     BubbleAnimations* GetBubbleAnimations() const { return m_bubbleAnimations; }
     TopLevelIndicatorView* GetTopLevelIndicator() const { return m_topLevelIndicator; }
@@ -792,6 +798,7 @@ private:
     bool m_birdReady = false;
     bool m_waitingForBird = true;
     bool m_firstLevelTutorialChecked = false;
+    bool m_retryFlag = false;
     bool m_firstUpdateDone = false;
     bool m_shotsDisabled = false;
     bool m_powerUpTutorialShown = false;

@@ -419,6 +419,12 @@ bool Game::HasFallingBubbleAt(Cell _cell)
     return m_fallingBubbles != nullptr && m_fallingBubbles->HasBubbleAt(_cell);
 }
 
+bool Game::IsPullBackTutorialLevel() const
+{
+    return InteractiveTutorialManager::s_enabled && m_level != nullptr && m_level->GetMapId() == kMainMapId
+           && m_level->GetNumber() == 1;
+}
+
 void Game::OnBubbleArrived()
 {
     if (m_cannon != nullptr && !m_cannon->IsUnlocked())
@@ -429,8 +435,7 @@ void Game::OnBubbleArrived()
         m_cannonView->ShowLoadedBubble(true, false, 0, 0);
     }
     // The very first level teaches aiming over the live board, once per level object.
-    if (!m_firstLevelTutorialChecked && InteractiveTutorialManager::s_enabled && m_tutorialManager != nullptr && m_level != nullptr &&
-        m_level->GetMapId() == kMainMapId && m_level->GetNumber() == 1)
+    if (!m_firstLevelTutorialChecked && m_tutorialManager != nullptr && IsPullBackTutorialLevel())
         m_tutorialManager->TryStart();
     m_firstLevelTutorialChecked = true;
     if (m_waitingForBird) {

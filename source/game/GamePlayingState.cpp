@@ -3,6 +3,7 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
+#include "source/game/InteractiveTutorialManager.h"
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -78,6 +79,11 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     _game->UpdateViews(_dtMs);
     _game->GetActors()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
+    if (_game->IsRetryFlagSet() && _game->GetCannon()->IsUnlocked()) {
+        _game->ClearRetryFlag();
+        if (InteractiveTutorialManager* tutorials = _game->GetInteractiveTutorialManager())
+            tutorials->TryStart();
+    }
 }
 
 void GamePlayingState::OnExit(Game* _game)

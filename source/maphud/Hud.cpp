@@ -88,6 +88,18 @@ Engine::Screen* Hud::ShowAsPopup(Engine::Screen* _screen, const Engine::String& 
     if (HasPopupOpen()) {
         if (m_stack.back().screen.Get() == _screen)
             return _screen;
+        // A popup open behind others is never opened twice: kept open, it comes to the front
+        // by closing those above it.
+        if (_keepOpen && IsPopupOpenBehind(_screen)) {
+            while (m_stack.back().screen.Get() != _screen) {
+                if (_queueMode == 1)
+                    SetAside(m_stack.back());
+                ClosePopup(_queueMode == 1 ? _fromLeft : !_fromLeft, _slide, _fade);
+            }
+            if (_queueMode == 0)
+                m_setAside.clear();
+            return _screen;
+        }
         while (!_keepOpen && HasPopupOpen()) {
             if (_queueMode == 1) {
                 SetAside(m_stack.back());
@@ -352,6 +364,9 @@ void Hud::Reset()
     m_FetchTimer = 0.0f;
     m_InstallPressed = false;
     m_contentCheckCountdownMs = 0;
+    m_mapPopupActive = false;
+    m_newsPending = false;
+    m_afterWin = false;
 }
 
 void Hud::OnConnectedAction()

@@ -8,6 +8,7 @@
 #include "source/gui/ScreenIds.h"
 #include "source/maphud/IHudLeaderboardList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <array>
@@ -210,6 +211,19 @@ public:
     // run its startup checks.
     void SetStartupFlag(bool _set) { m_startupFlag = _set; }
     bool IsStartupFlagSet() const { return m_startupFlag; }
+    // Set by the map while a popup it chose by itself shows on this visit; cleared when a level
+    // starts and when the title screen loads.
+    void SetMapPopupActive(bool _active) { m_mapPopupActive = _active; }
+    bool IsMapPopupActive() const { return m_mapPopupActive; }
+    // The news popup is due: set when the application comes back to the front; cleared when a
+    // level starts and by the news screen and the gold shop.
+    void SetNewsPending(bool _pending) { m_newsPending = _pending; }
+    bool IsNewsPending() const { return m_newsPending; }
+    // Set by the level-won summary; cleared when the map's popup choice opens the news.
+    void SetAfterWin(bool _afterWin) { m_afterWin = _afterWin; }
+    bool IsAfterWin() const { return m_afterWin; }
+    // A popup is open above the full screens.
+    bool IsPopupOpen() const { return HasPopupOpen(); }
 
     // The popup of class T in front. _queueMode, used when popups are open: 0 closes
     // them and forgets the set-aside ones, 1 sets them aside to come back when this
@@ -306,7 +320,12 @@ public:
     // transition runs, without a starter, or when the level cannot be played.
     Engine::Screen* StartLevel(MapDescriptionLevel* _level)
     {
-        return s_levelStarter != nullptr ? s_levelStarter(_level) : nullptr;
+        Engine::Screen* shown = s_levelStarter != nullptr ? s_levelStarter(_level) : nullptr;
+        if (shown != nullptr) {
+            m_mapPopupActive = false;
+            m_newsPending = false;
+        }
+        return shown;
     }
     // Set as the program starts by the level screen's layer, which the router cannot see.
     static inline Engine::Screen* (*s_levelStarter)(MapDescriptionLevel*) = nullptr;
@@ -406,6 +425,9 @@ public:
     void SendGateHelp(const Engine::String& _friendId, const Engine::String& _gateId, const std::string& _requestId);
     // A life through the social network's request dialog, then by mailbox.
     void GiftLifeToFriend(const Engine::String& _friendId);
+    // Run just before the HUD opens a social request dialog; set by the layer of the map's
+    // popup choice, which shows no news on the way back.
+    static inline void (*s_onSocialRequest)() = nullptr;
     void OnLifeGiftRequestSent(bool _cancelled, const std::string& _result);
     // The invite dialog's completion: each friend invited counts once per "inviteTimeLimit".
     void OnInviteRequestSent(bool _cancelled, const std::string& _result);
@@ -603,6 +625,11 @@ private:
     void PushPopup(Engine::Screen* _screen, const Engine::String& _name, bool _fromLeft, bool _slide, bool _fade);
     void ClosePopup(bool _direction, bool _slide, bool _fade);
     bool HasPopupOpen() const { return !m_stack.empty() && m_stack.back().popup; }
+    bool IsPopupOpenBehind(const Engine::Screen* _screen) const
+    {
+        return std::any_of(m_stack.begin(), m_stack.end(),
+                           [_screen](const Shown& _shown) { return _shown.popup && _shown.screen.Get() == _screen; });
+    }
     void SetAside(const Shown& _shown);
     void ForgetSetAside(const Engine::Screen* _screen);
     static void LogShownScreen(const Engine::String& _name);
@@ -625,6 +652,9 @@ private:
     int32_t m_currentScreenId = ScreenId::kNone;
     bool m_needsUpdate = false;
     bool m_startupFlag = true;
+    bool m_mapPopupActive = false;
+    bool m_newsPending = false;
+    bool m_afterWin = false;
     uint32_t m_forcedMessageRefreshes = 0;
     int32_t m_leaderboardLevel = 0;
     std::function<void()> m_gameSessionStarter;

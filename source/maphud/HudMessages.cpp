@@ -290,6 +290,8 @@ void Hud::GiftLifeToFriend(const Engine::String& _friendId)
     content.recipients = {socialId};
     content.title = Engine::Localization::GetText("Send Lives").CStr();
     content.message = Engine::Localization::GetText("You could use some help, have a life!").CStr();
+    if (s_onSocialRequest != nullptr)
+        s_onSocialRequest();
     social->ShowGameRequest(content, {m_mailboxListener.get(), &HudMailboxListener::OnLifeGiftRequestSent});
 }
 

@@ -101,6 +101,7 @@ void NewsScreen::OnLayoutUnloaded()
     m_backButton = nullptr;
     ClearCallbacks();
     m_closable = true;
+    Hud::GetInstance().SetNewsPending(false);
     m_source = "unknown";
 }
 

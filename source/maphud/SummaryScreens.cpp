@@ -155,6 +155,7 @@ BaseWinScreen::BaseWinScreen(int32_t _kind)
 void BaseWinScreen::SetResult(const LevelSummaryResult& _result)
 {
     m_countUp.Restart(uint32_t(std::max(_result.score, 0)));
+    Hud::GetInstance().SetAfterWin(true);
     SummaryScreen::SetResult(_result);
 }
 

@@ -42,11 +42,11 @@ namespace {
 constexpr uint32_t kHour = 3600;
 
 // A stand-in for the map: the screen id the HUD's map work looks for.
-class EndedEventsMap : public Engine::Screen {
-    KELVANE_CLASS(EndedEventsMap, Screen)
+class StandInMap : public Engine::Screen {
+    KELVANE_CLASS(StandInMap, Screen)
 
 public:
-    EndedEventsMap() : Screen(640, 960, 1, 0, 0, false) { SetKind(uint32_t(ScreenId::kMap)); }
+    StandInMap() : Screen(640, 960, 1, 0, 0, false) { SetKind(uint32_t(ScreenId::kMap)); }
 };
 
 class ActivitiesScreensTest : public Fizzgrove::Testing::RunningGameTest {
@@ -334,9 +334,8 @@ TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpe
     EXPECT_FALSE(second->IsShown()) << "its event has gone";
     EXPECT_TRUE(first->IsShown());
 
-    // The double score runs out while the map is in front: its button goes, and the map
-    // collects the ended event, which has no screen of its own.
-    ASSERT_NE(hud.ShowScreen<EndedEventsMap>(), nullptr);
+    // The double score runs out while the map is in front: its button goes.
+    ASSERT_NE(hud.ShowScreen<StandInMap>(), nullptr);
     Settle();
     showOnTowerMap();
     const auto later = uint32_t(std::time(nullptr)) + 2 * kHour;
@@ -345,7 +344,6 @@ TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpe
     events->SetClock(nullptr);
     EXPECT_FALSE(local->HasEvent("Double_Points"));
     EXPECT_FALSE(first->IsShown());
-    EXPECT_FALSE(local->HasEndedEvents()) << "collected on the map";
     hud.PopScreen(true);
     Settle();
     if (!enabled)

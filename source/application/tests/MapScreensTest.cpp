@@ -10,6 +10,8 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/gameservice/GameService.h"
 #include "source/TQNUsers/GameServicesManager.h"
+#include "source/screens/EventEnded/EventCompleteScreen.h"
+#include "source/maphud/HudTabLayout.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
@@ -559,6 +561,35 @@ TEST_F(MapScreensTest, ADueRewardNoteIsShownOnceAndItsOkayBringsTheMapBack)
     note->OnBackPressed();
     ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
     EXPECT_EQ(Front<GotRewardScreen>(), nullptr);
+}
+
+// The map's own choices: an ended local event is taken from the queue with no screen of its
+// own, and news of a daily challenge opens the tab menu on its tab as the HUD does.
+TEST_F(MapScreensTest, AnEndedLocalEventIsCollectedWithoutAScreenThenTheDailyChallengesTabOpens)
+{
+    uint32_t now = uint32_t(Engine::Time::Now());
+    EventService::Find()->SetClock([&now] { return now; });
+    LocalEventService* local = LocalEventService::Find();
+    ASSERT_NE(local, nullptr);
+    local->StartOrExtendEvent("Double_Points", 60, 0);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return local->GetActiveEvent("Double_Points") != nullptr; }));
+    now += 61;
+    ASSERT_TRUE(Until([&] { return !local->HasEvent("Double_Points") && !local->HasEndedEvents(); }))
+        << "taken from the queue";
+    EXPECT_EQ(Front<EventCompleteScreen>(), nullptr);
+
+    // A challenge's news waits for the next visit of the map, without a popup of its own.
+    Player().GetDailyChallenges().SetFlag(0x01);
+    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    LeaveMap();
+    EXPECT_FALSE(Hud::GetInstance().IsMapPopupActive()) << "the title screen starts a new visit";
+    ASSERT_NE(ShowMap(), nullptr);
+    HudTabLayout* tabs = nullptr;
+    ASSERT_TRUE(Until([&] { return (tabs = Front<HudTabLayout>()) != nullptr; }));
+    EXPECT_EQ(tabs->GetInitialTab(), Engine::String("daily_challenges_button"));
+    EventService::Find()->SetClock(nullptr);
 }
 
 TEST_F(MapScreensTest, UnclaimedStoreResultsShowTheirResultPopupOnTheMapOldestFirst)

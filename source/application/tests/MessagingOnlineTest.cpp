@@ -16,6 +16,7 @@
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "platform/social/SocialDialogs.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/screens/MessagingScreen/GotGateHelpScreen.h"
 #include "source/screens/MessagingScreen/MessagingFriendsList.h"
@@ -488,8 +489,12 @@ TEST_F(MessagingOnlineTest, TheFriendsListWaitsOutCoolDownsAndSendsTheModesMessa
     EXPECT_TRUE(send->IsTouchEnabled());
 
     // Sent: the dialog asks Bob, Bob's mailbox holds the request named for him, and
-    // the list closes.
+    // the list closes. Coming back from the dialog shows no news.
+    TutorialLogic& mapPopups = ProgressLogic::GetInstance().GetTutorialLogic();
+    mapPopups.SetSkipNewsCheck(false);
     list->OnSendPressed();
+    EXPECT_TRUE(mapPopups.IsSkipNewsCheckSet());
+    mapPopups.SetSkipNewsCheck(false);
     ASSERT_TRUE(Run([&] { return messaging_testing::held(backend(), m_bob).size() == 1; }));
     ASSERT_FALSE(Kelvane::Social::GetSentDialogs().empty());
     const Json::Value& dialog = Kelvane::Social::GetSentDialogs().back();

@@ -91,15 +91,25 @@ TEST_F(PullBackTutorialTest, TheFirstLevelHoldsPlayUntilTheFirstShotAndArmsTheHi
     Run(16, 1);
     EXPECT_EQ(OverrideId(game), 0);
     EXPECT_TRUE(tutorials->IsPullBackPending());
+
+    // Played again on the same object, the level holds play for the hint once more.
+    game.Restart();
+    EXPECT_TRUE(game.IsRetryFlagSet());
+    PlayIntro();
+    ASSERT_TRUE(WaitForOverride(game, Game::kStateInteractiveTutorial)) << "no hint on the retry";
+    EXPECT_FALSE(game.IsRetryFlagSet());
+    EXPECT_EQ(Hints(game), 1u);
 }
 
-TEST_F(PullBackTutorialTest, OtherLevelsPlayWithoutTheHint)
+TEST_F(PullBackTutorialTest, OtherLevelsPlayWithoutTheHintNorOnARetry)
 {
     Game& game = Start(LoadDetails("level_0001", 2));
     PlayIntro();
     Run(16, 120);
     EXPECT_EQ(OverrideId(game), 0);
     EXPECT_EQ(Hints(game), 0u);
+    game.Restart();
+    EXPECT_FALSE(game.IsRetryFlagSet());
 }
 
 } // namespace

@@ -163,6 +163,25 @@ TEST_F(HudRouterTest, KeepOpenStaysInFrontAndModesZeroAndTwoTreatTheSetAsideList
     EXPECT_FALSE(window.IsTransitioning());
 }
 
+TEST_F(HudRouterTest, APopupOpenBehindAnotherShownKeepingThePopupsComesToTheFrontOnce)
+{
+    auto* a = Popup<PopupA>(0, false);
+    Popup<PopupB>(0, true);
+    Popup<PopupC>(0, true);
+    EXPECT_EQ(Popup<PopupA>(0, true), a);
+    EXPECT_EQ(hud.GetShownNames(), (Names{"BaseScreen", "PopupA"}));
+    EXPECT_EQ(Front(), a);
+    EXPECT_EQ(hud.GetCurrentScreenId(), 20);
+    // Queue mode 1 sets those above it aside, to come back when it closes.
+    Popup<PopupB>(0, true);
+    EXPECT_EQ(Popup<PopupA>(1, true), a);
+    EXPECT_EQ(hud.GetSetAsideNames(), Names{"PopupB"});
+    EXPECT_NE(Pop(), a);
+    EXPECT_EQ(hud.GetShownNames(), (Names{"BaseScreen", "PopupB"}));
+    Engine::Screen* base = Pop();
+    EXPECT_EQ(Front(), base);
+}
+
 TEST_F(HudRouterTest, ASetAsidePopupShownAgainIsNotSetAsideTwice)
 {
     auto* a = Popup<PopupA>(0, false);

@@ -4,9 +4,9 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/GameScreen.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
@@ -20,6 +20,7 @@
 #include "source/game/base/GameHelper.h"
 #include "crosslane/Social/SocialUser.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/EventEnded/EventCompleteScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
@@ -92,6 +93,22 @@ std::pair<int32_t, uint8_t> SpecialScreenFlag(int32_t _kind)
     case 8: return {5, 0};
     default: return {-1, 0};
     }
+}
+
+// The screen for the code, opened as the HUD's own buttons open it: the tab menu on the daily
+// challenges, the sale popups only while the shop can sell. Null when the router refused.
+Engine::Screen* ShowSpecialScreen(int32_t _kind, const char* _name)
+{
+    Hud& hud = Hud::GetInstance();
+    const Engine::Screen* before = hud.GetTopScreen();
+    switch (_kind) {
+    case TutorialLogic::eMapPopup_DailyChallenges: hud.ShowTabMenu("daily_challenges_button"); break;
+    case TutorialLogic::eMapPopup_SalePromotion: hud.ShowSalePromotionScreen(); break;
+    case TutorialLogic::eMapPopup_SaleBundle: hud.ShowSaleBundleScreen(); break;
+    default: return hud.ShowScreenByClassName(_name);
+    }
+    Engine::Screen* top = hud.GetTopScreen();
+    return top != before ? top : nullptr;
 }
 
 void MarkSpecialScreen(int32_t _kind)
@@ -208,7 +225,8 @@ void MapViewController::NextCommand()
     // Nothing is decided while a screen moves in or out: the caller asks again.
     if (!Hud::GetInstance().CanShowScreen())
         return;
-    if (TakeLevelQuit()) {
+    TutorialLogic& tutorials = ProgressLogic::GetInstance().GetTutorialLogic();
+    if (tutorials.ConsumeLevelQuitFlag()) {
         m_polling = false;
         m_machine->ShowInterstitialAdvert();
         return;
@@ -220,7 +238,6 @@ void MapViewController::NextCommand()
     }
     if (m_commands->IsEmpty()) {
         m_polling = true;
-        TutorialLogic& tutorials = ProgressLogic::GetInstance().GetTutorialLogic();
         if (const int32_t tutorial = tutorials.GetMapTutorial(); tutorial != 0) {
             m_machine->ShowMapTutorial(tutorial, true);
             return;
@@ -232,6 +249,7 @@ void MapViewController::NextCommand()
             return;
         }
         m_polling = false;
+        Hud::GetInstance().SetMapPopupActive(true);
         m_machine->ShowSpecialScreen(kind);
         return;
     }
@@ -242,20 +260,13 @@ void MapViewController::NextCommand()
     m_commands->RunNext();
 }
 
-bool MapViewController::TakeLevelQuit() const
-{
-    auto* game = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
-    if (game == nullptr || !game->IsQuitRequested())
-        return false;
-    game->SetQuitRequested(false);
-    return true;
-}
-
 IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t _kind, Engine::Screen*& _shown)
 {
     _shown = nullptr;
     if (_kind == kPendingRewardKind)
         return OpenPendingRewardScreen(_shown);
+    if (_kind == TutorialLogic::eMapPopup_EventComplete)
+        return OpenEventCompleteScreen(_shown);
     const char* name = SpecialScreenClass(_kind);
     if (name == nullptr)
         return eSpecial_Nothing;
@@ -265,7 +276,7 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
         MarkSpecialScreen(_kind);
         return eSpecial_Nothing;
     }
-    _shown = Hud::GetInstance().ShowScreenByClassName(name);
+    _shown = ShowSpecialScreen(_kind, name);
     if (_shown == nullptr)
         return eSpecial_Retry;
     // The map offers friends lives to send.
@@ -273,6 +284,24 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
         friends->SetMode(MessagingFriendsList::eMode_SendLives);
     MarkSpecialScreen(_kind);
     return eSpecial_Shown;
+}
+
+IMapViewStateOwner::eSpecialResult MapViewController::OpenEventCompleteScreen(Engine::Screen*& _shown)
+{
+    if (!Hud::GetInstance().CanShowScreen())
+        return eSpecial_Retry;
+    const EventService* events = EventService::Find();
+    Engine::SharedPtr<EventProperties> ended = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (ended != nullptr && ended->GetStateIndex() != EventProperties::kStateTimeOver)
+        ended = nullptr;
+    if (ended == nullptr) {
+        // An ended local event has no screen of its own: collecting it lets its packs go.
+        if (LocalEventService* local = LocalEventService::Find(); local != nullptr && local->HasEndedEvents())
+            local->PopEndedEvent();
+        return eSpecial_Nothing;
+    }
+    _shown = EventCompleteScreen::ShowFor(ended);
+    return _shown != nullptr ? eSpecial_Shown : eSpecial_Retry;
 }
 
 bool MapViewController::HasShowablePendingReward() const

@@ -110,13 +110,14 @@ public:
 private:
     // The player's current level: the position's on map 1, else 1.
     int32_t GetCurrentLevel() const;
-    // True once after the player quit a level: the game screen's quit flag, cleared here.
-    bool TakeLevelQuit() const;
     // The first pending reward, unless no screen could show it last time.
     bool HasShowablePendingReward() const;
     // Opens the screen of the first pending reward; one no screen shows stays in the
     // profile and is not asked for again by this map.
     eSpecialResult OpenPendingRewardScreen(Engine::Screen*& _shown);
+    // The ended screen of the current event past its time, else of the oldest ended local
+    // event, which leaves the local events' queue.
+    eSpecialResult OpenEventCompleteScreen(Engine::Screen*& _shown);
     void OnLevelUnlocked(int32_t _mapId, uint32_t _level);
     // The avatar's social picture: none, then the signed-in user's when there is one.
     void LoadAvatarPicture();

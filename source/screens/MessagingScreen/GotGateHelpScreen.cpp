@@ -11,6 +11,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
@@ -155,6 +156,8 @@ void GotGateHelpScreen::OnOkPressed(const Engine::String& /*_button*/)
     }
     content.title = Engine::Localization::GetText("Send Lives").CStr();
     content.message = Engine::Localization::GetText("You could use some help, have a life!").CStr();
+    // Coming back from the dialog is no reason to show the news.
+    ProgressLogic::GetInstance().GetTutorialLogic().SetSkipNewsCheck(true);
     social->ShowGameRequest(content, {this, &GotGateHelpScreen::OnRequestDialogResult});
 }
 

@@ -376,6 +376,8 @@ void MessagingFriendsList::OnSendPressed(const Engine::String& /*_button*/)
     content.message = Engine::Localization::GetText(texts->message).CStr();
     content.title = Engine::Localization::GetText(texts->title).CStr();
     m_sendButton->SetTouchEnabled(false);
+    // Coming back from the dialog is no reason to show the news.
+    ProgressLogic::GetInstance().GetTutorialLogic().SetSkipNewsCheck(true);
     social->ShowGameRequest(content, {this, &MessagingFriendsList::OnRequestDialogResult});
 }
 

@@ -268,6 +268,8 @@ void MessagingScreen::OnAcceptPressed(const Engine::String& /*_button*/)
     content.title = Engine::Localization::GetText("Send Gifts").CStr();
     content.message = Engine::Localization::GetText("You could use some help!").CStr();
     content.recipients = recipients;
+    // Coming back from the dialog is no reason to show the news.
+    ProgressLogic::GetInstance().GetTutorialLogic().SetSkipNewsCheck(true);
     social->ShowGameRequest(content, {this, &MessagingScreen::OnRequestDialogResult});
 }
 

@@ -606,6 +606,7 @@ void PurchaseGoldScreen::DeleteProductData()
 
 void PurchaseGoldScreen::OnLayoutUnloaded()
 {
+    Hud::GetInstance().SetNewsPending(false);
     if (m_listening) {
         if (auto* purchaser = GetComponent<GoldPurchaser>()) {
             purchaser->GetSucceededSignal().Disconnect({this, &PurchaseGoldScreen::OnPurchaseSucceeded});

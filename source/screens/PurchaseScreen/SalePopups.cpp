@@ -20,7 +20,8 @@ constexpr int32_t kBundlePopupType = 2;
 
 bool IsCandidate(const SaleEvent* _sale, const SalesSaveData& _record)
 {
-    return _sale != nullptr && _sale->ShowsPromoPopup() && !_record.WasPromoScreenShown(_sale->GetSaleHash());
+    return _sale != nullptr && _sale->ShowsPromoPopup() && _sale->IsAvailable()
+           && _record.GetSalePurchaseCount(_sale->GetSaleHash()) == 0 && !_record.WasPromoScreenShown(_sale->GetSaleHash());
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 namespace Kelvane::Fizzgrove {
 
 // The sale popup the world map offers by itself: for the current store-wide sale, else the
-// targeted one, when its "ShowPromoPopup" is on, its popup was never shown to this profile, its
-// art is in and the shop can sell. 26 (the bundle popup) for a popup type 2 sale with a promoted
+// targeted one, when its "ShowPromoPopup" is on, nothing of it was bought, its popup was never
+// shown to this profile, its art is in and the shop can sell. 26 (the bundle popup) for a popup type 2 sale with a promoted
 // item, 25 (the promotion popup) otherwise; 0 for none.
 int32_t CheckSalePopup();
 // Shows the popup CheckSalePopup picks; the HUD runs it as the map is entered.

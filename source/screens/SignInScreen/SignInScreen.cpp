@@ -134,6 +134,7 @@ SignInScreen::~SignInScreen()
 void SignInScreen::OnLayoutLoaded()
 {
     m_NewsPending = true;
+    Hud::GetInstance().SetMapPopupActive(false);
     Scene* root = GetLayout();
     auto dialog = [root](const char* _name) {
         return root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget(_name)) : nullptr;

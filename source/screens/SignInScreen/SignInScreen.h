@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 
@@ -68,6 +69,8 @@ public:
     // The settings button while the layout is loaded, else null.
     LoginScreenSettings* GetSettingsController() const { return m_SettingsController.get(); }
     bool IsPlayShown() const;
+    // Set each time the page is built; the map's news check reads and clears it.
+    bool TakeNewsPending() { return std::exchange(m_NewsPending, false); }
     // Press Play as soon as the screen may (set by the sign-in popup).
     void SetStartPlay() override { m_StartPlay = true; }
 

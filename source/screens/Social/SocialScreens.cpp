@@ -293,6 +293,8 @@ void InviteFriendsScreen::OnClicked(const Engine::String& _button)
     request.message = Engine::Localization::GetText("JOIN YOUR FRIENDS!").CStr();
     request.title = Engine::Localization::GetText("Invite Friends").CStr();
     request.filters = kNonPlayersFilter;
+    // Coming back from the dialog is no reason to show the news.
+    ProgressLogic::GetInstance().GetTutorialLogic().SetSkipNewsCheck(true);
     social->ShowGameRequest(request, {this, &InviteFriendsScreen::OnInviteResult});
 }
 
