@@ -25,6 +25,7 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -641,6 +642,29 @@ TEST_F(MapScreensTest, TheCrossPromotionButtonDrawsTheDownloadedSheetAndOpensThe
     ASSERT_TRUE(GameHelper::UnloadCrossPromoTextures());
     Fizzgrove::Testing::Frame(*m_app);
     EXPECT_FALSE(drawer->DrewLastFrame());
+}
+
+// A player back after two weeks enters the game straight into the furthest level of the
+// map, with the map's level details loaded and not as a guest bird's challenge.
+TEST_F(MapScreensTest, AReturningPlayerEntersTheFurthestLevelAsNoGuestBirdsChallenge)
+{
+    TQNPlayer& player = Player();
+    player.timeSincePreviousSession = 1209600;
+    while (player.GetSessionCount() < 3)
+        player.IncrementSessionCount();
+    WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
+    MapDescriptionLevel* level = world.GetLevel(kMainMapId, World().GetLevelReached(kWorld));
+    ASSERT_NE(level, nullptr);
+    level->SetGuestBirdChallenge(true);
+    Hud::GetInstance().StartGameSession();
+    GameScreen* screen = nullptr;
+    ASSERT_TRUE(Until([&] {
+        screen = dynamic_cast<GameScreen*>(Hud::GetInstance().GetTopScreen());
+        return screen != nullptr && screen->GetGame() != nullptr;
+    }));
+    EXPECT_EQ(screen->GetGame()->GetLevel(), level);
+    EXPECT_FALSE(level->IsGuestBirdChallenge());
+    EXPECT_TRUE(world.GetMap(kMainMapId)->AreDetailsLoaded());
 }
 
 TEST_F(MapScreensTest, TheMapsShowingHandsOutTheEventRewardsReachedInALevelOnce)
