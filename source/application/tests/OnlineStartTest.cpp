@@ -44,14 +44,13 @@
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
+#include "source/application/tests/CrossPromoSheet.h"
 #include "source/application/tests/FramePixels.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
 #include "source/screens/CrossPromo/CrossPromoScreen.h"
-#include "tools/content/DzWriter.h"
-#include "tools/content/ImageFiles.h"
 #include "platform/video/tests/TestClip.h"
 #include <json/writer.h>
 
@@ -615,25 +614,9 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
 // tap opens the popup over its spinner; back closes it.
 TEST_F(OnlineStartTest, TheDownloadedCrossPromotionSheetDrawsOnTheMapsButtonWhichOpensThePopup)
 {
-    Tools::Image red(64, 64, 4);
-    for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) {
-            uint8_t* p = red.At(x, y);
-            p[0] = 250;
-            p[1] = p[2] = 10;
-            p[3] = 255;
-        }
-    std::vector<uint8_t> png;
     std::string error;
-    ASSERT_TRUE(Tools::EncodePng(red, png, error)) << error;
-    const std::string sheet = R"({"spriteSheets": [{"meta": {"image": "promo.png", "format": "PNG",
-        "size": {"w": 64, "h": 64}}, "frames": [{"filename": "CROSS_PROMO_AD_BUTTON",
-        "frame": {"x": 0, "y": 0, "w": 64, "h": 64}}]}]})";
-    Tools::DzWriter writer;
-    ASSERT_TRUE(writer.AddFile(CrossPromoTextureManager::kSheetFile, {sheet.begin(), sheet.end()}));
-    ASSERT_TRUE(writer.AddFile("promo.png", png));
     const std::filesystem::path archive = m_folders.Root() / "cross_promo.dz";
-    ASSERT_TRUE(writer.Write(archive, error)) << error;
+    ASSERT_TRUE(Testing::WriteCrossPromoArchive(archive, error)) << error;
     std::ifstream file(archive, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_TRUE(backend().clearAssets());
