@@ -56,6 +56,12 @@ public:
         m_scale = _scale;
         m_restY = _restY;
     }
+    // The same with the resting x, for a screen kept while the device's screen changes size.
+    void SetFrame(float _width, float _height, float _scale, float _restX, float _restY)
+    {
+        SetFrame(_width, _height, _scale, _restY);
+        m_restX = _restX;
+    }
     float GetFadeAlpha() const { return m_fadeAlpha; }
     void SetBackingEnabled(bool _enabled) { m_backingEnabled = _enabled; }
     void SetDrawBacking(bool _draw) { m_drawBacking = _draw; }

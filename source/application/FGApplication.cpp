@@ -101,6 +101,7 @@
 #include <json/json.h>
 #include "tarnel/modules/net/ApplicationNotifications.h"
 #include "source/tutorials/TutorialScreens.h"
+#include "crosslane/Social/SocialService.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -655,6 +656,10 @@ void FGApplication::EnterGame()
 
 void FGApplication::RunReturnBonus(const ReturnBonusSettings& _settings)
 {
+    // The level's friends board wants the friends; they load while the level starts.
+    auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::SocialService>();
+    if (social != nullptr && social->GetState() == Crosslane_Legacy::SocialService::eLoggedIn)
+        social->LoadFriends();
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     const int32_t furthest = int32_t(player.GetWorldProgress().GetLevelReached(kWorldMap));
     std::vector<ClientSideAnalytics::LevelBonus> received;
@@ -674,6 +679,11 @@ void FGApplication::RunReturnBonus(const ReturnBonusSettings& _settings)
     Hud::GetInstance().SetLeaderboardLevel(furthest);
     Window::ConfigureLevelAds(furthest);
     player.GetWorldProgress().SetCurrentLevel(kWorldMap, furthest);
+    WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
+    if (const MapDescription* map = world.GetMap(kMainMapId); map != nullptr && !map->AreDetailsLoaded())
+        world.LoadAllLevelsDetails(kMainMapId);
+    // Straight into the level: not as a guest bird's challenge.
+    level->SetGuestBirdChallenge(false);
     RequirePack(GameHelper::eResourcePack_Level);
     if (Hud::GetInstance().StartLevel(level) == nullptr)
         Hud::GetInstance().ShowScreen<MapScreen>();

@@ -18,6 +18,7 @@
 #include "source/gui/Dialog.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/sales/SalesManager.h"
+#include "source/screens/CrossPromo/CrossPromoScreen.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -143,6 +144,11 @@ uint32_t HudOffersCallbacks::GetTowerSecondsLeft()
 void HudOffersCallbacks::SendAdsEvent(const char* _action)
 {
     ClientSideAnalytics::GetInstance().Ads(_action, "");
+}
+
+void HudOffersCallbacks::ShowCrossPromo()
+{
+    Hud::GetInstance().ShowPopup<CrossPromoScreen>();
 }
 
 void HudOffersCallbacks::Install()

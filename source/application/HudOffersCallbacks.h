@@ -17,6 +17,7 @@ public:
     void QueuePendingContent() override;
     uint32_t GetTowerSecondsLeft() override;
     void SendAdsEvent(const char* _action) override;
+    void ShowCrossPromo() override;
 
     // Sets the HUD's callbacks to the one instance.
     static void Install();

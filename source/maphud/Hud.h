@@ -106,6 +106,8 @@ public:
     virtual uint32_t GetTowerSecondsLeft() = 0;
     // The client analytics "ads" event with an empty placement and unit.
     virtual void SendAdsEvent(const char* _action) = 0;
+    // Opens the promotion's popup.
+    virtual void ShowCrossPromo() = 0;
 };
 
 // What the HUD reads of the player and the services above it; the application
@@ -473,6 +475,9 @@ public:
     // Moves the top sections down by _top and the bottom ones up by _bottom screen
     // pixels, replacing the previous insets.
     void ApplySafeArea(float _top, float _bottom);
+    // The canvas's scale and place for the screen as it is now: the HUD outlives the
+    // application, and a new one's window may have another size.
+    void FitToScreen();
     // Null before the layout is loaded or when its node is missing.
     HudSection* GetSection(eSection _section) const { return m_sections[size_t(_section)].get(); }
     TextLabel* GetGoldAmount() const { return m_goldAmount; }

@@ -122,9 +122,10 @@ void Hud::OnOfferButtonClicked(const Engine::String& _button)
         if (auto* hub = dynamic_cast<NewsHubScreen*>(ShowScreenByClassName("NewsHubScreen")))
             hub->SetTab(NewsHubScreen::kNewsTab);
     } else if (_button == "button_xpromo") {
-        ShowScreenByClassName("CrossPromoScreen");
-        if (s_offers != nullptr)
+        if (s_offers != nullptr) {
+            s_offers->ShowCrossPromo();
             s_offers->SendAdsEvent("map_targeted_promo_button_clicked");
+        }
     } else if (_button == "samsung_offer_button") {
         ShowScreenByClassName("SamsungOfferScreen");
     } else if (_button == "dlc_install_button") {

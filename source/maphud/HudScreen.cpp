@@ -66,6 +66,7 @@ Engine::Node* Hud::FindInLayout(const char* _name) const
 
 void Hud::OnLayoutLoaded()
 {
+    FitToScreen();
     // The tabs sit against the right edge of the device, not of the centred canvas.
     const float scale = LayoutScaleNow();
     const float marginX =
@@ -401,6 +402,14 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     if (m_currentScreenId == kMapScreenId && !m_needsUpdate)
         UpdateMessagesBadge(_frameTime);
     AcceptNextMessage();
+}
+
+void Hud::FitToScreen()
+{
+    const float width = float(Engine::GetScreenWidth());
+    const float height = float(Engine::GetScreenHeight());
+    const float scale = LayoutScale(width, height);
+    SetFrame(640.0f * scale, height, scale, LayoutOffset(width, height).x, 0.0f);
 }
 
 } // namespace Kelvane::Fizzgrove

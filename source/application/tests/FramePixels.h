@@ -46,4 +46,19 @@ inline bool DrawnAt(FGApplication& _app, Engine::Node* _node, float _x, float _y
     return !(shown[at] == hidden[at]);
 }
 
+// How many pixels of the frame hiding _node changes: a node that moves, such as a row of a
+// scrolled pane, is found wherever it is.
+inline int PixelsDrawnBy(FGApplication& _app, Engine::Node* _node)
+{
+    const std::vector<Engine::Colour> shown = Frame(_app);
+    const bool visible = _node->IsVisible();
+    _node->SetVisible(false);
+    const std::vector<Engine::Colour> hidden = Frame(_app);
+    _node->SetVisible(visible);
+    int changed = 0;
+    for (size_t at = 0; at < shown.size(); ++at)
+        changed += shown[at] == hidden[at] ? 0 : 1;
+    return changed;
+}
+
 } // namespace Kelvane::Fizzgrove::Testing

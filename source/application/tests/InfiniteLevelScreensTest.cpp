@@ -3,6 +3,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/hud/ProgressBar.h"
+#include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"

@@ -27,6 +27,7 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -40,6 +41,7 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/game/hud/RewardNoticeScreens.h"
 #include "source/maphud/Hud.h"
+#include "source/application/tests/CrossPromoSheet.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/game/base/GameHelper.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
@@ -619,26 +621,10 @@ TEST_F(MapScreensTest, UnclaimedStoreResultsShowTheirResultPopupOnTheMapOldestFi
 // shows its region, opens the popup, and an unloaded sheet is never drawn.
 TEST_F(MapScreensTest, TheCrossPromotionButtonDrawsTheDownloadedSheetAndOpensThePopup)
 {
-    Tools::Image red(64, 64, 4);
-    for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) {
-            uint8_t* p = red.At(x, y);
-            p[0] = 250;
-            p[1] = p[2] = 10;
-            p[3] = 255;
-        }
-    std::vector<uint8_t> png;
     std::string error;
-    ASSERT_TRUE(Tools::EncodePng(red, png, error)) << error;
-    const std::string sheet = R"({"spriteSheets": [{"meta": {"image": "promo.png", "format": "PNG",
-        "size": {"w": 64, "h": 64}}, "frames": [{"filename": "CROSS_PROMO_AD_BUTTON",
-        "frame": {"x": 0, "y": 0, "w": 64, "h": 64}}]}]})";
-    Tools::DzWriter writer;
-    ASSERT_TRUE(writer.AddFile(CrossPromoTextureManager::kSheetFile, {sheet.begin(), sheet.end()}));
-    ASSERT_TRUE(writer.AddFile("promo.png", png));
-    const std::filesystem::path archive = m_folders.Caches() / "locale/EN/dlc/archives/cross_promo.dz";
-    std::filesystem::create_directories(archive.parent_path());
-    ASSERT_TRUE(writer.Write(archive, error)) << error;
+    ASSERT_TRUE(Fizzgrove::Testing::WriteCrossPromoArchive(
+        m_folders.Caches() / "locale/EN/dlc/archives/cross_promo.dz", error))
+        << error;
 
     CrossPromoTextureManager* sheets = CrossPromoTextureManager::Find();
     ASSERT_NE(sheets, nullptr);
@@ -672,6 +658,29 @@ TEST_F(MapScreensTest, TheCrossPromotionButtonDrawsTheDownloadedSheetAndOpensThe
     ASSERT_TRUE(GameHelper::UnloadCrossPromoTextures());
     Fizzgrove::Testing::Frame(*m_app);
     EXPECT_FALSE(drawer->DrewLastFrame());
+}
+
+// A player back after two weeks enters the game straight into the furthest level of the
+// map, with the map's level details loaded and not as a guest bird's challenge.
+TEST_F(MapScreensTest, AReturningPlayerEntersTheFurthestLevelAsNoGuestBirdsChallenge)
+{
+    TQNPlayer& player = Player();
+    player.timeSincePreviousSession = 1209600;
+    while (player.GetSessionCount() < 3)
+        player.IncrementSessionCount();
+    WorldDataModel& world = ProgressLogic::GetInstance().GetWorldDataModel();
+    MapDescriptionLevel* level = world.GetLevel(kMainMapId, World().GetLevelReached(kWorld));
+    ASSERT_NE(level, nullptr);
+    level->SetGuestBirdChallenge(true);
+    Hud::GetInstance().StartGameSession();
+    GameScreen* screen = nullptr;
+    ASSERT_TRUE(Until([&] {
+        screen = dynamic_cast<GameScreen*>(Hud::GetInstance().GetTopScreen());
+        return screen != nullptr && screen->GetGame() != nullptr;
+    }));
+    EXPECT_EQ(screen->GetGame()->GetLevel(), level);
+    EXPECT_FALSE(level->IsGuestBirdChallenge());
+    EXPECT_TRUE(world.GetMap(kMainMapId)->AreDetailsLoaded());
 }
 
 TEST_F(MapScreensTest, TheMapsShowingHandsOutTheEventRewardsReachedInALevelOnce)

@@ -44,13 +44,26 @@
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
+#include "source/application/tests/CrossPromoSheet.h"
+#include "source/application/tests/FramePixels.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
+#include "source/screens/CrossPromo/CrossPromoScreen.h"
+#include "platform/video/tests/TestClip.h"
+#include <json/writer.h>
 
 #include <json/value.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -492,8 +505,8 @@ TEST_F(OnlineStartTest, TheEndlessLevelsDayTurnsOnTheMapByTheBackendsClockWithTh
 }
 
 // The game's window follows "ads"."hivelet"."enabled": off, no provider asks the ads
-// backend for anything; on, the backend provider is made and its placements are
-// configured with the backend session.
+// backend for anything; on, the backend provider is made, its placements are
+// configured with the backend session, and the manager shows the backend's adverts.
 TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
 {
     const auto enabled = [] {
@@ -517,7 +530,35 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
 
     ASSERT_TRUE(backend().client()->Put(
         "/_control/configmaster/app", R"({"updatedAt": 406, "ads": {"hivelet": {"enabled": true}}})", "application/json"));
+    // The free-lives video of the ads backend, a clip of its media route, scripted before the
+    // game asks for it.
+    ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
+    const std::filesystem::path clip = m_folders.Root() / "clip.mp4";
+    std::string error;
+    ASSERT_TRUE(Platform::Testing::WriteTestClip(clip.string(), 6.0, false, error)) << error;
+    std::ifstream clipFile(clip, std::ios::binary);
+    ASSERT_TRUE(backend().client()->Put("/_control/ads/media/clip.mp4",
+                                        std::string{std::istreambuf_iterator<char>(clipFile), std::istreambuf_iterator<char>()},
+                                        "video/mp4"));
+    const std::string base = backend().baseUrl();
+    Json::Value answer;
+    answer["type"] = "ad";
+    answer["adType"] = "interstitial";
+    answer["contentType"] = "vast";
+    answer["rewardable"] = "true";
+    answer["content"] = R"(<?xml version="1.0" encoding="UTF-8"?><VAST version="3.0"><Ad id="lives"><InLine>
+        <AdSystem>ours</AdSystem><Impression>)" + base + R"(/ads/pixel/impression</Impression><Creatives><Creative>
+        <Linear><Duration>00:00:06</Duration><TrackingEvents><Tracking event="start">)" + base
+                        + R"(/ads/pixel/start</Tracking></TrackingEvents><MediaFiles>
+        <MediaFile delivery="progressive" type="video/mp4" width="64" height="48">)" + base
+                        + R"(/ads/media/clip.mp4</MediaFile></MediaFiles></Linear></Creative></Creatives></InLine></Ad></VAST>)";
+    Json::Value script;
+    script["placement"] = "RewardVideo.ExtraLives";
+    script["answers"].append(answer);
+    ASSERT_TRUE(backend().controlPost("/_control/ads/fixtures", Json::FastWriter().write(script)));
     m_app.reset();
+    // The frame is read back: the screen is the headless view's size.
+    Engine::Platform::ShutdownGraphics();
     Start();
     ASSERT_TRUE(Frames([&] { return enabled() == 1; }));
     window = Window::GetGameWindow();
@@ -529,4 +570,100 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
               std::vector<Engine::Adverts::Provider*>{window->GetBackendProvider()});
     EXPECT_TRUE(Frames([&] { return backend().requestCount("/ads/1.0/ad") > 0; }))
         << "the placements are asked of the ads backend";
+
+    // Shown through the manager, it covers the game with the clip's red-brown pictures while
+    // input is off.
+    window->GetBackendProvider()->LoadPlacement("RewardVideo.ExtraLives");
+    auto* manager = Engine::Adverts::AdManager::GetInstance();
+    const auto drained = [this](const std::function<bool()>& _condition) {
+        return Frames([&] {
+            Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    };
+    ASSERT_TRUE(drained([&] { return manager->IsPlacementReady(AdHelper::eExtraLivesVideo); })) << "the video downloaded";
+    ASSERT_TRUE(manager->ShowAd(AdHelper::eExtraLivesVideo));
+    EXPECT_FALSE(window->IsInputEnabled());
+    const auto redBrown = [](const Engine::Colour& _pixel) { return _pixel.r > _pixel.g + 40 && _pixel.b < 100; };
+    std::vector<Engine::Colour> frame;
+    ASSERT_TRUE(drained([&] {
+        frame = Testing::Frame(*m_app);
+        return redBrown(frame[size_t(Engine::Testing::kViewHeight / 2 * Engine::Testing::kViewWidth
+                                     + Engine::Testing::kViewWidth / 2)]);
+    })) << "the clip plays over the game";
+    // The 4:3 clip fills the width of the game's 640-wide canvas, 30 of the view's 64 pixels,
+    // at its middle; it keeps its shape, so the bands above and below it show no picture.
+    const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
+    for (const auto& [x, y] : {std::pair{20, 24}, std::pair{44, 24}, std::pair{32, 17}, std::pair{32, 31}})
+        EXPECT_TRUE(redBrown(at(x, y))) << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}, std::pair{8, 24}})
+        EXPECT_FALSE(redBrown(at(x, y))) << x << ", " << y;
+    EXPECT_TRUE(drained([this] {
+        const auto hits = backend().client()->Get("/_control/ads/hits");
+        return hits && hits->status == 200 && hits->body.find("/ads/pixel/start") != std::string::npos;
+    })) << "the start is tracked";
+}
+
+// A cross-promotion sheet of our own, made by our tools and put on the backend's content
+// server: the title downloads it, the map loads it onto the HUD's promotion button, whose
+// tap opens the popup over its spinner; back closes it.
+TEST_F(OnlineStartTest, TheDownloadedCrossPromotionSheetDrawsOnTheMapsButtonWhichOpensThePopup)
+{
+    std::string error;
+    const std::filesystem::path archive = m_folders.Root() / "cross_promo.dz";
+    ASSERT_TRUE(Testing::WriteCrossPromoArchive(archive, error)) << error;
+    std::ifstream file(archive, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(backend().clearAssets());
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
+    ASSERT_TRUE(backend().putAsset("cross_promo.dz", bytes));
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                        R"({"updatedAt": 407, "toggles": {"GDPR": false},
+                                            "cross_promotion": {"map_button_active": true, "minLevelShown": 0}})",
+                                        "application/json"));
+    // The frame is read back: the screen is the headless view's size.
+    Engine::Platform::ShutdownGraphics();
+    Start();
+    CrossPromoTextureManager* sheets = CrossPromoTextureManager::Find();
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_TRUE(Frames([&] { return sheets->GetState() != CrossPromoTextureManager::eState_None; }))
+        << "the title's first downloads bring the sheet";
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Frames([&hud] { return Title() != nullptr && hud.CanShowScreen(); }));
+    hud.StartGameSession();
+    // The promotion's placement: its readiness comes from the ads backend in the game.
+    Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::ePortfolioPromo, true);
+    Button* button = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        button = hud.GetCrossPromoButton();
+        return sheets->GetState() == CrossPromoTextureManager::eState_Loaded && button != nullptr
+               && button->IsVisible() && hud.CanShowScreen();
+    })) << "the map loads the sheet and shows the button";
+    auto* drawer = dynamic_cast<CrossPromoWidgetDrawer*>(button->FindChild("CROSS_PROMO_AD_BUTTON"));
+    ASSERT_NE(drawer, nullptr);
+    // The sheet's red region where the drawer is drawn, and nowhere once it is hidden.
+    const auto redPixels = [this] {
+        int count = 0;
+        for (const Engine::Colour& pixel : Testing::Frame(*m_app))
+            count += pixel.r > 200 && pixel.g < 60 && pixel.b < 60 ? 1 : 0;
+        return count;
+    };
+    const int shown = redPixels();
+    EXPECT_TRUE(drawer->DrewLastFrame());
+    drawer->SetVisible(false);
+    const int hidden = redPixels();
+    drawer->SetVisible(true);
+    // The button is about 5 x 4 pixels of the 64 x 48 view.
+    EXPECT_GT(shown - hidden, 8) << "the region on the button";
+
+    button->m_clickSignal.Emit(button->GetName());
+    CrossPromoScreen* popup = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        popup = dynamic_cast<CrossPromoScreen*>(hud.GetTopScreen());
+        return popup != nullptr && popup->IsLayoutBound() && hud.CanShowScreen();
+    }));
+    EXPECT_TRUE(Testing::DrawnAt(*m_app, popup->GetLayout()->FindDescendant("PopUp"), 320.0f, 520.0f))
+        << "the popup's panel";
+    popup->OnBack("");
+    EXPECT_TRUE(Frames([&hud] { return dynamic_cast<CrossPromoScreen*>(hud.GetTopScreen()) == nullptr; }));
 }

@@ -3,6 +3,14 @@
 // their backend players, the online profile and its sign-in gold, and signing out.
 #include "source/application/tests/SocialSignInFixture.h"
 
+#include "source/application/tests/FramePixels.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "source/gui/TextLabel.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
+#include "testsupport/JsonTesting.h"
+
 #include "backend/FaultScripts.h"
 #include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/RemoteSettingsService.h"
@@ -33,9 +41,12 @@
 #include "source/state/FriendListManager.h"
 #include "source/state/SignInFlow.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Kelvane;
@@ -156,31 +167,115 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     EXPECT_EQ(Friends().GetFriend(Id("bob")), nullptr);
 }
 
-TEST_F(SignInOnlineTest, TheEndlessHubLoadsTheSignedInPlayersPictureIntoTheirRow)
+// Two other players scored this week on the backend's board. Online with the real board
+// shown, the hub hides its rows behind a spinner until the client has taken the board's
+// answer, no sooner than a second after opening, and then draws the backend's rows with the
+// player's own, which takes the signed-in player's picture by address.
+TEST_F(SignInOnlineTest, TheEndlessHubFillsTheWeeksBoardFromTheBackendBehindItsSpinner)
 {
     LoginsAs({"bob"});
+    const auto newPlayerToken = [this] {
+        return Testing::Parse(backend().controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
+    };
+    const std::string first = newPlayerToken();
+    const std::string second = newPlayerToken();
+    const auto board = backend().client()->Get("/api/v1/leaderboard?platform=mobile&accessToken=" + first);
+    ASSERT_TRUE(board && board->status == 200);
+    const std::string week = Testing::Parse(board->body)["id"].asString();
+    for (const auto& [token, seed, score] : {std::tuple{first, 27, 900}, std::tuple{second, 31, 400}}) {
+        const auto posted = backend().client()->Post(
+            "/api/v1/leaderboard/score?platform=mobile&accessToken=" + token,
+            R"({"name_seed": )" + std::to_string(seed) + R"(, "leaderboard": ")" + week + R"(", "score": )"
+                + std::to_string(score) + "}",
+            "application/json");
+        ASSERT_TRUE(posted && posted->status == 200);
+    }
+    InfiniteLevelDataManager& data = InfiniteLevelDataManager::GetInstance();
+    const bool weeklyBefore = data.IsWeeklyFeatureEnabled();
+    const bool shownBefore = data.IsRealWeeklyLeaderboardShown();
+    const auto weekly = [&data](bool _enabled, bool _shown) {
+        Json::Value block;
+        block["WeeklyFeatureData"]["isEnabled"] = _enabled;
+        block["WeeklyFeatureData"]["showRealLeaderboard"] = _shown;
+        data.Read(block, Json::Value());
+    };
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { weekly(weeklyBefore, shownBefore); });
+    // The week's board on in the remote settings, which the mode reads again when they come.
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 411, "toggles": {"GDPR": false},
+        "InfiniteLevel_WeeklyFeatureData": {"WeeklyFeatureData": {"isEnabled": true, "showRealLeaderboard": true}}})",
+                                        "application/json"));
+    // The frame is read back: the screen is the headless view's size.
+    Engine::Platform::ShutdownGraphics();
     Start();
     Flow().SignIn();
     ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
     ASSERT_TRUE(ConnectionManager::GetInstance().IsConnected());
     ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
     ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
+    ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData().week = int32_t(InfiniteLevelManager::GetCurrentWeek());
+    // Whichever came first, the settings or the session, the client takes its first board now.
+    weekly(true, true);
+    InfiniteLevelLeaderboard& client = m_app->GetComponent<InfiniteLevelManager>()->GetLeaderboard();
+    client.RequestLeaderboard("");
+    ASSERT_TRUE(Run([&] { return client.GetState() == InfiniteLevelLeaderboard::eIdle; })) << "the first board came";
+
     auto* hub = Hud::GetInstance().ShowPopup<InfiniteLevelInfoScreen>();
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(Run([&] { return hub->IsLayoutBound(); }));
-    ASSERT_NE(hub->GetPanel(), nullptr);
-    ASSERT_EQ(hub->GetPanel()->GetImages().size(), 1u) << "the player's row takes its picture by address";
-    // Other tests' boards may still be cached: only the player's row of them takes one.
-    auto* pane = dynamic_cast<ScrollPane*>(hub->GetLayout()->FindDescendant("leaderboard_scrollpane"));
+    InfiniteLevelLeaderboardScreen* panel = hub->GetPanel();
+    ASSERT_NE(panel, nullptr);
+    Scene* root = hub->GetLayout();
+    auto* pane = dynamic_cast<ScrollPane*>(root->FindDescendant("leaderboard_scrollpane"));
     ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(panel->GetState(), InfiniteLevelLeaderboardScreen::eWaiting);
+    EXPECT_TRUE(panel->IsSpinning());
+    EXPECT_FALSE(pane->IsVisible());
+    // Frames of 16 ms from the opening: the rows come back once the answer is taken and a
+    // second has passed, whichever is later.
+    int frames = 0;
+    bool processed = false;
+    ASSERT_TRUE(Run([&] {
+        processed = processed || client.IsProcessingResults();
+        if (panel->GetState() != InfiniteLevelLeaderboardScreen::eDone) {
+            ++frames;
+            EXPECT_TRUE(panel->IsSpinning());
+            EXPECT_FALSE(pane->IsVisible());
+        }
+        return panel->GetState() == InfiniteLevelLeaderboardScreen::eDone;
+    }));
+    EXPECT_TRUE(processed) << "the hub's request was answered";
+    // The frame the layout was bound in counted too.
+    EXPECT_GT((frames + 1) * 16, 1000) << "refilled no sooner than a second after opening";
+    EXPECT_FALSE(panel->IsSpinning());
+    EXPECT_TRUE(pane->IsVisible());
+
+    // The backend's two rows, best first with their chests, then the player's.
+    std::vector<Engine::Node*> rows;
+    for (Engine::Node* row = pane->GetContent()->GetFirstChild(); row != nullptr; row = row->GetNextSibling())
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), 3u);
+    const auto text = [](Engine::Node* _row, const char* _name) {
+        auto* label = dynamic_cast<TextLabel*>(_row->FindDescendant(_name));
+        return label != nullptr ? std::string(label->GetText().CStr()) : std::string("<none>");
+    };
+    EXPECT_EQ(text(rows[0], "meta_player_score"), "900");
+    EXPECT_EQ(text(rows[1], "meta_player_score"), "400");
+    EXPECT_EQ(text(rows[2], "text_meta_pos"), "..") << "the player has not scored";
+    ASSERT_EQ(panel->GetImages().size(), 1u) << "the player's row takes its picture by address";
     int delayed = 0;
-    for (Engine::Node* row = pane->GetContent()->GetFirstChild(); row != nullptr; row = row->GetNextSibling()) {
+    for (Engine::Node* row : rows) {
         Engine::Node* picture = row->FindDescendant("image_meta_player");
         for (Engine::Node* child = picture != nullptr ? picture->GetFirstChild() : nullptr; child != nullptr;
              child = child->GetNextSibling())
             delayed += Engine::IsInstanceOf<Engine::TextureDrawerImageDelayed>(child) ? 1 : 0;
     }
     EXPECT_EQ(delayed, 1) << "a drawer waits for the picture over the player's row";
+    // A board shorter than the pane starts below its top and springs back up.
+    ASSERT_TRUE(Run([&] { return std::abs(pane->GetContentOffset()) < 1.0f; }));
+    // Each row drawn, over the hub's panel: its background and texts change the frame.
+    for (size_t row = 0; row < rows.size(); ++row)
+        EXPECT_GT(Testing::PixelsDrawnBy(*m_app, rows[row]), 0) << row;
+    EXPECT_TRUE(rows[0]->FindDescendant("gold_chest")->IsVisible()) << "the week's best row has its chest";
 }
 
 // The map's avatar asks for the signed-in player's picture from the graph, and loses it when

@@ -35,6 +35,13 @@ public:
     void QueuePendingContent() override { ++checks; }
     uint32_t GetTowerSecondsLeft() override { return towerSeconds; }
     void SendAdsEvent(const char* _action) override { adsEvents.emplace_back(_action); }
+    // As the application does, with the popup's class out of this layer's reach.
+    void ShowCrossPromo() override
+    {
+        ++crossPromoShown;
+        Hud::GetInstance().ShowScreenByClassName("CrossPromoScreen");
+    }
+    int crossPromoShown = 0;
 
     bool news = false;
     bool crossPromo = false;
@@ -121,6 +128,7 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     Click(hud.GetCrossPromoButton());
     EXPECT_EQ(offers.adsEvents,
               (std::vector<std::string>{"news_screen_clicked_from_hub", "map_targeted_promo_button_clicked"}));
+    EXPECT_EQ(offers.crossPromoShown, 1);
     ASSERT_EQ(hud.GetShownNames().size(), 2u) << "the hub closed for the cross-promotion popup";
     EXPECT_EQ(hud.GetShownNames().back(), "CrossPromoScreen");
     Click(hud.GetNewsButton());

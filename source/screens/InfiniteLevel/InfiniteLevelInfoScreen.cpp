@@ -29,6 +29,10 @@ constexpr uint32_t kPlayPulsePauseMs = 1000;
 
 void InfiniteLevelInfoScreen::OnLayoutLoaded()
 {
+    // The board is asked afresh; the panel waits for its answer when it shows the week's.
+    InfiniteLevelManager* endless = Endless();
+    if (endless != nullptr)
+        endless->GetLeaderboard().RequestLeaderboard("");
     if (auto* close = dynamic_cast<Button*>(FindPanelWidget(*this, "main", "button_close"))) {
         close->m_clickSignal.Disconnect({this, &InfiniteLevelInfoScreen::OnClose});
         close->m_clickSignal.Connect({this, &InfiniteLevelInfoScreen::OnClose});
@@ -37,7 +41,6 @@ void InfiniteLevelInfoScreen::OnLayoutLoaded()
         rewards->m_clickSignal.Disconnect({this, &InfiniteLevelInfoScreen::OnRewards});
         rewards->m_clickSignal.Connect({this, &InfiniteLevelInfoScreen::OnRewards});
     }
-    InfiniteLevelManager* endless = Endless();
     const auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
     const auto* link = services != nullptr ? services->GetService<Crosslane_Legacy::ConnectivityService>() : nullptr;
     InfiniteLevelLeaderboardScreen::View view;

@@ -2,13 +2,13 @@
 
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelReviewView.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 namespace Kelvane::Fizzgrove {
@@ -17,30 +17,30 @@ namespace {
 
 constexpr int32_t kWeeklyBoard = 1;
 
-void Show(Engine::Node* _root, const char* _name, bool _visible)
+void Show(Engine::Node* _widget, bool _visible)
 {
-    if (Engine::Node* node = _root != nullptr ? _root->FindDescendant(_name) : nullptr)
-        node->SetVisible(_visible);
+    if (_widget != nullptr)
+        _widget->SetVisible(_visible);
 }
 
 } // namespace
 
-InfiniteLevelReviewController::InfiniteLevelReviewController(Scene* _root, bool _weeklyEnabled,
-                                                             const PendingEventReward* _reward)
-    : m_root(_root), m_weeklyEnabled(_weeklyEnabled), m_rank(_reward != nullptr ? _reward->extra : 0)
+InfiniteLevelReviewController::InfiniteLevelReviewController(InfiniteLevelReviewView& _view)
+    : m_view(_view), m_rank(InfiniteLevelReviewView::GetPreviousRank())
 {
-    const bool waiting = _reward != nullptr;
-    Show(m_root, "text_claim", waiting);
-    Show(m_root, "text_continue", !waiting);
-    Show(m_root, "leader_text_lose", !waiting);
+    const bool waiting = InfiniteLevelReviewView::HasPreviousResult();
+    Show(m_view.GetClaimText(), waiting);
+    Show(m_view.GetContinueText(), !waiting);
+    Show(m_view.GetLeaderTextLose(), !waiting);
     // The first position reads like no reward at all: its rank is 0 either way.
     if (!waiting || m_rank <= 0)
-        Show(m_root, "leader_text", false);
-    else if (auto* label = m_root != nullptr ? dynamic_cast<TextLabel*>(m_root->FindDescendant("leader_text")) : nullptr)
+        Show(m_view.GetLeaderText(), false);
+    else if (TextLabel* label = m_view.GetLeaderText())
         label->SetText(PositionText(m_rank), false);
     Fill();
-    auto* pane = m_root != nullptr ? dynamic_cast<ScrollPane*>(m_root->FindDescendant("leaderboard_scrollpane")) : nullptr;
-    if (pane == nullptr)
+    ScrollPane* pane = m_view.GetScrollPane();
+    Scene* root = m_view.GetRoot();
+    if (pane == nullptr || root == nullptr)
         return;
     pane->SetVisible(false);
     m_spinner = new SpinnerGraphics();
@@ -48,7 +48,7 @@ InfiniteLevelReviewController::InfiniteLevelReviewController(Scene* _root, bool 
     const Engine::Vec3 corner = at != nullptr ? at->GetPosition() : Engine::Vec3();
     m_spinner->SetPosition(
         Engine::Vec2(corner.x + pane->GetViewWidth() / 2.0f, corner.y + pane->GetViewHeight() / 2.0f));
-    m_root->AddChild(m_spinner.Get());
+    root->AddChild(m_spinner.Get());
     m_spinner->Start();
 }
 
@@ -72,7 +72,7 @@ void InfiniteLevelReviewController::Update(float _deltaMs)
         return;
     m_state = eRefreshing;
     Fill();
-    Show(m_root, "leaderboard_scrollpane", true);
+    Show(m_view.GetScrollPane(), true);
     if (m_spinner)
         m_spinner->Stop();
     m_state = eDone;
@@ -80,9 +80,9 @@ void InfiniteLevelReviewController::Update(float _deltaMs)
 
 void InfiniteLevelReviewController::Fill()
 {
-    if (m_root != nullptr)
-        InfiniteLevelLeaderboardScreen::Populate(m_root, InfiniteLevelUtils::kPreviousBoard, m_rank,
-                                                 m_weeklyEnabled ? kWeeklyBoard : 0, m_rows);
+    if (Scene* root = m_view.GetRoot())
+        InfiniteLevelLeaderboardScreen::Populate(root, InfiniteLevelUtils::kPreviousBoard, m_rank,
+                                                 m_view.IsWeeklyFeatureEnabled() ? kWeeklyBoard : 0, m_rows);
 }
 
 } // namespace Kelvane::Fizzgrove

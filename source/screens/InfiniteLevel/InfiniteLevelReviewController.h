@@ -7,14 +7,14 @@
 
 namespace Kelvane::Fizzgrove {
 
-class Scene;
+class InfiniteLevelReviewView;
 class SpinnerGraphics;
-struct PendingEventReward;
 
 // The review of an ended week: which texts the waiting weekly reward calls for, and the
 // ended board shown at once from the cache, hidden behind a spinner for a second while the
 // leaderboard client takes its answer, then filled again. It owns the board's rows and the
-// spinner; both go with it, so it lives no longer than the review's layout.
+// spinner; both go with it, so it lives no longer than the review's layout. It works on
+// the widgets the review's view bound, which outlives it.
 class InfiniteLevelReviewController {
 public:
     enum State : int32_t
@@ -25,9 +25,9 @@ public:
     };
     static constexpr float kRefillAfterMs = 1000.0f;
 
-    // _reward: the first pending event reward, null for none; its extra value is the
-    // 0-based position the weekly reward was granted for.
-    InfiniteLevelReviewController(Scene* _root, bool _weeklyEnabled, const PendingEventReward* _reward);
+    // Sets the view's widgets up for the profile's first pending event reward (its extra
+    // value is the 0-based position the weekly reward was granted for) and starts waiting.
+    explicit InfiniteLevelReviewController(InfiniteLevelReviewView& _view);
     ~InfiniteLevelReviewController();
     InfiniteLevelReviewController(const InfiniteLevelReviewController&) = delete;
     InfiniteLevelReviewController& operator=(const InfiniteLevelReviewController&) = delete;
@@ -48,8 +48,7 @@ private:
     int32_t m_state = eWaiting;
     InfiniteLevelLeaderboardScreen::Images m_rows;
     Engine::SharedPtr<SpinnerGraphics> m_spinner;
-    Scene* m_root = nullptr;
-    bool m_weeklyEnabled = false;
+    InfiniteLevelReviewView& m_view;
     float m_waitedMs = 0.0f;
     int32_t m_rank = 0;
 };

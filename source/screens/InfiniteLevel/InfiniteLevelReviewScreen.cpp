@@ -6,9 +6,9 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/maphud/PanelWidget.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewController.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelReviewView.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -36,23 +36,23 @@ InfiniteLevelReviewScreen::~InfiniteLevelReviewScreen() = default;
 
 void InfiniteLevelReviewScreen::OnLayoutLoaded()
 {
-    InfiniteLevelManager* endless = Endless();
-    if (endless != nullptr)
+    m_controller.reset();
+    m_view = std::make_unique<InfiniteLevelReviewView>(GetLayout());
+    if (InfiniteLevelManager* endless = Endless())
         endless->GetLeaderboard().RequestLeaderboard("");
-    m_continueButton = dynamic_cast<Button*>(FindPanelWidget(*this, "main", "button_continue"));
-    if (m_continueButton != nullptr) {
-        m_continueButton->m_clickSignal.Disconnect({this, &InfiniteLevelReviewScreen::OnContinueClicked});
-        m_continueButton->m_clickSignal.Connect({this, &InfiniteLevelReviewScreen::OnContinueClicked});
-        Hud::AttachSquashPulse(m_continueButton, kContinuePulsePauseMs);
+    if (Button* button = m_view->GetContinueButton()) {
+        button->m_clickSignal.Disconnect({this, &InfiniteLevelReviewScreen::OnContinueClicked});
+        button->m_clickSignal.Connect({this, &InfiniteLevelReviewScreen::OnContinueClicked});
+        Hud::AttachSquashPulse(button, kContinuePulsePauseMs);
     }
-    m_controller = std::make_unique<InfiniteLevelReviewController>(
-        GetLayout(), endless != nullptr && endless->IsWeeklyFeatureEnabled(), FirstPendingReward());
+    m_controller = std::make_unique<InfiniteLevelReviewController>(*m_view);
 }
 
 void InfiniteLevelReviewScreen::OnLayoutUnloaded()
 {
+    // The controller works on the view's widgets: it goes first.
     m_controller.reset();
-    m_continueButton = nullptr;
+    m_view.reset();
 }
 
 void InfiniteLevelReviewScreen::UpdateScreen(uint32_t _frameTime)
@@ -64,8 +64,8 @@ void InfiniteLevelReviewScreen::UpdateScreen(uint32_t _frameTime)
 void InfiniteLevelReviewScreen::GainFocus()
 {
     GUIScreen::GainFocus();
-    if (m_continueButton != nullptr)
-        m_continueButton->SetTouchEnabled(true);
+    if (Button* button = m_view != nullptr ? m_view->GetContinueButton() : nullptr)
+        button->SetTouchEnabled(true);
 }
 
 void InfiniteLevelReviewScreen::OnContinue()

@@ -6,12 +6,13 @@
 
 namespace Kelvane::Fizzgrove {
 
-class Button;
 class InfiniteLevelReviewController;
+class InfiniteLevelReviewView;
 
 // The ended week of the endless level mode: the player's position, the ended board
 // ("infinite_level_previous") and a continue button that leads to the weekly reward when
-// one waits, else closes the popup. The controller lives with the layout.
+// one waits, else closes the popup. The view binds the layout's widgets; the controller
+// works on them. Both live with the layout.
 class InfiniteLevelReviewScreen : public GUIScreen {
     KELVANE_CLASS(InfiniteLevelReviewScreen, GUIScreen)
 
@@ -37,8 +38,8 @@ public:
 private:
     void OnContinueClicked(const Engine::String&) { OnContinue(); }
 
+    std::unique_ptr<InfiniteLevelReviewView> m_view;
     std::unique_ptr<InfiniteLevelReviewController> m_controller;
-    Button* m_continueButton = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -31,13 +31,17 @@ InfiniteLevelReviewView::InfiniteLevelReviewView(Scene* _layout)
     if (const MapDescription* map = world.GetMap(kInfiniteMapId); map != nullptr && !map->AreDetailsLoaded())
         world.LoadAllLevelsDetails(kInfiniteMapId);
     m_level = world.GetLevel(kInfiniteMapId, 1);
+    m_root = _layout;
     m_main = _layout != nullptr ? dynamic_cast<Dialog*>(_layout->FindWidget("main")) : nullptr;
-    m_scrollPane = Find<ScrollPane>(m_main, "leaderboard_scrollpane");
+    // The board's pane is a dialog of its own beside "main".
+    m_scrollPane = Find<ScrollPane>(_layout, "leaderboard_scrollpane");
     m_continue = Find<Button>(m_main, "button_continue");
     m_leaderText = Find<TextLabel>(m_main, "leader_text");
     m_leaderTextLose = Find<TextLabel>(m_main, "leader_text_lose");
+    // Some layouts keep the button's captions beside it on the panel.
     m_claimText = Find<TextLabel>(m_continue, "text_claim");
-    // Some layouts keep the button's caption beside it on the panel.
+    if (m_claimText == nullptr)
+        m_claimText = Find<TextLabel>(m_main, "text_claim");
     m_continueText = Find<TextLabel>(m_continue, "text_continue");
     if (m_continueText == nullptr)
         m_continueText = Find<TextLabel>(m_main, "text_continue");
@@ -45,6 +49,7 @@ InfiniteLevelReviewView::InfiniteLevelReviewView(Scene* _layout)
 
 void InfiniteLevelReviewView::Clear()
 {
+    m_root = nullptr;
     m_main = nullptr;
     m_scrollPane = nullptr;
     m_continue = nullptr;

@@ -18,6 +18,7 @@ class Widget;
 // What the endless mode's review screen shows the player about the ended week: the
 // widgets of its layout bound by name (any may be missing: null), the endless level
 // with its details, whether the weekly feature runs, and the player's previous result.
+// The review's controller reads its widgets from here; none is bound twice.
 class InfiniteLevelReviewView {
 public:
     // Binds the widgets of _layout's "main" panel; loads the endless level's details
@@ -33,6 +34,7 @@ public:
 
     Engine::Window* GetWindow() const { return m_window; }
     MapDescriptionLevel* GetLevel() const { return m_level; }
+    Scene* GetRoot() const { return m_root; }
     bool IsWeeklyFeatureEnabled() const { return m_weeklyFeature; }
     Dialog* GetMain() const { return m_main; }
     ScrollPane* GetScrollPane() const { return m_scrollPane; }
@@ -46,6 +48,7 @@ private:
     Engine::Window* m_window;
     MapDescriptionLevel* m_level = nullptr;
     bool m_weeklyFeature = false;
+    Scene* m_root = nullptr;
     Dialog* m_main = nullptr;
     ScrollPane* m_scrollPane = nullptr;
     Button* m_continue = nullptr;

@@ -21,7 +21,8 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
-// The review's panel as the shipped one has it: the continue caption beside the button.
+// The review's panel as the shipped one has it: the continue caption beside the button, the
+// board's pane a dialog of its own beside the panel.
 const char* kReviewLayout = R"({"id": "review", "dialogs": [
   {"id": "main", "weburl": "",
    "textLabels": [{"id": "leader_text", "text": "", "halign": "", "x": 100, "y": 40},
@@ -29,6 +30,8 @@ const char* kReviewLayout = R"({"id": "review", "dialogs": [
                   {"id": "text_continue", "text": "", "halign": "", "x": 100, "y": 200}],
    "buttons": [{"id": "button_continue", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "face",
                 "x": 100, "y": 200, "preferredWidth": 120, "preferredHeight": 40, "soundType": 0}]},
+  {"id": "leaderboard_scrollpane", "weburl": "", "scrollable": true, "scrollaxis": 1, "scrollx": 70, "scrolly": 300,
+   "scrollwidth": 500, "scrollheight": 440},
   {"id": "face", "weburl": "", "composite": true,
    "textLabels": [{"id": "text_claim", "text": "", "halign": "", "x": 60, "y": 20}]}]})";
 
@@ -48,7 +51,9 @@ TEST(InfiniteLevelReviewView, BindsThePanelAndReadsThePreviousResultFromTheProfi
     ASSERT_NE(view.GetContinueButton(), nullptr);
     EXPECT_NE(view.GetClaimText(), nullptr) << "inside the button";
     EXPECT_NE(view.GetContinueText(), nullptr) << "beside the button";
-    EXPECT_EQ(view.GetScrollPane(), nullptr) << "a missing widget binds as none";
+    EXPECT_NE(view.GetScrollPane(), nullptr) << "beside the panel";
+    EXPECT_EQ(view.GetRoot(), scene.Get());
+    EXPECT_EQ(InfiniteLevelReviewView(nullptr).GetScrollPane(), nullptr) << "a missing widget binds as none";
     ASSERT_NE(view.GetLevel(), nullptr);
     EXPECT_EQ(view.GetLevel()->GetMapId(), kInfiniteMapId);
     view.Clear();
