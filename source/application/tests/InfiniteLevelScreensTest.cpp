@@ -1,6 +1,8 @@
 // The endless level mode's popups in the offline game: where the end-of-tour OK leads, the
 // hub's rewards, tickets and board, the weekly rewards list, and what headless runs show.
 #include "source/TQNUsers/TQNPlayer.h"
+#include "engine/Core/EventChannel.h"
+#include "source/audio/AudioManager.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/hud/ProgressBar.h"
 #include "source/gui/Image.h"
@@ -247,6 +249,24 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsN
     hub->OnPlayPressed();
     EXPECT_EQ(player.GetInfiniteLevelTickets(), 1) << "a second press starts nothing more";
     EXPECT_FALSE(hub->GetPlayButton()->IsTouchEnabled());
+    for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
+        EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
+            << "the run's shot sound " << id + 1;
+}
+
+TEST_F(InfiniteLevelScreensTest, TheGamesReturnToTheForegroundClosesTheHubOnlyWhileItShows)
+{
+    Start("none");
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    Engine::DidBecomeActiveChannel.Fire();
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), hub);
+    auto* rewards = ShowLaidOut<RewardListScreen>();
+    ASSERT_NE(rewards, nullptr);
+    Engine::DidBecomeActiveChannel.Fire();
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), rewards) << "the closed hub no longer listens";
 }
 
 TEST_F(InfiniteLevelScreensTest, ANewDayOfTheModeClosesTheOpenHubOnTheNextFrame)

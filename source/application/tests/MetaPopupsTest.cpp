@@ -18,6 +18,8 @@
 #include "source/gui/ScrollPane.h"
 #include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/Chapters/ChaptersScreen.h"
+#include "source/map/view/WorldRenderView.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/Rewards/ChestRewardScreen.h"
 #include "tools/content/ImageFiles.h"
 
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -328,6 +331,12 @@ TEST_F(MetaPopupsTest, TheChaptersListTheAreasDownFromTheNextLockedOneAndAnExpan
     EXPECT_EQ(total->GetText(), ("0/" + std::to_string(first.GetChapter().GetQuestCount())).c_str());
     EXPECT_EQ(page->GetContentHeight(), 240.0f);
 
+    for (const char* name : {"button_expand", "button_collapse"}) {
+        auto* button = dynamic_cast<Button*>(first.FindWidget(name, true));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(Button::ClickSound(button->GetSoundType(), button->GetButtonSound()), ChapterWidget::kExpandSound)
+            << name << " clicks with its own sound";
+    }
     page->OnExpandRequested(&first);
     EXPECT_TRUE(first.IsExpanded());
     EXPECT_EQ(first.GetQuestContainer()->GetChildCount(), open);
@@ -346,6 +355,52 @@ TEST_F(MetaPopupsTest, TheChaptersListTheAreasDownFromTheNextLockedOneAndAnExpan
     page->OnBackPressed();
     Settle();
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), page);
+}
+
+TEST_F(MetaPopupsTest, PressingAnAreaScrollsTheMapToItsFirstLevelAndClosesThePage)
+{
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    for (int frame = 0; (map->GetMapManager() == nullptr || map->IsStartingUp() || !hud.CanShowScreen()) && frame < 600;
+         ++frame)
+        m_app->Update(16.0f);
+    ASSERT_NE(map->GetMapManager(), nullptr);
+    WorldRenderView& view = map->GetMapManager()->GetController().GetView();
+
+    // The authored map: area 2's first level stands on the tile 900 above the first.
+    const MapStreamModel& model = ProgressLogic::GetInstance().GetStreamModel();
+    bool found = false;
+    const float scroll = ChaptersScreen::AreaScroll(model, 2, found);
+    ASSERT_TRUE(found);
+    const LevelTileInfo* first = model.FindAreaTile(2)->tiles.front()->levels.front();
+    for (const MapTileInfo* tile : model.FindAreaTile(2)->tiles)
+        for (const LevelTileInfo* level : tile->levels)
+            if (level->levelNumber < first->levelNumber)
+                first = level;
+    EXPECT_FLOAT_EQ(scroll, std::fabs(first->tile->position.y + first->position.y) - 300.0f);
+    ChaptersScreen::AreaScroll(model, 999, found);
+    EXPECT_FALSE(found) << "an unknown area has no level to scroll to";
+    view.SetScroll(scroll);
+    const float expected = view.GetScroll(); // as the view bounds it
+    view.SetScroll(0.0f);
+
+    auto* page = hud.ShowPopup<ChaptersScreen>();
+    ASSERT_NE(page, nullptr);
+    for (int frame = 0; !page->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    ChapterWidget* area = nullptr;
+    Engine::Node* content = page->GetPane()->GetContent();
+    for (uint32_t i = 0; i < content->GetChildCount(); ++i)
+        if (auto* chapter = dynamic_cast<ChapterWidget*>(content->GetChildAt(i)); chapter && chapter->GetChapter().GetId() == 2)
+            area = chapter;
+    ASSERT_NE(area, nullptr);
+    area->GetState()->m_clickSignal.Emit(area->GetState()->GetName());
+    EXPECT_FLOAT_EQ(view.GetScroll(), expected);
+    Settle();
+    EXPECT_NE(hud.GetTopScreen(), page) << "the page closes";
 }
 
 TEST(MetaPopupsHeadless, ARunOfTheChestPopupDrawsTheChestItsBadgeAndOpen)
