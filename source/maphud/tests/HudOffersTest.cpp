@@ -1,9 +1,11 @@
 // The HUD's offer, promotion and content buttons and the challenge tower's strip on the
 // shipped layout, driven by what the services above report.
 #include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -102,6 +104,9 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     TextLabel* flavour = hud.GetDeviceOfferButton()->GetTextLabel("flavour_text");
     ASSERT_NE(flavour, nullptr);
     EXPECT_EQ(std::string(flavour->GetText().CStr()), "Special Gift");
+    auto* badge = dynamic_cast<Image*>(hud.GetDeviceOfferButton()->GetWidget("image_badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->GetDrawer()->GetTextureId(), 0xAC74D72Eu) << "the offer's own badge";
 
     offers.crossPromo = offers.deviceOffer = false;
     hud.UpdateScreen(16);
