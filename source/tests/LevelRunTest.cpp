@@ -540,8 +540,10 @@ TEST(LevelRun, AfterAShotThePauseMenusHomeAsksThroughTheQuitPopupAndItsQuitEndsT
     EXPECT_GT(DarkPixels(image, 610, 130, 510), 300) << "no life at stake";
     EXPECT_GT(DarkPixels(image, 698, 230, 410), 150) << "no label on the play-on button";
     EXPECT_GT(DarkPixels(image, 805, 260, 380), 80) << "no label on the quit button";
-    const uint8_t* heart = image.At(320, 470);
-    EXPECT_TRUE(heart[0] > 180 && heart[1] < 80 && heart[2] < 80) << "no heart";
+    // The breaking heart, posed cracked in the plain heart's place: its placeholder disc is
+    // pink on the panel's lilac.
+    const uint8_t* heart = image.At(320, 490);
+    EXPECT_TRUE(heart[0] > 180 && heart[0] > heart[2] + 30) << "no heart";
 
     // The whole script: the recorded quit after a shot.
     const TempFolders again;
