@@ -26,6 +26,7 @@
 #include "source/screens/InfiniteLevel/EndOfTourCelebration.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewController.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
+#include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "tools/content/ImageFiles.h"
 
@@ -229,6 +230,43 @@ TEST_F(InfiniteLevelScreensTest, TheHubShowsTheDaysTiersTheTicketsAndScrollsItsB
     }
     EXPECT_TRUE(images.empty()) << "no social user: the default picture";
     record.collected_for_day = 0;
+}
+
+TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsAndStartsAfreshEachShowing)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    for (const uint32_t pigs : {37u, 5u}) {
+        auto* summary = hud.ShowPopup<SummaryScreenWinInfiniteLevel>(0, false, true, true, false);
+        ASSERT_NE(summary, nullptr) << pigs;
+        summary->SetPigTotal(pigs);
+        Settle();
+        ASSERT_EQ(summary->GetDisplayState(), SummaryScreenWinInfiniteLevel::eDisplay_Running) << pigs;
+        EXPECT_EQ(summary->GetBoardState(), SummaryScreenWinInfiniteLevel::eBoard_Done) << "offline: no spinner";
+        EXPECT_EQ(summary->GetSpinner(), nullptr);
+        Engine::SpineGroup* characters = summary->GetCharacters();
+        ASSERT_NE(characters, nullptr) << "the bird cheers at its target";
+        ASSERT_NE(characters->GetSkeleton(SummaryScreenWinInfiniteLevel::kBird), nullptr);
+        EXPECT_TRUE(characters->GetSkeleton(SummaryScreenWinInfiniteLevel::kBird)->IsPlaying());
+        EXPECT_EQ(summary->GetPigCount(), SummaryScreenWinInfiniteLevel::kPigCount) << "a new showing keeps no pig of the last";
+        EXPECT_FALSE(Shown(summary->GetLayout(), "bird_target"));
+        // Pigs take their turns at random while the count runs: within two seconds each has played.
+        bool played[SummaryScreenWinInfiniteLevel::kPigCount] = {};
+        for (int frame = 0; frame < 125; ++frame) {
+            Frames(1);
+            for (size_t i = 0; i < SummaryScreenWinInfiniteLevel::kPigCount; ++i)
+                played[i] = played[i] || characters->GetSkeleton("pig" + std::to_string(i + 1))->IsPlaying();
+        }
+        for (size_t i = 0; i < SummaryScreenWinInfiniteLevel::kPigCount; ++i)
+            EXPECT_TRUE(played[i]) << "pig " << i + 1;
+        Frames(40);
+        EXPECT_EQ(summary->GetCountUp().current, pigs) << "counted in 2.5 s";
+        EXPECT_EQ(TextOf(summary->GetLayout(), "text_pig_total"), std::to_string(pigs));
+        hud.PopScreen(true);
+        Settle();
+        EXPECT_EQ(summary->GetCharacters(), nullptr);
+        EXPECT_EQ(summary->GetPigCount(), 0u);
+    }
 }
 
 TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsNothing)
