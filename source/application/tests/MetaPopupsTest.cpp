@@ -12,6 +12,14 @@
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsFeedView.h"
+#include "source/maphud/NewsHubScreen.h"
+#include "source/maphud/NewsScreen.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/application/tests/FramePixels.h"
+#include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/game/hud/RewardNoticeScreens.h"
@@ -401,6 +409,81 @@ TEST_F(MetaPopupsTest, PressingAnAreaScrollsTheMapToItsFirstLevelAndClosesThePag
     EXPECT_FLOAT_EQ(view.GetScroll(), expected);
     Settle();
     EXPECT_NE(hud.GetTopScreen(), page) << "the page closes";
+}
+
+// The game drawn over the offscreen view: it sets the graphics up afresh, its screen the view's size.
+class MetaPopupsDrawnTest : public Fizzgrove::Testing::RunningGameTest {
+protected:
+    void SetUp() override
+    {
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Engine::Platform::ShutdownGraphics();
+        Start("none");
+    }
+};
+
+TEST_F(MetaPopupsDrawnTest, TheNewsHubDrawsTheShownFeedsPictureWholeInsideItsFrame)
+{
+    using Engine::Adverts::AdManager;
+    AdManager* adverts = AdManager::GetInstance();
+    ASSERT_NE(adverts, nullptr);
+    // A wide picture: it fits the frame's width and keeps its shape.
+    Tools::Image picture(200, 50, 4);
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            uint8_t* pixel = picture.At(x, y);
+            pixel[0] = 250, pixel[1] = 200, pixel[2] = 20, pixel[3] = 255;
+        }
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    ASSERT_TRUE(adverts->SetNewsFeedPicture(AdHelper::eNewsFeedLiveOps, png.data(), png.size()));
+
+    auto* hub = Hud::GetInstance().ShowPopup<NewsHubScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->SetTab(NewsHubScreen::kNewsTab);
+    Settle();
+    Frames(60);
+    auto* view = dynamic_cast<NewsFeedView*>(hub->GetLayout()->FindDescendant("news_feed_view"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetShownFeed(), AdHelper::eNewsFeedLiveOps);
+    Widget* frame = FindNewsFrameImage(hub->GetLayout());
+    ASSERT_NE(frame, nullptr);
+    const Engine::Rect drawn = view->GetDrawer()->GetRect();
+    EXPECT_NEAR(drawn.maxX - drawn.minX, frame->GetSize().x, 0.5f) << "as wide as the frame";
+    EXPECT_NEAR((drawn.maxX - drawn.minX) / (drawn.maxY - drawn.minY), 4.0f, 0.01f) << "in its own shape";
+    EXPECT_LE(drawn.maxY - drawn.minY, frame->GetSize().y);
+    float rect[4] = {};
+    ASSERT_TRUE(hub->GetNewsRect(rect));
+    const float centreX = (rect[0] + rect[2]) / 2.0f;
+    const float centreY = (rect[1] + rect[3]) / 2.0f;
+    const std::vector<Engine::Colour> shown = Testing::Frame(*m_app);
+    const int px = int(centreX * Engine::Testing::kViewWidth / Engine::GetScreenWidth());
+    const int py = int(centreY * Engine::Testing::kViewHeight / Engine::GetScreenHeight());
+    const Engine::Colour& centre = shown[size_t(py * Engine::Testing::kViewWidth + px)];
+    EXPECT_GT(centre.r, 230) << "the picture at the frame's centre";
+    EXPECT_LT(centre.b, 60);
+
+    // Another tab without a picture shows nothing; a broken answer empties the feed.
+    hub->SelectTab(NewsHubScreen::kFanShopTab);
+    adverts->OnPlacementStateChanged();
+    Frames(1);
+    EXPECT_EQ(view->GetShownFeed(), -1);
+    EXPECT_FALSE(view->GetDrawer()->IsVisible());
+    hub->SelectTab(NewsHubScreen::kNewsTab);
+    adverts->OnPlacementStateChanged();
+    Frames(1);
+    EXPECT_EQ(view->GetShownFeed(), AdHelper::eNewsFeedLiveOps);
+    const std::string html = "<html>no picture</html>";
+    EXPECT_FALSE(adverts->SetNewsFeedPicture(AdHelper::eNewsFeedLiveOps, reinterpret_cast<const uint8_t*>(html.data()),
+                                             html.size()));
+    Frames(1);
+    EXPECT_EQ(view->GetShownFeed(), -1) << "the feed is empty";
+    EXPECT_FALSE(view->GetDrawer()->IsVisible());
+    hub->OnBack(Engine::String());
+    Settle();
 }
 
 TEST(MetaPopupsHeadless, ARunOfTheChestPopupDrawsTheChestItsBadgeAndOpen)
