@@ -12,6 +12,7 @@
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
@@ -290,6 +291,28 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsN
     for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;
+}
+
+TEST_F(InfiniteLevelScreensTest, WhileTheModesContentPackIsMissingPlayShowsTheDownloadNoticeAndSpendsNothing)
+{
+    // A pack list, read before the bundle's, that names the mode's pack, which has not come.
+    Engine::Testing::TempFolders::Put(m_folders.Documents() / "locale/EN/dlc/dlc.dat",
+                                      R"({"dlc": [{"name": "dlc_brindle_challenge.dz", "id": "dlc_brindle_challenge",
+                                                   "enabled": false}]})");
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    auto* notice = dynamic_cast<DownloadContentScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(notice, nullptr) << "the download notice in place of the run";
+    // Offline nothing downloads: it closes itself at once.
+    EXPECT_TRUE(notice->GetCloseWhenDone()) << "it closes itself once the downloads are done";
+    Settle();
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
+    EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled());
 }
 
 TEST_F(InfiniteLevelScreensTest, TheGamesReturnToTheForegroundClosesTheHubOnlyWhileItShows)
