@@ -7,6 +7,8 @@
 #include "source/gui/Button.h"
 #include "source/gui/HudSection.h"
 #include "source/gui/LayoutMargins.h"
+#include "source/gui/PulseNode.h"
+#include "source/maphud/LiveshudSection.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
@@ -255,6 +257,21 @@ TEST_F(HudOffersTest, TheMiniEventSectionSlidesInOnTheMapWhileItsEventIsDueAndTh
     hud.SetMiniEventSectionMaker(nullptr);
     Hud::s_isMiniEventDue = nullptr;
     EXPECT_EQ(hud.GetMiniEventSection(), nullptr);
+}
+
+TEST_F(HudOffersTest, LivesArrivingThrobTheHeartAndAnUnlimitedPurchaseSwellsTheUnlimitedHeart)
+{
+    LiveshudSection* lives = hud.GetLivesSection();
+    ASSERT_NE(lives, nullptr);
+    ASSERT_NE(lives->GetIconPulse(), nullptr);
+    hud.PulseLivesIcon();
+    EXPECT_TRUE(lives->GetIconPulse()->IsActive());
+    EXPECT_FALSE(lives->GetHeartPulse()->IsActive());
+    hud.RefreshLives();
+    EXPECT_TRUE(lives->GetHeartPulse()->IsActive());
+    hud.UpdateScreen(1600);
+    EXPECT_FALSE(lives->GetIconPulse()->IsActive()) << "the HUD's frame moves the pulses on";
+    EXPECT_FALSE(lives->GetHeartPulse()->IsActive());
 }
 
 TEST_F(HudOffersTest, TheTowerStripShowsOnTheTowerMapWithTheEventsRemainingTime)
