@@ -56,7 +56,7 @@ TEST(SkeletonBundle, EverySkeletonLoadsWithItsSkinsAndAnimations)
             EXPECT_EQ(metadata["animations"][i].asString(), data->animations[i].name);
         EXPECT_EQ(metadata["animations"][0].asString(), "eAnimation_Idle");
     }
-    EXPECT_EQ(checked, 30);
+    EXPECT_EQ(checked, 31);
 }
 
 } // namespace

@@ -80,49 +80,48 @@ bool IsMapInFront()
 EventScreensHost::EventScreensHost()
 {
     LocalEventHudButton::s_events = this;
+    Hud::GetInstance().SetMiniEventSectionMaker(&EventScreensHost::MakeEventButton);
+    Hud::s_isMiniEventDue = &EventScreensHost::IsEventButtonDue;
 }
 
 EventScreensHost::~EventScreensHost()
 {
     if (LocalEventHudButton::s_events == this)
         LocalEventHudButton::s_events = nullptr;
-    m_section.reset();
-    if (m_layout && m_layout->GetParent() != nullptr)
-        m_layout->RemoveFromParent();
+    Hud::GetInstance().SetMiniEventSectionMaker(nullptr);
+    Hud::s_isMiniEventDue = nullptr;
 }
 
-void EventScreensHost::Update(float _frameTime)
+void EventScreensHost::Update(float /*_frameTime*/)
 {
-    AttachEventButton();
-    if (m_section) {
-        m_layout->SetVisible(IsMapInFront());
-        m_section->Update(_frameTime);
-    }
     ShowDueScreen();
 }
 
-void EventScreensHost::AttachEventButton()
+MiniEventHudSection* EventScreensHost::GetEventButton()
 {
-    Hud& hud = Hud::GetInstance();
-    Scene* hudLayout = hud.IsLayoutBound() ? hud.GetLayout() : nullptr;
-    if (m_layout && m_layout->GetParent() == hudLayout)
-        return;
-    // The HUD's layout was rebuilt (or let go): the button goes with the old one.
-    m_section.reset();
-    m_layout = nullptr;
-    if (hudLayout == nullptr || m_layoutMissing)
-        return;
-    m_layout = Engine::SharedPtr<Scene>(Scene::Load(kEventButtonLayout));
-    Engine::Node* node = m_layout ? m_layout->FindWidget("mini_event_hud") : nullptr;
+    return dynamic_cast<MiniEventHudSection*>(Hud::GetInstance().GetMiniEventSection());
+}
+
+std::unique_ptr<HudSection> EventScreensHost::MakeEventButton(Engine::Node* _hudRoot)
+{
+    auto* hudLayout = dynamic_cast<Scene*>(_hudRoot);
+    const Engine::SharedPtr<Scene> layout(hudLayout != nullptr ? Scene::Load(kEventButtonLayout) : nullptr);
+    Engine::Node* node = layout ? layout->FindWidget("mini_event_hud") : nullptr;
     if (node == nullptr) {
         Engine::LogError((std::string(kEventButtonLayout) + ": no \"mini_event_hud\"; the map shows no event button")
                              .c_str());
-        m_layoutMissing = true;
-        m_layout = nullptr;
-        return;
+        return nullptr;
     }
-    hudLayout->AddWidget(m_layout.Get());
-    m_section = std::make_unique<MiniEventHudSection>(node, HudSection::eAnchor_Bottom);
+    // The HUD's layout keeps the button's and lets it go with itself.
+    hudLayout->AddWidget(layout.Get());
+    return std::make_unique<MiniEventHudSection>(node, HudSection::eAnchor_Bottom);
+}
+
+bool EventScreensHost::IsEventButtonDue()
+{
+    const Engine::SharedPtr<EventProperties> event = CurrentEvent();
+    return event && (event->GetStateIndex() == EventProperties::kStateCountdown
+                     || event->GetStateIndex() == EventProperties::kStateActive);
 }
 
 void EventScreensHost::ShowDueScreen()

@@ -7,19 +7,20 @@
 #include <vector>
 
 namespace Kelvane::Engine {
+class Node;
 class Screen;
 }
 
 namespace Kelvane::Fizzgrove {
 
+class HudSection;
 class MiniEventHudSection;
-class Scene;
 
-// The special events' screens in the running game: the map's event button over the HUD, and,
-// with the map in front and nothing over it, the ended screen of a current event whose time is
-// over (pending rewards are the map's own special screen), else the collection of the local
-// events that ended. It also gives `--screen` an event or rewards for the event screens to
-// show, and the HUD's local-event buttons their events and popup.
+// The special events' screens in the running game: the map HUD's mini-event section (the
+// event button), and, with the map in front and nothing over it, the ended screen of a
+// current event whose time is over (pending rewards are the map's own special screen). It
+// also gives `--screen` an event or rewards for the event screens to show, and the HUD's
+// local-event buttons their events and popup.
 class EventScreensHost : public IHudLocalEventsCB {
 public:
     static constexpr const char* kEventButtonLayout = "screen_mini_event_hud.json";
@@ -31,7 +32,12 @@ public:
 
     // Once a frame, with the frame time in milliseconds.
     void Update(float _frameTime);
-    MiniEventHudSection* GetEventButton() const { return m_section.get(); }
+    // The HUD's mini-event section; null while the HUD has no layout.
+    static MiniEventHudSection* GetEventButton();
+    // The HUD's maker of its mini-event section: the event button's layout under _hudRoot.
+    static std::unique_ptr<HudSection> MakeEventButton(Engine::Node* _hudRoot);
+    // The current event counts down or runs.
+    static bool IsEventButtonDue();
 
     // Before `--screen _name` is shown: a running event for the hub, or three weekly rewards
     // for the reward screen, when the game has none.
@@ -44,12 +50,7 @@ public:
     bool OpenEventPopup(const Engine::String& _type) override;
 
 private:
-    void AttachEventButton();
     void ShowDueScreen();
-
-    Engine::SharedPtr<Scene> m_layout;
-    std::unique_ptr<MiniEventHudSection> m_section;
-    bool m_layoutMissing = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -1,6 +1,7 @@
 #include "source/game/ChallengeTowerContinueScreen.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -233,7 +234,13 @@ void ChallengeTowerContinueScreen::SetUpFloors(Dialog* _options)
         m_videoButton->SetVisible(false);
         TowerShift(m_buyButton, kNoVideoShift);
         TowerShift(timed ? time : bubbles, kNoVideoShift);
+        return;
     }
+    // The offered video is reported to the ads service as available.
+    using Crosslane_Legacy::Hivelet::HiveletAdsService;
+    if (auto* ads = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletAdsService>())
+        ads->TrackEvent(AdHelper::GetPlacementName(AdHelper::eChallengeTowerVideo).CStr(),
+                        HiveletAdsService::kTrackPlacementAvailable);
 }
 
 bool ChallengeTowerContinueScreen::IsVideoContinueAvailable() const

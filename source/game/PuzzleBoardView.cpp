@@ -22,7 +22,7 @@
 #include "source/game/actors/UnderWaterBubble.h"
 #include "source/game/LavaTriggerEffect.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
-#include "source/game/effects/PulseNode.h"
+#include "source/gui/PulseNode.h"
 
 #include <algorithm>
 

@@ -147,7 +147,33 @@ void QuitLevelScreen::OnLayoutUnloaded()
     m_playOnButton = nullptr;
     m_quitButton = nullptr;
     m_onClosed = {};
+    m_heartBreak = nullptr;
     OnVariantUnloaded();
+}
+
+void QuitLevelScreen::PoseHeartBreak(Dialog* _content)
+{
+    Widget* heart = QuitIn<Widget>(_content, "heart_regular");
+    if (heart == nullptr || heart->GetParent() == nullptr)
+        return;
+    Engine::FlashAnimationData* data = FindTimeline(kHeartBreak, "QuitLevelScreen");
+    if (data == nullptr) {
+        // The heart as it is says the same.
+        QuitShow(heart, true);
+        return;
+    }
+    m_heartBreak = Engine::SharedPtr<Engine::FlashPlayerNode>(
+        new Engine::FlashPlayerNode(data, Engine::kFlashOnce, nullptr, false));
+    m_heartBreak->SetName("heart_break");
+    m_heartBreak->SetPosition(heart->GetTransform()->GetPosition());
+    m_heartBreak->SetScale(kHeartBreakScale);
+    heart->GetParent()->AddChild(m_heartBreak.Get());
+    m_heartBreak->Play(Engine::kFlashOnce, 0, kHeartBreakPoseSeconds);
+    m_heartBreak->Stop();
+    if (auto* owner = dynamic_cast<Dialog*>(heart->GetParent()))
+        owner->RemoveWidget("heart_regular");
+    else
+        heart->RemoveFromParent();
 }
 
 int32_t QuitLevelScreen::GetQuitType()
@@ -185,6 +211,7 @@ void QuitLevelScreen::SetUpContent(int32_t _type, Dialog* _content)
     const char* caption = nullptr;
     switch (_type) {
     case eQuitType_Life:
+        PoseHeartBreak(_content);
         return;
     case eQuitType_UnlimitedLives:
         QuitShow(heart, false);

@@ -37,6 +37,11 @@ public:
     static constexpr const char* kGuestBirdLayoutName = "screen_guest_challenge_quit_level.json";
     static constexpr uint32_t kSquashPauseMs = 1000;
     static constexpr uint32_t kMetaQuitTexture = 0x55114007;
+    // The breaking heart in place of "heart_regular" for a life at stake: posed, not played,
+    // at this moment of its animation (cracked, still whole on screen).
+    static constexpr uint32_t kHeartBreak = 0x5A0C0B01;
+    static constexpr float kHeartBreakPoseSeconds = 1.25f;
+    static constexpr float kHeartBreakScale = 0.9f;
 
     // What the popup's content tells: none (-1), a life (0), unlimited lives (1), a
     // Level Blast (2), an endless run (3), a win streak (4).
@@ -62,6 +67,8 @@ public:
     void OnQuitPressed();
 
     virtual int32_t GetQuitType();
+    // The posed breaking heart while the layout of a life at stake is loaded; else null.
+    Engine::FlashPlayerNode* GetHeartBreak() const { return m_heartBreak.Get(); }
     // A win streak with earned tiers and a count is at stake in the running level.
     static bool IsWinStreakAtStake();
 
@@ -77,8 +84,10 @@ private:
     void SetButtonsActive(bool _active);
     // The callback is forgotten before it runs, so it runs once.
     void RunOnClosed();
+    void PoseHeartBreak(Dialog* _content);
 
     int32_t m_variant;
+    Engine::SharedPtr<Engine::FlashPlayerNode> m_heartBreak;
     ClosedCallback m_onClosed;
     Button* m_playOnButton = nullptr;
     Button* m_quitButton = nullptr;

@@ -45,6 +45,10 @@ public:
     void SetTouchPadding(const Engine::Vec2& _padding) { m_touchPadding = _padding; }
     void SetPressScaling(bool _enabled) { m_pressScaling = _enabled; }
     void SetButtonSound(int32_t _soundId) { m_buttonSoundFx = _soundId; }
+    // Type 3 plays the button's own sound (SetButtonSound), which it must have.
+    void SetSoundType(int32_t _soundType) { m_soundType = _soundType; }
+    int32_t GetSoundType() const { return m_soundType; }
+    int32_t GetButtonSound() const { return m_buttonSoundFx; }
     bool IsPressed() const { return m_pressed; }
     Dialog* GetFace() const { return m_face; }
     Engine::TextureDrawer* GetUpDrawer() const { return m_upDrawer; }

@@ -410,6 +410,11 @@ public:
     bool GetLivesIconPosition(Engine::Vec2& _world) const;
     void PulseLivesIcon();
     uint32_t GetLivesIconPulseCount() const { return m_livesPulses; }
+    // After a purchase that brings an unlimited period: the lives block redraws at once (its
+    // time while the top bar shows) and its unlimited heart swells once.
+    void RefreshLives();
+    // Null while no HUD layout is bound.
+    LiveshudSection* GetLivesSection() const { return m_LivesSection.get(); }
 
     // --- Mailbox messages and gifting ---------------------------------------
     void SetMailboxCallbacks(IHudMailboxCB* _callbacks) { m_mailboxCallbacks = _callbacks; }
@@ -506,6 +511,13 @@ public:
     using SectionMaker = std::unique_ptr<HudSection> (*)(Engine::Node* _node);
     void SetDailyChallengesSectionMaker(SectionMaker _maker);
     HudSection* GetDailyChallengesSection() const { return m_dailyChallenges.get(); }
+    // The mini-event section: the maker, set by the layer that holds the events, is given the
+    // HUD's layout root and adds the section's node under it. On the map the section slides
+    // in while s_isMiniEventDue answers true (the current event counts down or runs), and the
+    // content buttons give way to it; elsewhere it slides out.
+    void SetMiniEventSectionMaker(SectionMaker _maker);
+    HudSection* GetMiniEventSection() const { return m_miniEvent.get(); }
+    static inline bool (*s_isMiniEventDue)() = nullptr;
     // How the friends leaderboard is made over the layout's "leaderboard_scrollpane",
     // set like the daily challenges' maker; without it the panel stays empty.
     using LeaderboardListMaker = std::unique_ptr<IHudLeaderboardList> (*)(Engine::Node* _panel);
@@ -604,6 +616,8 @@ private:
     void OnDailyBonusClicked(const Engine::String& _button);
     void MakeDailyChallengesSection();
     void MakeLeaderboardList();
+    void MakeMiniEventSection();
+    bool IsMiniEventShown() const { return m_miniEvent && m_miniEvent->IsShowing(); }
 
     struct Shown {
         Engine::SharedPtr<Engine::Screen> screen;
@@ -668,6 +682,9 @@ private:
     Button* m_metaMapButton = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;
     SectionMaker m_makeDailyChallengesSection = nullptr;
+    std::unique_ptr<HudSection> m_miniEvent;
+    SectionMaker m_makeMiniEventSection = nullptr;
+    float m_safeAreaBottom = 0.0f;
     std::unique_ptr<IHudLeaderboardList> m_leaderboardList;
     LeaderboardListMaker m_makeLeaderboardList = nullptr;
     // Until the HUD re-checks the content downloads on the map: at once, then every 10000 ms.
@@ -677,7 +694,6 @@ private:
     uint32_t m_coinPulses = 0;
     uint32_t m_coinPulseMs = 0;
     uint32_t m_livesPulses = 0;
-    uint32_t m_livesPulseMs = 0;
     uint32_t m_coinSparkleMs = 0;
     Engine::SharedPtr<Engine::Node> m_coinSparkle;
     bool m_mapEntered = false;

@@ -4,6 +4,7 @@
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/LayoutMargins.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
@@ -17,6 +18,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr int32_t kContentCheckMs = 10000;
+constexpr uint32_t kDeviceOfferBadge = 0xAC74D72E;
 constexpr float kHudDesignHeight = 1040.0f;
 // Where the content button's spinner turns, from the button's centre.
 constexpr float kContentSpinnerX = -79.0f;
@@ -155,6 +157,9 @@ void Hud::UpdateOfferButtons(uint32_t _frameTime)
             flavour->SetText(Engine::Localization::GetText("Special Gift"), false);
         if (TextLabel* time = m_DeviceOfferButton->GetTextLabel("text_time"))
             time->SetText(Engine::Localization::GetText("for Amazon users!"), false);
+        // The badge keeps its box in the face, clear of the texts beside it.
+        if (auto* badge = dynamic_cast<Image*>(m_DeviceOfferButton->GetWidget("image_badge")))
+            badge->SetTexture(kDeviceOfferBadge, false);
     }
     UpdateContentButtons(_frameTime);
 }
@@ -172,7 +177,8 @@ void Hud::UpdateContentButtons(uint32_t _frameTime)
         return;
     m_contentCheckCountdownMs = kContentCheckMs;
     s_offers->QueuePendingContent();
-    const bool waiting = s_offers->IsContentWaiting() && !m_InstallPressed;
+    // The mini-event section takes the content buttons' place while it shows.
+    const bool waiting = s_offers->IsContentWaiting() && !m_InstallPressed && !IsMiniEventShown();
     const bool installable = s_offers->IsContentInstallable();
     ShowNode(m_InstallButton, installable && waiting);
     ShowNode(m_ContentButton, !installable && waiting);

@@ -5,6 +5,7 @@
 #include "platform/host/SafeArea.h"
 #include "source/common/NumberText.h"
 #include "source/gui/Button.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
@@ -36,6 +37,8 @@ constexpr SectionLayout kSections[Hud::eSection_Count] = {
 };
 
 constexpr const char* kGoldShopSource = "normal_hud_button";
+// The mini-event section keeps to the real left edge of the taller design's screen.
+constexpr float kMiniEventDesignHeight = 1040.0f;
 
 float LayoutScaleNow()
 {
@@ -102,6 +105,7 @@ void Hud::OnLayoutLoaded()
     }
     MakeDailyChallengesSection();
     MakeLeaderboardList();
+    MakeMiniEventSection();
     m_dailyBonusButton = dynamic_cast<Button*>(FindInLayout("daily_bonus_button"));
     if (m_dailyBonusButton != nullptr) {
         m_dailyBonusButton->SetVisible(false);
@@ -138,6 +142,7 @@ void Hud::OnLayoutUnloaded()
         button.reset();
     m_dailyChallenges.reset();
     m_leaderboardList.reset();
+    m_miniEvent.reset();
     m_goldButton = nullptr;
     m_goldAmount = nullptr;
     m_livesAmount = nullptr;
@@ -197,6 +202,23 @@ void Hud::MakeDailyChallengesSection()
         m_dailyChallenges = m_makeDailyChallengesSection(node);
 }
 
+void Hud::SetMiniEventSectionMaker(SectionMaker _maker)
+{
+    m_makeMiniEventSection = _maker;
+    if (IsLayoutBound())
+        MakeMiniEventSection();
+}
+
+void Hud::MakeMiniEventSection()
+{
+    m_miniEvent.reset();
+    if (m_makeMiniEventSection == nullptr || GetLayout() == nullptr)
+        return;
+    m_miniEvent = m_makeMiniEventSection(GetLayout());
+    if (m_miniEvent)
+        m_miniEvent->SetOffset(-LayoutMargins(kMiniEventDesignHeight).x, -m_safeAreaBottom);
+}
+
 void Hud::SetLeaderboardListMaker(LeaderboardListMaker _maker)
 {
     m_makeLeaderboardList = _maker;
@@ -242,6 +264,9 @@ void Hud::ApplySafeArea(float _top, float _bottom)
         if (HudSection* section = m_sections[size_t(i)].get())
             section->SetOffset(0.0f, kSections[i].safeAreaSide > 0 ? _top / scale : -_bottom / scale);
     }
+    m_safeAreaBottom = _bottom / scale;
+    if (m_miniEvent)
+        m_miniEvent->SetOffset(-LayoutMargins(kMiniEventDesignHeight).x, -m_safeAreaBottom);
 }
 
 void Hud::ShowSection(eSection _section)
@@ -262,6 +287,8 @@ void Hud::UpdateForCurrentScreen()
     for (auto& button : m_LocalEventButtons)
         if (button)
             button->Hide();
+    if (m_miniEvent)
+        m_miniEvent->Hide();
     if (m_goldButton != nullptr)
         m_goldButton->SetTouchEnabled(true);
     bool goldActive = true;
@@ -282,6 +309,8 @@ void Hud::UpdateForCurrentScreen()
         ShowLocalEventButtons();
         if (m_dailyChallenges)
             m_dailyChallenges->Show();
+        if (m_miniEvent && s_isMiniEventDue != nullptr && s_isMiniEventDue())
+            m_miniEvent->Show();
         if (m_dailyBonusButton != nullptr && s_dailyBonus != nullptr)
             m_dailyBonusButton->SetVisible(s_dailyBonus->HasRewardToClaim());
         UpdatePromoButtons();
@@ -372,6 +401,13 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     for (auto& button : m_LocalEventButtons)
         if (button)
             button->Update(_frameTime);
+    if (m_miniEvent) {
+        // An event that starts or ends on the map slides the section without a screen change.
+        const bool due = s_isMiniEventDue != nullptr && s_isMiniEventDue();
+        if (m_currentScreenId == ScreenId::kMap && !m_needsUpdate && due != m_miniEvent->IsShowing())
+            due ? m_miniEvent->Show() : m_miniEvent->Hide();
+        m_miniEvent->Update(float(_frameTime));
+    }
     if (m_leaderboardList) {
         if (!CanShowScreen())
             m_leaderboardList->Suspend();

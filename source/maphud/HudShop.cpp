@@ -5,6 +5,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "source/gui/Button.h"
+#include "source/gui/HudSection.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
@@ -141,18 +142,22 @@ bool Hud::GetLivesIconPosition(Engine::Vec2& _world) const
 void Hud::PulseLivesIcon()
 {
     ++m_livesPulses;
-    m_livesPulseMs = kCoinPulseMs;
+    if (m_LivesSection)
+        m_LivesSection->PulseIcon();
+}
+
+void Hud::RefreshLives()
+{
+    if (!m_LivesSection)
+        return;
+    const HudSection* top = GetSection(eSection_Top);
+    if (top != nullptr && top->IsShowing())
+        m_LivesSection->RefreshTimer();
+    m_LivesSection->PulseHeart();
 }
 
 void Hud::UpdateCoinIcon(uint32_t _frameTime)
 {
-    if (m_livesPulseMs > 0) {
-        m_livesPulseMs = _frameTime < m_livesPulseMs ? m_livesPulseMs - _frameTime : 0;
-        const float t = 1.0f - float(m_livesPulseMs) / float(kCoinPulseMs);
-        const float scale = 1.0f + (kCoinPulsePeak - 1.0f) * std::sin(t * 3.14159265f);
-        if (Widget* heart = m_LivesSection ? m_LivesSection->GetIcon() : nullptr)
-            heart->SetScale(m_livesPulseMs > 0 ? scale : 1.0f);
-    }
     Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
     if (m_coinPulseMs > 0) {
         m_coinPulseMs = _frameTime < m_coinPulseMs ? m_coinPulseMs - _frameTime : 0;

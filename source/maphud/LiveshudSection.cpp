@@ -5,6 +5,7 @@
 #include "engine/Localization/Localization.h"
 #include "source/common/NumberText.h"
 #include "source/gui/Button.h"
+#include "source/gui/PulseNode.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 
@@ -15,6 +16,10 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr const char* kLivesShop = "PurchaseLivesScreen";
+constexpr uint32_t kIconPulseMs = 200;
+constexpr float kIconPulsePeak = 1.3f;
+constexpr uint32_t kHeartPulseMs = 1500;
+constexpr float kHeartPulsePeak = 3.0f;
 
 // "a:bb": the second number always two digits, the first never padded.
 Engine::String TwoFields(uint64_t _first, uint64_t _second)
@@ -70,6 +75,8 @@ void LiveshudSection::Bind(Engine::Node* _topNode)
     m_AddButton = m_LivesButton->GetWidget("addButton");
     m_Icon = m_LivesButton->GetWidget("icon");
     m_InfiniteHeart = m_LivesButton->GetWidget("heart_infinite");
+    m_IconPulse = std::make_unique<PulseNode>(m_Icon);
+    m_HeartPulse = std::make_unique<PulseNode>(m_InfiniteHeart);
     m_AmountText = m_LivesButton->GetTextLabel("text_amount");
     m_TimeText = m_LivesButton->GetTextLabel("text_time");
     m_ExtraHeart = m_LivesButton->GetWidget("heart_extra");
@@ -79,14 +86,29 @@ void LiveshudSection::Bind(Engine::Node* _topNode)
         Show(hidden, false);
 }
 
-void LiveshudSection::Update(uint32_t /*_frameTime*/)
+void LiveshudSection::Update(uint32_t _frameTime)
 {
+    for (PulseNode* pulse : {m_IconPulse.get(), m_HeartPulse.get()})
+        if (pulse != nullptr)
+            pulse->Update(_frameTime);
     const uint32_t lives = Lives();
     SetExtraMode(lives > kFullLives ? 1 : 0);
     const bool canAdd = lives < kFullLives && !(s_source != nullptr && s_source->IsUnlimitedLivesActive());
     if (m_LivesButton != nullptr)
         m_LivesButton->SetActive(canAdd);
     Show(m_AddButton, canAdd);
+}
+
+void LiveshudSection::PulseIcon()
+{
+    if (m_IconPulse)
+        m_IconPulse->Start(1, kIconPulseMs, false, false, 1.0f, kIconPulsePeak);
+}
+
+void LiveshudSection::PulseHeart()
+{
+    if (m_HeartPulse)
+        m_HeartPulse->Start(1, kHeartPulseMs, false, false, 1.0f, kHeartPulsePeak);
 }
 
 void LiveshudSection::SetExtraMode(int32_t _mode)

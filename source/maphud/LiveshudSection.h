@@ -6,6 +6,7 @@
 #include "engine/Core/Vector.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 class Node;
@@ -14,6 +15,7 @@ class Node;
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class PulseNode;
 class TextLabel;
 class Widget;
 
@@ -47,9 +49,14 @@ public:
 
     // Finds the lives button and its widgets below _topNode; the button opens the lives shop.
     void Bind(Engine::Node* _topNode);
-    // The lives button reacts, and the add button shows, only below five lives without an
-    // unlimited period.
+    // Advances the pulses. The lives button reacts, and the add button shows, only below
+    // five lives without an unlimited period.
     void Update(uint32_t _frameTime);
+    // One quick throb of the heart "icon" (200 ms up to 1.3 and back), as lives arrive.
+    void PulseIcon();
+    // One slow swell of the unlimited heart (1500 ms up to 3 and back), as an unlimited
+    // period is bought.
+    void PulseHeart();
     // The number or the unlimited heart, and the time text.
     void RefreshTimer();
     // Nothing is written before the first update has chosen the mode.
@@ -62,6 +69,9 @@ public:
     // The heart "icon"; null before Bind.
     Widget* GetIcon() const { return m_Icon; }
     Button* GetLivesButton() const { return m_LivesButton; }
+    // Null before Bind.
+    PulseNode* GetIconPulse() const { return m_IconPulse.get(); }
+    PulseNode* GetHeartPulse() const { return m_HeartPulse.get(); }
 
     static inline ILivesSource* s_source = nullptr;
 
@@ -87,6 +97,8 @@ private:
     Widget* m_ExtraAmountText = nullptr;
     Widget* m_Icon = nullptr;
     Widget* m_InfiniteHeart = nullptr;
+    std::unique_ptr<PulseNode> m_IconPulse;
+    std::unique_ptr<PulseNode> m_HeartPulse;
     int32_t m_ExtraMode = -1;
     uint32_t m_LastLives = 0;
 };

@@ -9,6 +9,7 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsFeedView.h"
 #include "source/maphud/NewsScreen.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
@@ -137,10 +138,11 @@ void NewsHubScreen::OnLayoutLoaded()
         MoveDown(tab.button, dy);
     }
     if (frame != nullptr) {
-        // The adverts service draws the feed; the picture only marks its frame.
+        // The feed's own view draws in the frame the picture only marks.
         SetShown(frame->FindWidget("news_image"), false);
         m_titleLabel = dynamic_cast<TextLabel*>(frame->FindWidget("text_news_screen"));
     }
+    NewsFeedView::Attach(layout, {kTabs[0].adType, kTabs[1].adType, kTabs[2].adType});
     if (m_titleLabel != nullptr)
         m_titleLabel->SetText(Engine::Localization::GetText(kTabs[m_currentTab].title), false);
     MoveDown(frame, dy);

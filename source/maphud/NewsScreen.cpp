@@ -5,6 +5,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsFeedView.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 
@@ -34,8 +35,9 @@ void ShowPauseFeed(bool _shown)
         adverts->HideNewsFeed(AdHelper::eNewsFeedPause);
 }
 
-// The picture inside the frame: the frame itself where it holds none.
-Widget* InnerNewsImage(Scene* _layout)
+} // namespace
+
+Widget* FindNewsFrameImage(Scene* _layout)
 {
     Widget* frame = _layout != nullptr ? _layout->FindWidget("news_image", true) : nullptr;
     auto* dialog = dynamic_cast<Dialog*>(frame);
@@ -43,11 +45,9 @@ Widget* InnerNewsImage(Scene* _layout)
     return inner != nullptr ? inner : frame;
 }
 
-} // namespace
-
 bool GetNewsFrameRect(Scene* _layout, float (&_rect)[4])
 {
-    Widget* image = InnerNewsImage(_layout);
+    Widget* image = FindNewsFrameImage(_layout);
     if (image == nullptr)
         return false;
     _layout->InvalidateSubtreeTransforms();
@@ -88,9 +88,10 @@ void NewsScreen::OnLayoutLoaded()
         else
             m_backButton->SetVisible(false);
     }
-    // The adverts service draws the feed; the picture only marks its frame.
-    if (Widget* image = InnerNewsImage(GetLayout()))
+    // The feed's own view draws in the frame the picture only marks.
+    if (Widget* image = FindNewsFrameImage(GetLayout()))
         image->SetVisible(false);
+    NewsFeedView::Attach(GetLayout(), {AdHelper::eNewsFeedPause});
     AddIntroAnimators("PopUp");
 }
 

@@ -7,6 +7,11 @@ namespace Kelvane::Fizzgrove {
 
 class Button;
 class Scene;
+class Widget;
+
+// The picture inside the layout's frame "news_image" (the frame itself where it holds
+// none) that marks where a news screen's feed goes; null without a frame.
+Widget* FindNewsFrameImage(Scene* _layout);
 
 // The frame in which the adverts service draws a news screen's feed: the widget
 // "news_image" inside the frame "news_image" of the layout, in screen pixels

@@ -238,6 +238,19 @@ TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButto
     EXPECT_GT(DarkPixels(image, 575, 290, 350), 30) << "no pig count";
     for (const uint32_t x : {185u, 455u})
         EXPECT_GT(DarkPixels(image, 728, x - 90, x + 90), 100) << "no label on the button at " << x;
+    // The bird cheers above the count with two pigs on each side (placeholders: a pink bird,
+    // green pigs, which bob as they play).
+    const uint8_t* bird = image.At(320, 410);
+    EXPECT_TRUE(bird[0] > 190 && bird[2] > 190) << "no bird";
+    for (const uint32_t x : {170u, 470u}) {
+        int green = 0;
+        for (uint32_t y = 430; y < 490; ++y)
+            for (uint32_t dx = 0; dx < 30; ++dx) {
+                const uint8_t* pixel = image.At(x - 15 + dx, y);
+                green += pixel[1] > pixel[0] + 40 && pixel[1] > pixel[2] + 20 ? 1 : 0;
+            }
+        EXPECT_GT(green, 40) << "no pig at " << x;
+    }
 }
 
 TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult)
@@ -540,8 +553,10 @@ TEST(LevelRun, AfterAShotThePauseMenusHomeAsksThroughTheQuitPopupAndItsQuitEndsT
     EXPECT_GT(DarkPixels(image, 610, 130, 510), 300) << "no life at stake";
     EXPECT_GT(DarkPixels(image, 698, 230, 410), 150) << "no label on the play-on button";
     EXPECT_GT(DarkPixels(image, 805, 260, 380), 80) << "no label on the quit button";
-    const uint8_t* heart = image.At(320, 470);
-    EXPECT_TRUE(heart[0] > 180 && heart[1] < 80 && heart[2] < 80) << "no heart";
+    // The breaking heart, posed cracked in the plain heart's place: its placeholder disc is
+    // pink on the panel's lilac.
+    const uint8_t* heart = image.At(320, 490);
+    EXPECT_TRUE(heart[0] > 180 && heart[0] > heart[2] + 30) << "no heart";
 
     // The whole script: the recorded quit after a shot.
     const TempFolders again;

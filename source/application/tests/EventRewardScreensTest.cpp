@@ -453,15 +453,16 @@ TEST_F(EventRewardScreensTest, ARunningEventsButtonOnTheMapOpensItsHub)
     ASSERT_NE(button, nullptr) << "the map's event button hangs on the HUD";
     for (Engine::Node* node = button; node != nullptr; node = node->GetParent())
         EXPECT_TRUE(node->IsVisible()) << "shown over the map, through every parent";
+    HudSection* section = Hud::GetInstance().GetMiniEventSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->IsShowing()) << "the HUD's mini-event section slid in for the running event";
     button->m_clickSignal.Emit(button->GetName());
     Settle();
     auto* hub = dynamic_cast<EventHubScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(Loaded(hub), nullptr);
     EXPECT_NE(hub->GetModel(), nullptr) << "the running event's hub";
     Frames(2);
-    // The button's layout (named as its dialog) is the first of the name in the HUD's tree.
-    EXPECT_FALSE(Hud::GetInstance().GetLayout()->FindDescendant("mini_event_hud")->IsVisible())
-        << "hidden while a popup is over the map";
+    EXPECT_FALSE(section->IsShowing()) << "slid away while a popup is over the map";
 }
 
 TEST_F(EventRewardScreensTest, AGiveawayIsGrantedOncePerEventAndShownByItsKind)

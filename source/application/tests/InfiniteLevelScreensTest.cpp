@@ -1,6 +1,8 @@
 // The endless level mode's popups in the offline game: where the end-of-tour OK leads, the
 // hub's rewards, tickets and board, the weekly rewards list, and what headless runs show.
 #include "source/TQNUsers/TQNPlayer.h"
+#include "engine/Core/EventChannel.h"
+#include "source/audio/AudioManager.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/hud/ProgressBar.h"
 #include "source/gui/Button.h"
@@ -11,6 +13,7 @@
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
@@ -25,6 +28,7 @@
 #include "source/screens/InfiniteLevel/EndOfTourCelebration.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewController.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
+#include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "tools/content/ImageFiles.h"
 
@@ -230,6 +234,43 @@ TEST_F(InfiniteLevelScreensTest, TheHubShowsTheDaysTiersTheTicketsAndScrollsItsB
     record.collected_for_day = 0;
 }
 
+TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsAndStartsAfreshEachShowing)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    for (const uint32_t pigs : {37u, 5u}) {
+        auto* summary = hud.ShowPopup<SummaryScreenWinInfiniteLevel>(0, false, true, true, false);
+        ASSERT_NE(summary, nullptr) << pigs;
+        summary->SetPigTotal(pigs);
+        Settle();
+        ASSERT_EQ(summary->GetDisplayState(), SummaryScreenWinInfiniteLevel::eDisplay_Running) << pigs;
+        EXPECT_EQ(summary->GetBoardState(), SummaryScreenWinInfiniteLevel::eBoard_Done) << "offline: no spinner";
+        EXPECT_EQ(summary->GetSpinner(), nullptr);
+        Engine::SpineGroup* characters = summary->GetCharacters();
+        ASSERT_NE(characters, nullptr) << "the bird cheers at its target";
+        ASSERT_NE(characters->GetSkeleton(SummaryScreenWinInfiniteLevel::kBird), nullptr);
+        EXPECT_TRUE(characters->GetSkeleton(SummaryScreenWinInfiniteLevel::kBird)->IsPlaying());
+        EXPECT_EQ(summary->GetPigCount(), SummaryScreenWinInfiniteLevel::kPigCount) << "a new showing keeps no pig of the last";
+        EXPECT_FALSE(Shown(summary->GetLayout(), "bird_target"));
+        // Pigs take their turns at random while the count runs: within two seconds each has played.
+        bool played[SummaryScreenWinInfiniteLevel::kPigCount] = {};
+        for (int frame = 0; frame < 125; ++frame) {
+            Frames(1);
+            for (size_t i = 0; i < SummaryScreenWinInfiniteLevel::kPigCount; ++i)
+                played[i] = played[i] || characters->GetSkeleton("pig" + std::to_string(i + 1))->IsPlaying();
+        }
+        for (size_t i = 0; i < SummaryScreenWinInfiniteLevel::kPigCount; ++i)
+            EXPECT_TRUE(played[i]) << "pig " << i + 1;
+        Frames(40);
+        EXPECT_EQ(summary->GetCountUp().current, pigs) << "counted in 2.5 s";
+        EXPECT_EQ(TextOf(summary->GetLayout(), "text_pig_total"), std::to_string(pigs));
+        hud.PopScreen(true);
+        Settle();
+        EXPECT_EQ(summary->GetCharacters(), nullptr);
+        EXPECT_EQ(summary->GetPigCount(), 0u);
+    }
+}
+
 TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsNothing)
 {
     Start("none");
@@ -248,6 +289,46 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsN
     hub->OnPlayPressed();
     EXPECT_EQ(player.GetInfiniteLevelTickets(), 1) << "a second press starts nothing more";
     EXPECT_FALSE(hub->GetPlayButton()->IsTouchEnabled());
+    for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
+        EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
+            << "the run's shot sound " << id + 1;
+}
+
+TEST_F(InfiniteLevelScreensTest, WhileTheModesContentPackIsMissingPlayShowsTheDownloadNoticeAndSpendsNothing)
+{
+    // A pack list, read before the bundle's, that names the mode's pack, which has not come.
+    Engine::Testing::TempFolders::Put(m_folders.Documents() / "locale/EN/dlc/dlc.dat",
+                                      R"({"dlc": [{"name": "dlc_brindle_challenge.dz", "id": "dlc_brindle_challenge",
+                                                   "enabled": false}]})");
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    auto* notice = dynamic_cast<DownloadContentScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(notice, nullptr) << "the download notice in place of the run";
+    // Offline nothing downloads: it closes itself at once.
+    EXPECT_TRUE(notice->GetCloseWhenDone()) << "it closes itself once the downloads are done";
+    Settle();
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
+    EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled());
+}
+
+TEST_F(InfiniteLevelScreensTest, TheGamesReturnToTheForegroundClosesTheHubOnlyWhileItShows)
+{
+    Start("none");
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    Engine::DidBecomeActiveChannel.Fire();
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), hub);
+    auto* rewards = ShowLaidOut<RewardListScreen>();
+    ASSERT_NE(rewards, nullptr);
+    Engine::DidBecomeActiveChannel.Fire();
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), rewards) << "the closed hub no longer listens";
 }
 
 TEST_F(InfiniteLevelScreensTest, ANewDayOfTheModeClosesTheOpenHubOnTheNextFrame)

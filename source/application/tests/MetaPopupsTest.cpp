@@ -12,12 +12,22 @@
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsFeedView.h"
+#include "source/maphud/NewsHubScreen.h"
+#include "source/maphud/NewsScreen.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/application/tests/FramePixels.h"
+#include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/game/hud/RewardNoticeScreens.h"
 #include "source/gui/ScrollPane.h"
 #include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/Chapters/ChaptersScreen.h"
+#include "source/map/view/WorldRenderView.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/Rewards/ChestRewardScreen.h"
 #include "tools/content/ImageFiles.h"
 
@@ -25,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -328,6 +339,12 @@ TEST_F(MetaPopupsTest, TheChaptersListTheAreasDownFromTheNextLockedOneAndAnExpan
     EXPECT_EQ(total->GetText(), ("0/" + std::to_string(first.GetChapter().GetQuestCount())).c_str());
     EXPECT_EQ(page->GetContentHeight(), 240.0f);
 
+    for (const char* name : {"button_expand", "button_collapse"}) {
+        auto* button = dynamic_cast<Button*>(first.FindWidget(name, true));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(Button::ClickSound(button->GetSoundType(), button->GetButtonSound()), ChapterWidget::kExpandSound)
+            << name << " clicks with its own sound";
+    }
     page->OnExpandRequested(&first);
     EXPECT_TRUE(first.IsExpanded());
     EXPECT_EQ(first.GetQuestContainer()->GetChildCount(), open);
@@ -346,6 +363,127 @@ TEST_F(MetaPopupsTest, TheChaptersListTheAreasDownFromTheNextLockedOneAndAnExpan
     page->OnBackPressed();
     Settle();
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), page);
+}
+
+TEST_F(MetaPopupsTest, PressingAnAreaScrollsTheMapToItsFirstLevelAndClosesThePage)
+{
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    for (int frame = 0; (map->GetMapManager() == nullptr || map->IsStartingUp() || !hud.CanShowScreen()) && frame < 600;
+         ++frame)
+        m_app->Update(16.0f);
+    ASSERT_NE(map->GetMapManager(), nullptr);
+    WorldRenderView& view = map->GetMapManager()->GetController().GetView();
+
+    // The authored map: area 2's first level stands on the tile 900 above the first.
+    const MapStreamModel& model = ProgressLogic::GetInstance().GetStreamModel();
+    bool found = false;
+    const float scroll = ChaptersScreen::AreaScroll(model, 2, found);
+    ASSERT_TRUE(found);
+    const LevelTileInfo* first = model.FindAreaTile(2)->tiles.front()->levels.front();
+    for (const MapTileInfo* tile : model.FindAreaTile(2)->tiles)
+        for (const LevelTileInfo* level : tile->levels)
+            if (level->levelNumber < first->levelNumber)
+                first = level;
+    EXPECT_FLOAT_EQ(scroll, std::fabs(first->tile->position.y + first->position.y) - 300.0f);
+    ChaptersScreen::AreaScroll(model, 999, found);
+    EXPECT_FALSE(found) << "an unknown area has no level to scroll to";
+    view.SetScroll(scroll);
+    const float expected = view.GetScroll(); // as the view bounds it
+    view.SetScroll(0.0f);
+
+    auto* page = hud.ShowPopup<ChaptersScreen>();
+    ASSERT_NE(page, nullptr);
+    for (int frame = 0; !page->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    ChapterWidget* area = nullptr;
+    Engine::Node* content = page->GetPane()->GetContent();
+    for (uint32_t i = 0; i < content->GetChildCount(); ++i)
+        if (auto* chapter = dynamic_cast<ChapterWidget*>(content->GetChildAt(i)); chapter && chapter->GetChapter().GetId() == 2)
+            area = chapter;
+    ASSERT_NE(area, nullptr);
+    area->GetState()->m_clickSignal.Emit(area->GetState()->GetName());
+    EXPECT_FLOAT_EQ(view.GetScroll(), expected);
+    Settle();
+    EXPECT_NE(hud.GetTopScreen(), page) << "the page closes";
+}
+
+// The game drawn over the offscreen view: it sets the graphics up afresh, its screen the view's size.
+class MetaPopupsDrawnTest : public Fizzgrove::Testing::RunningGameTest {
+protected:
+    void SetUp() override
+    {
+        RunningGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Engine::Platform::ShutdownGraphics();
+        Start("none");
+    }
+};
+
+TEST_F(MetaPopupsDrawnTest, TheNewsHubDrawsTheShownFeedsPictureWholeInsideItsFrame)
+{
+    using Engine::Adverts::AdManager;
+    AdManager* adverts = AdManager::GetInstance();
+    ASSERT_NE(adverts, nullptr);
+    // A wide picture: it fits the frame's width and keeps its shape.
+    Tools::Image picture(200, 50, 4);
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            uint8_t* pixel = picture.At(x, y);
+            pixel[0] = 250, pixel[1] = 200, pixel[2] = 20, pixel[3] = 255;
+        }
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    ASSERT_TRUE(adverts->SetNewsFeedPicture(AdHelper::eNewsFeedLiveOps, png.data(), png.size()));
+
+    auto* hub = Hud::GetInstance().ShowPopup<NewsHubScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->SetTab(NewsHubScreen::kNewsTab);
+    Settle();
+    Frames(60);
+    auto* view = dynamic_cast<NewsFeedView*>(hub->GetLayout()->FindDescendant("news_feed_view"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetShownFeed(), AdHelper::eNewsFeedLiveOps);
+    Widget* frame = FindNewsFrameImage(hub->GetLayout());
+    ASSERT_NE(frame, nullptr);
+    const Engine::Rect drawn = view->GetDrawer()->GetRect();
+    EXPECT_NEAR(drawn.maxX - drawn.minX, frame->GetSize().x, 0.5f) << "as wide as the frame";
+    EXPECT_NEAR((drawn.maxX - drawn.minX) / (drawn.maxY - drawn.minY), 4.0f, 0.01f) << "in its own shape";
+    EXPECT_LE(drawn.maxY - drawn.minY, frame->GetSize().y);
+    float rect[4] = {};
+    ASSERT_TRUE(hub->GetNewsRect(rect));
+    const float centreX = (rect[0] + rect[2]) / 2.0f;
+    const float centreY = (rect[1] + rect[3]) / 2.0f;
+    const std::vector<Engine::Colour> shown = Testing::Frame(*m_app);
+    const int px = int(centreX * Engine::Testing::kViewWidth / Engine::GetScreenWidth());
+    const int py = int(centreY * Engine::Testing::kViewHeight / Engine::GetScreenHeight());
+    const Engine::Colour& centre = shown[size_t(py * Engine::Testing::kViewWidth + px)];
+    EXPECT_GT(centre.r, 230) << "the picture at the frame's centre";
+    EXPECT_LT(centre.b, 60);
+
+    // Another tab without a picture shows nothing; a broken answer empties the feed.
+    hub->SelectTab(NewsHubScreen::kFanShopTab);
+    adverts->OnPlacementStateChanged();
+    Frames(1);
+    EXPECT_EQ(view->GetShownFeed(), -1);
+    EXPECT_FALSE(view->GetDrawer()->IsVisible());
+    hub->SelectTab(NewsHubScreen::kNewsTab);
+    adverts->OnPlacementStateChanged();
+    Frames(1);
+    EXPECT_EQ(view->GetShownFeed(), AdHelper::eNewsFeedLiveOps);
+    const std::string html = "<html>no picture</html>";
+    EXPECT_FALSE(adverts->SetNewsFeedPicture(AdHelper::eNewsFeedLiveOps, reinterpret_cast<const uint8_t*>(html.data()),
+                                             html.size()));
+    Frames(1);
+    EXPECT_EQ(view->GetShownFeed(), -1) << "the feed is empty";
+    EXPECT_FALSE(view->GetDrawer()->IsVisible());
+    hub->OnBack(Engine::String());
+    Settle();
 }
 
 TEST(MetaPopupsHeadless, ARunOfTheChestPopupDrawsTheChestItsBadgeAndOpen)

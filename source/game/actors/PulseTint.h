@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/Colour.h"
-#include "source/game/effects/PulseNode.h"
+#include "source/gui/PulseNode.h"
 
 namespace Kelvane::Fizzgrove {
 

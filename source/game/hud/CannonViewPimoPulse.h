@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Scenegraph/Node.h"
-#include "source/game/effects/PulseNode.h"
+#include "source/gui/PulseNode.h"
 
 #include <cstdint>
 

@@ -44,6 +44,9 @@
 #include "source/game/hud/GameScreenSettings.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/QuitLevelScreen.h"
+#include "engine/Timeline/FlashAnimationLayer.h"
+#include "engine/Timeline/FlashPlayer.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/ContinueScreenVariants.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/WinStreakManager.h"
@@ -732,12 +735,26 @@ TEST_F(LevelPlayThroughTest, AfterAShotHomeAsksFirstBackPlaysOnAndQuitLosesTheLe
     ASSERT_TRUE(RunUntil([&] { return game.GetCurrentStateId() == Game::kStatePlaying
                                       && game.GetCannon()->GetLockMask() == 0; }, 600));
     const int32_t lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory().GetLives();
+    // The screens' common pack, as the game holds it, with the breaking heart.
+    Content::Testing::LoadBundlePack("GUI");
 
     PressHome();
     auto* popup = WaitForScreen<QuitLevelScreen>();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetQuitType(), QuitLevelScreen::eQuitType_Life);
-    EXPECT_TRUE(FindPanelWidget(*popup, "main", "heart_regular")->IsVisible());
+    // The breaking heart takes the plain heart's place, posed cracked and still seen.
+    EXPECT_EQ(FindPanelWidget(*popup, "main", "heart_regular"), nullptr);
+    Engine::FlashPlayerNode* heart = popup->GetHeartBreak();
+    ASSERT_NE(heart, nullptr);
+    ASSERT_NE(heart->GetPlayer(), nullptr);
+    EXPECT_TRUE(heart->IsVisible());
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    ASSERT_GT(heart->GetPlayer()->GetLayers().GetCount(), 0u);
+    for (const Engine::FlashAnimationLayer* layer : heart->GetPlayer()->GetLayers()) {
+        EXPECT_NEAR(layer->time, QuitLevelScreen::kHeartBreakPoseSeconds, 0.01f) << "it stays posed";
+        EXPECT_GT(layer->alpha, 0.9f) << "the posed heart is seen";
+    }
     EXPECT_FALSE(popup->GetLayout()->FindWidget("win_streak")->IsVisible());
     // The back key plays on, as the play-on button does.
     popup->HandleBack();

@@ -1,9 +1,15 @@
 // The HUD's offer, promotion and content buttons and the challenge tower's strip on the
 // shipped layout, driven by what the services above report.
 #include "engine/Core/FrameClock.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/gui/Button.h"
+#include "source/gui/HudSection.h"
+#include "source/gui/LayoutMargins.h"
+#include "source/gui/PulseNode.h"
+#include "source/maphud/LiveshudSection.h"
+#include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -14,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +116,9 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     TextLabel* flavour = hud.GetDeviceOfferButton()->GetTextLabel("flavour_text");
     ASSERT_NE(flavour, nullptr);
     EXPECT_EQ(std::string(flavour->GetText().CStr()), "Special Gift");
+    auto* badge = dynamic_cast<Image*>(hud.GetDeviceOfferButton()->GetWidget("image_badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->GetDrawer()->GetTextureId(), 0xAC74D72Eu) << "the offer's own badge";
 
     offers.crossPromo = offers.deviceOffer = false;
     hud.UpdateScreen(16);
@@ -198,6 +208,78 @@ TEST_F(HudOffersTest, TheContentButtonsFollowTheTenSecondCheckAndTheInstallStays
     hud.UpdateScreen(16);
     EXPECT_FALSE(Shown(hud.GetContentButton())) << "neither shows again in this run";
     EXPECT_FALSE(Shown(hud.GetInstallButton()));
+}
+
+bool s_miniEventDue = false;
+
+TEST_F(HudOffersTest, TheMiniEventSectionSlidesInOnTheMapWhileItsEventIsDueAndTheContentButtonsGiveWay)
+{
+    hud.SetMiniEventSectionMaker([](Engine::Node* _root) -> std::unique_ptr<HudSection> {
+        auto* node = new Engine::Node();
+        node->SetName("test_mini_event");
+        _root->AddChild(node);
+        return std::make_unique<HudSection>(node, HudSection::eAnchor_Bottom);
+    });
+    Hud::s_isMiniEventDue = [] { return s_miniEventDue; };
+    HudSection* section = hud.GetMiniEventSection();
+    ASSERT_NE(section, nullptr) << "made at once over the bound layout";
+    hud.ApplySafeArea(0.0f, 30.0f);
+    const float left = -LayoutMargins(1040.0f).x;
+    EXPECT_FLOAT_EQ(section->GetShownPosition().x - section->GetHiddenPosition().x, 0.0f);
+    EXPECT_NEAR(section->GetShownPosition().x, left, 0.01f) << "kept to the screen's left edge";
+
+    struct Step {
+        const char* what;
+        Engine::Screen* screen;
+        bool due;
+        bool showing;
+    };
+    const Step steps[] = {
+        {"the map without an event", map.Get(), false, false},
+        {"an event starts on the map", map.Get(), true, true},
+        {"another screen", tower.Get(), true, false},
+        {"back on the map", map.Get(), true, true},
+        {"the event is over", map.Get(), false, false},
+    };
+    for (const Step& step : steps) {
+        s_miniEventDue = step.due;
+        if (hud.GetCurrentScreen() != step.screen)
+            hud.EnterScreen(step.screen);
+        hud.UpdateScreen(16);
+        EXPECT_EQ(section->IsShowing(), step.showing) << step.what;
+    }
+
+    // While it shows, waiting content keeps its buttons away.
+    s_miniEventDue = true;
+    offers.waiting = true;
+    hud.RecheckContentNow();
+    hud.UpdateScreen(16);
+    ASSERT_TRUE(section->IsShowing());
+    EXPECT_FALSE(Shown(hud.GetContentButton()));
+    s_miniEventDue = false;
+    hud.UpdateScreen(16);
+    hud.RecheckContentNow();
+    hud.UpdateScreen(16);
+    EXPECT_TRUE(Shown(hud.GetContentButton()));
+
+    hud.SetMiniEventSectionMaker(nullptr);
+    Hud::s_isMiniEventDue = nullptr;
+    EXPECT_EQ(hud.GetMiniEventSection(), nullptr);
+}
+
+TEST_F(HudOffersTest, LivesArrivingThrobTheHeartAndAnUnlimitedPurchaseSwellsTheUnlimitedHeart)
+{
+    LiveshudSection* lives = hud.GetLivesSection();
+    ASSERT_NE(lives, nullptr);
+    ASSERT_NE(lives->GetIconPulse(), nullptr);
+    hud.PulseLivesIcon();
+    EXPECT_TRUE(lives->GetIconPulse()->IsActive());
+    EXPECT_FALSE(lives->GetHeartPulse()->IsActive());
+    hud.RefreshLives();
+    EXPECT_TRUE(lives->GetHeartPulse()->IsActive());
+    hud.UpdateScreen(1600);
+    EXPECT_FALSE(lives->GetIconPulse()->IsActive()) << "the HUD's frame moves the pulses on";
+    EXPECT_FALSE(lives->GetHeartPulse()->IsActive());
 }
 
 TEST_F(HudOffersTest, TheTowerStripShowsOnTheTowerMapWithTheEventsRemainingTime)

@@ -11,6 +11,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/gui/PulseNode.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,41 @@ TEST(LivesBlock, ShowsTheNumberTheCountdownAndTheAddButtonAsTheProfileStands)
         EXPECT_EQ(block.GetExtraMode(), test.lives > 5 ? 1 : 0) << test.what;
     }
     LiveshudSection::s_source = nullptr;
+}
+
+TEST(LivesBlock, TheIconThrobsQuicklyAndTheUnlimitedHeartSwellsSlowlyBackToRest)
+{
+    TempFolders folders;
+    PutShippedLayout(folders, Hud::kLayoutName);
+    Engine::SharedPtr<Scene> layout = Scene::Load(Hud::kLayoutName);
+    ASSERT_NE(layout.Get(), nullptr);
+    LiveshudSection block;
+    block.Bind(layout->FindDescendant("top_of_hud"));
+    ASSERT_NE(block.GetIconPulse(), nullptr);
+    ASSERT_NE(block.GetHeartPulse(), nullptr);
+    EXPECT_FALSE(block.GetIconPulse()->IsActive());
+    EXPECT_FALSE(block.GetHeartPulse()->IsActive()) << "idle until asked";
+
+    struct Case {
+        const char* what;
+        void (LiveshudSection::*start)();
+        PulseNode* pulse;
+        uint32_t halfMs;
+        float peak;
+    };
+    const Case cases[] = {
+        {"the icon", &LiveshudSection::PulseIcon, block.GetIconPulse(), 100, 1.3f},
+        {"the unlimited heart", &LiveshudSection::PulseHeart, block.GetHeartPulse(), 750, 3.0f},
+    };
+    for (const Case& test : cases) {
+        (block.*test.start)();
+        block.Update(test.halfMs);
+        EXPECT_NEAR(test.pulse->GetScale(), test.peak, 0.05f) << test.what << " peaks half-way";
+        block.Update(test.halfMs);
+        block.Update(16);
+        EXPECT_FALSE(test.pulse->IsActive()) << test.what << " pulses once";
+        EXPECT_NEAR(test.pulse->GetScale(), 1.0f, 0.01f) << test.what << " rests at its size";
+    }
 }
 
 TEST(HudTabs, BadgeCountsAndSaleTimesReadAsThePlayerSeesThem)

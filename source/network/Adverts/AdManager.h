@@ -166,6 +166,16 @@ public:
     void ShowNewsFeed(int32_t _adType);
     void HideNewsFeed(int32_t _adType);
     bool IsNewsFeedShown(int32_t _adType) const;
+    // The picture the advert backend handed over for a news feed, which the news screens'
+    // feed views draw in their frames. Only a JPEG or PNG picture of at most
+    // kMaxNewsPictureBytes is kept; anything else is logged and empties the feed. False then,
+    // and for an advert type that is no news feed.
+    static constexpr size_t kMaxNewsPictureBytes = 4u * 1024u * 1024u;
+    bool SetNewsFeedPicture(int32_t _adType, const uint8_t* _bytes, size_t _size);
+    // Empty while the feed has no picture.
+    const std::vector<uint8_t>& GetNewsFeedPicture(int32_t _adType) const;
+    // Changes with every picture handed over (or dropped), so a view knows to load again.
+    uint32_t GetNewsFeedPictureVersion(int32_t _adType) const;
     // The advert backend's report that a placement's state changed; emits AdStateSignal.
     void OnPlacementStateChanged() { AdStateSignal.Emit(); }
     // Emitted whenever the advert backend reports a placement's state.
@@ -198,6 +208,8 @@ private:
     bool m_ready[kPlacementCount] = {};
     bool m_newsShown[kPlacementCount] = {};
     NewsRectSource m_newsRectSources[kPlacementCount];
+    std::vector<uint8_t> m_newsPictures[kPlacementCount];
+    uint32_t m_newsPictureVersions[kPlacementCount] = {};
     bool m_advertsOff = false;
     LocalRewardedProvider m_rewarded;
 

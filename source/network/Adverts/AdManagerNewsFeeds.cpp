@@ -1,6 +1,7 @@
 // The ad manager's news feeds: their frames, asked of the news screens, and whether each shows.
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/Graphics/Texture.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
@@ -78,6 +79,42 @@ void AdManager::HideNewsFeed(int32_t _adType)
 bool AdManager::IsNewsFeedShown(int32_t _adType) const
 {
     return IsNewsFeed(_adType) && m_newsShown[_adType];
+}
+
+bool AdManager::SetNewsFeedPicture(int32_t _adType, const uint8_t* _bytes, size_t _size)
+{
+    if (!IsNewsFeed(_adType))
+        return false;
+    std::vector<uint8_t>& picture = m_newsPictures[_adType];
+    picture.clear();
+    ++m_newsPictureVersions[_adType];
+    // The bytes are the server's: a sane size and a picture's own signature, or nothing.
+    const char* problem = nullptr;
+    if (_bytes == nullptr || _size == 0)
+        problem = "is empty";
+    else if (_size > kMaxNewsPictureBytes)
+        problem = "is over the size limit";
+    else if (!Texture::IsJPEG(_bytes, _size) && !Texture::IsPNG(_bytes, _size))
+        problem = "is no JPEG or PNG picture";
+    if (problem != nullptr) {
+        LogError(("adverts: the picture of the news feed \"" + PlacementOf(_adType) + "\" " + problem
+                  + "; the feed stays empty")
+                     .c_str());
+        return false;
+    }
+    picture.assign(_bytes, _bytes + _size);
+    return true;
+}
+
+const std::vector<uint8_t>& AdManager::GetNewsFeedPicture(int32_t _adType) const
+{
+    static const std::vector<uint8_t> kNone;
+    return IsNewsFeed(_adType) ? m_newsPictures[_adType] : kNone;
+}
+
+uint32_t AdManager::GetNewsFeedPictureVersion(int32_t _adType) const
+{
+    return IsNewsFeed(_adType) ? m_newsPictureVersions[_adType] : 0;
 }
 
 } // namespace Kelvane::Engine::Adverts

@@ -180,6 +180,13 @@ void ProviderHivelet::OnReward(AdRewardEvent& _event)
 
 void ProviderHivelet::OnContent(AdContentEvent& _event)
 {
+    // A news feed's content is the picture its screens draw.
+    for (int32_t feed : {AdHelper::eNewsFeedPause, AdHelper::eNewsFeedXp, AdHelper::eNewsFeedCpl, AdHelper::eNewsFeedLiveOps})
+        if (_event.placement == AdHelper::GetPlacementName(feed).CStr()) {
+            if (AdManager* manager = AdManager::GetInstance())
+                manager->SetNewsFeedPicture(feed, _event.data, _event.size);
+            return;
+        }
     if (_event.placement != AdHelper::GetPlacementName(AdHelper::ePuzzleMapPromo).CStr())
         return;
     // The bytes are the server's: only a whole archive of a sane size is kept,

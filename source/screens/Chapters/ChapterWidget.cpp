@@ -89,6 +89,12 @@ ChapterWidget::ChapterWidget(std::shared_ptr<Questbook::Chapter> _chapter, bool 
         }
         if (m_collapseButton != nullptr)
             m_collapseButton->m_clickSignal.Connect({this, &ChapterWidget::OnCollapseClicked});
+        for (Button* button : {m_expandButton, m_collapseButton}) {
+            if (button == nullptr)
+                continue;
+            button->SetButtonSound(kExpandSound);
+            button->SetSoundType(kOwnSoundType);
+        }
         const bool claimable = std::any_of(open.begin(), open.end(),
                                            [](const auto& _quest) { return _quest->IsComplete(); });
         if (claimable) {

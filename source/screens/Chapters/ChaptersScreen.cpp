@@ -16,8 +16,12 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/gui/ScreenIds.h"
+#include "source/map/view/WorldRenderView.h"
 #include "source/screens/Chapters/ChapterWidget.h"
+#include "source/screens/Map/MapScreen.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,8 @@ const Engine::Vec2 kFirstChapter(265.0f, 80.0f);
 constexpr float kChapterStep = 120.0f;
 constexpr float kScrollMargin = 80.0f;
 constexpr float kConnectGap = 57.5f;
+// A pressed area's first level stands this far above the map's bottom edge.
+constexpr float kAreaScrollMargin = 300.0f;
 
 void SetWindowInput(bool _enabled)
 {
@@ -198,8 +204,31 @@ void ChaptersScreen::OnQuestClaimed(ChapterWidget* _widget)
     s_scrollTarget = _widget->GetChapter().GetId();
 }
 
-void ChaptersScreen::OnAreaPressed(ChapterWidget* /*_widget*/)
+float ChaptersScreen::AreaScroll(const MapStreamModel& _model, uint32_t _areaId, bool& _found)
 {
+    _found = false;
+    const AreaTileInfo* area = _model.FindAreaTile(_areaId);
+    const LevelTileInfo* first = nullptr;
+    for (const MapTileInfo* tile : area != nullptr ? area->tiles : std::vector<MapTileInfo*>()) {
+        for (const LevelTileInfo* level : tile->levels)
+            if (first == nullptr || level->levelNumber < first->levelNumber)
+                first = level;
+    }
+    if (first == nullptr || first->tile == nullptr)
+        return 0.0f;
+    _found = true;
+    return std::fabs(first->position.y + first->tile->position.y) - kAreaScrollMargin;
+}
+
+void ChaptersScreen::OnAreaPressed(ChapterWidget* _widget)
+{
+    bool found = false;
+    const float scroll =
+        AreaScroll(ProgressLogic::GetInstance().GetStreamModel(), uint32_t(_widget->GetChapter().GetId()), found);
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindScreen(ScreenId::kMap));
+    // An area without levels has nothing to scroll to; the page closes all the same.
+    if (found && map != nullptr && map->GetMapManager() != nullptr)
+        map->GetMapManager()->GetController().GetView().SetScroll(scroll);
     OnBackPressed();
 }
 

@@ -11,6 +11,7 @@ class ChapterWidget;
 class ScrollPane;
 
 class IQuest;
+class MapStreamModel;
 
 // The quest book's page of the tab menu: its chapters from the area after the player's
 // down to the first in a scrolling pane, each expandable to its open quests, and under
@@ -37,6 +38,9 @@ public:
     // The pane's visible height at a screen _layoutHeight layout units high, with or
     // without the social-network quest under it.
     static float VisiblePaneHeight(int32_t _layoutHeight, bool _withConnectQuest);
+    // The world map's scroll that shows the area's first level 300 units above the map's
+    // bottom; _found false, and 0, for an area without levels.
+    static float AreaScroll(const MapStreamModel& _model, uint32_t _areaId, bool& _found);
     // The chapter the next build scrolls to; 0 for none.
     static int32_t GetScrollTarget() { return s_scrollTarget; }
 
@@ -47,6 +51,7 @@ public:
     void OnExpandRequested(ChapterWidget* _widget);
     void OnCollapseRequested(ChapterWidget* _widget);
     void OnQuestClaimed(ChapterWidget* _widget);
+    // Scrolls the world map to the chapter's area and closes the page.
     void OnAreaPressed(ChapterWidget* _widget);
 
 private:

@@ -3,6 +3,8 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Core/EventChannel.h"
+#include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
@@ -12,10 +14,15 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/DLCManager.h"
+#include "source/map/model/GameDownloader.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
+
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -24,8 +31,14 @@ KELVANE_REGISTER_CLASS(InfiniteLevelInfoScreen);
 namespace {
 
 constexpr uint32_t kPlayPulsePauseMs = 1000;
+constexpr int32_t kShotSoundGain = 256;
 
 } // namespace
+
+InfiniteLevelInfoScreen::~InfiniteLevelInfoScreen()
+{
+    Engine::DidBecomeActiveChannel.RemoveListener(this, &InfiniteLevelInfoScreen::OnBecameActive);
+}
 
 void InfiniteLevelInfoScreen::OnLayoutLoaded()
 {
@@ -74,6 +87,8 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (player == nullptr || (m_play != nullptr && !m_play->IsTouchEnabled()))
         return;
+    if (!IsContentReady())
+        return;
     Hud& hud = Hud::GetInstance();
     if (!player->SpendInfiniteLevelTickets(1)) {
         // The router logs a shop it cannot make; the hub stays as it is.
@@ -83,6 +98,7 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
     if (Engine::Window::s_instance != nullptr)
         Engine::Window::s_instance->SetInputEnabled(true);
     AudioManager::GetInstance().Resume();
+    LoadShotSounds();
     if (m_play != nullptr)
         m_play->SetTouchEnabled(false);
     auto* level = dynamic_cast<GameScreen*>(hud.FindCachedScreen("GameScreen"));
@@ -96,6 +112,54 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
         return;
     }
     hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1));
+}
+
+bool InfiniteLevelInfoScreen::IsContentReady()
+{
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (services == nullptr)
+        return true;
+    if (auto* downloader = services->GetService<GameDownloader>(); downloader != nullptr && downloader->HasPendingInstalls())
+        downloader->InstallPending(0);
+    auto* content = services->GetService<DLCManager>();
+    if (content == nullptr)
+        return true;
+    if (!content->AreEnabledPacksReady())
+        content->QueuePendingPacks();
+    // A catalogue without the pack leaves the mode's content to the bundle. On its way
+    // counts: the level's own loading waits for the rest.
+    if (content->GetPack(kContentPack) == nullptr || content->IsPackQueued(kContentPack))
+        return true;
+    Engine::LogInfo((std::string("InfiniteLevelInfoScreen: the content pack \"") + kContentPack
+                     + "\" is not downloaded; the download notice shows instead")
+                        .c_str());
+    if (auto* notice = Hud::GetInstance().ShowPopup<DownloadContentScreen>(1, false, true, true, false))
+        notice->SetCloseWhenDone(true);
+    return false;
+}
+
+void InfiniteLevelInfoScreen::LoadShotSounds()
+{
+    AudioManager& audio = AudioManager::GetInstance();
+    for (int32_t i = 0; i < kShotSoundCount; ++i) {
+        // The map lets these ids go; whatever holds them now gives way to the shots.
+        const int32_t id = kFirstShotSound + i;
+        audio.UnloadSound(id);
+        audio.RegisterClip(id, ("audio/sfx/treetrunk_shoot_0" + std::to_string(i + 1)).c_str(), kShotSoundGain);
+    }
+}
+
+void InfiniteLevelInfoScreen::OnTransitionInStarted()
+{
+    GUIScreen::OnTransitionInStarted();
+    Engine::DidBecomeActiveChannel.RemoveListener(this, &InfiniteLevelInfoScreen::OnBecameActive);
+    Engine::DidBecomeActiveChannel.AddListener(this, &InfiniteLevelInfoScreen::OnBecameActive);
+}
+
+void InfiniteLevelInfoScreen::OnTransitionOutStarted()
+{
+    GUIScreen::OnTransitionOutStarted();
+    Engine::DidBecomeActiveChannel.RemoveListener(this, &InfiniteLevelInfoScreen::OnBecameActive);
 }
 
 void InfiniteLevelInfoScreen::GainFocus()

@@ -12,7 +12,9 @@ class InfiniteLevelManager;
 
 // The endless level mode's hub: its leaderboard panel with the day's rewards, the weekly
 // rewards list, a back button and play, which spends a ticket on the endless level (or
-// opens the ticket shop without one). A new day or week of the mode closes the hub.
+// opens the ticket shop without one, or the download notice while the mode's content pack
+// is missing). A new day or week of the mode, or the game's return to the foreground,
+// closes the hub.
 class InfiniteLevelInfoScreen : public GUIScreen {
     KELVANE_CLASS(InfiniteLevelInfoScreen, GUIScreen)
 
@@ -20,18 +22,26 @@ public:
     static constexpr const char* kLayoutName = "screen_meta_game_hub.json";
 
     InfiniteLevelInfoScreen() : GUIScreen(kLayoutName, ScreenId::kModeInfo, 0) {}
+    ~InfiniteLevelInfoScreen() override;
 
     bool HandleBack() override;
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
     void GainFocus() override;
+    // While it shows, the game's return to the foreground closes it.
+    void OnTransitionInStarted() override;
+    void OnTransitionOutStarted() override;
     // Play: one ticket for the endless level; a second press before the hub has focus
     // again starts nothing more.
     void OnPlayPressed();
 
     static constexpr int32_t kEndlessMap = 8;
     static constexpr const char* kTicketShop = "PurchaseGuestBirdTicketScreen";
+    static constexpr const char* kContentPack = "dlc_brindle_challenge";
+    // The endless level's shot sounds, registered when a run starts from the hub.
+    static constexpr int32_t kFirstShotSound = 338;
+    static constexpr int32_t kShotSoundCount = 5;
 
     Button* GetPlayButton() const { return m_play; }
     bool IsCloseRequested() const { return m_closeRequested; }
@@ -42,6 +52,10 @@ private:
     void OnClose(const Engine::String&) { HandleBack(); }
     void OnPlayClicked(const Engine::String&) { OnPlayPressed(); }
     void OnRewards(const Engine::String& _button);
+    void OnBecameActive() { HandleBack(); }
+    // False, with the download notice shown, while the mode's content pack is missing.
+    static bool IsContentReady();
+    static void LoadShotSounds();
     static InfiniteLevelManager* Endless();
 
     std::unique_ptr<InfiniteLevelLeaderboardScreen> m_panel;

@@ -1,6 +1,13 @@
 #include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
 
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
+#include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
@@ -10,11 +17,20 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/infinite_level/InfiniteLevelLeaderboard.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/maphud/PanelWidget.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/Map/MapScreen.h"
+
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -27,6 +43,18 @@ constexpr uint32_t kContinuePulsePauseMs = 1000;
 // The design canvas the fireworks are scattered over.
 constexpr int32_t kDesignWidth = 640;
 constexpr int32_t kDesignHeight = 960;
+constexpr int kBirdLoops = 0x7FFFFFFF;
+constexpr int32_t kWeeklyBoardType = 1;
+// The pigs about the bird, in the group's units: two on each side, one below.
+const Engine::Vec2 kPigPlaces[SummaryScreenWinInfiniteLevel::kPigCount] = {
+    {-440.0f, 30.0f}, {-300.0f, 60.0f}, {300.0f, 60.0f}, {440.0f, 30.0f}, {0.0f, 120.0f}};
+
+bool IsOnline()
+{
+    const auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    const auto* link = services != nullptr ? services->GetService<Crosslane_Legacy::ConnectivityService>() : nullptr;
+    return link != nullptr && link->IsConnected();
+}
 
 bool IsTransitioning()
 {
@@ -51,6 +79,12 @@ void SummaryScreenWinInfiniteLevel::OnLayoutLoaded()
 {
     const uint32_t running = RunningPigTotal();
     m_countUp.Restart(running != 0 ? running : m_pigOverride);
+    Engine::Application* application = Engine::Application::s_current;
+    auto* endless = application != nullptr ? application->GetComponent<InfiniteLevelManager>() : nullptr;
+    m_client = endless != nullptr ? &endless->GetLeaderboard() : nullptr;
+    m_weeklyEnabled = endless != nullptr && endless->IsWeeklyFeatureEnabled();
+    if (m_client != nullptr)
+        m_client->RequestLeaderboard("");
     Game::SetOriginScreenName(Engine::String("summary_win_screen"));
     m_released = false;
     m_runningMs = 0.0f;
@@ -76,8 +110,103 @@ void SummaryScreenWinInfiniteLevel::OnLayoutLoaded()
         m_countingSound = true;
         AudioManager::GetInstance().PlaySound(kCountSound);
     }
+    SetUpBoard();
+    AddCharacters();
     if (m_display != eDisplay_Hidden)
         SetDisplay(eDisplay_Hidden);
+}
+
+void SummaryScreenWinInfiniteLevel::SetUpBoard()
+{
+    Scene* root = GetLayout();
+    Engine::Application* application = Engine::Application::s_current;
+    const auto* endless = application != nullptr ? application->GetComponent<InfiniteLevelManager>() : nullptr;
+    m_board = eBoard_Done;
+    if (endless != nullptr && endless->IsRealWeeklyLeaderboardShown() && IsOnline())
+        m_pane = dynamic_cast<ScrollPane*>(root->FindWidget("leaderboard_scrollpane"));
+    if (m_pane != nullptr) {
+        m_pane->SetVisible(false);
+        m_spinner = Engine::SharedPtr<SpinnerGraphics>(new SpinnerGraphics());
+        const Engine::NodeTransform* at = m_pane->GetTransform();
+        const Engine::Vec3 corner = at != nullptr ? at->GetPosition() : Engine::Vec3();
+        m_spinner->SetPosition(
+            Engine::Vec2(corner.x + m_pane->GetViewWidth() / 2.0f, corner.y + m_pane->GetViewHeight() / 2.0f));
+        root->AddChild(m_spinner.Get());
+        m_spinner->Start();
+        m_board = eBoard_Waiting;
+    }
+    const int32_t rank = m_client != nullptr ? m_client->GetPlayerRank() : -1;
+    InfiniteLevelLeaderboardScreen::Populate(root, InfiniteLevelUtils::kCurrentBoard, rank,
+                                             m_weeklyEnabled ? kWeeklyBoardType : 0, m_images);
+}
+
+void SummaryScreenWinInfiniteLevel::UpdateBoard()
+{
+    if (m_board == eBoard_Waiting && m_client != nullptr
+        && m_client->GetState() == InfiniteLevelLeaderboard::eProcessing)
+        m_board = eBoard_Arrived;
+    if (m_board != eBoard_Arrived || m_runningMs <= kBoardAfterMs)
+        return;
+    m_board = eBoard_Showing;
+    const int32_t rank = m_client != nullptr ? m_client->GetPlayerRank() : -1;
+    InfiniteLevelLeaderboardScreen::Populate(GetLayout(), InfiniteLevelUtils::kCurrentBoard, rank, kWeeklyBoardType,
+                                             m_images);
+    if (m_pane != nullptr)
+        m_pane->SetVisible(true);
+    if (m_spinner)
+        m_spinner->Stop();
+    m_board = eBoard_Done;
+}
+
+void SummaryScreenWinInfiniteLevel::AddCharacters()
+{
+    Widget* target = FindPanelWidget(*this, "main", "bird_target");
+    Engine::Node* parent = target != nullptr ? target->GetParent() : nullptr;
+    if (parent == nullptr)
+        return;
+    m_characters = Engine::SharedPtr<Engine::SpineGroup>(new Engine::SpineGroup());
+    m_characters->AddSkeleton(kBird, kBird, Engine::Vec2(0.0f, 0.0f), nullptr, 1.0f);
+    Engine::SpineObject* bird = m_characters->GetSkeleton(kBird);
+    // The characters are content of a pack that may be missing: the count goes on alone.
+    if (bird == nullptr || !bird->IsLoaded() || bird->GetAnimationCount() <= kBirdAnimation) {
+        Engine::LogInfo("endless summary: the bird is not loaded; the count shows without the characters");
+        m_characters = nullptr;
+        return;
+    }
+    m_characters->SetVisible(true);
+    bird->PlayAnimationAdditive(kBirdAnimation, kBirdLoops, {});
+    parent->AddChild(m_characters.Get());
+    target->SetVisible(false);
+    const Engine::NodeTransform* at = target->GetTransform();
+    const Engine::Vec3 position = at != nullptr ? at->GetPosition() : Engine::Vec3();
+    m_characters->SetScale(kCharacterScale);
+    // Raised by a quarter of the target's height (layout y grows downwards).
+    m_characters->SetPosition(Engine::Vec2(position.x, position.y - target->GetSize().y / 4.0f));
+    std::vector<std::string> names;
+    std::vector<float> scales(kPigCount, kCharacterScale);
+    for (size_t i = 0; i < kPigCount; ++i)
+        names.push_back("pig" + std::to_string(i + 1));
+    m_characters->AddSkeletons(std::vector<std::string>(kPigCount, kPigs), names, kPigPlaces, scales.data(),
+                               int32_t(kPigCount));
+    for (const std::string& name : names) {
+        Engine::SpineObject* pig = m_characters->GetSkeleton(name);
+        if (pig != nullptr && pig->IsLoaded())
+            m_pigs.push_back({pig, 0});
+    }
+}
+
+void SummaryScreenWinInfiniteLevel::UpdatePigs(uint32_t _frameTime)
+{
+    for (size_t i = 0; i < m_pigs.size(); ++i) {
+        Pig& pig = m_pigs[i];
+        pig.sinceStartMs += int32_t(_frameTime);
+        if (pig.skeleton->IsPlaying() && pig.sinceStartMs < kPigRestMs)
+            continue;
+        if (Engine::CosmeticRandomRange(0, 2) != 0)
+            continue;
+        pig.sinceStartMs = 0;
+        pig.skeleton->PlayAnimation(int(i), 1, {});
+    }
 }
 
 void SummaryScreenWinInfiniteLevel::SetDisplay(int32_t _state)
@@ -115,6 +244,7 @@ void SummaryScreenWinInfiniteLevel::UpdateScreen(uint32_t _frameTime)
         Leave();
         return;
     }
+    UpdateBoard();
     if (m_display != eDisplay_Running)
         return;
     m_runningMs += float(_frameTime);
@@ -123,6 +253,8 @@ void SummaryScreenWinInfiniteLevel::UpdateScreen(uint32_t _frameTime)
     std::erase_if(m_fireworks, [](const std::unique_ptr<FireworkEffect>& _firework) { return !_firework->IsActive(); });
     if (m_fireworks.size() < kFireworksKept)
         StartFirework();
+    if (!m_countUp.IsDone())
+        UpdatePigs(_frameTime);
     if (m_countUp.IsDone()) {
         if (m_countingSound)
             AudioManager::GetInstance().StopSound(kCountSound);
@@ -158,6 +290,15 @@ void SummaryScreenWinInfiniteLevel::OnLayoutUnloaded()
     m_fireworks.clear();
     m_countLabel = nullptr;
     m_particleLayer = nullptr;
+    // The layout holds the spinner, the pane and the characters and lets them go with itself.
+    m_spinner = nullptr;
+    m_pane = nullptr;
+    m_characters = nullptr;
+    m_pigs.clear();
+    for (const auto& image : m_images)
+        image->SetImageDrawer(nullptr);
+    m_images.clear();
+    m_client = nullptr;
     if (!m_released) {
         m_released = true;
         m_countUp.elapsed = 0.0f;

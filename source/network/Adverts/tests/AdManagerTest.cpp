@@ -1,10 +1,13 @@
 #include "source/network/Adverts/AdManager.h"
 
 #include "engine/Core/FrameClock.h"
+#include "source/network/Adverts/AdHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace Kelvane::Engine::Adverts {
 namespace {
@@ -169,6 +172,39 @@ TEST_F(AdManagerTest, SelectorTypesAndProviderLookup)
     manager.ClearProviders();
     EXPECT_EQ(manager.GetProvider<Provider>(), nullptr);
     EXPECT_EQ(manager.GetStats().FindStats(&provider), nullptr);
+}
+
+TEST(AdManagerNewsFeeds, KeepsOnlyASanePictureOfANewsFeedAndEmptiesTheFeedOtherwise)
+{
+    using Fizzgrove::AdHelper;
+    AdManager manager;
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    std::vector<uint8_t> huge(AdManager::kMaxNewsPictureBytes + 1, 0);
+    std::copy(png.begin(), png.end(), huge.begin());
+    const std::vector<uint8_t> html = {'<', 'h', 't', 'm', 'l', '>'};
+    struct Case {
+        const char* what;
+        int32_t adType;
+        const std::vector<uint8_t>* bytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a PNG", AdHelper::eNewsFeedLiveOps, &png, true},
+        {"over the size limit", AdHelper::eNewsFeedCpl, &huge, false},
+        {"no picture", AdHelper::eNewsFeedXp, &html, false},
+        {"no news feed", AdHelper::eLevelStartInterstitial, &png, false},
+    };
+    for (const Case& c : cases) {
+        // A good picture first: a bad answer must not leave it behind.
+        manager.SetNewsFeedPicture(c.adType, png.data(), png.size());
+        const uint32_t before = manager.GetNewsFeedPictureVersion(c.adType);
+        EXPECT_EQ(manager.SetNewsFeedPicture(c.adType, c.bytes->data(), c.bytes->size()), c.kept) << c.what;
+        EXPECT_EQ(manager.GetNewsFeedPicture(c.adType) == *c.bytes, c.kept) << c.what;
+        if (c.adType != AdHelper::eLevelStartInterstitial) {
+            EXPECT_EQ(manager.GetNewsFeedPicture(c.adType).empty(), !c.kept) << c.what;
+            EXPECT_NE(manager.GetNewsFeedPictureVersion(c.adType), before) << c.what << ": its views load again";
+        }
+    }
 }
 
 } // namespace

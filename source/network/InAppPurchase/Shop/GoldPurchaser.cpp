@@ -79,7 +79,7 @@ void GoldPurchaser::OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage, b
         if (catalogue != nullptr && catalogue->HasBonuses(_product->m_storeId)) {
             for (const auto& bonus : catalogue->FindData(_product->m_storeId)->GetBonuses()) {
                 if (Engine::IsInstanceOf<PurchaseBonusUnlimitedLives>(bonus.get()))
-                    Hud::GetInstance().RefreshGoldAndLives();
+                    Hud::GetInstance().RefreshLives();
             }
         }
     }

@@ -1,4 +1,4 @@
-#include "source/game/effects/PulseNode.h"
+#include "source/gui/PulseNode.h"
 
 #include "engine/Core/Random.h"
 #include "engine/Scenegraph/Node.h"
