@@ -37,6 +37,7 @@
 #include "source/SpecialEvent/EventStates.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/HappyHourManager.h"
+#include "source/screens/FreeLives/FreeLivesHubScreen.h"
 #include "source/screens/HappyHour/HappyHourScreen.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
@@ -943,6 +944,11 @@ Engine::Object* MakeLivesShop()
 Engine::Object* MakeCrossPromoScreen()
 {
     return new CrossPromoScreen();
+}
+// The map's popup choice opens the free-lives hub by name.
+Engine::Object* MakeFreeLivesHub()
+{
+    return new FreeLivesHubScreen();
 }
 
 Engine::Application* CreateApplication()

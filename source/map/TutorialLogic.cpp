@@ -7,6 +7,9 @@
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveData.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/Questbook/GameSettings.h"
+#include "source/gui/ScreenIds.h"
+#include "engine/Scenegraph/Screen.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
@@ -52,7 +55,7 @@ void GrantBoosterTutorial(TQNPlayer& _player, const char* _setting, int32_t _mar
 int32_t TutorialLogic::SelectMapPopup()
 {
     int32_t code = eMapPopup_None;
-    if (CheckStartupTutorials(code) || CheckRewardScreen(code) || CheckEvents(code))
+    if (CheckStartupTutorials(code) || CheckRewardScreen(code) || CheckEvents(code) || CheckFreeLives(code))
         return code;
     return eMapPopup_None;
 }
@@ -137,6 +140,26 @@ bool TutorialLogic::CheckEvents(int32_t& _code) const
     if (std::find(started.begin(), started.end(), current->GetId()) == started.end())
         return false;
     _code = eMapPopup_EventComplete;
+    return true;
+}
+
+bool TutorialLogic::CheckFreeLives(int32_t& _code) const
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+    if (player == nullptr || top == nullptr || int32_t(top->GetKind()) != ScreenId::kMap)
+        return false;
+    // At most once a UTC day: the day of the last offer is kept in the profile.
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    if (player->GetFreeLivesHubTimestamp() / kSecondsPerDay == now / kSecondsPerDay)
+        return false;
+    LivesInventoryComponent& lives = player->GetLivesInventory();
+    if (GameSettings::GetFreeLivesAdState(player->GetLevelReachedOnCurrentMap(), player->GetLivesAdsWatchedToday(),
+                                          lives.GetLives(), lives.IsUnlimitedLivesActive())
+        != GameSettings::kFreeLivesOffered)
+        return false;
+    player->SetFreeLivesHubTimestamp(now);
+    _code = eMapPopup_FreeLives;
     return true;
 }
 

@@ -10,8 +10,8 @@ namespace Kelvane::Fizzgrove {
 // the one instance for the whole run.
 //
 // Built here: the startup tutorials and daily reminders, the reward screen, the event
-// checks of a finished event and of pending event rewards. The offer, sale, free
-// lives, news and daily challenges checks join the list with their screens.
+// checks of a finished event and of pending event rewards, and the free-lives hub. The
+// offer, sale, news and daily challenges checks join the list with their screens.
 class TutorialLogic {
 public:
     // The codes this logic yields; the map turns each into its screen.
@@ -23,6 +23,7 @@ public:
         eMapPopup_ThirdBoost = 10,
         eMapPopup_EagleEye = 11,
         eMapPopup_JoinedTheFlock = 12,
+        eMapPopup_FreeLives = 21,
         eMapPopup_EventComplete = 23,
         eMapPopup_EventReward = 24,
     };
@@ -37,6 +38,7 @@ public:
     static constexpr uint32_t kReminderSeconds = 86400;
     static constexpr size_t kRewardScreenFlag = 5;
     static constexpr int32_t kTimeOverState = 6;
+    static constexpr uint32_t kSecondsPerDay = 86400;
 
     explicit TutorialLogic(const std::array<uint8_t, 6>& _screenFlags) : m_screenFlags(_screenFlags) {}
 
@@ -53,6 +55,8 @@ private:
     bool CheckDailyReminders(int32_t& _code);
     bool CheckRewardScreen(int32_t& _code) const;
     bool CheckEvents(int32_t& _code) const;
+    // The free-lives hub, once a UTC day, while the map is on top and a video is offered.
+    bool CheckFreeLives(int32_t& _code) const;
 
     const std::array<uint8_t, 6>& m_screenFlags;
     bool m_flagA = false;
