@@ -116,11 +116,11 @@ void DailyChallengeSkipScreen::OnLayoutLoaded()
 void DailyChallengeSkipScreen::ShowQuest()
 {
     m_questPanel.reset();
-    auto* questButton = FindIn<Button>(GetLayout(), "quest");
+    // The quest's panel only shows it: nothing in it takes a touch.
+    Engine::Node* questPanel = FindIn<Engine::Node>(GetLayout(), "quest");
     TQNPlayer* player = SkipPlayer();
-    if (questButton == nullptr || player == nullptr)
+    if (questPanel == nullptr || player == nullptr)
         return;
-    questButton->SetActive(false);
     const DailyChallengesSaveData::QuestData* data = player->GetDailyChallenges().GetQuestData(m_difficulty);
     const Engine::Application* application = Engine::Application::s_current;
     const auto* book = application != nullptr ? application->GetComponent<Questbook::QuestbookDaily>() : nullptr;
@@ -134,8 +134,8 @@ void DailyChallengeSkipScreen::ShowQuest()
     int32_t progress = 0;
     int32_t target = 0;
     quest->GetProgress(progress, target);
-    SetLabel(questButton, "text", Engine::Localization::GetText(quest->GetTitle()));
-    m_questPanel = std::make_unique<QuestProgressController>(questButton, progress, uint32_t(std::max(target, 0)),
+    SetLabel(questPanel, "text", Engine::Localization::GetText(quest->GetTitle()));
+    m_questPanel = std::make_unique<QuestProgressController>(questPanel, progress, uint32_t(std::max(target, 0)),
                                                              IconOf(*quest), 0, Engine::String(), Engine::String(),
                                                              true);
     // The bar stands at the quest's progress from the start.
