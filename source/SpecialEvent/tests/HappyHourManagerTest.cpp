@@ -128,14 +128,18 @@ TEST_F(HappyHourManagerTest, TheThirdSessionStartsTheCountdownAndTheRunStartsAft
     EXPECT_EQ(Record().lastEventUniqueNumber, kNow + 1800);
     EXPECT_EQ(Record().session_counter, 0) << "the run resets the record";
 
-    // The reminder is scheduled for the start.
+    // The reminder holds while the run counts down, and is scheduled for the start.
     const std::unique_ptr<IUnlockGate> reminder = IUnlockGate::Create(Testing::Parse(R"({"type": "happy_hour_event"})"));
     ASSERT_NE(reminder, nullptr) << "the reminders' condition kind";
+    EXPECT_FALSE(reminder->IsUnlocked()) << "not counting down yet";
+    run->SetState(EventProperties::kStateCountdown);
+    EXPECT_TRUE(reminder->IsUnlocked());
     EXPECT_EQ(reminder->GetDelays(), std::vector<float>{1800.0f});
     now = kNow + 1800;
-    local->Update();
-    EXPECT_FALSE(reminder->IsUnlocked()) << "running, no longer counting down";
     EXPECT_EQ(manager.GetTimeRemaining(), 3600u);
+    local->StopEvent(HappyHourManager::kEventType);
+    EXPECT_FALSE(reminder->IsUnlocked()) << "no run";
+    EXPECT_TRUE(reminder->GetDelays().empty());
 }
 
 TEST_F(HappyHourManagerTest, TheFeatureIsOffWithoutItsSwitchOrBelowItsLevel)
