@@ -15,6 +15,7 @@
 #include "source/gui/ScreenIds.h"
 #include "source/map/UnlockGates.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdManager.h"
 #include "source/screens/HappyHour/HappyHourScreen.h"
 #include "source/gui/spine/SpineText.h"
 #include "engine/Spine/SpineButton.h"
@@ -289,8 +290,15 @@ TEST_F(HappyHourManagerTest, TheScreenBuildsEachFaceAndDrawsItsPanelHeadless)
 
     screen->Setup(HappyHourScreen::kRunningFace);
     ASSERT_NE(screen->GetGetNowButton(), nullptr);
+    if (Engine::Adverts::AdManager::GetInstance() == nullptr)
+        Engine::Application::s_current->AddComponent(new Engine::Adverts::AdManager());
     EXPECT_FALSE(screen->WatchVideo()) << "no video can be shown: nothing connected";
     EXPECT_FALSE(screen->IsWaitingForVideo());
+    // Another placement's video ending pays no happy-hour reward.
+    profile.calls.clear();
+    Engine::Adverts::AdManager::GetInstance()->AdFinishedSignal.Emit();
+    EXPECT_EQ(Record().ad_completed, 0);
+    EXPECT_TRUE(profile.calls.empty());
     for (int frame = 0; frame < 30; ++frame)
         Content::Testing::StepFrame(16, *screen);
     Content::Testing::DrawFrame(*screen);
