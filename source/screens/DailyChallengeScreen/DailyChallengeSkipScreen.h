@@ -3,6 +3,7 @@
 #include "engine/Signals/Signal.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@ class DailyChallengeSkipScreen : public GUIScreen, public Crosslane_Legacy::Sign
 
 public:
     static constexpr const char* kLayoutName = "screen_daily_challenge_skip.json";
-    static constexpr uint32_t kScreenId = 3;
+    static constexpr uint32_t kScreenId = uint32_t(ScreenId::kDailyChallengeSkip);
     static constexpr uint32_t kEasyBackground = 0xA4DB5C58;
     static constexpr int32_t kSkipSound = 163;
     static constexpr const char* kGoldShopSource = "daily_challenges_skip_screen";

@@ -2,6 +2,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ class FreeLivesHubScreen : public GUIScreen, public Crosslane_Legacy::SignalList
 
 public:
     static constexpr const char* kLayoutName = "screen_event_free_lives_hub.json";
-    static constexpr uint32_t kScreenId = 21;
+    static constexpr uint32_t kScreenId = uint32_t(ScreenId::kShop);
     static constexpr int32_t kHeartKind = 30;
     static constexpr int32_t kFirstHeartSound = 167;
     static constexpr uint32_t kHeartStepMs = 300;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Signals/SignalListener.h"
 #include "engine/Spine/SpineScreen.h"
+#include "source/gui/ScreenIds.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ class HappyHourScreen : public Engine::SpineScreen, public Crosslane_Legacy::Sig
     KELVANE_CLASS(HappyHourScreen, SpineScreen)
 
 public:
-    static constexpr uint32_t kScreenId = 44;
+    static constexpr uint32_t kScreenId = uint32_t(ScreenId::kHappyHour);
     static constexpr const char* kSkeleton = "screens/Event_HappyHour/SpineUI_HappyHour";
     static constexpr int32_t kEventOverFace = 0;
     static constexpr int32_t kRunningFace = 2;
