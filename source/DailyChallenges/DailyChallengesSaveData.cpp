@@ -3,14 +3,22 @@
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
 #include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/RewardUtils.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+constexpr const char* kQuestRewardSource = "quest_complete_reward";
 
 // Reward kinds in their draw order.
 constexpr const char* kRewardTypes[] = {"gold",           "rainbowBubble",       "fireball",
@@ -177,24 +185,54 @@ void DailyChallengesSaveData::PickRewardValue(const Engine::String& _type, const
             && SaveJson::ReadText(element, "type", "") == _type)
             amounts.push_back(value);
     }
-    // Without an amount of its own a local event would run for its configured
-    // time, which is not known here: 0, as for an event that is not configured.
-    int32_t amount = _type == "Double_Points" || _type == "Triple_Swap" ? 0 : 1;
+    // Without an amount of its own a local event runs for its configured time (0 when
+    // the kind is not configured).
+    int32_t amount = 1;
+    if (_type == "Double_Points" || _type == "Triple_Swap") {
+        const LocalEventService* local = LocalEventService::Find();
+        amount = local != nullptr ? int32_t(local->GetEventDuration(_type)) : 0;
+    }
     if (!amounts.empty())
         amount = amounts[size_t(Engine::RandomRange(0, int32_t(amounts.size())))];
     _reward.SetStringValue(_type);
     _reward.SetValue(amount);
 }
 
-DailyChallengesSaveData::Candidates DailyChallengesSaveData::QuestsOfDifficulty(const Questbook::Questbook* _book,
-                                                                               const Engine::String& _difficulty)
+void DailyChallengesSaveData::SortDailyQuestsByDifficulty(const Questbook::Questbook* _book, Candidates& _easy,
+                                                          Candidates& _medium, Candidates& _hard, bool _requirementsOnly)
 {
-    Candidates quests;
-    if (_book)
-        for (const auto& [name, quest] : _book->GetQuestsByName())
-            if (quest->GetDifficulty() == _difficulty)
-                quests.push_back(quest.get());
-    return quests;
+    _easy.clear();
+    _medium.clear();
+    _hard.clear();
+    if (_book == nullptr)
+        return;
+    Candidates* lists[3] = {&_easy, &_medium, &_hard};
+    for (const auto& [name, quest] : _book->GetQuestsByName()) {
+        if (_requirementsOnly && !quest->AreRequirementsMet())
+            continue;
+        for (int i = 0; i < 3; ++i)
+            if (quest->GetDifficulty() == kChallengeNames[i])
+                lists[i]->push_back(quest.get());
+    }
+}
+
+bool DailyChallengesSaveData::FindDailyQuestByHash(const Questbook::Questbook* _book, uint32_t _hash,
+                                                   Questbook::QuestbookObject*& _quest)
+{
+    _quest = _book != nullptr ? _book->FindQuestByHash(_hash) : nullptr;
+    return _quest != nullptr;
+}
+
+bool DailyChallengesSaveData::GrantChallengeReward(const Questbook::Reward& _reward)
+{
+    const Engine::String& type = _reward.GetStringValue();
+    const bool known = std::any_of(std::begin(kRewardTypes), std::end(kRewardTypes),
+                                   [&type](const char* _type) { return type == _type; });
+    if (!known || IEventProfileCB::s_profile == nullptr)
+        return false;
+    std::unique_ptr<ICollectionRewardTier> tier(RewardUtils::CreateRewardTier(type));
+    tier->Set(type, uint32_t(std::max(_reward.GetValue(), 0)), 0);
+    return tier->Grant(kQuestRewardSource);
 }
 
 bool DailyChallengesSaveData::StartDay(uint32_t _day, const Questbook::Questbook* _dailyBook)
@@ -202,11 +240,10 @@ bool DailyChallengesSaveData::StartDay(uint32_t _day, const Questbook::Questbook
     if (_day == m_day)
         return false;
     Candidates candidates[3];
-    for (int i = 0; i < 3; ++i) {
-        candidates[i] = QuestsOfDifficulty(_dailyBook, kChallengeNames[i]);
-        if (candidates[i].empty())
+    SortDailyQuestsByDifficulty(_dailyBook, candidates[0], candidates[1], candidates[2], false);
+    for (const Candidates& list : candidates)
+        if (list.empty())
             return false;
-    }
     m_dailyCounters.clear();
     m_statsDirty = true;
     Engine::String easyReward;
@@ -230,8 +267,13 @@ bool DailyChallengesSaveData::StartDay(uint32_t _day, const Questbook::Questbook
 void DailyChallengesSaveData::SkipChallenge(const Engine::String& _difficulty, const Questbook::Questbook* _dailyBook)
 {
     const auto challenge = m_challenges.find(_difficulty);
-    const Candidates candidates = QuestsOfDifficulty(_dailyBook, _difficulty);
-    if (challenge == m_challenges.end() || candidates.empty())
+    Candidates lists[3];
+    SortDailyQuestsByDifficulty(_dailyBook, lists[0], lists[1], lists[2], true);
+    const auto index = std::find(std::begin(kChallengeNames), std::end(kChallengeNames), _difficulty);
+    if (challenge == m_challenges.end() || index == std::end(kChallengeNames))
+        return;
+    const Candidates& candidates = lists[index - std::begin(kChallengeNames)];
+    if (candidates.empty())
         return;
     Categories avoided;
     for (const char* name : kChallengeNames)

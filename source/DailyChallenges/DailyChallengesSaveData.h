@@ -76,6 +76,19 @@ public:
     static int32_t GetStatCategory(int32_t _statId);
     static int32_t StatCategory(int32_t _statId) { return GetStatCategory(_statId); }
 
+    // The daily quest book's quests split by their difficulty, in the book's order (others
+    // are left out); with _requirementsOnly only those whose unlock requirements are met.
+    static void SortDailyQuestsByDifficulty(const Questbook::Questbook* _book, Candidates& _easy, Candidates& _medium,
+                                            Candidates& _hard, bool _requirementsOnly);
+    // The daily quest book's quest of that hash through _quest; null and false when absent.
+    static bool FindDailyQuestByHash(const Questbook::Questbook* _book, uint32_t _hash,
+                                     Questbook::QuestbookObject*& _quest);
+    // Gives the player a challenge's reward by its kind (the reward's StringValue) and
+    // amount: gold, a power-up (capped as rewarded power-ups are), endless-level tickets,
+    // unlimited-lives time, or a local event started or extended by that many seconds.
+    // False, granting nothing, for another kind or before a profile.
+    static bool GrantChallengeReward(const Questbook::Reward& _reward);
+
     // Gives the challenge a new quest from the candidates (one whose statistic's
     // category is not avoided where the candidates allow), with a reward drawn
     // for it; its skip time stays. Nothing for an unknown name or no candidates.
@@ -101,8 +114,8 @@ public:
     // quests, today's totals cleared, no skips used, the first flag of each
     // challenge set. True when it drew.
     bool StartDay(uint32_t _day, const Questbook::Questbook* _dailyBook);
-    // Gives the challenge another quest from the daily quest book, avoiding the
-    // categories of all three, and counts a skip.
+    // Gives the challenge another quest from the daily quest book (one whose requirements
+    // are met), avoiding the categories of all three, and counts a skip.
     void SkipChallenge(const Engine::String& _difficulty, const Questbook::Questbook* _dailyBook);
 
     // Today's total of a statistic, remembering the id as the last one read.
@@ -151,7 +164,6 @@ private:
                                           const Engine::String& _name, const Engine::String& _excludedReward);
     // The statistic a quest counts: the id its progress read leaves behind.
     uint32_t FindStatOf(const Questbook::QuestbookObject& _quest);
-    static Candidates QuestsOfDifficulty(const Questbook::Questbook* _book, const Engine::String& _difficulty);
 
     uint32_t m_lastDailyStat = 0; // scratch, not saved
     uint32_t m_eventFlags = 0;

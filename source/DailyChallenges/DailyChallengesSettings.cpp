@@ -124,4 +124,11 @@ int32_t DailyChallengesSettings::IsSpecialChallengeShown() const
     return DailyChallengesContent::IsContentPackReady() ? GetChallengeKind() : 0;
 }
 
+bool DailyChallengesSettings::IsSummerTreatsThemeShown() const
+{
+    if (m_state != eState_SpecialOpen && m_state != eState_SpecialLocked)
+        return false;
+    return DailyChallengesContent::IsContentPackReady() && DailyChallengesContent::IsResourcePackLoaded() && m_summerTreats;
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -62,6 +62,9 @@ public:
     // The challenge kind while the special period shows (states 3 and 4) with its
     // content ready; 0 otherwise.
     int32_t IsSpecialChallengeShown() const;
+    // The summer-treats title shows: the special period shows (states 3 and 4) with its
+    // content ready and its resource pack loaded.
+    bool IsSummerTreatsThemeShown() const;
 
     Crosslane_Legacy::Signal0 m_stateChanged;
 

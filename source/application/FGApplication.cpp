@@ -36,6 +36,9 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventStates.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/HappyHourManager.h"
+#include "source/screens/FreeLives/FreeLivesHubScreen.h"
+#include "source/screens/HappyHour/HappyHourScreen.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SamsungOffer/SamsungOffer.h"
@@ -314,7 +317,16 @@ void FGApplication::LoadFonts()
 void FGApplication::StartEventComponents()
 {
     Step("event components");
-    // Happy hour and level balance join beside these, in their places.
+    // Level balance joins beside these, in its place.
+    AddComponent(new HappyHourManager());
+    // Transition (0, 0, 1, 1, 1), then the face's opening animation.
+    HappyHourManager::s_showScreen = [](int32_t _face) {
+        HappyHourScreen* screen = Hud::GetInstance().ShowPopup<HappyHourScreen>(0, false, true, true, true);
+        if (screen == nullptr)
+            return false;
+        screen->Setup(_face);
+        return true;
+    };
     AddComponent(new LocalGuestBirdManager());
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
@@ -720,6 +732,7 @@ void FGApplication::RemoveEngineHooks()
     GUIScreen::s_canBuildLayout = nullptr;
     GUIScreen::s_canShowScreen = nullptr;
     Engine::SpineScreen::SetCloseTopScreen(nullptr);
+    HappyHourManager::s_showScreen = nullptr;
     InfiniteLevelUnlockTutorialScreen::s_loadResourcePack = nullptr;
 }
 
@@ -875,7 +888,11 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
                  events->RefreshFromRemoteSettings();
          }},
         {"localGuestBirdEvents", nullptr},
-        {"HappyHourSettings", nullptr},
+        {"HappyHourSettings",
+         [](FGApplication& _application) {
+             if (auto* happyHour = _application.GetComponent<HappyHourManager>())
+                 happyHour->ReadSettings(RemoteSettingAt({"HappyHourSettings"}));
+         }},
         {"localWinStreakEvent", [](FGApplication&) { WinStreakManager::ReadSettings(RemoteSettingAt({"localWinStreakEvent"})); }},
         {"GDPR",
          [](FGApplication&) {
@@ -917,6 +934,11 @@ Engine::Object* MakeLivesShop()
 Engine::Object* MakeCrossPromoScreen()
 {
     return new CrossPromoScreen();
+}
+// The map's popup choice opens the free-lives hub by name.
+Engine::Object* MakeFreeLivesHub()
+{
+    return new FreeLivesHubScreen();
 }
 
 Engine::Application* CreateApplication()

@@ -31,6 +31,8 @@ constexpr int32_t kChestReward = 39;
 constexpr int32_t kContinueOffer = 40;
 constexpr int32_t kLanding = 41;
 constexpr int32_t kTowerPrize = 43;
+constexpr int32_t kDailyChallengeSkip = 3;
+constexpr int32_t kHappyHour = 44;
 } // namespace ScreenId
 
 } // namespace Kelvane::Fizzgrove

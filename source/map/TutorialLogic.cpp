@@ -11,6 +11,9 @@
 #include "source/SpecialEvent/EventSaveData.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/Questbook/GameSettings.h"
+#include "source/gui/ScreenIds.h"
+#include "engine/Scenegraph/Screen.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
@@ -103,7 +106,7 @@ int32_t TutorialLogic::SelectMapPopup()
 {
     int32_t code = eMapPopup_None;
     if (CheckDeviceOffer(code) || CheckStartupTutorials(code) || CheckRewardScreen(code) || CheckEvents(code)
-        || CheckSale(code) || CheckNews(code) || CheckDailyChallenges(code))
+        || CheckSale(code) || CheckFreeLives(code) || CheckNews(code) || CheckDailyChallenges(code))
         return code;
     return eMapPopup_None;
 }
@@ -301,6 +304,27 @@ bool TutorialLogic::CheckDailyChallenges(int32_t& _code) const
     if (!due)
         return false;
     _code = eMapPopup_DailyChallenges;
+    return true;
+}
+
+bool TutorialLogic::CheckFreeLives(int32_t& _code) const
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+    if (player == nullptr || top == nullptr || int32_t(top->GetKind()) != ScreenId::kMap
+        || Hud::GetInstance().IsMapPopupActive())
+        return false;
+    // At most once a UTC day: the day of the last offer is kept in the profile.
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    if (player->GetFreeLivesHubTimestamp() / kSecondsPerDay == now / kSecondsPerDay)
+        return false;
+    LivesInventoryComponent& lives = player->GetLivesInventory();
+    if (GameSettings::GetFreeLivesAdState(player->GetLevelReachedOnCurrentMap(), player->GetLivesAdsWatchedToday(),
+                                          lives.GetLives(), lives.IsUnlimitedLivesActive())
+        != GameSettings::kFreeLivesOffered)
+        return false;
+    player->SetFreeLivesHubTimestamp(now);
+    _code = eMapPopup_FreeLives;
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
         eMapPopup_JoinedTheFlock = 12,
         eMapPopup_DailyChallenges = 13,
         eMapPopup_DeviceOffer = 15,
+        eMapPopup_FreeLives = 21,
         eMapPopup_EventHub = 22,
         eMapPopup_EventComplete = 23,
         eMapPopup_EventReward = 24,
@@ -51,6 +52,7 @@ public:
     // The news waits for this level unless "news"."minLevel" says otherwise.
     static constexpr uint32_t kNewsMinLevel = 20;
     static constexpr int32_t kLevelLost = 2;
+    static constexpr uint32_t kSecondsPerDay = 86400;
 
     explicit TutorialLogic(const std::array<uint8_t, 6>& _screenFlags) : m_screenFlags(_screenFlags) {}
 
@@ -79,6 +81,8 @@ private:
     bool CheckRewardScreen(int32_t& _code) const;
     bool CheckEvents(int32_t& _code) const;
     bool CheckSale(int32_t& _code);
+    // The free-lives hub, once a UTC day, while the map is on top and a video is offered.
+    bool CheckFreeLives(int32_t& _code) const;
     bool CheckNews(int32_t& _code);
     bool CheckDailyChallenges(int32_t& _code) const;
 

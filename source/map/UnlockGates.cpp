@@ -1,6 +1,8 @@
 #include "source/map/UnlockGates.h"
 
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/HappyHourManager.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 
@@ -40,6 +42,8 @@ std::unique_ptr<IUnlockGate> IUnlockGate::Create(const Json::Value& _entry)
         gate = std::make_unique<LivesDepletedUnlockGate>();
     else if (type == "eventUnlocked")
         gate = std::make_unique<EventUnlockGate>();
+    else if (type == "happy_hour_event")
+        gate = std::make_unique<EventHappyHourGate>();
     else
         return nullptr;
     gate->ReadSettings(_entry);
@@ -83,6 +87,28 @@ bool EventUnlockGate::IsUnlocked()
     if (!(event->GetEventName() == eventName))
         return false;
     return event->GetEventTheme() == eventTheme;
+}
+
+namespace {
+const LocalEventProperties* RunningHappyHour()
+{
+    const LocalEventService* local = LocalEventService::Find();
+    return local != nullptr ? local->GetEvent(HappyHourManager::kEventType) : nullptr;
+}
+} // namespace
+
+bool EventHappyHourGate::IsUnlocked()
+{
+    const LocalEventProperties* event = RunningHappyHour();
+    return event != nullptr && event->GetStateIndex() == kCountdownState;
+}
+
+std::vector<float> EventHappyHourGate::GetDelays()
+{
+    const LocalEventProperties* event = RunningHappyHour();
+    if (event == nullptr)
+        return {};
+    return {float(int64_t(event->GetStartTime()) - int64_t(EventService::CurrentTime()))};
 }
 
 } // namespace Kelvane::Fizzgrove

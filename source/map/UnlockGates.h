@@ -63,4 +63,18 @@ public:
     Engine::String eventTheme;
 };
 
+// A happy hour is counting down to its start; its delay is the seconds until then, so the
+// reminder is scheduled for the start.
+class EventHappyHourGate : public IUnlockGate {
+public:
+    static constexpr int32_t kCountdownState = 4;
+
+    EventHappyHourGate() { typeName = "happy_hour_event"; }
+    // The condition has no fields: its entry sets nothing.
+    void ReadSettings(const Json::Value&) override {}
+    bool IsUnlocked() override;
+    // The seconds from now to the run's start; none without a run.
+    std::vector<float> GetDelays() override;
+};
+
 } // namespace Kelvane::Fizzgrove

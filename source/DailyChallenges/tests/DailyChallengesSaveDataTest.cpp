@@ -4,6 +4,8 @@
 #include "engine/Core/Time.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/tests/RecordingProfile.h"
 
 #include "testsupport/JsonTesting.h"
 
@@ -156,6 +158,86 @@ TEST_F(DailyChallenges, RewardsFollowTheRemoteWeightsAndAmounts)
     EXPECT_EQ(reward.GetStringValue(), "gold");
     record.PickRewardValue("fireball", "Hard", reward);
     EXPECT_EQ(reward.GetValue(), 1);
+}
+
+TEST_F(DailyChallenges, DailyQuestsSplitByDifficultyFoundByHashAndClearedByFlagPair)
+{
+    Questbook::QuestbookDaily book;
+    book.Deserialise(Parse(R"([
+        {"Name": "a", "Hash": 1, "Difficulty": "Easy"},
+        {"Name": "b", "Hash": 2, "Difficulty": "Hard"},
+        {"Name": "c", "Hash": 3, "Difficulty": "Easy",
+         "QuestRequirements": [{"Type": 1, "QuestName": "never written"}]},
+        {"Name": "d", "Hash": 4, "Difficulty": "Free"},
+        {"Name": "e", "Hash": 5, "Difficulty": "Medium"}])"));
+    DailyChallengesSaveData::Candidates easy{nullptr}, medium, hard;
+    DailyChallengesSaveData::SortDailyQuestsByDifficulty(&book, easy, medium, hard, false);
+    EXPECT_EQ(easy.size(), 2u) << "the lists start empty, another difficulty is dropped";
+    EXPECT_EQ(medium.size(), 1u);
+    ASSERT_EQ(hard.size(), 1u);
+    EXPECT_EQ(hard[0]->GetHash(), 2u);
+    DailyChallengesSaveData::SortDailyQuestsByDifficulty(&book, easy, medium, hard, true);
+    ASSERT_EQ(easy.size(), 1u) << "a quest whose requirement is not met is left out";
+    EXPECT_EQ(easy[0]->GetHash(), 1u);
+
+    QuestbookObject* found = nullptr;
+    EXPECT_TRUE(DailyChallengesSaveData::FindDailyQuestByHash(&book, 5, found));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), "e");
+    EXPECT_FALSE(DailyChallengesSaveData::FindDailyQuestByHash(&book, 99, found));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_FALSE(DailyChallengesSaveData::FindDailyQuestByHash(nullptr, 5, found));
+
+    record.SetFlag(0x3F);
+    record.ClearQuestFlags("Medium");
+    EXPECT_EQ(record.GetFlags(), 0x2Du);
+    record.ClearQuestFlags("Other");
+    EXPECT_EQ(record.GetFlags(), 0x2Du);
+}
+
+TEST_F(DailyChallenges, ALocalEventRewardWithoutAnAmountRunsForItsConfiguredTime)
+{
+    record.SetSettings(Parse(R"({"rewards": [{"difficulty": "Easy", "type": "Triple_Swap", "value": 600}]})"));
+    Questbook::Reward reward;
+    record.PickRewardValue("Triple_Swap", "Hard", reward);
+    EXPECT_EQ(reward.GetValue(), 0) << "no local event service: not configured";
+    auto* local = new LocalEventService();
+    application.AddComponent(local);
+    local->ReadSettings(Parse(R"([{"event_type": "Triple_Swap", "event_name": "swap", "durationSeconds": 1800}])"));
+    record.PickRewardValue("Triple_Swap", "Hard", reward);
+    EXPECT_EQ(reward.GetValue(), 1800);
+    record.PickRewardValue("Triple_Swap", "Easy", reward);
+    EXPECT_EQ(reward.GetValue(), 600) << "a configured amount wins";
+
+    // Granted, the reward starts the local event for its seconds, then extends it.
+    Testing::RecordingProfile profile;
+    ASSERT_TRUE(DailyChallengesSaveData::GrantChallengeReward(reward));
+    ASSERT_NE(local->GetEvent("Triple_Swap"), nullptr);
+    const uint32_t end = local->GetEvent("Triple_Swap")->GetEndTime();
+    EXPECT_TRUE(DailyChallengesSaveData::GrantChallengeReward(reward));
+    EXPECT_EQ(local->GetEvent("Triple_Swap")->GetEndTime(), end + 600);
+
+    struct Case {
+        const char* type;
+        int32_t amount;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"gold", 40, {"gold 40", "save"}},
+        {"fireball", 2, {"powerup6 2", "save"}},
+        {"infiniteLevelTicket", 3, {"endlessTickets 3", "save"}},
+        {"unlimitedLives", 3600, {"unlimited 3600", "save"}},
+        {"gem", 5, {}},
+        {"", 5, {}},
+    };
+    for (const Case& c : cases) {
+        profile.calls.clear();
+        Questbook::Reward granted;
+        granted.SetStringValue(c.type);
+        granted.SetValue(c.amount);
+        EXPECT_EQ(DailyChallengesSaveData::GrantChallengeReward(granted), !c.calls.empty()) << c.type;
+        EXPECT_EQ(profile.calls, c.calls) << c.type;
+    }
 }
 
 TEST_F(DailyChallenges, ANewDayDrawsThreeChallengesOnce)

@@ -2,6 +2,8 @@
 // and the summer-treats content.
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 
+#include "source/DailyChallenges/IDailyChallengesPacksCB.h"
+
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/Time.h"
@@ -14,12 +16,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 namespace {
 
 using Engine::Testing::TempFolders;
+
+// Resource packs that load when asked, in place of the level's pack helper while it lives.
+struct LoadingPacks : IDailyChallengesPacksCB {
+    LoadingPacks() { s_packs = this; }
+    ~LoadingPacks() override { s_packs = nullptr; }
+    bool IsResourcePackLoaded(int32_t _pack) const override { return loaded.contains(_pack); }
+    void LoadResourcePack(int32_t _pack) override { loaded.insert(_pack); }
+    void UnloadResourcePack(int32_t _pack) override { loaded.erase(_pack); }
+    std::set<int32_t> loaded;
+};
 
 // The settings component in an application; with _contentInstalled a content manager
 // whose summer-treats archive is on the device.
@@ -87,7 +100,21 @@ TEST(DailyChallengesSettings, TheStateFollowsTheSwitchTheUnlockLevelAndTheSpecia
         EXPECT_EQ(fixture.notified, c.state == 0 || c.state == 5 ? 0 : 1);
         EXPECT_FALSE(fixture.settings->UpdateState()) << "nothing changed";
         EXPECT_EQ(fixture.notified, c.state == 0 || c.state == 5 ? 0 : 1);
+        EXPECT_FALSE(fixture.settings->IsSummerTreatsThemeShown()) << "without its resource pack";
     }
+}
+
+TEST(DailyChallengesSettings, TheSummerTreatsThemeShowsOnlyWithItsResourcePackLoaded)
+{
+    const std::string future = std::to_string(uint32_t(Engine::Time::Now()) + 3600);
+    LoadingPacks packs;
+    ChallengeSettings fixture(true);
+    fixture.settings->ReadSettings(Testing::Parse(
+        R"({"daily_challenges": {"challenge_type": "summer_treats", "special_challenges_end_time": )" + future + "}}"));
+    ASSERT_EQ(fixture.settings->GetState(), DailyChallengesSettings::eState_SpecialOpen);
+    EXPECT_TRUE(fixture.settings->IsSummerTreatsThemeShown()) << "the special state loaded the pack";
+    packs.loaded.clear();
+    EXPECT_FALSE(fixture.settings->IsSummerTreatsThemeShown());
 }
 
 TEST(DailyChallengesSettings, SkipsDefaultToOneFreeSkipAndIgnoreValuesOfAnotherKind)

@@ -19,6 +19,7 @@
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/screens/DailyChallengeScreen/DailyChallengeSkipScreen.h"
 #include "source/maphud/Hud.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ DailyQuestWidget::DailyQuestWidget(const Engine::String& _questName, Dialog* _fa
         icon->SetTexture(icons->GetIcon(function->GetName()), true);
     SetTouchEnabled(false);
     m_claimButton = dynamic_cast<Button*>(FindWidget("button_claim"));
+    if (auto* skip = dynamic_cast<Button*>(FindWidget("button_skip")))
+        skip->m_clickSignal.Connect({this, &DailyQuestWidget::OnSkipClicked});
 }
 
 uint32_t DailyQuestWidget::EndOfUtcDay(uint32_t _now)
@@ -95,6 +98,11 @@ void DailyQuestWidget::Show(const char* _name, bool _visible) const
 
 void DailyQuestWidget::Refresh()
 {
+    // A skip gives the challenge another quest: the row starts again with it.
+    if (const Questbook::QuestbookObject* current = FindDailyQuest(m_questName); current != nullptr && current != m_quest) {
+        m_quest = current;
+        m_shownState = kNothingShown;
+    }
     const int32_t state = m_quest->IsComplete() ? kComplete : kInProgress;
     if (state == m_shownState)
         return;
@@ -163,8 +171,10 @@ void DailyQuestWidget::ShowInProgress(int32_t _progress, int32_t _target, const 
         Show(hidden, false);
     for (const char* shown : {"text_quest_description", "text_progress", "fillbar_progress", "fillbar_bg"})
         Show(shown, true);
-    // The skip goes through its popup, which the game does not have yet: no skip button.
-    Show("button_skip", false);
+    // A skip while the day's skips last, through its popup.
+    const DailyChallengesSettings* settings = DailyChallengesSettings::Find();
+    const uint32_t allowed = settings != nullptr ? settings->GetDailySkipsAllowed() : 0;
+    Show("button_skip", ProfileChallenges().GetSkipsUsed() < allowed);
     if (TextLabel* progress = GetTextLabel("text_progress"))
         progress->SetText(_progressText, false);
     if (TextLabel* description = GetTextLabel("text_quest_description"))
@@ -211,6 +221,12 @@ void DailyQuestWidget::AddRewardBoxWobble()
     auto* rotator = new Engine::NodeRotator();
     rotator->AddChild(swing);
     box->AddChildFirst(rotator);
+}
+
+void DailyQuestWidget::OnSkipClicked(const Engine::String& /*_button*/)
+{
+    if (auto* popup = Hud::GetInstance().ShowPopup<DailyChallengeSkipScreen>())
+        popup->SetDifficulty(m_questName);
 }
 
 void DailyQuestWidget::OnClaimClicked(const Engine::String& /*_button*/)

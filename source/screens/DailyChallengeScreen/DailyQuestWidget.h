@@ -39,6 +39,7 @@ private:
     void UpdateFillBar(int32_t _progress, int32_t _target);
     void AddRewardBoxWobble();
     void OnClaimClicked(const Engine::String& _button);
+    void OnSkipClicked(const Engine::String& _button);
     void Show(const char* _name, bool _visible) const;
 
     int32_t m_shownState = kNothingShown;

@@ -105,12 +105,36 @@ TEST_F(DailyProgressWidgetsTest, TheLastClaimedDayTicksEvenAfterTheCurrentDay)
     EXPECT_FALSE(cell->FindWidget("tick")->IsVisible());
 }
 
+TEST_F(DailyProgressWidgetsTest, TheLastDayShowsItsNumberWhileItIsStillAhead)
+{
+    cell->AddWidget(new TextLabel("text_last_day", "", 0u, TextLabel::kCentre));
+    auto* lastDay = static_cast<TextLabel*>(cell->FindWidget("text_last_day"));
+    DailyBonusModel& bonus = ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus();
+    auto widgets = Engine::SharedPtr<DailyProgressWidgets>(new FinalDayProgressWidgets());
+    bonus.consumedIndex = 5; // six days done
+    bonus.currentQuestIndex = 5;
+    widgets->Refresh(cell.Get(), 6);
+    EXPECT_TRUE(lastDay->IsVisible());
+    EXPECT_EQ(std::string(lastDay->GetText().CStr()), "7");
+    EXPECT_EQ(cell->FindWidget("prize_image")->IsVisible(), true) << "the day's prize as any other day";
+    bonus.consumedIndex = 6; // all seven
+    widgets->Refresh(cell.Get(), 6);
+    EXPECT_FALSE(lastDay->IsVisible());
+    EXPECT_TRUE(cell->FindWidget("tick")->IsVisible());
+}
+
 TEST_F(DailyProgressWidgetsTest, ACellWithoutItsPartsIsLeftAlone)
 {
     Engine::SharedPtr<Dialog> bare(new Dialog("bare"));
     auto widgets = Engine::SharedPtr<DailyProgressWidgets>(new DailyProgressWidgets());
     widgets->Refresh(bare.Get(), 4);
     widgets->Refresh(bare.Get(), 1);
+    // The last day's cell without its label behaves as an ordinary day's.
+    auto last = Engine::SharedPtr<DailyProgressWidgets>(new FinalDayProgressWidgets());
+    last->Refresh(bare.Get(), 6);
+    last->Refresh(cell.Get(), 7);
+    EXPECT_FALSE(cell->FindWidget("tick")->IsVisible());
+    EXPECT_TRUE(cell->FindWidget("prize_image")->IsVisible());
 }
 
 // The quest panel of the daily bonus screen over a face with a 200-wide bar.
