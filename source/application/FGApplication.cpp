@@ -313,7 +313,9 @@ void FGApplication::StartEventComponents()
 {
     Step("event components");
     // Happy hour and level balance join beside these, in their places.
-    AddComponent(new LocalGuestBirdManager());
+    auto* guestBird = new LocalGuestBirdManager();
+    AddComponent(guestBird);
+    guestBird->Initialise();
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
     winStreak->Initialise();
@@ -884,7 +886,8 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
              if (EventService* events = EventService::Find())
                  events->RefreshFromRemoteSettings();
          }},
-        {"localGuestBirdEvents", nullptr},
+        {"localGuestBirdEvents",
+         [](FGApplication&) { LocalGuestBirdManager::ReadSettings(RemoteSettingAt({"localGuestBirdEvents"})); }},
         {"HappyHourSettings", nullptr},
         {"localWinStreakEvent", [](FGApplication&) { WinStreakManager::ReadSettings(RemoteSettingAt({"localWinStreakEvent"})); }},
         {"GDPR",
