@@ -15,9 +15,12 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/GuestBird/GuestBirdSummaryScreens.h"
+#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/tests/TowerTesting.h"
 
@@ -183,6 +186,116 @@ TEST(GuestBirdLoseScreen, StartOverLeadsToTheMapAndABirdNotLoadedLeavesTheButton
         lose->GetTryAgainButton()->m_clickSignal.Emit("button_start_over");
         EXPECT_EQ(MapActionOnTop(), GuestBirdWinScreen::kMapAction) << "the map, not a new attempt";
     }
+}
+
+template <typename T>
+T* Built(T* _screen)
+{
+    if (_screen == nullptr)
+        return nullptr;
+    _screen->OnLayoutRequested();
+    _screen->Update();
+    return _screen->IsLayoutBound() ? _screen : nullptr;
+}
+
+TEST(PurchaseGuestBirdTicketScreen, TooLittleGoldOpensTheGoldShopABuyAddsTicketsAndBackLeavesResultOne)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    RunningGuestBird running(kLindra);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    struct Case {
+        const char* name;
+        int32_t gold;
+        int32_t ticketsAdded;
+        int32_t result;
+    };
+    // Bundle 1 of the guest-bird tickets: one ticket for 12 gold.
+    for (const Case& c : {Case{"10 gold for 12", 10, 0, PurchaseGuestBirdTicketScreen::kResultOpen},
+                          Case{"enough gold", 30, 1, PurchaseGuestBirdTicketScreen::kResultBought}}) {
+        SCOPED_TRACE(c.name);
+        player.GetGoldCurrency().Add(c.gold - player.GetGold());
+        const int32_t tickets = player.GetGuestBirdTickets();
+        auto* shop = Built(Hud::GetInstance().ShowPopup<PurchaseGuestBirdTicketScreen>());
+        ASSERT_NE(shop, nullptr);
+        shop->SetupTicketBundles(0);
+        auto* price = dynamic_cast<Button*>(shop->GetLayout()->FindDescendant("buy_bundle1"))->GetTextLabel("text_price");
+        EXPECT_EQ(std::string(price->GetText().CStr()), "12");
+        shop->BundlePressed("buy_bundle1");
+        EXPECT_EQ(player.GetGuestBirdTickets() - tickets, c.ticketsAdded);
+        EXPECT_EQ(player.GetGold(), c.gold - 12 * c.ticketsAdded);
+        EXPECT_EQ(shop->GetResult(), c.result);
+        Hud::GetInstance().Reset();
+    }
+
+    auto* shop = Built(Hud::GetInstance().ShowPopup<PurchaseGuestBirdTicketScreen>());
+    ASSERT_NE(shop, nullptr);
+    shop->SetupTicketBundles(1);
+    EXPECT_EQ(shop->GetMode(), 1);
+    const auto [shown, without] =
+        Testing::DrawnWithAndWithout(*shop, shop->GetLayout()->FindDescendant("buy_bundle2"), 320.0f, 600.0f);
+    EXPECT_NE(shown, without) << "the middle bundle";
+    shop->SetupTicketBundles(5);
+    EXPECT_EQ(shop->GetMode(), 1) << "an unknown mode changes nothing";
+    EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultClosed) << "and closes";
+    shop->SetResult(PurchaseGuestBirdTicketScreen::kResultOpen);
+    shop->HandleBack();
+    shop->UnloadLayout();
+    EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultClosed);
+}
+
+TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooFewToTheShop)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    RunningGuestBird running(kLindra);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.SpendGuestBirdTickets(player.GetGuestBirdTickets());
+    player.SpendGameTickets(player.GetGameTickets());
+    struct Spend {
+        int32_t guest, game, need;
+        int32_t guestAfter, gameAfter;
+    };
+    for (const Spend& c : {Spend{2, 5, 3, 2, 2}, Spend{3, 5, 3, 0, 5}, Spend{1, 1, 3, 1, 1}}) {
+        player.AddGuestBirdTickets(c.guest - player.GetGuestBirdTickets(), "test");
+        player.AddGameTickets(c.game - player.GetGameTickets());
+        EXPECT_EQ(GuestBirdInfoScreen::SpendTicketsToPlay(player, c.need), c.guestAfter != c.guest || c.gameAfter != c.game);
+        EXPECT_EQ(player.GetGuestBirdTickets(), c.guestAfter) << c.guest << " " << c.game;
+        EXPECT_EQ(player.GetGameTickets(), c.gameAfter) << c.guest << " " << c.game;
+    }
+
+    // Two more tokens than the panel last showed: stars 3 and 4 (from 0) reveal 0.4 s and 0.5 s in.
+    GuestBirdInfoScreen::SetShownCounts(3, 0);
+    LocalGuestBirdManager::Record()->primary_collected = 5;
+    LocalGuestBirdManager::Record()->secondary_collected = 3;
+    auto* info = dynamic_cast<GuestBirdInfoScreen*>(Hud::GetInstance().ShowScreenByClassName("GuestBirdInfoScreen"));
+    ASSERT_NE(Built(info), nullptr);
+    Engine::Node* root = info->GetLayout();
+    ASSERT_NE(info->GetBird(), nullptr);
+    EXPECT_EQ(info->GetPanelState(), GuestBirdInfoScreen::ePanelReveal);
+    EXPECT_EQ(info->GetState(), GuestBirdInfoScreen::eSetUp);
+    std::vector<float> delays;
+    for (const auto& [animation, delay] : info->GetStarAnimations())
+        delays.push_back(delay);
+    ASSERT_EQ(delays.size(), 2u);
+    EXPECT_FLOAT_EQ(delays[0], 0.4f);
+    EXPECT_FLOAT_EQ(delays[1], 0.5f);
+    for (int feather = 1; feather <= 5; ++feather)
+        EXPECT_EQ(Visible(root, ("gold_feather" + std::to_string(feather)).c_str()), feather <= 3) << feather;
+    const auto [bird, noBird] = Testing::DrawnWithAndWithout(*info, info->GetBird(), 320.0f, 240.0f);
+    EXPECT_NE(bird, noBird) << "the bird";
+    for (int frame = 0; frame < 300 && info->GetState() != GuestBirdInfoScreen::eRunning; ++frame) {
+        Content::Testing::StepFrame(16, *info);
+        info->UpdateScreen(16);
+    }
+    EXPECT_EQ(info->GetState(), GuestBirdInfoScreen::eRunning) << "no reward waiting: play opens";
+    EXPECT_FALSE(info->IsPanelBusy());
+
+    // Too few tickets of both kinds: the shop, selling guest-bird tickets.
+    player.SpendGuestBirdTickets(player.GetGuestBirdTickets());
+    player.SpendGameTickets(player.GetGameTickets());
+    info->PlayPressed();
+    auto* shop = dynamic_cast<PurchaseGuestBirdTicketScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->GetMode(), 0);
 }
 
 } // namespace
