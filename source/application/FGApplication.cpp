@@ -92,6 +92,7 @@
 #include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/GuestBird/GuestBirdScreens.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
@@ -316,6 +317,7 @@ void FGApplication::StartEventComponents()
     auto* guestBird = new LocalGuestBirdManager();
     AddComponent(guestBird);
     guestBird->Initialise();
+    InstallGuestBirdScreens();
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
     winStreak->Initialise();

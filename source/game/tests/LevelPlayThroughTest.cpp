@@ -64,6 +64,7 @@
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/gui/GUIScreen.h"
+#include "source/screens/GuestBird/GuestBirdScreens.h"
 #include "source/screens/GuestBird/GuestBirdSummaryScreens.h"
 #include "source/state/AppToggles.h"
 
@@ -1019,6 +1020,7 @@ namespace {
 
 TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBirdWinScreen)
 {
+    InstallGuestBirdScreens();
     Engine::Application* application = Content::Testing::TestApplication();
     if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
         application->AddComponent(new LocalGuestBirdManager());

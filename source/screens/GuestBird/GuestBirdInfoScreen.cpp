@@ -39,8 +39,6 @@
 
 namespace Kelvane::Fizzgrove {
 
-KELVANE_REGISTER_CLASS(GuestBirdInfoScreen);
-
 namespace {
 
 constexpr const char* kEventType = "Local_Guest_Bird";
@@ -51,15 +49,6 @@ constexpr float kBonusTimerY = 117.0f;
 GuestBirdInfoScreen* s_shown = nullptr;
 uint32_t s_shownPrimary = 0;
 uint32_t s_shownSecondary = 0;
-
-// The manager asks the screen through its hooks, set as the program starts.
-[[maybe_unused]] const bool s_hooksSet = [] {
-    LocalGuestBirdManager::ScreenHooks::s_infoPanelIdle = [] {
-        return s_shown != nullptr && s_shown->IsLayoutBound() && !s_shown->IsPanelBusy();
-    };
-    LocalGuestBirdManager::ScreenHooks::s_setShownCounts = &GuestBirdInfoScreen::SetShownCounts;
-    return true;
-}();
 
 LocalEventGuestBirdProperties* RunningEvent()
 {
@@ -117,6 +106,11 @@ void GuestBirdInfoScreen::SetShownCounts(uint32_t _primary, uint32_t _secondary)
 {
     s_shownPrimary = _primary;
     s_shownSecondary = _secondary;
+}
+
+bool GuestBirdInfoScreen::IsShownPanelIdle()
+{
+    return s_shown != nullptr && s_shown->IsLayoutBound() && !s_shown->IsPanelBusy();
 }
 
 uint32_t GuestBirdInfoScreen::GetShownPrimary()

@@ -67,6 +67,8 @@ public:
     // The counts the panel has shown; the manager sets them when a period starts.
     static void SetShownCounts(uint32_t _primary, uint32_t _secondary);
     static uint32_t GetShownPrimary();
+    // The info screen's layout is loaded and its panel idle.
+    static bool IsShownPanelIdle();
 
 private:
     void SetUpPanel();

@@ -17,9 +17,6 @@
 
 namespace Kelvane::Fizzgrove {
 
-KELVANE_REGISTER_CLASS(GuestBirdWinScreen);
-KELVANE_REGISTER_CLASS(GuestBirdLoseScreen);
-
 namespace {
 
 const LocalEventGuestBirdProperties* RunningGuestBird()

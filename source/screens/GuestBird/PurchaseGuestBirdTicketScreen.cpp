@@ -20,8 +20,6 @@
 
 namespace Kelvane::Fizzgrove {
 
-KELVANE_REGISTER_CLASS(PurchaseGuestBirdTicketScreen);
-
 namespace {
 
 constexpr const char* kDescription1 = "You need tickets to play!";

@@ -19,6 +19,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/GuestBird/GuestBirdInfoScreen.h"
+#include "source/screens/GuestBird/GuestBirdScreens.h"
 #include "source/screens/GuestBird/GuestBirdSummaryScreens.h"
 #include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/screens/Map/MapScreen.h"
@@ -39,6 +40,7 @@ struct RunningGuestBird {
     explicit RunningGuestBird(uint32_t _bird)
     {
         Testing::UseBundleApplication();
+        InstallGuestBirdScreens();
         Engine::Application* application = Content::Testing::TestApplication();
         if (application->GetComponent<EventService>() == nullptr)
             application->AddComponent(new EventService());
