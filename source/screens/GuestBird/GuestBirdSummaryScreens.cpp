@@ -26,10 +26,12 @@ const LocalEventGuestBirdProperties* RunningGuestBird()
                                                                                : nullptr);
 }
 
-// The bird of the running local event at _placeholder: _first chooses its win or its loss.
+// The bird of the running local event at _placeholder (hidden), cheering when _won, sulking otherwise.
 void SetUpBird(GuestBirdProgress::BirdAnimations& _bird, Widget* _placeholder, bool _won)
 {
     const LocalEventGuestBirdProperties* event = RunningGuestBird();
+    if (_placeholder != nullptr)
+        _placeholder->SetVisible(false);
     if (_placeholder == nullptr || event == nullptr) {
         Engine::LogError("guest-bird summary: no placeholder or no running guest-bird event; no bird is shown");
         return;
