@@ -53,11 +53,13 @@ int64_t Time::SecondsFromCivil(int64_t _year, uint32_t _month, uint32_t _day, in
 
 Time Time::Now() { return Time(static_cast<uint32_t>(std::time(nullptr))); }
 
-Time Time::LocalNow(bool _daylightSaving)
+Time Time::LocalNow(bool _daylightSaving) { return ToLocal(Now(), _daylightSaving); }
+
+Time Time::ToLocal(Time _time, bool _daylightSaving)
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t utc = static_cast<std::time_t>(uint32_t(_time));
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&utc, &local);
     local.tm_isdst = _daylightSaving ? 1 : 0;
     const int64_t seconds = SecondsFromCivil(local.tm_year + 1900, static_cast<uint32_t>(local.tm_mon + 1),
                                              static_cast<uint32_t>(local.tm_mday),

@@ -34,6 +34,8 @@ public:
     // The local calendar time of now, converted back to seconds as if it were UTC
     // (now plus the local offset). The daylight-saving flag takes no part.
     static Time LocalNow(bool _daylightSaving);
+    // The same for any UTC time (LocalNow is ToLocal of Now).
+    static Time ToLocal(Time _time, bool _daylightSaving);
     // The UTC calendar fields.
     static Date GetDate(Time _time);
     // Week number of the current local date.

@@ -66,17 +66,28 @@ std::vector<EventSaveData::Field> HappyHourEventSaveData::KindFields()
     return fields;
 }
 
+void LocalGuestBirdEventSaveData::Reset()
+{
+    const int32_t period = event_index;
+    const uint32_t epoch = last_event_id_reset;
+    LocalEventSaveData::Reset();
+    event_index = period;
+    last_event_id_reset = epoch;
+}
+
 std::vector<EventSaveData::Field> LocalGuestBirdEventSaveData::KindFields()
 {
-    return {{"award_consumed", &award_consumed, -1},
+    std::vector<Field> fields = LocalEventSaveData::KindFields();
+    fields.insert(fields.end(), {{"award_consumed", &award_consumed, -1},
             {"award_reached", &award_reached, -1},
             {"primary_collected", &primary_collected},
             {"secondary_collected", &secondary_collected},
             {"event_index", &event_index},
             {"has_reached_bonus", &has_reached_bonus},
             {"has_consumed_bonus", &has_consumed_bonus},
-            {"free_plays_countdown_seconds", &free_plays_countdown_seconds},
-            {"last_event_id_reset", &last_event_id_reset}};
+            {"free_plays_countdown_seconds", &free_plays_countdown_seconds, kNoCountdown},
+            {"last_event_id_reset", &last_event_id_reset}});
+    return fields;
 }
 
 std::vector<EventSaveData::Field> RemoteWinStreakEventSaveData::KindFields()

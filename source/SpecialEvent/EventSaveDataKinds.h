@@ -128,9 +128,10 @@ protected:
     std::vector<Field> KindFields() override;
 };
 
-class LocalGuestBirdEventSaveData : public EventSaveDataOf<LocalGuestBirdEventSaveData> {
+// A local event's record: the run's end, so the guest bird's period runs on after a restart.
+class LocalGuestBirdEventSaveData : public LocalEventSaveData {
 public:
-    using EventSaveDataOf::EventSaveDataOf;
+    using LocalEventSaveData::LocalEventSaveData;
     int32_t award_consumed = -1;
     int32_t award_reached = -1;
     uint32_t primary_collected = 0; // the progress stars
@@ -138,12 +139,27 @@ public:
     int32_t event_index = 0;
     bool has_reached_bonus = false;
     bool has_consumed_bonus = false;
-    uint32_t free_plays_countdown_seconds = 0;
+    // When free tickets come (local clock); kNoCountdown while none is due.
+    static constexpr uint32_t kNoCountdown = 4294967295u;
+    uint32_t free_plays_countdown_seconds = kNoCountdown;
     uint32_t last_event_id_reset = 0;
 
     // A level's tokens and feathers.
     void AddPrimaryCollected(uint32_t _count) { primary_collected += _count; }
     void AddSecondaryCollected(uint32_t _count) { secondary_collected += _count; }
+    std::unique_ptr<EventSaveData> CreateEmpty() const override
+    {
+        return std::make_unique<LocalGuestBirdEventSaveData>(GetEventType());
+    }
+    // A new run starts its progress over; the period started and the epoch applied stay.
+    void Reset() override;
+    // A new draw of the slots: nothing reached, granted or collected toward them.
+    void ClearProgress()
+    {
+        award_reached = 0;
+        award_consumed = 0;
+        primary_collected = 0;
+    }
 
 protected:
     std::vector<Field> KindFields() override;

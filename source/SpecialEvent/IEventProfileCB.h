@@ -27,6 +27,8 @@ public:
     virtual void AddLives(int32_t _count) = 0;
     virtual void AddUnlimitedLivesTime(const Engine::String& _action, uint32_t _seconds) = 0;
     virtual void AddGuestBirdTickets(int32_t _count, const Engine::String& _source) = 0;
+    virtual int32_t GetGuestBirdTickets() const = 0;
+    virtual int32_t GetGameTickets() const = 0;
     virtual void AddInfiniteLevelTickets(int32_t _amount, const Engine::String& _source) = 0;
     // Logged as a transaction.
     virtual void AddPowerup(const Engine::String& _source, int32_t _powerUpId, uint32_t _amount) = 0;

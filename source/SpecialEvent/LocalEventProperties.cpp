@@ -1,5 +1,6 @@
 #include "source/SpecialEvent/LocalEventProperties.h"
 
+#include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/LocalEventService.h"
 
 #include <json/value.h>
@@ -89,6 +90,26 @@ void LocalEventGuestBirdProperties::AddEventDLCPackNames()
                              "dlc_guest_lindra", "dlc_guest_tammel", "dlc_guest_halloween_karro",
                              "dlc_guest_super_karro", "dlc_guest_christmas_karro"})
         m_eventDLCPackNames.push_back(pack);
+}
+
+uint32_t LocalEventGuestBirdProperties::GetWinAnimationId() const
+{
+    return GuestBirds::GetVisuals(m_guestBird).winAnimationId;
+}
+
+uint32_t LocalEventGuestBirdProperties::GetLoseAnimationId() const
+{
+    return GuestBirds::GetVisuals(m_guestBird).loseAnimationId;
+}
+
+uint32_t LocalEventGuestBirdProperties::GetIdleAnimationId() const
+{
+    return GuestBirds::GetVisuals(m_guestBird).idleAnimationId;
+}
+
+float LocalEventGuestBirdProperties::GetSummaryScale() const
+{
+    return GuestBirds::GetVisuals(m_guestBird).summaryScale;
 }
 
 uint32_t LocalEventGuestBirdProperties::PickRandom(uint32_t _n)

@@ -103,6 +103,11 @@ public:
 
     uint32_t GetGuestBird() const { return m_guestBird; }
     void SetGuestBird(uint32_t _bird) { m_guestBird = _bird; }
+    // The bird's animations and their scale on the win, lose and quit screens; 0 without visuals.
+    uint32_t GetWinAnimationId() const;
+    uint32_t GetLoseAnimationId() const;
+    uint32_t GetIdleAnimationId() const;
+    float GetSummaryScale() const;
 
 private:
     uint32_t m_guestBird = 0;

@@ -66,6 +66,12 @@ void EventGuestBirdProperties::AddEventDLCPackNames()
         m_eventDLCPackNames.push_back(art->packName);
 }
 
+Engine::String EventGuestBirdProperties::GetContentPackName(int32_t _id)
+{
+    const GuestBirdArt* art = FindGuestBirdArt(_id);
+    return art != nullptr ? Engine::String(art->packName) : Engine::String();
+}
+
 uint32_t EventGuestBirdProperties::GetIconId() const
 {
     const GuestBirdArt* art = FindGuestBirdArt(m_guestBirdId);

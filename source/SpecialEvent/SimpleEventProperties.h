@@ -54,6 +54,8 @@ public:
     void GetAssetPackIds(std::vector<int32_t>& _packs) const override;
     bool IsScheduleValid() const override { return m_guestBirdId != 0 && EventProperties::IsScheduleValid(); }
     int32_t GetGuestBirdId() const { return m_guestBirdId; }
+    // The content pack of guest bird _id; empty for a bird without one.
+    static Engine::String GetContentPackName(int32_t _id);
 
 private:
     int32_t m_guestBirdId = 0;

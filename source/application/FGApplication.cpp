@@ -95,6 +95,7 @@
 #include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/GuestBird/GuestBirdScreens.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
@@ -327,7 +328,10 @@ void FGApplication::StartEventComponents()
         screen->Setup(_face);
         return true;
     };
-    AddComponent(new LocalGuestBirdManager());
+    auto* guestBird = new LocalGuestBirdManager();
+    AddComponent(guestBird);
+    guestBird->Initialise();
+    InstallGuestBirdScreens();
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
     winStreak->Initialise();
@@ -887,7 +891,8 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
              if (EventService* events = EventService::Find())
                  events->RefreshFromRemoteSettings();
          }},
-        {"localGuestBirdEvents", nullptr},
+        {"localGuestBirdEvents",
+         [](FGApplication&) { LocalGuestBirdManager::ReadSettings(RemoteSettingAt({"localGuestBirdEvents"})); }},
         {"HappyHourSettings",
          [](FGApplication& _application) {
              if (auto* happyHour = _application.GetComponent<HappyHourManager>())

@@ -1,6 +1,6 @@
 #include "source/application/QuestGameState.h"
 
-#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
@@ -31,14 +31,12 @@ bool QuestGameState::IsCandyActive() const
 
 bool QuestGameState::IsGuestBirdEventRunning() const
 {
-    const EventService* events = EventService::Find();
-    return events && events->IsEventRunning("Guest_Bird");
+    return GuestBirds::IsGuestBirdEventRunning();
 }
 
 int32_t QuestGameState::GetActiveGuestBird() const
 {
-    // The event records carry no bird id yet, so no particular guest bird is ever active.
-    return 0;
+    return int32_t(GuestBirds::GetActiveGuestBird());
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -135,7 +135,15 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
     return _game->GetLevel()->GetNumber() + 1 >= lowest;
 }
 
-// Made by name: the tower's screens sit above the level.
+// A guest-bird challenge level played with the bird ends on the guest bird's own popups.
+bool IsGuestBirdSummaryLevel(Game* _game)
+{
+    return _game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird();
+}
+
+// Made by name: the tower's and the guest bird's screens sit above the level.
+constexpr const char* kGuestBirdWinScreen = "GuestBirdWinScreen";
+constexpr const char* kGuestBirdLoseScreen = "GuestBirdLoseScreen";
 constexpr const char* kTowerMapScreen = "ChallengeTowerMapScreen";
 constexpr const char* kEndlessSummaryScreen = "SummaryScreenWinInfiniteLevel";
 constexpr const char* kTowerLoseScreen = "ChallengeTowerLoseScreen";
@@ -147,10 +155,11 @@ bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
     // A won tower floor goes back to the tower map.
     if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         return false;
+    // A guest-bird challenge has its own win popup.
+    if (IsGuestBirdSummaryLevel(_game))
+        return false;
     const char* screen = nullptr;
-    if (_game->GetLevel()->IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
-        screen = "GuestBirdWinScreen";
-    else if (_game->GetLevelMode() == Game::kModeEndless)
+    if (_game->GetLevelMode() == Game::kModeEndless)
         return false;
     else if (IsWinStreakSummaryLevel(_game, _player))
         screen = "WinStreakWinScreen";
@@ -169,9 +178,9 @@ void LogLoseSummaryFallback(Game* _game, TQNPlayer& _player)
     const char* screen = nullptr;
     if (level.GetMapId() == kChallengeTowerMapId)
         return;
-    if (level.IsGuestBirdChallenge() && Game::IsPlayingWithGuestBird())
-        screen = "GuestBirdLoseScreen";
-    else if (level.GetMapId() == kLevelBlastMapId)
+    if (IsGuestBirdSummaryLevel(_game))
+        return;
+    if (level.GetMapId() == kLevelBlastMapId)
         screen = "LevelBlastLoseScreen";
     else if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
         screen = "WinStreakLoseScreen";
@@ -362,6 +371,21 @@ bool GameEndedState::ShowSummary(Game* _game)
     // An endless run has its own summary, made by name: it sits above the level.
     if (m_won && _game->GetLevelMode() == Game::kModeEndless)
         return hud.ShowScreenByClassName(kEndlessSummaryScreen) != nullptr;
+    if (IsGuestBirdSummaryLevel(_game)) {
+        if (m_won) {
+            auto* summary = dynamic_cast<BaseWinScreen*>(hud.ShowScreenByClassName(kGuestBirdWinScreen));
+            if (summary != nullptr)
+                summary->SetResult(result);
+            return summary != nullptr;
+        }
+        auto* summary = dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(kGuestBirdLoseScreen));
+        if (summary == nullptr)
+            return false;
+        summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());
+        summary->SetOfferMode(BaseSummaryScreenLose::eOffer_None);
+        summary->SetResult(result);
+        return true;
+    }
     if (m_won && m_rateAppDue && !Engine::HasStoreReview()) {
         // The rate screen first; it shows the summary prepared here once answered.
         if (!hud.CanShowScreen())

@@ -234,4 +234,10 @@ void TextLabel::DrawGeometry(GlyphBuffer* _geometry, const Vec2& _offset)
     Engine::DrawGlyphs(*_geometry, *texture, GetWorldTransform(), _offset);
 }
 
+void SetLabelTextIn(Engine::Node* _root, const char* _name, const Engine::String& _text)
+{
+    if (auto* label = dynamic_cast<TextLabel*>(_root != nullptr ? _root->FindDescendant(_name) : nullptr))
+        label->SetText(_text, false);
+}
+
 } // namespace Kelvane::Fizzgrove

@@ -99,4 +99,7 @@ private:
     Engine::String m_shown;
 };
 
+// Sets the text of the label named _name under _root; a missing label changes nothing.
+void SetLabelTextIn(Engine::Node* _root, const char* _name, const Engine::String& _text);
+
 } // namespace Kelvane::Fizzgrove

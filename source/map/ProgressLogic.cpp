@@ -61,6 +61,8 @@ public:
     {
         Player().AddGuestBirdTickets(_count, _source);
     }
+    int32_t GetGuestBirdTickets() const override { return Player().GetGuestBirdTickets(); }
+    int32_t GetGameTickets() const override { return Player().GetGameTickets(); }
     void AddInfiniteLevelTickets(int32_t _amount, const Engine::String& _source) override
     {
         Player().AddInfiniteLevelTickets(_amount, _source);

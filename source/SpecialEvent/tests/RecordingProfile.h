@@ -29,6 +29,8 @@ public:
     void AddLives(int32_t _count) override { Add("lives", _count); }
     void AddUnlimitedLivesTime(const Engine::String&, uint32_t _seconds) override { Add("unlimited", _seconds); }
     void AddGuestBirdTickets(int32_t _count, const Engine::String&) override { Add("guestBirdTickets", _count); }
+    int32_t GetGuestBirdTickets() const override { return 0; }
+    int32_t GetGameTickets() const override { return 0; }
     void AddInfiniteLevelTickets(int32_t _amount, const Engine::String&) override { Add("endlessTickets", _amount); }
     void AddPowerup(const Engine::String&, int32_t _powerUpId, uint32_t _amount) override
     {

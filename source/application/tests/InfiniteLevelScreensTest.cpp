@@ -282,7 +282,14 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsN
     hub->OnPlayPressed();
     EXPECT_EQ(player.GetInfiniteLevelTickets(), 0);
     EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled()) << "no ticket: nothing started";
-    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), hub);
+    Settle();
+    auto* shop = dynamic_cast<GUIScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_STREQ(shop->GetClass()->GetName().CStr(), InfiniteLevelInfoScreen::kTicketShop) << "no ticket: the ticket shop";
+    shop->HandleBack();
+    Settle();
+    hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
 
     player.AddInfiniteLevelTickets(2, "test");
     hub->OnPlayPressed();

@@ -745,7 +745,7 @@ TEST_F(GameEndStatesTest, QuittingBeforeTheFirstShotRecordsNothing)
     const size_t eventsBefore = AnalyticsEvents().size();
     game.ChangeState(Game::kStateEnded);
     EXPECT_EQ(AnalyticsEvents().size(), eventsBefore);
-    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap) << "straight back to the map";
     const LevelProgress* progress = Progress();
     EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u));
 }

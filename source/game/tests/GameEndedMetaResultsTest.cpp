@@ -286,8 +286,9 @@ TEST_F(GameEndedMetaResultsTest, ALostTowerFloorTakesTheTowerBackToItsStartUnles
 
         EXPECT_EQ(world.IsLevelLocked(kChallengeTowerMapId, 3), c.reset);
         EXPECT_EQ(Player().GetCloudSyncRequestCount() > syncs, c.reset);
-        // This program has no tower screens: the plain lose summary shows.
-        EXPECT_NE(dynamic_cast<GeneralLoseScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+        // The tower's own lose popup, made by name.
+        ASSERT_NE(Hud::GetInstance().GetTopScreen(), nullptr);
+        EXPECT_STREQ(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr(), "ChallengeTowerLoseScreen");
     }
 }
 

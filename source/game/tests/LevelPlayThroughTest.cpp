@@ -61,6 +61,15 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "testsupport/JsonTesting.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/game/Characters/CharacterFlashPlayerNode.h"
+#include "source/gui/GUIScreen.h"
+#include "source/screens/GuestBird/GuestBirdScreens.h"
+#include "source/screens/GuestBird/GuestBirdSummaryScreens.h"
+#include "source/state/AppToggles.h"
 
 #include <json/json.h>
 #include <cstdlib>
@@ -289,7 +298,7 @@ protected:
         PressHome();
         Frame();
         EXPECT_EQ(game.GetCurrentStateId(), Game::kStateEnded);
-        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId) << "no popup";
+        EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap) << "no popup: straight back to the map";
         EXPECT_EQ(player.GetLivesInventory().GetLives(), lives);
         EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets + _ticketsBack);
         const LevelProgress* progress = Progress();
@@ -563,8 +572,7 @@ TEST_F(LevelPlayThroughTest, QuittingBeforeTheFirstShotRecordsNothing)
     Frame();
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateEnded);
     EXPECT_EQ(AnalyticsEvents().size(), events);
-    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
-    EXPECT_FALSE(std::filesystem::exists(Content::Testing::DocumentsPath("localplayer.enc")));
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap) << "straight back to the map";
     const LevelProgress* progress = Progress();
     EXPECT_TRUE(progress == nullptr || (progress->numWins == 0u && progress->numLosses == 0u &&
                                         progress->numQuits == 0u));
@@ -1018,6 +1026,86 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
         EXPECT_EQ(icon->IsVisible(), size_t(i) < icons.size() && icons[size_t(i)] != 0) << i;
     }
     streak.primary_collected = 0;
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBirdWinScreen)
+{
+    InstallGuestBirdScreens();
+    Engine::Application* application = Content::Testing::TestApplication();
+    if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
+        application->AddComponent(new LocalGuestBirdManager());
+    // The popup's common pictures and the bird's pack, which the manager loads for its period.
+    for (const char* pack : {"GUI", "GuestLindra"})
+        Content::Testing::LoadBundlePack(pack);
+    LocalEventService& local = *LocalEventService::Find();
+    dynamic_cast<LocalEventGuestBirdProperties&>(*local.GetEventProperties("Local_Guest_Bird")).SetGuestBird(11);
+    EventService::Find()->SetSaveData(&ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService());
+    local.StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+    LocalGuestBirdManager::Find()->SetRewardSlots({{1, {"coins", 10, 0}}, {9, {"gem", 1, 0}}});
+    GetAppToggles().localGuestBirds = true;
+
+    // The challenge level set up as the info screen's play does; the bird joins once the
+    // level plays, so the recorded winning shot stays the plain launcher's.
+    Game& game = Begin(kWinLevel);
+    m_level->SetGuestBirdChallenge(true);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    Game::SetPlayingWithGuestBird(true);
+    ShootAt(Game::Cell(6, 0));
+    ASSERT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+    const int32_t stars = game.GetScore()->GetStars();
+    auto* win = WaitForScreen<GuestBirdWinScreen>();
+    Game::SetPlayingWithGuestBird(false);
+    GetAppToggles().localGuestBirds = false;
+    ASSERT_NE(win, nullptr) << "the guest bird's own popup, not the plain one";
+    EXPECT_EQ(LocalGuestBirdManager::Record()->primary_collected, uint32_t(stars)) << "the level's stars are tokens";
+    Engine::Node* root = win->GetLayout();
+    EXPECT_TRUE(root->FindDescendant("progressStar1")->IsVisible());
+    EXPECT_FALSE(root->FindDescendant("progressStar10")->IsVisible());
+    ASSERT_NE(win->GetBird().GetIdle(), nullptr);
+
+    // The frame at rest: the bird over the panel, the first token's star in its row.
+    RunUntil([win] { return win->GetCountUp().IsDone() && win->GetPendingReveals() == 0; }, 300);
+    // The popup taken out of the window and drawn at a quarter of its size, the layout point
+    // _x, _y on the view's centre, with _part shown and hidden.
+    const float scale = GUIScreen::LayoutScale(Engine::GetScreenWidth(), Engine::GetScreenHeight());
+    const Engine::Vec2 offset = GUIScreen::LayoutOffset(Engine::GetScreenWidth(), Engine::GetScreenHeight());
+    const auto shows = [&](Engine::Node& _part, float _x, float _y) {
+        constexpr float kQuarter = 0.25f;
+        const Engine::SharedPtr<Engine::Node> held(win);
+        Engine::Node* parent = win->GetParent();
+        win->RemoveFromParent();
+        Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+        Engine::SharedPtr<Engine::Node> frame(new Engine::Node());
+        root->AddChild(frame.Get());
+        frame->SetScale(kQuarter);
+        frame->SetPosition(Vec2(Engine::Testing::kViewWidth / 2.0f, Engine::Testing::kViewHeight / 2.0f) -
+                           (offset + Vec2(_x, _y) * scale) * kQuarter);
+        frame->AddChild(win);
+        const auto centre = [&] {
+            Content::Testing::DrawFrame(*root);
+            return Engine::Testing::ReadPixel(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2);
+        };
+        const Engine::Colour with = centre();
+        _part.SetVisible(false);
+        const Engine::Colour without = centre();
+        _part.SetVisible(true);
+        win->RemoveFromParent();
+        if (parent != nullptr)
+            parent->AddChild(win);
+        return !(with == without);
+    };
+    CharacterFlashPlayerNode* bird = win->GetBird().GetIdle()->IsVisible() ? win->GetBird().GetIdle()
+                                                                           : win->GetBird().GetFirst();
+    EXPECT_TRUE(shows(*bird, 320.0f, 230.0f)) << "the bird";
+    EXPECT_TRUE(shows(*root->FindDescendant("progressStar1"), 118.0f, 650.0f)) << "the first token's star";
+    local.StopEvent("Local_Guest_Bird");
+    LocalGuestBirdManager::Find()->SetRewardSlots({});
 }
 
 } // namespace

@@ -47,12 +47,6 @@ T* FindIn(Engine::Node* _root, const char* _name)
     return _root != nullptr ? dynamic_cast<T*>(_root->FindDescendant(_name)) : nullptr;
 }
 
-void SetLabel(Engine::Node* _root, const char* _name, const Engine::String& _text)
-{
-    if (auto* label = FindIn<TextLabel>(_root, _name))
-        label->SetText(_text, false);
-}
-
 // Takes the button out of its dialog (or its parent).
 void RemoveButton(Engine::Node* _button)
 {
@@ -104,12 +98,12 @@ void DailyChallengeSkipScreen::OnLayoutLoaded()
     } else {
         if (priceButton != nullptr) {
             priceButton->m_clickSignal.Connect({this, &DailyChallengeSkipScreen::OnGoldSkipPressed});
-            SetLabel(priceButton, "label_gold", Engine::String::FromInt(int32_t(price)));
+            SetLabelTextIn(priceButton, "label_gold", Engine::String::FromInt(int32_t(price)));
         }
         RemoveButton(freeButton);
     }
-    SetLabel(background, "text_1", Engine::Localization::GetText(lines[0]));
-    SetLabel(background, "text_2", Engine::Localization::GetText(lines[1]));
+    SetLabelTextIn(background, "text_1", Engine::Localization::GetText(lines[0]));
+    SetLabelTextIn(background, "text_2", Engine::Localization::GetText(lines[1]));
     ShowQuest();
 }
 
@@ -134,7 +128,7 @@ void DailyChallengeSkipScreen::ShowQuest()
     int32_t progress = 0;
     int32_t target = 0;
     quest->GetProgress(progress, target);
-    SetLabel(questPanel, "text", Engine::Localization::GetText(quest->GetTitle()));
+    SetLabelTextIn(questPanel, "text", Engine::Localization::GetText(quest->GetTitle()));
     m_questPanel = std::make_unique<QuestProgressController>(questPanel, progress, uint32_t(std::max(target, 0)),
                                                              IconOf(*quest), 0, Engine::String(), Engine::String(),
                                                              true);

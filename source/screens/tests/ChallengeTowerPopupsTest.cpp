@@ -153,29 +153,6 @@ bool TowerShownByRouter(const char* _name)
 }
 
 // The view pixel of layout point (_x, _y) as drawn, and as drawn with _node hidden.
-std::pair<Engine::Colour, Engine::Colour> TowerDrawnWithAndWithout(Engine::Node& _screen, Engine::Node* _node, float _x,
-                                                              float _y)
-{
-    const float width = Engine::GetScreenWidth();
-    const float height = Engine::GetScreenHeight();
-    const float scale = GUIScreen::LayoutScale(width, height);
-    const Engine::Vec2 offset = GUIScreen::LayoutOffset(width, height);
-    const int x = int((offset.x + _x * scale) * Engine::Testing::kViewWidth / width);
-    const int y = int((offset.y + _y * scale) * Engine::Testing::kViewHeight / height);
-    // A popup the router shows slides in first: it is drawn at rest.
-    if (auto* screen = dynamic_cast<Engine::Screen*>(&_screen))
-        for (int frame = 0; frame < 300 && !screen->GetTransitionState().finished; ++frame) {
-            Content::Testing::StepClock(16);
-            screen->UpdateTransition();
-        }
-    Content::Testing::DrawFrame(_screen);
-    const Engine::Colour shown = Engine::Testing::ReadPixel(x, y);
-    _node->SetVisible(false);
-    Content::Testing::DrawFrame(_screen);
-    _node->SetVisible(true);
-    return {shown, Engine::Testing::ReadPixel(x, y)};
-}
-
 TEST(ChallengeTowerLevelInfo, CountsTheLevelsLeftAndClosesAsTheEventEnds)
 {
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
@@ -212,7 +189,7 @@ TEST(ChallengeTowerLevelInfo, CountsTheLevelsLeftAndClosesAsTheEventEnds)
         // Drawn with its strip's pictures, the panel where the layout puts it.
         Content::Testing::StepFrame(16, *info);
         const auto [shown, without] =
-            TowerDrawnWithAndWithout(*info, info->GetLayout()->FindDescendant("content"), 320.0f, 560.0f);
+            Testing::DrawnWithAndWithout(*info, info->GetLayout()->FindDescendant("content"), 320.0f, 560.0f);
         EXPECT_NE(shown, without);
 
         info->Update();
@@ -318,7 +295,7 @@ TEST(ChallengeTowerGrandPrize, ThreeTiersDrawTheirGroupAtItsPlaceAndOtherCountsS
 
     // The middle icon of the group is drawn where the layout puts it, 540 down.
     Content::Testing::StepFrame(16, *screen);
-    const auto [shown, without] = TowerDrawnWithAndWithout(*screen, group->FindDescendant("image_reward2"), 320.0f, 540.0f);
+    const auto [shown, without] = Testing::DrawnWithAndWithout(*screen, group->FindDescendant("image_reward2"), 320.0f, 540.0f);
     EXPECT_NE(shown, without);
     EXPECT_EQ(shown.a, 255);
 
@@ -372,7 +349,7 @@ TEST(ChallengeTowerLoseScreen, MarksTheLostLevelAndStartsOverAtTheTowersFirstLev
         EXPECT_TRUE(TowerVisible(root, "Cross_3")) << "the lost level";
         EXPECT_FALSE(TowerVisible(root, "Cross_2"));
         Content::Testing::StepFrame(16, *lose);
-        const auto [shown, without] = TowerDrawnWithAndWithout(*lose, root->FindDescendant("content"), 320.0f, 560.0f);
+        const auto [shown, without] = Testing::DrawnWithAndWithout(*lose, root->FindDescendant("content"), 320.0f, 560.0f);
         EXPECT_NE(shown, without) << "drawn with its strip's pictures";
         ASSERT_NE(lose->GetTryAgainButton(), nullptr);
         EXPECT_EQ(lose->GetTryAgainButton()->GetName(), "button_start_over");
