@@ -6,8 +6,9 @@
 // parked and no popup. Two more cases time the HUD's per-frame work: the tab badges (73
 // claimable quests read "50+", two daily challenges), the lives block counting down to
 // the next life, a store-wide sale's timer, and the tab menu open over the map on its
-// messages tab; beside it the same frame with the tab menu closed. Counters as the busy
-// board's: median_ms, budget_share, draw_calls and gl_draws.
+// messages tab (offline: its no-connection page; message rows need a signed-in session
+// with friends and a fetched mailbox); beside it the same frame with the tab menu closed.
+// Counters as the busy board's: median_ms, budget_share, draw_calls and gl_draws.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/ScreenPack.h"
