@@ -36,6 +36,9 @@ constexpr double kBudgetMs = 1.5;
 constexpr int kRepetitions = 5;
 constexpr uint32_t kFrameMs = 16;
 constexpr int32_t kOwned = 3;
+// Frames per repetition: the bar's timed part is microseconds and its untimed flush to GL
+// far longer, so a run left to reach the library's minimum timed total takes minutes.
+constexpr int64_t kFrames = 3000;
 constexpr int32_t kLevelNumber = 9;
 constexpr const char* kLevelFile = "level_0009";
 constexpr Id kBoosts[] = {Id::ePowerUp_RainbowBubble, Id::ePowerUp_Fireball, Id::ePowerUp_ColourCrush,
@@ -106,8 +109,8 @@ void BM_BoostBarWobblingFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_BoostBarWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostBarWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The reference: the same bar with its buttons still.
 void BM_BoostBarStillFrame(benchmark::State& _state)
@@ -116,8 +119,8 @@ void BM_BoostBarStillFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_BoostBarStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostBarStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The level's bar, or null, with the benchmark skipped, when it has none or lacks a button.
 GameBottomHudSection* LevelBar(benchmark::State& _state, PlayedLevel& _level)
@@ -167,7 +170,7 @@ void BM_LevelWithBoostButtonsWobblingFrame(benchmark::State& _state)
     if (RunTimedFrames(_state, level, kBudgetMs) && CountWobbling(*bar) != 4)
         _state.SkipWithError("a button stopped wobbling during the run");
 }
-BENCHMARK(BM_LevelWithBoostButtonsWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_LevelWithBoostButtonsWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The reference: the same level with its bar locked, the buttons inactive and still.
@@ -187,7 +190,7 @@ void BM_LevelWithBoostButtonsStillFrame(benchmark::State& _state)
         _state.SkipWithError("a locked button wobbled");
     bar->Unlock();
 }
-BENCHMARK(BM_LevelWithBoostButtonsStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_LevelWithBoostButtonsStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 } // namespace
