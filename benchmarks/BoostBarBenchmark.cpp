@@ -3,13 +3,20 @@
 // scale generator running every frame), beside the same bar with the buttons still. Timed
 // (thread CPU time): the buttons' update, the frame's update of the tree and the building
 // of its draw calls; the flush to GL is not. Counters as the busy board's: median_ms,
-// budget_share, draw_calls and gl_draws.
+// budget_share, draw_calls and gl_draws. Two more cases time the whole frame of the
+// tallest authored level (level_0009) in play on the real game screen, its own bar's four
+// buttons wobbling without a rest, beside the same level with its bar locked as between
+// shots (the buttons inactive and still).
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/PlayedLevel.h"
 #include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "source/common/GameProgressHelper.h"
+#include "source/game/Game.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/gui/Button.h"
 #include "source/gui/Scene.h"
 #include "source/sales/PurchaseBoostButtonController.h"
@@ -29,6 +36,13 @@ constexpr double kBudgetMs = 1.5;
 constexpr int kRepetitions = 5;
 constexpr uint32_t kFrameMs = 16;
 constexpr int32_t kOwned = 3;
+// Frames per repetition: the bar's timed part is microseconds and its untimed flush to GL
+// far longer, so a run left to reach the library's minimum timed total takes minutes.
+constexpr int64_t kFrames = 3000;
+constexpr int32_t kLevelNumber = 9;
+constexpr const char* kLevelFile = "level_0009";
+constexpr Id kBoosts[] = {Id::ePowerUp_RainbowBubble, Id::ePowerUp_Fireball, Id::ePowerUp_ColourCrush,
+                          Id::ePowerUp_EagleEye};
 
 class BoostBarFrame {
 public:
@@ -95,8 +109,8 @@ void BM_BoostBarWobblingFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_BoostBarWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostBarWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The reference: the same bar with its buttons still.
 void BM_BoostBarStillFrame(benchmark::State& _state)
@@ -105,7 +119,78 @@ void BM_BoostBarStillFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_BoostBarStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostBarStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// The level's bar, or null, with the benchmark skipped, when it has none or lacks a button.
+GameBottomHudSection* LevelBar(benchmark::State& _state, PlayedLevel& _level)
+{
+    LevelHud* hud = _level.GetGame().GetHud();
+    GameBottomHudSection* bar = hud != nullptr ? hud->GetBottomSection() : nullptr;
+    for (const Id id : kBoosts) {
+        if (bar == nullptr || bar->GetController(id) == nullptr) {
+            _state.SkipWithError("the level's bar lacks a boost button");
+            return nullptr;
+        }
+    }
+    return bar;
+}
+
+// The buttons of _bar that wobble now.
+int32_t CountWobbling(const GameBottomHudSection& _bar)
+{
+    int32_t count = 0;
+    for (const Id id : kBoosts)
+        count += _bar.GetController(id)->IsWobbling() ? 1 : 0;
+    return count;
+}
+
+void BM_LevelWithBoostButtonsWobblingFrame(benchmark::State& _state)
+{
+    PlayedLevel level(kLevelNumber, kLevelFile);
+    if (!ReachPlay(_state, level))
+        return;
+    GameBottomHudSection* bar = LevelBar(_state, level);
+    if (bar == nullptr)
+        return;
+    // Enabled again as after a shot (a button made usable wobbles from its next change).
+    for (const Id id : kBoosts) {
+        PurchaseBoostButtonController& button = *bar->GetController(id);
+        button.SetWobbleImmediately(true);
+        button.SetActive(false);
+        button.SetActive(true);
+    }
+    // The greying settles.
+    for (int frame = 0; frame < 30; ++frame)
+        level.Step();
+    if (CountWobbling(*bar) != 4) {
+        _state.SkipWithError("not every boost button is usable in play");
+        return;
+    }
+    if (RunTimedFrames(_state, level, kBudgetMs) && CountWobbling(*bar) != 4)
+        _state.SkipWithError("a button stopped wobbling during the run");
+}
+BENCHMARK(BM_LevelWithBoostButtonsWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// The reference: the same level with its bar locked, the buttons inactive and still.
+void BM_LevelWithBoostButtonsStillFrame(benchmark::State& _state)
+{
+    PlayedLevel level(kLevelNumber, kLevelFile);
+    if (!ReachPlay(_state, level))
+        return;
+    GameBottomHudSection* bar = LevelBar(_state, level);
+    if (bar == nullptr)
+        return;
+    bar->Lock();
+    // The greying settles.
+    for (int frame = 0; frame < 30; ++frame)
+        level.Step();
+    if (RunTimedFrames(_state, level, kBudgetMs) && CountWobbling(*bar) != 0)
+        _state.SkipWithError("a locked button wobbled");
+    bar->Unlock();
+}
+BENCHMARK(BM_LevelWithBoostButtonsStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -14,7 +14,7 @@
 // busy frame alone, as its share of both budgets.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameFlush.h"
-#include "benchmarks/LevelBundle.h"
+#include "benchmarks/PlayedLevel.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
@@ -57,7 +57,7 @@ constexpr double kBudgetMs = 1.5;
 constexpr double kBudgetDrawCalls = 40.0;
 constexpr size_t kFloatingScores = 20;
 constexpr int kRepetitions = 5;
-constexpr uint32_t kFrameMs = 16;
+constexpr uint32_t kFrameMs = PlayedLevel::kFrameMs;
 constexpr int32_t kLevelNumber = 9;
 constexpr const char* kLevelFile = "level_0009";
 constexpr int32_t kBossLevelNumber = 6;
@@ -69,20 +69,6 @@ constexpr uint32_t kSparkTexture = 0x99B2A8CD;
 const Game::BubbleType kSpreadShot{42, 0, 0};
 // Up and to the left of the launcher, clear of the swap spot.
 const Vec2 kAimTouch(200.0f, 520.0f);
-constexpr int32_t kWaitFrames = 1200;
-
-// The level's bundle, at the game screen's size: drawers cull against the screen size as
-// they are made, and the shared offscreen view is small. False, with the benchmark
-// skipped, without a GL context.
-bool OpenBundle(benchmark::State& _state)
-{
-    if (!OpenLevelBundle()) {
-        _state.SkipWithError("no offscreen GL context");
-        return false;
-    }
-    Engine::SetScreenSize(uint32_t(GameScreen::kWidth), uint32_t(GameScreen::kHeight));
-    return true;
-}
 
 double ThreadCpuSeconds()
 {
@@ -90,39 +76,6 @@ double ThreadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
-
-// The level on its screen, played through its intro to an unlocked launcher.
-class PlayedLevel {
-public:
-    PlayedLevel(int32_t _number, const char* _file) : m_number(_number), m_file(_file) {}
-    // The screen router holds the level's screen: it lets go while the process is whole.
-    ~PlayedLevel() { Hud::GetInstance().Reset(); }
-
-    bool Start()
-    {
-        if (!m_details.LoadLevel(m_number, "map_base", m_file))
-            return false;
-        m_screen->SetLevel(&m_level, m_details);
-        m_screen->UpdateLevel(kFrameMs);
-        Game* game = m_screen->GetGame();
-        if (game == nullptr || !Testing::PlayThroughIntro(*game, [this] { Step(); }))
-            return false;
-        for (int32_t frame = 0; frame < kWaitFrames && !game->IsLauncherUnlocked(); ++frame)
-            Step();
-        return game->IsLauncherUnlocked();
-    }
-
-    void Step() { Content::Testing::StepFrame(kFrameMs, *m_screen); }
-    Game& GetGame() { return *m_screen->GetGame(); }
-    GameScreen& GetScreen() { return *m_screen; }
-
-private:
-    int32_t m_number;
-    const char* m_file;
-    MapDescriptionLevelDetails m_details;
-    MapDescriptionLevel m_level{1, uint32_t(m_number), nullptr};
-    Engine::SharedPtr<GameScreen> m_screen{new GameScreen()};
-};
 
 // Bubbles dropped from the board's middle rows, some pushed sideways, and shatters of
 // sparks over the board, each kept at its count.
@@ -198,18 +151,6 @@ void ReportFrames(benchmark::State& _state, Frames& _frames)
     _state.counters["budget_share"] = median / kBudgetMs;
     _state.counters["draw_calls"] = double(_frames.mostDrawCalls);
     _state.counters["gl_draws"] = double(_frames.mostGLDraws);
-}
-
-// The bundle opened and the level played to an unlocked launcher; false, with the
-// benchmark skipped, when it does not get there.
-bool ReachPlay(benchmark::State& _state, PlayedLevel& _level)
-{
-    if (!OpenBundle(_state))
-        return false;
-    if (_level.Start())
-        return true;
-    _state.SkipWithError("the level did not reach play");
-    return false;
 }
 
 // As ReachPlay, then a spread shot held in aim.

@@ -35,6 +35,9 @@ constexpr uint32_t kFrameMs = 16;
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 1040;
 constexpr uint32_t kRevealAgainFrames = 60;
+// Frames per repetition: the timed part of a frame is microseconds and its untimed flush
+// to GL far longer, so a run left to reach the library's minimum timed total takes minutes.
+constexpr int64_t kFrames = 3000;
 
 // The particle bursts alive under _node.
 uint32_t CountBursts(Engine::Node& _node)
@@ -109,8 +112,8 @@ void BM_WonSummaryWithBurstsFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunFrames(_state, frame);
 }
-BENCHMARK(BM_WonSummaryWithBurstsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WonSummaryWithBurstsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The reference: the same tree without the popup.
 void BM_FrameWithoutSummary(benchmark::State& _state)
@@ -119,7 +122,7 @@ void BM_FrameWithoutSummary(benchmark::State& _state)
     if (frame.Open(_state))
         RunFrames(_state, frame);
 }
-BENCHMARK(BM_FrameWithoutSummary)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithoutSummary)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 } // namespace
