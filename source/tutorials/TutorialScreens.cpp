@@ -3,6 +3,7 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
+#include "source/maphud/Hud.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -69,6 +70,12 @@ KELVANE_REGISTER_CLASS(T_eTutorial_SuperRainbow);
 KELVANE_REGISTER_CLASS(T_eTutorial_CollectEggsSummer);
 KELVANE_REGISTER_CLASS(InfiniteLevelUnlockTutorialScreen);
 KELVANE_REGISTER_CLASS(LocalGuestBirdUnlockTutorialScreen);
+
+void LocalGuestBirdUnlockTutorialScreen::OnOkPressed()
+{
+    // A popup in place of the open ones, sliding and fading in: the tutorial slides out meanwhile.
+    Hud::GetInstance().ShowScreenByClassName(kInfoScreen);
+}
 
 void (*InfiniteLevelUnlockTutorialScreen::s_loadResourcePack)(int32_t) = nullptr;
 

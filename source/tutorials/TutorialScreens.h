@@ -100,7 +100,11 @@ class LocalGuestBirdUnlockTutorialScreen : public TutorialBase {
 
 public:
     static constexpr int32_t kTutorialId = 66;
+    // The guest bird's info screen, made by name: it sits above this layer.
+    static constexpr const char* kInfoScreen = "GuestBirdInfoScreen";
     LocalGuestBirdUnlockTutorialScreen() : TutorialBase(kTutorialId) { SetKind(ScreenId::kTutorial); }
+    // OK leads to the bird's info screen, which takes the tutorial's place; no controller is asked.
+    void OnOkPressed() override;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -194,6 +194,21 @@ TEST_F(TutorialScreensTest, OkAndBackCloseUnlessTheControllerVetoesWhichMayClose
     EXPECT_TRUE(holding.asked.empty()) << "the first showing's controller is gone";
 }
 
+TEST_F(TutorialScreensTest, TheGuestBirdTutorialsOkOpensTheBirdsInfoScreenInItsPlaceWithoutAskingTheController)
+{
+    Start("none");
+    Controller holding;
+    auto* tutorial = dynamic_cast<TutorialBase*>(ShowTutorial(LocalGuestBirdUnlockTutorialScreen::kTutorialId, false, &holding));
+    ASSERT_NE(tutorial, nullptr);
+    ShowFully(tutorial);
+    holding.asked.clear();
+    Button* ok = OkButton(tutorial);
+    ASSERT_NE(ok, nullptr);
+    ok->m_clickSignal.Emit(ok->GetName());
+    EXPECT_EQ(FrontName(), LocalGuestBirdUnlockTutorialScreen::kInfoScreen) << "in the tutorial's place";
+    EXPECT_TRUE(holding.asked.empty()) << "OK asks no controller";
+}
+
 TEST_F(TutorialScreensTest, AControllerDestroyedWhileItsPopupIsOpenIsNeverAskedAgain)
 {
     Start("none");
