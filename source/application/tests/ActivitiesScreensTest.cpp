@@ -3,6 +3,8 @@
 // events and popup, and what headless runs of them draw.
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
@@ -180,6 +182,20 @@ TEST_F(ActivitiesScreensTest, ATileFollowsItsEventsTimesItsUnlockLevelAndItsEnd)
     const EventWidgetData season(EventWidgetData::kSeasonActivity);
     EXPECT_EQ(season.GetEndTime(), EventWidgetData::kNoEnd);
     EXPECT_EQ(season.GetUnlockLevel(), 0u);
+
+    // The local guest bird's tile names and pictures the bird of the period the wall clock is in.
+    {
+        Json::Value orders;
+        orders["birdOrders"].append("The Skeens");
+        LocalGuestBirdManager::ReadSettings(orders);
+        EventProperties* guest = LocalEventService::Find()->GetEventProperties("Local_Guest_Bird");
+        ASSERT_NE(guest, nullptr);
+        Engine::SharedPtr<EventWidget> bird(new EventWidget(new EventWidgetData(guest), layout->CreateDialog("event_comp")));
+        EXPECT_EQ(bird->GetEventTitle(), Engine::String("Play as the Skeens"));
+        EXPECT_EQ(bird->GetBackgroundTextureId(), 0x90ABE408u);
+        orders["birdOrders"] = Json::Value(Json::arrayValue);
+        LocalGuestBirdManager::ReadSettings(orders);
+    }
 
     // A local event over is "coming soon" again, not kept.
     Engine::SharedPtr<EventProperties> points(EventProperties::Create("Double_Points"));

@@ -1,4 +1,6 @@
 #include "source/screens/Activities/EventWidget.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 
 #include "engine/Core/Colour.h"
 #include "engine/Core/Log.h"
@@ -100,6 +102,13 @@ constexpr uint32_t kPiratesWantedPigs = 0x36E827E2;
 constexpr uint32_t kWantedPigs = 0xAA558E47;
 constexpr uint32_t kHardTower = 0x6EF6F671;
 constexpr uint32_t kNormalTower = 0x0CCFA439;
+
+// The local guest bird's period's bird, by the local wall clock; 0 without one.
+uint32_t LocalBirdOfTheHour()
+{
+    const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+    return manager != nullptr ? manager->GetBirdForTime(manager->LocalNow()) : 0;
+}
 
 // A guest bird's picture; 0 for the birds without one.
 uint32_t GuestBirdBackground(int32_t _bird)
@@ -256,6 +265,8 @@ Engine::String EventWidget::GetEventTitle() const
     }
     if (m_data->GetEventType() == "Local_Happy_Hour")
         return NumberedTextOf(1811);
+    if (m_data->GetKind() == EventWidgetData::kLocalEvent && m_data->GetEventType() == "Local_Guest_Bird")
+        return GuestBirds::GetGuestBirdName(LocalBirdOfTheHour());
     const EventProperties* event = m_data->GetEventProperties();
     return event != nullptr ? event->GetEventName() : Engine::String();
 }
@@ -414,8 +425,9 @@ uint32_t EventWidget::GetBackgroundTextureId() const
                                                                                               : kWantedPigs;
     if (type == "Challenge_Tower")
         return EventChallengeTowerProperties::IsHardMode() ? kHardTower : kNormalTower;
+    if (m_data->GetKind() == EventWidgetData::kLocalEvent && type == "Local_Guest_Bird")
+        return GuestBirdBackground(int32_t(LocalBirdOfTheHour()));
     if (type == "Guest_Bird" || type == "Local_Guest_Bird") {
-        // The local guest's bird of the hour is not known here: the guests' common picture.
         const auto* guest = dynamic_cast<const EventGuestBirdProperties*>(event);
         return GuestBirdBackground(guest != nullptr ? guest->GetGuestBirdId() : 0);
     }
