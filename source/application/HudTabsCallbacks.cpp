@@ -10,6 +10,7 @@
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/GDPRManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/screens/Chapters/ChallengesTabView.h"
@@ -23,6 +24,9 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 HudTabsCallbacks s_instance;
+
+// Pack 15's shine picture, the purchase bursts' too.
+constexpr uint32_t kLivesSparkleTexture = 0x0FFB323A;
 
 constexpr const char* kDailyChallenges[] = {"Easy", "Medium", "Hard"};
 constexpr const char* kHappyHour = "Local_Happy_Hour";
@@ -52,6 +56,13 @@ TabView* MakeActivitiesPage(GUIScreen* _host)
     return new DailyChallengesTabView(_host);
 }
 
+// The lives block's sparkles: shatter sets of the shine picture.
+Engine::ParticleEffectSet* MakeLivesSparkles(float _scale)
+{
+    return CreateShatterEffect(ParticleEffectLibrary::GetInstance(), Engine::Vec2(0.0f, 0.0f), kLivesSparkleTexture,
+                               true, -1.0f, _scale);
+}
+
 void OpenPrivacyPage()
 {
     if (GDPRManager* privacy = GDPRManager::Find())
@@ -64,6 +75,7 @@ void HudTabsCallbacks::Install()
 {
     Hud::s_tabs = &s_instance;
     LiveshudSection::s_source = &s_instance;
+    LiveshudSection::s_makeSparkles = &MakeLivesSparkles;
     HudTabLayout::SetPageMaker("settings_button", &MakeSettingsPage);
     HudTabLayout::SetPageMaker("Messages_button", &MakeMessagesPage);
     SettingsMenuScreen::s_openPrivacyPage = &OpenPrivacyPage;
@@ -75,6 +87,7 @@ void HudTabsCallbacks::Uninstall()
 {
     Hud::s_tabs = nullptr;
     LiveshudSection::s_source = nullptr;
+    LiveshudSection::s_makeSparkles = nullptr;
     HudTabLayout::SetPageMaker("settings_button", nullptr);
     HudTabLayout::SetPageMaker("Messages_button", nullptr);
     SettingsMenuScreen::s_openPrivacyPage = nullptr;

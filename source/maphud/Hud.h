@@ -410,8 +410,10 @@ public:
     bool GetLivesIconPosition(Engine::Vec2& _world) const;
     void PulseLivesIcon();
     uint32_t GetLivesIconPulseCount() const { return m_livesPulses; }
+    // The lives counter's heart sparkles for a moment.
+    void PlayLivesParticles();
     // After a purchase that brings an unlimited period: the lives block redraws at once (its
-    // time while the top bar shows) and its unlimited heart swells once.
+    // time while the top bar shows) and its unlimited heart swells and bursts into sparkles once.
     void RefreshLives();
     // Null while no HUD layout is bound.
     LiveshudSection* GetLivesSection() const { return m_LivesSection.get(); }

@@ -146,6 +146,12 @@ void Hud::PulseLivesIcon()
         m_LivesSection->PulseIcon();
 }
 
+void Hud::PlayLivesParticles()
+{
+    if (m_LivesSection)
+        m_LivesSection->PlayParticles();
+}
+
 void Hud::RefreshLives()
 {
     if (!m_LivesSection)
@@ -154,6 +160,7 @@ void Hud::RefreshLives()
     if (top != nullptr && top->IsShowing())
         m_LivesSection->RefreshTimer();
     m_LivesSection->PulseHeart();
+    m_LivesSection->BurstHeartParticles();
 }
 
 void Hud::UpdateCoinIcon(uint32_t _frameTime)

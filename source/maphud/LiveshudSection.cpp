@@ -3,6 +3,7 @@
 #include "engine/Core/Class.h"
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "source/common/NumberText.h"
 #include "source/gui/Button.h"
 #include "source/gui/PulseNode.h"
@@ -20,6 +21,8 @@ constexpr uint32_t kIconPulseMs = 200;
 constexpr float kIconPulsePeak = 1.3f;
 constexpr uint32_t kHeartPulseMs = 1500;
 constexpr float kHeartPulsePeak = 3.0f;
+constexpr int32_t kIconSparkleMs = 100;
+constexpr int32_t kHeartBurstStepMs = 100;
 
 // "a:bb": the second number always two digits, the first never padded.
 Engine::String TwoFields(uint64_t _first, uint64_t _second)
@@ -33,6 +36,20 @@ void Show(Engine::Node* _node, bool _visible)
         _node->SetVisible(_visible);
 }
 
+// An idle sparkle set under _widget, when the game gives the HUD its sparkles.
+Engine::SharedPtr<Engine::ParticleEffectSet> MakeSparkles(Widget* _widget, float _scale)
+{
+    if (_widget == nullptr || LiveshudSection::s_makeSparkles == nullptr)
+        return nullptr;
+    Engine::SharedPtr<Engine::ParticleEffectSet> set(LiveshudSection::s_makeSparkles(_scale));
+    if (!set)
+        return nullptr;
+    set->m_emitting = false;
+    set->m_emitTimeLeft = -1;
+    _widget->AddChild(set.Get());
+    return set;
+}
+
 } // namespace
 
 LiveshudSection::LiveshudSection() = default;
@@ -41,6 +58,9 @@ LiveshudSection::~LiveshudSection()
 {
     if (m_LivesButton != nullptr)
         m_LivesButton->m_clickSignal.Disconnect({this, &LiveshudSection::OnLivesButtonClicked});
+    for (const auto& set : {m_IconParticles, m_HeartParticles})
+        if (set && set->GetParent() != nullptr)
+            set->RemoveFromParent();
 }
 
 Engine::String LiveshudSection::FormatNextLifeTime(uint64_t _milliseconds)
@@ -77,6 +97,8 @@ void LiveshudSection::Bind(Engine::Node* _topNode)
     m_InfiniteHeart = m_LivesButton->GetWidget("heart_infinite");
     m_IconPulse = std::make_unique<PulseNode>(m_Icon);
     m_HeartPulse = std::make_unique<PulseNode>(m_InfiniteHeart);
+    m_IconParticles = MakeSparkles(m_Icon, 1.0f);
+    m_HeartParticles = MakeSparkles(m_InfiniteHeart, 0.5f);
     m_AmountText = m_LivesButton->GetTextLabel("text_amount");
     m_TimeText = m_LivesButton->GetTextLabel("text_time");
     m_ExtraHeart = m_LivesButton->GetWidget("heart_extra");
@@ -109,6 +131,24 @@ void LiveshudSection::PulseHeart()
 {
     if (m_HeartPulse)
         m_HeartPulse->Start(1, kHeartPulseMs, false, false, 1.0f, kHeartPulsePeak);
+}
+
+void LiveshudSection::PlayParticles()
+{
+    if (!m_IconParticles)
+        return;
+    m_IconParticles->m_emitting = true;
+    m_IconParticles->m_emitTimeLeft = kIconSparkleMs;
+}
+
+void LiveshudSection::BurstHeartParticles()
+{
+    if (!m_HeartParticles)
+        return;
+    m_HeartParticles->m_emitting = true;
+    m_HeartParticles->m_emitTimeLeft = -1;
+    m_HeartParticles->Update(kHeartBurstStepMs, m_HeartParticles->m_emitterPosition);
+    m_HeartParticles->m_emitting = false;
 }
 
 void LiveshudSection::SetExtraMode(int32_t _mode)

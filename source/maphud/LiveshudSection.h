@@ -10,6 +10,7 @@
 
 namespace Kelvane::Engine {
 class Node;
+class ParticleEffectSet;
 }
 
 namespace Kelvane::Fizzgrove {
@@ -57,6 +58,10 @@ public:
     // One slow swell of the unlimited heart (1500 ms up to 3 and back), as an unlimited
     // period is bought.
     void PulseHeart();
+    // The heart "icon"'s sparkles, emitting for 100 ms.
+    void PlayParticles();
+    // One burst of the unlimited heart's sparkles: a single 100 ms step of emission at once.
+    void BurstHeartParticles();
     // The number or the unlimited heart, and the time text.
     void RefreshTimer();
     // Nothing is written before the first update has chosen the mode.
@@ -72,8 +77,13 @@ public:
     // Null before Bind.
     PulseNode* GetIconPulse() const { return m_IconPulse.get(); }
     PulseNode* GetHeartPulse() const { return m_HeartPulse.get(); }
+    Engine::ParticleEffectSet* GetIconParticles() const { return m_IconParticles.Get(); }
+    Engine::ParticleEffectSet* GetHeartParticles() const { return m_HeartParticles.Get(); }
 
     static inline ILivesSource* s_source = nullptr;
+    // Makes an idle sparkle set at _scale; set by the game, whose particle effects sit above
+    // the HUD. Without it the block has no sparkles.
+    static inline Engine::ParticleEffectSet* (*s_makeSparkles)(float _scale) = nullptr;
 
     // "m:ss" of the milliseconds to the next life, minutes unwrapped ("75:00").
     static Engine::String FormatNextLifeTime(uint64_t _milliseconds);
@@ -99,6 +109,8 @@ private:
     Widget* m_InfiniteHeart = nullptr;
     std::unique_ptr<PulseNode> m_IconPulse;
     std::unique_ptr<PulseNode> m_HeartPulse;
+    Engine::SharedPtr<Engine::ParticleEffectSet> m_IconParticles;
+    Engine::SharedPtr<Engine::ParticleEffectSet> m_HeartParticles;
     int32_t m_ExtraMode = -1;
     uint32_t m_LastLives = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/gui/Button.h"
 #include "source/gui/HudSection.h"
@@ -280,6 +281,43 @@ TEST_F(HudOffersTest, LivesArrivingThrobTheHeartAndAnUnlimitedPurchaseSwellsTheU
     hud.UpdateScreen(1600);
     EXPECT_FALSE(lives->GetIconPulse()->IsActive()) << "the HUD's frame moves the pulses on";
     EXPECT_FALSE(lives->GetHeartPulse()->IsActive());
+}
+
+// Sparkles that spawn at once and live long, so that emission shows in the count.
+Engine::ParticleEffectSet* MakeTestSparkles(float _scale)
+{
+    Engine::ParticleEffectDesc desc;
+    desc.maxNumParticles = 50;
+    desc.lifetime = 100000.0f;
+    desc.spawnRate = 0.1f;
+    desc.spawnSizeMin = desc.spawnSizeMax = 1.0f;
+    return new Engine::ParticleEffectSet("sparkles", {0, 0}, desc, 0, false, Engine::Vec2(0.0f, -1.0f), _scale);
+}
+
+TEST_F(HudOffersTest, TheLivesIconSparklesForAMomentAndAnUnlimitedPurchaseBurstsTheUnlimitedHeartOnce)
+{
+    LiveshudSection::s_makeSparkles = &MakeTestSparkles;
+    hud.UnloadLayout();
+    hud.OnLayoutRequested();
+    hud.Update();
+    LiveshudSection::s_makeSparkles = nullptr;
+    LiveshudSection* lives = hud.GetLivesSection();
+    ASSERT_NE(lives, nullptr);
+    Engine::ParticleEffectSet* icon = lives->GetIconParticles();
+    Engine::ParticleEffectSet* heart = lives->GetHeartParticles();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(heart, nullptr);
+    EXPECT_EQ(icon->GetParent(), lives->GetIcon()) << "on the heart icon";
+    EXPECT_FALSE(icon->m_emitting) << "idle until asked";
+    EXPECT_FALSE(heart->m_emitting);
+
+    hud.PlayLivesParticles();
+    EXPECT_TRUE(icon->m_emitting);
+    EXPECT_EQ(icon->m_emitTimeLeft, 100) << "for 100 ms";
+
+    hud.RefreshLives();
+    EXPECT_EQ(heart->GetCount(), 10) << "one 100 ms step of emission at once";
+    EXPECT_FALSE(heart->m_emitting) << "and no more";
 }
 
 TEST_F(HudOffersTest, TheTowerStripShowsOnTheTowerMapWithTheEventsRemainingTime)
