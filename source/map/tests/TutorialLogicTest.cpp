@@ -1,9 +1,12 @@
 // The world map's popup choice on a fresh profile, offline: the startup tutorials in
 // their order, the device offer, the event checks, the news gate, the daily challenges,
 // and what stays for later. The screens above the map answer through a stand-in host.
+// The free-lives hub, which needs a signed-in session, runs over the local backend.
 #include "source/map/TutorialLogic.h"
 
+#include "crosslane/Hivelet/tests/KitFixture.h"
 #include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
@@ -20,6 +23,9 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/NewsScreen.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/state/ConnectionManager.h"
 
 #include <json/reader.h>
 
@@ -353,6 +359,90 @@ TEST_F(TutorialLogicTest, TheDailyChallengesTabOpensOverTheBareMapForNewsOfAChal
     for (const char* name : DailyChallengesSaveData::kChallengeNames)
         daily.MarkRewardCollected(name);
     EXPECT_EQ(Select(), 0) << "all three collected";
+}
+
+// A signed-in player on the map, past the startup tutorials, with a lives video ready and
+// lives below full: the free-lives hub is the map's popup.
+class FreeLivesHubChoice : public KitFixture {
+protected:
+    void SetUp() override
+    {
+        KitFixture::SetUp();
+        logic.ResetPlayer();
+        Hud::GetInstance().Reset();
+        Player().MarkOneTimeTutorialSeen(44);
+        Hud::GetInstance().SetStartupFlag(false);
+        Hud::GetInstance().ShowScreen<StandInMap>();
+        logic.GetTutorialLogic().SetHost(&host);
+        ConnectionManager::GetInstance().SetSession(installNewPlayer());
+        adverts.SetPlacementReady(AdHelper::eExtraLivesVideo, true);
+        Player().GetLivesInventory().GetLivesCurrency().Set(4);
+    }
+    void TearDown() override
+    {
+        logic.GetTutorialLogic().SetHost(nullptr);
+        ConnectionManager::GetInstance().SetSession(nullptr);
+        Hud::GetInstance().Reset();
+        Hud::GetInstance().SetMapPopupActive(false);
+        Hud::GetInstance().SetStartupFlag(true);
+        logic.ResetPlayer();
+        KitFixture::TearDown();
+    }
+    TQNPlayer& Player() { return *logic.GetPlayer(); }
+    int32_t Select() { return logic.GetTutorialLogic().SelectMapPopup(); }
+
+    static constexpr const char* kBlockers[] = {"full lives", "unlimited lives", "no video ready", "signed out",
+                                                "a map popup shown", "off the map"};
+    // Sets up, or takes away, what the blocker names.
+    void Block(const std::string& _why, bool _on)
+    {
+        LivesInventoryComponent& lives = Player().GetLivesInventory();
+        if (_why == "full lives") {
+            lives.GetLivesCurrency().Set(_on ? 5 : 4);
+        } else if (_why == "unlimited lives") {
+            if (_on)
+                lives.AddUnlimitedLivesTime("test", 3600);
+            else
+                lives.Reset();
+            lives.GetLivesCurrency().Set(4);
+        } else if (_why == "no video ready") {
+            adverts.SetPlacementReady(AdHelper::eExtraLivesVideo, !_on);
+        } else if (_why == "signed out") {
+            ConnectionManager::GetInstance().SetSession(_on ? nullptr : installNewPlayer());
+        } else if (_why == "a map popup shown") {
+            Hud::GetInstance().SetMapPopupActive(_on);
+        } else if (_on) {
+            Hud::GetInstance().Reset();
+        } else {
+            Hud::GetInstance().ShowScreen<StandInMap>();
+        }
+    }
+
+    Engine::Testing::TempFolders folders;
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    BareApplication application;
+    StandInHost host;
+    Engine::Adverts::AdManager adverts;
+};
+
+TEST_F(FreeLivesHubChoice, OpensOnceAUtcDayOnlyWhileAVideoIsOffered)
+{
+    const uint32_t today = uint32_t(Engine::Time::Now()) / 86400 * 86400;
+    Player().SetFreeLivesHubTimestamp(today - 1);
+    EXPECT_EQ(Select(), TutorialLogic::eMapPopup_FreeLives) << "last shown yesterday";
+    EXPECT_GE(Player().GetFreeLivesHubTimestamp(), today) << "the day is spent";
+    EXPECT_EQ(Select(), 0) << "not twice a day";
+
+    // Whatever keeps the video from being offered, or the map from choosing, leaves the
+    // day unspent.
+    for (const char* why : kBlockers) {
+        Player().SetFreeLivesHubTimestamp(today - 1);
+        Block(why, true);
+        EXPECT_EQ(Select(), 0) << why;
+        EXPECT_EQ(Player().GetFreeLivesHubTimestamp(), today - 1) << why;
+        Block(why, false);
+        EXPECT_EQ(Select(), TutorialLogic::eMapPopup_FreeLives) << "after " << why;
+    }
 }
 
 } // namespace

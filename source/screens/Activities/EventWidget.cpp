@@ -16,6 +16,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/NumberedTexts.h"
 #include "source/gui/TextLabel.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
@@ -38,29 +39,6 @@ const Engine::Colour kEndingSoonColour(uint8_t(76), uint8_t(0), uint8_t(76), uin
 constexpr double kMarginShare = 0.1;
 // The happy hour's screen opens on its information page.
 constexpr int32_t kHappyHourInfoPage = 2;
-
-// The numbered texts of the localisation table the tiles use, by number, with their
-// English keys.
-struct NumberedText {
-    int32_t number;
-    const char* text;
-};
-constexpr NumberedText kNumberedTexts[] = {
-    {388, "Find the sweets hidden in every"},
-    {389, "level to fill your treat bag!"},
-    {1811, "Happy Hour"},
-    {1812, "Play now while every level"},
-    {1813, "gives you bonus rewards!"},
-};
-
-Engine::String NumberedTextOf(int32_t _number)
-{
-    for (const NumberedText& text : kNumberedTexts) {
-        if (text.number == _number)
-            return Engine::Localization::GetText(text.text);
-    }
-    return Engine::String();
-}
 
 struct Blurb {
     const char* type;
@@ -264,7 +242,7 @@ Engine::String EventWidget::GetEventTitle() const
     default: return Engine::String();
     }
     if (m_data->GetEventType() == "Local_Happy_Hour")
-        return NumberedTextOf(1811);
+        return GetNumberedText(1811);
     if (m_data->GetKind() == EventWidgetData::kLocalEvent && m_data->GetEventType() == "Local_Guest_Bird")
         return GuestBirds::GetGuestBirdName(LocalBirdOfTheHour());
     const EventProperties* event = m_data->GetEventProperties();
@@ -385,7 +363,7 @@ std::vector<Engine::String> EventWidget::GetDescriptions() const
         if (blurb.theme != nullptr && (event == nullptr || event->GetEventTheme() != blurb.theme))
             continue;
         if (blurb.line1 != 0)
-            return {NumberedTextOf(blurb.line1), NumberedTextOf(blurb.line2)};
+            return {GetNumberedText(blurb.line1), GetNumberedText(blurb.line2)};
         return {Engine::Localization::GetText(blurb.text1), Engine::Localization::GetText(blurb.text2)};
     }
     // Types without a blurb of their own show their name's line only.

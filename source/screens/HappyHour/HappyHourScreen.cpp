@@ -1,9 +1,9 @@
 #include "source/screens/HappyHour/HappyHourScreen.h"
 
-#include "engine/Localization/Localization.h"
 #include "engine/Localization/LocalizationHelper.h"
 #include "engine/Spine/SpineButton.h"
 #include "source/SpecialEvent/HappyHourManager.h"
+#include "source/gui/NumberedTexts.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/spine/SpineText.h"
 #include "source/maphud/Hud.h"
@@ -19,16 +19,16 @@ constexpr int32_t kTitleFont = 3;
 constexpr int32_t kDescriptionFont = 1;
 constexpr int32_t kTopLineFont = 0;
 
-constexpr const char* kTitle = "HAPPY HOUR";
-constexpr const char* kGetNow = "WATCH NOW";
-constexpr const char* kOkay = "OKAY";
-constexpr const char* kLastChanceLine = "LAST CHANCE!";
-constexpr const char* kMinutesLeft = "%s minutes left";
-constexpr const char* kSecondsLeft = "%s seconds left";
-constexpr const char* kRunningLines[] = {"Watch a video now", "and win a surprise reward!"};
-constexpr const char* kLastChanceLines[] = {"Happy hour is nearly over:", "one more video, one more reward!"};
-constexpr const char* kEventOverLines[] = {"Happy hour is over.", "Watch out for the next one:",
-                                           "it comes back soon!"};
+// Numbered texts of the screen.
+constexpr int32_t kTitle = 1811;
+constexpr int32_t kGetNow = 1844;
+constexpr int32_t kOkay = 6;
+constexpr int32_t kLastChanceLine = 1845;
+constexpr int32_t kMinutesLeft = 1850;
+constexpr int32_t kSecondsLeft = 1851;
+constexpr int32_t kRunningLines[] = {1812, 1813};
+constexpr int32_t kLastChanceLines[] = {1814, 1815};
+constexpr int32_t kEventOverLines[] = {1816, 1817, 1818};
 
 // The shadow every heading and button label casts.
 void SetHeadingShadow(SpineText& _text)
@@ -38,10 +38,10 @@ void SetHeadingShadow(SpineText& _text)
 }
 
 template <size_t N>
-void AddLines(SpineText& _text, const char* const (&_lines)[N])
+void AddLines(SpineText& _text, const int32_t (&_lines)[N])
 {
-    for (const char* line : _lines)
-        _text.AddLine(line);
+    for (int32_t line : _lines)
+        _text.AddLine(GetNumberedText(line));
 }
 
 } // namespace
@@ -60,9 +60,9 @@ Engine::String HappyHourScreen::FormatTimeRemaining(uint32_t _seconds)
     const int32_t minutes = int32_t(_seconds % 3600 / 60);
     const int32_t seconds = int32_t(_seconds % 60);
     if (minutes != 0)
-        return Engine::ApplyParameters(Engine::Localization::GetText(kMinutesLeft), minutes);
+        return Engine::ApplyParameters(GetNumberedText(kMinutesLeft), minutes);
     if (seconds != 0)
-        return Engine::ApplyParameters(Engine::Localization::GetText(kSecondsLeft), seconds);
+        return Engine::ApplyParameters(GetNumberedText(kSecondsLeft), seconds);
     return Engine::String();
 }
 
@@ -94,7 +94,7 @@ void HappyHourScreen::OnSetup()
         Engine::SharedPtr<SpineText> label = okay->Make<SpineText>("Button_Text2");
         label->SetFontSize(kTitleFont);
         SetHeadingShadow(*label);
-        label->AddLine(kOkay);
+        label->AddLine(GetNumberedText(kOkay));
         m_okay = okay.Get();
     } else {
         Engine::SharedPtr<SpineButton> getNow = buttons->Make<SpineButton>("Root_Button_GetNow");
@@ -103,7 +103,7 @@ void HappyHourScreen::OnSetup()
         Engine::SharedPtr<SpineText> label = getNow->Make<SpineText>("Button_Text");
         label->SetFontSize(kTitleFont);
         SetHeadingShadow(*label);
-        label->AddLine(kGetNow);
+        label->AddLine(GetNumberedText(kGetNow));
         m_getNow = getNow.Get();
     }
 
@@ -129,7 +129,7 @@ void HappyHourScreen::OnSetup()
     Engine::SharedPtr<SpineText> title = header->Make<SpineText>("Text_Title");
     title->SetFontSize(kTitleFont);
     SetHeadingShadow(*title);
-    title->AddLine(kTitle);
+    title->AddLine(GetNumberedText(kTitle));
 
     if (eventOver)
         return;
@@ -138,7 +138,7 @@ void HappyHourScreen::OnSetup()
     if (lastChance) {
         topLine->SetColour(204, 0, 34, 255);
         SetHeadingShadow(*topLine);
-        topLine->AddLine(kLastChanceLine);
+        topLine->AddLine(GetNumberedText(kLastChanceLine));
     } else {
         topLine->SetColour(202, 102, 0, 255);
         const HappyHourManager* manager = HappyHourManager::Find();
