@@ -1,6 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
-#include "source/screens/GuestBird/GuestBirdProgress.h"
+#include "source/game/GuestBirdProgress.h"
 
 #include <memory>
 #include <vector>
