@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace backend {
@@ -265,11 +269,34 @@ void serveFile(Exchange& _exchange, const AssetFile& _file)
         });
 }
 
+// Every regular file of _folder put in the library under its own name; a folder that
+// cannot be read, or files past the limit, stop the start with the reason.
+void preloadFolder(AssetLibrary& _library, const std::string& _folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator files(_folder, error);
+    if (error)
+        throw std::runtime_error("cannot read the asset folder " + _folder + ": " + error.message());
+    for (const std::filesystem::directory_entry& entry : files) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            throw std::runtime_error("cannot read the asset " + entry.path().string());
+        if (!_library.put(entry.path().filename().string(), "", std::move(bytes)))
+            throw std::runtime_error("the assets of " + _folder + " pass " + std::to_string(_library.limit()) +
+                                     " bytes (--asset-limit)");
+    }
+}
+
 } // namespace
 
 void addAssetEndpoints(Endpoints& _endpoints)
 {
     const auto library = std::make_shared<AssetLibrary>(_endpoints.backend().options().assetLimit);
+    if (const std::string& folder = _endpoints.backend().options().assetFolder; !folder.empty())
+        preloadFolder(*library, folder);
 
     // Metadata of the first API: one "name" parameter per asset.
     _endpoints.get("/apdrive/1/apps/[^/]+/assets", forPlayer([library](Exchange& _exchange, int64_t) {

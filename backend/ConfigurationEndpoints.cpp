@@ -2,6 +2,11 @@
 #include "backend/LocalBackend.h"
 #include "backend/Signing.h"
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
 namespace backend {
 
 namespace {
@@ -9,19 +14,40 @@ namespace {
 const char* const kConfigPath = "/configmaster/1/apps/([^/]+)/config";
 const char* const kControlPath = "/_control/configmaster/([^/]+)";
 
-// What an application gets before a test uploads its own document.
-std::string defaultDocument(const std::string& _app)
+// What an application gets before a test uploads its own document: the started
+// backend's document when it was given one, else the bare one.
+std::string defaultDocument(const std::string& _app, const std::string& _given)
 {
+    if (!_given.empty())
+        return _given;
     Json::Value document(Json::objectValue);
     document["app"] = _app;
     document["updatedAt"] = 0;
     return compactJson(document);
 }
 
-std::string documentOf(Store& _store, const std::string& _app)
+std::string documentOf(Store& _store, const std::string& _app, const std::string& _given)
 {
     const auto rows = _store.query("SELECT document FROM app_configurations WHERE app = ?", {_app});
-    return rows.empty() || !rows[0][0] ? defaultDocument(_app) : *rows[0][0];
+    return rows.empty() || !rows[0][0] ? defaultDocument(_app, _given) : *rows[0][0];
+}
+
+// The document file the backend was started with, checked to be a JSON object; empty
+// without one.
+std::string readGivenDocument(const std::string& _file)
+{
+    if (_file.empty())
+        return {};
+    std::ifstream in(_file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read the configuration document " + _file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string errors;
+    const std::optional<Json::Value> document = parseJson(text, &errors);
+    if (!document || !document->isObject())
+        throw std::runtime_error("the configuration document " + _file + " is not a JSON object" +
+                                 (errors.empty() ? "" : ": " + errors));
+    return compactJson(*document);
 }
 
 // The signed answer, spoiled as the request's fault script asks.
@@ -45,12 +71,14 @@ Json::Value signedAnswer(Exchange& _exchange, const std::string& _document)
 
 void addConfigurationEndpoints(Endpoints& _endpoints)
 {
+    const auto given =
+        std::make_shared<const std::string>(readGivenDocument(_endpoints.backend().options().configurationFile));
     // document: null for the default one; last_request: the body of the latest fetch.
     _endpoints.backend().store().ensureSchema(
         "CREATE TABLE IF NOT EXISTS app_configurations (app TEXT PRIMARY KEY, document TEXT, last_request TEXT);");
 
     // The application's document as base64url, signed like every signed answer.
-    _endpoints.post(kConfigPath, [](Exchange& _exchange) {
+    _endpoints.post(kConfigPath, [given](Exchange& _exchange) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
@@ -59,7 +87,7 @@ void addConfigurationEndpoints(Endpoints& _endpoints)
         store.execute("INSERT OR IGNORE INTO app_configurations (app) VALUES (?)", {app});
         store.execute("UPDATE app_configurations SET last_request = ? WHERE app = ?", {_exchange.request.body, app});
         const int status = _exchange.fault && _exchange.fault->answerStatus != 0 ? _exchange.fault->answerStatus : 200;
-        _exchange.reply(status, signedAnswer(_exchange, documentOf(store, app)));
+        _exchange.reply(status, signedAnswer(_exchange, documentOf(store, app, *given)));
     });
 
     // The body is the application's new document, sent as it is (any text, also empty).
@@ -71,10 +99,10 @@ void addConfigurationEndpoints(Endpoints& _endpoints)
         _exchange.response.status = 204;
     });
     // {"document": text, "lastRequest": the latest fetch's body as JSON, or null}.
-    _endpoints.controlGet(kControlPath, [](Exchange& _exchange) {
+    _endpoints.controlGet(kControlPath, [given](Exchange& _exchange) {
         const std::string app = _exchange.request.matches[1].str();
         Json::Value answer(Json::objectValue);
-        answer["document"] = documentOf(_exchange.backend.store(), app);
+        answer["document"] = documentOf(_exchange.backend.store(), app, *given);
         answer["lastRequest"] = Json::nullValue;
         const auto rows =
             _exchange.backend.store().query("SELECT last_request FROM app_configurations WHERE app = ?", {app});

@@ -40,6 +40,12 @@ public:
         bool controlRoutes = true;
         // The most bytes the uploaded assets, kept in memory, may hold together.
         std::size_t assetLimit = std::size_t(256) << 20;
+        // Every file of this folder (the content release's files) is served from the start
+        // as if uploaded under its name; none when empty.
+        std::string assetFolder;
+        // The configuration document an application gets until one is uploaded for it,
+        // in place of the bare one; none when empty.
+        std::string configurationFile;
     };
 
     explicit LocalBackend(Options _options);

@@ -1,6 +1,7 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
 //   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
 //                 [--die-with-parent] [--no-control-routes] [--asset-limit BYTES]
+//                 [--assets FOLDER] [--configuration FILE]
 // The first line it prints is its base URL.
 #include "backend/LocalBackend.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 const char* const kUsage = "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM]"
                            " [--access-token-lifetime SECONDS] [--die-with-parent] [--no-control-routes]"
-                           " [--asset-limit BYTES]\n";
+                           " [--asset-limit BYTES] [--assets FOLDER] [--configuration FILE]\n";
 
 bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
 {
@@ -67,6 +68,10 @@ int main(int _argc, char** _argv)
             known = readNumber(value, 0, 1 << 30, options.settings.accessTokenLifetime);
         else if (known && option == "--asset-limit")
             known = readSize(value, options.assetLimit);
+        else if (known && option == "--assets")
+            options.assetFolder = value;
+        else if (known && option == "--configuration")
+            options.configurationFile = value;
         else
             known = false;
         if (!known) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -1148,6 +1149,44 @@ TEST(LocalBackendProgram, KeepsUploadedAssetsWithinTheirLimit)
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["name"].asString(), "a");
     EXPECT_EQ(listed[0]["size"].asInt(), 900);
+}
+
+TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWith)
+{
+    char folderName[] = "/tmp/backend-start-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string folder = folderName;
+    std::ofstream(folder + "/pack_1A.dat", std::ios::binary) << "packed";
+    std::ofstream(folder + "/broken.json") << R"({"toggles": )";
+    const std::string shipped = std::string(KELVANE_BACKEND_DIR) + "configuration.json";
+    {
+        LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "",
+                                  {"--assets", folder, "--configuration", shipped});
+        ASSERT_TRUE(server.start());
+        const std::string token = parse(*server.controlPost("/_control/players", "{}"))["accessToken"].asString();
+        const Json::Value listed = parse(server.client()->Get("/apdrive/1/apps/app/assets?name=pack_1A.dat",
+                                                              {{"Zumel-Access-Token", token}})->body)["assets"];
+        ASSERT_EQ(listed.size(), 1u) << "the folder's file is served without an upload";
+        EXPECT_EQ(listed[0]["size"].asInt(), 6);
+        const Json::Value document =
+            parse(parse(server.client()->Get("/_control/configmaster/app")->body)["document"].asString());
+        EXPECT_TRUE(document["toggles"]["localGuestBirds"].asBool());
+        EXPECT_EQ(document["localGuestBirdEvents"]["birdOrders"][0].asString(), "Peeplets");
+        ASSERT_EQ(server.client()->Put("/_control/configmaster/app", R"({"updatedAt": 9})", "application/json")->status,
+                  204);
+        EXPECT_EQ(parse(server.client()->Get("/_control/configmaster/app")->body)["document"].asString(),
+                  R"({"updatedAt": 9})")
+            << "an uploaded document takes its place";
+    }
+    // A folder or document that cannot be used stops the start.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--assets", folder + "/missing"},
+          std::vector<std::string>{"--configuration", folder + "/broken.json"},
+          std::vector<std::string>{"--configuration", folder + "/missing.json"}}) {
+        LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", arguments);
+        EXPECT_FALSE(server.start()) << arguments[1];
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -9,12 +9,17 @@
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/ChallengeTowerProgressStrip.h"
+#include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
+#include "source/game/GuestBirdProgress.h"
 #include "source/game/base/Score.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -320,6 +325,20 @@ void ChallengeTowerQuitScreen::OnVariantUnloaded()
 void GuestBirdQuitScreen::SetUpVariant(Dialog* _content)
 {
     OnVariantUnloaded();
+    if (_content != nullptr) {
+        // The tokens of the period so far, and the bird idling in its placeholder.
+        const LocalGuestBirdEventSaveData* record = LocalGuestBirdManager::Record();
+        GuestBirdProgress::SetUpProgressStars(*_content, record != nullptr ? record->primary_collected : 0);
+        const LocalEventService* local = LocalEventService::Find();
+        const auto* event = dynamic_cast<const LocalEventGuestBirdProperties*>(
+            local != nullptr ? local->GetEvent("Local_Guest_Bird") : nullptr);
+        Widget* placeholder = _content->FindWidget("image_guest");
+        if (placeholder != nullptr && event != nullptr)
+            m_bird = GuestBirdProgress::AddGuestBirdAnimation(*placeholder, event->GetIdleAnimationId(),
+                                                              event->GetSummaryScale(), Engine::kFlashLoop);
+        else
+            Engine::LogError("GuestBirdQuitScreen: no \"image_guest\" or no running guest-bird event; no bird is shown");
+    }
     const Game* game = QuitCurrentGame();
     const int32_t earned = game != nullptr && game->GetScore() != nullptr ? game->GetScore()->GetStars() : 0;
     m_elapsedMs = 0;
@@ -350,6 +369,9 @@ void GuestBirdQuitScreen::UpdateScreen(uint32_t _frameTime)
 
 void GuestBirdQuitScreen::OnVariantUnloaded()
 {
+    if (m_bird != nullptr && m_bird->GetParent() != nullptr)
+        m_bird->RemoveFromParent();
+    m_bird = nullptr;
     for (const auto& star : m_stars)
         if (star->GetParent() != nullptr)
             star->RemoveFromParent();

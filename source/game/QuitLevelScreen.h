@@ -15,6 +15,7 @@ namespace Kelvane::Fizzgrove {
 
 class Button;
 class ChallengeTowerProgressStrip;
+class CharacterFlashPlayerNode;
 class Dialog;
 class MapDescriptionLevel;
 
@@ -115,8 +116,8 @@ private:
     std::unique_ptr<ChallengeTowerProgressStrip> m_progressStrip;
 };
 
-// The guest-bird challenge's popup: the stars the level has earned so far pop in
-// one after another, 250 ms apart.
+// The guest-bird challenge's popup: the period's progress stars, the bird idling, and the
+// stars the level has earned so far popping in one after another, 250 ms apart.
 class GuestBirdQuitScreen : public QuitLevelScreen {
     KELVANE_CLASS(GuestBirdQuitScreen, QuitLevelScreen)
 
@@ -131,6 +132,8 @@ public:
     // The stars' animations, first to last, and how many have started.
     const std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>>& GetStars() const { return m_stars; }
     size_t GetStartedStarCount() const { return m_startedStars; }
+    // The bird in "image_guest"'s place; null without a running event or its animation.
+    CharacterFlashPlayerNode* GetBird() const { return m_bird; }
 
 protected:
     void SetUpVariant(Dialog* _content) override;
@@ -140,6 +143,7 @@ private:
     uint32_t m_elapsedMs = 0;
     std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>> m_stars;
     size_t m_startedStars = 0;
+    CharacterFlashPlayerNode* m_bird = nullptr; // owned by the layout
 };
 
 // The plain popup with the running win streak's panel in place of the heart.

@@ -1,12 +1,14 @@
-// A collection event as the backend's configuration document announces it: its content pack
-// comes from the content server, its countdown runs on the map's event button, and that
-// button opens its hub, drawn with its progress.
+// Events as the backend's configuration document announces them: a collection event's content
+// pack comes from the content server, its countdown runs on the map's event button, and that
+// button opens its hub, drawn with its progress; the document a plain run's backend serves
+// starts the local guest-bird event once the birds' packs are in.
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
@@ -15,14 +17,18 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/EventHub/EventHubScreenMVC.h"
 #include "source/screens/EventHubScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <fstream>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -30,12 +36,14 @@ namespace {
 
 const char* const kEventDocumentPath = "/_control/configmaster/app";
 constexpr int32_t kLnyArtPack = 277;
+constexpr uint32_t kPeeplets = 9;
 
 class EventHubOnlineTest : public Testing::OnlineApplicationTest {
 protected:
     void TearDown() override
     {
         backend().client()->Delete(kEventDocumentPath);
+        GetAppToggles().localGuestBirds = false;
         Testing::OnlineApplicationTest::TearDown();
     }
 };
@@ -106,6 +114,42 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
     EXPECT_TRUE(picture->IsVisible());
     EXPECT_TRUE(Testing::DrawnAt(*m_app, picture, 320.0f, 300.0f)) << "the theme's picture";
     EXPECT_TRUE(Testing::DrawnAt(*m_app, panel, 320.0f, 620.0f)) << "the progress bar";
+}
+
+TEST_F(EventHubOnlineTest, TheShippedDocumentRunsTheGuestBirdEventOnceItsPacksComeFromTheBackend)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
+    for (const char* bird : {"skeen", "yselde", "orchel", "pimo", "peeplets", "zephra", "lindra", "tammel",
+                             "halloween_karro", "super_karro", "christmas_karro"}) {
+        const Testing::ReleaseArchive pack((std::string("dlc_guest_") + bird + ".dz").c_str());
+        ASSERT_TRUE(backend().putAsset(pack.fileName, pack.bytes)) << bird;
+    }
+    std::ifstream shipped(std::string(KELVANE_BACKEND_DIR) + "configuration.json");
+    Json::Value document;
+    ASSERT_TRUE(Json::Reader().parse(shipped, document));
+    // The privacy screens would stand before the title.
+    document["toggles"]["GDPR"] = false;
+    ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, Json::FastWriter().write(document), "application/json"));
+    Engine::Platform::ShutdownGraphics();
+    Start();
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
+    hud.StartGameSession();
+
+    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+    LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(Frames([&] {
+        if (downloader->HasPendingInstalls())
+            downloader->InstallPending(0);
+        return manager->GetState() == LocalGuestBirdManager::kStateRunning;
+    })) << "stopped in state " << manager->GetState();
+    auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
+    EXPECT_TRUE(packs->IsPackIdInstalled("dlc_guest_peeplets")) << "downloaded from the backend";
+    EXPECT_EQ(LocalGuestBirdManager::GetBirdOrders().front(), kPeeplets) << "the document's birds";
+    EXPECT_GT(manager->GetEventEndTime(), 0u) << "the period's event runs";
+    EXPECT_EQ(manager->GetRewardSlotCount(), 3u) << "the period's slots are drawn";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/application/tests/GameScreenshot.h"
@@ -271,7 +272,7 @@ TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsA
     }
 }
 
-TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsNothing)
+TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheShopOverTheHubThenPlaysAfterAPurchase)
 {
     Start("none");
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
@@ -279,23 +280,39 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutATicketSpendsN
     auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
     ASSERT_NE(hub, nullptr);
     ASSERT_NE(hub->GetPlayButton(), nullptr);
-    hub->OnPlayPressed();
+    Hud& hud = Hud::GetInstance();
+    auto openShop = [&] {
+        hub->OnPlayPressed();
+        Settle();
+        return dynamic_cast<PurchaseGuestBirdTicketScreen*>(hud.GetTopScreen());
+    };
+    auto* shop = openShop();
+    ASSERT_NE(shop, nullptr) << "no ticket: the ticket shop";
+    EXPECT_EQ(shop->GetMode(), PurchaseGuestBirdTicketScreen::kModeEndless);
     EXPECT_EQ(player.GetInfiniteLevelTickets(), 0);
     EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled()) << "no ticket: nothing started";
-    Settle();
-    auto* shop = dynamic_cast<GUIScreen*>(Hud::GetInstance().GetTopScreen());
-    ASSERT_NE(shop, nullptr);
-    EXPECT_STREQ(shop->GetClass()->GetName().CStr(), InfiniteLevelInfoScreen::kTicketShop) << "no ticket: the ticket shop";
     shop->HandleBack();
     Settle();
-    hub = ShowLaidOut<InfiniteLevelInfoScreen>();
-    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hud.GetTopScreen(), hub) << "the hub stays open behind the shop";
+    EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultClosed);
+    EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled()) << "closed without buying: nothing starts";
 
-    player.AddInfiniteLevelTickets(2, "test");
+    // A bought bundle: back on the hub the play goes on without another press, once.
+    shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    player.AddTokens("test", 10000, false);
+    const int32_t gold = player.GetGold();
+    shop->BundlePressed("buy_bundle1");
+    ASSERT_LT(player.GetGold(), gold) << "the bundle is paid";
+    const int32_t bought = player.GetInfiniteLevelTickets();
+    ASSERT_GT(bought, 0);
+    for (int frame = 0; frame < 120 && hub->GetPlayButton()->IsTouchEnabled(); ++frame)
+        m_app->Update(16.0f);
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), bought - 1) << "the purchase's play spent one ticket";
+    EXPECT_FALSE(hub->GetPlayButton()->IsTouchEnabled()) << "and started the run";
+    EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultOpen) << "the purchase plays once";
     hub->OnPlayPressed();
-    hub->OnPlayPressed();
-    EXPECT_EQ(player.GetInfiniteLevelTickets(), 1) << "a second press starts nothing more";
-    EXPECT_FALSE(hub->GetPlayButton()->IsTouchEnabled());
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), bought - 1) << "a second press starts nothing more";
     for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;

@@ -1104,6 +1104,18 @@ TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBird
                                                                            : win->GetBird().GetFirst();
     EXPECT_TRUE(shows(*bird, 320.0f, 230.0f)) << "the bird";
     EXPECT_TRUE(shows(*root->FindDescendant("progressStar1"), 118.0f, 650.0f)) << "the first token's star";
+
+    // The challenge's quit popup shows the period's tokens as its row of stars, and the bird.
+    LocalGuestBirdManager::Record()->primary_collected = 4;
+    auto* quit = Hud::GetInstance().ShowScreenByName<GuestBirdQuitScreen>(QuitLevelScreen::kGuestBirdVariant);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(RunUntil([quit] { return quit->IsLayoutBound(); }, 120));
+    for (int star = 1; star <= 10; ++star)
+        EXPECT_EQ(quit->GetLayout()->FindDescendant(("progressStar" + std::to_string(star)).c_str())->IsVisible(),
+                  star <= 4)
+            << star;
+    EXPECT_NE(quit->GetBird(), nullptr);
+    EXPECT_FALSE(quit->GetLayout()->FindDescendant("image_guest")->IsVisible()) << "the bird in its place";
     local.StopEvent("Local_Guest_Bird");
     LocalGuestBirdManager::Find()->SetRewardSlots({});
 }

@@ -2,6 +2,7 @@
 
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Colour.h"
+#include "engine/Core/EventChannel.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -98,6 +99,7 @@ GuestBirdInfoScreen::GuestBirdInfoScreen() : GUIScreen(kLayoutName, uint32_t(Scr
 
 GuestBirdInfoScreen::~GuestBirdInfoScreen()
 {
+    Engine::DidBecomeActiveChannel.RemoveListener(this, &GuestBirdInfoScreen::OnBecameActive);
     if (s_shown == this)
         s_shown = nullptr;
 }
@@ -432,8 +434,9 @@ void GuestBirdInfoScreen::PlayPressed(const Engine::String& /*_source*/)
     if (player == nullptr)
         return;
     if (player->GetGuestBirdTickets() < need && player->GetGameTickets() < need) {
-        if (auto* shop = Hud::GetInstance().ShowPopup<PurchaseGuestBirdTicketScreen>())
-            shop->SetupTicketBundles(0);
+        // Kept open behind the shop: a purchase plays on when the hub has focus again.
+        if (auto* shop = Hud::GetInstance().ShowPopup<PurchaseGuestBirdTicketScreen>(1, true))
+            shop->SetupTicketBundles(PurchaseGuestBirdTicketScreen::kModeGuestBird);
         return;
     }
     // A pool level the main map lacks costs nothing: the tickets are spent only for a level.
@@ -470,7 +473,8 @@ void GuestBirdInfoScreen::GainFocus()
         SetButtonActive(m_play, true);
     // Back from the ticket shop after a purchase: the play goes on at once.
     auto* shop = Hud::GetInstance().GetCachedScreen<PurchaseGuestBirdTicketScreen>();
-    if (shop != nullptr && shop->GetResult() == PurchaseGuestBirdTicketScreen::kResultBought) {
+    if (shop != nullptr && shop->GetMode() == PurchaseGuestBirdTicketScreen::kModeGuestBird
+        && shop->GetResult() == PurchaseGuestBirdTicketScreen::kResultBought) {
         shop->SetResult(PurchaseGuestBirdTicketScreen::kResultOpen);
         PlayPressed();
     }
@@ -485,6 +489,19 @@ bool GuestBirdInfoScreen::HandleBack()
 {
     OnBack("");
     return true;
+}
+
+void GuestBirdInfoScreen::OnTransitionInStarted()
+{
+    GUIScreen::OnTransitionInStarted();
+    Engine::DidBecomeActiveChannel.RemoveListener(this, &GuestBirdInfoScreen::OnBecameActive);
+    Engine::DidBecomeActiveChannel.AddListener(this, &GuestBirdInfoScreen::OnBecameActive);
+}
+
+void GuestBirdInfoScreen::OnTransitionOutStarted()
+{
+    GUIScreen::OnTransitionOutStarted();
+    Engine::DidBecomeActiveChannel.RemoveListener(this, &GuestBirdInfoScreen::OnBecameActive);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,6 +1,6 @@
 #pragma once
 #include "source/gui/GUIScreen.h"
-#include "source/screens/GuestBird/GuestBirdProgress.h"
+#include "source/game/GuestBirdProgress.h"
 
 #include <memory>
 #include <vector>
@@ -49,6 +49,9 @@ public:
     void GainFocus() override;
     void OnBack(const Engine::String& _source) override;
     bool HandleBack() override;
+    // While it shows, the game's return to the foreground closes it.
+    void OnTransitionInStarted() override;
+    void OnTransitionOutStarted() override;
 
     // Spends the tickets and starts a level of the running event; the download popup when
     // its content is missing, the ticket shop when the tickets are too few.
@@ -71,6 +74,7 @@ public:
     static bool IsShownPanelIdle();
 
 private:
+    void OnBecameActive() { OnBack(""); }
     void SetUpPanel();
     void SetPanelState(int32_t _state);
     void UpdatePanel(uint32_t _frameTime);

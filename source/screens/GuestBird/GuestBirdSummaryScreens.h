@@ -1,6 +1,6 @@
 #pragma once
 #include "source/maphud/SummaryScreens.h"
-#include "source/screens/GuestBird/GuestBirdProgress.h"
+#include "source/game/GuestBirdProgress.h"
 
 #include <vector>
 

@@ -18,6 +18,8 @@ class PurchaseGuestBirdTicketScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_guest_challenge_token_shop.json";
     static constexpr int32_t kBundleCount = 3;
+    static constexpr int32_t kModeGuestBird = 0;
+    static constexpr int32_t kModeEndless = 1;
     static constexpr int32_t kResultOpen = 0;
     static constexpr int32_t kResultClosed = 1;
     static constexpr int32_t kResultBought = 2;

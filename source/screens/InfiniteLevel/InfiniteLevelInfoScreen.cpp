@@ -20,6 +20,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/PanelWidget.h"
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
+#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
 
 #include <string>
@@ -91,8 +92,9 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
         return;
     Hud& hud = Hud::GetInstance();
     if (!player->SpendInfiniteLevelTickets(1)) {
-        // The router logs a shop it cannot make; the hub stays as it is.
-        hud.ShowScreenByClassName(kTicketShop);
+        // The hub stays open behind the shop; a purchase plays on when it has focus again.
+        if (auto* shop = hud.ShowPopup<PurchaseGuestBirdTicketScreen>(1, true))
+            shop->SetupTicketBundles(PurchaseGuestBirdTicketScreen::kModeEndless);
         return;
     }
     if (Engine::Window::s_instance != nullptr)
@@ -167,6 +169,13 @@ void InfiniteLevelInfoScreen::GainFocus()
     GUIScreen::GainFocus();
     if (m_play != nullptr)
         m_play->SetTouchEnabled(true);
+    // Back from the ticket shop after buying endless tickets: the play goes on at once.
+    auto* shop = Hud::GetInstance().GetCachedScreen<PurchaseGuestBirdTicketScreen>();
+    if (shop->GetMode() == PurchaseGuestBirdTicketScreen::kModeEndless
+        && shop->GetResult() == PurchaseGuestBirdTicketScreen::kResultBought) {
+        shop->SetResult(PurchaseGuestBirdTicketScreen::kResultOpen);
+        OnPlayPressed();
+    }
 }
 
 InfiniteLevelManager* InfiniteLevelInfoScreen::Endless()

@@ -28,16 +28,16 @@ public:
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
+    // Also back from the ticket shop: after a purchase the play goes on.
     void GainFocus() override;
     // While it shows, the game's return to the foreground closes it.
     void OnTransitionInStarted() override;
     void OnTransitionOutStarted() override;
     // Play: one ticket for the endless level; a second press before the hub has focus
-    // again starts nothing more.
+    // again starts nothing more. Without a ticket the ticket shop opens over the hub.
     void OnPlayPressed();
 
     static constexpr int32_t kEndlessMap = 8;
-    static constexpr const char* kTicketShop = "PurchaseGuestBirdTicketScreen";
     static constexpr const char* kContentPack = "dlc_brindle_challenge";
     // The endless level's shot sounds, registered when a run starts from the hub.
     static constexpr int32_t kFirstShotSound = 338;

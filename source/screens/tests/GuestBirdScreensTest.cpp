@@ -2,6 +2,7 @@
 // markers and the bird's turns, the lose popup's way back to the map, and a bird whose
 // animations are not loaded, each drawn headless.
 #include "assets/tests/BundleApplication.h"
+#include "engine/Core/EventChannel.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
@@ -12,6 +13,7 @@
 #include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/CharacterFlashPlayerNode.h"
+#include "source/game/Game.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -64,6 +66,7 @@ struct RunningGuestBird {
     ~RunningGuestBird()
     {
         local->StopEvent("Local_Guest_Bird");
+        Game::SetPlayingWithGuestBird(false);
         LocalGuestBirdManager::Find()->SetRewardSlots({});
         Hud::GetInstance().Reset();
         EventService::Find()->SetSaveData(nullptr);
@@ -298,6 +301,40 @@ TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooF
     auto* shop = dynamic_cast<PurchaseGuestBirdTicketScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->GetMode(), 0);
+    shop->HandleBack();
+    ASSERT_EQ(Hud::GetInstance().GetTopScreen(), info) << "the hub stays open behind the shop";
+    info->GainFocus();
+    EXPECT_EQ(player.GetGuestBirdTickets() + player.GetGameTickets(), 0) << "closed without buying: no play";
+
+    // A bundle bought: when the hub has focus again the play goes on without another tap (here
+    // the event's level pool is empty, so the play starts no level and keeps the ticket).
+    info->PlayPressed();
+    shop = dynamic_cast<PurchaseGuestBirdTicketScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(shop, nullptr);
+    player.AddTokens("test", 12, false);
+    shop->BundlePressed("buy_bundle1");
+    ASSERT_EQ(Hud::GetInstance().GetTopScreen(), info);
+    ASSERT_EQ(player.GetGuestBirdTickets(), 1) << "the bundle's ticket";
+    info->GainFocus();
+    EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultOpen) << "the purchase played on, once";
+}
+
+TEST(GuestBirdInfoScreen, TheGamesReturnToTheForegroundClosesItOnlyWhileItShows)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    RunningGuestBird running(kLindra);
+    Hud& hud = Hud::GetInstance();
+    auto* info = dynamic_cast<GuestBirdInfoScreen*>(hud.ShowScreenByClassName("GuestBirdInfoScreen"));
+    ASSERT_NE(Built(info), nullptr);
+    // The router's window starts the transitions; the test plays it.
+    info->OnTransitionInStarted();
+    Engine::DidBecomeActiveChannel.Fire();
+    EXPECT_NE(hud.GetTopScreen(), info) << "closed on the return";
+    info->OnTransitionOutStarted();
+    auto* shop = hud.ShowPopup<PurchaseGuestBirdTicketScreen>();
+    ASSERT_NE(shop, nullptr);
+    Engine::DidBecomeActiveChannel.Fire();
+    EXPECT_EQ(hud.GetTopScreen(), shop) << "the closed hub no longer listens";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "source/screens/GuestBird/GuestBirdProgress.h"
+#include "source/game/GuestBirdProgress.h"
 
 #include "engine/Collections/ObjectArray.h"
 #include "engine/Core/Log.h"
