@@ -96,7 +96,6 @@
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/GuestBird/GuestBirdScreens.h"
-#include "source/screens/SummaryScreen/EventSummaryScreens.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
@@ -333,7 +332,6 @@ void FGApplication::StartEventComponents()
     AddComponent(guestBird);
     guestBird->Initialise();
     InstallGuestBirdScreens();
-    InstallEventSummaryScreens();
     auto* winStreak = new WinStreakManager();
     AddComponent(winStreak);
     winStreak->Initialise();

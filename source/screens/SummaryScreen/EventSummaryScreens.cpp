@@ -109,24 +109,4 @@ void LevelBlastLoseScreen::SetUpLosePanel()
     }
 }
 
-namespace {
-template <typename T>
-Engine::Object* Make()
-{
-    return new T();
-}
-} // namespace
-
-void InstallEventSummaryScreens()
-{
-    // Registered here rather than at namespace scope: a unit nothing else refers to would be
-    // left out of the program, and the level end asks for these by name only.
-    static const Engine::Class::Registration s_win("WinStreakWinScreen", &WinStreakWinScreen::StaticClass,
-                                                   &Make<WinStreakWinScreen>);
-    static const Engine::Class::Registration s_lose("WinStreakLoseScreen", &WinStreakLoseScreen::StaticClass,
-                                                    &Make<WinStreakLoseScreen>);
-    static const Engine::Class::Registration s_blast("LevelBlastLoseScreen", &LevelBlastLoseScreen::StaticClass,
-                                                     &Make<LevelBlastLoseScreen>);
-}
-
 } // namespace Kelvane::Fizzgrove

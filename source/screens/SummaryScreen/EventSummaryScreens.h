@@ -65,8 +65,4 @@ protected:
     void SetUpLosePanel() override;
 };
 
-// The level end's event popups are made by name: this registers their classes. The
-// application calls it once as it starts.
-void InstallEventSummaryScreens();
-
 } // namespace Kelvane::Fizzgrove

@@ -36,7 +36,6 @@ struct StreakPopups {
     StreakPopups()
     {
         Testing::UseBundleApplication();
-        InstallEventSummaryScreens();
         // The streak's pictures are the level HUD's.
         for (const char* pack : {"GUI", "Level"})
             Content::Testing::LoadBundlePack(pack);
