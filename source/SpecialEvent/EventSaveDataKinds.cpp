@@ -115,15 +115,35 @@ void RemoteWinStreakEventSaveData::ResetStreak(uint32_t _now)
     last_reward_reset_epoch = _now;
 }
 
-void RemoteWinStreakEventSaveData::RebuildActiveLevels(uint32_t _levelReached, uint32_t _mapLevelCount, bool _afterWin)
+void RemoteWinStreakEventSaveData::RebuildActiveLevels(uint32_t _levelReached, uint32_t _mapLevelCount, bool _afterWin,
+                                                       const std::vector<uint32_t>& _hardLevels)
 {
     constexpr uint32_t kWindowLevels = 4;
     active_levels.clear();
-    if (_levelReached >= _mapLevelCount)
+    if (_mapLevelCount == 0)
         return;
-    const uint32_t first = _levelReached + (_afterWin ? 1 : 0);
-    for (uint32_t level = first; level < first + kWindowLevels; ++level)
-        active_levels.insert(level);
+    if (_levelReached < _mapLevelCount) {
+        const uint32_t first = _levelReached + (_afterWin ? 1 : 0);
+        for (uint32_t level = first; level < first + kWindowLevels; ++level)
+            active_levels.insert(level);
+        return;
+    }
+    // Past the map's end the streak walks back over its hard levels, one further per win.
+    uint32_t skipped = 0;
+    for (auto level = _hardLevels.rbegin(); level != _hardLevels.rend() && active_levels.size() < kWindowLevels;
+         ++level) {
+        if (skipped < primary_collected)
+            ++skipped;
+        else
+            active_levels.insert(*level);
+    }
+}
+
+std::vector<uint32_t> RemoteWinStreakEventSaveData::OrderedActiveLevels(bool _mainMapDone) const
+{
+    if (_mainMapDone)
+        return {active_levels.rbegin(), active_levels.rend()};
+    return {active_levels.begin(), active_levels.end()};
 }
 
 } // namespace Kelvane::Fizzgrove

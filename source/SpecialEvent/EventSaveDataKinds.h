@@ -1,6 +1,8 @@
 #pragma once
 #include "source/SpecialEvent/EventSaveData.h"
 
+#include <vector>
+
 // The event records with fields of their own, one class per kind.
 namespace Kelvane::Fizzgrove {
 
@@ -183,9 +185,13 @@ public:
     // The streak broken at _now: no level won, no reward slot reached or granted.
     void ResetStreak(uint32_t _now);
     // The window of four streak levels after the level reached on map 1 (one level further
-    // on after a won streak level). Empty once map 1's last level is reached: the window of
-    // its hard levels needs their flags, which the map data does not hold yet.
-    void RebuildActiveLevels(uint32_t _levelReached, uint32_t _mapLevelCount, bool _afterWin);
+    // on after a won streak level). Once map 1's last level is reached: up to four of its hard
+    // levels (_hardLevels, ascending), from the last down, past the streak's length of them.
+    void RebuildActiveLevels(uint32_t _levelReached, uint32_t _mapLevelCount, bool _afterWin,
+                             const std::vector<uint32_t>& _hardLevels = {});
+    // The window in its order: from the lowest level while map 1 is not done, from the
+    // highest once it is.
+    std::vector<uint32_t> OrderedActiveLevels(bool _mainMapDone) const;
 
 protected:
     std::vector<Field> KindFields() override;

@@ -9,6 +9,7 @@
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/RewardRandomiser.h"
 #include "source/TQNUsers/Save/PendingEventReward.h"
+#include "source/map/model/WorldDataModel.h"
 
 #include <json/json.h>
 
@@ -32,6 +33,25 @@ std::unique_ptr<RewardRandomiser<ICollectionRewardTier>>& WinStreakRewards()
 uint32_t MainMapLevelReached()
 {
     return IEventProfileCB::s_profile->GetMainMapLevelReached();
+}
+
+bool MainMapDone()
+{
+    const uint32_t count = IEventProfileCB::s_profile->GetMainMapLevelCount();
+    return count != 0 && MainMapLevelReached() >= count;
+}
+
+// Map 1's hard levels, ascending.
+std::vector<uint32_t> MainMapHardLevels()
+{
+    std::vector<uint32_t> hard;
+    const MapDescription* map = IEventProfileCB::s_profile->GetWorldDataModel().GetMap(kMainMapId);
+    if (map == nullptr)
+        return hard;
+    for (const auto& [number, level] : map->GetLevels())
+        if (level->IsHardLevel())
+            hard.push_back(number);
+    return hard;
 }
 } // namespace
 
@@ -163,7 +183,8 @@ void WinStreakManager::RebuildActiveLevels(bool _afterWin)
     RemoteWinStreakEventSaveData* record = Record();
     if (record == nullptr)
         return;
-    record->RebuildActiveLevels(MainMapLevelReached(), IEventProfileCB::s_profile->GetMainMapLevelCount(), _afterWin);
+    record->RebuildActiveLevels(MainMapLevelReached(), IEventProfileCB::s_profile->GetMainMapLevelCount(), _afterWin,
+                                MainMapHardLevels());
 }
 
 int32_t WinStreakManager::GetStreakCount() const
@@ -199,10 +220,11 @@ float WinStreakManager::GetRewardTierProgress(uint32_t _levelNumber) const
     const RemoteWinStreakEventSaveData* record = Record();
     if (m_state != kStateRunning || record == nullptr)
         return -1.0f;
-    const auto level = record->active_levels.find(_levelNumber);
-    if (level == record->active_levels.end())
+    const std::vector<uint32_t> window = record->OrderedActiveLevels(MainMapDone());
+    const auto level = std::find(window.begin(), window.end(), _levelNumber);
+    if (level == window.end())
         return -1.0f;
-    return float(std::distance(record->active_levels.begin(), level)) / float(record->active_levels.size());
+    return float(std::distance(window.begin(), level)) / float(window.size());
 }
 
 bool WinStreakManager::IsRewardTierReached(uint32_t _levelNumber) const

@@ -226,6 +226,12 @@ public:
     // The level was opened with the free-boost offer on screen; reported in its statistics.
     static bool IsBoostOfferShown() { return s_boostOfferShown; }
     static void SetBoostOfferShown(bool _shown) { s_boostOfferShown = _shown; }
+    // The sound a shot of that bubble plays when launched, when it bounces and when it
+    // reaches the board, and the one a popped bubble plays: tables by bubble kind.
+    static int32_t GetShootSound(const BubbleBase::BubbleType& _type);
+    static int32_t GetBounceSound(const BubbleBase::BubbleType& _type);
+    static int32_t GetHitSound(const BubbleBase::BubbleType& _type);
+    static int32_t GetPopSound(const BubbleBase::BubbleType& _type);
     static bool IsPlayingWithGuestBird() { return s_playingWithGuestBird; }
     static void SetPlayingWithGuestBird(bool _on) { s_playingWithGuestBird = _on; }
     // The level played is the "Wanted_Pigs" event's selected level.

@@ -147,45 +147,36 @@ constexpr const char* kGuestBirdLoseScreen = "GuestBirdLoseScreen";
 constexpr const char* kTowerMapScreen = "ChallengeTowerMapScreen";
 constexpr const char* kEndlessSummaryScreen = "SummaryScreenWinInfiniteLevel";
 constexpr const char* kTowerLoseScreen = "ChallengeTowerLoseScreen";
+constexpr const char* kWinStreakWinScreen = "WinStreakWinScreen";
+constexpr const char* kWinStreakLoseScreen = "WinStreakLoseScreen";
+constexpr const char* kLevelBlastLoseScreen = "LevelBlastLoseScreen";
 
-// Whether the plain win summary follows the won level, the rate prompt with it; the
-// screens of the other wins are not built, so they log and fall back to it.
+// Whether the plain win summary follows the won level, the rate prompt with it.
 bool FollowsWithSummaryScreenWin(Game* _game, TQNPlayer& _player)
 {
     // A won tower floor goes back to the tower map.
     if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         return false;
-    // A guest-bird challenge has its own win popup.
-    if (IsGuestBirdSummaryLevel(_game))
+    // A guest-bird challenge, an endless run and a streak level have their own popups.
+    if (IsGuestBirdSummaryLevel(_game) || _game->GetLevelMode() == Game::kModeEndless)
         return false;
-    const char* screen = nullptr;
-    if (_game->GetLevelMode() == Game::kModeEndless)
-        return false;
-    else if (IsWinStreakSummaryLevel(_game, _player))
-        screen = "WinStreakWinScreen";
-    if (screen == nullptr)
-        return true;
-    Engine::LogInfo((std::string("Screen: ") + screen + " is not built; the plain win summary shows").c_str());
-    return false;
+    return !IsWinStreakSummaryLevel(_game, _player);
 }
 
-// The lose popups of the special levels are not built: the plain one shows, logged.
-void LogLoseSummaryFallback(Game* _game, TQNPlayer& _player)
+// The lose popup of a special level, made by name (it sits above the level); null for the
+// plain one.
+const char* SpecialLoseScreen(Game* _game, TQNPlayer& _player)
 {
     const MapDescriptionLevel& level = *_game->GetLevel();
+    if (level.GetMapId() == kChallengeTowerMapId)
+        return kTowerLoseScreen;
+    if (level.GetMapId() == kLevelBlastMapId)
+        return kLevelBlastLoseScreen;
     const WinStreakManager* manager = WinStreakManager::Find();
     const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
-    const char* screen = nullptr;
-    if (level.GetMapId() == kChallengeTowerMapId)
-        return;
-    if (IsGuestBirdSummaryLevel(_game))
-        return;
-    if (level.GetMapId() == kLevelBlastMapId)
-        screen = "LevelBlastLoseScreen";
-    else if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
-        screen = "WinStreakLoseScreen";
-    if (screen != nullptr)
-        Engine::LogInfo((std::string("Screen: ") + screen + " is not built; the plain lose summary shows").c_str());
+    if (streak != nullptr && streak->primary_collected != 0 && manager->IsRewardTierReached(level.GetNumber()))
+        return kWinStreakLoseScreen;
+    return nullptr;
 }
 } // namespace
 
@@ -241,8 +232,6 @@ void GameEndedState::OnEnter(Game* _game)
                                                 [&](uint32_t _id) { return stats.GetStringStat(_id); });
     if (m_won)
         m_rateAppDue = FollowsWithSummaryScreenWin(_game, player) && DecideRateApp();
-    else
-        LogLoseSummaryFallback(_game, player);
     m_summaryPending = !ShowSummary(_game);
     // A lost floor takes the tower back to its start, unless every prize is already won.
     if (!m_won && tower)
@@ -395,6 +384,15 @@ bool GameEndedState::ShowSummary(Game* _game)
         summary->SetRequestStoreReview(false);
         return hud.ShowPopup<RateAppScreen>() != nullptr;
     }
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    // The popups of special levels sit above the level: made by name, and a program built
+    // without them shows the plain summary rather than none.
+    if (m_won && IsWinStreakSummaryLevel(_game, player) && Hud::IsScreenClassName(kWinStreakWinScreen)) {
+        auto* summary = dynamic_cast<BaseWinScreen*>(hud.ShowScreenByClassName(kWinStreakWinScreen));
+        if (summary != nullptr)
+            summary->SetResult(result);
+        return summary != nullptr;
+    }
     if (m_won) {
         auto* summary = hud.ShowScreenByName<SummaryScreenWin>(0);
         if (summary == nullptr)
@@ -403,14 +401,17 @@ bool GameEndedState::ShowSummary(Game* _game)
         summary->SetRequestStoreReview(m_rateAppDue);
         return true;
     }
-    // The tower's lose screen sits above the level: it is made by name, and a program built
-    // without it shows the plain summary rather than none.
-    const bool towerScreen = _game->GetLevel()->GetMapId() == kChallengeTowerMapId && Hud::IsScreenClassName(kTowerLoseScreen);
-    auto* summary = towerScreen
-                        ? dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(kTowerLoseScreen))
-                        : hud.ShowScreenByName<GeneralLoseScreen>(0);
+    const char* special = SpecialLoseScreen(_game, player);
+    const bool built = special != nullptr && Hud::IsScreenClassName(special);
+    auto* summary = built ? dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(special))
+                          : hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
+    if (auto* streakScreen = dynamic_cast<IWinStreakLoseScreen*>(summary)) {
+        const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(player);
+        streakScreen->SetWinStreakInfo(streak->award_consumed, int32_t(streak->primary_collected),
+                                       WinStreakManager::Find()->GetRewardTierIconIds());
+    }
     summary->SetPlayerQuit(_game->GetScreen()->IsQuitRequested());
     summary->SetOfferMode(ChooseLoseOffer(_game));
     summary->SetResult(result);

@@ -45,10 +45,6 @@ constexpr uint32_t kStatBirdPowersActivated = 51;
 constexpr uint32_t kStatLauncherFirings = 61;
 
 // Sounds.
-constexpr int32_t kSoundFireballLaunch = 312;
-constexpr int32_t kSoundPowerShotB = 311;
-constexpr int32_t kSoundKind42 = 238;
-constexpr int32_t kSoundShot = 297;
 constexpr int32_t kSoundRemainingShot = 317;
 
 // The power bubble's launcher view shows again after the presentation starts.
@@ -60,22 +56,6 @@ const Engine::Vec2 kPowerMoveFrom(0.0f, -250.0f);
 
 // Remaining shots after a win fly at this speed.
 constexpr float kRemainingShotSpeed = 40.0f;
-
-int32_t LaunchSound(int32_t _kind)
-{
-    switch (_kind) {
-    case 6:
-    case 7:
-        return kSoundFireballLaunch;
-    case 9:
-    case 69:
-        return kSoundPowerShotB;
-    case 42:
-        return kSoundKind42;
-    default:
-        return kSoundShot;
-    }
-}
 
 } // namespace
 
@@ -245,7 +225,7 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
 {
     if (m_shotsDisabled)
         return;
-    AudioManager::GetInstance().PlaySound(LaunchSound(_shot.bubble.kind));
+    AudioManager::GetInstance().PlaySound(Game::GetShootSound(_shot.bubble));
     if (m_shotFactory != nullptr && m_actors != nullptr) {
         ActorShot* shot = m_shotFactory->CreateShot(_shot.bubble, _position, _direction, _playerShot,
                                                     IsRotatingBoard(), GetPhysicsWorld(), _speed);

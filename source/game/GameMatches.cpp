@@ -111,31 +111,6 @@ constexpr int32_t kChargeTrailMs = 1000;
 constexpr uint32_t kDoublePointsBadge = 0x5E11A003;
 constexpr float kBadgeArtScale = 4.0f;
 
-int32_t PopSound(const BubbleBase::BubbleType& _type)
-{
-    if (BubbleBase::HasFlags(_type, 0x100))
-        return 333;
-    switch (_type.kind) {
-    case 12:
-        return 321;
-    case 19:
-    case 32:
-    case 66:
-    case 67:
-        return 94;
-    case 45:
-        return 331;
-    case 50:
-        return 332;
-    case 51:
-        return 334;
-    case 65:
-        return 337;
-    default:
-        return 286;
-    }
-}
-
 bool IsPowerPopKind(int32_t _kind)
 {
     return BubbleBase::IsOneOf(_kind, {4, 13, 33, 34, 40, 42, 48, 49, 53, 55, 56, 57, 59, 61, 62, 63, 70});
@@ -267,7 +242,7 @@ void Game::PlayPopStyle(const BubblePopInfo& _info, float _delaySeconds)
             PlayBubblePopEffect(m_boardGeometry->GridToWorld(_info.cell, true), type);
             return;
         }
-        AudioManager::GetInstance().PlaySound(PopSound(type), false, int32_t(_delaySeconds * 1000.0f));
+        AudioManager::GetInstance().PlaySound(Game::GetPopSound(type), false, int32_t(_delaySeconds * 1000.0f));
         // The bubble's picture stays on its cell until its turn in the stagger, then bursts.
         if (m_bubbleAnimations != nullptr)
             m_bubbleAnimations->CreateCellAnimator(type, _info.cell, 1.0f, 1.0f, _delaySeconds, 0.0f, 0.0f);
@@ -427,7 +402,7 @@ void Game::PlayBubblePopEffect(const Vec2& _position, const BubbleType& _type, f
         burst = ParticleEffectLibrary::kBurstPiece4000;
         audio.PlaySound(293);
     } else {
-        audio.PlaySound(PopSound(_type), false, int32_t(_delaySeconds * 1000.0f));
+        audio.PlaySound(Game::GetPopSound(_type), false, int32_t(_delaySeconds * 1000.0f));
         if (m_bubbleAnimations != nullptr)
             m_bubbleAnimations->CreateAnimator(_type, _position, 1.0f, 1.0f, _delaySeconds, 0.0f, 0.0f);
     }

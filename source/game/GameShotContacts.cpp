@@ -48,8 +48,6 @@ constexpr int32_t kSuperFireballRadius = 2;
 
 using Effects = ParticleEffectLibrary;
 
-constexpr int32_t kSoundBounce = 300;
-constexpr int32_t kSoundBounceRainbow = 310;
 constexpr int32_t kSoundFireballExplode = 135;
 constexpr int32_t kSoundPowerShotEnd = 227;
 
@@ -60,44 +58,6 @@ constexpr int32_t kStatWantedPigs = 55;
 constexpr float kPigFlightFullTurn = 2.0f * Engine::Math::kPi;
 constexpr int32_t kBigCatchPoints = 2000;
 
-
-int32_t HitSound(int32_t _kind)
-{
-    switch (_kind) {
-    case 4:
-    case 34:
-        return 139;
-    case 9:
-        return 130;
-    case 13:
-        return 137;
-    case 33:
-    case 56:
-    case 57:
-        return 138;
-    case 41:
-        return 237;
-    case 48:
-        return 228;
-    case 49:
-        return 262;
-    case 53:
-        return 275;
-    case 55:
-        return 229;
-    case 59:
-        return 280;
-    case 70:
-        return 141;
-    default:
-        return kSoundBounce;
-    }
-}
-
-int32_t BounceSound(int32_t _kind)
-{
-    return _kind == 9 ? kSoundBounceRainbow : kSoundBounce;
-}
 
 bool IsFireball(int32_t _kind)
 {
@@ -199,7 +159,7 @@ void Game::OnShotLanded(ActorShot* _shot, IActor*, bool _attach)
 
 bool Game::OnShotBounced(ActorShot* _shot, IActor*)
 {
-    AudioManager::GetInstance().PlaySound(BounceSound(_shot->GetBubble().kind));
+    AudioManager::GetInstance().PlaySound(Game::GetBounceSound(_shot->GetBubble()));
     _shot->GetShotView()->AddBounce();
     return true;
 }
@@ -210,7 +170,7 @@ bool Game::OnShotHitWall(ActorShot* _shot, ActorWall*)
     if (IsFireball(_shot->GetBubble().kind) && _shot->GetShotView()->GetBounceCount() >= kFireballLastBounce &&
         !_shot->IsFinished())
         EndPowerShot(_shot);
-    AudioManager::GetInstance().PlaySound(BounceSound(_shot->GetBubble().kind));
+    AudioManager::GetInstance().PlaySound(Game::GetBounceSound(_shot->GetBubble()));
     TQNPlayer& player = Player();
     player.IncrementStat(kProfileStatBounces, 1);
     player.AddDailyStat(DailyChallengesSaveData::eChallenge(kDailyStatBounces), 1);
@@ -220,7 +180,7 @@ bool Game::OnShotHitWall(ActorShot* _shot, ActorWall*)
 bool Game::OnShotHitBubble(ActorShot* _shot, ActorPackBubble* _bubble, const b2Vec2*, const b2Vec2*)
 {
     const BubbleType& shotType = _shot->GetBubble();
-    AudioManager::GetInstance().PlaySound(HitSound(shotType.kind));
+    AudioManager::GetInstance().PlaySound(Game::GetHitSound(shotType));
     if (_shot->IsFinished())
         return true;
     const Cell touched = _bubble->m_cell;

@@ -199,8 +199,10 @@ void GameWonState::OnEnter(Game* _game)
     if (_game->IsBossObjective() && _game->GetAIPlayer() != nullptr)
         _game->GetAIPlayer()->m_stopped = true;
     _game->GetCannon()->AddLock(kLauncherLock);
-    if (_game->IsBossObjective() && _game->GetHud()->GetBossMeter() != nullptr)
+    if (_game->IsBossObjective() && _game->GetHud()->GetBossMeter() != nullptr) {
+        _game->GetHud()->GetBossMeter()->SetLevelWon();
         _game->GetHud()->GetBossMeter()->SetHidden(true);
+    }
     _game->GetCannonView()->ShowLoadedBubble(false, true, kLoadedBubbleFadeMs, 0);
     _game->GetCharacterManager()->SetSpawnerEnabled(false);
     if (_game->GetAngerMeter() != nullptr)

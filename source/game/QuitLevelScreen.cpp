@@ -29,6 +29,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/WinStreakPanel.h"
 
 #include <cmath>
 #include <numbers>
@@ -385,8 +386,9 @@ void WinStreakQuitScreen::SetUpVariant(Dialog* _content)
     Dialog* panel = FindPanel("win_streak");
     QuitShow(panel, true);
     const RemoteWinStreakEventSaveData* streak = QuitWinStreakRecord();
-    if (auto* count = QuitIn<TextLabel>(panel, "text_streak_count"); count != nullptr && streak != nullptr)
-        count->SetText(Engine::String::FromInt(int32_t(streak->primary_collected)), false);
+    const WinStreakManager* manager = WinStreakManager::Find();
+    if (streak != nullptr && manager != nullptr)
+        FillWinStreakPanel(panel, int32_t(streak->primary_collected), manager->GetRewardTierIconIds());
 }
 
 QuitLevelScreen* ShowQuitLevelPopup(const MapDescriptionLevel& _level)

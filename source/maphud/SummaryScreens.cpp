@@ -323,16 +323,22 @@ void SummaryScreenWin::SetUpQuestPositions(Dialog& _dialog)
 
 Dialog* SummaryScreenWin::GetQuestParent() const { return GetLayout(); }
 
-void SummaryScreenWin::AddQuestPanels()
+void SummaryScreenWin::CreateQuestPanels()
 {
     Scene* root = GetLayout();
     ISummaryWorld* world = ISummaryWorld::Get();
-    if (world != nullptr && root != nullptr) {
-        for (const QuestPanelData& data : world->GetQuestPanels(m_result)) {
-            if (Dialog* panel = root->CreateDialog(kQuestPanelDialog))
-                AddPanel(world->MakeQuestPanel(panel, data));
-        }
+    if (world == nullptr || root == nullptr)
+        return;
+    for (const QuestPanelData& data : world->GetQuestPanels(m_result)) {
+        if (Dialog* panel = root->CreateDialog(kQuestPanelDialog))
+            AddPanel(world->MakeQuestPanel(panel, data));
     }
+}
+
+void SummaryScreenWin::AddQuestPanels()
+{
+    Scene* root = GetLayout();
+    CreateQuestPanels();
     if (root == nullptr)
         return;
     if (!m_panels.empty()) {

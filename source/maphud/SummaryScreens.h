@@ -222,6 +222,8 @@ protected:
     void UpdateContent(uint32_t _frameTime) override;
     void OnTryAgainPressed() override;
     void OnContinue() override;
+    // Appends the panels to show, in order: the daily quests' here.
+    virtual void CreateQuestPanels();
 
 private:
     // Runs once per layout build, when the result and the layout are both there.
@@ -319,6 +321,14 @@ private:
     bool m_startAdvertPending = false;
     bool m_listening = false;
     bool m_setUp = false;
+};
+
+// What the level end tells the lose popup of a broken win streak, which sits above it.
+class IWinStreakLoseScreen {
+public:
+    virtual ~IWinStreakLoseScreen() = default;
+    // The record's consumed awards and streak, and the icons of the event's reward tiers.
+    virtual void SetWinStreakInfo(int32_t _consumed, int32_t _streak, const std::vector<uint32_t>& _tierIconIds) = 0;
 };
 
 // The lose popup of ordinary levels: one of three retry dialogs by the offer mode;

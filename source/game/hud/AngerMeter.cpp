@@ -128,6 +128,7 @@ void AngerMeter::Refresh(uint32_t _dtMs)
 {
     m_model->Update(_dtMs);
     m_view->SetFill(m_model->m_value.current / AngerMeterModel::kMaximum);
+    m_view->Update(_dtMs);
     m_view->SetScale(m_model->m_pulseScale * (m_view->IsHeld() ? kHeldScale : 1.0f));
     m_view->SetHint(m_model->m_hint);
 }

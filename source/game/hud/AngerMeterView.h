@@ -1,14 +1,16 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "engine/Scenegraph/CountUpValue.h"
 #include "engine/Signals/Signal.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace Kelvane::Engine {
+class FlashPlayerNode;
 class Node;
-}
+} // namespace Kelvane::Engine
 
 namespace Kelvane::Fizzgrove {
 
@@ -24,6 +26,13 @@ class AngerMeterView : public Crosslane_Legacy::SignalListener {
 public:
     enum eLook : int32_t { kNormal = 0, kAlmostFull = 1, kFull = 2 };
     static constexpr const char* kDialog = "anger_meter";
+    // The looping animations over a nearly full and a full meter; the full one has its
+    // own look while the Furywing event runs for a player past its first level.
+    static constexpr uint32_t kChargingAnimation = 0xE7ED656A;
+    static constexpr uint32_t kFullAnimation = 0xE7ED656B;
+    static constexpr uint32_t kFurywingFullAnimation = 0x30F29A29;
+    // How far a whole slide moves the meter to the left.
+    static constexpr float kSlideDistance = 100.0f;
 
     AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _position, int32_t _birdKind);
     virtual ~AngerMeterView();
@@ -46,6 +55,22 @@ public:
     bool IsHighlighted() const { return m_highlight; }
     // Empties the gauge at once.
     void PlayReset() { SetFill(0.0f); }
+    // 0 the layout's place, 1 a whole slide to the left.
+    void SetSlide(float _amount);
+    const Engine::Vec2& GetBasePosition() const { return m_basePosition; }
+    // One animation at a time plays in a loop; a missing one shows nothing over the fill.
+    void ShowFullAnimation();
+    void ShowChargingAnimation();
+    void HideAnimations();
+    Engine::FlashPlayerNode* GetFullAnimation() const { return m_fullAnimation.Get(); }
+    Engine::FlashPlayerNode* GetChargingAnimation() const { return m_chargingAnimation.Get(); }
+    uint32_t GetFullAnimationId() const { return m_fullAnimationId; }
+    // The plus badge grows to full size or shrinks away over 200 ms; asking again for
+    // where it is heading changes nothing.
+    void SetPlusShown(bool _shown);
+    float GetPlusScale() const { return m_plusScale.current; }
+    // The plus badge's step.
+    void Update(uint32_t _dtMs);
     // Held down by a touch.
     bool IsHeld() const;
     // Where match effects fly to: the gauge's centre, in world units.
@@ -64,6 +89,12 @@ private:
     Image* m_fullImage = nullptr;
     Image* m_hintImage = nullptr;
     Image* m_highlightImage = nullptr;
+    Image* m_plusImage = nullptr;
+    Engine::SharedPtr<Engine::FlashPlayerNode> m_fullAnimation;
+    Engine::SharedPtr<Engine::FlashPlayerNode> m_chargingAnimation;
+    uint32_t m_fullAnimationId = kFullAnimation;
+    Engine::CountUpValue m_plusScale;
+    Engine::Vec2 m_basePosition;
     std::unique_ptr<VerticalFill> m_fillShare;
     eLook m_look = kNormal;
     float m_fill = 0.0f;

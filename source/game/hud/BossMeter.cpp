@@ -51,11 +51,11 @@ Engine::SharedPtr<Engine::FlashPlayerNode> MakeFlourish(uint32_t _id, Engine::No
 
 } // namespace
 
-bool BossMeterModel::Update(int32_t _shotsToTurn, uint32_t _dtMs)
+bool BossMeterModel::Update(int32_t _shotsToTurn, uint32_t _dtMs, bool _drain)
 {
     const auto interval = float(m_interval);
     float target = 0.0f;
-    if (m_interval != 0 && _shotsToTurn <= int32_t(m_interval))
+    if (!_drain && m_interval != 0 && _shotsToTurn <= int32_t(m_interval))
         target = std::min((interval - float(_shotsToTurn)) / interval * 100.0f, 100.0f);
     if (target != m_percent.target) {
         m_percent.target = target;
@@ -103,7 +103,7 @@ BossMeterController::BossMeterController(Engine::Node* _parent, uint32_t _interv
 
 void BossMeterController::Update(uint32_t _dtMs)
 {
-    if (m_model.Update(m_shotsToTurn, _dtMs)) {
+    if (m_model.Update(m_shotsToTurn, _dtMs, m_levelWon)) {
         m_view.SetPercent(m_model.GetShownPercent());
         m_model.m_alpha.target = 1.0f;
         m_idleMs = 0;

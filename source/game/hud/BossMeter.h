@@ -22,8 +22,9 @@ public:
     explicit BossMeterModel(uint32_t _interval) : m_interval(_interval) {}
     virtual ~BossMeterModel() = default;
 
-    // Moves the fill 0.1 percent per ms towards the shots' share; true when the shown value changed.
-    bool Update(int32_t _shotsToTurn, uint32_t _dtMs);
+    // Moves the fill 0.1 percent per ms towards the shots' share (towards 0 once _drain is
+    // set); true when the shown value changed.
+    bool Update(int32_t _shotsToTurn, uint32_t _dtMs, bool _drain = false);
     float GetShownPercent() const { return m_shownPercent; }
     float GetTarget() const { return m_percent.target; }
 
@@ -82,6 +83,9 @@ public:
     void Reset() {}
     void SetShotsToTurn(int32_t _shots) { m_shotsToTurn = _shots; }
     void SetHidden(bool _hidden) { m_hidden = _hidden; }
+    // The level is won: from now on the meter drains to empty. Never cleared.
+    void SetLevelWon() { m_levelWon = true; }
+    bool IsLevelWon() const { return m_levelWon; }
 
     const BossMeterModel& GetModel() const { return m_model; }
     BossMeterView& GetView() { return m_view; }
@@ -95,6 +99,7 @@ private:
     uint32_t m_pulseMs = 0;
     bool m_pulsing = false;
     bool m_hidden = false;
+    bool m_levelWon = false;
 };
 
 } // namespace Kelvane::Fizzgrove

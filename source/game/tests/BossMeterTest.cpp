@@ -54,6 +54,21 @@ TEST_F(BossMeterTest, FillAndFlourishesFollowTheShotsUsed)
     }
 }
 
+TEST_F(BossMeterTest, AWonLevelsMeterDrainsToEmptyWhateverTheShots)
+{
+    BossMeterController& meter = Meter(4, 1);
+    Run(1200);
+    ASSERT_EQ(meter.GetModel().GetShownPercent(), 75.0f);
+    meter.SetLevelWon();
+    Run(400);
+    EXPECT_GT(meter.GetModel().GetShownPercent(), 0.0f) << "at the meter's pace, not at once";
+    EXPECT_LT(meter.GetModel().GetShownPercent(), 75.0f);
+    meter.SetShotsToTurn(0);
+    Run(1200);
+    EXPECT_EQ(meter.GetModel().GetShownPercent(), 0.0f) << "the shots no longer fill it";
+    EXPECT_TRUE(meter.IsLevelWon());
+}
+
 TEST_F(BossMeterTest, BelowHalfItFadesThreeSecondsAfterItsLastChange)
 {
     BossMeterController& low = Meter(4, 3);
@@ -109,6 +124,7 @@ TEST_F(BossMeterTest, AWonBossLevelsMeterFadesOutAtOnce)
     // From 1 to 0 in 200 ms.
     LevelTest::Run(16, 13);
     EXPECT_EQ(meter->GetView().GetContainer()->GetAlpha(), 0.0f);
+    EXPECT_TRUE(meter->IsLevelWon()) << "and it drains";
 }
 
 } // namespace

@@ -638,15 +638,31 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReach
     manager.SetBonus({});
 }
 
-TEST(WinStreakWindow, FourLevelsFromTheLevelReachedAndNoneOnceTheMapIsDone)
+TEST(WinStreakWindow, FourLevelsFromTheLevelReachedThenTheMapsHardLevelsFromTheLast)
 {
     RemoteWinStreakEventSaveData streak("Local_Win_Streak");
     streak.RebuildActiveLevels(7, 40, false);
-    EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{7, 8, 9, 10}));
+    EXPECT_EQ(streak.OrderedActiveLevels(false), (std::vector<uint32_t>{7, 8, 9, 10}));
     streak.RebuildActiveLevels(7, 40, true);
-    EXPECT_EQ(streak.active_levels, (std::set<uint32_t>{8, 9, 10, 11}));
-    streak.RebuildActiveLevels(40, 40, true);
-    EXPECT_TRUE(streak.active_levels.empty());
+    EXPECT_EQ(streak.OrderedActiveLevels(false), (std::vector<uint32_t>{8, 9, 10, 11}));
+
+    const std::vector<uint32_t> hard = {4, 9, 15, 22, 30, 38};
+    struct Case {
+        uint32_t streak;
+        std::vector<uint32_t> window; // in its order, from the highest
+    };
+    const Case cases[] = {{0, {38, 30, 22, 15}}, {2, {22, 15, 9, 4}}, {4, {9, 4}}, {6, {}}, {9, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.streak);
+        streak.primary_collected = c.streak;
+        streak.RebuildActiveLevels(40, 40, true, hard);
+        EXPECT_EQ(streak.OrderedActiveLevels(true), c.window);
+    }
+    streak.primary_collected = 0;
+    streak.RebuildActiveLevels(40, 40, true, {});
+    EXPECT_TRUE(streak.active_levels.empty()) << "a map without hard levels has no window past its end";
+    streak.RebuildActiveLevels(0, 0, false, hard);
+    EXPECT_TRUE(streak.active_levels.empty()) << "an unknown map has none";
 }
 
 } // namespace

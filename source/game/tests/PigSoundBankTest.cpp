@@ -4,6 +4,7 @@
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/audio/AudioClipGroup.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,34 @@ TEST_F(PigSoundBankTest, WhatIsAlreadyLoadedStays)
     EXPECT_EQ(m_audio.FindClip(87), group);
     EXPECT_EQ(MembersOf(87), 3u);
     PigSoundBank::Unload(m_audio);
+}
+
+// The level's sound tables: each moment of a shot and a pop by bubble kind, the candy's
+// extra data ahead of the kind.
+TEST(LevelSounds, ChosenByBubbleKindWithTheFreedCandyFirst)
+{
+    struct Case {
+        int32_t kind;
+        uint64_t extra;
+        int32_t shoot, bounce, hit, pop;
+    };
+    const Case cases[] = {
+        {0, 0, 297, 300, 300, 286},   {6, 0, 312, 300, 300, 286},   {9, 0, 311, 310, 130, 286},
+        {69, 0, 311, 300, 300, 286},  {42, 0, 238, 300, 300, 286},  {12, 256, 297, 300, 300, 333},
+        {12, 0, 297, 300, 300, 321},  {12, 257, 297, 300, 300, 321}, {66, 0, 297, 300, 300, 94},
+        {33, 0, 297, 300, 138, 286},  {59, 0, 297, 300, 280, 286},  {70, 0, 297, 300, 141, 286},
+        {65, 0, 297, 300, 300, 337},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BubbleBase::BubbleType type;
+        type.kind = c.kind;
+        type.flags = c.extra;
+        EXPECT_EQ(Game::GetShootSound(type), c.shoot);
+        EXPECT_EQ(Game::GetBounceSound(type), c.bounce);
+        EXPECT_EQ(Game::GetHitSound(type), c.hit);
+        EXPECT_EQ(Game::GetPopSound(type), c.pop);
+    }
 }
 
 } // namespace

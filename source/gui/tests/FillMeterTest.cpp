@@ -1,6 +1,8 @@
 #include "source/gui/FillMeter.h"
+#include "source/gui/HudMeterSlot.h"
 
 #include "engine/Animation/ValueGenerator.h"
+#include "engine/Core/FrameClock.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/TextLabel.h"
 
@@ -67,4 +69,25 @@ TEST_F(FillMeters, CountRisesToItsTargetInFiveSeconds)
     EXPECT_EQ(meter.GetShownCount(), 25);
     meter.Update(2600);
     EXPECT_EQ(meter.GetShownCount(), 50);
+}
+
+TEST_F(FillMeters, TheHudSlotEasesTowardsTheShareUsedAndToZeroWhenMoreRemainsThanTheTotal)
+{
+    Kelvane::Engine::ResetFrameClock(); // 16 ms frames: 0.4 per cent a call
+    FillMeter meter = Make();
+    HudMeterSlot slot(40, meter);
+    slot.SetValue(30);
+    EXPECT_FLOAT_EQ(slot.GetTracker().GetTargetPercent(), 25.0f);
+    EXPECT_FLOAT_EQ(slot.GetTracker().GetShownPercent(), 0.4f) << "one step, not the whole way";
+    for (int call = 0; call < 100; ++call)
+        slot.SetValue(30);
+    EXPECT_FLOAT_EQ(slot.GetTracker().GetShownPercent(), 25.0f);
+    EXPECT_TRUE(meter.HasMilestone(25)) << "the meter was given the eased value";
+    slot.SetValue(50);
+    EXPECT_FLOAT_EQ(slot.GetTracker().GetTargetPercent(), 0.0f);
+    EXPECT_LT(slot.GetTracker().GetShownPercent(), 25.0f);
+    EXPECT_GT(slot.GetTracker().GetShownPercent(), 0.0f) << "eased, not dropped";
+    for (int call = 0; call < 100; ++call)
+        slot.SetValue(50);
+    EXPECT_FLOAT_EQ(slot.GetTracker().GetShownPercent(), 0.0f);
 }

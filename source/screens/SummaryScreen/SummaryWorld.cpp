@@ -39,6 +39,7 @@
 #include "source/screens/BoostPopups/FreeBoostPopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/MapInterstitial.h"
+#include "source/screens/SummaryScreen/EventSummaryScreens.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/state/RemoteSettingAt.h"
 
@@ -46,6 +47,12 @@
 #include <string>
 
 namespace Kelvane::Fizzgrove {
+
+// The level end asks for the event popups by name; they are registered with the world
+// every program that shows them installs, so --screen finds them too.
+KELVANE_REGISTER_CLASS(WinStreakWinScreen);
+KELVANE_REGISTER_CLASS(WinStreakLoseScreen);
+KELVANE_REGISTER_CLASS(LevelBlastLoseScreen);
 
 namespace {
 

@@ -16,6 +16,10 @@
 #include "source/maphud/Hud.h"
 #include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "engine/Application/Application.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,48 @@ TEST_F(AngerMeterTest, NoActivationWhilePausedOrWhileTheLauncherIsLocked)
     EXPECT_EQ(m_level.pressed, 1);
 }
 
+TEST_F(AngerMeterTest, ThePlusBadgeGrowsInTwoHundredMillisecondsOnceAndTheSlideMovesTheMeterLeft)
+{
+    AngerMeterView& view = m_meter.GetView();
+    EXPECT_EQ(view.GetPlusScale(), 0.0f);
+    view.SetPlusShown(true);
+    view.Update(100);
+    EXPECT_FLOAT_EQ(view.GetPlusScale(), 0.5f);
+    view.SetPlusShown(true);
+    view.Update(100);
+    EXPECT_FLOAT_EQ(view.GetPlusScale(), 1.0f) << "asking again does not start it over";
+    EXPECT_FLOAT_EQ(Art("meter_plus")->GetTransform()->GetScale().x, 1.0f);
+    view.SetPlusShown(false);
+    view.Update(200);
+    EXPECT_EQ(view.GetPlusScale(), 0.0f);
+
+    view.SetSlide(1.0f);
+    EXPECT_EQ(view.GetNode()->GetTransform()->GetPosition().x, 35.0f - 100.0f);
+    view.SetSlide(0.0f);
+    EXPECT_EQ(view.GetNode()->GetTransform()->GetPosition().x, 35.0f);
+}
+
+TEST_F(AngerMeterTest, TheFullLoopHasTheFurywingLookOnlyPastTheEventsFirstLevel)
+{
+    Engine::Application& application = *Engine::Application::s_current;
+    if (EventService::Find() == nullptr)
+        application.AddComponent(new EventService());
+    Engine::SharedPtr<EventProperties> event(new EventProperties());
+    event->SetEventType("Furywing");
+    event->SetState(EventProperties::kStateActive);
+    EventService::Find()->AddEvent(event.Get());
+    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetLevelReachedOnCurrentMap();
+    for (const auto& [unlock, id] : {std::pair{int32_t(reached) + 1, AngerMeterView::kFullAnimation},
+                                     std::pair{int32_t(reached), AngerMeterView::kFurywingFullAnimation}}) {
+        event->SetLevelUnlocked(unlock);
+        const AngerMeterView view(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 1);
+        EXPECT_EQ(view.GetFullAnimationId(), id) << unlock;
+    }
+    EventService::Find()->RemoveAllEvents();
+    const AngerMeterView plain(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 1);
+    EXPECT_EQ(plain.GetFullAnimationId(), AngerMeterView::kFullAnimation);
+}
+
 TEST_F(AngerMeterTest, TheLookTurnsAlmostFullAt925)
 {
     for (const auto& [value, look] : {std::pair{9.0f, AngerMeterView::kNormal}, std::pair{9.25f, AngerMeterView::kAlmostFull},
@@ -166,6 +212,11 @@ TEST_F(AngerMeterTest, TheLookTurnsAlmostFullAt925)
         EXPECT_EQ(m_meter.GetView().GetLook(), look) << value;
         EXPECT_EQ(Art("meter_almost_full")->IsVisible(), look == AngerMeterView::kAlmostFull) << value;
         EXPECT_EQ(Art("meter_full")->IsVisible(), look == AngerMeterView::kFull) << value;
+        // One loop at a time over the fill.
+        ASSERT_NE(m_meter.GetView().GetChargingAnimation(), nullptr);
+        ASSERT_NE(m_meter.GetView().GetFullAnimation(), nullptr);
+        EXPECT_EQ(m_meter.GetView().GetChargingAnimation()->IsVisible(), look == AngerMeterView::kAlmostFull) << value;
+        EXPECT_EQ(m_meter.GetView().GetFullAnimation()->IsVisible(), look == AngerMeterView::kFull) << value;
     }
 }
 

@@ -134,6 +134,26 @@ TEST_F(ActorPegDragonTest, TheFifthCatchOfItsTargetGivesItUp)
     EXPECT_EQ(behaviour->GetTarget(), nullptr);
 }
 
+TEST_F(ActorPegDragonTest, ATargetAtRestIsGivenUpOnceTenSecondsOfChaseAreCounted)
+{
+    ASSERT_TRUE(m_rig->SettleDragons());
+    PegDragonBehaviour* behaviour = m_dragon->GetBehaviour();
+    // Held still above the catch line: the chase counts it as resting.
+    ActorFallingBubble* target = m_rig->Falling(Vec2(320, 300), b2Vec2(0.0f, 0.0f));
+    b2Body* body = target->GetSimulation()->GetBody();
+    body->SetGravityScale(0.0f);
+    behaviour->SetTarget(target);
+    ASSERT_EQ(behaviour->GetState(), PegDragonBehaviour::kChasing);
+    int32_t frames = 0;
+    ASSERT_TRUE(m_rig->StepUntil([&] {
+        ++frames;
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        return behaviour->GetTarget() == nullptr;
+    }, 1500));
+    EXPECT_EQ(behaviour->GetState(), PegDragonBehaviour::kFlyingToWayPoint) << "back to the way points";
+    EXPECT_LT(frames * 16, 10000) << "a resting target's chase counts as ten seconds at once";
+}
+
 TEST_F(ActorPegDragonTest, ClearingTheFallingBubblesLetsAChasingDragonGoOfItsTarget)
 {
     ASSERT_TRUE(m_rig->SettleDragons());

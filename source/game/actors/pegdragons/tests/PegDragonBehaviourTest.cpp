@@ -220,5 +220,21 @@ TEST(PegDragonBehaviour, LeavesTheFirstWayPointOnlyWhenThere)
     EXPECT_EQ(atZero.GetState(), PegDragonBehaviour::kFlyingToWayPoint);
 }
 
+TEST(PegDragonBehaviour, AFlyToCloserThanTenPixelsMakesNoPathAndMovesOnAtTheNextUpdate)
+{
+    std::srand(3);
+    RoundWayPoints wayPoints;
+    PegDragonBehaviour dragon(&wayPoints, 0);
+    dragon.Enter(Vec2(-200, 600));
+    ASSERT_EQ(dragon.GetCurrentWayPoint(), 1);
+    dragon.FlyTo(dragon.GetPosition() + Vec2(9, 0));
+    EXPECT_EQ(dragon.GetPath(), nullptr) << "already there";
+    EXPECT_EQ(dragon.GetState(), PegDragonBehaviour::kHovering);
+    dragon.Update(16.0f);
+    EXPECT_EQ(dragon.GetState(), PegDragonBehaviour::kFlyingToWayPoint) << "no idle wait";
+    EXPECT_EQ(dragon.GetCurrentWayPoint(), 2);
+    EXPECT_NE(dragon.GetPath(), nullptr);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
