@@ -408,6 +408,8 @@ public:
     // The lives counter's heart: the world point flying hearts land on (false without the
     // lives block); one 200 ms swell to 1.3 and back per call.
     bool GetLivesIconPosition(Engine::Vec2& _world) const;
+    // The same point in _node's own space; (0, 0) without the lives block.
+    Engine::Vec2 GetLivesIconPositionIn(Engine::Node& _node) const;
     void PulseLivesIcon();
     uint32_t GetLivesIconPulseCount() const { return m_livesPulses; }
     // The lives counter's heart sparkles for a moment.

@@ -10,6 +10,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/maphud/LocalEventHudButton.h"
 #include "source/maphud/ShopNoticeScreens.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
@@ -137,6 +138,15 @@ bool Hud::GetLivesIconPosition(Engine::Vec2& _world) const
     const Engine::Vec3 world = m_LivesSection->GetIconPosition();
     _world = Engine::Vec2(world.x, world.y);
     return true;
+}
+
+Engine::Vec2 Hud::GetLivesIconPositionIn(Engine::Node& _node) const
+{
+    Engine::Vec2 world;
+    if (!GetLivesIconPosition(world))
+        return Engine::Vec2(0.0f, 0.0f);
+    const Engine::Vec3 local = _node.GetWorldTransform().GetInverse().TransformPoint(Engine::Vec3(world.x, world.y, 0.0f));
+    return Engine::Vec2(local.x, local.y);
 }
 
 void Hud::PulseLivesIcon()

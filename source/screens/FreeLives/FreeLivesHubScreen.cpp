@@ -175,12 +175,7 @@ void FreeLivesHubScreen::FlyHearts(int32_t _count)
     if (added == nullptr)
         return;
     // The HUD's heart, in the panel's own space.
-    Engine::Vec2 target(0.0f, 0.0f);
-    Engine::Vec2 world;
-    if (Hud::GetInstance().GetLivesIconPosition(world)) {
-        const Engine::Vec3 local = added->GetWorldTransform().GetInverse().TransformPoint(Engine::Vec3(world.x, world.y, 0.0f));
-        target = Engine::Vec2(local.x, local.y);
-    }
+    const Engine::Vec2 target = Hud::GetInstance().GetLivesIconPositionIn(*added);
     const Engine::Node* heartImage = added->FindWidget("image_heart", true);
     const Engine::Vec2 start = heartImage != nullptr ? PlaceOf(*heartImage) : Engine::Vec2(0.0f, 0.0f);
     for (int32_t i = 0; i < _count; ++i) {

@@ -211,12 +211,7 @@ void PurchaseLivesScreen::SpawnHearts(int32_t _count, uint32_t _stepMs)
     if (layout == nullptr)
         return;
     // The HUD's heart, in the layout's own coordinates.
-    Engine::Vec2 target(0.0f, 0.0f);
-    Engine::Vec2 world;
-    if (Hud::GetInstance().GetLivesIconPosition(world)) {
-        const Engine::Vec3 local = layout->GetWorldTransform().GetInverse().TransformPoint(Engine::Vec3(world.x, world.y, 0.0f));
-        target = Engine::Vec2(local.x, local.y);
-    }
+    const Engine::Vec2 target = Hud::GetInstance().GetLivesIconPositionIn(*layout);
     const Engine::Vec2 centre = GetHeartsCentre();
     for (int32_t i = 0; i < _count && i < kFullLives; ++i) {
         CollectionAnimationSettings settings;
