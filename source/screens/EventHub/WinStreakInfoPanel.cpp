@@ -50,6 +50,9 @@ void WinStreakInfoScreenModel::Initialise(Dialog* _root, const Engine::SharedPtr
     m_screenRoot = _root;
     Hide(m_comingSoonText);
     Hide(m_eventImage);
+    // The panel's banner stands in for the event picture, whose art comes with a pack the
+    // screen does not load: the hub's layout step leaves it alone.
+    m_eventImage = nullptr;
     m_highestStreakText = FindAs<TextLabel>(m_panel, "text_highest_streak");
     m_currentStreakText = FindAs<TextLabel>(m_panel, "text_current_streak");
     m_bannerImage = FindAs<Image>(m_panel, "image_event_banner");

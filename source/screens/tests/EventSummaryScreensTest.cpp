@@ -314,7 +314,7 @@ TEST(WinStreakInfoScreen, TheMeterPlaysTheStreaksIntroThenItsLoopWithTheNumberOn
             EXPECT_NE(first.image->GetTransform()->GetPosition().y, placed.y) << "the bone moved in the loop";
         }
         if (c.streak == 3) {
-            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*screen, group, 180.0f, 700.0f);
+            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*screen, group, 120.0f, 540.0f);
             EXPECT_NE(shown, hidden) << "the meter";
         }
         Hud::GetInstance().Reset();
