@@ -317,6 +317,9 @@ TEST(WinStreakInfoScreen, TheMeterPlaysTheStreaksIntroThenItsLoopWithTheNumberOn
             const auto [shown, hidden] = Testing::DrawnWithAndWithout(*screen, group, 120.0f, 540.0f);
             EXPECT_NE(shown, hidden) << "the meter";
         }
+        ASSERT_EQ(Hud::GetInstance().GetTopScreen(), screen);
+        EXPECT_TRUE(screen->HandleBack());
+        EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << "the back key closes it";
         Hud::GetInstance().Reset();
     }
 }
