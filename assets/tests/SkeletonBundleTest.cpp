@@ -15,12 +15,14 @@ namespace {
 using Tools::AssetRegistry;
 
 // Animation indices the views and groups play: the birds' skeletal column goes up to 16,
-// the peeplets play 0 to 10, an escaping wanted pig plays 3, the happy-hour popup's faces 0 to 5.
+// the peeplets play 0 to 10, an escaping wanted pig plays 3, the happy-hour popup's faces 0 to 5,
+// the win-streak meter's intros and loops 0 to 11.
 size_t NeededAnimations(const std::string& _template)
 {
     return _template == "bird"        ? 17
            : _template == "peeplet"   ? 11
            : _template == "happyhour" ? 6
+           : _template == "streakmeter" ? 12
            : _template == "pig"       ? 4
                                       : 1;
 }
@@ -60,7 +62,7 @@ TEST(SkeletonBundle, EverySkeletonLoadsWithItsSkinsAndAnimations)
             EXPECT_EQ(metadata["animations"][i].asString(), data->animations[i].name);
         EXPECT_EQ(metadata["animations"][0].asString(), "eAnimation_Idle");
     }
-    EXPECT_EQ(checked, 32);
+    EXPECT_EQ(checked, 33);
 }
 
 } // namespace

@@ -193,6 +193,12 @@ int32_t WinStreakManager::GetStreakCount() const
     return record != nullptr ? int32_t(record->primary_collected) : 0;
 }
 
+int32_t WinStreakManager::GetHighestStreakCount() const
+{
+    const RemoteWinStreakEventSaveData* record = Record();
+    return record != nullptr ? int32_t(record->highest_ever_collected) : 0;
+}
+
 std::vector<uint32_t> WinStreakManager::GetRewardTierIconIds() const
 {
     std::vector<uint32_t> icons;

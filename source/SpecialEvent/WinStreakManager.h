@@ -59,6 +59,8 @@ public:
 
     // The current streak (levels won in a row); 0 without the record.
     int32_t GetStreakCount() const;
+    // The longest streak the player ever had; 0 without the record.
+    int32_t GetHighestStreakCount() const;
     // The drawn slots: tier indices of the reward list, in slot order.
     const std::vector<uint32_t>& GetRewardSlots() const { return m_rewardSlots; }
     std::vector<uint32_t> GetRewardTierIconIds() const;

@@ -2,9 +2,11 @@
 
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/gui/Scene.h"
@@ -34,6 +36,14 @@ constexpr const char* kSecondAskedLocalEvent = "Triple_Swap";
 constexpr const char* kShownEvent = R"({"event_type": "Collection_Mini", "event_name": "Egg Hunt",
     "event_theme": "LNY", "reward_tiers": [{"rewardID": "gold", "requirement": 10},
                                             {"rewardID": "superFireball", "requirement": 25}]})";
+// The win streak `--screen` shows when none runs, with three reward tiers when the remote
+// settings have brought none.
+constexpr const char* kShownWinStreak = R"({"event_type": "Local_Win_Streak", "event_name": "Win Streak"})";
+constexpr const char* kShownWinStreakRewards = R"({"rewardData": {"randomRewards": {"requirements": [1, 2, 3],
+    "rewardTiers": [{"rewardID": "gold", "weights": [1, 1, 1]}, {"rewardID": "gem", "weights": [1, 1, 1]},
+                    {"rewardID": "eagleEye", "weights": [1, 1, 1]}]}}})";
+constexpr uint32_t kShownStreak = 3;
+constexpr uint32_t kShownBestStreak = 5;
 // The second event the activities tab lists for `--screen`.
 constexpr const char* kSecondShownEvent = R"({"event_type": "Super_Fireball", "event_name": "Fireball Frenzy"})";
 
@@ -182,6 +192,8 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
         AddShownEvent(kHourSeconds * 19 / 2, EventProperties::kStateActive, false, kShownEvent, kHourSeconds * 10);
         AddShownEvent(kHourSeconds, EventProperties::kStateActive, false, kSecondShownEvent, kHourSeconds * 48);
     }
+    if (_name == "WinStreakInfoScreen")
+        PrepareWinStreak();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (_name == "EventRewardScreen" && player != nullptr && !player->HasPendingEventRewards()) {
         player->AddPendingEventReward(PendingEventReward::kInfiniteLevelWeekly, "gold", 500, 0);
@@ -201,6 +213,28 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
         _name == "MapScreen" && local != nullptr && local->GetRunningEvents().GetCount() == 0) {
         local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
         local->StartOrExtendEvent(kSecondAskedLocalEvent, kHourSeconds * 2, 0);
+    }
+}
+
+// A running streak of three, the best five, so the meter plays its intro and then its loop.
+void EventScreensHost::PrepareWinStreak()
+{
+    const EventService* events = EventService::Find();
+    WinStreakManager* manager = WinStreakManager::Find();
+    if (events == nullptr || manager == nullptr || events->FindEvent("Local_Win_Streak"))
+        return;
+    AddShownEvent(kHourSeconds, EventProperties::kStateActive, true, kShownWinStreak);
+    if (manager->GetRewardTierIconIds().empty()) {
+        Json::Value rewards;
+        Json::Reader().parse(kShownWinStreakRewards, rewards);
+        WinStreakManager::ReadSettings(rewards);
+    }
+    manager->SetState(WinStreakManager::kStateRunning);
+    EventSaveDataService* saves = events->GetSaveData();
+    if (auto* record = dynamic_cast<RemoteWinStreakEventSaveData*>(
+            saves != nullptr ? saves->FindEventSaveData("Local_Win_Streak") : nullptr)) {
+        record->primary_collected = kShownStreak;
+        record->highest_ever_collected = kShownBestStreak;
     }
 }
 

@@ -50,6 +50,8 @@ public:
     bool OpenEventPopup(const Engine::String& _type) override;
 
 private:
+    // The win streak's info screen: a running streak event with reward tiers.
+    static void PrepareWinStreak();
     void ShowDueScreen();
 };
 

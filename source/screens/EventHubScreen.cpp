@@ -9,12 +9,17 @@
 #include "source/screens/ChallengeTower/ChallengeTowerHubController.h"
 #include "source/screens/ChallengeTower/ChallengeTowerHubPanel.h"
 #include "source/screens/EventHub/EventHubKinds.h"
+#include "source/screens/EventHub/WinStreakInfoPanel.h"
+#include "source/screens/WinStreakInfoScreen.h"
 
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(EventHubScreen);
+// The win streak's own screen shares the hub's layout and panel and is made by name (its
+// activities tile, --screen): registered here so it stays in the program with the hub.
+KELVANE_REGISTER_CLASS(WinStreakInfoScreen);
 
 namespace {
 
@@ -56,8 +61,8 @@ EventHubScreen::~EventHubScreen() = default;
 
 void EventHubScreen::OnLayoutLoaded()
 {
-    // The win-streak and challenge-tower kinds show their panels through the bases.
-    m_entries.emplace("Local_Win_Streak", MakeEntry(Panel("win_streak")));
+    m_entries.emplace("Local_Win_Streak", MakeEntry<WinStreakInfoScreenModel, WinStreakInfoScreenView>(
+                                              std::make_unique<WinStreakInfoScreenModel>()));
     m_entries.emplace("Furywing", MakeEntry(Panel("furywing")));
     m_entries.emplace("Bonus_Bubbles_Mini",
                       MakeEntry<EventHubScreenModel, EventHubScreenBonusBubblesView>(Panel("bonus_bubble_text")));

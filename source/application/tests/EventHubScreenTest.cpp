@@ -29,6 +29,9 @@
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/EventHub/EventHubKinds.h"
 #include "source/screens/EventHub/EventHubScreenMVC.h"
+#include "source/screens/EventHub/WinStreakInfoPanel.h"
+#include "engine/Spine/SpineObject.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/screens/EventHubScreen.h"
 
 #include <json/reader.h>
@@ -374,6 +377,26 @@ TEST_F(EventHubScreenTest, WithNoEventOrAnUnknownKindTheHubClosesItself)
     Settle();
     EXPECT_FALSE(Open(screen));
     EXPECT_EQ(screen->GetModel(), nullptr);
+}
+
+// The hub's win-streak panel runs its meter in the game's frames: the intro, then the streak's loop.
+TEST_F(EventHubScreenTest, TheWinStreakPanelGrowsItsMeterInThenLoops)
+{
+    auto* record = dynamic_cast<RemoteWinStreakEventSaveData*>(Saves().FindEventSaveData("Local_Win_Streak"));
+    ASSERT_NE(record, nullptr);
+    record->primary_collected = 2;
+    AddEvent(R"({"event_type": "Local_Win_Streak", "event_name": "Win Streak"})");
+    EventHubScreen* screen = Show();
+    ASSERT_TRUE(Open(screen));
+    auto* view = dynamic_cast<WinStreakInfoScreenView*>(screen->GetView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMeterSkeleton(), nullptr);
+    EXPECT_FALSE(Find(screen, "image_event_image")->IsVisible()) << "the banner stands in for it";
+    Frames(60);
+    EXPECT_EQ(view->GetState(), WinStreakInfoScreenView::kLoop);
+    EXPECT_TRUE(view->GetMeterSkeleton()->IsPlaying()) << "streak 2 loops";
+    Close(screen);
+    record->primary_collected = 0;
 }
 
 // A headless frame: the hub's dialog, and on a collection's panel its progress bar in the fill

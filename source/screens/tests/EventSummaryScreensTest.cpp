@@ -1,8 +1,14 @@
 // The level end's event popups over the built bundle: the win streak's lose popup with its
-// reward groups, its win popup's streak panel, and the level blast's lose popup, drawn headless.
+// reward groups, its win popup's streak panel, and the level blast's lose popup, drawn headless;
+// and the win streak's info screen with its meter.
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/Platform.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "platform/skeletal/AnimationState.h"
+#include "platform/skeletal/Skeleton.h"
+#include "platform/skeletal/SkeletonData.h"
 #include "source/SpecialEvent/EventLevelBlastProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
@@ -10,12 +16,15 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
+#include "source/gui/LayoutScale.h"
 #include "source/gui/TextLabel.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/SummaryScreen/EventSummaryScreens.h"
+#include "source/screens/EventHub/WinStreakInfoPanel.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
+#include "source/screens/WinStreakInfoScreen.h"
 #include "source/screens/tests/TowerTesting.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +244,99 @@ TEST(WinStreakQuitScreen, ShowsTheStreaksGroupWithItsRewardsInPlaceOfTheHeart)
     EXPECT_EQ(count->GetText(), Engine::String("2"));
     const auto [shown, hidden] = Testing::DrawnWithAndWithout(*quit, StreakDescendant(root, "streak2"), 320.0f, 495.0f);
     EXPECT_NE(shown, hidden) << "the group's rewards";
+}
+
+// The animation the meter plays on its first track, -1 for none.
+int32_t MeterAnimation(const Engine::SpineObject& _meter)
+{
+    const spTrackEntry* entry = spAnimationState_getCurrent(_meter.GetState(), 0);
+    if (entry == nullptr || entry->animation == nullptr || !_meter.IsPlaying())
+        return -1;
+    return int32_t(entry->animation - _meter.GetSkeletonData()->animations.data());
+}
+
+TEST(WinStreakInfoScreen, TheMeterPlaysTheStreaksIntroThenItsLoopWithTheNumberOnItsBone)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    StreakPopups popups;
+    Testing::WinStreakRig streak(kStreakThreeSlots);
+    ASSERT_EQ(streak.Manager().GetRewardTierIconIds().size(), 3u);
+    struct Case {
+        uint32_t streak;
+        int32_t intro;
+        int32_t loop; // -1: none once the intro is over
+    };
+    for (const Case& c : {Case{0, 0, -1}, Case{3, 5, 11}, Case{7, 3, -1}, Case{1, 4, 10}}) {
+        SCOPED_TRACE(c.streak);
+        streak.Record().primary_collected = c.streak;
+        streak.Record().highest_ever_collected = 9;
+        auto* screen = dynamic_cast<WinStreakInfoScreen*>(Hud::GetInstance().ShowScreenByClassName("WinStreakInfoScreen"));
+        ASSERT_NE(screen, nullptr);
+        screen->OnLayoutRequested();
+        screen->Update();
+        ASSERT_TRUE(screen->IsLayoutBound());
+        WinStreakInfoScreenView* view = screen->GetView();
+        ASSERT_NE(view, nullptr);
+        Engine::SpineObject* meter = view->GetMeterSkeleton();
+        ASSERT_NE(meter, nullptr);
+        ASSERT_TRUE(meter->IsLoaded());
+        EXPECT_EQ(MeterAnimation(*meter), c.intro);
+        EXPECT_EQ(view->GetState(), WinStreakInfoScreenView::kIntro);
+
+        // The number rides in the meter at the "Number" bone, larger, and not where the layout put it.
+        TextLabel* number = screen->GetModel()->m_currentStreakText;
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->GetText(), Engine::String(std::to_string(c.streak).c_str()));
+        EXPECT_EQ(screen->GetModel()->m_highestStreakText->GetText(), Engine::String("9"));
+        auto* group = dynamic_cast<Engine::SpineGroup*>(number->GetParent());
+        ASSERT_NE(group, nullptr);
+        const spBone* bone = meter->FindBone("Number");
+        ASSERT_NE(bone, nullptr);
+        const Engine::Vec3& at = number->GetTransform()->GetPosition();
+        EXPECT_FLOAT_EQ(at.x, bone->worldX - 3.0f / LayoutScale);
+        EXPECT_FLOAT_EQ(at.y, bone->worldY);
+        EXPECT_FLOAT_EQ(number->GetTransform()->GetScale().x, 1.45f);
+        EXPECT_FALSE(screen->GetModel()->m_meterPlaceholder->IsVisible());
+
+        // Three tiers: every slot but those of the fourth tier carries its tier's picture.
+        EXPECT_EQ(view->GetBoostImages().size(), 9u);
+        const WinStreakInfoScreenView::BoostImage first = view->GetBoostImages().front();
+        const Engine::Vec3 placed = first.image->GetTransform()->GetPosition();
+        meter->Update(1.0f);
+        view->Update(16);
+        EXPECT_EQ(view->GetState(), WinStreakInfoScreenView::kLoop);
+        EXPECT_EQ(MeterAnimation(*meter), c.loop);
+        if (c.loop >= 0) {
+            // From the loop's first frame the pictures ride on their bones.
+            meter->Update(0.3f);
+            view->Update(16);
+            EXPECT_FLOAT_EQ(first.image->GetTransform()->GetPosition().y, first.bone->worldY);
+            EXPECT_NE(first.image->GetTransform()->GetPosition().y, placed.y) << "the bone moved in the loop";
+        }
+        if (c.streak == 3) {
+            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*screen, group, 120.0f, 540.0f);
+            EXPECT_NE(shown, hidden) << "the meter";
+        }
+        ASSERT_EQ(Hud::GetInstance().GetTopScreen(), screen);
+        EXPECT_TRUE(screen->HandleBack());
+        EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen) << "the back key closes it";
+        Hud::GetInstance().Reset();
+    }
+}
+
+// An index the meter lacks is content gone wrong, not a reason to end the game: nothing plays.
+TEST(WinStreakInfoScreen, AnAnimationTheMeterLacksPlaysNothing)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    Testing::UseBundleApplication();
+    const std::string path = std::string("spine_assets/") + WinStreakInfoScreenView::kMeterSkeleton;
+    Engine::SpineObject meter(path.c_str(), Engine::Vec2(0.0f, 0.0f), 1.0f);
+    ASSERT_TRUE(meter.IsLoaded());
+    EXPECT_FALSE(WinStreakInfoScreenView::PlayChecked(&meter, 12, 1));
+    EXPECT_FALSE(WinStreakInfoScreenView::PlayChecked(&meter, -1, 1));
+    EXPECT_FALSE(meter.IsPlaying());
+    EXPECT_TRUE(WinStreakInfoScreenView::PlayChecked(&meter, 11, 1));
+    EXPECT_TRUE(meter.IsPlaying());
 }
 
 } // namespace
