@@ -10,6 +10,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -173,6 +174,32 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     cheapest->m_clickSignal.Emit(cheapest->GetName());
     EXPECT_FALSE(shop->IsPurchaseInProgress());
     EXPECT_STREQ(Front(), "NoConnectionScreen");
+}
+
+// The ticket shop closes when a store purchase fails at its product's own stage, and only then.
+TEST_F(StoreScreensTest, TheTicketShopClosesOnAStoreFailureAtTheProductsOwnStage)
+{
+    Start("none");
+    Settle();
+    auto* shop = Hud::GetInstance().ShowPopup<PurchaseGuestBirdTicketScreen>();
+    ASSERT_NE(shop, nullptr);
+    Settle();
+    ASSERT_EQ(Hud::GetInstance().GetTopScreen(), shop);
+    auto* purchases = m_app->GetComponent<InAppPurchase>();
+    ProductInfo* pack = purchases->FindProduct("gold_pack_1");
+    ASSERT_NE(pack, nullptr);
+    bool handled = false;
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage + 1, 0, &handled);
+    EXPECT_FALSE(handled) << "another stage is not this popup's";
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), shop);
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage, 0, &handled);
+    EXPECT_TRUE(handled);
+    Settle();
+    EXPECT_NE(Hud::GetInstance().GetTopScreen(), shop);
+    EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultClosed);
+    handled = false;
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage, 0, &handled);
+    EXPECT_FALSE(handled) << "closed, it listens no more";
 }
 
 // The lives popup over the offline game, as the HUD's lives block opens it, with _lives lives.

@@ -1,5 +1,6 @@
 #include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 
+#include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -13,6 +14,8 @@
 #include "source/gui/ScreenIds.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/Settings.h"
 
@@ -21,6 +24,12 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+InAppPurchase* TicketStore()
+{
+    Engine::Application* application = Engine::Application::s_current;
+    return application != nullptr ? application->GetComponent<InAppPurchase>() : nullptr;
+}
 
 constexpr const char* kDescription1 = "You need tickets to play!";
 constexpr const char* kDescription2 = "You get a free ticket every day.";
@@ -45,6 +54,11 @@ void SetImage(Engine::Node* _root, const char* _name, uint32_t _image)
 PurchaseGuestBirdTicketScreen::PurchaseGuestBirdTicketScreen() : GUIScreen(kLayoutName, uint32_t(ScreenId::kShop), 0)
 {
     SetupTicketBundles(0);
+}
+
+PurchaseGuestBirdTicketScreen::~PurchaseGuestBirdTicketScreen()
+{
+    DisconnectStore();
 }
 
 void PurchaseGuestBirdTicketScreen::SetupTicketBundles(int32_t _mode)
@@ -147,8 +161,36 @@ bool PurchaseGuestBirdTicketScreen::HandleBack()
     return true;
 }
 
+void PurchaseGuestBirdTicketScreen::OnTransitionInDone()
+{
+    GUIScreen::OnTransitionInDone();
+    if (InAppPurchase* store = TicketStore(); store != nullptr && !m_storeConnected) {
+        store->m_onPurchaseFailed.Connect({this, &PurchaseGuestBirdTicketScreen::OnStorePurchaseFailed});
+        m_storeConnected = true;
+    }
+}
+
+void PurchaseGuestBirdTicketScreen::DisconnectStore()
+{
+    if (!m_storeConnected)
+        return;
+    if (InAppPurchase* store = TicketStore())
+        store->m_onPurchaseFailed.Disconnect({this, &PurchaseGuestBirdTicketScreen::OnStorePurchaseFailed});
+    m_storeConnected = false;
+}
+
+void PurchaseGuestBirdTicketScreen::OnStorePurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t, bool* _handled)
+{
+    if (_product == nullptr || _stage != _product->m_creditStage)
+        return;
+    Hud::GetInstance().PopScreen();
+    if (_handled != nullptr)
+        *_handled = true;
+}
+
 void PurchaseGuestBirdTicketScreen::OnLayoutUnloaded()
 {
+    DisconnectStore();
     for (Widget*& bundle : m_bundles)
         bundle = nullptr;
     if (m_result == kResultOpen)

@@ -6,6 +6,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class ProductInfo;
 class Widget;
 
 // The popup that sells tickets for gold: three bundles of the game settings' ticket
@@ -27,6 +28,7 @@ public:
     static constexpr float kBundleShift = 70.0f;
 
     PurchaseGuestBirdTicketScreen();
+    ~PurchaseGuestBirdTicketScreen() override;
 
     // Mode 0 or 1, right after the popup is shown; any other is logged and closes it
     // with the result 1.
@@ -39,11 +41,15 @@ public:
 
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
+    // Listens to the store while shown: a failed purchase at its product's own stage closes it.
+    void OnTransitionInDone() override;
     void OnTransitionOutDone() override;
     void OnBack(const Engine::String& _source) override;
     bool HandleBack() override;
 
 private:
+    void OnStorePurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code, bool* _handled);
+    void DisconnectStore();
     void ShowBundles();
     void Buy(int32_t _bundle);
 
@@ -53,6 +59,7 @@ private:
     int32_t m_result = kResultOpen;
     Engine::String m_title;
     uint32_t m_imageId = 0;
+    bool m_storeConnected = false;
 };
 
 } // namespace Kelvane::Fizzgrove
