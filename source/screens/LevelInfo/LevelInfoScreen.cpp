@@ -149,7 +149,7 @@ void LevelInfoScreen::OnLayoutLoaded()
     }
     ShowWidget(InDialog(m_plainPlayDialog, "image_win_streak"), IsStreakBadgeShown());
     ShowWidget(InDialog(m_plainPlayDialog, "text_streak"), IsStreakBadgeShown());
-    // No guest-bird event runs in this build: the level's own bird plays.
+    // The screen offers no guest-bird choice yet: the level's own bird plays.
     Game::SetPlayingWithGuestBird(false);
     ShowWidget(root->FindWidget("dialog_guest_bird"), false);
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
