@@ -802,6 +802,11 @@ void GeneralLoseScreen::OnShown()
 void GeneralLoseScreen::SetUpLosePanel()
 {
     SetUpHeart();
+    SetUpRetryButtons();
+}
+
+void GeneralLoseScreen::SetUpRetryButtons()
+{
     Scene* root = GetLayout();
     for (const char* name : {"level_blast", "win_streak"}) {
         if (Widget* node = root->FindWidget(name))

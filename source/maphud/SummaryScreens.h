@@ -349,6 +349,8 @@ public:
 
 protected:
     void SetUpLosePanel() override;
+    // The event panels hidden and the retry dialog of the offer mode shown with its buttons.
+    void SetUpRetryButtons();
     void ReleaseLosePanel() override { m_heart = nullptr; }
     // The heart breaks once the popup has opened.
     void OnShown() override;

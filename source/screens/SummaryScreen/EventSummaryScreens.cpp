@@ -60,11 +60,10 @@ void WinStreakLoseScreen::SetWinStreakInfo(int32_t, int32_t _streak, const std::
 
 void WinStreakLoseScreen::SetUpLosePanel()
 {
-    GeneralLoseScreen::SetUpLosePanel();
+    // The streak stands where the heart would: no heart is made.
+    SetUpRetryButtons();
     Scene* root = GetLayout();
     auto* main = dynamic_cast<Dialog*>(root->FindWidget(kPanelName));
-    // The streak stands where the heart would.
-    Show(GetHeart(), false);
     Show(Find(main, "placeholder"), false);
     Show(Find(main, "text_objective"), false);
     auto* panel = dynamic_cast<Dialog*>(root->FindWidget("win_streak"));

@@ -39,7 +39,6 @@ public:
 
 protected:
     void SetUpLosePanel() override;
-    void OnShown() override {}
     void OnClose() override;
     // The streak's popup shows no hard-level header.
     void SetUpHardLevelHeader() override {}
