@@ -15,6 +15,7 @@
 #include "source/SpecialEvent/EventHooks.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventStates.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -165,11 +166,7 @@ protected:
         KitFixture::SetUp();
         Engine::Application* application = Content::Testing::TestApplication();
         ASSERT_NE(application, nullptr) << "no offscreen GL context";
-        if (EventService::Find() == nullptr)
-            application->AddComponent(new EventService());
-        events = EventService::Find();
-        if (events->GetState(0) == nullptr)
-            AddEventStates(*events);
+        events = &Testing::UseEventService(*application);
         events->RemoveAllEvents();
         events->SetClock([this] { return now; });
         // The profile an earlier case saved is loaded again: its event records start afresh.

@@ -51,11 +51,7 @@ protected:
     {
         Engine::Application* application = Content::Testing::TestApplication();
         ASSERT_NE(application, nullptr) << "no offscreen GL context";
-        if (EventService::Find() == nullptr)
-            application->AddComponent(new EventService());
-        events = EventService::Find();
-        if (events->GetState(0) == nullptr)
-            AddEventStates(*events);
+        events = &Testing::UseEventService(*application);
         events->SetClock([this] { return now; });
         events->SetSaveData(saves.get());
         local = &Testing::UseLocalEvents(*application);

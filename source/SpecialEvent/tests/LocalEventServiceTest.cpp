@@ -9,6 +9,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventStates.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/gui/ScreenIds.h"
 #include "source/maphud/Hud.h"
 #include "testsupport/JsonTesting.h"
@@ -49,11 +50,7 @@ protected:
     {
         Engine::Application* application = Content::Testing::TestApplication();
         ASSERT_NE(application, nullptr) << "no offscreen GL context";
-        if (EventService::Find() == nullptr)
-            application->AddComponent(new EventService());
-        events = EventService::Find();
-        if (events->GetState(0) == nullptr)
-            AddEventStates(*events);
+        events = &Testing::UseEventService(*application);
         events->SetClock([this] { return now; });
         events->SetSaveData(saves.get());
         LocalEventSaveData::s_lastSaveTimeStamp = 0;

@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/Application/Application.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventStates.h"
 #include "source/SpecialEvent/LocalEventService.h"
 
 #include <json/reader.h>
@@ -26,6 +28,17 @@ inline LocalEventService& RegisterLocalEvents(LocalEventService& _service)
     reader->parse(kinds.data(), kinds.data() + kinds.size(), &settings, nullptr);
     _service.ReadSettings(settings);
     return _service;
+}
+
+// The application's event service, added when it has none, with its eight states.
+inline EventService& UseEventService(Engine::Application& _application)
+{
+    if (_application.GetComponent<EventService>() == nullptr)
+        _application.AddComponent(new EventService());
+    EventService& events = *_application.GetComponent<EventService>();
+    if (events.GetState(0) == nullptr)
+        AddEventStates(events);
+    return events;
 }
 
 // The application's service, added when it has none, with the kinds registered.
