@@ -22,18 +22,11 @@
 #include "source/sales/PlayOnOffers.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
 
 namespace {
-
-// The reward items bob 5 units on a sine of one degree per 10 ms, each 60 degrees after the one before.
-constexpr float kBobHeight = 5.0f;
-constexpr float kBobMsPerDegree = 10.0f;
-constexpr float kBobPhaseDegrees = 60.0f;
 
 Game* VariantRunningGame()
 {
@@ -104,8 +97,7 @@ void GuestBirdContinueScreen::SetUpVariantPanels()
                                                  player->GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"))
                                            : nullptr;
     const int32_t stars = record != nullptr ? int32_t(std::min<uint32_t>(record->primary_collected, kStarCount)) : 0;
-    for (int32_t i = 1; i <= kStarCount; ++i)
-        VariantShow(main->FindWidget(("progressStar" + std::to_string(i)).c_str()), i <= stars);
+    GuestBirdProgress::SetUpProgressStars(*main, uint32_t(stars));
     for (int32_t i = 1; i <= kRewardCount; ++i)
         if (Widget* reward = main->FindWidget(("reward" + std::to_string(i)).c_str()))
             m_bobbing.push_back({reward, reward->GetTransform()->GetPosition().y});
@@ -144,11 +136,7 @@ void GuestBirdContinueScreen::ShowObjective()
 void GuestBirdContinueScreen::UpdateVariant(uint32_t _frameTime)
 {
     m_bobMs += _frameTime;
-    for (size_t i = 0; i < m_bobbing.size(); ++i) {
-        const float degrees = std::fmod(float(m_bobMs) / kBobMsPerDegree + kBobPhaseDegrees * float(i), 360.0f);
-        m_bobbing[i].widget->SetPositionY(m_bobbing[i].restingY
-                                          + kBobHeight * std::sin(degrees * std::numbers::pi_v<float> / 180.0f));
-    }
+    GuestBirdProgress::BobRewardMarkers(m_bobbing, m_bobMs);
 }
 
 void GuestBirdContinueScreen::OnVariantUnloaded()

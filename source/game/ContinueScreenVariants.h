@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "source/game/GuestBirdProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 
 #include <cstdint>
@@ -49,13 +50,9 @@ protected:
     void OnVariantUnloaded() override;
 
 private:
-    struct Bobbing {
-        Widget* widget;
-        float restingY;
-    };
     void Forget();
 
-    std::vector<Bobbing> m_bobbing;
+    std::vector<GuestBirdProgress::RewardMarker> m_bobbing;
     std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>> m_earning;
     uint32_t m_bobMs = 0;
 };
