@@ -110,6 +110,10 @@ void SetFillTexture(Image& _fill, uint32_t _textureId)
         _fill.SetTexture(_textureId, false);
         return;
     }
+    if (_textureId == 0) {
+        Engine::LogError("anger meter: the bird has no fill picture of its own; the layout's fill shows");
+        return;
+    }
     char text[112];
     std::snprintf(text, sizeof(text), "anger meter: fill picture 0x%08X is not loaded; the layout's fill shows",
                   _textureId);
