@@ -105,6 +105,7 @@ bool Game::IsObjectiveTwoDone()
 void Game::SetupObjectiveDisplay(int32_t _objectiveType)
 {
     if (m_hud != nullptr) {
+        m_hud->ResetMeters();
         m_hud->PlaceStarMarkers();
         m_hud->SetObjectiveMode(m_levelMode);
         if (_objectiveType == kBossObjective && m_aiPlayer != nullptr) {
@@ -143,6 +144,9 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
         return;
     // Only the top-row objectives show their counter (animated); the others show the icon and target.
     const bool counterShown = icon == kTopRowObjectiveIcon;
+    // The counted objectives without a counter show how far along they are on the gauge.
+    if ((_objectiveType == 2 || _objectiveType == 4) && m_objectiveTarget > 0)
+        m_hud->CreateMeterSlot(m_foregroundNode, uint32_t(m_objectiveTarget));
     m_hud->SetObjective(icon, m_objectiveTarget, counterShown);
     if (counterShown)
         m_hud->SetObjectiveValue(m_objectiveCounter, false);
@@ -154,8 +158,10 @@ void Game::SetupObjectiveDisplay(int32_t _objectiveType)
 void Game::SetObjectiveCounter(int32_t _value)
 {
     m_objectiveCounter = _value;
-    if (m_hud != nullptr)
+    if (m_hud != nullptr) {
         m_hud->SetObjectiveValue(_value, true);
+        m_hud->SetMeterAmount(uint32_t(std::max(m_objectiveTarget - _value, 0)));
+    }
 }
 
 void Game::SetRotationDriverDensity(float _density)

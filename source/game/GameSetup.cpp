@@ -16,6 +16,7 @@
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Characters/BirdKinds.h"
+#include "source/game/CharacterHelper.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/base/GameSimulationLayer.h"
@@ -243,8 +244,11 @@ void Game::Setup()
     m_fingerBombTouch = new FingerBombTouch(this, int32_t(m_viewSize.x), int32_t(m_viewSize.y));
 
     CreateLevelView();
+    uint32_t meterFill = 0;
+    CharacterHelper::GetAngerMeterFillTexture(birdKind, meterFill);
     m_angerMeter = new AngerMeter(m_foregroundNode, BirdKinds::GetBirdPowerKind(birdKind),
-                                  Engine::Vec2(kAngerMeterX - LayoutMargins(1040.0f).x, kAngerMeterY), birdKind);
+                                  Engine::Vec2(kAngerMeterX - LayoutMargins(1040.0f).x, kAngerMeterY), birdKind,
+                                  meterFill);
     m_angerMeter->SetDelegate(this);
     m_angerMeter->SetAvailable(m_levelMode == kModeEndless || m_levelReached >= 2);
     const TQNPlayer::LevelBonus balance = m_player->GetLevelBonus(details.levelNumber);

@@ -35,6 +35,8 @@ public:
     void Update(uint32_t _frameTime);
     // The amount left: the meter shows the tracker's eased percentage when it moved.
     void SetValue(uint32_t _remaining);
+    // Nothing to reset: the tracker follows the amounts it is given.
+    void Reset() {}
     const MeterValueTracker& GetTracker() const { return m_tracker; }
 
 private:

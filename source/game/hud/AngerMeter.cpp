@@ -47,9 +47,10 @@ HitBoxPlace HitBoxFor(int32_t _birdKind)
 
 } // namespace
 
-AngerMeter::AngerMeter(Engine::Node* _parent, int32_t _powerKind, const Engine::Vec2& _position, int32_t _birdKind)
+AngerMeter::AngerMeter(Engine::Node* _parent, int32_t _powerKind, const Engine::Vec2& _position, int32_t _birdKind,
+                       uint32_t _fillTexture)
     : m_model(std::make_unique<AngerMeterModel>(_powerKind, kMaxSteps)),
-      m_view(std::make_unique<AngerMeterView>(_parent, _position, _birdKind)), m_birdKind(_birdKind)
+      m_view(std::make_unique<AngerMeterView>(_parent, _position, _fillTexture)), m_birdKind(_birdKind)
 {
     const HitBoxPlace place = HitBoxFor(_birdKind);
     m_hitBox = Engine::SharedPtr<Button>(new Button(kHitBoxName, place.base + place.offset, kHitBoxImage, kHitBoxImage,

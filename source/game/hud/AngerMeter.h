@@ -28,7 +28,9 @@ public:
     // The almost-full look from this value.
     static constexpr float kAlmostFull = 9.25f;
 
-    AngerMeter(Engine::Node* _parent, int32_t _powerKind, const Engine::Vec2& _position, int32_t _birdKind);
+    // _fillTexture: the bird's own gauge fill (0 keeps the layout's).
+    AngerMeter(Engine::Node* _parent, int32_t _powerKind, const Engine::Vec2& _position, int32_t _birdKind,
+               uint32_t _fillTexture);
     ~AngerMeter();
     AngerMeter(const AngerMeter&) = delete;
     AngerMeter& operator=(const AngerMeter&) = delete;

@@ -1,6 +1,9 @@
 #include "source/game/hud/AngerMeterView.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/TextureRegion.h"
+#include "engine/Serialisation/AssetManager.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/SpecialEvent/EventService.h"
@@ -98,6 +101,25 @@ Engine::FlashPlayerNode* MakeAnimation(uint32_t _id, Engine::Node* _parent)
     return node;
 }
 
+// The bird's own fill over the layout's, its size kept. The engine stops on drawing a
+// picture that is not loaded, so a missing one keeps the layout's.
+void SetFillTexture(Image& _fill, uint32_t _textureId)
+{
+    const Engine::AssetManager* assets = Engine::TextureDrawer::GetAssetManager();
+    if (assets != nullptr && Engine::IsInstanceOf<Engine::TextureRegion>(assets->GetAsset(_textureId))) {
+        _fill.SetTexture(_textureId, false);
+        return;
+    }
+    if (_textureId == 0) {
+        Engine::LogError("anger meter: the bird has no fill picture of its own; the layout's fill shows");
+        return;
+    }
+    char text[112];
+    std::snprintf(text, sizeof(text), "anger meter: fill picture 0x%08X is not loaded; the layout's fill shows",
+                  _textureId);
+    Engine::LogError(text);
+}
+
 void Play(Engine::FlashPlayerNode* _animation, bool _on)
 {
     if (_animation == nullptr)
@@ -111,7 +133,7 @@ void Play(Engine::FlashPlayerNode* _animation, bool _on)
 
 } // namespace
 
-AngerMeterView::AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _position, int32_t /*_birdKind*/)
+AngerMeterView::AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _position, uint32_t _fillTexture)
 {
     Dialog* face = BuildFace();
     m_highlightImage = FindImage(face, "meter_highlight");
@@ -125,6 +147,8 @@ AngerMeterView::AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _posit
     // The meter scales itself while held.
     m_button->SetPressScaling(false);
     m_button->m_clickSignal.Connect({this, &AngerMeterView::OnButtonClicked});
+    if (m_fillImage != nullptr)
+        SetFillTexture(*m_fillImage, _fillTexture);
     if (m_fillImage != nullptr && m_fillImage->GetDrawer() != nullptr)
         m_fillShare = std::make_unique<VerticalFill>(m_fillImage->GetDrawer());
     _parent->AddChild(m_button.Get());

@@ -34,7 +34,8 @@ public:
     // How far a whole slide moves the meter to the left.
     static constexpr float kSlideDistance = 100.0f;
 
-    AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _position, int32_t _birdKind);
+    // _fillTexture: the bird's own fill picture; 0, or a picture not loaded, keeps the layout's (logged).
+    AngerMeterView(Engine::Node* _parent, const Engine::Vec2& _position, uint32_t _fillTexture);
     virtual ~AngerMeterView();
     AngerMeterView(const AngerMeterView&) = delete;
     AngerMeterView& operator=(const AngerMeterView&) = delete;

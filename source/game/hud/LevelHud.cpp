@@ -6,6 +6,8 @@
 #include "source/game/hud/GameCollectionCounter.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
+#include "source/game/hud/ObjectiveMeter.h"
+#include "source/gui/HudMeterSlot.h"
 #include "source/gui/LayoutMargins.h"
 #include "source/audio/AudioManager.h"
 #include "source/gui/Scene.h"
@@ -32,6 +34,8 @@ constexpr float kSettleMs = 1000.0f;
 const Engine::Vec2 kWinStreakCounterPosition(560.0f, 780.0f);
 // Below the top bar's left end.
 const Engine::Vec2 kCollectionCounterPosition(20.0f, 130.0f);
+// Beside the board's right edge, level with the anger meter on the left.
+const Engine::Vec2 kObjectiveMeterPosition(605.0f, 700.0f);
 
 Engine::Node* BuildDialog(Scene* _layout, const char* _id, Engine::Node* _parent)
 {
@@ -117,6 +121,8 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
 
 LevelHud::~LevelHud()
 {
+    m_meterSlot.reset();
+    m_objectiveMeter.reset();
     m_settings.reset();
     m_shotsCounter.reset();
     m_timerView.reset();
@@ -143,6 +149,29 @@ void LevelHud::Update(uint32_t _dtMs)
         m_timerView->Update(_dtMs);
     if (m_bossMeter)
         m_bossMeter->Update(_dtMs);
+    if (m_meterSlot) {
+        m_meterSlot->Update(_dtMs);
+        m_meterSlot->SetValue(m_meterAmount);
+    }
+}
+
+void LevelHud::CreateMeterSlot(Engine::Node* _parent, uint32_t _total)
+{
+    m_meterSlot.reset();
+    m_objectiveMeter = ObjectiveMeter::Create(m_layout.Get(), _parent,
+                                              kObjectiveMeterPosition + Engine::Vec2(LayoutMargins(1040.0f).x, 0.0f));
+    if (!m_objectiveMeter)
+        return;
+    m_meterSlot = std::make_unique<HudMeterSlot>(_total, m_objectiveMeter->GetFillMeter());
+    m_meterAmount = _total;
+}
+
+void LevelHud::ResetMeters()
+{
+    if (m_bossMeter)
+        m_bossMeter->Reset();
+    if (m_meterSlot)
+        m_meterSlot->Reset();
 }
 
 void LevelHud::CreateBossMeter(Engine::Node* _parent, uint32_t _interval)

@@ -16,7 +16,9 @@ class GameCollectionCounter;
 class GameBottomHudSection;
 class GameScreenSettings;
 class GameTopHudSection;
+class HudMeterSlot;
 class IGameBottomHudSectionCB;
+class ObjectiveMeter;
 class Scene;
 class Score;
 class ShotsLeftCounter;
@@ -41,7 +43,7 @@ public:
     LevelHud(const LevelHud&) = delete;
     LevelHud& operator=(const LevelHud&) = delete;
 
-    // Top bar, bottom bar, shots counter and timer, each when present.
+    // Top bar, bottom bar, shots counter, timer, boss meter and objective meter, each when present.
     void Update(uint32_t _dtMs);
     // The pause menu's frame, also while the level is paused.
     void UpdateSettings(uint32_t _dtMs);
@@ -87,6 +89,15 @@ public:
     // The player shots left until the boss's turn; nothing without a boss meter.
     void SetBossMeterShots(int32_t _shots);
     BossMeterController* GetBossMeter() const { return m_bossMeter.get(); }
+    // The objective's gauge beside the board under _parent, empty with _total left; without
+    // the layout's dialog the level plays without it (logged).
+    void CreateMeterSlot(Engine::Node* _parent, uint32_t _total);
+    // What is left of the objective: the gauge eases towards it frame by frame.
+    void SetMeterAmount(uint32_t _remaining) { m_meterAmount = _remaining; }
+    HudMeterSlot* GetMeterSlot() const { return m_meterSlot.get(); }
+    ObjectiveMeter* GetObjectiveMeter() const { return m_objectiveMeter.get(); }
+    // The level (re)starts: the meters that keep a state start again.
+    void ResetMeters();
     // The event collectibles gathered in the level; nothing without the counter's dialog.
     void SetCollectionCount(int32_t _count);
     GameCollectionCounter* GetCollectionCounter() const { return m_collectionCounter.get(); }
@@ -106,6 +117,9 @@ private:
     std::unique_ptr<GameScreenSettings> m_settings;
     std::unique_ptr<BossMeterController> m_bossMeter;
     std::unique_ptr<GameCollectionCounter> m_collectionCounter;
+    std::unique_ptr<ObjectiveMeter> m_objectiveMeter;
+    std::unique_ptr<HudMeterSlot> m_meterSlot;
+    uint32_t m_meterAmount = 0;
     // Owned by the bottom bar's node.
     Engine::Node* m_winStreakCounter = nullptr;
     bool m_controlsDisabled = false;

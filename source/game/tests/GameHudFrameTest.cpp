@@ -12,10 +12,18 @@
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/gui/HudSection.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/AngerMeterView.h"
+#include "source/game/hud/ObjectiveMeter.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "engine/Core/FrameClock.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,6 +126,46 @@ TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
     }
     EXPECT_EQ(checked, 3);
     game.GetTouchInputManager()->OnTouchEnd(touch, touch, true);
+}
+
+// Near the colour _rgb, as the placeholder packs paint it.
+::testing::AssertionResult Near(const Engine::Colour& _pixel, int _r, int _g, int _b)
+{
+    const int r = _pixel.r, g = _pixel.g, b = _pixel.b;
+    if (std::abs(r - _r) <= 30 && std::abs(g - _g) <= 30 && std::abs(b - _b) <= 30)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "drawn " << r << "," << g << "," << b << ", wanted about " << _r << ","
+                                         << _g << "," << _b;
+}
+
+// A pig level's bird (kind 6) fills the anger meter with its own purple, not the layout's
+// orange, and the level's gauge beside the board fills green once its one pig is down.
+TEST_F(GameHudFrameTest, TheAngerMeterShowsTheBirdsFillAndAPigLevelItsObjectiveGauge)
+{
+    if (Engine::Testing::GetHeadlessView() == nullptr)
+        FAIL() << "no offscreen GL context: the GL tests need Mesa (scripts/install-deps)";
+    Engine::ResetFrameClock(); // 16 ms frames
+    Game& game = Start(LoadDetails("level_0914", 914));
+    PlayIntro();
+    ASSERT_NE(game.GetAngerMeter(), nullptr);
+    AngerMeterView& anger = game.GetAngerMeter()->GetView();
+    anger.SetFill(1.0f);
+    auto* angerFill = dynamic_cast<Image*>(anger.GetButton()->FindWidget("meter_fill"));
+    ASSERT_NE(angerFill, nullptr);
+    // Above the middle: the placeholder writes its id below it.
+    const Vec2 angerPoint = HudSection::WorldPositionOf(angerFill) - Vec2(0.0f, 40.0f);
+    EXPECT_TRUE(Shows(*angerFill, angerPoint));
+    EXPECT_TRUE(Near(CentreAfterDrawing(angerPoint), 150, 50, 215)) << "the anger meter's fill";
+
+    ObjectiveMeter* gauge = game.GetHud()->GetObjectiveMeter();
+    ASSERT_NE(gauge, nullptr);
+    Engine::Node& gaugeFill = *gauge->GetDialog()->FindWidget("meter_fill");
+    game.SetObjectiveCounter(1);
+    for (int frame = 0; frame < 300; ++frame)
+        game.GetHud()->Update(16);
+    const Vec2 gaugePoint = HudSection::WorldPositionOf(&gaugeFill) - Vec2(0.0f, 30.0f);
+    EXPECT_TRUE(Shows(gaugeFill, gaugePoint));
+    EXPECT_TRUE(Near(CentreAfterDrawing(gaugePoint), 40, 200, 60)) << "the objective gauge's fill";
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/gui/HudMeterSlot.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/PlayedLevelTest.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -66,6 +68,17 @@ TEST_F(GameObjectivesTest, PigsAreDownWhenTheCountReachesTheTarget)
         game.GetStats().SetStat(6, c.target);
         game.GetStats().SetStat(7, c.down);
         EXPECT_EQ(game.IsObjectiveComplete(), c.reached) << c.target << " " << c.down;
+    }
+}
+
+// Only the counted objectives the top bar shows without a counter (pigs, collectibles) get
+// the gauge beside the board.
+TEST_F(GameObjectivesTest, OnlyTheCountedObjectivesWithoutACounterGetTheGauge)
+{
+    for (const auto& [level, gauge] : {std::pair{kSixEmptyTopCells, false}, std::pair{kTimedLevel, false},
+                                       std::pair{kCoreAlone, false}, std::pair{kPigLevel, true}}) {
+        Game& game = Play(level);
+        EXPECT_EQ(game.GetHud()->GetMeterSlot() != nullptr, gauge) << level;
     }
 }
 

@@ -36,7 +36,7 @@ LevelRulesRig::LevelRulesRig(int32_t _objective) : own(std::make_unique<OwnLevel
     g.m_hexGridMath = new HexGridMath(g.m_boardGeometry);
     g.m_score = new Score();
     g.m_cannon = new Cannon(&g, Vec2(320.0f, 900.0f));
-    g.m_angerMeter = new AngerMeter(own->scene.Get(), 0, Vec2(35.0f, 700.0f), 0);
+    g.m_angerMeter = new AngerMeter(own->scene.Get(), 0, Vec2(35.0f, 700.0f), 0, 0);
     g.m_hud = new LevelHud(own->scene.Get(), own->scene.Get(), g.m_score, &g, _objective, 0,
                            LevelHud::PackStart(0, false, true));
     g.m_actors = new ActorsManager();

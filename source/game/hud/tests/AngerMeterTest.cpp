@@ -20,10 +20,14 @@
 #include "engine/Application/Application.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/game/CharacterHelper.h"
+#include "engine/Graphics/TextureRegion.h"
+#include "engine/Serialisation/AssetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -105,7 +109,7 @@ protected:
 
     Engine::SharedPtr<Engine::Node> m_layer{new Engine::Node()};
     Level m_level;
-    AngerMeter m_meter{m_layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), 1};
+    AngerMeter m_meter{m_layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), 1, 0};
 };
 
 TEST_F(AngerMeterTest, StepsSetTheValueAndHalfACharge)
@@ -196,12 +200,62 @@ TEST_F(AngerMeterTest, TheFullLoopHasTheFurywingLookOnlyPastTheEventsFirstLevel)
     for (const auto& [unlock, id] : {std::pair{int32_t(reached) + 1, AngerMeterView::kFullAnimation},
                                      std::pair{int32_t(reached), AngerMeterView::kFurywingFullAnimation}}) {
         event->SetLevelUnlocked(unlock);
-        const AngerMeterView view(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 1);
+        const AngerMeterView view(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 0);
         EXPECT_EQ(view.GetFullAnimationId(), id) << unlock;
     }
     EventService::Find()->RemoveAllEvents();
-    const AngerMeterView plain(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 1);
+    const AngerMeterView plain(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 0);
     EXPECT_EQ(plain.GetFullAnimationId(), AngerMeterView::kFullAnimation);
+}
+
+TEST(AngerMeterFill, EachBirdKindHasItsOwnFillAndOtherKindsLeaveTheIdAsItWas)
+{
+    struct Case {
+        int32_t birdKind;
+        bool set;
+    };
+    constexpr uint32_t kUntouched = 0x12345678;
+    std::set<uint32_t> seen;
+    for (const Case c : {Case{1, true}, Case{6, true}, Case{18, true}, Case{14, false}, Case{17, true},
+                         Case{19, false}, Case{0, false}, Case{-1, false}}) {
+        uint32_t id = kUntouched;
+        CharacterHelper::GetAngerMeterFillTexture(c.birdKind, id);
+        EXPECT_EQ(id != kUntouched, c.set) << c.birdKind;
+        if (c.set && c.birdKind != 18)
+            EXPECT_TRUE(seen.insert(id).second) << c.birdKind << " shares another kind's fill";
+    }
+    uint32_t six = 0;
+    uint32_t eighteen = 0;
+    CharacterHelper::GetAngerMeterFillTexture(6, six);
+    CharacterHelper::GetAngerMeterFillTexture(18, eighteen);
+    EXPECT_EQ(six, eighteen);
+}
+
+// Every kind's fill is in the pack every level loads, and the gauge shows it at the
+// layout's size; without one the layout's own fill stays (the engine stops on drawing a
+// picture that is not loaded).
+TEST_F(AngerMeterTest, TheGaugeShowsTheBirdsFillAndKeepsThePlainOneWithoutIt)
+{
+    const Image* plainFill = dynamic_cast<Image*>(Art("meter_fill"));
+    ASSERT_NE(plainFill, nullptr);
+    const uint32_t plain = plainFill->GetDrawer()->GetTextureId();
+    const Engine::Vec2 plainSize = plainFill->GetSize();
+    const Engine::AssetManager* assets = Engine::TextureDrawer::GetAssetManager();
+    ASSERT_NE(assets, nullptr);
+    for (int32_t kind = 0; kind <= 19; ++kind) {
+        uint32_t id = 0;
+        CharacterHelper::GetAngerMeterFillTexture(kind, id);
+        if (id != 0)
+            EXPECT_TRUE(Engine::IsInstanceOf<Engine::TextureRegion>(assets->GetAsset(id))) << kind;
+        const AngerMeterView view(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), id);
+        const auto* fill = dynamic_cast<Image*>(view.GetButton()->FindWidget("meter_fill"));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->GetDrawer()->GetTextureId(), id != 0 ? id : plain) << kind;
+        EXPECT_EQ(fill->GetSize().x, plainSize.x) << kind;
+        EXPECT_EQ(fill->GetSize().y, plainSize.y) << kind;
+    }
+    const AngerMeterView unloaded(m_layer.Get(), Engine::Vec2(35.0f, 700.0f), 0x0BADF00D);
+    EXPECT_EQ(dynamic_cast<Image*>(unloaded.GetButton()->FindWidget("meter_fill"))->GetDrawer()->GetTextureId(), plain);
 }
 
 TEST_F(AngerMeterTest, TheLookTurnsAlmostFullAt925)
@@ -266,7 +320,7 @@ TEST_F(AngerMeterTest, TheHitBoxOverTheBirdTakesTouchesOnlyWhenTheMeterMayBeActi
     for (const Case c : {Case{2, {130.0f, 770.0f}, {150.0f, 160.0f}}, Case{6, {90.0f, 800.0f}, {120.0f, 120.0f}},
                          Case{8, {100.0f, 820.0f}, {120.0f, 120.0f}}, Case{1, {110.0f, 805.0f}, {120.0f, 120.0f}}}) {
         SCOPED_TRACE(c.birdKind);
-        AngerMeter meter(m_layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), c.birdKind);
+        AngerMeter meter(m_layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), c.birdKind, 0);
         Button* box = meter.GetHitBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetName(), Engine::String("angerMeter_Bird_Hit_Box"));
@@ -357,7 +411,7 @@ TEST(AngerMeterRefill, APopupOutlivingItsLevelReachesNoLevel)
     Level level;
     InGamePurchaseBirdRefillScreen* popup = nullptr;
     {
-        AngerMeter meter(layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), 1);
+        AngerMeter meter(layer.Get(), 40, Engine::Vec2(35.0f, 700.0f), 1, 0);
         meter.SetDelegate(&level);
         level.lockChanged.Emit(false, 0);
         meter.FillToMax();

@@ -6,6 +6,10 @@
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ObjectiveMeter.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/FillMeter.h"
+#include "source/gui/HudMeterSlot.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Image.h"
 #include "source/sales/PurchaseBoostButtonController.h"
@@ -116,6 +120,56 @@ TEST_F(LevelHudTest, TheRainbowHintSetsTheRainbowButtonWobblingWithoutARest)
     bar.DisableBoosts();
     bar.EnableBoosts();
     EXPECT_FALSE(squashedWithin(150));
+}
+
+// The HUD feeds its gauge what is left of the objective every frame: the gauge eases there,
+// its marker pulses once as the share done passes each quarter, and more left than the
+// total (a counter set back) eases it back to empty.
+TEST_F(LevelHudTest, TheObjectiveGaugeEasesTowardsTheShareDoneAndPulsesOnceAtEachQuarter)
+{
+    Engine::ResetFrameClock(); // 16 ms frames
+    std::unique_ptr<LevelHud> levelHud = Make(4, 25, false);
+    EXPECT_EQ(levelHud->GetMeterSlot(), nullptr) << "only a level that asks for it has the gauge";
+    levelHud->CreateMeterSlot(game.Get(), 4);
+    ASSERT_NE(levelHud->GetMeterSlot(), nullptr);
+    const FillMeter& meter = levelHud->GetObjectiveMeter()->GetFillMeter();
+    const Widget* fill = levelHud->GetObjectiveMeter()->GetDialog()->FindWidget("meter_fill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->GetSize().y, 0.0f) << "empty from the start";
+
+    int pulses = 0;
+    const auto frames = [&](int _count) {
+        for (int frame = 0; frame < _count; ++frame) {
+            const bool before = meter.IsMarkerPulsing();
+            levelHud->Update(16);
+            pulses += !before && meter.IsMarkerPulsing();
+        }
+    };
+    struct Step {
+        uint32_t left;
+        float shown;
+        int pulses;
+    };
+    for (const Step step : {Step{4, 0.0f, 0}, Step{3, 25.0f, 1}, Step{2, 50.0f, 2}, Step{1, 75.0f, 3}}) {
+        levelHud->SetMeterAmount(step.left);
+        frames(1);
+        if (step.shown > 0.0f)
+            EXPECT_LT(levelHud->GetMeterSlot()->GetTracker().GetShownPercent(), step.shown) << "eased, not jumped";
+        frames(300);
+        EXPECT_FLOAT_EQ(levelHud->GetMeterSlot()->GetTracker().GetShownPercent(), step.shown) << step.left;
+        EXPECT_FLOAT_EQ(fill->GetSize().y, step.shown / 100.0f * 162.0f) << step.left;
+        EXPECT_EQ(pulses, step.pulses) << step.left;
+    }
+    levelHud->SetMeterAmount(9);
+    frames(1);
+    EXPECT_FLOAT_EQ(levelHud->GetMeterSlot()->GetTracker().GetTargetPercent(), 0.0f);
+    EXPECT_GT(levelHud->GetMeterSlot()->GetTracker().GetShownPercent(), 0.0f);
+    frames(300);
+    EXPECT_FLOAT_EQ(levelHud->GetMeterSlot()->GetTracker().GetShownPercent(), 0.0f);
+    EXPECT_EQ(fill->GetSize().y, 0.0f);
+
+    levelHud.reset();
+    EXPECT_EQ(game->GetChildCount(), 0u) << "the gauge leaves the game layer with the HUD";
 }
 
 } // namespace
