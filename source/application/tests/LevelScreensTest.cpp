@@ -21,6 +21,7 @@
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/game/CharacterHelper.h"
 #include <ctime>
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/map/model/DLCAssetInfo.h"
@@ -528,6 +529,13 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         Hud::GetInstance().PopScreen();
     }
     ContinueGameScreenBase::s_game = before;
+}
+
+TEST(LevelCharacter, EachObjectivePlaysItsOwnBird)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 10}, {2, 6}, {3, 6}, {4, 12}, {5, 8}, {6, 1}, {99, 1}, {-1, 1}};
+    for (const auto& [objective, bird] : cases)
+        EXPECT_EQ(CharacterHelper::GetCharacterForObjective(objective), bird) << objective;
 }
 
 } // namespace
