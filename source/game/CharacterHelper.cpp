@@ -1,6 +1,10 @@
 #include "source/game/CharacterHelper.h"
 
+#include "engine/Core/Log.h"
+#include "source/game/Characters/BirdKinds.h"
+
 #include <iterator>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -20,6 +24,15 @@ void CharacterHelper::GetAngerMeterFillTexture(int32_t _birdKind, uint32_t& _tex
     if (_birdKind < 0 || size_t(_birdKind) >= std::size(kAngerMeterFills) || kAngerMeterFills[_birdKind] == 0)
         return;
     _textureId = kAngerMeterFills[_birdKind];
+}
+
+int32_t CharacterHelper::GetCharacterForObjective(int32_t _objective)
+{
+    if (_objective < 0)
+        Engine::LogError(("CharacterHelper: objective " + std::to_string(_objective)
+                          + " is negative; the default bird plays")
+                             .c_str());
+    return BirdKinds::GetObjectiveBird(_objective);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -113,8 +113,12 @@ void SetUpRewardMarkers(Dialog& _main, int32_t _awardReached, std::vector<Reward
         const auto* button = dynamic_cast<const Button*>(marker);
         if (TextLabel* value = button != nullptr ? button->GetTextLabel("text_reward_value") : nullptr)
             value->SetText(shown.m_text, false);
-        if (auto* icon = dynamic_cast<Image*>(button != nullptr ? button->FindWidget("image_reward", true) : nullptr))
-            icon->SetTexture(shown.m_iconId, false);
+        // A reward type without an icon shows none: the engine stops on drawing texture 0.
+        if (auto* icon = dynamic_cast<Image*>(button != nullptr ? button->FindWidget("image_reward", true) : nullptr)) {
+            icon->SetVisible(shown.m_iconId != 0);
+            if (shown.m_iconId != 0)
+                icon->SetTexture(shown.m_iconId, false);
+        }
         marker->SetPositionX(PositionOf(*star).x);
     }
 }

@@ -1,6 +1,7 @@
 #include "source/maphud/LocalEventHudButton.h"
 
 #include "source/gui/Button.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/gui/Image.h"
 
 namespace Kelvane::Fizzgrove {
@@ -9,6 +10,8 @@ LocalEventHudButton::LocalEventHudButton(Button* _button) : m_button(_button)
 {
     m_button->m_clickSignal.Connect({this, &LocalEventHudButton::OnClicked});
     m_icon = dynamic_cast<Image*>(m_button->FindWidget("image_power_up", true));
+    if (m_icon != nullptr && m_icon->GetDrawer() != nullptr)
+        m_layoutIcon = m_icon->GetDrawer()->GetTextureId();
     m_timer.Bind(m_button, 0, "timer");
     m_button->SetVisible(false);
 }
@@ -25,8 +28,10 @@ void LocalEventHudButton::Show()
     uint32_t end = 0;
     if (s_events == nullptr || !s_events->FindEvent(m_eventType, icon, end))
         return;
+    // An event kind without an icon shows the layout's picture: the engine stops on
+    // drawing a texture that is not loaded.
     if (m_icon != nullptr)
-        m_icon->SetTexture(icon, false);
+        m_icon->SetTexture(icon != 0 ? icon : m_layoutIcon, false);
     m_timer.SetTimeRemaining(end);
 }
 

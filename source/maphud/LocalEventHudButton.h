@@ -56,6 +56,8 @@ private:
     TimerWidget m_timer{TimerWidget::kDeviceTime};
     Engine::String m_eventType;
     Image* m_icon = nullptr;
+    // The icon's picture in the layout, shown for an event kind without an icon.
+    uint32_t m_layoutIcon = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

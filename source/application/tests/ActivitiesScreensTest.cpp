@@ -360,6 +360,15 @@ TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpe
     events->SetClock(nullptr);
     EXPECT_FALSE(local->HasEvent("Double_Points"));
     EXPECT_FALSE(first->IsShown());
+
+    // The guest-bird event's kind has no icon: its button shows the layout's picture, neither
+    // the last event's icon nor a texture 0 that would stop the engine when drawn.
+    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+    showOnTowerMap();
+    EXPECT_EQ(first->GetEventType(), Engine::String("Local_Guest_Bird"));
+    EXPECT_NE(iconOf(first), 0u);
+    EXPECT_NE(iconOf(first), 1891225276u);
+    local->StopEvent("Local_Guest_Bird");
     hud.PopScreen(true);
     Settle();
     if (!enabled)

@@ -21,6 +21,12 @@
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/application/tests/FramePixels.h"
+#include "source/game/CharacterHelper.h"
+#include "engine/Core/Time.h"
 #include <ctime>
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/map/model/DLCAssetInfo.h"
@@ -59,6 +65,10 @@ protected:
         RunningGameTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A case that reads its frames has the game set the graphics up afresh over the
+        // offscreen view, so that the screen is the view's size.
+        if (m_drawn)
+            Engine::Platform::ShutdownGraphics();
         m_app.reset(new FGApplication());
         m_app->Initialise();
     }
@@ -114,6 +124,13 @@ protected:
     }
 
     MapDescriptionLevel m_level{kMainMapId, 1, nullptr};
+    bool m_drawn = false;
+};
+
+// The level information drawn over the offscreen view.
+class LevelInfoDrawnTest : public LevelScreensTest {
+protected:
+    LevelInfoDrawnTest() { m_drawn = true; }
 };
 
 // The device's link as the reachability check reads it, for the test's length.
@@ -528,6 +545,136 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         Hud::GetInstance().PopScreen();
     }
     ContinueGameScreenBase::s_game = before;
+}
+
+TEST(LevelCharacter, EachObjectivePlaysItsOwnBird)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 10}, {2, 6}, {3, 6}, {4, 12}, {5, 8}, {6, 1}, {99, 1}, {-1, 1}};
+    for (const auto& [objective, bird] : cases)
+        EXPECT_EQ(CharacterHelper::GetCharacterForObjective(objective), bird) << objective;
+}
+
+// The local guest-bird event running with _bird, as the game's calendar starts it.
+void RunGuestBird(uint32_t _bird)
+{
+    LocalEventService* local = LocalEventService::Find();
+    ASSERT_NE(local, nullptr);
+    auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+    ASSERT_NE(kind, nullptr);
+    kind->SetGuestBird(_bird);
+    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+}
+
+// The colour drawn at layout point (_x, _y) is _rgb, give or take a little blending.
+testing::AssertionResult ShowsColour(FGApplication& _app, float _x, float _y, std::array<int, 3> _rgb)
+{
+    const auto [px, py] = Fizzgrove::Testing::ViewPixel(_x, _y);
+    const Engine::Colour c = Fizzgrove::Testing::Frame(_app)[size_t(py * Engine::Testing::kViewWidth + px)];
+    if (std::abs(c.r - _rgb[0]) < 16 && std::abs(c.g - _rgb[1]) < 16 && std::abs(c.b - _rgb[2]) < 16)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << _x << ", " << _y << ") shows " << int(c.r) << ", " << int(c.g) << ", "
+                                       << int(c.b);
+}
+
+TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUntilNoChoiceApplies)
+{
+    // Where the two buttons stand, and the selected looks of guest bird 2 (orange) and own bird 1 (green),
+    // read in the upper half of their discs, away from the labels below the centre.
+    constexpr float kOwnX = 228.0f, kGuestX = 412.0f, kChoiceY = 480.0f, kOwnOneRaise = 20.0f, kUpperHalf = 25.0f;
+    constexpr std::array<int, 3> kGuestTwo = {250, 140, 20}, kOwnOne = {40, 200, 60};
+    RunGuestBird(2);
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kGuestBird) << "preselected on first sight";
+    EXPECT_TRUE(Game::IsPlayingWithGuestBird());
+    EXPECT_TRUE(info->GetLayout()->FindWidget("dialog_guest_bird")->IsVisible());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("dialog_image_objective")->IsVisible());
+    Button* own = info->GetOwnBirdButton();
+    Button* guest = info->GetGuestBirdButton();
+    ASSERT_TRUE(own != nullptr && guest != nullptr);
+    EXPECT_EQ(guest->GetNextSibling(), nullptr) << "the chosen bird's button in front";
+    const auto sprites = info->GetCharacterSprites();
+    for (Engine::TextureDrawer* sprite : sprites)
+        ASSERT_NE(sprite, nullptr);
+    // Drawn: the guest's selected look on its button, the own bird's dimmed look on the other.
+    EXPECT_TRUE(ShowsColour(*m_app, kGuestX, kChoiceY - kUpperHalf, kGuestTwo));
+    EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[3], kOwnX, kChoiceY));
+    EXPECT_FALSE(sprites[1]->IsVisible());
+    EXPECT_FALSE(sprites[2]->IsVisible());
+
+    // The own bird picked by its button: its selected look, raised, and its button in front.
+    own->m_clickSignal.Emit(own->GetName());
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kOwnBird);
+    EXPECT_FALSE(Game::IsPlayingWithGuestBird());
+    EXPECT_EQ(own->GetNextSibling(), nullptr);
+    EXPECT_TRUE(ShowsColour(*m_app, kOwnX, kChoiceY - kOwnOneRaise - kUpperHalf, kOwnOne));
+    EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[1], kGuestX, kChoiceY));
+    EXPECT_FALSE(sprites[0]->IsVisible());
+
+    const auto reopen = [&] {
+        EXPECT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        Hud::GetInstance().PopScreen(true);
+        return ShowLevelInfo(LevelInfoScreen::kPlainPlay);
+    };
+    // Reopened, the pick stays.
+    ASSERT_EQ(reopen(), info);
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kOwnBird);
+    EXPECT_FALSE(Game::IsPlayingWithGuestBird());
+    ASSERT_NE(info->GetCharacterSprites()[2], nullptr);
+    EXPECT_TRUE(info->GetCharacterSprites()[2]->IsVisible());
+
+    // On the wanted pig's level no choice is offered.
+    EventService* events = EventService::Find();
+    ASSERT_TRUE(events != nullptr && events->GetSaveData() != nullptr);
+    auto* wanted = new EventWantedPigsProperties();
+    wanted->SetEventType("Wanted_Pigs");
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    wanted->SetTimes(now - 60, now + 3600);
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetLevelUnlocked(1);
+    wanted->pigs = {"pig_one"};
+    events->AddEvent(wanted);
+    events->GetSaveData()->SetWantedPigsLevelNumber(1);
+    info->OnGuestBirdPressed();
+    ASSERT_EQ(reopen(), info);
+    EXPECT_FALSE(info->GetLayout()->FindWidget("dialog_guest_bird")->IsVisible()) << "not even for a guest picked before";
+    EXPECT_EQ(info->GetOwnBirdButton(), nullptr);
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kOwnBird);
+    EXPECT_FALSE(Game::IsPlayingWithGuestBird());
+    events->RemoveAllEvents();
+
+    // A guest bird without pictures (3) gets no sprites, and its button still chooses it.
+    RunGuestBird(3);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(reopen(), info);
+    ASSERT_EQ(reopen(), info);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(info->GetCharacterSprites()[0], nullptr);
+    EXPECT_EQ(info->GetCharacterSprites()[1], nullptr);
+    EXPECT_NE(info->GetCharacterSprites()[3], nullptr);
+    const std::string missing = "guest bird 3 has no character pictures";
+    EXPECT_NE(log.find(missing), std::string::npos) << log;
+    EXPECT_EQ(log.find(missing), log.rfind(missing)) << "logged once";
+    info->GetGuestBirdButton()->m_clickSignal.Emit("button_character_guest");
+    EXPECT_TRUE(Game::IsPlayingWithGuestBird());
+    Fizzgrove::Testing::Frame(*m_app);
+
+    // Without a guest-bird event the own bird plays, the choice is hidden and its buttons are gone.
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
+    ASSERT_EQ(reopen(), info);
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kOwnBird);
+    EXPECT_FALSE(Game::IsPlayingWithGuestBird());
+    EXPECT_FALSE(info->GetLayout()->FindWidget("dialog_guest_bird")->IsVisible());
+    EXPECT_TRUE(info->GetLayout()->FindWidget("dialog_image_objective")->IsVisible());
+    info->OnGuestBirdPressed();
+    EXPECT_FALSE(Game::IsPlayingWithGuestBird()) << "no choice without the choice shown";
+    // An event that starts later in the run finds the own bird selected: only no pick turns into the guest.
+    RunGuestBird(2);
+    ASSERT_EQ(reopen(), info);
+    EXPECT_TRUE(info->GetLayout()->FindWidget("dialog_guest_bird")->IsVisible());
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kOwnBird);
+    EXPECT_FALSE(Game::IsPlayingWithGuestBird());
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
 }
 
 } // namespace

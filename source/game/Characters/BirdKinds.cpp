@@ -24,6 +24,8 @@ T Lookup(const T (&_table)[N], int32_t _index, T _fallback)
 
 } // namespace
 
+int32_t GetObjectiveBird(int32_t _objectiveType) { return Lookup(kObjectiveBirds, _objectiveType, 1); }
+
 int32_t SelectLevelBird(int32_t _objectiveType, int32_t _guestBird, bool _playingWithGuestBird, bool _endless)
 {
     if (_endless)
@@ -33,7 +35,7 @@ int32_t SelectLevelBird(int32_t _objectiveType, int32_t _guestBird, bool _playin
         if (guest != 0)
             return guest;
     }
-    return Lookup(kObjectiveBirds, _objectiveType, 1);
+    return GetObjectiveBird(_objectiveType);
 }
 
 int32_t GetBirdPowerKind(int32_t _birdKind) { return Lookup(kPowerKinds, _birdKind, 0); }

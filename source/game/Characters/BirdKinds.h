@@ -11,6 +11,8 @@ namespace BirdKinds {
 
 constexpr int32_t kEndlessBird = 18;
 
+// The bird of game objectives 0 to 5 (1, 10, 6, 6, 12, 8); 1 for any other.
+int32_t GetObjectiveBird(int32_t _objectiveType);
 // The endless bird on endless levels; a running guest bird (0 none) when the
 // level is played with it; otherwise the objective's bird.
 int32_t SelectLevelBird(int32_t _objectiveType, int32_t _guestBird, bool _playingWithGuestBird, bool _endless);

@@ -2,6 +2,7 @@
 
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
@@ -13,9 +14,11 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/CharacterHelper.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/MapDescriptionLevelDetails.h"
@@ -55,6 +58,33 @@ constexpr const char* kWinStreakEvent = "Local_Win_Streak";
 constexpr const char* kFreeBoostPlacementName = "RewardVideo.rainbowBubbleVoucher";
 constexpr const char* kLivesShop = "PurchaseLivesScreen";
 const Engine::Vec2 kSpinnerPosition(100.0f, -30.0f);
+constexpr const char* kRemoteGuestBirdEvent = "Guest_Bird";
+// The character sprites' arguments, as every sprite of the screen's packs.
+constexpr float kSpriteReferenceScale = 4.0f;
+// Own bird 1's selected picture stands higher in its button.
+constexpr float kOwnBirdOneOffsetY = -20.0f;
+enum eCharacterSprite : size_t { kGuestSelected = 0, kGuestUnselected = 1, kOwnSelected = 2, kOwnUnselected = 3 };
+
+// Each guest bird's (selected, unselected) pictures on the character choice.
+struct GuestBirdArt {
+    uint32_t guest;
+    std::array<uint32_t, 2> pictures;
+};
+constexpr GuestBirdArt kGuestBirdArt[] = {
+    {2, {0x4D9FB834, 0xC7AB8610}},  {4, {0x6B1D0401, 0x6B1D0402}},  {5, {0x6B1D0501, 0x6B1D0502}},
+    {7, {0x6B1D0701, 0x6B1D0702}},  {9, {0x6B1D0901, 0x6B1D0902}},  {10, {0x6B1D0A01, 0x6B1D0A02}},
+    {11, {0x6B1D0B01, 0x6B1D0B02}}, {12, {0x6B1D0C01, 0x6B1D0C02}}, {13, {0x6B1D0D01, 0x6B1D0D02}},
+    {14, {0x6B1D0E01, 0x6B1D0E02}}, {15, {0x6B1D0F01, 0x6B1D0F02}},
+};
+// The own birds' (selected, unselected) pictures beside any guest, in the order of
+// GuestBirdAssets::kOwnBirds (6, 1, 8, 12, 10).
+constexpr std::array<std::array<uint32_t, 2>, 5> kOwnBirdArt = {{
+    {0x79445AB7, 0xB01B55DB},
+    {0x6B1D8101, 0x6B1D8102},
+    {0x6B1D8801, 0x6B1D8802},
+    {0x6B1D8C01, 0x6B1D8C02},
+    {0x6B1D8A01, 0x6B1D8A02},
+}};
 
 Widget* InDialog(Widget* _dialog, const char* _name)
 {
@@ -102,9 +132,35 @@ void SendAdsEvent(const char* _action, const std::string& _placement)
 
 } // namespace
 
-LevelInfoScreen::LevelInfoScreen() : GUIScreen(kLayoutName, ScreenId::kLevelInfo, 0) {}
+LevelInfoScreen::LevelInfoScreen() : GUIScreen(kLayoutName, ScreenId::kLevelInfo, 0)
+{
+    FillGuestBirdAssets();
+}
 
 LevelInfoScreen::~LevelInfoScreen() = default;
+
+std::array<uint32_t, 2> LevelInfoScreen::GuestBirdAssets::GetOwnPair(int32_t _character) const
+{
+    for (size_t i = 0; i < kOwnBirds.size(); ++i)
+        if (kOwnBirds[i] == _character)
+            return own[i];
+    return {0, 0};
+}
+
+void LevelInfoScreen::FillGuestBirdAssets()
+{
+    for (const GuestBirdArt& art : kGuestBirdArt) {
+        GuestBirdAssets assets;
+        assets.guest = art.pictures;
+        assets.own = kOwnBirdArt;
+        m_guestBirdAssets.Insert(art.guest, assets);
+    }
+}
+
+bool LevelInfoScreen::FindGuestBirdAssets(uint32_t _guest, GuestBirdAssets& _assets) const
+{
+    return m_guestBirdAssets.TryGetValue(_guest, _assets);
+}
 
 uint32_t LevelInfoScreen::GetStreakBadge(int32_t _streak)
 {
@@ -149,9 +205,23 @@ void LevelInfoScreen::OnLayoutLoaded()
     }
     ShowWidget(InDialog(m_plainPlayDialog, "image_win_streak"), IsStreakBadgeShown());
     ShowWidget(InDialog(m_plainPlayDialog, "text_streak"), IsStreakBadgeShown());
-    // The screen offers no guest-bird choice yet: the level's own bird plays.
-    Game::SetPlayingWithGuestBird(false);
-    ShowWidget(root->FindWidget("dialog_guest_bird"), false);
+    const bool wantedPigLevel = IsWantedPigLevel();
+    if (IsCharacterChoiceOffered(wantedPigLevel)) {
+        // The guest bird is preselected on first sight; a choice made earlier stays.
+        if (m_selectedCharacter == kNoCharacter)
+            m_selectedCharacter = kGuestBird;
+        ShowWidget(root->FindWidget("dialog_image_objective"), false);
+        ShowWidget(root->FindWidget("dialog_guest_bird"), true);
+        SetUpCharacterChoice();
+        m_choiceEnabled = true;
+    } else {
+        m_selectedCharacter = kOwnBird;
+        Game::SetPlayingWithGuestBird(false);
+        ShowWidget(root->FindWidget("dialog_guest_bird"), false);
+        m_choiceEnabled = false;
+        m_ownBirdButton = nullptr;
+        m_guestBirdButton = nullptr;
+    }
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     const MapProgress* map = player != nullptr ? player->GetWorldProgress().GetMapProgress(m_level->GetMapId()) : nullptr;
     const LevelProgress* progress = map != nullptr ? map->FindLevelProgress(m_level->GetNumber()) : nullptr;
@@ -160,7 +230,7 @@ void LevelInfoScreen::OnLayoutLoaded()
     ShowObjectivePicture();
     if (player != nullptr)
         ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetMergeMovesPosition(false);
-    ChooseActivePlayDialog();
+    ChooseActivePlayDialog(wantedPigLevel);
     SetUpBoostButton();
     ApplyPlayMode();
     UpdateWinStreakBadge();
@@ -177,6 +247,126 @@ void LevelInfoScreen::OnLayoutLoaded()
     m_flowFinished = false;
     m_rewardPending = false;
     MeasureAvailability();
+}
+
+bool LevelInfoScreen::IsWantedPigLevel() const
+{
+    auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
+    return pigs != nullptr && pigs->SelectWantedPigLevel() == int32_t(m_level->GetNumber());
+}
+
+bool LevelInfoScreen::IsCharacterChoiceOffered(bool _wantedPigLevel) const
+{
+    if (_wantedPigLevel || !GuestBirds::IsGuestBirdEventRunning())
+        return false;
+    const EventService* events = EventService::Find();
+    if (events == nullptr || !events->IsEventRunning(kRemoteGuestBirdEvent))
+        return true;
+    const Engine::SharedPtr<EventProperties> event = events->GetCurrentEvent();
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr
+           && int64_t(player->GetLevelReachedOnCurrentMap()) >= (event ? int64_t(event->GetLevelUnlocked()) : 0);
+}
+
+void LevelInfoScreen::SetUpCharacterChoice()
+{
+    const int32_t own = CharacterHelper::GetCharacterForObjective(m_level->GetGameObjective());
+    const uint32_t guest = GuestBirds::GetActiveGuestBird();
+    GuestBirdAssets assets;
+    if (!FindGuestBirdAssets(guest, assets)) {
+        // The own birds' pictures are the same beside every guest: they still show.
+        assets = GuestBirdAssets();
+        assets.own = kOwnBirdArt;
+        if (!m_missingArtLogged)
+            Engine::LogError(("LevelInfoScreen: guest bird " + std::to_string(guest)
+                              + " has no character pictures; its button shows none")
+                                 .c_str());
+        m_missingArtLogged = true;
+    }
+    const std::array<uint32_t, 2> ownPair = assets.GetOwnPair(own);
+    if (ownPair[0] == 0 && !m_missingArtLogged) {
+        Engine::LogError(("LevelInfoScreen: own bird " + std::to_string(own)
+                          + " has no character pictures; its button shows none")
+                             .c_str());
+        m_missingArtLogged = true;
+    }
+    m_characterSprites = {};
+    auto* choice = dynamic_cast<Dialog*>(GetLayout()->FindWidget("dialog_guest_bird"));
+    m_ownBirdButton = choice != nullptr ? dynamic_cast<Button*>(choice->FindWidget("button_character_normal")) : nullptr;
+    m_guestBirdButton = choice != nullptr ? dynamic_cast<Button*>(choice->FindWidget("button_character_guest")) : nullptr;
+    if (m_ownBirdButton != nullptr) {
+        m_ownBirdButton->m_clickSignal.Connect({this, &LevelInfoScreen::OnOwnBirdClicked});
+        DressCharacterButton(m_ownBirdButton, ownPair, kOwnSelected, own == 1 ? kOwnBirdOneOffsetY : 0.0f);
+    }
+    if (m_guestBirdButton != nullptr) {
+        m_guestBirdButton->m_clickSignal.Connect({this, &LevelInfoScreen::OnGuestBirdClicked});
+        DressCharacterButton(m_guestBirdButton, assets.guest, kGuestSelected, 0.0f);
+    }
+    ApplyCharacterSelection();
+}
+
+void LevelInfoScreen::DressCharacterButton(Button* _button, const std::array<uint32_t, 2>& _pair, size_t _slot,
+                                           float _offsetY)
+{
+    Dialog* face = _button->GetFace();
+    if (face == nullptr)
+        return;
+    const char* names[] = {"image_character", "image_unselected"};
+    for (size_t i = 0; i < 2; ++i) {
+        Widget* placeholder = face->FindWidget(names[i]);
+        if (placeholder == nullptr)
+            continue;
+        Engine::Vec3 at = placeholder->GetTransform() != nullptr ? placeholder->GetTransform()->GetPosition()
+                                                                 : Engine::Vec3(0.0f, 0.0f, 0.0f);
+        Engine::Node* parent = placeholder->GetParent();
+        face->RemoveWidget(names[i]);
+        // A picture without art gets no sprite: the engine stops on drawing a texture that
+        // is not loaded. The button still chooses its bird.
+        if (_pair[i] == 0 || parent == nullptr)
+            continue;
+        Engine::TextureDrawer* sprite = Engine::TextureDrawer::Create(_pair[i], kSpriteReferenceScale, 0, -1, true);
+        if (i == 0)
+            at.y += _offsetY;
+        sprite->SetPosition(at);
+        parent->AddChild(sprite);
+        m_characterSprites[_slot + i] = sprite;
+    }
+}
+
+void LevelInfoScreen::OnOwnBirdPressed()
+{
+    if (!m_choiceEnabled)
+        return;
+    m_selectedCharacter = kOwnBird;
+    ApplyCharacterSelection();
+}
+
+void LevelInfoScreen::OnGuestBirdPressed()
+{
+    if (!m_choiceEnabled)
+        return;
+    m_selectedCharacter = kGuestBird;
+    ApplyCharacterSelection();
+}
+
+void LevelInfoScreen::ApplyCharacterSelection()
+{
+    if (m_selectedCharacter != kOwnBird && m_selectedCharacter != kGuestBird)
+        return;
+    const bool guest = m_selectedCharacter == kGuestBird;
+    Game::SetPlayingWithGuestBird(guest);
+    const bool shown[] = {guest, !guest, !guest, guest};
+    for (size_t i = 0; i < m_characterSprites.size(); ++i)
+        if (m_characterSprites[i] != nullptr)
+            m_characterSprites[i]->SetVisible(shown[i]);
+    // The chosen bird's button stands in front of the other.
+    Button* front = guest ? m_guestBirdButton : m_ownBirdButton;
+    if (Engine::Node* parent = front != nullptr ? front->GetParent() : nullptr) {
+        front->Retain();
+        parent->RemoveChild(front);
+        parent->AddChild(front);
+        Engine::DropReference(front);
+    }
 }
 
 void LevelInfoScreen::ShowDecoration(Widget* _normal, Widget* _hard)
@@ -251,7 +441,7 @@ void LevelInfoScreen::UseBoosterPlayDialog()
     ShowWidget(InDialog(m_activePlayDialog, "text_streak"), IsStreakBadgeShown());
 }
 
-void LevelInfoScreen::ChooseActivePlayDialog()
+void LevelInfoScreen::ChooseActivePlayDialog(bool _wantedPigLevel)
 {
     Scene* root = GetLayout();
     Widget* eventDialog = root->FindWidget("play_with_event_boost");
@@ -278,8 +468,7 @@ void LevelInfoScreen::ChooseActivePlayDialog()
         }
         return;
     }
-    auto* pigs = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
-    if (pigs != nullptr && wanted != nullptr && pigs->SelectWantedPigLevel() == int32_t(m_level->GetNumber()))
+    if (_wantedPigLevel && wanted != nullptr)
         ShowWantedPigPanel();
 }
 
@@ -410,6 +599,7 @@ void LevelInfoScreen::GainFocus()
 
 void LevelInfoScreen::OnPlayPressed()
 {
+    m_choiceEnabled = false;
     if (Engine::Window* window = Engine::Window::s_instance)
         window->SetInputEnabled(true);
     if (m_spinner.Get() != nullptr)
@@ -549,6 +739,10 @@ void LevelInfoScreen::OnLayoutUnloaded()
     m_activePlayDialog = nullptr;
     m_plainPlayDialog = nullptr;
     m_graphicAvailable = m_graphicUnavailable = m_rays = m_glow = nullptr;
+    m_ownBirdButton = nullptr;
+    m_guestBirdButton = nullptr;
+    m_characterSprites = {};
+    m_choiceEnabled = true;
     m_spinner = nullptr;
     StopListeningToAdverts();
 }

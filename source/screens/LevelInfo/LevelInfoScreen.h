@@ -1,9 +1,15 @@
 #pragma once
+#include "engine/Collections/Map.h"
 #include "engine/Core/SharedPtr.h"
 #include "source/gui/GUIScreen.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+
+namespace Kelvane::Engine {
+class TextureDrawer;
+}
 
 namespace Kelvane::Fizzgrove {
 
@@ -14,7 +20,8 @@ class Widget;
 
 // The popup between choosing a level and playing it: the level's title, its stars,
 // its objective as text and picture, a hard-level decoration, the win-streak badge
-// on the play button and, in play mode 2, a boost button that offers a free boost
+// on the play button, while a guest-bird event runs a choice between the level's own
+// bird and the guest bird and, in play mode 2, a boost button that offers a free boost
 // for watching a rewarded video. Play starts the level through the router (or plays
 // the running one again). Openers call the setters on the instance the router
 // returned, before its layout loads.
@@ -39,6 +46,22 @@ public:
     static constexpr uint32_t kFireballBoostImage = 0x84E759ED;
     static constexpr int32_t kFireballPowerUp = 6;
     static constexpr uint32_t kWantedPigLocationImage = 0x48992E6C;
+    // The selected character, kept from one opening to the next.
+    static constexpr int32_t kNoCharacter = 0;
+    static constexpr int32_t kOwnBird = 1;
+    static constexpr int32_t kGuestBird = 2;
+
+    // The character choice's pictures for one guest bird: its own (selected, unselected)
+    // pair, then a pair for each own bird a level can have, in the order of kOwnBirds.
+    struct GuestBirdAssets {
+        static constexpr std::array<int32_t, 5> kOwnBirds = {6, 1, 8, 12, 10};
+        std::array<uint32_t, 2> guest{};
+        std::array<std::array<uint32_t, 2>, 5> own{};
+
+        // The pair of own bird _character; both 0 for a bird outside kOwnBirds.
+        std::array<uint32_t, 2> GetOwnPair(int32_t _character) const;
+        bool operator==(const GuestBirdAssets&) const = default;
+    };
 
     LevelInfoScreen();
     ~LevelInfoScreen() override;
@@ -55,6 +78,8 @@ public:
 
     // The win-streak badge's texture for a streak (1, 2, 3, 4 and more); 0 for none.
     static uint32_t GetStreakBadge(int32_t _streak);
+    // The row of guest bird _guest; false for a bird without one.
+    bool FindGuestBirdAssets(uint32_t _guest, GuestBirdAssets& _assets) const;
 
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
@@ -72,6 +97,17 @@ public:
     // The explanation popup's watch button: the video is asked for once no transition runs.
     void OnFreeBoostWatch() { m_resume = true; }
 
+    // The character buttons: with the choice enabled, select that bird.
+    void OnOwnBirdPressed();
+    void OnGuestBirdPressed();
+    int32_t GetSelectedCharacter() const { return m_selectedCharacter; }
+    bool IsCharacterChoiceEnabled() const { return m_choiceEnabled; }
+    Button* GetOwnBirdButton() const { return m_ownBirdButton; }
+    Button* GetGuestBirdButton() const { return m_guestBirdButton; }
+    // The choice's sprites: guest selected, guest unselected, own selected, own unselected;
+    // null before the choice is built and for a picture without art.
+    const std::array<Engine::TextureDrawer*, 4>& GetCharacterSprites() const { return m_characterSprites; }
+
     bool IsAdvertAvailable() const { return m_advertAvailable; }
     bool IsFlowFinished() const { return m_flowFinished; }
     Button* GetBoostButton() const { return m_boostButton; }
@@ -81,13 +117,26 @@ private:
     void OnPlayClicked(const Engine::String&) { OnPlayPressed(); }
     void OnBoostClicked(const Engine::String&) { OnFreeBoostPressed(); }
     void OnBackClicked(const Engine::String&) { OnBack(Engine::String()); }
+    void OnOwnBirdClicked(const Engine::String&) { OnOwnBirdPressed(); }
+    void OnGuestBirdClicked(const Engine::String&) { OnGuestBirdPressed(); }
 
+    void FillGuestBirdAssets();
+    // Asks the wanted-pig event for its level (which marks it chosen): once per opening.
+    bool IsWantedPigLevel() const;
+    // A guest-bird event runs, this is not the wanted pig's level, and a remote guest-bird
+    // event is unlocked at the level reached.
+    bool IsCharacterChoiceOffered(bool _wantedPigLevel) const;
+    void SetUpCharacterChoice();
+    // _button wears the pictures _pair in place of its "image_character" and
+    // "image_unselected"; the sprites go to m_characterSprites from _slot on.
+    void DressCharacterButton(Button* _button, const std::array<uint32_t, 2>& _pair, size_t _slot, float _offsetY);
+    void ApplyCharacterSelection();
     void ShowDecoration(Widget* _normal, Widget* _hard);
     void ShowTitleAndStars();
     void ShowObjectivePicture();
     void UseBoosterPlayDialog();
     // The booster dialog, the running boost-advert event's own or the wanted pig's panel.
-    void ChooseActivePlayDialog();
+    void ChooseActivePlayDialog(bool _wantedPigLevel);
     void ShowWantedPigPanel();
     void ApplyPlayMode();
     void UpdateWinStreakBadge();
@@ -110,8 +159,12 @@ private:
     Button* m_playButton = nullptr;
     Widget* m_activePlayDialog = nullptr;
     Widget* m_plainPlayDialog = nullptr;
+    std::array<Engine::TextureDrawer*, 4> m_characterSprites{};
+    Button* m_ownBirdButton = nullptr;
+    Button* m_guestBirdButton = nullptr;
     Engine::SharedPtr<SpinnerGraphics> m_spinner;
     int32_t m_playMode = kPlainPlay;
+    int32_t m_selectedCharacter = kNoCharacter;
     bool m_closeRequested = false;
     bool m_fromMap = false;
     bool m_fromLoseScreen = false;
@@ -120,8 +173,12 @@ private:
     bool m_shownAvailability = false;
     bool m_resume = false;
     bool m_rewardPending = false;
+    bool m_choiceEnabled = true;
     bool m_flowFinished = false;
     bool m_listening = false;
+    // A character picture without art was logged once.
+    bool m_missingArtLogged = false;
+    Engine::Map<uint32_t, GuestBirdAssets> m_guestBirdAssets;
 };
 
 } // namespace Kelvane::Fizzgrove

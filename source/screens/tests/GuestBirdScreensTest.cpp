@@ -14,6 +14,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/game/Game.h"
+#include "source/game/GuestBirdProgress.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -136,6 +137,19 @@ TEST(GuestBirdWinScreen, ShowsTheTokensTheReachedSlotsAndTheBirdInTurnsThenLeads
     EXPECT_FALSE(Visible(root, "reward5"));
     EXPECT_EQ(X(root, "reward2"), X(root, "progressStar4")) << "above the star of its requirement";
     EXPECT_EQ(X(root, "reward3"), X(root, "progressStar6"));
+    EXPECT_TRUE(MarkerPart(root, 2, "image_reward"));
+    // A reward type the screens do not know shows no icon, never texture 0, and the next known one shows again.
+    {
+        auto* main = dynamic_cast<Dialog*>(win->GetLayout()->FindWidget(GuestBirdWinScreen::kPanelName));
+        ASSERT_NE(main, nullptr);
+        std::vector<GuestBirdProgress::RewardMarker> markers;
+        LocalGuestBirdManager::Find()->SetRewardSlots({{2, {"lives", 2, 0}}});
+        GuestBirdProgress::SetUpRewardMarkers(*main, 0, markers);
+        EXPECT_FALSE(MarkerPart(root, 1, "image_reward"));
+        LocalGuestBirdManager::Find()->SetRewardSlots({{2, {"coins", 10, 0}}});
+        GuestBirdProgress::SetUpRewardMarkers(*main, 0, markers);
+        EXPECT_TRUE(MarkerPart(root, 1, "image_reward"));
+    }
 
     // Drawn: a collected star and the idling bird where the layout puts them.
     const auto [star, noStar] = Testing::DrawnWithAndWithout(*win, root->FindDescendant("progressStar1"), 118.0f, 650.0f);
