@@ -89,6 +89,32 @@ TEST(DataFiles, TheMainMapsLevelsAreNumberedWithoutGapsEachWithItsFile)
     }
 }
 
+TEST(DataFiles, TheShippedGuestBirdEventDrawsItsLevelsFromAPoolOfMainMapLevels)
+{
+    // Without a pool of levels the main map has, the event's Play starts nothing.
+    const Json::Value settings = ReadBundleJson("remoteSettings.default");
+    const Json::ArrayIndex mapLevels = ReadBundleJson("locale/EN/world/map_base/levels/levelInfo.dat")["levelNums"].size();
+    int guestEvents = 0;
+    for (const Json::Value& event : settings["local_events"]) {
+        if (event["event_type"] != "Local_Guest_Bird")
+            continue;
+        ++guestEvents;
+        const std::string pool = event["level_pool"].asString();
+        ASSERT_FALSE(pool.empty()) << "a guest-bird event without \"level_pool\"";
+        const std::string path = std::string(KELVANE_DLC_SOURCES)
+                                 + "dlc_level_difficulty_pools/locale/EN/world/level_difficulty_pools/Difficulty_Tier_"
+                                 + pool + ".json";
+        std::ifstream in(path);
+        Json::Value file;
+        std::string errors;
+        ASSERT_TRUE(in && Json::parseFromStream(Json::CharReaderBuilder(), in, &file, &errors)) << path << " " << errors;
+        ASSERT_TRUE(file["levels"].isArray() && !file["levels"].empty()) << path;
+        for (const Json::Value& level : file["levels"])
+            EXPECT_TRUE(level.isUInt() && level.asUInt() >= 1 && level.asUInt() <= mapLevels) << path << ": " << level;
+    }
+    EXPECT_EQ(guestEvents, 1);
+}
+
 TEST(DataFiles, EveryShippedBossBehaviourReadsWithoutFallbacks)
 {
     // Names the boss reads by name; anything else would fall back to the default bubble.
