@@ -51,6 +51,11 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.demo = true;
             continue;
         }
+        if (option == "--real-time")
+        {
+            _options.realTime = true;
+            continue;
+        }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
                                 || option == "--record" || option == "--screen" || option == "--draw-every";
@@ -136,6 +141,8 @@ const char* HostUsage()
            "  --headless         render offscreen (chosen without a display)\n"
            "  --frames N         stop after N frames (offscreen default: 60)\n"
            "  --draw-every N     offscreen, draw only one frame in N, the last and the captured\n"
+           "  --real-time        offscreen, keep 60 frames a second, so servers answer in the frames\n"
+           "                     they would on screen\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 640x1040, the demo 480x800)\n"
@@ -143,7 +150,8 @@ const char* HostUsage()
            "  --demo             the demo screen instead of the game\n"
            "  --level FILE|N     play a level file, or level N of the main map, then exit\n"
            "  --screen NAME      open the screen of that class over the title screen\n"
-           "  --seed N           seed the level's random draws (0 to 2147483647)\n"
+           "  --seed N           seed the level's random draws (0 to 2147483647); without --level,\n"
+           "                     the first level opened from the map's, and its end ends the run\n"
            "  --record FILE      write the touches made as a touch script\n";
 }
 
