@@ -83,7 +83,7 @@ int HostApplication::Run(IAppDelegate& _delegate)
             continue;
         }
         // Offscreen, frames run back to back: the clock only moves when a frame fires.
-        if (headless && m_realTime)
+        if (headless && m_frameNumber < m_realTimeFrames)
             WaitForFrameTime();
         if (headless || m_displayLink.SecondsUntilDue(Now()) <= 0.0)
             FireFrame();

@@ -64,10 +64,10 @@ public:
     // for: long scripted runs checked by their outcome spend their time on play, not on software
     // rasterising. Every frame still updates; a window draws them all.
     void SetDrawInterval(std::uint64_t _every) { m_drawInterval = _every == 0 ? 1 : _every; }
-    // Offscreen frames run back to back unless _realTime: then none fires before its time on the
-    // real clock, so a server's answers arrive after as many frames as in a window, and a script
-    // timed by frames meets them where it did when recorded.
-    void SetRealTime(bool _realTime) { m_realTime = _realTime; }
+    // Offscreen frames run back to back, but the first _frames fire no sooner than their time on
+    // the real clock: a server's answers then arrive after as many frames as in a window, and a
+    // script timed by frames meets them where it did when recorded; what follows runs at full speed.
+    void SetRealTimeFrames(std::uint64_t _frames) { m_realTimeFrames = _frames; }
     // Whether the frame being run is to be drawn (asked after its update).
     bool DrawsFrame() const;
     // Replays these touches into the view before the frames they are due at.
@@ -129,8 +129,8 @@ private:
     std::uint64_t m_frameLimit = 0;
     std::uint64_t m_frameNumber = 0;
     std::uint64_t m_drawInterval = 1;
+    std::uint64_t m_realTimeFrames = 0;
     bool m_captureLastFrame = false;
-    bool m_realTime = false;
     bool m_lastFrame = false;
     bool m_active = false;
     bool m_quitRequested = false;

@@ -51,14 +51,10 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.demo = true;
             continue;
         }
-        if (option == "--real-time")
-        {
-            _options.realTime = true;
-            continue;
-        }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
-                                || option == "--record" || option == "--screen" || option == "--draw-every";
+                                || option == "--record" || option == "--screen" || option == "--draw-every"
+                                || option == "--real-time";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -84,6 +80,16 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             if (!ParseNumber(value, _options.drawEvery) || _options.drawEvery == 0 || _options.drawEvery > kMaxFrames)
             {
                 _error = "--draw-every '" + std::string(value) + "' is not a frame count from 1 to "
+                         + std::to_string(kMaxFrames);
+                return false;
+            }
+        }
+        else if (option == "--real-time")
+        {
+            if (!ParseNumber(value, _options.realTimeFrames) || _options.realTimeFrames == 0
+                || _options.realTimeFrames > kMaxFrames)
+            {
+                _error = "--real-time '" + std::string(value) + "' is not a frame count from 1 to "
                          + std::to_string(kMaxFrames);
                 return false;
             }
@@ -141,8 +147,8 @@ const char* HostUsage()
            "  --headless         render offscreen (chosen without a display)\n"
            "  --frames N         stop after N frames (offscreen default: 60)\n"
            "  --draw-every N     offscreen, draw only one frame in N, the last and the captured\n"
-           "  --real-time        offscreen, keep 60 frames a second, so servers answer in the frames\n"
-           "                     they would on screen\n"
+           "  --real-time N      offscreen, the first N frames keep to the clock (60 a second), so a\n"
+           "                     server answers in the frames it would on screen\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 640x1040, the demo 480x800)\n"

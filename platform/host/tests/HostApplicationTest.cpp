@@ -334,11 +334,11 @@ TEST_F(HostApplicationTest, OffscreenADrawIntervalDrawsItsFramesTheLastAndOneACa
     EXPECT_TRUE(every.DrawsFrame()) << "0 reads as every frame";
 }
 
-TEST_F(HostApplicationTest, OffscreenInRealTimeNoFrameFiresBeforeItsTime)
+TEST_F(HostApplicationTest, OffscreenTheRealTimeFramesFireNoSoonerThanTheirTime)
 {
     // Frame 12 is due 200 ms after the first; back to back the small view's frames take far less.
     host.SetFrameLimit(13);
-    host.SetRealTime(true);
+    host.SetRealTimeFrames(13);
     const auto start = std::chrono::steady_clock::now();
     host.Run(delegate);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
