@@ -158,6 +158,7 @@ int main(int _argc, char** _argv)
     host.SetFrameLimit(options.frames);
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
     host.SetDrawInterval(options.drawEvery);
+    host.SetRealTimeFrames(options.realTimeFrames);
     host.SetLaunchOptions({options.url, std::string()});
 
     // The asked level ends the run: its last frame is the one the screenshot keeps.

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace Kelvane::Host {
 
@@ -82,6 +83,8 @@ int HostApplication::Run(IAppDelegate& _delegate)
             continue;
         }
         // Offscreen, frames run back to back: the clock only moves when a frame fires.
+        if (headless && m_frameNumber < m_realTimeFrames)
+            WaitForFrameTime();
         if (headless || m_displayLink.SecondsUntilDue(Now()) <= 0.0)
             FireFrame();
     }
@@ -222,6 +225,13 @@ bool HostApplication::DrawsFrame() const
     // m_frameNumber already counts the frame being run.
     const std::uint64_t frame = m_frameNumber == 0 ? 0 : m_frameNumber - 1;
     return frame % m_drawInterval == 0 || m_lastFrame || m_quitRequested || m_view->IsCaptureRequested();
+}
+
+void HostApplication::WaitForFrameTime() const
+{
+    const auto due = m_runStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(Now()));
+    std::this_thread::sleep_until(due);
 }
 
 void HostApplication::FireFrame()

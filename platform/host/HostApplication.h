@@ -64,6 +64,10 @@ public:
     // for: long scripted runs checked by their outcome spend their time on play, not on software
     // rasterising. Every frame still updates; a window draws them all.
     void SetDrawInterval(std::uint64_t _every) { m_drawInterval = _every == 0 ? 1 : _every; }
+    // Offscreen frames run back to back, but the first _frames fire no sooner than their time on
+    // the real clock: a server's answers then arrive after as many frames as in a window, and a
+    // script timed by frames meets them where it did when recorded; what follows runs at full speed.
+    void SetRealTimeFrames(std::uint64_t _frames) { m_realTimeFrames = _frames; }
     // Whether the frame being run is to be drawn (asked after its update).
     bool DrawsFrame() const;
     // Replays these touches into the view before the frames they are due at.
@@ -109,6 +113,8 @@ private:
     double ElapsedMs() const;
     void HandleTouch(const HostEvent& _event);
     void FireFrame();
+    // Sleeps until the real clock reaches the time of the frame about to fire.
+    void WaitForFrameTime() const;
     void DispatchPosted();
 
     std::unique_ptr<GLView> m_view;
@@ -123,6 +129,7 @@ private:
     std::uint64_t m_frameLimit = 0;
     std::uint64_t m_frameNumber = 0;
     std::uint64_t m_drawInterval = 1;
+    std::uint64_t m_realTimeFrames = 0;
     bool m_captureLastFrame = false;
     bool m_lastFrame = false;
     bool m_active = false;

@@ -53,7 +53,8 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
-                                || option == "--record" || option == "--screen" || option == "--draw-every";
+                                || option == "--record" || option == "--screen" || option == "--draw-every"
+                                || option == "--real-time";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -79,6 +80,16 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             if (!ParseNumber(value, _options.drawEvery) || _options.drawEvery == 0 || _options.drawEvery > kMaxFrames)
             {
                 _error = "--draw-every '" + std::string(value) + "' is not a frame count from 1 to "
+                         + std::to_string(kMaxFrames);
+                return false;
+            }
+        }
+        else if (option == "--real-time")
+        {
+            if (!ParseNumber(value, _options.realTimeFrames) || _options.realTimeFrames == 0
+                || _options.realTimeFrames > kMaxFrames)
+            {
+                _error = "--real-time '" + std::string(value) + "' is not a frame count from 1 to "
                          + std::to_string(kMaxFrames);
                 return false;
             }
@@ -136,6 +147,8 @@ const char* HostUsage()
            "  --headless         render offscreen (chosen without a display)\n"
            "  --frames N         stop after N frames (offscreen default: 60)\n"
            "  --draw-every N     offscreen, draw only one frame in N, the last and the captured\n"
+           "  --real-time N      offscreen, the first N frames keep to the clock (60 a second), so a\n"
+           "                     server answers in the frames it would on screen\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 640x1040, the demo 480x800)\n"
@@ -143,7 +156,8 @@ const char* HostUsage()
            "  --demo             the demo screen instead of the game\n"
            "  --level FILE|N     play a level file, or level N of the main map, then exit\n"
            "  --screen NAME      open the screen of that class over the title screen\n"
-           "  --seed N           seed the level's random draws (0 to 2147483647)\n"
+           "  --seed N           seed the level's random draws (0 to 2147483647); without --level,\n"
+           "                     the first level opened from the map's, and its end ends the run\n"
            "  --record FILE      write the touches made as a touch script\n";
 }
 

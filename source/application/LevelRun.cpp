@@ -159,10 +159,27 @@ bool LevelRun::StageLevelFile(std::string& _mapFolder, std::string& _levelName, 
     return true;
 }
 
+void LevelRun::FollowMapLevel()
+{
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    if (screen == nullptr)
+        return;
+    m_screen = screen;
+    m_fromMap = true;
+    Engine::LogInfo("The level opened from the map follows --seed and ends the run");
+}
+
 void LevelRun::Update()
 {
-    if (!IsAsked() || m_screen == nullptr || m_finished)
+    if (m_screen == nullptr && !IsAsked() && !m_finished && m_options.seed.has_value())
+        FollowMapLevel();
+    if (!EndsWithLevel() || m_screen == nullptr || m_finished)
         return;
+    // Seeded until its game is made, as an asked level's game is made right after its seeding.
+    if (m_fromMap && m_screen->GetGame() == nullptr) {
+        Engine::SeedRandom(uint32_t(*m_options.seed));
+        return;
+    }
     if (m_resultLine.empty()) {
         Game* game = m_screen->GetGame();
         if (game == nullptr || game->GetCurrentStateId() != Game::kStateEnded)
@@ -184,10 +201,15 @@ void LevelRun::Update()
 
 void LevelRun::Stop()
 {
-    if (IsAsked() && m_resultLine.empty() && !m_finished)
+    if (EndsWithLevel() && m_resultLine.empty() && !m_finished)
         LogResult("quit");
     if (m_screen == nullptr)
         return;
+    // The map's level and its packs stay with the map's flow.
+    if (m_fromMap) {
+        m_screen = nullptr;
+        return;
+    }
     m_screen->DiscardGame();
     GameHelper::UnloadLevelResourcePacks(m_details.isInfiniteLevel);
     if (GameHelper::IsResourcePackLoaded(kHeraldAnimationsPack))

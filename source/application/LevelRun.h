@@ -17,7 +17,10 @@ struct LevelRunOptions {
     // A level file, or the number of a level of the main map. Empty: level 1 is played and the
     // game goes on after it (no result line, no end of the run).
     std::string level;
-    // Seeds the level's random draws; without it they follow the clock.
+    // Seeds the level's random draws; without it they follow the clock. Without a level asked,
+    // the first level opened from the map is seeded, and its result ends the run as an asked
+    // level's does: the way to replay a level the map's events reach (they start only while the
+    // map is on show).
     std::optional<int32_t> seed;
     // Asked once to end the run with the process's exit status: 0 once the asked level's
     // result is logged and its summary shown, 2 when it cannot be played. Null: never asked.
@@ -56,11 +59,15 @@ public:
     GameScreen* GetScreen() const { return m_screen; }
     // A level was asked on the command line.
     bool IsAsked() const { return !m_options.level.empty(); }
+    // The run ends with the level: one asked, or the seeded level opened from the map.
+    bool EndsWithLevel() const { return IsAsked() || m_fromMap; }
     const std::string& GetResultLine() const { return m_resultLine; }
 
 private:
     // Finds the asked level's file and stages it; false, logged, when there is none.
     bool StageLevelFile(std::string& _mapFolder, std::string& _levelName, int32_t& _number);
+    // With a seed and no level asked: takes the level the map opened, once it shows.
+    void FollowMapLevel();
     void LogResult(const char* _outcome);
     void Fail(const std::string& _problem);
 
@@ -73,6 +80,8 @@ private:
     int32_t m_number = kFirstLevel;
     uint32_t m_sinceResultMs = 0;
     bool m_finished = false;
+    // m_screen is the map's level, not one this run showed.
+    bool m_fromMap = false;
 };
 
 } // namespace Kelvane::Fizzgrove

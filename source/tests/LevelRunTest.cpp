@@ -3,6 +3,7 @@
 // line, the last frame, the analytics file, and the refusals of bad input; and opens
 // screens by name as ./run --screen does.
 #include "engine/IO/tests/TempFolders.h"
+#include "testsupport/LocalBackendServer.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.tou
 const std::string kRowBlastScript = KELVANE_TESTDATA "runs/level_0941_row_blast.touches";
 const std::string kThirtyShotsScript = KELVANE_TESTDATA "runs/level_0003_thirty_shots.touches";
 const std::string kQuitScript = KELVANE_TESTDATA "runs/level_0001_quit_after_shot_seed7.touches";
+const std::string kStreakScript = KELVANE_TESTDATA "runs/title_map_level_0001_streak_won_seed7.touches";
 // A level given by its file: three shots and five of the top row's cells empty.
 const std::string kLostLevel = "\"" KELVANE_TESTDATA "levels/map_base/level_0911.itx\"";
 
@@ -45,11 +47,13 @@ struct GameRun {
 // The game with _arguments in its own Documents and Caches (the caches hold the analytics file).
 // Sound is not looked at unless _audioOutput names one: OpenAL's null output keeps the machine's
 // sound server out. One frame in 30 is drawn, and the last: the results and the last frames are
-// what is checked, and software rasterising every frame took most of each run.
-GameRun RunGame(const TempFolders& _folders, const std::string& _arguments, const std::string& _audioOutput = "null")
+// what is checked, and software rasterising every frame took most of each run. _environment holds
+// more "NAME=value " settings.
+GameRun RunGame(const TempFolders& _folders, const std::string& _arguments, const std::string& _audioOutput = "null",
+                const std::string& _environment = "")
 {
     const std::filesystem::path output = _folders.Root() / "output.txt";
-    const std::string command = "ALSOFT_DRIVERS=" + _audioOutput + " KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
+    const std::string command = _environment + "ALSOFT_DRIVERS=" + _audioOutput + " KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
                                 + "\" KELVANE_CACHES_DIR=\"" + _folders.Caches().string() + "\" \"" KELVANE_GAME
                                 "\" --headless --draw-every 30 " + _arguments + " > \"" + output.string() + "\" 2>&1";
     GameRun run;
@@ -299,6 +303,45 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
 
     // The touches the run made, recorded, play the same level again.
     EXPECT_EQ(Replay("1", recording.string(), 7), run.result);
+}
+
+TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup)
+{
+    // The backend announces a running win streak with its rewards and serves its content pack.
+    testsupport::LocalBackendServer backend(LOCAL_BACKEND_PROGRAM, testsupport::LocalBackendServer::Transport::Http, "",
+                                            {"--configuration", KELVANE_TESTDATA "winstreak_configuration.json",
+                                             "--assets", KELVANE_DLC_RELEASE_DIR "files"});
+    ASSERT_TRUE(backend.start());
+    // A new player's Play on the title, the streak's hub that opens as it starts on the map, level 1
+    // (the first of the streak's window) from the map, and its winning shots; at the clock's pace,
+    // so the backend's answers come at the frames they came when the script was made.
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "streak.png";
+    const GameRun run = RunGame(folders,
+                                "--real-time 800 --seed 7 --frames 3000 --touches \"" + kStreakScript +
+                                    "\" --screenshot \"" + shot.string() + "\"",
+                                "null",
+                                "KELVANE_SERVER_URL=" + backend.baseUrl() +
+                                    " KELVANE_CLIENT_SECRET=local-backend-client-secret ");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.resultLines, 1) << run.output;
+    EXPECT_EQ(run.result, RecordedOutcome(kStreakScript));
+    EXPECT_NE(run.output.find("Screen: WinStreakWinScreen"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Screen: SummaryScreenWin"), std::string::npos) << "the plain summary instead";
+
+    Kelvane::Tools::Image image;
+    ASSERT_TRUE(ReadScreenshot(shot, image));
+    // The win summary with three stars and its score, and the streak's panel under the score: its
+    // icon (a blue disc), the caption "Win Streak", the count "1 / 1" and its bar filled to the end.
+    ExpectSummary(image, 3);
+    const uint8_t* icon = image.At(130, 648);
+    EXPECT_TRUE(icon[2] > 200 && icon[0] < 80) << "no streak icon";
+    EXPECT_GT(DarkPixels(image, 637, 160, 380), 300) << "no streak caption";
+    EXPECT_GT(DarkPixels(image, 637, 440, 530), 100) << "no streak count";
+    for (const uint32_t x : {250u, 450u}) {
+        const uint8_t* bar = image.At(x, 673);
+        EXPECT_TRUE(bar[0] > 180 && bar[1] > 160 && bar[2] < 80) << "the streak's bar is not filled at " << x;
+    }
 }
 
 // How vivid the mean colour around a point is (largest channel less smallest): the bubbles'

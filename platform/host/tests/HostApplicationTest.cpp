@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <functional>
 
 namespace Kelvane::Host {
@@ -330,6 +332,17 @@ TEST_F(HostApplicationTest, OffscreenADrawIntervalDrawsItsFramesTheLastAndOneACa
     ASSERT_TRUE(every.Open(ViewConfig{.headless = true, .width = 8, .height = 8}, error)) << error;
     every.SetDrawInterval(0);
     EXPECT_TRUE(every.DrawsFrame()) << "0 reads as every frame";
+}
+
+TEST_F(HostApplicationTest, OffscreenTheRealTimeFramesFireNoSoonerThanTheirTime)
+{
+    // Frame 12 is due 200 ms after the first; back to back the small view's frames take far less.
+    host.SetFrameLimit(13);
+    host.SetRealTimeFrames(13);
+    const auto start = std::chrono::steady_clock::now();
+    host.Run(delegate);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(host.GetFrameNumber(), 13u);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST(HostOptions, ReadsEveryOption)
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
                        "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo", "--level", "levels/a.itx",
-                       "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30"},
+                       "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -34,6 +34,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.seed, 2147483647);
     EXPECT_EQ(options.recordPath, "out.touches");
     EXPECT_EQ(options.drawEvery, 30u);
+    EXPECT_EQ(options.realTimeFrames, 600u);
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -41,6 +42,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_FALSE(defaults.demo);
     EXPECT_EQ(defaults.frames, 0u);
     EXPECT_EQ(defaults.drawEvery, 1u);
+    EXPECT_EQ(defaults.realTimeFrames, 0u);
     EXPECT_TRUE(defaults.screenshotPath.empty());
     EXPECT_FALSE(defaults.seed.has_value());
     EXPECT_EQ(defaults.width, 0) << "not given: the program chooses";
@@ -60,6 +62,7 @@ TEST(HostOptions, RejectsBadArgumentsWithTheReason)
         {{"--screenshot", ""}, "--screenshot needs a value"},
         {{"--frames", "0"}, "--frames '0'"},
         {{"--draw-every", "0"}, "--draw-every '0'"},
+        {{"--real-time", "0"}, "--real-time '0'"},
         {{"--frames", "-3"}, "--frames '-3'"},
         {{"--frames", "12x"}, "--frames '12x'"},
         {{"--frames", "99999999999999999999999"}, "--frames '99999999999999999999999'"},
