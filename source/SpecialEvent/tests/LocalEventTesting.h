@@ -1,7 +1,10 @@
 #pragma once
 #include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventStates.h"
+#include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 
 #include <json/reader.h>
@@ -50,6 +53,22 @@ inline LocalEventService& UseLocalEvents(Engine::Application& _application)
     if (service.GetEventProperties("Double_Points") == nullptr)
         RegisterLocalEvents(service);
     return service;
+}
+
+// A wanted-pig event running for the next hour from level 1, its pig on _level; the
+// service owns it.
+inline EventWantedPigsProperties& AddRunningWantedPig(EventService& _events, int32_t _level)
+{
+    auto* wanted = new EventWantedPigsProperties();
+    wanted->SetEventType("Wanted_Pigs");
+    const uint32_t now = uint32_t(Engine::Time::Now());
+    wanted->SetTimes(now - 60, now + 3600);
+    wanted->SetState(EventProperties::kStateActive);
+    wanted->SetLevelUnlocked(1);
+    wanted->pigs = {"pig_one"};
+    _events.AddEvent(wanted);
+    _events.GetSaveData()->SetWantedPigsLevelNumber(_level);
+    return *wanted;
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

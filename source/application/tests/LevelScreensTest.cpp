@@ -21,7 +21,7 @@
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
-#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/SpecialEvent/LocalEventProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/application/tests/FramePixels.h"
@@ -626,15 +626,7 @@ TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUn
     // On the wanted pig's level no choice is offered.
     EventService* events = EventService::Find();
     ASSERT_TRUE(events != nullptr && events->GetSaveData() != nullptr);
-    auto* wanted = new EventWantedPigsProperties();
-    wanted->SetEventType("Wanted_Pigs");
-    const uint32_t now = uint32_t(Engine::Time::Now());
-    wanted->SetTimes(now - 60, now + 3600);
-    wanted->SetState(EventProperties::kStateActive);
-    wanted->SetLevelUnlocked(1);
-    wanted->pigs = {"pig_one"};
-    events->AddEvent(wanted);
-    events->GetSaveData()->SetWantedPigsLevelNumber(1);
+    Fizzgrove::Testing::AddRunningWantedPig(*events, 1);
     info->OnGuestBirdPressed();
     ASSERT_EQ(reopen(), info);
     EXPECT_FALSE(info->GetLayout()->FindWidget("dialog_guest_bird")->IsVisible()) << "not even for a guest picked before";

@@ -14,7 +14,7 @@
 #include "source/maphud/HudTabLayout.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
-#include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
@@ -414,15 +414,7 @@ TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
     EventService* events = EventService::Find();
     ASSERT_NE(events, nullptr);
     ASSERT_NE(events->GetSaveData(), nullptr);
-    auto* wanted = new EventWantedPigsProperties();
-    wanted->SetEventType("Wanted_Pigs");
-    const uint32_t now = uint32_t(Engine::Time::Now());
-    wanted->SetTimes(now - 60, now + 3600);
-    wanted->SetState(EventProperties::kStateActive);
-    wanted->SetLevelUnlocked(1);
-    wanted->pigs = {"pig_one"};
-    events->AddEvent(wanted);
-    events->GetSaveData()->SetWantedPigsLevelNumber(3);
+    Fizzgrove::Testing::AddRunningWantedPig(*events, 3);
     MapScreen* map = ShowMap();
     ASSERT_NE(map, nullptr);
     MapViewController& controller = map->GetMapManager()->GetController();
