@@ -176,6 +176,8 @@ void LocalBackendServer::kill()
 std::unique_ptr<httplib::Client> LocalBackendServer::client() const
 {
     auto client = std::make_unique<httplib::Client>(m_baseUrl);
+    // As patient as the server: a password's hashing takes seconds on a busy machine.
+    client->set_read_timeout(60, 0);
     if (!m_caFile.empty())
         client->set_ca_cert_path(m_caFile.c_str());
     return client;
