@@ -266,7 +266,7 @@ TEST_F(MiniEventHudSectionTest, TheColonsShowOnEvenSecondsOnly)
     }
 }
 
-TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle)
+TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconTimeAndCaption)
 {
     GUIScene shipped;
     std::vector<std::string> errors;
@@ -275,12 +275,20 @@ TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle
     ASSERT_TRUE(ReadLayoutText(text.data(), text.size(), "screen_mini_event_hud.json", shipped, errors))
         << (errors.empty() ? "" : errors[0]);
     SharedPtr<Dialog> node(Scene::BuildDialog(*shipped.FindDialog("mini_event_hud"), shipped));
-    for (const char* button : {"button_mini_event", "mini_event_countdown"}) {
-        Kelvane::Engine::Node* found = node->FindDescendant(button);
-        ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<Button>(found)) << button;
-        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<Image>(found->FindDescendant("image_event_icon"))) << button;
-        for (const char* label : {"text_event_title", "text_days_number", "text_hours_number", "text_mins_number"})
-            EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant(label))) << button << " " << label;
+    // Each button has its own caption where the other's would lie over it.
+    struct Face {
+        const char* button;
+        const char* caption;
+        const char* without;
+    };
+    for (const Face& face : {Face{"button_mini_event", "text_event_title", "text_start_in"},
+                             Face{"mini_event_countdown", "text_start_in", "text_event_title"}}) {
+        Kelvane::Engine::Node* found = node->FindDescendant(face.button);
+        ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<Button>(found)) << face.button;
+        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<Image>(found->FindDescendant("image_event_icon"))) << face.button;
+        for (const char* label : {face.caption, "text_days_number", "text_hours_number", "text_mins_number"})
+            EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant(label))) << face.button << " " << label;
+        EXPECT_EQ(found->FindDescendant(face.without), nullptr) << face.button;
     }
 }
 
