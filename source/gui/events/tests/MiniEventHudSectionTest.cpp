@@ -3,6 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
@@ -188,17 +189,20 @@ TEST_F(MiniEventHudSectionTest, TheNumbersShowDaysHoursMinutesThenHoursMinutesSe
     struct Case {
         uint32_t seconds;
         const char* shown;
+        float daysScale; // three digits fit the room of two
     };
     MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
     section.BindLabels(EventButton());
-    for (const Case& c : {Case{86400 + 3600 + 61, "01 01 01"}, Case{3600 + 61, "01 01 01"}, Case{59, "00 00 59"},
-                          Case{100 * 86400, "100 00 00"}}) {
+    for (const Case& c : {Case{86400 + 3600 + 61, "01 01 01", 1.0f}, Case{100 * 86400, "100 00 00", 2.0f / 3.0f},
+                          Case{3600 + 61, "01 01 01", 1.0f}, Case{59, "00 00 59", 1.0f}}) {
         section.ShowTimeLeft(c.seconds);
         std::string text;
         for (const char* name : {"text_days_number", "text_hours_number", "text_mins_number"})
             text += std::string(text.empty() ? "" : " ")
                 + static_cast<TextLabel*>(EventButton()->FindDescendant(name))->GetText().CStr();
         EXPECT_EQ(text, c.shown) << c.seconds;
+        EXPECT_FLOAT_EQ(EventButton()->FindDescendant("text_days_number")->GetTransform()->GetScale().x, c.daysScale)
+            << c.seconds;
     }
 }
 
