@@ -76,6 +76,9 @@ TEST(LevelScreensShot, LevelOnesInformationThenTheLevelBehindTheOverlay)
     EXPECT_GT(CountText(info, 430, 805, 60, 20), 80) << "Play";
     // Outside the panel no text.
     EXPECT_EQ(CountText(info, 30, 500, 20, 100), 0);
+    // The HUD's sign-in button stands below the panel, not over its bottom edge.
+    EXPECT_EQ(CountText(info, 320, 886, 70, 14), 0) << "Sign in over the panel";
+    EXPECT_GT(CountText(info, 320, 993, 70, 14), 50) << "Sign in below the panel";
 
     // Play pressed: the level screen is covered by the overlay, its green clear colour in the
     // corners (108 of 255) and its curtain over the middle.

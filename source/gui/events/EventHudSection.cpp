@@ -2,6 +2,7 @@
 
 #include "engine/Core/Time.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/Button.h"
@@ -27,6 +28,13 @@ void SetNumber(TextLabel* _label, uint32_t _value)
         return;
     const Engine::String number = Engine::String::FromInt(int32_t(_value));
     _label->SetText(_value < 10 ? "0" + number : number, true);
+    // A hundred days or more shrink into the room of two digits, clear of the colons.
+    const float digits = float(_label->GetText().NumBytes());
+    const float scale = digits > 2.0f ? 2.0f / digits : 1.0f;
+    // Scaling rebuilds the glyphs; the time ticks every frame.
+    const Engine::NodeTransform* transform = _label->GetTransform();
+    if (transform == nullptr || transform->GetScale().x != scale)
+        _label->SetScale(scale);
 }
 
 void ShowNode(Engine::Node* _node, bool _visible)

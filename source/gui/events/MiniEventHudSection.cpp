@@ -17,6 +17,8 @@ namespace {
 
 constexpr float kDesignHeight = 1040.0f;
 constexpr float kGlowScale = 2.0f;
+// The smallest of the four font sizes: a name and the time left share a 110-wide button.
+constexpr int32_t kLabelFontStyle = 0;
 
 Button* BindButton(Engine::Node* _section, const char* _name)
 {
@@ -46,6 +48,21 @@ void SetVisible(Engine::Node* _node, bool _visible)
 {
     if (_node)
         _node->SetVisible(_visible);
+}
+
+// The button's texts in the language's smallest font; one still wider than the button (a long
+// event name or translation) shrinks to its width.
+void FitLabels(Engine::Node* _node, float _width)
+{
+    for (Engine::Node* child = _node->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (Engine::IsInstanceOf<TextLabel>(child)) {
+            auto* label = static_cast<TextLabel*>(child);
+            label->SetFontStyle(kLabelFontStyle);
+            const float natural = label->GetSize().x;
+            label->SetScale(natural > _width ? _width / natural : 1.0f);
+        }
+        FitLabels(child, _width);
+    }
 }
 
 } // namespace
@@ -104,8 +121,11 @@ void MiniEventHudSection::Refresh()
         break;
     default:
         SetShown(false);
-        break;
+        return;
     }
+    for (Button* button : {m_eventButton, m_countdownButton})
+        if (button)
+            FitLabels(button, button->GetSize().x);
 }
 
 void MiniEventHudSection::UpdateEventIcon()

@@ -191,6 +191,9 @@ void GuestBirdInfoScreen::SetUpPanel()
     m_bird = placeholder != nullptr ? GuestBirdProgress::AddGuestBirdAnimation(*placeholder, GuestBirds::GetPanelAnimationId(bird),
                                                                              GuestBirds::GetPanelScale(bird), Engine::kFlashLoop)
                                     : nullptr;
+    // Without a bird there is no event to show: the screen closes once it is in, its
+    // placeholders never drawn.
+    GetLayout()->SetVisible(m_bird != nullptr);
     if (m_bird == nullptr) {
         m_panelState = ePanelNoBird;
         return;

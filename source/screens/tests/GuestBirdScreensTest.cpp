@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -331,6 +332,26 @@ TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooF
     ASSERT_EQ(player.GetGuestBirdTickets(), 1) << "the bundle's ticket";
     info->GainFocus();
     EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultOpen) << "the purchase played on, once";
+}
+
+TEST(GuestBirdInfoScreen, WithNoEventNorBirdItDrawsNothingAndClosesItself)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    RunningGuestBird running(0);
+    running.local->StopEvent("Local_Guest_Bird");
+    Hud& hud = Hud::GetInstance();
+    auto* info = dynamic_cast<GuestBirdInfoScreen*>(hud.ShowScreenByClassName("GuestBirdInfoScreen"));
+    ASSERT_NE(Built(info), nullptr);
+    EXPECT_EQ(info->GetBird(), nullptr);
+    // Neither the Play button nor the bonus panels over one another.
+    for (const auto& [name, x, y] : {std::tuple{"button_play", 320.0f, 800.0f}, {"bonus_feathers", 320.0f, 560.0f}}) {
+        Engine::Node* node = info->GetLayout()->FindDescendant(name);
+        ASSERT_NE(node, nullptr) << name;
+        const auto [shown, hidden] = Testing::DrawnWithAndWithout(*info, node, x, y);
+        EXPECT_EQ(shown, hidden) << name;
+    }
+    info->UpdateScreen(16);
+    EXPECT_NE(hud.GetTopScreen(), info) << "closed";
 }
 
 TEST(GuestBirdInfoScreen, TheGamesReturnToTheForegroundClosesItOnlyWhileItShows)

@@ -4,7 +4,9 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/Scenegraph/NodeExtents.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventService.h"
@@ -12,6 +14,7 @@
 #include "source/game/hud/ProgressBar.h"
 #include "source/game/hud/QuestWidget.h"
 #include "source/game/hud/tests/HudTesting.h"
+#include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
@@ -30,6 +33,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -79,7 +83,12 @@ public:
         UseHudBundle();
         Content::Testing::LoadBundlePack("GUI");
         Content::Testing::LoadBundlePack("Map");
+        // The event button's texts are measured in the shipped fonts.
+        Content::Testing::LoadBundlePack("fonts_EN");
+        ASSERT_TRUE(Engine::LoadFonts(Engine::GetFontMap(), "fonts_EN.json"));
     }
+    // The program's other tests measure their texts without fonts.
+    static void TearDownTestSuite() { Engine::UnloadFonts(Engine::GetFontMap(), "fonts_EN.json"); }
 
     // The pixel under a point of a node, in the last frame.
     static Engine::Colour PixelAt(Engine::Node* _node, const Vec2& _local = Vec2(0.0f, 0.0f))
@@ -88,6 +97,13 @@ public:
         return Engine::Testing::ReadPixel(int(at.x), int(at.y));
     }
     static int Brightness(const Engine::Colour& _colour) { return int(_colour.r) + _colour.g + _colour.b; }
+    // The screen box of a node's local rectangle from _min to _max.
+    static Engine::Rect WorldBox(Engine::Node* _node, const Vec2& _min, const Vec2& _max)
+    {
+        const Vec2 a = _node->GetWorldTransform().TransformPoint(_min);
+        const Vec2 b = _node->GetWorldTransform().TransformPoint(_max);
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
 };
 
 TEST_F(WidgetScreenTest, AHeadlessFrameShowsEachWidgetWhereItStands)
@@ -123,6 +139,7 @@ TEST_F(WidgetScreenTest, AHeadlessFrameShowsEachWidgetWhereItStands)
     auto* event = new EventProperties();
     event->SetState(EventProperties::kStateActive);
     event->SetIconId(kEventIcon);
+    event->SetEventName("Double Score"); // wider than the button in its font
     // An hour left, open from level 0 (a profile without a map has reached none).
     event->SetTimes(uint32_t(std::time(nullptr)) - 60, uint32_t(std::time(nullptr)) + 3600);
     event->SetLevelUnlocked(0);
@@ -222,6 +239,36 @@ TEST_F(WidgetScreenTest, AHeadlessFrameShowsEachWidgetWhereItStands)
     const Vec2 iconAt = icon->GetWorldTransform().TransformPoint(Vec2(0.0f, 0.0f));
     EXPECT_LT(std::abs(iconAt.x - buttonAt.x), 1.0f) << "the icon stands on the button";
     EXPECT_GT(Brightness(PixelAt(icon)), 150) << "event icon";
+
+    // Its texts, the name and the time left: each inside the button, none over another.
+    const Engine::Rect face = static_cast<Button*>(button)->GetContentRect();
+    const Engine::Rect box = WorldBox(button, Vec2(face.minX, face.minY), Vec2(face.maxX, face.maxY));
+    std::vector<std::pair<std::string, Engine::Rect>> texts;
+    std::function<void(Engine::Node*)> collect = [&](Engine::Node* _node) {
+        for (Engine::Node* child = _node->GetFirstChild(); child; child = child->GetNextSibling()) {
+            if (!child->IsVisible())
+                continue;
+            if (auto* label = dynamic_cast<TextLabel*>(child); label && !label->GetShownText().IsEmpty())
+                texts.emplace_back(label->GetName().CStr(), WorldBox(label, Vec2(0.0f, 0.0f), label->GetSize()));
+            collect(child);
+        }
+    };
+    collect(button);
+    EXPECT_GE(texts.size(), 4u) << "the name and three numbers";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Engine::Rect& text = texts[i].second;
+        // Half a layout pixel of slack for the float sums of the transforms.
+        constexpr float kSlack = 0.5f * kScreenScale;
+        EXPECT_TRUE(text.minX >= box.minX - kSlack && text.maxX <= box.maxX + kSlack && text.minY >= box.minY - kSlack &&
+                    text.maxY <= box.maxY + kSlack)
+            << texts[i].first << " leaves the button";
+        for (size_t k = i + 1; k < texts.size(); ++k) {
+            const Engine::Rect& other = texts[k].second;
+            const float across = std::min(text.maxX, other.maxX) - std::max(text.minX, other.minX);
+            const float down = std::min(text.maxY, other.maxY) - std::max(text.minY, other.minY);
+            EXPECT_FALSE(across > kSlack && down > kSlack) << texts[i].first << " over " << texts[k].first;
+        }
+    }
 
     section.reset();
     screen->RemoveAllChildren();

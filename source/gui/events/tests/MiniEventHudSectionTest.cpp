@@ -3,6 +3,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
@@ -188,17 +189,20 @@ TEST_F(MiniEventHudSectionTest, TheNumbersShowDaysHoursMinutesThenHoursMinutesSe
     struct Case {
         uint32_t seconds;
         const char* shown;
+        float daysScale; // three digits fit the room of two
     };
     MiniEventHudSection section(Node(), HudSection::eAnchor_Bottom);
     section.BindLabels(EventButton());
-    for (const Case& c : {Case{86400 + 3600 + 61, "01 01 01"}, Case{3600 + 61, "01 01 01"}, Case{59, "00 00 59"},
-                          Case{100 * 86400, "100 00 00"}}) {
+    for (const Case& c : {Case{86400 + 3600 + 61, "01 01 01", 1.0f}, Case{100 * 86400, "100 00 00", 2.0f / 3.0f},
+                          Case{3600 + 61, "01 01 01", 1.0f}, Case{59, "00 00 59", 1.0f}}) {
         section.ShowTimeLeft(c.seconds);
         std::string text;
         for (const char* name : {"text_days_number", "text_hours_number", "text_mins_number"})
             text += std::string(text.empty() ? "" : " ")
                 + static_cast<TextLabel*>(EventButton()->FindDescendant(name))->GetText().CStr();
         EXPECT_EQ(text, c.shown) << c.seconds;
+        EXPECT_FLOAT_EQ(EventButton()->FindDescendant("text_days_number")->GetTransform()->GetScale().x, c.daysScale)
+            << c.seconds;
     }
 }
 
@@ -266,7 +270,7 @@ TEST_F(MiniEventHudSectionTest, TheColonsShowOnEvenSecondsOnly)
     }
 }
 
-TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle)
+TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconTimeAndCaption)
 {
     GUIScene shipped;
     std::vector<std::string> errors;
@@ -275,12 +279,20 @@ TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconAndTitle
     ASSERT_TRUE(ReadLayoutText(text.data(), text.size(), "screen_mini_event_hud.json", shipped, errors))
         << (errors.empty() ? "" : errors[0]);
     SharedPtr<Dialog> node(Scene::BuildDialog(*shipped.FindDialog("mini_event_hud"), shipped));
-    for (const char* button : {"button_mini_event", "mini_event_countdown"}) {
-        Kelvane::Engine::Node* found = node->FindDescendant(button);
-        ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<Button>(found)) << button;
-        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<Image>(found->FindDescendant("image_event_icon"))) << button;
-        for (const char* label : {"text_event_title", "text_days_number", "text_hours_number", "text_mins_number"})
-            EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant(label))) << button << " " << label;
+    // Each button has its own caption where the other's would lie over it.
+    struct Face {
+        const char* button;
+        const char* caption;
+        const char* without;
+    };
+    for (const Face& face : {Face{"button_mini_event", "text_event_title", "text_start_in"},
+                             Face{"mini_event_countdown", "text_start_in", "text_event_title"}}) {
+        Kelvane::Engine::Node* found = node->FindDescendant(face.button);
+        ASSERT_TRUE(Kelvane::Engine::IsInstanceOf<Button>(found)) << face.button;
+        EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<Image>(found->FindDescendant("image_event_icon"))) << face.button;
+        for (const char* label : {face.caption, "text_days_number", "text_hours_number", "text_mins_number"})
+            EXPECT_TRUE(Kelvane::Engine::IsInstanceOf<TextLabel>(found->FindDescendant(label))) << face.button << " " << label;
+        EXPECT_EQ(found->FindDescendant(face.without), nullptr) << face.button;
     }
 }
 
