@@ -56,6 +56,7 @@ void DrawCallQueue::Flush()
     const uint32_t n = m_calls.GetCount();
     if (n == 0)
         return;
+    Platform::CountFlushedCalls(n);
     uint64_t outerClip = 0;
     const bool clipped = HasClip();
     if (clipped) {

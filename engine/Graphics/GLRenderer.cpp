@@ -54,7 +54,7 @@ struct Renderer {
     uint32_t streamedVertices = 0;
     uint32_t streamedIndices = 0;
     uint32_t attributeBase = 0;
-    DrawStats stats{0, 0, 0};
+    DrawStats stats{0, 0, 0, 0};
 };
 
 Renderer s_renderer;
@@ -323,7 +323,7 @@ void BeginFrame()
     if (!r.initialised)
         return;
     // The statistics of the frame before stay readable until the next one starts.
-    r.stats = DrawStats{0, 0, 0};
+    r.stats = DrawStats{0, 0, 0, 0};
     if (r.currentProgram != r.shader.program) {
         glUseProgram(r.shader.program);
         r.currentProgram = r.shader.program;
@@ -511,7 +511,12 @@ const DrawStats& GetDrawStats()
 
 void ResetDrawStats()
 {
-    s_renderer.stats = DrawStats{0, 0, 0};
+    s_renderer.stats = DrawStats{0, 0, 0, 0};
+}
+
+void CountFlushedCalls(uint32_t _count)
+{
+    s_renderer.stats.calls += _count;
 }
 
 const GLVertex* GetStagedVertices()

@@ -78,9 +78,13 @@ struct DrawStats {
     uint32_t draws;        // GL draw calls issued
     uint32_t vertices;     // vertices sent
     uint32_t lastVertices; // vertices of the last draw
+    uint32_t calls;        // draw-call records flushed, from every queue
 };
 const DrawStats& GetDrawStats();
 void ResetDrawStats();
+// A queue flushed _count draw-call records: a frame's scroll panes flush the application's
+// queue and their own before it ends, so the frame's count is kept here, not in a queue.
+void CountFlushedCalls(uint32_t _count);
 // The staging array as the last draw left it.
 const GLVertex* GetStagedVertices();
 // A texture was bound outside the cache (an upload) or deleted.

@@ -137,6 +137,7 @@ TEST_F(RendererPixelTest, ClipRectangleLimitsTheQueueAndIsRestoredAfterwards)
     AddQuads(m_materials.Get(1), {{0, 0, float(kViewWidth), float(kViewHeight), kRed}});
     outer.Flush();
     EXPECT_EQ(ReadPixel(1, 1), kRed);
+    EXPECT_EQ(Platform::GetDrawStats().calls, 2u) << "the frame's count takes in every queue's flush";
 }
 
 TEST_F(RendererPixelTest, ScissorClampsToTheViewAndSwitchesOffWhenEmpty)
@@ -235,6 +236,7 @@ TEST_F(RendererPixelTest, QuadCallsOfOneMaterialJoinIntoOneDrawAndOthersBreakThe
     AddQuads(m_materials.Get(1), {{40, 0, 48, 8, kBlue}});
     m_queue.Flush();
     EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
+    EXPECT_EQ(Platform::GetDrawStats().calls, 5u);
     EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
     for (const auto& [x, colour] : {std::pair{4, kRed}, std::pair{12, kGreen}, std::pair{20, kBlue},
                                     std::pair{28, kRed}, std::pair{36, kGreen}, std::pair{44, kBlue}})
