@@ -9,7 +9,9 @@
 // down to the next life, a store-wide sale's timer, and the tab menu open over the map on
 // its messages tab, 50 rows in its scroll pane; beside it the same signed-in frame with the
 // tab menu closed. Counters as the busy board's: median_ms, budget_share, draw_calls and
-// gl_draws, the scroll pane's own flushes counted in.
+// gl_draws, the scroll pane's own flushes counted in. Run the program whole: the first
+// cases make the bundle's application, whose clock steps the engine 16 ms a frame, and the
+// signed-in cases run alone on the machine's clock draw 7 calls more.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/FriendsLivesGame.h"
