@@ -74,6 +74,7 @@ void DrawCallQueue::Flush()
         DepthSorter().Sort(m_pending.GetItems(), m_sorted.GetItems(), 0, int32_t(n) - 1);
     }
     if (order != nullptr) {
+        m_runs.Gather(order->GetItems(), n);
         DrawCall* const* calls = order->GetItems();
         for (uint32_t i = 0; i < n;) {
             DrawCall& call = *calls[i];

@@ -101,11 +101,6 @@ void PointAttributes(uint32_t _base)
     s_renderer.attributeBase = _base;
 }
 
-bool IsTextured(const DrawCall& _call)
-{
-    return _call.material != nullptr && _call.material->GetTexture() != nullptr && _call.uvs != nullptr;
-}
-
 // Position and colour (white without colours); the texture coordinate only for a
 // textured call, else the slot keeps what it held.
 void WriteVertex(GLVertex& _vertex, const DrawCall& _call, uint32_t _index)
@@ -419,6 +414,11 @@ void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)
     v[2] = _width;
     v[3] = _height;
     glViewport(_x, _y, _width, _height);
+}
+
+bool IsTextured(const DrawCall& _call)
+{
+    return _call.material != nullptr && _call.material->GetTexture() != nullptr && _call.uvs != nullptr;
 }
 
 bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next)

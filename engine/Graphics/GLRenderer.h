@@ -65,6 +65,9 @@ void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height);
 // Quads of four consecutive vertices as one triangle strip, joined by two
 // degenerate vertices: V0 V1 V2 V3 V3 V4 V4 V5 V6 V7 ...
 void DrawQuads(DrawCall& _call);
+// A material with a texture and texture coordinates; an untextured call draws with the
+// blending the last textured one left.
+bool IsTextured(const DrawCall& _call);
 // Quad calls that share one material (and being textured or not) draw as one strip:
 // the board's many sprites of one atlas cost one GL draw.
 bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next);
