@@ -7,15 +7,29 @@
 
 #include <cstdint>
 
-// The frame's draw calls flushed to GL and finished; the GL draws they made.
-inline uint32_t FlushFrame(Kelvane::Engine::DrawCallQueue& _queue)
+// A GL frame begun: the view cleared and the frame's draw statistics started again, so
+// what a scroll pane flushes while the tree renders is counted in.
+inline void BeginGLFrame()
 {
     Kelvane::Engine::Platform::BeginFrame();
     Kelvane::Engine::Platform::Clear(true, false);
     Kelvane::Engine::Platform::ResetDrawStats();
+}
+
+// The draw calls left in _queue flushed to GL and finished; what the frame drew since
+// BeginGLFrame.
+inline Kelvane::Engine::Platform::DrawStats FinishGLFrame(Kelvane::Engine::DrawCallQueue& _queue)
+{
     _queue.Flush();
-    const uint32_t draws = Kelvane::Engine::Platform::GetDrawStats().draws;
+    const Kelvane::Engine::Platform::DrawStats drawn = Kelvane::Engine::Platform::GetDrawStats();
     Kelvane::Engine::DrawCall::ResetScratch();
     glFinish();
-    return draws;
+    return drawn;
+}
+
+// The frame's draw calls flushed to GL and finished; the GL draws they made.
+inline uint32_t FlushFrame(Kelvane::Engine::DrawCallQueue& _queue)
+{
+    BeginGLFrame();
+    return FinishGLFrame(_queue).draws;
 }

@@ -37,7 +37,8 @@ inline bool Bind(Kelvane::Fizzgrove::GUIScreen& _screen)
 
 // Times _frame's Step and its root's Render each iteration, flushes the draw calls to GL
 // untimed, then hands the drawn frame to _afterFrame. Sets median_ms, budget_share against
-// _budgetMs, draw_calls and gl_draws; false when no frame ran.
+// _budgetMs, draw_calls and gl_draws (the most of a frame, with what scroll panes flush
+// while the tree renders); false when no frame ran.
 template <typename Frame, typename AfterFrame>
 bool RunTimedFrames(benchmark::State& _state, Frame& _frame, double _budgetMs, AfterFrame _afterFrame)
 {
@@ -46,14 +47,16 @@ bool RunTimedFrames(benchmark::State& _state, Frame& _frame, double _budgetMs, A
     uint32_t mostDrawCalls = 0;
     uint32_t mostGLDraws = 0;
     for (auto _ : _state) {
+        BeginGLFrame();
         const double start = ThreadCpuSeconds();
         _frame.Step();
         _frame.GetRoot().Render();
         const double seconds = ThreadCpuSeconds() - start;
         _state.SetIterationTime(seconds);
         ms.push_back(seconds * 1000.0);
-        mostDrawCalls = std::max(mostDrawCalls, queue.GetCount());
-        mostGLDraws = std::max(mostGLDraws, FlushFrame(queue));
+        const Kelvane::Engine::Platform::DrawStats drawn = FinishGLFrame(queue);
+        mostDrawCalls = std::max(mostDrawCalls, drawn.calls);
+        mostGLDraws = std::max(mostGLDraws, drawn.draws);
         _afterFrame();
     }
     if (ms.empty())

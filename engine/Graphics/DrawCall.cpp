@@ -11,6 +11,12 @@ namespace {
 
 constexpr uint32_t kPositionCapacity = 49152;
 constexpr uint32_t kScratchCapacity = 50176;
+
+// Twice the signed area of a triangle; 0 when its corners lie on one line.
+float TwiceArea(const Vec2& _a, const Vec2& _b, const Vec2& _c)
+{
+    return (_b.x - _a.x) * (_c.y - _a.y) - (_b.y - _a.y) * (_c.x - _a.x);
+}
 constexpr uint32_t kQuadTableQuads = kScratchCapacity / 4;
 
 // The frame's scratch buffers with their running totals.
@@ -86,6 +92,10 @@ void DrawCall::Init(Material* _material, uint32_t _primitive, float _depth)
 void DrawCall::AddQuad(Material* _material, float _depth, const Colour* _colours, const Vec2* _uvs,
                        const Vec2* _corners)
 {
+    // A quad of no area (a node scaled to nothing) rasterises no pixel: it costs a record and no more.
+    if (TwiceArea(_corners[0], _corners[1], _corners[2]) == 0.0f
+        && TwiceArea(_corners[1], _corners[2], _corners[3]) == 0.0f)
+        return;
     DrawCall* call = Add();
     call->Init(_material, kPrimitiveQuads, _depth);
     call->colours = _colours;

@@ -56,6 +56,7 @@ void DrawCallQueue::Flush()
     const uint32_t n = m_calls.GetCount();
     if (n == 0)
         return;
+    Platform::CountFlushedCalls(n);
     uint64_t outerClip = 0;
     const bool clipped = HasClip();
     if (clipped) {
@@ -73,6 +74,7 @@ void DrawCallQueue::Flush()
         DepthSorter().Sort(m_pending.GetItems(), m_sorted.GetItems(), 0, int32_t(n) - 1);
     }
     if (order != nullptr) {
+        m_runs.Gather(order->GetItems(), n);
         DrawCall* const* calls = order->GetItems();
         for (uint32_t i = 0; i < n;) {
             DrawCall& call = *calls[i];

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawRuns.h"
 
 #include <cstdint>
 
@@ -32,6 +33,7 @@ public:
 
     // Draws every call in the queue's order, under its clip rectangle when it has
     // one, then empties the queue (the records' storage stays for the next frame).
+    // Quad calls of one material join across others they do not overlap.
     void Flush();
 
     void SetClipRect(const ClipRect& _clip) { m_clip = _clip; }
@@ -48,6 +50,7 @@ private:
     Array<DrawCall> m_calls;
     Array<DrawCall*> m_sorted;
     Array<DrawCall*> m_pending;
+    DrawRuns m_runs;
 };
 
 } // namespace Kelvane::Engine

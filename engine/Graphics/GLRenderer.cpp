@@ -54,7 +54,7 @@ struct Renderer {
     uint32_t streamedVertices = 0;
     uint32_t streamedIndices = 0;
     uint32_t attributeBase = 0;
-    DrawStats stats{0, 0, 0};
+    DrawStats stats{0, 0, 0, 0};
 };
 
 Renderer s_renderer;
@@ -99,11 +99,6 @@ void PointAttributes(uint32_t _base)
     glVertexAttribPointer(GLuint(shader.texCoordIn), 2, GL_FLOAT, GL_FALSE, stride,
         reinterpret_cast<void*>(offset + 12));
     s_renderer.attributeBase = _base;
-}
-
-bool IsTextured(const DrawCall& _call)
-{
-    return _call.material != nullptr && _call.material->GetTexture() != nullptr && _call.uvs != nullptr;
 }
 
 // Position and colour (white without colours); the texture coordinate only for a
@@ -323,7 +318,7 @@ void BeginFrame()
     if (!r.initialised)
         return;
     // The statistics of the frame before stay readable until the next one starts.
-    r.stats = DrawStats{0, 0, 0};
+    r.stats = DrawStats{0, 0, 0, 0};
     if (r.currentProgram != r.shader.program) {
         glUseProgram(r.shader.program);
         r.currentProgram = r.shader.program;
@@ -421,6 +416,11 @@ void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)
     glViewport(_x, _y, _width, _height);
 }
 
+bool IsTextured(const DrawCall& _call)
+{
+    return _call.material != nullptr && _call.material->GetTexture() != nullptr && _call.uvs != nullptr;
+}
+
 bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next)
 {
     return !_next.IsNested() && _next.primitive != DrawCall::kPrimitiveIndexedTriangles
@@ -511,7 +511,12 @@ const DrawStats& GetDrawStats()
 
 void ResetDrawStats()
 {
-    s_renderer.stats = DrawStats{0, 0, 0};
+    s_renderer.stats = DrawStats{0, 0, 0, 0};
+}
+
+void CountFlushedCalls(uint32_t _count)
+{
+    s_renderer.stats.calls += _count;
 }
 
 const GLVertex* GetStagedVertices()

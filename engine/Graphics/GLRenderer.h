@@ -65,6 +65,9 @@ void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height);
 // Quads of four consecutive vertices as one triangle strip, joined by two
 // degenerate vertices: V0 V1 V2 V3 V3 V4 V4 V5 V6 V7 ...
 void DrawQuads(DrawCall& _call);
+// A material with a texture and texture coordinates; an untextured call draws with the
+// blending the last textured one left.
+bool IsTextured(const DrawCall& _call);
 // Quad calls that share one material (and being textured or not) draw as one strip:
 // the board's many sprites of one atlas cost one GL draw.
 bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next);
@@ -78,9 +81,13 @@ struct DrawStats {
     uint32_t draws;        // GL draw calls issued
     uint32_t vertices;     // vertices sent
     uint32_t lastVertices; // vertices of the last draw
+    uint32_t calls;        // draw-call records flushed, from every queue
 };
 const DrawStats& GetDrawStats();
 void ResetDrawStats();
+// A queue flushed _count draw-call records: a frame's scroll panes flush the application's
+// queue and their own before it ends, so the frame's count is kept here, not in a queue.
+void CountFlushedCalls(uint32_t _count);
 // The staging array as the last draw left it.
 const GLVertex* GetStagedVertices();
 // A texture was bound outside the cache (an upload) or deleted.

@@ -346,6 +346,11 @@ void ScrollPane::Render()
 {
     if (!IsVisible())
         return;
+    // Under a transform of no area (a popup scaled to nothing as it opens) nothing the pane
+    // holds covers a pixel, though every row would pass the test for lying in view.
+    const Engine::Mtx44& transform = GetWorldTransform();
+    if (transform[0] * transform[5] - transform[1] * transform[4] == 0.0f)
+        return;
     const bool clips = m_viewRect[2] != 0 || m_viewRect[3] != 0 || m_viewRect[0] != 0 || m_viewRect[1] != 0;
     Vec2 nearCorner(0.0f, 0.0f);
     Vec2 farCorner(0.0f, 0.0f);

@@ -115,6 +115,28 @@ TEST_F(DrawCallTest, RemoveLastDropsTheNewestRecord)
     EXPECT_EQ(m_queue[0].material, m_materials.Get(1));
 }
 
+// A quad with no area queues nothing; a sliver or a sheared quad still draws.
+TEST_F(DrawCallTest, AddQuadSkipsQuadsOfNoArea)
+{
+    struct Case {
+        Vec2 corners[4];
+        uint32_t queued;
+    };
+    const Case cases[] = {
+        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}, 0},     // scaled to nothing
+        {{{0, 0}, {10, 0}, {0, 0}, {10, 0}}, 0},   // no height
+        {{{0, 0}, {10, 10}, {5, 5}, {20, 20}}, 0}, // corners on one line
+        {{{0, 0}, {10, 0}, {0, 1}, {10, 1}}, 1},   // one pixel high
+        {{{0, 0}, {0, 0}, {0, 10}, {10, 10}}, 1},  // one triangle folded away, the other drawn
+    };
+    for (const Case& c : cases) {
+        DrawCall::AddQuad(m_materials.Get(1), 0.0f, nullptr, nullptr, c.corners);
+        EXPECT_EQ(m_queue.GetCount(), c.queued) << c.corners[3].x;
+        if (m_queue.GetCount() > 0)
+            DrawCall::RemoveLast();
+    }
+}
+
 TEST_F(DrawCallTest, ComparingTwoCallsIsAProgrammingError)
 {
     Array<DrawCall> calls;

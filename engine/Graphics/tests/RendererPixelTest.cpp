@@ -137,6 +137,7 @@ TEST_F(RendererPixelTest, ClipRectangleLimitsTheQueueAndIsRestoredAfterwards)
     AddQuads(m_materials.Get(1), {{0, 0, float(kViewWidth), float(kViewHeight), kRed}});
     outer.Flush();
     EXPECT_EQ(ReadPixel(1, 1), kRed);
+    EXPECT_EQ(Platform::GetDrawStats().calls, 2u) << "the frame's count takes in every queue's flush";
 }
 
 TEST_F(RendererPixelTest, ScissorClampsToTheViewAndSwitchesOffWhenEmpty)
@@ -235,10 +236,41 @@ TEST_F(RendererPixelTest, QuadCallsOfOneMaterialJoinIntoOneDrawAndOthersBreakThe
     AddQuads(m_materials.Get(1), {{40, 0, 48, 8, kBlue}});
     m_queue.Flush();
     EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
+    EXPECT_EQ(Platform::GetDrawStats().calls, 5u);
     EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
     for (const auto& [x, colour] : {std::pair{4, kRed}, std::pair{12, kGreen}, std::pair{20, kBlue},
                                     std::pair{28, kRed}, std::pair{36, kGreen}, std::pair{44, kBlue}})
         EXPECT_EQ(ReadPixel(x, 4), colour) << x;
+}
+
+// A call joins an earlier run of its material across calls it does not overlap; where it
+// overlaps one, it stays after it.
+TEST_F(RendererPixelTest, QuadCallsJoinAcrossCallsTheyDoNotOverlapAndKeepTheirOrderWhereTheyDo)
+{
+    Texture first;
+    Texture second;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    first.UploadRGBA(1, 1, white);
+    second.UploadRGBA(1, 1, white);
+    struct Case {
+        float secondX0;
+        uint32_t draws;
+        int probeX;
+        Colour seen;
+    };
+    // The third call (blue, x 40-56) after a green one apart from it or under it.
+    for (const Case& c : {Case{20, 2, 30, kGreen}, Case{20, 2, 48, kBlue}, Case{36, 3, 44, kBlue}}) {
+        Platform::Clear(true, false);
+        Platform::ResetDrawStats();
+        AddQuads(first.GetMaterial(1), {{0, 0, 16, 16, kRed}});
+        AddQuads(second.GetMaterial(1), {{c.secondX0, 0, c.secondX0 + 16, 16, kGreen}});
+        AddQuads(first.GetMaterial(1), {{40, 0, 56, 16, kBlue}});
+        m_queue.Flush();
+        EXPECT_EQ(Platform::GetDrawStats().draws, c.draws) << c.secondX0;
+        EXPECT_EQ(Platform::GetDrawStats().calls, 3u);
+        EXPECT_EQ(ReadPixel(8, 8), kRed) << c.secondX0;
+        EXPECT_EQ(ReadPixel(c.probeX, 8), c.seen) << c.secondX0;
+    }
 }
 
 TEST_F(RendererPixelTest, AdditiveMaterialAddsToTheFrameInQuadDraws)

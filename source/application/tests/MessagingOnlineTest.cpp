@@ -1,6 +1,6 @@
 // Messages between friends against the local backend: the HUD's mailbox fetch, its
 // reports, the accepts and their retries, and the messages tab's rows as drawn.
-#include "source/application/tests/SocialSignInFixture.h"
+#include "source/application/tests/FriendMessagesFixture.h"
 
 #include "backend/FaultScripts.h"
 #include "crosslane/ServiceManager.h"
@@ -131,51 +131,8 @@ public:
 
 } // namespace
 
-class MessagingOnlineTest : public Testing::SocialSignInTest {
+class MessagingOnlineTest : public Testing::FriendMessagesTest {
 protected:
-    // Bob plays on the device's first player, then Ann signs in on a new one with Bob
-    // among her friends; the HUD runs the game session.
-    void SignInAnnWithFriendBob()
-    {
-        LoginsAs({"bob", "ann"});
-        Befriend("ann", "bob");
-        Start();
-        m_bob = PlayerId();
-        Flow().SignIn();
-        ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
-        Flow().Logout(false);
-        ASSERT_TRUE(Run([&] { return PlayerId() != m_bob; }));
-        Flow().SignIn();
-        ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(m_bob); }));
-        m_ann = PlayerId();
-        Hud::GetInstance().Enable();
-        SettleStartUp();
-    }
-    // The title's start-up ends on the terms popup of a fresh profile: popups shown from
-    // then on are not pushed aside by the start-up's own.
-    void SettleStartUp()
-    {
-        Hud& hud = Hud::GetInstance();
-        ASSERT_TRUE(Run([&] {
-            const Engine::Screen* front = hud.GetCurrentScreen();
-            return front != nullptr && front->GetClass()->GetName() == "GDPRtosScreen" && hud.CanShowScreen();
-        }));
-    }
-    // A message from Bob in Ann's mailbox; its mailbox id.
-    std::string FromBob(const std::string& _body)
-    {
-        Json::Value message(Json::objectValue);
-        message["from"] = m_bob;
-        message["content"] = _body;
-        return messaging_testing::put(backend(), m_ann, message)["id"].asString();
-    }
-    // A forced fetch, run to its end.
-    bool Fetch()
-    {
-        Hud& hud = Hud::GetInstance();
-        hud.RefreshMessages(true);
-        return Run([&] { return !hud.IsFetchInProgress(); });
-    }
     TQNPlayer& Ann() { return *ProgressLogic::GetInstance().GetPlayer(); }
     bool HeldForAnn(const std::string& _id)
     {
@@ -184,9 +141,6 @@ protected:
                 return true;
         return false;
     }
-
-    std::string m_bob;
-    std::string m_ann;
 };
 
 TEST_F(MessagingOnlineTest, TheHudFetchesReportsOnceAndAcceptsInOrderRetryingAFailure)
