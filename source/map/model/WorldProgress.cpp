@@ -1,9 +1,11 @@
 #include "source/map/model/WorldProgress.h"
 
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/map/model/LevelLeaderboard.h"
 #include "source/map/model/LevelReleaseManager.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 
@@ -11,6 +13,23 @@ namespace Kelvane::Fizzgrove {
 
 IWorldProgressOwner* WorldProgress::s_owner = nullptr;
 
+namespace {
+
+// The last main-map level whose area pack is installed. Without a layout the levels are
+// made on demand and none waits for content; without the map's pack manager (a level
+// run from its file, a tool) every level the layout places counts as installed.
+int64_t LastInstalledLevel()
+{
+    const MapStreamModel* stream = WorldProgress::s_owner ? WorldProgress::s_owner->GetStreamModel() : nullptr;
+    if (!stream || stream->GetLevels().empty())
+        return INT64_MAX;
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (MapDLCManager* packs = services ? services->GetService<MapDLCManager>() : nullptr)
+        return packs->GetLastInstalledLevel();
+    return stream->GetLastInstalledLevel();
+}
+
+} // namespace
 
 WorldProgress::WorldProgress(const WorldDataModel& _world) : m_world(_world)
 {
@@ -332,10 +351,7 @@ int32_t WorldProgress::UpdateLevelRecord(const MapDescriptionLevel& _level)
     const int32_t released = LevelReleaseManager::GetInstance()->GetMaxLevel();
     if (released != -1 && int64_t(next->GetNumber()) > released)
         return 0;
-    const MapStreamModel* stream = s_owner ? s_owner->GetStreamModel() : nullptr;
-    // Without a layout the main map's levels are made on demand, none waiting for content.
-    if (stream && mapId == kMainMapId && !stream->GetLevels().empty()
-        && int64_t(next->GetNumber()) > stream->GetLastInstalledLevel())
+    if (mapId == kMainMapId && int64_t(next->GetNumber()) > LastInstalledLevel())
         return 4;
     if (!IsLevelLocked(mapId, next->GetNumber()))
         return 0;

@@ -4,8 +4,11 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/map/model/ArchiveManager.h"
 #include "source/map/model/LevelReleaseManager.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/MapStreamModel.h"
+#include "source/map/model/tests/ContentTesting.h"
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 namespace Kelvane::Fizzgrove {
 namespace {
 
+using Engine::Testing::TempFolders;
 using Testing::Parse;
 using Testing::Text;
 
@@ -255,11 +259,46 @@ TEST_F(ProgressRulesTest, ACompletedLevelUnlocksTheNextOrStopsAtTheGate)
     EXPECT_TRUE(progressGate.unlocked);
     EXPECT_EQ(progressGate.state, 2);
     EXPECT_EQ(owner.unlocked, (std::vector<uint32_t>{4, 6}));
+}
 
-    Complete(7);
-    owner.stream.Deserialise(
-        Parse(R"({"mapTiles": [{"txt": 1, "AId": 1, "Lvls": {"No": [7], "PX": [0], "PY": [0]}}]})"));
-    EXPECT_EQ(Update(7), 4) << "level 8 is not on the installed map";
+// The map's pack manager with the release's area packs listed, the given areas' archives in
+// the cache and verified.
+MapDLCManager& InstallAreas(const WorldDataModel& _world, const TempFolders& _folders, std::vector<int> _areas)
+{
+    std::string list = R"({"dlc": [)";
+    for (int area = 1; area <= 2; ++area)
+        list += std::string(area > 1 ? "," : "") + R"({"name": "dlc_map_area_0000)" + std::to_string(area)
+            + R"(.dz", "id": "area)" + std::to_string(area) + R"(", "areaId": )" + std::to_string(area) + "}";
+    TempFolders::Put(_folders.Bundle() / "locale/EN/dlc/dlc_map.dat", list + "]}");
+    for (int area : _areas) {
+        const Testing::ReleaseArchive archive("dlc_map_area_0000" + std::to_string(area) + ".dz");
+        TempFolders::Put(_folders.Caches() / "map" / archive.fileName, archive.bytes);
+    }
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* archives = new ArchiveManager();
+    services->AddService(archives);
+    auto* packs = new MapDLCManager(nullptr, nullptr, archives, "cache://map/");
+    services->AddService(packs);
+    packs->SetWorldMap([&_world] { return _world.GetMap(kMainMapId); });
+    packs->Initialise();
+    packs->VerifyArchives();
+    return *packs;
+}
+
+TEST_F(ProgressRulesTest, TheNextLevelWaitsForItsAreasPackWhateverTheLayoutPlaces)
+{
+    Complete(5);
+    Complete(3);
+    MapDLCManager& packs = InstallAreas(world, folders, {1});
+    ASSERT_EQ(packs.GetLastInstalledLevel(), 5u);
+    EXPECT_EQ(Update(3), 1) << "area 1 is installed";
+    EXPECT_EQ(Update(5), 4) << "area 2's pack has not arrived";
+    EXPECT_TRUE(progress->IsLevelLocked(1, 6));
+
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
+    InstallAreas(world, folders, {1, 2});
+    EXPECT_EQ(Update(5), 2);
+    EXPECT_FALSE(progress->IsLevelLocked(1, 6));
 }
 
 TEST_F(ProgressRulesTest, TheReleaseMaximumStopsUnlocking)
