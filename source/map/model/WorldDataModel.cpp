@@ -63,12 +63,12 @@ MapDescriptionArea* MapDescription::AddArea(uint32_t _areaId, const Engine::Stri
     return area.get();
 }
 
-MapDescriptionLevel* MapDescription::AddLevel(uint32_t _number, uint32_t _areaId)
+MapDescriptionLevel* MapDescription::AddLevel(uint32_t _number, uint32_t _areaId, const Engine::String& _name)
 {
     auto& level = m_levels[_number];
     if (!level) {
         MapDescriptionArea* area = _areaId != 0 ? AddArea(_areaId) : nullptr;
-        level = std::make_unique<MapDescriptionLevel>(m_mapId, _number, area);
+        level = std::make_unique<MapDescriptionLevel>(m_mapId, _number, area, _name);
         if (area)
             area->AddLevel(level.get());
     }
@@ -240,7 +240,15 @@ WorldDataModel::WorldDataModel()
 {
     for (int32_t mapId : {kMainMapId, 6, 5, kLevelBlastMapId, kChallengeTowerMapId})
         AddMap(mapId);
-    AddMap(kInfiniteMapId)->AddLevel(1, 0);
+    AddMap(kInfiniteMapId);
+    AddNumberedLevels(kInfiniteMapId, 1);
+}
+
+void WorldDataModel::AddNumberedLevels(int32_t _mapId, uint32_t _count)
+{
+    MapDescription* map = GetMap(_mapId);
+    for (uint32_t number = 1; map != nullptr && number <= _count; ++number)
+        map->AddLevel(number, 0, ("Level " + std::to_string(number)).c_str());
 }
 
 MapDescriptionLevel* WorldDataModel::GetLevel(int32_t _mapId, uint32_t _number) const

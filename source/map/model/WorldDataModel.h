@@ -32,8 +32,11 @@ public:
     static constexpr int32_t kBossObjective = 1;
     static constexpr int32_t kRotationObjective = 5;
 
+    // The name of a level made on demand.
+    static constexpr const char* kOnDemandName = "new level";
+
     MapDescriptionLevel(int32_t _mapId, uint32_t _number, MapDescriptionArea* _area,
-                        const Engine::String& _name = "new level")
+                        const Engine::String& _name = kOnDemandName)
         : m_mapId(_mapId), m_number(_number), m_area(_area), m_name(_name)
     {
     }
@@ -132,8 +135,9 @@ public:
     int32_t GetMapId() const { return m_mapId; }
     // The area, made with that name when missing ("new area" for areas made on demand).
     MapDescriptionArea* AddArea(uint32_t _areaId, const Engine::String& _name = "new area");
-    // The level in the area (0: none), made when missing.
-    MapDescriptionLevel* AddLevel(uint32_t _number, uint32_t _areaId);
+    // The level in the area (0: none), made with that name when missing.
+    MapDescriptionLevel* AddLevel(uint32_t _number, uint32_t _areaId,
+                                  const Engine::String& _name = MapDescriptionLevel::kOnDemandName);
     // Null when missing.
     MapDescriptionArea* GetArea(uint32_t _areaId) const;
     MapDescriptionLevel* GetLevel(uint32_t _number) const;
@@ -202,6 +206,9 @@ public:
     MapDescriptionLevel* GetLevel(int32_t _mapId, uint32_t _number) const;
     MapDescriptionArea* GetArea(int32_t _mapId, uint32_t _areaId) const;
     uint32_t GetNumLevels(int32_t _mapId) const;
+    // Levels 1 to _count of the map, outside every area, named "Level <n>"; a number the
+    // map has keeps its level.
+    void AddNumberedLevels(int32_t _mapId, uint32_t _count);
     // Null for an unknown map; else MapDescription::CreateLevel.
     MapDescriptionLevel* GetOrCreateLevel(int32_t _mapId, uint32_t _number);
     // Map 1 from the stream model, then its level information.

@@ -50,7 +50,7 @@ TEST_F(WorldDataModelTest, AFreshWorldHasItsFixedMaps)
     const MapDescriptionLevel* endless = fresh.GetLevel(8, 1);
     ASSERT_NE(endless, nullptr);
     EXPECT_EQ(fresh.GetNumLevels(8), 1u);
-    EXPECT_STREQ(endless->GetName().CStr(), "new level");
+    EXPECT_STREQ(endless->GetName().CStr(), "Level 1");
     EXPECT_EQ(endless->GetArea(), nullptr);
     EXPECT_EQ(WorldDataModel::GetMapFolderName(9), "map_challenge_tower");
     EXPECT_EQ(WorldDataModel::GetMapFolderName(12), "unknown_map_12");
