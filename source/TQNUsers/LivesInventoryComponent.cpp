@@ -206,8 +206,13 @@ void LivesInventoryComponent::ReadJson(const Json::Value& _profileJson)
 
 void LivesInventoryComponent::MergeJson(const Json::Value& _otherJson)
 {
-    if (const Json::Value* lives = SaveJson::Find(_otherJson, "lives"))
-        m_lives.MergeJson(*lives);
+    // Lives received here since the last upload are not in the cloud's count yet.
+    if (const Json::Value* lives = SaveJson::Find(_otherJson, "lives")) {
+        CurrencyComponent cloud;
+        cloud.ReadJson(*lives);
+        const int64_t theirs = cloud.Get() + m_livesTransactions.GetUnprocessedChange();
+        m_lives.Set(int32_t(std::clamp<int64_t>(std::max<int64_t>(m_lives.Get(), theirs), 0, INT32_MAX)));
+    }
     const Unlimited theirs = Unlimited::Read(_otherJson);
     if (!theirs.active)
         return;

@@ -39,7 +39,10 @@ TEST_F(ProfileMerges, EachRecordMergesByItsRuleAndTransactionsCountOnce)
     local->GetPowerups().AddPowerup("shop", 6, 3, true);
     local->GetWorldProgress().SetLevelLocked(1, 34, false);
     local->MarkTutorialComplete(40);
-    // The other device: fireballs used, stars, pigs, an event tier, a day's count.
+    const int32_t lives = local->GetLivesInventory().GetLives();
+    local->GetLivesInventory().ReceiveLives(2);
+    // The other device: three lives more, stars, pigs, an event tier, a day's count.
+    other->GetLivesInventory().GetLivesCurrency().Set(lives + 3);
     other->GetPowerups().ConsumePowerup(6, true);
     other->GetPowerups().ConsumePowerup(6, true);
     other->GetWorldProgress().SetStars(1, 5, 3);
@@ -61,6 +64,7 @@ TEST_F(ProfileMerges, EachRecordMergesByItsRuleAndTransactionsCountOnce)
     EXPECT_EQ(local->GetGold(), 1800) << "gold keeps the larger balance";
     // The cloud's 2 fewer, plus this device's 3 more not yet stored: once.
     EXPECT_EQ(int32_t(local->GetPowerups().GetPowerupCount(6)), fireballsBefore - 3 - 2 + 3);
+    EXPECT_EQ(local->GetLivesInventory().GetLives(), lives + 3 + 2) << "the gift joins the cloud's lives, once";
     EXPECT_EQ(local->GetWorldProgress().GetStars(1, 5), 3u);
     EXPECT_FALSE(local->GetWorldProgress().IsLevelLocked(1, 34));
     EXPECT_FALSE(local->GetWorldProgress().IsLevelLocked(1, 35));
@@ -82,6 +86,7 @@ TEST_F(ProfileMerges, EachRecordMergesByItsRuleAndTransactionsCountOnce)
     local->RemoveProcessedTransactions();
     local->MergeCloudCopy(stored);
     EXPECT_EQ(int32_t(local->GetPowerups().GetPowerupCount(6)), fireballsBefore - 2);
+    EXPECT_EQ(local->GetLivesInventory().GetLives(), lives + 3 + 2);
 }
 
 TEST_F(ProfileMerges, TheLongerUnlimitedLivesPeriodAndTheLaterTermsWin)
