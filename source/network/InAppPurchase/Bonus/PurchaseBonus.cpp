@@ -49,8 +49,7 @@ void PurchaseBonusPowerup::WriteJson(Json::Value& /*_json*/) const
 void PurchaseBonusPowerup::ReadJson(const Json::Value& _json)
 {
     ReadId(_json);
-    const Json::Value& number = _json.isObject() ? _json["number"] : Json::Value::nullSingleton();
-    m_number = number.isNumeric() ? number.asInt() : 0;
+    m_number = SaveJson::Read<int32_t>(_json, "number", 0);
     for (const auto& powerup : kPowerups) {
         if (std::strcmp(m_id.CStr(), powerup.name) == 0)
             m_kind = powerup.kind;

@@ -91,19 +91,24 @@ protected:
 
 TEST_F(ShopCatalogueTest, PowerupBonusesReadTheirNameExactlyAndGrantTheirNumber)
 {
+    // Any JSON number counts, a boolean as 0 or 1; a count beyond the field is held at its top.
     const struct {
         const char* json;
         bool valid;
         uint32_t kind;
+        uint32_t fireballs;
     } cases[] = {
-        {R"({"id": "fireball", "number": 3})", true, 6},
-        {R"({"id": "colourCrush", "number": 1})", true, 5},
-        {R"({"id": "eagleEye", "number": 2.9})", true, 8},
-        {R"({"id": "fireball", "number": 0})", false, 6},
-        {R"({"id": "fireball", "number": -2})", false, 6},
-        {R"({"id": "FireBall", "number": 3})", false, 0},
-        {R"({"id": "fireball", "number": "3"})", false, 6},
-        {R"({"number": 3})", false, 0},
+        {R"({"id": "fireball", "number": 3})", true, 6, 3},
+        {R"({"id": "colourCrush", "number": 1})", true, 5, 0},
+        {R"({"id": "eagleEye", "number": 2.9})", true, 8, 0},
+        {R"({"id": "fireball", "number": true})", true, 6, 1},
+        {R"({"id": "fireball", "number": false})", false, 6, 0},
+        {R"({"id": "eagleEye", "number": 1e12})", true, 8, 0},
+        {R"({"id": "fireball", "number": 0})", false, 6, 0},
+        {R"({"id": "fireball", "number": -2})", false, 6, 0},
+        {R"({"id": "FireBall", "number": 3})", false, 0, 0},
+        {R"({"id": "fireball", "number": "3"})", false, 6, 0},
+        {R"({"number": 3})", false, 0, 0},
     };
     for (const auto& c : cases) {
         PurchaseBonusPowerup bonus;
@@ -112,8 +117,7 @@ TEST_F(ShopCatalogueTest, PowerupBonusesReadTheirNameExactlyAndGrantTheirNumber)
         EXPECT_EQ(bonus.GetPowerupKind(), c.kind) << c.json;
         const uint32_t before = Player().GetPowerups().GetPowerupCount(6);
         EXPECT_EQ(bonus.Grant("in_app_purchase"), c.valid) << c.json;
-        if (c.kind == 6)
-            EXPECT_EQ(Player().GetPowerups().GetPowerupCount(6) - before, c.valid ? 3u : 0u) << c.json;
+        EXPECT_EQ(Player().GetPowerups().GetPowerupCount(6) - before, c.fireballs) << c.json;
     }
 }
 
