@@ -301,8 +301,13 @@ void InfiniteLevelManager::OnWeekChanged()
     if (!IsWeeklyFeatureEnabled() || player == nullptr)
         return;
     InfiniteLevelSaveData& record = player->GetInfiniteLevelSaveData();
+    // No period yet: the current board.
+    if (record.week == -1) {
+        m_leaderboard.RequestLeaderboard("");
+        return;
+    }
     // The ended period's claim, when the player scored on its board.
-    if (record.week != -1 && record.collected_for_week != 0 && !record.weekly_leaderboard_identifier.IsEmpty()) {
+    if (record.collected_for_week != 0 && !record.weekly_leaderboard_identifier.IsEmpty()) {
         m_leaderboard.AddRewardRequest(record.weekly_leaderboard_identifier, record);
         Hud::GetInstance().ShowScreenByClassName(kTourEndScreen);
     }

@@ -1,6 +1,10 @@
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
 
+#include "assets/tests/BundleApplication.h"
 #include "backend/Endpoints.h"
+#include "crosslane/ServiceManager.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
 #include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
@@ -13,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace Kelvane::Fizzgrove {
@@ -268,6 +273,45 @@ TEST_F(InfiniteLevelLeaderboardClientTest, ClaimAnswersAndBoardAnswersAreReadByT
     const auto& rows = HiveletLeaderBoardManager::GetInstance().GetNamedEntry(InfiniteLevelUtils::kCurrentBoard)->GetEntries();
     ASSERT_EQ(rows.size(), 1u) << "rows of the wrong types are skipped";
     EXPECT_EQ(rows[0].name, "f");
+}
+
+// The mode's own client, over the kit's HTTP service at the backend: a week that changes
+// before the player has had any period asks for the current board.
+TEST_F(InfiniteLevelLeaderboardClientTest, AWeekChangeBeforeAnyPeriodAsksForTheCurrentBoard)
+{
+    ASSERT_NE(Content::Testing::TestApplication(), nullptr);
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* http = new HttpRequestService(1);
+    services->AddService(http);
+    setenv("KELVANE_LEADERBOARD_URL", s_backend->baseUrl().c_str(), 1);
+    InfiniteLevelDataManager& data = InfiniteLevelDataManager::GetInstance();
+    data.Read(Parse(R"({"WeeklyFeatureData": {"isEnabled": true}})"), Json::Value());
+    ProgressLogic::GetInstance().ResetPlayer();
+    {
+        InfiniteLevelManager manager;
+        InfiniteLevelLeaderboard& board = manager.GetLeaderboard();
+        const auto until = [&](const std::function<bool()>& _condition) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!_condition() && std::chrono::steady_clock::now() < deadline) {
+                http->update(16.0f);
+                board.Update(0.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return _condition();
+        };
+        board.SetSession(NewPlayer());
+        ASSERT_TRUE(until([&] { return board.GetState() == InfiniteLevelLeaderboard::eIdle; })) << "the first board";
+        ASSERT_TRUE(s_backend->resetRequestCounts());
+        ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData().week = -1;
+        manager.OnWeekChanged();
+        EXPECT_TRUE(until([] { return s_backend->requestCount(kBoard) == 1; }));
+        EXPECT_TRUE(ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData().GetRewardRequestId().IsEmpty())
+            << "nothing to claim";
+    }
+    ProgressLogic::GetInstance().ResetPlayer();
+    data.Read(Parse(R"({"WeeklyFeatureData": {"isEnabled": false}})"), Json::Value());
+    unsetenv("KELVANE_LEADERBOARD_URL");
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
 }
 
 TEST(InfiniteLevelLeaderboardSeed, TheNameSeedIsFixedForAPlayerOnEveryBuild)
