@@ -68,6 +68,7 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/MessagingScreen/MessagingScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
+#include "source/infinite_level/BrindleGate.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/AnimatedDecorations.h"
 #include "source/map/ProgressLogic.h"
@@ -623,6 +624,7 @@ void FGApplication::StartGifting()
 void FGApplication::StartNotifications()
 {
     Step("notifications");
+    IUnlockGate::s_makeBrindleGate = []() -> std::unique_ptr<IUnlockGate> { return std::make_unique<BrindleGate>(); };
     m_notifications = std::make_unique<TQNNotifications>(*this);
     m_notifications->LoadDefinitions();
 }
@@ -738,6 +740,7 @@ void FGApplication::RemoveEngineHooks()
     Engine::SpineScreen::SetCloseTopScreen(nullptr);
     HappyHourManager::s_showScreen = nullptr;
     InfiniteLevelUnlockTutorialScreen::s_loadResourcePack = nullptr;
+    IUnlockGate::s_makeBrindleGate = nullptr;
 }
 
 void FGApplication::Update(float _frameTime)

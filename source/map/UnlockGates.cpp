@@ -44,6 +44,8 @@ std::unique_ptr<IUnlockGate> IUnlockGate::Create(const Json::Value& _entry)
         gate = std::make_unique<EventUnlockGate>();
     else if (type == "happy_hour_event")
         gate = std::make_unique<EventHappyHourGate>();
+    else if (type == "brindle" && s_makeBrindleGate != nullptr)
+        gate = s_makeBrindleGate();
     else
         return nullptr;
     gate->ReadSettings(_entry);

@@ -19,6 +19,9 @@ public:
 
     // The condition of the entry's "type"; null for a type without one.
     static std::unique_ptr<IUnlockGate> Create(const Json::Value& _entry);
+    // Makes the endless mode's condition ("brindle"), which lives above this layer; the
+    // application sets it. Without it "brindle" is of no known type.
+    static inline std::unique_ptr<IUnlockGate> (*s_makeBrindleGate)() = nullptr;
 
     virtual void ReadSettings(const Json::Value& _settings) = 0;
     virtual bool IsUnlocked() = 0;

@@ -10,6 +10,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
+#include "source/infinite_level/BrindleGate.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
@@ -21,6 +22,7 @@
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/state/AppToggles.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
@@ -34,6 +36,7 @@
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <algorithm>
 
@@ -376,6 +379,25 @@ TEST_F(InfiniteLevelScreensTest, ANewDayOfTheModeClosesTheOpenHubOnTheNextFrame)
     EXPECT_TRUE(hub->IsCloseRequested() || Hud::GetInstance().GetTopScreen() != hub);
     Settle();
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), hub);
+}
+
+TEST_F(InfiniteLevelScreensTest, AReminderGatedOnTheModeWaitsForItsTimeAndItsUnlockingTutorial)
+{
+    Start("none");
+    Json::Value entry;
+    entry["type"] = BrindleGate::kType;
+    const std::unique_ptr<IUnlockGate> gate = IUnlockGate::Create(entry);
+    ASSERT_NE(gate, nullptr) << "the game knows the mode's condition";
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.GetInfiniteLevelSaveData().iteration_timestamp = 0;
+    const bool toggle = GetAppToggles().brindle;
+    GetAppToggles().brindle = true;
+    EXPECT_FALSE(gate->IsUnlocked()) << "the unlocking tutorial not seen";
+    player.MarkOneTimeTutorialSeen(BrindleGate::kUnlockedTutorial);
+    EXPECT_TRUE(gate->IsUnlocked());
+    GetAppToggles().brindle = false;
+    EXPECT_FALSE(gate->IsUnlocked()) << "the mode switched off";
+    GetAppToggles().brindle = toggle;
 }
 
 TEST_F(InfiniteLevelScreensTest, TheRewardsListMarksThePlayersTierAndShowsEachTiersRewards)
