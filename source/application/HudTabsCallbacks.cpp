@@ -152,6 +152,12 @@ uint32_t HudTabsCallbacks::GetUnlimitedLivesSecondsLeft()
     return player != nullptr ? player->GetLivesInventory().GetUnlimitedLivesSecondsLeft() : 0;
 }
 
+void HudTabsCallbacks::UpdateUnlimitedLives()
+{
+    if (TQNPlayer* player = Player())
+        player->GetLivesInventory().UpdateUnlimitedLives();
+}
+
 uint64_t HudTabsCallbacks::GetTimeToNextLife()
 {
     TQNPlayer* player = Player();

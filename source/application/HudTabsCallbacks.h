@@ -20,6 +20,7 @@ public:
     uint32_t GetUnlimitedLivesSecondsLeft() override;
     uint64_t GetTimeToNextLife() override;
     bool HasEarnedExtraLifeTier() override;
+    void UpdateUnlimitedLives() override;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -383,6 +383,9 @@ void Hud::RefreshGoldAndLives()
 void Hud::UpdateScreen(uint32_t _frameTime)
 {
     UpdateCoinIcon(_frameTime);
+    // An unlimited period that runs out while the game runs ends here, not at the next start.
+    if (LiveshudSection::s_source != nullptr)
+        LiveshudSection::s_source->UpdateUnlimitedLives();
     if (m_mapEntered && CanShowScreen() && m_currentScreenId == kMapScreenId && !IsCurrentScreenPopup()) {
         m_mapEntered = false;
         if (s_onMapEntered != nullptr)

@@ -33,6 +33,8 @@ public:
     virtual uint64_t GetTimeToNextLife() = 0;
     // One of the win-streak tiers earned is the extra-life reward.
     virtual bool HasEarnedExtraLifeTier() = 0;
+    // Ends an unlimited period whose time is up (the lives are then full).
+    virtual void UpdateUnlimitedLives() = 0;
 };
 
 // The lives block of the HUD's top bar: the number of lives, the countdown to the next

@@ -46,6 +46,7 @@ public:
     uint32_t GetUnlimitedLivesSecondsLeft() override { return unlimitedSeconds; }
     uint64_t GetTimeToNextLife() override { return toNextLife; }
     bool HasEarnedExtraLifeTier() override { return extraLifeTier; }
+    void UpdateUnlimitedLives() override {}
 
     uint32_t lives = 5;
     bool unlimited = false;
