@@ -138,10 +138,10 @@ int32_t HudMailboxCallbacks::GetLives()
     return player != nullptr ? player->GetLivesInventory().GetLives() : 0;
 }
 
-void HudMailboxCallbacks::AddLives(int32_t _count)
+void HudMailboxCallbacks::ReceiveLives(int32_t _count)
 {
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
-        player->GetLivesInventory().AddLives(_count);
+        player->GetLivesInventory().ReceiveLives(_count);
 }
 
 void HudMailboxCallbacks::CountLifeSent()

@@ -31,7 +31,7 @@ public:
     bool IsMessageReported(const std::string& _id) override;
     void SetMessageReported(const std::string& _id, bool _reported) override;
     int32_t GetLives() override;
-    void AddLives(int32_t _count) override;
+    void ReceiveLives(int32_t _count) override;
     void CountLifeSent() override;
     void CountGateRequestSent() override;
     void CountFriendInvited() override;

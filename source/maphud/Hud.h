@@ -145,7 +145,8 @@ public:
     virtual bool IsMessageReported(const std::string& _id) = 0;
     virtual void SetMessageReported(const std::string& _id, bool _reported) = 0;
     virtual int32_t GetLives() = 0;
-    virtual void AddLives(int32_t _count) = 0;
+    // An accepted life gift: the lives and their transaction for the cloud merge.
+    virtual void ReceiveLives(int32_t _count) = 0;
     // One life sent: the lives-sent counter, statistic 8 and the day's statistic 2.
     virtual void CountLifeSent() = 0;
     virtual void CountGateRequestSent() = 0;

@@ -184,7 +184,7 @@ void Hud::OnMessagesAccepted(const AcceptInProgress& _record)
         // A discarded message brings nothing and is no consumption.
         if (_record.m_Type == Message::eType_Gift && _record.m_Amount > 0) {
             m_mailboxCallbacks->SocialConsume("life", m_mailboxCallbacks->GetLives());
-            m_mailboxCallbacks->AddLives(_record.m_Amount);
+            m_mailboxCallbacks->ReceiveLives(_record.m_Amount);
         }
         for (const std::string& id : _record.m_MessageIds)
             m_mailboxCallbacks->SetMessageReported(id, false);

@@ -174,6 +174,12 @@ TEST_F(MessagingOnlineTest, TheHudFetchesReportsOnceAndAcceptsInOrderRetryingAFa
     ASSERT_TRUE(Run([&] { return AcceptQueue.GetCount() == 0; }));
     EXPECT_EQ(Ann().GetLivesInventory().GetLives(), lives + 3);
     EXPECT_EQ(analytics.Count("social_consume"), 1u);
+    // A cloud copy from before the gifts, with two lives more from another device: the gifts
+    // are not in its count and join it.
+    Json::Value cloud;
+    cloud["lives"]["value"] = lives + 2;
+    Ann().MergeCloudCopy(cloud);
+    EXPECT_EQ(Ann().GetLivesInventory().GetLives(), lives + 5);
     EXPECT_EQ(hud.GetMessageCount(), 3);
     for (const std::string& id : gifts) {
         EXPECT_FALSE(hud.GetMessages().contains(id));

@@ -26,7 +26,7 @@ public:
     bool IsMessageReported(const std::string&) override { return false; }
     void SetMessageReported(const std::string&, bool) override {}
     int32_t GetLives() override { return 0; }
-    void AddLives(int32_t) override {}
+    void ReceiveLives(int32_t) override {}
     void CountLifeSent() override {}
     void CountGateRequestSent() override {}
     void CountFriendInvited() override { ++invited; }
