@@ -1,5 +1,5 @@
 // The world map's scripted steps in the running game: the walk after a won level, the gate
-// popup paid with gold and the area it opens, and the interstitial after a quit level.
+// popup paid with gold and the area it opens, the new-content popup and the lives block.
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/App/AppLifecycleEvents.h"
@@ -56,12 +56,14 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/ContentScreens/UpdatePopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/SummaryScreen/SummaryWorld.h"
+#include "source/maphud/SummaryScreens.h"
+#include "source/maphud/LiveshudSection.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
-#include "source/screens/Map/InterstitialAdvertScreen.h"
-#include "source/screens/Map/MapInterstitial.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/tutorials/TutorialBase.h"
 
@@ -82,6 +84,17 @@ constexpr int32_t kWorld = 1;
 // The shipped world: area 2 holds levels 5 to 8, and its gate closes the way to area 3.
 constexpr uint32_t kGateArea = 2;
 constexpr uint32_t kFirstLevelBehindTheGate = 9;
+
+// The lives' seconds clock for the scope, starting at the wall clock's now.
+struct LivesClock {
+    LivesClock()
+    {
+        s_now = uint32_t(Engine::Time::Now());
+        LivesInventoryComponent::SetClock([] { return s_now; });
+    }
+    ~LivesClock() { LivesInventoryComponent::SetClock(nullptr); }
+    static inline uint32_t s_now = 0;
+};
 
 class MapScreensTest : public testing::Test {
 protected:
@@ -350,6 +363,60 @@ TEST_F(MapScreensTest, TheAreasLastLevelWonOpensTheGatePopupOnTheMap)
     EXPECT_EQ(Player().GetGold(), 80) << "the price was taken once";
 }
 
+// Offline only area 1's pack is in (it ships); area 2 waits for its download.
+TEST_F(MapScreensTest, WinningTheLastLevelBeforeAnAreaWhosePackIsMissingLeadsToTheNewContentPopup)
+{
+    constexpr uint32_t kLastOfAreaOne = 4;
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    MapDescriptionLevel* last = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kWorld, kLastOfAreaOne);
+    ASSERT_TRUE(last != nullptr && last->GetArea() != nullptr);
+    ASSERT_EQ(last->GetArea()->GetLastLevel(), last) << "the shipped world's area 1 ends at level 4";
+    for (uint32_t level = 1; level < kLastOfAreaOne; ++level) {
+        World().SetLevelLocked(kWorld, level, false);
+        World().SetStars(kWorld, level, 1);
+    }
+    World().SetLevelLocked(kWorld, kLastOfAreaOne, false);
+    ProgressLogic::GetInstance().SetCurrentLocation(kWorld, int32_t(kLastOfAreaOne));
+    ProgressLogic::GetInstance().LevelWon(*last, 1000, 3, false, 0, false);
+    LevelSummaryResult won;
+    won.level = last;
+    won.levelNumber = kLastOfAreaOne;
+    won.mapId = kWorld;
+    SummaryWorld& summary = SummaryWorld::GetInstance();
+    const int32_t record = summary.UpdateLevelRecord(won);
+    EXPECT_EQ(record, 4) << "the next level's pack is not installed";
+    EXPECT_TRUE(World().IsLevelLocked(kWorld, kLastOfAreaOne + 1));
+    summary.ContinueAfterWin(won, record);
+    ASSERT_TRUE(Until([] { return Front<UpdatePopup>() != nullptr; }, 600)) << "the map asks for the new content";
+    EXPECT_EQ(Front<LevelInfoScreen>(), nullptr);
+}
+
+// The lives block's heart shows the infinite heart while the period runs; the map ends the
+// period as soon as its time is up, with the lives full and counting again.
+TEST_F(MapScreensTest, AnUnlimitedLivesPeriodRunningOutOnTheMapEndsThereWithTheLivesFull)
+{
+    const LivesClock clock;
+    LivesInventoryComponent& lives = Player().GetLivesInventory();
+    lives.GetLivesCurrency().Set(2);
+    lives.AddUnlimitedLivesTime("test", 60);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    LiveshudSection* block = Hud::GetInstance().GetLivesSection();
+    ASSERT_TRUE(block != nullptr && block->GetIcon() != nullptr);
+    ASSERT_TRUE(Until([&] { return !block->GetIcon()->IsVisible(); })) << "the infinite heart in the number's place";
+    EXPECT_TRUE(lives.UseLives(1));
+    EXPECT_EQ(lives.GetLives(), 2) << "free while the period runs";
+
+    LivesClock::s_now += 61;
+    ASSERT_TRUE(Until([&] { return !lives.IsUnlimitedLivesActive(); })) << "ended while the game runs";
+    EXPECT_EQ(lives.GetLives(), 5);
+    EXPECT_TRUE(Until([&] { return block->GetIcon()->IsVisible(); }));
+    EXPECT_TRUE(lives.UseLives(1));
+    EXPECT_EQ(lives.GetLives(), 4);
+    EXPECT_TRUE(Player().HasLivesToPlay());
+}
+
 TEST_F(MapScreensTest, AHardLevelsFirstWinIsCelebratedOnItsMarkerBeforeTheWalk)
 {
     ASSERT_NE(ShowMap(), nullptr);
@@ -436,58 +503,6 @@ TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoes
         << "not asked for at every idle moment";
     ASSERT_TRUE(Player().HasPendingEventRewards());
     EXPECT_EQ(Player().GetFirstPendingEventReward()->type, 99) << "kept";
-}
-
-TEST_F(MapScreensTest, AfterAQuitLevelTheInterstitialShowsOnlineWhenAllowedAndLoadedAndTheMusicComesBack)
-{
-    Json::Value block;
-    Json::Value fragment;
-    fragment["adSettings"]["interstitialAdEnabled"] = true;
-    fragment["adSettings"]["interstitialAdLevel"] = 1;
-    block["settingsList"].append(fragment);
-    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
-    services->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
-    auto* adverts = Engine::Adverts::AdManager::GetInstance();
-    ASSERT_NE(adverts, nullptr);
-    auto* connectivity = services->GetService<Crosslane_Legacy::ConnectivityService>();
-    ASSERT_NE(connectivity, nullptr);
-    adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, true);
-    // Level 1 played and quit, then back on the map.
-    const auto quitLevelOne = [this] {
-        MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kWorld, 1);
-        ASSERT_TRUE(Until([&] { return Hud::GetInstance().StartLevel(level) != nullptr; }));
-        GameScreen* game = nullptr;
-        ASSERT_TRUE(Until([&] {
-            game = dynamic_cast<GameScreen*>(Hud::GetInstance().GetTopScreen());
-            return game != nullptr && game->GetGame() != nullptr && Hud::GetInstance().CanShowScreen();
-        }));
-        // Past the level's start, which clears the mark, the quit popup's confirmation sets it.
-        Until([] { return false; }, 60);
-        game->SetQuitRequested(true);
-    };
-
-    // Offline nothing shows, even with the advert loaded; the quit is used up all the same.
-    connectivity->Refresh();
-    quitLevelOne();
-    MapScreen* map = ShowMap();
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
-    EXPECT_TRUE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial));
-
-    // Online it shows once: the music stops, and closing it brings the map's music back.
-    setenv("KELVANE_REACHABILITY", "wifi", 1);
-    connectivity->Refresh();
-    quitLevelOne();
-    map = ShowMap();
-    ASSERT_NE(map, nullptr);
-    InterstitialAdvertScreen* advert = nullptr;
-    ASSERT_TRUE(Until([&] { return (advert = Front<InterstitialAdvertScreen>()) != nullptr; }));
-    EXPECT_FALSE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial)) << "the loaded advert is used";
-    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music stopped";
-    advert->OnBack(Engine::String::Empty);
-    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), MapScreen::kMapMusic);
-    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
-    EXPECT_FALSE(MapInterstitial::Show()) << "not loaded again";
 }
 
 // Each showing of the map opens the loading overlay, builds the map once its opening has
@@ -847,12 +862,11 @@ TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAr
     LocalEventService::Find()->StopEvent("Local_Guest_Bird");
 }
 
-TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenTheAdvertAndTheCrossPromotion)
+TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTheCrossPromotion)
 {
     // A fresh profile's gate has no time to wait: its confirm button shows. The
     // cross-promotion popup waits for its placement with its close button.
     for (const auto& [screen, buttonY] : {std::pair{"GateScreen", 700}, std::pair{"AreaUnlockedScreen", 730},
-                                          std::pair{"InterstitialAdvertScreen", 800},
                                           std::pair{"CrossPromoScreen", 830}}) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + screen + " --frames 120", image)) << screen;

@@ -6,14 +6,10 @@
 #include "source/audio/AudioManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
-#include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/screens/Map/InterstitialAdvertScreen.h"
+#include "source/network/Adverts/ProviderHivelet.h"
 #include "source/state/RemoteSettingAt.h"
-
-#include <cstdlib>
-#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -33,29 +29,22 @@ bool MapInterstitial::IsAllowed(const Json::Value& _adSettings, uint32_t _levelR
     return first != -1 && _levelReached >= uint32_t(first);
 }
 
-bool MapInterstitial::Show()
+Engine::Adverts::ProviderHivelet* MapInterstitial::Show()
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     const uint32_t reached = player != nullptr ? player->GetWorldProgress().GetLevelReached(kInterstitialMap) : 0;
     if (!IsAllowed(RemoteSettingAt({"adSettings"}), reached))
-        return false;
+        return nullptr;
     auto* adverts = Engine::Adverts::AdManager::GetInstance();
-    if (adverts == nullptr)
-        return false;
-    // No ad network loads the placement in this build; the setting stands in for one.
-    const char* setting = std::getenv(kLoadedVariable);
-    if (setting != nullptr && std::string(setting) == "loaded")
-        adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, true);
-    if (!adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial))
-        return false;
+    auto* provider = adverts != nullptr ? adverts->GetProvider<Engine::Adverts::ProviderHivelet>() : nullptr;
+    if (provider == nullptr || !provider->IsPlacementReady(AdHelper::eLevelStartInterstitial))
+        return nullptr;
     auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (connectivity == nullptr || !connectivity->IsConnected())
-        return false;
-    if (!Hud::GetInstance().CanShowScreen())
-        return false;
+        return nullptr;
     AudioManager::GetInstance().StopMusic();
-    adverts->SetPlacementReady(AdHelper::eLevelStartInterstitial, false);
-    return Hud::GetInstance().ShowPopup<InterstitialAdvertScreen>() != nullptr;
+    provider->ShowPlacement(AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr());
+    return provider;
 }
 
 } // namespace Kelvane::Fizzgrove

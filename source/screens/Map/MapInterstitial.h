@@ -3,21 +3,23 @@
 
 #include <cstdint>
 
+namespace Kelvane::Engine::Adverts {
+class ProviderHivelet;
+}
+
 namespace Kelvane::Fizzgrove {
 
-// The interstitial advert the map shows after a quit level.
+// The interstitial advert shown after a quit level on the map and after a won level's summary.
 class MapInterstitial {
 public:
-    // "loaded": an advert is always loaded for the placement (no ad network is reached).
-    static constexpr const char* kLoadedVariable = "KELVANE_INTERSTITIAL";
-
     // "interstitialAdEnabled" is true (a boolean) and "interstitialAdLevel" an integer
     // other than -1 that _levelReached reaches (both unsigned).
     static bool IsAllowed(const Json::Value& _adSettings, uint32_t _levelReached);
-    // When the remote "adSettings" allow it, the placement is loaded and the device is
-    // online: the music stops and the advert shows, its placement no longer loaded.
-    // False when nothing shows.
-    static bool Show();
+    // When the remote "adSettings" allow it, the backend provider has the placement loaded
+    // and the device is online: the music stops and the provider shows its advert, the
+    // placement no longer loaded. The provider then reports the close on the ad manager's
+    // ad-finished channel. Null when nothing shows.
+    static Engine::Adverts::ProviderHivelet* Show();
 };
 
 } // namespace Kelvane::Fizzgrove

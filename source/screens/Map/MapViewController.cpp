@@ -336,7 +336,7 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenPendingRewardScreen(En
 
 bool MapViewController::ShowInterstitialAdvert()
 {
-    return MapInterstitial::Show();
+    return MapInterstitial::Show() != nullptr;
 }
 
 void MapViewController::OnInterstitialFinished()

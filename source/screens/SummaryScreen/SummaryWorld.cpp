@@ -1,7 +1,6 @@
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
-#include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
@@ -31,8 +30,6 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/audio/AudioManager.h"
-#include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -41,7 +38,6 @@
 #include "source/screens/Map/MapInterstitial.h"
 #include "source/screens/SummaryScreen/EventSummaryScreens.h"
 #include "source/screens/Map/MapScreen.h"
-#include "source/state/RemoteSettingAt.h"
 
 #include <algorithm>
 #include <string>
@@ -438,25 +434,15 @@ void SummaryWorld::OnAdvertStarted()
 
 bool SummaryWorld::ShowInterstitial(std::function<void()> _onClosed)
 {
-    auto* adverts = Engine::Adverts::AdManager::GetInstance();
     auto* finished = Engine::Adverts::AdManager::GetAdFinishedChannel();
-    const TQNPlayer* player = Player();
-    const uint32_t reached = player != nullptr ? player->GetWorldProgress().GetLevelReached(1) : 0;
-    if (adverts == nullptr || finished == nullptr || !MapInterstitial::IsAllowed(RemoteSettingAt({"adSettings"}), reached))
+    Engine::Adverts::ProviderHivelet* provider = finished != nullptr ? MapInterstitial::Show() : nullptr;
+    if (provider == nullptr)
         return false;
-    auto* provider = adverts->GetProvider<Engine::Adverts::ProviderHivelet>();
-    const auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()
-                                   ->GetService<Crosslane_Legacy::ConnectivityService>();
-    if (provider == nullptr || !provider->IsPlacementReady(AdHelper::eLevelStartInterstitial) || connectivity == nullptr
-        || !connectivity->IsConnected())
-        return false;
-    AudioManager::GetInstance().StopMusic();
     // Listened for only once asked, and only for this provider's close.
     if (m_interstitialProvider == nullptr)
         finished->AddListener(this, &SummaryWorld::OnInterstitialClosed);
     m_interstitialProvider = provider;
     m_onInterstitialClosed = std::move(_onClosed);
-    provider->ShowPlacement(AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr());
     return true;
 }
 

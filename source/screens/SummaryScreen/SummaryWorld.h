@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Core/Object.h"
 #include "source/maphud/SummaryWorld.h"
 
 namespace Kelvane::Fizzgrove {

@@ -1,0 +1,122 @@
+// The map's interstitial after a quit level, in the game against the local backend: the
+// backend's configuration switches adverts on, its ads service answers the placement with a
+// network's interstitial, and the map waits for the player to close it.
+#include "source/application/tests/OnlineApplicationFixture.h"
+
+#include "platform/ads/AdNetwork.h"
+#include "platform/services/RunLoop.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/screens/Map/MapViewController.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+using Platform::AdNetwork;
+
+class MapInterstitialOnlineTest : public Testing::OnlineApplicationTest {
+protected:
+    void TearDown() override
+    {
+        OnlineApplicationTest::TearDown();
+        AdNetwork::ResetAll();
+    }
+    // Frames with the main run loop's timers (the ad network's answers) until the condition holds.
+    bool Drained(const std::function<bool()>& _condition)
+    {
+        return Frames([&] {
+            Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    }
+    // Level 1 started from the map and quit, then the map shown again.
+    void QuitLevelOne(MapScreen*& _map)
+    {
+        Hud& hud = Hud::GetInstance();
+        MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(1, 1);
+        bool started = false;
+        ASSERT_TRUE(Drained([&] { return started = started || (hud.CanShowScreen() && hud.StartLevel(level) != nullptr); }))
+            << "level 1 starts";
+        GameScreen* game = nullptr;
+        ASSERT_TRUE(Drained([&] {
+            game = dynamic_cast<GameScreen*>(hud.GetTopScreen());
+            return game != nullptr && game->GetGame() != nullptr && hud.CanShowScreen();
+        })) << "its game runs";
+        // Past the level's start, which clears the mark, the quit popup's confirmation sets it.
+        for (int frame = 0; frame < 60; ++frame)
+            m_app->Update(16.0f);
+        game->SetQuitRequested(true);
+        ASSERT_TRUE(Drained([&] {
+            return _map != nullptr
+                   || (hud.CanShowScreen() && (_map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"))) != nullptr);
+        })) << "the map again";
+    }
+};
+
+TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMapComesBackWhenItCloses)
+{
+    ASSERT_TRUE(backend().clearAssets());
+    ASSERT_TRUE(Testing::PutMapAreas(backend()));
+    std::ifstream file(std::string(KELVANE_TESTDATA) + "ads/map_interstitial_configuration.json");
+    Json::Value document;
+    ASSERT_TRUE(Json::Reader().parse(file, document));
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", Json::FastWriter().write(document),
+                                        "application/json"));
+    ASSERT_TRUE(backend().client()->Delete("/_control/ads"));
+    const std::string placement = AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr();
+    Json::Value answer;
+    answer["type"] = "otherSDK";
+    answer["adType"] = "interstitial";
+    answer["sdkConfig"] = R"([{"sdk":"AdColony","adId":"map","config":{"appId":"app","zoneId":"Z"}}])";
+    Json::Value script;
+    script["placement"] = placement;
+    script["answers"].append(answer);
+    ASSERT_TRUE(backend().controlPost("/_control/ads/fixtures", Json::FastWriter().write(script)));
+    AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Ready);
+    AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Shown);
+
+    Start();
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Drained([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
+    hud.StartGameSession();
+    ASSERT_TRUE(Drained([&hud] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen(); }));
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    ASSERT_TRUE(Drained([&] { return adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial); }))
+        << "the backend's interstitial loaded";
+
+    MapScreen* map = nullptr;
+    QuitLevelOne(map);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Drained([] { return AdNetwork::ShownCard() != nullptr; })) << "the network's interstitial over the map";
+    EXPECT_EQ(AdNetwork::ShownCard()->network, "AdColony");
+    EXPECT_FALSE(adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial)) << "the loaded advert is used";
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music stopped";
+    for (int frame = 0; frame < 30; ++frame)
+        m_app->Update(16.0f);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    EXPECT_FALSE(controller.IsInUserInteraction()) << "the map waits for the advert";
+
+    AdNetwork::CloseCard();
+    EXPECT_TRUE(Drained([&] { return map->GetMapManager() != nullptr && controller.IsInUserInteraction(); }))
+        << "the map back once it closed";
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), MapScreen::kMapMusic);
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
