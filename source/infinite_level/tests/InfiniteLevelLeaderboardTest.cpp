@@ -304,7 +304,12 @@ TEST_F(InfiniteLevelLeaderboardClientTest, AWeekChangeBeforeAnyPeriodAsksForTheC
         ASSERT_TRUE(s_backend->resetRequestCounts());
         ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData().week = -1;
         manager.OnWeekChanged();
-        EXPECT_TRUE(until([] { return s_backend->requestCount(kBoard) == 1; }));
+        bool answered = false;
+        EXPECT_TRUE(until([&] {
+            answered = answered || board.GetState() == InfiniteLevelLeaderboard::eAnswersArrived;
+            return answered && board.GetState() == InfiniteLevelLeaderboard::eIdle;
+        })) << "the current board asked for and answered";
+        EXPECT_EQ(s_backend->requestCount(kBoard), 1);
         EXPECT_TRUE(ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData().GetRewardRequestId().IsEmpty())
             << "nothing to claim";
     }
