@@ -52,6 +52,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,59 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     // A second close from a stale click reaches nothing.
     offer->onEndGame.Emit(offer);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+}
+
+// Past level 30 of the first map with the voucher advert ready, the offer declined on a
+// level lost as often as the remote threshold says brings the help popup; the level is
+// lost only once it closes. Fewer losses lose at once.
+TEST_F(GameEndStatesTest, ADeclinedOfferAfterEnoughLossesShowsTheHelpPopupAndLosesWhenItCloses)
+{
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    Json::Value block;
+    block["settingsList"][0]["number_losses_before_help_screen"] = 2;
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
+    Engine::Adverts::AdManager adverts;
+    adverts.SetPlacementReady(AdHelper::eRainbowBubbleVoucherVideo, true);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.GetWorldProgress().GetMapProgress(1)->GetLevelProgress(31)->isLocked = false;
+
+    for (uint32_t losses = 0; losses < 3; ++losses) {
+        SCOPED_TRACE(losses);
+        Game& game = Play();
+        game.SetBoardIdle(true);
+        player.AddVideoContinueToday();
+        game.ChangeState(Game::kStateCheckEnded);
+        ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+        Run(16, 1);
+        auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
+        ASSERT_NE(offer, nullptr);
+        auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+        offer->onEndGame.Emit(offer);
+        if (losses < 2) {
+            Run(16, 1);
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+        } else {
+            for (int frame = 0; frame < 600 && state->GetHelpScreen() == nullptr; ++frame)
+                Run(16, 1);
+            HavingTroubleScreen* help = state->GetHelpScreen();
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(Hud::GetInstance().GetTopScreen(), help);
+            Run(16, 30);
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckContinue) << "the loss waits for the popup";
+            help->OnBack(Engine::String::Empty);
+            EXPECT_EQ(state->GetHelpScreen(), nullptr);
+            Run(16, 1);
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+        }
+        ASSERT_NE(Progress(), nullptr);
+        EXPECT_EQ(Progress()->numLosses, losses + 1);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
+    block["settingsList"][0]["number_losses_before_help_screen"] = Json::Value();
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
 }
 
 // A tower floor's continue: a power-up bought with gold when none is held, its price
