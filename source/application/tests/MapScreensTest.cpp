@@ -41,6 +41,7 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/game/hud/RewardNoticeScreens.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/EventHubScreen.h"
 #include "source/application/tests/CrossPromoSheet.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/game/base/GameHelper.h"
@@ -425,6 +426,35 @@ TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
     events->RemoveAllEvents();
     controller.RefreshWantedPigMarker();
     EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "no event, no mark";
+}
+
+// The hub may move the pig to another level; closing it moves the map's marker there.
+TEST_F(MapScreensTest, ClosingTheWantedPigsHubMovesTheMarkerToThePigsLevel)
+{
+    EventService* events = EventService::Find();
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(events->GetSaveData(), nullptr);
+    Fizzgrove::Testing::AddRunningWantedPig(*events, 3);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    // A new event's hub opens by itself over the map.
+    EventHubScreen* hub = nullptr;
+    ASSERT_TRUE(Until([&] { return (hub = Front<EventHubScreen>()) != nullptr; }));
+    MapViewController& controller = map->GetMapManager()->GetController();
+    const auto markedAt = [&](uint32_t _level) {
+        const WantedPigMapMarker* marker = controller.GetWantedPigMarker();
+        return marker != nullptr && marker->GetPosition().x == controller.GetLevelPoint(_level).x
+            && marker->GetPosition().y == controller.GetLevelPoint(_level).y;
+    };
+    ASSERT_TRUE(markedAt(3));
+    ASSERT_FALSE(markedAt(2)) << "levels 2 and 3 stand apart";
+
+    events->GetSaveData()->SetWantedPigsLevelNumber(2);
+    auto* okay = dynamic_cast<Button*>(hub->GetLayout()->FindDescendant("button_okay"));
+    ASSERT_NE(okay, nullptr);
+    EXPECT_TRUE(markedAt(3)) << "the hub alone moves nothing";
+    okay->m_clickSignal.Emit("button_okay");
+    EXPECT_TRUE(markedAt(2));
 }
 
 TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)
