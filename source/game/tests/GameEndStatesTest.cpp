@@ -3,6 +3,7 @@
 #include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
@@ -44,6 +45,7 @@
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/base/ScoreAnimation.h"
+#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
@@ -122,6 +124,27 @@ std::vector<const FireworkEffect*> FireworksOn(const Game& _game, const Engine::
             fireworks.push_back(firework);
     }
     return fireworks;
+}
+
+// How many pixels of _screen drawn alone hiding _node changes.
+int PixelsDrawnBy(Engine::Node& _screen, Engine::Node& _node)
+{
+    const auto frame = [&_screen] {
+        Content::Testing::DrawFrame(_screen);
+        std::vector<Engine::Colour> pixels;
+        for (int y = 0; y < Engine::Testing::kViewHeight; ++y)
+            for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
+                pixels.push_back(Engine::Testing::ReadPixel(x, y));
+        return pixels;
+    };
+    const std::vector<Engine::Colour> shown = frame();
+    _node.SetVisible(false);
+    const std::vector<Engine::Colour> hidden = frame();
+    _node.SetVisible(true);
+    int changed = 0;
+    for (size_t at = 0; at < shown.size(); ++at)
+        changed += shown[at] == hidden[at] ? 0 : 1;
+    return changed;
 }
 
 class GameEndStatesTest : public Testing::LevelTest {
@@ -347,6 +370,8 @@ TEST_F(GameEndStatesTest, ADeclinedOfferAfterEnoughLossesShowsTheHelpPopupAndLos
     registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
     Engine::Adverts::AdManager adverts;
     adverts.SetPlacementReady(AdHelper::eRainbowBubbleVoucherVideo, true);
+    // The popup's pictures.
+    Content::Testing::LoadBundlePack("GUI");
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     player.GetWorldProgress().GetMapProgress(1)->GetLevelProgress(31)->isLocked = false;
 
@@ -371,6 +396,13 @@ TEST_F(GameEndStatesTest, ADeclinedOfferAfterEnoughLossesShowsTheHelpPopupAndLos
             HavingTroubleScreen* help = state->GetHelpScreen();
             ASSERT_NE(help, nullptr);
             EXPECT_EQ(Hud::GetInstance().GetTopScreen(), help);
+            // Drawn: its okay button shows.
+            help->OnLayoutRequested();
+            help->Update();
+            ASSERT_TRUE(help->IsLayoutBound());
+            Engine::Node* okay = help->GetLayout()->FindDescendant("okay_button");
+            ASSERT_NE(okay, nullptr);
+            EXPECT_GT(PixelsDrawnBy(*help, *okay), 0);
             Run(16, 30);
             EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckContinue) << "the loss waits for the popup";
             help->OnBack(Engine::String::Empty);
