@@ -410,26 +410,8 @@ TEST_F(MapScreensTest, RemoteEventsAreReadAgainOnlyWhileTheMapIsFullyShown)
     EXPECT_TRUE(Until([&] { return !events->IsRefreshPending(); }, 10)) << "read once the map is back";
 }
 
-TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
-{
-    EventService* events = EventService::Find();
-    ASSERT_NE(events, nullptr);
-    ASSERT_NE(events->GetSaveData(), nullptr);
-    Fizzgrove::Testing::AddRunningWantedPig(*events, 3);
-    MapScreen* map = ShowMap();
-    ASSERT_NE(map, nullptr);
-    MapViewController& controller = map->GetMapManager()->GetController();
-    ASSERT_NE(controller.GetWantedPigMarker(), nullptr);
-    EXPECT_FLOAT_EQ(controller.GetWantedPigMarker()->GetPosition().y, controller.GetLevelPoint(3).y);
-    EXPECT_EQ(controller.GetWantedPigMarker()->GetNode()->GetParent(), controller.GetView().GetAvatarLayer());
-
-    events->RemoveAllEvents();
-    controller.RefreshWantedPigMarker();
-    EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "no event, no mark";
-}
-
 // The hub may move the pig to another level; closing it moves the map's marker there.
-TEST_F(MapScreensTest, ClosingTheWantedPigsHubMovesTheMarkerToThePigsLevel)
+TEST_F(MapScreensTest, TheWantedPigMarksItsLevelFollowsItWhenTheHubClosesAndGoesWithTheEvent)
 {
     EventService* events = EventService::Find();
     ASSERT_NE(events, nullptr);
@@ -437,9 +419,6 @@ TEST_F(MapScreensTest, ClosingTheWantedPigsHubMovesTheMarkerToThePigsLevel)
     Fizzgrove::Testing::AddRunningWantedPig(*events, 3);
     MapScreen* map = ShowMap();
     ASSERT_NE(map, nullptr);
-    // A new event's hub opens by itself over the map.
-    EventHubScreen* hub = nullptr;
-    ASSERT_TRUE(Until([&] { return (hub = Front<EventHubScreen>()) != nullptr; }));
     MapViewController& controller = map->GetMapManager()->GetController();
     const auto markedAt = [&](uint32_t _level) {
         const WantedPigMapMarker* marker = controller.GetWantedPigMarker();
@@ -448,13 +427,21 @@ TEST_F(MapScreensTest, ClosingTheWantedPigsHubMovesTheMarkerToThePigsLevel)
     };
     ASSERT_TRUE(markedAt(3));
     ASSERT_FALSE(markedAt(2)) << "levels 2 and 3 stand apart";
+    EXPECT_EQ(controller.GetWantedPigMarker()->GetNode()->GetParent(), controller.GetView().GetAvatarLayer());
 
+    // A new event's hub opens by itself over the map.
+    EventHubScreen* hub = nullptr;
+    ASSERT_TRUE(Until([&] { return (hub = Front<EventHubScreen>()) != nullptr; }));
     events->GetSaveData()->SetWantedPigsLevelNumber(2);
     auto* okay = dynamic_cast<Button*>(hub->GetLayout()->FindDescendant("button_okay"));
     ASSERT_NE(okay, nullptr);
     EXPECT_TRUE(markedAt(3)) << "the hub alone moves nothing";
     okay->m_clickSignal.Emit("button_okay");
     EXPECT_TRUE(markedAt(2));
+
+    events->RemoveAllEvents();
+    controller.RefreshWantedPigMarker();
+    EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "no event, no mark";
 }
 
 TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)
