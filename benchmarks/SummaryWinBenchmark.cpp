@@ -1,10 +1,11 @@
 // One frame of the won level's summary against the 1.5 ms frame budget and 40 draw calls:
 // the summary over the built bundle's screen pack with three stars and the feather
-// revealed, the particle bursts of the reveals alive and the score counting (the reveals
-// start again, untimed, every second so bursts are always in the frame). Timed (thread CPU
-// time): the frame's update of the tree and the building of its draw calls; the flush to GL
-// is not. Beside it the same frame without the popup. Counters as the map HUD's:
-// median_ms, budget_share, draw_calls and gl_draws, and the fewest bursts alive in a frame.
+// revealed, the particle bursts of the reveals alive and the score counting (the reveals,
+// which play one after another, start again, untimed, every three seconds so bursts are
+// always in the frame). Timed (thread CPU time): the frame's update of the tree and the
+// building of its draw calls; the flush to GL is not. Beside it the same frame without the
+// popup. Counters as the map HUD's: median_ms, budget_share, draw_calls and gl_draws, and
+// the fewest bursts alive in a frame.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/ScreenPack.h"
@@ -34,7 +35,7 @@ constexpr int kRepetitions = 5;
 constexpr uint32_t kFrameMs = 16;
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 1040;
-constexpr uint32_t kRevealAgainFrames = 60;
+constexpr uint32_t kRevealAgainFrames = 180;
 // Frames per repetition: the timed part of a frame is microseconds and its untimed flush
 // to GL far longer, so a run left to reach the library's minimum timed total takes minutes.
 constexpr int64_t kFrames = 3000;

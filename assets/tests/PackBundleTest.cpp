@@ -52,8 +52,7 @@ protected:
     }
     void SetUp() override
     {
-        if (!UseBuiltBundle())
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_TRUE(UseBuiltBundle()) << "no offscreen GL context on this machine";
     }
 
     static AssetManager& LoadedPacks()

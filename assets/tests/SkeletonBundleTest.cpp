@@ -29,8 +29,7 @@ size_t NeededAnimations(const std::string& _template)
 
 TEST(SkeletonBundle, EverySkeletonLoadsWithItsSkinsAndAnimations)
 {
-    if (!UseBuiltBundle())
-        GTEST_SKIP() << "no offscreen GL context on this machine";
+    ASSERT_TRUE(UseBuiltBundle()) << "no offscreen GL context on this machine";
     int checked = 0;
     for (const AssetRegistry::Row& row : GameRegistry().GetRows()) {
         if (row.kind != AssetRegistry::Kind::Skeleton)

@@ -868,8 +868,7 @@ std::vector<std::string> FGApplication::GetSettingsReaderNames()
 
 const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsReaders()
 {
-    // Readers of features not built yet are null: their place is kept. Gifting reads its
-    // "gifting" settings each time it uses them and has no reader.
+    // Gifting reads its "gifting" settings each time it uses them and has no reader.
     static const std::vector<SettingsReader> s_readers = {
         {"InfiniteLevelManager::ReloadData",
          [](FGApplication& _application) {

@@ -557,6 +557,7 @@ public:
     int32_t GetLevelMode() const { return m_levelMode; }
     PuzzleBoardManager* GetBoardManager() const { return m_boardManager; }
     Cannon* GetCannon() const { return m_cannon; }
+    SwapTargetTouch* GetSwapTargetTouch() const { return m_swapTargetTouch; }
     Score* GetScore() const { return m_score; }
     GameTimer* GetLevelTimer() const { return m_levelTimer; }
     GameTimer* GetPlayTimer() const { return m_playTimer; }
@@ -666,6 +667,9 @@ private:
     void EndTutorialOverride();
     // The first shot of the pull-back tutorial ends it.
     void OnPullBackShotFired();
+    // A swap ends the swap tutorial; a shot the launcher tutorial.
+    void OnSwapTutorialTouched();
+    void OnCannonShotFired();
     // The launcher view's normal (0) or power (1) look, faded over _fadeMs (0: at once).
     void SetLauncherViewMode(int32_t _mode, uint32_t _fadeMs);
     void SetRotationDriverDensity(float _density);

@@ -23,6 +23,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
@@ -98,6 +99,7 @@ bool GameCheckContinueState::IsHelpScreenDue(int32_t _threshold)
 
 GameCheckContinueState::~GameCheckContinueState()
 {
+    ForgetHelp();
     Unbind();
     StopListeningToAdverts();
 }
@@ -121,7 +123,6 @@ void GameCheckContinueState::ShowOffer()
     // recorded replays tap it as soon as it is there.
     Hud& hud = Hud::GetInstance();
     const std::string special = PickOfferScreen(m_game) != nullptr ? PickOfferScreen(m_game) : "";
-    bool built = true;
     if (special == "ContinueGameScreenWantedPigs") {
         m_screen = hud.ShowScreenByName<ContinueGameScreenWantedPigs>(0, 0, false, false, false);
     } else if (special == "InfiniteLevelContinueScreen") {
@@ -141,13 +142,10 @@ void GameCheckContinueState::ShowOffer()
         m_phase = kWaiting;
         return;
     } else {
-        built = special.empty();
         m_screen = hud.ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
     }
     if (m_screen == nullptr)
         return;
-    if (!built)
-        Engine::LogInfo(("Screen: " + special + " is not built; the plain continue offer shows").c_str());
     Bind();
     m_phase = kWaiting;
 }
@@ -186,6 +184,8 @@ void GameCheckContinueState::Update(Game* _game, uint32_t _dtMs)
         ShowOffer();
         break;
     case kWaiting:
+        if (m_helpDue)
+            ShowHelp();
         break;
     case kAccepted: {
         _game->AddToStat(kStatContinueWait, 1);
@@ -231,9 +231,32 @@ bool GameCheckContinueState::ContinueWithTime(int32_t _seconds, int32_t _powerUp
 
 void GameCheckContinueState::OnContinueDeclined()
 {
-    if (IsHelpScreenDue(m_helpThreshold))
-        Engine::LogInfo("Screen: HavingTroubleScreen is not built; the level is lost");
+    // The offer closes first: the help popup follows once the router can show it.
+    m_helpDue = IsHelpScreenDue(m_helpThreshold);
+    m_phase = m_helpDue ? kWaiting : kDeclined;
+}
+
+void GameCheckContinueState::ShowHelp()
+{
+    m_help = Hud::GetInstance().ShowPopup<HavingTroubleScreen>();
+    if (m_help == nullptr)
+        return;
+    m_helpDue = false;
+    m_help->m_Closed.Connect({this, &GameCheckContinueState::OnHelpClosed});
+}
+
+void GameCheckContinueState::OnHelpClosed()
+{
+    ForgetHelp();
     m_phase = kDeclined;
+}
+
+void GameCheckContinueState::ForgetHelp()
+{
+    if (m_help != nullptr)
+        m_help->m_Closed.Disconnect({this, &GameCheckContinueState::OnHelpClosed});
+    m_help = nullptr;
+    m_helpDue = false;
 }
 
 void GameCheckContinueState::OnCloseClicked(ContinueGameScreenBase*)
@@ -321,6 +344,7 @@ void GameCheckContinueState::StopListeningToAdverts()
 
 void GameCheckContinueState::OnExit(Game* _game)
 {
+    ForgetHelp();
     Unbind();
     StopListeningToAdverts();
     m_screen = nullptr;

@@ -8,6 +8,7 @@
 namespace Kelvane::Fizzgrove {
 
 class ContinueGameScreenBase;
+class HavingTroubleScreen;
 class PlayOnOffer;
 
 // Offers the player a continue when shots or time ran out: play resumes with
@@ -48,6 +49,8 @@ public:
     IGameControlCB* GetGameControl() const { return m_gameControl; }
     int32_t GetPhase() const { return m_phase; }
     ContinueGameScreenBase* GetScreen() const { return m_screen; }
+    // The help popup while it is open over the declined offer; null otherwise.
+    HavingTroubleScreen* GetHelpScreen() const { return m_help; }
 
 private:
     void ShowOffer();
@@ -60,6 +63,10 @@ private:
     // the video without one and the offer stands again.
     void OnAdvertResult(int32_t _code);
     void StopListeningToAdverts();
+    // The help popup once the router can show it; the level is lost when it closes.
+    void ShowHelp();
+    void OnHelpClosed();
+    void ForgetHelp();
     // Play resumes with the offer's bonus and its boost, the popup closed.
     void Resume(const PlayOnOffer& _offer, bool _time);
 
@@ -68,6 +75,8 @@ private:
     int32_t m_phase = kShowOffer;
     ContinueGameScreenBase* m_screen = nullptr;
     int32_t m_helpThreshold = 0;
+    bool m_helpDue = false;
+    HavingTroubleScreen* m_help = nullptr;
     bool m_bound = false;
     bool m_resuming = false;
     bool m_listeningToAdverts = false;

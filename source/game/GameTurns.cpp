@@ -15,6 +15,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/InteractiveTutorialManager.h"
+#include "source/game/SwapTargetTouch.h"
 
 #include <utility>
 
@@ -236,21 +237,41 @@ void Game::OnPullBackShotFired()
 void Game::OnSwapStarted()
 {
     SetOverrideState(kStateInteractiveTutorial);
+    if (m_swapTargetTouch != nullptr)
+        m_swapTargetTouch->m_touched.Connect({this, &Game::OnSwapTutorialTouched});
 }
 
 void Game::OnSwapFinished()
 {
+    if (m_swapTargetTouch != nullptr)
+        m_swapTargetTouch->m_touched.Disconnect({this, &Game::OnSwapTutorialTouched});
     EndTutorialOverride();
+}
+
+void Game::OnSwapTutorialTouched()
+{
+    if (m_tutorialManager != nullptr)
+        m_tutorialManager->FinishSwap();
 }
 
 void Game::OnCannonStarted()
 {
     SetOverrideState(kStateInteractiveTutorial);
+    if (m_cannon != nullptr)
+        m_cannon->m_fired.Connect({this, &Game::OnCannonShotFired});
 }
 
 void Game::OnCannonFinished()
 {
+    if (m_cannon != nullptr)
+        m_cannon->m_fired.Disconnect({this, &Game::OnCannonShotFired});
     EndTutorialOverride();
+}
+
+void Game::OnCannonShotFired()
+{
+    if (m_tutorialManager != nullptr)
+        m_tutorialManager->FinishCannon();
 }
 
 void Game::EndTutorialOverride()

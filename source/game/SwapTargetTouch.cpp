@@ -19,8 +19,10 @@ bool SwapTargetTouch::IsInside(const Engine::Vec2& _position) const
 bool SwapTargetTouch::OnTouchBegin(const Engine::Vec2& _position)
 {
     m_consumed = IsInside(_position);
-    if (m_consumed)
+    if (m_consumed) {
         m_callback->OnSwapTouched(false);
+        m_touched.Emit();
+    }
     return m_consumed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Vector.h"
+#include "engine/Signals/Signal.h"
 #include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
     bool OnTouchEnd(const Engine::Vec2&) override { return m_consumed; }
 
     const Engine::Vec2& GetCentre() const { return m_centre; }
+
+    // Emitted after each tap inside the circle has been passed on.
+    Crosslane_Legacy::Signal0 m_touched;
 
 private:
     // Whole-pixel centre and squared distance, so a tap exactly on the rim counts.

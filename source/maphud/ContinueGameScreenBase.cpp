@@ -1,5 +1,7 @@
 #include "source/maphud/ContinueGameScreenBase.h"
 
+#include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -13,6 +15,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/LevelObjectiveText.h"
+#include "source/network/Adverts/AdHelper.h"
 #include "source/sales/PlayOnOffers.h"
 
 #include <string>
@@ -262,6 +265,11 @@ void ContinueGameScreenBase::SetUpOfferButtons()
         SetLabel(cost, Engine::String::FromInt(m_offer->cost));
     } else {
         video->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnWatchClicked});
+        // The offered video is reported to the ads service as available.
+        using Crosslane_Legacy::Hivelet::HiveletAdsService;
+        if (auto* ads = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletAdsService>())
+            ads->TrackEvent(AdHelper::GetPlacementName(m_offer->adType).CStr(),
+                            HiveletAdsService::kTrackPlacementAvailable);
     }
     Hud::AttachSquashPulse(offered, kSquashPauseMs);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Core/Platform.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/LayoutMargins.h"

@@ -23,8 +23,10 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeExtents.h"
+#include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -169,20 +171,36 @@ void BaseWinScreen::ShowResult()
     ConnectButton(BaseWinScreen::kTryAgainButton, &BaseWinScreen::OnTryAgainClicked);
     ConnectButton(BaseWinScreen::kContinueButton, &BaseWinScreen::OnContinueClicked);
     SummaryScreen::ShowResult();
-    // Everything starts hidden and appears in turn: the earned stars, then the feather.
-    m_revealCount = 0;
-    m_nextReveal = 0;
-    m_revealWait = 0;
-    for (int32_t i = 0; i < kMaxStars; ++i) {
-        if (m_stars[size_t(i)] != nullptr && i < m_result.stars)
-            m_reveals[m_revealCount++] = m_stars[size_t(i)];
+    ClearReveals();
+    if (ISummaryWorld* world = ISummaryWorld::Get()) {
+        for (int32_t i = 0; i < std::min(m_result.stars, int32_t(kMaxStars)); ++i) {
+            if (Widget* star = m_stars[size_t(i)])
+                QueueReveal(*world, *star, i == 1 ? kSecondStarArt : kStarArt, i == 2);
+        }
+        Widget* feather = FindPanelWidget(*this, kPanelName, "feather");
+        if (feather != nullptr && m_result.featherEarned)
+            QueueReveal(*world, *feather, kFeatherArt, false);
     }
-    Widget* feather = FindPanelWidget(*this, kPanelName, "feather");
-    if (feather != nullptr && m_result.featherEarned)
-        m_reveals[m_revealCount++] = feather;
-    for (size_t i = 0; i < m_revealCount; ++i)
-        m_reveals[i]->SetVisible(false);
     SetScoreText(m_countUp.current);
+}
+
+void BaseWinScreen::QueueReveal(ISummaryWorld& _world, Widget& _widget, uint32_t _artId, bool _mirrored)
+{
+    Engine::SharedPtr<Engine::FlashPlayerNode> reveal(_world.MakeStarReveal(_artId, _widget.GetSize(), this));
+    reveal->SetPosition(NodePosition(_widget));
+    // The third star faces the first.
+    if (_mirrored)
+        reveal->SetScaleX(-1.0f);
+    _widget.SetVisible(false);
+    m_reveals.push_back(reveal);
+}
+
+void BaseWinScreen::ClearReveals()
+{
+    for (const auto& reveal : m_reveals)
+        reveal->RemoveFromParent();
+    m_reveals.clear();
+    m_nextReveal = 0;
 }
 
 void BaseWinScreen::UpdateScreen(uint32_t _frameTime)
@@ -202,13 +220,15 @@ void BaseWinScreen::UpdateScreen(uint32_t _frameTime)
 
 void BaseWinScreen::StepRevealsAndCount(uint32_t _frameTime)
 {
-    if (m_nextReveal < m_revealCount) {
-        m_revealWait += _frameTime;
-        if (m_nextReveal == 0 || m_revealWait >= kRevealMs) {
-            Widget* reveal = m_reveals[m_nextReveal++];
-            reveal->SetVisible(true);
-            m_revealWait = 0;
-            OnRevealFinished(reveal);
+    // Only the front reveal plays, so each starts when the one before has stopped.
+    if (m_nextReveal < m_reveals.size()) {
+        Engine::FlashPlayerNode& front = *m_reveals[m_nextReveal];
+        Engine::Node* main = GetLayout() != nullptr ? GetLayout()->FindWidget(kPanelName) : nullptr;
+        if (front.GetParent() == nullptr && main != nullptr) {
+            main->AddChild(&front);
+            front.Play(Engine::kFlashOnce, 0, 0.0f);
+        } else if (front.GetPlayer() == nullptr || !front.GetPlayer()->IsPlaying()) {
+            ++m_nextReveal;
         }
     }
     if (m_countUp.IsDone()) {
@@ -219,7 +239,7 @@ void BaseWinScreen::StepRevealsAndCount(uint32_t _frameTime)
     }
 }
 
-void BaseWinScreen::OnRevealFinished(Widget* _reveal)
+void BaseWinScreen::OnRevealFinished(Engine::Node* _reveal)
 {
     if (ISummaryWorld* world = ISummaryWorld::Get())
         world->AddPopBurst(_reveal);
@@ -513,6 +533,9 @@ void BaseSummaryScreenLose::SetUpOnce()
     if (world != nullptr)
         world->SetOriginScreenName("summary_lose_screen");
     Scene* root = GetLayout();
+    // The background's layout animations play again at every showing.
+    if (auto* background = dynamic_cast<Dialog*>(root->FindWidget("background")))
+        background->AddIntroAnimators(this);
     if (m_result.hardLevel && !m_result.challengeTower)
         SetUpHardLevelHeader();
     else if (root->FindWidget("hard_level") != nullptr)
@@ -710,10 +733,8 @@ void BaseSummaryScreenLose::OnAdvertReward(int32_t _code)
     switch (_code) {
     case 1: m_rewardEarned = true; break;
     case 2:
-        if (m_rewardEarned) {
-            m_rewardEarned = false;
-            GrantReward();
-        }
+        m_rewardEarned = false;
+        GrantReward();
         break;
     case 3:
         if (m_rewardEarned) {

@@ -2,6 +2,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/ScreenIds.h"
 
+#include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "source/maphud/SummaryWorld.h"
@@ -114,26 +115,33 @@ protected:
     std::array<Widget*, kMaxStars> m_stars{};
 };
 
-// The base of the level-won popups: reveals the earned stars and the feather one
-// after another, counts the score up from 0 and sends the player on once; a
-// continue pressed during a window transition leaves when it has ended. Nothing
-// moves while a transition runs.
-class BaseWinScreen : public SummaryScreen {
+// The base of the level-won popups: plays the reveal of each earned star, then of the
+// feather, each starting when the one before stops; counts the score up from 0 and
+// sends the player on once; a continue pressed during a window transition leaves when
+// it has ended. Nothing moves while a transition runs. Without the summaries' world
+// the earned stars and feather show at once as the layout's pictures.
+class BaseWinScreen : public SummaryScreen, public Engine::FlashPlayerNode::IAnimationListener {
     KELVANE_CLASS(BaseWinScreen, SummaryScreen)
 
 public:
-    // The pause between one reveal and the next.
-    static constexpr uint32_t kRevealMs = 350;
+    // The star pictures: the second star's, the first and third stars'; the feather's.
+    static constexpr uint32_t kStarArt = 0x87D451E7;
+    static constexpr uint32_t kSecondStarArt = 0xBC2AF4EF;
+    static constexpr uint32_t kFeatherArt = 0x9AF3DDC1;
 
     // _kind 1: the guest-bird challenge layout; any other the plain one.
     explicit BaseWinScreen(int32_t _kind);
 
     void SetResult(const LevelSummaryResult& _result);
     const ScoreCountUp& GetCountUp() const { return m_countUp; }
-    // The reveals still to show, stars then feather.
+    // The reveals of this showing in playing order, stars then feather.
+    const std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>>& GetReveals() const { return m_reveals; }
+    // The reveals not yet played to their end.
     size_t GetPendingReveals() const { return m_reveals.size() - m_nextReveal; }
     void UpdateScreen(uint32_t _frameTime) override;
     bool HandleBack() override;
+    // A reveal's end: the particle burst on it.
+    void OnAnimationFinished(Engine::FlashPlayerNode* _node) override { OnRevealFinished(_node); }
 
 protected:
     void ShowResult() override;
@@ -142,22 +150,24 @@ protected:
     // Leaves the screen; called once per press, after any transition.
     virtual void OnContinue() = 0;
     // A star or the feather has appeared: a burst of particles on it.
-    virtual void OnRevealFinished(Widget* _reveal);
+    virtual void OnRevealFinished(Engine::Node* _reveal);
     // OnContinue at the first frame no transition runs.
     void ContinueWhenSettled() { m_continuePending = true; }
 
 private:
     void OnTryAgainClicked(const Engine::String&) { OnTryAgainPressed(); }
     void OnContinueClicked(const Engine::String&);
-    // The next reveal when due, and the count-up's step shown on the score label.
+    // The front reveal started, or passed once it has stopped; the count-up's step
+    // shown on the score label.
     void StepRevealsAndCount(uint32_t _frameTime);
+    // The picture _widget hidden and its reveal queued in its place.
+    void QueueReveal(ISummaryWorld& _world, Widget& _widget, uint32_t _artId, bool _mirrored);
+    void ClearReveals();
     static bool IsTransitioning();
 
     ScoreCountUp m_countUp;
-    std::array<Widget*, kMaxStars + 1> m_reveals{};
-    size_t m_revealCount = 0;
+    std::vector<Engine::SharedPtr<Engine::FlashPlayerNode>> m_reveals;
     size_t m_nextReveal = 0;
-    uint32_t m_revealWait = 0;
     bool m_continuePending = false;
 };
 
@@ -268,8 +278,8 @@ public:
     void OnLayoutUnloaded() override;
     void OnTransitionInDone() override;
 
-    // A rewarded advert's result code: 1 marks the reward earned, 2 and 3 grant an
-    // earned reward, 0 (or 3 without an earned reward) retries without a boost.
+    // A rewarded advert's result code: 1 marks the reward earned, 2 grants the reward,
+    // 3 grants an earned one; 0 (or 3 without an earned reward) retries without a boost.
     void OnAdvertReward(int32_t _code);
     // The booster button: the free-boost explanation the first time, then the video.
     void OnWatchAdvertPressed();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 
 #include <cstdint>
 #include <functional>
@@ -110,6 +111,10 @@ public:
     virtual Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) = 0;
     // A particle burst on the node, once, that removes itself when its particles are gone.
     virtual void AddPopBurst(Engine::Node* _node) = 0;
+    // The reveal of a won level's star or feather: the picture _artId drawn at _size,
+    // showing its first frame until played; its end goes to _listener.
+    virtual Engine::FlashPlayerNode* MakeStarReveal(uint32_t _artId, const Engine::Vec2& _size,
+                                                    Engine::FlashPlayerNode::IAnimationListener* _listener) = 0;
 
 private:
     static inline ISummaryWorld* s_instance = nullptr;

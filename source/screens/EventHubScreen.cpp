@@ -83,8 +83,9 @@ void EventHubScreen::OnLayoutLoaded()
                                 EventHubSuperRainbowScreenController>(
                           std::make_unique<EventHubSuperRainbowScreenModel>()));
     m_entries.emplace("Unlimited_Lives_Mini", MakeEntry(Panel("unlimited_lives")));
-    m_entries.emplace("Wanted_Pigs", MakeEntry<EventHubScreenWantedPigsModel, EventHubScreenWantedPigsView>(
-                                         std::make_unique<EventHubScreenWantedPigsModel>()));
+    m_entries.emplace("Wanted_Pigs",
+                      MakeEntry<EventHubScreenWantedPigsModel, EventHubScreenWantedPigsView,
+                                EventHubScreenWantedPigsController>(std::make_unique<EventHubScreenWantedPigsModel>()));
     m_entries.emplace("Challenge_Tower",
                       MakeEntry<EventHubChallengeTowerScreenModel, EventHubChallengeTowerScreenView,
                                 EventHubChallengeTowerScreenController>(

@@ -29,8 +29,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        if (!OpenHeadlessHost(m_host, error))
-            GTEST_SKIP() << "no offscreen GL context: " << error;
+        ASSERT_TRUE(OpenHeadlessHost(m_host, error)) << "no offscreen GL context: " << error;
         s_frameLog = &m_log;
         m_delegate = std::make_unique<AppDelegate>(m_host, &MakeRecordingApplication);
         ASSERT_TRUE(m_delegate->DidFinishLaunching());

@@ -84,8 +84,7 @@ protected:
         ::setenv("KELVANE_NOTIFICATIONS", "off", 1);
         ::unsetenv("KELVANE_SAFE_AREA");
         std::string error;
-        if (!OpenHeadlessHost(m_host, error))
-            GTEST_SKIP() << "no offscreen GL context: " << error;
+        ASSERT_TRUE(OpenHeadlessHost(m_host, error)) << "no offscreen GL context: " << error;
         s_log = &m_log;
         s_settings = &m_settings;
         s_scheduler = &m_scheduler;

@@ -9,8 +9,7 @@ namespace Kelvane::Engine::Testing {
 
 void DrawerFixture::SetUp()
 {
-    if (GetHeadlessView() == nullptr)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
+    ASSERT_NE(GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
     Platform::InitialiseGraphics();
     DrawCallQueue::SetCurrent(&m_queue);
     TextureDrawer::SetAssetManager(&m_manager);

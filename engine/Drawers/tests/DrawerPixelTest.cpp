@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         DrawerFixture::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         Tools::AtlasPacker packer;
         packer.Add(kQuadrantsId, Quadrants());

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         DrawerFixture::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         Tools::PackWriter writer;
         const std::vector<uint8_t> pixels(1024 * 64 * 4, 0x80);

@@ -26,8 +26,7 @@ class RendererPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         DrawCallQueue::SetCurrent(&m_queue);
         Platform::SetClearColour(kBlack);
         Platform::BeginFrame();
@@ -374,8 +373,7 @@ namespace {
 TEST(RendererFallbackTest, DrawsTheSameWithoutTheExtensions)
 {
     Host::GLView* shared = Testing::GetHeadlessView();
-    if (shared == nullptr)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
+    ASSERT_NE(shared, nullptr) << "no offscreen GL context on this machine";
     Host::ViewConfig config;
     config.headless = true;
     config.width = Testing::kViewWidth;

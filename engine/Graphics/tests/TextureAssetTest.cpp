@@ -58,8 +58,7 @@ class TextureAssetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         m_folders = std::make_unique<TempFolders>();
         Texture::SetPathPrefix(String());
     }

@@ -56,8 +56,7 @@ class ParticlePixels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         Platform::InitialiseGraphics();
         m_app = std::make_unique<Testing::WindowlessApplication>(String("particles"));
         DrawCallQueue::SetCurrent(&m_app->GetDrawCalls());

@@ -51,8 +51,7 @@ class ShapesPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         Platform::InitialiseGraphics();
         DrawCallQueue::SetCurrent(&m_queue);
     }

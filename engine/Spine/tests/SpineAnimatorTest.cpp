@@ -13,8 +13,9 @@ protected:
     void SetUp() override
     {
         SpineFixture::SetUp();
-        if (!IsSkipped())
-            m_hero = std::make_unique<SpineObject>("spine_assets/hero", Vec2(0, 0), 1.0f);
+        if (HasFatalFailure())
+            return;
+        m_hero = std::make_unique<SpineObject>("spine_assets/hero", Vec2(0, 0), 1.0f);
     }
     void TearDown() override
     {

@@ -11,8 +11,7 @@ namespace Kelvane::Engine::Testing {
 
 void SpineFixture::SetUp()
 {
-    if (GetHeadlessView() == nullptr)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
+    ASSERT_NE(GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
     DrawCall::ResetScratch();
     DrawCallQueue::SetCurrent(&m_queue);
     AssetManager::ChooseAssetScale(640);

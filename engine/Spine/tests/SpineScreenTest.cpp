@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         SpineFixture::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         SetScreenSize(750, 1334);
         s_now = 1000;

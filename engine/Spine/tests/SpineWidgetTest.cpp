@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         SpineFixture::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         WriteSkeleton(R"({"name": "panel",
           "atlas": [{"file": "hero.png", "width": 128, "height": 64,

@@ -38,8 +38,7 @@ class VideoPlayerNodeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         ::setenv("KELVANE_SCREEN", "128x96", 1);
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         std::filesystem::create_directories(m_bundle);

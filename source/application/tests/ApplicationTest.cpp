@@ -107,8 +107,7 @@ class ApplicationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Fizzgrove::Testing::HasApplicationView())
-            GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
         Fizzgrove::Testing::UseApplicationFolders(m_folders);
         // The profile of this test's folders: an earlier test's, ended at its tear-down, would
         // read as a session that ended a moment ago.
@@ -957,8 +956,7 @@ TEST_F(ApplicationTest, EventRewardsReachedInLevelsAreHandedOutOnceWhenTheMapOpe
 
 TEST(ApplicationStart, SlowDevicesRunAtThirtyFramesASecond)
 {
-    if (!Fizzgrove::Testing::HasApplicationView())
-        GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
     TempFolders folders;
     Fizzgrove::Testing::UseApplicationFolders(folders);
     // The largest frame delta shows in a step 200 ms after the previous one.

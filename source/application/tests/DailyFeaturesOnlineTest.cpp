@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         Testing::OnlineApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(backend().clearAssets());
     }
     // The remote settings document and the release archive _archive on the content server.

@@ -52,6 +52,8 @@ protected:
     void SetUp() override
     {
         Testing::OnlineApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         setenv("KELVANE_DEVICE_MODEL", kModel, 1);
         ASSERT_TRUE(backend().client()->Put("/_control/settings",
                                             "{\"clockSkew\": " + std::to_string(kClockSkew) + "}", "application/json"));

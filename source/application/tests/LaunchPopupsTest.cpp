@@ -20,7 +20,7 @@
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
 #include "source/screens/ContentScreens/UpdatePopup.h"
-#include "source/screens/SignInScreen/HavingTroubleScreen.h"
+#include "source/maphud/HavingTroubleScreen.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/SignInFlow.h"

@@ -32,6 +32,9 @@
 #include "source/map/model/DLCAssetInfo.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCManager.h"
+#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "crosslane/Hivelet/HiveletPlatformCpp.h"
+#include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Graphics/GLRenderer.h"
@@ -41,7 +44,10 @@
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/game/base/GameHelper.h"
+#include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
+#include "testsupport/AnalyticsCapture.h"
+#include "zcs/session/Session.h"
 #include <json/json.h>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +55,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -489,6 +497,28 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
     ContinueLevel level;
     IContinueGameCB* before = ContinueGameScreenBase::s_game;
     ContinueGameScreenBase::s_game = &level;
+    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
+    using namespace Crosslane_Legacy::Hivelet;
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* platform = registry->GetService<HiveletPlatformCpp>();
+    ASSERT_NE(platform, nullptr);
+    zcs::IdentitySessionParameters offline;
+    offline.serverUrl = "http://127.0.0.1:9";
+    offline.clientId = "fizzgrove";
+    platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
+    auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+    ASSERT_NE(ads, nullptr);
+    ads->Initialise();
+    // The ads client knows the placement once it is asked to load it.
+    ads->LoadPlacement(AdHelper::GetPlacementName(AdHelper::ePlayOnOfferVideo).CStr(), false);
+    testsupport::AnalyticsCapture analytics;
+    const auto placementsReported = [&analytics] {
+        const std::map<std::string, std::string> playOn{
+            {"placement", AdHelper::GetPlacementName(AdHelper::ePlayOnOfferVideo).CStr()}};
+        return std::count_if(analytics.events.begin(), analytics.events.end(), [&](const auto& _event) {
+            return _event.name == "ads_placement_available" && _event.parameters == playOn;
+        });
+    };
     const struct {
         int32_t objective;
         bool video;
@@ -507,9 +537,11 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         level.objective = each.objective;
         level.video = each.video;
         ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        const auto reported = placementsReported();
         auto* offer = Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
         ASSERT_NE(offer, nullptr);
         ASSERT_TRUE(Frames([&] { return offer->IsLayoutBound(); }));
+        EXPECT_EQ(placementsReported() - reported, each.video ? 1 : 0) << "the video offer's placement is reported";
         const auto text = [&](const char* _dialog, const char* _name) {
             auto* label = dynamic_cast<TextLabel*>(In(*offer, _dialog, _name));
             return label != nullptr ? std::string(label->GetText().CStr()) : std::string("(none)");

@@ -41,6 +41,7 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/game/hud/RewardNoticeScreens.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/EventHubScreen.h"
 #include "source/application/tests/CrossPromoSheet.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/game/base/GameHelper.h"
@@ -476,7 +477,8 @@ TEST_F(MapScreensTest, RemoteEventsAreReadAgainOnlyWhileTheMapIsFullyShown)
     EXPECT_TRUE(Until([&] { return !events->IsRefreshPending(); }, 10)) << "read once the map is back";
 }
 
-TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
+// The hub may move the pig to another level; closing it moves the map's marker there.
+TEST_F(MapScreensTest, TheWantedPigMarksItsLevelFollowsItWhenTheHubClosesAndGoesWithTheEvent)
 {
     EventService* events = EventService::Find();
     ASSERT_NE(events, nullptr);
@@ -485,9 +487,24 @@ TEST_F(MapScreensTest, TheWantedPigMarksItsLevelWhileItsEventRunsAndGoesWithIt)
     MapScreen* map = ShowMap();
     ASSERT_NE(map, nullptr);
     MapViewController& controller = map->GetMapManager()->GetController();
-    ASSERT_NE(controller.GetWantedPigMarker(), nullptr);
-    EXPECT_FLOAT_EQ(controller.GetWantedPigMarker()->GetPosition().y, controller.GetLevelPoint(3).y);
+    const auto markedAt = [&](uint32_t _level) {
+        const WantedPigMapMarker* marker = controller.GetWantedPigMarker();
+        return marker != nullptr && marker->GetPosition().x == controller.GetLevelPoint(_level).x
+            && marker->GetPosition().y == controller.GetLevelPoint(_level).y;
+    };
+    ASSERT_TRUE(markedAt(3));
+    ASSERT_FALSE(markedAt(2)) << "levels 2 and 3 stand apart";
     EXPECT_EQ(controller.GetWantedPigMarker()->GetNode()->GetParent(), controller.GetView().GetAvatarLayer());
+
+    // A new event's hub opens by itself over the map.
+    EventHubScreen* hub = nullptr;
+    ASSERT_TRUE(Until([&] { return (hub = Front<EventHubScreen>()) != nullptr; }));
+    events->GetSaveData()->SetWantedPigsLevelNumber(2);
+    auto* okay = dynamic_cast<Button*>(hub->GetLayout()->FindDescendant("button_okay"));
+    ASSERT_NE(okay, nullptr);
+    EXPECT_TRUE(markedAt(3)) << "the hub alone moves nothing";
+    okay->m_clickSignal.Emit("button_okay");
+    EXPECT_TRUE(markedAt(2));
 
     events->RemoveAllEvents();
     controller.RefreshWantedPigMarker();

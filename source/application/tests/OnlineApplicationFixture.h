@@ -45,8 +45,7 @@ protected:
     void SetUp() override
     {
         CloudServiceFixture::SetUp();
-        if (!HasApplicationView())
-            GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
         {
             ::util::RegistryAccessor accessor;
             ::util::RegistryAccessor::getRegistry().erase("IdentitySession");

@@ -60,8 +60,7 @@ class PrivacyScreensTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Fizzgrove::Testing::HasApplicationView())
-            GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_TRUE(Fizzgrove::Testing::HasApplicationView()) << "no offscreen GL context";
         Fizzgrove::Testing::UseApplicationFolders(m_folders);
         ProgressLogic::GetInstance().ResetPlayer();
         m_app.reset(new FGApplication());

@@ -125,6 +125,8 @@ protected:
     void SetUp() override
     {
         Testing::OnlineApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(backend().client()->Put("/_control/settings",
                                             "{\"clockSkew\": " + std::to_string(kSalesClockSkew) + "}", "application/json"));
         ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, SalesDocument(), "application/json"));

@@ -3,6 +3,7 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Support/ZendeskSupportService.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/Core/Time.h"
 #include "source/application/HudCallbacks.h"
 #include "source/application/tests/GameScreenshot.h"
@@ -16,6 +17,8 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/HudTabLayout.h"
+#include "source/screens/MessagingScreen/MessagingTabView.h"
+#include "source/application/tests/FramePixels.h"
 #include "source/network/Leaderboards/GameServicesPopup.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/Settings/AccountPopups.h"
@@ -47,22 +50,26 @@ protected:
             m_app->Update(16.0f);
         return _done();
     }
-    // The map, then the tab menu on its settings page; null when either does not come.
-    SettingsMenuScreen* OpenSettingsPage()
+    // The map, then the tab menu on the tab of _button; null when either does not come.
+    TabView* OpenTab(const char* _button)
     {
         Hud& hud = Hud::GetInstance();
         hud.Enable();
         auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
         if (map == nullptr || !Until([&] { return map->GetMapManager() != nullptr && !map->IsStartingUp() && hud.CanShowScreen(); }))
             return nullptr;
-        hud.ShowTabMenu("settings_button");
+        hud.ShowTabMenu(_button);
         HudTabLayout* menu = nullptr;
         if (!Until([&] {
                 menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
                 return menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen();
             }))
             return nullptr;
-        auto* tab = dynamic_cast<SettingsTabView*>(menu->GetCurrentView());
+        return menu->GetCurrentView();
+    }
+    SettingsMenuScreen* OpenSettingsPage()
+    {
+        auto* tab = dynamic_cast<SettingsTabView*>(OpenTab("settings_button"));
         return tab != nullptr ? dynamic_cast<SettingsMenuScreen*>(tab->GetCurrentPage()) : nullptr;
     }
     static Button* PageButton(GUIScreen* _page, const char* _name)
@@ -98,6 +105,29 @@ TEST_F(SettingsScreensTest, ALifeSentAgainWithinTheCoolDownKeepsTheFirstExpiry)
     EXPECT_EQ(GiftingPreferences::Find(gifts, "bob"), now + 300);
     callbacks.SetWaitUntil(IHudMailboxCB::eWait_Gift, "bob", 0);
     EXPECT_EQ(GiftingPreferences::Find(gifts, "bob"), 0u) << "a zero time removes the entry";
+}
+
+// The messages tab needs a connection and a sign-in: offline it shows the no-connection page,
+// online but signed out the invitation to sign in, each drawn in the menu.
+TEST_F(SettingsScreensTest, TheMessagesTabShowsTheConnectionPageThePlayerLacks)
+{
+    const struct {
+        const char* link;
+        const char* page;
+    } cases[] = {{"none", "NoConnectionScreenTab"}, {"wifi", "ConnectionNeededScreenTab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        // The game sets the graphics up afresh over the offscreen view, so that its screen is the view's size.
+        Engine::Platform::ShutdownGraphics();
+        Start(c.link);
+        auto* tab = dynamic_cast<MessagingTabView*>(OpenTab("Messages_button"));
+        ASSERT_NE(tab, nullptr);
+        GUIScreen* page = tab->GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_STREQ(page->GetClass()->GetName().CStr(), c.page);
+        EXPECT_GT(Testing::PixelsDrawnBy(*m_app, page), 0) << "the page is drawn";
+        m_app.reset();
+    }
 }
 
 TEST_F(SettingsScreensTest, TheMusicSwitchFlipsItsIconsAndReachesTheSettingsFileWhenThePageCloses)

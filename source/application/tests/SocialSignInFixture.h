@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         OnlineApplicationTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         // Each test its own graph users, so no earlier test's backend player has them.
         static int s_run = 0;

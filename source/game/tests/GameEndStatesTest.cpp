@@ -3,6 +3,7 @@
 #include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
@@ -44,6 +45,7 @@
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/base/ScoreAnimation.h"
+#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
@@ -52,6 +54,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +124,27 @@ std::vector<const FireworkEffect*> FireworksOn(const Game& _game, const Engine::
             fireworks.push_back(firework);
     }
     return fireworks;
+}
+
+// How many pixels of _screen drawn alone hiding _node changes.
+int PixelsDrawnBy(Engine::Node& _screen, Engine::Node& _node)
+{
+    const auto frame = [&_screen] {
+        Content::Testing::DrawFrame(_screen);
+        std::vector<Engine::Colour> pixels;
+        for (int y = 0; y < Engine::Testing::kViewHeight; ++y)
+            for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
+                pixels.push_back(Engine::Testing::ReadPixel(x, y));
+        return pixels;
+    };
+    const std::vector<Engine::Colour> shown = frame();
+    _node.SetVisible(false);
+    const std::vector<Engine::Colour> hidden = frame();
+    _node.SetVisible(true);
+    int changed = 0;
+    for (size_t at = 0; at < shown.size(); ++at)
+        changed += shown[at] == hidden[at] ? 0 : 1;
+    return changed;
 }
 
 class GameEndStatesTest : public Testing::LevelTest {
@@ -331,6 +355,68 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     // A second close from a stale click reaches nothing.
     offer->onEndGame.Emit(offer);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+}
+
+// Past level 30 of the first map with the voucher advert ready, the offer declined on a
+// level lost as often as the remote threshold says brings the help popup; the level is
+// lost only once it closes. Fewer losses lose at once.
+TEST_F(GameEndStatesTest, ADeclinedOfferAfterEnoughLossesShowsTheHelpPopupAndLosesWhenItCloses)
+{
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
+        registry->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
+    Json::Value block;
+    block["settingsList"][0]["number_losses_before_help_screen"] = 2;
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
+    Engine::Adverts::AdManager adverts;
+    adverts.SetPlacementReady(AdHelper::eRainbowBubbleVoucherVideo, true);
+    // The popup's pictures.
+    Content::Testing::LoadBundlePack("GUI");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.GetWorldProgress().GetMapProgress(1)->GetLevelProgress(31)->isLocked = false;
+
+    for (uint32_t losses = 0; losses < 3; ++losses) {
+        SCOPED_TRACE(losses);
+        Game& game = Play();
+        game.SetBoardIdle(true);
+        player.AddVideoContinueToday();
+        game.ChangeState(Game::kStateCheckEnded);
+        ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+        Run(16, 1);
+        auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
+        ASSERT_NE(offer, nullptr);
+        auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+        offer->onEndGame.Emit(offer);
+        if (losses < 2) {
+            Run(16, 1);
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+        } else {
+            for (int frame = 0; frame < 600 && state->GetHelpScreen() == nullptr; ++frame)
+                Run(16, 1);
+            HavingTroubleScreen* help = state->GetHelpScreen();
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(Hud::GetInstance().GetTopScreen(), help);
+            // Drawn: its okay button shows.
+            help->OnLayoutRequested();
+            help->Update();
+            ASSERT_TRUE(help->IsLayoutBound());
+            Engine::Node* okay = help->GetLayout()->FindDescendant("okay_button");
+            ASSERT_NE(okay, nullptr);
+            EXPECT_GT(PixelsDrawnBy(*help, *okay), 0);
+            Run(16, 30);
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateCheckContinue) << "the loss waits for the popup";
+            help->OnBack(Engine::String::Empty);
+            EXPECT_EQ(state->GetHelpScreen(), nullptr);
+            Run(16, 1);
+            EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+        }
+        ASSERT_NE(Progress(), nullptr);
+        EXPECT_EQ(Progress()->numLosses, losses + 1);
+        m_game.reset();
+        Hud::GetInstance().Reset();
+    }
+    block["settingsList"][0]["number_losses_before_help_screen"] = Json::Value();
+    registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
 }
 
 // A tower floor's continue: a power-up bought with gold when none is held, its price

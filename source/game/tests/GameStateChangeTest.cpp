@@ -1,4 +1,5 @@
 #include "source/game/Game.h"
+#include "source/game/SwapTargetTouch.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/InteractiveTutorialManager.h"
 #include "source/game/base/Cannon.h"
@@ -99,6 +100,40 @@ TEST_F(PullBackTutorialTest, TheFirstLevelHoldsPlayUntilTheFirstShotAndArmsTheHi
     ASSERT_TRUE(WaitForOverride(game, Game::kStateInteractiveTutorial)) << "no hint on the retry";
     EXPECT_FALSE(game.IsRetryFlagSet());
     EXPECT_EQ(Hints(game), 1u);
+}
+
+// The swap and launcher tutorials hold play like the pull-back one: a swap tap, or a shot,
+// ends the running hint and play comes back on the next frame.
+TEST_F(PullBackTutorialTest, TheSwapAndLauncherTutorialsEndWithATapOnTheSwapOrAShot)
+{
+    for (const bool swap : {true, false}) {
+        SCOPED_TRACE(swap ? "swap" : "launcher");
+        Game& game = Start(LoadDetails("level_0001", 1));
+        PlayIntro();
+        ASSERT_TRUE(WaitForOverride(game, Game::kStateInteractiveTutorial));
+        // The pull-back's own ending let go; its hint still runs.
+        game.OnPullBackFinished();
+        ASSERT_EQ(Hints(game), 1u);
+        if (swap)
+            game.OnSwapStarted();
+        else
+            game.OnCannonStarted();
+        EXPECT_EQ(OverrideId(game), Game::kStateInteractiveTutorial);
+        Run(16, 30);
+        EXPECT_EQ(Hints(game), 1u) << "held until the tap or the shot";
+        if (swap)
+            game.GetSwapTargetTouch()->OnTouchBegin(game.GetSwapTargetTouch()->GetCentre());
+        else
+            game.GetCannon()->m_fired.Emit();
+        EXPECT_EQ(Hints(game), 0u) << "the hint goes";
+        Run(16, 1);
+        EXPECT_EQ(OverrideId(game), 0) << "play comes back";
+        // Let go once finished: a later tap or shot reaches nothing.
+        game.GetCannon()->m_fired.Emit();
+        game.GetSwapTargetTouch()->OnTouchBegin(game.GetSwapTargetTouch()->GetCentre());
+        Run(16, 1);
+        EXPECT_EQ(OverrideId(game), 0);
+    }
 }
 
 TEST_F(PullBackTutorialTest, OtherLevelsPlayWithoutTheHintNorOnARetry)

@@ -171,8 +171,7 @@ class RenderedTextLabels : public TextLabels {
 protected:
     void SetUp() override
     {
-        if (Engine::Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Engine::Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         TextLabels::SetUp();
         // After the view, which points the bundle at the shaders.
         m_folders = std::make_unique<Engine::Testing::TempFolders>();

@@ -39,8 +39,7 @@ class WidgetPixels : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (Engine::Testing::GetHeadlessView() == nullptr)
-            GTEST_SKIP() << "no offscreen GL context on this machine";
+        ASSERT_NE(Engine::Testing::GetHeadlessView(), nullptr) << "no offscreen GL context on this machine";
         m_folders = std::make_unique<Engine::Testing::TempFolders>();
         Tools::Image white(32, 32, 4);
         std::fill(white.pixels.begin(), white.pixels.end(), uint8_t(255));

@@ -643,14 +643,14 @@ TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)
     }
 }
 
-TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnlyAfterItWasEarned)
+TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnCodeTwoOrOnCodeThreeOnceEarned)
 {
     struct Case {
         std::vector<int32_t> codes;
         uint32_t boostsQueued;
     } cases[] = {
         {{3}, 0},          // a grant that never was earned retries without a boost
-        {{2}, 0},
+        {{2}, 1},
         {{1, 3}, 1},
         {{1, 2}, 1},
         {{1, 2, 3}, 1},    // granted once

@@ -123,15 +123,10 @@ void OpenFromTile()
     Hud::GetInstance().ShowPopup<T>(0, false, true, true, true);
 }
 
-// The screens of activities built by other areas, made by name while they exist.
+// The screens of activities built by other areas, made by name.
 void OpenFromTileByName(const char* _name, int32_t _setupIndex)
 {
-    Hud& hud = Hud::GetInstance();
-    if (!Hud::IsScreenClassName(_name)) {
-        Engine::LogInfo((std::string("Activities: ") + _name + " is not built; the tile opens nothing").c_str());
-        return;
-    }
-    Engine::Screen* shown = hud.ShowScreenByClassName(_name);
+    Engine::Screen* shown = Hud::GetInstance().ShowScreenByClassName(_name);
     if (auto* spine = dynamic_cast<Engine::SpineScreen*>(shown); spine != nullptr && _setupIndex >= 0)
         spine->Setup(_setupIndex);
 }

@@ -78,19 +78,6 @@ Engine::TextureDrawer* Picture(uint32_t _id)
     return Engine::TextureDrawer::Create(_id, 4.0f, 0, -1, true);
 }
 
-// A popup the tower opens by name that is not built is logged once per name.
-bool IsPopupBuilt(const char* _name)
-{
-    if (Hud::IsScreenClassName(_name))
-        return true;
-    static std::vector<std::string> logged;
-    if (std::find(logged.begin(), logged.end(), _name) == logged.end()) {
-        logged.emplace_back(_name);
-        Engine::LogInfo((std::string("Screen: ") + _name + " is not built; the tower map goes on without it").c_str());
-    }
-    return false;
-}
-
 } // namespace
 
 ChallengeTowerMapScreen::ChallengeTowerMapScreen()
@@ -326,14 +313,14 @@ void ChallengeTowerMapScreen::OnUnlockTimer()
 void ChallengeTowerMapScreen::OnLevelPressed(const Engine::String& _name)
 {
     const uint32_t level = uint32_t(std::strtoul(_name.CStr(), nullptr, 10));
-    if (IsUnlocked(TowerProgress(), level) && IsPopupBuilt(kLevelInfoScreen))
+    if (IsUnlocked(TowerProgress(), level))
         ShowLevelInfo(level);
 }
 
 bool ChallengeTowerMapScreen::ShowLevelInfo(uint32_t _level)
 {
     MapDescriptionLevel* record = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kChallengeTowerMapId, _level);
-    if (record == nullptr || !IsPopupBuilt(kLevelInfoScreen))
+    if (record == nullptr)
         return false;
     auto* popup = dynamic_cast<ITowerLevelPopup*>(Hud::GetInstance().ShowScreenByClassName(kLevelInfoScreen));
     if (popup == nullptr)
@@ -353,8 +340,6 @@ void ChallengeTowerMapScreen::OnChestPressed(const Engine::String&)
             return;
         prize = EventChallengeTowerProperties::kHardPrize;
     }
-    if (!IsPopupBuilt(kGrandPrizeScreen))
-        return;
     if (auto* popup = dynamic_cast<ITowerPrizePopup*>(Hud::GetInstance().ShowScreenByClassName(kGrandPrizeScreen))) {
         popup->SetRewards(tower->GetGrandPrizeTiers(uint32_t(prize)));
         popup->SetHardMode(prize == EventChallengeTowerProperties::kHardPrize);
@@ -371,7 +356,7 @@ bool ChallengeTowerMapScreen::ShowQueuedRewards()
         return shown != nullptr && shown->HasFocus();
     }
     // Without the popup the rewards stay queued for the next arrival.
-    if (!hud.CanShowScreen() || !IsPopupBuilt(kChestRewardScreen))
+    if (!hud.CanShowScreen())
         return false;
     std::vector<PendingEventReward> rewards;
     while (player.HasPendingEventRewards())
@@ -404,10 +389,6 @@ void ChallengeTowerMapScreen::RunPendingAction()
     switch (m_pendingAction) {
     case kActionLevelInfo: {
         // Retried on later frames until a level is unlocked and the router takes the popup.
-        if (!IsPopupBuilt(kLevelInfoScreen)) {
-            m_pendingAction = kActionNone;
-            break;
-        }
         MapProgress* progress = TowerProgress();
         const uint32_t levels = m_mapReader ? m_mapReader->GetLevelCount() : 0;
         for (uint32_t level = levels; level >= 1; --level) {

@@ -25,6 +25,8 @@
 #include "source/map/model/MapDLCManager.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/screens/Map/MapViewController.h"
 #include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
@@ -363,6 +365,14 @@ void EventHubScreenBonusBubblesView::RefreshRewardTexts()
     SetText(Description(m_model, 2),
             Engine::Localization::GetText("instead of %s in a level", "+" + Engine::String::FromInt(normal)));
     EventHubScreenView::RefreshRewardTexts();
+}
+
+void EventHubScreenWantedPigsController::OnButton(const Engine::String& _buttonName)
+{
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    if (map != nullptr && map->GetMapManager() != nullptr)
+        map->GetMapManager()->GetController().RefreshWantedPigMarker();
+    EventHubScreenController::OnButton(_buttonName);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -98,6 +98,13 @@ public:
     void RefreshRewardTexts() override;
 };
 
+// Closing the wanted pigs' hub first moves the world map's marker to the level the
+// current pig hides in, which the hub may have just chosen.
+class EventHubScreenWantedPigsController : public EventHubScreenController {
+public:
+    void OnButton(const Engine::String& _buttonName) override;
+};
+
 // Super fireball and super rainbow: an info button that opens the kind's tutorial.
 class EventHubInfoButtonModel : public EventHubScreenModel {
 public:

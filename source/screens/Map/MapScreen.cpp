@@ -548,10 +548,6 @@ void MapScreen::OpenMetaScreen()
 {
     // An ended week's results come first: the end-of-tour screen in place of the hub.
     const char* name = EndlessHasEntries() ? "InfiniteLevelCompleteScreen" : "InfiniteLevelInfoScreen";
-    if (!Hud::IsScreenClassName(name)) {
-        Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
-        return;
-    }
     Hud::GetInstance().ShowScreenByClassName(name);
 }
 

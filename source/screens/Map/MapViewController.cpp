@@ -270,12 +270,6 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenSpecialScreen(int32_t 
     const char* name = SpecialScreenClass(_kind);
     if (name == nullptr)
         return eSpecial_Nothing;
-    if (!Hud::IsScreenClassName(name)) {
-        // Marked all the same, so the same screen is not asked for at every idle moment.
-        Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
-        MarkSpecialScreen(_kind);
-        return eSpecial_Nothing;
-    }
     _shown = ShowSpecialScreen(_kind, name);
     if (_shown == nullptr)
         return eSpecial_Retry;
@@ -448,10 +442,6 @@ bool MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* _data)
     const char* name = QueuedScreenClass(_kind);
     if (name == nullptr) {
         Engine::LogError(("the map has no screen of kind " + std::to_string(_kind) + " to show").c_str());
-        return true;
-    }
-    if (!Hud::IsScreenClassName(name)) {
-        Engine::LogInfo((std::string("Screen: ") + name + " is not built; the map goes on").c_str());
         return true;
     }
     return hud.ShowScreenByClassName(name) != nullptr;

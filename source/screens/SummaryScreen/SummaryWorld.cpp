@@ -6,6 +6,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
@@ -18,12 +19,14 @@
 #include "source/game/MapDescriptionLevelDetails.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Characters/FlashPlayerNodeStarWinAnimation.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/game/hud/QuestProgressController.h"
+#include "source/gui/Widget.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/LevelReleaseManager.h"
 #include "source/map/model/MapProgress.h"
@@ -60,6 +63,8 @@ constexpr int32_t kFreeBoostTutorial = LevelInfoScreen::kFreeBoostTutorial;
 constexpr uint32_t kFallbackBoost = LevelInfoScreen::kDefaultBoost;
 constexpr const char* kFreeBoostPlacement = "RewardVideo.rainbowBubbleVoucher";
 constexpr uint32_t kPopTexture = 0x99B972D2;
+// The pack scale of the summary's star and feather pictures.
+constexpr float kRevealArtScale = 4.0f;
 constexpr uint32_t kLevelBlastPanelImage = 0x1729761D;
 constexpr uint32_t kWantedPigsPanelImage = 0xFD1C6220;
 constexpr const char* kCollectionEvent = "Collection_Mini";
@@ -505,6 +510,15 @@ void SummaryWorld::AddPopBurst(Engine::Node* _node)
     _node->AddChild(burst);
     burst->Emit(kBurstMs, burst->m_emitterPosition);
     burst->m_emitting = false;
+}
+
+Engine::FlashPlayerNode* SummaryWorld::MakeStarReveal(uint32_t _artId, const Engine::Vec2& _size,
+                                                     Engine::FlashPlayerNode::IAnimationListener* _listener)
+{
+    Engine::TextureDrawer* drawer = Engine::TextureDrawer::Create(_artId, kRevealArtScale, 0, -1, true);
+    if (drawer != nullptr)
+        drawer->SetRect(CentredRect(_size.x, _size.y));
+    return new FlashPlayerNodeStarWinAnimation(drawer, _listener);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -36,6 +36,8 @@ public:
     bool ShowInterstitial(std::function<void()> _onClosed) override;
     Engine::Node* MakeTimelineNode(uint32_t _assetId, int32_t _playMode) override;
     void AddPopBurst(Engine::Node* _node) override;
+    Engine::FlashPlayerNode* MakeStarReveal(uint32_t _artId, const Engine::Vec2& _size,
+                                            Engine::FlashPlayerNode::IAnimationListener* _listener) override;
 
     // A questbook quest's panel while fewer than three are listed and its difficulty is
     // not "free" (in any case).

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         SpineFixture::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         WriteSkeleton(R"({"name": "card",
           "atlas": [{"file": "hero.png", "width": 128, "height": 64,

@@ -1,4 +1,4 @@
-#include "source/screens/SignInScreen/HavingTroubleScreen.h"
+#include "source/maphud/HavingTroubleScreen.h"
 
 #include "engine/Core/Log.h"
 #include "source/gui/Button.h"
