@@ -21,6 +21,7 @@
 #include "source/game/actors/CollectionAnimation.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/screens/PurchaseScreen/BaseSaleScreen.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace Kelvane;
@@ -253,6 +255,17 @@ TEST_F(LivesShopTest, ARefillTakesTheGoldOnceGrantsTheLivesAndFliesOneHeartPerLi
     EXPECT_EQ(lives.GetLivesCurrency().GetDisplayed(), 2);
     EXPECT_EQ(player->GetGoldCurrency().Get(), 100 - price);
     EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), 100);
+    {
+        // Reported as the spend of the price on a life pack.
+        std::istringstream lines(Engine::Testing::TempFolders::Get(m_folders.Caches() / ClientSideAnalytics::kEventLogFile));
+        std::vector<std::string> uses;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("\"name\":\"currency_use\"") != std::string::npos)
+                uses.push_back(line);
+        ASSERT_EQ(uses.size(), 1u);
+        EXPECT_NE(uses[0].find("\"life pack\""), std::string::npos) << uses[0];
+        EXPECT_NE(uses[0].find("[\"amount_cur\",\"" + std::to_string(price) + "\"]"), std::string::npos) << uses[0];
+    }
     ASSERT_EQ(screen->GetHearts().size(), 3u);
     const Engine::Vec2 c = screen->GetHeartsCentre();
     for (size_t i = 0; i < 3; ++i) {
