@@ -350,6 +350,11 @@ private:
     int32_t m_loadState = kNotLoaded;
     bool m_cloudSyncPending = false;
     uint32_t m_cloudSyncRequests = 0;
+    // Digests of the copy this device stored last and of the one on its way. A fetched
+    // copy that is this device's own brings nothing new, and merging it would take back
+    // what was spent since (balances merge to the larger), so it is not merged.
+    std::string m_storedCloudCopy;
+    std::string m_storingCloudCopy;
 
     CurrencyComponent m_gold;
     TransactionComponent m_tokenTransactions;

@@ -1,5 +1,6 @@
 #include "crosslane/Hivelet/HiveletStorage.h"
 #include "crosslane/ServiceManager.h"
+#include "crosslane/Util/MD5.h"
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -8,6 +9,7 @@
 #include <json/writer.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 // The profile's cloud copy: one round at a time fetches the copy from the
@@ -26,6 +28,12 @@ constexpr int32_t kUploadPacked = 2;
 bool IsProfileKey(const char* _key)
 {
     return _key != nullptr && std::strcmp(_key, ProfileCloudKey.CStr()) == 0;
+}
+
+std::string Digest(const std::string& _text)
+{
+    const std::unique_ptr<char[]> hex(Crosslane_Legacy::md5::HexDigestOfText(_text.c_str()));
+    return hex.get();
 }
 
 } // namespace
@@ -68,7 +76,9 @@ void TQNPlayer::StoreCloudCopy()
     Serialise(json);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    storage->Set(kKeyAsGiven, ProfileCloudKey.CStr(), Json::writeString(builder, json), kUploadPacked, {});
+    const std::string text = Json::writeString(builder, json);
+    m_storingCloudCopy = Digest(text);
+    storage->Set(kKeyAsGiven, ProfileCloudKey.CStr(), text, kUploadPacked, {});
 }
 
 void TQNPlayer::ReceiveCloudCopy(const std::string& _text)
@@ -80,7 +90,8 @@ void TQNPlayer::ReceiveCloudCopy(const std::string& _text)
         ReceiveCloudLoadFailure(0);
         return;
     }
-    MergeCloudCopy(copy);
+    if (m_storedCloudCopy.empty() || Digest(_text) != m_storedCloudCopy)
+        MergeCloudCopy(copy);
     onCloudLoaded.Emit();
     StoreCloudCopy();
 }
@@ -99,6 +110,9 @@ void TQNPlayer::ReceiveCloudLoadFailure(int32_t _code)
 void TQNPlayer::ReceiveCloudStored()
 {
     MarkTransactionsProcessed();
+    if (!m_storingCloudCopy.empty())
+        m_storedCloudCopy = std::move(m_storingCloudCopy);
+    m_storingCloudCopy.clear();
     Save();
     m_cloudSyncPending = false;
     onCloudStored.Emit();

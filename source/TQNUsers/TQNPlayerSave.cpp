@@ -178,6 +178,8 @@ void TQNPlayer::Reset()
     NumberOfPurchaseMade = 0;
     m_userSampleNumber = 0;
     m_connectedToFacebook = false;
+    m_storedCloudCopy.clear();
+    m_storingCloudCopy.clear();
     m_giftingPreferences.Reset();
     m_lifeRequestAnswers.clear();
     m_reportedMailboxIds.clear();
@@ -257,6 +259,7 @@ void TQNPlayer::Serialise(Json::Value& _json) const
     _json["userSampleNumber"] = m_userSampleNumber;
 
     _json["IsConnectedToFacebook"] = m_connectedToFacebook;
+    _json["cloudCopyDigest"] = m_storedCloudCopy;
     WriteRecord(_json, "giftingPreferences", m_giftingPreferences);
     _json["lifeRequestAnswers"] = TimeMapJson(m_lifeRequestAnswers);
     Json::Value& mailbox = _json["reportedMailboxIds"] = Json::Value(Json::arrayValue);
@@ -352,6 +355,7 @@ void TQNPlayer::ReadJson(const Json::Value& _json)
     m_userSampleNumber = Read<int32_t>(_json, "userSampleNumber", 0);
 
     m_connectedToFacebook = SaveJson::ReadBool(_json, "IsConnectedToFacebook", false);
+    m_storedCloudCopy = SaveJson::ReadText(_json, "cloudCopyDigest", "").CStr();
     ReadRecord(_json, "giftingPreferences", m_giftingPreferences);
     m_lifeRequestAnswers = ReadTimeMap(_json, "lifeRequestAnswers");
     for (const Json::Value& id : SaveJson::ReadArray(_json, "reportedMailboxIds"))

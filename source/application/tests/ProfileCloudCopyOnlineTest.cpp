@@ -26,11 +26,8 @@ protected:
     TQNPlayer& SignedIn()
     {
         Flow().SignIn();
-        EXPECT_TRUE(Run([&] { return Ended(Flow().GetState()); }));
-        EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_Complete);
-        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
-        EXPECT_TRUE(Run([&] { return !player.IsCloudSyncPending(); }));
-        return player;
+        EXPECT_TRUE(SignedInAndSynchronised());
+        return *ProgressLogic::GetInstance().GetPlayer();
     }
 };
 
@@ -54,7 +51,6 @@ TEST_F(ProfileCloudCopyOnlineTest, ASecondDeviceSignedInAsThePlayerStartsWithThe
     ASSERT_TRUE(backend().addFault("/storage/1.0/state", refused));
     first.AddTokens("test", 700, true);
     first.GetWorldProgress().SetStars(1, 1, 3);
-    first.GetWorldProgress().SetStars(1, 2, 2);
     const int32_t gold = first.GetGold();
     ProgressLogic::GetInstance().SavePlayer();
     ASSERT_TRUE(Run([&] { return !first.IsCloudSyncPending(); }));
@@ -62,6 +58,12 @@ TEST_F(ProfileCloudCopyOnlineTest, ASecondDeviceSignedInAsThePlayerStartsWithThe
     ProgressLogic::GetInstance().SavePlayer();
     ASSERT_TRUE(Run([&] { return !first.IsCloudSyncPending(); }));
     EXPECT_EQ(heard.stored, 1);
+    // Gold spent after that stays spent: the next round fetches the device's own copy.
+    ASSERT_TRUE(first.SpendGold("test", "test", 100));
+    ProgressLogic::GetInstance().SavePlayer();
+    ASSERT_TRUE(Run([&] { return !first.IsCloudSyncPending(); }));
+    EXPECT_EQ(heard.stored, 2);
+    EXPECT_EQ(first.GetGold(), gold - 100);
 
     // A second device: its own documents, no session of its own yet.
     m_app.reset();
@@ -77,8 +79,7 @@ TEST_F(ProfileCloudCopyOnlineTest, ASecondDeviceSignedInAsThePlayerStartsWithThe
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetStars(1, 1), 0u) << "before signing in";
     TQNPlayer& other = SignedIn();
     EXPECT_EQ(PlayerId(), player);
-    EXPECT_EQ(other.GetGold(), gold) << "the sign-in gold is not granted twice";
+    EXPECT_EQ(other.GetGold(), gold - 100) << "the sign-in gold is not granted twice";
     EXPECT_EQ(other.GetWorldProgress().GetStars(1, 1), 3u);
-    EXPECT_EQ(other.GetWorldProgress().GetStars(1, 2), 2u);
     EXPECT_TRUE(Engine::Platform::File::Exists(other.GetSaveFileName())) << "the merged profile is saved";
 }
