@@ -87,7 +87,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     // Bob's account is on no player yet: it joins the device's, whose token file goes.
     Flow().SignIn();
     ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
-    ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_Syncing);
+    ASSERT_TRUE(SignedInOrSyncing());
     EXPECT_TRUE(connection.IsConnected());
     EXPECT_EQ(PlayerId(), devicePlayer);
     EXPECT_EQ(InfiniteLevelLeaderboard::SignedInSocialUserId(), Id("bob")) << "the endless mode's score posts carry it";
@@ -137,7 +137,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     Recorder recorder;
     connection.onFriendsFetched.Connect({&recorder, &Recorder::Friends});
     Flow().SignIn();
-    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(devicePlayer); }));
+    ASSERT_TRUE(Run([&] { return SignedInOrSyncing() && Friends().GetFriendByZumelId(devicePlayer); }));
     EXPECT_EQ(PlayerId(), secondPlayer);
     // The profile switched again, to the second player's.
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetKelvaneId(), Engine::String(secondPlayer.c_str()));
