@@ -147,6 +147,15 @@ bool LivesInventoryComponent::BuyLivesWithGold(int32_t _lives, int32_t _cost)
     return true;
 }
 
+bool LivesInventoryComponent::BuyLives(int32_t _count, int32_t _price, const Engine::String& _item,
+                                       const Engine::String& _source)
+{
+    if (!m_owner->SpendGold(_source, _item, _price))
+        return false;
+    m_lives.Add(_count);
+    return true;
+}
+
 void LivesInventoryComponent::Reset()
 {
     m_lives.Reset();

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Class.h"
+#include "engine/Core/String.h"
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/TQNUsers/Save/TransactionComponent.h"
 
@@ -58,6 +59,10 @@ public:
     // Pays gold for lives: true, paying nothing, during an unlimited period;
     // false when the gold is short.
     bool BuyLivesWithGold(int32_t _lives, int32_t _cost);
+    // The lives shop's refill: the profile's gold spend on the item from the source
+    // (reported as such), then the lives, both copies of each; false, changing
+    // nothing, when the gold is short.
+    bool BuyLives(int32_t _count, int32_t _price, const Engine::String& _item, const Engine::String& _source);
     void MarkTransactionsProcessed() { m_livesTransactions.MarkAllProcessed(); }
     void RemoveProcessedTransactions() { m_livesTransactions.RemoveProcessed(); }
     uint64_t GetRechargeInterval() const { return m_rechargeInterval; }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/Class.h"
+#include "engine/Core/String.h"
 #include "engine/Signals/Signal.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
@@ -25,7 +26,17 @@
 #include <string>
 #include <vector>
 
+namespace Kelvane::Crosslane_Legacy::Hivelet {
+class HiveletStorage;
+struct StorageErrorResult;
+struct StorageKeyResult;
+struct StorageValueResult;
+} // namespace Kelvane::Crosslane_Legacy::Hivelet
+
 namespace Kelvane::Fizzgrove {
+
+// The storage key of the profile's cloud copy.
+inline const Engine::String ProfileCloudKey = "[my]/[client]/pksf";
 
 class WorldDataModel;
 class EventProperties;
@@ -90,9 +101,10 @@ public:
     // Folds a cloud copy of the profile in, record by record, then the checks a
     // merge runs; merging one copy twice changes nothing the second time.
     void MergeCloudCopy(const Json::Value& _copy);
-    // Asks for a synchronisation round (fetch, merge, store); while one is
-    // pending further requests are only counted. The rounds run once the
-    // backend storage service is there.
+    // Asks for a synchronisation round (fetch, merge, store) through the kit's
+    // storage service; while one is pending further requests are only counted,
+    // and run as one more round when it ends. Nothing is asked while the player
+    // is not signed in.
     void RequestCloudSync();
     bool IsCloudSyncPending() const { return m_cloudSyncPending; }
     uint32_t GetCloudSyncRequestCount() const { return m_cloudSyncRequests; }
@@ -317,6 +329,16 @@ private:
     void ReadJson(const Json::Value& _json);
     // What a load, a conversion or a merge runs once the records are in.
     void AfterLoadOrMerge();
+    // The kit's storage, listened to, while signed in; null otherwise.
+    Crosslane_Legacy::Hivelet::HiveletStorage* CloudStorage();
+    // The round's last step: the profile stored as the cloud copy.
+    void StoreCloudCopy();
+    // A round that failed: the requests counted meanwhile start the next.
+    void EndCloudRound();
+    void OnCloudGetSucceeded(const Crosslane_Legacy::Hivelet::StorageValueResult& _result);
+    void OnCloudGetFailed(const Crosslane_Legacy::Hivelet::StorageErrorResult& _result);
+    void OnCloudSetSucceeded(const Crosslane_Legacy::Hivelet::StorageKeyResult& _result);
+    void OnCloudSetFailed(const Crosslane_Legacy::Hivelet::StorageErrorResult& _result);
     void OnCollectionProgressAdded(uint32_t _count);
     void OnWorldStatChanged(int32_t _statId) { NotifyStatChanged(_statId); }
     void OnRemoteSettingsChanged();
@@ -328,6 +350,11 @@ private:
     int32_t m_loadState = kNotLoaded;
     bool m_cloudSyncPending = false;
     uint32_t m_cloudSyncRequests = 0;
+    // Digests of the copy this device stored last and of the one on its way. A fetched
+    // copy that is this device's own brings nothing new, and merging it would take back
+    // what was spent since (balances merge to the larger), so it is not merged.
+    std::string m_storedCloudCopy;
+    std::string m_storingCloudCopy;
 
     CurrencyComponent m_gold;
     TransactionComponent m_tokenTransactions;

@@ -178,6 +178,8 @@ void TQNPlayer::Reset()
     NumberOfPurchaseMade = 0;
     m_userSampleNumber = 0;
     m_connectedToFacebook = false;
+    m_storedCloudCopy.clear();
+    m_storingCloudCopy.clear();
     m_giftingPreferences.Reset();
     m_lifeRequestAnswers.clear();
     m_reportedMailboxIds.clear();
@@ -257,6 +259,7 @@ void TQNPlayer::Serialise(Json::Value& _json) const
     _json["userSampleNumber"] = m_userSampleNumber;
 
     _json["IsConnectedToFacebook"] = m_connectedToFacebook;
+    _json["cloudCopyDigest"] = m_storedCloudCopy;
     WriteRecord(_json, "giftingPreferences", m_giftingPreferences);
     _json["lifeRequestAnswers"] = TimeMapJson(m_lifeRequestAnswers);
     Json::Value& mailbox = _json["reportedMailboxIds"] = Json::Value(Json::arrayValue);
@@ -352,6 +355,7 @@ void TQNPlayer::ReadJson(const Json::Value& _json)
     m_userSampleNumber = Read<int32_t>(_json, "userSampleNumber", 0);
 
     m_connectedToFacebook = SaveJson::ReadBool(_json, "IsConnectedToFacebook", false);
+    m_storedCloudCopy = SaveJson::ReadText(_json, "cloudCopyDigest", "").CStr();
     ReadRecord(_json, "giftingPreferences", m_giftingPreferences);
     m_lifeRequestAnswers = ReadTimeMap(_json, "lifeRequestAnswers");
     for (const Json::Value& id : SaveJson::ReadArray(_json, "reportedMailboxIds"))
@@ -470,67 +474,6 @@ void TQNPlayer::AfterLoadOrMerge()
     services.ReportLeaderboardScores(*this);
     services.ReportAllAchievements(*this);
     RefreshEventManagers();
-}
-
-void TQNPlayer::RequestCloudSync()
-{
-    if (m_cloudSyncPending) {
-        ++m_cloudSyncRequests;
-        return;
-    }
-    m_cloudSyncPending = true;
-}
-
-void TQNPlayer::ReceiveCloudCopy(const std::string& _text)
-{
-    Json::Value copy;
-    std::string error;
-    if (!Engine::FileUtils::ParseJson(_text.data(), _text.size(), false, copy, error) || !copy.isObject()) {
-        Engine::LogError(("cloud copy of the player profile is not valid: " + error).c_str());
-        ReceiveCloudLoadFailure(0);
-        return;
-    }
-    MergeCloudCopy(copy);
-    onCloudLoaded.Emit();
-}
-
-void TQNPlayer::ReceiveCloudLoadFailure(int32_t _code)
-{
-    // With no cloud copy the local data stand and are stored next; any other
-    // failure ends the round.
-    if (_code != 1)
-        m_cloudSyncPending = false;
-    onCloudLoadFailed.Emit(_code);
-}
-
-void TQNPlayer::ReceiveCloudStored()
-{
-    MarkTransactionsProcessed();
-    Save();
-    m_cloudSyncPending = false;
-    onCloudStored.Emit();
-    if (m_cloudSyncRequests > 0) {
-        m_cloudSyncRequests = 0;
-        RequestCloudSync();
-    }
-}
-
-void TQNPlayer::MarkTransactionsProcessed()
-{
-    for (TransactionComponent* log : {&m_tokenTransactions, &m_infiniteLevelTicketTransactions,
-                                      &m_guestBirdTicketTransactions, &m_gameTicketTransactions})
-        log->MarkAllProcessed();
-    m_lives.MarkTransactionsProcessed();
-    m_powerups.MarkTransactionsProcessed();
-}
-
-void TQNPlayer::RemoveProcessedTransactions()
-{
-    for (TransactionComponent* log : {&m_tokenTransactions, &m_infiniteLevelTicketTransactions,
-                                      &m_guestBirdTicketTransactions, &m_gameTicketTransactions})
-        log->RemoveProcessed();
-    m_lives.RemoveProcessedTransactions();
-    m_powerups.RemoveProcessedTransactions();
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -21,6 +21,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineScreen.h"
+#include "platform/gameservice/GameService.h"
 #include "platform/store/Store.h"
 #include "source/DailyChallenges/DailyChallengesHudSection.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
@@ -204,6 +205,8 @@ FGApplication::~FGApplication()
     if (Kelvane::Store::Store::GetShared() == m_store.get())
         Kelvane::Store::Store::SetShared(nullptr);
     m_store.reset();
+    if (m_gameService && GameService::Service::GetShared() == m_gameService.get())
+        GameService::Service::SetShared(nullptr);
     RemoveEngineHooks();
     // The host is a member: the components, which outlive it, must not reach it.
     if (ISalesHost::Get() == &m_salesHost)
@@ -253,6 +256,7 @@ void FGApplication::Step(const char* _name)
 
 void FGApplication::Initialise()
 {
+    StartGameService();
     Application::Initialise();
     // The activity log first, so every later step leaves its line.
     AddComponent(new PlayerActivityLog());

@@ -28,6 +28,10 @@ namespace Kelvane::Store {
 class Store;
 } // namespace Kelvane::Store
 
+namespace Kelvane::GameService {
+class Service;
+} // namespace Kelvane::GameService
+
 namespace Kelvane::Fizzgrove {
 
 class MapDescriptionLevel;
@@ -120,6 +124,9 @@ private:
     // FGApplicationServices.cpp
     // The process's store, before the cloud client offers its payment provider.
     void StartStore();
+    // Ours stands in for the platform's game service, signed in as the local player,
+    // unless the host set one; before the game-services component looks for it.
+    void StartGameService();
     void StartServices();
     void StartSession(const Crosslane_Legacy::Hivelet::ServiceConfig& _config);
     void StartCloudWrappers();
@@ -185,6 +192,7 @@ private:
 
     // Outlives every payment service: it goes after the services at teardown.
     std::unique_ptr<Kelvane::Store::Store> m_store;
+    std::unique_ptr<GameService::Service> m_gameService;
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     LevelRun m_levelRun;

@@ -32,6 +32,7 @@
 #include "engine/IO/FileUtils.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Scenegraph/Window.h"
+#include "platform/gameservice/GameService.h"
 #include "platform/social/SocialSdk.h"
 #include "platform/store/Store.h"
 #include "source/game/base/GameHelper.h"
@@ -78,6 +79,8 @@ constexpr const char* kPreviousActivityLog = "cache://CrashActivityLog.log.last"
 constexpr const char* kRefreshTokenFile = "refTok.json";
 // What the payment service names the game by to the backend's catalog.
 constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
+// The name our game service gives the device's player.
+constexpr const char* kLocalPlayerAlias = "Player";
 
 // The backend the game talks to and its client credentials are settings (no
 // built-in secret); without an address the game runs offline.
@@ -129,6 +132,18 @@ void FGApplication::StartStore()
     settings.dataFolder = Engine::Platform::File::GetDocumentsPath().CStr();
     m_store = std::make_unique<Kelvane::Store::Store>(settings);
     Kelvane::Store::Store::SetShared(m_store.get());
+}
+
+void FGApplication::StartGameService()
+{
+    if (GameService::Service::GetShared() != nullptr)
+        return;
+    GameService::Settings settings;
+    settings.dataFolder = Engine::Platform::File::GetDocumentsPath().CStr();
+    settings.signedIn = true;
+    settings.alias = kLocalPlayerAlias;
+    m_gameService = std::make_unique<GameService::Service>(settings);
+    GameService::Service::SetShared(m_gameService.get());
 }
 
 void FGApplication::StartServices()

@@ -5,8 +5,6 @@
 
 namespace Kelvane::Fizzgrove {
 
-// The storage key of the profile's cloud copy.
-inline const Engine::String ProfileCloudKey = "[my]/[client]/pksf";
 // The cache under which the leaderboard pictures are fetched.
 inline const Engine::String LeaderboardPictureCacheName = "fbcache";
 

@@ -7,7 +7,6 @@
 #include "crosslane/Hivelet/HiveletStorage.h"
 #include "crosslane/ServiceManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/application/GameGlobals.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "zcs/session/Session.h"
 

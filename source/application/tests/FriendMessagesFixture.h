@@ -3,6 +3,7 @@
 // signed in now; messages from Bob reach Ann's mailbox and the HUD fetches them.
 #include "source/application/tests/SocialSignInFixture.h"
 
+#include "source/application/GDPRManager.h"
 #include "source/maphud/Hud.h"
 #include "zcs/messaging/tests/MessagingBackend.h"
 
@@ -23,11 +24,12 @@ protected:
         Start();
         m_bob = PlayerId();
         Flow().SignIn();
-        ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
+        ASSERT_TRUE(SignedInAndSynchronised());
         Flow().Logout(false);
         ASSERT_TRUE(Run([&] { return PlayerId() != m_bob; }));
         Flow().SignIn();
-        ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(m_bob); }));
+        ASSERT_TRUE(SignedInAndSynchronised());
+        ASSERT_TRUE(Run([&] { return Friends().GetFriendByZumelId(m_bob) != nullptr; }));
         m_ann = PlayerId();
         Hud::GetInstance().Enable();
         SettleStartUp();
@@ -37,9 +39,11 @@ protected:
     void SettleStartUp()
     {
         Hud& hud = Hud::GetInstance();
+        // The signed-in profile's terms are asked for afresh once its cloud copy is in.
         ASSERT_TRUE(Run([&] {
             const Engine::Screen* front = hud.GetCurrentScreen();
-            return front != nullptr && front->GetClass()->GetName() == "GDPRtosScreen" && hud.CanShowScreen();
+            return front != nullptr && front->GetClass()->GetName() == "GDPRtosScreen" && hud.CanShowScreen()
+                   && GDPRManager::Find()->IsReady();
         }));
     }
     // A message from Bob in Ann's mailbox; its mailbox id.

@@ -36,6 +36,7 @@
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
 #include "crosslane/RemoteSettingsService.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Scenegraph/Window.h"
@@ -52,6 +53,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -422,6 +424,26 @@ TEST_F(LevelScreensTest, TheFreeBoostExplainsOnceThenGrantsOneBoostForAnEarnedRe
     info->OnAdResult(3);
     EXPECT_EQ(Game::PopPendingBoost(), LevelInfoScreen::kDefaultBoost);
     EXPECT_FALSE(Game::HasPendingBoosts()) << "one boost";
+    EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }));
+}
+
+TEST_F(LevelScreensTest, AVideoClosedBeforeItsRewardStartsTheLevelAndReportsTheFailure)
+{
+    Reachable link("wifi");
+    Adverts().GetRewardedProvider().SetScript("0");
+    ProgressLogic::GetInstance().GetPlayer()->MarkTutorialComplete(LevelInfoScreen::kFreeBoostTutorial);
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    m_app->Update(16.0f);
+    info->OnFreeBoostPressed();
+    ASSERT_TRUE(Frames([&] { return info->IsFlowFinished(); }));
+    EXPECT_FALSE(Game::HasPendingBoosts());
+    std::istringstream lines(Engine::Testing::TempFolders::Get(m_folders.Caches() / ClientSideAnalytics::kEventLogFile));
+    std::vector<std::string> actions;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"name\":\"ads\"") != std::string::npos)
+            actions.push_back(line.find("\"reward_failed\"") != std::string::npos ? "reward_failed" : "other");
+    EXPECT_EQ(actions, (std::vector<std::string>{"other", "reward_failed"})) << "watched, then failed";
     EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }));
 }
 

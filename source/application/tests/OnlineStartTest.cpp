@@ -16,6 +16,7 @@
 #include "crosslane/Social/SocialService.h"
 #include "engine/Core/Time.h"
 #include "engine/IO/FileUtils.h"
+#include "platform/gameservice/GameService.h"
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "source/game/base/GameHelper.h"
@@ -39,6 +40,7 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
@@ -62,6 +64,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -325,6 +328,48 @@ TEST_F(OnlineStartTest, TheTitleRunsItsStartUpDownloadsAndChecksThenShowsPlay)
     EXPECT_GE(backend().requestCount("/apdrive/2/apps/app/assets"), 1) << "the first downloads were asked for";
     EXPECT_TRUE(Title()->GetStartupSequence().AreExtraLevelsDone());
     EXPECT_TRUE(PlayShown(*Title()));
+}
+
+// With no game service of the platform's, ours stands in signed in as the device's player: once
+// the game has signed in to it, the title's button opens the game-services popup and its buttons
+// open the service's views.
+TEST_F(OnlineStartTest, TheTitlesGameServicesButtonOpensThePopupAndTheServicesViews)
+{
+    using View = GameService::Service::ViewState;
+    ASSERT_EQ(GameService::Service::GetShared(), nullptr);
+    setenv("KELVANE_REACHABILITY", "wifi", 1);
+    const std::shared_ptr<void> reachability(nullptr, [](void*) { unsetenv("KELVANE_REACHABILITY"); });
+    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", R"({"updatedAt": 412, "toggles": {"GDPR": false}})",
+                                        "application/json"));
+    Start();
+    GameService::Service* service = GameService::Service::GetShared();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(service->IsAuthenticated());
+    // As the map does online.
+    GameServicesManager::GetInstance().SignIn();
+    ASSERT_TRUE(GameServicesManager::GetInstance().IsSignedIn());
+    ASSERT_TRUE(Frames([] { return Title() != nullptr && Title()->GetStartupStep() == SignInScreen::kStartupDone
+                                   && Hud::GetInstance().CanShowScreen(); }));
+    const auto click = [](Engine::Node* _node) {
+        auto* button = dynamic_cast<Button*>(_node);
+        ASSERT_NE(button, nullptr);
+        button->m_clickSignal.Emit(button->GetName());
+    };
+    click(Title()->GetLayout()->FindDescendant("button_game_centre"));
+    GUIScreen* popup = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        popup = dynamic_cast<GUIScreen*>(Hud::GetInstance().GetTopScreen());
+        return popup != nullptr && popup->GetClass()->GetName() == "GameServicesPopup" && popup->IsLayoutBound();
+    }));
+    for (const auto& [name, view] : {std::pair{"achievements_button", View::Achievements},
+                                     std::pair{"leaderboards_button", View::Leaderboards}}) {
+        click(popup->GetLayout()->FindDescendant(name));
+        EXPECT_EQ(service->GetPresentedView(), view) << name;
+        service->FinishView();
+        ASSERT_TRUE(Frames([&] { return Hud::GetInstance().CanShowScreen(); }));
+    }
+    m_app.reset();
+    EXPECT_EQ(GameService::Service::GetShared(), nullptr) << "the application's own went with it";
 }
 
 TEST_F(OnlineStartTest, ARemoteMinimumAboveTheAppBlocksTheTitleBehindTheUpdatePopup)

@@ -19,6 +19,7 @@
 #include "source/maphud/HudTabLayout.h"
 #include "source/screens/MessagingScreen/MessagingTabView.h"
 #include "source/application/tests/FramePixels.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/Leaderboards/GameServicesPopup.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/Settings/AccountPopups.h"
@@ -37,6 +38,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -330,17 +332,33 @@ TEST_F(SettingsScreensTest, TheLikePopupCountsEachShowingAndKeepsTheLikeOnce)
     Hud& hud = Hud::GetInstance();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     ASSERT_NE(player, nullptr);
+    // Liked twice, closed the third time.
     for (uint32_t showing = 1; showing <= 3; ++showing) {
         auto* like = dynamic_cast<GUIScreen*>(hud.ShowScreenByClassName("SendToFacebook"));
         ASSERT_NE(like, nullptr) << "showing " << showing;
         ASSERT_TRUE(Until([&] { return like->IsLayoutBound() && hud.CanShowScreen(); })) << "showing " << showing;
         EXPECT_EQ(player->GetSendToFacebook().timesShown, showing);
-        auto* main = dynamic_cast<Dialog*>(like->GetLayout()->FindWidget("main"));
-        ASSERT_NE(main, nullptr);
-        Click(dynamic_cast<Button*>(main->FindWidget("button_okay")));
+        const char* dialog = showing < 3 ? "main" : "background";
+        auto* parent = dynamic_cast<Dialog*>(like->GetLayout()->FindWidget(dialog));
+        ASSERT_NE(parent, nullptr);
+        Click(dynamic_cast<Button*>(parent->FindWidget(showing < 3 ? "button_okay" : "button_back")));
         EXPECT_TRUE(player->GetSendToFacebook().hasClickedLike);
         ASSERT_TRUE(Until([&] { return !like->IsLayoutBound() && hud.CanShowScreen(); }));
     }
+    std::vector<std::string> answers;
+    std::istringstream lines(Engine::Testing::TempFolders::Get(m_folders.Caches() / ClientSideAnalytics::kEventLogFile));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"name\":\"fb_like\"") == std::string::npos)
+            continue;
+        // Each parameter as ["name","value"].
+        const auto value = [&line](const std::string& _name) {
+            const std::string key = "[\"" + _name + "\",\"";
+            const size_t at = line.find(key);
+            return at == std::string::npos ? "<none>" : line.substr(at + key.size(), line.find('"', at + key.size()) - at - key.size());
+        };
+        answers.push_back(value("fb_like_response") + " " + value("shown_times"));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"like 1", "like 2", "close 3"}));
 }
 
 TEST_F(SettingsScreensTest, OfflineTheConnectOfferLeadsToTheNoConnectionPopup)

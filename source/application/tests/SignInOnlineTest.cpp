@@ -87,7 +87,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     // Bob's account is on no player yet: it joins the device's, whose token file goes.
     Flow().SignIn();
     ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
-    ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_Syncing);
+    ASSERT_TRUE(SignedInOrSyncing());
     EXPECT_TRUE(connection.IsConnected());
     EXPECT_EQ(PlayerId(), devicePlayer);
     EXPECT_EQ(InfiniteLevelLeaderboard::SignedInSocialUserId(), Id("bob")) << "the endless mode's score posts carry it";
@@ -109,15 +109,16 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     ASSERT_NE(EventService::Find(), nullptr);
     EXPECT_EQ(EventService::Find()->GetSaveData(), &online->GetEventSaveDataService())
         << "the events keep the records of the profile in use";
-    // The storage's round, as it answers a player without a cloud copy: the sign-in is
-    // complete and the first store brings the sign-in gold, once.
+    // The storage has no cloud copy of the player: the sign-in is complete and the first
+    // store brings the sign-in gold, once.
     const int32_t gold = online->GetGold();
-    online->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([&] { return Ended(Flow().GetState()); }));
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_Complete);
-    online->ReceiveCloudStored();
-    online->ReceiveCloudStored();
+    ASSERT_TRUE(Run([&] { return !online->IsCloudSyncPending(); }));
     EXPECT_TRUE(online->IsConnectedToFacebook());
     EXPECT_EQ(online->GetGold(), gold + 10);
+    online->ReceiveCloudStored();
+    EXPECT_EQ(online->GetGold(), gold + 10) << "once";
 
     // Signing out: without a token file a new device player is registered.
     Flow().Logout(false);
@@ -136,7 +137,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     Recorder recorder;
     connection.onFriendsFetched.Connect({&recorder, &Recorder::Friends});
     Flow().SignIn();
-    ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing && Friends().GetFriendByZumelId(devicePlayer); }));
+    ASSERT_TRUE(Run([&] { return SignedInOrSyncing() && Friends().GetFriendByZumelId(devicePlayer); }));
     EXPECT_EQ(PlayerId(), secondPlayer);
     // The profile switched again, to the second player's.
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetKelvaneId(), Engine::String(secondPlayer.c_str()));
@@ -210,7 +211,7 @@ TEST_F(SignInOnlineTest, TheEndlessHubFillsTheWeeksBoardFromTheBackendBehindItsS
     Flow().SignIn();
     ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
     ASSERT_TRUE(ConnectionManager::GetInstance().IsConnected());
-    ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([&] { return Ended(Flow().GetState()); }));
     ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
     ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData().week = int32_t(InfiniteLevelManager::GetCurrentWeek());
     // Whichever came first, the settings or the session, the client takes its first board now.
@@ -291,7 +292,7 @@ TEST_F(SignInOnlineTest, TheMapsAvatarAsksForTheSignedInPlayersPictureUntilTheyS
     ASSERT_TRUE(Run([&] { return Flow().GetState() == SignInFlow::eSignIn_Syncing || Ended(Flow().GetState()); }));
     ConnectionManager& connection = ConnectionManager::GetInstance();
     ASSERT_TRUE(connection.IsConnected());
-    ProgressLogic::GetInstance().GetPlayer()->ReceiveCloudLoadFailure(1);
+    ASSERT_TRUE(Run([&] { return Ended(Flow().GetState()); }));
     ASSERT_TRUE(Run([] { return Hud::GetInstance().CanShowScreen(); }));
     Hud::GetInstance().Enable();
     Hud::GetInstance().ShowScreenByClassName("MapScreen");

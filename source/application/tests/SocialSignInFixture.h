@@ -5,6 +5,8 @@
 
 #include "crosslane/Hivelet/SessionService.h"
 #include "platform/services/RunLoop.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
 #include "source/state/FriendListManager.h"
 #include "source/state/SignInFlow.h"
 
@@ -67,6 +69,21 @@ protected:
     FriendListManager& Friends() { return *m_app->GetComponent<FriendListManager>(); }
     std::string PlayerId() { return m_app->GetSession()->GetCurrentPlayer().GetId(); }
     static bool Ended(int32_t _state) { return _state == 11 || _state == 13 || _state == 16 || _state == 17; }
+    // On the online profile: its cloud round running, or over.
+    bool SignedInOrSyncing()
+    {
+        return Flow().GetState() == SignInFlow::eSignIn_Syncing || Flow().GetState() == SignInFlow::eSignIn_Complete;
+    }
+    // Runs a sign-in to its end and the profile's cloud rounds with it; an earlier sign-out's
+    // state does not count as the end.
+    bool SignedInAndSynchronised()
+    {
+        return Run([&] {
+            const int32_t state = Flow().GetState();
+            return Ended(state) && state != SignInFlow::eSignIn_SignedOut
+                   && !ProgressLogic::GetInstance().GetPlayer()->IsCloudSyncPending();
+        }) && Flow().GetState() == SignInFlow::eSignIn_Complete;
+    }
     std::string LoginPath() const
     {
         return "/session/1/apps/" + environment().parameters().clientId + "/sessions/login";

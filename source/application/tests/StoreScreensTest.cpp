@@ -11,6 +11,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
+#include "source/maphud/ShopNoticeScreens.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -21,6 +22,7 @@
 #include "source/game/actors/CollectionAnimation.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/screens/PurchaseScreen/BaseSaleScreen.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
 #include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace Kelvane;
@@ -176,6 +179,36 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     EXPECT_STREQ(Front(), "NoConnectionScreen");
 }
 
+// A store failure of a catalogue product at its credit stage shows the failed look at once.
+TEST_F(StoreScreensTest, AFailedGoldPurchaseShowsTheFailurePopupAtOnce)
+{
+    Start("none");
+    Settle();
+    Engine::Screen* before = Hud::GetInstance().GetTopScreen();
+    auto* purchases = m_app->GetComponent<InAppPurchase>();
+    ProductInfo* pack = purchases->FindProduct("gold_pack_1");
+    ASSERT_NE(pack, nullptr);
+    bool handled = false;
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage + 1, 1, &handled);
+    EXPECT_FALSE(handled) << "another stage";
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), before);
+    purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage, 1, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(InAppPurchase::s_pendingPurchaseResults.empty()) << "nothing left for the HUD's queue";
+    auto* popup = dynamic_cast<SuccessErrorPopUp*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(popup, nullptr) << Front();
+    for (int frame = 0; !popup->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    Settle();
+    EXPECT_EQ(popup->GetResult(), SuccessErrorPopUp::kFailed);
+    Engine::Node* failed = popup->GetLayout()->FindDescendant("purchase_failed");
+    Engine::Node* success = popup->GetLayout()->FindDescendant("purchase_success");
+    ASSERT_NE(failed, nullptr);
+    ASSERT_NE(success, nullptr);
+    EXPECT_TRUE(failed->IsVisible());
+    EXPECT_FALSE(success->IsVisible());
+}
+
 // The ticket shop closes when a store purchase fails at its product's own stage, and only then.
 TEST_F(StoreScreensTest, TheTicketShopClosesOnAStoreFailureAtTheProductsOwnStage)
 {
@@ -197,9 +230,11 @@ TEST_F(StoreScreensTest, TheTicketShopClosesOnAStoreFailureAtTheProductsOwnStage
     Settle();
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), shop);
     EXPECT_EQ(shop->GetResult(), PurchaseGuestBirdTicketScreen::kResultClosed);
-    handled = false;
+    // Closed, it listens no more: the gold purchaser's failure popup stays in front.
+    EXPECT_STREQ(Front(), "SuccessErrorPopUp");
     purchases->m_onPurchaseFailed.Emit(pack, pack->m_creditStage, 0, &handled);
-    EXPECT_FALSE(handled) << "closed, it listens no more";
+    Settle();
+    EXPECT_STREQ(Front(), "SuccessErrorPopUp");
 }
 
 // The lives popup over the offline game, as the HUD's lives block opens it, with _lives lives.
@@ -253,6 +288,17 @@ TEST_F(LivesShopTest, ARefillTakesTheGoldOnceGrantsTheLivesAndFliesOneHeartPerLi
     EXPECT_EQ(lives.GetLivesCurrency().GetDisplayed(), 2);
     EXPECT_EQ(player->GetGoldCurrency().Get(), 100 - price);
     EXPECT_EQ(player->GetGoldCurrency().GetDisplayed(), 100);
+    {
+        // Reported as the spend of the price on a life pack.
+        std::istringstream lines(Engine::Testing::TempFolders::Get(m_folders.Caches() / ClientSideAnalytics::kEventLogFile));
+        std::vector<std::string> uses;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("\"name\":\"currency_use\"") != std::string::npos)
+                uses.push_back(line);
+        ASSERT_EQ(uses.size(), 1u);
+        EXPECT_NE(uses[0].find("\"life pack\""), std::string::npos) << uses[0];
+        EXPECT_NE(uses[0].find("[\"amount_cur\",\"" + std::to_string(price) + "\"]"), std::string::npos) << uses[0];
+    }
     ASSERT_EQ(screen->GetHearts().size(), 3u);
     const Engine::Vec2 c = screen->GetHeartsCentre();
     for (size_t i = 0; i < 3; ++i) {

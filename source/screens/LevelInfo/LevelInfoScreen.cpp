@@ -688,6 +688,8 @@ void LevelInfoScreen::OnAdResult(int32_t _code)
         return;
     switch (_code) {
     case 0:
+        // Closed before it earned its reward.
+        SendAdsEvent("reward_failed", kFreeBoostPlacementName);
         OnPlayPressed();
         m_flowFinished = true;
         break;

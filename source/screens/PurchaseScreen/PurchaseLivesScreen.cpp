@@ -186,7 +186,7 @@ void PurchaseLivesScreen::OnBuyPressed(const Engine::String&)
     }
     // Gold and lives change together; the shown copies then count towards them.
     LivesInventoryComponent& lives = player->GetLivesInventory();
-    if (!lives.BuyLivesWithGold(missing, m_packPrice))
+    if (!lives.BuyLives(missing, m_packPrice, "life pack", "Purchase Lives Screen"))
         return;
     player->Save();
     CurrencyComponent& livesCount = lives.GetLivesCurrency();

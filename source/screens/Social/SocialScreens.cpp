@@ -14,6 +14,7 @@
 #include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/state/LocalDataStore.h"
@@ -197,11 +198,14 @@ void SendToFacebook::OnLayoutUnloaded()
 
 void SendToFacebook::OnClicked(const Engine::String& _button)
 {
-    if (_button != "button_okay") {
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const bool like = _button == "button_okay";
+    if (player != nullptr)
+        ClientSideAnalytics::GetInstance().FbLike(like ? "like" : "close", player->GetSendToFacebook().timesShown);
+    if (!like) {
         PopSocialScreen();
         return;
     }
-    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (player != nullptr && !player->GetSendToFacebook().hasClickedLike) {
         player->GetSendToFacebook().SetClickedLike();
         player->Save();

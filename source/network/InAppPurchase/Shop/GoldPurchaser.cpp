@@ -6,6 +6,7 @@
 #include "engine/Core/Class.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/ShopNoticeScreens.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
@@ -86,10 +87,20 @@ void GoldPurchaser::OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage, b
     m_succeeded.Emit(_product, _stage);
 }
 
-void GoldPurchaser::OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code, bool* /*_handled*/)
+void GoldPurchaser::OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code, bool* _handled)
 {
     ClientSideAnalytics::GetInstance().PurchaseFailed(GetOrigin(_product), _product->m_storeId);
-    // The failure is left unclaimed: the HUD's purchase result popup shows it from the queue.
+    // A failed catalogue product is shown at once, over the screen that bought it; while
+    // no popup may show the failure stays unclaimed, and the HUD shows it from its queue.
+    const InAppPurchaseHelper* catalogue = Catalogue();
+    if (_stage == _product->m_creditStage && catalogue != nullptr && _product->m_index >= 0
+        && uint32_t(_product->m_index) < catalogue->GetCount()) {
+        if (auto* popup = Hud::GetInstance().ShowPopup<SuccessErrorPopUp>(1, false, true, true, false)) {
+            popup->SetResult(SuccessErrorPopUp::kFailed);
+            if (_handled != nullptr)
+                *_handled = true;
+        }
+    }
     m_failed.Emit(_product, _stage, _code);
 }
 
