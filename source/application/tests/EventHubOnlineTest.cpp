@@ -12,6 +12,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/ScreenFaults.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -22,6 +23,9 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/EventHub/EventHubScreenMVC.h"
 #include "source/screens/EventHubScreen.h"
+#include "source/screens/GuestBird/GuestBirdInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/tutorials/TutorialScreens.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/state/AppToggles.h"
 
@@ -45,6 +49,38 @@ protected:
         backend().client()->Delete(kEventDocumentPath);
         GetAppToggles().localGuestBirds = false;
         Testing::OnlineApplicationTest::TearDown();
+    }
+    // The game against the backend serving the shipped configuration document and the guest
+    // birds' packs, entered from the title, until the local guest-bird event runs.
+    void StartWithTheShippedDocument()
+    {
+        ASSERT_TRUE(backend().clearAssets());
+        ASSERT_TRUE(Testing::PutMapAreas(backend()));
+        for (const char* bird : {"skeen", "yselde", "orchel", "pimo", "peeplets", "zephra", "lindra", "tammel",
+                                 "halloween_karro", "super_karro", "christmas_karro"}) {
+            const Testing::ReleaseArchive pack((std::string("dlc_guest_") + bird + ".dz").c_str());
+            ASSERT_TRUE(backend().putAsset(pack.fileName, pack.bytes)) << bird;
+        }
+        std::ifstream shipped(std::string(KELVANE_BACKEND_DIR) + "configuration.json");
+        Json::Value document;
+        ASSERT_TRUE(Json::Reader().parse(shipped, document));
+        // The privacy screens would stand before the title.
+        document["toggles"]["GDPR"] = false;
+        ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, Json::FastWriter().write(document), "application/json"));
+        Engine::Platform::ShutdownGraphics();
+        Start();
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
+        hud.StartGameSession();
+
+        auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+        LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(Frames([&] {
+            if (downloader->HasPendingInstalls())
+                downloader->InstallPending(0);
+            return manager->GetState() == LocalGuestBirdManager::kStateRunning;
+        })) << "stopped in state " << manager->GetState();
     }
 };
 
@@ -118,38 +154,44 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
 
 TEST_F(EventHubOnlineTest, TheShippedDocumentRunsTheGuestBirdEventOnceItsPacksComeFromTheBackend)
 {
-    ASSERT_TRUE(backend().clearAssets());
-    ASSERT_TRUE(Testing::PutMapAreas(backend()));
-    for (const char* bird : {"skeen", "yselde", "orchel", "pimo", "peeplets", "zephra", "lindra", "tammel",
-                             "halloween_karro", "super_karro", "christmas_karro"}) {
-        const Testing::ReleaseArchive pack((std::string("dlc_guest_") + bird + ".dz").c_str());
-        ASSERT_TRUE(backend().putAsset(pack.fileName, pack.bytes)) << bird;
-    }
-    std::ifstream shipped(std::string(KELVANE_BACKEND_DIR) + "configuration.json");
-    Json::Value document;
-    ASSERT_TRUE(Json::Reader().parse(shipped, document));
-    // The privacy screens would stand before the title.
-    document["toggles"]["GDPR"] = false;
-    ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, Json::FastWriter().write(document), "application/json"));
-    Engine::Platform::ShutdownGraphics();
-    Start();
-    Hud& hud = Hud::GetInstance();
-    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
-
-    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+    ASSERT_NO_FATAL_FAILURE(StartWithTheShippedDocument());
     LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(Frames([&] {
-        if (downloader->HasPendingInstalls())
-            downloader->InstallPending(0);
-        return manager->GetState() == LocalGuestBirdManager::kStateRunning;
-    })) << "stopped in state " << manager->GetState();
     auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
     EXPECT_TRUE(packs->IsPackIdInstalled("dlc_guest_peeplets")) << "downloaded from the backend";
     EXPECT_EQ(LocalGuestBirdManager::GetBirdOrders().front(), kPeeplets) << "the document's birds";
     EXPECT_GT(manager->GetEventEndTime(), 0u) << "the period's event runs";
     EXPECT_EQ(manager->GetRewardSlotCount(), 3u) << "the period's slots are drawn";
+}
+
+// The map's unlock popup of the shipped event: its OK opens the bird's information, drawn with
+// only the packs the map has loaded, and the information's back returns to the map.
+TEST_F(EventHubOnlineTest, TheGuestBirdUnlockPopupsOkOpensTheBirdsInformationAndItsBackReturnsToTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheShippedDocument());
+    Hud& hud = Hud::GetInstance();
+    TutorialBase* unlock = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        unlock = dynamic_cast<LocalGuestBirdUnlockTutorialScreen*>(hud.GetTopScreen());
+        return unlock != nullptr && unlock->IsLayoutBound() && hud.CanShowScreen();
+    })) << "the unlock popup over the map";
+    Dialog* main = unlock->GetMainDialog();
+    auto* ok = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("ok_button")) : nullptr;
+    ASSERT_NE(ok, nullptr);
+    Testing::LogCapture capture;
+    ok->m_clickSignal.Emit(ok->GetName());
+    GuestBirdInfoScreen* info = nullptr;
+    const bool shown = Frames([&] {
+        info = dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen());
+        return info != nullptr && info->IsLayoutBound() && info->IsTransitionDone() && hud.CanShowScreen();
+    });
+    if (shown)
+        m_app->Render();
+    const std::string log = capture.Stop();
+    ASSERT_TRUE(shown) << "the bird's information in the popup's place";
+    EXPECT_EQ(Testing::MissingPictures(log), "");
+    EXPECT_EQ(Testing::Close(*info, [this] { m_app->Update(16.0f); },
+                             [&hud] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }),
+              "");
 }
 
 } // namespace

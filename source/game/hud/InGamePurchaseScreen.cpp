@@ -173,7 +173,8 @@ void InGamePurchaseScreen::OnLayoutLoaded()
         SetLabel(button->FindWidget("amount", true),
                  Engine::String("x") + Engine::String::FromInt(int32_t(m_bundles[n].FirstPack().GetAmount())));
         SetLabel(button->FindWidget("text_price", true), Engine::String::FromInt(m_bundles[n].m_cost));
-        if (auto* boost = dynamic_cast<Image*>(button->FindWidget("image_boost", true)))
+        // Without a boost the layout's picture stays: id 0 names no picture.
+        if (auto* boost = dynamic_cast<Image*>(button->FindWidget("image_boost", true)); boost != nullptr && image != 0)
             boost->SetTexture(image, false);
         SetShown(button->FindWidget("sale_tag", true), false);
         SetShown(button->FindWidget("popular_tag", true), n + 1 == popular);
