@@ -9,11 +9,13 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/game/QuitLevelScreen.h"
 #include "source/gui/Button.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/MapScreen.h"
@@ -54,17 +56,37 @@ constexpr Exception kNotOpened[] = {
     {"ChallengeTowerMapScreen", "a full screen of its own that a running tower event opens"},
 };
 
-// The popups of a level, opened over a running one instead of the map.
-constexpr const char* kLevelPopups[] = {
-    "QuitLevelScreen", "GuestBirdQuitScreen", "WinStreakQuitScreen", "ChallengeTowerQuitScreen",
-    "ContinueGameScreenBase", "ContinueGameScreenWantedPigs", "InfiniteLevelContinueScreen", "GuestBirdContinueScreen",
-    "WinStreakContinueScreen", "ChallengeTowerContinueScreen", "SummaryScreenWin", "GeneralLoseScreen",
-    "InGamePurchaseScreen", "InGamePurchaseBirdRefillScreen", "NoAdvertsAvailable",
+// The popups of a level, opened over a running one instead of the map. The quit and continue
+// popups are made by type, as the level makes them; the event variants of both need their
+// events running and are left to their own tests.
+struct LevelPopup {
+    const char* name;
+    Engine::Screen* (*open)();
+};
+
+Engine::Screen* OpenByName(const char* _name)
+{
+    return Hud::GetInstance().ShowScreenByClassName(_name);
+}
+
+constexpr LevelPopup kLevelPopups[] = {
+    {"QuitLevelScreen",
+     [] -> Engine::Screen* {
+         return Hud::GetInstance().ShowScreenByName<QuitLevelScreen>(QuitLevelScreen::kPlainVariant, 0, false, false, true);
+     }},
+    {"ContinueGameScreenBase",
+     [] -> Engine::Screen* { return Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false); }},
+    {"SummaryScreenWin", [] { return OpenByName("SummaryScreenWin"); }},
+    {"GeneralLoseScreen", [] { return OpenByName("GeneralLoseScreen"); }},
+    {"InGamePurchaseScreen", [] { return OpenByName("InGamePurchaseScreen"); }},
+    {"InGamePurchaseBirdRefillScreen", [] { return OpenByName("InGamePurchaseBirdRefillScreen"); }},
+    {"NoAdvertsAvailable", [] { return OpenByName("NoAdvertsAvailable"); }},
 };
 
 bool IsLevelPopup(const std::string& _name)
 {
-    return std::find(std::begin(kLevelPopups), std::end(kLevelPopups), _name) != std::end(kLevelPopups);
+    return std::any_of(std::begin(kLevelPopups), std::end(kLevelPopups),
+                       [&](const LevelPopup& _popup) { return _name == _popup.name; });
 }
 
 struct TouchArea {
@@ -136,6 +158,20 @@ protected:
     }
     void SetUp() override { ASSERT_NE(s_app, nullptr) << "no offscreen GL context"; }
 
+public:
+    static void End()
+    {
+        delete s_app;
+        s_app = nullptr;
+        delete s_startLog;
+        s_startLog = nullptr;
+        delete s_folders;
+        s_folders = nullptr;
+        unsetenv("KELVANE_REACHABILITY");
+    }
+
+protected:
+
     static bool Until(const std::function<bool()>& _done)
     {
         for (int frame = 0; frame < kHangFrames && !_done(); ++frame)
@@ -177,21 +213,28 @@ protected:
         Hud& hud = Hud::GetInstance();
         if (hud.IsGameScreenSettled())
             return ClosePopups() && Until([&] { return hud.IsGameScreenSettled(); });
-        MapScreen* map = nullptr;
-        MapLevelGraphicsNode* marker = nullptr;
-        if (!ShowMap() || !Until([&] {
-                map = SettledMap();
-                marker = map != nullptr ? map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1) : nullptr;
-                return marker != nullptr;
-            }))
-            return false;
-        const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
-        map->GetMapManager()->GetTouchInput()->OnTouchBegin(at, at);
-        map->GetMapManager()->GetTouchInput()->OnTouchEnd(at, at, false);
+        // The map may put a popup of its own in front on the way back: it is closed and the
+        // marker tapped again.
         LevelInfoScreen* info = nullptr;
-        if (!Until([&] {
+        if (!ShowMap() || !Until([&] {
                 info = dynamic_cast<LevelInfoScreen*>(hud.GetTopScreen());
-                return info != nullptr && info->IsLayoutBound() && info->GetPlayButton() != nullptr && hud.CanShowScreen();
+                if (info != nullptr)
+                    return info->IsLayoutBound() && info->GetPlayButton() != nullptr && hud.CanShowScreen();
+                if (!hud.CanShowScreen())
+                    return false;
+                if (hud.IsPopupOpen()) {
+                    hud.PopScreen(false);
+                    return false;
+                }
+                MapScreen* map = SettledMap();
+                MapLevelGraphicsNode* marker =
+                    map != nullptr ? map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1) : nullptr;
+                if (marker != nullptr) {
+                    const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+                    map->GetMapManager()->GetTouchInput()->OnTouchBegin(at, at);
+                    map->GetMapManager()->GetTouchInput()->OnTouchEnd(at, at, false);
+                }
+                return false;
             }))
             return false;
         info->GetPlayButton()->m_clickSignal.Emit(info->GetPlayButton()->GetName());
@@ -204,6 +247,14 @@ protected:
             s_app->Render();
         }
     }
+    // The HUD's screens, back to front.
+    static std::string Front()
+    {
+        std::string names;
+        for (const Engine::String& shown : Hud::GetInstance().GetShownNames())
+            names += std::string(shown.CStr()) + " ";
+        return names + (Hud::GetInstance().CanShowScreen() ? "(settled)" : "(moving)");
+    }
     static bool IsShown(const std::string& _name)
     {
         for (const Engine::String& shown : Hud::GetInstance().GetShownNames())
@@ -211,18 +262,15 @@ protected:
                 return true;
         return false;
     }
-    // Opens _name over what is in front, draws it once settled and checks it and its close.
-    static void Sweep(const std::string& _name)
+    // Opens a screen with _open over what is in front, draws it once settled and checks it and
+    // its close; _name names it in the HUD's list.
+    static void Sweep(const std::string& _name, const std::function<void()>& _open)
     {
         LogCapture capture;
         Hud& hud = Hud::GetInstance();
         Engine::Screen* screen = nullptr;
         const bool opened = Until([&] {
-            // The tab menu opens, as from the map's tab buttons, on its settings page.
-            if (_name == "HudTabLayout")
-                hud.ShowTabMenu("settings_button");
-            else
-                hud.ShowScreenByClassName(_name.c_str());
+            _open();
             screen = IsShown(_name) ? hud.GetTopScreen() : nullptr;
             return screen != nullptr;
         });
@@ -247,7 +295,7 @@ protected:
             }
         }
         const std::string log = capture.Stop();
-        ASSERT_TRUE(opened) << _name << " was never shown";
+        ASSERT_TRUE(opened) << _name << " was never shown; in front: " << Front();
         ASSERT_TRUE(settled) << _name << " never settled";
         EXPECT_EQ(MissingPictures(log), "") << _name;
         for (const std::string& fault : faults)
@@ -262,6 +310,13 @@ protected:
 FGApplication* SweepGame::s_app = nullptr;
 std::string* SweepGame::s_startLog = nullptr;
 Engine::Testing::TempFolders* SweepGame::s_folders = nullptr;
+
+// The shared game ends with the program, its threads joined.
+class SweepGameEnd : public testing::Environment {
+public:
+    void TearDown() override { SweepGame::End(); }
+};
+[[maybe_unused]] testing::Environment* const s_end = testing::AddGlobalTestEnvironment(new SweepGameEnd());
 
 class OverTheMap : public SweepGame, public testing::WithParamInterface<std::string> {};
 class OverALevel : public SweepGame, public testing::WithParamInterface<std::string> {};
@@ -281,14 +336,24 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
 
 TEST_P(OverTheMap, Opens)
 {
-    ASSERT_TRUE(ShowMap()) << "the map before " << GetParam();
-    Sweep(GetParam());
+    const std::string name = GetParam();
+    ASSERT_TRUE(ShowMap()) << "the map before " << name;
+    Sweep(name, [&name] {
+        // The tab menu opens, as from the map's tab buttons, on its settings page.
+        if (name == "HudTabLayout")
+            Hud::GetInstance().ShowTabMenu("settings_button");
+        else
+            Hud::GetInstance().ShowScreenByClassName(name.c_str());
+    });
 }
 
 TEST_P(OverALevel, Opens)
 {
-    ASSERT_TRUE(ShowLevel()) << "level 1 before " << GetParam();
-    Sweep(GetParam());
+    const std::string name = GetParam();
+    ASSERT_TRUE(ShowLevel()) << "level 1 before " << name << "; in front: " << Front();
+    const auto popup = std::find_if(std::begin(kLevelPopups), std::end(kLevelPopups),
+                                    [&](const LevelPopup& _popup) { return name == _popup.name; });
+    Sweep(name, [popup] { popup->open(); });
 }
 
 std::string CaseName(const testing::TestParamInfo<std::string>& _info)
@@ -296,7 +361,15 @@ std::string CaseName(const testing::TestParamInfo<std::string>& _info)
     return _info.param;
 }
 
+std::vector<std::string> LevelPopupNames()
+{
+    std::vector<std::string> names;
+    for (const LevelPopup& popup : kLevelPopups)
+        names.push_back(popup.name);
+    return names;
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, OverTheMap, testing::ValuesIn(ScreenNames()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Every, OverALevel, testing::ValuesIn(std::vector<std::string>(std::begin(kLevelPopups), std::end(kLevelPopups))), CaseName);
+INSTANTIATE_TEST_SUITE_P(Every, OverALevel, testing::ValuesIn(LevelPopupNames()), CaseName);
 
 } // namespace
