@@ -250,12 +250,21 @@ std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const
     const Engine::Rect face = close->GetContentRect();
     const Engine::Vec2 at = close->GetWorldTransform().TransformPoint(
         Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
+    // A finger's tap counts only while the window takes input: none does while a screen moves.
     Engine::Window* window = Engine::Window::s_instance;
+    for (int frame = 0; frame < kCloseFrames && !window->CanHandleInput(); ++frame)
+        _frame();
+    if (!window->CanHandleInput())
+        return "the window never takes its tap";
     window->OnTouchBegan(at);
+    const Engine::Node* owner = window->GetTouchOwner();
+    const std::string took = owner == nullptr ? std::string("nothing")
+                                              : std::string(owner->GetClass()->GetName().CStr()) + " " + owner->GetName().CStr();
     window->OnTouchEnded(at);
     for (int frame = 0; frame < kCloseFrames && !_closed(); ++frame)
         _frame();
-    return _closed() ? std::string() : "its " + std::string(close->GetName().CStr()) + " does not close it";
+    return _closed() ? std::string()
+                     : "its " + std::string(close->GetName().CStr()) + " does not close it (" + took + " took the tap)";
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

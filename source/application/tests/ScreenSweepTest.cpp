@@ -291,7 +291,7 @@ protected:
             if (ExceptionReason(_name, std::begin(kNoClose), std::end(kNoClose)) == nullptr) {
                 const std::string closed = Close(*gui, [] { s_app->Update(16.0f); }, [&] { return !IsShown(_name); });
                 if (!closed.empty())
-                    faults.push_back(closed);
+                    faults.push_back(closed + "; in front: " + Front());
             }
         }
         const std::string log = capture.Stop();
