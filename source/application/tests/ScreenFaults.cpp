@@ -34,6 +34,14 @@ struct Box {
 struct Shown {
     Widget* widget;
     Box box;
+
+    struct List {
+        std::vector<Shown> labels;
+        std::vector<Shown> buttons;
+        std::vector<Shown> pictures;
+        // Labels only partly inside the view of the scroll pane they are in.
+        std::vector<Shown> cut;
+    };
 };
 
 std::string Describe(const Box& _box)
@@ -103,23 +111,42 @@ bool ShowsText(Engine::Node& _node)
     return false;
 }
 
-// The visible labels, buttons and pictures under _node; a scroll pane's rows are clipped to its
-// view, so its subtree is left to its own tests.
-void Collect(Engine::Node& _node, std::vector<Shown>& _labels, std::vector<Shown>& _buttons, std::vector<Shown>& _pictures)
+// The visible labels, buttons and pictures under _node. A scroll pane shows its rows through its
+// view: a row scrolled out of it is not seen, and a label the view's edge cuts is a fault.
+void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
 {
     for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-        if (!child->IsVisible() || child->GetAlpha() <= 0.0f || dynamic_cast<ScrollPane*>(child) != nullptr)
+        if (!child->IsVisible() || child->GetAlpha() <= 0.0f)
             continue;
+        if (auto* pane = dynamic_cast<ScrollPane*>(child)) {
+            if (const Engine::Rect* view = Engine::RectOf(pane->GetExtents()))
+                Collect(*pane, CanvasBox(*pane, *view), _shown);
+            continue;
+        }
+        Box box{};
+        std::vector<Shown>* list = nullptr;
         if (auto* label = dynamic_cast<TextLabel*>(child)) {
             const Engine::Vec2& size = label->GetSize();
-            if (!label->GetShownText().IsEmpty())
-                _labels.push_back({label, CanvasBox(*label, Engine::Rect{0.0f, 0.0f, size.x, size.y})});
+            if (!label->GetShownText().IsEmpty()) {
+                box = CanvasBox(*label, Engine::Rect{0.0f, 0.0f, size.x, size.y});
+                list = &_shown.labels;
+            }
         } else if (auto* button = dynamic_cast<Button*>(child)) {
-            _buttons.push_back({button, CanvasBox(*button, button->GetContentRect())});
+            box = CanvasBox(*button, button->GetContentRect());
+            list = &_shown.buttons;
         } else if (auto* image = dynamic_cast<Image*>(child)) {
-            _pictures.push_back({image, CanvasBox(*image, image->GetContentRect())});
+            box = CanvasBox(*image, image->GetContentRect());
+            list = &_shown.pictures;
         }
-        Collect(*child, _labels, _buttons, _pictures);
+        // Scrolled out of its pane's view: not seen.
+        if (list != nullptr && HasArea(box) && !Overlap(box, _clip))
+            continue;
+        if (list != nullptr) {
+            list->push_back({static_cast<Widget*>(child), box});
+            if (list == &_shown.labels && !Inside(box, _clip))
+                _shown.cut.push_back({static_cast<Widget*>(child), box});
+        }
+        Collect(*child, _clip, _shown);
     }
 }
 
@@ -196,12 +223,17 @@ std::string MissingPictures(const std::string& _log)
 
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas)
 {
-    std::vector<Shown> labels;
-    std::vector<Shown> buttons;
-    std::vector<Shown> pictures;
-    Collect(_root, labels, buttons, pictures);
     const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
+    Shown::List shown;
+    Collect(_root, canvas, shown);
+    const std::vector<Shown>& labels = shown.labels;
+    const std::vector<Shown>& buttons = shown.buttons;
+    const std::vector<Shown>& pictures = shown.pictures;
     std::vector<std::string> faults;
+    for (const Shown& label : shown.cut) {
+        if (Inside(label.box, canvas))
+            faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " is cut by the edge of its list");
+    }
     for (size_t i = 0; i < labels.size(); ++i) {
         const Shown& label = labels[i];
         if (!Inside(label.box, canvas))
