@@ -169,6 +169,12 @@ TEST_F(EventHubOnlineTest, TheGuestBirdUnlockPopupsOkOpensTheBirdsInformationAnd
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTheShippedDocument());
     Hud& hud = Hud::GetInstance();
+    // The map offers the running event when it next comes to the front: after the settings
+    // menu the player opened over it, here.
+    ASSERT_TRUE(Frames([&hud] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }));
+    hud.ShowTabMenu("settings_button");
+    ASSERT_TRUE(Frames([&hud] { return hud.IsPopupOpen() && hud.CanShowScreen(); }));
+    hud.PopScreen(false);
     TutorialBase* unlock = nullptr;
     ASSERT_TRUE(Frames([&] {
         unlock = dynamic_cast<LocalGuestBirdUnlockTutorialScreen*>(hud.GetTopScreen());

@@ -282,12 +282,14 @@ std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const
     const Engine::Rect face = close->GetContentRect();
     const Engine::Vec2 at = close->GetWorldTransform().TransformPoint(
         Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
-    // A finger's tap counts only while the window takes input: none does while a screen moves.
+    // A finger's tap counts only while the window takes input (none does while a screen moves)
+    // and the button is active (a screen may hold it while its panel is revealed).
     Engine::Window* window = Engine::Window::s_instance;
-    for (int frame = 0; frame < kCloseFrames && !window->CanHandleInput(); ++frame)
+    const auto ready = [&] { return window->CanHandleInput() && close->IsActive(); };
+    for (int frame = 0; frame < kCloseFrames && !ready(); ++frame)
         _frame();
-    if (!window->CanHandleInput())
-        return "the window never takes its tap";
+    if (!ready())
+        return "its " + std::string(close->GetName().CStr()) + " never takes a tap";
     window->OnTouchBegan(at);
     const Engine::Node* owner = window->GetTouchOwner();
     const std::string took = owner == nullptr ? std::string("nothing")
