@@ -195,9 +195,12 @@ TEST_F(EventHubOnlineTest, TheGuestBirdUnlockPopupsOkOpensTheBirdsInformationAnd
     const std::string log = capture.Stop();
     ASSERT_TRUE(shown) << "the bird's information in the popup's place";
     EXPECT_EQ(Testing::MissingPictures(log), "");
-    EXPECT_EQ(Testing::Close(*info, [this] { m_app->Update(16.0f); },
-                             [&hud] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }),
-              "");
+    // Its back, once the panel has been revealed, returns to the map.
+    auto* back = dynamic_cast<Button*>(info->GetLayout()->FindDescendant("button_back"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(Frames([&] { return back->IsActive() && hud.CanShowScreen(); }));
+    back->m_clickSignal.Emit(back->GetName());
+    EXPECT_TRUE(Frames([&hud] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }));
 }
 
 } // namespace
