@@ -50,6 +50,20 @@ protected:
         GetAppToggles().localGuestBirds = false;
         Testing::OnlineApplicationTest::TearDown();
     }
+    // The game started against the backend serving _document as its configuration and entered
+    // from the title, as a player does: before it the landing screen would still put the title
+    // over the map once the settings arrive.
+    void EnterTheGameWith(const std::string& _document)
+    {
+        ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, _document, "application/json"));
+        // The game's window sets the graphics up afresh over the headless view, whichever test
+        // ran before: the screen is the view's size, so a frame can be read back.
+        Engine::Platform::ShutdownGraphics();
+        Start();
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
+        hud.StartGameSession();
+    }
     // The game against the backend serving the shipped configuration document and the guest
     // birds' packs, entered from the title, until the local guest-bird event runs.
     void StartWithTheShippedDocument()
@@ -66,12 +80,7 @@ protected:
         ASSERT_TRUE(Json::Reader().parse(shipped, document));
         // The privacy screens would stand before the title.
         document["toggles"]["GDPR"] = false;
-        ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, Json::FastWriter().write(document), "application/json"));
-        Engine::Platform::ShutdownGraphics();
-        Start();
-        Hud& hud = Hud::GetInstance();
-        ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-        hud.StartGameSession();
+        ASSERT_NO_FATAL_FAILURE(EnterTheGameWith(Json::FastWriter().write(document)));
 
         auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
         LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
@@ -96,18 +105,9 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
                               + std::to_string(now - 60) + R"(, "timestamp_end": )" + std::to_string(now + 7200)
                               + R"(, "reward_tiers": [{"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
                                                        {"rewardID": "gem", "rewardAmount": 1, "requirement": 40}]})";
-    ASSERT_TRUE(backend().client()->Put(
-        kEventDocumentPath, R"({"updatedAt": 2, "toggles": {"GDPR": false}, "special_events": [)" + event + "]}",
-        "application/json"));
-    // The game's window sets the graphics up afresh over the headless view, whichever test ran
-    // before: the screen is the view's size, so a frame can be read back.
-    Engine::Platform::ShutdownGraphics();
-    Start();
+    ASSERT_NO_FATAL_FAILURE(
+        EnterTheGameWith(R"({"updatedAt": 2, "toggles": {"GDPR": false}, "special_events": [)" + event + "]}"));
     Hud& hud = Hud::GetInstance();
-    // The player enters the game from the title: before it the landing screen would still put
-    // the title over the map once the settings arrive.
-    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
 
     // The event's pack downloads and installs, its art loads, and it runs once the map shows.
     auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
