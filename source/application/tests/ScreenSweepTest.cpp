@@ -49,7 +49,7 @@ struct Exception {
 
 // Screens the sweep does not open over the map, each with its reason.
 constexpr Exception kNotOpened[] = {
-    {"MapScreen", "the screen every case opens over; its own start is checked by MapScreenStarts"},
+    {"MapScreen", "the screen every case opens over; its own start is checked by TheMapStartsWithEveryPictureAndItsWidgetsInPlace"},
     {"GameScreen", "a level's screen: levels are checked by their own tests and their popups over one"},
     {"SignInScreen", "the title screen: leaving the map for it ends the game session the sweep runs in"},
     {"LandingScreen", "the start-up's first screen, shown before any game session"},
@@ -113,8 +113,8 @@ std::vector<std::string> TouchAreasOf(const std::string& _screen)
 // Screens whose layout is not checked, each with its reason.
 constexpr Exception kLayoutNotChecked[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
-    {"ActivitiesScreen", "the daily challenges' countdown places its digits itself, wider than the row's timer: "
-                         "mended with the rows' art"},
+    {"ActivitiesScreen", "a known fault not mended yet: the daily challenges' countdown digits overlap each other "
+                         "and the row's edge, and its face does not follow the layout's positions"},
 };
 
 // Screens that stay until the game answers for them, not a close of the player's.
