@@ -33,6 +33,8 @@ public:
         Object* (*m_create)();
         const Registration* m_next;
     };
+    // The registry's entries, newest first (follow m_next); null when none is registered.
+    static const Registration* GetFirstRegistration();
 
 private:
     const Class* m_parent;

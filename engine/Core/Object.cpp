@@ -67,6 +67,11 @@ Object* Class::CreateObject(const char* _name)
     return entry != nullptr ? entry->m_create() : nullptr;
 }
 
+const Class::Registration* Class::GetFirstRegistration()
+{
+    return s_firstRegistration;
+}
+
 const Class* Class::FindCreatable(const char* _name)
 {
     const Registration* entry = FindRegistration(_name);

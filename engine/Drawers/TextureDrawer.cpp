@@ -7,6 +7,7 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureRegion.h"
+#include "engine/Scenegraph/Screen.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Timeline/FlashAnimationLayer.h"
 
@@ -49,6 +50,16 @@ float PackScaleFactor(float _referenceScale)
 {
     const float f = AssetManager::GetAssetScale();
     return _referenceScale < f ? f / (2.0f * _referenceScale) : 2.0f / f;
+}
+
+// The class of the screen _node is drawn on, for naming where a picture went missing.
+const char* ScreenOf(const Node* _node)
+{
+    for (const Node* node = _node; node != nullptr; node = node->GetParent()) {
+        if (IsInstanceOf<Screen>(node))
+            return node->GetClass()->GetName().CStr();
+    }
+    return "no screen";
 }
 
 } // namespace
@@ -152,8 +163,8 @@ Texture* TextureDrawer::GetDrawTexture()
     Texture* texture = region != nullptr ? region->GetTexture() : nullptr;
     // A picture that lies outside its atlas was refused (and logged): nothing to draw.
     if (texture == nullptr && (region == nullptr || !region->IsOutsideTexture())) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "Texture to use is NULL: assetID: 0x%X", m_regionId);
+        char text[160];
+        std::snprintf(text, sizeof(text), "Texture to use is NULL: assetID: 0x%X on %s", m_regionId, ScreenOf(this));
         FatalError(text);
     }
     return texture;

@@ -262,7 +262,8 @@ void ContinueGameScreenBase::SetUpOfferButtons()
     SetLabel(Find("watch_ad", "text_watch", false), Engine::Localization::GetText("Watch video"));
     if (m_offer->isGoldOffer) {
         buy->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnBuyClicked});
-        SetLabel(cost, Engine::String::FromInt(m_offer->cost));
+        // The price names its currency.
+        SetLabel(cost, Engine::Localization::GetText("%s Gold", Engine::String::FromInt(m_offer->cost)));
     } else {
         video->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnWatchClicked});
         // The offered video is reported to the ads service as available.

@@ -59,15 +59,15 @@ SuccessErrorPopUp::SuccessErrorPopUp() : GUIScreen(kLayoutName, ScreenId::kNotic
 void SuccessErrorPopUp::OnLayoutLoaded()
 {
     Scene* root = GetLayout();
-    if (m_result >= kSucceeded && m_result <= kFailed) {
-        const struct {
-            const char* name;
-            int32_t result;
-        } panels[] = {{"purchase_success", kSucceeded}, {"donation_received", kDonation}, {"purchase_failed", kFailed}};
-        for (const auto& panel : panels)
-            if (Dialog* dialog = FindDialog(root, panel.name, kLayoutName))
-                dialog->SetVisible(panel.result == m_result);
-    }
+    // One panel shows; a result nobody set claims no success.
+    const int32_t shown = m_result >= kSucceeded && m_result <= kFailed ? m_result : kFailed;
+    const struct {
+        const char* name;
+        int32_t result;
+    } panels[] = {{"purchase_success", kSucceeded}, {"donation_received", kDonation}, {"purchase_failed", kFailed}};
+    for (const auto& panel : panels)
+        if (Dialog* dialog = FindDialog(root, panel.name, kLayoutName))
+            dialog->SetVisible(panel.result == shown);
     Dialog* scroll = FindDialog(root, "Scroll", kLayoutName);
     auto* okay = scroll != nullptr ? dynamic_cast<Button*>(scroll->FindWidget("ok_button", true)) : nullptr;
     if (okay != nullptr)

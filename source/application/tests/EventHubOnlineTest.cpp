@@ -12,6 +12,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/ScreenFaults.h"
 #include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -22,6 +23,9 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/EventHub/EventHubScreenMVC.h"
 #include "source/screens/EventHubScreen.h"
+#include "source/screens/GuestBird/GuestBirdInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/tutorials/TutorialScreens.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/state/AppToggles.h"
 
@@ -46,6 +50,47 @@ protected:
         GetAppToggles().localGuestBirds = false;
         Testing::OnlineApplicationTest::TearDown();
     }
+    // The game started against the backend serving _document as its configuration and entered
+    // from the title, as a player does: before it the landing screen would still put the title
+    // over the map once the settings arrive.
+    void EnterTheGameWith(const std::string& _document)
+    {
+        ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, _document, "application/json"));
+        // The game's window sets the graphics up afresh over the headless view, whichever test
+        // ran before: the screen is the view's size, so a frame can be read back.
+        Engine::Platform::ShutdownGraphics();
+        Start();
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
+        hud.StartGameSession();
+    }
+    // The game against the backend serving the shipped configuration document and the guest
+    // birds' packs, entered from the title, until the local guest-bird event runs.
+    void StartWithTheShippedDocument()
+    {
+        ASSERT_TRUE(backend().clearAssets());
+        ASSERT_TRUE(Testing::PutMapAreas(backend()));
+        for (const char* bird : {"skeen", "yselde", "orchel", "pimo", "peeplets", "zephra", "lindra", "tammel",
+                                 "halloween_karro", "super_karro", "christmas_karro"}) {
+            const Testing::ReleaseArchive pack((std::string("dlc_guest_") + bird + ".dz").c_str());
+            ASSERT_TRUE(backend().putAsset(pack.fileName, pack.bytes)) << bird;
+        }
+        std::ifstream shipped(std::string(KELVANE_BACKEND_DIR) + "configuration.json");
+        Json::Value document;
+        ASSERT_TRUE(Json::Reader().parse(shipped, document));
+        // The privacy screens would stand before the title.
+        document["toggles"]["GDPR"] = false;
+        ASSERT_NO_FATAL_FAILURE(EnterTheGameWith(Json::FastWriter().write(document)));
+
+        auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+        LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(Frames([&] {
+            if (downloader->HasPendingInstalls())
+                downloader->InstallPending(0);
+            return manager->GetState() == LocalGuestBirdManager::kStateRunning;
+        })) << "stopped in state " << manager->GetState();
+    }
 };
 
 TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromTheMap)
@@ -60,18 +105,9 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
                               + std::to_string(now - 60) + R"(, "timestamp_end": )" + std::to_string(now + 7200)
                               + R"(, "reward_tiers": [{"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
                                                        {"rewardID": "gem", "rewardAmount": 1, "requirement": 40}]})";
-    ASSERT_TRUE(backend().client()->Put(
-        kEventDocumentPath, R"({"updatedAt": 2, "toggles": {"GDPR": false}, "special_events": [)" + event + "]}",
-        "application/json"));
-    // The game's window sets the graphics up afresh over the headless view, whichever test ran
-    // before: the screen is the view's size, so a frame can be read back.
-    Engine::Platform::ShutdownGraphics();
-    Start();
+    ASSERT_NO_FATAL_FAILURE(
+        EnterTheGameWith(R"({"updatedAt": 2, "toggles": {"GDPR": false}, "special_events": [)" + event + "]}"));
     Hud& hud = Hud::GetInstance();
-    // The player enters the game from the title: before it the landing screen would still put
-    // the title over the map once the settings arrive.
-    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
 
     // The event's pack downloads and installs, its art loads, and it runs once the map shows.
     auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
@@ -118,38 +154,53 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
 
 TEST_F(EventHubOnlineTest, TheShippedDocumentRunsTheGuestBirdEventOnceItsPacksComeFromTheBackend)
 {
-    ASSERT_TRUE(backend().clearAssets());
-    ASSERT_TRUE(Testing::PutMapAreas(backend()));
-    for (const char* bird : {"skeen", "yselde", "orchel", "pimo", "peeplets", "zephra", "lindra", "tammel",
-                             "halloween_karro", "super_karro", "christmas_karro"}) {
-        const Testing::ReleaseArchive pack((std::string("dlc_guest_") + bird + ".dz").c_str());
-        ASSERT_TRUE(backend().putAsset(pack.fileName, pack.bytes)) << bird;
-    }
-    std::ifstream shipped(std::string(KELVANE_BACKEND_DIR) + "configuration.json");
-    Json::Value document;
-    ASSERT_TRUE(Json::Reader().parse(shipped, document));
-    // The privacy screens would stand before the title.
-    document["toggles"]["GDPR"] = false;
-    ASSERT_TRUE(backend().client()->Put(kEventDocumentPath, Json::FastWriter().write(document), "application/json"));
-    Engine::Platform::ShutdownGraphics();
-    Start();
-    Hud& hud = Hud::GetInstance();
-    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
-
-    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+    ASSERT_NO_FATAL_FAILURE(StartWithTheShippedDocument());
     LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(Frames([&] {
-        if (downloader->HasPendingInstalls())
-            downloader->InstallPending(0);
-        return manager->GetState() == LocalGuestBirdManager::kStateRunning;
-    })) << "stopped in state " << manager->GetState();
     auto* packs = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
     EXPECT_TRUE(packs->IsPackIdInstalled("dlc_guest_peeplets")) << "downloaded from the backend";
     EXPECT_EQ(LocalGuestBirdManager::GetBirdOrders().front(), kPeeplets) << "the document's birds";
     EXPECT_GT(manager->GetEventEndTime(), 0u) << "the period's event runs";
     EXPECT_EQ(manager->GetRewardSlotCount(), 3u) << "the period's slots are drawn";
+}
+
+// The map's unlock popup of the shipped event: its OK opens the bird's information, drawn with
+// only the packs the map has loaded, and the information's back returns to the map.
+TEST_F(EventHubOnlineTest, TheGuestBirdUnlockPopupsOkOpensTheBirdsInformationAndItsBackReturnsToTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheShippedDocument());
+    Hud& hud = Hud::GetInstance();
+    // The map offers the running event when it next comes to the front: after the settings
+    // menu the player opened over it, here.
+    ASSERT_TRUE(Frames([&hud] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }));
+    hud.ShowTabMenu("settings_button");
+    ASSERT_TRUE(Frames([&hud] { return hud.IsPopupOpen() && hud.CanShowScreen(); }));
+    hud.PopScreen(false);
+    TutorialBase* unlock = nullptr;
+    ASSERT_TRUE(Frames([&] {
+        unlock = dynamic_cast<LocalGuestBirdUnlockTutorialScreen*>(hud.GetTopScreen());
+        return unlock != nullptr && unlock->IsLayoutBound() && hud.CanShowScreen();
+    })) << "the unlock popup over the map";
+    Dialog* main = unlock->GetMainDialog();
+    auto* ok = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("ok_button")) : nullptr;
+    ASSERT_NE(ok, nullptr);
+    Testing::LogCapture capture;
+    ok->m_clickSignal.Emit(ok->GetName());
+    GuestBirdInfoScreen* info = nullptr;
+    const bool shown = Frames([&] {
+        info = dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen());
+        return info != nullptr && info->IsLayoutBound() && info->IsTransitionDone() && hud.CanShowScreen();
+    });
+    if (shown)
+        m_app->Render();
+    const std::string log = capture.Stop();
+    ASSERT_TRUE(shown) << "the bird's information in the popup's place";
+    EXPECT_EQ(Testing::MissingPictures(log), "");
+    // Its back, once the panel has been revealed, returns to the map.
+    auto* back = dynamic_cast<Button*>(info->GetLayout()->FindDescendant("button_back"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(Frames([&] { return back->IsActive() && hud.CanShowScreen(); }));
+    back->m_clickSignal.Emit(back->GetName());
+    EXPECT_TRUE(Frames([&hud] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }));
 }
 
 } // namespace

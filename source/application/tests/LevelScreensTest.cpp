@@ -590,7 +590,7 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         EXPECT_EQ(offer->GetLayout()->FindWidget("watch_ad")->IsVisible(), !each.gold);
         EXPECT_EQ(offer->GetLayout()->FindWidget("two_items")->IsVisible(), each.gold);
         if (each.gold) {
-            EXPECT_EQ(text("options", "text_cost"), "12");
+            EXPECT_EQ(text("options", "text_cost"), "12 Gold");
             EXPECT_EQ(text("two_items", "text_amount"), each.amount);
         } else {
             EXPECT_EQ(text("watch_ad", "text_limit"), "1 per day.");

@@ -173,8 +173,12 @@ void InGamePurchaseScreen::OnLayoutLoaded()
         SetLabel(button->FindWidget("amount", true),
                  Engine::String("x") + Engine::String::FromInt(int32_t(m_bundles[n].FirstPack().GetAmount())));
         SetLabel(button->FindWidget("text_price", true), Engine::String::FromInt(m_bundles[n].m_cost));
-        if (auto* boost = dynamic_cast<Image*>(button->FindWidget("image_boost", true)))
-            boost->SetTexture(image, false);
+        // Without a boost there is no picture to show: the layout's place holds none.
+        if (auto* boost = dynamic_cast<Image*>(button->FindWidget("image_boost", true))) {
+            boost->SetVisible(image != 0);
+            if (image != 0)
+                boost->SetTexture(image, false);
+        }
         SetShown(button->FindWidget("sale_tag", true), false);
         SetShown(button->FindWidget("popular_tag", true), n + 1 == popular);
         SetShown(button->FindWidget("bestValue_tag", true), n + 1 == bestValue);

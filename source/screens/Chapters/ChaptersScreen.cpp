@@ -109,8 +109,8 @@ void ChaptersScreen::OnLayoutLoaded()
         auto* widget = new FacebookConnectWidget(new ChapterQuestRow(connect), root->GetLayout());
         const Engine::NodeTransform* at = m_pane->GetTransform();
         const Engine::Vec3 pane = at != nullptr ? at->GetPosition() : Engine::Vec3();
-        widget->SetPosition(Engine::Vec2(pane.x + float(kPaneWidth) * 0.5f + 5.0f,
-                                         pane.y + kPaneTop + m_visibleHeight + kConnectGap));
+        // The pane stands at its view's top-left corner: the widget goes just under the view.
+        widget->SetPosition(Engine::Vec2(pane.x + float(kPaneWidth) * 0.5f + 5.0f, pane.y + m_visibleHeight + kConnectGap));
         widget->m_connectSignal.Connect({this, &ChaptersScreen::OnConnect});
         widget->m_collectSignal.Connect({this, &ChaptersScreen::OnCollectConnectQuest});
         root->AddChild(widget);

@@ -188,7 +188,8 @@ void GuestBirdInfoScreen::SetUpPanel()
     if (m_tokenTime != nullptr)
         m_tokenTime->SetVisible(false);
     Widget* placeholder = m_content->FindWidget("image_guestbird");
-    m_bird = placeholder != nullptr ? GuestBirdProgress::AddGuestBirdAnimation(*placeholder, GuestBirds::GetPanelAnimationId(bird),
+    // Bird 0 is none (no event runs): there is no animation to look for.
+    m_bird = placeholder != nullptr && bird != 0 ? GuestBirdProgress::AddGuestBirdAnimation(*placeholder, GuestBirds::GetPanelAnimationId(bird),
                                                                              GuestBirds::GetPanelScale(bird), Engine::kFlashLoop)
                                     : nullptr;
     // Without a bird there is no event to show: the screen closes once it is in, its

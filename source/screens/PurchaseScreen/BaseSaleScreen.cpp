@@ -324,6 +324,11 @@ void BaseSaleScreen::UpdateScreen(uint32_t _frameTime)
 
 void BaseSaleScreen::OnBack(const Engine::String& /*_source*/)
 {
+    // While a screen moves the HUD closes nothing: the close waits for the next frame.
+    if (!Hud::GetInstance().CanShowScreen()) {
+        m_closeRequested = true;
+        return;
+    }
     ReleaseCoins();
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->GetGoldCurrency().SyncDisplayed();

@@ -1,0 +1,46 @@
+#pragma once
+// What a player would see wrong on a screen, found in its widget tree and in the game's log:
+// pictures not loaded, texts out of their place, widgets off the screen, buttons that show
+// nothing, a close that does not close.
+#include "source/gui/GUIScreen.h"
+
+#include <functional>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+// The game's canvas, which the sweep's screen shows one to one.
+constexpr int kCanvasWidth = 640;
+constexpr int kCanvasHeight = 1040;
+
+// The game's log (stderr) from Start to Stop. A fatal stop in between still shows what was
+// logged, its own line last: the capture is copied back to the log before the process ends.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string Stop();
+
+private:
+    bool m_capturing = false;
+};
+
+// The error lines of _log that tell of a picture, animation or effect that is not loaded, one a
+// line; empty when there is none.
+std::string MissingPictures(const std::string& _log);
+
+// One line for each fault of the visible widgets under _root (a screen or a layout): a label whose text runs out of
+// its button or overlaps another label or a button it is not on; a label or button not wholly
+// on the canvas, a picture not on it at all; a button with neither a text nor a picture, unless
+// _touchAreas names it (a deliberately bare area that takes taps).
+std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
+
+// Taps _screen's close or back button as a finger would (or presses Back where it has none)
+// and runs _frame until _closed holds; the fault when it never does, else empty.
+std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const std::function<bool()>& _closed);
+
+} // namespace Kelvane::Fizzgrove::Testing
