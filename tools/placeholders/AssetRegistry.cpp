@@ -338,7 +338,7 @@ bool AssetRegistry::ReadTemplate(Row& _row, const std::string& _text)
 
 bool AssetRegistry::ReadSource(Row& _row, const std::string& _text)
 {
-    if (_row.kind == Kind::Font || _row.kind == Kind::Skeleton) {
+    if (_row.kind == Kind::Font) {
         Problem(_row.where, std::string(KindName(_row.kind)) + " " + _row.id + " is not drawn from a source picture");
         return false;
     }

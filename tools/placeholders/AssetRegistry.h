@@ -21,10 +21,11 @@ namespace Kelvane::Tools {
 // pixels (fonts: the pixel size). Template: region disc, panel, background, shine or a bubble
 // colour; timeline and skeleton templates are files of assets/templates/; fonts name
 // their character set. Layers: the named layers the code fills (skeletons: their skins).
-// Source (optional, regions, timelines and pictures): the SVG under assets/art/ the picture
+// Source (optional, all but fonts): the SVG under assets/art/ the picture
 // is drawn from, "<path>.svg" or "<path>.svg?name=value&name=value" for its parameters; a
 // row of a bubble colour gives "colour" (its name) and "fill" (#rrggbb) to a source that
-// names them. A row without one is drawn as a labelled stand-in.
+// names them; a skeleton's source draws every part of its rig, told which by {{part}} (the
+// atlas region's name). A row without one is drawn as a labelled stand-in.
 // packs.tsv rows are "<number> <file name> <what it holds>", the file being
 // locale/EN/<file name>_x2.pack, _x4.pack and _anims.pack.
 //

@@ -195,7 +195,10 @@ bool PlaceholderBundle::LoadArt(const std::string& _artFolder)
         }
         std::string svg = file->second;
         std::string error;
-        if (!FillSvgParameters(svg, WithColour(row, svg), error))
+        // A skeleton's source draws each part of its rig: its {{part}} is filled per region.
+        if (row.kind == AssetRegistry::Kind::Skeleton)
+            m_sources[row.id] = svg;
+        else if (!FillSvgParameters(svg, WithColour(row, svg), error))
             Problem(row.where, path + " of " + row.id + ": " + error);
         else
             m_sources[row.id] = svg;
@@ -427,14 +430,29 @@ bool PlaceholderBundle::WriteSkeleton(const std::string& _bundle, const AssetReg
     if (_row.templateName == "pig")
         written = WriteText(stem + ".pig.json", PigMetadata(_row.id, skeleton, _row.layers)) && written;
     const skeletal::tools::PageSource& page = skeleton.atlas.pages.front();
+    const auto source = m_sources.find(_row.id);
     for (uint32_t scale : kScales) {
         const uint32_t factor = scale / 2;
         Image picture(uint32_t(page.width) * factor, uint32_t(page.height) * factor, 4);
         for (const skeletal::tools::RegionSource& region : page.regions) {
-            const bool first = &region == &page.regions.front();
-            const Image part = m_painter.Paint("disc", uint32_t(region.width), uint32_t(region.height), scale,
-                                               first ? std::vector<std::string>{skeleton.name} : std::vector<std::string>{},
-                                               Fnv1a(_row.id + " " + region.name));
+            Image part;
+            if (source != m_sources.end()) {
+                std::string svg = source->second;
+                SvgParameters parameters = _row.parameters;
+                parameters.emplace_back("part", region.name);
+                std::string error;
+                if (!FillSvgParameters(svg, parameters, error)) {
+                    Problem(_row.where, _row.source + " of " + _row.id + ", part " + region.name + ": " + error);
+                    return false;
+                }
+                if (!DrawSource(_row, svg, uint32_t(region.width), uint32_t(region.height), scale, part))
+                    return false;
+            } else {
+                const bool first = &region == &page.regions.front();
+                part = m_painter.Paint("disc", uint32_t(region.width), uint32_t(region.height), scale,
+                                       first ? std::vector<std::string>{skeleton.name} : std::vector<std::string>{},
+                                       Fnv1a(_row.id + " " + region.name));
+            }
             Blit(picture, part, uint32_t(region.x) * factor, uint32_t(region.y) * factor);
         }
         std::vector<uint8_t> bytes;

@@ -59,7 +59,7 @@ TEST_F(AssetRegistryFiles, BadRowsAreReportedWithFileLineAndReason)
         {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?fill=\"/><x", "is not name=value"},
         {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?fill", "is not name=value"},
         {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?a=1&a=2", "parameter a of 0xAD77E6E5 is given twice"},
-        {"Thudo/Thudo\tskeleton\t-\t120x120\tbird\t-\tuser\tb/a.svg", "is not drawn from a source picture"},
+        {"0xAD77E6E5\tfont\tfonts_EN\t30\tlatin\t-\tuser\tb/a.svg", "is not drawn from a source picture"},
         {"0xAD77E6E5\tsprite\t15\t58x58\taqua\t-\tuser", "unknown kind \"sprite\""},
         {"Login/wp/a.png\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
         {"../a.webp\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
