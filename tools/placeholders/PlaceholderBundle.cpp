@@ -260,11 +260,15 @@ bool PlaceholderBundle::IsUnchanged(const std::string& _bundle, const AssetRegis
     if (!ReadText(m_keyFolder + "/" + _pack.name + ".key", kept) || kept != _key)
         return false;
     // A pack deleted since is written again.
-    for (uint32_t scale : kScales) {
-        if (!std::filesystem::exists(_bundle + "/" + PackPath(_pack.name, "_x" + std::to_string(scale) + ".pack")))
-            return false;
-    }
-    return true;
+    std::vector<std::string> files{"_x2.pack", "_x4.pack"};
+    const auto& rows = m_registry.GetRows();
+    if (std::any_of(rows.begin(), rows.end(), [&](const AssetRegistry::Row& _row) {
+            return _row.kind == AssetRegistry::Kind::Timeline && m_registry.FindPack(_row) == &_pack;
+        }))
+        files.emplace_back("_anims.pack");
+    return std::all_of(files.begin(), files.end(), [&](const std::string& _suffix) {
+        return std::filesystem::exists(_bundle + "/" + PackPath(_pack.name, _suffix));
+    });
 }
 
 bool PlaceholderBundle::ClaimId(uint32_t _id, const std::string& _owner)
@@ -383,7 +387,20 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
             continue;
         }
         AtlasPacker packer;
+        // Pictures drawn alike (one source, parameters and size) share one place in the atlas.
+        std::map<std::string, uint32_t> drawn; // source and size -> the picture drawn first
+        std::vector<std::pair<uint32_t, uint32_t>> repeats; // picture -> the one it repeats
         for (const Picture* picture : parts[index]) {
+            const auto source = m_sources.find(picture->row->id);
+            if (source != m_sources.end()) {
+                const std::string key =
+                    std::to_string(picture->width) + "x" + std::to_string(picture->height) + " " + source->second;
+                const auto [first, added] = drawn.emplace(key, picture->id);
+                if (!added) {
+                    repeats.emplace_back(picture->id, first->second);
+                    continue;
+                }
+            }
             Image image;
             if (!Draw(*picture, _scale, image))
                 return false;
@@ -396,6 +413,12 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
         AtlasPacker::Packed packed;
         std::string error;
         if (packer.Pack(texture, packed, error)) {
+            for (const auto& [repeat, original] : repeats) {
+                const auto at = std::find(packed.ids.begin(), packed.ids.end(), original);
+                const RegionRecord region = packed.regions[size_t(at - packed.ids.begin())];
+                packed.ids.push_back(repeat);
+                packed.regions.push_back(region);
+            }
             AtlasPacker::AddToPack(pack, texture, packed);
             ++index;
             continue;
