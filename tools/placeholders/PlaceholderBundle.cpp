@@ -337,9 +337,13 @@ bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistr
         return false;
     }
     bool written = true;
+    // A picture that cannot be drawn fails at every scale alike: it is reported once.
     for (uint32_t scale : kScales) {
         const std::string suffix = "_x" + std::to_string(scale) + ".pack";
-        written = WriteScaledPack(_bundle + "/" + PackPath(_pack.name, suffix), _pack.name, pictures, scale) && written;
+        if (!WriteScaledPack(_bundle + "/" + PackPath(_pack.name, suffix), _pack.name, pictures, scale)) {
+            written = false;
+            break;
+        }
     }
     if (timelines.GetAssetCount() > 0) {
         std::string error;
