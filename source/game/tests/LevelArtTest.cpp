@@ -31,17 +31,17 @@ std::map<uint32_t, const AssetRegistry::Row*> RowsByPicture()
     return rows;
 }
 
-// The rows without a source whose pictures are drawn under the node.
-void CollectStandIns(const Engine::Node* _node, const std::map<uint32_t, const AssetRegistry::Row*>& _rows,
-                     std::set<std::string>& _standIns)
+// The rows whose pictures are drawn under the node, by whether they have a source.
+void CollectRows(const Engine::Node* _node, const std::map<uint32_t, const AssetRegistry::Row*>& _rows,
+                 std::set<std::string>& _drawn, std::set<std::string>& _standIns)
 {
     if (const auto* drawer = dynamic_cast<const Engine::TextureDrawer*>(_node)) {
         const auto row = _rows.find(drawer->GetTextureId());
-        if (row != _rows.end() && row->second->source.empty())
-            _standIns.insert(row->second->Describe());
+        if (row != _rows.end())
+            (row->second->source.empty() ? _standIns : _drawn).insert(row->second->Describe());
     }
     for (const Engine::Node* child = _node->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-        CollectStandIns(child, _rows, _standIns);
+        CollectRows(child, _rows, _drawn, _standIns);
 }
 
 // Levels of every objective, between them holding each special the authored levels use,
@@ -60,8 +60,11 @@ TEST_F(LevelArtTest, NoLevelShowsAStandInPicture)
         PlayIntro();
         game.OnBubbleArrived();
         m_game->Update(16);
+        std::set<std::string> drawn;
         std::set<std::string> standIns;
-        CollectStandIns(m_screen.Get(), rows, standIns);
+        CollectRows(m_screen.Get(), rows, drawn, standIns);
+        // The board's bubbles, the launcher, the HUD and the menu at the least.
+        EXPECT_GE(drawn.size(), 20u);
         std::string list;
         for (const std::string& row : standIns)
             list += "\n  " + row;
