@@ -104,10 +104,11 @@ SvgParameters WithColour(const AssetRegistry::Row& _row, const std::string& _svg
     char fill[8];
     std::snprintf(fill, sizeof(fill), "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
     const std::pair<std::string, std::string> automatic[] = {{"colour", _row.templateName}, {"fill", fill}};
-    for (const auto& [name, value] : automatic) {
-        const bool given = std::any_of(parameters.begin(), parameters.end(), [&](const auto& _p) { return _p.first == name; });
-        if (!given && _svg.find("{{" + name + "}}") != std::string::npos)
-            parameters.emplace_back(name, value);
+    for (const auto& parameter : automatic) {
+        const auto given = [&](const auto& _p) { return _p.first == parameter.first; };
+        if (std::none_of(parameters.begin(), parameters.end(), given)
+            && _svg.find("{{" + parameter.first + "}}") != std::string::npos)
+            parameters.push_back(parameter);
     }
     return parameters;
 }
