@@ -190,8 +190,8 @@ void AssetRegistry::AddPack(const Line& _columns, const std::string& _where)
 
 void AssetRegistry::AddRow(const Line& _columns, const std::string& _where)
 {
-    if (_columns.size() != 7) {
-        Problem(_where, "a row has 7 tab-separated columns, this one " + std::to_string(_columns.size()));
+    if (_columns.size() != 7 && _columns.size() != 8) {
+        Problem(_where, "a row has 7 or 8 tab-separated columns, this one " + std::to_string(_columns.size()));
         return;
     }
     Row row;
@@ -228,6 +228,8 @@ void AssetRegistry::AddRow(const Line& _columns, const std::string& _where)
         Problem(_where, row.id + " names no user");
         return;
     }
+    if (_columns.size() == 8 && !ReadSource(row, _columns[7]))
+        return;
     // Hex digits in either case name the same asset.
     const bool named = row.kind == Kind::Skeleton || row.kind == Kind::Picture;
     const std::string key = named ? row.id : "0x" + HexId(row.numericId);
@@ -332,6 +334,45 @@ bool AssetRegistry::ReadTemplate(Row& _row, const std::string& _text)
     if (!known)
         Problem(_row.where, "unknown " + std::string(KindName(_row.kind)) + " template \"" + _text + "\" of " + _row.id);
     return known;
+}
+
+bool AssetRegistry::ReadSource(Row& _row, const std::string& _text)
+{
+    if (_row.kind == Kind::Font) {
+        Problem(_row.where, std::string(KindName(_row.kind)) + " " + _row.id + " is not drawn from a source picture");
+        return false;
+    }
+    const size_t query = _text.find('?');
+    _row.source = _text.substr(0, query);
+    const std::string suffix = ".svg";
+    const bool svg = _row.source.size() > suffix.size()
+        && _row.source.compare(_row.source.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (!svg || !IsSkeletonPath(_row.source.substr(0, _row.source.size() - suffix.size()))) {
+        Problem(_row.where, "source \"" + _text + "\" of " + _row.id + " is not names joined by '/' ending in .svg");
+        return false;
+    }
+    if (query == std::string::npos)
+        return true;
+    for (const std::string& pair : Split(_text.substr(query + 1), '&')) {
+        const size_t equals = pair.find('=');
+        const std::string name = pair.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
+        // Values go into SVG attributes: nothing that could close a quote or open a tag.
+        const bool plainValue = !value.empty() && value.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"
+                                                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ#._-") == std::string::npos;
+        if (!IsPlainName(name) || !plainValue) {
+            Problem(_row.where, "source parameter \"" + pair + "\" of " + _row.id + " is not name=value of letters, digits and #._-");
+            return false;
+        }
+        for (const auto& [given, unused] : _row.parameters) {
+            if (given == name) {
+                Problem(_row.where, "source parameter " + name + " of " + _row.id + " is given twice");
+                return false;
+            }
+        }
+        _row.parameters.emplace_back(name, value);
+    }
+    return true;
 }
 
 } // namespace Kelvane::Tools

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kelvane::Tools {
@@ -9,8 +10,8 @@ namespace Kelvane::Tools {
 // The asset-id registry of the game's content: assets/packs.tsv names the resource
 // packs and assets/ids.tsv lists every asset the game looks up, one row each:
 //
-//   # id        kind      pack  size   template  layers      user
-//   0xAD77E6E5  region    15    58x58  aqua      -           BubbleArt colour texture aqua
+//   # id        kind      pack  size   template  layers      user                            source
+//   0xAD77E6E5  region    15    58x58  aqua      -           BubbleArt colour texture aqua   bubbles/bubble.svg
 //   0x34886FC2  timeline  15    58x58  once      bubblered   PackBurstAnimationManager
 //   Thudo/Thudo skeleton  -     120x120 bird     Thudo       ThudoView skeletal model
 //
@@ -20,6 +21,11 @@ namespace Kelvane::Tools {
 // pixels (fonts: the pixel size). Template: region disc, panel, background, shine or a bubble
 // colour; timeline and skeleton templates are files of assets/templates/; fonts name
 // their character set. Layers: the named layers the code fills (skeletons: their skins).
+// Source (optional, all but fonts): the SVG under assets/art/ the picture
+// is drawn from, "<path>.svg" or "<path>.svg?name=value&name=value" for its parameters; a
+// row of a bubble colour gives "colour" (its name) and "fill" (#rrggbb) to a source that
+// names them; a skeleton's source draws every part of its rig, told which by {{part}} (the
+// atlas region's name). A row without one is drawn as a labelled stand-in.
 // packs.tsv rows are "<number> <file name> <what it holds>", the file being
 // locale/EN/<file name>_x2.pack, _x4.pack and _anims.pack.
 //
@@ -39,6 +45,8 @@ public:
         std::string templateName;
         std::vector<std::string> layers;
         std::string user;
+        std::string source; // the SVG path under assets/art/; empty for a stand-in
+        std::vector<std::pair<std::string, std::string>> parameters; // the source's given in the row
         std::string where; // "<file>:<line>"
 
         // "<id> (<user>)", how problems and tests name a row.
@@ -77,6 +85,7 @@ private:
     bool ReadPackColumn(Row& _row, const std::string& _text);
     bool ReadSize(Row& _row, const std::string& _text);
     bool ReadTemplate(Row& _row, const std::string& _text);
+    bool ReadSource(Row& _row, const std::string& _text);
     void Problem(const std::string& _where, const std::string& _what);
 
     std::vector<std::string> m_problems;

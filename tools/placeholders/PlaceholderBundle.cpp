@@ -1,5 +1,6 @@
 #include "tools/placeholders/PlaceholderBundle.h"
 
+#include "tools/art/SvgArt.h"
 #include "tools/content/AtlasPacker.h"
 #include "tools/content/ContentIds.h"
 #include "tools/content/PackWriter.h"
@@ -11,6 +12,7 @@
 #include "tools/timeline/TimelineWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,8 @@ bool IsStretchedPanel(const std::string& _template, uint32_t _width, uint32_t _h
 constexpr uint32_t kTimelinePictureSide = 40;
 constexpr const char* kPackFolder = "locale/EN/";
 constexpr const char* kSkeletonFolder = "spine_assets/";
+// The tool itself is part of every pack's key: a changed tool writes them all again.
+constexpr const char* kSelf = "/proc/self/exe";
 
 bool ReadText(const std::string& _path, std::string& _text)
 {
@@ -78,6 +82,45 @@ std::string PigMetadata(const std::string& _path, const skeletal::tools::Skeleto
     return text + "]}\n";
 }
 
+// 64-bit FNV-1a: a pack's key is kept as this hash of its text.
+uint64_t Hash64(const std::string& _text)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c : _text) {
+        hash ^= uint8_t(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+// The row's parameters, and its bubble colour's name and fill where the source names them
+// and the row does not give them itself.
+SvgParameters WithColour(const AssetRegistry::Row& _row, const std::string& _svg)
+{
+    SvgParameters parameters = _row.parameters;
+    uint8_t rgb[3];
+    if (!AssetRegistry::GetTemplateColour(_row.templateName, rgb))
+        return parameters;
+    char fill[8];
+    std::snprintf(fill, sizeof(fill), "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    const std::pair<std::string, std::string> automatic[] = {{"colour", _row.templateName}, {"fill", fill}};
+    for (const auto& parameter : automatic) {
+        const auto given = [&](const auto& _p) { return _p.first == parameter.first; };
+        if (std::none_of(parameters.begin(), parameters.end(), given)
+            && _svg.find("{{" + parameter.first + "}}") != std::string::npos)
+            parameters.push_back(parameter);
+    }
+    return parameters;
+}
+
+std::string FileStamp(const std::string& _path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(_path, error);
+    const auto time = std::filesystem::last_write_time(_path, error);
+    return _path + " " + std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+}
+
 // Copies _picture into _page at (_x, _y), clipped to the page.
 void Blit(Image& _page, const Image& _picture, uint32_t _x, uint32_t _y)
 {
@@ -115,6 +158,7 @@ bool PlaceholderBundle::LoadTemplates(const std::string& _folder)
             Problem(row.where, "template " + path + " of " + row.id + " cannot be read");
             continue;
         }
+        m_templateTexts[file] = text;
         if (timeline) {
             TimelineSource source;
             if (!ReadTimelineJson(text, source, error))
@@ -132,6 +176,100 @@ bool PlaceholderBundle::LoadTemplates(const std::string& _folder)
             m_skeletonTemplates.emplace(row.templateName, source);
     }
     return m_problems.empty();
+}
+
+bool PlaceholderBundle::LoadArt(const std::string& _artFolder)
+{
+    std::map<std::string, std::string> files; // path -> text
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        if (row.source.empty())
+            continue;
+        const std::string path = _artFolder + "/" + row.source;
+        auto file = files.find(path);
+        if (file == files.end()) {
+            std::string text;
+            if (!ReadText(path, text)) {
+                Problem(row.where, "source " + path + " of " + row.id + " cannot be read");
+                continue;
+            }
+            file = files.emplace(path, text).first;
+        }
+        std::string svg = file->second;
+        std::string error;
+        // A skeleton's source draws each part of its rig: its {{part}} is filled per region.
+        if (row.kind == AssetRegistry::Kind::Skeleton)
+            m_sources[row.id] = svg;
+        else if (!FillSvgParameters(svg, WithColour(row, svg), error))
+            Problem(row.where, path + " of " + row.id + ": " + error);
+        else
+            m_sources[row.id] = svg;
+    }
+    return m_problems.empty();
+}
+
+bool PlaceholderBundle::Draw(const Picture& _picture, uint32_t _scale, Image& _image)
+{
+    const auto source = m_sources.find(_picture.row->id);
+    if (source == m_sources.end()) {
+        _image = m_painter.Paint(_picture.templateName, _picture.width, _picture.height, _scale,
+                                 PlaceholderPainter::IdLabel(_picture.labelId), _picture.labelId);
+        return true;
+    }
+    return DrawSource(*_picture.row, source->second, _picture.width, _picture.height, _scale, _image);
+}
+
+bool PlaceholderBundle::DrawSource(const AssetRegistry::Row& _row, const std::string& _svg, uint32_t _width,
+                                   uint32_t _height, uint32_t _scale, Image& _image)
+{
+    const uint32_t factor = std::max(1u, _scale / 2);
+    std::string error;
+    if (RenderSvg(_svg, _width * factor, _height * factor, _image, error))
+        return true;
+    Problem(_row.where, "source " + _row.source + " of " + _row.id + " " + error);
+    return false;
+}
+
+std::string PlaceholderBundle::PackKey(const AssetRegistry::Pack& _pack) const
+{
+    std::string key = FileStamp(kSelf) + "\n" + FileStamp(m_painter.GetFontPath()) + "\n";
+    for (const AssetRegistry::Row& row : m_registry.GetRows()) {
+        if (m_registry.FindPack(row) != &_pack)
+            continue;
+        key += row.id + " " + AssetRegistry::KindName(row.kind) + " " + std::to_string(row.width) + "x"
+            + std::to_string(row.height) + " " + row.templateName;
+        for (const std::string& layer : row.layers)
+            key += " " + layer;
+        const auto source = m_sources.find(row.id);
+        if (source != m_sources.end())
+            key += "\n" + source->second;
+        const auto text = m_templateTexts.find("timeline_" + row.templateName + ".json");
+        if (row.kind == AssetRegistry::Kind::Timeline && text != m_templateTexts.end())
+            key += "\n" + text->second;
+        key += "\n";
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof(hash), "%016llx", static_cast<unsigned long long>(Hash64(key)));
+    return hash;
+}
+
+bool PlaceholderBundle::IsUnchanged(const std::string& _bundle, const AssetRegistry::Pack& _pack,
+                                    const std::string& _key) const
+{
+    if (m_keyFolder.empty())
+        return false;
+    std::string kept;
+    if (!ReadText(m_keyFolder + "/" + _pack.name + ".key", kept) || kept != _key)
+        return false;
+    // A pack deleted since is written again.
+    std::vector<std::string> files{"_x2.pack", "_x4.pack"};
+    const auto& rows = m_registry.GetRows();
+    if (std::any_of(rows.begin(), rows.end(), [&](const AssetRegistry::Row& _row) {
+            return _row.kind == AssetRegistry::Kind::Timeline && m_registry.FindPack(_row) == &_pack;
+        }))
+        files.emplace_back("_anims.pack");
+    return std::all_of(files.begin(), files.end(), [&](const std::string& _suffix) {
+        return std::filesystem::exists(_bundle + "/" + PackPath(_pack.name, _suffix));
+    });
 }
 
 bool PlaceholderBundle::ClaimId(uint32_t _id, const std::string& _owner)
@@ -168,13 +306,16 @@ bool PlaceholderBundle::Write(const std::string& _bundleFolder)
 
 bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistry::Pack& _pack)
 {
+    const std::string key = PackKey(_pack);
+    if (IsUnchanged(_bundle, _pack, key))
+        return true;
     std::vector<Picture> pictures;
     PackWriter timelines;
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
         if (m_registry.FindPack(row) != &_pack)
             continue;
         if (row.kind == AssetRegistry::Kind::Region) {
-            pictures.push_back({row.numericId, row.templateName, row.width, row.height, row.numericId});
+            pictures.push_back({row.numericId, row.templateName, row.width, row.height, row.numericId, &row});
             continue;
         }
         const auto found = m_timelineTemplates.find(row.templateName);
@@ -182,7 +323,11 @@ bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistr
             continue; // reported when the templates were read
         const uint32_t picture = PictureIdOf(row.numericId);
         const uint32_t side = std::min({kTimelinePictureSide, row.width, row.height});
-        pictures.push_back({picture, "disc", side, side, row.numericId});
+        // A drawn timeline picture keeps the row's shape; a stand-in is a small labelled disc.
+        if (row.source.empty())
+            pictures.push_back({picture, "disc", side, side, row.numericId, &row});
+        else
+            pictures.push_back({picture, "disc", row.width, row.height, row.numericId, &row});
         const TimelineSource timeline =
             InstantiateTimeline(found->second, picture, float(row.width), float(row.height), row.layers);
         timelines.AddBlob(row.numericId, kTimelineTag, MakeTimelinePayload(timeline));
@@ -193,9 +338,13 @@ bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistr
         return false;
     }
     bool written = true;
+    // A picture that cannot be drawn fails at every scale alike: it is reported once.
     for (uint32_t scale : kScales) {
         const std::string suffix = "_x" + std::to_string(scale) + ".pack";
-        written = WriteScaledPack(_bundle + "/" + PackPath(_pack.name, suffix), _pack.name, pictures, scale) && written;
+        if (!WriteScaledPack(_bundle + "/" + PackPath(_pack.name, suffix), _pack.name, pictures, scale)) {
+            written = false;
+            break;
+        }
     }
     if (timelines.GetAssetCount() > 0) {
         std::string error;
@@ -203,6 +352,10 @@ bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistr
             Problem(where, error);
             written = false;
         }
+    }
+    if (written && !m_keyFolder.empty() && !WriteText(m_keyFolder + "/" + _pack.name + ".key", key)) {
+        Problem(where, "its key cannot be written under " + m_keyFolder);
+        written = false;
     }
     return written;
 }
@@ -217,8 +370,9 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
             atlased.push_back(&picture);
             continue;
         }
-        const Image image = m_painter.Paint(picture.templateName, picture.width, picture.height, _scale,
-                                            PlaceholderPainter::IdLabel(picture.labelId), picture.labelId);
+        Image image;
+        if (!Draw(picture, _scale, image))
+            return false;
         const std::string owner = "the texture of 0x" + HexId(picture.id);
         const uint32_t texture = Fnv1a(owner);
         if (!ClaimId(texture, owner))
@@ -238,9 +392,24 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
             continue;
         }
         AtlasPacker packer;
+        // Pictures drawn alike (one source, parameters and size) share one place in the atlas.
+        std::map<std::string, uint32_t> drawn; // source and size -> the picture drawn first
+        std::vector<std::pair<uint32_t, uint32_t>> repeats; // picture -> the one it repeats
         for (const Picture* picture : parts[index]) {
-            packer.Add(picture->id, m_painter.Paint(picture->templateName, picture->width, picture->height, _scale,
-                                                    PlaceholderPainter::IdLabel(picture->labelId), picture->labelId));
+            const auto source = m_sources.find(picture->row->id);
+            if (source != m_sources.end()) {
+                const std::string key =
+                    std::to_string(picture->width) + "x" + std::to_string(picture->height) + " " + source->second;
+                const auto [first, added] = drawn.emplace(key, picture->id);
+                if (!added) {
+                    repeats.emplace_back(picture->id, first->second);
+                    continue;
+                }
+            }
+            Image image;
+            if (!Draw(*picture, _scale, image))
+                return false;
+            packer.Add(picture->id, image);
         }
         const std::string owner = "atlas " + std::to_string(index) + " of " + _packName;
         const uint32_t texture = Fnv1a(owner);
@@ -249,6 +418,12 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
         AtlasPacker::Packed packed;
         std::string error;
         if (packer.Pack(texture, packed, error)) {
+            for (const auto& [repeat, original] : repeats) {
+                const auto at = std::find(packed.ids.begin(), packed.ids.end(), original);
+                const RegionRecord region = packed.regions[size_t(at - packed.ids.begin())];
+                packed.ids.push_back(repeat);
+                packed.regions.push_back(region);
+            }
             AtlasPacker::AddToPack(pack, texture, packed);
             ++index;
             continue;
@@ -283,14 +458,29 @@ bool PlaceholderBundle::WriteSkeleton(const std::string& _bundle, const AssetReg
     if (_row.templateName == "pig")
         written = WriteText(stem + ".pig.json", PigMetadata(_row.id, skeleton, _row.layers)) && written;
     const skeletal::tools::PageSource& page = skeleton.atlas.pages.front();
+    const auto source = m_sources.find(_row.id);
     for (uint32_t scale : kScales) {
         const uint32_t factor = scale / 2;
         Image picture(uint32_t(page.width) * factor, uint32_t(page.height) * factor, 4);
         for (const skeletal::tools::RegionSource& region : page.regions) {
-            const bool first = &region == &page.regions.front();
-            const Image part = m_painter.Paint("disc", uint32_t(region.width), uint32_t(region.height), scale,
-                                               first ? std::vector<std::string>{skeleton.name} : std::vector<std::string>{},
-                                               Fnv1a(_row.id + " " + region.name));
+            Image part;
+            if (source != m_sources.end()) {
+                std::string svg = source->second;
+                SvgParameters parameters = _row.parameters;
+                parameters.emplace_back("part", region.name);
+                std::string error;
+                if (!FillSvgParameters(svg, parameters, error)) {
+                    Problem(_row.where, _row.source + " of " + _row.id + ", part " + region.name + ": " + error);
+                    return false;
+                }
+                if (!DrawSource(_row, svg, uint32_t(region.width), uint32_t(region.height), scale, part))
+                    return false;
+            } else {
+                const bool first = &region == &page.regions.front();
+                part = m_painter.Paint("disc", uint32_t(region.width), uint32_t(region.height), scale,
+                                       first ? std::vector<std::string>{skeleton.name} : std::vector<std::string>{},
+                                       Fnv1a(_row.id + " " + region.name));
+            }
             Blit(picture, part, uint32_t(region.x) * factor, uint32_t(region.y) * factor);
         }
         std::vector<uint8_t> bytes;
@@ -310,7 +500,12 @@ bool PlaceholderBundle::WritePicture(const std::string& _bundle, const AssetRegi
 {
     bool written = true;
     for (uint32_t scale : kScales) {
-        const Image picture = m_painter.Paint(_row.templateName, _row.width, _row.height, scale, {}, Fnv1a(_row.id));
+        Image picture;
+        const auto source = m_sources.find(_row.id);
+        if (source == m_sources.end())
+            picture = m_painter.Paint(_row.templateName, _row.width, _row.height, scale, {}, Fnv1a(_row.id));
+        else if (!DrawSource(_row, source->second, _row.width, _row.height, scale, picture))
+            return false;
         const std::filesystem::path path =
             std::filesystem::path(_bundle) / ("images/x" + std::to_string(scale)) / _row.id;
         std::vector<uint8_t> bytes;

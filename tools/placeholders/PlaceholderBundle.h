@@ -20,6 +20,10 @@ namespace Kelvane::Tools {
 //   {"skeleton": "Pigs_Classic", "skins": ["Pig_Red", ...],
 //    "animations": ["eAnimation_Idle", ...]}   (animation names in skeleton order)
 // Derived ids (atlases, timeline pictures) are checked against the registry and each other.
+// A row with a source is drawn from its SVG of assets/art/ (a timeline: its own picture)
+// instead of the labelled stand-in. Given a key folder, a pack whose rows, sources and
+// templates are those of its last writing (by this same tool) is left as it is, so a
+// changed picture draws its own pack again and no other.
 class PlaceholderBundle {
 public:
     PlaceholderBundle(const AssetRegistry& _registry, const PlaceholderPainter& _painter)
@@ -29,6 +33,10 @@ public:
 
     // Reads the template files the rows name ("timeline_<name>.json", "skeleton_<name>.json").
     bool LoadTemplates(const std::string& _folder);
+    // Reads and fills the SVG sources the rows name, under _artFolder.
+    bool LoadArt(const std::string& _artFolder);
+    // Where each pack's key (what it was last written from) is kept.
+    void SetKeyFolder(const std::string& _folder) { m_keyFolder = _folder; }
     bool Write(const std::string& _bundleFolder);
     const std::vector<std::string>& GetProblems() const { return m_problems; }
 
@@ -43,7 +51,17 @@ private:
         uint32_t width;
         uint32_t height;
         uint32_t labelId;
+        const AssetRegistry::Row* row; // the row drawn, for its source
     };
+
+    // The picture at the pack's scale: from its source, else the stand-in. False (a
+    // problem) when the source cannot be drawn.
+    bool Draw(const Picture& _picture, uint32_t _scale, Image& _image);
+    bool DrawSource(const AssetRegistry::Row& _row, const std::string& _svg, uint32_t _width, uint32_t _height,
+                    uint32_t _scale, Image& _image);
+    // What a pack is written from: the tool, its rows, their sources and templates.
+    std::string PackKey(const AssetRegistry::Pack& _pack) const;
+    bool IsUnchanged(const std::string& _bundle, const AssetRegistry::Pack& _pack, const std::string& _key) const;
 
     // Adds a derived id for its owner; false (a problem) when another owner has it.
     bool ClaimId(uint32_t _id, const std::string& _owner);
@@ -59,6 +77,9 @@ private:
     const PlaceholderPainter& m_painter;
     std::map<std::string, TimelineSource> m_timelineTemplates;
     std::map<std::string, skeletal::tools::SkeletonSource> m_skeletonTemplates;
+    std::map<std::string, std::string> m_templateTexts; // file name -> its text
+    std::map<std::string, std::string> m_sources; // row id -> its filled SVG
+    std::string m_keyFolder;
     std::map<uint32_t, std::string> m_usedIds; // id -> its owner
     std::vector<std::string> m_problems;
 };

@@ -119,6 +119,7 @@ std::vector<uint32_t> LabelCharacters()
 
 bool PlaceholderPainter::Open(const std::string& _fontPath, std::string& _error)
 {
+    m_fontPath = _fontPath;
     FontBaker baker;
     return baker.Open(_fontPath, _error) && baker.Bake(1, kLabelPixels, LabelCharacters(), m_small, _error)
         && baker.Bake(2, kLabelPixels * 2, LabelCharacters(), m_large, _error);

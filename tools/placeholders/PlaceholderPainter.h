@@ -17,6 +17,7 @@ class PlaceholderPainter {
 public:
     // Bakes the label lettering from an outline font.
     bool Open(const std::string& _fontPath, std::string& _error);
+    const std::string& GetFontPath() const { return m_fontPath; }
 
     // _template: "disc", "panel", "background", "shine" (an unlabelled highlight) or a
     // bubble colour; _seed picks the colour of the plain ones. Labels that do not fit are
@@ -37,6 +38,7 @@ private:
 
     BakedFont m_small;
     BakedFont m_large;
+    std::string m_fontPath;
 };
 
 } // namespace Kelvane::Tools

@@ -1,14 +1,16 @@
 // placeholders: draws the stand-in content of the asset-id registry into the bundle:
 // pictures and timelines into the resource packs, skeletons under spine_assets/.
 //   placeholders <assets folder> <bundle folder> <outline font> [<stamp file>]
-// Reads <assets>/ids.tsv, <assets>/packs.tsv and the templates of <assets>/templates/;
-// every problem is printed as "<file>:<line>: <problem>" and fails the run. The stamp
-// file is touched after a clean run, for the build's dependency tracking.
+// Reads <assets>/ids.tsv, <assets>/packs.tsv, the templates of <assets>/templates/ and the
+// SVG sources of <assets>/art/; every problem is printed as "<file>:<line>: <problem>" and
+// fails the run. The stamp file is touched after a clean run, for the build's dependency
+// tracking; the packs' keys are kept in "packs" beside it, so only changed packs are drawn.
 #include "tools/placeholders/AssetRegistry.h"
 #include "tools/placeholders/PlaceholderBundle.h"
 #include "tools/placeholders/PlaceholderPainter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -40,7 +42,9 @@ int main(int argc, char** argv)
     if (!painter.Open(argv[3], error))
         return Report({std::string(argv[3]) + ": " + error});
     PlaceholderBundle bundle(registry, painter);
-    if (!bundle.LoadTemplates(assets + "/templates") || !bundle.Write(argv[2]))
+    if (argc == 5)
+        bundle.SetKeyFolder((std::filesystem::path(argv[4]).parent_path() / "packs").string());
+    if (!bundle.LoadTemplates(assets + "/templates") || !bundle.LoadArt(assets + "/art") || !bundle.Write(argv[2]))
         return Report(bundle.GetProblems());
     if (argc == 5 && !std::ofstream(argv[4]))
         return Report({std::string(argv[4]) + ": cannot be written"});

@@ -53,7 +53,13 @@ TEST(AssetRegistry, GameRegistryReadsCleanAndNamesEveryPack)
 TEST_F(AssetRegistryFiles, BadRowsAreReportedWithFileLineAndReason)
 {
     const BadRow cases[] = {
-        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-", "7 tab-separated columns"},
+        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-", "7 or 8 tab-separated columns"},
+        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tbubbles/bubble.png", "ending in .svg"},
+        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\t../art.svg", "ending in .svg"},
+        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?fill=\"/><x", "is not name=value"},
+        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?fill", "is not name=value"},
+        {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?a=1&a=2", "parameter a of 0xAD77E6E5 is given twice"},
+        {"0xAD77E6E5\tfont\tfonts_EN\t30\tlatin\t-\tuser\tb/a.svg", "is not drawn from a source picture"},
         {"0xAD77E6E5\tsprite\t15\t58x58\taqua\t-\tuser", "unknown kind \"sprite\""},
         {"Login/wp/a.png\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
         {"../a.webp\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
@@ -79,6 +85,19 @@ TEST_F(AssetRegistryFiles, BadRowsAreReportedWithFileLineAndReason)
         EXPECT_NE(problem.find("ids.tsv:2: "), std::string::npos) << problem;
         EXPECT_NE(problem.find(bad.problem), std::string::npos) << problem;
     }
+}
+
+TEST_F(AssetRegistryFiles, ASourceColumnNamesTheSvgAndItsParameters)
+{
+    Write("ids.tsv", "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tdrawn\tbubbles/bubble.svg?mark=ring&rim=#102030\n"
+                     "0xD9886A23\tregion\t15\t58x58\tblue\t-\tstand-in\n");
+    AssetRegistry registry;
+    ASSERT_TRUE(registry.Read(Folder()));
+    const AssetRegistry::Row& drawn = registry.GetRows()[0];
+    EXPECT_EQ(drawn.source, "bubbles/bubble.svg");
+    const std::vector<std::pair<std::string, std::string>> parameters{{"mark", "ring"}, {"rim", "#102030"}};
+    EXPECT_EQ(drawn.parameters, parameters);
+    EXPECT_TRUE(registry.GetRows()[1].source.empty());
 }
 
 TEST_F(AssetRegistryFiles, AnIdListedTwiceNamesBothLines)

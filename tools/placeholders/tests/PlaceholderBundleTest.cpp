@@ -41,11 +41,26 @@ protected:
         if (!registry.Read(m_folder.string()))
             return registry.GetProblems();
         PlaceholderBundle bundle(registry, *s_painter);
-        if (bundle.LoadTemplates("assets/templates"))
+        bundle.SetKeyFolder((m_folder / "keys").string());
+        if (bundle.LoadTemplates("assets/templates") && bundle.LoadArt((m_folder / "art").string()))
             bundle.Write((m_folder / "bundle").string());
         return bundle.GetProblems();
     }
     bool Exists(const std::string& _path) const { return std::filesystem::exists(m_folder / "bundle" / _path); }
+    void WriteArt(const std::string& _name, const std::string& _text)
+    {
+        std::filesystem::create_directories((m_folder / "art" / _name).parent_path());
+        std::ofstream(m_folder / "art" / _name) << _text;
+    }
+    std::string Read(const std::string& _path) const
+    {
+        std::ifstream in(m_folder / "bundle" / _path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::file_time_type Written(const std::string& _path) const
+    {
+        return std::filesystem::last_write_time(m_folder / "bundle" / _path);
+    }
 
     static PlaceholderPainter* s_painter;
     std::filesystem::path m_folder;
@@ -79,10 +94,18 @@ TEST_F(PlaceholderBundleFiles, WritesPacksSkeletonsAndPigMetadata)
 
 TEST_F(PlaceholderBundleFiles, BadContentFailsNamingTheRowOrPack)
 {
+    WriteArt("b/bad.svg", "<svg viewBox=\"0 0 8 8\"><rect");
+    WriteArt("b/dot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><circle r=\"{{size}}\"/></svg>");
     const struct {
         std::string rows;
         std::string problem;
     } cases[] = {
+        {"0xAD77E6E5\tregion\t15\t8x8\taqua\t-\tc\tb/none.svg\n0x11111111\tregion\t16\t8x8\tdisc\t-\tf\n",
+         "ids.tsv:1: source " + (m_folder / "art").string() + "/b/none.svg of 0xAD77E6E5 cannot be read"},
+        {"0xAD77E6E5\tregion\t15\t8x8\taqua\t-\tc\tb/bad.svg\n0x11111111\tregion\t16\t8x8\tdisc\t-\tf\n",
+         "ids.tsv:1: source b/bad.svg of 0xAD77E6E5 is not an SVG document"},
+        {"0xAD77E6E5\tregion\t15\t8x8\taqua\t-\tc\tb/dot.svg\n0x11111111\tregion\t16\t8x8\tdisc\t-\tf\n",
+         "b/dot.svg of 0xAD77E6E5: parameter {{size}} is not given"},
         // The pack listed in packs.tsv but given nothing.
         {kRows, "pack 16 (Empty): holds no assets"},
         {"0xAD77E6E5\ttimeline\t15\t58x58\tspinning\t-\tx\n0x11111111\tregion\t16\t8x8\tdisc\t-\tf\n",
@@ -98,4 +121,43 @@ TEST_F(PlaceholderBundleFiles, BadContentFailsNamingTheRowOrPack)
         ASSERT_EQ(problems.size(), 1u) << bad.problem;
         EXPECT_NE(problems[0].find(bad.problem), std::string::npos) << problems[0];
     }
+}
+
+// Each pack keeps the key of what it was written from: a changed source draws its own pack
+// again, and the other packs are left as they were.
+TEST_F(PlaceholderBundleFiles, AChangedSourceDrawsItsOwnPackAgainOnly)
+{
+    const std::string rows = "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tcolour\tb/ball.svg\n"
+                             "0x11111111\tregion\t16\t58x58\tdisc\t-\tother\tb/ball.svg?fill=#ff0000\n"
+                             "0x22222222\tregion\t16\t58x58\tdisc\t-\tstand-in\n";
+    const auto ball = [](const std::string& _radius) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 58 58\"><circle cx=\"29\" cy=\"29\" r=\"" + _radius
+            + "\" fill=\"{{fill}}\"/></svg>";
+    };
+    WriteArt("b/ball.svg", ball("20"));
+    for (const std::string& problem : Build(rows)) {
+        ADD_FAILURE() << problem;
+    }
+    const std::string level = Read("locale/EN/Level_x2.pack");
+    const auto empty = Written("locale/EN/Empty_x2.pack");
+    for (const std::string& problem : Build(rows)) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_EQ(Written("locale/EN/Empty_x2.pack"), empty) << "an unchanged pack was written again";
+
+    // The aqua row takes its fill from its colour; the other row gives its own, so the
+    // red ball's pack changes with the source too.
+    WriteArt("b/ball.svg", ball("24"));
+    for (const std::string& problem : Build(rows)) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_NE(Read("locale/EN/Level_x2.pack"), level);
+    EXPECT_NE(Written("locale/EN/Empty_x2.pack"), empty);
+
+    // A deleted pack is written again though its key is unchanged.
+    std::filesystem::remove(m_folder / "bundle/locale/EN/Empty_x4.pack");
+    for (const std::string& problem : Build(rows)) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_TRUE(Exists("locale/EN/Empty_x4.pack"));
 }
