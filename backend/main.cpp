@@ -1,6 +1,6 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
 //   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
-//                 [--die-with-parent] [--no-control-routes] [--asset-limit BYTES]
+//                 [--die-with-parent] [--control-routes] [--asset-limit BYTES]
 //                 [--assets FOLDER] [--configuration FILE]
 // The first line it prints is its base URL.
 #include "backend/LocalBackend.h"
@@ -14,7 +14,7 @@
 namespace {
 
 const char* const kUsage = "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM]"
-                           " [--access-token-lifetime SECONDS] [--die-with-parent] [--no-control-routes]"
+                           " [--access-token-lifetime SECONDS] [--die-with-parent] [--control-routes]"
                            " [--asset-limit BYTES] [--assets FOLDER] [--configuration FILE]\n";
 
 bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
@@ -50,8 +50,8 @@ int main(int _argc, char** _argv)
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             continue;
         }
-        if (option == "--no-control-routes") {
-            options.controlRoutes = false;
+        if (option == "--control-routes") {
+            options.controlRoutes = true;
             continue;
         }
         const char* value = i + 1 < _argc ? _argv[i + 1] : nullptr;

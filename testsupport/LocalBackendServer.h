@@ -21,17 +21,20 @@ namespace testsupport {
 // program, on 127.0.0.1 and a free port, over HTTP or over HTTPS with a
 // certificate of a test authority (caFile() names its PEM file, for clients to
 // trust). The database lives in a temporary folder removed with the helper unless
-// a path is given. The control calls script faults and read what arrived.
+// a path is given. The control calls script faults and read what arrived; the
+// backend serves them unless started without them.
 class LocalBackendServer {
 public:
     enum class Transport { Http, Https };
 
     // In this process.
     explicit LocalBackendServer(Transport _transport, const std::string& _databasePath = "");
+    enum class Control { On, Off };
+
     // As the program at _programPath, in a process of its own, with the options in
-    // _arguments besides those of its port, database, certificate and parent.
+    // _arguments besides those of its port, database, certificate, parent and control routes.
     LocalBackendServer(const std::string& _programPath, Transport _transport, const std::string& _databasePath = "",
-                       std::vector<std::string> _arguments = {});
+                       std::vector<std::string> _arguments = {}, Control _control = Control::On);
     ~LocalBackendServer();
     LocalBackendServer(const LocalBackendServer&) = delete;
     LocalBackendServer& operator=(const LocalBackendServer&) = delete;
@@ -81,6 +84,7 @@ private:
     Transport m_transport;
     std::string m_programPath; // empty in-process
     std::vector<std::string> m_arguments;
+    Control m_control = Control::On;
     std::string m_folder;      // temporary, removed at the end; empty when not ours
     std::string m_databasePath;
     std::string m_caFile;

@@ -1121,9 +1121,10 @@ TEST(LocalBackendProgram, BoundsBodiesAfterDecodingAndReadsNoneWithoutAToken)
     RecordProperty("backend_peak_memory_kb", std::to_string(peak));
 }
 
-TEST(LocalBackendProgram, RefusesControlRoutesWhenRunWithoutThem)
+TEST(LocalBackendProgram, RefusesControlRoutesUnlessAskedForThem)
 {
-    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--no-control-routes"});
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {},
+                              LocalBackendServer::Control::Off);
     ASSERT_TRUE(server.start());
     const std::unique_ptr<httplib::Client> client = server.client();
     EXPECT_EQ(client->Post("/_control/players", "{}", "application/json")->status, 403);
