@@ -11,6 +11,9 @@ struct Settings {
     // than 32 characters is extended to 32 with the filler, as the client does.
     std::string clientSecret = "local-backend-client-secret";
     char secretFiller = '#';
+    // The key the store signs the purchases of its receipts with; a purchase is credited only
+    // with a signature made with it, so none is without it.
+    std::string storeKey;
     int64_t clockSkew = 0; // seconds the server clock runs ahead of the machine's (behind when negative)
 };
 

@@ -97,6 +97,7 @@ bool LocalBackendServer::start()
     options.certificate = m_identity.certificate.get();
     options.key = m_identity.key.get();
     options.controlRoutes = true;
+    options.settings.storeKey = kStoreKey;
     m_inProcess = std::make_unique<backend::LocalBackend>(options);
     std::string error;
     if (!m_inProcess->start(error)) {
@@ -118,6 +119,10 @@ bool LocalBackendServer::startProgram()
             return false;
         arguments.insert(arguments.end(), {"--cert", m_certificateFile, "--key", m_keyFile});
     }
+    const std::string storeKeyFile = m_folder + "/store-key";
+    if (!writeFile(storeKeyFile, kStoreKey))
+        return false;
+    arguments.insert(arguments.end(), {"--store-key-file", storeKeyFile});
     if (m_control == Control::On)
         arguments.push_back("--control-routes");
     arguments.insert(arguments.end(), m_arguments.begin(), m_arguments.end());

@@ -26,6 +26,9 @@ namespace testsupport {
 class LocalBackendServer {
 public:
     enum class Transport { Http, Https };
+    // The key the backend proves store purchases with: a store whose receipts tests send it
+    // signs with this one (Kelvane::Store::Settings::receiptKey).
+    static constexpr const char* kStoreKey = "local-backend-test-store-key";
 
     // In this process.
     explicit LocalBackendServer(Transport _transport, const std::string& _databasePath = "");

@@ -25,6 +25,9 @@ struct Settings {
     // The receipt, "store_receipt.json", and the unfinished transactions, "store_queue.json",
     // are kept in this folder, so a transaction of a killed run is delivered again.
     std::string dataFolder;
+    // The key the store signs each purchase of its receipt with (ReceiptSignature.h), so a
+    // backend holding the same key can prove the purchase; none when empty.
+    std::string receiptKey;
     // Headless runs: when set, the store itself answers each products request, approves each
     // payment and completes each restore this long after it arrives, on a thread of its own.
     std::optional<std::chrono::milliseconds> approveDelay;

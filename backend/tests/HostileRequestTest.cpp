@@ -1,0 +1,171 @@
+// Requests a hostile client sends: repeated and forged purchases, gifts to oneself, floods of
+// adverts, storage and messages, oversized tokens and deeply nested bodies. The backend runs as
+// its program, so what it keeps in memory is its own.
+#include "backend/Endpoints.h"
+#include "platform/store/ReceiptSignature.h"
+#include "testsupport/LocalBackendServer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using testsupport::LocalBackendServer;
+
+namespace {
+
+const char* const kBrokerPath = "/wallet/3.0/paymentBroker/purchase";
+const char* const kGiftPath = "/reward/1.0/deliverGift";
+
+Json::Value jsonOf(const std::string& _text)
+{
+    return backend::parseJson(_text).value_or(Json::Value());
+}
+
+std::string base64Of(const std::string& _bytes)
+{
+    std::string text(4 * ((_bytes.size() + 2) / 3), '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                       reinterpret_cast<const unsigned char*>(_bytes.data()),
+                                       static_cast<int>(_bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// A broker purchase of the gold pack whose store receipt holds the one transaction, signed with the key.
+std::string purchaseOf(const std::string& _transaction, const std::string& _provider = "iOSStore",
+                       const std::string& _key = LocalBackendServer::kStoreKey)
+{
+    Json::Value purchase(Json::objectValue);
+    purchase["transactionId"] = _transaction;
+    purchase["productId"] = "kelvane.gold_pack_1";
+    if (!_key.empty())
+        purchase["signature"] = Kelvane::Store::SignPurchase(_key, _transaction, "kelvane.gold_pack_1");
+    Json::Value receipt(Json::objectValue);
+    receipt["purchases"].append(purchase);
+    Json::Value body(Json::objectValue);
+    body["productToken"] = "pt-gold-pack-1";
+    body["provider"] = _provider;
+    body["providerReceipt"]["receipt-data"] = base64Of(backend::compactJson(receipt));
+    body["providerReceipt"]["product_id"] = "kelvane.gold_pack_1";
+    return backend::compactJson(body);
+}
+
+class HostileRequestTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_backend = std::make_unique<LocalBackendServer>(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
+        if (!s_backend->start())
+            std::abort();
+    }
+    static void TearDownTestSuite() { s_backend.reset(); }
+
+    static LocalBackendServer& backend() { return *s_backend; }
+
+    struct Player {
+        std::string id;
+        std::string token;
+    };
+    static Player newPlayer()
+    {
+        const Json::Value made = jsonOf(backend().controlPost("/_control/players", "{}").value_or(""));
+        return {made["playerId"].asString(), made["accessToken"].asString()};
+    }
+
+    static httplib::Result post(const Player& _player, const std::string& _path, const std::string& _body,
+                                const std::string& _type = "application/json")
+    {
+        return backend().client()->Post(_path, {{backend::kAccessTokenHeader, _player.token}}, _body, _type);
+    }
+
+    static Json::Value postJson(const Player& _player, const std::string& _path, const std::string& _body)
+    {
+        const httplib::Result result = post(_player, _path, _body);
+        EXPECT_TRUE(result && result->status == 200) << _path;
+        return result ? jsonOf(result->body) : Json::Value();
+    }
+
+    static std::size_t voucherCount(const Player& _player, const std::string& _provider)
+    {
+        const httplib::Result result = backend().client()->Get("/wallet/3.0/state?provider=" + _provider,
+                                                               {{backend::kAccessTokenHeader, _player.token}});
+        return result ? jsonOf(result->body)["vouchers"].size() : 0;
+    }
+
+private:
+    static inline std::unique_ptr<LocalBackendServer> s_backend;
+};
+
+TEST_F(HostileRequestTest, AStoreTransactionIsCreditedOnceToThePlayerWhoFirstPresentedIt)
+{
+    const Player first = newPlayer();
+    const Player second = newPlayer();
+    const Json::Value credited = postJson(first, kBrokerPath, purchaseOf("once-1"));
+    ASSERT_EQ(credited["receipt"]["status"].asString(), "Purchased");
+    // The first player's repeats (retries after a lost answer) get the voucher it has.
+    for (int repeat = 0; repeat < 2; ++repeat)
+        EXPECT_EQ(postJson(first, kBrokerPath, purchaseOf("once-1")), credited) << "repeat " << repeat;
+    EXPECT_EQ(voucherCount(first, "iOSStore"), 1u);
+    const Json::Value stolen = postJson(second, kBrokerPath, purchaseOf("once-1"));
+    EXPECT_EQ(stolen["receipt"]["status"].asString(), "Failed");
+    EXPECT_FALSE(stolen.isMember("voucher"));
+    EXPECT_EQ(voucherCount(second, "iOSStore"), 0u);
+    // A new transaction of the same product is a new purchase.
+    EXPECT_NE(postJson(first, kBrokerPath, purchaseOf("once-2"))["voucher"]["id"], credited["voucher"]["id"]);
+    EXPECT_EQ(voucherCount(first, "iOSStore"), 2u);
+}
+
+TEST_F(HostileRequestTest, OnlyPurchasesSignedWithTheStoresKeyAreCredited)
+{
+    const Player player = newPlayer();
+    const struct {
+        const char* label;
+        std::string body;
+    } refused[] = {
+        {"another provider", purchaseOf("signed-1", "Simulator")},
+        {"a provider of no store", purchaseOf("signed-2", "GooglePlay")},
+        {"unsigned", purchaseOf("signed-3", "iOSStore", "")},
+        {"signed with another key", purchaseOf("signed-4", "iOSStore", "not the store's key")},
+    };
+    for (const auto& c : refused) {
+        const Json::Value answer = postJson(player, kBrokerPath, c.body);
+        EXPECT_EQ(answer["receipt"]["status"].asString(), "Failed") << c.label;
+        EXPECT_FALSE(answer.isMember("voucher")) << c.label;
+    }
+    EXPECT_EQ(voucherCount(player, "Simulator") + voucherCount(player, "GooglePlay") + voucherCount(player, "iOSStore"),
+              0u);
+}
+
+TEST_F(HostileRequestTest, APlayerGiftsNeitherItselfNorAnotherTwiceADay)
+{
+    const Player sender = newPlayer();
+    const Player target = newPlayer();
+    const auto gift = [](const Player& _to) {
+        return R"({"id":"reward.rainbowbubble","targetAccountId":")" + _to.id + "\"}";
+    };
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(postJson(sender, kGiftPath, gift(sender))["result"].asString(), "INVALID_TARGET");
+    EXPECT_EQ(postJson(sender, kGiftPath, gift(target))["result"].asString(), "OK");
+    EXPECT_EQ(postJson(sender, kGiftPath, gift(target))["result"].asString(), "LIMIT_EXCEEDED");
+    // The target may still send one back.
+    EXPECT_EQ(postJson(target, kGiftPath, gift(sender))["result"].asString(), "OK");
+    EXPECT_EQ(voucherCount(sender, "any"), 1u);
+    EXPECT_EQ(voucherCount(target, "any"), 1u);
+    // The next day of the server clock, one more.
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":86400})", "application/json"));
+    EXPECT_EQ(postJson(sender, kGiftPath, gift(target))["result"].asString(), "OK");
+    ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
+    EXPECT_EQ(voucherCount(target, "any"), 2u);
+}
+
+TEST(LocalBackendProgram, DoesNotStartWithAStoreKeyFileItCannotRead)
+{
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--store-key-file", "/"});
+    EXPECT_FALSE(server.start());
+}
+
+} // namespace
