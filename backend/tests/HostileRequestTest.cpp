@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,18 @@ protected:
         return result ? jsonOf(result->body)["vouchers"].size() : 0;
     }
 
+    // The database's size with its write-ahead log.
+    static std::uintmax_t databaseBytes()
+    {
+        std::uintmax_t bytes = 0;
+        for (const std::string& path : {backend().databasePath(), backend().databasePath() + "-wal"}) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            bytes += error ? 0 : size;
+        }
+        return bytes;
+    }
+
 private:
     static inline std::unique_ptr<LocalBackendServer> s_backend;
 };
@@ -160,6 +173,64 @@ TEST_F(HostileRequestTest, APlayerGiftsNeitherItselfNorAnotherTwiceADay)
     EXPECT_EQ(postJson(sender, kGiftPath, gift(target))["result"].asString(), "OK");
     ASSERT_TRUE(backend().client()->Put("/_control/settings", R"({"clockSkew":0})", "application/json"));
     EXPECT_EQ(voucherCount(target, "any"), 2u);
+}
+
+TEST_F(HostileRequestTest, DeeplyNestedBodiesAreAPlainBadRequest)
+{
+    const Player player = newPlayer();
+    std::string objects;
+    for (int i = 0; i < 5000; ++i)
+        objects += "{\"a\":";
+    const struct {
+        const char* path;
+        std::string body;
+    } cases[] = {
+        {"/configmaster/1/apps/app/config", objects},
+        {"/session/1/apps/app/players/query", std::string(100000, '[')},
+        {kGiftPath, std::string(100000, '[')},
+    };
+    for (const auto& c : cases) {
+        const httplib::Result result = post(player, c.path, c.body);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, 400) << c.path;
+        EXPECT_EQ(jsonOf(result->body)["error"].asString(), "the body is not a JSON object") << c.path;
+    }
+}
+
+TEST_F(HostileRequestTest, StorageKeepsEachPlayerWithinItsQuotaAndLogsNoValue)
+{
+    const Player player = newPlayer();
+    const auto store = [&](const std::string& _key, const std::string& _value) {
+        const httplib::Result result = backend().client()->Post(
+            "/storage/1.0/state", {{backend::kAccessTokenHeader, player.token}},
+            httplib::Params{{"key", _key}, {"value", _value}, {"encoding", "SDKv1"}, {"hash", ""}, {"force", "true"}});
+        return result ? result->status : -1;
+    };
+    const std::uintmax_t before = databaseBytes();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(store("big-" + std::to_string(i), std::string(3u << 20, 'v')), 507) << i;
+    EXPECT_LT(databaseBytes(), before + (2u << 20)) << "neither kept nor logged";
+
+    // A profile's copy fits, and replacing it counts once.
+    const std::string profile(600u << 10, 'p');
+    EXPECT_EQ(store("profile", profile), 200);
+    EXPECT_EQ(store("profile", profile), 200);
+    EXPECT_EQ(store("profile-2", profile), 200);
+    EXPECT_EQ(store("profile-3", profile), 200);
+    EXPECT_EQ(store("profile-4", profile), 507) << "past 2 MiB";
+    EXPECT_EQ(store(std::string(257, 'k'), "v"), 400);
+    for (int i = 3; i < 64; ++i)
+        ASSERT_EQ(store("small-" + std::to_string(i), "v"), 200) << i;
+    EXPECT_EQ(store("one-key-too-many", "v"), 507);
+    EXPECT_EQ(store("small-3", "w"), 200) << "an existing key may change";
+
+    const Json::Value requests =
+        jsonOf(backend().client()->Get("/_control/storage/requests")->body)["requests"];
+    ASSERT_GT(requests.size(), 0u);
+    for (const Json::Value& request : requests) {
+        EXPECT_FALSE(request.isMember("value"));
+        EXPECT_TRUE(request["valueBytes"].isIntegral());
+    }
 }
 
 TEST(LocalBackendProgram, DoesNotStartWithAStoreKeyFileItCannotRead)
