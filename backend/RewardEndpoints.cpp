@@ -3,7 +3,6 @@
 #include "backend/Players.h"
 #include "backend/Vouchers.h"
 
-#include <ctime>
 #include <optional>
 
 namespace backend {
@@ -41,7 +40,6 @@ const char* const kUnknownReward = "NOT_FOUND";
 // A player gifts each other player one gift of a kind a day, and never itself.
 const char* const kGiftLimited = "LIMIT_EXCEEDED";
 const char* const kSelfGift = "INVALID_TARGET";
-constexpr int64_t kSecondsPerDay = 86400;
 
 template <class Entry, std::size_t N>
 const Entry* findEntry(const Entry (&_table)[N], const std::string& _key, const char* Entry::*_member)
@@ -164,8 +162,7 @@ void addRewardEndpoints(Endpoints& _endpoints)
             _exchange.reply(200, result(kSelfGift));
             return;
         }
-        const int64_t day =
-            (static_cast<int64_t>(std::time(nullptr)) + _exchange.backend.settings().clockSkew) / kSecondsPerDay;
+        const int64_t day = serverDay(_exchange.backend.settings());
         // One statement, so two gifts sent at once cannot both pass.
         Store& store = _exchange.backend.store();
         const std::vector<Store::Value> sent{std::to_string(_player), std::to_string(*target), reward->id,

@@ -233,6 +233,81 @@ TEST_F(HostileRequestTest, StorageKeepsEachPlayerWithinItsQuotaAndLogsNoValue)
     }
 }
 
+TEST_F(HostileRequestTest, MessagesAreCappedInSizeAndInNumberFromOneSenderADay)
+{
+    const Player sender = newPlayer();
+    const Player receiver = newPlayer();
+    const auto tell = [](const Player& _from, const Player& _to, const std::string& _text) {
+        const httplib::Result result = backend().client()->Post(
+            "/messaging/1.0/actor/u-" + _to.id + "/message",
+            {{backend::kAccessTokenHeader, _from.token}, {"Node-Key", "_index"}}, _text, "text/plain");
+        return result ? result->status : -1;
+    };
+    EXPECT_EQ(tell(sender, receiver, std::string((16u << 10) + 1, 'm')), 413);
+    EXPECT_EQ(tell(sender, receiver, std::string(16u << 10, 'm')), 202);
+    for (int i = 1; i < 100; ++i)
+        ASSERT_EQ(tell(sender, receiver, "hello " + std::to_string(i)), 202) << i;
+    EXPECT_EQ(tell(sender, receiver, "one too many"), 429);
+    EXPECT_EQ(tell(receiver, sender, "an answer"), 202) << "each sender and receiver counts apart";
+    EXPECT_EQ(tell(newPlayer(), receiver, "another sender"), 202);
+
+    const Json::Value requests = jsonOf(backend().client()->Get("/_control/messaging/requests")->body)["requests"];
+    EXPECT_LE(requests.size(), 500u);
+    for (const Json::Value& request : requests)
+        EXPECT_LE(request["body"].asString().size(), 4096u);
+}
+
+TEST_F(HostileRequestTest, AdvertRequestsAreCheckedAndWhatIsKeptIsBounded)
+{
+    ASSERT_TRUE(backend().client()->Delete("/_control/ads/requests"));
+    const Player player = newPlayer();
+    const std::string big(20000, 'x');
+    const httplib::Result refused = backend().client()->Post(
+        "/ads/1.0/track/image", {{backend::kAccessTokenHeader, "not-a-token"}}, "ctx=a", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+
+    const std::uintmax_t before = databaseBytes();
+    for (int i = 0; i < 250; ++i) {
+        const httplib::Result tracked = backend().client()->Post(
+            "/ads/1.0/track/image", {{"User-Agent", big.substr(0, 4000)}}, "ctx=" + big + "&" + big + "=" + big,
+            "application/x-www-form-urlencoded");
+        ASSERT_TRUE(tracked && tracked->status == 200) << i;
+    }
+    const httplib::Result own = post(player, "/ads/1.0/track/video", "ctx=mine", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(own && own->status == 200);
+    EXPECT_LT(databaseBytes(), before + (8u << 20));
+
+    const Json::Value requests = jsonOf(backend().client()->Get("/_control/ads/requests")->body)["requests"];
+    ASSERT_EQ(requests.size(), 201u) << "the tokenless newest 200 and the player's own";
+    EXPECT_EQ(requests[200]["path"].asString(), "/ads/1.0/track/video");
+    for (const Json::Value& request : requests) {
+        EXPECT_LE(request["userAgent"].asString().size(), 512u);
+        for (const Json::Value& field : request["fields"]) {
+            EXPECT_LE(field[0].asString().size(), 128u);
+            EXPECT_LE(field[1].asString().size(), 4096u);
+        }
+    }
+}
+
+TEST_F(HostileRequestTest, PushRegistrationKeepsOnlyTokensOfAPushServicesSize)
+{
+    const Player player = newPlayer();
+    const auto registration = [&](const std::string& _token, const std::string& _type) {
+        Json::Value body(Json::objectValue);
+        body["messageToken"] = _token;
+        body["type"] = _type;
+        const httplib::Result result =
+            post(player, "/push2/1/apps/app/devices/register", backend::compactJson(body));
+        return result ? result->status : -1;
+    };
+    EXPECT_EQ(registration(std::string(4097, 't'), "fcm"), 400);
+    EXPECT_EQ(registration("token", std::string(65, 't')), 400);
+    EXPECT_EQ(registration(std::string(4096, 't'), "fcm"), 200);
+    for (const Json::Value& device : jsonOf(backend().client()->Get("/_control/push/devices")->body)["devices"])
+        EXPECT_LE(device["messageToken"].asString().size(), 4096u);
+}
+
 TEST(LocalBackendProgram, DoesNotStartWithAStoreKeyFileItCannotRead)
 {
     LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--store-key-file", "/"});

@@ -36,7 +36,7 @@ std::string receiptOf(const std::string& _transactionId, const std::string& _pro
                       const std::string& _key = testsupport::LocalBackendServer::kStoreKey)
 {
     return base64(R"({"purchases":[{"transactionId":")" + _transactionId + R"(","productId":")" + _productId +
-                  R"(","signature":")" + Kelvane::Store::SignPurchase(_key, _transactionId, _productId) + ""}]}");
+                  R"(","signature":")" + Kelvane::Store::SignPurchase(_key, _transactionId, _productId) + R"("}]})");
 }
 
 // A store transaction the backend has not seen yet.
