@@ -17,6 +17,7 @@ namespace {
 
 const char* const kPurchased = "Purchased";
 const char* const kStoreProvider = "iOSStore";
+const char* const kSimulatorProvider = "Simulator";
 // A store receipt is a small file; a larger one is refused unread.
 constexpr size_t kMaxReceiptText = 1 << 20;
 
@@ -79,6 +80,31 @@ std::vector<std::string> signedTransactions(const Json::Value& _providerReceipt,
     return transactions;
 }
 
+// The simulated store sends {"productId", "transactionId", "signature"} of its one purchase.
+std::vector<std::string> simulatedTransaction(const Json::Value& _providerReceipt, const Json::Value& _product,
+                                              const std::string& _storeKey)
+{
+    const std::string productId = _providerReceipt["productId"].asString();
+    const std::string transaction = _providerReceipt["transactionId"].asString();
+    if (_storeKey.empty() || transaction.empty() || productId != _product["providerProductId"].asString()
+        || !equalInConstantTime(_providerReceipt["signature"].asString(),
+                                Kelvane::Store::SignPurchase(_storeKey, transaction, productId)))
+        return {};
+    return {transaction};
+}
+
+// The transactions of the purchase its provider proves; none for a provider the broker cannot check.
+std::vector<std::string> provenTransactions(const Json::Value& _body, const Json::Value& _product,
+                                            const std::string& _storeKey)
+{
+    const std::string provider = _body["provider"].asString();
+    if (provider == kStoreProvider)
+        return signedTransactions(_body["providerReceipt"], _product, _storeKey);
+    if (provider == kSimulatorProvider)
+        return simulatedTransaction(_body["providerReceipt"], _product, _storeKey);
+    return {};
+}
+
 // What a receipt's transactions come to: the first not yet credited, or else the receipt and
 // voucher of the player's latest credit among them (a retry after a lost answer); neither when
 // another player was credited with each of them.
@@ -87,13 +113,14 @@ struct Claim {
     std::optional<std::pair<std::string, std::string>> credited; // receipt id, voucher id
 };
 
-Claim claimOf(Store& _store, const std::vector<std::string>& _transactions, int64_t _player)
+Claim claimOf(Store& _store, const std::string& _provider, const std::vector<std::string>& _transactions,
+              int64_t _player)
 {
     Claim claim;
     for (const std::string& transaction : _transactions) {
         const auto rows = _store.query("SELECT player, receipt, voucher FROM broker_transactions WHERE provider = ?"
                                        " AND transaction_id = ?",
-                                       {kStoreProvider, transaction});
+                                       {_provider, transaction});
         if (rows.empty()) {
             claim.fresh = transaction;
             return claim;
@@ -120,8 +147,8 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
     auto script = std::make_shared<ReceiptScript>();
 
     // Validates a store purchase of the player: {"receipt": {"status", "receiptId"}} and, when
-    // the purchase counts, the voucher it credits, {"voucher": {"id"}}. Only the store's purchases
-    // signed with its key count, each transaction once: presented again by the player it was
+    // the purchase counts, the voucher it credits, {"voucher": {"id"}}. Only the purchases of the
+    // store and the simulated store signed with the store's key count, each transaction once: presented again by the player it was
     // credited to, it answers that receipt and voucher again; by another player, it fails.
     _endpoints.post("/wallet/3.0/paymentBroker/purchase", forPlayer([script](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
@@ -133,13 +160,13 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
             return;
         }
         const Json::Value* product = ProductCatalog::instance().findByToken((*body)["productToken"].asString());
+        const std::string provider = (*body)["provider"].asString();
         const std::vector<std::string> transactions =
-            product != nullptr && (*body)["provider"].asString() == kStoreProvider
-                ? signedTransactions((*body)["providerReceipt"], *product, _exchange.backend.settings().storeKey)
-                : std::vector<std::string>();
+            product != nullptr ? provenTransactions(*body, *product, _exchange.backend.settings().storeKey)
+                               : std::vector<std::string>();
         Store& store = _exchange.backend.store();
         std::lock_guard lock(script->crediting);
-        const Claim claim = claimOf(store, transactions, _player);
+        const Claim claim = claimOf(store, provider, transactions, _player);
         Json::Value answer(Json::objectValue);
         if (!claim.fresh && claim.credited) {
             answer["receipt"]["status"] = kPurchased;
@@ -160,7 +187,7 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
             store.execute("UPDATE broker_receipts SET voucher = ? WHERE id = ?", {voucher, std::to_string(id)});
             store.execute("INSERT INTO broker_transactions (provider, transaction_id, player, receipt, voucher)"
                           " VALUES (?, ?, ?, ?, ?)",
-                          {kStoreProvider, *claim.fresh, std::to_string(_player), answer["receipt"]["receiptId"].asString(),
+                          {provider, *claim.fresh, std::to_string(_player), answer["receipt"]["receiptId"].asString(),
                            voucher});
             // The wallet lists it for the provider until it is consumed.
             Vouchers::Voucher credited;

@@ -183,6 +183,17 @@ void LocalBackendServer::kill()
     }
 }
 
+long LocalBackendServer::peakMemoryKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_process) + "/status");
+    std::string line;
+    while (m_process > 0 && std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
 std::unique_ptr<httplib::Client> LocalBackendServer::client() const
 {
     auto client = std::make_unique<httplib::Client>(m_baseUrl);

@@ -53,6 +53,8 @@ public:
     const std::string& baseUrl() const { return m_baseUrl; }
     // The program's process; -1 in-process or before start.
     pid_t processId() const { return m_process; }
+    // Program only: the most memory its process has held so far, in kB (VmHWM); -1 when unknown.
+    long peakMemoryKb() const;
     const std::string& databasePath() const { return m_databasePath; }
     // The test authority's certificate; empty over HTTP.
     const std::string& caFile() const { return m_caFile; }

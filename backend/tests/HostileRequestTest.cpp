@@ -9,10 +9,13 @@
 #include <json/json.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using testsupport::LocalBackendServer;
 
@@ -130,6 +133,22 @@ TEST_F(HostileRequestTest, AStoreTransactionIsCreditedOnceToThePlayerWhoFirstPre
     // A new transaction of the same product is a new purchase.
     EXPECT_NE(postJson(first, kBrokerPath, purchaseOf("once-2"))["voucher"]["id"], credited["voucher"]["id"]);
     EXPECT_EQ(voucherCount(first, "iOSStore"), 2u);
+
+    // The simulated store's signed purchases count the same way.
+    Json::Value simulated(Json::objectValue);
+    simulated["productToken"] = "pt-gold-pack-1";
+    simulated["provider"] = "Simulator";
+    simulated["providerReceipt"]["productId"] = "kelvane.gold_pack_1";
+    simulated["providerReceipt"]["transactionId"] = "simulated-1";
+    simulated["providerReceipt"]["signature"] =
+        Kelvane::Store::SignPurchase(LocalBackendServer::kStoreKey, "simulated-1", "kelvane.gold_pack_1");
+    const Json::Value bought = postJson(second, kBrokerPath, backend::compactJson(simulated));
+    EXPECT_EQ(bought["receipt"]["status"].asString(), "Purchased");
+    EXPECT_EQ(postJson(first, kBrokerPath, backend::compactJson(simulated))["receipt"]["status"].asString(), "Failed");
+    simulated["providerReceipt"]["transactionId"] = "simulated-2";
+    EXPECT_EQ(postJson(second, kBrokerPath, backend::compactJson(simulated))["receipt"]["status"].asString(), "Failed")
+        << "its signature is another transaction's";
+    EXPECT_EQ(voucherCount(second, "Simulator"), 1u);
 }
 
 TEST_F(HostileRequestTest, OnlyPurchasesSignedWithTheStoresKeyAreCredited)
@@ -306,6 +325,74 @@ TEST_F(HostileRequestTest, PushRegistrationKeepsOnlyTokensOfAPushServicesSize)
     EXPECT_EQ(registration(std::string(4096, 't'), "fcm"), 200);
     for (const Json::Value& device : jsonOf(backend().client()->Get("/_control/push/devices")->body)["devices"])
         EXPECT_LE(device["messageToken"].asString().size(), 4096u);
+}
+
+// 2,000 requests, 50 at a time, over the routes above, with and without tokens, some hostile:
+// each is answered, and the backend's memory stays bounded.
+TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
+{
+    // Under AddressSanitizer freed blocks wait in a quarantine of 256 MiB, which would hide what
+    // the backend itself holds: the program gets a small one.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string saved = sanitizer != nullptr ? sanitizer : "";
+    setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=8").c_str(), 1);
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
+    const bool started = server.start();
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    ASSERT_TRUE(started);
+    constexpr int kClients = 50;
+    constexpr int kRequestsEach = 40;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 4; ++i)
+        tokens.push_back(jsonOf(server.controlPost("/_control/players", "{}").value_or(""))["accessToken"].asString());
+    const std::string form = "ctx=" + std::string(20000, 'c');
+    const std::string nested(100000, '[');
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            const std::unique_ptr<httplib::Client> client = server.client();
+            for (int r = 0; r < kRequestsEach; ++r) {
+                const int n = c * kRequestsEach + r;
+                httplib::Headers headers;
+                if (n % 3 != 0)
+                    headers.emplace(backend::kAccessTokenHeader, tokens[std::size_t(n) % tokens.size()]);
+                const httplib::Result result = [&] {
+                    switch (n % 6) {
+                    case 0:
+                        return client->Post("/ads/1.0/track/image", headers, form, "application/x-www-form-urlencoded");
+                    case 1:
+                        return client->Post("/storage/1.0/state", headers,
+                                            httplib::Params{{"key", "k" + std::to_string(n % 7)},
+                                                            {"value", std::string(8000, 'v')}, {"force", "true"}});
+                    case 2:
+                        return client->Post("/session/1/apps/app/players/query", headers, nested, "application/json");
+                    case 3:
+                        return client->Post(kBrokerPath, headers, purchaseOf("flood-" + std::to_string(n % 5)),
+                                            "application/json");
+                    case 4:
+                        headers.emplace("Node-Key", "_index");
+                        return client->Post("/messaging/1.0/actor/u/message", headers, "hello", "text/plain");
+                    default:
+                        return client->Get("/session/1/apps/app/time", headers);
+                    }
+                }();
+                if (result && result->status > 0 && result->status < 500)
+                    ++answered;
+                else
+                    ++failed;
+            }
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_EQ(answered, kClients * kRequestsEach);
+    EXPECT_EQ(failed, 0);
+    const long peak = server.peakMemoryKb();
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 160 * 1024) << "about 90 MiB under the sanitizers";
+    RecordProperty("flood_peak_memory_kb", std::to_string(peak));
 }
 
 TEST(LocalBackendProgram, DoesNotStartWithAStoreKeyFileItCannotRead)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace Kelvane::Store {
@@ -163,6 +164,10 @@ Store::Store(Settings _settings)
         after(purchase.first);
     for (const Transaction& transaction : m_queue)
         after(transaction.identifier);
+    // A new store starts at a random identifier, as a real store's are unique across devices:
+    // a backend credits each transaction once.
+    if (m_nextTransaction == kFirstTransaction)
+        m_nextTransaction += (uint64_t(std::random_device()()) << 16) | (std::random_device()() & 0xFFFF);
     if (m_settings.approveDelay)
         m_approver = std::thread(&Store::RunApprovals, this);
 }

@@ -185,7 +185,8 @@ private:
     int m_nextRequest = 1;
     TransactionObserver* m_observer = nullptr;
     std::vector<Transaction> m_queue;
-    uint64_t m_nextTransaction = 1000000001;
+    static constexpr uint64_t kFirstTransaction = 1000000001;
+    uint64_t m_nextTransaction = kFirstTransaction;
     bool m_canMakePayments = true;
     bool m_restoring = false;
     std::multimap<std::chrono::steady_clock::time_point, Work> m_due;

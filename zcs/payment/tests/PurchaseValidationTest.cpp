@@ -230,7 +230,7 @@ TEST_F(PurchaseValidationTest, TheBrokerChecksTheStoreReceiptOfStorePurchases)
         {"not a receipt", "iOSStore", {{"receipt-data", base64("[1,2]")}, {"product_id", "kelvane.gold_pack_1"}},
          TRANSACTION_INVALID},
         {"no receipt", "iOSStore", {{"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
-        {"a provider the broker does not know", "Simulator",
+        {"a simulated purchase without its signature", "Simulator",
          {{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_1")}, {"product_id", "kelvane.gold_pack_1"}},
          TRANSACTION_INVALID},
     };
