@@ -31,6 +31,9 @@ const FuzzTarget kTargets[] = {
     {"storequeue", FuzzStoreQueue, StoreQueueSeeds},
     {"analyticslog", FuzzAnalyticsLog, AnalyticsLogSeeds},
     {"vast", FuzzVast, VastSeeds},
+    {"adanswer", FuzzAdAnswer, AdAnswerSeeds},
+    {"leaderboardanswer", FuzzLeaderboardAnswer, LeaderboardAnswerSeeds},
+    {"saleevent", FuzzSaleEvent, SaleEventSeeds},
 };
 
 } // namespace
