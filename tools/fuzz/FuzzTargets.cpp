@@ -34,6 +34,7 @@ const FuzzTarget kTargets[] = {
     {"adanswer", FuzzAdAnswer, AdAnswerSeeds},
     {"leaderboardanswer", FuzzLeaderboardAnswer, LeaderboardAnswerSeeds},
     {"saleevent", FuzzSaleEvent, SaleEventSeeds},
+    {"towermap", FuzzTowerMap, TowerMapSeeds},
 };
 
 } // namespace

@@ -74,6 +74,8 @@ int FuzzAdAnswer(const uint8_t* _data, size_t _size);
 int FuzzLeaderboardAnswer(const uint8_t* _data, size_t _size);
 // Reads the bytes as a sale of each kind of the remote sales data and asks it what the shop asks.
 int FuzzSaleEvent(const uint8_t* _data, size_t _size);
+// Reads the bytes as a challenge tower's map file and walks its levels and decorations.
+int FuzzTowerMap(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -105,6 +107,7 @@ std::vector<std::vector<uint8_t>> VastSeeds();
 std::vector<std::vector<uint8_t>> AdAnswerSeeds();
 std::vector<std::vector<uint8_t>> LeaderboardAnswerSeeds();
 std::vector<std::vector<uint8_t>> SaleEventSeeds();
+std::vector<std::vector<uint8_t>> TowerMapSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {
