@@ -35,6 +35,7 @@ const FuzzTarget kTargets[] = {
     {"leaderboardanswer", FuzzLeaderboardAnswer, LeaderboardAnswerSeeds},
     {"saleevent", FuzzSaleEvent, SaleEventSeeds},
     {"towermap", FuzzTowerMap, TowerMapSeeds},
+    {"worlddata", FuzzWorldData, WorldDataSeeds},
 };
 
 } // namespace
