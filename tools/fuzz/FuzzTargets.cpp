@@ -36,6 +36,7 @@ const FuzzTarget kTargets[] = {
     {"saleevent", FuzzSaleEvent, SaleEventSeeds},
     {"towermap", FuzzTowerMap, TowerMapSeeds},
     {"worlddata", FuzzWorldData, WorldDataSeeds},
+    {"shopcatalogue", FuzzShopCatalogue, ShopCatalogueSeeds},
 };
 
 } // namespace

@@ -78,6 +78,8 @@ int FuzzSaleEvent(const uint8_t* _data, size_t _size);
 int FuzzTowerMap(const uint8_t* _data, size_t _size);
 // Loads the bytes as the world map's stream file and builds the world's description from it.
 int FuzzWorldData(const uint8_t* _data, size_t _size);
+// Reads the bytes as the remote shop: its entries with their bonuses, and its layout.
+int FuzzShopCatalogue(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -111,6 +113,7 @@ std::vector<std::vector<uint8_t>> LeaderboardAnswerSeeds();
 std::vector<std::vector<uint8_t>> SaleEventSeeds();
 std::vector<std::vector<uint8_t>> TowerMapSeeds();
 std::vector<std::vector<uint8_t>> WorldDataSeeds();
+std::vector<std::vector<uint8_t>> ShopCatalogueSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {
