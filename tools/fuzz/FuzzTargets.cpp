@@ -37,6 +37,7 @@ const FuzzTarget kTargets[] = {
     {"towermap", FuzzTowerMap, TowerMapSeeds},
     {"worlddata", FuzzWorldData, WorldDataSeeds},
     {"shopcatalogue", FuzzShopCatalogue, ShopCatalogueSeeds},
+    {"packlist", FuzzPackList, PackListSeeds},
 };
 
 } // namespace
