@@ -38,6 +38,7 @@ const FuzzTarget kTargets[] = {
     {"worlddata", FuzzWorldData, WorldDataSeeds},
     {"shopcatalogue", FuzzShopCatalogue, ShopCatalogueSeeds},
     {"packlist", FuzzPackList, PackListSeeds},
+    {"eventdata", FuzzEventData, EventDataSeeds},
 };
 
 } // namespace

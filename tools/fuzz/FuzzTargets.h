@@ -82,6 +82,8 @@ int FuzzWorldData(const uint8_t* _data, size_t _size);
 int FuzzShopCatalogue(const uint8_t* _data, size_t _size);
 // Reads the bytes as a content pack list and as a map area pack list, and picks variants.
 int FuzzPackList(const uint8_t* _data, size_t _size);
+// Reads the bytes as the profile's event records; what reads writes back the same.
+int FuzzEventData(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -117,6 +119,7 @@ std::vector<std::vector<uint8_t>> TowerMapSeeds();
 std::vector<std::vector<uint8_t>> WorldDataSeeds();
 std::vector<std::vector<uint8_t>> ShopCatalogueSeeds();
 std::vector<std::vector<uint8_t>> PackListSeeds();
+std::vector<std::vector<uint8_t>> EventDataSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {
