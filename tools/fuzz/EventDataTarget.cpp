@@ -9,6 +9,19 @@
 
 namespace Kelvane::Tools {
 
+namespace {
+
+// The records as written, less the time of the writing each one carries.
+Json::Value WithoutSaveTimes(Json::Value _records)
+{
+    for (const std::string& kind : _records.getMemberNames())
+        if (_records[kind].isObject())
+            _records[kind].removeMember("lastSaveTimeStamp");
+    return _records;
+}
+
+} // namespace
+
 int FuzzEventData(const uint8_t* _data, size_t _size)
 {
     using Kelvane::Fizzgrove::EventSaveDataService;
@@ -25,7 +38,7 @@ int FuzzEventData(const uint8_t* _data, size_t _size)
     again->ReadJson(written);
     Json::Value rewritten;
     again->WriteJson(rewritten);
-    if (rewritten != written)
+    if (WithoutSaveTimes(rewritten) != WithoutSaveTimes(written))
         FuzzFinding();
     // And as a cloud copy merged into them.
     again->MergeJson(root);
