@@ -31,6 +31,14 @@ const FuzzTarget kTargets[] = {
     {"storequeue", FuzzStoreQueue, StoreQueueSeeds},
     {"analyticslog", FuzzAnalyticsLog, AnalyticsLogSeeds},
     {"vast", FuzzVast, VastSeeds},
+    {"adanswer", FuzzAdAnswer, AdAnswerSeeds},
+    {"leaderboardanswer", FuzzLeaderboardAnswer, LeaderboardAnswerSeeds},
+    {"saleevent", FuzzSaleEvent, SaleEventSeeds},
+    {"towermap", FuzzTowerMap, TowerMapSeeds},
+    {"worlddata", FuzzWorldData, WorldDataSeeds},
+    {"shopcatalogue", FuzzShopCatalogue, ShopCatalogueSeeds},
+    {"packlist", FuzzPackList, PackListSeeds},
+    {"eventdata", FuzzEventData, EventDataSeeds},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/RewardRandomiser.h"
 #include "source/SpecialEvent/RewardUtils.h"
 #include "source/map/model/LevelReleaseManager.h"
@@ -54,6 +55,12 @@ int FuzzRemoteSettings(const uint8_t* _data, size_t _size)
         for (const auto& tier : RewardUtils::ReadRewardTiers(entry["reward_tiers"]))
             (void)RewardUtils::GetRewardUIData(tier->GetRewardId(), tier->GetAmount());
     }
+    // The local guest-bird event's block, and the birds of its periods.
+    LocalGuestBirdManager::ReadSettings(root["localGuestBirdEvents"]);
+    for (const uint32_t period : {0u, 1u, 7u, 0xFFFFFFFFu})
+        if (LocalGuestBirdManager::GetBirdOfPeriod(period) != 0
+            && LocalGuestBirdManager::GetBirdOrders().empty())
+            FuzzFinding();
     // The release schedule, applied before and after all its entries.
     LevelReleaseManager::GetInstance()->ReadSettings(root);
     LevelReleaseManager::GetInstance()->OnServerTime(0);
@@ -76,6 +83,8 @@ int FuzzRemoteSettings(const uint8_t* _data, size_t _size)
 std::vector<std::vector<uint8_t>> RemoteSettingsSeeds()
 {
     const std::string settings = R"({"toggles":{"spinePeeplet":true,"show_spine_birds":false,"brindle":true},
+  "localGuestBirdEvents":{"refreshPeriodMinutes":1440,"startOffsetMinutes":0,"birdOrders":["Quilla","Tammel"],
+    "excludedLevels":[1,2],"ticketData":{"newUserTickets":3,"freePlaysOnRefresh":1}},
   "maximumAllowedPowerupSettings":{"threshold":5,"resetValue":2,"category":"boosts"},"maximumRewardedPowerups":4,
   "rewards":[{"name":"fireball","weight":2},{"name":"eagleEye","weight":0},{"name":"superFireball","weight":3}],
   "priorityRewards":[[{"name":"eagleEye"}],7,[]],
