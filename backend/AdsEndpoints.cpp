@@ -17,6 +17,18 @@ const char* const kAdPath = "/ads/1.0/ad";
 const char* const kTrackPath = "/ads/1.0/track/(image|link|video|ready|start|close|download)";
 const char* const kGameListPath = "/ads/1.0/gameList";
 const char* const kDefaultGameList = R"({"gameCount":0,"ttl":24})";
+// What the request list keeps of a request: its first fields, each cut to a size no field of
+// the client's comes near, and the newest requests of each player (those without a token
+// together) and of all.
+constexpr std::size_t kKeptFields = 64;
+constexpr std::size_t kKeptNameBytes = 128;
+constexpr std::size_t kKeptValueBytes = 4096;
+constexpr std::size_t kKeptAgentBytes = 512;
+constexpr int kKeptPerPlayer = 200;
+constexpr int kKeptInAll = 2000;
+// The hit list keeps the newest hits, each target cut.
+constexpr std::size_t kKeptTargetBytes = 2048;
+constexpr int kKeptHits = 2000;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -57,17 +69,27 @@ std::optional<Fields> acceptForm(Exchange& _exchange)
     Fields fields = formFields(_exchange.request.body);
     Json::Value list(Json::arrayValue);
     for (const auto& [name, value] : fields) {
+        if (list.size() == kKeptFields)
+            break;
         Json::Value pair(Json::arrayValue);
-        pair.append(name);
-        pair.append(value);
+        pair.append(name.substr(0, kKeptNameBytes));
+        pair.append(value.substr(0, kKeptValueBytes));
         list.append(pair);
     }
     const std::string agent = _exchange.request.has_header("User-Agent")
-                                  ? _exchange.request.get_header_value("User-Agent")
+                                  ? _exchange.request.get_header_value("User-Agent").substr(0, kKeptAgentBytes)
                                   : std::string();
-    _exchange.backend.store().execute("INSERT INTO ads_requests (path, fields, user_agent, has_agent) VALUES (?, ?, ?, ?)",
-                                      {_exchange.request.path, compactJson(list), agent,
-                                       std::to_string(_exchange.request.has_header("User-Agent") ? 1 : 0)});
+    const Store::Value player = _exchange.player ? Store::Value(std::to_string(*_exchange.player)) : std::nullopt;
+    Store& store = _exchange.backend.store();
+    store.execute("INSERT INTO ads_requests (player, path, fields, user_agent, has_agent) VALUES (?, ?, ?, ?, ?)",
+                  {player, _exchange.request.path, compactJson(list), agent,
+                   std::to_string(_exchange.request.has_header("User-Agent") ? 1 : 0)});
+    store.execute("DELETE FROM ads_requests WHERE player IS ? AND seq <= (SELECT seq FROM ads_requests"
+                  " WHERE player IS ? ORDER BY seq DESC LIMIT 1 OFFSET ?)",
+                  {player, player, std::to_string(kKeptPerPlayer)});
+    store.execute("DELETE FROM ads_requests WHERE seq <= (SELECT seq FROM ads_requests ORDER BY seq DESC LIMIT 1"
+                  " OFFSET ?)",
+                  {std::to_string(kKeptInAll)});
     return fields;
 }
 
@@ -110,7 +132,10 @@ void keepHit(Exchange& _exchange)
     for (const auto& [name, value] : _exchange.request.params)
         query += (query.empty() ? "?" : "&") + name + "=" + value;
     const std::string cookie = _exchange.request.has_header("Cookie") ? " (cookie)" : "";
-    _exchange.backend.store().execute("INSERT INTO ads_hits (target) VALUES (?)", {target + query + cookie});
+    Store& store = _exchange.backend.store();
+    store.execute("INSERT INTO ads_hits (target) VALUES (?)", {(target + query).substr(0, kKeptTargetBytes) + cookie});
+    store.execute("DELETE FROM ads_hits WHERE seq <= (SELECT seq FROM ads_hits ORDER BY seq DESC LIMIT 1 OFFSET ?)",
+                  {std::to_string(kKeptHits)});
 }
 
 // A media file as a content server sends it, with the file faults "cutAfter" (the transfer breaks
@@ -144,12 +169,17 @@ void serveMedia(Exchange& _exchange, std::shared_ptr<const std::string> _bytes)
 void addAdsEndpoints(Endpoints& _endpoints)
 {
     Store& store = _endpoints.backend().store();
+    // The request list of an older database, kept without its players, starts afresh.
+    const auto columns = store.query("PRAGMA table_info(ads_requests)");
+    if (!columns.empty()
+        && std::none_of(columns.begin(), columns.end(), [](const Store::Row& _column) { return _column[1] == "player"; }))
+        store.execute("DROP TABLE ads_requests");
     // fixtures: the answers of each placement's next fetches, in order; settings: the tracking
     // answer's unseen count and the game list.
     store.ensureSchema(
         "CREATE TABLE IF NOT EXISTS ads_fixtures (seq INTEGER PRIMARY KEY AUTOINCREMENT, placement TEXT, answer TEXT);"
-        "CREATE TABLE IF NOT EXISTS ads_requests (seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT, fields TEXT,"
-        " user_agent TEXT, has_agent INTEGER);"
+        "CREATE TABLE IF NOT EXISTS ads_requests (seq INTEGER PRIMARY KEY AUTOINCREMENT, player INTEGER, path TEXT,"
+        " fields TEXT, user_agent TEXT, has_agent INTEGER);"
         "CREATE TABLE IF NOT EXISTS ads_settings (name TEXT PRIMARY KEY, value TEXT);"
         "CREATE TABLE IF NOT EXISTS ads_hits (seq INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT);");
     const auto adFiles = std::make_shared<AdFiles>();

@@ -23,7 +23,13 @@ std::optional<Json::Value> parseJson(const std::string& _text, std::string* _err
     Json::Value parsed;
     std::string errors;
     const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    const bool read = reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors);
+    bool read = false;
+    try {
+        read = reader->parse(_text.data(), _text.data() + _text.size(), &parsed, &errors);
+    } catch (const Json::Exception&) {
+        // Thrown past the reader's nesting limit: outside text, not a fault of ours.
+        errors = "nested too deeply";
+    }
     if (_errors != nullptr)
         *_errors = errors;
     return read ? std::optional<Json::Value>(std::move(parsed)) : std::nullopt;

@@ -37,7 +37,8 @@ public:
         EVP_PKEY* key = nullptr;
         Settings settings;
         // The "/_control/..." routes tests drive the backend with; without them they answer 403.
-        bool controlRoutes = true;
+        // Off unless asked for: they let anyone who reaches the backend change its state.
+        bool controlRoutes = false;
         // The most bytes the uploaded assets, kept in memory, may hold together.
         std::size_t assetLimit = std::size_t(256) << 20;
         // Every file of this folder (the content release's files) is served from the start

@@ -14,8 +14,14 @@ namespace {
 // when there is one, names where a listing starts: "unread" or a cursor.
 const char* const kActorRoute = R"(/messaging/1\.0/actor/u(?:-([^/]+))?/message(?:/([^/]+))?)";
 const char* const kUnreadNode = "unread";
+// A message is a short text; one sender leaves one mailbox this many a day (UTC, server clock).
+constexpr std::size_t kMaxMessageBytes = 16u << 10;
+constexpr int kMessagesPerDay = 100;
+// The request log keeps the newest requests, each body cut to its first bytes.
+constexpr Json::ArrayIndex kLoggedRequests = 500;
+constexpr std::size_t kLoggedBodyBytes = 4096;
 
-// What each actor request carried, for tests to read back.
+// What the latest actor requests carried, for tests to read back.
 struct RequestLog {
     std::mutex mutex;
     Json::Value requests = Json::Value(Json::arrayValue);
@@ -30,8 +36,12 @@ struct RequestLog {
         entry["nodeKey"] = _request.has_header("Node-Key") ? Json::Value(_request.get_header_value("Node-Key"))
                                                            : Json::Value();
         entry["contentType"] = _request.get_header_value("Content-Type");
-        entry["body"] = _request.body;
+        entry["body"] = _request.body.substr(0, kLoggedBodyBytes);
         std::lock_guard lock(mutex);
+        if (requests.size() >= kLoggedRequests) {
+            Json::Value dropped;
+            requests.removeIndex(0, &dropped);
+        }
         requests.append(entry);
     }
 };
@@ -92,12 +102,30 @@ Json::Value listed(const Store::Row& _row)
     return element;
 }
 
+// Counts one more message of the sender to the actor today; false when the day's are used up.
+bool countMessage(Exchange& _exchange, int64_t _from, int64_t _actor)
+{
+    const int64_t day = serverDay(_exchange.backend.settings());
+    // One statement, so messages sent at once cannot pass the limit together.
+    return !_exchange.backend.store()
+                .query("INSERT INTO messaging_sent (sender, actor, day, count) VALUES (?, ?, ?, 1)"
+                       " ON CONFLICT (sender, actor, day) DO UPDATE SET count = count + 1 WHERE count < ?"
+                       " RETURNING count",
+                       {std::to_string(_from), std::to_string(_actor), std::to_string(day),
+                        std::to_string(kMessagesPerDay)})
+                .empty();
+}
+
 // A text posted to the actor's mailbox, from the token's player.
 void tell(Exchange& _exchange, int64_t _from, int64_t _actor)
 {
     if (_exchange.request.matches[2].matched || _exchange.request.body.empty() ||
         _exchange.request.get_header_value("Content-Type").rfind("text/plain", 0) != 0) {
         _exchange.replyError(400, "a message is a text/plain body posted to actor/<a>/message");
+        return;
+    }
+    if (!countMessage(_exchange, _from, _actor)) {
+        _exchange.replyError(429, "at most " + std::to_string(kMessagesPerDay) + " messages a day to one actor");
         return;
     }
     Json::Value message(Json::objectValue);
@@ -236,12 +264,14 @@ void addMessagingEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS messaging_messages (cursor INTEGER PRIMARY KEY AUTOINCREMENT,"
         " actor INTEGER NOT NULL, message TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS messaging_actors (actor INTEGER PRIMARY KEY,"
-        " node TEXT NOT NULL DEFAULT '_index', read_cursor INTEGER NOT NULL DEFAULT 0);");
+        " node TEXT NOT NULL DEFAULT '_index', read_cursor INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE IF NOT EXISTS messaging_sent (sender INTEGER NOT NULL, actor INTEGER NOT NULL,"
+        " day INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (sender, actor, day));");
 
     auto log = std::make_shared<RequestLog>();
     const Route actor = forPlayer([log](Exchange& _exchange, int64_t _player) { serveActor(_exchange, _player, *log); });
     _endpoints.get(kActorRoute, actor);
-    _endpoints.post(kActorRoute, actor);
+    _endpoints.post(kActorRoute, actor, kMaxMessageBytes);
     _endpoints.del(kActorRoute, actor);
 
     // {"node": text}: the player's actor lives there from now on.
@@ -309,6 +339,7 @@ void addMessagingEndpoints(Endpoints& _endpoints)
         }
         _exchange.backend.store().execute("DELETE FROM messaging_messages");
         _exchange.backend.store().execute("DELETE FROM messaging_actors");
+        _exchange.backend.store().execute("DELETE FROM messaging_sent");
         _exchange.response.status = 204;
     });
 }

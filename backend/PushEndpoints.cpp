@@ -7,6 +7,9 @@ namespace {
 
 const char* const kRegisterPath = "/push2/1/apps/([^/]+)/devices/register";
 const char* const kUnregisterPath = "/push2/1/apps/([^/]+)/devices/unregister";
+// Well above any push service's device token, and its type's name.
+constexpr std::size_t kMaxMessageTokenBytes = 4096;
+constexpr std::size_t kMaxTypeBytes = 64;
 
 } // namespace
 
@@ -23,8 +26,11 @@ void addPushEndpoints(Endpoints& _endpoints)
             return;
         const Json::Value& token = (*body)["messageToken"];
         const Json::Value& type = (*body)["type"];
-        if (!token.isString() || token.asString().empty() || !type.isString()) {
-            _exchange.replyError(400, "a registration is {\"messageToken\": text, \"type\": text}");
+        if (!token.isString() || token.asString().empty() || token.asString().size() > kMaxMessageTokenBytes
+            || !type.isString() || type.asString().size() > kMaxTypeBytes) {
+            _exchange.replyError(400, "a registration is {\"messageToken\": text of at most "
+                                          + std::to_string(kMaxMessageTokenBytes) + " bytes, \"type\": text of at most "
+                                          + std::to_string(kMaxTypeBytes) + "}");
             return;
         }
         _exchange.backend.store().execute(

@@ -37,6 +37,9 @@ const Reward kRewards[] = {
     {"reward.capped", "LIMIT_EXCEEDED", std::nullopt, nullptr},
 };
 const char* const kUnknownReward = "NOT_FOUND";
+// A player gifts each other player one gift of a kind a day, and never itself.
+const char* const kGiftLimited = "LIMIT_EXCEEDED";
+const char* const kSelfGift = "INVALID_TARGET";
 
 template <class Entry, std::size_t N>
 const Entry* findEntry(const Entry (&_table)[N], const std::string& _key, const char* Entry::*_member)
@@ -80,7 +83,9 @@ void addRewardEndpoints(Endpoints& _endpoints)
     Store& store = _endpoints.backend().store();
     Vouchers::ensureSchema(store);
     store.ensureSchema("CREATE TABLE IF NOT EXISTS redeemed_codes (player INTEGER NOT NULL, code TEXT NOT NULL,"
-                       " PRIMARY KEY (player, code));");
+                       " PRIMARY KEY (player, code));"
+                       "CREATE TABLE IF NOT EXISTS gifts_sent (sender INTEGER NOT NULL, target INTEGER NOT NULL,"
+                       " reward TEXT NOT NULL, day INTEGER NOT NULL, PRIMARY KEY (sender, target, reward, day));");
 
     // {"result"} and, for "OK", the code's "productId".
     _endpoints.get("/codes/1.0/verify", forPlayer([](Exchange& _exchange, int64_t) {
@@ -132,7 +137,9 @@ void addRewardEndpoints(Endpoints& _endpoints)
 
     // {"id": reward, "targetAccountId": player} → a voucher of the reward's product for
     // the target, {"result": "OK", "voucher": {"id"}}; "NOT_FOUND" for a reward that is
-    // no gift, "UNKNOWN_ACCOUNT" for a target that is no player.
+    // no gift, "UNKNOWN_ACCOUNT" for a target that is no player, "INVALID_TARGET" for the
+    // sender itself, "LIMIT_EXCEEDED" for a second gift of the reward to the target on a
+    // day of the server clock.
     _endpoints.post("/reward/1.0/deliverGift", forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
@@ -151,12 +158,28 @@ void addRewardEndpoints(Endpoints& _endpoints)
             _exchange.reply(200, result("UNKNOWN_ACCOUNT"));
             return;
         }
+        if (*target == _player) {
+            _exchange.reply(200, result(kSelfGift));
+            return;
+        }
+        const int64_t day = serverDay(_exchange.backend.settings());
+        // One statement, so two gifts sent at once cannot both pass.
+        Store& store = _exchange.backend.store();
+        const std::vector<Store::Value> sent{std::to_string(_player), std::to_string(*target), reward->id,
+                                             std::to_string(day)};
+        if (store.query("INSERT OR IGNORE INTO gifts_sent (sender, target, reward, day) VALUES (?, ?, ?, ?)"
+                        " RETURNING 1",
+                        sent)
+                .empty()) {
+            _exchange.reply(200, result(kGiftLimited));
+            return;
+        }
         Vouchers::Voucher voucher;
         voucher.player = *target;
         voucher.productId = reward->productId;
         voucher.sourceType = "donation";
         voucher.sourceId = std::to_string(_player);
-        _exchange.reply(200, withVoucher(Vouchers(_exchange.backend.store()).add(voucher)));
+        _exchange.reply(200, withVoucher(Vouchers(store).add(voucher)));
     }));
 }
 

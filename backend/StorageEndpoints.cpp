@@ -12,6 +12,13 @@ namespace backend {
 namespace {
 
 const char* const kStatePath = "/storage/1.0/state";
+// What one player may keep: a profile's cloud copy is a few hundred KiB at most. A store past
+// either is refused with 507, which the client reports as another error.
+constexpr int64_t kMaxKeysPerPlayer = 64;
+constexpr int64_t kMaxBytesPerPlayer = int64_t(2) << 20; // keys and values together
+constexpr std::size_t kMaxKeyBytes = 256;
+// The stores the request log keeps for tests, newest; older ones are dropped.
+constexpr int kLoggedRequests = 1000;
 
 // A new hash for each stored version: SHA-1 (hexadecimal) over the previous hash
 // and the value, so storing the same value again still changes it.
@@ -43,27 +50,51 @@ std::optional<std::string> field(const httplib::Params& _form, const char* _name
     return found != _form.end() ? std::optional<std::string>(found->second) : std::nullopt;
 }
 
+// Whether the player's values, with _value under _key in place of what is stored there, stay
+// within the quota.
+bool withinQuota(Store& _store, const std::string& _player, const std::string& _key, const std::string& _value)
+{
+    const auto rows = _store.query("SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(key AS BLOB))"
+                                   " + LENGTH(CAST(value AS BLOB))), 0) FROM storage_values WHERE player = ? AND key != ?",
+                                   {_player, _key});
+    const int64_t keys = std::stoll(rows[0][0].value_or("0")) + 1;
+    const int64_t bytes = std::stoll(rows[0][1].value_or("0")) + int64_t(_key.size() + _value.size());
+    return keys <= kMaxKeysPerPlayer && bytes <= kMaxBytesPerPlayer;
+}
+
 // Stores the value unless the sent hash is not the stored one (none stored: an
-// empty hash), which is a conflict unless "force" is "true".
+// empty hash), which is a conflict unless "force" is "true", or the player's quota
+// would be passed.
 void storeState(Exchange& _exchange, int64_t _player, std::mutex& _writing)
 {
     const httplib::Params form = formOf(_exchange.request);
     const std::optional<std::string> key = field(form, "key");
     const std::optional<std::string> value = field(form, "value");
-    if (!key || key->empty() || !value) {
-        _exchange.replyError(400, "a store is the form key, value, encoding, hash, force");
+    if (!key || key->empty() || key->size() > kMaxKeyBytes || !value) {
+        _exchange.replyError(400, "a store is the form key (at most " + std::to_string(kMaxKeyBytes)
+                                      + " bytes), value, encoding, hash, force");
         return;
     }
     const std::string player = std::to_string(_player);
     const bool force = field(form, "force") == "true";
     Store& store = _exchange.backend.store();
-    store.execute("INSERT INTO storage_requests (player, key, value, encoding, hash, force) VALUES (?, ?, ?, ?, ?, ?)",
-                  {player, *key, *value, field(form, "encoding"), field(form, "hash"), field(form, "force")});
+    // The log keeps the value's size, not the value: the values table holds it once.
+    store.execute("INSERT INTO storage_request_log (player, key, value_bytes, encoding, hash, force)"
+                  " VALUES (?, ?, ?, ?, ?, ?)",
+                  {player, *key, std::to_string(value->size()), field(form, "encoding"), field(form, "hash"),
+                   field(form, "force")});
+    store.execute("DELETE FROM storage_request_log WHERE id <= (SELECT MAX(id) FROM storage_request_log) - ?",
+                  {std::to_string(kLoggedRequests)});
     std::lock_guard lock(_writing);
     const auto rows = store.query("SELECT hash FROM storage_values WHERE player = ? AND key = ?", {player, *key});
     const std::string stored = rows.empty() ? "" : rows[0][0].value_or("");
     if (!force && field(form, "hash").value_or("") != stored) {
         _exchange.replyError(409, "the hash is not the stored value's");
+        return;
+    }
+    if (!withinQuota(store, player, *key, *value)) {
+        _exchange.replyError(507, "the player's storage is full: at most " + std::to_string(kMaxKeysPerPlayer)
+                                      + " keys and " + std::to_string(kMaxBytesPerPlayer) + " bytes");
         return;
     }
     const std::string hash = nextHash(stored, *value);
@@ -105,8 +136,10 @@ void addStorageEndpoints(Endpoints& _endpoints)
     _endpoints.backend().store().ensureSchema(
         "CREATE TABLE IF NOT EXISTS storage_values (player INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
         " encoding TEXT NOT NULL, hash TEXT NOT NULL, PRIMARY KEY (player, key));"
-        "CREATE TABLE IF NOT EXISTS storage_requests (id INTEGER PRIMARY KEY AUTOINCREMENT, player INTEGER NOT NULL,"
-        " key TEXT, value TEXT, encoding TEXT, hash TEXT, force TEXT);");
+        // The log of an older database kept whole values: it starts afresh without them.
+        "DROP TABLE IF EXISTS storage_requests;"
+        "CREATE TABLE IF NOT EXISTS storage_request_log (id INTEGER PRIMARY KEY AUTOINCREMENT, player INTEGER NOT NULL,"
+        " key TEXT, value_bytes INTEGER, encoding TEXT, hash TEXT, force TEXT);");
 
     auto writing = std::make_shared<std::mutex>();
     _endpoints.post(kStatePath, forPlayer([writing](Exchange& _exchange, int64_t _player) {
@@ -130,17 +163,18 @@ void addStorageEndpoints(Endpoints& _endpoints)
         }
         _exchange.reply(200, answer);
     });
-    // {"requests": [{"player", "key", "value", "encoding", "hash", "force"}]}: the form of each
-    // store that named a key and a value, in arrival order (null for a field not sent).
+    // {"requests": [{"player", "key", "valueBytes", "encoding", "hash", "force"}]}: the form of each
+    // of the last stores that named a key and a value, in arrival order (null for a field not sent).
     _endpoints.controlGet("/_control/storage/requests", [](Exchange& _exchange) {
         Json::Value answer(Json::objectValue);
         answer["requests"] = Json::Value(Json::arrayValue);
-        const char* const names[] = {"player", "key", "value", "encoding", "hash", "force"};
+        const char* const names[] = {"player", "key", "valueBytes", "encoding", "hash", "force"};
         for (const auto& row : _exchange.backend.store().query(
-                 "SELECT player, key, value, encoding, hash, force FROM storage_requests ORDER BY id")) {
+                 "SELECT player, key, value_bytes, encoding, hash, force FROM storage_request_log ORDER BY id")) {
             Json::Value request(Json::objectValue);
             for (std::size_t i = 0; i < row.size(); ++i)
                 request[names[i]] = row[i] ? Json::Value(*row[i]) : Json::Value();
+            request["valueBytes"] = Json::Int64(std::stoll(row[2].value_or("0")));
             answer["requests"].append(request);
         }
         _exchange.reply(200, answer);
@@ -161,7 +195,7 @@ void addStorageEndpoints(Endpoints& _endpoints)
     // Forgets every stored value and request.
     _endpoints.controlDel("/_control/storage", [](Exchange& _exchange) {
         _exchange.backend.store().execute("DELETE FROM storage_values");
-        _exchange.backend.store().execute("DELETE FROM storage_requests");
+        _exchange.backend.store().execute("DELETE FROM storage_request_log");
         _exchange.response.status = 204;
     });
 }

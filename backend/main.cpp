@@ -1,21 +1,23 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
 //   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
-//                 [--die-with-parent] [--no-control-routes] [--asset-limit BYTES]
-//                 [--assets FOLDER] [--configuration FILE]
+//                 [--die-with-parent] [--control-routes] [--asset-limit BYTES]
+//                 [--assets FOLDER] [--configuration FILE] [--store-key-file FILE]
 // The first line it prints is its base URL.
 #include "backend/LocalBackend.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/prctl.h>
 
 namespace {
 
 const char* const kUsage = "usage: local-backend [--port N] [--database FILE] [--cert PEM --key PEM]"
-                           " [--access-token-lifetime SECONDS] [--die-with-parent] [--no-control-routes]"
-                           " [--asset-limit BYTES] [--assets FOLDER] [--configuration FILE]\n";
+                           " [--access-token-lifetime SECONDS] [--die-with-parent] [--control-routes]"
+                           " [--asset-limit BYTES] [--assets FOLDER] [--configuration FILE]"
+                           " [--store-key-file FILE]\n";
 
 bool readNumber(const char* _text, int _lowest, int _highest, int& _value)
 {
@@ -37,6 +39,19 @@ bool readSize(const char* _text, std::size_t& _value)
     return true;
 }
 
+// The file's first line: a key kept out of the command line, where any user of the machine sees it.
+bool readKeyFile(const char* _path, std::string& _key)
+{
+    std::ifstream file(_path, std::ios::binary);
+    std::string line;
+    if (!file || !std::getline(file, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    _key = line;
+    return !_key.empty();
+}
+
 } // namespace
 
 int main(int _argc, char** _argv)
@@ -50,8 +65,8 @@ int main(int _argc, char** _argv)
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             continue;
         }
-        if (option == "--no-control-routes") {
-            options.controlRoutes = false;
+        if (option == "--control-routes") {
+            options.controlRoutes = true;
             continue;
         }
         const char* value = i + 1 < _argc ? _argv[i + 1] : nullptr;
@@ -72,6 +87,8 @@ int main(int _argc, char** _argv)
             options.assetFolder = value;
         else if (known && option == "--configuration")
             options.configurationFile = value;
+        else if (known && option == "--store-key-file")
+            known = readKeyFile(value, options.settings.storeKey);
         else
             known = false;
         if (!known) {

@@ -64,8 +64,10 @@ LocalBackendServer::LocalBackendServer(Transport _transport, const std::string& 
 }
 
 LocalBackendServer::LocalBackendServer(const std::string& _programPath, Transport _transport,
-                                       const std::string& _databasePath, std::vector<std::string> _arguments)
-    : m_transport(_transport), m_programPath(_programPath), m_arguments(std::move(_arguments)), m_folder(makeFolder())
+                                       const std::string& _databasePath, std::vector<std::string> _arguments,
+                                       Control _control)
+    : m_transport(_transport), m_programPath(_programPath), m_arguments(std::move(_arguments)), m_control(_control),
+      m_folder(makeFolder())
 {
     useThreadSanitizerSuppressions();
     m_databasePath = _databasePath.empty() ? m_folder + "/backend.sqlite" : _databasePath;
@@ -94,6 +96,8 @@ bool LocalBackendServer::start()
     options.databasePath = m_databasePath;
     options.certificate = m_identity.certificate.get();
     options.key = m_identity.key.get();
+    options.controlRoutes = true;
+    options.settings.storeKey = kStoreKey;
     m_inProcess = std::make_unique<backend::LocalBackend>(options);
     std::string error;
     if (!m_inProcess->start(error)) {
@@ -115,6 +119,12 @@ bool LocalBackendServer::startProgram()
             return false;
         arguments.insert(arguments.end(), {"--cert", m_certificateFile, "--key", m_keyFile});
     }
+    const std::string storeKeyFile = m_folder + "/store-key";
+    if (!writeFile(storeKeyFile, kStoreKey))
+        return false;
+    arguments.insert(arguments.end(), {"--store-key-file", storeKeyFile});
+    if (m_control == Control::On)
+        arguments.push_back("--control-routes");
     arguments.insert(arguments.end(), m_arguments.begin(), m_arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -171,6 +181,17 @@ void LocalBackendServer::kill()
         waitpid(m_process, nullptr, 0);
         m_process = -1;
     }
+}
+
+long LocalBackendServer::peakMemoryKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_process) + "/status");
+    std::string line;
+    while (m_process > 0 && std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
 }
 
 std::unique_ptr<httplib::Client> LocalBackendServer::client() const

@@ -21,17 +21,23 @@ namespace testsupport {
 // program, on 127.0.0.1 and a free port, over HTTP or over HTTPS with a
 // certificate of a test authority (caFile() names its PEM file, for clients to
 // trust). The database lives in a temporary folder removed with the helper unless
-// a path is given. The control calls script faults and read what arrived.
+// a path is given. The control calls script faults and read what arrived; the
+// backend serves them unless started without them.
 class LocalBackendServer {
 public:
     enum class Transport { Http, Https };
+    // The key the backend proves store purchases with: a store whose receipts tests send it
+    // signs with this one (Kelvane::Store::Settings::receiptKey).
+    static constexpr const char* kStoreKey = "local-backend-test-store-key";
 
     // In this process.
     explicit LocalBackendServer(Transport _transport, const std::string& _databasePath = "");
+    enum class Control { On, Off };
+
     // As the program at _programPath, in a process of its own, with the options in
-    // _arguments besides those of its port, database, certificate and parent.
+    // _arguments besides those of its port, database, certificate, parent and control routes.
     LocalBackendServer(const std::string& _programPath, Transport _transport, const std::string& _databasePath = "",
-                       std::vector<std::string> _arguments = {});
+                       std::vector<std::string> _arguments = {}, Control _control = Control::On);
     ~LocalBackendServer();
     LocalBackendServer(const LocalBackendServer&) = delete;
     LocalBackendServer& operator=(const LocalBackendServer&) = delete;
@@ -47,6 +53,8 @@ public:
     const std::string& baseUrl() const { return m_baseUrl; }
     // The program's process; -1 in-process or before start.
     pid_t processId() const { return m_process; }
+    // Program only: the most memory its process has held so far, in kB (VmHWM); -1 when unknown.
+    long peakMemoryKb() const;
     const std::string& databasePath() const { return m_databasePath; }
     // The test authority's certificate; empty over HTTP.
     const std::string& caFile() const { return m_caFile; }
@@ -81,6 +89,7 @@ private:
     Transport m_transport;
     std::string m_programPath; // empty in-process
     std::vector<std::string> m_arguments;
+    Control m_control = Control::On;
     std::string m_folder;      // temporary, removed at the end; empty when not ours
     std::string m_databasePath;
     std::string m_caFile;

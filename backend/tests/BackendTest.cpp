@@ -1072,18 +1072,6 @@ std::string gzipBomb()
     return out;
 }
 
-// The most memory the process has held, in kB (VmHWM).
-long peakMemoryKb(pid_t _process)
-{
-    std::ifstream status("/proc/" + std::to_string(_process) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
 TEST(LocalBackendProgram, BoundsBodiesAfterDecodingAndReadsNoneWithoutAToken)
 {
     LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
@@ -1115,15 +1103,16 @@ TEST(LocalBackendProgram, BoundsBodiesAfterDecodingAndReadsNoneWithoutAToken)
         ASSERT_TRUE(next);
         EXPECT_EQ(next->status, 200);
     }
-    const long peak = peakMemoryKb(server.processId());
+    const long peak = server.peakMemoryKb();
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 300 * 1024);
     RecordProperty("backend_peak_memory_kb", std::to_string(peak));
 }
 
-TEST(LocalBackendProgram, RefusesControlRoutesWhenRunWithoutThem)
+TEST(LocalBackendProgram, RefusesControlRoutesUnlessAskedForThem)
 {
-    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {"--no-control-routes"});
+    LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, "", {},
+                              LocalBackendServer::Control::Off);
     ASSERT_TRUE(server.start());
     const std::unique_ptr<httplib::Client> client = server.client();
     EXPECT_EQ(client->Post("/_control/players", "{}", "application/json")->status, 403);

@@ -2,6 +2,7 @@
 
 #include "platform/device/DurableFile.h"
 #include "platform/log/Log.h"
+#include "platform/store/ReceiptSignature.h"
 
 #include <json/json.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace Kelvane::Store {
@@ -162,6 +164,10 @@ Store::Store(Settings _settings)
         after(purchase.first);
     for (const Transaction& transaction : m_queue)
         after(transaction.identifier);
+    // A new store starts at a random identifier, as a real store's are unique across devices:
+    // a backend credits each transaction once.
+    if (m_nextTransaction == kFirstTransaction)
+        m_nextTransaction += (uint64_t(std::random_device()()) << 16) | (std::random_device()() & 0xFFFF);
     if (m_settings.approveDelay)
         m_approver = std::thread(&Store::RunApprovals, this);
 }
@@ -516,7 +522,8 @@ void Store::Report(const std::vector<Transaction>& _transactions)
         observer->UpdatedTransactions(_transactions);
 }
 
-// The receipt: {"purchases": [{"transactionId": "1000000001", "productId": "kelvane.gold_pack_1"}]}
+// The receipt: {"purchases": [{"transactionId": "1000000001", "productId": "kelvane.gold_pack_1",
+// "signature": "<64 hexadecimal digits>"}]}, each purchase signed with the receipt key (none without one).
 std::vector<std::pair<std::string, std::string>> Store::ReadReceiptPurchases() const
 {
     std::vector<std::pair<std::string, std::string>> purchases;
@@ -538,16 +545,17 @@ void Store::AppendToReceipt(const Transaction& _transaction)
 {
     Json::Value root(Json::objectValue);
     Json::Value& purchases = root["purchases"] = Json::Value(Json::arrayValue);
-    for (const auto& [identifier, product] : ReadReceiptPurchases()) {
+    auto append = [&](const std::string& _identifier, const std::string& _product) {
         Json::Value entry;
-        entry["transactionId"] = identifier;
-        entry["productId"] = product;
+        entry["transactionId"] = _identifier;
+        entry["productId"] = _product;
+        if (!m_settings.receiptKey.empty())
+            entry["signature"] = SignPurchase(m_settings.receiptKey, _identifier, _product);
         purchases.append(entry);
-    }
-    Json::Value entry;
-    entry["transactionId"] = _transaction.identifier;
-    entry["productId"] = _transaction.payment.productIdentifier;
-    purchases.append(entry);
+    };
+    for (const auto& [identifier, product] : ReadReceiptPurchases())
+        append(identifier, product);
+    append(_transaction.identifier, _transaction.payment.productIdentifier);
     WriteFileWhole(GetReceiptPath(), "purchases", root);
 }
 

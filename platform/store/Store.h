@@ -25,6 +25,9 @@ struct Settings {
     // The receipt, "store_receipt.json", and the unfinished transactions, "store_queue.json",
     // are kept in this folder, so a transaction of a killed run is delivered again.
     std::string dataFolder;
+    // The key the store signs each purchase of its receipt with (ReceiptSignature.h), so a
+    // backend holding the same key can prove the purchase; none when empty.
+    std::string receiptKey;
     // Headless runs: when set, the store itself answers each products request, approves each
     // payment and completes each restore this long after it arrives, on a thread of its own.
     std::optional<std::chrono::milliseconds> approveDelay;
@@ -182,7 +185,8 @@ private:
     int m_nextRequest = 1;
     TransactionObserver* m_observer = nullptr;
     std::vector<Transaction> m_queue;
-    uint64_t m_nextTransaction = 1000000001;
+    static constexpr uint64_t kFirstTransaction = 1000000001;
+    uint64_t m_nextTransaction = kFirstTransaction;
     bool m_canMakePayments = true;
     bool m_restoring = false;
     std::multimap<std::chrono::steady_clock::time_point, Work> m_due;

@@ -130,6 +130,8 @@ void FGApplication::StartStore()
     Step("store");
     Kelvane::Store::Settings settings;
     settings.dataFolder = Engine::Platform::File::GetDocumentsPath().CStr();
+    // The store signs its receipt with this key; the backend proves purchases with the same.
+    settings.receiptKey = Setting("KELVANE_STORE_KEY", "");
     m_store = std::make_unique<Kelvane::Store::Store>(settings);
     Kelvane::Store::Store::SetShared(m_store.get());
 }

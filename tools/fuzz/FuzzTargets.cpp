@@ -31,6 +31,12 @@ const FuzzTarget kTargets[] = {
     {"storequeue", FuzzStoreQueue, StoreQueueSeeds},
     {"analyticslog", FuzzAnalyticsLog, AnalyticsLogSeeds},
     {"vast", FuzzVast, VastSeeds},
+    {"adanswer", FuzzAdAnswer, AdAnswerSeeds},
+    {"leaderboardanswer", FuzzLeaderboardAnswer, LeaderboardAnswerSeeds},
+    {"saleevent", FuzzSaleEvent, SaleEventSeeds},
+    {"towermap", FuzzTowerMap, TowerMapSeeds},
+    {"worlddata", FuzzWorldData, WorldDataSeeds},
+    {"shopcatalogue", FuzzShopCatalogue, ShopCatalogueSeeds},
 };
 
 } // namespace

@@ -67,6 +67,19 @@ int FuzzStoreQueue(const uint8_t* _data, size_t _size);
 int FuzzAnalyticsLog(const uint8_t* _data, size_t _size);
 // Reads the bytes as a VAST document and makes the end card its companions give.
 int FuzzVast(const uint8_t* _data, size_t _size);
+// Reads the bytes as the ads service's answers to a fetch and to a tracking event.
+int FuzzAdAnswer(const uint8_t* _data, size_t _size);
+// Reads the bytes as the weekly leaderboard service's answers to a board fetch, a score and a
+// reward claim (and as the claim itself).
+int FuzzLeaderboardAnswer(const uint8_t* _data, size_t _size);
+// Reads the bytes as a sale of each kind of the remote sales data and asks it what the shop asks.
+int FuzzSaleEvent(const uint8_t* _data, size_t _size);
+// Reads the bytes as a challenge tower's map file and walks its levels and decorations.
+int FuzzTowerMap(const uint8_t* _data, size_t _size);
+// Loads the bytes as the world map's stream file and builds the world's description from it.
+int FuzzWorldData(const uint8_t* _data, size_t _size);
+// Reads the bytes as the remote shop: its entries with their bonuses, and its layout.
+int FuzzShopCatalogue(const uint8_t* _data, size_t _size);
 
 // Valid inputs made by our writers, for the mutation loops to start from.
 std::vector<std::vector<uint8_t>> ArchiveSeeds();
@@ -95,6 +108,12 @@ std::vector<std::vector<uint8_t>> CatalogSeeds();
 std::vector<std::vector<uint8_t>> StoreQueueSeeds();
 std::vector<std::vector<uint8_t>> AnalyticsLogSeeds();
 std::vector<std::vector<uint8_t>> VastSeeds();
+std::vector<std::vector<uint8_t>> AdAnswerSeeds();
+std::vector<std::vector<uint8_t>> LeaderboardAnswerSeeds();
+std::vector<std::vector<uint8_t>> SaleEventSeeds();
+std::vector<std::vector<uint8_t>> TowerMapSeeds();
+std::vector<std::vector<uint8_t>> WorldDataSeeds();
+std::vector<std::vector<uint8_t>> ShopCatalogueSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
 struct FuzzTarget {

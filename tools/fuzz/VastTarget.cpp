@@ -1,4 +1,5 @@
 #include "tools/fuzz/FuzzTargets.h"
+#include "zcs/ads/OstrelVastParser.h"
 #include "zcs/ads/VideoPlayer.h"
 #include "zcs/ads/VideoView.h"
 
@@ -13,6 +14,11 @@ int FuzzVast(const uint8_t* _data, size_t _size)
     // Every media file kept comes with its type and delivery.
     if (values.count("MediaFile") > values.count("type") || values.count("type") != values.count("delivery"))
         FuzzFinding();
+    // A type is only ever a media file's, never a tracking entry's text.
+    const auto [firstType, endType] = values.equal_range("type");
+    for (auto type = firstType; type != endType; ++type)
+        if (!zcs::ads::OstrelVastParser::isVideoTypeSupported(type->second))
+            FuzzFinding();
     try {
         const std::string page = zcs::ads::VideoView::buildEndCard(values);
         if (!page.empty() && page.find("@imageUrl") != std::string::npos)

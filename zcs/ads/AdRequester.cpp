@@ -185,17 +185,41 @@ void AdRequester::fetch(int32_t _width, int32_t _height, bool _usePendingPassbac
     }
 }
 
+AdRequester::AdMap AdRequester::readFetchAnswer(const std::string& _body)
+{
+    util::JSON answer = util::JSON::parse(_body);
+    answer.checkType(util::JSON::Object);
+    checkMembers(answer);
+    AdMap map;
+    for (const auto& [key, value] : answer.asObject())
+        map[key] = value.getType() == util::JSON::String ? value.asString() : value.toString();
+    return map;
+}
+
+int32_t AdRequester::readTrackingAnswer(const std::string& _body)
+{
+    if (_body == "OK")
+        return kNotGiven;
+    try {
+        const util::JSON answer = util::JSON::parse(_body);
+        if (const util::JSON* unseen = answer.find("unseenAds")) {
+            if (unseen->getType() != util::JSON::Number)
+                throw std::runtime_error("\"unseenAds\" is not a number");
+            if (const std::optional<int64_t> value = serverNumber(*unseen, kMaxUnseenAds, "unseenAds", kAdTag))
+                return static_cast<int32_t>(*value);
+        }
+    } catch (const std::exception&) {
+        TARNEL_LOG(kAdTag, lang::log::Debug, "There is no JSON data in the response");
+    }
+    return kNotGiven;
+}
+
 void AdRequester::onFetchAnswer(int _status, const std::string& _body)
 {
     try {
         if (_status != 200)
             throw Exception("Failed to request ad: " + _body.substr(0, kLoggedBodyLength), _status);
-        util::JSON answer = util::JSON::parse(_body);
-        answer.checkType(util::JSON::Object);
-        checkMembers(answer);
-        AdMap map;
-        for (const auto& [key, value] : answer.asObject())
-            map[key] = value.getType() == util::JSON::String ? value.asString() : value.toString();
+        AdMap map = readFetchAnswer(_body);
         std::lock_guard lock(m_mutex);
         auto passback = map.find("passback");
         m_pendingPassback = passback != map.end() ? passback->second : "";
@@ -255,21 +279,7 @@ void AdRequester::sendTrackingEvent(const std::string& _path, const std::string&
 void AdRequester::onTrackingAnswer(const std::string& _path, const std::string& _body)
 {
     // The status is not looked at: any answer counts as handled.
-    int32_t count = kNotGiven;
-    if (_body != "OK") {
-        try {
-            const util::JSON answer = util::JSON::parse(_body);
-            if (const util::JSON* unseen = answer.find("unseenAds")) {
-                if (unseen->getType() != util::JSON::Number)
-                    throw std::runtime_error("\"unseenAds\" is not a number");
-                if (const std::optional<int64_t> value = serverNumber(*unseen, kMaxUnseenAds, "unseenAds", kAdTag))
-                    count = static_cast<int32_t>(*value);
-            }
-        } catch (const std::exception&) {
-            TARNEL_LOG(kAdTag, lang::log::Debug, "There is no JSON data in the response");
-            count = kNotGiven;
-        }
-    }
+    const int32_t count = readTrackingAnswer(_body);
     lang::event::EventProcessor::getDefault().enqueue(0, 0.0f, trackingHandled, m_placement, _path, true, count);
     TARNEL_LOG(kAdTag, lang::log::Debug, "%s for %s handled", _path.c_str(), m_placement.c_str());
 }

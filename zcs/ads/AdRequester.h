@@ -59,6 +59,14 @@ public:
     // The ads service's request for the path: "<base>/ads/1.0/<path>".
     static ServiceRequest makeRequest(const std::string& _path);
 
+    // The ad map of a fetch's answer body: its members, texts as they are and other values as
+    // JSON text. Throws std::exception for a body that is not a JSON object, a member the
+    // requester reads that is not a text, or a number that is not finite.
+    static AdMap readFetchAnswer(const std::string& _body);
+    // The "unseenAds" of a tracking answer body; kNotGiven for "OK", a body that is no JSON, or
+    // a member that is missing, not a number or out of range.
+    static int32_t readTrackingAnswer(const std::string& _body);
+
     // (placement, state, ad map)
     lang::event::Event<void(const std::string&, State, const AdMap&)> stateChanged;
     // (placement, track path, success, unseenAds or -1)

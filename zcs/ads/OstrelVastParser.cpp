@@ -146,7 +146,8 @@ void OstrelVastParser::didStartElement(const char* _name, const char** _attribut
             }
         } else if (name == "Tracking") {
             const char* event = attribute(_attributes, "event");
-            candidate = event != nullptr ? event : "";
+            if (event != nullptr && *event != '\0')
+                candidate = trackingKey(event);
         }
     }
 

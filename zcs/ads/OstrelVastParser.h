@@ -10,7 +10,8 @@
 namespace zcs::ads {
 
 // Reads one VAST document into a flat multimap of values, streaming, with expat: the impressions,
-// error and tracking URLs by event name, a wrapper's next tag URI, the first playable media file
+// error URLs, the tracking URLs under trackingKey(event name) (apart, so no event name reads as
+// another value), a wrapper's next tag URI, the first playable media file
 // with its type and delivery, the linear click-through and click-tracking URLs, and the companions
 // as one JSON array text under "companions". Equal keys keep document order. The document is
 // outside input: it is capped in size and element depth, and a document that declares entities is
@@ -33,6 +34,9 @@ public:
     Result parse();
     // Why the last parse stopped early; empty when it read the whole document.
     const std::string& error() const { return m_error; }
+
+    // The key the linear tracking URLs of the event are kept under: "tracking:" and its name.
+    static std::string trackingKey(const std::string& _event) { return "tracking:" + _event; }
 
     // Media types the player takes.
     static bool isVideoTypeSupported(const std::string& _type);

@@ -7,6 +7,7 @@
 #include "zcs/ads/AdRequester.h"
 #include "zcs/ads/AdsSdk.h"
 #include "zcs/ads/AdsSdkInterface.h"
+#include "zcs/ads/OstrelVastParser.h"
 #include "zcs/ads/RichMediaView.h"
 #include "zcs/ads/ViewUtils.h"
 #include "zcs/core/AsyncServiceBase.h"
@@ -503,16 +504,19 @@ void VideoView::trackEvent(const std::string& _event)
     if (values.empty() || listener == nullptr)
         return;
     ZCS_LOG(kVideoTag, "VAST tracking event: %s", _event.c_str());
-    const auto [begin, end] = values.equal_range(_event);
-    for (auto url = begin; url != end; ++url) {
-        if (url->second.empty())
-            continue;
-        if (!isWebAddress(url->second)) {
-            ZCS_LOG(kVideoTag, "tracking address refused: %s", url->second.c_str());
-            continue;
+    // The document's own elements of that name (Impression, Error, ...), then its tracking entries.
+    for (const std::string& key : {_event, OstrelVastParser::trackingKey(_event)}) {
+        const auto [begin, end] = values.equal_range(key);
+        for (auto url = begin; url != end; ++url) {
+            if (url->second.empty())
+                continue;
+            if (!isWebAddress(url->second)) {
+                ZCS_LOG(kVideoTag, "tracking address refused: %s", url->second.c_str());
+                continue;
+            }
+            // Also before the first show: a load's own failure has no placement yet.
+            listener->track3rdParty(this, url->second, placement);
         }
-        // Also before the first show: a load's own failure has no placement yet.
-        listener->track3rdParty(this, url->second, placement);
     }
 }
 

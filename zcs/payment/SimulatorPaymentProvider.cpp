@@ -1,5 +1,6 @@
 #include "zcs/payment/SimulatorPaymentProvider.h"
 
+#include "platform/store/ReceiptSignature.h"
 #include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/pf/UUID.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,9 @@ namespace {
 const char* const kSimulatorName = "Simulator";
 const char* const kSimulatorPaymentProviderTag = "Payment/Simulator";
 const char* const kTitle = "Payment Simulator";
+// The key the simulated store signs its purchases with, as the store stand-in does; a backend
+// holding the same key credits them.
+const char* const kReceiptKeySetting = "KELVANE_STORE_KEY";
 
 // What every simulated store shares: one purchase at a time, one alert of each kind.
 struct Simulated {
@@ -193,7 +198,14 @@ void SimulatorPaymentProvider::showConfirmation(const std::string& _message)
 void SimulatorPaymentProvider::completePurchase()
 {
     const std::shared_ptr<Payment::Product> product = simulated().currentProduct;
-    purchaseDone(*product, PURCHASE_SUCCEEDED, "", {{"productId", product->getStoreProductId()}});
+    // Each purchase a transaction of its own, signed, so the backend credits it once.
+    const std::string transaction = pf::UUID().toString();
+    const char* key = std::getenv(kReceiptKeySetting);
+    purchaseDone(*product, PURCHASE_SUCCEEDED, "",
+                 {{"productId", product->getStoreProductId()},
+                  {"transactionId", transaction},
+                  {"signature", Kelvane::Store::SignPurchase(key != nullptr ? key : "", transaction,
+                                                             product->getStoreProductId())}});
 }
 
 } // namespace zcs::payment

@@ -7,6 +7,7 @@
 #include "tarnel/modules/io/tests/TempFolder.h"
 #include "tarnel/modules/util/JSON.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
+#include "testsupport/LocalBackendServer.h"
 #include "zcs/payment/Payment.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 
@@ -180,6 +181,7 @@ protected:
         Kelvane::Store::Settings settings;
         settings.productsFile = _productsFile;
         settings.dataFolder = m_folder.path();
+        settings.receiptKey = testsupport::LocalBackendServer::kStoreKey;
         settings.approveDelay = std::chrono::milliseconds(1);
         Store::SetShared(nullptr);
         m_store = std::make_unique<Store>(settings);

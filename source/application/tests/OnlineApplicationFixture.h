@@ -55,6 +55,7 @@ protected:
         setenv("KELVANE_SERVER_URL", parameters.serverUrl.c_str(), 1);
         setenv("KELVANE_CLIENT_ID", parameters.clientId.c_str(), 1);
         setenv("KELVANE_CLIENT_SECRET", parameters.clientSecret.c_str(), 1);
+        setenv("KELVANE_STORE_KEY", testsupport::LocalBackendServer::kStoreKey, 1);
         UseApplicationFolders(m_folders);
         m_cloudAppData = io::getAppDataPathCopy();
         // The profile of this test's folders, not an earlier test's.

@@ -172,22 +172,30 @@ void LeaderboardWebClient::OnAnswer(const HttpRequestService::Request& _request,
                             .c_str());
         return;
     }
+    if (std::unique_ptr<LeaderboardWebResult> result = ReadAnswer(_request.url, _request.body, *_response.body))
+        m_results.push_back(std::move(result));
+}
+
+std::unique_ptr<LeaderboardWebResult> LeaderboardWebClient::ReadAnswer(const std::string& _url,
+                                                                       const std::string& _requestBody,
+                                                                       const std::string& _answer)
+{
     auto result = std::make_unique<LeaderboardWebResult>();
     std::string problem;
-    if (!Engine::FileUtils::ParseJson(_response.body->data(), _response.body->size(), true, result->answer, problem)
+    if (!Engine::FileUtils::ParseJson(_answer.data(), _answer.size(), true, result->answer, problem)
         || !result->answer.isObject()) {
-        Engine::LogError((std::string("LeaderboardWebClient: the answer to a ") + kind
+        Engine::LogError((std::string("LeaderboardWebClient: the answer to a ") + KindName(_url)
                             + " is not a JSON object: " + problem)
                                .c_str());
-        return;
+        return nullptr;
     }
     Json::Value& answer = result->answer;
-    if (_request.url.find("/score") != std::string::npos) {
+    if (_url.find("/score") != std::string::npos) {
         result->kind = LeaderboardWebResult::kScore;
-    } else if (_request.url.find("/reward") != std::string::npos) {
+    } else if (_url.find("/reward") != std::string::npos) {
         Json::Value body;
         std::string ignored;
-        Engine::FileUtils::ParseJson(_request.body.data(), _request.body.size(), true, body, ignored);
+        Engine::FileUtils::ParseJson(_requestBody.data(), _requestBody.size(), true, body, ignored);
         if (!body.isObject())
             body = Json::Value(Json::objectValue);
         if (answer.isMember("success")) {
@@ -200,9 +208,9 @@ void LeaderboardWebClient::OnAnswer(const HttpRequestService::Request& _request,
     } else if (answer.isMember("id") || answer.isMember("prev_leaderboard")) {
         result->kind = LeaderboardWebResult::kLeaderboard;
     } else {
-        return;
+        return nullptr;
     }
-    m_results.push_back(std::move(result));
+    return result;
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -52,6 +52,10 @@ public:
     static Json::Value MakeScoreBody(uint32_t _nameSeed, uint32_t _score, const std::string& _leaderboard,
                                      const std::string& _socialUserId);
     static Json::Value MakeRewardBody(const std::string& _leaderboard, uint32_t _rank);
+    // The result of an answer body to the request of the address and body: null (logged) when
+    // the answer is not a JSON object or a board answer names no board.
+    static std::unique_ptr<LeaderboardWebResult> ReadAnswer(const std::string& _url, const std::string& _requestBody,
+                                                            const std::string& _answer);
 
     bool HasResults() const { return !m_results.empty(); }
     // Requests sent and not answered yet.

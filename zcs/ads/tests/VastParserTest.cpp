@@ -1,3 +1,4 @@
+#include "zcs/ads/OstrelVastParser.h"
 #include "zcs/ads/VideoPlayer.h"
 #include "zcs/ads/VideoView.h"
 #include "tarnel/modules/util/JSON.h"
@@ -45,9 +46,11 @@ TEST(VastParser, TheInlineDocumentGivesItsImpressionsTheSupportedMediaFileAndIts
     EXPECT_EQ(all(values, "delivery"), std::vector<std::string>{"progressive"});
     EXPECT_EQ(all(values, "ClickThrough"), std::vector<std::string>{"https://advertiser.test/landing"});
     for (const char* event : {"start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "skip"})
-        EXPECT_EQ(all(values, event), std::vector<std::string>{std::string("http://ads.test/ads/pixel/") + event});
+        EXPECT_EQ(all(values, OstrelVastParser::trackingKey(event)),
+                  std::vector<std::string>{std::string("http://ads.test/ads/pixel/") + event});
     EXPECT_TRUE(all(values, "VASTAdTagURI").empty());
-    EXPECT_TRUE(all(values, "close").empty()) << "a companion's other tracking events are dropped";
+    EXPECT_TRUE(all(values, OstrelVastParser::trackingKey("close")).empty())
+        << "a companion's other tracking events are dropped";
 
     const util::JSON companions = util::JSON::parse(all(values, "companions").at(0));
     ASSERT_EQ(companions.asArray().size(), 3u);
@@ -85,6 +88,11 @@ TEST(VastParser, ElementsCountOnlyWhereTheyBelong)
          "<MediaFile type='video/quicktime'>http://a.test/m.mov</MediaFile></Linear></Creative></Creatives></InLine>"
          "</Ad></VAST>",
          {{"type", "video/quicktime"}, {"delivery", ""}, {"MediaFile", "http://a.test/m.mov"}}},
+        {"tracking events named like other values stay tracking entries",
+         "<VAST><Ad><InLine><Creatives><Creative><Linear><TrackingEvents><Tracking event='MediaFile'>http://a.test/t"
+         "</Tracking><Tracking event='VASTAdTagURI'>http://a.test/u</Tracking><Tracking>http://a.test/none</Tracking>"
+         "</TrackingEvents></Linear></Creative></Creatives></InLine></Ad></VAST>",
+         {{"tracking:MediaFile", "http://a.test/t"}, {"tracking:VASTAdTagURI", "http://a.test/u"}}},
         {"the last resource of a companion sets its type",
          "<VAST><Companion width='10' height='abc'><StaticResource creativeType='image/png'>http://a.test/i.png"
          "</StaticResource><HTMLResource>&lt;b&gt;x&lt;/b&gt;</HTMLResource></Companion></VAST>",

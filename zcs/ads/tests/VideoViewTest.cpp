@@ -215,6 +215,35 @@ TEST_F(VideoViewTest, AnInlineAdDownloadsItsVideoAndPlaysItOnceWithEveryTracking
     EXPECT_EQ(m_cache->getFilePath(m_view->getVideoUrl()), "") << "the cached video was let go";
 }
 
+TEST_F(VideoViewTest, TrackingEntriesNamedLikeTheMediaFileAreNeverPlayed)
+{
+    // Kept fuzz findings: tracking events named "MediaFile", "type" and "delivery" before the
+    // media file, and a broken document whose only playable-looking entry is such an event.
+    const auto finding = [](const std::string& _name) {
+        std::ifstream file(std::string(KELVANE_TESTDATA) + "fuzz/vast/" + _name);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const std::string collision =
+        fill(fill(finding("tracking-event-key-collision.xml"), {{"http://a.test/m.mp4", base() + "/ads/media/clip.mp4"},
+                                                                {"http://evil.test/x.mp4", base() + "/ads/media/x.mp4"}}),
+             {{"http://a.test", base() + "/ads/pixel"}});
+    EXPECT_EQ(loadResult(vast(collision)), "READY ''");
+    EXPECT_EQ(m_view->getVideoUrl(), base() + "/ads/media/clip.mp4");
+    EXPECT_TRUE(hitsOf("/ads/media/x.mp4").empty());
+    const std::size_t mediaHits = hitsOf("/ads/media/").size();
+    EXPECT_GT(mediaHits, 0u);
+    ASSERT_EQ(cacheFiles().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(cacheFiles()[0]).extension(), ".mp4") << "the media file's type, not text/html";
+
+    m_listener.log.clear();
+    m_view = std::make_unique<VideoView>(&m_listener, m_cache, *m_service);
+    EXPECT_EQ(loadResult(vast(fill(finding("tracking-event-named-delivery.xml"), {{"http://ads.test", base()}}))),
+              "FAILED ''");
+    EXPECT_EQ(hitsOf("/ads/media/").size(), mediaHits) << "nothing more played";
+}
+
 TEST_F(VideoViewTest, WrapperChainsAreFollowedWithinTheirCapAndNeverRoundALoop)
 {
     // level 1 (the ad's own) -> level-2 ... -> inline; each tag URI carries an unfilled macro.

@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ protected:
     void SetUp() override
     {
         CloudServiceFixture::SetUp();
+        // The simulated store signs its purchases with the key the backend proves them with.
+        setenv("KELVANE_STORE_KEY", testsupport::LocalBackendServer::kStoreKey, 1);
         ASSERT_TRUE(scriptReceiptStatuses({}));
         ASSERT_TRUE(control("PUT", "/_control/apcatalog", R"({"sendUpdate":null})"));
         ASSERT_TRUE(control("DELETE", "/_control/apcatalog/reports", ""));

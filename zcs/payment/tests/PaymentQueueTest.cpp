@@ -1,3 +1,4 @@
+#include "platform/store/ReceiptSignature.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/payment/CloudPurchaseHandler.h"
 #include "zcs/payment/tests/CommerceFixture.h"
@@ -149,8 +150,14 @@ TEST_F(PaymentQueueTest, TwoDeferredVerdictsGiveOneWaitingReportAndValidationsTh
     const auto queue = queueWith(std::make_unique<CloudPurchaseHandler>(session(), &service()));
     ASSERT_TRUE(backend().resetRequestCounts());
     const Product gold(R"({"productId":"gold_pack_1","productToken":"pt-gold-pack-1","consumable":true})");
+    // A purchase the broker can prove: the simulated store's, signed.
+    m_provider->name = "Simulator";
     queue->startPurchase(gold);
-    m_provider->purchaseDone(gold, PURCHASE_SUCCEEDED, "store-1", {{"productId", "gold_pack_1"}});
+    m_provider->purchaseDone(gold, PURCHASE_SUCCEEDED, "store-1",
+                             {{"productId", "kelvane.gold_pack_1"},
+                              {"transactionId", "queue-1"},
+                              {"signature", Kelvane::Store::SignPurchase(testsupport::LocalBackendServer::kStoreKey,
+                                                                         "queue-1", "kelvane.gold_pack_1")}});
     ASSERT_TRUE(pump([&] { return m_listener.reports.size() == 1; }));
     EXPECT_EQ(m_listener.statuses(), std::vector<PurchaseStatus>{PURCHASE_WAITING});
     EXPECT_EQ(backend().requestCount(kBrokerPath), 1);

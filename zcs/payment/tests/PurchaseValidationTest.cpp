@@ -1,4 +1,6 @@
+#include "platform/store/ReceiptSignature.h"
 #include "tarnel/modules/util/BaseN.h"
+#include "testsupport/LocalBackendServer.h"
 #include "tarnel/modules/util/JSON.h"
 #include "zcs/payment/CloudPurchaseHandler.h"
 #include "zcs/payment/PaymentProviderFactory.h"
@@ -20,18 +22,43 @@ struct Verdict {
     TransactionStatus status;
 };
 
+// Standard base64, as the store provider sends its receipt file.
+std::string base64(const std::string& _bytes)
+{
+    std::string text = util::Base64Url::encode(_bytes);
+    std::replace(text.begin(), text.end(), '-', '+');
+    std::replace(text.begin(), text.end(), '_', '/');
+    return text;
+}
+
+// A store receipt file holding one purchase, signed with the key.
+std::string receiptOf(const std::string& _transactionId, const std::string& _productId,
+                      const std::string& _key = testsupport::LocalBackendServer::kStoreKey)
+{
+    return base64(R"({"purchases":[{"transactionId":")" + _transactionId + R"(","productId":")" + _productId +
+                  R"(","signature":")" + Kelvane::Store::SignPurchase(_key, _transactionId, _productId) + R"("}]})");
+}
+
+// A store transaction the backend has not seen yet.
+std::string newTransactionId()
+{
+    static int s_next = 0;
+    return "validation-" + std::to_string(++s_next);
+}
+
 class PurchaseValidationTest : public CommerceFixture {
 protected:
-    // A bought transaction of the catalog's product with the token.
+    // A bought transaction of the catalog's product with the token, and its own store receipt.
     static std::shared_ptr<PaymentTransaction> bought(const std::string& _token = "pt-gold-pack-1",
-                                                      const std::string& _provider = "Simulator")
+                                                      const std::string& _provider = "iOSStore")
     {
         auto transaction = std::make_shared<PaymentTransaction>(
             nullptr, _provider,
             Product(R"({"productId":"gold_pack_1","providerProductId":"kelvane.gold_pack_1","productToken":")" +
                     _token + R"(","consumable":true})"));
         transaction->setPurchaseId("store-7");
-        transaction->setReceiptData({{"productId", "kelvane.gold_pack_1"}});
+        transaction->setReceiptData({{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_1")},
+                                     {"product_id", "kelvane.gold_pack_1"}});
         return transaction;
     }
 
@@ -77,7 +104,7 @@ TEST_F(PurchaseValidationTest, AnAcceptedPurchaseGetsItsReceiptAndVoucher)
         {"receipt_id", transaction->getReceiptId()},
         {"voucher_id", transaction->getVoucherId()},
         {"provider_id", "kelvane.gold_pack_1"},
-        {"provider_name", "Simulator"},
+        {"provider_name", "iOSStore"},
         {"receipt_status", "Purchased"},
         {"transaction_id", "store-7"},
     };
@@ -176,32 +203,40 @@ TEST_F(PurchaseValidationTest, AHandlerGoneBeforeTheAnswerGivesNoVerdict)
 
 TEST_F(PurchaseValidationTest, TheBrokerChecksTheStoreReceiptOfStorePurchases)
 {
-    // Standard base64, as the store provider sends its receipt file.
-    const auto base64 = [](const std::string& _bytes) {
-        std::string text = util::Base64Url::encode(_bytes);
-        std::replace(text.begin(), text.end(), '-', '+');
-        std::replace(text.begin(), text.end(), '_', '/');
-        return text;
-    };
-    const std::string holding = base64(R"({"purchases":[{"transactionId":"1000000001","productId":"kelvane.gold_pack_1"}]})");
+    const std::string unsignedReceipt =
+        base64(R"({"purchases":[{"transactionId":"u-1","productId":"kelvane.gold_pack_1"}]})");
     const struct {
         const char* label;
+        std::string provider;
         std::map<std::string, std::string> receipt;
         TransactionStatus status;
     } cases[] = {
-        {"receipt with the purchase", {{"receipt-data", holding}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_VALID},
-        {"another store product", {{"receipt-data", holding}, {"product_id", "kelvane.gold_pack_2"}}, TRANSACTION_INVALID},
-        {"purchase not in the receipt",
-         {{"receipt-data", base64(R"({"purchases":[{"transactionId":"1","productId":"kelvane.gold_pack_2"}]})")},
+        {"receipt with the purchase", "iOSStore",
+         {{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_1")}, {"product_id", "kelvane.gold_pack_1"}},
+         TRANSACTION_VALID},
+        {"another store product", "iOSStore",
+         {{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_1")}, {"product_id", "kelvane.gold_pack_2"}},
+         TRANSACTION_INVALID},
+        {"purchase not in the receipt", "iOSStore",
+         {{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_2")}, {"product_id", "kelvane.gold_pack_1"}},
+         TRANSACTION_INVALID},
+        {"unsigned purchase", "iOSStore", {{"receipt-data", unsignedReceipt}, {"product_id", "kelvane.gold_pack_1"}},
+         TRANSACTION_INVALID},
+        {"signed with another key", "iOSStore",
+         {{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_1", "another key")},
           {"product_id", "kelvane.gold_pack_1"}},
          TRANSACTION_INVALID},
-        {"not base64", {{"receipt-data", "%%%"}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
-        {"not a receipt", {{"receipt-data", base64("[1,2]")}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
-        {"no receipt", {{"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
+        {"not base64", "iOSStore", {{"receipt-data", "%%%"}, {"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
+        {"not a receipt", "iOSStore", {{"receipt-data", base64("[1,2]")}, {"product_id", "kelvane.gold_pack_1"}},
+         TRANSACTION_INVALID},
+        {"no receipt", "iOSStore", {{"product_id", "kelvane.gold_pack_1"}}, TRANSACTION_INVALID},
+        {"a simulated purchase without its signature", "Simulator",
+         {{"receipt-data", receiptOf(newTransactionId(), "kelvane.gold_pack_1")}, {"product_id", "kelvane.gold_pack_1"}},
+         TRANSACTION_INVALID},
     };
     CloudPurchaseHandler handler(session(), &service());
     for (const auto& c : cases) {
-        const auto transaction = bought("pt-gold-pack-1", "iOSStore");
+        const auto transaction = bought("pt-gold-pack-1", c.provider);
         transaction->setReceiptData(c.receipt);
         EXPECT_EQ(validateOnce(handler, transaction).status, c.status) << c.label;
     }
@@ -230,7 +265,7 @@ TEST_F(PurchaseValidationTest, TheLocalCheckAcceptsPurchasesOfKnownProvidersOnly
     const auto catalog = std::make_shared<FixedCatalog>(service(), FixedCatalog::ProductList{});
     const std::shared_ptr<PaymentProvider> simulator = getPaymentProvider("Simulator", catalog);
     LocalPurchaseHandler handler;
-    EXPECT_EQ(validateOnce(handler, bought()).status, TRANSACTION_VALID);
+    EXPECT_EQ(validateOnce(handler, bought("pt-gold-pack-1", "Simulator")).status, TRANSACTION_VALID);
     EXPECT_EQ(validateOnce(handler, bought("t", "Nowhere")).status, TRANSACTION_INVALID);
     EXPECT_EQ(logged("provider 'Nowhere' not found").size(), 1u);
     releasePaymentProvider(simulator);

@@ -7,6 +7,7 @@
 #include "zcs/payment/ios+osx/StoreAccountHash.h"
 #include "zcs/payment/ios+osx/StoreKitObserver.h"
 #include "zcs/payment/ios+osx/StorePaymentProvider.h"
+#include "testsupport/LocalBackendServer.h"
 #include "zcs/payment/tests/PaymentFixture.h"
 #include "zcs/payment/tests/TestProviders.h"
 
@@ -83,6 +84,7 @@ protected:
         TempFolder::writeFile(m_folder / "products.json", kProducts);
         _settings.productsFile = m_folder / "products.json";
         _settings.dataFolder = m_folder.path();
+        _settings.receiptKey = testsupport::LocalBackendServer::kStoreKey;
         m_provider.reset();
         Store::SetShared(nullptr);
         m_store = std::make_unique<Store>(_settings);
@@ -491,6 +493,7 @@ protected:
     {
         closeStore();
         _settings.dataFolder = m_folder.path();
+        _settings.receiptKey = testsupport::LocalBackendServer::kStoreKey;
         m_store = std::make_unique<Store>(_settings);
         Store::SetShared(m_store.get());
         startStoreObserver();

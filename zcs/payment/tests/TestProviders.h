@@ -50,7 +50,7 @@ class TestProvider : public zcs::payment::PaymentProvider {
 public:
     using PaymentProvider::PaymentProvider;
 
-    std::string getName() const override { return "Test"; }
+    std::string getName() const override { return name; }
     std::string startPurchase(zcs::payment::PaymentTransaction& _transaction) override
     {
         started.push_back(_transaction.getId());
@@ -69,6 +69,7 @@ public:
         initializationDone(PROVIDER_READY, "");
     }
 
+    std::string name = "Test";
     std::string nextId;
     bool reportsIds = false;
     std::vector<std::string> rejected; // reported by each initialisation

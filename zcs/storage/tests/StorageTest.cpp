@@ -272,8 +272,9 @@ TEST_F(StorageTest, StoresSendTheHashTheServerGaveLast)
     EXPECT_EQ(set(storage, "pksf", "second", nullptr, Storage::SDKv2).successes, 1);
     const Json::Value requests = storeRequests();
     ASSERT_EQ(requests.size(), 2u);
-    for (const char* member : {"key", "value", "encoding", "hash", "force"})
+    for (const char* member : {"key", "encoding", "hash", "force"})
         EXPECT_TRUE(requests[0][member].isString()) << member;
+    EXPECT_EQ(requests[0]["valueBytes"].asUInt64(), first.size()) << "the size, not the value";
     EXPECT_EQ(requests[0]["hash"], "");
     EXPECT_EQ(requests[0]["force"], "false");
     EXPECT_EQ(requests[1]["hash"], firstHash);
@@ -382,7 +383,7 @@ TEST_F(StorageTest, AConflictIsResolvedWithTheServersValueAndStoredWithForce)
     ASSERT_EQ(requests.size(), 4u); // first, theirs, refused, forced
     EXPECT_EQ(requests[2]["force"], "false");
     EXPECT_EQ(requests[3]["force"], "true");
-    EXPECT_EQ(requests[3]["value"], "merged");
+    EXPECT_EQ(requests[3]["valueBytes"].asUInt64(), std::string("merged").size());
     // The read recorded the server's hash; the forced store's answer replaced it.
     EXPECT_EQ(zcs::storage::loadHash(cacheName(*session), "[my]/[client]/pksf"),
               (*kept("[my]/[client]/pksf"))["hash"].asString());

@@ -24,6 +24,7 @@
 #include "source/sales/SalesSaveData.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
 #include "testsupport/JsonTesting.h"
+#include "testsupport/LocalBackendServer.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,7 @@ protected:
         ProgressLogic::GetInstance().ResetPlayer();
         Kelvane::Store::Settings settings;
         settings.dataFolder = m_folders.Root().string();
+        settings.receiptKey = testsupport::LocalBackendServer::kStoreKey;
         settings.approveDelay = std::chrono::milliseconds(1);
         m_store = std::make_unique<Kelvane::Store::Store>(settings);
         Kelvane::Store::Store::SetShared(m_store.get());
@@ -439,6 +441,7 @@ TEST_F(PurchaseRoadTest, AStoreFailureIsReportedAsCancelledAndQueuedWithTheFaile
     // The store side waits for the test to answer.
     Kelvane::Store::Settings settings;
     settings.dataFolder = (m_folders.Root() / "manual").string();
+    settings.receiptKey = testsupport::LocalBackendServer::kStoreKey;
     std::filesystem::create_directories(settings.dataFolder);
     m_store = std::make_unique<Kelvane::Store::Store>(settings);
     Kelvane::Store::Store::SetShared(m_store.get());
@@ -476,6 +479,7 @@ TEST_F(PurchaseRoadTest, APurchaseLeftInTheStoresQueueAtARestartIsCreditedOnce)
     // A store that answers only when the test plays its side, keeping its queue in its folder.
     Kelvane::Store::Settings settings;
     settings.dataFolder = (m_folders.Root() / "queue").string();
+    settings.receiptKey = testsupport::LocalBackendServer::kStoreKey;
     std::filesystem::create_directories(settings.dataFolder);
     const auto openStore = [&] {
         Kelvane::Store::Store::SetShared(nullptr);
