@@ -6,6 +6,7 @@
 
 #include "engine/Graphics/GLRenderer.h"
 #include "platform/services/RunLoop.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
@@ -112,6 +113,22 @@ TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGa
     EXPECT_TRUE(Drained([&] { return Hit("/ads/pixel/house/impression?ctx=LevelStartInterstitial.Default"); }))
         << "the impression is tracked";
     EXPECT_TRUE(Drained([&] { return hud.GetCurrentScreenId() == Hud::kMapScreenId; })) << "the map once it ends";
+}
+
+// Watched to its end, the house video for lives grants them.
+TEST_F(HouseAdvertsOnlineTest, TheHouseVideoForLivesWatchedToItsEndGrantsThem)
+{
+    ToTheMapWith(AdHelper::eExtraLivesVideo);
+    ASSERT_FALSE(HasFatalFailure());
+    LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
+    ASSERT_TRUE(lives.UseLives(2));
+    const int32_t before = lives.GetLives();
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    ASSERT_TRUE(Drained([&] { return adverts->CanWatchAdForLives(); })) << "the free lives are offered";
+    ASSERT_TRUE(adverts->WatchAdForLives());
+    // The video closes at its end, before the backend's answer to its tracking confirms the reward.
+    EXPECT_TRUE(Drained([&] { return lives.GetLives() > before; })) << "the lives are granted";
+    EXPECT_TRUE(Hit("/ads/pixel/house/complete?ctx=RewardVideo.ExtraLives")) << "the video played to its end";
 }
 
 } // namespace
