@@ -1,4 +1,6 @@
+#include "backend/ConfigurationDocument.h"
 #include "backend/EndpointSets.h"
+#include "backend/HouseAdverts.h"
 #include "backend/LocalBackend.h"
 
 #include <algorithm>
@@ -183,17 +185,24 @@ void addAdsEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS ads_settings (name TEXT PRIMARY KEY, value TEXT);"
         "CREATE TABLE IF NOT EXISTS ads_hits (seq INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT);");
     const auto adFiles = std::make_shared<AdFiles>();
+    const auto houseFiles = std::make_shared<HouseFiles>();
+    const auto given =
+        std::make_shared<const std::string>(readGivenDocument(_endpoints.backend().options().configurationFile));
 
-    // The placement's next fixture, used up; none left: no ad.
-    _endpoints.post(kAdPath, [](Exchange& _exchange) {
+    // The placement's next fixture, used up; none left: our own advert while the configuration
+    // switches adverts on, else no ad.
+    _endpoints.post(kAdPath, [given](Exchange& _exchange) {
         const std::optional<Fields> fields = acceptForm(_exchange);
         if (!fields)
             return;
         Store& store = _exchange.backend.store();
-        const auto rows = store.query("SELECT seq, answer FROM ads_fixtures WHERE placement = ? ORDER BY seq LIMIT 1",
-                                      {fieldValue(*fields, "ctx")});
+        const std::string placement = fieldValue(*fields, "ctx");
+        const auto rows =
+            store.query("SELECT seq, answer FROM ads_fixtures WHERE placement = ? ORDER BY seq LIMIT 1", {placement});
         if (rows.empty()) {
-            replyText(_exchange, "{}");
+            const std::optional<Json::Value> house =
+                houseAdvertsOn(store, *given) ? houseAdvert(placement, _exchange.backend.baseUrl()) : std::nullopt;
+            replyText(_exchange, house ? compactJson(*house) : "{}");
             return;
         }
         store.execute("DELETE FROM ads_fixtures WHERE seq = ?", {rows[0][0]});
@@ -304,6 +313,21 @@ void addAdsEndpoints(Endpoints& _endpoints)
             return;
         }
         serveMedia(_exchange, media);
+    });
+    // Our own adverts' video, picture and page.
+    _endpoints.get("/ads/house/(.+)", [houseFiles](Exchange& _exchange) {
+        keepHit(_exchange);
+        const HouseFile file = houseFiles->get(_exchange.request.matches[1].str());
+        if (file.bytes == nullptr) {
+            _exchange.replyError(404, "no such house file");
+            return;
+        }
+        if (file.contentType == "video/mp4") {
+            serveMedia(_exchange, file.bytes);
+            return;
+        }
+        _exchange.response.status = 200;
+        _exchange.response.set_content(*file.bytes, file.contentType);
     });
     // "/ads/pixel/set-cookie" answers with a tracker's cookie for the pixels under /ads/pixel/jar/.
     _endpoints.get("/ads/pixel/(.+)", [](Exchange& _exchange) {

@@ -1,3 +1,4 @@
+#include "backend/ConfigurationDocument.h"
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 #include "backend/Signing.h"
@@ -32,24 +33,6 @@ std::string documentOf(Store& _store, const std::string& _app, const std::string
     return rows.empty() || !rows[0][0] ? defaultDocument(_app, _given) : *rows[0][0];
 }
 
-// The document file the backend was started with, checked to be a JSON object; empty
-// without one.
-std::string readGivenDocument(const std::string& _file)
-{
-    if (_file.empty())
-        return {};
-    std::ifstream in(_file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read the configuration document " + _file);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string errors;
-    const std::optional<Json::Value> document = parseJson(text, &errors);
-    if (!document || !document->isObject())
-        throw std::runtime_error("the configuration document " + _file + " is not a JSON object" +
-                                 (errors.empty() ? "" : ": " + errors));
-    return compactJson(*document);
-}
-
 // The signed answer, spoiled as the request's fault script asks.
 Json::Value signedAnswer(Exchange& _exchange, const std::string& _document)
 {
@@ -68,6 +51,22 @@ Json::Value signedAnswer(Exchange& _exchange, const std::string& _document)
 }
 
 } // namespace
+
+std::string readGivenDocument(const std::string& _file)
+{
+    if (_file.empty())
+        return {};
+    std::ifstream in(_file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read the configuration document " + _file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string errors;
+    const std::optional<Json::Value> document = parseJson(text, &errors);
+    if (!document || !document->isObject())
+        throw std::runtime_error("the configuration document " + _file + " is not a JSON object" +
+                                 (errors.empty() ? "" : ": " + errors));
+    return compactJson(*document);
+}
 
 void addConfigurationEndpoints(Endpoints& _endpoints)
 {

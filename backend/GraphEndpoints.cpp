@@ -6,8 +6,7 @@
 #include "backend/Endpoints.h"
 #include "backend/LocalBackend.h"
 #include "backend/Players.h"
-
-#include <zlib.h>
+#include "backend/Png.h"
 
 #include <algorithm>
 #include <cctype>
@@ -185,49 +184,14 @@ void deleteAppRequests(Exchange& _exchange)
     _exchange.reply(200, answer);
 }
 
-void appendChunk(std::string& _png, const char* _type, const std::string& _data)
-{
-    const uint32_t length = uint32_t(_data.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        _png += static_cast<char>((length >> shift) & 0xFF);
-    const std::string typed = std::string(_type, 4) + _data;
-    _png += typed;
-    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size())));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        _png += static_cast<char>((crc >> shift) & 0xFF);
-}
-
 // A small square PNG in a colour of the user's own.
 std::string pictureOf(const std::string& _id)
 {
     uint32_t hash = 2166136261u;
     for (const unsigned char c : _id)
         hash = (hash ^ c) * 16777619u;
-    std::string pixels;
-    for (int y = 0; y < kPictureSide; ++y) {
-        pixels += '\0'; // no filter
-        for (int x = 0; x < kPictureSide; ++x) {
-            pixels += static_cast<char>(hash & 0xFF);
-            pixels += static_cast<char>((hash >> 8) & 0xFF);
-            pixels += static_cast<char>((hash >> 16) & 0xFF);
-        }
-    }
-    uLongf packedSize = compressBound(uLong(pixels.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
-             uLong(pixels.size()));
-    packed.resize(packedSize);
-    std::string header;
-    for (const uint32_t side : {uint32_t(kPictureSide), uint32_t(kPictureSide)}) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header += static_cast<char>((side >> shift) & 0xFF);
-    }
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", packed);
-    appendChunk(png, "IEND", "");
-    return png;
+    return solidPng(kPictureSide, kPictureSide, uint8_t(hash & 0xFF), uint8_t((hash >> 8) & 0xFF),
+                    uint8_t((hash >> 16) & 0xFF));
 }
 
 bool isGraphUser(Store& _store, const std::string& _id)

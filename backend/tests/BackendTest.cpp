@@ -1140,6 +1140,13 @@ TEST(LocalBackendProgram, KeepsUploadedAssetsWithinTheirLimit)
     EXPECT_EQ(listed[0]["size"].asInt(), 900);
 }
 
+// The ads service's answer for a placement with no fixture left, and whether it is our own advert.
+Json::Value adFor(LocalBackendServer& _server, const std::string& _placement)
+{
+    const auto answer = _server.client()->Post("/ads/1.0/ad", "ctx=" + _placement, "application/x-www-form-urlencoded");
+    return answer && answer->status == 200 ? parse(answer->body) : Json::Value("no answer");
+}
+
 TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWith)
 {
     char folderName[] = "/tmp/backend-start-XXXXXX";
@@ -1161,8 +1168,39 @@ TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWi
             parse(parse(server.client()->Get("/_control/configmaster/app")->body)["document"].asString());
         EXPECT_TRUE(document["toggles"]["localGuestBirds"].asBool());
         EXPECT_EQ(document["localGuestBirdEvents"]["birdOrders"][0].asString(), "Peeplets");
+
+        // The shipped document switches adverts on: placements without a fixture get our own.
+        const Json::Value interstitial = adFor(server, "LevelStartInterstitial.Default");
+        EXPECT_EQ(interstitial["adType"].asString(), "interstitial");
+        EXPECT_EQ(interstitial["contentType"].asString(), "vast");
+        EXPECT_FALSE(interstitial.isMember("rewardable"));
+        EXPECT_NE(interstitial["content"].asString().find(server.baseUrl() + "/ads/house/clip.mp4"), std::string::npos);
+        EXPECT_EQ(adFor(server, "RewardVideo.ExtraLives")["rewardable"].asString(), "true");
+        const Json::Value page = adFor(server, "NewsFeed.pause");
+        EXPECT_EQ(page["contentType"].asString(), "rich-media");
+        EXPECT_EQ(page["content"].asString(), server.baseUrl() + "/ads/house/page.html");
+        EXPECT_EQ(adFor(server, "NewsFeed.xp")["contentType"].asString(), "image");
+        EXPECT_EQ(adFor(server, "InGameNative.PuzzleMapPromo"), Json::Value(Json::objectValue)) << "none of ours";
+        ASSERT_TRUE(server.controlPost("/_control/ads/fixtures",
+                                       R"({"placement": "NewsFeed.xp", "answers": [{"type": "scripted"}]})"));
+        EXPECT_EQ(adFor(server, "NewsFeed.xp")["type"].asString(), "scripted") << "a test's fixture comes first";
+        struct {
+            const char* name;
+            std::string start; // the file's first bytes past any size field
+            size_t offset;
+        } const files[] = {{"clip.mp4", "ftyp", 4}, {"picture.png", "\x89PNG", 0}, {"page.html", "<html>", 0}};
+        for (const auto& file : files) {
+            const auto got = server.client()->Get(std::string("/ads/house/") + file.name);
+            ASSERT_TRUE(got) << file.name;
+            EXPECT_EQ(got->status, 200) << file.name;
+            EXPECT_EQ(got->body.substr(file.offset, file.start.size()), file.start) << file.name;
+        }
+        EXPECT_EQ(server.client()->Get("/ads/house/other.mp4")->status, 404);
+
         ASSERT_EQ(server.client()->Put("/_control/configmaster/app", R"({"updatedAt": 9})", "application/json")->status,
                   204);
+        EXPECT_EQ(adFor(server, "LevelStartInterstitial.Default"), Json::Value(Json::objectValue))
+            << "a document without adverts switches ours off";
         EXPECT_EQ(parse(server.client()->Get("/_control/configmaster/app")->body)["document"].asString(),
                   R"({"updatedAt": 9})")
             << "an uploaded document takes its place";

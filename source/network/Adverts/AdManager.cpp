@@ -183,6 +183,7 @@ void AdManager::FinishFreeLives(bool _rewarded)
 {
     s_incentivisedReward->RemoveListener(this, &AdManager::OnFreeLivesReward);
     m_watchingForLives = false;
+    s_rewardArmed = false;
     int32_t lives = 0;
     if (_rewarded)
         lives = std::min(kMaxLives - s_host->GetLives(), s_host->GetLivesToGift());
@@ -280,7 +281,9 @@ bool AdManager::ShowLoadedAd()
 
 void AdManager::OnAdFinished(Object*)
 {
-    if (m_watchingForLives) {
+    // Watched to its end, the advert may close before the server's confirmation arrives; that
+    // confirmation, or its failure, finishes the watch.
+    if (m_watchingForLives && !s_rewardArmed) {
         // Closed with no grant or refusal reported: the player gets input and sound back.
         LogError("adverts: the free-lives advert closed without a reward result; nothing is granted");
         s_host->ResumeSound();

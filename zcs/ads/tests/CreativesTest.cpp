@@ -5,6 +5,7 @@
 #include "zcs/ads/RichMediaView.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
 #include "zcs/ads/tests/AdsTesting.h"
+#include "testsupport/LocalBackendServer.h"
 #include "testsupport/LoopbackServer.h"
 #include "zcs/ads/tests/SharedDisplay.h"
 
@@ -188,6 +189,37 @@ TEST_F(CreativesTest, AContainerLoadedByScriptElementIsWrappedWithoutFill)
     Kelvane::Platform::WebViewWindow* window = view.getWebView()->controller().webView();
     EXPECT_EQ(window->EvaluateScript("document.querySelectorAll('table').length"), "0");
     EXPECT_EQ(window->EvaluateScript("String(window.ready)"), "true") << "the injected container answered";
+}
+
+// The news feeds' adverts of our own that a backend with adverts switched on answers: our page
+// with its picture, and the picture alone, load and show with their impression. The backend is
+// one of the test's own over plain HTTP, which the web engine loads from.
+TEST_F(CreativesTest, TheBackendsHouseNewsFeedsShowOurPageAndPicture)
+{
+    testsupport::LocalBackendServer house(testsupport::LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(house.start());
+    const auto switched =
+        house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
+    ASSERT_TRUE(switched && switched->status == 204);
+    for (const std::string placement : {"NewsFeed.pause", "NewsFeed.xp"}) {
+        SCOPED_TRACE(placement);
+        const auto answer = house.client()->Post("/ads/1.0/ad", "ctx=" + placement, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer && answer->status == 200);
+        const util::JSON advert = util::JSON::parse(answer->body);
+        View::Fields fields;
+        for (const auto& [name, value] : advert.asObject())
+            fields[name] = value.asString();
+        m_listener.log.clear();
+        RichMediaView view(&m_listener, true, 0, 400, 320, 100, 1.0f);
+        view.load(fields);
+        ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
+        ASSERT_TRUE(view.show(placement));
+        EXPECT_TRUE(heard("impression  " + placement)) << ::testing::PrintToString(m_listener.log);
+        auto* window = view.getWebView()->controller().webView();
+        EXPECT_TRUE(runUntil([&] {
+            return window->EvaluateScript("String(document.images.length > 0 && document.images[0].naturalWidth)") == "320";
+        })) << "our picture shows";
+    }
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include "backend/HouseAdverts.h"
+
+#include "backend/Endpoints.h"
+#include "backend/Png.h"
+#include "backend/Store.h"
+#include "platform/video/tests/TestClip.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace backend {
+
+namespace {
+
+const char* const kInterstitialPlacement = "LevelStartInterstitial.Default";
+const char* const kLivesPlacement = "RewardVideo.ExtraLives";
+const char* const kNewsFeedPrefix = "NewsFeed.";
+const char* const kPageNewsFeed = "NewsFeed.pause";
+// Long enough to be seen, short enough not to keep a player waiting.
+constexpr double kClipSeconds = 5.0;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 100;
+
+const char* const kPage = R"(<html><head><meta name="viewport" content="initial-scale=1, user-scalable=no" /></head>
+<body style="margin:0;background:#124;color:#fff;font:20px sans-serif;text-align:center">
+<img src="picture.png" style="width:100%"/>
+<p>New levels every week. Come back and play!</p>
+</body></html>
+)";
+
+bool switchesAdvertsOn(const std::string& _document)
+{
+    const std::optional<Json::Value> document = parseJson(_document);
+    if (!document || !document->isObject())
+        return false;
+    const Json::Value& ads = (*document)["ads"];
+    const Json::Value& hivelet = ads.isObject() ? ads["hivelet"] : Json::Value::nullSingleton();
+    const Json::Value& enabled = hivelet.isObject() ? hivelet["enabled"] : Json::Value::nullSingleton();
+    return enabled.isBool() && enabled.asBool();
+}
+
+std::string vast(const std::string& _placement, const std::string& _base)
+{
+    const std::string pixel = _base + "/ads/pixel/house/";
+    return R"(<?xml version="1.0" encoding="UTF-8"?><VAST version="3.0"><Ad id="house"><InLine><AdSystem>house</AdSystem>)"
+           R"(<Impression>)" + pixel + "impression?ctx=" + _placement + R"(</Impression><Creatives><Creative><Linear>)"
+           R"(<Duration>00:00:05</Duration><TrackingEvents><Tracking event="start">)" + pixel + "start?ctx="
+           + _placement + R"(</Tracking><Tracking event="complete">)" + pixel + "complete?ctx=" + _placement
+           + R"(</Tracking></TrackingEvents><MediaFiles><MediaFile delivery="progressive" type="video/mp4")"
+           R"( width="64" height="48">)" + _base + R"(/ads/house/clip.mp4</MediaFile></MediaFiles></Linear>)"
+           R"(</Creative></Creatives></InLine></Ad></VAST>)";
+}
+
+// The clip, written by FFmpeg into a file of our own and read back; null when that fails.
+std::shared_ptr<const std::string> makeClip()
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("house-advert-" + std::to_string(getpid()) + ".mp4");
+    std::string error;
+    if (!Kelvane::Platform::Testing::WriteTestClip(file.string(), kClipSeconds, false, error)) {
+        std::fprintf(stderr, "local-backend: the house video could not be made: %s\n", error.c_str());
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return bytes;
+}
+
+} // namespace
+
+bool houseAdvertsOn(Store& _store, const std::string& _givenDocument)
+{
+    const auto rows = _store.query("SELECT document FROM app_configurations");
+    if (rows.empty())
+        return switchesAdvertsOn(_givenDocument);
+    for (const auto& row : rows)
+        if (switchesAdvertsOn(row[0] ? *row[0] : _givenDocument))
+            return true;
+    return false;
+}
+
+std::optional<Json::Value> houseAdvert(const std::string& _placement, const std::string& _base)
+{
+    Json::Value answer(Json::objectValue);
+    answer["type"] = "ad";
+    answer["adId"] = "house-" + _placement;
+    answer["track"] = "true";
+    if (_placement == kInterstitialPlacement || _placement == kLivesPlacement) {
+        answer["adType"] = "interstitial";
+        answer["contentType"] = "vast";
+        answer["content"] = vast(_placement, _base);
+        if (_placement == kLivesPlacement)
+            answer["rewardable"] = "true";
+        return answer;
+    }
+    if (_placement.rfind(kNewsFeedPrefix, 0) != 0)
+        return std::nullopt;
+    answer["adType"] = "banner";
+    const bool page = _placement == kPageNewsFeed;
+    answer["contentType"] = page ? "rich-media" : "image";
+    answer["content"] = _base + (page ? "/ads/house/page.html" : "/ads/house/picture.png");
+    return answer;
+}
+
+HouseFile HouseFiles::get(const std::string& _name)
+{
+    if (_name == "page.html")
+        return {std::make_shared<const std::string>(kPage), "text/html"};
+    std::lock_guard lock(m_mutex);
+    if (_name == "picture.png") {
+        // A warm orange, our adverts' colour.
+        if (m_picture == nullptr)
+            m_picture = std::make_shared<const std::string>(solidPng(kPictureWidth, kPictureHeight, 0xF0, 0x90, 0x20));
+        return {m_picture, "image/png"};
+    }
+    if (_name != "clip.mp4")
+        return {};
+    if (m_clip == nullptr)
+        m_clip = makeClip();
+    return {m_clip, "video/mp4"};
+}
+
+} // namespace backend

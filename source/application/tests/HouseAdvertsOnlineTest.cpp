@@ -1,0 +1,135 @@
+// Our own adverts in the game against the local backend serving its shipped configuration
+// document, which switches adverts on: with no test fixture, the ads service answers the
+// placements with the house set.
+#include "source/application/tests/FramePixels.h"
+#include "source/application/tests/OnlineApplicationFixture.h"
+
+#include "engine/Graphics/GLRenderer.h"
+#include "platform/services/RunLoop.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/SummaryScreens.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace Kelvane::Fizzgrove {
+namespace {
+
+class HouseAdvertsOnlineTest : public Testing::OnlineApplicationTest {
+protected:
+    void SetUp() override
+    {
+        OnlineApplicationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::ifstream shipped(std::string(KELVANE_BACKEND_DIR) + "configuration.json");
+        Json::Value document;
+        ASSERT_TRUE(Json::Reader().parse(shipped, document));
+        // The privacy screens would stand before the title.
+        document["toggles"]["GDPR"] = false;
+        ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", Json::FastWriter().write(document),
+                                            "application/json"));
+        ASSERT_TRUE(backend().client()->Delete("/_control/ads"));
+        ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
+    }
+    // Frames with the main run loop's timers (the video's pictures) until the condition holds.
+    bool Drained(const std::function<bool()>& _condition)
+    {
+        return Frames([&] {
+            Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    }
+    bool Hit(const std::string& _target)
+    {
+        const auto hits = backend().client()->Get("/_control/ads/hits");
+        return hits && hits->status == 200 && hits->body.find(_target) != std::string::npos;
+    }
+    // On the map, signed in, once the placement's advert has loaded.
+    void ToTheMapWith(AdHelper::eAdType _placement)
+    {
+        ASSERT_TRUE(Testing::PutMapAreas(backend()));
+        // The frame is read back: the screen is the headless view's size.
+        Engine::Platform::ShutdownGraphics();
+        Start();
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Drained([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
+        hud.StartGameSession();
+        ASSERT_TRUE(Drained([&hud] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen(); }));
+        auto* adverts = Engine::Adverts::AdManager::GetInstance();
+        ASSERT_TRUE(Drained([&] { return adverts->IsPlacementReady(_placement); })) << "the house advert loaded";
+    }
+};
+
+// The clip's red-brown pictures.
+bool RedBrown(const Engine::Colour& _pixel)
+{
+    return _pixel.r > _pixel.g + 40 && _pixel.b < 100;
+}
+
+TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGameAndTheBackendCountsIt)
+{
+    ToTheMapWith(AdHelper::eLevelStartInterstitial);
+    ASSERT_FALSE(HasFatalFailure());
+    Hud& hud = Hud::GetInstance();
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    LevelSummaryResult result;
+    result.level = logic.GetWorldDataModel().GetLevel(1, 1);
+    ASSERT_NE(result.level, nullptr);
+    logic.LevelWon(*result.level, 1000, 3, false, 0, false);
+    result.levelNumber = 1;
+    result.mapId = 1;
+    SummaryScreenWin* win = nullptr;
+    ASSERT_TRUE(Drained([&] {
+        return win != nullptr || (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
+    }));
+    win->SetResult(result);
+    ASSERT_TRUE(Drained([&] { return win->IsLayoutBound() && hud.CanShowScreen(); }));
+
+    win->HandleBack();
+    // The clip fills the middle of the frame; its 4:3 shape leaves the bands above and below it.
+    std::vector<Engine::Colour> frame;
+    const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
+    ASSERT_TRUE(Drained([&] {
+        frame = Testing::Frame(*m_app);
+        return RedBrown(at(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2));
+    })) << "the house video plays over the summary";
+    for (const auto& [x, y] : {std::pair{20, 24}, std::pair{44, 24}})
+        EXPECT_TRUE(RedBrown(at(x, y))) << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}})
+        EXPECT_FALSE(RedBrown(at(x, y))) << x << ", " << y;
+    EXPECT_EQ(win->GetContinueCount(), 0u) << "the summary waits for the advert";
+    EXPECT_TRUE(Drained([&] { return Hit("/ads/pixel/house/impression?ctx=LevelStartInterstitial.Default"); }))
+        << "the impression is tracked";
+    EXPECT_TRUE(Drained([&] { return hud.GetCurrentScreenId() == Hud::kMapScreenId; })) << "the map once it ends";
+}
+
+// Watched to its end, the house video for lives grants them.
+TEST_F(HouseAdvertsOnlineTest, TheHouseVideoForLivesWatchedToItsEndGrantsThem)
+{
+    ToTheMapWith(AdHelper::eExtraLivesVideo);
+    ASSERT_FALSE(HasFatalFailure());
+    LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
+    ASSERT_TRUE(lives.UseLives(2));
+    const int32_t before = lives.GetLives();
+    auto* adverts = Engine::Adverts::AdManager::GetInstance();
+    ASSERT_TRUE(Drained([&] { return adverts->CanWatchAdForLives(); })) << "the free lives are offered";
+    ASSERT_TRUE(adverts->WatchAdForLives());
+    // The video closes at its end, before the backend's answer to its tracking confirms the reward.
+    EXPECT_TRUE(Drained([&] { return lives.GetLives() > before; })) << "the lives are granted";
+    EXPECT_TRUE(Hit("/ads/pixel/house/complete?ctx=RewardVideo.ExtraLives")) << "the video played to its end";
+}
+
+} // namespace
+} // namespace Kelvane::Fizzgrove
