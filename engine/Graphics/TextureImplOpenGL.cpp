@@ -36,7 +36,7 @@ void WidenBand(const uint8_t* _from, uint8_t* _to, size_t _texels)
 }
 
 // Drivers keep 8-bit RGB as four bytes a texel and convert it texel by texel on
-// upload (Mesa's took most of a pack's upload there); widened to opaque RGBA here
+// upload (Mesa's spends several times the copy on it); widened to opaque RGBA here
 // the upload is a plain copy. Sampling gives the same colours and alpha 1.
 void UploadRGBAsRGBA(GLsizei _width, GLsizei _height, const uint8_t* _pixels)
 {
