@@ -1,6 +1,7 @@
 // A level's resource packs at asset scale 2, loaded through the asset manager (pictures
 // uploaded to GL, timelines read) and unloaded, against the level-load budget: the
-// packs may take 20 of its 50 ms. The reference reads the same files' bytes only.
+// packs may take 20 of its 50 ms. The reference reads the same files' bytes only, one
+// read a file.
 // The packs: the level pack 15, the objective pack of objective 0, the background
 // and a bird.
 #include "engine/Graphics/GLRenderer.h"
@@ -14,7 +15,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -83,9 +83,13 @@ void BM_ReadLevelPackBytes(benchmark::State& _state)
         size_t total = 0;
         for (const char* pack : kLevelPacks) {
             for (const char* suffix : {"_x2.pack", "_anims.pack"}) {
-                std::ifstream in(std::string(KELVANE_BUNDLE) + pack + suffix, std::ios::binary);
-                const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                total += bytes.size();
+                std::ifstream in(std::string(KELVANE_BUNDLE) + pack + suffix, std::ios::binary | std::ios::ate);
+                if (!in)
+                    continue;
+                std::vector<char> bytes(size_t(in.tellg()));
+                in.seekg(0);
+                in.read(bytes.data(), std::streamsize(bytes.size()));
+                total += size_t(in.gcount());
             }
         }
         benchmark::DoNotOptimize(total);

@@ -2,7 +2,56 @@
 
 #include "engine/Graphics/GLRenderer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
 namespace Kelvane::Engine::Platform {
+
+namespace {
+
+// Rows of 8-bit RGB are widened a band at a time, so the scratch stays small
+// whatever the picture's size.
+constexpr size_t kBandBytes = 256 * 1024;
+
+// One band of RGB texels as opaque RGBA. All but the last texel are read four
+// bytes at a time, the fourth byte replaced by full alpha (little-endian words).
+void WidenBand(const uint8_t* _from, uint8_t* _to, size_t _texels)
+{
+    for (size_t i = 0; i + 1 < _texels; ++i) {
+        uint32_t word = 0;
+        std::memcpy(&word, _from + 3 * i, 4);
+        word |= 0xFF000000u;
+        std::memcpy(_to + 4 * i, &word, 4);
+    }
+    if (_texels > 0) {
+        const uint8_t* last = _from + 3 * (_texels - 1);
+        uint8_t* to = _to + 4 * (_texels - 1);
+        to[0] = last[0];
+        to[1] = last[1];
+        to[2] = last[2];
+        to[3] = 0xFF;
+    }
+}
+
+// Drivers keep 8-bit RGB as four bytes a texel and convert it texel by texel on
+// upload (Mesa's spends several times the copy on it); widened to opaque RGBA here
+// the upload is a plain copy. Sampling gives the same colours and alpha 1.
+void UploadRGBAsRGBA(GLsizei _width, GLsizei _height, const uint8_t* _pixels)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const size_t rowTexels = size_t(_width);
+    const GLsizei bandRows = GLsizei(std::max<size_t>(1, kBandBytes / (std::max<size_t>(1, rowTexels) * 4)));
+    const std::unique_ptr<uint8_t[]> band(new uint8_t[rowTexels * 4 * size_t(std::min(bandRows, _height))]);
+    for (GLsizei top = 0; top < _height; top += bandRows) {
+        const GLsizei rows = std::min(bandRows, _height - top);
+        WidenBand(_pixels + size_t(top) * rowTexels * 3, band.get(), rowTexels * size_t(rows));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, _width, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.get());
+    }
+}
+
+} // namespace
 
 TextureImplOpenGL::~TextureImplOpenGL()
 {
@@ -30,6 +79,10 @@ void TextureImplOpenGL::Upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (glFormat == GL_RGB && glType == GL_UNSIGNED_BYTE) {
+        UploadRGBAsRGBA(info.GetWidth(), info.GetHeight(), owner->GetPixels());
+        return;
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), info.GetHeight(), 0, glFormat, glType,
                  owner->GetPixels());
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
+#include <array>
 #include <memory>
 
 namespace Kelvane::Engine {
@@ -126,6 +129,47 @@ TEST_F(TextureAssetTest, BlobFormatsUploadAsStored)
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(static_cast<Texture*>(texture.get())->GetPlatformTexture(), nullptr);
     EXPECT_EQ(static_cast<Texture*>(texture.get())->GetUVShiftX(), 9);
+}
+
+// The texel at (x, y) as the texture holds it, read back through a framebuffer.
+std::array<uint8_t, 4> ReadTexel(const Texture& _texture, int _x, int _y)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture.GetPlatformTexture()->name, 0);
+    std::array<uint8_t, 4> texel{};
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+        glReadPixels(_x, _y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return texel;
+}
+
+TEST_F(TextureAssetTest, RGBBlobUploadsEveryRowOpaque)
+{
+    // Tall and wide enough for the widening to take more than one band.
+    constexpr uint16_t kWidth = 300;
+    constexpr uint16_t kHeight = 300;
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * kWidth + x) * 3];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(x + y);
+        }
+    }
+    std::unique_ptr<Object> object(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(1, kWidth, kHeight, pixels))));
+    ASSERT_NE(object, nullptr);
+    const auto& texture = *static_cast<Texture*>(object.get());
+    ASSERT_NE(texture.GetPlatformTexture(), nullptr);
+    EXPECT_EQ(texture.GetInfo().GetFormat(), 1u);
+    const std::pair<int, int> texels[] = {{0, 0}, {299, 0}, {17, 217}, {17, 218}, {150, 219}, {0, 299}, {299, 299}};
+    for (const auto& [x, y] : texels) {
+        const std::array<uint8_t, 4> expected = {uint8_t(x), uint8_t(y), uint8_t(x + y), 0xFF};
+        EXPECT_EQ(ReadTexel(texture, x, y), expected) << x << "," << y;
+    }
 }
 
 TEST_F(TextureAssetTest, NamedWebPFileLoadsThroughThePathPrefix)
