@@ -1,5 +1,6 @@
 #include "engine/Application/AppDelegate.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
 #include "source/DemoScreen.h"
@@ -29,6 +30,8 @@ constexpr int kGameWidth = 640;
 constexpr int kGameHeight = 1040;
 constexpr int kDemoWidth = 480;
 constexpr int kDemoHeight = 800;
+// Monday 5 January 2026, 10:00 UTC: the moment a replayed script's run starts at.
+constexpr std::uint32_t kReplayStart = 1767607200;
 
 void Report(const std::string& _error)
 {
@@ -163,12 +166,19 @@ int main(int _argc, char** _argv)
 
     // The asked level ends the run: its last frame is the one the screenshot keeps.
     int levelStatus = kExitDone;
-    Fizzgrove::LevelRunOptions level{options.level, options.seed, [&](int _status) {
+    Fizzgrove::LevelRunOptions level{options.level, options.seed, options.levels, !options.touchesPath.empty(),
+                                     [&](int _status) {
                                          levelStatus = _status;
                                          if (_status == kExitDone && !options.screenshotPath.empty())
                                              host.GetView().RequestCapture();
                                          host.Quit();
                                      }};
+    // A replayed script runs on a calendar of its own that starts at one fixed moment and goes
+    // on with the frames, so what the run does and saves is the same on any date.
+    if (!options.touchesPath.empty())
+        Engine::Time::SetClockSource([&host] {
+            return kReplayStart + uint32_t(host.GetFrameNumber() / Host::DisplayLink::kFramesPerSecond);
+        });
     Engine::ApplicationFactory factory = &Game::CreateDemoApplication;
     if (!options.demo)
         factory = [&level, &options] { return new Fizzgrove::FGApplication(std::move(level), options.screen); };

@@ -1,8 +1,8 @@
 #include "engine/Core/Platform.h"
+#include "engine/Core/Time.h"
 
 #include "platform/device/Device.h"
 
-#include <ctime>
 
 namespace Kelvane::Engine {
 
@@ -35,7 +35,7 @@ uint16_t GetScreenHeight() { return static_cast<uint16_t>(s_screenSize >> 16); }
 
 uint32_t GetScreenSize() { return s_screenSize; }
 
-uint64_t GetTimeMs() { return static_cast<uint64_t>(std::time(nullptr)) * 1000; }
+uint64_t GetTimeMs() { return static_cast<uint64_t>(uint32_t(Time::Now())) * 1000; }
 
 namespace Platform {
 

@@ -1,6 +1,7 @@
 #include "engine/Core/Time.h"
 
 #include <ctime>
+#include <utility>
 
 namespace Kelvane::Engine {
 
@@ -38,6 +39,8 @@ Civil CivilFromDays(int64_t _days)
     return {static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2), month, day};
 }
 
+Time::ClockSource g_clockSource;
+
 void AppendTwoDigits(String& _text, uint32_t _value)
 {
     if (_value < 10)
@@ -51,7 +54,9 @@ int64_t Time::SecondsFromCivil(int64_t _year, uint32_t _month, uint32_t _day, in
     return DaysFromCivil(_year, _month, _day) * kSecondsPerDay + _secondOfDay;
 }
 
-Time Time::Now() { return Time(static_cast<uint32_t>(std::time(nullptr))); }
+Time Time::Now() { return Time(g_clockSource ? g_clockSource() : static_cast<uint32_t>(std::time(nullptr))); }
+
+void Time::SetClockSource(ClockSource _source) { g_clockSource = std::move(_source); }
 
 Time Time::LocalNow(bool _daylightSaving) { return ToLocal(Now(), _daylightSaving); }
 

@@ -2,6 +2,7 @@
 #include "engine/Core/String.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Kelvane::Engine {
 
@@ -30,7 +31,12 @@ public:
     constexpr Time(uint32_t _seconds = 0) : m_seconds(_seconds) {}
     constexpr operator uint32_t() const { return m_seconds; }
 
+    // The wall clock, through the clock source.
     static Time Now();
+    // Where Now reads the wall clock; null restores the system's. A replayed run reads its own
+    // clock through it, so nothing it does or saves depends on the date it runs on.
+    using ClockSource = std::function<uint32_t()>;
+    static void SetClockSource(ClockSource _source);
     // The local calendar time of now, converted back to seconds as if it were UTC
     // (now plus the local offset). The daylight-saving flag takes no part.
     static Time LocalNow(bool _daylightSaving);

@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint64_t kMaxFrames = 100'000'000;
 constexpr int kMaxSide = 8192;
 constexpr std::int32_t kMaxSeed = INT32_MAX;
+constexpr std::int32_t kMaxLevels = 9999;
 
 template <typename Number>
 bool ParseNumber(std::string_view _text, Number& _value)
@@ -54,7 +55,7 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
                                 || option == "--record" || option == "--screen" || option == "--draw-every"
-                                || option == "--real-time";
+                                || option == "--real-time" || option == "--levels";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -117,6 +118,14 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             }
             _options.seed = seed;
         }
+        else if (option == "--levels")
+        {
+            if (!ParseNumber(value, _options.levels) || _options.levels < 1 || _options.levels > kMaxLevels)
+            {
+                _error = "--levels '" + std::string(value) + "' is not a level count from 1 to " + std::to_string(kMaxLevels);
+                return false;
+            }
+        }
         else if (option == "--url")
         {
             _options.url = value;
@@ -158,6 +167,8 @@ const char* HostUsage()
            "  --screen NAME      open the screen of that class over the title screen\n"
            "  --seed N           seed the level's random draws (0 to 2147483647); without --level,\n"
            "                     the first level opened from the map's, and its end ends the run\n"
+           "  --levels N         with --seed and without --level, the run goes on through N levels\n"
+           "                     opened from the map (the k-th seeded with the seed plus k-1)\n"
            "  --record FILE      write the touches made as a touch script\n";
 }
 

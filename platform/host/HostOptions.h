@@ -23,6 +23,7 @@ struct HostOptions
     std::string level;           // --level FILE|N: play that level file, or level N of the main map
     std::string screen;          // --screen NAME: open that screen over the title screen
     std::optional<std::int32_t> seed; // --seed N: seeds the level's random draws
+    std::int32_t levels = 1;     // --levels N: with --seed and no --level, the levels from the map the run plays
     std::string recordPath;      // --record file: the touches made, written as a touch script
     int width = 0;               // --size WxH: the view in window points (offscreen: pixels);
     int height = 0;              // 0 when not given: the program chooses

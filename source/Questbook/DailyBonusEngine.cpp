@@ -4,6 +4,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
 #include "source/Questbook/DailyBonusCycle.h"
 #include "source/Questbook/IDailyBonusEngineCB.h"
 #include "source/Questbook/Questbook.h"
@@ -96,7 +97,7 @@ DailyBonusEngine::DailyBonusEngine()
 
 uint32_t DailyBonusEngine::Now() const
 {
-    return m_clock ? m_clock() : uint32_t(time(nullptr));
+    return m_clock ? m_clock() : uint32_t(Engine::Time::Now());
 }
 
 void DailyBonusEngine::ReadSettings()

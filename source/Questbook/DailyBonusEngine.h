@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Application/AppComponent.h"
+#include "engine/Core/Time.h"
 #include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
@@ -88,8 +89,9 @@ private:
     bool m_enabled = false;
     std::map<std::string, int32_t> m_rewardTiers;
     Clock m_clock;
-    // Its own generator: the C library's is the level's seeded one, which replays must not see move.
-    std::minstd_rand m_draws{std::random_device{}()};
+    // Its own generator: the C library's is the level's seeded one, which replays must not see
+    // move. Seeded from the wall clock, so a replay on its own calendar draws the same quests.
+    std::minstd_rand m_draws{uint32_t(Engine::Time::Now())};
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -12,6 +12,7 @@
 #include "engine/Audio/CricketAppComponent.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/Random.h"
 #include "engine/GameCenter/GameCenterComponent.h"
@@ -112,7 +113,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -317,7 +317,7 @@ void FGApplication::LoadFonts()
     // Every screen layout waits for the common pack.
     RequirePack(GameHelper::eResourcePack_GUI);
     AddComponent(new Engine::CricketAppComponent());
-    Engine::SeedRandom(uint32_t(std::time(nullptr)));
+    Engine::SeedRandom(uint32_t(Engine::Time::Now()));
 }
 
 void FGApplication::StartEventComponents()

@@ -15,6 +15,8 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/game/GameScreen.h"
+#include "source/application/RoadResult.h"
+#include "source/map/ProgressLogic.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,31 +166,40 @@ void LevelRun::FollowMapLevel()
     auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
     if (screen == nullptr)
         return;
+    const Game* game = screen->GetGame();
+    if (game != nullptr && game == m_endedGame && game->GetCurrentStateId() == Game::kStateEnded)
+        return;
+    // Every draw of the level follows its seed: seeded again each frame until its game is made.
+    if (m_options.seed.has_value() && game == nullptr)
+        Engine::SeedRandom(uint32_t(*m_options.seed) + uint32_t(m_levelsEnded));
+    if (game == nullptr)
+        return;
     m_screen = screen;
     m_fromMap = true;
-    Engine::LogInfo("The level opened from the map follows --seed and ends the run");
+    m_levelEnded = false;
+    m_endedGame = nullptr;
+    m_resultLine.clear();
+    m_sinceResultMs = 0;
+    Engine::LogInfo(("Level " + std::to_string(m_levelsEnded + 1) + " of the run opens from the map").c_str());
 }
 
 void LevelRun::Update()
 {
-    if (m_screen == nullptr && !IsAsked() && !m_finished && m_options.seed.has_value())
-        FollowMapLevel();
-    if (!EndsWithLevel() || m_screen == nullptr || m_finished)
+    if (m_finished)
         return;
-    // Seeded until its game is made, as an asked level's game is made right after its seeding.
-    if (m_fromMap && m_screen->GetGame() == nullptr) {
-        Engine::SeedRandom(uint32_t(*m_options.seed));
+    if (FollowsMapLevels() && m_screen == nullptr)
+        FollowMapLevel();
+    if (m_screen == nullptr)
+        return;
+    if (!m_levelEnded) {
+        Game* game = m_screen->GetGame();
+        if (game != nullptr && game->GetCurrentStateId() == Game::kStateEnded)
+            EndLevel(*game);
         return;
     }
-    if (m_resultLine.empty()) {
-        Game* game = m_screen->GetGame();
-        if (game == nullptr || game->GetCurrentStateId() != Game::kStateEnded)
-            return;
-        auto* ended = dynamic_cast<GameEndedState*>(game->GetStateTable()->Get(Game::kStateEnded));
-        if (ended != nullptr && ended->IsWon())
-            LogResult("won");
-        else
-            LogResult(!game->IsFirstShotFired() || m_screen->IsQuitRequested() ? "quit" : "lost");
+    // A level from the map that does not end the run: the next is followed once it opens.
+    if (!EndsWithLevel()) {
+        m_screen = nullptr;
         return;
     }
     m_sinceResultMs += uint32_t(Engine::GetFrameDelta());
@@ -199,10 +210,29 @@ void LevelRun::Update()
         m_options.finish(0);
 }
 
+void LevelRun::EndLevel(Game& _game)
+{
+    m_levelEnded = true;
+    m_endedGame = &_game;
+    auto* ended = dynamic_cast<GameEndedState*>(_game.GetStateTable()->Get(Game::kStateEnded));
+    const bool won = ended != nullptr && ended->IsWon();
+    ++m_levelsEnded;
+    m_levelsWon += won ? 1 : 0;
+    if (IsAsked() || m_options.seed.has_value())
+        LogResult(won ? "won" : !_game.IsFirstShotFired() || m_screen->IsQuitRequested() ? "quit" : "lost");
+}
+
 void LevelRun::Stop()
 {
-    if (EndsWithLevel() && m_resultLine.empty() && !m_finished)
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    // A level the run reports on that has not ended is quit.
+    const bool reported = IsAsked() || (m_screen != nullptr && m_options.seed.has_value());
+    if (reported && !m_levelEnded && !m_finished)
         LogResult("quit");
+    if (m_options.logRoad)
+        LogRoad();
     if (m_screen == nullptr)
         return;
     // The map's level and its packs stay with the map's flow.
@@ -234,6 +264,16 @@ void LevelRun::LogResult(const char* _outcome)
                   unsigned(score), FormatBoardHash(board).c_str());
     m_resultLine = line;
     Engine::LogInfo(line);
+}
+
+void LevelRun::LogRoad() const
+{
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr) {
+        Engine::LogError("road result: the run ended before the player's profile was loaded");
+        return;
+    }
+    Engine::LogInfo(RoadResultLine(*player, m_levelsEnded, m_levelsWon).c_str());
 }
 
 void LevelRun::Fail(const std::string& _problem)

@@ -9,6 +9,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class Game;
 class GameScreen;
 class MapDescriptionLevel;
 
@@ -22,6 +23,12 @@ struct LevelRunOptions {
     // level's does: the way to replay a level the map's events reach (they start only while the
     // map is on show).
     std::optional<int32_t> seed;
+    // With a seed and no level asked: how many levels opened from the map the run plays, the
+    // k-th seeded with the seed plus k-1; the last one's result ends the run.
+    int32_t levels = 1;
+    // The run replays a touch script: it ends with one "road result: ..." line of what the
+    // player's profile holds.
+    bool logRoad = false;
     // Asked once to end the run with the process's exit status: 0 once the asked level's
     // result is logged and its summary shown, 2 when it cannot be played. Null: never asked.
     std::function<void(int)> finish;
@@ -31,7 +38,9 @@ struct LevelRunOptions {
 // ("world/<map folder>/levels/" in the caches, as downloaded content would be), loads its
 // packs, seeds the draws and shows it on the game screen through the screen router. For a
 // level asked on the command line it logs, once, "level result: won|lost|quit stars=S
-// score=N board=<hash>" and then ends the run. The application owns it; main thread only.
+// score=N board=<hash>" and then ends the run. Levels opened from the map are followed the same
+// way when the run is seeded or replays a script (see LevelRunOptions). The application owns it;
+// main thread only.
 class LevelRun {
 public:
     // Level 1 of our content, shown while the world map does not exist yet.
@@ -52,23 +61,33 @@ public:
     // Once a frame after the application's: logs the result when the level has ended and
     // ends the run once the summary has been shown.
     void Update();
-    // The run ends: an asked level that has not ended logs its result as quit. The level's
-    // game goes here, while the engine it uses still runs.
+    // The run ends: an asked level that has not ended logs its result as quit, and a replayed
+    // script's run logs its road line. The level's game goes here, while the engine it uses
+    // still runs.
     void Stop();
 
     GameScreen* GetScreen() const { return m_screen; }
     // A level was asked on the command line.
     bool IsAsked() const { return !m_options.level.empty(); }
-    // The run ends with the level: one asked, or the seeded level opened from the map.
-    bool EndsWithLevel() const { return IsAsked() || m_fromMap; }
+    // The run ends with the level: one asked, or the last seeded level opened from the map.
+    bool EndsWithLevel() const
+    {
+        return IsAsked() || (m_fromMap && m_options.seed.has_value() && m_levelsEnded >= m_options.levels);
+    }
     const std::string& GetResultLine() const { return m_resultLine; }
 
 private:
     // Finds the asked level's file and stages it; false, logged, when there is none.
     bool StageLevelFile(std::string& _mapFolder, std::string& _levelName, int32_t& _number);
-    // With a seed and no level asked: takes the level the map opened, once it shows.
+    // Levels opened from the map are followed: seeded, or replaying a script.
+    bool FollowsMapLevels() const { return !IsAsked() && (m_options.seed.has_value() || m_options.logRoad); }
+    // Takes the level the map opened once it shows, seeded until its game is made; not the
+    // ended level whose summary still shows.
     void FollowMapLevel();
+    // Counts the ended level and logs its result where the run reports results.
+    void EndLevel(Game& _game);
     void LogResult(const char* _outcome);
+    void LogRoad() const;
     void Fail(const std::string& _problem);
 
     LevelRunOptions m_options;
@@ -82,6 +101,13 @@ private:
     bool m_finished = false;
     // m_screen is the map's level, not one this run showed.
     bool m_fromMap = false;
+    // The followed level has ended; its game, until another takes its place.
+    bool m_levelEnded = false;
+    const Game* m_endedGame = nullptr;
+    // Levels of the run that have ended, and how many of them were won.
+    int32_t m_levelsEnded = 0;
+    int32_t m_levelsWon = 0;
+    bool m_stopped = false;
 };
 
 } // namespace Kelvane::Fizzgrove

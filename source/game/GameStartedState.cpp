@@ -1,6 +1,7 @@
 #include "source/game/GameStartedState.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Scenegraph/Window.h"
 #include "engine/Sequences/Sequence.h"
 #include "source/game/Characters/FlashPlayerNodeMysteryBox.h"
 #include "source/SpecialEvent/LocalEventService.h"
@@ -309,6 +310,9 @@ void GameStartedState::OnExit(Game* _game)
         m_box->RemoveFromParent();
     m_box = Engine::SharedPtr<FlashPlayerNodeMysteryBox>();
     m_boxFlown = false;
+    // A level restarted from its information popup took the window's input away until play starts.
+    if (Engine::Window* window = Engine::Window::s_instance)
+        window->SetInputEnabled(true);
     m_levelPanel = kNoPanel;
     _game->SetScreenDarken(false, 0.0f);
     _game->GetBoardManager()->SetIntroMode(false);

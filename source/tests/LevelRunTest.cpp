@@ -623,3 +623,42 @@ TEST(ScreenRun, TheNewsPopupOpensByNameWithItsTitleFrameAndCloseButton)
     EXPECT_GT(DarkPixels(image, 833, 280, 360), 40) << "no label on the close button";
     EXPECT_EQ(DarkPixels(image, 500, 150, 490), 0) << "the feed's frame is empty: no advert draws in it";
 }
+
+// The road line a recorded evening ends with, kept beside its script as "<script>.outcome".
+std::string RecordedRoad(const std::string& _script)
+{
+    return "road result: " + RecordedOutcome(_script).substr(std::string("level result: ").size());
+}
+
+// A new player's evening offline, from the title over the map through several levels: the
+// script replays to the same profile, seeded level by level.
+TEST(RoadRun, ARecordedEveningFromTheTitleEndsOnTheSameProfile)
+{
+    struct Road {
+        const char* script;
+        int levels;
+        std::vector<std::string> outcomes;
+    };
+    const Road roads[] = {
+        {"runs/road_levels_1_3_won_seed7.touches", 3, {"won", "won", "won"}},
+        {"runs/road_lost_declined_then_next_seed7.touches", 2, {"lost", "won"}},
+    };
+    for (const Road& road : roads) {
+        const std::string script = KELVANE_TESTDATA + std::string(road.script);
+        const TempFolders folders;
+        const GameRun run = RunGame(folders, "--seed 7 --levels " + std::to_string(road.levels) +
+                                                 " --frames 20000 --touches \"" + script + "\"");
+        ASSERT_EQ(run.status, 0) << run.output;
+        // Each level's result, in order, then the road's line.
+        std::vector<std::string> outcomes;
+        for (size_t at = 0; (at = run.output.find("level result: ", at)) != std::string::npos; ++at) {
+            const size_t start = at + std::string("level result: ").size();
+            outcomes.push_back(run.output.substr(start, run.output.find(' ', start) - start));
+        }
+        EXPECT_EQ(outcomes, road.outcomes) << road.script << "\n" << run.output;
+        const size_t line = run.output.find("road result: ");
+        ASSERT_NE(line, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("road result: ", line + 1), std::string::npos) << "one road line";
+        EXPECT_EQ(run.output.substr(line, run.output.find('\n', line) - line), RecordedRoad(script)) << road.script;
+    }
+}

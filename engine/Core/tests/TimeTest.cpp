@@ -121,6 +121,18 @@ TEST(CalendarTime, NowAndLocalNow)
     EXPECT_LE(week, 53);
 }
 
+TEST(CalendarTime, NowFollowsTheClockSourceUntilItIsCleared)
+{
+    uint32_t replayed = 1767607200; // a Monday, 10:00 UTC
+    Time::SetClockSource([&replayed] { return replayed; });
+    EXPECT_EQ(uint32_t(Time::Now()), 1767607200u);
+    replayed += 90;
+    EXPECT_EQ(uint32_t(Time::Now()), 1767607290u);
+    EXPECT_EQ(Time::GetDate(Time::Now()).m_weekday, 1);
+    Time::SetClockSource(nullptr);
+    EXPECT_GE(uint32_t(Time::Now()), static_cast<uint32_t>(std::time(nullptr)) - 1) << "the system's clock again";
+}
+
 namespace {
 struct ExpiryCounter {
     void OnExpired() { ++m_fired; m_remainingSeen = m_timer->GetTime(); }

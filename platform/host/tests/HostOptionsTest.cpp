@@ -18,7 +18,8 @@ TEST(HostOptions, ReadsEveryOption)
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
                        "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo", "--level", "levels/a.itx",
-                       "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600"},
+                       "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600",
+                       "--levels", "3"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -35,6 +36,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.recordPath, "out.touches");
     EXPECT_EQ(options.drawEvery, 30u);
     EXPECT_EQ(options.realTimeFrames, 600u);
+    EXPECT_EQ(options.levels, 3);
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -45,6 +47,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(defaults.realTimeFrames, 0u);
     EXPECT_TRUE(defaults.screenshotPath.empty());
     EXPECT_FALSE(defaults.seed.has_value());
+    EXPECT_EQ(defaults.levels, 1) << "a seeded run from the map ends with its first level";
     EXPECT_EQ(defaults.width, 0) << "not given: the program chooses";
     EXPECT_TRUE(defaults.level.empty());
 }
@@ -74,6 +77,8 @@ TEST(HostOptions, RejectsBadArgumentsWithTheReason)
         {{"--seed", "-1"}, "--seed '-1'"},
         {{"--seed", "2147483648"}, "--seed '2147483648'"},
         {{"--seed", "7.5"}, "--seed '7.5'"},
+        {{"--levels", "0"}, "--levels '0'"},
+        {{"--levels", "10000"}, "--levels '10000'"},
         {{"--level"}, "--level needs a value"},
         {{"--record", ""}, "--record needs a value"},
     };
