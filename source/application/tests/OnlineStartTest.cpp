@@ -62,6 +62,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,18 @@ using Crosslane_Legacy::Hivelet::HiveletPlatformCpp;
 using Crosslane_Legacy::Hivelet::SessionServiceCpp;
 using OnlineStartTest = Testing::OnlineApplicationTest;
 using Testing::SessionListener;
+
+namespace {
+
+// The main run loop's clock stands still while this lives.
+struct HeldRunLoopClock {
+    HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(Platform::RunLoop::Main().Now()); }
+    ~HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(std::nullopt); }
+    HeldRunLoopClock(const HeldRunLoopClock&) = delete;
+    HeldRunLoopClock& operator=(const HeldRunLoopClock&) = delete;
+};
+
+} // namespace
 
 TEST_F(OnlineStartTest, ANewPlayerIsRegisteredWithItsTokenKeptAndTheNextStartRestoresIt)
 {
@@ -582,6 +595,9 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
         });
     };
     ASSERT_TRUE(drained([&] { return manager->IsPlacementReady(AdHelper::eExtraLivesVideo); })) << "the video downloaded";
+    // The clip and its overlay keep to the run loop's clock, held from here: the clip's first
+    // picture stays up however long a frame takes to draw and read back.
+    const HeldRunLoopClock held;
     ASSERT_TRUE(manager->ShowAd(AdHelper::eExtraLivesVideo));
     EXPECT_FALSE(window->IsInputEnabled());
     const auto redBrown = [](const Engine::Colour& _pixel) { return _pixel.r > _pixel.g + 40 && _pixel.b < 100; };
