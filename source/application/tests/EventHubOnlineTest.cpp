@@ -68,10 +68,7 @@ TEST_F(EventHubOnlineTest, ACollectionEventOfTheRemoteSettingsOpensItsHubFromThe
     Engine::Platform::ShutdownGraphics();
     Start();
     Hud& hud = Hud::GetInstance();
-    // The player enters the game from the title: before it the landing screen would still put
-    // the title over the map once the settings arrive.
-    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
+    ASSERT_TRUE(EnterGameFromTitle());
 
     // The event's pack downloads and installs, its art loads, and it runs once the map shows.
     auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
@@ -134,8 +131,7 @@ TEST_F(EventHubOnlineTest, TheShippedDocumentRunsTheGuestBirdEventOnceItsPacksCo
     Engine::Platform::ShutdownGraphics();
     Start();
     Hud& hud = Hud::GetInstance();
-    ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
+    ASSERT_TRUE(EnterGameFromTitle());
 
     auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
     LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
