@@ -121,7 +121,7 @@ TEST_F(DailyFeaturesOnlineTest, ASummerTreatsPeriodFetchesItsContentAndTheMapsBa
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(235)) << "the period's art";
 
     Hud& hud = Hud::GetInstance();
-    hud.StartGameSession();
+    ASSERT_TRUE(EnterGameFromTitle());
     auto* banner = dynamic_cast<DailyChallengesHudSection*>(hud.GetDailyChallengesSection());
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(Frames([banner] { return !banner->IsParked() && !banner->GetTime()->GetText().IsEmpty(); }));
