@@ -93,7 +93,9 @@ function(kelvane_add_tests target)
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test-program $<TARGET_FILE:${target}> ${shard} ${ARG_SHARDS}
         $<$<BOOL:${ARG_APART}>:apart>
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    # cmake/run-test-program stops a program that has gone quiet; ctest's own limit (25 minutes
+    # by default) would stop a long one that is still working on a slow machine.
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 10800)
     if(ARG_COST)
       set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()

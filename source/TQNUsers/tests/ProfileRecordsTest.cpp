@@ -85,10 +85,23 @@ TEST_F(ProfileRecords, TicketsAreSpentOnlyWhenHeldAndReportedOnlyThen)
     EXPECT_EQ(json["guestBirdTicketTransactions"]["transactions"][0]["id"].asString(), "event_reward");
 }
 
+// The lives' clock, standing where the test sets it.
+struct LivesClock {
+    static inline uint32_t s_now = 1700000000;
+    static uint32_t Now() { return s_now; }
+
+    LivesClock() { LivesInventoryComponent::SetClock(&Now); }
+    ~LivesClock() { LivesInventoryComponent::SetClock(nullptr); }
+    LivesClock(const LivesClock&) = delete;
+    LivesClock& operator=(const LivesClock&) = delete;
+};
+
 TEST_F(ProfileRecords, LivesRechargeAndUnlimitedPeriods)
 {
+    // A second that passed between two readings of the wall clock would move every figure.
+    const LivesClock clock;
     LivesInventoryComponent& lives = player->GetLivesInventory();
-    const uint64_t now = uint64_t(Engine::Time::Now()) * 1000;
+    const uint64_t now = uint64_t(LivesClock::Now()) * 1000;
     lives.RefillLives();
     EXPECT_TRUE(lives.UseLives(1));
     EXPECT_EQ(lives.GetLives(), 4);
@@ -128,23 +141,15 @@ TEST_F(ProfileRecords, LivesRechargeAndUnlimitedPeriods)
     // A period that ended while the game was closed ends at load with full lives.
     Json::Value json;
     player->Serialise(json);
-    json["unlimitedLivesEndTimestamp"] = Json::UInt64(Engine::Time::Now() - 1);
+    json["unlimitedLivesEndTimestamp"] = Json::UInt64(LivesClock::Now() - 1);
     player->Deserialise(json);
     EXPECT_FALSE(lives.IsUnlimitedLivesActive());
     EXPECT_EQ(lives.GetLives(), 5);
 }
 
 // The lives' clock as the test sets it, and a settings service holding only the given settings.
-struct LivesSettings : Testing::ProfileFixture {
-    static inline uint32_t s_now = 1700000000;
-    static uint32_t Now() { return s_now; }
-
-    LivesSettings() { LivesInventoryComponent::SetClock(&Now); }
-    ~LivesSettings() override
-    {
-        LivesInventoryComponent::SetClock(nullptr);
-        Crosslane_Legacy::ServiceManager::DestroyInstance();
-    }
+struct LivesSettings : Testing::ProfileFixture, LivesClock {
+    ~LivesSettings() override { Crosslane_Legacy::ServiceManager::DestroyInstance(); }
 
     static void UseSettings(const std::string& _settings)
     {

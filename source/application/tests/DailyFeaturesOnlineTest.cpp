@@ -67,12 +67,16 @@ protected:
 
 TEST_F(DailyFeaturesOnlineTest, TheMapsBonusButtonFetchesTheContentThenOpensTheScreenWhereTheDayIsClaimed)
 {
-    Publish(R"({"updatedAt": 2, "toggles": {"GDPR": false, "daily_bonus": true}})", "dlc_daily_rewards.dz");
+    ASSERT_TRUE(backend().client()->Put(
+        kSettingsDocumentPath, R"({"updatedAt": 2, "toggles": {"GDPR": false, "daily_bonus": true}})", "application/json"));
     Start();
     auto* engine = m_app->GetComponent<DailyBonusEngine>();
     ASSERT_TRUE(Frames([engine] { return engine->IsBonusAvailable(); })) << "the remote toggle arrives";
     Hud& hud = Hud::GetInstance();
-    hud.StartGameSession();
+    ASSERT_TRUE(EnterGameFromTitle());
+    // Only now on the content server: the title's start-up downloads would have fetched it.
+    const PublishedArchive archive("dlc_daily_rewards.dz");
+    ASSERT_TRUE(backend().putAsset(archive.fileName, archive.bytes));
     ASSERT_TRUE(Frames([&hud] { return hud.GetDailyBonusButton() != nullptr && hud.GetDailyBonusButton()->IsVisible(); }));
     Button* button = hud.GetDailyBonusButton();
 
@@ -84,7 +88,7 @@ TEST_F(DailyFeaturesOnlineTest, TheMapsBonusButtonFetchesTheContentThenOpensTheS
 
     // The next installs it; once it is mounted a press loads the bonus' art and opens the screen.
     button->m_clickSignal.Emit(button->GetName());
-    ASSERT_TRUE(Frames([engine] { return engine->IsContentReady(); }));
+    ASSERT_TRUE(Frames([engine, &hud] { return engine->IsContentReady() && hud.CanShowScreen(); }));
     button->m_clickSignal.Emit(button->GetName());
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(DailyBonusEngine::kResourcePack));
     DailyBonusScreen* screen = nullptr;
@@ -119,7 +123,7 @@ TEST_F(DailyFeaturesOnlineTest, ASummerTreatsPeriodFetchesItsContentAndTheMapsBa
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(235)) << "the period's art";
 
     Hud& hud = Hud::GetInstance();
-    hud.StartGameSession();
+    ASSERT_TRUE(EnterGameFromTitle());
     auto* banner = dynamic_cast<DailyChallengesHudSection*>(hud.GetDailyChallengesSection());
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(Frames([banner] { return !banner->IsParked() && !banner->GetTime()->GetText().IsEmpty(); }));

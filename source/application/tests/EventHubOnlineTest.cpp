@@ -60,9 +60,7 @@ protected:
         // ran before: the screen is the view's size, so a frame can be read back.
         Engine::Platform::ShutdownGraphics();
         Start();
-        Hud& hud = Hud::GetInstance();
-        ASSERT_TRUE(Frames([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-        hud.StartGameSession();
+        ASSERT_TRUE(EnterGameFromTitle());
     }
     // The game against the backend serving the shipped configuration document and the guest
     // birds' packs, entered from the title, until the local guest-bird event runs.

@@ -16,16 +16,16 @@ namespace Kelvane::Fizzgrove::Testing {
 
 // Runs the game with _arguments (say "--screen X --frames 120") and reads the 640 x 1040
 // screenshot of its last frame into _image; _environment goes before the command (say
-// "KELVANE_SERVER_URL=... "). Offline, one frame in 30 before the last is drawn: software
-// rasterising every frame took most of each run. A run against a server draws them all, so
-// that its frames keep their pace with the server's answers.
+// "KELVANE_SERVER_URL=... "). One frame in 30 before the last is drawn: software rasterising
+// every frame took most of each run. A run against a server keeps its frames to the clock
+// (--real-time in _arguments), so that they keep their pace with the server's answers.
 inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools::Image& _image,
                                             const std::string& _environment = "")
 {
     const Engine::Testing::TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "shot.png";
     const std::string command = _environment + "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
-        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless " + (_environment.empty() ? "--draw-every 30 " : "") + _arguments + " --screenshot \""
+        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --draw-every 30 " + _arguments + " --screenshot \""
         + shot.string() + "\" > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return ::testing::AssertionFailure() << "failed: " << command;

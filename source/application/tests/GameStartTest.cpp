@@ -19,9 +19,10 @@ TEST(GameStart, AHeadlessRunStartsThroughTheApplicationObjectAndSavesOnTheWayOut
 {
     TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "shot.png";
+    // The saves and the log are what count here: one frame in 30 is drawn.
     const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
-        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --frames 120 --screenshot \"" + shot.string()
-        + "\" > /dev/null 2>&1";
+        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --draw-every 30 --frames 120 --screenshot \""
+        + shot.string() + "\" > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_TRUE(std::filesystem::exists(folders.Documents() / "localplayer.enc"));

@@ -165,7 +165,8 @@ TEST_F(LandingOfferOnlineTest, TakenOnTheTitleScreenCollectedInThePopupOnceOnThe
 }
 
 // The game program's last frame of a headless run, as ./run makes it, against a backend over
-// plain HTTP (the program trusts no test authority).
+// plain HTTP (the program trusts no test authority). Its frames keep to the clock, as on
+// screen, so the backend answers when it would there; one in 30 is drawn.
 Tools::Image Shoot(const testsupport::LocalBackendServer& _backend, const Engine::Testing::TempFolders& _folders,
                    int _frames, const std::string& _touches)
 {
@@ -174,7 +175,8 @@ Tools::Image Shoot(const testsupport::LocalBackendServer& _backend, const Engine
                           + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret
                           + "\" KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
                           + "\" KELVANE_CACHES_DIR=\"" + _folders.Caches().string() + "\" \"" KELVANE_GAME
-                          "\" --headless --frames " + std::to_string(_frames) + " --screenshot \"" + shot.string() + "\"";
+                          "\" --headless --draw-every 30 --real-time " + std::to_string(_frames) + " --frames "
+                          + std::to_string(_frames) + " --screenshot \"" + shot.string() + "\"";
     if (!_touches.empty()) {
         const std::filesystem::path script = _folders.Root() / "offer.touches";
         Engine::Testing::TempFolders::Put(script, _touches);

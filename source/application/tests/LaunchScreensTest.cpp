@@ -1,15 +1,10 @@
 // The launch and content-gate popups drawn by a headless run of the game.
-#include "engine/IO/tests/TempFolders.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 using namespace Kelvane;
 
@@ -25,19 +20,8 @@ int LightAt(const Tools::Image& _image, int _x, int _y)
 
 TEST(LaunchScreensHeadless, TheUpdatePopupDrawsItsPanelTextsAndButton)
 {
-    Engine::Testing::TempFolders folders;
-    const std::filesystem::path shot = folders.Root() / "shot.png";
-    const std::string command = "KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string() + "\" KELVANE_CACHES_DIR=\""
-        + folders.Caches().string() + "\" \"" KELVANE_GAME "\" --headless --screen ForceUpdateScreen"
-        + " --frames 120 --screenshot \"" + shot.string() + "\" > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<uint8_t> bytes;
-    std::string error;
     Tools::Image image;
-    ASSERT_TRUE(Tools::ReadFileBytes(shot.string(), bytes)) << command;
-    ASSERT_TRUE(Tools::DecodePng(bytes, image, error)) << error;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 1040u);
+    ASSERT_TRUE(Fizzgrove::Testing::ShootGame("--screen ForceUpdateScreen --frames 120", image));
     // The panel from (60, 310) to (580, 730): a light inside, the title at y 400, the body
     // about 490, "Update" on the button at 640.
     EXPECT_GT(LightAt(image, 150, 560), LightAt(image, 30, 800)) << "the panel over the screen";

@@ -9,6 +9,8 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/tests/ContentTesting.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
 #include "testsupport/LocalBackendServer.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
@@ -105,6 +107,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return _condition();
+    }
+
+    // Enters the game as the player does, from the title: before it shows, the session has no
+    // starter yet and the landing screen would still put the title over the map. False when the
+    // title never came.
+    bool EnterGameFromTitle()
+    {
+        Hud& hud = Hud::GetInstance();
+        const auto titleShown = [&hud] {
+            return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen();
+        };
+        if (!Frames(titleShown))
+            return false;
+        hud.StartGameSession();
+        return true;
     }
 
     Engine::Testing::TempFolders m_folders;

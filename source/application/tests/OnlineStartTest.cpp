@@ -65,6 +65,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,18 @@ using Crosslane_Legacy::Hivelet::HiveletPlatformCpp;
 using Crosslane_Legacy::Hivelet::SessionServiceCpp;
 using OnlineStartTest = Testing::OnlineApplicationTest;
 using Testing::SessionListener;
+
+namespace {
+
+// The main run loop's clock stands still while this lives.
+struct HeldRunLoopClock {
+    HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(Platform::RunLoop::Main().Now()); }
+    ~HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(std::nullopt); }
+    HeldRunLoopClock(const HeldRunLoopClock&) = delete;
+    HeldRunLoopClock& operator=(const HeldRunLoopClock&) = delete;
+};
+
+} // namespace
 
 TEST_F(OnlineStartTest, ANewPlayerIsRegisteredWithItsTokenKeptAndTheNextStartRestoresIt)
 {
@@ -502,7 +515,7 @@ TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayS
     const std::string environment = "KELVANE_SERVER_URL=\"" + plain.baseUrl()
         + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret + "\" ";
     Tools::Image image;
-    ASSERT_TRUE(Testing::ShootGame("--frames 600", image, environment));
+    ASSERT_TRUE(Testing::ShootGame("--frames 600 --real-time 600", image, environment));
     EXPECT_GE(plain.requestCount("/configmaster/1/apps/app/config"), 1);
     EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
     // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the
@@ -627,6 +640,9 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
         });
     };
     ASSERT_TRUE(drained([&] { return manager->IsPlacementReady(AdHelper::eExtraLivesVideo); })) << "the video downloaded";
+    // The clip and its overlay keep to the run loop's clock, held from here: the clip's first
+    // picture stays up however long a frame takes to draw and read back.
+    const HeldRunLoopClock held;
     ASSERT_TRUE(manager->ShowAd(AdHelper::eExtraLivesVideo));
     EXPECT_FALSE(window->IsInputEnabled());
     const auto redBrown = [](const Engine::Colour& _pixel) { return _pixel.r > _pixel.g + 40 && _pixel.b < 100; };

@@ -31,6 +31,7 @@
 #include "source/Questbook/GameSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace Kelvane;
@@ -177,6 +178,22 @@ protected:
     {
         return Frames([] { return TimeSynced() && SalesManager::Find() != nullptr && Sales().GetStoreWideSale(); });
     }
+    // The backend's clock set to stand _seconds before the store-wide sale's end and read again
+    // by the game: the sale's time left is the case's, however long the start took.
+    bool SaleEndsIn(int64_t _seconds)
+    {
+        const int64_t skew = int64_t(Sales().GetStoreWideSale()->GetEndTime()) - _seconds
+                             - int64_t(uint32_t(Engine::Time::Now()));
+        if (!backend().client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(skew) + "}",
+                                     "application/json"))
+            return false;
+        auto* time = Crosslane_Legacy::ServiceManager::GetInstance()
+                         ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
+        return Frames([&] {
+            time->RequestTime();
+            return std::abs(time->GetOffset() - skew) <= 2;
+        });
+    }
 };
 
 TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARestart)
@@ -301,7 +318,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
 
 TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionAndItsEndClosesTheShop)
 {
-    ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, PromotionSaleDocument(12), "application/json"));
+    ASSERT_TRUE(backend().client()->Put(kSalesDocumentPath, PromotionSaleDocument(3600), "application/json"));
     Start();
     ASSERT_TRUE(SalesArrived());
     ASSERT_TRUE(StoreReady());
@@ -314,6 +331,7 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
 
     // "ShowPromoPopup" false: the map never offers it; the sale button still opens it, marked shown.
     EXPECT_EQ(CheckSalePopup(), 0);
+    ASSERT_TRUE(SaleEndsIn(20));
     hud.OnSaleButtonPressed();
     auto* promotion = dynamic_cast<SaleScreenPromotion*>(hud.GetTopScreen());
     ASSERT_NE(promotion, nullptr);
@@ -325,6 +343,7 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     EXPECT_EQ(Text(*promotion, "text_percent"), "50%");
     EXPECT_EQ(Text(*promotion, "text_coins"), "150 Gold");
     EXPECT_EQ(Text(*promotion, "text_timer"), "00 Hours, 00 Mins");
+    ASSERT_TRUE(SaleEndsIn(3600)) << "the sale runs on through the purchases";
 
     // Bought: ten coins and the popup closes on the last.
     Button* buy = promotion->GetBuyButton();
@@ -355,7 +374,7 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     EXPECT_TRUE(offer->IsActive());
 
     // The sale's end closes the open shop on the next frame.
-    ASSERT_TRUE(Frames([&] { return Sales().GetStoreWideSale()->GetSecondsLeft() == 0; }));
+    ASSERT_TRUE(SaleEndsIn(-5));
     GameSettings::UpdatePricesFromRemoteSettings();
     EXPECT_EQ(Sales().GetStoreWideSale(), nullptr);
     m_app->Update(16.0f);

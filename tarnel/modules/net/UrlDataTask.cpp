@@ -6,9 +6,6 @@
 #include "tarnel/modules/net/TrustStore.h"
 #include "tarnel/modules/net/UrlSession.h"
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -21,15 +18,9 @@ namespace {
 constexpr double kDefaultTimeoutSeconds = 60.0;
 constexpr int kMaxRedirects = 16;
 
-// Adds the extra certificate authorities to those the connection already trusts.
-CURLcode addTrustedAuthorities(CURL*, void* _sslContext, void*)
+CURLcode useTrustedAuthorities(CURL*, void* _sslContext, void*)
 {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(_sslContext));
-    for (const std::string& path : TrustStore::caFiles()) {
-        if (X509_STORE_load_file(store, path.c_str()) != 1)
-            TARNEL_LOG("UrlSession", lang::log::Error, "Could not load CA file %s", path.c_str());
-    }
-    return CURLE_OK;
+    return TrustStore::install(_sslContext) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 bool hasLineBreak(const std::string& _text)
@@ -93,8 +84,11 @@ UrlDataTask::UrlDataTask(UrlSession& _session, UrlRequest _request, double _time
     curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!TrustStore::caFiles().empty())
-        curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_FUNCTION, addTrustedAuthorities);
+    // The connection checks against the shared store of authorities, which libcurl
+    // would otherwise read afresh from the system's files for each connection.
+    curl_easy_setopt(m_easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(m_easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_FUNCTION, useTrustedAuthorities);
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, onHeader);

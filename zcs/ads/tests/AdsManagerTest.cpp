@@ -81,6 +81,14 @@ protected:
                 found.push_back(request.path.substr(_prefix.size()) + (request.path.ends_with("/ad") ? " " + request.all("ctx")[0] : ""));
         return found;
     }
+    // The paths in the order they were sent: the conversion goes out before the placements'
+    // fetches, but on a connection of its own, so it may reach the backend after them.
+    std::vector<std::string> sentPaths()
+    {
+        std::vector<std::string> found = paths();
+        std::stable_partition(found.begin(), found.end(), [](const std::string& _path) { return _path == "track/download"; });
+        return found;
+    }
     bool settled(Ads::Impl& _manager, const std::string& _placement)
     {
         return pumpUntil([&] {
@@ -109,7 +117,7 @@ TEST_F(AdsManagerTest, PlacementsAreDeclaredOnceAndFetchedOneAfterAnother)
     EXPECT_TRUE(manager.isFetchInFlight());
     EXPECT_EQ(manager.find("B")->width, 3) << "a declared placement keeps its frame";
     ASSERT_TRUE(settled(manager, "C"));
-    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad A", "ad B", "ad C"}))
+    EXPECT_EQ(sentPaths(), (std::vector<std::string>{"track/download", "ad A", "ad B", "ad C"}))
         << "one fetch each, in declaration order, behind the one conversion";
     // With no ad to show every placement stays not ready, without a call: 4 is where they start.
     EXPECT_TRUE(m_log.empty());
@@ -129,7 +137,7 @@ TEST_F(AdsManagerTest, PlacementsDeclaredBeforeTheConfigurationIsReadyWaitForIt)
     EXPECT_FALSE(manager.isFetchInFlight()) << "nothing is fetched before the configuration";
     ASSERT_TRUE(pumpUntil([&] { return paths().size() == 3; }));
     ASSERT_TRUE(settled(manager, "First"));
-    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad Second", "ad First"}))
+    EXPECT_EQ(sentPaths(), (std::vector<std::string>{"track/download", "ad Second", "ad First"}))
         << "the conversion first, then the placements in the order they were declared";
 }
 
@@ -178,8 +186,8 @@ TEST_F(AdsManagerTest, ACachedAnswerForAnUnknownAdFetchesAgainAfterASecond)
     m_ads->load("RewardVideoA");
     ASSERT_TRUE(settled(manager, "RewardVideoA"));
     EXPECT_TRUE(manager.find("RewardVideoA")->refreshTimer.isRunning());
-    ASSERT_TRUE(pumpUntil([&] { return paths().size() == 3; }, std::chrono::seconds(5)));
-    EXPECT_EQ(paths().back(), "ad RewardVideoA");
+    ASSERT_TRUE(pumpUntil([&] { return paths().size() == 3; }));
+    EXPECT_EQ(sentPaths().back(), "ad RewardVideoA");
 }
 
 TEST_F(AdsManagerTest, TheConversionIsSentOnceAndNeverWhenTheRegistryHasIt)
@@ -189,9 +197,13 @@ TEST_F(AdsManagerTest, TheConversionIsSentOnceAndNeverWhenTheRegistryHasIt)
     ASSERT_TRUE(pumpUntil([&] { return manager.getConversionState() == 2; }));
     m_ads->load("B");
     ASSERT_TRUE(settled(manager, "B"));
-    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad A", "ad B"}));
-    const testing::AdsRequest download = requests()[0];
-    EXPECT_EQ(download.names()[0], "did");
+    EXPECT_EQ(sentPaths(), (std::vector<std::string>{"track/download", "ad A", "ad B"}));
+    const std::vector<testing::AdsRequest> sent = requests();
+    const auto download = std::find_if(sent.begin(), sent.end(), [](const testing::AdsRequest& _request) {
+        return _request.path.ends_with("/track/download");
+    });
+    ASSERT_NE(download, sent.end());
+    EXPECT_EQ(download->names()[0], "did");
 
     m_ads.reset();
     ASSERT_TRUE(backend().client()->Delete("/_control/ads/requests"));
@@ -357,7 +369,7 @@ TEST_F(AdsManagerTest, TenMinutesInTheBackgroundRestartTheSessionAndRefetchFaile
         pumpFor(std::chrono::milliseconds(200));
         ASSERT_TRUE(settled(manager, "Failing"));
     }
-    EXPECT_EQ(paths(), (std::vector<std::string>{"track/download", "ad Failing", "ad Failing"}))
+    EXPECT_EQ(sentPaths(), (std::vector<std::string>{"track/download", "ad Failing", "ad Failing"}))
         << "599 s away changed nothing; 600 s started a session";
 }
 

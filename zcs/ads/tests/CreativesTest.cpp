@@ -18,6 +18,8 @@
 namespace zcs::ads {
 namespace {
 
+using Kelvane::Platform::RunLoop;
+
 // The test creatives of testdata/ads, each served as a page by a content server of the test's
 // own (the web engine trusts no test authority, so it is plain HTTP), named in the local
 // backend's ad answers and shown by the rich-media view as the ads manager would.
@@ -64,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        RunLoop::Main().UseManualClock(std::nullopt);
         AdsUtils::setRootLayerHook(nullptr);
         AdsCloudFixture::TearDown();
     }
@@ -85,7 +88,7 @@ protected:
     static bool runUntil(const std::function<bool()>& _condition)
     {
         return pumpUntil([&] {
-            Kelvane::Platform::RunLoop::Main().Drain();
+            RunLoop::Main().Drain();
             return _condition();
         });
     }
@@ -110,13 +113,19 @@ TEST_F(CreativesTest, APublisherBridgePageTracksItsImpressionAndClicks)
     ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
     ASSERT_TRUE(view.show("p"));
     ASSERT_TRUE(runUntil([&] { return heard("impression creative-7 p"); })) << ::testing::PrintToString(m_listener.log);
-    // The page's video plays over the hidden page and its end comes back with the page's id.
+    // The page's video plays over the hidden page and its end comes back with the page's id. It
+    // keeps to the run loop's clock, which stands until the case lets the video run to its end.
     OstrelWebViewController& controller = view.getWebView()->controller();
+    RunLoop& loop = RunLoop::Main();
+    loop.UseManualClock(loop.Now());
     controller.webView()->EvaluateScript("document.getElementById('play').click(); 0");
     ASSERT_TRUE(runUntil([&] { return heard("clicked play button"); }));
     ASSERT_TRUE(runUntil([&] { return controller.isPlayingPageVideo(); }));
     EXPECT_EQ(controller.webView()->GetAlpha(), 0.0);
-    ASSERT_TRUE(runUntil([&] { return heard("videoCompleted 100 trailer-1 p"); })) << ::testing::PrintToString(m_listener.log);
+    ASSERT_TRUE(runUntil([&] {
+        loop.AdvanceClock(0.125);
+        return heard("videoCompleted 100 trailer-1 p");
+    })) << ::testing::PrintToString(m_listener.log);
     EXPECT_TRUE(heard("EXPANDED 'p'")) << "the video's start";
     EXPECT_EQ(m_listener.log.back(), "SHOWN 'p'");
     EXPECT_FALSE(controller.isPlayingPageVideo());

@@ -62,12 +62,16 @@ protected:
         m_cache = new ContentCache(*m_service, kContentCacheFolder, 64u << 20);
         m_view = std::make_unique<VideoView>(&m_listener, m_cache, *m_service);
         AdsUtils::setRootLayerHook([this] { return m_root.Get(); });
+        // The clip's time moves only when a case moves it: the share of it played when a tap
+        // comes is the case's, not the machine's speed.
+        RunLoop::Main().UseManualClock(0.0);
     }
     void TearDown() override
     {
         m_view.reset();
         AdsUtils::setRootLayerHook(nullptr);
         RunLoop::Main().Drain();
+        RunLoop::Main().UseManualClock(std::nullopt);
         m_cache = nullptr;
         AdsCloudFixture::TearDown();
     }

@@ -67,10 +67,11 @@ protected:
     }
 
     static std::string url(const std::string& _path) { return s_server->url(_path); }
-    // Runs the run loop (the page's events) until the condition holds, for at most ten seconds.
+    // Runs the run loop (the page's events) until the condition holds, for at most a minute: the
+    // limit only catches a hang, and a page takes many seconds on a loaded machine.
     static bool pumpUntil(const std::function<bool()>& _condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!_condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

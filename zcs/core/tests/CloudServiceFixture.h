@@ -29,7 +29,10 @@ protected:
     {
         auto session = std::make_shared<zcs::Session>(_parameters);
         const std::optional<std::string> refreshToken = backend().registerPlayer(_parameters.clientId);
-        EXPECT_TRUE(refreshToken);
+        if (!refreshToken) {
+            ADD_FAILURE() << "the backend registered no player";
+            return session;
+        }
         bool done = false;
         session->restore(*refreshToken, [&] { done = true; }, [&](zcs::Session::ErrorCode _code) {
             ADD_FAILURE() << "restore failed with " << _code;

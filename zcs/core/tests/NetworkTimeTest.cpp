@@ -3,6 +3,7 @@
 #include "zcs/core/Signing.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 
@@ -79,20 +80,26 @@ TEST_F(NetworkTimeTest, ASignedAnswerSetsAClockThatFollowsTheUptime)
     EXPECT_EQ(networkTime.getTime(), 0u);
     EXPECT_FALSE(networkTime.isSynced());
 
+    // The backend shares the device's clock: its answer falls between the asking and the answer.
+    const std::time_t asked = std::time(nullptr);
     const SyncOutcome live = sync(networkTime);
     ASSERT_TRUE(live.time) << live.message;
-    EXPECT_NEAR(static_cast<double>(*live.time), static_cast<double>(std::time(nullptr)), 5);
+    EXPECT_GE(*live.time, uint64_t(asked));
+    EXPECT_LE(*live.time, uint64_t(std::time(nullptr)));
     EXPECT_TRUE(networkTime.isSynced());
 
-    // A clock far from the device's: it moves with the uptime from there.
+    // A clock far from the device's: it moves with the uptime from there, by no more than has
+    // passed since it was asked.
     const int64_t past = 1000000000;
     ASSERT_TRUE(backend().addFault(kTimePath, answer(200, signedAnswer(past))));
+    const auto start = std::chrono::steady_clock::now();
     const SyncOutcome scripted = sync(networkTime);
     ASSERT_EQ(scripted.time, uint64_t(past));
-    EXPECT_LE(networkTime.getTime() - past, 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    EXPECT_GE(networkTime.getTime(), uint64_t(past + 1));
-    EXPECT_LE(networkTime.getTime(), uint64_t(past + 3));
+    const uint64_t later = networkTime.getTime();
+    const auto passed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(later, uint64_t(past + 1));
+    EXPECT_LE(later, uint64_t(past + passed.count()));
 }
 
 TEST_F(NetworkTimeTest, TheSigningKeyIsTheSecretFilledTo32Characters)

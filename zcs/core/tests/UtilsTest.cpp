@@ -78,8 +78,13 @@ TEST(CurrentTime, FollowsTheUptimeFromTheWallClockAtFirstUse)
     const int64_t wall = static_cast<int64_t>(std::time(nullptr)) * 1000;
     const int64_t stamp = currentTimeMillis();
     EXPECT_NEAR(static_cast<double>(stamp), static_cast<double>(wall), 2000.0);
-    const int64_t uptime = lang::uptimeMillis();
+    // The uptime read around both stamps bounds how far they are apart, however long this
+    // thread waited to run again.
+    const int64_t before = lang::uptimeMillis();
+    const int64_t first = currentTimeMillis();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int64_t later = currentTimeMillis();
-    EXPECT_NEAR(static_cast<double>(later - stamp), static_cast<double>(lang::uptimeMillis() - uptime), 5.0);
+    const int64_t after = lang::uptimeMillis();
+    EXPECT_GE(later - first, 50);
+    EXPECT_LE(later - first, after - before);
 }

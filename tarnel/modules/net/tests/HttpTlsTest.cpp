@@ -83,20 +83,34 @@ TEST_F(HttpTlsTest, ServerSignedByAnAddedAuthorityIsTrusted)
     EXPECT_EQ(entries[0].response.body, "secret");
 }
 
-TEST_F(HttpTlsTest, ServerSignedByAnUnknownAuthorityIsRefused)
+// The authorities are read once for every connection: one added after connections were made
+// is trusted by the next ones.
+TEST_F(HttpTlsTest, ServerSignedByAnUnknownAuthorityIsRefusedUntilItIsAdded)
 {
     const testsupport::TestCertificateAuthority stranger("Unknown Authority");
     testsupport::LoopbackServer server(stranger.issueServerCertificate());
     addRoutes(server);
     ASSERT_TRUE(server.start());
     RunningQueue running;
-    AsyncHttpRequest request = AsyncHttpRequest::get(server.url("/secure"), kPatientTimeout);
-    m_deliveries.watch(request, "untrusted");
-    request.submit(running.queue);
-    const auto entries = m_deliveries.waitFor(1);
+    AsyncHttpRequest refused = AsyncHttpRequest::get(server.url("/secure"), kPatientTimeout);
+    m_deliveries.watch(refused, "untrusted");
+    refused.submit(running.queue);
+    auto entries = m_deliveries.waitFor(1);
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_TRUE(entries[0].isError);
     EXPECT_EQ(entries[0].error.code, net::UrlError::ServerCertificateUntrusted) << entries[0].error.message;
+
+    const std::string caFile = s_caFile + ".stranger";
+    ASSERT_TRUE(stranger.writeCertificateFile(caFile));
+    net::TrustStore::addCaFile(caFile);
+    std::filesystem::remove(caFile);
+    AsyncHttpRequest trusted = AsyncHttpRequest::get(server.url("/secure"), kPatientTimeout);
+    m_deliveries.watch(trusted, "added");
+    trusted.submit(running.queue);
+    entries = m_deliveries.waitFor(2);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_FALSE(entries[1].isError) << entries[1].error.message;
+    EXPECT_EQ(entries[1].response.body, "secret");
 }
 
 // The access token travels only to the origin it was issued for, and a redirect
