@@ -26,7 +26,6 @@
 #include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/tutorials/TutorialScreens.h"
-#include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
