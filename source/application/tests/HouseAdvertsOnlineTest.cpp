@@ -97,18 +97,22 @@ TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGa
     win->SetResult(result);
     ASSERT_TRUE(Drained([&] { return win->IsLayoutBound() && hud.CanShowScreen(); }));
 
-    win->HandleBack();
-    // The clip fills the middle of the frame; its 4:3 shape leaves the bands above and below it.
-    std::vector<Engine::Colour> frame;
-    const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
-    ASSERT_TRUE(Drained([&] {
-        frame = Testing::Frame(*m_app);
-        return RedBrown(at(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2));
-    })) << "the house video plays over the summary";
-    for (const auto& [x, y] : {std::pair{20, 24}, std::pair{44, 24}})
-        EXPECT_TRUE(RedBrown(at(x, y))) << x << ", " << y;
-    for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}})
-        EXPECT_FALSE(RedBrown(at(x, y))) << x << ", " << y;
+    {
+        // The clip keeps to the run loop's clock, held while its first picture is read back.
+        const Testing::HeldRunLoopClock held;
+        win->HandleBack();
+        // The clip fills the middle of the frame; its 4:3 shape leaves the bands above and below it.
+        std::vector<Engine::Colour> frame;
+        const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
+        ASSERT_TRUE(Drained([&] {
+            frame = Testing::Frame(*m_app);
+            return RedBrown(at(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2));
+        })) << "the house video plays over the summary";
+        for (const auto& [x, y] : {std::pair{20, 24}, std::pair{44, 24}})
+            EXPECT_TRUE(RedBrown(at(x, y))) << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}})
+            EXPECT_FALSE(RedBrown(at(x, y))) << x << ", " << y;
+    }
     EXPECT_EQ(win->GetContinueCount(), 0u) << "the summary waits for the advert";
     EXPECT_TRUE(Drained([&] { return Hit("/ads/pixel/house/impression?ctx=LevelStartInterstitial.Default"); }))
         << "the impression is tracked";

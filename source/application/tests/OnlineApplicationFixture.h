@@ -5,6 +5,7 @@
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/audio/tests/WaveOutput.h"
+#include "platform/services/RunLoop.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/map/ProgressLogic.h"
@@ -20,10 +21,20 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace Kelvane::Fizzgrove::Testing {
+
+// The main run loop's clock stands still while this lives: a video or page that keeps to it
+// shows the same picture however long a frame takes to draw and read back.
+struct HeldRunLoopClock {
+    HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(Platform::RunLoop::Main().Now()); }
+    ~HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(std::nullopt); }
+    HeldRunLoopClock(const HeldRunLoopClock&) = delete;
+    HeldRunLoopClock& operator=(const HeldRunLoopClock&) = delete;
+};
 
 struct SessionListener {
     void On() { ++count; }

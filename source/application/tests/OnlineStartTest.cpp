@@ -76,18 +76,6 @@ using Crosslane_Legacy::Hivelet::SessionServiceCpp;
 using OnlineStartTest = Testing::OnlineApplicationTest;
 using Testing::SessionListener;
 
-namespace {
-
-// The main run loop's clock stands still while this lives.
-struct HeldRunLoopClock {
-    HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(Platform::RunLoop::Main().Now()); }
-    ~HeldRunLoopClock() { Platform::RunLoop::Main().UseManualClock(std::nullopt); }
-    HeldRunLoopClock(const HeldRunLoopClock&) = delete;
-    HeldRunLoopClock& operator=(const HeldRunLoopClock&) = delete;
-};
-
-} // namespace
-
 TEST_F(OnlineStartTest, ANewPlayerIsRegisteredWithItsTokenKeptAndTheNextStartRestoresIt)
 {
     const int64_t playersBefore = backend().playerCount().value_or(-1);
@@ -642,7 +630,7 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
     ASSERT_TRUE(drained([&] { return manager->IsPlacementReady(AdHelper::eExtraLivesVideo); })) << "the video downloaded";
     // The clip and its overlay keep to the run loop's clock, held from here: the clip's first
     // picture stays up however long a frame takes to draw and read back.
-    const HeldRunLoopClock held;
+    const Testing::HeldRunLoopClock held;
     ASSERT_TRUE(manager->ShowAd(AdHelper::eExtraLivesVideo));
     EXPECT_FALSE(window->IsInputEnabled());
     const auto redBrown = [](const Engine::Colour& _pixel) { return _pixel.r > _pixel.g + 40 && _pixel.b < 100; };
