@@ -242,18 +242,18 @@ TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButto
     EXPECT_GT(DarkPixels(image, 575, 290, 350), 30) << "no pig count";
     for (const uint32_t x : {185u, 455u})
         EXPECT_GT(DarkPixels(image, 728, x - 90, x + 90), 100) << "no label on the button at " << x;
-    // The bird cheers above the count with two pigs on each side (placeholders: a pink bird,
-    // green pigs, which bob as they play).
+    // The bird cheers above the count with two pigs on each side (a pink bird placeholder; the
+    // pigs' pink skin, unlike the panel's lilac, where they bob as they play).
     const uint8_t* bird = image.At(320, 410);
     EXPECT_TRUE(bird[0] > 190 && bird[2] > 190) << "no bird";
     for (const uint32_t x : {170u, 470u}) {
-        int green = 0;
+        int pink = 0;
         for (uint32_t y = 430; y < 490; ++y)
             for (uint32_t dx = 0; dx < 30; ++dx) {
                 const uint8_t* pixel = image.At(x - 15 + dx, y);
-                green += pixel[1] > pixel[0] + 40 && pixel[1] > pixel[2] + 20 ? 1 : 0;
+                pink += pixel[0] > pixel[1] + 60 && pixel[0] > pixel[2] + 40 ? 1 : 0;
             }
-        EXPECT_GT(green, 40) << "no pig at " << x;
+        EXPECT_GT(pink, 40) << "no pig at " << x;
     }
 }
 
@@ -345,7 +345,7 @@ TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup
 }
 
 // How vivid the mean colour around a point is (largest channel less smallest): the bubbles'
-// colours are vivid, the pops' pale picture and the background are not.
+// colours are vivid, the background is not.
 int Vividness(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t _y)
 {
     constexpr uint32_t kHalf = 8;
@@ -358,6 +358,20 @@ int Vividness(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t _y)
         }
     }
     return (std::max({sum[0], sum[1], sum[2]}) - std::min({sum[0], sum[1], sum[2]})) / kCount;
+}
+
+// Near-white pixels in the band across a cell's middle (17 rows, 55 columns) around _x, _y: a
+// bursting bubble's white rays and ring cross it, a standing bubble shows none there.
+int BurstPixels(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t _y)
+{
+    int count = 0;
+    for (uint32_t y = _y - 8; y <= _y + 8; ++y) {
+        for (uint32_t x = _x - 27; x <= _x + 27; ++x) {
+            const uint8_t* pixel = _image.At(x, y);
+            count += std::min({pixel[0], pixel[1], pixel[2]}) > 225 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 TEST(LevelRun, AFrameInTheMiddleOfARowBlastShowsItsMiddlePoppedAndItsEndsStanding)
@@ -374,9 +388,11 @@ TEST(LevelRun, AFrameInTheMiddleOfARowBlastShowsItsMiddlePoppedAndItsEndsStandin
     ASSERT_TRUE(ReadScreenshot(shot, image));
     const auto centreX = [](uint32_t _column) { return 59 + 58 * (_column - 1); };
     for (const uint32_t column : {5u, 6u, 7u})
-        EXPECT_LT(Vividness(image, centreX(column), 325), 70) << "column " << column << " still holds its bubble";
-    for (const uint32_t column : {1u, 2u, 10u})
+        EXPECT_GT(BurstPixels(image, centreX(column), 325), 30) << "column " << column << " still holds its bubble";
+    for (const uint32_t column : {1u, 2u, 10u}) {
         EXPECT_GT(Vividness(image, centreX(column), 325), 100) << "column " << column << " popped already";
+        EXPECT_EQ(BurstPixels(image, centreX(column), 325), 0) << "column " << column << " bursts already";
+    }
 }
 
 TEST(LevelRun, BadInputStopsWithAnErrorNamingItAndStatusTwo)
@@ -502,19 +518,21 @@ TEST(LevelRun, TheLevelScreenShowsItsBarsAndTheShotsLeftInsideTheScreen)
     const int bar[3] = {left[0], left[1], left[2]};
     EXPECT_TRUE(IsNear(image.At(635, 45), bar)) << "the top bar stops short of the right edge";
     EXPECT_FALSE(IsNear(image.At(5, 470), bar)) << "no top bar at all";
-    // The board's shifted rows (the second at y 125) end a half cell short of the right edge.
+    // The board's shifted rows (the second at y 125) end a half cell short of the right edge:
+    // the background's foliage there is duller than any bubble's colour.
     for (const uint32_t y : {125u, 225u, 325u}) {
         const uint8_t* edge = image.At(632, y);
-        EXPECT_LT(std::max({edge[0], edge[1], edge[2]}) - std::min({edge[0], edge[1], edge[2]}), 60)
+        EXPECT_LT(std::max({edge[0], edge[1], edge[2]}) - std::min({edge[0], edge[1], edge[2]}), 100)
             << "a bubble stands half past the right edge at y " << y;
     }
     // Level 1 gives 30 shots: the count is white on the bottom bar.
     EXPECT_GT(WhitePixelsAround(image, 250, 885), 20) << "no shots left shown";
-    // The four boost icons, each in its colour and whole inside the screen.
-    for (const uint32_t x : {75u, 235u, 395u, 555u}) {
-        const uint8_t* icon = image.At(x, 945);
+    // The four boost icons, each in its colour and whole inside the screen: their bodies' upper
+    // right, clear of the marks at their middles, is more vivid than the planks behind them.
+    for (const uint32_t x : {90u, 250u, 410u, 570u}) {
+        const uint8_t* icon = image.At(x, 930);
         EXPECT_GT(std::max({icon[0], icon[1], icon[2]}) - std::min({icon[0], icon[1], icon[2]}), 120)
-            << "no boost icon at " << x << ",945";
+            << "no boost icon at " << x << ",930";
     }
 }
 

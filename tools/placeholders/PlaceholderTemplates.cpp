@@ -33,6 +33,11 @@ TimelineSource InstantiateTimeline(const TimelineSource& _template, uint32_t _pi
     const float side = std::min(_width, _height) / 3.0f;
     const float count = float(_namedLayers.size());
     for (size_t i = 0; i < _namedLayers.size(); ++i) {
+        // A template that places the layer itself keeps its place.
+        const auto placed = std::find_if(_template.layers.begin(), _template.layers.end(),
+                                         [&](const TimelineLayer& _layer) { return _layer.name == _namedLayers[i]; });
+        if (placed != _template.layers.end())
+            continue;
         TimelineLayer layer;
         layer.id = ++lastId;
         layer.type = kGraphicLayer;

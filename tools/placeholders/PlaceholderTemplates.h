@@ -13,7 +13,8 @@ namespace Kelvane::Tools {
 // A timeline template ("timeline_<name>.json", our timeline source) draws its graphic
 // layers of "ref" 0 with the row's picture, sized to the row when the layer gives no
 // size; each of the row's named layers becomes one more graphic layer of that picture
-// under the first channel layer, so the code that fills layers by name finds them.
+// under the first channel layer, so the code that fills layers by name finds them,
+// unless the template holds a layer of that name, which then keeps the template's place.
 // Anything waited on needs a channel layer with a finite end: graphic layers alone
 // end inside the first play, before an owner could listen.
 TimelineSource InstantiateTimeline(const TimelineSource& _template, uint32_t _pictureId, float _width, float _height,
