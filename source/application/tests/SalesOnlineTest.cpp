@@ -105,6 +105,16 @@ Rgb PixelAt(const Tools::Image& _image, int _x, int _y)
     return Rgb{p[0], p[1], p[2]};
 }
 
+// The sale popups' buy button is drawn as the HUD's dark violet bar (#2a2438 at 85 %); where
+// the button is left out, the panel behind it shows about 104 89 113.
+::testing::AssertionResult IsBuyButtonFace(const Rgb& _pixel)
+{
+    if (_pixel.r + _pixel.g + _pixel.b < 220 && _pixel.b > _pixel.r)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << _pixel.r << " " << _pixel.g << " " << _pixel.b
+                                         << " is not the buy button's dark violet face";
+}
+
 // The game run apart, headless, against a backend of its own over plain HTTP that holds the
 // document; its last frame in _image.
 ::testing::AssertionResult ShootAgainst(const std::string& _document, const std::string& _arguments,
@@ -421,8 +431,7 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
     EXPECT_GT(fireball.r, 200);
     EXPECT_GT(fireball.g, 90);
     EXPECT_LT(fireball.b, 90);
-    EXPECT_GT(buy.r, 180) << buy.r << " " << buy.g << " " << buy.b;
-    EXPECT_GT(buy.r, buy.g + 40);
+    EXPECT_TRUE(IsBuyButtonFace(buy));
     EXPECT_GT(below.g, below.r);
     EXPECT_GT(below.g, below.b);
     EXPECT_LT(Testing::DarkestInRow(image, 215, 240, 400), 200) << "the sale's name";
@@ -440,7 +449,7 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
     EXPECT_GT(gold.r, 200) << gold.r << " " << gold.g << " " << gold.b;
     EXPECT_GT(gold.g, 200);
     EXPECT_LT(gold.b, 100);
-    EXPECT_GT(buy.r, buy.g + 40) << buy.r << " " << buy.g << " " << buy.b;
+    EXPECT_TRUE(IsBuyButtonFace(buy));
     EXPECT_LT(Testing::DarkestInRow(image, 215, 240, 400), 200) << "the sale's name";
     EXPECT_LT(Testing::DarkestInRow(image, 270, 140, 500), 200) << "the countdown";
     EXPECT_LT(Testing::DarkestInRow(image, 520, 230, 410), 200) << "the original gold";
