@@ -52,6 +52,23 @@ void CopyPixels(cairo_surface_t* _surface, Image& _image)
     }
 }
 
+// The first "href" to a fragment the document does not hold, or empty. librsvg draws such a
+// reference as nothing, so a misspelt glyph or mark in a row would leave a blank picture.
+std::string FindDanglingReference(const std::string& _svg)
+{
+    const std::string href = "href=\"#";
+    for (size_t at = _svg.find(href); at != std::string::npos; at = _svg.find(href, at + 1)) {
+        const size_t start = at + href.size();
+        const size_t end = _svg.find('"', start);
+        if (end == std::string::npos)
+            return _svg.substr(start);
+        const std::string id = _svg.substr(start, end - start);
+        if (_svg.find("id=\"" + id + "\"") == std::string::npos)
+            return id;
+    }
+    return {};
+}
+
 } // namespace
 
 bool FillSvgParameters(std::string& _svg, const SvgParameters& _parameters, std::string& _error)
@@ -83,7 +100,13 @@ bool FillSvgParameters(std::string& _svg, const SvgParameters& _parameters, std:
             return false;
         }
     }
-    _svg = filled.append(_svg, from, std::string::npos);
+    filled.append(_svg, from, std::string::npos);
+    const std::string dangling = FindDanglingReference(filled);
+    if (!dangling.empty()) {
+        _error = "refers to #" + dangling + ", which the picture does not hold (a misspelt parameter?)";
+        return false;
+    }
+    _svg = std::move(filled);
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace Kelvane::Tools {
 using SvgParameters = std::vector<std::pair<std::string, std::string>>;
 
 // Replaces every "{{name}}" with its value. False, with the problem, when the text names
-// a parameter not given, or a given one is never named (a misspelt row).
+// a parameter not given, a given one is never named, or the filled text refers to an
+// element it does not hold (a misspelt row: "glyph=con" for "coin").
 bool FillSvgParameters(std::string& _svg, const SvgParameters& _parameters, std::string& _error);
 
 // Renders the document into an RGBA picture of _width x _height pixels (straight alpha).

@@ -44,7 +44,13 @@ TEST(SvgArt, BadSourcesAndParametersAreNamedProblems)
         {"<rect fill=\"{{fill}}\"/>", {}, "parameter {{fill}} is not given by the row"},
         {"<rect fill=\"{{fill\"/>", {{"fill", "#fff"}}, "a \"{{\" without its \"}}\""},
         {"<rect fill=\"#fff\"/>", {{"fil", "#fff"}}, "gives parameter fil, which the picture never uses"},
+        {"<g id=\"glyph-coin\"/><use xlink:href=\"#glyph-{{glyph}}\"/>", {{"glyph", "con"}},
+         "refers to #glyph-con, which the picture does not hold"},
+        {"<use href=\"#mark-{{mark}}", {{"mark", "none"}}, "refers to #mark-none"},
     };
+    std::string named = "<g id=\"glyph-coin\"/><use xlink:href=\"#glyph-{{glyph}}\"/>";
+    std::string problem;
+    EXPECT_TRUE(FillSvgParameters(named, {{"glyph", "coin"}}, problem)) << problem;
     for (const auto& bad : fills) {
         std::string svg = bad.svg;
         std::string error;
