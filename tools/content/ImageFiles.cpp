@@ -1,5 +1,6 @@
 #include "tools/content/ImageFiles.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +117,7 @@ bool EncodeJpeg(const Image& _image, int _quality, uint32_t _channels, std::vect
     return true;
 }
 
-bool EncodeWebP(const Image& _image, std::vector<uint8_t>& _bytes, std::string& _error)
+bool EncodeWebP(const Image& _image, std::vector<uint8_t>& _bytes, std::string& _error, int _lossyQuality)
 {
     WebPConfig config;
     WebPPicture picture;
@@ -124,9 +125,13 @@ bool EncodeWebP(const Image& _image, std::vector<uint8_t>& _bytes, std::string& 
         _error = "WebP encoder version mismatch";
         return false;
     }
-    // Every pixel kept as it is, transparent ones included.
-    config.lossless = 1;
-    config.exact = 1;
+    if (_lossyQuality > 0) {
+        config.quality = float(std::min(_lossyQuality, 100));
+    } else {
+        // Every pixel kept as it is, transparent ones included.
+        config.lossless = 1;
+        config.exact = 1;
+    }
     picture.use_argb = 1;
     picture.width = int(_image.width);
     picture.height = int(_image.height);

@@ -30,8 +30,9 @@ bool DecodePng(const std::vector<uint8_t>& _bytes, Image& _image, std::string& _
 // _channels 1 writes a grey picture from the red channel.
 bool EncodeJpeg(const Image& _image, int _quality, uint32_t _channels, std::vector<uint8_t>& _bytes,
                 std::string& _error);
-// Lossless, so a decode gives the pixels back.
-bool EncodeWebP(const Image& _image, std::vector<uint8_t>& _bytes, std::string& _error);
+// Lossless, so a decode gives the pixels back; a _lossyQuality of 1 to 100 encodes lossy at that
+// quality instead, for large opaque backdrops where lossless files run to many times the size.
+bool EncodeWebP(const Image& _image, std::vector<uint8_t>& _bytes, std::string& _error, int _lossyQuality = 0);
 
 bool ReadFileBytes(const std::string& _path, std::vector<uint8_t>& _bytes);
 bool WriteFileBytes(const std::string& _path, const std::vector<uint8_t>& _bytes);

@@ -33,6 +33,10 @@ bool IsStretchedPanel(const std::string& _template, uint32_t _width, uint32_t _h
     return _template == "panel" && std::max(_width, _height) <= 16;
 }
 
+// Backdrop pictures (the map's tiles, wallpapers) are opaque and large: lossy, they are a
+// third of their lossless size and much quicker to write.
+constexpr int kBackdropQuality = 80;
+
 // A timeline's own picture; the timeline scales it to the row's size.
 constexpr uint32_t kTimelinePictureSide = 40;
 constexpr const char* kPackFolder = "locale/EN/";
@@ -510,7 +514,8 @@ bool PlaceholderBundle::WritePicture(const std::string& _bundle, const AssetRegi
             std::filesystem::path(_bundle) / ("images/x" + std::to_string(scale)) / _row.id;
         std::vector<uint8_t> bytes;
         std::string problem;
-        if (!EncodeWebP(picture, bytes, problem) || !WriteBytes(path.string(), bytes)) {
+        const int quality = _row.templateName == "background" ? kBackdropQuality : 0;
+        if (!EncodeWebP(picture, bytes, problem, quality) || !WriteBytes(path.string(), bytes)) {
             Problem(_row.where, path.string() + (problem.empty() ? " cannot be written" : ": " + problem));
             written = false;
         }

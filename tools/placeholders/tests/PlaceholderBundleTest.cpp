@@ -161,3 +161,20 @@ TEST_F(PlaceholderBundleFiles, AChangedSourceDrawsItsOwnPackAgainOnly)
     }
     EXPECT_TRUE(Exists("locale/EN/Empty_x4.pack"));
 }
+
+// Backdrops are written lossy (a "VP8 " image); every other picture keeps its pixels ("VP8L").
+TEST_F(PlaceholderBundleFiles, BackdropPicturesAreLossyAndOthersLossless)
+{
+    WriteArt("b/scene.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 40\"><rect width=\"64\" "
+                            "height=\"40\" fill=\"#93d06a\"/><circle cx=\"20\" cy=\"20\" r=\"12\" fill=\"#5fb8e0\"/></svg>");
+    const std::string rows = "wp/back.webp\tpicture\t-\t64x40\tbackground\t-\ta tile\tb/scene.svg\n"
+                             "wp/card.webp\tpicture\t-\t64x40\tpanel\t-\ta card\tb/scene.svg\n"
+                             "0x11111111\tregion\t15\t8x8\tdisc\t-\tfiller\n0x22222222\tregion\t16\t8x8\tdisc\t-\tfiller\n";
+    for (const std::string& problem : Build(rows)) {
+        ADD_FAILURE() << problem;
+    }
+    for (const char* scale : {"x2", "x4"}) {
+        EXPECT_EQ(Read(std::string("images/") + scale + "/wp/back.webp").substr(12, 4), "VP8 ") << scale;
+        EXPECT_EQ(Read(std::string("images/") + scale + "/wp/card.webp").substr(12, 4), "VP8L") << scale;
+    }
+}

@@ -1,4 +1,5 @@
 #include "engine/Core/Platform.h"
+#include "engine/Graphics/ImageDecoder.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "source/game/TileManager.h"
@@ -13,8 +14,10 @@
 #include "source/map/view/WorldRenderView.h"
 #include "source/map/view/tests/MapViewFixture.h"
 #include "testsupport/JsonTesting.h"
+#include "tools/content/ImageFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -304,6 +307,48 @@ TEST_F(AuthoredMapDrawTest, TilesMarkersAndTheAvatarAtTwoScrollOffsets)
     EXPECT_EQ(ReadPixel(5, 5), TileColour(3)) << "tile 2";
     EXPECT_EQ(ReadPixel(27, 39), kMarker) << "level 3 at (-60, 120)";
     EXPECT_EQ(ReadPixel(41, 27), TileColour(2)) << "the avatar scrolled away with level 2";
+}
+
+// The drawn tile pictures of the bundle run the road under every level marker the map
+// stream places: moving a marker without the road shows a stone in the grass.
+TEST(AuthoredMapTiles, TheRoadRunsUnderEveryLevelMarker)
+{
+    MapStreamModel model;
+    model.Deserialise(Testing::Parse(Engine::Testing::TempFolders::Get(KELVANE_ASSETS_DIR "mapStreaming.json")));
+    ASSERT_GT(model.GetTileCount(), 0);
+    // Most of a small square round the marker's middle is the road's sand (its dotted middle
+    // line and the picture's compression aside).
+    const auto onRoad = [](const Engine::DecodedImage& _image, uint32_t _x, uint32_t _y) {
+        const uint32_t channels = _image.GetFormat() == Engine::DecodedImage::kFormatRGBA ? 4 : 3;
+        int32_t sand = 0;
+        for (uint32_t y = _y - 8; y <= _y + 8; ++y) {
+            for (uint32_t x = _x - 8; x <= _x + 8; ++x) {
+                const uint8_t* pixel = _image.GetPixels() + (size_t(y) * _image.GetWidth() + x) * channels;
+                sand += std::abs(pixel[0] - 0xEC) < 16 && std::abs(pixel[1] - 0xD4) < 16 && std::abs(pixel[2] - 0x9A) < 16;
+            }
+        }
+        return sand * 2 > 17 * 17;
+    };
+    for (int32_t index = 0; index < model.GetTileCount(); ++index) {
+        const std::string path = KELVANE_BUNDLE + TileManager::GetTilePath(index + 1);
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Tools::ReadFileBytes(path, bytes));
+        Engine::DecodedImage image;
+        ASSERT_TRUE(Engine::ImageDecoder::DecodeWebP(path.c_str(), bytes.data(), bytes.size(), image));
+        ASSERT_EQ(image.GetWidth(), uint32_t(MapStreamModel::kTileWidth));
+        ASSERT_EQ(image.GetHeight(), uint32_t(MapStreamModel::kTileHeight));
+        const MapTileInfo* tile = model.GetTile(uint32_t(index));
+        ASSERT_NE(tile, nullptr);
+        for (const LevelTileInfo* level : tile->levels) {
+            const uint32_t x = uint32_t(level->position.x + MapStreamModel::kTileWidth / 2.0f);
+            const uint32_t y = uint32_t(level->position.y + MapStreamModel::kTileHeight / 2.0f);
+            ASSERT_TRUE(x >= 8 && y >= 8 && x + 8 < image.GetWidth() && y + 8 < image.GetHeight())
+                << "level " << level->levelNumber << " is off its tile";
+            EXPECT_TRUE(onRoad(image, x, y))
+                << "level " << level->levelNumber << " at (" << x << ", " << y << ")";
+        }
+    }
 }
 
 } // namespace
