@@ -23,7 +23,10 @@ HttpRequestService::HttpRequestService(int _maxRunning)
     Engine::FileUtils::DeleteDirectoryContents(kDownloadFolder);
 }
 
-HttpRequestService::~HttpRequestService() = default;
+HttpRequestService::~HttpRequestService()
+{
+    onClosing.Emit();
+}
 
 HttpRequestService::RequestHandle HttpRequestService::Send(const Request& _request, const CompletionDelegate& _delegate)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "crosslane/Service.h"
 #include "engine/Signals/Delegate.h"
+#include "engine/Signals/Signal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +50,7 @@ public:
     explicit HttpRequestService(int _maxRunning);
     // A well-formed absolute http or https URL: the only kind a request sends.
     static bool IsHttpUrl(const std::string& _url);
-    // Drops every running and queued request without calling its delegate.
+    // Emits onClosing, then drops every running and queued request without calling its delegate.
     ~HttpRequestService() override;
 
     // Queues the request; it starts on a later update, also when queued while
@@ -60,6 +61,9 @@ public:
     // While disabled update does nothing: nothing starts and nothing is
     // delivered; running transfers go on and are delivered once enabled.
     virtual void SetEnabled(bool _enabled);
+
+    // The service is going: the requests sent and not answered yet never will be.
+    Signal0 onClosing;
 
 private:
     struct Entry {

@@ -153,6 +153,10 @@ public:
     virtual void FreeVoucherList(PaymentList* _list) = 0;
     // The current promoted-purchase service; null before the first Initialise.
     virtual PromotedInAppPurchaseService* GetPromotedInAppPurchaseService() = 0;
+    // Answers the store-promoted purchase the current promoted-purchase service heard of
+    // (its message): bought when _continue, else dropped. CallFailed without a cloud payment
+    // or when the store takes no such answer.
+    virtual PaymentCallResult CompletePromotedPurchase(const std::string& _message, bool _continue) = 0;
 
     // Initialises with the stored backend and texts unless initialising or initialised.
     void Start();

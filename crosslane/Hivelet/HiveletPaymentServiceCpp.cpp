@@ -131,13 +131,21 @@ void HiveletPaymentServiceCpp::DropPayment()
 PaymentCallResult HiveletPaymentServiceCpp::InitialiseCloudPayment()
 {
     ++m_generation;
+    // The store holds the purchases it promotes for an answer only while someone hears of them.
+    zcs::Payment::ExternalPurchaseHandler promoted;
+    if (m_promoted)
+        promoted = Guarded([this](const zcs::Payment::Product&, const std::string& _text) {
+            if (m_promoted)
+                m_promoted->OnPromotedPurchase(_text);
+        });
     return ClampedResult(m_payment->initialize(
         Guarded([this](const std::string& _text) { OnPaymentInitSuccess(_text); }),
         Guarded([this](zcs::Payment::ErrorCode _code, const std::string& _text) { OnPaymentInitError(_code, _text); }),
         Guarded([this](const zcs::Payment::Info& _info) {
             if (const std::optional<PaymentEventState> state = StateOfUpdate(_info))
                 EmitPurchase(PurchaseSignal, *state, _info);
-        })));
+        }),
+        std::move(promoted)));
 }
 
 PaymentCallResult HiveletPaymentServiceCpp::Initialise(int32_t _catalogBackend, const std::string& _applicationId,
@@ -156,9 +164,10 @@ PaymentCallResult HiveletPaymentServiceCpp::Initialise(int32_t _catalogBackend, 
         const zcs::Payment::CatalogBackend backend =
             _catalogBackend == 1 ? zcs::Payment::SERVER_CATALOG : zcs::Payment::PROVIDER_CATALOG;
         m_payment = std::make_unique<zcs::Payment>(identity, backend, _applicationId, _secondText, true);
+        // A new one, not a started one over the same cloud payment: that would be answered
+        // busy and, once initialised, take the purchase updates from this service.
+        m_promoted = std::make_unique<PromotedInAppPurchaseService>();
         result = InitialiseCloudPayment();
-        m_promoted = std::make_unique<PromotedInAppPurchaseService>(m_payment.get());
-        m_promoted->Start();
     } catch (const std::exception&) {
         result = PaymentCallResult::CallFailed;
     }
@@ -191,6 +200,8 @@ void HiveletPaymentServiceCpp::OnPaymentInitSuccess(const std::string& _text)
 {
     KELVANE_ASSERT(IsInitialising(), kPaymentServiceSource);
     SetInitialising(false);
+    if (m_promoted)
+        m_promoted->OnInitialised();
     std::string text = _text;
     InitialisationSignal.Emit(StateOf(PaymentEventState::Succeeded), &text);
 }
@@ -200,6 +211,8 @@ void HiveletPaymentServiceCpp::OnPaymentInitError(int32_t _code, const std::stri
     DropPayment();
     KELVANE_ASSERT(IsInitialising(), kPaymentServiceSource);
     SetInitialising(false);
+    if (m_promoted)
+        m_promoted->OnInitialisationFailed();
     EmitResult(InitialisationSignal, PaymentEventState::Failed, _code, _text);
 }
 
@@ -412,6 +425,19 @@ bool HiveletPaymentServiceCpp::IsInitialised()
 int32_t HiveletPaymentServiceCpp::GetPaymentFlags()
 {
     return m_payment ? static_cast<int32_t>(m_payment->getFlags()) : -1;
+}
+
+PaymentCallResult HiveletPaymentServiceCpp::CompletePromotedPurchase(const std::string& _message, bool _continue)
+{
+    if (!m_payment)
+        return PaymentCallResult::CallFailed;
+    try {
+        return m_payment->completeExternalPurchase(_message, _continue) == zcs::Payment::SUCCESS
+                   ? PaymentCallResult::Started
+                   : PaymentCallResult::CallFailed;
+    } catch (const std::exception&) {
+        return PaymentCallResult::CallFailed;
+    }
 }
 
 PromotedInAppPurchaseService* HiveletPaymentServiceCpp::GetPromotedInAppPurchaseService()

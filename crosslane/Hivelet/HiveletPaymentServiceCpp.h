@@ -86,6 +86,7 @@ public:
     std::string GetVoucherSourceTypeName(int32_t _type) override;
     void FreeVoucherList(PaymentList* _list) override;
     PromotedInAppPurchaseService* GetPromotedInAppPurchaseService() override;
+    PaymentCallResult CompletePromotedPurchase(const std::string& _message, bool _continue) override;
 
 private:
     // Initialises the new cloud payment with the initialisation callbacks.

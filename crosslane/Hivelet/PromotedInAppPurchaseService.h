@@ -2,18 +2,14 @@
 #include "engine/Signals/Signal.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-namespace zcs {
-class Payment;
-}
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
 
 // Tells its listeners that the player bought a product the store itself promoted.
-// Made and started by the payment service over its cloud payment, which it uses
-// only in Start and does not own. Main thread only.
+// The payment service makes one with each cloud payment and feeds it from that cloud
+// payment's own initialisation, so it hears of promoted purchases from the start and
+// never takes the purchase updates away from the payment service. Main thread only.
 class PromotedInAppPurchaseService {
 public:
     enum State : int32_t {
@@ -23,15 +19,16 @@ public:
         InitialisationFailed = 4 // the cloud payment reported its initialisation failed
     };
 
-    explicit PromotedInAppPurchaseService(zcs::Payment* _payment);
-    virtual ~PromotedInAppPurchaseService();
+    PromotedInAppPurchaseService() = default;
+    virtual ~PromotedInAppPurchaseService() = default;
     PromotedInAppPurchaseService(const PromotedInAppPurchaseService&) = delete;
     PromotedInAppPurchaseService& operator=(const PromotedInAppPurchaseService&) = delete;
 
-    // Initialises the cloud payment with this service's callbacks. While another
-    // initialisation of it runs the cloud payment answers busy and keeps the
-    // earlier callbacks; the answer is not examined.
-    void Start();
+    // What the cloud payment reports.
+    void OnInitialised() { m_state = Initialised; }
+    void OnInitialisationFailed() { m_state = InitialisationFailed; }
+    // Keeps the text (the product is not kept), then fires; a listener may delete this service.
+    void OnPromotedPurchase(const std::string& _text);
 
     int32_t GetState() const { return m_state; }
     const std::string& GetMessage() const { return m_message; }
@@ -40,11 +37,8 @@ public:
     Signal0 PromotedPurchaseSignal;
 
 private:
-    zcs::Payment* m_payment;
     std::string m_message;
     int32_t m_state = Created;
-    // Callbacks that outlive this service find it gone through this token.
-    std::shared_ptr<PromotedInAppPurchaseService*> m_self;
 };
 
 } // namespace Kelvane::Crosslane_Legacy::Hivelet

@@ -38,4 +38,10 @@ class ThirdPartyExtensionProvider : public ThirdPartyProvider {
     KELVANE_CLASS(ThirdPartyExtensionProvider, ThirdPartyProvider)
 };
 
+// A third-party provider reached over its own web interface; the ad manager never
+// follows one.
+class ThirdPartyRestApiProvider : public ThirdPartyProvider {
+    KELVANE_CLASS(ThirdPartyRestApiProvider, ThirdPartyProvider)
+};
+
 } // namespace Kelvane::Engine::Adverts

@@ -34,6 +34,9 @@ public:
     // A collection event's reward tier, and a power-up gift event's giveaway.
     virtual void EventRewardClaimed(const Engine::String& _eventType, const Engine::String& _item, int32_t _quantity) = 0;
     virtual void EventGiftClaimed(const Engine::String& _eventType, const Engine::String& _item, int32_t _quantity) = 0;
+    // An achievement newly completed, under its saved name, with the reward it carries.
+    virtual void AchievementComplete(const Engine::String& _name, const Engine::String& _rewardType,
+                                     int32_t _quantity) = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

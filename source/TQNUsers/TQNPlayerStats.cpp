@@ -12,6 +12,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/map/model/WorldDataModel.h"
+#include "source/TQNUsers/Achievements.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 #include <algorithm>
@@ -140,6 +141,9 @@ void TQNPlayer::UnlockAchievement(const Engine::String& _id)
         return;
     m_achievementSignal.Emit(kAchievementUnlocked);
     GameServicesManager::GetInstance().ReportAchievement(_id);
+    // Achievements carry no reward of their own.
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->AchievementComplete(AchievementTable::GetName(_id), "", 0);
 }
 
 void TQNPlayer::MarkTutorialComplete(int32_t _id)

@@ -120,6 +120,13 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
+// The remote settings may switch adverts on or off at any arrival.
+void ReadAdvertsOff(Engine::Adverts::AdManager& _adverts)
+{
+    const Json::Value& off = RemoteSettingAt({"adSettings", "adsOff"});
+    _adverts.SetAdvertsOff(off.isBool() && off.asBool());
+}
+
 // Devices of the low-end list run at 30 frames a second.
 constexpr uint32_t kLowEndFrameRate = 30;
 constexpr uint32_t kLowEndMaxFrameDeltaMs = 50;
@@ -395,8 +402,7 @@ void FGApplication::StartAds()
     // No advert backend yet: no placement is ready, and rewarded adverts come from the
     // manager's local provider unless the remote settings turn adverts off.
     auto* adverts = new Engine::Adverts::AdManager();
-    const Json::Value& off = RemoteSettingAt({"adSettings", "adsOff"});
-    adverts->SetAdvertsOff(off.isBool() && off.asBool());
+    ReadAdvertsOff(*adverts);
     Engine::Adverts::AdManager::SetHost(&m_advertsHost);
     AddComponent(adverts);
 }
@@ -910,10 +916,12 @@ const std::vector<FGApplication::SettingsReader>& FGApplication::GetSettingsRead
              if (GDPRManager* gdpr = GDPRManager::Find())
                  gdpr->ReadSettings(RemoteSettingAt({}));
          }},
-        // The ad set-up brings the prices and the lives pack up to date.
+        // The ad set-up brings the prices, the lives pack and the adverts-off switch up to date.
         {"SetupAds",
          [](FGApplication&) {
              GameSettings::UpdatePricesFromRemoteSettings();
+             if (auto* adverts = Engine::Adverts::AdManager::GetInstance())
+                 ReadAdvertsOff(*adverts);
              Window::SetupGameWindowAds();
          }},
     };

@@ -12,6 +12,9 @@
 #include "source/state/FriendListManager.h"
 #include "source/state/GiftingService.h"
 #include "source/state/Message.h"
+#include "source/map/model/MapProgress.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/MessagingScreen/GotGateHelpScreen.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -99,6 +102,11 @@ void HudMailboxCallbacks::OnFriendsFetched(int32_t /*_result*/)
 
 void HudMailboxCallbacks::OnConnectionState(int32_t _state)
 {
+    // Signing in or out replaces the profile whose gates the got-help entries point into.
+    if (_state == ConnectionManager::eConnection_Disconnected || _state == ConnectionManager::eConnection_Connected) {
+        if (auto* gotHelp = Hud::GetInstance().GetCachedScreen<GotGateHelpScreen>())
+            gotHelp->ForgetInfos();
+    }
     if (_state == ConnectionManager::eConnection_Disconnected)
         Hud::GetInstance().ForgetMessages();
     else if (_state == ConnectionManager::eConnection_Connected)
@@ -237,6 +245,37 @@ void HudMailboxCallbacks::SocialReceive(const std::string& _action, const std::s
 void HudMailboxCallbacks::SocialConsume(const std::string& _action, int32_t _lives)
 {
     ClientSideAnalytics::GetInstance().SocialConsume(_action.c_str(), _lives);
+}
+
+bool HudMailboxCallbacks::ReceiveGateHelp(const std::string& _from, const std::string& _gateId)
+{
+    std::string accountId = _from;
+    std::string socialId;
+    if (!FindFriend(accountId, socialId) || socialId.empty())
+        return false;
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    GateProgress* gate = logic.FindGateProgress(Engine::String(_gateId.c_str()));
+    const Engine::String helper(socialId.c_str());
+    if (gate == nullptr || gate->unlocked || gate->HasHelper(helper))
+        return true;
+    Engine::String* slot = nullptr;
+    for (Engine::String* id : {&gate->fbIdOne, &gate->fbIdTwo, &gate->fbIdThree}) {
+        if (id->IsEmpty()) {
+            slot = id;
+            break;
+        }
+    }
+    // Three helpers are all a gate keeps.
+    if (slot == nullptr)
+        return true;
+    *slot = helper;
+    ++gate->usedFriends;
+    logic.SavePlayer();
+    auto info = std::make_unique<GotGateHelpScreen::Info>();
+    info->gate = gate;
+    if (auto* gotHelp = Hud::GetInstance().GetCachedScreen<GotGateHelpScreen>())
+        gotHelp->QueueInfo(std::move(info));
+    return true;
 }
 
 } // namespace Kelvane::Fizzgrove

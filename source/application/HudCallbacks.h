@@ -43,6 +43,8 @@ public:
     void SocialSend(const std::string& _action, const std::string& _receiver) override;
     void SocialReceive(const std::string& _action, const std::string& _sender, int32_t _lives) override;
     void SocialConsume(const std::string& _action, int32_t _lives) override;
+    // Records the helper on the gate, unless it is open or full, and queues the got-help popup.
+    bool ReceiveGateHelp(const std::string& _from, const std::string& _gateId) override;
 
 private:
     void OnFriendsFetched(int32_t _result);

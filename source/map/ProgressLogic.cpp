@@ -260,6 +260,20 @@ bool ProgressLogic::IsLevelUnlocked(int32_t _mapId, uint32_t _level)
     return !GetPlayer()->GetWorldProgress().IsLevelLocked(_mapId, _level);
 }
 
+GateProgress* ProgressLogic::FindGateProgress(const Engine::String& _gateName)
+{
+    MapProgress* map = HasPlayer() ? GetPlayer()->GetWorldProgress().GetMapProgress(kMainMapId) : nullptr;
+    if (map == nullptr)
+        return nullptr;
+    for (const auto& [id, area] : m_streamModel.GetAreas()) {
+        if (!area->gate || area->gate->name != _gateName)
+            continue;
+        AreaProgress* progress = map->GetAreaProgress(area->gate->areaId);
+        return progress != nullptr ? &progress->gate : nullptr;
+    }
+    return nullptr;
+}
+
 void ProgressLogic::UnlockNextLevel(const LevelPosition& _position)
 {
     const MapDescriptionLevel* level = m_world.GetLevel(_position.mapId, uint32_t(_position.levelNumber));

@@ -10,6 +10,7 @@
 
 namespace Kelvane::Fizzgrove {
 
+class GateProgress;
 class LevelProgress;
 class TQNPlayer;
 
@@ -87,6 +88,10 @@ public:
     LevelProgress* LevelLost(int32_t _mapId, uint32_t _level, bool _quit);
     // After a gate was paid or waited out: the level after the position's unlocks.
     void UnlockNextLevel(const LevelPosition& _position);
+
+    // The profile's progress of the main map's gate of that name; null without a profile,
+    // its map progress or such a gate.
+    GateProgress* FindGateProgress(const Engine::String& _gateName);
 
     WorldDataModel& GetWorldDataModel() { return m_world; }
     MapStreamModel& GetStreamModel() { return m_streamModel; }

@@ -165,6 +165,9 @@ public:
     virtual void SocialSend(const std::string& _action, const std::string& _receiver) = 0;
     virtual void SocialReceive(const std::string& _action, const std::string& _sender, int32_t _lives) = 0;
     virtual void SocialConsume(const std::string& _action, int32_t _lives) = 0;
+    // A friend's answer to a gate request: the friend helps open that gate. False while the
+    // sender is not known among the friends yet, so a later fetch tries again.
+    virtual bool ReceiveGateHelp(const std::string& _from, const std::string& _gateId) = 0;
 };
 
 class HudMailboxListener;

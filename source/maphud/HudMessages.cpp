@@ -92,13 +92,20 @@ void Hud::OnMailboxState(int32_t _state)
         mailbox->GetMessagesById(m_Messages);
     if (m_mailboxCallbacks == nullptr)
         return;
-    // Each gift and life request is reported once, however often it is fetched.
+    // Each gift and life request is reported once, however often it is fetched, and each
+    // gate answer counts once.
     for (const auto& [id, message] : m_Messages) {
         if (m_mailboxCallbacks->IsMessageReported(id))
             continue;
         const std::unique_ptr<Message> typed(Message::Parse(message->content));
         if (!typed)
             continue;
+        if (typed->GetType() == Message::eType_GateAccept) {
+            const std::string& gateId = static_cast<const GateAcceptMessage&>(*typed).gateId;
+            if (m_mailboxCallbacks->ReceiveGateHelp(message->from, gateId))
+                m_mailboxCallbacks->SetMessageReported(id, true);
+            continue;
+        }
         const char* kind = typed->GetType() == Message::eType_Gift          ? "life"
                            : typed->GetType() == Message::eType_LifeRequest ? "life_request"
                                                                             : nullptr;

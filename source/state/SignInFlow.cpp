@@ -132,6 +132,8 @@ void SignInFlow::Logout(bool _force)
     if (!connection.IsConnected() && !_force)
         return;
     LocalDataStore::GetInstance().SetWasSignedInToSocial(false);
+    // A cloud round still running finishes for the profile, not for the sign-in.
+    StopListeningForCloudSync();
     connection.Disconnect(_force);
     SetState(eSignIn_SignedOut);
 }
@@ -164,6 +166,7 @@ void SignInFlow::OnConnectionCompleted(int32_t _connectionState, int32_t /*_frie
     store.Save();
     if (auto* mailbox = FindService<Crosslane_Legacy::Hivelet::Mailbox>())
         mailbox->DestroyIfInitialised();
+    StopListeningForCloudSync();
     SetState(eSignIn_SignedOut);
 }
 

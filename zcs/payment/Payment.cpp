@@ -68,6 +68,11 @@ Payment::ErrorCode Payment::restorePurchases(ProviderCallback _onSuccess, ErrorC
     return m_impl->restorePurchases(std::move(_onSuccess), std::move(_onError), std::move(_onPurchaseUpdated));
 }
 
+Payment::ErrorCode Payment::completeExternalPurchase(const std::string& _id, bool _continue)
+{
+    return m_impl->completeExternalPurchase(_id, _continue);
+}
+
 Payment::ErrorCode Payment::fetchWallet(ProviderCallback _onSuccess, ErrorCallback _onError)
 {
     return m_impl->fetchWallet(std::move(_onSuccess), std::move(_onError));

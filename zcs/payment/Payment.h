@@ -82,6 +82,10 @@ public:
     ErrorCode purchaseProduct(const Product& _product, InfoCallback _onSuccess, PurchaseErrorCallback _onError,
                               std::string& _transactionId, InfoCallback _onStatus = nullptr);
     ErrorCode restorePurchases(ProviderCallback _onSuccess, ErrorCallback _onError, InfoCallback _onPurchaseUpdated);
+    // Answers a purchase the store itself started and the external purchase handler heard of
+    // under _id: placed with the store when _continue, else forgotten. NOT_INITIALIZED
+    // without an initialised provider, FAILED when the provider cannot take such answers.
+    ErrorCode completeExternalPurchase(const std::string& _id, bool _continue);
     ErrorCode fetchWallet(ProviderCallback _onSuccess, ErrorCallback _onError);
     // The wallet's vouchers, or an empty list without a wallet.
     const std::vector<Voucher>& getVouchers() const;

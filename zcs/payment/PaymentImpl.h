@@ -53,6 +53,7 @@ public:
     ErrorCode purchaseProduct(const Product& _product, InfoCallback _onSuccess, PurchaseErrorCallback _onError,
                               std::string& _transactionId, InfoCallback _onStatus);
     ErrorCode restorePurchases(ProviderCallback _onSuccess, ErrorCallback _onError, InfoCallback _onPurchaseUpdated);
+    ErrorCode completeExternalPurchase(const std::string& _id, bool _continue);
     ErrorCode fetchWallet(ProviderCallback _onSuccess, ErrorCallback _onError);
     ErrorCode consumeVoucher(const Voucher& _voucher, VoucherCallback _onSuccess, ErrorCallback _onError);
     ErrorCode fetchCatalog(ProviderCallback _onSuccess, ErrorCallback _onError);

@@ -55,6 +55,20 @@ bool Payment::Impl::isEnabled()
     }
 }
 
+Payment::ErrorCode Payment::Impl::completeExternalPurchase(const std::string& _id, bool _continue)
+{
+    if (!isReady())
+        return NOT_INITIALIZED;
+    try {
+        m_provider->completeExternalPurchase(_id, _continue);
+        return SUCCESS;
+    } catch (const std::exception& error) {
+        TARNEL_LOG(kPaymentPurchasesTag, lang::log::Warning, "Exception in %s : %s", "completeExternalPurchase",
+                   error.what());
+        return FAILED;
+    }
+}
+
 Payment::ErrorCode Payment::Impl::purchaseProduct(const Product& _product, InfoCallback _onSuccess,
                                                   PurchaseErrorCallback _onError, std::string& _transactionId,
                                                   InfoCallback _onStatus)

@@ -451,6 +451,31 @@ TEST_F(PaymentServiceTest, ALocalCatalogSellsWithoutIdentityOnceTheCallerFlagsTh
     EXPECT_EQ(m_service->FetchWallet(), PaymentCallResult::NotAvailable) << "no wallet without identity";
 }
 
+// Answers each purchase the store promotes, as the game does, and keeps what it heard.
+class PromotedAnswerer : public SignalListener {
+public:
+    PromotedAnswerer(HiveletPaymentService& _service, bool _continue)
+        : m_service(_service)
+        , m_continue(_continue)
+    {
+        _service.GetPromotedInAppPurchaseService()->PromotedPurchaseSignal.Connect({this, &PromotedAnswerer::On});
+    }
+    void On()
+    {
+        const PromotedInAppPurchaseService& promoted = *m_service.GetPromotedInAppPurchaseService();
+        states.push_back(promoted.GetState());
+        messages.push_back(promoted.GetMessage());
+        answers.push_back(m_service.CompletePromotedPurchase(promoted.GetMessage(), m_continue));
+    }
+    std::vector<int32_t> states;
+    std::vector<std::string> messages;
+    std::vector<PaymentCallResult> answers;
+
+private:
+    HiveletPaymentService& m_service;
+    bool m_continue;
+};
+
 TEST_F(PaymentServiceTest, PurchasesTheStoreStartedReportWhatBecameOfThem)
 {
     ASSERT_TRUE(initialised());
@@ -467,6 +492,8 @@ TEST_F(PaymentServiceTest, PurchasesTheStoreStartedReportWhatBecameOfThem)
         }
         return found;
     };
+    // The store waits for the game's yes to each purchase it promoted.
+    PromotedAnswerer answerer(*m_service, true);
     ASSERT_TRUE(scriptBroker({"Failed"}));
     ASSERT_TRUE(m_store->StartStorePurchase("kelvane.gold_pack_2"));
     ASSERT_TRUE(frames([&] { return !reportsOf("gold_pack_2").empty(); }));
@@ -580,35 +607,43 @@ TEST_F(PaymentServiceTest, AListenerMayShutTheServiceDownAndLeaveDuringAnEmissio
     EXPECT_EQ(shutting.heard.size(), 1u);
 }
 
-TEST_F(PaymentServiceTest, TheStoresPromotedPurchasesReachTheirService)
+TEST_F(PaymentServiceTest, TheStoresPromotedPurchasesReachTheirServiceAndWaitForTheGamesAnswer)
 {
-    struct Counter {
-        void On() { ++count; }
-        int count = 0;
-    } fired;
-    zcs::Payment payment(HiveletPlatformCpp::GetIdentity(), zcs::Payment::PROVIDER_CATALOG, kBundle, "", true);
-    PromotedInAppPurchaseService promoted(&payment);
-    promoted.PromotedPurchaseSignal.Connect({&fired, &Counter::On});
-    EXPECT_EQ(promoted.GetState(), PromotedInAppPurchaseService::Created);
-    promoted.Start();
-    ASSERT_TRUE(frames([&] { return promoted.GetState() != PromotedInAppPurchaseService::Created; }));
-    EXPECT_EQ(promoted.GetState(), PromotedInAppPurchaseService::Initialised);
+    ASSERT_TRUE(initialised());
+    const auto reported = [&](const std::string& _productId) {
+        return std::count_if(m_heard->purchase.begin(), m_heard->purchase.end(),
+                             [&](const Heard& _heard) { return _heard.productId == _productId; });
+    };
+    PromotedInAppPurchaseService* promoted = m_service->GetPromotedInAppPurchaseService();
+    ASSERT_NE(promoted, nullptr);
+    EXPECT_EQ(promoted->GetState(), PromotedInAppPurchaseService::Initialised) << "heard from the start";
 
-    std::vector<std::string> messages;
-    for (const char* id : {"kelvane.gold_pack_1", "kelvane.offer_special"}) {
-        ASSERT_TRUE(m_store->StartStorePurchase(id)) << id;
-        ASSERT_TRUE(frames([&] { return fired.count == static_cast<int>(messages.size()) + 1; })) << id;
-        EXPECT_EQ(promoted.GetState(), PromotedInAppPurchaseService::PurchaseArrived);
-        messages.push_back(promoted.GetMessage());
+    {
+        PromotedAnswerer declined(*m_service, false);
+        ASSERT_TRUE(m_store->StartStorePurchase("kelvane.gold_pack_1"));
+        ASSERT_TRUE(frames([&] { return !declined.answers.empty(); }));
+        EXPECT_EQ(declined.states[0], PromotedInAppPurchaseService::PurchaseArrived);
+        EXPECT_FALSE(declined.messages[0].empty());
+        EXPECT_EQ(declined.answers[0], PaymentCallResult::Started);
     }
-    EXPECT_FALSE(messages[0].empty());
-    EXPECT_NE(messages[1], messages[0]) << "the second replaces the first";
+    PromotedAnswerer accepted(*m_service, true);
+    for (const char* id : {"kelvane.gold_pack_2", "kelvane.offer_special"})
+        ASSERT_TRUE(m_store->StartStorePurchase(id)) << id;
+    ASSERT_TRUE(frames([&] { return reported("gold_pack_2") > 0; })) << "bought once answered yes";
+    ASSERT_EQ(accepted.messages.size(), 2u);
+    EXPECT_NE(accepted.messages[1], accepted.messages[0]) << "the second replaces the first";
+    EXPECT_EQ(promoted->GetMessage(), accepted.messages[1]);
+    EXPECT_EQ(promoted->GetState(), PromotedInAppPurchaseService::PurchaseArrived);
+    EXPECT_EQ(reported("gold_pack_1"), 0) << "declined: never bought";
+    EXPECT_EQ(m_service->CompletePromotedPurchase(accepted.messages[0], true), PaymentCallResult::Started)
+        << "answered twice: nothing more happens";
+    for (int i = 0; i < 50; ++i)
+        ServiceManager::GetInstance()->UpdateAll(16);
+    EXPECT_EQ(reported("gold_pack_2"), 1);
 
-    ASSERT_TRUE(backend().addFault(kWalletPath, routeDown()));
-    promoted.Start();
-    ASSERT_TRUE(frames([&] { return promoted.GetState() == PromotedInAppPurchaseService::InitialisationFailed; }));
-    EXPECT_EQ(promoted.GetMessage(), messages[1]);
-    EXPECT_EQ(fired.count, 2);
+    m_service->Shutdown();
+    EXPECT_EQ(m_service->CompletePromotedPurchase(accepted.messages[1], true), PaymentCallResult::CallFailed)
+        << "no cloud payment";
 }
 
 TEST(PaymentHandles, EmptyHandlesAndNumbersReadAsTheirDefaults)

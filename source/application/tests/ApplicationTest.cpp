@@ -444,7 +444,9 @@ TEST_F(ApplicationTest, TheGameWindowSetsTheAdvertsUpFromTheRemoteSettings)
     off["adSettings"]["adSelectorType"] = 2;
     off["adSettings"]["levelAds"]["12"] = "NOADS";
     off["adSettings"]["levelAds"]["14"] = 7;
+    off["adSettings"]["adsOff"] = true;
     apply(off);
+    EXPECT_TRUE(adverts->AreAdvertsOff());
     EXPECT_TRUE(adverts->IsInitialised());
     EXPECT_TRUE(adverts->GetProviders().empty()) << "the backend provider, if made, is not added";
     EXPECT_EQ(adverts->GetSelectorType(), 2);
@@ -462,7 +464,9 @@ TEST_F(ApplicationTest, TheGameWindowSetsTheAdvertsUpFromTheRemoteSettings)
     Json::Value on;
     on["ads"]["hivelet"]["enabled"] = true;
     on["adSettings"]["adSelectorType"] = "3";
+    on["adSettings"]["adsOff"] = false;
     apply(on);
+    EXPECT_FALSE(adverts->AreAdvertsOff()) << "followed on every arrival, not only at start";
     ASSERT_NE(window->GetBackendProvider(), nullptr);
     const std::vector<Engine::Adverts::Provider*> expected = {window->GetBackendProvider()};
     EXPECT_EQ(adverts->GetProviders(), expected);
@@ -475,6 +479,7 @@ TEST_F(ApplicationTest, TheGameWindowSetsTheAdvertsUpFromTheRemoteSettings)
     Json::Value back;
     back["ads"]["hivelet"]["enabled"] = false;
     back["adSettings"] = Json::Value(Json::objectValue);
+    back["adSettings"]["adsOff"] = true;
     apply(back);
 }
 

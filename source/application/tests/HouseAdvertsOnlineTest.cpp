@@ -13,14 +13,13 @@
 #include "source/maphud/SummaryScreens.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/screens/SignInScreen/SignInScreen.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <fstream>
-#include <functional>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -43,14 +42,6 @@ protected:
         ASSERT_TRUE(backend().client()->Delete("/_control/ads"));
         ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
     }
-    // Frames with the main run loop's timers (the video's pictures) until the condition holds.
-    bool Drained(const std::function<bool()>& _condition)
-    {
-        return Frames([&] {
-            Platform::RunLoop::Main().Drain();
-            return _condition();
-        });
-    }
     bool Hit(const std::string& _target)
     {
         const auto hits = backend().client()->Get("/_control/ads/hits");
@@ -62,13 +53,7 @@ protected:
         ASSERT_TRUE(Testing::PutMapAreas(backend()));
         // The frame is read back: the screen is the headless view's size.
         Engine::Platform::ShutdownGraphics();
-        Start();
-        Hud& hud = Hud::GetInstance();
-        ASSERT_TRUE(Drained([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-        hud.StartGameSession();
-        ASSERT_TRUE(Drained([&hud] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen(); }));
-        auto* adverts = Engine::Adverts::AdManager::GetInstance();
-        ASSERT_TRUE(Drained([&] { return adverts->IsPlacementReady(_placement); })) << "the house advert loaded";
+        ToTheMapWithPlacementReady(_placement);
     }
 };
 
@@ -135,6 +120,13 @@ TEST_F(HouseAdvertsOnlineTest, TheHouseVideoForLivesWatchedToItsEndGrantsThem)
     // The video closes at its end, before the backend's answer to its tracking confirms the reward.
     EXPECT_TRUE(Drained([&] { return lives.GetLives() > before; })) << "the lives are granted";
     EXPECT_TRUE(Hit("/ads/pixel/house/complete?ctx=RewardVideo.ExtraLives")) << "the video played to its end";
+    for (const std::string action : {"lives_for_ads_watched", "ads_for_lives_reward_granted"}) {
+        const auto matches = [&](const EventParameters& _event) {
+            return _event.at("action") == action && _event.at("ad_placement") == "RewardVideo.ExtraLives";
+        };
+        const auto sent = EventsAtBackend("ads", matches);
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), matches)) << action;
+    }
 }
 
 } // namespace

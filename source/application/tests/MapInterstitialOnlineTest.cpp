@@ -4,7 +4,6 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 
 #include "platform/ads/AdNetwork.h"
-#include "platform/services/RunLoop.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
@@ -15,14 +14,12 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/Map/MapViewController.h"
-#include "source/screens/SignInScreen/SignInScreen.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -36,14 +33,6 @@ protected:
     {
         OnlineApplicationTest::TearDown();
         AdNetwork::ResetAll();
-    }
-    // Frames with the main run loop's timers (the ad network's answers) until the condition holds.
-    bool Drained(const std::function<bool()>& _condition)
-    {
-        return Frames([&] {
-            Platform::RunLoop::Main().Drain();
-            return _condition();
-        });
     }
     // Level 1 started from the map and quit, then the map shown again.
     void QuitLevelOne(MapScreen*& _map)
@@ -91,14 +80,9 @@ TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMa
     AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Ready);
     AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Shown);
 
-    Start();
-    Hud& hud = Hud::GetInstance();
-    ASSERT_TRUE(Drained([&hud] { return dynamic_cast<SignInScreen*>(hud.GetTopScreen()) != nullptr && hud.CanShowScreen(); }));
-    hud.StartGameSession();
-    ASSERT_TRUE(Drained([&hud] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen(); }));
+    ToTheMapWithPlacementReady(AdHelper::eLevelStartInterstitial);
+    ASSERT_FALSE(HasFatalFailure());
     auto* adverts = Engine::Adverts::AdManager::GetInstance();
-    ASSERT_TRUE(Drained([&] { return adverts->IsPlacementReady(AdHelper::eLevelStartInterstitial); }))
-        << "the backend's interstitial loaded";
 
     MapScreen* map = nullptr;
     QuitLevelOne(map);
@@ -115,7 +99,7 @@ TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMa
     AdNetwork::CloseCard();
     EXPECT_TRUE(Drained([&] { return map->GetMapManager() != nullptr && controller.IsInUserInteraction(); }))
         << "the map back once it closed";
-    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), MapScreen::kMapMusic);
+    EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music does not come back";
 }
 
 } // namespace

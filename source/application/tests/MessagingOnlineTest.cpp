@@ -582,6 +582,39 @@ TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRe
     EXPECT_FALSE(HeldForAnn(second));
 }
 
+// A friend's answer to a gate request makes the friend a helper of that gate, once, and
+// queues the got-help popup for the messages screen.
+TEST_F(MessagingOnlineTest, AFriendsGateAnswerCountsOnceAsHelpAndQueuesTheGotHelpPopup)
+{
+    SignInAnnWithFriendBob();
+    if (HasFatalFailure())
+        return;
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    Engine::String gateName;
+    GateProgress* gate = nullptr;
+    for (const auto& [id, area] : logic.GetStreamModel().GetAreas()) {
+        if (area->gate && (gate = logic.FindGateProgress(area->gate->name)) != nullptr) {
+            gateName = area->gate->name;
+            break;
+        }
+    }
+    ASSERT_NE(gate, nullptr) << "a gate of the main map in the profile";
+    const uint32_t used = gate->usedFriends;
+    const std::string answer = std::string(R"({"type": 3, "from": "", "gateId": ")") + gateName.CStr() + R"("})";
+    FromBob(answer);
+    FromBob(answer);
+    FromBob(R"({"type": 3, "from": "", "gateId": "no such gate"})");
+    ASSERT_TRUE(Fetch());
+    ASSERT_TRUE(Fetch());
+    const std::string bob = Friends().GetFriendByZumelId(m_bob)->id;
+    EXPECT_EQ(std::string(gate->fbIdOne.CStr()), bob);
+    EXPECT_TRUE(gate->fbIdTwo.IsEmpty()) << "one friend helps once";
+    EXPECT_EQ(gate->usedFriends, used + 1);
+    GotGateHelpScreen* popup = Hud::GetInstance().GetCachedScreen<GotGateHelpScreen>();
+    EXPECT_EQ(popup->GetQueuedCount(), 1u);
+    EXPECT_TRUE(popup->HasPendingInfo()) << "Bob awaits lives in return";
+}
+
 TEST_F(MessagingOnlineTest, TheGotHelpPopupShowsTheHelpersAndWaitsForAConnection)
 {
     Start();

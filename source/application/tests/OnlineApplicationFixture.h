@@ -2,6 +2,7 @@
 // The game application started against the local backend, frame by frame.
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/FileUtils.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/audio/tests/WaveOutput.h"
@@ -11,6 +12,9 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/tests/ContentTesting.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdHelper.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "testsupport/LocalBackendServer.h"
 #include "tarnel/modules/io/StorageRoots.h"
@@ -18,12 +22,17 @@
 #include "zcs/core/tests/CloudServiceFixture.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Kelvane::Fizzgrove::Testing {
 
@@ -133,6 +142,62 @@ protected:
             return false;
         hud.StartGameSession();
         return true;
+    }
+
+    // Frames with the main run loop's timers (an ad network's answers, a video's pictures)
+    // until the condition holds.
+    bool Drained(const std::function<bool()>& _condition)
+    {
+        return Frames([&] {
+            Platform::RunLoop::Main().Drain();
+            return _condition();
+        });
+    }
+
+    using EventParameters = std::map<std::string, std::string>;
+    // The parameters of each event of that name the backend's analytics route has received,
+    // once one that _wanted accepts (any, without it) has arrived through the kit's uploader;
+    // when none has by the deadline, those that had.
+    std::vector<EventParameters> EventsAtBackend(const std::string& _name,
+                                                 const std::function<bool(const EventParameters&)>& _wanted = {})
+    {
+        // Enough events for the cloud analytics to wake its uploader (every 30) a whole batch
+        // after the ones asked for.
+        for (int i = 0; i < 60; ++i)
+            ClientSideAnalytics::GetInstance().SendEvent("road_filler", {});
+        std::vector<EventParameters> found;
+        Frames([&] {
+            const auto answer = backend().client()->Get("/_control/analytics/events");
+            Json::Value body;
+            std::string error;
+            if (!answer || answer->status != 200
+                || !Engine::FileUtils::ParseJson(answer->body.data(), answer->body.size(), false, body, error))
+                return false;
+            found.clear();
+            for (const Json::Value& event : body["events"]) {
+                if (event["name"].asString() != _name)
+                    continue;
+                EventParameters& parameters = found.emplace_back();
+                for (const Json::Value& pair : event["parameters"])
+                    parameters[pair[0].asString()] = pair[1].asString();
+            }
+            return std::any_of(found.begin(), found.end(),
+                               [&](const EventParameters& _event) { return !_wanted || _wanted(_event); });
+        });
+        return found;
+    }
+
+    // Started, entered from the title and on the map, once the placement's advert has loaded.
+    void ToTheMapWithPlacementReady(AdHelper::eAdType _placement)
+    {
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(EnterGameFromTitle()) << "the title shows";
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Drained([&hud] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen(); }))
+            << "the map shows";
+        auto* adverts = Engine::Adverts::AdManager::GetInstance();
+        ASSERT_TRUE(Drained([&] { return adverts->IsPlacementReady(_placement); })) << "the placement's advert loaded";
     }
 
     Engine::Testing::TempFolders m_folders;

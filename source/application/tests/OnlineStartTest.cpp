@@ -8,6 +8,7 @@
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/Hivelet/HiveletPaymentService.h"
+#include "crosslane/Hivelet/PromotedInAppPurchaseService.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/Hivelet/Mailbox.h"
@@ -65,7 +66,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,33 +135,16 @@ TEST_F(OnlineStartTest, ALinkGoodEnoughAgainFetchesTheSettingsThatCouldNotBeFetc
 TEST_F(OnlineStartTest, GameEventsReachTheBackendThroughTheKitsAnalyticsWithTheInstallationId)
 {
     Start();
-    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
-    analytics.SendEvent("road_check", {{"source", "game"}});
-    // Enough events for the cloud analytics to wake its uploader (every 30) a whole batch after the first.
-    for (int i = 0; i < 60; ++i)
-        analytics.SendEvent("road_filler", {});
+    ClientSideAnalytics::GetInstance().SendEvent("road_check", {{"source", "game"}});
     const std::string installationId = LocalDataStore::GetInstance().GetGeneratedUserId();
-    auto arrived = [&] {
-        const auto answer = backend().client()->Get("/_control/analytics/events");
-        if (!answer || answer->status != 200)
-            return false;
-        Json::Value body;
-        std::string error;
-        if (!Engine::FileUtils::ParseJson(answer->body.data(), answer->body.size(), false, body, error))
-            return false;
-        for (const Json::Value& event : body["events"]) {
-            if (event["name"].asString() != "road_check")
-                continue;
-            std::map<std::string, std::string> parameters;
-            for (const Json::Value& pair : event["parameters"])
-                parameters[pair[0].asString()] = pair[1].asString();
-            // The game's common parameters travel with it.
-            return parameters["source"] == "game" && parameters["installation_id"] == installationId &&
-                   parameters["game_mode"] == "saga" && parameters["cap_life"] == "5";
-        }
-        return false;
-    };
-    EXPECT_TRUE(Frames(arrived));
+    const auto events = EventsAtBackend("road_check");
+    ASSERT_EQ(events.size(), 1u);
+    std::map<std::string, std::string> parameters = events[0];
+    // The game's common parameters travel with it.
+    EXPECT_EQ(parameters["source"], "game");
+    EXPECT_EQ(parameters["installation_id"], installationId);
+    EXPECT_EQ(parameters["game_mode"], "saga");
+    EXPECT_EQ(parameters["cap_life"], "5");
 }
 
 TEST_F(OnlineStartTest, TheAnalyticsSessionEndsInTheBackgroundAndItsReportReachesTheBackendBackInTheForeground)
@@ -176,28 +159,24 @@ TEST_F(OnlineStartTest, TheAnalyticsSessionEndsInTheBackgroundAndItsReportReache
     player.sessionEndTime = end;
     m_app->OnBecomeActive();
     EXPECT_EQ(player.sessionEndTime, 0u) << "the foreground starts a new session";
-    ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
-    // Enough events for the cloud analytics to wake its uploader (every 30) a whole batch after the report.
-    for (int i = 0; i < 60; ++i)
-        analytics.SendEvent("road_filler", {});
-    auto reported = [&] {
-        const auto answer = backend().client()->Get("/_control/analytics/events");
-        Json::Value body;
-        std::string error;
-        if (!answer || answer->status != 200
-            || !Engine::FileUtils::ParseJson(answer->body.data(), answer->body.size(), false, body, error))
-            return false;
-        for (const Json::Value& event : body["events"]) {
-            if (event["name"].asString() != "session_account")
-                continue;
-            std::map<std::string, std::string> parameters;
-            for (const Json::Value& pair : event["parameters"])
-                parameters[pair[0].asString()] = pair[1].asString();
-            return parameters["start_time"] == "1000" && parameters["end_time"] == std::to_string(end);
-        }
-        return false;
+    const auto reported = [&](const EventParameters& _report) {
+        return _report.at("start_time") == "1000" && _report.at("end_time") == std::to_string(end);
     };
-    EXPECT_TRUE(Frames(reported));
+    const auto reports = EventsAtBackend("session_account", reported);
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), reported));
+}
+
+TEST_F(OnlineStartTest, AnAchievementCompletedOnceReachesTheBackendUnderItsName)
+{
+    Start();
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.UnlockAchievement("007");
+    player.UnlockAchievement("007");
+    const auto events = EventsAtBackend("achievement_complete");
+    ASSERT_EQ(events.size(), 1u) << "completed once";
+    EXPECT_EQ(events[0].at("ach_name"), "CompleteTwo");
+    EXPECT_EQ(events[0].at("ach_reward_type"), "");
+    EXPECT_EQ(events[0].at("ach_reward_quantity"), "0");
 }
 
 TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
@@ -227,6 +206,31 @@ TEST_F(OnlineStartTest, ThePaymentServiceIsInitialisedAFewFramesAfterTheSession)
     EXPECT_TRUE(std::any_of(lines.begin(), ready, [](const std::string& _line) {
         return _line.find(": Startup: first screen") != std::string::npos;
     }));
+}
+
+// Bought in the store itself, a promoted product is heard of, answered and paid out as a
+// purchase made in the game.
+TEST_F(OnlineStartTest, AProductTheStorePromotesIsBoughtThroughTheGame)
+{
+    Start();
+    Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(Frames([&] {
+        store->AnswerProductsRequests();
+        return m_app->IsStoreReady();
+    }));
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t before = player.GetGold();
+    ASSERT_TRUE(store->StartStorePurchase("kelvane.gold_pack_1"));
+    // The store places the payment once the game said yes; the user pays.
+    bool paid = false;
+    ASSERT_TRUE(Frames([&] { return paid = paid || store->CompletePurchase(Kelvane::Store::TransactionState::Purchased); }));
+    EXPECT_TRUE(Frames([&] { return player.GetGold() > before; }));
+    auto* payment =
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
+    EXPECT_EQ(payment->GetPromotedInAppPurchaseService()->GetState(),
+              Crosslane_Legacy::Hivelet::PromotedInAppPurchaseService::PurchaseArrived)
+        << "its service heard of it";
 }
 
 TEST_F(OnlineStartTest, ASocialAppIdBringsTheSocialNetworkWhichSignsInAgainstTheBackendsGraph)

@@ -83,3 +83,26 @@ TEST_F(ProfileCloudCopyOnlineTest, ASecondDeviceSignedInAsThePlayerStartsWithThe
     EXPECT_EQ(other.GetWorldProgress().GetStars(1, 1), 3u);
     EXPECT_TRUE(Engine::Platform::File::Exists(other.GetSaveFileName())) << "the merged profile is saved";
 }
+
+TEST_F(ProfileCloudCopyOnlineTest, ARoundStillRunningAtSignOutLeavesThePlayerSignedOut)
+{
+    LoginsAs({"fay"});
+    Start();
+    backend::Fault slow;
+    slow.delayMs = 1500;
+    slow.method = "GET";
+    ASSERT_TRUE(backend().addFault("/storage/1.0/state", slow));
+    Flow().SignIn();
+    TQNPlayer* player = nullptr;
+    ASSERT_TRUE(Run([&] {
+        player = ProgressLogic::GetInstance().GetPlayer();
+        return Flow().GetState() == SignInFlow::eSignIn_Syncing && player->IsCloudSyncPending();
+    })) << "the sign-in's round asks for the cloud copy";
+    Flow().Logout(true);
+    ASSERT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
+    // The round's answer, if it still comes, is the profile's alone.
+    player->onCloudLoaded.Emit();
+    EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
+    player->onCloudLoadFailed.Emit(1);
+    EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
+}

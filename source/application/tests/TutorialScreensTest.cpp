@@ -50,6 +50,7 @@ public:
     }
     void EventRewardClaimed(const Engine::String&, const Engine::String&, int32_t) override {}
     void EventGiftClaimed(const Engine::String&, const Engine::String&, int32_t) override {}
+    void AchievementComplete(const Engine::String&, const Engine::String&, int32_t) override {}
 
     std::vector<std::string> steps;
 

@@ -52,6 +52,7 @@ public:
     void SocialSend(const std::string&, const std::string&) override {}
     void SocialReceive(const std::string&, const std::string&, int32_t) override {}
     void SocialConsume(const std::string&, int32_t) override {}
+    bool ReceiveGateHelp(const std::string&, const std::string&) override { return false; }
 
     int refreshes = 0;
     int invited = 0;

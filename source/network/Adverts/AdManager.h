@@ -139,6 +139,7 @@ public:
     uint32_t ChooseRewardedReward(uint32_t _fallback) const;
     // The remote "adSettings"."adsOff", set by the application.
     void SetAdvertsOff(bool _off) { m_advertsOff = _off; }
+    bool AreAdvertsOff() const { return m_advertsOff; }
     LocalRewardedProvider& GetRewardedProvider() { return m_rewarded; }
     // Requests and follows adverts, then reports the next due result of the
     // local provider; codes outside 0-3 are logged and dropped.

@@ -152,7 +152,8 @@ public:
     // An id without a name (remote data may carry one) is logged and sends nothing.
     void PowerupGain(int32_t _powerUpId, const Engine::String& _action, int64_t _amount) override;
     void UnlimitedLivesClaimed(uint32_t _seconds) override;
-    void AchievementComplete(const Engine::String& _name, const Engine::String& _rewardType, int32_t _quantity);
+    void AchievementComplete(const Engine::String& _name, const Engine::String& _rewardType,
+                             int32_t _quantity) override;
     void QuestComplete(const Engine::String& _name, const Engine::String& _difficulty, const Engine::String& _rewardType,
                        int32_t _quantity, int32_t _secondsTaken);
     void DailyBonusClaimed(const Engine::String& _name, const Engine::String& _difficulty,

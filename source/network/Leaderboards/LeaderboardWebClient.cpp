@@ -46,9 +46,21 @@ const char* KindName(const std::string& _url)
 
 // The answers' target: it stays while requests are in flight, also after its client
 // has gone, and forwards them while the client lives.
-struct LeaderboardWebClient::Receiver {
+struct LeaderboardWebClient::Receiver : Crosslane_Legacy::SignalListener {
     LeaderboardWebClient* client = nullptr;
     int inFlight = 0;
+
+    // No answer will come; a living client sends nothing more to the gone service.
+    void OnServiceClosing()
+    {
+        inFlight = 0;
+        if (client == nullptr) {
+            delete this;
+            return;
+        }
+        client->m_http = nullptr;
+        client->m_pending.clear();
+    }
 
     void OnAnswer(HttpRequestService::RequestHandle _handle, const HttpRequestService::Response& _response)
     {
@@ -61,8 +73,11 @@ struct LeaderboardWebClient::Receiver {
 };
 
 LeaderboardWebClient::LeaderboardWebClient(HttpRequestService* _http, std::string _host)
-    : m_http(_http), m_host(std::move(_host)), m_receiver(new Receiver{this, 0})
+    : m_http(_http), m_host(std::move(_host)), m_receiver(new Receiver)
 {
+    m_receiver->client = this;
+    if (m_http != nullptr)
+        m_http->onClosing.Connect({m_receiver, &Receiver::OnServiceClosing});
     while (!m_host.empty() && m_host.back() == '/')
         m_host.pop_back();
 }

@@ -41,9 +41,22 @@ Crosslane_Legacy::ServiceManager* Services()
 
 // The answer's target: it stays while a request is in flight, also after its manager has
 // gone, and forwards the answer while the manager lives.
-struct LevelBalanceManager::Receiver {
+struct LevelBalanceManager::Receiver : Crosslane_Legacy::SignalListener {
     LevelBalanceManager* owner = nullptr;
     int inFlight = 0;
+
+    // No answer will come: for a living manager, the request failed.
+    void OnServiceClosing()
+    {
+        if (inFlight == 0)
+            return;
+        inFlight = 0;
+        if (owner == nullptr) {
+            delete this;
+            return;
+        }
+        owner->OnResponse(HttpRequestService::Response{});
+    }
 
     void OnAnswer(HttpRequestService::RequestHandle, const HttpRequestService::Response& _response)
     {
@@ -56,8 +69,9 @@ struct LevelBalanceManager::Receiver {
 };
 
 LevelBalanceManager::LevelBalanceManager(std::string _host)
-    : m_host(std::move(_host)), m_receiver(new Receiver{this, 0})
+    : m_host(std::move(_host)), m_receiver(new Receiver)
 {
+    m_receiver->owner = this;
     while (!m_host.empty() && m_host.back() == '/')
         m_host.pop_back();
     ConnectionManager& connection = ConnectionManager::GetInstance();
@@ -150,6 +164,7 @@ void LevelBalanceManager::SendRequest()
     request.url = m_host + kLevelsPath + "platform=mobile&accessToken=" + Platform::PercentEscape(m_accessToken);
     request.maxBodySize = std::size_t(1) << 20;
     ++m_receiver->inFlight;
+    http->onClosing.Connect({m_receiver, &Receiver::OnServiceClosing});
     http->Send(request, {m_receiver, &Receiver::OnAnswer});
     m_status = eStatus_InFlight;
     m_lastRequestTime = NowSeconds();

@@ -6,7 +6,6 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/audio/AudioManager.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
@@ -41,7 +40,6 @@ namespace {
 constexpr int32_t kWorldMapId = 1;
 constexpr int32_t kMaxMapId = 9;
 
-constexpr int32_t kControllerMapMusic = 6;
 constexpr int32_t kAnimationPlayOnce = 5;
 constexpr int32_t kPendingRewardKind = 24;
 
@@ -335,7 +333,6 @@ bool MapViewController::ShowInterstitialAdvert()
 
 void MapViewController::OnInterstitialFinished()
 {
-    AudioManager::GetInstance().PlayMusic(kControllerMapMusic);
     NextCommand();
 }
 

@@ -41,6 +41,12 @@ public:
     // true when an entry is left.
     bool HasPendingInfo();
     void ClearCurrentInfo() { m_current.reset(); }
+    // Every entry goes: their gates belong to a profile that is being replaced.
+    void ForgetInfos()
+    {
+        m_current.reset();
+        m_queue.clear();
+    }
     const Info* GetCurrentInfo() const { return m_current.get(); }
     size_t GetQueuedCount() const { return m_queue.size(); }
 

@@ -38,7 +38,6 @@ KELVANE_REGISTER_CLASS(MessagingFriendsList);
 
 namespace {
 
-constexpr int32_t kGateMap = 1;
 constexpr float kRowGap = 2.0f;
 constexpr const char* kRowDialog = "FriendButton";
 constexpr const char* kRowRecord = "Archetype";
@@ -99,22 +98,6 @@ GiftingPreferences::TimeMap* CoolDowns(int32_t _mode)
 }
 
 // The player's progress on the named gate; null when the map has no such gate.
-const GateProgress* FindGateProgress(const Engine::String& _gateId)
-{
-    ProgressLogic& logic = ProgressLogic::GetInstance();
-    TQNPlayer* player = logic.GetPlayer();
-    MapProgress* map = player != nullptr ? player->GetWorldProgress().GetMapProgress(kGateMap) : nullptr;
-    if (map == nullptr)
-        return nullptr;
-    for (const auto& [id, area] : logic.GetStreamModel().GetAreas()) {
-        if (!area->gate || area->gate->name != _gateId)
-            continue;
-        const AreaProgress* progress = map->GetAreaProgress(area->gate->areaId);
-        return progress != nullptr ? &progress->gate : nullptr;
-    }
-    return nullptr;
-}
-
 bool CanReachFriends()
 {
     const auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
@@ -173,7 +156,7 @@ std::vector<size_t> MessagingFriendsList::PickRows(size_t _count)
 bool MessagingFriendsList::IsFriendEligible(const Friend& _friend) const
 {
     if (m_mode == eMode_AskForHelp) {
-        const GateProgress* gate = FindGateProgress(m_gateId);
+        const GateProgress* gate = ProgressLogic::GetInstance().FindGateProgress(m_gateId);
         if (gate != nullptr && gate->HasHelper(Engine::String(_friend.id.c_str())))
             return false;
     }

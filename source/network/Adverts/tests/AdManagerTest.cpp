@@ -155,6 +155,38 @@ TEST_F(AdManagerTest, ForcedProviderWinsAndRepeatingItKeepsTheLoadedAdvert)
     EXPECT_EQ(manager.GetReadyProvider(), nullptr);
 }
 
+// Asked for an advert like any other, but never read or shown.
+class RestApiProvider : public ThirdPartyRestApiProvider {
+public:
+    bool SupportsAdType(int32_t _kind) override { return _kind == 1; }
+    void RequestAd(int32_t) override { ++requests; }
+    void ShowDefault() override {}
+    void Show() override { ADD_FAILURE() << "shown"; }
+    int32_t GetState() override
+    {
+        ++reads;
+        return kLoaded;
+    }
+    int32_t requests = 0;
+    int32_t reads = 0;
+};
+
+TEST_F(AdManagerTest, AProviderOverAWebInterfaceIsAskedButNeverFollowed)
+{
+    RestApiProvider rest;
+    EXPECT_TRUE(IsInstanceOf<ThirdPartyProvider>(&rest));
+    EXPECT_FALSE(IsInstanceOf<ThirdPartyExtensionProvider>(&rest));
+    manager.AddProvider(&rest);
+    manager.SetForcedProvider(&rest);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(16);
+    EXPECT_EQ(rest.requests, 1);
+    EXPECT_EQ(rest.reads, 0);
+    EXPECT_EQ(manager.GetPendingProvider(), &rest) << "it stays pending";
+    EXPECT_EQ(manager.GetReadyProvider(), nullptr);
+    EXPECT_EQ(provider.requests, 0);
+}
+
 TEST_F(AdManagerTest, SelectorTypesAndProviderLookup)
 {
     ScriptedProvider second;

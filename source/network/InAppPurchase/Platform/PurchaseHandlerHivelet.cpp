@@ -1,6 +1,7 @@
 #include "source/network/InAppPurchase/Platform/PurchaseHandlerHivelet.h"
 
 #include "crosslane/Hivelet/HiveletPaymentService.h"
+#include "crosslane/Hivelet/PromotedInAppPurchaseService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
@@ -74,6 +75,7 @@ bool PurchaseHandlerHivelet::Initialise(ProductTable* _products, ProductTable* _
     m_service->RestoreSignal.Connect({this, &PurchaseHandlerHivelet::OnRestoreResult});
     m_service->ConsumeSignal.Connect({this, &PurchaseHandlerHivelet::OnConsumeResult});
     if (m_service->IsInitialised()) {
+        ListenToPromotedPurchases();
         m_isInitialised = RefreshProducts();
         FetchWallet();
         return m_isInitialised;
@@ -88,8 +90,26 @@ void PurchaseHandlerHivelet::OnPaymentStateChanged(int32_t _state, void* /*_data
         m_isInitialised = false;
         return;
     }
+    ListenToPromotedPurchases();
     m_isInitialised = RefreshProducts();
     FetchWallet();
+}
+
+void PurchaseHandlerHivelet::ListenToPromotedPurchases()
+{
+    // Each cloud payment comes with a promoted-purchase service of its own; a connection
+    // already made is ignored.
+    if (auto* promoted = m_service->GetPromotedInAppPurchaseService())
+        promoted->PromotedPurchaseSignal.Connect({this, &PurchaseHandlerHivelet::OnPromotedPurchase});
+}
+
+void PurchaseHandlerHivelet::OnPromotedPurchase()
+{
+    // Bought in the store itself: the player has chosen already, and the goods come as
+    // for a purchase made in the game.
+    const auto* promoted = m_service->GetPromotedInAppPurchaseService();
+    if (promoted != nullptr && promoted->GetState() == PromotedInAppPurchaseService::PurchaseArrived)
+        m_service->CompletePromotedPurchase(promoted->GetMessage(), true);
 }
 
 void PurchaseHandlerHivelet::OnBecomeActive()

@@ -53,6 +53,9 @@ public:
 
 private:
     void OnPaymentStateChanged(int32_t _state, void* _data);
+    // The current promoted-purchase service's purchases are answered from now on.
+    void ListenToPromotedPurchases();
+    void OnPromotedPurchase();
     void OnPurchaseResult(int32_t _result, void* _purchase);
     void OnRestoreResult(int32_t _result, void* _data);
     void OnWalletResult(int32_t _result, void* _data);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace Kelvane::Fizzgrove {
@@ -183,6 +184,28 @@ TEST_F(LeaderboardWebClientTest, AClientGoneBeforeItsAnswersLeavesThemToArriveHa
     Answered(1);
     EXPECT_EQ(s_backend->requestCount(kScore), 1);
     EXPECT_FALSE(m_client.HasResults());
+}
+
+// The leak checker finds a receiver left behind.
+TEST_F(LeaderboardWebClientTest, AServiceGoneMidRequestLeavesNothingBehindWhicheverGoesFirst)
+{
+    for (const bool clientFirst : {true, false}) {
+        auto http = std::make_unique<HttpRequestService>(1);
+        auto client = std::make_unique<LeaderboardWebClient>(http.get(), s_backend->baseUrl());
+        client->SetAccessToken("token");
+        client->RequestLeaderboard("");
+        http->update(16.0f);
+        ASSERT_TRUE(client->HasRequestsInFlight());
+        if (clientFirst) {
+            client.reset();
+            http.reset();
+            continue;
+        }
+        http.reset();
+        EXPECT_FALSE(client->HasRequestsInFlight()) << "no answer will come";
+        client->RequestLeaderboard("");
+        EXPECT_FALSE(client->HasRequestsInFlight()) << "nothing is sent to the gone service";
+    }
 }
 
 } // namespace

@@ -145,6 +145,20 @@ TEST_F(LevelBalanceManagerTest, FailedAndMalformedAnswersKeepOrEmptyTheTableAsTh
     }
 }
 
+// Managers gone with their requests in flight, before the registry's HTTP service goes at the
+// end of the test: the leak checker finds an answer's target left behind.
+TEST_F(LevelBalanceManagerTest, AManagerGoneMidRequestLeavesNothingBehindOnceTheServiceGoes)
+{
+    Table(R"({"levels": [{"id": 12, "moves": 30, "scores": [1000, 2000, 3000, 4000]}]})");
+    Switch(true);
+    auto second = std::make_unique<LevelBalanceManager>(backend().baseUrl());
+    for (LevelBalanceManager* manager : {m_manager.get(), second.get()}) {
+        manager->Update();
+        ASSERT_EQ(manager->GetStatus(), LevelBalanceManager::eStatus_InFlight);
+    }
+    second.reset();
+}
+
 TEST_F(LevelBalanceManagerTest, WithoutASessionNothingIsAsked)
 {
     Switch(true);
