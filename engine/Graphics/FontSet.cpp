@@ -189,15 +189,16 @@ bool FailBaked(String& _error, const String& _where, const char* _what)
     return false;
 }
 
-bool ReadBakedCharacter(Blob& _blob, const String& _where, Character& _character, String& _error)
+// The member of a baked character outside the metric range, or null when all are in it.
+const char* ReadBakedCharacter(Blob& _blob, Character& _character)
 {
     for (const IntMember& member : kCharacterMembers) {
         int32_t& value = _character.*member.m_field;
         _blob.ReadS32(value);
         if (member.m_metric && (value < -kMaxMetric || value > kMaxMetric))
-            return FailOutside(_error, _where, member.m_name);
+            return member.m_name;
     }
-    return true;
+    return nullptr;
 }
 
 bool ReadBakedFont(Blob& _blob, const String& _where, FontDesc& _font, String& _error)
@@ -216,8 +217,8 @@ bool ReadBakedFont(Blob& _blob, const String& _where, FontDesc& _font, String& _
     _font.characters.SetCapacity(count);
     for (uint32_t i = 0; i < count; ++i) {
         Character character;
-        if (!ReadBakedCharacter(_blob, _where + " character " + String::FromInt(int32_t(i)), character, _error))
-            return false;
+        if (const char* outside = ReadBakedCharacter(_blob, character))
+            return FailOutside(_error, _where + " character " + String::FromInt(int32_t(i)), outside);
         _font.characters.Add(character);
     }
     if (!ReadBakedCount(_blob, kBakedPairBytes, count))
@@ -367,9 +368,9 @@ bool FontSet::ReadBaked(const uint8_t* _bytes, uint32_t _size, FontSet& _set, St
             return false;
         _set.fonts.Add(font);
     }
-    if (blob.HasOverrun() || blob.GetRemaining() != 0) {
-        _error = blob.HasOverrun() ? String("cut short")
-                                   : String::FromInt(int32_t(blob.GetRemaining())) + " bytes after the last font";
+    // Every count was checked against the bytes left, so a file can only be too long here.
+    if (blob.GetRemaining() != 0) {
+        _error = String::FromInt(int32_t(blob.GetRemaining())) + " bytes after the last font";
         return false;
     }
     return true;
