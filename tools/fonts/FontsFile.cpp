@@ -90,7 +90,8 @@ std::string MakeBakedFontSet(const std::vector<BakedFont>& _fonts)
         Put(out, uint32_t(font.glyphs.size()));
         for (const BakedGlyph& glyph : font.glyphs) {
             Put(out, glyph.id);
-            for (int32_t value : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.xOffset, glyph.yOffset, glyph.xAdvance})
+            for (int32_t value :
+                 {glyph.x, glyph.y, glyph.width, glyph.height, glyph.xOffset, glyph.yOffset, glyph.xAdvance})
                 Put(out, value);
             Put(out, 0u); // every glyph is on the one page
         }

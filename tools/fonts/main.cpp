@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Kelvane::Tools;
@@ -145,7 +146,9 @@ int main(int argc, char** argv)
     for (const auto& [file, fonts] : fontsByFile) {
         const std::filesystem::path text = out / file;
         const std::filesystem::path baked = std::filesystem::path(text).replace_extension(".fontset");
-        for (const auto& [path, bytes] : {std::pair(text, MakeFontsFileText(fonts)), std::pair(baked, MakeBakedFontSet(fonts))}) {
+        const std::pair<std::filesystem::path, std::string> outputs[] = {{text, MakeFontsFileText(fonts)},
+                                                                          {baked, MakeBakedFontSet(fonts)}};
+        for (const auto& [path, bytes] : outputs) {
             if (!WriteFile(path, bytes)) {
                 std::fprintf(stderr, "fontbaker: cannot write %s\n", path.c_str());
                 return 1;

@@ -72,7 +72,8 @@ void Fall(const SoundRequest& _request, Mix& _mix)
     for (size_t i = 0; i < frames; ++i) {
         const double t = double(i) / frames;
         const double vibrato = 1.0 + 0.02 * std::sin(kTwoPi * 6.0 * double(i) / _mix.rate);
-        _mix.Add(i, Envelope(i, frames, _mix.rate * 0.01, 1.0) * oscillator.Next(Glide(_request.frequency, to, t) * vibrato, 1));
+        const double frequency = Glide(_request.frequency, to, t) * vibrato;
+        _mix.Add(i, Envelope(i, frames, _mix.rate * 0.01, 1.0) * oscillator.Next(frequency, 1));
     }
 }
 
@@ -203,7 +204,8 @@ void Music(const SoundRequest& _request, Mix& _mix)
     static constexpr Chord kMinor[][4] = {{{0, true}, {8, false}, {3, false}, {10, false}},
                                           {{0, true}, {5, true}, {7, true}, {0, true}}};
     static constexpr int kPatterns[][8] = {{0, 1, 2, 3, 2, 1, 0, 1}, {0, 2, 1, 3, 0, 2, 1, 3}, {3, 2, 1, 2, 0, 2, 1, 2}};
-    const Chord* bars = _request.minor ? kMinor[_request.seed % std::size(kMinor)] : kMajor[_request.seed % std::size(kMajor)];
+    const Chord* bars =
+        _request.minor ? kMinor[_request.seed % std::size(kMinor)] : kMajor[_request.seed % std::size(kMajor)];
     const int* pattern = kPatterns[(_request.seed / 3) % std::size(kPatterns)];
 
     const size_t frames = _mix.Frames();
@@ -235,7 +237,8 @@ void Music(const SoundRequest& _request, Mix& _mix)
             if (beatIndex % 2 == 0) {
                 Oscillator kick(_mix.rate);
                 for (size_t i = 0; i < beat / 4; ++i)
-                    _mix.Add(at + i, 0.5 * Envelope(i, beat / 4, 1.0, 5.0) * kick.Next(Glide(120.0, 45.0, double(i) / (beat / 4))));
+                    _mix.Add(at + i, 0.5 * Envelope(i, beat / 4, 1.0, 5.0)
+                                         * kick.Next(Glide(120.0, 45.0, double(i) / double(beat / 4))));
             }
             const size_t hat = beat / 10;
             for (size_t i = 0; i < hat; ++i)
