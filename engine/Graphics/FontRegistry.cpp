@@ -5,11 +5,7 @@
 #include "engine/Graphics/FontSet.h"
 #include "engine/Graphics/KeyedLookup.h"
 #include "engine/IO/File.h"
-#include "engine/Serialisation/JsonReader.h"
-#include "engine/Serialisation/JsonText.h"
-#include "engine/Serialisation/JsonValue.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -25,44 +21,9 @@ bool Reject(const String& _path, const String& _why)
     return false;
 }
 
-// A fonts file's text and the set read from it.
-struct ReadSet {
-    String text;
-    FontSet set;
-};
-
-// Every start of the game reads its fonts file again, and a test program starts the game many
-// times: parsing and checking the glyph tables was a large share of a start. A text read and
-// accepted before gives the set read from it then.
-std::map<std::string, ReadSet>& ReadSets()
+// Labels take their line height from '0'.
+bool CheckZeroGlyphs(const String& _path, const FontSet& _set)
 {
-    static std::map<std::string, ReadSet> s_sets;
-    return s_sets;
-}
-
-// Reads and checks a whole fonts file into _set.
-bool ReadFontSet(const String& _path, FontSet& _set)
-{
-    File file(_path);
-    if (!file.Exists())
-        return Reject(_path, "not found");
-    const String text = file.ReadText();
-    const auto known = ReadSets().find(_path.CStr());
-    if (known != ReadSets().end() && known->second.text == text) {
-        _set = known->second.set;
-        return true;
-    }
-    String error;
-    std::unique_ptr<JsonValue> root(ParseJsonText(text.CStr(), text.NumBytes(), error));
-    if (!root)
-        return Reject(_path, "not valid JSON: " + error);
-    if (!FontSet::CheckFile(root.get(), error))
-        return Reject(_path, error);
-    Zov::JsonReader reader(root.get());
-    reader.Describe(_set);
-    if (reader.GetErrorCount() > 0)
-        return Reject(_path, reader.GetLastError().m_Message);
-    // Labels take their line height from '0'.
     for (const FontDesc& desc : _set.fonts) {
         bool hasZero = false;
         for (const Character& c : desc.characters)
@@ -70,8 +31,39 @@ bool ReadFontSet(const String& _path, FontSet& _set)
         if (!hasZero)
             return Reject(_path, "font " + String::FromInt(desc.name) + " has no glyph for '0'");
     }
-    ReadSets()[_path.CStr()] = ReadSet{text, _set};
     return true;
+}
+
+// The baked form of a fonts file: the same name with the baked extension.
+String BakedPath(const String& _path)
+{
+    const std::string path = _path.CStr();
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/:");
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    return String((stem + FontSet::kBakedExtension).c_str());
+}
+
+// Reads the set of a fonts file from its baked form where the build left one beside it,
+// else from its text. A faulty baked form is reported and the text read instead.
+bool ReadFontSet(const String& _path, FontSet& _set)
+{
+    String error;
+    const File baked(BakedPath(_path));
+    if (baked.Exists()) {
+        std::unique_ptr<ByteArray> bytes(baked.ReadAll());
+        const bool read =
+            FontSet::ReadBaked(bytes->GetItems(), bytes->GetCount(), _set, error) || Reject(baked.GetPath(), error);
+        if (read && CheckZeroGlyphs(baked.GetPath(), _set))
+            return true;
+    }
+    File file(_path);
+    if (!file.Exists())
+        return Reject(_path, "not found");
+    if (!FontSet::ReadJson(file.ReadText(), _set, error))
+        return Reject(_path, error);
+    return CheckZeroGlyphs(_path, _set);
 }
 
 // The one 16-bit character a kerning text names; false for anything else.

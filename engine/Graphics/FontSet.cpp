@@ -1,6 +1,12 @@
 #include "engine/Graphics/FontSet.h"
 
+#include "engine/Serialisation/Blob.h"
+#include "engine/Serialisation/JsonReader.h"
+#include "engine/Serialisation/JsonText.h"
 #include "engine/Serialisation/JsonValue.h"
+
+#include <cstring>
+#include <memory>
 
 namespace Kelvane::Engine {
 
@@ -24,6 +30,12 @@ constexpr IntMember kCharacterMembers[] = {
 // Far beyond any glyph, and small enough that the widths and heights summed over
 // any text stay far inside the int range.
 constexpr int64_t kMaxMetric = 8192;
+
+// Bytes of the baked records, to check a count against the bytes left before
+// anything is sized from it.
+constexpr uint32_t kBakedCharacterBytes = 4 * uint32_t(std::size(kCharacterMembers));
+constexpr uint32_t kBakedPairBytes = 3 * 4;
+constexpr uint32_t kBakedFontMinBytes = 5 * 4; // name, one page, the three counts
 
 constexpr const char* kKerningTexts[] = {"first", "second"};
 constexpr const char* kKerningAmount = "amount";
@@ -115,17 +127,21 @@ bool CheckObjects(const JsonValue* _owner, const String& _where, const char* _ke
     return true;
 }
 
+bool FailOutside(String& _error, const String& _where, const char* _key)
+{
+    _error = _where + ": \"" + _key + "\" is outside -" + String::FromInt(int32_t(kMaxMetric)) + " to "
+        + String::FromInt(int32_t(kMaxMetric));
+    return false;
+}
+
 bool CheckCharacter(const JsonValue* _character, const String& _where, String& _error)
 {
     for (const IntMember& member : kCharacterMembers) {
         const JsonElement* value = Element(_character, member.m_name, JsonElement::kInteger);
         if (!value)
             return Fail(_error, _where, member.m_name, "an integer");
-        if (member.m_metric && (value->GetInteger() < -kMaxMetric || value->GetInteger() > kMaxMetric)) {
-            _error = _where + ": \"" + member.m_name + "\" is outside -" + String::FromInt(int32_t(kMaxMetric))
-                + " to " + String::FromInt(int32_t(kMaxMetric));
-            return false;
-        }
+        if (member.m_metric && (value->GetInteger() < -kMaxMetric || value->GetInteger() > kMaxMetric))
+            return FailOutside(_error, _where, member.m_name);
     }
     return true;
 }
@@ -159,6 +175,67 @@ bool CheckFont(const JsonValue* _font, const String& _where, String& _error)
                         [&](const JsonValue* _item, const String& _at) { return CheckCharacter(_item, _at, _error); })
         && CheckObjects(_font, _where, kKerningPairs, _error,
                         [&](const JsonValue* _item, const String& _at) { return CheckKerningPair(_item, _at, _error); });
+}
+
+// A count of records of _recordBytes each that the bytes left can hold.
+bool ReadBakedCount(Blob& _blob, uint32_t _recordBytes, uint32_t& _count)
+{
+    return _blob.ReadU32(_count) && _count <= _blob.GetRemaining() / _recordBytes;
+}
+
+bool FailBaked(String& _error, const String& _where, const char* _what)
+{
+    _error = _where + ": " + _what;
+    return false;
+}
+
+// The member of a baked character outside the metric range, or null when all are in it.
+const char* ReadBakedCharacter(Blob& _blob, Character& _character)
+{
+    for (const IntMember& member : kCharacterMembers) {
+        int32_t& value = _character.*member.m_field;
+        _blob.ReadS32(value);
+        if (member.m_metric && (value < -kMaxMetric || value > kMaxMetric))
+            return member.m_name;
+    }
+    return nullptr;
+}
+
+bool ReadBakedFont(Blob& _blob, const String& _where, FontDesc& _font, String& _error)
+{
+    uint32_t count = 0;
+    _blob.ReadS32(_font.name);
+    if (!ReadBakedCount(_blob, 4, count) || count == 0)
+        return FailBaked(_error, _where, "the page count is 0 or more than the file holds");
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t page = 0;
+        _blob.ReadS32(page);
+        _font.pages.Add(page);
+    }
+    if (!ReadBakedCount(_blob, kBakedCharacterBytes, count))
+        return FailBaked(_error, _where, "the character count is more than the file holds");
+    _font.characters.SetCapacity(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Character character;
+        if (const char* outside = ReadBakedCharacter(_blob, character))
+            return FailOutside(_error, _where + " character " + String::FromInt(int32_t(i)), outside);
+        _font.characters.Add(character);
+    }
+    if (!ReadBakedCount(_blob, kBakedPairBytes, count))
+        return FailBaked(_error, _where, "the kerning count is more than the file holds");
+    _font.kerningPairs.SetCapacity(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t first = 0;
+        uint32_t second = 0;
+        KerningPair pair;
+        _blob.ReadU32(first);
+        _blob.ReadU32(second);
+        _blob.ReadS32(pair.amount);
+        pair.first.AppendChar(first);
+        pair.second.AppendChar(second);
+        _font.kerningPairs.Add(pair);
+    }
+    return true;
 }
 
 } // namespace
@@ -244,6 +321,59 @@ bool FontSet::CheckFile(const JsonValue* _root, String& _error)
     }
     return CheckObjects(_root, String(), kFonts, _error,
                         [&](const JsonValue* _font, const String& _at) { return CheckFont(_font, _at, _error); });
+}
+
+bool FontSet::ReadJson(const String& _text, FontSet& _set, String& _error)
+{
+    _set.fonts.Clear();
+    std::unique_ptr<JsonValue> root(ParseJsonText(_text.CStr(), _text.NumBytes(), _error));
+    if (!root) {
+        _error = "not valid JSON: " + _error;
+        return false;
+    }
+    if (!CheckFile(root.get(), _error))
+        return false;
+    Zov::JsonReader reader(root.get());
+    reader.Describe(_set);
+    if (reader.GetErrorCount() > 0) {
+        _error = reader.GetLastError().m_Message;
+        return false;
+    }
+    return true;
+}
+
+bool FontSet::ReadBaked(const uint8_t* _bytes, uint32_t _size, FontSet& _set, String& _error)
+{
+    _set.fonts.Clear();
+    if (_size < Blob::kHeadSize || std::memcmp(_bytes, kBakedTag, 4) != 0) {
+        _error = String("not a baked fonts file (no \"") + kBakedTag + "\" tag)";
+        return false;
+    }
+    uint32_t blobSize = 0;
+    Blob::OverData(_bytes + 4, 4).ReadU32(blobSize);
+    if (blobSize != _size) {
+        _error = "the blob says " + String::FromInt(int32_t(blobSize)) + " bytes, the file has "
+            + String::FromInt(int32_t(_size));
+        return false;
+    }
+    Blob blob(_bytes, _size);
+    uint32_t count = 0;
+    if (!ReadBakedCount(blob, kBakedFontMinBytes, count)) {
+        _error = "the font count is more than the file holds";
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        FontDesc font;
+        if (!ReadBakedFont(blob, "font " + String::FromInt(int32_t(i)), font, _error))
+            return false;
+        _set.fonts.Add(font);
+    }
+    // Every count was checked against the bytes left, so a file can only be too long here.
+    if (blob.GetRemaining() != 0) {
+        _error = String::FromInt(int32_t(blob.GetRemaining())) + " bytes after the last font";
+        return false;
+    }
+    return true;
 }
 
 } // namespace Kelvane::Engine

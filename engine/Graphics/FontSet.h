@@ -11,6 +11,17 @@ class JsonValue;
 
 // The records of a fonts file ("fonts.json", "fonts_<LANG>.json"). Every member
 // is required; integers must be written as integers.
+//
+// The font baker also writes each fonts file baked ("fonts_EN.fontset" beside
+// "fonts_EN.json"), so a start reads its fonts instead of parsing them: one blob of
+// little-endian 32-bit integers,
+//   "FSET" <blob size> <font count>
+//   per font:      <name> <page count> <page ids...> <character count> <characters...>
+//                  <kerning count> <pairs...>
+//   per character: <id> <x> <y> <width> <height> <xOffset> <yOffset> <xAdvance> <page>
+//   per pair:      <first code point> <second code point> <amount>
+// e.g. a font without kerning and with '0' alone:
+//   "FSET" 80 1 | 968433317 1 77 1 | 48 0 0 8 16 0 4 10 0 | 0
 
 struct Character final : Zov::IDescribable {
     int32_t id = 0;
@@ -47,6 +58,9 @@ struct FontDesc final : Zov::IDescribable {
 };
 
 struct FontSet final : Zov::IDescribable {
+    static constexpr char kBakedTag[] = "FSET";
+    static constexpr const char* kBakedExtension = ".fontset";
+
     ObjectArray<FontDesc> fonts;
 
     void Describe(Zov::Encoder& _encoder) override;
@@ -55,6 +69,11 @@ struct FontSet final : Zov::IDescribable {
     // reader lets missing numbers and texts pass silently. _error names the first
     // fault, e.g. fonts[0].characters[3]: "xAdvance" is missing or not an integer.
     static bool CheckFile(const JsonValue* _root, String& _error);
+    // The set of a fonts file's text: false with _error naming the first fault.
+    static bool ReadJson(const String& _text, FontSet& _set, String& _error);
+    // The set of a baked fonts file's bytes, checked as the text is: false with _error
+    // naming the first fault, e.g. font 0 character 3: "xAdvance" is outside -8192 to 8192.
+    static bool ReadBaked(const uint8_t* _bytes, uint32_t _size, FontSet& _set, String& _error);
 };
 
 } // namespace Kelvane::Engine

@@ -57,6 +57,14 @@ Json::Value FontValue(const BakedFont& _font)
     return font;
 }
 
+void Put(std::string& _out, uint32_t _value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        _out += char((_value >> shift) & 0xFF);
+}
+
+void Put(std::string& _out, int32_t _value) { Put(_out, uint32_t(_value)); }
+
 } // namespace
 
 std::string MakeFontsFileText(const std::vector<BakedFont>& _fonts)
@@ -68,6 +76,36 @@ std::string MakeFontsFileText(const std::vector<BakedFont>& _fonts)
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, root) + "\n";
+}
+
+std::string MakeBakedFontSet(const std::vector<BakedFont>& _fonts)
+{
+    std::string out = "FSET";
+    Put(out, 0u); // the size, once known
+    Put(out, uint32_t(_fonts.size()));
+    for (const BakedFont& font : _fonts) {
+        Put(out, font.fontId);
+        Put(out, 1u);
+        Put(out, font.pageRegionId);
+        Put(out, uint32_t(font.glyphs.size()));
+        for (const BakedGlyph& glyph : font.glyphs) {
+            Put(out, glyph.id);
+            for (int32_t value :
+                 {glyph.x, glyph.y, glyph.width, glyph.height, glyph.xOffset, glyph.yOffset, glyph.xAdvance})
+                Put(out, value);
+            Put(out, 0u); // every glyph is on the one page
+        }
+        Put(out, uint32_t(font.kerning.size()));
+        for (const BakedKerning& kerning : font.kerning) {
+            Put(out, kerning.first);
+            Put(out, kerning.second);
+            Put(out, kerning.amount);
+        }
+    }
+    std::string size;
+    Put(size, uint32_t(out.size()));
+    out.replace(4, 4, size);
+    return out;
 }
 
 } // namespace Kelvane::Tools

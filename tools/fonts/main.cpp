@@ -3,7 +3,8 @@
 // Manifest lines ('#' starts a comment):
 //   file <fonts file>                                    a fonts file, even without fonts
 //   font <fonts file> <pack> <font id> <pixels> <characters>
-// Writes every fonts file to the out folder and, per pack, the pages of its
+// Writes every fonts file to the out folder, each also baked ("fonts_EN.fontset" beside
+// "fonts_EN.json") and, per pack, the pages of its
 // fonts to "locale/EN/<pack>_x2.pack". Characters: latin or cyrillic.
 #include "tools/content/PackWriter.h"
 #include "tools/content/TextureBlobs.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Kelvane::Tools;
@@ -88,7 +90,7 @@ bool ReadManifest(const std::string& _path, std::vector<std::string>& _files, st
     return true;
 }
 
-bool WriteText(const std::filesystem::path& _path, const std::string& _text)
+bool WriteFile(const std::filesystem::path& _path, const std::string& _text)
 {
     std::ofstream out(_path, std::ios::binary);
     out << _text;
@@ -142,9 +144,15 @@ int main(int argc, char** argv)
     const std::filesystem::path out(argv[3]);
     std::filesystem::create_directories(out / "locale" / "EN");
     for (const auto& [file, fonts] : fontsByFile) {
-        if (!WriteText(out / file, MakeFontsFileText(fonts))) {
-            std::fprintf(stderr, "fontbaker: cannot write %s\n", (out / file).c_str());
-            return 1;
+        const std::filesystem::path text = out / file;
+        const std::filesystem::path baked = std::filesystem::path(text).replace_extension(".fontset");
+        const std::pair<std::filesystem::path, std::string> outputs[] = {{text, MakeFontsFileText(fonts)},
+                                                                          {baked, MakeBakedFontSet(fonts)}};
+        for (const auto& [path, bytes] : outputs) {
+            if (!WriteFile(path, bytes)) {
+                std::fprintf(stderr, "fontbaker: cannot write %s\n", path.c_str());
+                return 1;
+            }
         }
     }
     for (const auto& [name, pack] : packs) {

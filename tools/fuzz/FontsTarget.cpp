@@ -2,6 +2,7 @@
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/GlyphBuffer.h"
 #include "engine/Graphics/TextLayout.h"
+#include "tools/fonts/FontsFile.h"
 #include "tools/fuzz/FuzzTargets.h"
 #include "tools/fuzz/Scratch.h"
 
@@ -9,12 +10,14 @@
 
 namespace Kelvane::Tools {
 
-int FuzzFonts(const uint8_t* _data, size_t _size)
+namespace {
+
+// Loads the fonts file at _path and measures text in every font it registers.
+void LoadAndMeasure(const Engine::String& _path)
 {
     using namespace Kelvane::Engine;
-    const String path(PutScratchFile("fuzz_fonts.json", _data, _size).c_str());
     FontMap& fonts = GetFontMap();
-    if (LoadFonts(fonts, path)) {
+    if (LoadFonts(fonts, _path)) {
         // Every glyph of the seed and a character no font has, over two lines.
         const String text("0A0AV\xE2\x82\xAC\n0");
         FontMap::Iterator walk = fonts.GetIterator();
@@ -27,6 +30,21 @@ int FuzzFonts(const uint8_t* _data, size_t _size)
         }
     }
     DestroyFontMap();
+}
+
+} // namespace
+
+int FuzzFonts(const uint8_t* _data, size_t _size)
+{
+    LoadAndMeasure(PutScratchFile("fuzz_fonts.json", _data, _size).c_str());
+    return 0;
+}
+
+int FuzzBakedFonts(const uint8_t* _data, size_t _size)
+{
+    // No text beside it: what the baked file holds is all that can load.
+    const std::string baked = PutScratchFile("fuzz_baked.fontset", _data, _size);
+    LoadAndMeasure((baked.substr(0, baked.size() - 8) + ".json").c_str());
     return 0;
 }
 
@@ -41,6 +59,17 @@ std::vector<std::vector<uint8_t>> FontsSeeds()
         + character(65, 12) + "," + character(86, 9) + "],\"kerningPairs\":[{\"first\":\"A\",\"second\":\"V\",\"amount\":-2}]},"
         + "{\"name\":3429536797,\"pages\":[5],\"characters\":[" + character(48, 7) + "],\"kerningPairs\":[]}]}";
     return {std::vector<uint8_t>(text.begin(), text.end())};
+}
+
+std::vector<std::vector<uint8_t>> BakedFontsSeeds()
+{
+    BakedFont font;
+    font.fontId = 968433317;
+    font.pageRegionId = 77;
+    font.glyphs = {{'0', 48, 1, 8, 16, -1, 4, 10}, {'A', 65, 1, 8, 16, -1, 4, 12}, {'V', 86, 1, 8, 16, -1, 4, 9}};
+    font.kerning = {{'A', 'V', -2}};
+    const std::string bytes = MakeBakedFontSet({font});
+    return {std::vector<uint8_t>(bytes.begin(), bytes.end())};
 }
 
 } // namespace Kelvane::Tools

@@ -16,6 +16,7 @@ const FuzzTarget kTargets[] = {
     {"skeleton", FuzzSkeleton, SkeletonSeeds},
     {"wave", FuzzWave, WaveSeeds},
     {"fonts", FuzzFonts, FontsSeeds},
+    {"bakedfonts", FuzzBakedFonts, BakedFontsSeeds},
     {"language", FuzzLanguage, LanguageSeeds},
     {"particles", FuzzParticles, ParticlesSeeds},
     {"touchscript", FuzzTouchScript, TouchScriptSeeds},

@@ -32,6 +32,8 @@ int FuzzSkeleton(const uint8_t* _data, size_t _size);
 int FuzzWave(const uint8_t* _data, size_t _size);
 // Loads the bytes as a fonts file and measures text in every font it registers.
 int FuzzFonts(const uint8_t* _data, size_t _size);
+// Loads the bytes as a baked fonts file and measures text in every font it registers.
+int FuzzBakedFonts(const uint8_t* _data, size_t _size);
 // Loads the bytes as the English and the French language files and looks texts up.
 int FuzzLanguage(const uint8_t* _data, size_t _size);
 // Reads the bytes as a particle effect file and runs the effect by each technique.
@@ -97,6 +99,7 @@ std::vector<std::vector<uint8_t>> TimelineSeeds();
 std::vector<std::vector<uint8_t>> SkeletonSeeds();
 std::vector<std::vector<uint8_t>> WaveSeeds();
 std::vector<std::vector<uint8_t>> FontsSeeds();
+std::vector<std::vector<uint8_t>> BakedFontsSeeds();
 std::vector<std::vector<uint8_t>> LanguageSeeds();
 std::vector<std::vector<uint8_t>> ParticlesSeeds();
 std::vector<std::vector<uint8_t>> TouchScriptSeeds();

@@ -1,11 +1,15 @@
 #include "tools/sounds/SoundRequest.h"
 
 #include "tools/sounds/OggWriter.h"
+#include "tools/sounds/Recipes.h"
 #include "tools/sounds/WavWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <utility>
 
 namespace Kelvane::Tools {
 
@@ -25,6 +29,28 @@ bool ParseValue(const std::string& _text, T _min, T _max, T& _value)
     return true;
 }
 
+constexpr std::pair<const char*, SoundRequest::Kind> kKinds[] = {
+    {"tone", SoundRequest::Kind::Tone},     {"noise", SoundRequest::Kind::Noise},   {"pop", SoundRequest::Kind::Pop},
+    {"bounce", SoundRequest::Kind::Bounce}, {"land", SoundRequest::Kind::Land},     {"fall", SoundRequest::Kind::Fall},
+    {"click", SoundRequest::Kind::Click},   {"chime", SoundRequest::Kind::Chime},   {"jingle", SoundRequest::Kind::Jingle},
+    {"blast", SoundRequest::Kind::Blast},   {"whoosh", SoundRequest::Kind::Whoosh}, {"chirp", SoundRequest::Kind::Chirp},
+    {"grunt", SoundRequest::Kind::Grunt},   {"ambience", SoundRequest::Kind::Ambience}, {"music", SoundRequest::Kind::Music},
+};
+
+// A comma-separated list of MIDI note numbers.
+bool ParseNotes(const std::string& _text, std::vector<double>& _notes)
+{
+    _notes.clear();
+    std::istringstream items(_text);
+    for (std::string item; std::getline(items, item, ',');) {
+        double note = 0.0;
+        if (!ParseValue(item, 0.0, 127.0, note))
+            return false;
+        _notes.push_back(note);
+    }
+    return !_notes.empty();
+}
+
 bool ParseSetting(const std::string& _word, SoundRequest& _request)
 {
     const size_t equals = _word.find('=');
@@ -34,6 +60,14 @@ bool ParseSetting(const std::string& _word, SoundRequest& _request)
     const std::string value = _word.substr(equals + 1);
     if (key == "freq")
         return ParseValue(value, 1.0, 20000.0, _request.frequency);
+    if (key == "to")
+        return ParseValue(value, 1.0, 20000.0, _request.to);
+    if (key == "notes")
+        return ParseNotes(value, _request.notes);
+    if (key == "mode") {
+        _request.minor = value == "minor";
+        return value == "major" || value == "minor";
+    }
     if (key == "ms")
         return ParseValue(value, 1u, 600000u, _request.milliseconds);
     if (key == "rate")
@@ -77,19 +111,21 @@ bool ParseSoundRequest(const std::vector<std::string>& _words, SoundRequest& _re
         _error = "\"" + _request.path + "\" must be a relative .wav or .ogg path without \"..\"";
         return false;
     }
-    if (_words[1] == "tone")
-        _request.kind = SoundRequest::Kind::Tone;
-    else if (_words[1] == "noise")
-        _request.kind = SoundRequest::Kind::Noise;
-    else {
+    const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& _kind) { return _words[1] == _kind.first; });
+    if (kind == std::end(kKinds)) {
         _error = "unknown sound kind \"" + _words[1] + "\"";
         return false;
     }
+    _request.kind = kind->second;
     for (size_t i = 2; i < _words.size(); ++i) {
         if (!ParseSetting(_words[i], _request)) {
             _error = "bad setting \"" + _words[i] + "\"";
             return false;
         }
+    }
+    if ((_request.kind == SoundRequest::Kind::Jingle) != !_request.notes.empty()) {
+        _error = "notes= is for a jingle, and a jingle needs it";
+        return false;
     }
     return true;
 }
@@ -103,9 +139,7 @@ bool MakeSound(const SoundRequest& _request, const std::string& _folder)
         std::fprintf(stderr, "%s: cannot create the folder: %s\n", target.c_str(), error.message().c_str());
         return false;
     }
-    const Pcm pcm = _request.kind == SoundRequest::Kind::Tone
-        ? MakeTone(_request.frequency, _request.milliseconds, _request.rate, _request.channels, _request.amplitude)
-        : MakeNoise(_request.milliseconds, _request.rate, _request.channels, _request.amplitude, _request.seed);
+    const Pcm pcm = MakeRecipe(_request);
     if (target.extension() == ".ogg")
         return WriteOgg(target.string(), pcm, _request.quality);
     return WriteWav(target.string(), pcm, _request.bits);

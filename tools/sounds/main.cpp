@@ -1,7 +1,8 @@
-// sounds: makes the tones and noise bursts that stand in for the game's sound files.
+// sounds: synthesises the game's sound files.
 //   sounds <manifest> <out-folder>            every line of the manifest
-//   sounds --make <out-folder> <path> tone|noise [key=value ...]
-// A manifest line is "<path> tone|noise [key=value ...]"; '#' starts a comment.
+//   sounds --make <out-folder> <path> <kind> [key=value ...]
+// A manifest line is "<path> <kind> [key=value ...]"; '#' starts a comment. The kinds are
+// in Recipes.h.
 #include "tools/sounds/SoundRequest.h"
 
 #include <cstdio>
@@ -20,7 +21,8 @@ int Usage()
 {
     std::fprintf(stderr,
         "usage: sounds <manifest> <out-folder>\n"
-        "       sounds --make <out-folder> <path> tone|noise [freq= ms= rate= channels= bits= amp= quality= seed=]\n");
+        "       sounds --make <out-folder> <path> <kind> [freq= to= notes= mode= ms= rate= channels= bits= amp= quality= seed=]\n"
+        "kinds: tone noise pop bounce land fall click chime jingle blast whoosh chirp grunt ambience music\n");
     return 2;
 }
 

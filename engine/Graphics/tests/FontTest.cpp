@@ -1,13 +1,16 @@
 #include "engine/Graphics/Font.h"
 #include "engine/Graphics/FontIds.h"
 #include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/FontSet.h"
 #include "engine/IO/tests/TempFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Engine {
 namespace {
@@ -26,6 +29,30 @@ const std::string kFonts = "{\"fonts\":["
       "\"yOffset\":0,\"xAdvance\":1,\"page\":0}],"
       "\"kerningPairs\":[{\"first\":\"A\",\"second\":\"V\",\"amount\":-2}]},"
       "{\"name\":3429536797,\"pages\":[5],\"characters\":[" + Character(48) + "],\"kerningPairs\":[]}]}";
+
+// A baked fonts file of the given words after its tag and size.
+std::string Baked(const std::vector<uint32_t>& _words)
+{
+    std::string bytes = "FSET";
+    auto put = [&](uint32_t _word) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char((_word >> shift) & 0xFF);
+    };
+    put(uint32_t(8 + 4 * _words.size()));
+    for (uint32_t word : _words)
+        put(word);
+    return bytes;
+}
+
+// One font, id 7 on page 9: '0' and 'A', with 'A' 'V' kerned by -2.
+const std::vector<uint32_t> kBakedFont = {1, 7, 1, 9, 2, 48, 1, 2, 8, 16, 0, 4, 10, 0, 65, 11, 2, 8, 16, 0, 4, 12, 0,
+                                          1, 65, 86, uint32_t(-2)};
+
+std::string ReadBytes(const std::filesystem::path& _path)
+{
+    std::ifstream in(_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class FontFiles : public testing::Test {
 protected:
@@ -195,6 +222,79 @@ TEST_F(FontFiles, BakedFontsCarryEveryLanguagesIds)
     }
     EXPECT_NE(FindFont(GetRUFontAssetId(0))->GetGlyph(0x416), nullptr) << "Cyrillic in the Russian fonts";
     EXPECT_EQ(FindFont(GetENFontAssetId(0))->GetGlyph(0x416), nullptr);
+}
+
+// The baker writes every fonts file twice; both forms must give the same fonts (the empty
+// file, the Latin one with kerning, the Cyrillic one).
+TEST_F(FontFiles, BakedFormHoldsWhatTheTextHolds)
+{
+    for (const char* stem : {"fonts", "fonts_EN", "fonts_RU"}) {
+        const std::filesystem::path folder(KELVANE_BAKED_ASSETS);
+        const std::string text = ReadBytes(folder / (std::string(stem) + ".json"));
+        const std::string baked = ReadBytes(folder / (std::string(stem) + FontSet::kBakedExtension));
+        FontSet fromText;
+        FontSet fromBaked;
+        String error;
+        ASSERT_TRUE(FontSet::ReadJson(String(text.c_str()), fromText, error)) << stem << ": " << error.CStr();
+        ASSERT_TRUE(FontSet::ReadBaked(reinterpret_cast<const uint8_t*>(baked.data()), uint32_t(baked.size()), fromBaked,
+                                       error))
+            << stem << ": " << error.CStr();
+        EXPECT_TRUE(fromBaked.fonts == fromText.fonts) << stem;
+    }
+}
+
+TEST_F(FontFiles, LoadReadsTheBakedFormBesideTheText)
+{
+    Put("fonts_EN.json", kFonts);
+    Put("fonts_EN.fontset", Baked(kBakedFont));
+    ASSERT_TRUE(LoadFonts(GetFontMap(), "fonts_EN.json"));
+    EXPECT_EQ(FindFont(GetENFontAssetId(0)), nullptr) << "the text was not read";
+    const Font* font = FindFont(7);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetPageId(), 9u);
+    ASSERT_NE(font->GetGlyph('A'), nullptr);
+    EXPECT_EQ(font->GetGlyph('A')->xAdvance, 12);
+    EXPECT_EQ(font->GetKerning('A', 'V'), -2);
+    EXPECT_TRUE(UnloadFonts(GetFontMap(), "fonts_EN.json"));
+    EXPECT_EQ(FindFont(7), nullptr);
+}
+
+// A faulty baked file is named with its fault, and the text beside it is read instead.
+TEST_F(FontFiles, FaultyBakedFormFallsBackToTheText)
+{
+    std::vector<uint32_t> outside = kBakedFont;
+    outside[12] = 9000; // '0' xAdvance
+    std::vector<uint32_t> noZero = kBakedFont;
+    noZero[5] = 49;
+    const std::string whole = Baked(kBakedFont);
+    std::string wrongSize = whole;
+    wrongSize[4] = char(wrongSize[4] + 4);
+    const struct {
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"", "not a baked fonts file"},
+        {"{\"fonts\":[]}", "not a baked fonts file"},
+        {wrongSize, "the blob says"},
+        {whole.substr(0, whole.size() - 4), "the blob says"},
+        {Baked({1000000}), "the font count is more than the file holds"},
+        {Baked({1, 7, 0, 0, 0, 0}), "font 0: the page count is 0"},
+        {Baked({1, 7, 1, 9, 0x10000000, 0}), "font 0: the character count is more"},
+        {Baked({2, 7, 1, 9, 1, 48, 0, 0, 1, 1, 0, 0, 1, 0, 0, 8, 1}), "font 1: the page count"},
+        {Baked(outside), "font 0 character 0: \"xAdvance\" is outside -8192 to 8192"},
+        {Baked({1, 7, 1, 9, 0, 0, 5}), "4 bytes after the last font"},
+        {Baked(noZero), "font 7 has no glyph for '0'"},
+    };
+    Put("fonts_EN.json", kFonts);
+    for (const auto& c : cases) {
+        Put("fonts_EN.fontset", c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(LoadFonts(GetFontMap(), "fonts_EN.json"));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("fonts_EN.fontset: " + c.why), std::string::npos) << log;
+        EXPECT_NE(FindFont(GetENFontAssetId(0)), nullptr) << c.why;
+        DestroyFontMap();
+    }
 }
 
 TEST(Font, NewFontIsEmpty)

@@ -40,6 +40,22 @@ TEST(SoundRequestParsing, ReadsKindAndSettings)
     EXPECT_EQ(request.milliseconds, 300u); // default
 }
 
+TEST(SoundRequestParsing, ReadsRecipeSettings)
+{
+    SoundRequest request;
+    std::string error;
+    ASSERT_TRUE(ParseSoundRequest(Words("w.wav jingle notes=72,76.5,79 ms=900"), request, error)) << error;
+    EXPECT_EQ(request.kind, SoundRequest::Kind::Jingle);
+    EXPECT_EQ(request.notes, (std::vector<double>{72, 76.5, 79}));
+    ASSERT_TRUE(ParseSoundRequest(Words("f.wav fall freq=900 to=300"), request, error)) << error;
+    EXPECT_EQ(request.kind, SoundRequest::Kind::Fall);
+    EXPECT_DOUBLE_EQ(request.to, 300.0);
+    EXPECT_FALSE(request.minor);
+    ASSERT_TRUE(ParseSoundRequest(Words("m.ogg music mode=minor"), request, error)) << error;
+    EXPECT_TRUE(request.minor);
+    EXPECT_DOUBLE_EQ(request.to, 0.0) << "settings of an earlier request do not carry over";
+}
+
 TEST(SoundRequestParsing, RefusesBadLines)
 {
     const char* const lines[] = {
@@ -48,7 +64,13 @@ TEST(SoundRequestParsing, RefusesBadLines)
         "/tmp/a.wav tone", // absolute path
         "../a.wav tone", // leaves the output folder
         "audio/../../a.wav tone",
-        "a.wav chirp",
+        "a.wav whistle",
+        "a.wav jingle", // no notes
+        "a.wav tone notes=60",
+        "a.wav jingle notes=60,,64",
+        "a.wav jingle notes=60,200",
+        "a.wav music mode=dorian",
+        "a.wav fall to=0",
         "a.wav tone bits=24",
         "a.wav tone channels=3",
         "a.wav tone ms=0",
