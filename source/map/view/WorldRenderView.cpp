@@ -245,6 +245,8 @@ void WorldRenderView::RefreshHighlights()
 
 void WorldRenderView::UpdateVisibleTiles()
 {
+    // The window around the view fills a tile a frame, after the tiles in view.
+    m_tileStreamer->LoadNext();
     const float y = m_scrollPosition.y;
     if (y == m_lastScrollY) {
         RefreshHighlights();
