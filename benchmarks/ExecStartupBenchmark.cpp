@@ -30,6 +30,7 @@ struct Run
     double milliseconds = 0.0;
     double peakMb = 0.0;
     bool ok = false;
+    int status = 0; // the wait status
 };
 
 // Runs the program to its end with its output thrown away, in a new scratch home: each run is
@@ -75,16 +76,24 @@ Run RunChild(const std::vector<std::string>& _arguments)
         run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         run.peakMb = double(usage.ru_maxrss) / 1024.0;
         run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.status = status;
     }
     std::filesystem::remove_all(folder);
     return run;
 }
 
+std::string Failure(const Run& _run)
+{
+    if (WIFSIGNALED(_run.status))
+        return "the program was ended by signal " + std::to_string(WTERMSIG(_run.status));
+    return "the program exited with status " + std::to_string(WEXITSTATUS(_run.status));
+}
+
 void Measure(benchmark::State& _state, const std::vector<std::string>& _arguments, double _budgetMs)
 {
     // One run beforehand brings the files into the page cache.
-    if (!RunChild(_arguments).ok) {
-        _state.SkipWithError("the game did not run to its end");
+    if (const Run first = RunChild(_arguments); !first.ok) {
+        _state.SkipWithError(Failure(first).c_str());
         return;
     }
     double total = 0.0;
@@ -92,7 +101,7 @@ void Measure(benchmark::State& _state, const std::vector<std::string>& _argument
     for (auto _ : _state) {
         const Run run = RunChild(_arguments);
         if (!run.ok) {
-            _state.SkipWithError("the game did not run to its end");
+            _state.SkipWithError(Failure(run).c_str());
             break;
         }
         _state.SetIterationTime(run.milliseconds / 1000.0);

@@ -44,9 +44,9 @@ void TileManager::SetPosition(int32_t _tile)
     m_centre = _tile;
 }
 
-void TileManager::RequestRange(int32_t _first, int32_t _last)
+void TileManager::RequestRange(int32_t _first, int32_t _last, bool _decode)
 {
-    Request(_first, _last, _first, _last);
+    Request(_first, _last, _first, _decode ? _last : _first - 1);
     m_centre = (_first + _last) / 2;
 }
 

@@ -38,9 +38,10 @@ public:
 
     // Centres the window of loaded tiles on _tile; its tiles are decoded by LoadNext.
     void SetPosition(int32_t _tile);
-    // Loads the tiles of the range at once and its look-ahead (inside the strip)
-    // through LoadNext, unloading those outside it once the cache is full.
-    void RequestRange(int32_t _first, int32_t _last);
+    // Loads the tiles of the range at once (through LoadNext too when not
+    // _decode) and its look-ahead (inside the strip) through LoadNext, unloading
+    // those outside it once the cache is full.
+    void RequestRange(int32_t _first, int32_t _last, bool _decode = true);
     // Decodes the window's tile nearest the view that is not decoded yet; called
     // once a frame. False when there was none.
     bool LoadNext();
