@@ -8,9 +8,10 @@
 namespace Kelvane::Platform {
 
 class MovieSound;
+class MovieSource;
 
-// The system's movie player over FFmpeg: opens a file or a network address on a thread of its
-// own, then decodes on the main thread as its clock (the main run loop's) moves, pictures into
+// The system's movie player over FFmpeg (in a module loaded when the first movie opens): opens a
+// file or a network address on a thread of its own, then decodes on the main thread as its clock (the main run loop's) moves, pictures into
 // RGBA and sound into OpenAL. What it has to say (load state, playback state, end) reaches the
 // delegate from the main run loop, as the system's notifications do.
 class MoviePlayer
@@ -98,7 +99,6 @@ public:
 
 private:
     struct Opening;
-    struct Decoder;
     void OnOpened();
     void SetPlaybackState(int _state);
     void Finish(int _reason, const Error* _error);
@@ -110,7 +110,7 @@ private:
     std::string m_url;
     Delegate* m_delegate = nullptr;
     std::shared_ptr<Opening> m_opening;
-    std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<MovieSource> m_decoder;
     std::unique_ptr<MovieSound> m_sound;
     std::shared_ptr<bool> m_alive;
     int m_loadState = kLoadStateUnknown;

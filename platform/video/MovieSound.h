@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/video/MovieSource.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,20 +10,20 @@ namespace Kelvane::Platform {
 
 // A movie's sound: 16-bit stereo samples queued on one OpenAL source of the player's own output,
 // reached through a thread-local context so the game's sound keeps its own.
-class MovieSound
+class MovieSound final : public MovieSource::SoundSink
 {
 public:
     static constexpr int kRate = 44100;
 
     // Null when there is no sound output (the movie then plays silently).
     static std::unique_ptr<MovieSound> Open();
-    ~MovieSound();
+    ~MovieSound() override;
     MovieSound(const MovieSound&) = delete;
     MovieSound& operator=(const MovieSound&) = delete;
 
-    void Queue(const std::vector<std::int16_t>& _stereoSamples);
+    void Queue(const std::vector<std::int16_t>& _stereoSamples) override;
     // Seconds queued and not yet heard.
-    double QueuedSeconds();
+    double QueuedSeconds() override;
     void Play();
     void Pause();
     // Drops everything queued.

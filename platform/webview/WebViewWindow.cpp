@@ -1,10 +1,11 @@
 #include "platform/webview/WebViewWindow.h"
 
+#include "platform/services/Module.h"
 #include "platform/services/RunLoop.h"
+#include "platform/webview/WebViewNative.h"
 
 #include <SDL.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -43,91 +44,47 @@ double Ease(const double _from, const double _to, const double _t)
     return _from + (_to - _from) * _t;
 }
 
+// The web view's module, loaded on first use; null with the reason when it cannot load.
+const WebViewModule* Module(std::string& _error)
+{
+    static std::string failure;
+    static const WebViewModule* const module = [] {
+        auto entry = reinterpret_cast<const WebViewModule* (*)()>(
+            LoadModuleEntry(kWebViewModuleFile, kWebViewModuleEntry, failure));
+        return entry != nullptr ? entry() : nullptr;
+    }();
+    if (module == nullptr)
+        _error = failure;
+    return module;
+}
+
 } // namespace
 
-struct WebViewWindow::Native
+struct WebViewWindow::Native final : WebViewNative::Events
 {
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content = nullptr;
-};
+    WebViewWindow* owner = nullptr;
+    std::unique_ptr<WebViewNative> view;
 
-struct WebViewWindow::Signals
-{
-    static void LoadChanged(WebKitWebView*, WebKitLoadEvent _event, gpointer _self)
+    void OnLoadStarted() override { owner->m_failed = false; }
+    void OnLoadFinished() override { owner->OnLoadFinished(); }
+    void OnLoadFailed(bool _cancelled, int _code, const std::string& _message) override
     {
-        static_cast<WebViewWindow*>(_self)->OnLoadChanged(_event);
+        owner->OnLoadFailed(_cancelled, _code, _message);
     }
-
-    static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* _error, gpointer _self)
-    {
-        static_cast<WebViewWindow*>(_self)->OnLoadFailed(g_quark_to_string(_error->domain), _error->code,
-                                                         _error->message != nullptr ? _error->message : "");
-        return FALSE;
-    }
-
-    static gboolean DecidePolicy(WebKitWebView* _view, WebKitPolicyDecision* _decision, WebKitPolicyDecisionType _type,
-                                 gpointer _self)
-    {
-        if (_type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && _type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-            return FALSE;
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(_decision));
-        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-        const gchar* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-        const std::string url = uri != nullptr ? uri : "";
-        const bool allowed =
-            static_cast<WebViewWindow*>(_self)->OnNavigation(url, webkit_navigation_action_get_navigation_type(action));
-        if (allowed && _type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            webkit_policy_decision_use(_decision);
-            return TRUE;
-        }
-        webkit_policy_decision_ignore(_decision);
-        // A page meant for a window of its own is shown in this view: the game has one web view.
-        if (allowed)
-            webkit_web_view_load_uri(_view, url.c_str());
-        return TRUE;
-    }
-
-    static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* _result, gpointer _self)
-    {
-        JSCValue* value = webkit_javascript_result_get_js_value(_result);
-        if (value == nullptr || !jsc_value_is_string(value))
-            return;
-        gchar* text = jsc_value_to_string(value);
-        static_cast<WebViewWindow*>(_self)->OnScriptMessage(text != nullptr ? text : "");
-        g_free(text);
-    }
+    bool OnNavigation(const std::string& _url, int _type) override { return owner->OnNavigation(_url, _type); }
+    void OnScriptMessage(const std::string& _text) override { owner->OnScriptMessage(_text); }
 };
 
 std::unique_ptr<WebViewWindow> WebViewWindow::Create(const Rect& _frame, bool _transparentBackground,
                                                       std::string& _error)
 {
-    static const bool gtkReady = gtk_init_check(nullptr, nullptr);
-    if (!gtkReady) {
-        _error = "no display for the web view";
+    const WebViewModule* module = Module(_error);
+    if (module == nullptr)
         return nullptr;
-    }
     auto native = std::make_unique<Native>();
-    native->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(native->window), FALSE);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(native->window), TRUE);
-    gtk_window_set_keep_above(GTK_WINDOW(native->window), TRUE);
-    native->content = webkit_user_content_manager_new();
-    native->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(native->content));
-    // Drawn in software: the game's own GL context keeps the GPU.
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(native->view),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    if (_transparentBackground) {
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(native->window)))
-            gtk_widget_set_visual(native->window, visual);
-        gtk_widget_set_app_paintable(native->window, TRUE);
-        const GdkRGBA clear{0.0, 0.0, 0.0, 0.0};
-        webkit_web_view_set_background_color(native->view, &clear);
-    }
-    gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(native->view));
-    gtk_widget_show(GTK_WIDGET(native->view));
-
+    native->view.reset(module->create(_transparentBackground, BridgeHandlerName(), native.get(), _error));
+    if (native->view == nullptr)
+        return nullptr;
     std::unique_ptr<WebViewWindow> window(new WebViewWindow(std::move(native)));
     window->m_frame = _frame;
     window->ApplyFrame();
@@ -136,12 +93,7 @@ std::unique_ptr<WebViewWindow> WebViewWindow::Create(const Rect& _frame, bool _t
 
 WebViewWindow::WebViewWindow(std::unique_ptr<Native> _native) : m_native(std::move(_native)), m_bridgeToken(RandomToken())
 {
-    g_signal_connect(m_native->view, "load-changed", G_CALLBACK(Signals::LoadChanged), this);
-    g_signal_connect(m_native->view, "load-failed", G_CALLBACK(Signals::LoadFailed), this);
-    g_signal_connect(m_native->view, "decide-policy", G_CALLBACK(Signals::DecidePolicy), this);
-    g_signal_connect(m_native->content, (std::string("script-message-received::") + BridgeHandlerName()).c_str(),
-                     G_CALLBACK(Signals::ScriptMessage), this);
-    webkit_user_content_manager_register_script_message_handler(m_native->content, BridgeHandlerName());
+    m_native->owner = this;
     m_pump = RunLoop::Main().AddPump([this] {
         Step();
         PumpEvents();
@@ -151,25 +103,13 @@ WebViewWindow::WebViewWindow(std::unique_ptr<Native> _native) : m_native(std::mo
 WebViewWindow::~WebViewWindow()
 {
     RunLoop::Main().RemovePump(m_pump);
-    webkit_web_view_stop_loading(m_native->view);
-    g_signal_handlers_disconnect_by_data(m_native->view, this);
-    g_signal_handlers_disconnect_by_data(m_native->content, this);
-    webkit_user_content_manager_unregister_script_message_handler(m_native->content, BridgeHandlerName());
-    gtk_widget_destroy(m_native->window);
-    g_object_unref(m_native->content);
+    m_native->view.reset();
     PumpEvents();
 }
 
 void WebViewWindow::SetStartScript(const std::string& _script)
 {
-    webkit_user_content_manager_remove_all_scripts(m_native->content);
-    if (_script.empty())
-        return;
-    WebKitUserScript* script =
-        webkit_user_script_new(_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_native->content, script);
-    webkit_user_script_unref(script);
+    m_native->view->SetStartScript(_script);
 }
 
 std::string WebViewWindow::OriginOf(const std::string& _url)
@@ -190,107 +130,69 @@ std::string WebViewWindow::OriginOf(const std::string& _url)
 
 void WebViewWindow::LoadUrl(const std::string& _url)
 {
-    webkit_web_view_load_uri(m_native->view, _url.c_str());
+    m_native->view->LoadUrl(_url);
 }
 
 void WebViewWindow::LoadHtml(const std::string& _html, const std::string& _baseUrl)
 {
-    webkit_web_view_load_html(m_native->view, _html.c_str(), _baseUrl.c_str());
+    m_native->view->LoadHtml(_html, _baseUrl);
 }
 
 void WebViewWindow::Reload()
 {
-    webkit_web_view_reload(m_native->view);
+    m_native->view->Reload();
 }
 
 bool WebViewWindow::CanGoBack() const
 {
-    return webkit_web_view_can_go_back(m_native->view);
+    return m_native->view->CanGoBack();
 }
 
 bool WebViewWindow::CanGoForward() const
 {
-    return webkit_web_view_can_go_forward(m_native->view);
+    return m_native->view->CanGoForward();
 }
 
 void WebViewWindow::GoBack()
 {
-    webkit_web_view_go_back(m_native->view);
+    m_native->view->GoBack();
 }
 
 void WebViewWindow::GoForward()
 {
-    webkit_web_view_go_forward(m_native->view);
+    m_native->view->GoForward();
 }
 
 void WebViewWindow::SetClipboardText(const std::string& _text)
 {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), _text.c_str(), static_cast<gint>(_text.size()));
-    gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string error;
+    if (const WebViewModule* module = Module(error))
+        module->setClipboardText(_text);
 }
 
 void WebViewWindow::StopLoading()
 {
-    webkit_web_view_stop_loading(m_native->view);
+    m_native->view->StopLoading();
 }
 
 std::string WebViewWindow::GetUrl() const
 {
-    const gchar* uri = webkit_web_view_get_uri(m_native->view);
-    return uri != nullptr ? uri : "";
+    return m_native->view->GetUrl();
 }
 
 bool WebViewWindow::IsLoading() const
 {
-    return webkit_web_view_is_loading(m_native->view);
+    return m_native->view->IsLoading();
 }
 
 std::string WebViewWindow::EvaluateScript(const std::string& _script)
 {
-    struct Wait
-    {
-        bool done = false;
-        std::string result;
-    };
-    auto wait = std::make_shared<Wait>();
-    // The wait holds a reference, so a reply after the time-out lands safely.
-    webkit_web_view_evaluate_javascript(
-        m_native->view, _script.c_str(), static_cast<gssize>(_script.size()), nullptr, nullptr, nullptr,
-        [](GObject* _view, GAsyncResult* _result, gpointer _wait) {
-            std::unique_ptr<std::shared_ptr<Wait>> held(static_cast<std::shared_ptr<Wait>*>(_wait));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(_view), _result, &error);
-            if (value != nullptr) {
-                // Results come in a script context of their own, whose engine is torn down once
-                // its last value goes and built again for the next: the first is kept for the
-                // process. Its teardown also runs libstdc++ code that sanitizer builds check
-                // against types they cannot see.
-                static JSCContext* const resultContext = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-                (void)resultContext;
-                if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
-                    gchar* text = jsc_value_to_string(value);
-                    (*held)->result = text != nullptr ? text : "";
-                    g_free(text);
-                }
-                g_object_unref(value);
-            }
-            if (error != nullptr)
-                g_error_free(error);
-            (*held)->done = true;
-        },
-        new std::shared_ptr<Wait>(wait));
-    const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(kScriptWaitSeconds * 1e6);
-    while (!wait->done && g_get_monotonic_time() < deadline) {
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(1000);
-    }
-    return wait->result;
+    return m_native->view->EvaluateScript(_script, kScriptWaitSeconds);
 }
 
 void WebViewWindow::RunScript(const std::string& _script)
 {
-    webkit_web_view_evaluate_javascript(m_native->view, _script.c_str(), static_cast<gssize>(_script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    m_native->view->RunScript(_script);
 }
 
 void WebViewWindow::SetFrame(const Rect& _frame, double _seconds)
@@ -339,31 +241,24 @@ void WebViewWindow::ApplyFrame()
     int x = 0;
     int y = 0;
     GameWindowOrigin(x, y);
-    gtk_window_move(GTK_WINDOW(m_native->window), x + static_cast<int>(std::lround(m_frame.x)),
-                    y + static_cast<int>(std::lround(m_frame.y)));
-    gtk_window_resize(GTK_WINDOW(m_native->window), std::max(1, static_cast<int>(std::lround(m_frame.width))),
-                      std::max(1, static_cast<int>(std::lround(m_frame.height))));
+    m_native->view->Place(x + static_cast<int>(std::lround(m_frame.x)), y + static_cast<int>(std::lround(m_frame.y)),
+                          std::max(1, static_cast<int>(std::lround(m_frame.width))),
+                          std::max(1, static_cast<int>(std::lround(m_frame.height))));
 }
 
 void WebViewWindow::ApplyAlpha()
 {
-    // Without a compositor the opacity does nothing, so a view at 0 is taken off the screen.
-    gtk_widget_set_opacity(m_native->window, m_alpha);
-    if (m_alpha > 0.0 && !gtk_widget_get_visible(m_native->window))
-        gtk_widget_show(m_native->window);
-    else if (m_alpha <= 0.0 && gtk_widget_get_visible(m_native->window))
-        gtk_widget_hide(m_native->window);
+    m_native->view->SetOpacity(m_alpha);
 }
 
 bool WebViewWindow::IsShown() const
 {
-    return gtk_widget_get_visible(m_native->window);
+    return m_native->view->IsShown();
 }
 
 void WebViewWindow::BringToFront()
 {
-    if (gtk_widget_get_visible(m_native->window))
-        gtk_window_present(GTK_WINDOW(m_native->window));
+    m_native->view->BringToFront();
 }
 
 void WebViewWindow::PumpEvents()
@@ -372,21 +267,17 @@ void WebViewWindow::PumpEvents()
     }
 }
 
-void WebViewWindow::OnLoadChanged(int _event)
+void WebViewWindow::OnLoadFinished()
 {
-    if (_event == WEBKIT_LOAD_STARTED)
-        m_failed = false;
-    if (_event == WEBKIT_LOAD_FINISHED && !m_failed && m_delegate != nullptr)
+    if (!m_failed && m_delegate != nullptr)
         m_delegate->DidFinishLoad();
 }
 
-void WebViewWindow::OnLoadFailed(const std::string& _domain, int _code, const std::string& _message)
+void WebViewWindow::OnLoadFailed(bool _cancelled, int _code, const std::string& _message)
 {
     m_failed = true;
-    if (m_delegate == nullptr)
-        return;
-    const bool cancelled = _domain == g_quark_to_string(WEBKIT_NETWORK_ERROR) && _code == WEBKIT_NETWORK_ERROR_CANCELLED;
-    m_delegate->DidFailLoad(cancelled ? kCancelledError : _code, _message);
+    if (m_delegate != nullptr)
+        m_delegate->DidFailLoad(_cancelled ? kCancelledError : _code, _message);
 }
 
 bool WebViewWindow::OnNavigation(const std::string& _url, int _type)

@@ -6,7 +6,8 @@
 namespace Kelvane::Platform {
 
 // The embedded web view: a WebKitGTK view in an undecorated window of its own over the game's
-// window, its GTK events run by a pump on the main run loop. A new view is invisible (alpha 0).
+// window, its GTK events run by a pump on the main run loop. WebKitGTK lives in a module loaded
+// when the first view opens. A new view is invisible (alpha 0).
 // Pages reach the native side through one script message handler, "kelvane", and only while the
 // page that posts is of the origin the caller allowed (SetBridgeOrigin). Main thread only.
 class WebViewWindow
@@ -45,7 +46,7 @@ public:
         virtual void DidReceiveScriptMessage(const std::string& _text) = 0;
     };
 
-    // Null with the reason when GTK has no display to open a window on.
+    // Null with the reason when GTK has no display to open a window on or the module cannot load.
     static std::unique_ptr<WebViewWindow> Create(const Rect& _frame, bool _transparentBackground, std::string& _error);
     ~WebViewWindow();
     WebViewWindow(const WebViewWindow&) = delete;
@@ -98,10 +99,8 @@ public:
     static void PumpEvents();
 
 private:
+    // The module's view and the events it reports back.
     struct Native;
-    // The GTK signal handlers.
-    struct Signals;
-    friend struct Signals;
     // One animated property: where it started, where it goes, over which time on the run loop.
     template <class T>
     struct Animation
@@ -117,8 +116,8 @@ private:
     void Step();
     void ApplyFrame();
     void ApplyAlpha();
-    void OnLoadChanged(int _event);
-    void OnLoadFailed(const std::string& _domain, int _code, const std::string& _message);
+    void OnLoadFinished();
+    void OnLoadFailed(bool _cancelled, int _code, const std::string& _message);
     bool OnNavigation(const std::string& _url, int _type);
     void OnScriptMessage(const std::string& _text);
 

@@ -9,6 +9,7 @@
 #include "source/map/model/WorldTileCatalogue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -39,10 +40,17 @@ void TileManager::SetPosition(int32_t _tile)
     const int32_t half = kCapacity / 2;
     const int32_t low = _tile - half - std::max(_tile + half - m_lastTile, 0);
     const int32_t high = _tile > m_firstTile + half ? _tile + half : m_firstTile + 2 * half;
-    RequestRange(std::max(m_firstTile, low), std::min(high, m_lastTile));
+    Request(std::max(m_firstTile, low), std::min(high, m_lastTile), _tile, _tile - 1);
+    m_centre = _tile;
 }
 
-void TileManager::RequestRange(int32_t _first, int32_t _last)
+void TileManager::RequestRange(int32_t _first, int32_t _last, bool _decode)
+{
+    Request(_first, _last, _first, _decode ? _last : _first - 1);
+    m_centre = (_first + _last) / 2;
+}
+
+void TileManager::Request(int32_t _first, int32_t _last, int32_t _decodeFirst, int32_t _decodeLast)
 {
     int32_t last = std::min(m_lastTile, _last);
     if (last != m_windowLast)
@@ -80,15 +88,19 @@ void TileManager::RequestRange(int32_t _first, int32_t _last)
     const int32_t loadedBefore = GetLoadedCount();
     int32_t loadedNow = 0;
     for (int32_t tile = first; tile <= last; ++tile) {
-        if (m_loaded.contains(tile))
+        const bool decode = tile >= _decodeFirst && tile <= _decodeLast;
+        if (const auto found = m_loaded.find(tile); found != m_loaded.end()) {
+            if (decode && !found->second)
+                Decode(tile);
             continue;
+        }
         if (loadedNow + loadedBefore >= kCapacity && !outside.empty()) {
             // Drop from the side the view moves away from.
             const auto victim = m_direction < 0 ? outside.end() - 1 : outside.begin();
             Evict(*victim);
             outside.erase(victim);
         }
-        if (LoadTile(tile))
+        if (LoadTile(tile, decode))
             ++loadedNow;
         else
             m_waiting.push_front(tile);
@@ -108,7 +120,19 @@ void TileManager::OnPackDownloaded(const std::string& _pack)
     if (!m_catalogue)
         return;
     std::erase_if(m_waiting,
-                  [&](int32_t _tile) { return m_catalogue->IsTileInPack(_tile, _pack) && LoadTile(_tile); });
+                  [&](int32_t _tile) { return m_catalogue->IsTileInPack(_tile, _pack) && LoadTile(_tile, true); });
+}
+
+bool TileManager::LoadNext()
+{
+    int32_t nearest = -1;
+    for (const auto& [tile, texture] : m_loaded)
+        if (!texture && (nearest < 0 || std::abs(tile - m_centre) < std::abs(nearest - m_centre)))
+            nearest = tile;
+    if (nearest < 0)
+        return false;
+    Decode(nearest);
+    return true;
 }
 
 bool TileManager::IsWaiting(int32_t _tile) const
@@ -128,19 +152,27 @@ std::string TileManager::MakeMapAreaPackName(int32_t _area)
     return name;
 }
 
-bool TileManager::LoadTile(int32_t _tile)
+bool TileManager::LoadTile(int32_t _tile, bool _decode)
 {
     if (m_loaded.contains(_tile))
         return false;
-    const std::string path = GetTilePath(_tile);
-    if (!Engine::FileUtils::FileExists(path))
+    if (!Engine::FileUtils::FileExists(GetTilePath(_tile)))
         return false;
+    m_loaded.emplace(_tile, nullptr);
+    return !_decode || Decode(_tile);
+}
+
+bool TileManager::Decode(int32_t _tile)
+{
+    const std::string path = GetTilePath(_tile);
     // The decoder logs what is wrong with a file it cannot take.
     const std::unique_ptr<Engine::ByteArray> bytes(Engine::File(path.c_str()).ReadAll());
     Engine::Texture* texture = bytes ? Engine::Texture::FromWebP(path.c_str(), *bytes, nullptr, true) : nullptr;
-    if (!texture)
+    if (!texture) {
+        m_loaded.erase(_tile);
         return false;
-    m_loaded.emplace(_tile, Engine::SharedPtr<Engine::Texture>(texture));
+    }
+    m_loaded[_tile] = Engine::SharedPtr<Engine::Texture>(texture);
     return true;
 }
 

@@ -51,6 +51,14 @@ public:
                 loaded.push_back(tile);
         return loaded;
     }
+    // The frames after a request: the queued tiles load one a frame.
+    static int32_t Drain(TileManager& _tiles)
+    {
+        int32_t frames = 0;
+        while (_tiles.LoadNext())
+            ++frames;
+        return frames;
+    }
     static std::vector<int32_t> Range(int32_t _first, int32_t _last)
     {
         std::vector<int32_t> tiles;
@@ -73,11 +81,14 @@ TEST_F(TileManagerTest, AWindowOfFifteenTilesCentredOnThePositionInsideTheStrip)
     for (const Case& c : {Case{0, 0, 14}, Case{40, 26, 40}, Case{20, 13, 27}, Case{3, 0, 14}, Case{38, 26, 40}}) {
         TileManager tiles(0, kLastTile, &m_catalogue);
         tiles.SetPosition(c.position);
+        EXPECT_TRUE(Loaded(tiles).empty()) << "a new position is decoded over the following frames";
+        EXPECT_EQ(Drain(tiles), TileManager::kCapacity);
         EXPECT_EQ(Loaded(tiles), Range(c.first, c.last)) << "position " << c.position;
     }
     TileManager tiles(0, kLastTile, &m_catalogue);
     EXPECT_EQ(tiles.GetTexture(-1), nullptr);
     tiles.SetPosition(0);
+    Drain(tiles);
     const Engine::Texture* tile = tiles.GetTexture(7);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->GetInfo().GetWidth(), 8u);
@@ -87,17 +98,23 @@ TEST_F(TileManagerTest, ANarrowWindowLooksAheadInTheDirectionOfTravel)
 {
     TileManager tiles(0, kLastTile, &m_catalogue);
     tiles.RequestRange(10, 14); // moving up from 0
+    EXPECT_EQ(Loaded(tiles), Range(10, 14)) << "the tiles asked for load at once";
+    EXPECT_EQ(tiles.GetLoadedCount(), 7) << "the look-ahead holds its place";
+    EXPECT_EQ(Drain(tiles), 2);
     EXPECT_EQ(Loaded(tiles), Range(10, 16));
     tiles.RequestRange(5, 9); // moving down: two more below
+    Drain(tiles);
     std::vector<int32_t> expected = Range(3, 16);
     EXPECT_EQ(Loaded(tiles), expected);
 
     TileManager nearEnd(0, kLastTile, &m_catalogue);
     nearEnd.RequestRange(38, 40); // the look-ahead would pass the end: it grows backwards
+    Drain(nearEnd);
     EXPECT_EQ(Loaded(nearEnd), Range(36, 40));
     TileManager nearStart(0, kLastTile, &m_catalogue);
     nearStart.RequestRange(30, 33);
     nearStart.RequestRange(0, 1); // moving down past the start: it grows forwards
+    Drain(nearStart);
     EXPECT_EQ(nearStart.GetWindowFirst(), 0);
     EXPECT_TRUE(nearStart.GetTexture(2) && nearStart.GetTexture(3));
     EXPECT_EQ(nearStart.GetTexture(4), nullptr);
@@ -114,11 +131,14 @@ TEST_F(TileManagerTest, AOneTileMoveUnloadsOneTileFromTheFarSide)
     tiles.m_tileEvicted.Connect({&recorder, &Recorder::OnEvicted});
 
     tiles.SetPosition(20);
+    Drain(tiles);
     EXPECT_TRUE(evicted.empty());
     tiles.SetPosition(21);
+    Drain(tiles);
     EXPECT_EQ(evicted, std::vector<int32_t>{13});
     EXPECT_EQ(Loaded(tiles), Range(14, 28));
     tiles.SetPosition(20);
+    Drain(tiles);
     EXPECT_EQ(evicted, (std::vector<int32_t>{13, 28}));
     EXPECT_EQ(Loaded(tiles), Range(13, 27));
     EXPECT_EQ(tiles.GetLoadedCount(), TileManager::kCapacity);
@@ -137,6 +157,7 @@ TEST_F(TileManagerTest, AMissingTileLoadsWhenItsPackArrivesAndOnlyThen)
 
     TileManager tiles(0, kLastTile, &m_catalogue);
     tiles.SetPosition(0);
+    Drain(tiles);
     EXPECT_EQ(tiles.GetTexture(5), nullptr);
     EXPECT_EQ(tiles.GetTexture(9), nullptr) << "an undecodable file stays unloaded";
     EXPECT_TRUE(tiles.IsWaiting(5));
@@ -149,6 +170,26 @@ TEST_F(TileManagerTest, AMissingTileLoadsWhenItsPackArrivesAndOnlyThen)
     EXPECT_NE(tiles.GetTexture(5), nullptr);
     EXPECT_FALSE(tiles.IsWaiting(5));
     EXPECT_EQ(tiles.GetTexture(6), nullptr) << "a tile of no pack waits for the next request";
+}
+
+TEST_F(TileManagerTest, TheTilesInViewDecodeFirstAndTheWindowOverTheFollowingFrames)
+{
+    // The map opens: a window of fifteen around the player, then the tiles in view.
+    TileManager tiles(0, kLastTile, &m_catalogue);
+    tiles.SetPosition(20);
+    tiles.RequestRange(19, 21);
+    EXPECT_EQ(Loaded(tiles), Range(19, 21)) << "only the tiles in view load in the first frame";
+    ASSERT_TRUE(tiles.LoadNext());
+    EXPECT_EQ(Loaded(tiles).size(), 4u) << "one more a frame";
+    Drain(tiles);
+    EXPECT_EQ(Loaded(tiles), Range(13, 27));
+
+    // A jump far away: the old prefetch gives way to the new window.
+    tiles.SetPosition(35);
+    tiles.RequestRange(34, 36);
+    Drain(tiles);
+    EXPECT_EQ(Loaded(tiles), Range(26, 40));
+    EXPECT_FALSE(tiles.LoadNext());
 }
 
 } // namespace

@@ -218,7 +218,15 @@ void WorldRenderView::ScrollBy(float _delta)
 void WorldRenderView::CentreOnTile(int32_t _tileIndex)
 {
     m_tileStreamer->SetPosition(_tileIndex + 1);
+    m_decodeInView = false;
     UpdateVisibleTiles();
+    m_decodeInView = true;
+}
+
+void WorldRenderView::DecodeTilesInView()
+{
+    if (m_viewFirst <= m_viewLast)
+        m_tileStreamer->RequestRange(m_viewFirst + 1, m_viewLast + 1);
 }
 
 void WorldRenderView::UpdateParallax(float _scroll)
@@ -245,6 +253,8 @@ void WorldRenderView::RefreshHighlights()
 
 void WorldRenderView::UpdateVisibleTiles()
 {
+    // The window around the view fills a tile a frame, after the tiles in view.
+    m_tileStreamer->LoadNext();
     const float y = m_scrollPosition.y;
     if (y == m_lastScrollY) {
         RefreshHighlights();
@@ -264,7 +274,9 @@ void WorldRenderView::UpdateVisibleTiles()
         m_sources.requestor->SetVisibleAreas(low && low->area ? int32_t(low->area->id) : 0,
                                              high && high->area ? int32_t(high->area->id) : 0);
     }
-    m_tileStreamer->RequestRange(first + 1, last + 1);
+    m_viewFirst = first;
+    m_viewLast = last;
+    m_tileStreamer->RequestRange(first + 1, last + 1, m_decodeInView);
 
     for (auto it = m_activeTileViews.begin(); it != m_activeTileViews.end();) {
         if ((*it)->tileIndex < first || (*it)->tileIndex > last) {

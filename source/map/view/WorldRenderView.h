@@ -102,9 +102,13 @@ public:
     float GetBottomInset() const { return m_bottomInset; }
     // _delta in screen pixels.
     void ScrollBy(float _delta);
+    // Binds the view around the tile; its tiles are queued, not decoded, as the map is
+    // built behind the loading overlay: DecodeTilesInView before its first own frame.
     void CentreOnTile(int32_t _tileIndex);
-    // The streaming pass; cheap while the offset is unchanged.
+    // The streaming pass, which also decodes one queued tile; cheap while the offset is unchanged.
     void UpdateVisibleTiles();
+    // The tiles in view decoded now, those still queued.
+    void DecodeTilesInView();
     void UpdateParallax(float _scroll);
 
     TileView* FindTileViewForLevel(uint32_t _levelNumber) const;
@@ -152,6 +156,9 @@ private:
     Engine::SharedPtr<Engine::Node> m_parallaxLayer;
     Engine::SharedPtr<TextLabel> m_comingSoonLabel;
     float m_lastScrollY = 1.1754944e-38f;
+    int32_t m_viewFirst = 0; // the tiles the last pass asked for
+    int32_t m_viewLast = -1;
+    bool m_decodeInView = true;
     float m_layerScale = 1.0f;
     float m_scale = 1.0f;
     int32_t m_firstComingSoonTile = 2147483647;

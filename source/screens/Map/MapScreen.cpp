@@ -292,6 +292,8 @@ bool MapScreen::Update()
     if (m_mapManager == nullptr || m_overlayHeld) {
         if (!StepStartup())
             return alive;
+        // Most of the tiles came one a frame behind the overlay; the rest are needed now.
+        m_mapManager->GetController().GetView().DecodeTilesInView();
         // The map's first own frame follows at once, so it is never seen idle.
         AudioManager::GetInstance().PlayMusic(kMapMusic);
     }
@@ -406,6 +408,7 @@ void MapScreen::SetMap(int32_t _action)
     if (m_mapManager != nullptr) {
         m_mapManager.reset();
         BuildMapManager();
+        m_mapManager->GetController().GetView().DecodeTilesInView();
     }
 }
 

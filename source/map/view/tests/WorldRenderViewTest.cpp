@@ -351,5 +351,20 @@ TEST(AuthoredMapTiles, TheRoadRunsUnderEveryLevelMarker)
     }
 }
 
+TEST_F(AuthoredMapDrawTest, ACentredViewDecodesItsTilesOneAFrameOrAllWhenTheMapShows)
+{
+    WorldRenderView view(&m_controller, &m_model, m_sources);
+    view.AttachTo(m_host.Get());
+    view.SetScroll(0.0f);
+    view.CentreOnTile(0);
+    DrawFrame(*m_host);
+    using Engine::Testing::ReadPixel;
+    EXPECT_EQ(ReadPixel(5, 20), TileColour(1)) << "the centre tile, the first decoded";
+    EXPECT_NE(ReadPixel(5, 5), TileColour(2)) << "tile 1 waits for a later frame";
+    view.DecodeTilesInView();
+    DrawFrame(*m_host);
+    EXPECT_EQ(ReadPixel(5, 5), TileColour(2)) << "the map's first own frame has every tile in view";
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove::Tests
