@@ -795,9 +795,11 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
 {
     constexpr int32_t kJungle = 1;
     constexpr int32_t kClearTop = 0;
-    // Level 1, opened from the title screen, holds them.
+    constexpr int32_t kPigPack = 300;
+    // Level 1, opened from the title screen, holds them, the pig pack with them.
     PlayFromTitle();
     EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(kPigPack));
     EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
     // Loading again counts no second user: one unload takes them all, the running
     // local event's pack with them.
@@ -813,6 +815,7 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetBackgroundResourcePack(kJungle)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));
+    EXPECT_FALSE(GameHelper::IsResourcePackLoaded(kPigPack));
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
 }
 

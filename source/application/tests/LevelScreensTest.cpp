@@ -62,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -141,6 +142,12 @@ protected:
 class LevelInfoDrawnTest : public LevelScreensTest {
 protected:
     LevelInfoDrawnTest() { m_drawn = true; }
+};
+
+// Levels drawn over the offscreen view.
+class LevelsDrawnTest : public LevelScreensTest {
+protected:
+    LevelsDrawnTest() { m_drawn = true; }
 };
 
 // The device's link as the reachability check reads it, for the test's length.
@@ -724,3 +731,35 @@ TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUn
 }
 
 } // namespace
+
+// Each shipped level of the main map, opened one after another from the title screen as the map
+// opens them, loads what it needs by itself: it reaches play with no art missing, and draws.
+TEST_F(LevelsDrawnTest, EveryMapLevelLoadsItsOwnArtAndReachesPlay)
+{
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
+                                   && Hud::GetInstance().CanShowScreen(); }));
+    // The screen keeps the level it plays until the next replaces it.
+    std::vector<std::unique_ptr<MapDescriptionLevel>> levels;
+    const auto shipped = [](uint32_t _number) {
+        return std::filesystem::is_regular_file(std::string(KELVANE_BUNDLE)
+                                                + GameHelper::GetLevelFilePath(kMainMapId, _number).CStr());
+    };
+    for (uint32_t number = 1; shipped(number); ++number) {
+        SCOPED_TRACE("level " + std::to_string(number));
+        levels.push_back(std::make_unique<MapDescriptionLevel>(kMainMapId, number, nullptr));
+        MapDescriptionLevel* level = levels.back().get();
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+        testing::internal::CaptureStderr();
+        auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().StartLevel(level));
+        const bool playing = screen != nullptr && Frames([&] {
+            const Game* game = screen->GetGame();
+            return game != nullptr && game->GetLevel() == level && game->GetCurrentStateId() == Game::kStatePlaying;
+        });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(playing) << log;
+        EXPECT_EQ(log.find("not loaded"), std::string::npos) << log;
+        EXPECT_GT(Fizzgrove::Testing::PixelsDrawnBy(*m_app, screen),
+                  Engine::Testing::kViewWidth * Engine::Testing::kViewHeight / 2);
+    }
+    EXPECT_GE(levels.size(), 10u);
+}

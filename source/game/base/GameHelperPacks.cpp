@@ -144,6 +144,14 @@ int32_t FindPack(const std::string& _name)
     return -1;
 }
 
+// The number of the active pig pack, whose animation lists the level's pigs play; -1 when it
+// is none of the resource packs.
+int32_t ActivePigResourcePack()
+{
+    const int32_t pack = FindPack(GetActivePigPack().name);
+    return pack <= kHighestPigPack ? pack : -1;
+}
+
 DLCManager* GeneralContentManager()
 {
     return Crosslane_Legacy::ServiceManager::GetInstance()->GetService<DLCManager>();
@@ -270,6 +278,9 @@ void GameHelper::LoadLevelPacks(int32_t _background, int32_t _objective, bool _o
     LoadUnlessLoaded(GetBackgroundResourcePack(_background));
     if (const int32_t objective = GetObjectiveResourcePack(_objective); objective != eResourcePack_None)
         LoadUnlessLoaded(objective);
+    // The boss and the pig bubbles play the pig pack's animations as they are made.
+    if (const int32_t pigs = ActivePigResourcePack(); pigs >= 0)
+        LoadUnlessLoaded(pigs);
     if (_endless) {
         LoadUnlessLoaded(eResourcePack_GuestDromund);
         LoadUnlessLoaded(kEndlessLevelPack);
@@ -282,7 +293,7 @@ void GameHelper::UnloadLevelResourcePacks(bool _endless)
 {
     UnloadIfLoaded(eResourcePack_Level);
     UnloadIfLoaded(kOptionalLevelPack);
-    if (const int32_t pigs = FindPack(GetActivePigPack().name); pigs >= 0 && pigs <= kHighestPigPack)
+    if (const int32_t pigs = ActivePigResourcePack(); pigs >= 0)
         UnloadIfLoaded(pigs);
     for (const int32_t background : {kJungleBackgroundPack, kUnderwaterBackgroundPack})
         UnloadIfLoaded(background);
