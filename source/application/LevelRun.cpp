@@ -108,6 +108,8 @@ bool LevelRun::Start()
     if (m_options.seed.has_value())
         Engine::SeedRandom(uint32_t(*m_options.seed));
     m_level = std::make_unique<MapDescriptionLevel>(kMainMapId, uint32_t(number), nullptr);
+    // The summaries name the objective the level's file gives, as the map's levels do.
+    m_level->SetGameObjective(m_details.gameObjective);
     m_screen->SetLevel(m_level.get(), m_details);
     Engine::LogInfo(("Level " + std::to_string(number) + " opens from " + m_details.filePath).c_str());
     return true;
