@@ -3,6 +3,7 @@
 // frames are drawn, then what a player would see wrong is a failure naming the screen. One game
 // runs for the whole program; a fatal stop ends the process, and the case it ended in is the
 // one reported.
+#include "assets/tests/BundleTesting.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/Window.h"
@@ -116,6 +117,25 @@ constexpr Exception kLayoutNotChecked[] = {
     {"ActivitiesScreen", "a known fault not mended yet: the daily challenges' countdown digits overlap each other "
                          "and the row's edge, and its face does not follow the layout's positions"},
 };
+
+// Rows whose art is not drawn yet, each still a stand-in with its id printed on it: a screen may
+// show these, and no other row without a source. Empty this list as their sources land.
+constexpr const char* kStillWithoutArt[] = {
+    "",
+};
+
+// One fault for each row under _root drawn as a stand-in and not in the list above.
+std::vector<std::string> StandInFaults(const Engine::Node& _root)
+{
+    std::vector<std::string> faults;
+    for (const std::string& row : Content::Testing::RowsShownUnder(_root).standIns) {
+        const std::string id = row.substr(0, row.find(' '));
+        if (std::none_of(std::begin(kStillWithoutArt), std::end(kStillWithoutArt),
+                         [&](const char* _listed) { return id == _listed; }))
+            faults.push_back("shows the stand-in of " + row);
+    }
+    return faults;
+}
 
 // Screens that stay until the game answers for them, not a close of the player's.
 constexpr Exception kNoClose[] = {
@@ -293,9 +313,13 @@ protected:
             Draw(kDrawnFrames);
         }
         std::vector<std::string> faults;
+        if (settled && IsShown(_name))
+            faults = StandInFaults(*screen);
         if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
-            if (ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr)
-                faults = LayoutFaults(*gui, TouchAreasOf(_name));
+            if (ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
+                const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
+                faults.insert(faults.end(), layout.begin(), layout.end());
+            }
             if (ExceptionReason(_name, std::begin(kNoClose), std::end(kNoClose)) == nullptr) {
                 const std::string closed = Close(*gui, [] { s_app->Update(16.0f); }, [&] { return !IsShown(_name); });
                 if (!closed.empty())
@@ -339,6 +363,11 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     EXPECT_EQ(MissingPictures(log), "");
     // The map's world scrolls past the screen's edges; the HUD over it stays in place.
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the map's HUD: " << fault;
+    // The world's tiles, markers and decorations, and the HUD over them.
+    for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetTopScreen()))
+        ADD_FAILURE() << "the map: " << fault;
+    for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
 }
 
