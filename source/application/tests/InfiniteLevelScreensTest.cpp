@@ -465,9 +465,8 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheEndOfTourPopupDrawsItsPanelTextsAndO
     ASSERT_TRUE(Testing::ShootGame("--screen InfiniteLevelCompleteScreen --frames 120", image));
     // In the 640 x 1040 run: the panel from (60, 320) to (580, 800) over the title screen,
     // the title at y 378, the body at 468, "OK" on its button at 722.
-    const EndPixel inside = PixelAt(image, 150, 600);
     const EndPixel outside = PixelAt(image, 30, 900);
-    EXPECT_GT(inside.b, inside.g) << "the panel's inside";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(150u, 600u))) << "the panel's inside";
     EXPECT_GT(outside.g, outside.b) << "the title screen beside the panel";
     EXPECT_LT(Testing::DarkestInRow(image, 370, 150, 490), 200) << "the title";
     EXPECT_LT(Testing::DarkestInRow(image, 460, 150, 490), 200) << "the body";

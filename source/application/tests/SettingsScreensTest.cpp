@@ -294,8 +294,7 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
     const Rgb selected = At(image, 530, 520);
     EXPECT_GT(selected.r, 200) << "the selected tab's art";
     EXPECT_LT(selected.b, 100);
-    const Rgb panel = At(image, 270, 620);
-    EXPECT_GT(panel.b, panel.g) << "the panel between the buttons";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(270u, 620u))) << "the panel between the buttons";
     // Beside the menu the map shows through the backdrop at half its light (about 270 unlit).
     const Rgb map = At(image, 620, 150);
     EXPECT_LT(map.r + map.g + map.b, 200) << "the darkened map";
@@ -423,8 +422,7 @@ TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButto
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + test.screen + " --frames 100", image));
         EXPECT_LT(Testing::DarkestInRow(image, test.titleY, 150, 490), 200) << test.screen << ": the title";
         EXPECT_LT(Testing::DarkestInRow(image, test.buttonY, 260, 380), 200) << test.screen << ": the button's label";
-        const Rgb panel = At(image, test.panelX, test.panelY);
-        EXPECT_GT(panel.b, panel.g) << test.screen << ": the panel";
+        EXPECT_TRUE(Testing::IsPanelPixel(image.At(uint32_t(test.panelX), uint32_t(test.panelY)))) << test.screen << ": the panel";
     }
 }
 
