@@ -363,7 +363,7 @@ TEST(DailyBonusScreensHeadless, TheScreenDrawsItsDayAndClaimAndATapOnClaimOpensT
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusScreen --frames 330 --touches \"" + script.string() + "\"", image));
     const uint8_t* chest = image.At(320u, 460u);
-    EXPECT_GT(chest[1], chest[0] + 40) << "the reward popup's chest";
+    EXPECT_FALSE(Testing::IsPanelPixel(chest)) << "the reward popup's chest";
 }
 
 TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
@@ -377,7 +377,8 @@ TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
     // A fresh profile's first day: its chest in the middle of the panel, "OK" below.
     const auto chest = at(320, 460);
     const auto panel = at(150, 460);
-    EXPECT_GT(chest[1], chest[0] + 40) << "the chest's placeholder art";
+    EXPECT_FALSE(Testing::IsPanelPixel(image.At(320u, 460u))) << "the chest's art";
+    EXPECT_GT(chest[0], chest[2] + 40) << "the chest's wood";
     EXPECT_TRUE(Testing::IsPanelPixel(image.At(150u, 460u))) << "the panel beside it";
     EXPECT_LT(Testing::DarkestInRow(image, 745, 290, 350), 200) << "the okay label";
 }

@@ -506,8 +506,7 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheHubDrawsItsTitleThePlayersRowAndBack
     EXPECT_LT(Testing::DarkestInRow(image, 895, 270, 370), 200) << "the back label";
     // The label would be as dark as the others; the panel's rim there is lighter.
     EXPECT_GT(Testing::DarkestInRow(image, 895, 470, 570), 200) << "the weekly feature is off: no prizes button";
-    const EndPixel empty = PixelAt(image, 320, 600);
-    EXPECT_GT(empty.b, empty.g) << "no second row";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(320u, 600u))) << "no second row";
 }
 
 TEST(InfiniteLevelScreensHeadless, ARunOfTheRewardsListDrawsItsTitleTheTiersAndOk)

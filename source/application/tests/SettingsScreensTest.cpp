@@ -288,7 +288,7 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
     EXPECT_LT(Testing::DarkestInRow(image, 155, 190, 350), 200) << "the page's title";
     EXPECT_LT(Testing::DarkestInRow(image, 255, 230, 350), 200) << "the music switch's label";
     EXPECT_LT(Testing::DarkestInRow(image, 445, 200, 340), 200) << "the credits button's label";
-    const Rgb messages = At(image, 560, 220);
+    const Rgb messages = At(image, 560, 206);
     EXPECT_GT(messages.b, 180);
     EXPECT_LT(messages.r, 120);
     const Rgb selected = At(image, 530, 520);
