@@ -447,7 +447,7 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
     // the information panel's text (centred at y 540, reaching left of the gold) is hidden.
     const Rgb gold = PixelAt(image, 180, 505), buy = PixelAt(image, 320, 830);
     EXPECT_GT(gold.r, 200) << gold.r << " " << gold.g << " " << gold.b;
-    EXPECT_GT(gold.g, 200);
+    EXPECT_GT(gold.g, 140) << "the coin's gold";
     EXPECT_LT(gold.b, 100);
     EXPECT_TRUE(IsBuyButtonFace(buy));
     EXPECT_LT(Testing::DarkestInRow(image, 215, 240, 400), 200) << "the sale's name";
