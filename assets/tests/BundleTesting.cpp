@@ -1,5 +1,6 @@
 #include "assets/tests/BundleTesting.h"
 
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureRegion.h"
@@ -8,10 +9,12 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "engine/Scenegraph/Node.h"
 #include "engine/Serialisation/Packfile.h"
 #include "engine/Timeline/FlashAnimationData.h"
 #include "tools/content/ContentIds.h"
 #include "tools/fonts/FontBaker.h"
+#include "tools/placeholders/PlaceholderBundle.h"
 
 #include <map>
 #include <memory>
@@ -180,6 +183,44 @@ std::vector<std::string> ResolveRegistry(const AssetRegistry& _registry, uint8_t
     }
     CheckFonts(_registry, assets, findings);
     return findings;
+}
+
+namespace {
+
+// The registry row of each picture a drawer can show: a region's own id, a timeline's picture.
+const std::map<uint32_t, const AssetRegistry::Row*>& RowsByPicture()
+{
+    static const std::map<uint32_t, const AssetRegistry::Row*> s_rows = [] {
+        std::map<uint32_t, const AssetRegistry::Row*> rows;
+        for (const AssetRegistry::Row& row : GameRegistry().GetRows()) {
+            if (row.kind == AssetRegistry::Kind::Region)
+                rows[row.numericId] = &row;
+            else if (row.kind == AssetRegistry::Kind::Timeline)
+                rows[Tools::PlaceholderBundle::PictureIdOf(row.numericId)] = &row;
+        }
+        return rows;
+    }();
+    return s_rows;
+}
+
+void CollectRows(const Node* _node, ShownRows& _rows)
+{
+    if (const auto* drawer = dynamic_cast<const TextureDrawer*>(_node)) {
+        const auto row = RowsByPicture().find(drawer->GetTextureId());
+        if (row != RowsByPicture().end())
+            (row->second->source.empty() ? _rows.standIns : _rows.drawn).insert(row->second->Describe());
+    }
+    for (const Node* child = _node->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        CollectRows(child, _rows);
+}
+
+} // namespace
+
+ShownRows RowsShownUnder(const Node& _root)
+{
+    ShownRows rows;
+    CollectRows(&_root, rows);
+    return rows;
 }
 
 } // namespace Kelvane::Content::Testing

@@ -2,8 +2,13 @@
 #include "tools/placeholders/AssetRegistry.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace Kelvane::Engine {
+class Node;
+}
 
 namespace Kelvane::Content::Testing {
 
@@ -23,5 +28,14 @@ const Tools::AssetRegistry& GameRegistry();
 // resolves with its kind in its own pack and that no id is in two packs. One finding
 // per problem, naming the row by its id and user.
 std::vector<std::string> ResolveRegistry(const Tools::AssetRegistry& _registry, uint8_t _scale);
+
+// The registry rows of the pictures the drawers under _root can show, shown or hidden (a
+// region by its id, a timeline by its picture), split by whether a source draws them or a
+// labelled stand-in does. Rows are named by their id and user.
+struct ShownRows {
+    std::set<std::string> drawn;
+    std::set<std::string> standIns;
+};
+ShownRows RowsShownUnder(const Engine::Node& _root);
 
 } // namespace Kelvane::Content::Testing

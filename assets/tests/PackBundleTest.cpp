@@ -2,9 +2,11 @@
 
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Drawers/WidgetDrawer.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Timeline/FlashAnimationData.h"
@@ -176,6 +178,26 @@ TEST_F(PackBundle, BubbleColourTexturesShowTheirColourAtTheCentre)
         EXPECT_NEAR(centre.b, rgb[2], 3) << row->Describe();
     }
     DrawCallQueue::SetCurrent(nullptr);
+}
+
+// Every frame row keeps its border when stretched: its region carries the border in layout
+// pixels, and a layout's picture of it gets the drawer that stretches by it.
+TEST_F(PackBundle, FramesCarryTheirBordersToTheLayoutsDrawers)
+{
+    AssetManager& packs = LoadedPacks();
+    size_t frames = 0;
+    for (const AssetRegistry::Row& row : GameRegistry().GetRows()) {
+        if (row.slice == 0)
+            continue;
+        ++frames;
+        const auto* region = dynamic_cast<const TextureRegion*>(packs.GetAsset(row.numericId));
+        ASSERT_NE(region, nullptr) << row.Describe();
+        EXPECT_EQ(region->m_scaledBorderLeft, row.slice) << row.Describe();
+        EXPECT_EQ(region->m_scaledBorderBottom, row.slice) << row.Describe();
+        SharedPtr<TextureDrawer> drawer(TextureDrawer::CreateFitted(row.numericId, 2.0f));
+        EXPECT_TRUE(IsInstanceOf<WidgetDrawer>(drawer.Get())) << row.Describe();
+    }
+    EXPECT_GE(frames, 2u) << "the panel and the button face at the least";
 }
 
 } // namespace

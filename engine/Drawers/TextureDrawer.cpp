@@ -218,6 +218,17 @@ TextureDrawer* TextureDrawer::Create(uint32_t _regionId, float _referenceScale, 
     return drawer;
 }
 
+TextureDrawer* TextureDrawer::CreateFitted(uint32_t _regionId, float _referenceScale)
+{
+    const TextureRegion* region = FindRegion(_regionId);
+    if (region == nullptr || !region->HasBorders())
+        return Create(_regionId, _referenceScale, 0, -1, false);
+    auto* drawer = new WidgetDrawer(_regionId, Rect{0.0f, 0.0f, 1.0f, 1.0f}, 0, 0, 0.0f, 0.0f,
+                                    float(GetScreenWidth()), float(GetScreenHeight()));
+    SetScaledTexture(drawer, _regionId, _referenceScale);
+    return drawer;
+}
+
 void TextureDrawer::SetScaledTexture(TextureDrawer* _drawer, uint32_t _regionId, float _referenceScale)
 {
     _drawer->SetTextureId(_regionId);

@@ -53,6 +53,9 @@ public:
     // the unscaled animation packs. A negative _edgeInsetY takes _edgeInsetX.
     static TextureDrawer* Create(uint32_t _regionId, float _referenceScale, int16_t _edgeInsetX,
                                  int16_t _edgeInsetY, bool _unused);
+    // The same at reference scale _referenceScale with no insets, except that a nine-slice
+    // region gets a WidgetDrawer, so a layout's panel or button face stretches by its borders.
+    static TextureDrawer* CreateFitted(uint32_t _regionId, float _referenceScale);
     static void SetScaledTexture(TextureDrawer* _drawer, uint32_t _regionId, float _referenceScale);
     // Centred on the origin, the region's source size over the pixels per unit.
     static Rect GetLocalRect(TextureDrawer* _drawer);

@@ -7,6 +7,21 @@
 
 namespace Kelvane::Engine {
 
+namespace {
+
+// Edges of one axis: outer, inner, inner, outer. A frame drawn smaller than its two
+// borders shares its length between them, so the slices never fold over each other.
+void FitBorders(float (&_edges)[4])
+{
+    const float left = _edges[1] - _edges[0];
+    const float right = _edges[3] - _edges[2];
+    if (_edges[1] <= _edges[2] || left + right <= 0.0f)
+        return;
+    _edges[1] = _edges[2] = _edges[0] + (_edges[3] - _edges[0]) * left / (left + right);
+}
+
+} // namespace
+
 WidgetDrawer::WidgetDrawer(uint32_t _regionId, const Rect& _rect, int16_t _edgeInsetX, int16_t _edgeInsetY,
                            float _cullX, float _cullY, float _cullWidth, float _cullHeight)
     : TextureDrawer(_regionId, _rect, _edgeInsetX, _edgeInsetY, _cullX, _cullY, _cullWidth, _cullHeight)
@@ -60,6 +75,8 @@ void WidgetDrawer::DrawNineSlice(Texture* _texture)
     ys[3] = m_y1 - float(r.m_sourceHeight - (r.m_offsetY + r.m_height)) + float(m_outsetBottom);
     ys[1] = ys[0] + float(r.m_scaledBorderTop);
     ys[2] = ys[3] - float(r.m_scaledBorderBottom);
+    FitBorders(xs);
+    FitBorders(ys);
 
     // Whole-pixel grid: with a rotation of its own every point is placed; with
     // scale and translation only, four points give the columns and rows.

@@ -40,7 +40,7 @@ void SetDrawerRects(Engine::Node* _node, const Rect& _rect)
 
 TextureDrawer* MakeFaceDrawer(uint32_t _texture, const Vec2& _faceScale)
 {
-    TextureDrawer* drawer = TextureDrawer::Create(_texture, 2.0f, 0, -1, false);
+    TextureDrawer* drawer = TextureDrawer::CreateFitted(_texture, 2.0f);
     drawer->SetScale(Engine::Vec3(_faceScale.x, _faceScale.y, 1.0f));
     return drawer;
 }

@@ -19,7 +19,7 @@ TextureDrawer* MakeDrawer(uint32_t _textureId, bool _stretch)
 {
     if (_stretch)
         return TextureDrawer::Create(_textureId);
-    return TextureDrawer::Create(_textureId, 2.0f, 0, -1, false);
+    return TextureDrawer::CreateFitted(_textureId, 2.0f);
 }
 
 Rect CentredBox(const Rect& _rect)

@@ -2,6 +2,7 @@
 
 #include "tools/content/ContentIds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -336,6 +337,21 @@ bool AssetRegistry::ReadTemplate(Row& _row, const std::string& _text)
     return known;
 }
 
+bool AssetRegistry::ReadSlice(Row& _row, const std::string& _value)
+{
+    // Both edges of each side must leave a middle to stretch.
+    const uint32_t side = std::min(_row.width, _row.height);
+    const uint32_t largest = side > 2 ? (side - 1) / 2 : 0;
+    uint32_t slice = 0;
+    if (_row.kind != Kind::Region || _row.slice != 0 || !ParseUnsigned(_value, slice) || slice == 0 || slice > largest) {
+        Problem(_row.where, "slice \"" + _value + "\" of " + _row.id + " is not one border of 1 to " +
+                                std::to_string(largest) + " pixels given once for a region");
+        return false;
+    }
+    _row.slice = slice;
+    return true;
+}
+
 bool AssetRegistry::ReadSource(Row& _row, const std::string& _text)
 {
     if (_row.kind == Kind::Font) {
@@ -363,6 +379,11 @@ bool AssetRegistry::ReadSource(Row& _row, const std::string& _text)
         if (!IsPlainName(name) || !plainValue) {
             Problem(_row.where, "source parameter \"" + pair + "\" of " + _row.id + " is not name=value of letters, digits and #._-");
             return false;
+        }
+        if (name == "slice") {
+            if (!ReadSlice(_row, value))
+                return false;
+            continue;
         }
         for (const auto& [given, unused] : _row.parameters) {
             if (given == name) {

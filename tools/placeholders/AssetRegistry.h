@@ -25,7 +25,9 @@ namespace Kelvane::Tools {
 // is drawn from, "<path>.svg" or "<path>.svg?name=value&name=value" for its parameters; a
 // row of a bubble colour gives "colour" (its name) and "fill" (#rrggbb) to a source that
 // names them; a skeleton's source draws every part of its rig, told which by {{part}} (the
-// atlas region's name). A row without one is drawn as a labelled stand-in.
+// atlas region's name). A region's "slice=N" is no parameter: it makes the picture a
+// nine-slice frame whose N layout pixels at each edge keep their size when it is stretched.
+// A row without a source is drawn as a labelled stand-in.
 // packs.tsv rows are "<number> <file name> <what it holds>", the file being
 // locale/EN/<file name>_x2.pack, _x4.pack and _anims.pack.
 //
@@ -47,6 +49,7 @@ public:
         std::string user;
         std::string source; // the SVG path under assets/art/; empty for a stand-in
         std::vector<std::pair<std::string, std::string>> parameters; // the source's given in the row
+        uint32_t slice = 0; // layout pixels kept at each edge of a nine-slice frame; 0 for none
         std::string where; // "<file>:<line>"
 
         // "<id> (<user>)", how problems and tests name a row.
@@ -85,6 +88,7 @@ private:
     bool ReadPackColumn(Row& _row, const std::string& _text);
     bool ReadSize(Row& _row, const std::string& _text);
     bool ReadTemplate(Row& _row, const std::string& _text);
+    bool ReadSlice(Row& _row, const std::string& _value);
     bool ReadSource(Row& _row, const std::string& _text);
     void Problem(const std::string& _where, const std::string& _what);
 

@@ -240,7 +240,7 @@ std::string PlaceholderBundle::PackKey(const AssetRegistry::Pack& _pack) const
         if (m_registry.FindPack(row) != &_pack)
             continue;
         key += row.id + " " + AssetRegistry::KindName(row.kind) + " " + std::to_string(row.width) + "x"
-            + std::to_string(row.height) + " " + row.templateName;
+            + std::to_string(row.height) + " " + row.templateName + " " + std::to_string(row.slice);
         for (const std::string& layer : row.layers)
             key += " " + layer;
         const auto source = m_sources.find(row.id);
@@ -403,7 +403,8 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
             const auto source = m_sources.find(picture->row->id);
             if (source != m_sources.end()) {
                 const std::string key =
-                    std::to_string(picture->width) + "x" + std::to_string(picture->height) + " " + source->second;
+                    std::to_string(picture->width) + "x" + std::to_string(picture->height) + "/"
+                    + std::to_string(picture->row->slice) + " " + source->second;
                 const auto [first, added] = drawn.emplace(key, picture->id);
                 if (!added) {
                     repeats.emplace_back(picture->id, first->second);
@@ -413,7 +414,9 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
             Image image;
             if (!Draw(*picture, _scale, image))
                 return false;
-            packer.Add(picture->id, image);
+            // Nine-slice borders in the pack's pixels: the row's layout pixels at this scale.
+            const auto border = uint16_t(picture->row->slice * std::max(1u, _scale / 2));
+            packer.Add(picture->id, image, {border, border, border, border});
         }
         const std::string owner = "atlas " + std::to_string(index) + " of " + _packName;
         const uint32_t texture = Fnv1a(owner);

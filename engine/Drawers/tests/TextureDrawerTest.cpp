@@ -174,6 +174,35 @@ TEST_F(TextureDrawerTest, NineSliceGridFollowsItsOwnRotation)
     }
 }
 
+// A frame narrower than its two borders shares its width between them, in their proportion,
+// instead of folding its slices over each other; a roomy axis keeps its borders.
+TEST_F(TextureDrawerTest, NineSliceSmallerThanItsBordersSharesItsLength)
+{
+    SharedPtr<WidgetDrawer> drawer(new WidgetDrawer(kPanelId, Rect{0, 0, 12, 40}, 0, 0, 0, 0, 64, 48));
+    drawer->SetRect(Rect{0, 0, 12, 40});
+    drawer->Render();
+    ASSERT_EQ(m_queue.GetCount(), 1u);
+    const DrawCall& call = m_queue[0];
+    const float xs[4] = {0, 6, 6, 12};
+    const float ys[4] = {0, 10, 30, 40};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(call.positions[(j * 3 + i) * 4], Vec2(xs[i], ys[j])) << "point " << i << "," << j;
+    m_queue.Flush();
+    DrawCall::ResetScratch();
+}
+
+// Layout pictures take a nine-slice drawer only where the region has borders to stretch by.
+TEST_F(TextureDrawerTest, FittedDrawersStretchNineSliceRegionsOnly)
+{
+    SharedPtr<TextureDrawer> panel(TextureDrawer::CreateFitted(kPanelId, 2.0f));
+    SharedPtr<TextureDrawer> strip(TextureDrawer::CreateFitted(kStripId, 2.0f));
+    EXPECT_TRUE(IsInstanceOf<WidgetDrawer>(panel.Get()));
+    EXPECT_FALSE(IsInstanceOf<WidgetDrawer>(strip.Get()));
+    SharedPtr<TextureDrawer> plain(TextureDrawer::Create(kPanelId, 2.0f, 0, -1, false));
+    EXPECT_EQ(TextureDrawer::GetLocalRect(panel.Get()).maxX, TextureDrawer::GetLocalRect(plain.Get()).maxX);
+}
+
 TEST_F(TextureDrawerTest, NineSliceTakesOneColourAndTheRenderAlpha)
 {
     SharedPtr<Node> parent(new Node());

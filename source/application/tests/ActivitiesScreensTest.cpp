@@ -385,7 +385,7 @@ TEST(ActivitiesScreensHeadless, ARunOfTheActivitiesTabDrawsTwoEventTilesAboveThe
     EXPECT_GT(fireball[0], fireball[2] + 60) << "the first tile shows its event's picture";
     for (const uint32_t y : {265u, 413u}) {
         const uint8_t* badge = image.At(145u, y);
-        EXPECT_TRUE(badge[0] > 200 && badge[2] > 150 && badge[1] < 150) << "a badge at y " << y;
+        EXPECT_TRUE(badge[0] > 200 && badge[1] < 100 && badge[2] < 130) << "a badge's red at y " << y;
     }
     for (const int y : {305, 332, 356, 455, 482, 506})
         EXPECT_LT(Testing::DarkestInRow(image, y, 100, 420), 200) << "a tile's title or blurb at y " << y;

@@ -355,8 +355,7 @@ TEST(DailyBonusScreensHeadless, TheScreenDrawsItsDayAndClaimAndATapOnClaimOpensT
     ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusScreen --frames 150", screen));
     EXPECT_LT(Testing::DarkestInRow(screen, 570, 270, 370), 200) << "the day's label";
     EXPECT_LT(Testing::DarkestInRow(screen, 830, 270, 370), 200) << "the claim label";
-    const uint8_t* panel = screen.At(320u, 640u);
-    EXPECT_GT(panel[2], panel[1]) << "the quest panel";
+    EXPECT_TRUE(Testing::IsPanelPixel(screen.At(320u, 640u))) << "the quest panel";
 
     const Engine::Testing::TempFolders folders;
     const std::filesystem::path script = folders.Root() / "claim.touches";
@@ -364,7 +363,7 @@ TEST(DailyBonusScreensHeadless, TheScreenDrawsItsDayAndClaimAndATapOnClaimOpensT
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen DailyBonusScreen --frames 330 --touches \"" + script.string() + "\"", image));
     const uint8_t* chest = image.At(320u, 460u);
-    EXPECT_GT(chest[1], chest[0] + 40) << "the reward popup's chest";
+    EXPECT_FALSE(Testing::IsPanelPixel(chest)) << "the reward popup's chest";
 }
 
 TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
@@ -375,11 +374,12 @@ TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
         const uint8_t* p = image.At(uint32_t(_x), uint32_t(_y));
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    // A fresh profile's first day: its chest in the middle of the purple panel, "OK" below.
+    // A fresh profile's first day: its chest in the middle of the panel, "OK" below.
     const auto chest = at(320, 460);
     const auto panel = at(150, 460);
-    EXPECT_GT(chest[1], chest[0] + 40) << "the chest's placeholder art";
-    EXPECT_GT(panel[2], panel[1]) << "the panel beside it";
+    EXPECT_FALSE(Testing::IsPanelPixel(image.At(320u, 460u))) << "the chest's art";
+    EXPECT_GT(chest[0], chest[2] + 40) << "the chest's wood";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(150u, 460u))) << "the panel beside it";
     EXPECT_LT(Testing::DarkestInRow(image, 745, 290, 350), 200) << "the okay label";
 }
 

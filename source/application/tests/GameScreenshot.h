@@ -52,4 +52,13 @@ inline int DarkestInRow(const Tools::Image& _image, int _y, int _x0, int _x1)
     return darkest;
 }
 
+// A pixel of a screen's panel: the popups' cream or the dark violet of the panels under white
+// words, never the title screen's sky, grass or trees behind them.
+inline bool IsPanelPixel(const uint8_t* _p)
+{
+    const bool cream = _p[0] > 230 && _p[1] > 215 && _p[2] > 170 && _p[0] > _p[2] + 20;
+    const bool violet = _p[2] > _p[1] + 25 && _p[0] > _p[1];
+    return cream || violet;
+}
+
 } // namespace Kelvane::Fizzgrove::Testing

@@ -465,9 +465,8 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheEndOfTourPopupDrawsItsPanelTextsAndO
     ASSERT_TRUE(Testing::ShootGame("--screen InfiniteLevelCompleteScreen --frames 120", image));
     // In the 640 x 1040 run: the panel from (60, 320) to (580, 800) over the title screen,
     // the title at y 378, the body at 468, "OK" on its button at 722.
-    const EndPixel inside = PixelAt(image, 150, 600);
     const EndPixel outside = PixelAt(image, 30, 900);
-    EXPECT_GT(inside.b, inside.g) << "the panel's inside";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(150u, 600u))) << "the panel's inside";
     EXPECT_GT(outside.g, outside.b) << "the title screen beside the panel";
     EXPECT_LT(Testing::DarkestInRow(image, 370, 150, 490), 200) << "the title";
     EXPECT_LT(Testing::DarkestInRow(image, 460, 150, 490), 200) << "the body";
@@ -507,8 +506,7 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheHubDrawsItsTitleThePlayersRowAndBack
     EXPECT_LT(Testing::DarkestInRow(image, 895, 270, 370), 200) << "the back label";
     // The label would be as dark as the others; the panel's rim there is lighter.
     EXPECT_GT(Testing::DarkestInRow(image, 895, 470, 570), 200) << "the weekly feature is off: no prizes button";
-    const EndPixel empty = PixelAt(image, 320, 600);
-    EXPECT_GT(empty.b, empty.g) << "no second row";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(320u, 600u))) << "no second row";
 }
 
 TEST(InfiniteLevelScreensHeadless, ARunOfTheRewardsListDrawsItsTitleTheTiersAndOk)

@@ -204,7 +204,7 @@ testing::AssertionResult IsAbout(const Tools::Image& _image, int _x, int _y, int
                                        << int(p[2]);
 }
 
-// Above the centres of the title screen's gift art (pink) and of the popup's gift (yellow),
+// Above the centres of the title screen's gift card (light pink) and of the popup's gift (yellow),
 // and the title screen's claim button under its gift, in the 640 x 1040 run: the title's
 // 640 x 960 layout stands 40 lower there.
 constexpr int kTitleGift[2] = {320, 390};
@@ -222,7 +222,7 @@ TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
     // The title screen with the gift, untouched.
     Engine::Testing::TempFolders first;
     const Tools::Image title = Shoot(plain, first, 600, "");
-    EXPECT_TRUE(IsAbout(title, kTitleGift[0], kTitleGift[1], 250, 110, 200));
+    EXPECT_TRUE(IsAbout(title, kTitleGift[0], kTitleGift[1], 248, 192, 206));
 
     // Tapping the gift until the title screen has taken it: the game goes on and opens the popup.
     Engine::Testing::TempFolders again;

@@ -31,16 +31,14 @@ TEST(LaunchScreensHeadless, TheUpdatePopupDrawsItsPanelTextsAndButton)
     EXPECT_GT(Testing::DarkestInRow(image, 560, 70, 130), 200) << "nothing drawn at the panel's left inside";
 }
 
-// The panel's lilac over the title screen's green.
 bool IsPanelAt(const Tools::Image& _image, int _x, int _y)
 {
-    const uint8_t* p = _image.At(uint32_t(_x), uint32_t(_y));
-    return p[2] > p[1] + 10;
+    return Testing::IsPanelPixel(_image.At(uint32_t(_x), uint32_t(_y)));
 }
 
 TEST(LaunchScreensHeadless, TheSignInConnectionAndContentPopupsDrawTheirPanelsAndTitles)
 {
-    // Design rows are 40 pixels higher on the 640 x 1040 shot. Each panel's inside is lilac
+    // Design rows are 40 pixels higher on the 640 x 1040 shot. Each panel's inside is cream
     // where the green title screen shows beside it, and a dark title crosses its row. The
     // sign-in popup is shot before its offline login fails, the installing notice before it
     // closes itself.

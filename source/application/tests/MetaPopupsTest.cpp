@@ -521,8 +521,7 @@ TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
     for (const auto& popup : popups) {
         Tools::Image image;
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + popup.screen + " --frames 120", image)) << popup.screen;
-        const uint8_t* panel = image.At(320u, 450u);
-        EXPECT_GT(panel[2], panel[1]) << popup.screen << ": its panel, not the green title screen behind";
+        EXPECT_TRUE(Testing::IsPanelPixel(image.At(320u, 450u))) << popup.screen << ": its panel, not the green title screen behind";
         EXPECT_LT(Testing::DarkestInRow(image, popup.title, 240, 400), 200) << popup.screen << ": the title";
         EXPECT_LT(Testing::DarkestInRow(image, popup.button, 240, 400), 200) << popup.screen << ": the button's label";
     }

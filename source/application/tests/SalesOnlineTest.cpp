@@ -105,14 +105,14 @@ Rgb PixelAt(const Tools::Image& _image, int _x, int _y)
     return Rgb{p[0], p[1], p[2]};
 }
 
-// The sale popups' buy button is drawn as the HUD's dark violet bar (#2a2438 at 85 %); where
-// the button is left out, the panel behind it shows about 104 89 113.
+// The sale popups' buy button has a green face of its own (#86d452); where the button is left
+// out, the panel behind it shows.
 ::testing::AssertionResult IsBuyButtonFace(const Rgb& _pixel)
 {
-    if (_pixel.r + _pixel.g + _pixel.b < 220 && _pixel.b > _pixel.r)
+    if (_pixel.g > _pixel.r + 40 && _pixel.g > _pixel.b + 80)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << _pixel.r << " " << _pixel.g << " " << _pixel.b
-                                         << " is not the buy button's dark violet face";
+                                         << " is not the buy button's green face";
 }
 
 // The game run apart, headless, against a backend of its own over plain HTTP that holds the
@@ -424,7 +424,7 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
     // and fireball pictures of the two bonuses at y 630; the buy button at 830.
     const Rgb frame = PixelAt(image, 60, 700), art = PixelAt(image, 100, 450), lives = PixelAt(image, 170, 640),
               fireball = PixelAt(image, 320, 610), buy = PixelAt(image, 320, 830), below = PixelAt(image, 320, 1000);
-    EXPECT_GT(frame.b, frame.g) << frame.r << " " << frame.g << " " << frame.b;
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(60u, 700u))) << frame.r << " " << frame.g << " " << frame.b;
     EXPECT_GT(art.r, art.g) << art.r << " " << art.g << " " << art.b;
     EXPECT_GT(lives.r, 150);
     EXPECT_LT(lives.g, 100);
@@ -447,7 +447,7 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
     // the information panel's text (centred at y 540, reaching left of the gold) is hidden.
     const Rgb gold = PixelAt(image, 180, 505), buy = PixelAt(image, 320, 830);
     EXPECT_GT(gold.r, 200) << gold.r << " " << gold.g << " " << gold.b;
-    EXPECT_GT(gold.g, 200);
+    EXPECT_GT(gold.g, 140) << "the coin's gold";
     EXPECT_LT(gold.b, 100);
     EXPECT_TRUE(IsBuyButtonFace(buy));
     EXPECT_LT(Testing::DarkestInRow(image, 215, 240, 400), 200) << "the sale's name";

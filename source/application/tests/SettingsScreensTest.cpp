@@ -288,14 +288,13 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
     EXPECT_LT(Testing::DarkestInRow(image, 155, 190, 350), 200) << "the page's title";
     EXPECT_LT(Testing::DarkestInRow(image, 255, 230, 350), 200) << "the music switch's label";
     EXPECT_LT(Testing::DarkestInRow(image, 445, 200, 340), 200) << "the credits button's label";
-    const Rgb messages = At(image, 560, 220);
+    const Rgb messages = At(image, 560, 206);
     EXPECT_GT(messages.b, 180);
     EXPECT_LT(messages.r, 120);
     const Rgb selected = At(image, 530, 520);
     EXPECT_GT(selected.r, 200) << "the selected tab's art";
     EXPECT_LT(selected.b, 100);
-    const Rgb panel = At(image, 270, 620);
-    EXPECT_GT(panel.b, panel.g) << "the panel between the buttons";
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(270u, 620u))) << "the panel between the buttons";
     // Beside the menu the map shows through the backdrop at half its light (about 270 unlit).
     const Rgb map = At(image, 620, 150);
     EXPECT_LT(map.r + map.g + map.b, 200) << "the darkened map";
@@ -423,8 +422,7 @@ TEST(SettingsScreensHeadless, RunsOfTheSocialPopupsDrawTheirPanelsTitlesAndButto
         ASSERT_TRUE(Testing::ShootGame(std::string("--screen ") + test.screen + " --frames 100", image));
         EXPECT_LT(Testing::DarkestInRow(image, test.titleY, 150, 490), 200) << test.screen << ": the title";
         EXPECT_LT(Testing::DarkestInRow(image, test.buttonY, 260, 380), 200) << test.screen << ": the button's label";
-        const Rgb panel = At(image, test.panelX, test.panelY);
-        EXPECT_GT(panel.b, panel.g) << test.screen << ": the panel";
+        EXPECT_TRUE(Testing::IsPanelPixel(image.At(uint32_t(test.panelX), uint32_t(test.panelY)))) << test.screen << ": the panel";
     }
 }
 

@@ -442,12 +442,10 @@ TEST(StoreScreensHeadless, ARunOfTheErrorPopupDrawsItsPanelTextAndButton)
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen StoreConnectionErrorScreen --frames 120", image));
     // In the 640 x 1040 run: the panel from (60, 310) to (580, 730) over the green title screen,
-    // its light inside in a darker frame, the title at y 410, the body at 500, "OK" at 645.
-    const Rgb frame = At(image, 80, 330);
-    const Rgb inside = At(image, 150, 560);
+    // its light inside in a darker rim, the title at y 410, the body at 500, "OK" at 645.
     const Rgb outside = At(image, 30, 800);
-    EXPECT_GT(inside.Sum(), frame.Sum() + 60) << inside.Sum() << " vs " << frame.Sum();
-    EXPECT_GT(inside.b, inside.g);
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(150u, 560u))) << "the panel's inside";
+    EXPECT_LT(Testing::DarkestInRow(image, 560, 54, 68), 500) << "the panel's rim";
     EXPECT_GT(outside.g, outside.r);
     EXPECT_GT(outside.g, outside.b);
     EXPECT_LT(Testing::DarkestInRow(image, 410, 150, 490), 200) << "the title";
@@ -499,11 +497,11 @@ TEST(StoreScreensHeadless, ARunOfTheLivesShopDrawsItsTitleHeartAndButtons)
     // at y 290, the heart at (320, 400), then the purchase button greyed at 540, the free-life
     // video greyed offline at 660 and the blue ask-friends button at 780, each with its label.
     EXPECT_LT(Testing::DarkestInRow(image, 290, 220, 420), 200) << "the title";
-    // The grey faces are the greyish panel: neither the green face nor the red heart.
+    // The grey faces: neither the green face nor the red heart.
     for (const int y : {540, 660}) {
         const Rgb face = At(image, 130, y);
-        EXPECT_LT(face.g, face.b) << y;
-        EXPECT_LT(std::abs(face.r - face.b), 60) << y;
+        EXPECT_LT(std::abs(face.r - face.b), 40) << y;
+        EXPECT_LT(std::abs(face.g - face.b), 40) << y;
     }
     const Rgb heart = At(image, 320, 390);
     EXPECT_GT(heart.r, heart.g + 80) << "the heart";

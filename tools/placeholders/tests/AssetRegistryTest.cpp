@@ -60,6 +60,10 @@ TEST_F(AssetRegistryFiles, BadRowsAreReportedWithFileLineAndReason)
         {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?fill", "is not name=value"},
         {"0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tuser\tb/a.svg?a=1&a=2", "parameter a of 0xAD77E6E5 is given twice"},
         {"0xAD77E6E5\tfont\tfonts_EN\t30\tlatin\t-\tuser\tb/a.svg", "is not drawn from a source picture"},
+        {"0xAD77E6E5\tregion\t15\t58x20\tpanel\t-\tuser\tb/a.svg?slice=10", "slice \"10\" of 0xAD77E6E5 is not one border of 1 to 9"},
+        {"0xAD77E6E5\tregion\t15\t58x58\tpanel\t-\tuser\tb/a.svg?slice=0", "is not one border"},
+        {"0xAD77E6E5\tregion\t15\t58x58\tpanel\t-\tuser\tb/a.svg?slice=4&slice=4", "is not one border"},
+        {"0xAD77E6E5\ttimeline\t15\t58x58\tonce\t-\tuser\tb/a.svg?slice=4", "given once for a region"},
         {"0xAD77E6E5\tsprite\t15\t58x58\taqua\t-\tuser", "unknown kind \"sprite\""},
         {"Login/wp/a.png\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
         {"../a.webp\tpicture\t-\t58x58\tpanel\t-\tuser", "ending in .webp"},
@@ -98,6 +102,19 @@ TEST_F(AssetRegistryFiles, ASourceColumnNamesTheSvgAndItsParameters)
     const std::vector<std::pair<std::string, std::string>> parameters{{"mark", "ring"}, {"rim", "#102030"}};
     EXPECT_EQ(drawn.parameters, parameters);
     EXPECT_TRUE(registry.GetRows()[1].source.empty());
+    EXPECT_EQ(drawn.slice, 0u);
+}
+
+// A frame's border is the row's own, never a parameter its source would have to name.
+TEST_F(AssetRegistryFiles, ASliceMakesANineSliceFrameAndIsNoParameter)
+{
+    Write("ids.tsv", "0x5A0C0001\tregion\t15\t32x32\tpanel\t-\tframe\tui/panel.svg?fill=#fff3d8&slice=12\n");
+    AssetRegistry registry;
+    ASSERT_TRUE(registry.Read(Folder()));
+    const AssetRegistry::Row& frame = registry.GetRows()[0];
+    EXPECT_EQ(frame.slice, 12u);
+    const std::vector<std::pair<std::string, std::string>> parameters{{"fill", "#fff3d8"}};
+    EXPECT_EQ(frame.parameters, parameters);
 }
 
 TEST_F(AssetRegistryFiles, AnIdListedTwiceNamesBothLines)
