@@ -118,29 +118,13 @@ constexpr Exception kLayoutNotChecked[] = {
                          "and the row's edge, and its face does not follow the layout's positions"},
 };
 
-// Rows whose art is not drawn yet, each still a stand-in with its id printed on it: a screen may
-// show these, and no other row without a source. Icons and pictures, then the world map's
-// tiles, decorations and markers; empty the list as their sources land.
-constexpr const char* kStillWithoutArt[] = {
-    "0x10355F06", "0x3C1A7E08", "0x4D9FB834", "0x5A0C0005", "0x5A0C0010", "0x5A0C0013", "0x5A0C0018", "0x5A0C0019",
-    "0x5A0C0A06", "0x5A0C0A08", "0x5A0C0A0A", "0x5A0C0A0B", "0x5A0C0A0C", "0x5A0C0A0D", "0x5A0C0A0E", "0x5A0C0A0F",
-    "0x5A0C0A10", "0x6E449D20", "0x8F625470", "0x92CE01F6", "0x93A10002", "0x93A10003", "0x93A10004", "0x93A10008",
-    "0x93A10009", "0xA5EAFF9E", "0xAC74D72B", "0xAC74D72C", "0xAC74D72D", "0xAC74D72E", "0xC7AB8610", "0xF703313D",
-    "0x000003F3", "0x000003F4", "0x000003F5", "0x000003FD", "0x00000407", "0x00000408", "0x05FB0519", "0x0FBFE1AA",
-    "0x1906FA9B", "0x3EAAD8B5", "0x47A581CD", "0x56A4105D", "0x6A7A3E11", "0x894F243A", "0x9EA43DB9", "0xADD9BCF0",
-    "0xBDC8856D", "0xD5719662", "0xFB650167",
-};
-
-// One fault for each row under _root drawn as a stand-in and not in the list above.
+// One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
+// screen shows has drawn art.
 std::vector<std::string> StandInFaults(const Engine::Node& _root)
 {
     std::vector<std::string> faults;
-    for (const std::string& row : Content::Testing::RowsShownUnder(_root).standIns) {
-        const std::string id = row.substr(0, row.find(' '));
-        if (std::none_of(std::begin(kStillWithoutArt), std::end(kStillWithoutArt),
-                         [&](const char* _listed) { return id == _listed; }))
-            faults.push_back("shows the stand-in of " + row);
-    }
+    for (const std::string& row : Content::Testing::RowsShownUnder(_root).standIns)
+        faults.push_back("shows the stand-in of " + row);
     return faults;
 }
 
