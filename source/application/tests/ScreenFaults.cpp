@@ -23,6 +23,9 @@ namespace {
 
 // Layout pixels a box may pass its bound by: the fonts' own side bearings and rounding.
 constexpr float kSlack = 2.0f;
+// Pixels of clear space two texts of one screen keep between them side by side, so a player
+// reads them apart.
+constexpr float kTextGap = 4.0f;
 // Frames a close may take to slide its screen out before it counts as not closing.
 constexpr int kCloseFrames = 600;
 constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton"};
@@ -86,6 +89,14 @@ bool Overlap(const Box& _a, const Box& _b)
 {
     return std::min(_a.maxX, _b.maxX) - std::max(_a.minX, _b.minX) > kSlack
            && std::min(_a.maxY, _b.maxY) - std::max(_a.minY, _b.minY) > kSlack;
+}
+
+// Two texts that run together: they overlap, or stand on one line closer than the gap.
+bool Crowded(const Box& _a, const Box& _b)
+{
+    const float across = std::max(_a.minX, _b.minX) - std::min(_a.maxX, _b.maxX);
+    const float down = std::min(_a.maxY, _b.maxY) - std::max(_a.minY, _b.minY);
+    return Overlap(_a, _b) || (down > kSlack && across < kTextGap);
 }
 
 // A picture the widget draws: a loaded texture under it.
@@ -239,8 +250,8 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         if (!Inside(label.box, canvas))
             faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " is not wholly on the screen");
         for (size_t j = i + 1; j < labels.size(); ++j) {
-            if (Overlap(label.box, labels[j].box))
-                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " overlaps " + Named(labels[j].widget)
+            if (Crowded(label.box, labels[j].box))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs into " + Named(labels[j].widget)
                                  + " at " + Describe(labels[j].box));
         }
         for (const Shown& button : buttons) {

@@ -33,10 +33,11 @@ private:
 // line; empty when there is none.
 std::string MissingPictures(const std::string& _log);
 
-// One line for each fault of the visible widgets under _root (a screen or a layout): a label whose text runs out of
-// its button or overlaps another label or a button it is not on; a label or button not wholly
-// on the canvas, a picture not on it at all; a button with neither a text nor a picture, unless
-// _touchAreas names it (a deliberately bare area that takes taps).
+// One line for each fault of the visible widgets under _root (a screen or a layout): a label whose
+// text runs out of its button, overlaps a button it is not on or comes closer to another label
+// than a few pixels side by side; a label or button not wholly on the canvas, a picture not on
+// it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
+// deliberately bare area that takes taps).
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
 
 // Taps _screen's close or back button as a finger would (or presses Back where it has none)
