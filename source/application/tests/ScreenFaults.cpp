@@ -278,6 +278,27 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
     return faults;
 }
 
+std::string Tap(Button& _button, const std::function<void()>& _frame)
+{
+    const Engine::Rect face = _button.GetContentRect();
+    const Engine::Vec2 at = _button.GetWorldTransform().TransformPoint(
+        Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
+    // A finger's tap counts only while the window takes input (none does while a screen moves)
+    // and the button is active (a screen may hold it while its panel is revealed).
+    Engine::Window* window = Engine::Window::s_instance;
+    const auto ready = [&] { return window->CanHandleInput() && _button.IsActive(); };
+    for (int frame = 0; frame < kCloseFrames && !ready(); ++frame)
+        _frame();
+    if (!ready())
+        return "never takes a tap";
+    window->OnTouchBegan(at);
+    const Engine::Node* owner = window->GetTouchOwner();
+    const std::string took = owner == nullptr ? std::string("nothing")
+                                              : std::string(owner->GetClass()->GetName().CStr()) + " " + owner->GetName().CStr();
+    window->OnTouchEnded(at);
+    return took;
+}
+
 std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const std::function<bool()>& _closed)
 {
     Button* close = nullptr;
@@ -290,22 +311,7 @@ std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const
     }
     if (close == nullptr)
         return std::string();
-    const Engine::Rect face = close->GetContentRect();
-    const Engine::Vec2 at = close->GetWorldTransform().TransformPoint(
-        Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
-    // A finger's tap counts only while the window takes input (none does while a screen moves)
-    // and the button is active (a screen may hold it while its panel is revealed).
-    Engine::Window* window = Engine::Window::s_instance;
-    const auto ready = [&] { return window->CanHandleInput() && close->IsActive(); };
-    for (int frame = 0; frame < kCloseFrames && !ready(); ++frame)
-        _frame();
-    if (!ready())
-        return "its " + std::string(close->GetName().CStr()) + " never takes a tap";
-    window->OnTouchBegan(at);
-    const Engine::Node* owner = window->GetTouchOwner();
-    const std::string took = owner == nullptr ? std::string("nothing")
-                                              : std::string(owner->GetClass()->GetName().CStr()) + " " + owner->GetName().CStr();
-    window->OnTouchEnded(at);
+    const std::string took = Tap(*close, _frame);
     for (int frame = 0; frame < kCloseFrames && !_closed(); ++frame)
         _frame();
     return _closed() ? std::string()

@@ -17,6 +17,7 @@
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/HudTabLayout.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/MapScreen.h"
 
@@ -340,6 +341,35 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     // The map's world scrolls past the screen's edges; the HUD over it stays in place.
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
+}
+
+// The tab menu as a player goes through it: opened by a tab button of the map, on the settings
+// page (straight from the map's settings tab, or from another tab), whose Close closes the
+// whole menu and leaves the map in front.
+TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
+{
+    Hud& hud = Hud::GetInstance();
+    const auto frame = [] { s_app->Update(16.0f); };
+    for (const size_t mapTab : {size_t(3), size_t(0)}) {
+        SCOPED_TRACE(Hud::kTabButtonNames[mapTab]);
+        ASSERT_TRUE(ShowMap());
+        ASSERT_NE(hud.GetTabButton(mapTab), nullptr);
+        EXPECT_NE(Tap(*hud.GetTabButton(mapTab), frame), "nothing");
+        HudTabLayout* menu = nullptr;
+        ASSERT_TRUE(Until([&] {
+            menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+            return menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen();
+        })) << "in front: " << Front();
+        auto* tab = dynamic_cast<Button*>(menu->FindDescendant("settings_button"));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_NE(Tap(*tab, frame), "nothing");
+        Draw(kDrawnFrames);
+        auto* close = dynamic_cast<Button*>(menu->FindDescendant("button_close"));
+        ASSERT_TRUE(close != nullptr && close->IsVisible()) << "the settings page shows no Close";
+        const std::string took = Tap(*close, frame);
+        EXPECT_TRUE(Until([&] { return SettledMap() != nullptr && !hud.IsPopupOpen(); }))
+            << "the tab menu stays (" << took << " took the tap); in front: " << Front();
+    }
 }
 
 TEST_P(OverTheMap, Opens)
