@@ -10,6 +10,7 @@
 #include "source/gui/TextLabel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sstream>
@@ -28,7 +29,8 @@ constexpr float kSlack = 2.0f;
 constexpr float kTextGap = 4.0f;
 // Frames a close may take to slide its screen out before it counts as not closing.
 constexpr int kCloseFrames = 600;
-constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton"};
+constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton",
+                                       "BackButton"};
 
 struct Box {
     float minX, minY, maxX, maxY;
@@ -97,6 +99,16 @@ bool Crowded(const Box& _a, const Box& _b)
     const float across = std::max(_a.minX, _b.minX) - std::min(_a.maxX, _b.maxX);
     const float down = std::min(_a.maxY, _b.maxY) - std::max(_a.minY, _b.minY);
     return Overlap(_a, _b) || (down > kSlack && across < kTextGap);
+}
+
+// One text drawn exactly over the same text (a page's close under its menu's) reads as one.
+bool Twins(const Shown& _a, const Shown& _b)
+{
+    const auto* a = dynamic_cast<TextLabel*>(_a.widget);
+    const auto* b = dynamic_cast<TextLabel*>(_b.widget);
+    return a != nullptr && b != nullptr && a->GetShownText() == b->GetShownText()
+           && std::abs(_a.box.minX - _b.box.minX) < 1.0f && std::abs(_a.box.minY - _b.box.minY) < 1.0f
+           && std::abs(_a.box.maxX - _b.box.maxX) < 1.0f && std::abs(_a.box.maxY - _b.box.maxY) < 1.0f;
 }
 
 // A picture the widget draws: a loaded texture under it.
@@ -250,7 +262,7 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         if (!Inside(label.box, canvas))
             faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " is not wholly on the screen");
         for (size_t j = i + 1; j < labels.size(); ++j) {
-            if (Crowded(label.box, labels[j].box))
+            if (Crowded(label.box, labels[j].box) && !Twins(label, labels[j]))
                 faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs into " + Named(labels[j].widget)
                                  + " at " + Describe(labels[j].box));
         }
@@ -263,6 +275,20 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
                                  + Named(button.widget) + " at " + Describe(button.box));
         }
     }
+    // One corner close: a second beside the first is a screen drawn over another's. A close
+    // that says so in words (a menu's "Close" row) is not one of them.
+    std::string closes;
+    int closeCount = 0;
+    for (const Shown& button : buttons) {
+        const char* name = button.widget->GetName().CStr();
+        if (HasArea(button.box) && !ShowsText(*button.widget)
+            && std::any_of(std::begin(kCloseNames), std::end(kCloseNames),
+                           [name](const char* _close) { return std::string(name) == _close; })) {
+            closes += (closeCount++ > 0 ? ", " : "") + Named(button.widget) + " at " + Describe(button.box);
+        }
+    }
+    if (closeCount > 1)
+        faults.push_back("shows " + std::to_string(closeCount) + " closes: " + closes);
     for (const Shown& button : buttons) {
         if (HasArea(button.box) && !Inside(button.box, canvas))
             faults.push_back(Named(button.widget) + " at " + Describe(button.box) + " is not wholly on the screen");

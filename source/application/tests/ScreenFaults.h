@@ -38,7 +38,8 @@ std::string MissingPictures(const std::string& _log);
 // text runs out of its button, overlaps a button it is not on or comes closer to another label
 // than a few pixels side by side; a label or button not wholly on the canvas, a picture not on
 // it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
-// deliberately bare area that takes taps).
+// deliberately bare area that takes taps); more than one corner close (a close or back
+// button without words).
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
 
 // Taps _button as a finger would, once the window and the button take input (running _frame

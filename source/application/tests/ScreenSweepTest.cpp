@@ -114,8 +114,6 @@ std::vector<std::string> TouchAreasOf(const std::string& _screen)
 // Screens whose layout is not checked, each with its reason.
 constexpr Exception kLayoutNotChecked[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
-    {"ActivitiesScreen", "a known fault not mended yet: the daily challenges' countdown digits overlap each other "
-                         "and the row's edge, and its face does not follow the layout's positions"},
 };
 
 // Screens that stay until the game answers for them, not a close of the player's.
@@ -272,7 +270,7 @@ protected:
     }
     // Opens a screen with _open over what is in front, draws it once settled and checks it and
     // its close; _name names it in the HUD's list.
-    static void Sweep(const std::string& _name, const std::function<void()>& _open)
+    static void Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout = true)
     {
         LogCapture capture;
         Hud& hud = Hud::GetInstance();
@@ -295,7 +293,7 @@ protected:
         }
         std::vector<std::string> faults;
         if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
-            if (ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr)
+            if (_checkLayout && ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr)
                 faults = LayoutFaults(*gui, TouchAreasOf(_name));
             if (ExceptionReason(_name, std::begin(kNoClose), std::end(kNoClose)) == nullptr) {
                 const std::string closed = Close(*gui, [] { s_app->Update(16.0f); }, [&] { return !IsShown(_name); });
@@ -369,6 +367,26 @@ TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
         const std::string took = Tap(*close, frame);
         EXPECT_TRUE(Until([&] { return SettledMap() != nullptr && !hud.IsPopupOpen(); }))
             << "the tab menu stays (" << took << " took the tap); in front: " << Front();
+    }
+}
+
+// Tabs of the tab menu whose page's layout is not checked, each with its reason.
+constexpr Exception kTabLayoutNotChecked[] = {
+    {"challenges_button", "a known fault not mended yet: the Quest Book page is laid out for the whole screen, wider "
+                          "and taller than the menu's panel, so it covers the tab buttons and its last row passes "
+                          "the panel's bottom"},
+};
+
+// The tab menu on each of its tabs, as the map's tab buttons open it (the sweep of every screen
+// opens it on the settings tab).
+TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
+{
+    for (const char* tab : Hud::kTabButtonNames) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(ShowMap()) << "the map before the tab menu";
+        const bool checked =
+            ExceptionReason(tab, std::begin(kTabLayoutNotChecked), std::end(kTabLayoutNotChecked)) == nullptr;
+        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, checked);
     }
 }
 
