@@ -339,6 +339,10 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     // The map's world scrolls past the screen's edges; the HUD over it stays in place.
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
+    // Offline the news feed has no content: its button would open an empty hub.
+    Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
+    ASSERT_NE(news, nullptr);
+    EXPECT_FALSE(news->IsVisible());
 }
 
 // The tab menu as a player goes through it: opened by a tab button of the map, on the settings
