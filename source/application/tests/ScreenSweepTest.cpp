@@ -394,6 +394,17 @@ TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
     }
 }
 
+// The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level
+// sections): its texts in their places and on the screen, its buttons showing what they are.
+TEST_F(SweepGame, TheLevelHudHasItsWidgetsInPlace)
+{
+    ASSERT_TRUE(ShowLevel()) << "in front: " << Front();
+    Draw(kDrawnFrames);
+    ASSERT_NE(Hud::GetInstance().GetLayout(), nullptr);
+    for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the level's HUD: " << fault;
+}
+
 TEST_P(OverTheMap, Opens)
 {
     const std::string name = GetParam();
