@@ -1,6 +1,7 @@
 #include "source/application/HudOffersCallbacks.h"
 
 #include "crosslane/ConnectivityService.h"
+#include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
@@ -10,6 +11,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
+#include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
@@ -52,6 +54,9 @@ int64_t RemoteInt(const Json::Value& _object, const char* _key)
     return _object.isObject() && _object[_key].isIntegral() ? _object[_key].asInt64() : 0;
 }
 
+// The ads service's state of a placement it has no content for.
+constexpr int32_t kPlacementNotReady = 4;
+
 uint32_t LevelReached()
 {
     ProgressLogic& progress = ProgressLogic::GetInstance();
@@ -62,7 +67,12 @@ uint32_t LevelReached()
 
 bool HudOffersCallbacks::IsNewsAvailable()
 {
-    return int64_t(LevelReached()) >= RemoteInt(RemoteObject("toons"), "mapHubButton_minLevelShown");
+    if (int64_t(LevelReached()) < RemoteInt(RemoteObject("toons"), "mapHubButton_minLevelShown"))
+        return false;
+    // A feed the ads service has no content for (offline, none served) would open an empty hub.
+    auto* ads = Find<Crosslane_Legacy::Hivelet::HiveletAdsService>();
+    return ads != nullptr
+           && ads->GetState(AdHelper::GetPlacementName(AdHelper::eNewsFeedLiveOps).CStr()) != kPlacementNotReady;
 }
 
 bool HudOffersCallbacks::IsCrossPromoAvailable()

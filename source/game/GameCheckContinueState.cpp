@@ -285,7 +285,7 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (player == nullptr || !player->HasGold(offer.cost)) {
         Bind();
-        Hud::GetInstance().ShowPurchaseGold(kSpendSource);
+        Hud::GetInstance().ShowNotEnoughGold(offer.cost, kSpendSource);
         return;
     }
     const bool spent =

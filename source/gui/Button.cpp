@@ -69,8 +69,14 @@ Button::Button(const Engine::String& _name, const Vec2& _position, Dialog* _face
     AddChildFirst(_face);
     _face->SetVisible(true);
     const Rect content = _face->GetContentRect();
-    const float width = content.maxX - content.minX;
-    const float height = content.maxY - content.minY;
+    float width = content.maxX - content.minX;
+    float height = content.maxY - content.minY;
+    // A face of texts only (a countdown's digits) has no pictures to measure: the layout places
+    // them in the button's own box.
+    if (width <= 0.0f && height <= 0.0f) {
+        width = _size.x;
+        height = _size.y;
+    }
     _face->SetPosition(Vec2(-width / 2.0f, -height / 2.0f));
     FitFace(CentredRect(width, height), _size);
 }

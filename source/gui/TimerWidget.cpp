@@ -25,7 +25,8 @@ void ShowTwoDigits(TextLabel* _label, uint32_t _value)
         return;
     char text[16];
     std::snprintf(text, sizeof text, "%02u", _value);
-    _label->SetText(text, true);
+    // The layout's font: its digits and colons are spaced for it.
+    _label->SetText(text, false);
 }
 
 } // namespace

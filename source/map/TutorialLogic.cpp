@@ -296,9 +296,11 @@ bool TutorialLogic::CheckDailyChallenges(int32_t& _code) const
     const DailyChallengesSaveData& daily = player->GetDailyChallenges();
     if (daily.IsQuestFlagSet("Easy") && daily.IsQuestFlagSet("Medium") && daily.IsQuestFlagSet("Hard"))
         return false;
-    // Per difficulty n: bit n set with bit n + 3 clear is news on the challenges tab; a new day sets bits 0-2.
+    // Per difficulty n: bit n set with bit n + 3 clear is news on the challenges tab; a new day sets
+    // bits 0-2 and the tab, once seen, bits 3-5. News seen is not news: the tab does not come back
+    // each time the map is bare until every reward is collected.
     const uint32_t flags = daily.GetFlags();
-    bool due = (flags & 7u) == 7u;
+    bool due = false;
     for (uint32_t difficulty = 0; difficulty < 3; ++difficulty)
         due = due || (((flags >> difficulty) & 1u) != 0 && ((flags >> (difficulty + 3)) & 1u) == 0);
     if (!due)

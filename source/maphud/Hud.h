@@ -391,6 +391,9 @@ public:
     // Where the shop is not open to sell: the no-connection popup when the store is ready, else
     // the store connection error.
     void ShowShopUnavailable();
+    // A price of _cost gold the player cannot pay: the gold shop (told _source) when it can sell,
+    // else a popup that says the gold is short and the shop cannot be reached now.
+    void ShowNotEnoughGold(int32_t _cost, const char* _source);
     // The sale popups ("SaleScreenBundle", "SaleScreenPromotion", made by name) when the shop
     // can sell, else ShowShopUnavailable.
     void ShowSaleBundleScreen();

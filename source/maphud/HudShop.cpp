@@ -4,11 +4,13 @@
 #include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Localization/Localization.h"
 #include "source/gui/Button.h"
 #include "source/gui/HudSection.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+
 #include "source/maphud/LiveshudSection.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/maphud/ShopNoticeScreens.h"
@@ -55,6 +57,20 @@ bool Hud::CanOpenShop() const
     return payment != nullptr && payment->IsPaymentEnabled() && connectivity != nullptr && connectivity->IsConnected()
            && ConnectionManager::GetInstance().HasAccessToken() && IsStoreReady() && s_isShopReady != nullptr
            && s_isShopReady();
+}
+
+void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
+{
+    if (CanOpenShop()) {
+        ShowPurchaseGold(_source);
+        return;
+    }
+    // Set aside, not closed, as for the shop's own error: the offer comes back when it closes.
+    auto* popup = ShowPopup<StoreConnectionErrorScreen>(1, false, true, true, false);
+    if (popup != nullptr)
+        popup->SetMessage(Engine::Localization::GetText("Not enough gold"),
+                          Engine::Localization::GetText("You need %s Gold. The gold shop cannot be reached now.",
+                                                        Engine::String::FromInt(_cost)));
 }
 
 void Hud::ShowShopUnavailable()

@@ -172,6 +172,9 @@ TEST_F(LevelScreensTest, LevelInfoShowsTheTitleObjectiveAndStarsAndItsPlayStarts
     EXPECT_FALSE(In(*info, "content", "icon_gold_star")->IsVisible());
     EXPECT_TRUE(In(*info, "content", "icon_silver_star")->IsVisible());
     EXPECT_TRUE(In(*info, "content", "icon_bronze_star")->IsVisible());
+    // The slot of a star not won shows empty under it.
+    for (const char* slot : {"star_slot1", "star_slot2", "star_slot3"})
+        EXPECT_TRUE(In(*info, "content", slot)->IsVisible()) << slot;
     EXPECT_FALSE(info->GetLayout()->FindWidget("hard_level")->IsVisible());
     // Plain play: only the plain play dialog.
     EXPECT_TRUE(info->GetLayout()->FindWidget("play_dialog")->IsVisible());

@@ -70,6 +70,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -903,10 +904,10 @@ TEST(MapScreensHeadless, RunsOfTheGameDrawTheGatePopupTheAreaUnlockedScreenAndTh
 namespace Kelvane::Fizzgrove {
 namespace {
 
-TEST(MapScreensHeadless, TheMapHudDrawsTheNewsButtonAboveTheTabs)
+TEST(MapScreensHeadless, TheMapHudLeavesOutTheNewsButtonOfflineAndDrawsTheEventButtons)
 {
-    // No remote level for the news button: it shows on a fresh profile's map, its tab above
-    // the tabs' backing; a point of its tab matches the same point of the settings tab.
+    // Offline the news feed has no content: no tab stands above the tabs' backing where the
+    // news button would (a point there does not match the same point of the settings tab).
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen MapScreen --frames 120", image));
     const auto at = [&](int _x, int _y) {
@@ -915,8 +916,10 @@ TEST(MapScreensHeadless, TheMapHudDrawsTheNewsButtonAboveTheTabs)
     };
     const auto settingsTab = at(575, 688);
     const auto newsTab = at(575, 400);
+    int difference = 0;
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(newsTab[c], settingsTab[c], 12) << "channel " << c << ": the news button's tab";
+        difference = std::max(difference, std::abs(newsTab[c] - settingsTab[c]));
+    EXPECT_GT(difference, 12) << "a news button's tab is drawn";
 
     // `--screen MapScreen` runs a double score and a triple swap: a button for each, left of
     // the bottom bar, with its event's icon and its time left.

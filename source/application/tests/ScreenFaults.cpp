@@ -10,6 +10,7 @@
 #include "source/gui/TextLabel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sstream>
@@ -23,9 +24,13 @@ namespace {
 
 // Layout pixels a box may pass its bound by: the fonts' own side bearings and rounding.
 constexpr float kSlack = 2.0f;
+// Pixels of clear space two texts of one screen keep between them side by side, so a player
+// reads them apart.
+constexpr float kTextGap = 4.0f;
 // Frames a close may take to slide its screen out before it counts as not closing.
 constexpr int kCloseFrames = 600;
-constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton"};
+constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton",
+                                       "BackButton"};
 
 struct Box {
     float minX, minY, maxX, maxY;
@@ -86,6 +91,24 @@ bool Overlap(const Box& _a, const Box& _b)
 {
     return std::min(_a.maxX, _b.maxX) - std::max(_a.minX, _b.minX) > kSlack
            && std::min(_a.maxY, _b.maxY) - std::max(_a.minY, _b.minY) > kSlack;
+}
+
+// Two texts that run together: they overlap, or stand on one line closer than the gap.
+bool Crowded(const Box& _a, const Box& _b)
+{
+    const float across = std::max(_a.minX, _b.minX) - std::min(_a.maxX, _b.maxX);
+    const float down = std::min(_a.maxY, _b.maxY) - std::max(_a.minY, _b.minY);
+    return Overlap(_a, _b) || (down > kSlack && across < kTextGap);
+}
+
+// One text drawn exactly over the same text (a page's close under its menu's) reads as one.
+bool Twins(const Shown& _a, const Shown& _b)
+{
+    const auto* a = dynamic_cast<TextLabel*>(_a.widget);
+    const auto* b = dynamic_cast<TextLabel*>(_b.widget);
+    return a != nullptr && b != nullptr && a->GetShownText() == b->GetShownText()
+           && std::abs(_a.box.minX - _b.box.minX) < 1.0f && std::abs(_a.box.minY - _b.box.minY) < 1.0f
+           && std::abs(_a.box.maxX - _b.box.maxX) < 1.0f && std::abs(_a.box.maxY - _b.box.maxY) < 1.0f;
 }
 
 // A picture the widget draws: a loaded texture under it.
@@ -239,8 +262,8 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         if (!Inside(label.box, canvas))
             faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " is not wholly on the screen");
         for (size_t j = i + 1; j < labels.size(); ++j) {
-            if (Overlap(label.box, labels[j].box))
-                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " overlaps " + Named(labels[j].widget)
+            if (Crowded(label.box, labels[j].box) && !Twins(label, labels[j]))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs into " + Named(labels[j].widget)
                                  + " at " + Describe(labels[j].box));
         }
         for (const Shown& button : buttons) {
@@ -252,6 +275,20 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
                                  + Named(button.widget) + " at " + Describe(button.box));
         }
     }
+    // One corner close: a second beside the first is a screen drawn over another's. A close
+    // that says so in words (a menu's "Close" row) is not one of them.
+    std::string closes;
+    int closeCount = 0;
+    for (const Shown& button : buttons) {
+        const char* name = button.widget->GetName().CStr();
+        if (HasArea(button.box) && !ShowsText(*button.widget)
+            && std::any_of(std::begin(kCloseNames), std::end(kCloseNames),
+                           [name](const char* _close) { return std::string(name) == _close; })) {
+            closes += (closeCount++ > 0 ? ", " : "") + Named(button.widget) + " at " + Describe(button.box);
+        }
+    }
+    if (closeCount > 1)
+        faults.push_back("shows " + std::to_string(closeCount) + " closes: " + closes);
     for (const Shown& button : buttons) {
         if (HasArea(button.box) && !Inside(button.box, canvas))
             faults.push_back(Named(button.widget) + " at " + Describe(button.box) + " is not wholly on the screen");
@@ -267,6 +304,27 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
     return faults;
 }
 
+std::string Tap(Button& _button, const std::function<void()>& _frame)
+{
+    const Engine::Rect face = _button.GetContentRect();
+    const Engine::Vec2 at = _button.GetWorldTransform().TransformPoint(
+        Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
+    // A finger's tap counts only while the window takes input (none does while a screen moves)
+    // and the button is active (a screen may hold it while its panel is revealed).
+    Engine::Window* window = Engine::Window::s_instance;
+    const auto ready = [&] { return window->CanHandleInput() && _button.IsActive(); };
+    for (int frame = 0; frame < kCloseFrames && !ready(); ++frame)
+        _frame();
+    if (!ready())
+        return "never takes a tap";
+    window->OnTouchBegan(at);
+    const Engine::Node* owner = window->GetTouchOwner();
+    const std::string took = owner == nullptr ? std::string("nothing")
+                                              : std::string(owner->GetClass()->GetName().CStr()) + " " + owner->GetName().CStr();
+    window->OnTouchEnded(at);
+    return took;
+}
+
 std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const std::function<bool()>& _closed)
 {
     Button* close = nullptr;
@@ -279,22 +337,7 @@ std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const
     }
     if (close == nullptr)
         return std::string();
-    const Engine::Rect face = close->GetContentRect();
-    const Engine::Vec2 at = close->GetWorldTransform().TransformPoint(
-        Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
-    // A finger's tap counts only while the window takes input (none does while a screen moves)
-    // and the button is active (a screen may hold it while its panel is revealed).
-    Engine::Window* window = Engine::Window::s_instance;
-    const auto ready = [&] { return window->CanHandleInput() && close->IsActive(); };
-    for (int frame = 0; frame < kCloseFrames && !ready(); ++frame)
-        _frame();
-    if (!ready())
-        return "its " + std::string(close->GetName().CStr()) + " never takes a tap";
-    window->OnTouchBegan(at);
-    const Engine::Node* owner = window->GetTouchOwner();
-    const std::string took = owner == nullptr ? std::string("nothing")
-                                              : std::string(owner->GetClass()->GetName().CStr()) + " " + owner->GetName().CStr();
-    window->OnTouchEnded(at);
+    const std::string took = Tap(*close, _frame);
     for (int frame = 0; frame < kCloseFrames && !_closed(); ++frame)
         _frame();
     return _closed() ? std::string()

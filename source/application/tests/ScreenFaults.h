@@ -2,6 +2,7 @@
 // What a player would see wrong on a screen, found in its widget tree and in the game's log:
 // pictures not loaded, texts out of their place, widgets off the screen, buttons that show
 // nothing, a close that does not close.
+#include "source/gui/Button.h"
 #include "source/gui/GUIScreen.h"
 
 #include <functional>
@@ -33,11 +34,18 @@ private:
 // line; empty when there is none.
 std::string MissingPictures(const std::string& _log);
 
-// One line for each fault of the visible widgets under _root (a screen or a layout): a label whose text runs out of
-// its button or overlaps another label or a button it is not on; a label or button not wholly
-// on the canvas, a picture not on it at all; a button with neither a text nor a picture, unless
-// _touchAreas names it (a deliberately bare area that takes taps).
+// One line for each fault of the visible widgets under _root (a screen or a layout): a label whose
+// text runs out of its button, overlaps a button it is not on or comes closer to another label
+// than a few pixels side by side; a label or button not wholly on the canvas, a picture not on
+// it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
+// deliberately bare area that takes taps); more than one corner close (a close or back
+// button without words).
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
+
+// Taps _button as a finger would, once the window and the button take input (running _frame
+// until they do); names the node that took the tap ("nothing" when none did, "never takes a
+// tap" when the button never became ready).
+std::string Tap(Button& _button, const std::function<void()>& _frame);
 
 // Taps _screen's close or back button as a finger would (or presses Back where it has none)
 // and runs _frame until _closed holds; the fault when it never does, else empty.

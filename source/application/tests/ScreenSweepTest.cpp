@@ -18,6 +18,7 @@
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/HudTabLayout.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/MapScreen.h"
 
@@ -114,8 +115,6 @@ std::vector<std::string> TouchAreasOf(const std::string& _screen)
 // Screens whose layout is not checked, each with its reason.
 constexpr Exception kLayoutNotChecked[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
-    {"ActivitiesScreen", "a known fault not mended yet: the daily challenges' countdown digits overlap each other "
-                         "and the row's edge, and its face does not follow the layout's positions"},
 };
 
 // One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
@@ -282,7 +281,7 @@ protected:
     }
     // Opens a screen with _open over what is in front, draws it once settled and checks it and
     // its close; _name names it in the HUD's list.
-    static void Sweep(const std::string& _name, const std::function<void()>& _open)
+    static void Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout = true)
     {
         LogCapture capture;
         Hud& hud = Hud::GetInstance();
@@ -307,7 +306,7 @@ protected:
         if (settled && IsShown(_name))
             faults = StandInFaults(*screen);
         if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
-            if (ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
+            if (_checkLayout && ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
                 const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
                 faults.insert(faults.end(), layout.begin(), layout.end());
             }
@@ -360,6 +359,70 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
         ADD_FAILURE() << "the map: " << fault;
     for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
+    // Offline the news feed has no content: its button would open an empty hub.
+    Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
+    ASSERT_NE(news, nullptr);
+    EXPECT_FALSE(news->IsVisible());
+}
+
+// The tab menu as a player goes through it: opened by a tab button of the map, on the settings
+// page (straight from the map's settings tab, or from another tab), whose Close closes the
+// whole menu and leaves the map in front.
+TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
+{
+    Hud& hud = Hud::GetInstance();
+    const auto frame = [] { s_app->Update(16.0f); };
+    for (const size_t mapTab : {size_t(3), size_t(0)}) {
+        SCOPED_TRACE(Hud::kTabButtonNames[mapTab]);
+        ASSERT_TRUE(ShowMap());
+        ASSERT_NE(hud.GetTabButton(mapTab), nullptr);
+        EXPECT_NE(Tap(*hud.GetTabButton(mapTab), frame), "nothing");
+        HudTabLayout* menu = nullptr;
+        ASSERT_TRUE(Until([&] {
+            menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+            return menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen();
+        })) << "in front: " << Front();
+        auto* tab = dynamic_cast<Button*>(menu->FindDescendant("settings_button"));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_NE(Tap(*tab, frame), "nothing");
+        Draw(kDrawnFrames);
+        auto* close = dynamic_cast<Button*>(menu->FindDescendant("button_close"));
+        ASSERT_TRUE(close != nullptr && close->IsVisible()) << "the settings page shows no Close";
+        const std::string took = Tap(*close, frame);
+        EXPECT_TRUE(Until([&] { return SettledMap() != nullptr && !hud.IsPopupOpen(); }))
+            << "the tab menu stays (" << took << " took the tap); in front: " << Front();
+    }
+}
+
+// Tabs of the tab menu whose page's layout is not checked, each with its reason.
+constexpr Exception kTabLayoutNotChecked[] = {
+    {"challenges_button", "a known fault not mended yet: the Quest Book page is laid out for the whole screen, wider "
+                          "and taller than the menu's panel, so it covers the tab buttons and its last row passes "
+                          "the panel's bottom"},
+};
+
+// The tab menu on each of its tabs, as the map's tab buttons open it (the sweep of every screen
+// opens it on the settings tab).
+TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
+{
+    for (const char* tab : Hud::kTabButtonNames) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(ShowMap()) << "the map before the tab menu";
+        const bool checked =
+            ExceptionReason(tab, std::begin(kTabLayoutNotChecked), std::end(kTabLayoutNotChecked)) == nullptr;
+        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, checked);
+    }
+}
+
+// The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level
+// sections): its texts in their places and on the screen, its buttons showing what they are.
+TEST_F(SweepGame, TheLevelHudHasItsWidgetsInPlace)
+{
+    ASSERT_TRUE(ShowLevel()) << "in front: " << Front();
+    Draw(kDrawnFrames);
+    ASSERT_NE(Hud::GetInstance().GetLayout(), nullptr);
+    for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the level's HUD: " << fault;
 }
 
 TEST_P(OverTheMap, Opens)

@@ -66,12 +66,16 @@ void GameScreenSettings::Update(uint32_t _dtMs)
 
 void GameScreenSettings::Open()
 {
-    if (Button* home = GetFourthButton()) {
+    SettingsController::Open();
+    if (Button* home = GetFourthButton(); home != nullptr && IsOpen()) {
         const IGameScreenSettingsCB* screen = CurrentGameScreen();
         const bool game = screen != nullptr && screen->HasSettingsGame();
-        home->SetVisible(!game || screen->IsSettingsGamePlaying() || !screen->IsSettingsGameFirstShotFired());
+        const bool shown = !game || screen->IsSettingsGamePlaying() || !screen->IsSettingsGameFirstShotFired();
+        // Shown, it takes taps once the fan is out, as its neighbours do.
+        home->SetVisible(shown, false);
+        if (!shown)
+            home->SetActive(false);
     }
-    SettingsController::Open();
 }
 
 void GameScreenSettings::OnMenuButton()

@@ -97,6 +97,7 @@ void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog, 
     BuildAnimations(_scene, _fourthDialog, _fifthDialog);
 
     SetButtonsActive(false);
+    ShowFan(false);
     if (m_sfxButton)
         m_sfxButton->m_clickSignal.Connect({this, &SettingsController::OnSfxPressed});
     if (m_musicButton)
@@ -151,6 +152,14 @@ void SettingsController::SetButtonsActive(bool _on)
     SetNodeActive(m_backdropButton.Get(), _on);
 }
 
+void SettingsController::ShowFan(bool _shown)
+{
+    for (Button* button : {m_sfxButton.Get(), m_musicButton.Get(), m_fourthButton.Get(), m_quitButton.Get()}) {
+        if (button != nullptr)
+            button->SetVisible(_shown, false);
+    }
+}
+
 void SettingsController::Open()
 {
     if (m_isOpen || !m_isShown)
@@ -169,6 +178,7 @@ void SettingsController::Open()
     m_backdropAlpha.target = kDimmedAlpha;
     m_backdropAlpha.finished = false;
     SetButtonsActive(!m_isAnimating);
+    ShowFan(true);
     RefreshSfxIcons();
     RefreshMusicIcons();
     if (m_backdropButton)
@@ -196,6 +206,8 @@ void SettingsController::Close()
     m_backdropAlpha.target = 0.0f;
     m_backdropAlpha.finished = false;
     SetButtonsActive(false);
+    // The close shows copies: the fan folds away under the pause button.
+    ShowFan(false);
 }
 
 void SettingsController::OnAnimationFinished(Engine::FlashPlayerNode* _node)

@@ -81,6 +81,8 @@ protected:
     // with a quit button faced by _fifthDialog.
     void BuildButtons(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog = nullptr);
     void SetButtonsActive(bool _on);
+    // The fan's buttons beside the pause button show only while the menu is open.
+    void ShowFan(bool _shown);
 
     Engine::CountUpValue m_backdropAlpha;
 

@@ -47,6 +47,7 @@
 #include "source/game/base/ScoreAnimation.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/map/ProgressLogic.h"
@@ -336,13 +337,19 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
     EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
 
-    // Without the gold the player is sent to the shop (without a store, its error popup) and
-    // the offer stays answerable under it.
+    // Without the gold the player is told so (the shop cannot be reached here) and the offer
+    // stays answerable under it.
     ProgressLogic::GetInstance().GetPlayer()->GetGoldCurrency().Set(0);
     offer->onBuyBoost.Emit(offer);
     EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
-    ASSERT_NE(Hud::GetInstance().GetTopScreen(), nullptr);
-    EXPECT_STREQ(Hud::GetInstance().GetTopScreen()->GetClass()->GetName().CStr(), "StoreConnectionErrorScreen");
+    auto* shortOfGold = dynamic_cast<StoreConnectionErrorScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(shortOfGold, nullptr);
+    shortOfGold->OnLayoutRequested();
+    shortOfGold->Update();
+    ASSERT_TRUE(shortOfGold->IsLayoutBound());
+    auto* title = dynamic_cast<TextLabel*>(shortOfGold->GetLayout()->FindDescendant("text_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->GetText().CStr(), "Not enough gold");
     Hud::GetInstance().PopScreen(true);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
 

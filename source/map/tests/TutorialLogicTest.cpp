@@ -343,7 +343,8 @@ TEST_F(TutorialLogicTest, TheDailyChallengesTabOpensOverTheBareMapForNewsOfAChal
         uint32_t flags;
         int32_t code;
     };
-    for (const Case c : {Case{0x00, 0}, Case{0x09, 0}, Case{0x01, 13}, Case{0x0A, 13}, Case{0x3F, 13}, Case{0x38, 0}}) {
+    for (const Case c : {Case{0x00, 0}, Case{0x09, 0}, Case{0x01, 13}, Case{0x0A, 13}, Case{0x07, 13}, Case{0x3F, 0},
+                         Case{0x38, 0}}) {
         daily.Reset();
         daily.SetFlag(c.flags);
         EXPECT_EQ(Select(), 0) << "the map is not in front";

@@ -121,6 +121,16 @@ ConnectionNeededScreenTab::ConnectionNeededScreenTab()
     SetCloseSound(kSoundNone);
 }
 
+void ConnectionNeededScreenTab::OnLayoutLoaded()
+{
+    ConnectionNeededScreen::OnLayoutLoaded();
+    auto* dialog = GetLayout() != nullptr ? dynamic_cast<Dialog*>(GetLayout()->FindWidget("main")) : nullptr;
+    for (const char* name : {"close_button", "text_back"}) {
+        if (Widget* widget = dialog != nullptr ? dialog->FindWidget(name) : nullptr)
+            widget->SetVisible(false);
+    }
+}
+
 void ConnectionNeededScreenTab::Connect()
 {
     ConnectionManager& connection = ConnectionManager::GetInstance();

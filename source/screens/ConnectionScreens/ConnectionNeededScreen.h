@@ -66,6 +66,9 @@ public:
 
     ConnectionNeededScreenTab();
 
+    // The form shows no close of its own: the tab menu around it has one.
+    void OnLayoutLoaded() override;
+
 protected:
     void Connect() override;
 };

@@ -30,7 +30,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-const Engine::Vec2 kRowTimerPosition(365.0f, 5.0f);
 // The box swings 0 to 20 degrees, a swing every 333 ms, in bursts of 1 s every 2 s.
 constexpr float kWobblePhasePerMs = 0.003f;
 constexpr float kWobbleBurstMs = 1000.0f;
@@ -163,10 +162,10 @@ void DailyQuestWidget::ShowInProgress(int32_t _progress, int32_t _target, const 
             Show(hidden, false);
         return;
     }
-    if (Widget* timer = FindWidget("daily_quest_timer")) {
+    // The countdown stays where its row's layout puts it, beside its clock icon: a fixed spot
+    // fits one row width only.
+    if (Widget* timer = FindWidget("daily_quest_timer"))
         m_countdown.Bind(timer, EndOfUtcDay(ServerNow()), "daily_quest_timer");
-        timer->SetPosition(kRowTimerPosition);
-    }
     for (const char* hidden : {"button_claim", "label_completed", "text_1", "text_2"})
         Show(hidden, false);
     for (const char* shown : {"text_quest_description", "text_progress", "fillbar_progress", "fillbar_bg"})

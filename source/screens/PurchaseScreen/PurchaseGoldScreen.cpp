@@ -145,7 +145,8 @@ void SetupPurchaseBonusView(Dialog* _view, const PurchaseBonus* _bonus)
         image->SetVisible(true);
     if (text != nullptr) {
         text->SetVisible(true);
-        text->SetText(Engine::String(label.c_str()), true);
+        // The layout's font, sized for its slot: the style's larger one runs into the next slot.
+        text->SetText(Engine::String(label.c_str()), false);
     }
 }
 

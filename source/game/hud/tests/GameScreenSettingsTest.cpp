@@ -65,6 +65,13 @@ TEST_F(GameScreenSettingsTest, PauseOpensTheMenuWhoseButtonsWaitForTheFanOutAndR
     ASSERT_NE(settings.GetSfxButton(), nullptr);
     ASSERT_NE(settings.GetRoot()->GetParent(), nullptr);
     EXPECT_FALSE(settings.GetSfxButton()->IsActive());
+    // Folded, only the pause button shows: the fan does not sit over the level.
+    const auto fanShown = [this] {
+        return settings.GetSfxButton()->IsVisible() || settings.GetMusicButton()->IsVisible()
+               || settings.GetFourthButton()->IsVisible();
+    };
+    EXPECT_FALSE(fanShown());
+    EXPECT_TRUE(settings.GetPauseButton()->IsVisible());
 
     levelHud.Pause();
     EXPECT_TRUE(settings.IsOpen());
@@ -74,7 +81,7 @@ TEST_F(GameScreenSettingsTest, PauseOpensTheMenuWhoseButtonsWaitForTheFanOutAndR
     ASSERT_TRUE(Settle());
     for (Button* button : {settings.GetSfxButton(), settings.GetMusicButton(), settings.GetFourthButton(),
                            settings.GetPauseButton()})
-        EXPECT_TRUE(button->IsActive()) << button->GetName().CStr();
+        EXPECT_TRUE(button->IsActive() && button->IsVisible()) << button->GetName().CStr();
 
     EXPECT_TRUE(levelHud.Resume());
     EXPECT_FALSE(settings.IsOpen());
@@ -83,6 +90,7 @@ TEST_F(GameScreenSettingsTest, PauseOpensTheMenuWhoseButtonsWaitForTheFanOutAndR
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(settings.GetPauseButton()->IsActive());
     EXPECT_FALSE(settings.GetMusicButton()->IsActive());
+    EXPECT_FALSE(fanShown());
 }
 
 TEST_F(GameScreenSettingsTest, TappingTheDimmedAreaClosesTheOpenMenu)
