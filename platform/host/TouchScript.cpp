@@ -192,7 +192,8 @@ void TouchScript::DeliverDue(std::uint64_t _frame, double _elapsedMs,
             ++m_next;
             continue;
         }
-        const bool due = event.inFrames ? m_baseFrame + event.at <= _frame
+        // The base is a frame already run, so the subtraction cannot wrap; a sum could.
+        const bool due = event.inFrames ? event.at <= _frame - m_baseFrame
                                         : m_baseMs + static_cast<double>(event.at) <= _elapsedMs;
         if (!due)
             return;

@@ -149,10 +149,11 @@ TEST(TouchScript, AWaitHoldsTheLinesAfterItUntilALineLoggedSinceTheTouchBeforeIt
                                             "2f ended 0 2 2\n"
                                             "20ms began 0 3 3\n"
                                             "wait Title\n"
-                                            "0f ended 0 4 4\n",
+                                            "0f ended 0 4 4\n"
+                                            "18446744073709551615f began 0 5 5\n",
                                             "waits", errors);
     ASSERT_TRUE(errors.empty());
-    ASSERT_EQ(script.GetEvents().size(), 6u);
+    ASSERT_EQ(script.GetEvents().size(), 7u);
     EXPECT_EQ(script.GetEvents()[1].waitFor, "Screen: Map screen"); // inner spaces kept, the ends trimmed
     EXPECT_EQ(TouchScript::Format(script.GetEvents()[1]), "wait Screen: Map screen");
     std::vector<int> delivered;
@@ -176,7 +177,8 @@ TEST(TouchScript, AWaitHoldsTheLinesAfterItUntilALineLoggedSinceTheTouchBeforeIt
     script.NoteLogLine("Title");
     script.DeliverDue(43, 716.7, deliver);
     EXPECT_EQ(delivered, (std::vector<int>{1, 3, 4, 6}));
-    EXPECT_TRUE(script.IsFinished());
+    script.DeliverDue(1000, 16666.7, deliver);
+    EXPECT_FALSE(script.IsFinished()) << "the last frame there is, counted from the wait";
 }
 
 } // namespace
