@@ -1,5 +1,6 @@
 #include "engine/Application/AppDelegate.h"
 #include "engine/Core/Log.h"
+#include "engine/Core/LogListener.h"
 #include "engine/Core/Time.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
@@ -9,6 +10,7 @@
 #include "source/maphud/Hud.h"
 #include "tarnel/modules/pf/DeviceInfo.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,6 +34,16 @@ constexpr int kDemoWidth = 480;
 constexpr int kDemoHeight = 800;
 // Monday 5 January 2026, 10:00 UTC: the moment a replayed script's run starts at.
 constexpr std::uint32_t kReplayStart = 1767607200;
+
+// The host that hears the game's log lines, for the touch script's waits and --until.
+// Other threads log too.
+std::atomic<Kelvane::Host::HostApplication*> s_listeningHost{nullptr};
+
+void HearLogLine(const char* _text)
+{
+    if (Kelvane::Host::HostApplication* host = s_listeningHost.load())
+        host->NoteLogLine(_text);
+}
 
 void Report(const std::string& _error)
 {
@@ -128,9 +140,9 @@ int main(int _argc, char** _argv)
         }
     }
     // A level's run ends with the level; any other window run needs to know its last frame.
-    if (!options.screenshotPath.empty() && options.frames == 0 && options.level.empty())
+    if (!options.screenshotPath.empty() && options.frames == 0 && options.level.empty() && options.untilLine.empty())
     {
-        Report("--screenshot in a window needs --frames N (or --level) to know which frame to write");
+        Report("--screenshot in a window needs --frames N (or --level, or --until) to know which frame to write");
         return kExitBadInput;
     }
 
@@ -162,6 +174,7 @@ int main(int _argc, char** _argv)
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
     host.SetDrawInterval(options.drawEvery);
     host.SetRealTimeFrames(options.realTimeFrames);
+    host.SetEndLine(options.untilLine);
     host.SetLaunchOptions({options.url, std::string()});
 
     // The asked level ends the run: its last frame is the one the screenshot keeps.
@@ -183,7 +196,11 @@ int main(int _argc, char** _argv)
     if (!options.demo)
         factory = [&level, &options] { return new Fizzgrove::FGApplication(std::move(level), options.screen); };
     Engine::AppDelegate app(host, factory);
+    s_listeningHost = &host;
+    Engine::SetLogListener(&HearLogLine);
     const int result = host.Run(app);
+    Engine::SetLogListener(nullptr);
+    s_listeningHost = nullptr;
     if (recorder.IsOpen() && !recorder.Close(error))
     {
         Report(error);

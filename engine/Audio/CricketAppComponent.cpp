@@ -37,10 +37,11 @@ String LocateStream(const String& _path)
 
 } // namespace
 
-CricketAppComponent::CricketAppComponent()
+CricketAppComponent::CricketAppComponent(ALCcontext* _output)
 {
     AudioKit::Config config;
     config.streamOnOwnThread = true;
+    config.output = _output;
     AudioKit::Init(config);
     m_pExternalMusicMixer = AudioKit::Mixer::NewMixer("externalMusic", AudioKit::Mixer::GetMaster());
     m_pStreamsMixer = AudioKit::Mixer::NewMixer("streams", m_pExternalMusicMixer);

@@ -4,6 +4,8 @@
 #include "engine/Collections/Array.h"
 #include "engine/Core/String.h"
 
+#include <AL/alc.h>
+
 namespace Kelvane::AudioKit {
 class Mixer;
 class Sound;
@@ -18,7 +20,9 @@ class CricketAppComponent : public AppComponent {
     KELVANE_CLASS(CricketAppComponent, AppComponent)
 
 public:
-    CricketAppComponent();
+    // The kit plays on _output when given (an output the caller keeps open longer, as a test's
+    // loopback), else on the default device.
+    explicit CricketAppComponent(ALCcontext* _output = nullptr);
     ~CricketAppComponent() override;
     CricketAppComponent(const CricketAppComponent&) = delete;
     CricketAppComponent& operator=(const CricketAppComponent&) = delete;

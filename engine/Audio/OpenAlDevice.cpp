@@ -9,17 +9,32 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-ALCdevice* s_device = nullptr;
+ALCdevice* s_device = nullptr; // null while playing on an output the caller owns
 ALCcontext* s_context = nullptr;
+ALCcontext* s_output = nullptr;
 int s_holders = 0;
 // An output that did not open is not tried again: each try costs time and the
 // audio system's own complaints, and the answer does not change while the game runs.
 bool s_failed = false;
 
+void PlaceListener()
+{
+    const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 1.0f);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
 void Open()
 {
     if (s_failed)
         return;
+    if (s_output != nullptr) {
+        s_context = s_output;
+        alcMakeContextCurrent(s_context);
+        PlaceListener();
+        return;
+    }
     // The music kit already tried the default output and said why sound is off.
     if (AudioKit::IsStarted() && !AudioKit::IsSoundOn()) {
         s_failed = true;
@@ -42,10 +57,7 @@ void Open()
         s_failed = true;
         return;
     }
-    const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
-    alListener3f(AL_POSITION, 0.0f, 0.0f, 1.0f);
-    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    alListenerfv(AL_ORIENTATION, orientation);
+    PlaceListener();
 }
 
 } // namespace
@@ -64,7 +76,8 @@ void OpenAlDevice::Release()
     if (s_context != nullptr) {
         if (alcGetCurrentContext() == s_context)
             alcMakeContextCurrent(nullptr);
-        alcDestroyContext(s_context);
+        if (s_device != nullptr)
+            alcDestroyContext(s_context);
         s_context = nullptr;
     }
     if (s_device != nullptr) {
@@ -76,6 +89,11 @@ void OpenAlDevice::Release()
 ALCcontext* OpenAlDevice::GetContext()
 {
     return s_context;
+}
+
+void OpenAlDevice::SetOutput(ALCcontext* _output)
+{
+    s_output = _output;
 }
 
 } // namespace Kelvane::Fizzgrove

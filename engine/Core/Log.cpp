@@ -1,7 +1,9 @@
 #include "engine/Core/Log.h"
+#include "engine/Core/LogListener.h"
 
 #include "platform/log/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,18 +14,31 @@ namespace {
 // The platform stand-ins' lines go where the engine's go.
 [[maybe_unused]] const bool s_platformLogConnected = (Kelvane::Platform::SetLogHandler(&LogError), true);
 
+std::atomic<LogListener> s_listener{nullptr};
+
+void Write(const char* _level, const char* _text)
+{
+    std::fprintf(stderr, "%s: %s\n", _level, _text);
+    std::fflush(stderr);
+    if (const LogListener listener = s_listener.load())
+        listener(_text);
+}
+
 } // namespace
 
 void LogError(const char* _text)
 {
-    std::fprintf(stderr, "ERROR: %s\n", _text);
-    std::fflush(stderr);
+    Write("ERROR", _text);
 }
 
 void LogInfo(const char* _text)
 {
-    std::fprintf(stderr, "INFO: %s\n", _text);
-    std::fflush(stderr);
+    Write("INFO", _text);
+}
+
+void SetLogListener(LogListener _listener)
+{
+    s_listener.store(_listener);
 }
 
 void FatalError(const char* _text)

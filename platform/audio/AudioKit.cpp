@@ -61,6 +61,11 @@ bool OpenOutput(Kit& _kit)
         Platform::LogError("Sound is off: OpenAL cannot give a thread its own context");
         return false;
     }
+    if (_kit.config.output != nullptr) {
+        _kit.context = _kit.config.output;
+        _kit.device = alcGetContextsDevice(_kit.context);
+        return true;
+    }
     _kit.device = alcOpenDevice(name);
     if (_kit.device == nullptr) {
         Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot be opened").c_str());
@@ -73,6 +78,7 @@ bool OpenOutput(Kit& _kit)
         _kit.device = nullptr;
         return false;
     }
+    _kit.ownsOutput = true;
     return true;
 }
 
@@ -174,10 +180,10 @@ void Shutdown()
         s_kit->sounds.clear();
         s_kit->mixers.clear();
     }
-    if (s_kit->context != nullptr)
+    if (s_kit->ownsOutput) {
         alcDestroyContext(s_kit->context);
-    if (s_kit->device != nullptr)
         alcCloseDevice(s_kit->device);
+    }
     s_kit.reset();
 }
 

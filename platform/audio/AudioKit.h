@@ -6,6 +6,8 @@
 // Calls may come from any thread: the kit locks its own state. Init and Shutdown
 // run while no other call is under way.
 
+#include <AL/alc.h>
+
 namespace Kelvane::AudioKit {
 
 struct Config {
@@ -13,6 +15,9 @@ struct Config {
     bool streamOnOwnThread = false;
     // The OpenAL output device to open; null for the default one.
     const char* deviceName = nullptr;
+    // An output the caller opened and keeps open until Shutdown (a test renders a loopback
+    // device by hand); the kit plays on it and opens no device of its own.
+    ALCcontext* output = nullptr;
     // The folder that resource paths of sounds are relative to.
     const char* resourceRoot = ".";
 };

@@ -25,6 +25,7 @@ struct Kit {
     std::string resourceRoot;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr; // null while sound is off
+    bool ownsOutput = false; // the kit opened the device and closes it
     bool suspended = false;
     std::vector<std::unique_ptr<Mixer>> mixers; // the master mixer first
     std::vector<std::unique_ptr<Sound>> sounds;

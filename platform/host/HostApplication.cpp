@@ -234,11 +234,35 @@ void HostApplication::WaitForFrameTime() const
     std::this_thread::sleep_until(due);
 }
 
+void HostApplication::NoteLogLine(const char* _text)
+{
+    std::lock_guard guard(m_loggedLock);
+    m_logged.emplace_back(_text);
+}
+
+bool HostApplication::HearLogLines()
+{
+    std::vector<std::string> lines;
+    {
+        std::lock_guard guard(m_loggedLock);
+        lines.swap(m_logged);
+    }
+    bool ended = false;
+    for (const std::string& line : lines)
+    {
+        m_touchScript.NoteLogLine(line);
+        ended = ended || (!m_endLine.empty() && line.find(m_endLine) != std::string::npos);
+    }
+    return ended;
+}
+
 void HostApplication::FireFrame()
 {
     const double now = Now();
     if (m_frameNumber == 0)
         m_firstFrameTime = now;
+    if (HearLogLines())
+        m_frameLimit = m_frameNumber + 1;
     m_touchScript.DeliverDue(m_frameNumber, ElapsedMs(), [this](const TouchScriptEvent& _event) {
         Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
     });

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ public:
     bool DrawsFrame() const;
     // Replays these touches into the view before the frames they are due at.
     void SetTouchScript(TouchScript _script) { m_touchScript = std::move(_script); }
+    // A line the app logged, from any thread: the touch script's waits and the end line wait on
+    // them. Each is looked at before the next frame.
+    void NoteLogLine(const char* _text);
+    // The run ends with the first frame after the app logs a line that holds _text (empty: no
+    // such end), unless the frame limit ends it first.
+    void SetEndLine(std::string _text) { m_endLine = std::move(_text); }
     // Writes every touch the view is handed (the system's and the script's) to _recorder, each
     // with the finger slot it holds; null stops recording. The recorder outlives the run.
     void SetTouchRecorder(TouchScriptRecorder* _recorder) { m_touchRecorder = _recorder; }
@@ -113,6 +120,8 @@ private:
     double ElapsedMs() const;
     void HandleTouch(const HostEvent& _event);
     void FireFrame();
+    // Hands the lines logged since the last frame to the script; true when one holds the end line.
+    bool HearLogLines();
     // Sleeps until the real clock reaches the time of the frame about to fire.
     void WaitForFrameTime() const;
     void DispatchPosted();
@@ -122,6 +131,9 @@ private:
     TouchScript m_touchScript;
     TouchScriptRecorder* m_touchRecorder = nullptr;
     LaunchOptions m_launchOptions;
+    std::string m_endLine;
+    std::mutex m_loggedLock; // guards m_logged, which any thread adds to
+    std::vector<std::string> m_logged;
     std::vector<HostEvent> m_posted;
     IAppDelegate* m_delegate = nullptr;
     std::chrono::steady_clock::time_point m_runStart;

@@ -55,7 +55,7 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
                                 || option == "--record" || option == "--screen" || option == "--draw-every"
-                                || option == "--real-time" || option == "--levels";
+                                || option == "--real-time" || option == "--levels" || option == "--until";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -130,6 +130,10 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         {
             _options.url = value;
         }
+        else if (option == "--until")
+        {
+            _options.untilLine = value;
+        }
         else if (option == "--level")
         {
             _options.level = value;
@@ -158,6 +162,8 @@ const char* HostUsage()
            "  --draw-every N     offscreen, draw only one frame in N, the last and the captured\n"
            "  --real-time N      offscreen, the first N frames keep to the clock (60 a second), so a\n"
            "                     server answers in the frames it would on screen\n"
+           "  --until TEXT       end the run with the frame after the game logs a line holding TEXT\n"
+           "                     (--frames, if it comes first, still ends it)\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 640x1040, the demo 480x800)\n"

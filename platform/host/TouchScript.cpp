@@ -83,6 +83,15 @@ bool ParseCoordinate(std::string_view _text, float& _value)
 std::string ParseLine(std::string_view _line, TouchScriptEvent& _event)
 {
     const std::vector<std::string_view> fields = SplitFields(_line);
+    if (!fields.empty() && fields[0] == "wait")
+    {
+        // The text runs from the field after "wait" to the line's end, inner spaces and all.
+        if (fields.size() == 1)
+            return "a wait needs the text of the logged line it waits for";
+        const std::string_view text = _line.substr(static_cast<std::size_t>(fields[1].data() - _line.data()));
+        _event.waitFor = std::string(text.substr(0, text.find_last_not_of(" \t") + 1));
+        return {};
+    }
     if (fields.size() != 5)
         return "expected 5 fields (time phase finger x y), found " + std::to_string(fields.size());
     if (!ParseTime(fields[0], _event))
@@ -173,7 +182,19 @@ void TouchScript::DeliverDue(std::uint64_t _frame, double _elapsedMs,
     while (m_next < m_events.size())
     {
         const TouchScriptEvent& event = m_events[m_next];
-        const bool due = event.inFrames ? event.at <= _frame : static_cast<double>(event.at) <= _elapsedMs;
+        if (!event.waitFor.empty())
+        {
+            if (!m_waitMet)
+                return;
+            m_waitMet = false;
+            m_baseFrame = _frame;
+            m_baseMs = _elapsedMs;
+            ++m_next;
+            continue;
+        }
+        // The base is a frame already run, so the subtraction cannot wrap; a sum could.
+        const bool due = event.inFrames ? event.at <= _frame - m_baseFrame
+                                        : m_baseMs + static_cast<double>(event.at) <= _elapsedMs;
         if (!due)
             return;
         ++m_next;
@@ -181,8 +202,17 @@ void TouchScript::DeliverDue(std::uint64_t _frame, double _elapsedMs,
     }
 }
 
+void TouchScript::NoteLogLine(std::string_view _text)
+{
+    if (m_next < m_events.size() && !m_events[m_next].waitFor.empty()
+        && _text.find(m_events[m_next].waitFor) != std::string_view::npos)
+        m_waitMet = true;
+}
+
 std::string TouchScript::Format(const TouchScriptEvent& _event)
 {
+    if (!_event.waitFor.empty())
+        return "wait " + _event.waitFor;
     return std::to_string(_event.at) + (_event.inFrames ? "f " : "ms ") + std::string(PhaseName(_event.phase)) + " "
            + std::to_string(_event.finger) + " " + FormatCoordinate(_event.x) + " " + FormatCoordinate(_event.y);
 }

@@ -28,13 +28,23 @@ namespace Kelvane::Host {
 // before it fires right after that one. A malformed line is reported with the file and line
 // number and skipped; the rest of the script still plays.
 //
+// A line "wait <text>" holds the lines after it until the game logs a line that holds <text>
+// (after the line before the wait fired), and their times then count from the frame that
+// follows it: a touch meant for a screen that opens on a server's answer meets it however
+// long the answer takes.
+//
 //     # drag from the centre to the right
 //     10f began 0 240 400
 //     20f moved 0 300 400
 //     500ms ended 0 360 400
+//     # then tap the map's first level once the map has opened
+//     wait Screen: MapScreen
+//     60f began 0 220 868
+//     63f ended 0 220 868
 
 struct TouchScriptEvent
 {
+    std::string waitFor;  // a wait line's text; empty for a touch
     bool inFrames = true; // at: a frame number, else milliseconds
     std::uint64_t at = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -57,10 +67,13 @@ public:
     const std::vector<TouchScriptEvent>& GetEvents() const { return m_events; }
     bool IsFinished() const { return m_next == m_events.size(); }
 
-    // Hands every event that is due before frame _frame, _elapsedMs after the first frame, to
-    // _deliver in file order; each event is delivered once.
+    // Hands every touch that is due before frame _frame, _elapsedMs after the first frame, to
+    // _deliver in file order; each touch is delivered once. A wait line met by a logged line
+    // since the last call counts the touches after it from _frame.
     void DeliverDue(std::uint64_t _frame, double _elapsedMs,
                     const std::function<void(const TouchScriptEvent&)>& _deliver);
+    // A line the game logged, in the order logged, on the thread that delivers.
+    void NoteLogLine(std::string_view _text);
 
     // The event as one script line, without the line break; the position keeps every digit a
     // float needs to read back the same.
@@ -69,6 +82,10 @@ public:
 private:
     std::vector<TouchScriptEvent> m_events;
     std::size_t m_next = 0;
+    bool m_waitMet = false; // the next event is a wait that a logged line met
+    // Where the times of the touches after the last wait met count from.
+    std::uint64_t m_baseFrame = 0;
+    double m_baseMs = 0.0;
 };
 
 // Writes the touches of a run as a touch script while they are made, each line flushed as it is

@@ -1,23 +1,20 @@
 #include "engine/Audio/CricketAppComponent.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "platform/audio/tests/WaveOutput.h"
+#include "platform/audio/tests/LoopbackOutput.h"
 #include "tools/sounds/OggWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 using namespace Kelvane::AudioKit::Tests;
 using Kelvane::Engine::CricketAppComponent;
-using namespace std::chrono_literals;
 
 namespace {
 
-// 0.3 s of tone: 30 blocks of 10 ms in the written file.
+// 0.3 s of tone: 30 blocks of 10 ms heard.
 constexpr uint32_t kTrackMilliseconds = 300;
 constexpr size_t kTrackBlocks = kTrackMilliseconds / 10;
 constexpr size_t kBlockSlack = 4;
@@ -27,41 +24,27 @@ class MusicComponent : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseWaveOutput();
         std::filesystem::create_directories(m_folders.Bundle() / "audio/music");
         ASSERT_TRUE(Kelvane::Tools::WriteOgg((m_folders.Bundle() / kTrack).string(),
             Kelvane::Tools::MakeTone(440.0, kTrackMilliseconds, 44100, 1, 0.5f), 0.4f));
-        m_component = std::make_unique<CricketAppComponent>();
+        ASSERT_NE(m_output.GetContext(), nullptr);
+        m_component = std::make_unique<CricketAppComponent>(m_output.GetContext());
     }
+    void TearDown() override { m_component.reset(); }
 
-    // Frames of the game for at least a while: the component is updated once each.
-    // Returns how long they really took, which a loaded machine stretches.
-    std::chrono::steady_clock::duration RunFrames(std::chrono::milliseconds _time)
+    // The component's stream is fed by the kit's thread; the game's frames only update it.
+    void Render(uint32_t _milliseconds)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (auto end = start + _time; std::chrono::steady_clock::now() < end;) {
-            m_component->Update();
-            std::this_thread::sleep_for(5ms);
-        }
-        return std::chrono::steady_clock::now() - start;
+        m_output.Render(_milliseconds, [this] { m_component->Update(); });
     }
-
-    // The 10 ms blocks a stretch of playing fills.
-    static double Blocks(std::chrono::steady_clock::duration _time)
+    bool RenderToEnd()
     {
-        return std::chrono::duration<double, std::milli>(_time).count() / 10.0;
+        return m_output.RenderUntil([this] { return !m_component->IsMusicPlaying(); });
     }
-
-    // The component's end closes the kit's output, which writes the file.
-    std::vector<bool> EndAndReadBlocks()
-    {
-        m_component.reset();
-        WaveFile wave;
-        EXPECT_TRUE(ReadWaveFile(GetWaveOutputPath(), wave));
-        return FindSoundingBlocks(wave);
-    }
+    std::vector<bool> HeardBlocks() const { return FindSoundingBlocks(m_output.GetHeard()); }
 
     Kelvane::Engine::Testing::TempFolders m_folders;
+    LoopbackOutput m_output;
     std::unique_ptr<CricketAppComponent> m_component;
 };
 
@@ -69,48 +52,41 @@ TEST_F(MusicComponent, PlaysTheTrackWithItsLoops)
 {
     ASSERT_EQ(m_component->PlayMusic(kTrack, 2), 0);
     EXPECT_EQ(m_component->PlayMusic(kTrack, 0), -1); // the slot is taken
-    RunFrames(1500ms);
-    const std::vector<bool> blocks = EndAndReadBlocks();
-    EXPECT_NEAR(double(CountSounding(blocks)), 3.0 * kTrackBlocks, kBlockSlack); // once and two loops
+    ASSERT_TRUE(RenderToEnd());
+    EXPECT_NEAR(double(CountSounding(HeardBlocks())), 3.0 * kTrackBlocks, kBlockSlack); // once and two loops
 }
 
 TEST_F(MusicComponent, FollowsTheApplicationsActivity)
 {
-    // Played once, long enough that however late the frames run it is still
-    // playing when the application resigns: the whole track sounds around the hold.
-    const char* const longTrack = "audio/music/mus_long.ogg";
-    constexpr uint32_t kLongMilliseconds = 1000;
-    ASSERT_TRUE(Kelvane::Tools::WriteOgg((m_folders.Bundle() / longTrack).string(),
-        Kelvane::Tools::MakeTone(440.0, kLongMilliseconds, 44100, 1, 0.5f), 0.4f));
-    ASSERT_EQ(m_component->PlayMusic(longTrack, 0), 0);
-    RunFrames(100ms);
+    ASSERT_EQ(m_component->PlayMusic(kTrack, 0), 0);
+    Render(100);
     Kelvane::Engine::WillResignActiveChannel.Fire();
-    RunFrames(400ms);
+    Render(400);
+    EXPECT_TRUE(m_component->IsMusicPlaying());
     Kelvane::Engine::DidBecomeActiveChannel.Fire();
-    RunFrames(1500ms);
-    const std::vector<bool> blocks = EndAndReadBlocks();
-    EXPECT_NEAR(double(CountSounding(blocks)), kLongMilliseconds / 10.0, kBlockSlack);
-    EXPECT_GE(LongestInnerSilence(blocks), 30u); // inactive
+    ASSERT_TRUE(RenderToEnd());
+    const std::vector<bool> blocks = HeardBlocks();
+    EXPECT_NEAR(double(CountSounding(blocks)), kTrackBlocks, kBlockSlack);
+    EXPECT_NEAR(double(LongestInnerSilence(blocks)), 40.0, 2.0); // inactive
 }
 
 TEST_F(MusicComponent, PauseAllHoldsAndStopAllFreesTheSlot)
 {
-    // Looping for ever, it sounds exactly while it is neither paused nor stopped;
-    // those stretches are measured, as a busy machine may run frames late.
+    // Looping for ever, it sounds exactly while it is neither paused nor stopped. A start and
+    // a resume queue more than these stretches, so the kit's thread is not waited for.
     ASSERT_EQ(m_component->PlayMusic(kTrack, -1), 0);
-    const auto beforePause = RunFrames(50ms);
+    Render(50);
     m_component->PauseAll();
-    RunFrames(400ms);
+    Render(400);
     m_component->ResumeAll();
-    const auto beforeStop = RunFrames(100ms);
+    Render(100);
     m_component->StopAll();
     EXPECT_EQ(m_component->PlayMusic("audio/music/missing.ogg", 0), -1);
     ASSERT_EQ(m_component->PlayMusic(kTrack, 0), 0);
-    RunFrames(500ms);
-    const std::vector<bool> blocks = EndAndReadBlocks();
-    EXPECT_GE(LongestInnerSilence(blocks), 30u); // paused
-    EXPECT_NEAR(double(CountSounding(blocks)), Blocks(beforePause) + Blocks(beforeStop) + kTrackBlocks,
-        2 * kBlockSlack);
+    ASSERT_TRUE(RenderToEnd());
+    const std::vector<bool> blocks = HeardBlocks();
+    EXPECT_NEAR(double(LongestInnerSilence(blocks)), 40.0, 2.0); // paused
+    EXPECT_NEAR(double(CountSounding(blocks)), 5.0 + 10.0 + kTrackBlocks, kBlockSlack);
 }
 
 TEST_F(MusicComponent, MasterVolumeIsTheKitsMaster)

@@ -1,26 +1,28 @@
 #include "engine/Audio/AudioClip.h"
+#include "engine/Audio/OpenAlDevice.h"
 #include "engine/Audio/SoundChannels.h"
 #include "engine/Audio/tests/ClipFixture.h"
 #include "engine/Audio/tests/WaveBytes.h"
+#include "platform/audio/tests/LoopbackOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Kelvane::Fizzgrove;
 using namespace Kelvane::Fizzgrove::Tests;
-using namespace std::chrono_literals;
 
 namespace {
 
+// The effects play on a loopback output, which mixes only the stretches a case renders.
 class Channels : public ClipFixture {
 protected:
     void SetUp() override
     {
         ClipFixture::SetUp();
+        ASSERT_NE(m_output.GetContext(), nullptr);
+        OpenAlDevice::SetOutput(m_output.GetContext());
         PutWave("tick", PcmWave(1, 16, 441, 22050)); // 20 ms
         PutWave("hum", PcmWave(2, 16, 22050, 22050)); // 1 s
     }
@@ -29,16 +31,10 @@ protected:
         for (int channel = 0; channel < SoundChannels::kChannelCount; ++channel)
             SoundChannels::StopChannel(channel);
         AudioClip::SetSoundSwitch(nullptr);
+        OpenAlDevice::SetOutput(nullptr);
     }
 
-    // A minute at most: a loaded machine never needs that long.
-    static bool WaitUntilSilent(int _channel)
-    {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (SoundChannels::IsChannelPlaying(_channel) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(5ms);
-        return !SoundChannels::IsChannelPlaying(_channel);
-    }
+    Kelvane::AudioKit::Tests::LoopbackOutput m_output;
 };
 
 TEST(SoundChannel, DefaultRecord)
@@ -77,7 +73,8 @@ TEST_F(Channels, FinishedEffectFreesItsChannel)
     const int channel = tick.Play(true);
     ASSERT_EQ(channel, 0);
     EXPECT_TRUE(SoundChannels::IsChannelPlaying(channel));
-    ASSERT_TRUE(WaitUntilSilent(channel));
+    ASSERT_TRUE(m_output.RenderUntil([channel] { return !SoundChannels::IsChannelPlaying(channel); }));
+    EXPECT_LE(m_output.GetHeard().GetFrameCount(), 441u * 4) << "it plays its 20 ms and ends";
     EXPECT_EQ(SoundChannels::FindFreeChannel(), channel);
 }
 
@@ -86,7 +83,7 @@ TEST_F(Channels, LoopedEffectPlaysOnUntilStopped)
     AudioClip tick("tick", 65536, 256);
     const int channel = tick.Play(false);
     ASSERT_GE(channel, 0);
-    std::this_thread::sleep_for(150ms); // several times its length
+    m_output.Render(150); // several times its length
     EXPECT_TRUE(SoundChannels::IsChannelPlaying(channel));
     EXPECT_TRUE(SoundChannels::StopChannel(channel));
     EXPECT_FALSE(SoundChannels::IsChannelPlaying(channel));

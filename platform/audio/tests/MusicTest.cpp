@@ -2,20 +2,18 @@
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
 
-#include "platform/audio/tests/WaveOutput.h"
+#include "platform/audio/tests/LoopbackOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <memory>
 
 using namespace Kelvane::AudioKit;
 using namespace Kelvane::AudioKit::Tests;
-using namespace std::chrono_literals;
 
 namespace {
 
-// 0.3 s of tone: 30 blocks of 10 ms in the written file.
+// 0.3 s of tone: 30 blocks of 10 ms heard.
 constexpr uint32_t kMusicMilliseconds = 300;
 constexpr size_t kMusicBlocks = kMusicMilliseconds / 10;
 // Fades and block edges blur each sounding stretch by a block or two.
@@ -25,9 +23,10 @@ class Music : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseWaveOutput();
         m_path = MakeOggFile("music.ogg", Kelvane::Tools::MakeTone(440.0, kMusicMilliseconds, 44100, 1, 0.5f));
         ASSERT_FALSE(m_path.empty());
+        m_output = std::make_unique<LoopbackOutput>();
+        ASSERT_NE(m_output->GetContext(), nullptr);
     }
     void TearDown() override { Shutdown(); }
 
@@ -36,6 +35,7 @@ protected:
     {
         Config config;
         config.streamOnOwnThread = _ownThread;
+        config.output = m_output->GetContext();
         EXPECT_TRUE(Init(config));
         Mixer* external = Mixer::NewMixer("externalMusic", Mixer::GetMaster());
         m_streams = Mixer::NewMixer("streams", external);
@@ -49,31 +49,12 @@ protected:
         return sound;
     }
 
-    // Waits for the last loop to end (Update feeds the kit when it has no thread),
-    // a minute at most: a loaded machine never needs that long.
-    static bool WaitForEnd(Sound* _sound)
-    {
-        for (const auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
-            Update();
-            if (!_sound->IsPlaying())
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-
-    // Closes the device, which writes the file out, and reads it back.
-    static WaveFile CloseAndRead()
-    {
-        Shutdown();
-        WaveFile wave;
-        EXPECT_TRUE(ReadWaveFile(GetWaveOutputPath(), wave));
-        EXPECT_EQ(wave.rate, 44100u);
-        EXPECT_EQ(wave.channels, 2u);
-        return wave;
-    }
+    // Without a thread of its own the kit streams in Update, once a frame: a frame each block.
+    void Render(uint32_t _milliseconds) { m_output->Render(_milliseconds, Update); }
+    bool RenderToEnd(Sound* _sound) { return m_output->RenderUntil([_sound] { return !_sound->IsPlaying(); }, Update); }
 
     std::string m_path;
+    std::unique_ptr<LoopbackOutput> m_output;
     Mixer* m_streams = nullptr;
 };
 
@@ -81,82 +62,87 @@ protected:
 
 TEST_F(Music, LoopsTheGivenCountAcrossAPause)
 {
-    Sound* sound = StartMusic(true, 2);
+    Sound* sound = StartMusic(false, 2);
     ASSERT_NE(sound, nullptr);
-    std::this_thread::sleep_for(200ms);
+    Render(200);
     sound->SetPaused(true);
-    std::this_thread::sleep_for(300ms);
+    Render(300);
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_TRUE(sound->IsPaused());
     sound->SetPaused(false);
-    ASSERT_TRUE(WaitForEnd(sound));
+    ASSERT_TRUE(RenderToEnd(sound));
 
-    const WaveFile wave = CloseAndRead();
-    const std::vector<bool> blocks = FindSoundingBlocks(wave);
+    const std::vector<bool> blocks = FindSoundingBlocks(m_output->GetHeard());
     EXPECT_NEAR(double(CountSounding(blocks)), 3.0 * kMusicBlocks, kBlockSlack); // once and two loops
-    EXPECT_GE(LongestInnerSilence(blocks), 20u); // the pause
-    EXPECT_GE(blocks.size(), 3 * kMusicBlocks + 20);
+    EXPECT_NEAR(double(LongestInnerSilence(blocks)), 30.0, 2.0); // the pause
 }
 
 TEST_F(Music, SuspendHoldsThePlace)
 {
-    // Long enough that however late this thread runs it still plays when suspended.
     constexpr uint32_t kLongMilliseconds = 1000;
     m_path = MakeOggFile("long.ogg", Kelvane::Tools::MakeTone(440.0, kLongMilliseconds, 44100, 1, 0.5f));
     ASSERT_FALSE(m_path.empty());
-    Sound* sound = StartMusic(true, 0);
+    Sound* sound = StartMusic(false, 0);
     ASSERT_NE(sound, nullptr);
-    std::this_thread::sleep_for(100ms);
+    Render(100);
     Suspend();
-    std::this_thread::sleep_for(300ms);
+    Render(300);
     EXPECT_TRUE(sound->IsPlaying());
     Resume();
-    ASSERT_TRUE(WaitForEnd(sound));
+    ASSERT_TRUE(RenderToEnd(sound));
 
-    const std::vector<bool> blocks = FindSoundingBlocks(CloseAndRead());
+    const std::vector<bool> blocks = FindSoundingBlocks(m_output->GetHeard());
     EXPECT_NEAR(double(CountSounding(blocks)), kLongMilliseconds / 10.0, kBlockSlack);
-    EXPECT_GE(LongestInnerSilence(blocks), 20u); // the suspension
+    EXPECT_NEAR(double(LongestInnerSilence(blocks)), 30.0, 2.0); // the suspension
 }
 
-TEST_F(Music, UpdateStreamsWithoutAThread)
+TEST_F(Music, TheKitsOwnThreadStreamsPastTheFirstBuffers)
 {
-    Sound* sound = StartMusic(false, 1);
+    // Twice through is longer than the buffers a start fills: the rest is the thread's.
+    Sound* sound = StartMusic(true, 1);
     ASSERT_NE(sound, nullptr);
-    ASSERT_TRUE(WaitForEnd(sound));
-    const std::vector<bool> blocks = FindSoundingBlocks(CloseAndRead());
-    EXPECT_NEAR(double(CountSounding(blocks)), 2.0 * kMusicBlocks, kBlockSlack);
+    ASSERT_TRUE(m_output->RenderUntil([sound] { return !sound->IsPlaying(); }));
+    EXPECT_NEAR(double(CountSounding(FindSoundingBlocks(m_output->GetHeard()))), 2.0 * kMusicBlocks, kBlockSlack);
 }
 
 TEST_F(Music, MixerVolumesScaleTheOutput)
 {
-    Sound* sound = StartMusic(true, 0);
+    Sound* sound = StartMusic(false, 0);
     ASSERT_NE(sound, nullptr);
-    ASSERT_TRUE(WaitForEnd(sound));
-    const double full = SoundingLevel(CloseAndRead());
+    ASSERT_TRUE(RenderToEnd(sound));
+    const double full = SoundingLevel(m_output->GetHeard());
+    Shutdown();
 
-    sound = StartMusic(true, 0);
+    m_output = std::make_unique<LoopbackOutput>();
+    sound = StartMusic(false, 0);
     ASSERT_NE(sound, nullptr);
     m_streams->SetVolume(0.5f);
     Mixer::Find("externalMusic")->SetVolume(0.5f);
-    ASSERT_TRUE(WaitForEnd(sound));
-    const double quarter = SoundingLevel(CloseAndRead());
+    ASSERT_TRUE(RenderToEnd(sound));
+    const double quarter = SoundingLevel(m_output->GetHeard());
     EXPECT_GT(full, 0.1);
     EXPECT_NEAR(quarter / full, 0.25, 0.03);
 }
 
 TEST_F(Music, StopEndsAtOnceAndPlayStartsOver)
 {
-    Sound* sound = StartMusic(true, -1);
+    Sound* sound = StartMusic(false, -1);
     ASSERT_NE(sound, nullptr);
-    std::this_thread::sleep_for(50ms);
+    Render(50);
     sound->Stop();
     EXPECT_FALSE(sound->IsPlaying());
+    const size_t heardBeforeStop = CountSounding(FindSoundingBlocks(m_output->GetHeard()));
+    Render(100);
+    // The stop's short fade may reach into the next block; nothing sounds after it.
+    EXPECT_LE(CountSounding(FindSoundingBlocks(m_output->GetHeard())), heardBeforeStop + 1) << "sound after the stop";
     sound->Play();
     EXPECT_TRUE(sound->IsPlaying());
-    std::this_thread::sleep_for(50ms);
+    Render(50);
     sound->Destroy(); // while playing
     Sound* again = Sound::NewStreamSound(m_path.c_str(), PathType::FileSystem);
     ASSERT_NE(again, nullptr);
     again->Play();
-    ASSERT_TRUE(WaitForEnd(again));
+    ASSERT_TRUE(RenderToEnd(again));
+    // Five blocks before the stop, five after the new start, and the new sound whole.
+    EXPECT_NEAR(double(CountSounding(FindSoundingBlocks(m_output->GetHeard()))), 10.0 + kMusicBlocks, kBlockSlack);
 }

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -20,11 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kBlockFrames = 441;
 constexpr double kSoundingLevel = 0.01;
-
-uint32_t U32(const std::vector<uint8_t>& _bytes, size_t _at)
-{
-    return _bytes[_at] | _bytes[_at + 1] << 8 | _bytes[_at + 2] << 16 | uint32_t(_bytes[_at + 3]) << 24;
-}
 
 double BlockLevel(const WaveFile& _wave, size_t _block)
 {
@@ -67,39 +60,10 @@ const std::string& UseWaveOutput()
     return folder.path;
 }
 
-std::string GetWaveOutputPath()
-{
-    return UseWaveOutput() + "/out.wav";
-}
-
 std::string MakeOggFile(const std::string& _name, const Tools::Pcm& _pcm)
 {
     const std::string path = UseWaveOutput() + "/" + _name;
     return Tools::WriteOgg(path, _pcm, 0.4f) ? path : std::string();
-}
-
-bool ReadWaveFile(const std::string& _path, WaveFile& _wave)
-{
-    std::ifstream in(_path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return false;
-    _wave = WaveFile();
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = U32(bytes, at + 4);
-        const size_t body = at + 8;
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
-            _wave.channels = bytes[body + 2] | bytes[body + 3] << 8;
-            _wave.rate = U32(bytes, body + 4);
-        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-            const size_t end = std::min(bytes.size(), body + size_t(size));
-            _wave.samples.resize((end - body) / 2);
-            std::memcpy(_wave.samples.data(), bytes.data() + body, _wave.samples.size() * 2);
-            return _wave.channels != 0;
-        }
-        at = body + size + size % 2;
-    }
-    return false;
 }
 
 std::vector<bool> FindSoundingBlocks(const WaveFile& _wave)

@@ -9,14 +9,15 @@
 namespace Kelvane::AudioKit::Tests {
 
 // Points OpenAL at its wave-file writer (44.1 kHz 16-bit stereo) through a config of
-// ours, once per process; returns the folder that holds the config and the output file.
+// ours, once per process, for tests that need an output but do not listen to it (those
+// that listen render a LoopbackOutput); returns the folder that holds the config and the
+// output file.
 const std::string& UseWaveOutput();
-// What the wave writer wrote; the device writes it whole when it closes.
-std::string GetWaveOutputPath();
 
 // Writes the samples as an Ogg Vorbis file in the output folder; returns its path.
 std::string MakeOggFile(const std::string& _name, const Tools::Pcm& _pcm);
 
+// Sound heard: interleaved 16-bit samples.
 struct WaveFile {
     uint32_t rate = 0;
     uint32_t channels = 0;
@@ -24,7 +25,6 @@ struct WaveFile {
 
     size_t GetFrameCount() const { return channels == 0 ? 0 : samples.size() / channels; }
 };
-bool ReadWaveFile(const std::string& _path, WaveFile& _wave);
 
 // Loudness per 10 ms block: true where the block's RMS is above 1 % of full scale.
 std::vector<bool> FindSoundingBlocks(const WaveFile& _wave);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include <functional>
 
@@ -238,6 +239,39 @@ TEST_F(HostApplicationTest, ReplaysATouchScriptBeforeTheFramesItIsDueAt)
     };
     host.Run(delegate);
     EXPECT_EQ(seen, (Log{"0: began 10,20", "2: moved 30,40", "2: began 1,1", "3: ended 50,60"}));
+}
+
+TEST_F(HostApplicationTest, ScriptWaitsAndTheEndLineHearTheLinesLoggedBeforeTheFrame)
+{
+    // Frame 1 logs the map's opening from another thread, as the app's services do; the touch
+    // waiting on it comes two frames after the frame that hears it, and frame 4's line ends the run
+    // with a capture of the frame after it.
+    std::vector<std::string> errors;
+    host.SetTouchScript(TouchScript::Parse("wait Screen: Map\n"
+                                           "2f began 0 10 20\n",
+                                           "test", errors));
+    ASSERT_TRUE(errors.empty());
+    host.SetEndLine("level result");
+    host.SetFrameLimit(100);
+    host.SetCaptureLastFrame(true);
+    TouchRecorder recorder;
+    host.GetView().SetTouchListener(&recorder);
+    Log seen;
+    delegate.onTick = [&](int _frame) {
+        for (const std::string& call : recorder.calls)
+            seen.push_back(std::to_string(_frame) + ": " + call);
+        recorder.calls.clear();
+        if (_frame == 1)
+            std::thread([this] { host.NoteLogLine("Screen: MapScreen"); }).join();
+        if (_frame == 4)
+            host.NoteLogLine("level result: won");
+    };
+    host.Run(delegate);
+    EXPECT_EQ(seen, (Log{"4: began 10,20"}));
+    EXPECT_EQ(delegate.stamps.size(), 6u);
+    Image image;
+    ASSERT_TRUE(host.GetView().TakeCapture(image));
+    EXPECT_EQ(image.PixelAt(16, 16)[0], 5 * 40) << "the sixth frame's red";
 }
 
 TEST_F(HostApplicationTest, RecordedTouchesReplayOnTheFramesTheyWereMadeBefore)

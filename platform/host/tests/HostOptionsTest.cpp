@@ -19,7 +19,7 @@ TEST(HostOptions, ReadsEveryOption)
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
                        "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo", "--level", "levels/a.itx",
                        "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600",
-                       "--levels", "3"},
+                       "--levels", "3", "--until", "Title: Play is shown"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -37,6 +37,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.drawEvery, 30u);
     EXPECT_EQ(options.realTimeFrames, 600u);
     EXPECT_EQ(options.levels, 3);
+    EXPECT_EQ(options.untilLine, "Title: Play is shown");
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));

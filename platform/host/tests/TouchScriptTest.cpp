@@ -70,6 +70,8 @@ TEST(TouchScript, MalformedLinesAreReportedWithFileAndLineAndSkipped)
         {"10f began 0 1 nan", "position '1 nan'"},
         {"10f began 0 inf 1", "position 'inf 1'"},
         {"10f began 0 1 2px", "position '1 2px'"},
+        {"wait", "a wait needs the text"},
+        {"  wait \t ", "a wait needs the text"},
     };
     for (const Case& c : cases)
     {
@@ -137,6 +139,46 @@ TEST(TouchScript, DeliversEventsOnceInFileOrderWhenDue)
     script.DeliverDue(9, 150.0, deliver);
     EXPECT_EQ(delivered, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(script.IsFinished());
+}
+
+TEST(TouchScript, AWaitHoldsTheLinesAfterItUntilALineLoggedSinceTheTouchBeforeIt)
+{
+    std::vector<std::string> errors;
+    TouchScript script = TouchScript::Parse("1f began 0 1 1\n"
+                                            "wait  Screen: Map screen \n"
+                                            "2f ended 0 2 2\n"
+                                            "20ms began 0 3 3\n"
+                                            "wait Title\n"
+                                            "0f ended 0 4 4\n"
+                                            "18446744073709551615f began 0 5 5\n",
+                                            "waits", errors);
+    ASSERT_TRUE(errors.empty());
+    ASSERT_EQ(script.GetEvents().size(), 7u);
+    EXPECT_EQ(script.GetEvents()[1].waitFor, "Screen: Map screen"); // inner spaces kept, the ends trimmed
+    EXPECT_EQ(TouchScript::Format(script.GetEvents()[1]), "wait Screen: Map screen");
+    std::vector<int> delivered;
+    auto deliver = [&delivered](const TouchScriptEvent& _event) { delivered.push_back(_event.line); };
+
+    script.NoteLogLine("INFO: Screen: Map screen"); // before the touch ahead of the wait: not heard
+    script.DeliverDue(1, 16.7, deliver);
+    EXPECT_EQ(delivered, (std::vector<int>{1}));
+    script.DeliverDue(30, 500.0, deliver);
+    EXPECT_EQ(delivered, (std::vector<int>{1})) << "waits however late";
+    script.NoteLogLine("Screen: Map");
+    script.DeliverDue(31, 516.7, deliver);
+    EXPECT_EQ(delivered, (std::vector<int>{1})) << "a line without the whole text";
+    script.NoteLogLine("opened Screen: Map screen at last");
+    script.DeliverDue(40, 666.7, deliver); // times now count from frame 40
+    EXPECT_EQ(delivered, (std::vector<int>{1}));
+    script.DeliverDue(41, 683.3, deliver);
+    EXPECT_EQ(delivered, (std::vector<int>{1}));
+    script.DeliverDue(42, 700.0, deliver);
+    EXPECT_EQ(delivered, (std::vector<int>{1, 3, 4}));
+    script.NoteLogLine("Title");
+    script.DeliverDue(43, 716.7, deliver);
+    EXPECT_EQ(delivered, (std::vector<int>{1, 3, 4, 6}));
+    script.DeliverDue(1000, 16666.7, deliver);
+    EXPECT_FALSE(script.IsFinished()) << "the last frame there is, counted from the wait";
 }
 
 } // namespace

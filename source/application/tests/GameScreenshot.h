@@ -17,8 +17,9 @@ namespace Kelvane::Fizzgrove::Testing {
 // Runs the game with _arguments (say "--screen X --frames 120") and reads the 640 x 1040
 // screenshot of its last frame into _image; _environment goes before the command (say
 // "KELVANE_SERVER_URL=... "). One frame in 30 before the last is drawn: software rasterising
-// every frame took most of each run. A run against a server keeps its frames to the clock
-// (--real-time in _arguments), so that they keep their pace with the server's answers.
+// every frame took most of each run. A run against a server ends on the logged line it waits for
+// (--until in _arguments) and keeps its frames to the clock (--real-time), so that the game's
+// time-outs keep their pace with the server's answers.
 inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools::Image& _image,
                                             const std::string& _environment = "")
 {

@@ -506,8 +506,10 @@ TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayS
                                     "application/json"));
     const std::string environment = "KELVANE_SERVER_URL=\"" + plain.baseUrl()
         + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret + "\" ";
+    // The run ends as the title shows Play, however long the start-up's answers take; its frames
+    // keep to the clock, so the game's own time-outs measure what they would on screen.
     Tools::Image image;
-    ASSERT_TRUE(Testing::ShootGame("--frames 600 --real-time 600", image, environment));
+    ASSERT_TRUE(Testing::ShootGame("--until \"Title: Play is shown\" --frames 7200 --real-time 7200", image, environment));
     EXPECT_GE(plain.requestCount("/configmaster/1/apps/app/config"), 1);
     EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
     // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the
@@ -639,16 +641,15 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
     EXPECT_FALSE(window->IsInputEnabled());
     const auto redBrown = [](const Engine::Colour& _pixel) { return _pixel.r > _pixel.g + 40 && _pixel.b < 100; };
     std::vector<Engine::Colour> frame;
+    const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
+    // The 4:3 clip fills the width of the game's 640-wide canvas, 30 of the view's 64 pixels,
+    // at its middle: waited for whole, as on a busy machine a frame once showed only its
+    // middle. It keeps its shape, so the bands above and below it show no picture.
     ASSERT_TRUE(drained([&] {
         frame = Testing::Frame(*m_app);
-        return redBrown(frame[size_t(Engine::Testing::kViewHeight / 2 * Engine::Testing::kViewWidth
-                                     + Engine::Testing::kViewWidth / 2)]);
-    })) << "the clip plays over the game";
-    // The 4:3 clip fills the width of the game's 640-wide canvas, 30 of the view's 64 pixels,
-    // at its middle; it keeps its shape, so the bands above and below it show no picture.
-    const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
-    for (const auto& [x, y] : {std::pair{20, 24}, std::pair{44, 24}, std::pair{32, 17}, std::pair{32, 31}})
-        EXPECT_TRUE(redBrown(at(x, y))) << x << ", " << y;
+        return redBrown(at(32, 24)) && redBrown(at(20, 24)) && redBrown(at(44, 24)) && redBrown(at(32, 17))
+               && redBrown(at(32, 31));
+    })) << "the clip plays over the game, the width of the canvas";
     for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}, std::pair{8, 24}})
         EXPECT_FALSE(redBrown(at(x, y))) << x << ", " << y;
     EXPECT_TRUE(drained([this] {

@@ -15,10 +15,12 @@ void UseBundleSounds();
 // Every sound channel stopped, and the player's switches back on.
 void ResetSound();
 
-// An application whose only addition is the music component, for the music helper to find.
+// An application whose only addition is the music component, for the music helper to find;
+// its music plays on _output when given (a test's loopback output).
 class MusicApplication : public Engine::Application {
 public:
-    MusicApplication() : Engine::Application("audio tests"), m_music(new Engine::CricketAppComponent())
+    explicit MusicApplication(ALCcontext* _output = nullptr)
+        : Engine::Application("audio tests"), m_music(new Engine::CricketAppComponent(_output))
     {
         AddComponent(m_music);
     }

@@ -1,6 +1,6 @@
 #include "engine/Audio/MusicHelper.h"
 #include "engine/IO/PlatformFile.h"
-#include "platform/audio/tests/WaveOutput.h"
+#include "platform/audio/tests/LoopbackOutput.h"
 #include "source/audio/AudioManager.h"
 #include "source/audio/tests/AudioTesting.h"
 #include "source/state/LocalDataStore.h"
@@ -8,16 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Kelvane::Fizzgrove;
 using namespace Kelvane::Fizzgrove::Tests;
 using Kelvane::Engine::MusicHelper::GetMusicVolume;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -26,7 +23,8 @@ protected:
     static void SetUpTestSuite() { UseBundleSounds(); }
     void SetUp() override
     {
-        m_application = std::make_unique<MusicApplication>();
+        ASSERT_NE(m_output.GetContext(), nullptr);
+        m_application = std::make_unique<MusicApplication>(m_output.GetContext());
         m_manager = std::make_unique<AudioManager>();
     }
     void TearDown() override
@@ -50,6 +48,9 @@ protected:
         }
         return frames;
     }
+
+    Kelvane::AudioKit::Tests::LoopbackOutput m_output;
+    std::vector<bool> FindHeardBlocks() const { return Kelvane::AudioKit::Tests::FindSoundingBlocks(m_output.GetHeard()); }
 
     std::unique_ptr<MusicApplication> m_application;
     std::unique_ptr<AudioManager> m_manager;
@@ -120,16 +121,24 @@ TEST_F(MusicTest, TheLevelFailedTrackPlaysOnceAndTheOthersLoop)
     ASSERT_TRUE(Kelvane::Tools::WriteOgg((music / "mus_levelfailed.ogg").string(), tone, 0.4f));
     ASSERT_TRUE(Kelvane::Tools::WriteOgg((music / "mus_levelwon.ogg").string(), tone, 0.4f));
 
-    for (const int32_t track : {3, 4}) {
-        m_manager->PlayMusic(track);
-        for (auto end = std::chrono::steady_clock::now() + 700ms; std::chrono::steady_clock::now() < end;) {
-            m_manager->Update(kFrame);
-            m_application->GetMusic().Update();
-            std::this_thread::sleep_for(5ms);
-        }
-        EXPECT_EQ(m_application->GetMusic().IsMusicPlaying(), track != 3) << track;
-        EXPECT_EQ(m_manager->GetCurrentTrack(), track);
-    }
+    // A frame of the game each 10 ms heard; the kit's thread feeds the stream.
+    const auto frame = [this] {
+        m_manager->Update(kFrame);
+        m_application->GetMusic().Update();
+    };
+    m_manager->PlayMusic(3);
+    ASSERT_TRUE(m_output.RenderUntil([this] { return m_application->GetMusic().IsMusicPlaying(); }, frame));
+    ASSERT_TRUE(m_output.RenderUntil([this] { return !m_application->GetMusic().IsMusicPlaying(); }, frame));
+    EXPECT_EQ(m_manager->GetCurrentTrack(), 3);
+    const size_t failedBlocks = Kelvane::AudioKit::Tests::CountSounding(FindHeardBlocks());
+    EXPECT_NEAR(double(failedBlocks), 15.0, 4.0) << "once";
+
+    // The won track sounds three times over and still plays.
+    m_manager->PlayMusic(4);
+    ASSERT_TRUE(m_output.RenderUntil(
+        [&] { return Kelvane::AudioKit::Tests::CountSounding(FindHeardBlocks()) >= failedBlocks + 45; }, frame));
+    EXPECT_TRUE(m_application->GetMusic().IsMusicPlaying());
+    EXPECT_EQ(m_manager->GetCurrentTrack(), 4);
     std::filesystem::remove_all(music);
 }
 

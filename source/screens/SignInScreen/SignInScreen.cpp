@@ -368,6 +368,9 @@ bool SignInScreen::IsPlayShown() const
 
 void SignInScreen::ShowButtons(bool _show)
 {
+    // Logged once each time it appears: a scripted run waits on it to press Play.
+    if (_show && m_PlayButton != nullptr && !IsPlayShown())
+        Engine::LogInfo("Title: Play is shown");
     ShowButton(m_PlayButton, _show);
     ShowOffer(_show);
     if (_show) {
