@@ -85,8 +85,9 @@ void InfiniteLevelUnlockTutorialScreen::OnLayoutLoaded()
         s_loadResourcePack(kResourcePack);
     TutorialBase::OnLayoutLoaded();
     auto* main = GetLayout() != nullptr ? dynamic_cast<Dialog*>(GetLayout()->FindWidget("main", true)) : nullptr;
+    // The square icon takes its own size: the page's frame is wider and would stretch it.
     if (auto* image = main != nullptr ? dynamic_cast<Image*>(main->FindWidget("tutorial_image", true)) : nullptr)
-        image->SetTexture(kImageTexture, false);
+        image->SetTexture(kImageTexture, true);
 }
 
 } // namespace Kelvane::Fizzgrove

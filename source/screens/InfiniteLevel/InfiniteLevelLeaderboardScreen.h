@@ -37,7 +37,7 @@ public:
     static constexpr uint32_t kAvatars[10] = {0xB1EA958B, 0x99DF8192, 0x7ACE5EE8, 0xFEA92EDA, 0x0D6FEB23,
                                               0xC0AC1120, 0x10106613, 0x5C8A9959, 0x41DC9CDF, 0x5026BF94};
     // The reward bars' fill.
-    static constexpr uint32_t kRewardFill = 1510738176u;
+    static constexpr uint32_t kRewardFill = 0x5A0C0002;
     using Images = std::vector<std::unique_ptr<LeaderboardScreenImage>>;
 
     // What the hub hands the panel: its layout and the mode's state at opening.
