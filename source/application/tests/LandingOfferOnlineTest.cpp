@@ -204,11 +204,11 @@ testing::AssertionResult IsAbout(const Tools::Image& _image, int _x, int _y, int
                                        << int(p[2]);
 }
 
-// Above the centres of the title screen's gift card (light pink) and of the popup's gift (yellow),
-// and the title screen's claim button under its gift, in the 640 x 1040 run: the title's
-// 640 x 960 layout stands 40 lower there.
+// Above the centre of the title screen's gift card (light pink), the centre of the popup's gift
+// (its yellow ribbon), and the title screen's claim button under its gift, in the 640 x 1040 run:
+// the 640 x 960 layouts stand 40 lower there.
 constexpr int kTitleGift[2] = {320, 390};
-constexpr int kPopupGift[2] = {320, 380};
+constexpr int kPopupGift[2] = {320, 440};
 constexpr int kTitleClaim[2] = {320, 510};
 
 TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
@@ -234,7 +234,7 @@ TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
                    + std::to_string(kTitleClaim[1]) + "\n";
     }
     const Tools::Image popup = Shoot(plain, again, 800, touches);
-    EXPECT_TRUE(IsAbout(popup, kPopupGift[0], kPopupGift[1], 250, 230, 30));
+    EXPECT_TRUE(IsAbout(popup, kPopupGift[0], kPopupGift[1], 255, 210, 58));
     EXPECT_TRUE(std::filesystem::exists(again.Documents() / SamsungOfferSaveData::kFileName));
 }
 

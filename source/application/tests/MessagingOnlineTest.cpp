@@ -32,8 +32,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -81,12 +81,14 @@ T* FindIn(Scene* _layout, const char* _dialog, const char* _name)
 
 // Draws the screen alone onto the headless view, its layout scaled to fit the view's
 // height from the top left corner: layout point (x, y) lands on pixel (x, y) * kDrawScale.
+// A larger _scale draws a part of the layout from _origin, for marks too small to see whole.
 constexpr float kDrawScale = float(Engine::Testing::kViewHeight) / 1040.0f;
-void Draw(GUIScreen& _screen)
+void Draw(GUIScreen& _screen, float _scale = kDrawScale, Engine::Vec2 _origin = Engine::Vec2(0.0f, 0.0f))
 {
-    _screen.SetFrame(640.0f * kDrawScale, 1040.0f * kDrawScale, kDrawScale, 0.0f);
+    const Engine::Vec2 at(-_origin.x * _scale, -_origin.y * _scale);
+    _screen.SetFrame(640.0f * _scale, 1040.0f * _scale, _scale, at.x, at.y);
     _screen.Update();
-    _screen.SetPosition(Engine::Vec2(0.0f, 0.0f));
+    _screen.SetPosition(at);
     _screen.InvalidateSubtreeTransforms();
     _screen.UpdateTree();
     Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
@@ -97,9 +99,16 @@ void Draw(GUIScreen& _screen)
     Engine::DrawCall::ResetScratch();
 }
 
-bool IsYellow(const Engine::Colour& _c) { return _c.r > 200 && _c.g > 200 && _c.b < 100; }
-bool IsGreen(const Engine::Colour& _c) { return _c.g > 150 && _c.r < 100 && _c.b < 100; }
-bool IsRed(const Engine::Colour& _c) { return _c.r > 150 && _c.g < 100 && _c.b < 100; }
+// The icon family's colours: the tick's and the marks' green, the gift's ribbon, the asking
+// mark's blue; and the faces of a button that can be pressed and of one that cannot.
+bool IsTickGreen(const Engine::Colour& _c) { return _c.g > 140 && _c.g > _c.r + 50 && _c.g > _c.b + 50; }
+bool IsRibbonYellow(const Engine::Colour& _c) { return _c.r > 230 && _c.g > 180 && _c.b < 100; }
+bool IsMarkBlue(const Engine::Colour& _c) { return _c.b > 170 && _c.b > _c.r + 80; }
+bool IsLiveFace(const Engine::Colour& _c) { return _c.r > 220 && _c.g > 170 && _c.b < 110; }
+bool IsDeadFace(const Engine::Colour& _c)
+{
+    return _c.r > 120 && _c.r < 180 && std::abs(_c.r - _c.g) < 25 && std::abs(_c.g - _c.b) < 25;
+}
 
 // The columns of the drawn rows _top to _bottom where _colour shows.
 template <typename F>
@@ -115,6 +124,19 @@ std::vector<int> ColumnsOf(F _colour, int _top, int _bottom)
         }
     }
     return columns;
+}
+
+// Whether _colour shows around _mark with the screen drawn at its full size, the view's
+// 64 x 48 pixels around the mark's place: the icons are too small to tell apart at the
+// scale the whole screen fits in.
+template <typename F>
+bool ShowsAround(GUIScreen& _screen, Engine::Node& _mark, F _colour)
+{
+    Draw(_screen, 1.0f);
+    const Engine::Mtx44& at = _mark.GetWorldTransform();
+    const Engine::Vec2 half(float(Engine::Testing::kViewWidth / 2), float(Engine::Testing::kViewHeight / 2));
+    Draw(_screen, 1.0f, Engine::Vec2(at[3] - half.x, at[7] - half.y));
+    return !ColumnsOf(_colour, 0, Engine::Testing::kViewHeight - 1).empty();
 }
 
 // The layout's y as drawn.
@@ -264,27 +286,22 @@ TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsT
     EXPECT_EQ(std::string(rows[0]->GetText().CStr()), MessagingView::ShortName(bobName) + "\nneeds a Life!");
     EXPECT_EQ(rows[0]->GetMessage()->from, m_bob);
 
-    // Drawn at a tenth of its size onto the 64 x 48 view: each row's kind icon in its
-    // colour. At 4 lives one gift fits under the cap.
+    // Drawn: each row's kind icon. At 4 lives one gift fits under the cap, a heart with a
+    // green plus; the next waits as the ticked gift, and the request asks with a blue mark.
     Ann().GetLivesInventory().GetLivesCurrency().Set(4);
     page->Refresh();
-    host->Update();
-    host->InvalidateSubtreeTransforms();
-    host->UpdateTree();
-    Engine::Platform::SetClearColour(Engine::Colour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255)));
-    Engine::Platform::BeginFrame();
-    Engine::Platform::Clear(true, false);
-    host->Render();
-    Engine::DrawCallQueue::GetCurrent()->Flush();
-    Engine::DrawCall::ResetScratch();
-    // The kind icons sit at layout x 490, the rows 98 apart from y 205.
-    const auto icon = [](int _row) { return Engine::Testing::ReadPixel(51, int(20.5f + 9.8f * float(_row))); };
-    const Engine::Colour request = icon(0);
-    const Engine::Colour accepted = icon(1);
-    const Engine::Colour waiting = icon(2);
-    EXPECT_TRUE(request.r > 200 && request.g > 100 && request.b < 80) << "the orange life request icon";
-    EXPECT_TRUE(accepted.g > 150 && accepted.r < 100) << "the green gift icon";
-    EXPECT_TRUE(waiting.r > 180 && waiting.g < 80) << "the red icon of a gift over the cap";
+    const std::vector<MessageWidget*> drawn = page->GetView()->GetRows();
+    ASSERT_GE(drawn.size(), 3u);
+    std::vector<Widget*> icons;
+    for (size_t i = 0; i < 3; ++i) {
+        icons.push_back(drawn[i]->FindWidget("icon_gift", true));
+        ASSERT_NE(icons.back(), nullptr);
+    }
+    EXPECT_TRUE(ShowsAround(*host, *icons[0], IsMarkBlue)) << "the life request's asking mark";
+    EXPECT_FALSE(ShowsAround(*host, *icons[0], IsTickGreen));
+    EXPECT_TRUE(ShowsAround(*host, *icons[1], IsTickGreen)) << "the plus of the gift taken";
+    EXPECT_FALSE(ShowsAround(*host, *icons[1], IsRibbonYellow));
+    EXPECT_TRUE(ShowsAround(*host, *icons[2], IsRibbonYellow)) << "the gift over the cap";
 
     // The gate message and the stranger's gift go from the mailbox, once each.
     EXPECT_EQ(AcceptQueue.GetCount(), 2u);
@@ -409,16 +426,17 @@ TEST_F(MessagingOnlineTest, TheFriendsListWaitsOutCoolDownsAndSendsTheModesMessa
         drawn->StartTransitionIn(false, false, false);
         drawn->Update();
         ASSERT_EQ(drawn->GetTotal(), 1);
+        Widget* tick = drawn->GetRows()[0]->FindWidget("icon_tick", true);
+        ASSERT_NE(tick, nullptr);
+        EXPECT_TRUE(ShowsAround(*drawn, *tick, IsTickGreen)) << "the row's tick";
+        // The send button spans layout y 228 to 292.
         Draw(*drawn);
-        // The first row spans layout y 310 to 406, the send button 228 to 292.
-        const auto rowTicks = [] { return ColumnsOf(IsYellow, DrawnY(330), DrawnY(390)); };
-        EXPECT_FALSE(rowTicks().empty()) << "the row's tick";
-        EXPECT_FALSE(ColumnsOf(IsGreen, DrawnY(240), DrawnY(280)).empty()) << "the lit send button";
+        EXPECT_FALSE(ColumnsOf(IsLiveFace, DrawnY(240), DrawnY(280)).empty()) << "the lit send button";
         drawn->OnSelectAllPressed();
+        EXPECT_FALSE(ShowsAround(*drawn, *tick, IsTickGreen));
         Draw(*drawn);
-        EXPECT_TRUE(rowTicks().empty());
-        EXPECT_TRUE(ColumnsOf(IsGreen, DrawnY(240), DrawnY(280)).empty());
-        EXPECT_FALSE(ColumnsOf(IsRed, DrawnY(240), DrawnY(280)).empty()) << "the dead send button";
+        EXPECT_TRUE(ColumnsOf(IsLiveFace, DrawnY(240), DrawnY(280)).empty());
+        EXPECT_FALSE(ColumnsOf(IsDeadFace, DrawnY(240), DrawnY(280)).empty()) << "the dead send button";
     }
     // Select-all unticks the lot, and the send button goes dead.
     list->OnSelectAllPressed();
@@ -510,17 +528,31 @@ TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRe
     ASSERT_NE(accept, nullptr);
     EXPECT_EQ(screen->GetSelectedCount(), 3);
     EXPECT_TRUE(accept->IsTouchEnabled());
-    // Drawn, settled in: the three rows' ticks, the green gift under the cap and the red
-    // one over it.
+    // Drawn, settled in: the three rows' ticks, the gift under the cap (a heart with a plus)
+    // and the gift over it.
     ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
-    Draw(*screen);
-    const auto rowTicks = [] { return ColumnsOf(IsYellow, DrawnY(160), DrawnY(460)); };
-    EXPECT_FALSE(rowTicks().empty());
-    EXPECT_FALSE(ColumnsOf(IsGreen, DrawnY(160), DrawnY(460)).empty()) << "the gift under the cap";
-    EXPECT_FALSE(ColumnsOf(IsRed, DrawnY(160), DrawnY(460)).empty()) << "the gift over the cap";
+    // How many rows show their tick, and whether a row's kind icon shows _colour but not _not.
+    const auto rowTicks = [&] {
+        int shown = 0;
+        for (MessageWidget* row : screen->GetView()->GetRows()) {
+            Widget* tick = row->FindWidget("icon_tick", true);
+            shown += tick != nullptr && ShowsAround(*screen, *tick, IsTickGreen) ? 1 : 0;
+        }
+        return shown;
+    };
+    const auto anIcon = [&](bool (*_colour)(const Engine::Colour&), bool (*_not)(const Engine::Colour&)) {
+        for (MessageWidget* row : screen->GetView()->GetRows()) {
+            Widget* icon = row->FindWidget("icon_gift", true);
+            if (icon != nullptr && ShowsAround(*screen, *icon, _colour) && !ShowsAround(*screen, *icon, _not))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(rowTicks(), 3);
+    EXPECT_TRUE(anIcon(IsTickGreen, IsRibbonYellow)) << "the gift under the cap: a heart with a plus";
+    EXPECT_TRUE(anIcon(IsRibbonYellow, IsMarkBlue)) << "the gift over the cap";
     screen->OnSelectAllPressed();
-    Draw(*screen);
-    EXPECT_TRUE(rowTicks().empty()) << "select-all unticks every row";
+    EXPECT_EQ(rowTicks(), 0) << "select-all unticks every row";
     screen->OnSelectAllPressed();
     ASSERT_EQ(screen->GetSelectedCount(), 3);
     screen->OnSelectAllPressed();
@@ -659,13 +691,11 @@ TEST_F(MessagingOnlineTest, TheGotHelpPopupShowsTheHelpersAndWaitsForAConnection
     EXPECT_EQ(ticks, (std::vector<bool>{true, true, false}));
     // Drawn, settled in: ticks by the first two pictures, none by the third.
     ASSERT_TRUE(Run([&] { return hud.CanShowScreen(); }));
-    Draw(*popup);
-    const std::vector<int> panel = ColumnsOf([](const Engine::Colour& _c) { return _c.r + _c.g + _c.b > 60; }, DrawnY(500), DrawnY(500));
-    ASSERT_FALSE(panel.empty());
-    std::set<int> ticked;
-    for (const int x : ColumnsOf(IsYellow, DrawnY(440), DrawnY(560)))
-        ticked.insert((x - panel.front()) * 3 / int(panel.back() - panel.front() + 1));
-    EXPECT_EQ(ticked, (std::set<int>{0, 1}));
+    std::vector<bool> drawnTicks;
+    for (const char* slot : {"friend_one", "friend_two", "friend_three"})
+        drawnTicks.push_back(ShowsAround(*popup, *FindIn<Button>(layout, "Scroll", slot)->FindWidget("icon_tick", true),
+                                         IsTickGreen));
+    EXPECT_EQ(drawnTicks, (std::vector<bool>{true, true, false}));
     // Not signed in: OK does nothing and the popup stays.
     Kelvane::Social::ClearSentDialogs();
     popup->OnOkPressed();
