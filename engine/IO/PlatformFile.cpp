@@ -61,12 +61,18 @@ void MakeFolders(const String& _folder)
     }
 }
 
-String& KnownFolder(String& _folder, const String& _default)
+void SetKnownFolder(String& _folder, const String& _path)
 {
-    if (_folder.IsEmpty()) {
-        _folder = _default;
-        MakeFolders(_folder);
-    }
+    _folder = _path;
+    MakeFolders(_folder);
+}
+
+// The platform's folder is asked for (and made) only while none is set: a folder set by the
+// host or a test leaves the user's own untouched.
+String& KnownFolder(String& _folder, std::string (*_platformFolder)())
+{
+    if (_folder.IsEmpty())
+        SetKnownFolder(_folder, String((_platformFolder() + "/").c_str()));
     return _folder;
 }
 
@@ -288,12 +294,12 @@ bool CreateDirectory(const String& _path)
 
 String GetDocumentsPath()
 {
-    return KnownFolder(State().documents, String((Kelvane::Platform::GetDocumentsFolder() + "/").c_str()));
+    return KnownFolder(State().documents, Kelvane::Platform::GetDocumentsFolder);
 }
 
 String GetCachesPath()
 {
-    return KnownFolder(State().caches, String((Kelvane::Platform::GetCachesFolder() + "/").c_str()));
+    return KnownFolder(State().caches, Kelvane::Platform::GetCachesFolder);
 }
 
 String GetBundlePath()
@@ -307,13 +313,9 @@ String GetBundlePath()
 void SetFolders(const String& _documents, const String& _caches, const String& _bundle)
 {
     if (!_documents.IsEmpty())
-        State().documents = String();
+        SetKnownFolder(State().documents, _documents);
     if (!_caches.IsEmpty())
-        State().caches = String();
-    if (!_documents.IsEmpty())
-        KnownFolder(State().documents, _documents);
-    if (!_caches.IsEmpty())
-        KnownFolder(State().caches, _caches);
+        SetKnownFolder(State().caches, _caches);
     if (!_bundle.IsEmpty())
         State().bundle = _bundle;
 }

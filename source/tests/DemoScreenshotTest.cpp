@@ -1,10 +1,9 @@
 // Runs the game headless, as ./run --headless does, and checks its last frame
 // at chosen pixels: the demo screen at rest, then after the demo touches.
+#include "engine/IO/tests/TempFolders.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 namespace {
 
+using Kelvane::Engine::Testing::TempFolders;
 using Kelvane::Tools::Image;
 
 struct Rgb {
@@ -37,14 +37,14 @@ const Rgb kBadge{250, 160, 30};
 constexpr int kBadgeAtHalfSecond[2] = {283, 236};
 constexpr int kBadgeAtOneSecond[2] = {328, 205};
 
+// The game runs in Documents and Caches folders of its own, not the player's, and silent.
 Image Shoot(const std::string& _extra)
 {
-    // ctest runs each test in its own process, in parallel: the name must differ between them.
-    static int s_count = 0;
-    const std::filesystem::path shot = std::filesystem::temp_directory_path() /
-        ("demo_shot_" + std::to_string(::getpid()) + "_" + std::to_string(s_count++) + ".png");
-    const std::string command =
-        std::string("\"") + KELVANE_GAME + "\" --demo --headless --screenshot \"" + shot.string() + "\" " + _extra;
+    const TempFolders folders;
+    const std::filesystem::path shot = folders.Root() / "demo_shot.png";
+    const std::string command = "ALSOFT_DRIVERS=null KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string()
+                                + "\" KELVANE_CACHES_DIR=\"" + folders.Caches().string() + "\" \"" + KELVANE_GAME
+                                + "\" --demo --headless --screenshot \"" + shot.string() + "\" " + _extra;
     Image image;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "the game failed: " << command;
@@ -54,7 +54,6 @@ Image Shoot(const std::string& _extra)
     std::string error;
     EXPECT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
     EXPECT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
-    std::filesystem::remove(shot);
     return image;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using namespace Kelvane::Engine;
@@ -53,6 +55,19 @@ TEST(PathSchemes, SearchOrderIsDocumentsCachesThenBundle)
     // A scheme keeps the lookup to its own place.
     EXPECT_STREQ(File(String("rom://level1.itx")).ReadText().CStr(), "bundle");
     EXPECT_STREQ(File(String("cache://level1.itx")).ReadText().CStr(), "caches");
+}
+
+TEST(PathSchemes, SetFoldersLeaveThePlatformFoldersUnmade)
+{
+    TempFolders folders;
+    const std::filesystem::path user = folders.Root() / "user";
+    setenv("KELVANE_DOCUMENTS_DIR", (user / "documents").c_str(), 1);
+    setenv("KELVANE_CACHES_DIR", (user / "caches").c_str(), 1);
+    EXPECT_STREQ(PF::GetDocumentsPath().CStr(), (folders.Documents().string() + "/").c_str());
+    EXPECT_STREQ(PF::GetCachesPath().CStr(), (folders.Caches().string() + "/").c_str());
+    unsetenv("KELVANE_DOCUMENTS_DIR");
+    unsetenv("KELVANE_CACHES_DIR");
+    EXPECT_FALSE(std::filesystem::exists(user));
 }
 
 TEST(PathSchemes, BundleNamesNeedAType)

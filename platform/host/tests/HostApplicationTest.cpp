@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
-
+#include <cstdio>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 
 namespace Kelvane::Host {
 namespace {
@@ -276,7 +277,12 @@ TEST_F(HostApplicationTest, ScriptWaitsAndTheEndLineHearTheLinesLoggedBeforeTheF
 
 TEST_F(HostApplicationTest, RecordedTouchesReplayOnTheFramesTheyWereMadeBefore)
 {
-    const std::string path = ::testing::TempDir() + "recorded.touches";
+    // A name of the process's own: programs running side by side never share the file.
+    const std::string path = ::testing::TempDir() + "recorded-" + std::to_string(getpid()) + ".touches";
+    struct Removed {
+        const std::string& path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{path};
     // The frame each listener call came before: the run's own record of its touches.
     auto run = [this](TouchScript _script, TouchScriptRecorder* _recording, const std::function<void(int)>& _perFrame) {
         TouchRecorder listener;

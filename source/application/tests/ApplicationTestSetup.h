@@ -4,6 +4,7 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/application/tests/ProcessFolders.h"
 #include "platform/audio/tests/WaveOutput.h"
 
 namespace Kelvane::Fizzgrove::Testing {
@@ -15,9 +16,11 @@ inline bool HasApplicationView()
     return Engine::Testing::GetHeadlessView() != nullptr;
 }
 
-// Documents and caches in _folders over the built bundle, at the level screen's size.
+// Documents and caches in _folders over the built bundle, at the level screen's size; the
+// process-wide services in the program's own folders.
 inline void UseApplicationFolders(const Engine::Testing::TempFolders& _folders)
 {
+    UseProcessFolders();
     Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
                                        Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
     Engine::SetScreenSize(640, 960);

@@ -383,6 +383,7 @@ protected:
         m_root = std::filesystem::temp_directory_path() / ("ads-road-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "caches");
+        m_otherCaches = io::getCachePath();
         io::setCachePath((m_root / "caches").string());
         std::string error;
         ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((m_root / "clip.mp4").string(), 1.0, false, error)) << error;
@@ -397,6 +398,8 @@ protected:
         m_ads.reset();
         AdsUtils::setRootLayerHook(nullptr);
         Kelvane::Platform::RunLoop::Main().Drain();
+        // The later tests' downloads go back to the program's caches, not into a folder made anew here.
+        io::setCachePath(m_otherCaches);
         std::filesystem::remove_all(m_root);
         AdsManagerTest::TearDown();
     }
@@ -430,6 +433,7 @@ protected:
     }
 
     std::filesystem::path m_root;
+    std::string m_otherCaches;
     Kelvane::Engine::SharedPtr<Kelvane::Engine::Node> m_layer{new Kelvane::Engine::Node()};
 };
 

@@ -11,6 +11,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/ProcessFolders.h"
 #include "source/common/GameProgressHelper.h"
 #include "source/game/base/GameStats.h"
 #include "source/game/hud/GameBottomHudSection.h"
@@ -70,7 +71,7 @@ Engine::SharedPtr<Engine::Node> MakeDialog()
 Platform::AppEvents& SocialAppEvents()
 {
     static Platform::AppEvents s_events(
-        (std::filesystem::temp_directory_path() / ("hud_app_events_" + std::to_string(getpid()) + ".jsonl")).string());
+        (Kelvane::Fizzgrove::Testing::UseProcessFolders() / "hud_app_events.jsonl").string());
     auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
     if (registry->GetService<Crosslane_Legacy::Analytics::FacebookAnalyticsService>() == nullptr)
         registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(s_events));
@@ -79,7 +80,11 @@ Platform::AppEvents& SocialAppEvents()
 
 class GameBottomHudSectionTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { UseHudBundle(); }
+    static void SetUpTestSuite()
+    {
+        Kelvane::Fizzgrove::Testing::UseProcessFolders();
+        UseHudBundle();
+    }
 
     GameBottomHudSectionTest()
     {
@@ -382,7 +387,11 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
 // The shipped bar, its buttons wearing the layout's boost face.
 class BoostButtonFaceTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { UseHudBundle(); }
+    static void SetUpTestSuite()
+    {
+        Kelvane::Fizzgrove::Testing::UseProcessFolders();
+        UseHudBundle();
+    }
 
     BoostButtonFaceTest()
     {
