@@ -513,13 +513,14 @@ TEST(InfiniteLevelScreensHeadless, ARunOfTheRewardsListDrawsItsTitleTheTiersAndO
 {
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen RewardListScreen --frames 120", image));
-    // The data's three weekly tiers from y 265, 100 apart, each with its chest at x 510;
+    // The data's three weekly tiers from y 265, 100 apart, each with its chest at x 510 (read
+    // left of its ribbon);
     // the title at y 215 and "OK" at 895; below the third row the panel is empty.
     EXPECT_LT(Testing::DarkestInRow(image, 215, 200, 440), 200) << "the title";
     EXPECT_LT(Testing::DarkestInRow(image, 300, 110, 150), 200) << "the first position's number";
     EXPECT_LT(Testing::DarkestInRow(image, 895, 290, 350), 200) << "the button's label";
-    const EndPixel first = PixelAt(image, 510, 325);
-    const EndPixel third = PixelAt(image, 510, 525);
+    const EndPixel first = PixelAt(image, 500, 325);
+    const EndPixel third = PixelAt(image, 500, 525);
     EXPECT_GT(third.r, third.g + 40) << "the third chest";
     EXPECT_NE(first.Sum(), third.Sum()) << "each place its chest";
     EXPECT_GT(Testing::DarkestInRow(image, 700, 100, 540), 300) << "no fourth row";

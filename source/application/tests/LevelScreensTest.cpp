@@ -629,12 +629,23 @@ void RunGuestBird(uint32_t _bird)
     local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
 }
 
-// The colour drawn at layout point (_x, _y) is _rgb, give or take a little blending.
-testing::AssertionResult ShowsColour(FGApplication& _app, float _x, float _y, std::array<int, 3> _rgb)
+// The bird body colour _rgb drawn at layout point (_x, _y), lit by the art's round highlight
+// (up to 40% white) and give or take a little blending.
+testing::AssertionResult ShowsBodyColour(FGApplication& _app, float _x, float _y, std::array<int, 3> _rgb)
 {
     const auto [px, py] = Fizzgrove::Testing::ViewPixel(_x, _y);
     const Engine::Colour c = Fizzgrove::Testing::Frame(_app)[size_t(py * Engine::Testing::kViewWidth + px)];
-    if (std::abs(c.r - _rgb[0]) < 16 && std::abs(c.g - _rgb[1]) < 16 && std::abs(c.b - _rgb[2]) < 16)
+    const int shown[3] = {c.r, c.g, c.b};
+    // The highlight's share, read on the channel it lifts most.
+    size_t most = 0;
+    for (size_t i = 1; i < 3; ++i)
+        if (_rgb[i] < _rgb[most])
+            most = i;
+    const float light = float(shown[most] - _rgb[most]) / float(255 - _rgb[most]);
+    bool near = light > -0.1f && light < 0.4f;
+    for (size_t i = 0; i < 3; ++i)
+        near = near && std::abs(shown[i] - (_rgb[i] + light * float(255 - _rgb[i]))) < 16.0f;
+    if (near)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "(" << _x << ", " << _y << ") shows " << int(c.r) << ", " << int(c.g) << ", "
                                        << int(c.b);
@@ -642,10 +653,10 @@ testing::AssertionResult ShowsColour(FGApplication& _app, float _x, float _y, st
 
 TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUntilNoChoiceApplies)
 {
-    // Where the two buttons stand, and the selected looks of guest bird 2 (orange) and own bird 1 (green),
-    // read in the upper half of their discs, away from the labels below the centre.
+    // Where the two buttons stand, and the body colours of guest bird 2 (green) and own bird 1 (teal),
+    // read in the upper half of their pictures, away from the labels below the centre.
     constexpr float kOwnX = 228.0f, kGuestX = 412.0f, kChoiceY = 480.0f, kOwnOneRaise = 20.0f, kUpperHalf = 25.0f;
-    constexpr std::array<int, 3> kGuestTwo = {250, 140, 20}, kOwnOne = {40, 200, 60};
+    constexpr std::array<int, 3> kGuestTwo = {106, 184, 74}, kOwnOne = {42, 176, 160};
     RunGuestBird(2);
     LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
     ASSERT_NE(info, nullptr);
@@ -661,7 +672,8 @@ TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUn
     for (Engine::TextureDrawer* sprite : sprites)
         ASSERT_NE(sprite, nullptr);
     // Drawn: the guest's selected look on its button, the own bird's dimmed look on the other.
-    EXPECT_TRUE(ShowsColour(*m_app, kGuestX, kChoiceY - kUpperHalf, kGuestTwo));
+    EXPECT_TRUE(ShowsBodyColour(*m_app, kGuestX, kChoiceY - kUpperHalf, kGuestTwo));
+    EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[0], kGuestX, kChoiceY - kUpperHalf));
     EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[3], kOwnX, kChoiceY));
     EXPECT_FALSE(sprites[1]->IsVisible());
     EXPECT_FALSE(sprites[2]->IsVisible());
@@ -671,7 +683,8 @@ TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUn
     EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kOwnBird);
     EXPECT_FALSE(Game::IsPlayingWithGuestBird());
     EXPECT_EQ(own->GetNextSibling(), nullptr);
-    EXPECT_TRUE(ShowsColour(*m_app, kOwnX, kChoiceY - kOwnOneRaise - kUpperHalf, kOwnOne));
+    EXPECT_TRUE(ShowsBodyColour(*m_app, kOwnX, kChoiceY - kOwnOneRaise - kUpperHalf, kOwnOne));
+    EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[2], kOwnX, kChoiceY - kOwnOneRaise - kUpperHalf));
     EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[1], kGuestX, kChoiceY));
     EXPECT_FALSE(sprites[0]->IsVisible());
 

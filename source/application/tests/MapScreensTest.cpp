@@ -925,7 +925,8 @@ TEST(MapScreensHeadless, TheMapHudLeavesOutTheNewsButtonOfflineAndDrawsTheEventB
     // the bottom bar, with its event's icon and its time left.
     const auto doubleScore = at(60, 820);
     const auto tripleSwap = at(220, 820);
-    EXPECT_GT(doubleScore[1], doubleScore[0] + 30) << "the double score's icon";
+    EXPECT_GT(doubleScore[0], doubleScore[1] + 30) << "the double score's orange icon";
+    EXPECT_GT(doubleScore[0], doubleScore[2] + 100) << "the double score's orange icon";
     EXPECT_NE(doubleScore, tripleSwap) << "each button its own icon";
     for (const int from : {60, 220}) {
         int brightest = 0;

@@ -284,20 +284,22 @@ TEST(SettingsScreensHeadless, ARunOfTheTabMenuDrawsTheSettingsPageBesideItsTabs)
     ASSERT_TRUE(Testing::ShootGame("--screen HudTabLayout --frames 200", image));
     // In the 640 x 1040 run: the menu's panel from x 20 to 520, the settings page's title at
     // y 155 and its buttons from y 255, 95 apart; the tabs at x 560 from y 220, 100 apart,
-    // the settings tab (the last) selected in orange.
+    // the settings tab (the last) selected in orange, the others on violet faces.
     EXPECT_LT(Testing::DarkestInRow(image, 155, 190, 350), 200) << "the page's title";
     EXPECT_LT(Testing::DarkestInRow(image, 255, 230, 350), 200) << "the music switch's label";
     EXPECT_LT(Testing::DarkestInRow(image, 445, 200, 340), 200) << "the credits button's label";
-    const Rgb messages = At(image, 560, 206);
-    EXPECT_GT(messages.b, 180);
-    EXPECT_LT(messages.r, 120);
+    EXPECT_TRUE(Testing::IsPanelPixel(image.At(560u, 206u))) << "the messages tab's violet face";
     const Rgb selected = At(image, 530, 520);
     EXPECT_GT(selected.r, 200) << "the selected tab's art";
     EXPECT_LT(selected.b, 100);
     EXPECT_TRUE(Testing::IsPanelPixel(image.At(270u, 620u))) << "the panel between the buttons";
-    // Beside the menu the map shows through the backdrop at half its light (about 270 unlit).
-    const Rgb map = At(image, 620, 150);
-    EXPECT_LT(map.r + map.g + map.b, 200) << "the darkened map";
+    // Beside the menu the map shows through the backdrop at half its light: its white clouds
+    // and flowers there turn grey.
+    int brightest = 0;
+    for (int y = 0; y < 940; ++y)
+        for (int x = 600; x < 640; ++x)
+            brightest = std::max(brightest, At(image, x, y).r + At(image, x, y).g + At(image, x, y).b);
+    EXPECT_LT(brightest, 600) << "the darkened map";
 }
 
 } // namespace

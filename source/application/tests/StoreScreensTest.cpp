@@ -463,13 +463,26 @@ int BrightestOnRow(const Tools::Image& _image, int _y, int _fromX, int _toX)
     return brightest;
 }
 
+// Whether the 31 x 31 square around (_x, _y) shows a coin's gold: the violet row behind a
+// pack's coins and its white words have none.
+bool ShowsGoldNear(const Tools::Image& _image, int _x, int _y)
+{
+    for (int y = _y - 15; y <= _y + 15; ++y)
+        for (int x = _x - 15; x <= _x + 15; ++x) {
+            const Rgb p = At(_image, x, y);
+            if (p.r > 200 && p.g > 140 && p.g < p.r && p.b < 80)
+                return true;
+        }
+    return false;
+}
+
 TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStandardPacks)
 {
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen PurchaseGoldScreen --frames 120", image));
     // In the 640 x 1040 run: the title at y 125; the six-item offer with its gold item at
     // (160, 280) and the amount at y 338; the top pair's gold at 420; then the standard packs
-    // from y 580 down, 110 apart, each with its pack picture at x 110, the fourth cut by the view.
+    // from y 580 down, 110 apart, each with its coins around (110, y - 10), the fourth cut by the view.
     EXPECT_LT(Testing::DarkestInRow(image, 125, 270, 370), 200) << "the title";
     const Rgb goldItem = At(image, 160, 270);
     EXPECT_GT(goldItem.r, 200);
@@ -479,10 +492,7 @@ TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStanda
     EXPECT_GT(BrightestOnRow(image, 420, 400, 540), 650) << "the top right pack's gold";
     for (int row = 0; row < 3; ++row) {
         const int y = 635 + 110 * row;
-        const Rgb picture = At(image, 110, y);
-        EXPECT_GT(picture.r, 200) << "pack " << row;
-        EXPECT_GT(picture.g, 200) << "pack " << row;
-        EXPECT_LT(picture.b, 120) << "pack " << row;
+        EXPECT_TRUE(ShowsGoldNear(image, 110, y - 10)) << "the coins of pack " << row;
         EXPECT_GT(BrightestOnRow(image, y - 5, 190, 290), 650) << "the gold of pack " << row;
     }
     const Rgb below = At(image, 320, 1000);

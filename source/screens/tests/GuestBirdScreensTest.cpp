@@ -251,8 +251,9 @@ TEST(PurchaseGuestBirdTicketScreen, TooLittleGoldOpensTheGoldShopABuyAddsTickets
     ASSERT_NE(shop, nullptr);
     shop->SetupTicketBundles(1);
     EXPECT_EQ(shop->GetMode(), 1);
+    // The middle bundle read at its ticket: its face around it is the same cream as the panel.
     const auto [shown, without] =
-        Testing::DrawnWithAndWithout(*shop, shop->GetLayout()->FindDescendant("buy_bundle2"), 320.0f, 600.0f);
+        Testing::DrawnWithAndWithout(*shop, shop->GetLayout()->FindDescendant("buy_bundle2"), 315.0f, 530.0f);
     EXPECT_NE(shown, without) << "the middle bundle";
     shop->SetupTicketBundles(5);
     EXPECT_EQ(shop->GetMode(), 1) << "an unknown mode changes nothing";
