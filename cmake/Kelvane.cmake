@@ -9,6 +9,11 @@ add_custom_target(thread_tests)
 # add_dependencies): what ./test builds, leaving out the benchmarks and the tools no test uses.
 add_custom_target(test_programs)
 
+# A precompiled header is refused where -pthread differs from when it was made (most targets
+# get it from a threaded library), so every C++ source compiles with it: under libstdc++ it
+# changes no code.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-pthread>)
+
 # GoogleTest and GoogleMock are parsed once for every test program: each test source
 # starts from this precompiled header. GCC takes it only where the macros it looked at
 # are defined alike; SDL's flags define _REENTRANT (a no-op for glibc under C++), so
@@ -24,6 +29,17 @@ function(kelvane_use_test_pch target)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
 endfunction()
+
+# The standard headers are a quarter of a library unit's compile time: every static library's
+# C++ sources start from one precompiled header of them (kelvane_use_library_pch, run once the
+# whole tree is read). Libraries built with other code-generation flags (position-independent
+# modules, fuzzer coverage) keep parsing the headers themselves.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kelvane_library_pch.cpp CONTENT "")
+add_library(kelvane_library_pch STATIC ${CMAKE_BINARY_DIR}/kelvane_library_pch.cpp)
+target_precompile_headers(kelvane_library_pch PRIVATE
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+  <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
+  <string_view> <thread> <unordered_map> <unordered_set> <utility> <variant> <vector>)
 
 # kelvane_add_test_library(<target> STATIC|OBJECT SOURCES <files...> LIBS <libs...>)
 # GoogleTest helpers that several test programs share (fixtures, environments), compiled
@@ -196,3 +212,23 @@ function(kelvane_place_modules)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelvane_place_modules)
+
+function(kelvane_use_library_pch directory)
+  if(KELVANE_FUZZERS)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    if(type MATCHES "^(STATIC|OBJECT)_LIBRARY$" AND NOT reused AND NOT own)
+      target_precompile_headers(${target} REUSE_FROM kelvane_library_pch)
+    endif()
+  endforeach()
+  get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    kelvane_use_library_pch(${child})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelvane_use_library_pch ${CMAKE_SOURCE_DIR})

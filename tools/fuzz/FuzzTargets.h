@@ -125,10 +125,14 @@ std::vector<std::vector<uint8_t>> PackListSeeds();
 std::vector<std::vector<uint8_t>> EventDataSeeds();
 
 // One target with its seeds; the name is also its fixture folder under testdata/fuzz.
+// `mutations` is how many mutated inputs the test loop tries: a count rather than a time,
+// so that every machine tries the same inputs, set to about a second of the sanitized
+// build's work on this reader.
 struct FuzzTarget {
     const char* name;
     int (*run)(const uint8_t*, size_t);
     std::vector<std::vector<uint8_t>> (*seeds)();
+    size_t mutations;
 };
 
 // Every target above, in that order.

@@ -47,7 +47,8 @@ struct QuietErrors {
 class FuzzLoop : public testing::TestWithParam<FuzzTarget> {};
 
 // Each target runs its seeds, its kept fixtures (inputs that once broke it) and
-// then mutations of them for a few seconds. KELVANE_FUZZ_SECONDS lengthens a run;
+// then its fixed number of mutations of them. KELVANE_FUZZ_SECONDS runs mutations
+// for that many seconds instead;
 // KELVANE_FUZZ_ARTIFACT names a file that holds each input before it runs, so a
 // crash leaves it behind as a new fixture.
 TEST_P(FuzzLoop, ReaderSurvivesMutatedInput)
@@ -55,7 +56,6 @@ TEST_P(FuzzLoop, ReaderSurvivesMutatedInput)
     const FuzzTarget& target = GetParam();
     const char* seconds = std::getenv("KELVANE_FUZZ_SECONDS");
     const char* artifact = std::getenv("KELVANE_FUZZ_ARTIFACT");
-    const auto budget = std::chrono::milliseconds(seconds ? std::atoi(seconds) * 1000 : 4000);
     std::vector<std::vector<uint8_t>> corpus = target.seeds();
     for (const std::vector<uint8_t>& seed : corpus)
         ASSERT_FALSE(seed.empty()) << "a seed of " << target.name << " was not made";
@@ -72,8 +72,8 @@ TEST_P(FuzzLoop, ReaderSurvivesMutatedInput)
     for (const std::vector<uint8_t>& input : corpus)
         run(input);
     Mutator mutator(uint32_t(std::hash<std::string>()(target.name)));
-    const auto end = std::chrono::steady_clock::now() + budget;
-    for (size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds ? std::atoi(seconds) : 0);
+    for (size_t i = 0; seconds ? std::chrono::steady_clock::now() < end : i < target.mutations; ++i) {
         const std::vector<uint8_t>& base = corpus[i % corpus.size()];
         run(mutator.Mutate(base, corpus[(i * 7 + 3) % corpus.size()]));
     }
