@@ -24,6 +24,7 @@ constexpr FormatRow kFormats[TextureInfo::kFormatCount] = {
     {2, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},   {3, GL_RGB, GL_UNSIGNED_BYTE},
     {2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}, {2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
     {3, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, {4, GL_RGBA, GL_UNSIGNED_BYTE},
+    {2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
 };
 
 } // namespace

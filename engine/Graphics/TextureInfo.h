@@ -16,7 +16,9 @@ class TextureInfo : public Object {
 public:
     static constexpr uint32_t kTypeTag = MakeTypeTag('T', 'X', 'I', 'n');
     static constexpr uint32_t kFormatUnset = 0xFFFFFFFF;
-    static constexpr uint32_t kFormatCount = 6;
+    static constexpr uint32_t kFormatCount = 7;
+    // Two bytes a pixel, grey and alpha: white glyph pages keep their coverage in half the memory.
+    static constexpr uint32_t kFormatLuminanceAlpha = 6;
 
     enum eKind : uint8_t { kKindRunTime = 0, kKindPixels = 1, kKindWebPFile = 2 };
 

@@ -11,9 +11,11 @@ namespace Kelvane::Tools {
 
 inline constexpr uint32_t kTextureTag = MakeTypeTag("Txtr");
 inline constexpr uint32_t kRegionTag = MakeTypeTag("TxRg");
-// Pixel formats the engine's textures take; the writers make RGB and RGBA.
+// Pixel formats the engine's textures take; the writers make RGB, RGBA and, for
+// white glyph pages, grey and alpha.
 inline constexpr uint8_t kFormatRGB = 1;
 inline constexpr uint8_t kFormatRGBA = 5;
+inline constexpr uint8_t kFormatLuminanceAlpha = 6;
 
 // One picture of an atlas as the engine's texture region reads it (atlas pixels).
 struct RegionRecord {

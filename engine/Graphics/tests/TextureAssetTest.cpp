@@ -1,4 +1,7 @@
 #include "engine/Collections/ByteArray.h"
+#include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureImplOpenGL.h"
 #include "engine/Graphics/TextureRegion.h"
@@ -172,6 +175,50 @@ TEST_F(TextureAssetTest, RGBBlobUploadsEveryRowOpaque)
     }
 }
 
+// Glyph pages are grey and alpha: drawn tinted, each coverage must give the pixel its white
+// RGBA form gives, the clear texels between glyphs (grey 0) included.
+TEST_F(TextureAssetTest, GreyAlphaBlobDrawsAsItsRGBAForm)
+{
+    const std::vector<uint8_t> grey = {255, 0, 255, 64, 255, 200, 255, 255, 0, 0, 0, 128};
+    std::vector<uint8_t> rgba;
+    for (size_t i = 0; i < grey.size(); i += 2)
+        rgba.insert(rgba.end(), {grey[i], grey[i], grey[i], grey[i + 1]});
+    std::unique_ptr<Object> greyTexture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(6, 6, 1, grey))));
+    std::unique_ptr<Object> rgbaTexture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(5, 6, 1, rgba))));
+    ASSERT_NE(greyTexture, nullptr);
+    ASSERT_NE(rgbaTexture, nullptr);
+    ASSERT_NE(static_cast<Texture*>(greyTexture.get())->GetPlatformTexture(), nullptr);
+
+    DrawCallQueue queue;
+    DrawCallQueue::SetCurrent(&queue);
+    Platform::SetClearColour(Colour(uint8_t(20), uint8_t(40), uint8_t(60), uint8_t(255)));
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    const Colour tint(uint8_t(250), uint8_t(180), uint8_t(90), uint8_t(255));
+    // The grey page on the top half of the view, the RGBA one below, each stretched across it.
+    const std::pair<Object*, float> halves[] = {{greyTexture.get(), 0.0f}, {rgbaTexture.get(), 24.0f}};
+    for (const auto& [object, top] : halves) {
+        DrawCall* call = DrawCall::Add();
+        call->Init(static_cast<Texture*>(object)->GetMaterial(1), DrawCall::kPrimitiveQuads, 0.0f);
+        Vec2* positions = call->AllocPositions(4);
+        Vec2* uvs = call->AllocUVs(4);
+        Colour* colours = call->AllocColours(4);
+        const Vec2 corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            positions[k] = Vec2(corners[k].x * Testing::kViewWidth, top + corners[k].y * 24.0f);
+            uvs[k] = corners[k];
+            colours[k] = tint;
+        }
+        call->SetIndices(DrawCall::GetQuadIndices(), 4);
+    }
+    queue.Flush();
+    for (int x = 1; x < Testing::kViewWidth; x += 3)
+        EXPECT_EQ(Testing::ReadPixel(x, 12), Testing::ReadPixel(x, 36)) << "column " << x;
+    EXPECT_NE(Testing::ReadPixel(Testing::kViewWidth / 2, 12), Testing::ReadPixel(2, 12)) << "the page drew";
+    DrawCall::ResetScratch();
+    DrawCallQueue::SetCurrent(nullptr);
+}
+
 TEST_F(TextureAssetTest, NamedWebPFileLoadsThroughThePathPrefix)
 {
     Image picture = Solid(16, 8, 10, 20, 30);
@@ -227,7 +274,7 @@ TEST_F(TextureAssetTest, CorruptRecordsAreRefused)
         std::vector<uint8_t> payload;
     } cases[] = {
         {"kind 3", texture, {3, 5, 4, 0, 4, 0}},
-        {"format 6", texture, Tools::MakeTexturePayload(6, 4, 4, pixels)},
+        {"format 7", texture, Tools::MakeTexturePayload(7, 4, 4, pixels)},
         {"zero width", texture, Tools::MakeTexturePayload(5, 0, 4, pixels)},
         {"pixels cut short", texture, shortPixels},
         {"description cut short", texture, {1, 5, 4}},
