@@ -331,10 +331,16 @@ TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
     // The win summary with three stars and its score, and the streak's panel under the score: its
-    // icon (a blue disc), the caption "Win Streak", the count "1 / 1" and its bar filled to the end.
+    // icon (orange chevrons left of the caption), the caption "Win Streak", the count "1 / 1" and
+    // its bar filled to the end.
     ExpectSummary(image, 3);
-    const uint8_t* icon = image.At(130, 648);
-    EXPECT_TRUE(icon[2] > 200 && icon[0] < 80) << "no streak icon";
+    int orange = 0;
+    for (uint32_t y = 625; y < 670; ++y)
+        for (uint32_t x = 110; x < 150; ++x) {
+            const uint8_t* pixel = image.At(x, y);
+            orange += pixel[0] > 200 && pixel[1] > 60 && pixel[1] < 190 && pixel[2] < 90 ? 1 : 0;
+        }
+    EXPECT_GT(orange, 150) << "no streak icon";
     EXPECT_GT(DarkPixels(image, 637, 160, 380), 300) << "no streak caption";
     EXPECT_GT(DarkPixels(image, 637, 440, 530), 100) << "no streak count";
     for (const uint32_t x : {250u, 450u}) {
