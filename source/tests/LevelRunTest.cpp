@@ -3,6 +3,7 @@
 // line, the last frame, the analytics file, and the refusals of bad input; and opens
 // screens by name as ./run --screen does.
 #include "engine/IO/tests/TempFolders.h"
+#include "source/application/tests/GameScreenshot.h"
 #include "testsupport/LocalBackendServer.h"
 #include "tools/content/ImageFiles.h"
 
@@ -26,6 +27,7 @@
 namespace {
 
 using Kelvane::Engine::Testing::TempFolders;
+using Kelvane::Fizzgrove::Testing::IsPanelPixel;
 
 const std::string kWonScript = KELVANE_TESTDATA "runs/level_0001_won_seed7.touches";
 const std::string kLostScript = KELVANE_TESTDATA "runs/level_0911_lost_seed7.touches";
@@ -117,17 +119,14 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
     return true;
 }
 
-// The rim colour of the popup and summary panels.
-constexpr int kPanelRim[3] = {98, 83, 107};
-
-// The panel's rim at each of _xs on row _y and, when _outside is given, not at that column.
+// The panel near its edges at each of _xs on row _y and, when _outside is given, not at that column.
 void ExpectPanelRim(const Kelvane::Tools::Image& _image, uint32_t _y, std::initializer_list<uint32_t> _xs,
                     std::optional<uint32_t> _outside = std::nullopt)
 {
     for (const uint32_t x : _xs)
-        EXPECT_TRUE(IsNear(_image.At(x, _y), kPanelRim)) << "no panel at " << x << "," << _y;
+        EXPECT_TRUE(IsPanelPixel(_image.At(x, _y))) << "no panel at " << x << "," << _y;
     if (_outside)
-        EXPECT_FALSE(IsNear(_image.At(*_outside, _y), kPanelRim)) << "the panel spills past its edge";
+        EXPECT_FALSE(IsPanelPixel(_image.At(*_outside, _y))) << "the panel spills past its edge";
 }
 
 // Dark text pixels in a band of the summary (rows _y - 20 to _y + 20, columns _fromX to _toX).
@@ -143,7 +142,7 @@ int DarkPixels(const Kelvane::Tools::Image& _image, uint32_t _y, uint32_t _fromX
     return dark;
 }
 
-// A level summary in a run _scale times the 640 x 1040 view: the panel's rim on both sides, the
+// A level summary in a run _scale times the 640 x 1040 view: the panel near both its sides, the
 // title, the score's caption and value, _stars of the three stars filled (yellow) and the rest
 // empty, and a label on each of the two buttons.
 void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale = 1.0f)
@@ -154,7 +153,7 @@ void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale
         return DarkPixels(_image, at(_y), at(_fromX), at(_toX)) > int(float(_least) * _scale * _scale);
     };
     for (const int x : {75, 565})
-        EXPECT_TRUE(IsNear(_image.At(at(x), at(560)), kPanelRim)) << "no summary panel at " << x << ",560";
+        EXPECT_TRUE(IsPanelPixel(_image.At(at(x), at(560)))) << "no summary panel at " << x << ",560";
     EXPECT_TRUE(dark(378, 150, 490, 300)) << "no title";
     EXPECT_TRUE(dark(535, 250, 390, 100)) << "no score caption";
     EXPECT_TRUE(dark(590, 220, 420, 100)) << "no score";
@@ -243,7 +242,7 @@ TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButto
     for (const uint32_t x : {185u, 455u})
         EXPECT_GT(DarkPixels(image, 728, x - 90, x + 90), 100) << "no label on the button at " << x;
     // The bird cheers above the count with two pigs on each side (a pink bird placeholder; the
-    // pigs' pink skin, unlike the panel's lilac, where they bob as they play).
+    // pigs' pink skin, unlike the panel's cream, where they bob as they play).
     const uint8_t* bird = image.At(320, 410);
     EXPECT_TRUE(bird[0] > 190 && bird[2] > 190) << "no bird";
     for (const uint32_t x : {170u, 470u}) {
@@ -332,10 +331,16 @@ TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup
     Kelvane::Tools::Image image;
     ASSERT_TRUE(ReadScreenshot(shot, image));
     // The win summary with three stars and its score, and the streak's panel under the score: its
-    // icon (a blue disc), the caption "Win Streak", the count "1 / 1" and its bar filled to the end.
+    // icon (orange chevrons left of the caption), the caption "Win Streak", the count "1 / 1" and
+    // its bar filled to the end.
     ExpectSummary(image, 3);
-    const uint8_t* icon = image.At(130, 648);
-    EXPECT_TRUE(icon[2] > 200 && icon[0] < 80) << "no streak icon";
+    int orange = 0;
+    for (uint32_t y = 625; y < 670; ++y)
+        for (uint32_t x = 110; x < 150; ++x) {
+            const uint8_t* pixel = image.At(x, y);
+            orange += pixel[0] > 200 && pixel[1] > 60 && pixel[1] < 190 && pixel[2] < 90 ? 1 : 0;
+        }
+    EXPECT_GT(orange, 150) << "no streak icon";
     EXPECT_GT(DarkPixels(image, 637, 160, 380), 300) << "no streak caption";
     EXPECT_GT(DarkPixels(image, 637, 440, 530), 100) << "no streak count";
     for (const uint32_t x : {250u, 450u}) {
@@ -434,7 +439,7 @@ bool ShowsTheTopBar(const Kelvane::Tools::Image& _image)
 {
     const uint8_t* coin = _image.At(157, 50);
     const uint8_t* heart = _image.At(478, 50);
-    return coin[0] > 200 && coin[1] > 180 && coin[2] < 100 && heart[0] > 180 && heart[1] < 80 && heart[2] < 80;
+    return coin[0] > 200 && coin[1] > 150 && coin[2] < 60 && heart[0] > 180 && heart[1] < 80 && heart[2] < 80;
 }
 
 // Near-white pixels within 12 of (_x, _y): the bar's numbers are white on a grey-violet panel.
@@ -547,13 +552,13 @@ TEST(ScreenRun, OfflineTheTitleShowsPlayAtOnceWithItsWidgetsWhereTheLayoutPutsTh
     ASSERT_TRUE(ReadScreenshot(shot, image));
     // The layout is 640 x 960, centred 40 lower on this screen: the Play button (y 560) at 600, the
     // Connect button (y 740, 80 high) from 740 to 820, the title (y 240) centred near 280.
-    // The buttons' panels are violet over the green background.
-    const auto violet = [&image](uint32_t _x, uint32_t _y) {
+    // The buttons' faces are yellow over the green grass and the pale sky.
+    const auto face = [&image](uint32_t _x, uint32_t _y) {
         const uint8_t* pixel = image.At(_x, _y);
-        return pixel[2] > pixel[1] + 15;
+        return pixel[0] > 230 && pixel[1] > 170 && pixel[2] < 110;
     };
-    EXPECT_TRUE(violet(320, 600)) << "no Play button within the first second";
-    EXPECT_TRUE(violet(320, 810) && !violet(320, 730)) << "the Connect button is not where its layout puts it";
+    EXPECT_TRUE(face(320, 600)) << "no Play button within the first second";
+    EXPECT_TRUE(face(320, 810) && !face(320, 730)) << "the Connect button is not where its layout puts it";
     uint32_t top = 0;
     uint32_t bottom = 0;
     for (uint32_t y = 180; y < 400; ++y) {
@@ -565,7 +570,7 @@ TEST(ScreenRun, OfflineTheTitleShowsPlayAtOnceWithItsWidgetsWhereTheLayoutPutsTh
             }
         }
     }
-    EXPECT_NEAR((top + bottom) / 2.0, 284.0, 8.0) << "the title's letters span " << top << " to " << bottom;
+    EXPECT_NEAR((top + bottom) / 2.0, 280.0, 8.0) << "the title's letters span " << top << " to " << bottom;
     // One line says why there is no sound.
     int soundLines = 0;
     for (size_t at = 0; (at = run.output.find("ound", at)) != std::string::npos; ++at)
@@ -615,7 +620,7 @@ TEST(LevelRun, AfterAShotThePauseMenusHomeAsksThroughTheQuitPopupAndItsQuitEndsT
     EXPECT_GT(DarkPixels(image, 698, 230, 410), 150) << "no label on the play-on button";
     EXPECT_GT(DarkPixels(image, 805, 260, 380), 80) << "no label on the quit button";
     // The breaking heart, posed cracked in the plain heart's place: its placeholder disc is
-    // pink on the panel's lilac.
+    // pink on the panel's cream.
     const uint8_t* heart = image.At(320, 490);
     EXPECT_TRUE(heart[0] > 180 && heart[0] > heart[2] + 30) << "no heart";
 

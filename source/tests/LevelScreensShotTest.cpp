@@ -53,8 +53,7 @@ int CountText(const Image& _image, int _x, int _y, int _halfWidth, int _halfHeig
     return count;
 }
 
-// The pixel's green stands _margin above its red and blue: the overlay's curtain over its
-// green clear colour.
+// The pixel's green stands _margin above its red and blue: the overlay's green cover.
 testing::AssertionResult IsOverlayGreen(const Image& _image, int _x, int _y, int _margin)
 {
     if (_image.pixels.empty())
@@ -80,11 +79,12 @@ TEST(LevelScreensShot, LevelOnesInformationThenTheLevelBehindTheOverlay)
     EXPECT_EQ(CountText(info, 320, 886, 70, 14), 0) << "Sign in over the panel";
     EXPECT_GT(CountText(info, 320, 993, 70, 14), 50) << "Sign in below the panel";
 
-    // Play pressed: the level screen is covered by the overlay, its green clear colour in the
-    // corners (108 of 255) and its curtain over the middle.
+    // Play pressed: the level screen is covered by the overlay's drawn cover, deep green near its
+    // corners and a paler green curtain over the middle, between its bubbles.
     const Image level = Shoot("--screen LevelInfoScreen --touches \"" + kLevelInfoScript + "\" --frames 730");
-    EXPECT_TRUE(IsOverlayGreen(level, 5, 5, 100));
-    for (const auto& [x, y] : {std::pair{320, 520}, {320, 300}, {320, 800}})
+    for (const auto& [x, y] : {std::pair{40, 60}, {600, 60}, {40, 900}, {600, 900}})
+        EXPECT_TRUE(IsOverlayGreen(level, x, y, 70));
+    for (const auto& [x, y] : {std::pair{320, 520}, {320, 300}, {320, 900}})
         EXPECT_TRUE(IsOverlayGreen(level, x, y, 40));
     EXPECT_EQ(CountText(level, 430, 805, 60, 20), 0) << "no level information left";
 }
