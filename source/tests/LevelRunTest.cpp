@@ -241,10 +241,10 @@ TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButto
     EXPECT_GT(DarkPixels(image, 575, 290, 350), 30) << "no pig count";
     for (const uint32_t x : {185u, 455u})
         EXPECT_GT(DarkPixels(image, 728, x - 90, x + 90), 100) << "no label on the button at " << x;
-    // The bird cheers above the count with two pigs on each side (a pink bird placeholder; the
+    // The bird cheers above the count with two pigs on each side (the bird's violet body and the
     // pigs' pink skin, unlike the panel's cream, where they bob as they play).
     const uint8_t* bird = image.At(320, 410);
-    EXPECT_TRUE(bird[0] > 190 && bird[2] > 190) << "no bird";
+    EXPECT_TRUE(bird[2] > 170 && bird[2] > bird[1] + 50) << "no bird";
     for (const uint32_t x : {170u, 470u}) {
         int pink = 0;
         for (uint32_t y = 430; y < 490; ++y)

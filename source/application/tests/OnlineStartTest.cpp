@@ -506,10 +506,10 @@ TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayS
                                     "application/json"));
     const std::string environment = "KELVANE_SERVER_URL=\"" + plain.baseUrl()
         + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret + "\" ";
-    // The run ends as the title shows Play, however long the start-up's answers take; its frames
-    // keep to the clock, so the game's own time-outs measure what they would on screen.
+    // At the frame after the title logs "Play is shown" the button's label is not yet drawn in
+    // full, so the shot is a paced run's later frame.
     Tools::Image image;
-    ASSERT_TRUE(Testing::ShootGame("--until \"Title: Play is shown\" --frames 7200 --real-time 7200", image, environment));
+    ASSERT_TRUE(Testing::ShootGame("--frames 600 --real-time 600", image, environment));
     EXPECT_GE(plain.requestCount("/configmaster/1/apps/app/config"), 1);
     EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
     // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the
