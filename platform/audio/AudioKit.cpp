@@ -29,6 +29,8 @@ void StreamLoop(Kit* _kit)
     std::unique_lock guard(_kit->lock);
     while (!_kit->stopping) {
         _kit->ServiceSounds();
+        ++_kit->streamPasses;
+        _kit->streamed.notify_all();
         _kit->wake.wait_for(guard, kStreamInterval);
     }
     alcSetThreadContext(nullptr);
@@ -141,6 +143,17 @@ void Update()
         return;
     KitAccess access(*s_kit);
     s_kit->ServiceSounds();
+}
+
+void AwaitStreaming()
+{
+    if (s_kit == nullptr || !s_kit->streamer.joinable())
+        return;
+    std::unique_lock guard(s_kit->lock);
+    // The thread is between passes while this holds the lock: the next one starts after now.
+    const uint64_t next = s_kit->streamPasses + 1;
+    s_kit->wake.notify_all();
+    s_kit->streamed.wait(guard, [&] { return s_kit->streamPasses >= next || s_kit->stopping; });
 }
 
 // The sources pause and the device keeps running: pausing some devices (the wave-file

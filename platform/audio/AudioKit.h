@@ -30,6 +30,9 @@ bool IsStarted();
 bool IsSoundOn();
 // Once per frame. Without a thread of its own the kit streams here.
 void Update();
+// With a thread of its own: wakes it and returns once it has fed every playing sound, for an
+// output mixed faster than it plays (a test's loopback) that must not run ahead of the streams.
+void AwaitStreaming();
 // Silences all output without losing the place of any sound, while the program is inactive.
 void Suspend();
 void Resume();

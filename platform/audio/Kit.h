@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,9 @@ struct Kit {
     std::thread streamer;
     std::condition_variable wake;
     bool stopping = false;
+    // Passes the kit's thread has finished, each announced on streamed.
+    uint64_t streamPasses = 0;
+    std::condition_variable streamed;
 
     // Feeds every playing sound; with the lock held and the context current.
     void ServiceSounds();

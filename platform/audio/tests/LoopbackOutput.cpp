@@ -1,12 +1,13 @@
 #include "platform/audio/tests/LoopbackOutput.h"
 
+#include "platform/audio/AudioKit.h"
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace Kelvane::AudioKit::Tests {
 
@@ -47,6 +48,7 @@ LoopbackOutput::~LoopbackOutput()
 
 void LoopbackOutput::RenderBlock()
 {
+    AudioKit::AwaitStreaming();
     const size_t at = m_heard.samples.size();
     m_heard.samples.resize(at + kRenderFrames * kLoopbackChannels);
     if (m_context != nullptr)
@@ -68,7 +70,6 @@ bool LoopbackOutput::RenderUntil(const std::function<bool()>& _done, const std::
     while (!_done()) {
         if (std::chrono::steady_clock::now() > hang)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a streaming thread's turn
         if (_step)
             _step();
         RenderBlock();

@@ -24,12 +24,11 @@ public:
     ALCcontext* GetContext() const { return m_context; }
 
     // Mixes the next _milliseconds (whole 10 ms blocks), calling _step before each block: one
-    // frame of the game, which feeds the streams that need it.
+    // frame of the game, which feeds the streams that need it. The audio kit's own streaming
+    // thread, when it runs, feeds its sounds before each block too.
     void Render(uint32_t _milliseconds, const std::function<void()>& _step = nullptr);
-    // Renders block by block, calling _step before each, until _done holds. Each block first
-    // waits a moment, so that streams fed by a thread of their own are fed: what plays while
-    // that thread is late is silence, never sound. False when _done never held within a minute
-    // of the machine's time: a hang.
+    // Renders block by block, as Render does, until _done holds. False when _done never held
+    // within a minute of the machine's time: a hang.
     bool RenderUntil(const std::function<bool()>& _done, const std::function<void()>& _step = nullptr);
 
     // Everything rendered so far.
