@@ -62,25 +62,55 @@ inline ::testing::AssertionResult PutMapAreas(testsupport::LocalBackendServer& _
     return ::testing::AssertionSuccess();
 }
 
+// The game of this process pointed at the backend of _parameters, with no session of an earlier
+// start and its files in _folders, its profile read afresh from them.
+inline void UseTheBackend(const zcs::IdentitySessionParameters& _parameters, const Engine::Testing::TempFolders& _folders)
+{
+    {
+        ::util::RegistryAccessor accessor;
+        ::util::RegistryAccessor::getRegistry().erase("IdentitySession");
+    }
+    setenv("KELVANE_SERVER_URL", _parameters.serverUrl.c_str(), 1);
+    setenv("KELVANE_CLIENT_ID", _parameters.clientId.c_str(), 1);
+    setenv("KELVANE_CLIENT_SECRET", _parameters.clientSecret.c_str(), 1);
+    setenv("KELVANE_STORE_KEY", testsupport::LocalBackendServer::kStoreKey, 1);
+    UseApplicationFolders(_folders);
+    ProgressLogic::GetInstance().ResetPlayer();
+}
+
+// A fresh application in _app (the one there before ended first), run frame by frame until its
+// session has been set.
+inline void StartApplication(std::unique_ptr<FGApplication>& _app)
+{
+    _app.reset();
+    _app.reset(new FGApplication());
+    SessionListener listener;
+    _app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
+    _app->Initialise();
+    // The cloud client keeps its downloads in the game's documents, as in the game, where
+    // both come from one setting (here the cloud tests' own folder was set first). Read
+    // back from the game, so a test that moved the game's folders is followed too.
+    std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
+    if (!documents.empty() && documents.back() == '/')
+        documents.pop_back();
+    io::setAppDataPath(documents);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (listener.count == 0 && std::chrono::steady_clock::now() < deadline) {
+        _app->Update(16.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    _app->GetSessionChangedChannel().RemoveListener(&listener, &SessionListener::On);
+    ASSERT_EQ(listener.count, 1);
+}
+
 class OnlineApplicationTest : public CloudServiceFixture {
 protected:
     void SetUp() override
     {
         CloudServiceFixture::SetUp();
         ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
-        {
-            ::util::RegistryAccessor accessor;
-            ::util::RegistryAccessor::getRegistry().erase("IdentitySession");
-        }
-        const zcs::IdentitySessionParameters parameters = environment().parameters();
-        setenv("KELVANE_SERVER_URL", parameters.serverUrl.c_str(), 1);
-        setenv("KELVANE_CLIENT_ID", parameters.clientId.c_str(), 1);
-        setenv("KELVANE_CLIENT_SECRET", parameters.clientSecret.c_str(), 1);
-        setenv("KELVANE_STORE_KEY", testsupport::LocalBackendServer::kStoreKey, 1);
-        UseApplicationFolders(m_folders);
+        UseTheBackend(environment().parameters(), m_folders);
         m_cloudAppData = io::getAppDataPathCopy();
-        // The profile of this test's folders, not an earlier test's.
-        ProgressLogic::GetInstance().ResetPlayer();
         // The backend's default app configuration, not a document an earlier test put.
         const auto cleared = backend().client()->Delete("/_control/configmaster/app");
         ASSERT_TRUE(cleared && cleared->status / 100 == 2);
@@ -94,28 +124,7 @@ protected:
     }
 
     // A fresh application, run frame by frame until its session has been set.
-    void Start()
-    {
-        m_app.reset();
-        m_app.reset(new FGApplication());
-        SessionListener listener;
-        m_app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
-        m_app->Initialise();
-        // The cloud client keeps its downloads in the game's documents, as in the game, where
-        // both come from one setting (here the cloud tests' own folder was set first). Read
-        // back from the game, so a test that moved the game's folders is followed too.
-        std::string documents = Engine::Platform::File::GetDocumentsPath().CStr();
-        if (!documents.empty() && documents.back() == '/')
-            documents.pop_back();
-        io::setAppDataPath(documents);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (listener.count == 0 && std::chrono::steady_clock::now() < deadline) {
-            m_app->Update(16.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_app->GetSessionChangedChannel().RemoveListener(&listener, &SessionListener::On);
-        ASSERT_EQ(listener.count, 1);
-    }
+    void Start() { StartApplication(m_app); }
 
     // Runs frames until the condition holds or a generous deadline passes.
     template <typename F>

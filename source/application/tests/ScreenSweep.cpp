@@ -1,0 +1,343 @@
+#include "source/application/tests/ScreenSweep.h"
+
+#include "assets/tests/BundleTesting.h"
+#include "engine/Core/Class.h"
+#include "platform/services/RunLoop.h"
+#include "source/application/tests/ScreenFaults.h"
+#include "source/game/QuitLevelScreen.h"
+#include "source/gui/Button.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/Scene.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/maphud/ContinueGameScreenBase.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+namespace {
+
+// A time-out that only catches a hang: this many frames of the game's clock and this long on
+// the wall's, for a server's reply.
+constexpr int kHangFrames = 1200;
+constexpr std::chrono::seconds kHangTime(60);
+
+// Screens the sweep does not open over the map, each with its reason.
+constexpr SweepException kNotOpened[] = {
+    {"MapScreen", "the screen every case opens over; its own start is checked by each sweep's map case"},
+    {"GameScreen", "a level's screen: levels are checked by their own tests and their popups over one"},
+    {"SignInScreen", "the title screen: leaving the map for it ends the game session the sweep runs in"},
+    {"LandingScreen", "the start-up's first screen, shown before any game session"},
+    {"ChallengeTowerMapScreen", "a full screen of its own that a running tower event opens"},
+};
+
+// Buttons that draw nothing on purpose.
+struct TouchArea {
+    const char* screen;
+    const char* button;
+    const char* reason;
+};
+constexpr TouchArea kTouchAreas[] = {
+    {"HudTabLayout", "close_area", "a tap beside the tab panel closes the menu"},
+    {"HudTabLayout", "blocker_button", "takes the taps meant for the map behind the panel"},
+};
+
+// Screens whose layout is not checked, each with its reason.
+constexpr SweepException kLayoutNotChecked[] = {
+    {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
+};
+
+// Tabs of the tab menu whose page's layout is not checked, each with its reason.
+constexpr SweepException kTabLayoutNotChecked[] = {
+    {"challenges_button", "a known fault not mended yet: the Quest Book page is laid out for the whole screen, wider "
+                          "and taller than the menu's panel, so it covers the tab buttons and its last row passes "
+                          "the panel's bottom"},
+};
+
+// Screens that stay until the game answers for them, not a close of the player's.
+constexpr SweepException kNoClose[] = {
+    {"ForceUpdateScreen", "the update popup never closes: the app is too old to go on"},
+};
+
+// The popups of a level, opened over a running one instead of the map. The quit and continue
+// popups are made by type, as the level makes them; the event variants of both need their
+// events running and are left to their own tests.
+struct LevelPopup {
+    const char* name;
+    Engine::Screen* (*open)();
+};
+
+Engine::Screen* OpenByName(const char* _name)
+{
+    return Hud::GetInstance().ShowScreenByClassName(_name);
+}
+
+constexpr LevelPopup kLevelPopups[] = {
+    {"QuitLevelScreen",
+     []() -> Engine::Screen* {
+         return Hud::GetInstance().ShowScreenByName<QuitLevelScreen>(QuitLevelScreen::kPlainVariant, 0, false, false, true);
+     }},
+    {"ContinueGameScreenBase",
+     []() -> Engine::Screen* { return Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false); }},
+    {"SummaryScreenWin", [] { return OpenByName("SummaryScreenWin"); }},
+    {"GeneralLoseScreen", [] { return OpenByName("GeneralLoseScreen"); }},
+    {"InGamePurchaseScreen", [] { return OpenByName("InGamePurchaseScreen"); }},
+    {"InGamePurchaseBirdRefillScreen", [] { return OpenByName("InGamePurchaseBirdRefillScreen"); }},
+    {"NoAdvertsAvailable", [] { return OpenByName("NoAdvertsAvailable"); }},
+};
+
+const LevelPopup* FindLevelPopup(const std::string& _name)
+{
+    const auto found = std::find_if(std::begin(kLevelPopups), std::end(kLevelPopups),
+                                    [&](const LevelPopup& _popup) { return _name == _popup.name; });
+    return found != std::end(kLevelPopups) ? found : nullptr;
+}
+
+std::vector<std::string> TouchAreasOf(const std::string& _screen)
+{
+    std::vector<std::string> names;
+    for (const TouchArea& area : kTouchAreas)
+        if (_screen == area.screen)
+            names.push_back(area.button);
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> ScreenNames()
+{
+    std::vector<std::string> names;
+    for (const Engine::Class::Registration* entry = Engine::Class::GetFirstRegistration(); entry != nullptr;
+         entry = entry->m_next) {
+        if (entry->m_getClass()->IsA(Engine::Screen::StaticClass()) && ExceptionReason(entry->m_name, kNotOpened) == nullptr
+            && FindLevelPopup(entry->m_name) == nullptr)
+            names.push_back(entry->m_name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> LevelPopupNames()
+{
+    std::vector<std::string> names;
+    for (const LevelPopup& popup : kLevelPopups)
+        names.push_back(popup.name);
+    return names;
+}
+
+std::vector<std::string> StandInFaults(const Engine::Node& _root)
+{
+    std::vector<std::string> faults;
+    for (const std::string& row : Content::Testing::RowsShownUnder(_root).standIns)
+        faults.push_back("shows the stand-in of " + row);
+    return faults;
+}
+
+ScreenSweep::ScreenSweep(FGApplication& _app)
+    : m_app(_app)
+{
+}
+
+void ScreenSweep::Frame()
+{
+    Platform::RunLoop::Main().Drain();
+    m_app.Update(16.0f);
+}
+
+bool ScreenSweep::Until(const std::function<bool()>& _done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kHangTime;
+    for (int frame = 0; !_done() && (frame < kHangFrames || std::chrono::steady_clock::now() < deadline); ++frame)
+        Frame();
+    return _done();
+}
+
+void ScreenSweep::Draw(int _frames)
+{
+    for (int frame = 0; frame < _frames; ++frame) {
+        Frame();
+        m_app.Render();
+    }
+}
+
+MapScreen* ScreenSweep::SettledMap()
+{
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
+    return map != nullptr && map->GetMapManager() != nullptr && !map->IsStartingUp() && Hud::GetInstance().CanShowScreen()
+               ? map
+               : nullptr;
+}
+
+bool ScreenSweep::ClosePopups()
+{
+    Hud& hud = Hud::GetInstance();
+    return Until([&] {
+        if (hud.CanShowScreen() && hud.IsPopupOpen())
+            hud.PopScreen(false);
+        return hud.CanShowScreen() && !hud.IsPopupOpen();
+    });
+}
+
+bool ScreenSweep::ShowMap()
+{
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    if (!ClosePopups())
+        return false;
+    if (!Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()))
+        hud.ShowScreenByClassName("MapScreen");
+    return Until([] { return SettledMap() != nullptr; });
+}
+
+bool ScreenSweep::ShowLevel()
+{
+    Hud& hud = Hud::GetInstance();
+    if (hud.IsGameScreenSettled())
+        return ClosePopups() && Until([&] { return hud.IsGameScreenSettled(); });
+    // The map may put a popup of its own in front on the way back: it is closed and the marker
+    // tapped again.
+    LevelInfoScreen* info = nullptr;
+    if (!ShowMap() || !Until([&] {
+            info = dynamic_cast<LevelInfoScreen*>(hud.GetTopScreen());
+            if (info != nullptr)
+                return info->IsLayoutBound() && info->GetPlayButton() != nullptr && hud.CanShowScreen();
+            if (!hud.CanShowScreen())
+                return false;
+            if (hud.IsPopupOpen()) {
+                hud.PopScreen(false);
+                return false;
+            }
+            MapScreen* map = SettledMap();
+            MapLevelGraphicsNode* marker =
+                map != nullptr ? map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1) : nullptr;
+            if (marker != nullptr) {
+                const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+                map->GetMapManager()->GetTouchInput()->OnTouchBegin(at, at);
+                map->GetMapManager()->GetTouchInput()->OnTouchEnd(at, at, false);
+            }
+            return false;
+        }))
+        return false;
+    info->GetPlayButton()->m_clickSignal.Emit(info->GetPlayButton()->GetName());
+    return Until([&] { return hud.IsGameScreenSettled(); }) && ClosePopups();
+}
+
+std::string ScreenSweep::Front()
+{
+    std::string names;
+    for (const Engine::String& shown : Hud::GetInstance().GetShownNames())
+        names += std::string(shown.CStr()) + " ";
+    return names + (Hud::GetInstance().CanShowScreen() ? "(settled)" : "(moving)");
+}
+
+bool ScreenSweep::IsShown(const std::string& _name)
+{
+    for (const Engine::String& shown : Hud::GetInstance().GetShownNames())
+        if (_name == shown.CStr())
+            return true;
+    return false;
+}
+
+void ScreenSweep::SweepMap()
+{
+    Hud& hud = Hud::GetInstance();
+    ASSERT_NE(SettledMap(), nullptr) << "in front: " << Front();
+    LogCapture capture;
+    Draw(kSweepDrawnFrames);
+    const std::string log = capture.Stop();
+    EXPECT_EQ(MissingPictures(log), "") << "the map";
+    for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
+        ADD_FAILURE() << "the map's HUD: " << fault;
+    for (const std::string& fault : StandInFaults(*hud.GetTopScreen()))
+        ADD_FAILURE() << "the map: " << fault;
+    for (const std::string& fault : StandInFaults(*hud.GetLayout()))
+        ADD_FAILURE() << "the map's HUD: " << fault;
+}
+
+void ScreenSweep::SweepLevelHud()
+{
+    LogCapture capture;
+    Draw(kSweepDrawnFrames);
+    const std::string log = capture.Stop();
+    EXPECT_EQ(MissingPictures(log), "") << "the level";
+    ASSERT_NE(Hud::GetInstance().GetLayout(), nullptr);
+    for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the level's HUD: " << fault;
+}
+
+void ScreenSweep::Open(const std::string& _name)
+{
+    if (const LevelPopup* popup = FindLevelPopup(_name))
+        popup->open();
+    else if (_name == "HudTabLayout")
+        Hud::GetInstance().ShowTabMenu("settings_button");
+    else
+        Hud::GetInstance().ShowScreenByClassName(_name.c_str());
+}
+
+void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout)
+{
+    SweepScreen(_name, _open, _checkLayout, true);
+}
+
+void ScreenSweep::SweepInFront(const std::string& _name, bool _checkLayout)
+{
+    SweepScreen(_name, [] {}, _checkLayout, false);
+}
+
+void ScreenSweep::SweepTabMenu(const char* _tab)
+{
+    Sweep("HudTabLayout", [_tab] { Hud::GetInstance().ShowTabMenu(_tab); },
+          ExceptionReason(_tab, kTabLayoutNotChecked) == nullptr);
+}
+
+void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void()>& _open, bool _checkLayout,
+                              bool _close)
+{
+    LogCapture capture;
+    Hud& hud = Hud::GetInstance();
+    Engine::Screen* screen = nullptr;
+    const bool opened = Until([&] {
+        _open();
+        screen = IsShown(_name) ? hud.GetTopScreen() : nullptr;
+        return screen != nullptr;
+    });
+    auto* gui = dynamic_cast<GUIScreen*>(screen);
+    // A screen with nothing to show (no event runs) may close itself at once.
+    const bool settled = opened && Until([&] {
+        return hud.CanShowScreen()
+               && (!IsShown(_name) || (screen->IsTransitionDone() && (gui == nullptr || gui->IsLayoutBound())));
+    });
+    if (settled) {
+        for (int frame = 0; frame < kSweepSettleFrames - kSweepDrawnFrames; ++frame)
+            Frame();
+        Draw(kSweepDrawnFrames);
+    }
+    std::vector<std::string> faults;
+    if (settled && IsShown(_name))
+        faults = StandInFaults(*screen);
+    if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
+        if (_checkLayout && ExceptionReason(_name, kLayoutNotChecked) == nullptr) {
+            const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
+            faults.insert(faults.end(), layout.begin(), layout.end());
+        }
+        if (_close && ExceptionReason(_name, kNoClose) == nullptr) {
+            const std::string closed = Close(*gui, [this] { Frame(); }, [&] { return !IsShown(_name); });
+            if (!closed.empty())
+                faults.push_back(closed + "; in front: " + Front());
+        }
+    }
+    const std::string log = capture.Stop();
+    ASSERT_TRUE(opened) << _name << " was never shown; in front: " << Front();
+    ASSERT_TRUE(settled) << _name << " never settled";
+    EXPECT_EQ(MissingPictures(log), "") << _name;
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << _name << ": " << fault;
+}
+
+} // namespace Kelvane::Fizzgrove::Testing

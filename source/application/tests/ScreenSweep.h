@@ -1,0 +1,101 @@
+#pragma once
+// The loop the screen sweeps share: screens opened one after another by name over a running
+// game, as a player meets them (over the settled map, or a level's popups over level 1), a few
+// frames drawn, and what a player would see wrong on each (ScreenFaults) reported as a test
+// failure naming the screen. The game is the caller's; each frame runs it as the host does,
+// the main run loop's due work first, so a reply from a server is taken in between.
+#include "source/application/FGApplication.h"
+#include "source/screens/Map/MapScreen.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+// Frames of the game's clock after a screen has settled, so its intro has played; only the last
+// few are drawn.
+constexpr int kSweepSettleFrames = 90;
+constexpr int kSweepDrawnFrames = 3;
+
+struct SweepException {
+    const char* screen;
+    const char* reason;
+};
+
+// The reason _table gives for _name, or null when it names no such screen.
+template <size_t N>
+const char* ExceptionReason(const std::string& _name, const SweepException (&_table)[N])
+{
+    for (const SweepException& exception : _table)
+        if (_name == exception.screen)
+            return exception.reason;
+    return nullptr;
+}
+
+// Every creatable class that is a screen and opens over the map, in name order: the screens a
+// sweep does not open there (each with its reason in ScreenSweep.cpp) and a level's popups are
+// left out.
+std::vector<std::string> ScreenNames();
+// The popups of a level, which open over a running one.
+std::vector<std::string> LevelPopupNames();
+
+// One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
+// screen shows has drawn art.
+std::vector<std::string> StandInFaults(const Engine::Node& _root);
+
+class ScreenSweep {
+public:
+    explicit ScreenSweep(FGApplication& _app);
+
+    // One frame of the game's clock, not drawn.
+    void Frame();
+    // Frames until _done holds; false when it never does before a time-out that only catches a
+    // hang.
+    bool Until(const std::function<bool()>& _done);
+    // _frames frames, each drawn.
+    void Draw(int _frames);
+
+    // The map in front with nothing over it once it has settled, else null.
+    static MapScreen* SettledMap();
+    // Closes the popups in front of the top full screen, as Back would.
+    bool ClosePopups();
+    // The map in front with nothing over it, as a player has it after the title's Play.
+    bool ShowMap();
+    // Level 1 running, started from its marker on the map and its information's Play.
+    bool ShowLevel();
+
+    // The HUD's screens, back to front, and whether they have settled.
+    static std::string Front();
+    static bool IsShown(const std::string& _name);
+
+    // Opens a screen with _open over what is in front (again each frame until the HUD shows
+    // one named _name), draws it once settled and checks it and its close; every fault is a
+    // failure of the running test naming _name. _checkLayout false leaves its widgets' places
+    // unchecked.
+    void Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout = true);
+    // Checks the screen named _name that the game put in front itself, as Sweep does, and
+    // leaves it there.
+    void SweepInFront(const std::string& _name, bool _checkLayout = true);
+    // The tab menu opened on the page of its tab button _tab, as the map's tab buttons open it,
+    // swept (the layout of the pages ScreenSweep.cpp names not checked, each with its reason).
+    void SweepTabMenu(const char* _tab);
+    // Draws the settled map in front and checks it: its world's tiles, markers and decorations
+    // drawn from loaded art, and the HUD over it in place (the world scrolls past the screen's
+    // edges on purpose).
+    void SweepMap();
+    // Draws the running level and checks its own HUD (the HUD's layout in its level sections):
+    // its texts in their places and on the screen, its buttons showing what they are.
+    void SweepLevelHud();
+    // Opens _name over the map as the sweep of every screen does: the tab menu on its settings
+    // page, as from the map's tab buttons, a level's popup as the level makes it, any other by
+    // its class name.
+    static void Open(const std::string& _name);
+
+private:
+    void SweepScreen(const std::string& _name, const std::function<void()>& _open, bool _checkLayout, bool _close);
+
+    FGApplication& m_app;
+};
+
+} // namespace Kelvane::Fizzgrove::Testing

@@ -1,0 +1,252 @@
+// Every screen the game can make by name, opened as a signed-in player meets it against the
+// local backend started as a player starts it: the shipped configuration document and the whole
+// content release. The way there is a new player's (the terms popup, the title's Play, the
+// map's own popups, the guest bird's unlock and information); then each screen opens over the
+// settled map with only the packs the map has loaded, and a level's popups over level 1. One
+// game and one backend serve the whole program; a fatal stop ends the process, and the case it
+// ended in is the one reported.
+#include "crosslane/ServiceManager.h"
+#include "engine/Core/Platform.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/ScreenFaults.h"
+#include "source/application/tests/ScreenSweep.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Scene.h"
+#include "source/map/model/GameDownloader.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/GuestBird/GuestBirdInfoScreen.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/tutorials/TutorialScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using namespace Kelvane::Fizzgrove::Testing;
+
+namespace {
+
+// The button named _button in the dialog named _dialog of the screen in front, or null.
+Button* ButtonInFront(const char* _dialog, const char* _button)
+{
+    auto* screen = dynamic_cast<GUIScreen*>(Hud::GetInstance().GetTopScreen());
+    auto* dialog = screen != nullptr && screen->IsLayoutBound()
+                       ? dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget(_dialog))
+                       : nullptr;
+    return dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget(_button)) : nullptr;
+}
+
+bool InFront(const char* _name)
+{
+    const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+    return !shown.empty() && shown.back() == _name && Hud::GetInstance().CanShowScreen();
+}
+
+// The backend as a player starts it: every file of the content release (its --assets) and the
+// shipped configuration document (its --configuration).
+::testing::AssertionResult ServeAsShipped(testsupport::LocalBackendServer& _backend)
+{
+    if (!_backend.clearAssets())
+        return ::testing::AssertionFailure() << "the backend kept its assets";
+    for (const auto& file : std::filesystem::directory_iterator(KELVANE_DLC_RELEASE_DIR "files")) {
+        if (!file.is_regular_file())
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!_backend.putAsset(file.path().filename().string(), bytes))
+            return ::testing::AssertionFailure() << "the backend took no " << file.path();
+    }
+    std::ifstream shipped(KELVANE_BACKEND_DIR "configuration.json");
+    const std::string document((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const auto put = _backend.client()->Put("/_control/configmaster/app", document, "application/json");
+    if (document.empty() || !put || put->status / 100 != 2)
+        return ::testing::AssertionFailure() << "the backend took no configuration document";
+    return ::testing::AssertionSuccess();
+}
+
+// The one game the program's cases share, started on first use as a new player starts it and
+// taken to the map: a case after a crash starts it afresh in the new process.
+class OnlineSweep : public CloudServiceFixture {
+protected:
+    void SetUp() override
+    {
+        CloudServiceFixture::SetUp();
+        if (!s_tried) {
+            s_tried = true;
+            LogCapture log;
+            ToTheMap();
+            s_startLog = log.Stop();
+        }
+        ASSERT_NE(s_sweep, nullptr) << "the game never reached the map";
+    }
+
+public:
+    static void End()
+    {
+        s_sweep.reset();
+        s_app.reset();
+        s_folders.reset();
+    }
+
+protected:
+    // The terms accepted, the title's Play, and the map in front once the guest birds' event
+    // runs; the terms and the title are swept on the way.
+    static void ToTheMap()
+    {
+        ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
+        ASSERT_TRUE(ServeAsShipped(backend()));
+        s_folders = std::make_unique<Engine::Testing::TempFolders>();
+        UseTheBackend(environment().parameters(), *s_folders);
+        // The game's own size: the 640 x 1040 canvas one to one.
+        Engine::SetScreenSize(kCanvasWidth, kCanvasHeight);
+        ASSERT_NO_FATAL_FAILURE(StartApplication(s_app));
+        auto sweep = std::make_unique<ScreenSweep>(*s_app);
+        const auto frame = [&sweep] { sweep->Frame(); };
+
+        ASSERT_TRUE(sweep->Until([] { return InFront("GDPRtosScreen"); })) << "the terms; in front: " << sweep->Front();
+        sweep->SweepInFront("GDPRtosScreen");
+        Button* accept = ButtonInFront("content", "ok_button");
+        ASSERT_NE(accept, nullptr);
+        EXPECT_NE(Tap(*accept, frame), "nothing");
+
+        SignInScreen* title = nullptr;
+        ASSERT_TRUE(sweep->Until([&] {
+            title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+            return title != nullptr && InFront("SignInScreen") && title->IsPlayShown();
+        })) << "the title's Play; in front: " << sweep->Front();
+        sweep->SweepInFront("SignInScreen");
+        Button* play = ButtonInFront("button_play", "play_button");
+        ASSERT_NE(play, nullptr);
+        EXPECT_NE(Tap(*play, frame), "nothing");
+
+        // The guest birds' packs come from the backend once the map shows; the map installs
+        // them at its next safe moment, which a test's map without touches does not reach.
+        auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(sweep->Until([&] {
+            if (downloader->HasPendingInstalls())
+                downloader->InstallPending(0);
+            const LocalGuestBirdManager* birds = LocalGuestBirdManager::Find();
+            return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen() && birds != nullptr
+                   && birds->GetState() == LocalGuestBirdManager::kStateRunning;
+        })) << "the map with the guest birds' event; in front: " << sweep->Front();
+        s_sweep = std::move(sweep);
+    }
+
+    static inline bool s_tried = false;
+    static inline std::string s_startLog;
+    static inline std::unique_ptr<Engine::Testing::TempFolders> s_folders;
+    static inline std::unique_ptr<FGApplication> s_app;
+    static inline std::unique_ptr<ScreenSweep> s_sweep;
+};
+
+// The shared game ends with the program.
+class OnlineSweepEnd : public testing::Environment {
+public:
+    void TearDown() override { OnlineSweep::End(); }
+};
+[[maybe_unused]] testing::Environment* const s_end = testing::AddGlobalTestEnvironment(new OnlineSweepEnd());
+
+class OnlineOverTheMap : public OnlineSweep, public testing::WithParamInterface<std::string> {};
+class OnlineOverALevel : public OnlineSweep, public testing::WithParamInterface<std::string> {};
+
+TEST_F(OnlineSweep, TheWayToTheMapDrawsEveryPicture)
+{
+    EXPECT_EQ(MissingPictures(s_startLog), "");
+}
+
+// The map's unlock popup of the shipped event: its OK opens the bird's information, drawn with
+// only the packs the map has loaded, and the information's back returns to the map.
+TEST_F(OnlineSweep, TheGuestBirdUnlocksOkOpensTheBirdsInformationAndItsBackReturnsToTheMap)
+{
+    Hud& hud = Hud::GetInstance();
+    const auto frame = [] { s_sweep->Frame(); };
+    // The map offers the running event when it next comes to the front: the popups the map put
+    // in front are closed, and the settings menu is opened over it and closed.
+    bool menuOpened = false;
+    ASSERT_TRUE(s_sweep->Until([&] {
+        if (InFront("LocalGuestBirdUnlockTutorialScreen"))
+            return true;
+        if (!hud.CanShowScreen())
+            return false;
+        if (hud.IsPopupOpen() && !ScreenSweep::IsShown("LocalGuestBirdUnlockTutorialScreen"))
+            hud.PopScreen(false);
+        else if (!menuOpened && ScreenSweep::SettledMap() != nullptr) {
+            hud.ShowTabMenu("settings_button");
+            menuOpened = true;
+        }
+        return false;
+    })) << "the unlock popup over the map; in front: " << ScreenSweep::Front();
+    s_sweep->SweepInFront("LocalGuestBirdUnlockTutorialScreen");
+    auto* unlock = dynamic_cast<TutorialBase*>(hud.GetTopScreen());
+    ASSERT_NE(unlock, nullptr);
+    Dialog* main = unlock->GetMainDialog();
+    auto* ok = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("ok_button")) : nullptr;
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NE(Tap(*ok, frame), "nothing");
+
+    ASSERT_TRUE(s_sweep->Until([] { return InFront("GuestBirdInfoScreen"); }))
+        << "the bird's information in the popup's place; in front: " << ScreenSweep::Front();
+    s_sweep->SweepInFront("GuestBirdInfoScreen");
+    auto* info = dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen());
+    ASSERT_NE(info, nullptr);
+    auto* back = dynamic_cast<Button*>(info->GetLayout()->FindDescendant("button_back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(Tap(*back, frame), "nothing");
+    EXPECT_TRUE(s_sweep->Until([] { return ScreenSweep::SettledMap() != nullptr; }))
+        << "in front: " << ScreenSweep::Front();
+}
+
+TEST_F(OnlineSweep, TheMapHasEveryPictureAndItsWidgetsInPlace)
+{
+    ASSERT_TRUE(s_sweep->ShowMap());
+    s_sweep->SweepMap();
+}
+
+// The tab menu on each of its tabs, as the map's tab buttons open it.
+TEST_F(OnlineSweep, TheTabMenuOpensOnEachTab)
+{
+    for (const char* tab : Hud::kTabButtonNames) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(s_sweep->ShowMap()) << "the map before the tab menu";
+        s_sweep->SweepTabMenu(tab);
+    }
+}
+
+TEST_F(OnlineSweep, TheLevelHudHasItsWidgetsInPlace)
+{
+    ASSERT_TRUE(s_sweep->ShowLevel()) << "in front: " << ScreenSweep::Front();
+    s_sweep->SweepLevelHud();
+}
+
+TEST_P(OnlineOverTheMap, Opens)
+{
+    const std::string name = GetParam();
+    ASSERT_TRUE(s_sweep->ShowMap()) << "the map before " << name;
+    s_sweep->Sweep(name, [&name] { ScreenSweep::Open(name); });
+}
+
+TEST_P(OnlineOverALevel, Opens)
+{
+    const std::string name = GetParam();
+    ASSERT_TRUE(s_sweep->ShowLevel()) << "level 1 before " << name << "; in front: " << ScreenSweep::Front();
+    s_sweep->Sweep(name, [&name] { ScreenSweep::Open(name); });
+}
+
+std::string CaseName(const testing::TestParamInfo<std::string>& _info)
+{
+    return _info.param;
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, OnlineOverTheMap, testing::ValuesIn(ScreenNames()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Every, OnlineOverALevel, testing::ValuesIn(LevelPopupNames()), CaseName);
+
+} // namespace
