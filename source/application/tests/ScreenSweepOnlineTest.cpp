@@ -135,9 +135,11 @@ protected:
             if (downloader->HasPendingInstalls())
                 downloader->InstallPending(0);
             const LocalGuestBirdManager* birds = LocalGuestBirdManager::Find();
-            return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen() && birds != nullptr
+            return ScreenSweep::IsShown("MapScreen") && hud.CanShowScreen() && birds != nullptr
                    && birds->GetState() == LocalGuestBirdManager::kStateRunning;
-        })) << "the map with the guest birds' event; in front: " << sweep->Front();
+        })) << "the map with the guest birds' event (its manager "
+            << (LocalGuestBirdManager::Find() != nullptr ? std::to_string(LocalGuestBirdManager::Find()->GetState()) : "missing")
+            << "); in front: " << sweep->Front();
         s_sweep = std::move(sweep);
     }
 
