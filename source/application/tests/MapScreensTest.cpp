@@ -922,17 +922,17 @@ TEST(MapScreensHeadless, TheMapHudLeavesOutTheNewsButtonOfflineAndDrawsTheEventB
     EXPECT_GT(difference, 12) << "a news button's tab is drawn";
 
     // `--screen MapScreen` runs a double score and a triple swap: a button for each, left of
-    // the bottom bar, with its event's icon and its time left.
+    // the bottom bar, with its event's icon and its time left along its own bottom.
     const auto doubleScore = at(60, 820);
     const auto tripleSwap = at(220, 820);
     EXPECT_GT(doubleScore[0], doubleScore[1] + 30) << "the double score's orange icon";
     EXPECT_GT(doubleScore[0], doubleScore[2] + 100) << "the double score's orange icon";
     EXPECT_NE(doubleScore, tripleSwap) << "each button its own icon";
-    for (const int from : {60, 220}) {
+    for (const int centre : {75, 235}) {
         int brightest = 0;
-        for (int x = from; x < from + 150; ++x)
-            brightest = std::max(brightest, at(x, 905)[0] + at(x, 905)[1] + at(x, 905)[2]);
-        EXPECT_GT(brightest, 700) << "the time left under the button at x " << from;
+        for (int x = centre - 70; x < centre + 70; ++x)
+            brightest = std::max(brightest, at(x, 888)[0] + at(x, 888)[1] + at(x, 888)[2]);
+        EXPECT_GT(brightest, 700) << "the time left on the button at x " << centre;
     }
 }
 
