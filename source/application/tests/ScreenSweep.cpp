@@ -130,6 +130,11 @@ std::vector<std::string> LevelPopupNames()
     return names;
 }
 
+std::string SweepCaseName(const testing::TestParamInfo<std::string>& _info)
+{
+    return _info.param;
+}
+
 std::vector<std::string> StandInFaults(const Engine::Node& _root)
 {
     std::vector<std::string> faults;
@@ -246,7 +251,7 @@ bool ScreenSweep::IsShown(const std::string& _name)
 void ScreenSweep::SweepMap()
 {
     Hud& hud = Hud::GetInstance();
-    ASSERT_NE(SettledMap(), nullptr) << "in front: " << Front();
+    ASSERT_TRUE(ShowMap()) << "in front: " << Front();
     LogCapture capture;
     Draw(kSweepDrawnFrames);
     const std::string log = capture.Stop();
@@ -261,6 +266,7 @@ void ScreenSweep::SweepMap()
 
 void ScreenSweep::SweepLevelHud()
 {
+    ASSERT_TRUE(ShowLevel()) << "in front: " << Front();
     LogCapture capture;
     Draw(kSweepDrawnFrames);
     const std::string log = capture.Stop();
@@ -268,16 +274,6 @@ void ScreenSweep::SweepLevelHud()
     ASSERT_NE(Hud::GetInstance().GetLayout(), nullptr);
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the level's HUD: " << fault;
-}
-
-void ScreenSweep::Open(const std::string& _name)
-{
-    if (const LevelPopup* popup = FindLevelPopup(_name))
-        popup->open();
-    else if (_name == "HudTabLayout")
-        Hud::GetInstance().ShowTabMenu("settings_button");
-    else
-        Hud::GetInstance().ShowScreenByClassName(_name.c_str());
 }
 
 void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout)
@@ -290,10 +286,33 @@ void ScreenSweep::SweepInFront(const std::string& _name, bool _checkLayout)
     SweepScreen(_name, [] {}, _checkLayout, false);
 }
 
-void ScreenSweep::SweepTabMenu(const char* _tab)
+void ScreenSweep::SweepTabMenus()
 {
-    Sweep("HudTabLayout", [_tab] { Hud::GetInstance().ShowTabMenu(_tab); },
-          ExceptionReason(_tab, kTabLayoutNotChecked) == nullptr);
+    for (const char* tab : Hud::kTabButtonNames) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(ShowMap()) << "the map before the tab menu";
+        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); },
+              ExceptionReason(tab, kTabLayoutNotChecked) == nullptr);
+    }
+}
+
+void ScreenSweep::SweepOverTheMap(const std::string& _name)
+{
+    ASSERT_TRUE(ShowMap()) << "the map before " << _name << "; in front: " << Front();
+    Sweep(_name, [&_name] {
+        if (_name == "HudTabLayout")
+            Hud::GetInstance().ShowTabMenu("settings_button");
+        else
+            Hud::GetInstance().ShowScreenByClassName(_name.c_str());
+    });
+}
+
+void ScreenSweep::SweepOverALevel(const std::string& _name)
+{
+    ASSERT_TRUE(ShowLevel()) << "level 1 before " << _name << "; in front: " << Front();
+    const LevelPopup* popup = FindLevelPopup(_name);
+    ASSERT_NE(popup, nullptr) << _name << " is no level popup";
+    Sweep(_name, [popup] { popup->open(); });
 }
 
 void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void()>& _open, bool _checkLayout,

@@ -7,6 +7,8 @@
 #include "source/application/FGApplication.h"
 #include "source/screens/Map/MapScreen.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +41,8 @@ const char* ExceptionReason(const std::string& _name, const SweepException (&_ta
 std::vector<std::string> ScreenNames();
 // The popups of a level, which open over a running one.
 std::vector<std::string> LevelPopupNames();
+// A parameterised sweep case's name: its screen's.
+std::string SweepCaseName(const testing::TestParamInfo<std::string>& _info);
 
 // One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
 // screen shows has drawn art.
@@ -77,20 +81,21 @@ public:
     // Checks the screen named _name that the game put in front itself, as Sweep does, and
     // leaves it there.
     void SweepInFront(const std::string& _name, bool _checkLayout = true);
-    // The tab menu opened on the page of its tab button _tab, as the map's tab buttons open it,
-    // swept (the layout of the pages ScreenSweep.cpp names not checked, each with its reason).
-    void SweepTabMenu(const char* _tab);
-    // Draws the settled map in front and checks it: its world's tiles, markers and decorations
-    // drawn from loaded art, and the HUD over it in place (the world scrolls past the screen's
-    // edges on purpose).
+    // The map shown, drawn and checked: its world's tiles, markers and decorations drawn from
+    // loaded art, and the HUD over it in place (the world scrolls past the screen's edges on
+    // purpose).
     void SweepMap();
-    // Draws the running level and checks its own HUD (the HUD's layout in its level sections):
-    // its texts in their places and on the screen, its buttons showing what they are.
+    // Level 1 shown, drawn, and its own HUD checked (the HUD's layout in its level sections): its
+    // texts in their places and on the screen, its buttons showing what they are.
     void SweepLevelHud();
-    // Opens _name over the map as the sweep of every screen does: the tab menu on its settings
-    // page, as from the map's tab buttons, a level's popup as the level makes it, any other by
-    // its class name.
-    static void Open(const std::string& _name);
+    // The tab menu swept on each of its tabs, opened over the map as the map's tab buttons open
+    // it (the layout of the pages ScreenSweep.cpp names not checked, each with its reason).
+    void SweepTabMenus();
+    // The screen _name swept over the map: the tab menu on its settings page, as from the map's
+    // tab buttons, any other by its class name.
+    void SweepOverTheMap(const std::string& _name);
+    // The level popup _name swept over level 1 running, made as the level makes it.
+    void SweepOverALevel(const std::string& _name);
 
 private:
     void SweepScreen(const std::string& _name, const std::function<void()>& _open, bool _checkLayout, bool _close);

@@ -179,7 +179,7 @@ TEST_F(OnlineSweep, TheGuestBirdUnlocksOkOpensTheBirdsInformationAndItsBackRetur
             return true;
         if (!hud.CanShowScreen())
             return false;
-        if (hud.IsPopupOpen() && !ScreenSweep::IsShown("LocalGuestBirdUnlockTutorialScreen"))
+        if (hud.IsPopupOpen())
             hud.PopScreen(false);
         else if (!menuOpened && ScreenSweep::SettledMap() != nullptr) {
             hud.ShowTabMenu("settings_button");
@@ -209,46 +209,31 @@ TEST_F(OnlineSweep, TheGuestBirdUnlocksOkOpensTheBirdsInformationAndItsBackRetur
 
 TEST_F(OnlineSweep, TheMapHasEveryPictureAndItsWidgetsInPlace)
 {
-    ASSERT_TRUE(s_sweep->ShowMap());
     s_sweep->SweepMap();
 }
 
 // The tab menu on each of its tabs, as the map's tab buttons open it.
 TEST_F(OnlineSweep, TheTabMenuOpensOnEachTab)
 {
-    for (const char* tab : Hud::kTabButtonNames) {
-        SCOPED_TRACE(tab);
-        ASSERT_TRUE(s_sweep->ShowMap()) << "the map before the tab menu";
-        s_sweep->SweepTabMenu(tab);
-    }
+    s_sweep->SweepTabMenus();
 }
 
 TEST_F(OnlineSweep, TheLevelHudHasItsWidgetsInPlace)
 {
-    ASSERT_TRUE(s_sweep->ShowLevel()) << "in front: " << ScreenSweep::Front();
     s_sweep->SweepLevelHud();
 }
 
 TEST_P(OnlineOverTheMap, Opens)
 {
-    const std::string name = GetParam();
-    ASSERT_TRUE(s_sweep->ShowMap()) << "the map before " << name;
-    s_sweep->Sweep(name, [&name] { ScreenSweep::Open(name); });
+    s_sweep->SweepOverTheMap(GetParam());
 }
 
 TEST_P(OnlineOverALevel, Opens)
 {
-    const std::string name = GetParam();
-    ASSERT_TRUE(s_sweep->ShowLevel()) << "level 1 before " << name << "; in front: " << ScreenSweep::Front();
-    s_sweep->Sweep(name, [&name] { ScreenSweep::Open(name); });
+    s_sweep->SweepOverALevel(GetParam());
 }
 
-std::string CaseName(const testing::TestParamInfo<std::string>& _info)
-{
-    return _info.param;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, OnlineOverTheMap, testing::ValuesIn(ScreenNames()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Every, OnlineOverALevel, testing::ValuesIn(LevelPopupNames()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Every, OnlineOverTheMap, testing::ValuesIn(ScreenNames()), SweepCaseName);
+INSTANTIATE_TEST_SUITE_P(Every, OnlineOverALevel, testing::ValuesIn(LevelPopupNames()), SweepCaseName);
 
 } // namespace

@@ -87,7 +87,6 @@ class OverALevel : public SweepGame, public testing::WithParamInterface<std::str
 TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
 {
     EXPECT_EQ(MissingPictures(*s_startLog), "") << "the start up to the map";
-    ASSERT_TRUE(s_sweep->ShowMap());
     s_sweep->SweepMap();
     // Offline the news feed has no content: its button would open an empty hub.
     Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
@@ -128,41 +127,27 @@ TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
 // opens it on the settings tab).
 TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
 {
-    for (const char* tab : Hud::kTabButtonNames) {
-        SCOPED_TRACE(tab);
-        ASSERT_TRUE(s_sweep->ShowMap()) << "the map before the tab menu";
-        s_sweep->SweepTabMenu(tab);
-    }
+    s_sweep->SweepTabMenus();
 }
 
 // The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level
 // sections): its texts in their places and on the screen, its buttons showing what they are.
 TEST_F(SweepGame, TheLevelHudHasItsWidgetsInPlace)
 {
-    ASSERT_TRUE(s_sweep->ShowLevel()) << "in front: " << ScreenSweep::Front();
     s_sweep->SweepLevelHud();
 }
 
 TEST_P(OverTheMap, Opens)
 {
-    const std::string name = GetParam();
-    ASSERT_TRUE(s_sweep->ShowMap()) << "the map before " << name;
-    s_sweep->Sweep(name, [&name] { ScreenSweep::Open(name); });
+    s_sweep->SweepOverTheMap(GetParam());
 }
 
 TEST_P(OverALevel, Opens)
 {
-    const std::string name = GetParam();
-    ASSERT_TRUE(s_sweep->ShowLevel()) << "level 1 before " << name << "; in front: " << ScreenSweep::Front();
-    s_sweep->Sweep(name, [&name] { ScreenSweep::Open(name); });
+    s_sweep->SweepOverALevel(GetParam());
 }
 
-std::string CaseName(const testing::TestParamInfo<std::string>& _info)
-{
-    return _info.param;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, OverTheMap, testing::ValuesIn(ScreenNames()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Every, OverALevel, testing::ValuesIn(LevelPopupNames()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Every, OverTheMap, testing::ValuesIn(ScreenNames()), SweepCaseName);
+INSTANTIATE_TEST_SUITE_P(Every, OverALevel, testing::ValuesIn(LevelPopupNames()), SweepCaseName);
 
 } // namespace
