@@ -10,6 +10,7 @@
 #include "source/gui/TextLabel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -195,6 +196,8 @@ void CopyCaptureBack(int _signal)
 
 LogCapture::LogCapture()
 {
+    // One capture at a time: a second would take the first's file and leave the log in it.
+    assert(s_captureFile < 0);
     std::fflush(stderr);
     char path[] = "/tmp/sweep-log-XXXXXX";
     s_captureFile = mkstemp(path);

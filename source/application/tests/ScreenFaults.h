@@ -16,8 +16,9 @@ namespace Kelvane::Fizzgrove::Testing {
 constexpr int kCanvasWidth = 640;
 constexpr int kCanvasHeight = 1040;
 
-// The game's log (stderr) from Start to Stop. A fatal stop in between still shows what was
-// logged, its own line last: the capture is copied back to the log before the process ends.
+// The game's log (stderr) from Start to Stop, one capture at a time. A fatal stop in between
+// still shows what was logged, its own line last: the capture is copied back to the log before
+// the process ends.
 class LogCapture {
 public:
     LogCapture();

@@ -26,6 +26,24 @@ namespace {
 // the wall's, for a server's reply.
 constexpr int kHangFrames = 1200;
 constexpr std::chrono::seconds kHangTime(60);
+// Frames of the game's clock after a screen has settled, so its intro has played; only the last
+// few are drawn.
+constexpr int kSweepSettleFrames = 90;
+
+struct SweepException {
+    const char* screen;
+    const char* reason;
+};
+
+// The reason _table gives for _name, or null when it names no such screen.
+template <size_t N>
+const char* ExceptionReason(const std::string& _name, const SweepException (&_table)[N])
+{
+    for (const SweepException& exception : _table)
+        if (_name == exception.screen)
+            return exception.reason;
+    return nullptr;
+}
 
 // Screens the sweep does not open over the map, each with its reason.
 constexpr SweepException kNotOpened[] = {
@@ -107,6 +125,16 @@ std::vector<std::string> TouchAreasOf(const std::string& _screen)
     return names;
 }
 
+// One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
+// screen shows has drawn art.
+std::vector<std::string> StandInFaults(const Engine::Node& _root)
+{
+    std::vector<std::string> faults;
+    for (const std::string& row : Content::Testing::RowsShownUnder(_root).standIns)
+        faults.push_back("shows the stand-in of " + row);
+    return faults;
+}
+
 } // namespace
 
 std::vector<std::string> ScreenNames()
@@ -135,13 +163,6 @@ std::string SweepCaseName(const testing::TestParamInfo<std::string>& _info)
     return _info.param;
 }
 
-std::vector<std::string> StandInFaults(const Engine::Node& _root)
-{
-    std::vector<std::string> faults;
-    for (const std::string& row : Content::Testing::RowsShownUnder(_root).standIns)
-        faults.push_back("shows the stand-in of " + row);
-    return faults;
-}
 
 ScreenSweep::ScreenSweep(FGApplication& _app)
     : m_app(_app)

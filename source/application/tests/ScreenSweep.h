@@ -15,25 +15,8 @@
 
 namespace Kelvane::Fizzgrove::Testing {
 
-// Frames of the game's clock after a screen has settled, so its intro has played; only the last
-// few are drawn.
-constexpr int kSweepSettleFrames = 90;
+// Frames a sweep draws of a settled screen.
 constexpr int kSweepDrawnFrames = 3;
-
-struct SweepException {
-    const char* screen;
-    const char* reason;
-};
-
-// The reason _table gives for _name, or null when it names no such screen.
-template <size_t N>
-const char* ExceptionReason(const std::string& _name, const SweepException (&_table)[N])
-{
-    for (const SweepException& exception : _table)
-        if (_name == exception.screen)
-            return exception.reason;
-    return nullptr;
-}
 
 // Every creatable class that is a screen and opens over the map, in name order: the screens a
 // sweep does not open there (each with its reason in ScreenSweep.cpp) and a level's popups are
@@ -43,10 +26,6 @@ std::vector<std::string> ScreenNames();
 std::vector<std::string> LevelPopupNames();
 // A parameterised sweep case's name: its screen's.
 std::string SweepCaseName(const testing::TestParamInfo<std::string>& _info);
-
-// One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
-// screen shows has drawn art.
-std::vector<std::string> StandInFaults(const Engine::Node& _root);
 
 class ScreenSweep {
 public:

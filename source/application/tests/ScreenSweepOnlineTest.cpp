@@ -81,9 +81,7 @@ protected:
         CloudServiceFixture::SetUp();
         if (!s_tried) {
             s_tried = true;
-            LogCapture log;
             ToTheMap();
-            s_startLog = log.Stop();
         }
         ASSERT_NE(s_sweep, nullptr) << "the game never reached the map";
     }
@@ -98,9 +96,16 @@ public:
 
 protected:
     // The terms accepted, the title's Play, and the map in front once the guest birds' event
-    // runs; the terms and the title are swept on the way.
+    // runs; the terms and the title are swept on the way, and the log between the sweeps (each
+    // captures its own) is kept.
     static void ToTheMap()
     {
+        auto capture = std::make_unique<LogCapture>();
+        const auto sweepInFront = [&capture](ScreenSweep& _sweep, const char* _name) {
+            s_startLog += capture->Stop();
+            _sweep.SweepInFront(_name);
+            capture = std::make_unique<LogCapture>();
+        };
         ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
         ASSERT_TRUE(ServeAsShipped(backend()));
         s_folders = std::make_unique<Engine::Testing::TempFolders>();
@@ -112,7 +117,7 @@ protected:
         const auto frame = [&sweep] { sweep->Frame(); };
 
         ASSERT_TRUE(sweep->Until([] { return InFront("GDPRtosScreen"); })) << "the terms; in front: " << sweep->Front();
-        sweep->SweepInFront("GDPRtosScreen");
+        sweepInFront(*sweep, "GDPRtosScreen");
         Button* accept = ButtonInFront("content", "ok_button");
         ASSERT_NE(accept, nullptr);
         EXPECT_NE(Tap(*accept, frame), "nothing");
@@ -122,7 +127,7 @@ protected:
             title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
             return title != nullptr && InFront("SignInScreen") && title->IsPlayShown();
         })) << "the title's Play; in front: " << sweep->Front();
-        sweep->SweepInFront("SignInScreen");
+        sweepInFront(*sweep, "SignInScreen");
         Button* play = ButtonInFront("button_play", "play_button");
         ASSERT_NE(play, nullptr);
         EXPECT_NE(Tap(*play, frame), "nothing");
@@ -140,6 +145,7 @@ protected:
         })) << "the map with the guest birds' event (its manager "
             << (LocalGuestBirdManager::Find() != nullptr ? std::to_string(LocalGuestBirdManager::Find()->GetState()) : "missing")
             << "); in front: " << sweep->Front();
+        s_startLog += capture->Stop();
         s_sweep = std::move(sweep);
     }
 
