@@ -127,6 +127,33 @@ std::vector<std::string> StandInFaults(const Engine::Node& _root)
     return faults;
 }
 
+// How far a picture without nine-slice borders may be drawn from its own width over height
+// before a player sees it stretched.
+constexpr float kStretchLimit = 1.5f;
+
+struct StretchException {
+    const char* row;
+    const char* reason;
+};
+
+// Rows drawn out of their shape on purpose, wherever they show.
+constexpr StretchException kStretchedOnPurpose[] = {
+};
+
+// One fault for each picture under _root that is shown stretched.
+std::vector<std::string> StretchFaults(Engine::Node& _root)
+{
+    std::vector<std::string> faults;
+    for (const Content::Testing::StretchedPicture& picture :
+         Content::Testing::StretchedPicturesUnder(_root, kStretchLimit)) {
+        const bool allowed = std::any_of(std::begin(kStretchedOnPurpose), std::end(kStretchedOnPurpose),
+                                         [&](const StretchException& _e) { return picture.row == _e.row; });
+        if (!allowed)
+            faults.push_back("stretched: " + picture.fault);
+    }
+    return faults;
+}
+
 // Screens that stay until the game answers for them, not a close of the player's.
 constexpr Exception kNoClose[] = {
     {"ForceUpdateScreen", "the update popup never closes: the app is too old to go on"},
@@ -303,8 +330,11 @@ protected:
             Draw(kDrawnFrames);
         }
         std::vector<std::string> faults;
-        if (settled && IsShown(_name))
+        if (settled && IsShown(_name)) {
             faults = StandInFaults(*screen);
+            const std::vector<std::string> stretched = StretchFaults(*screen);
+            faults.insert(faults.end(), stretched.begin(), stretched.end());
+        }
         if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
             if (_checkLayout && ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
                 const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
@@ -358,6 +388,10 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
     for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the map's HUD: " << fault;
+    for (const std::string& fault : StretchFaults(*Hud::GetInstance().GetTopScreen()))
+        ADD_FAILURE() << "the map: " << fault;
+    for (const std::string& fault : StretchFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
     // Offline the news feed has no content: its button would open an empty hub.
     Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
@@ -423,6 +457,10 @@ TEST_F(SweepGame, TheLevelHudHasItsWidgetsInPlace)
     ASSERT_NE(Hud::GetInstance().GetLayout(), nullptr);
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the level's HUD: " << fault;
+    for (const std::string& fault : StretchFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the level's HUD: " << fault;
+    for (const std::string& fault : StretchFaults(*Hud::GetInstance().GetTopScreen()))
+        ADD_FAILURE() << "the level: " << fault;
 }
 
 TEST_P(OverTheMap, Opens)
