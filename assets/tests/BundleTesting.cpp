@@ -237,7 +237,7 @@ Vec2 DrawnSize(TextureDrawer& _drawer)
 
 void CollectStretched(Node* _node, float _limit, std::vector<StretchedPicture>& _found)
 {
-    if (!_node->IsVisible())
+    if (!_node->IsVisible() || _node->GetAlpha() <= 0.0f)
         return;
     auto* drawer = dynamic_cast<TextureDrawer*>(_node);
     const auto row = drawer != nullptr ? RowsByPicture().find(drawer->GetTextureId()) : RowsByPicture().end();

@@ -45,8 +45,9 @@ struct StretchedPicture {
     std::string row; // the row's id
     std::string fault; // "<widget> draws <row> at WxH, a picture of wxh"
 };
-// The pictures shown under _root (every node up to it visible, the drawer not clear) that are
-// stretched past _limit; a nine-slice row stretches by its borders and is never one.
+// The pictures shown under _root (every node down to the drawer visible and not clear, the
+// drawer not drawn clear) that are stretched past _limit; a nine-slice row stretches by its
+// borders and is never one.
 std::vector<StretchedPicture> StretchedPicturesUnder(Engine::Node& _root, float _limit);
 
 } // namespace Kelvane::Content::Testing

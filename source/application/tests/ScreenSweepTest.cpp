@@ -138,6 +138,10 @@ struct StretchException {
 
 // Rows drawn out of their shape on purpose, wherever they show.
 constexpr StretchException kStretchedOnPurpose[] = {
+    // Progress bars: drawn at the length and height of the place their layout gives them.
+    {"0x5A0C0002", "the quest rows' progress fill"},
+    {"0x4AA1C5D4", "the quest and daily bonus progress fill"},
+    {"0x9BD2D39C", "the quest progress bar's back"},
 };
 
 // One fault for each picture under _root that is shown stretched.
