@@ -16,6 +16,8 @@
 #include "tools/fonts/FontBaker.h"
 #include "tools/placeholders/PlaceholderBundle.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -214,6 +216,48 @@ void CollectRows(const Node* _node, ShownRows& _rows)
         CollectRows(child, _rows);
 }
 
+std::string NearestName(const Node* _node)
+{
+    for (; _node != nullptr; _node = _node->GetParent())
+        if (!_node->GetName().IsEmpty())
+            return _node->GetName().CStr();
+    return "an unnamed node";
+}
+
+// The drawer's rectangle on the screen, width and height; zero before it has a transform.
+Vec2 DrawnSize(TextureDrawer& _drawer)
+{
+    const Rect rect = _drawer.GetRect();
+    const Mtx44& world = _drawer.GetWorldTransform();
+    const Vec2 origin = world.TransformPoint(Vec2(rect.minX, rect.minY));
+    const Vec2 across = world.TransformPoint(Vec2(rect.maxX, rect.minY)) - origin;
+    const Vec2 down = world.TransformPoint(Vec2(rect.minX, rect.maxY)) - origin;
+    return Vec2(std::hypot(across.x, across.y), std::hypot(down.x, down.y));
+}
+
+void CollectStretched(Node* _node, float _limit, std::vector<StretchedPicture>& _found)
+{
+    if (!_node->IsVisible() || _node->GetAlpha() <= 0.0f)
+        return;
+    auto* drawer = dynamic_cast<TextureDrawer*>(_node);
+    const auto row = drawer != nullptr ? RowsByPicture().find(drawer->GetTextureId()) : RowsByPicture().end();
+    if (row != RowsByPicture().end() && row->second->slice == 0 && row->second->width > 0 && row->second->height > 0
+        && drawer->GetCornerColour(0).a > 0) {
+        const Vec2 drawn = DrawnSize(*drawer);
+        const float own = float(row->second->width) / float(row->second->height);
+        const float shape = drawn.y > 0.0f ? drawn.x / drawn.y / own : 0.0f;
+        if (drawn.x >= 1.0f && drawn.y >= 1.0f && (shape > _limit || shape * _limit < 1.0f)) {
+            const std::string widget = NearestName(_node);
+            char size[64];
+            std::snprintf(size, sizeof(size), " at %.0fx%.0f, a picture of %ux%u", drawn.x, drawn.y,
+                          row->second->width, row->second->height);
+            _found.push_back({widget, row->second->id, widget + " draws " + row->second->Describe() + size});
+        }
+    }
+    for (Node* child = _node->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        CollectStretched(child, _limit, _found);
+}
+
 } // namespace
 
 ShownRows RowsShownUnder(const Node& _root)
@@ -221,6 +265,13 @@ ShownRows RowsShownUnder(const Node& _root)
     ShownRows rows;
     CollectRows(&_root, rows);
     return rows;
+}
+
+std::vector<StretchedPicture> StretchedPicturesUnder(Node& _root, float _limit)
+{
+    std::vector<StretchedPicture> found;
+    CollectStretched(&_root, _limit, found);
+    return found;
 }
 
 } // namespace Kelvane::Content::Testing

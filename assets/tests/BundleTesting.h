@@ -38,4 +38,16 @@ struct ShownRows {
 };
 ShownRows RowsShownUnder(const Engine::Node& _root);
 
+// A picture drawn out of its own shape: its drawer's rectangle on the screen (width over
+// height) and the row's picture differ by more than the limit's factor either way.
+struct StretchedPicture {
+    std::string widget; // the nearest named node from the drawer up
+    std::string row; // the row's id
+    std::string fault; // "<widget> draws <row> at WxH, a picture of wxh"
+};
+// The pictures shown under _root (every node down to the drawer visible and not clear, the
+// drawer not drawn clear) that are stretched past _limit; a nine-slice row stretches by its
+// borders and is never one.
+std::vector<StretchedPicture> StretchedPicturesUnder(Engine::Node& _root, float _limit);
+
 } // namespace Kelvane::Content::Testing

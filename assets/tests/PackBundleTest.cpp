@@ -200,5 +200,39 @@ TEST_F(PackBundle, FramesCarryTheirBordersToTheLayoutsDrawers)
     EXPECT_GE(frames, 2u) << "the panel and the button face at the least";
 }
 
+// A plain picture drawn far from its shape is found by its nearest named node and its row;
+// a frame that stretches by its borders, a picture in its own shape, a hidden one and a
+// clear one are not.
+TEST_F(PackBundle, AStretchedPictureIsFoundByItsWidgetAndRow)
+{
+    LoadedPacks();
+    constexpr uint32_t kStarSlot = 0x5A0C0900; // 56 x 56, no borders
+    constexpr uint32_t kPanel = 0x5A0C0001; // a nine-slice frame
+    SharedPtr<Node> root(new Node());
+    const auto add = [&](const char* _name, uint32_t _id, float _width, float _height) {
+        auto* holder = new Node();
+        holder->SetName(_name);
+        TextureDrawer* drawer = TextureDrawer::CreateFitted(_id, 2.0f);
+        drawer->SetRect(Rect{-_width / 2.0f, -_height / 2.0f, _width / 2.0f, _height / 2.0f});
+        holder->AddChild(drawer);
+        root->AddChild(holder);
+        return holder;
+    };
+    add("row_plate", kStarSlot, 480.0f, 92.0f);
+    add("frame", kPanel, 480.0f, 92.0f);
+    add("slot", kStarSlot, 70.0f, 56.0f);
+    add("hidden", kStarSlot, 480.0f, 92.0f)->SetVisible(false);
+    add("clear", kStarSlot, 480.0f, 92.0f)->GetFirstChild()->SetAlpha(0.0f);
+    // A square drawn square but squashed by its parent's scale.
+    add("squashed", kStarSlot, 56.0f, 56.0f)->SetScale(Vec3(1.0f, 0.25f, 1.0f));
+
+    const std::vector<StretchedPicture> found = StretchedPicturesUnder(*root, 1.5f);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].widget, "row_plate");
+    EXPECT_EQ(found[0].row, "0x5A0C0900");
+    EXPECT_NE(found[0].fault.find("at 480x92, a picture of 56x56"), std::string::npos) << found[0].fault;
+    EXPECT_EQ(found[1].widget, "squashed");
+}
+
 } // namespace
 } // namespace Kelvane::Content::Testing

@@ -201,8 +201,10 @@ void Button::RefreshExtents()
     const Vec2& size = GetSize();
     if (size.x == 0.0f && size.y == 0.0f)
         return;
-    // Every drawer below, a composite face's included.
-    SetDrawerRects(this, CentredRect(size.x, size.y));
+    // A composite face keeps the sizes its layout gives its pictures: fitting each one to the
+    // button would pile a row of icons into one stretched picture.
+    if (m_face == nullptr)
+        SetDrawerRects(this, CentredRect(size.x, size.y));
 }
 
 Widget* Button::FindWidget(const Engine::String& _name, bool _recursive) const

@@ -56,7 +56,8 @@ public:
     // Image buttons only.
     void SetTextures(uint32_t _upTexture, uint32_t _downTexture);
     // The extents become the face rectangle; with a size given, every texture
-    // drawer below the button draws the centred box of that size.
+    // drawer below an image button draws the centred box of that size (a composite
+    // face's pictures keep their own).
     void RefreshExtents();
     // Look-ups in a composite face; null or false for an image button.
     Widget* FindWidget(const Engine::String& _name, bool _recursive = false) const;

@@ -695,6 +695,7 @@ TEST_F(ApplicationTest, TheTitlesSettingsButtonFansOutItsMenuAndStaysAwayWhileIt
         }
         EXPECT_NE(five.GetQuitButton()->FindWidget("icon_quit", true), nullptr);
         EXPECT_NE(five.GetFourthButton()->FindWidget("icon_credits", true), nullptr);
+        EXPECT_NE(five.GetPauseButton()->FindWidget("icon_settings", true), nullptr) << "the title pauses nothing";
     }
 
     settings->GetPauseButton()->m_clickSignal.Emit("pause_button");

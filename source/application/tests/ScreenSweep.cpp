@@ -135,6 +135,37 @@ std::vector<std::string> StandInFaults(const Engine::Node& _root)
     return faults;
 }
 
+// How far a picture without nine-slice borders may be drawn from its own width over height
+// before a player sees it stretched.
+constexpr float kStretchLimit = 1.5f;
+
+struct StretchException {
+    const char* row;
+    const char* reason;
+};
+
+// Rows drawn out of their shape on purpose, wherever they show.
+constexpr StretchException kStretchedOnPurpose[] = {
+    // Progress bars: drawn at the length and height of the place their layout gives them.
+    {"0x5A0C0002", "the quest rows' progress fill"},
+    {"0x4AA1C5D4", "the quest and daily bonus progress fill"},
+    {"0x9BD2D39C", "the quest progress bar's back"},
+};
+
+// One fault for each picture under _root that is shown as a stand-in or stretched.
+std::vector<std::string> PictureFaults(Engine::Node& _root)
+{
+    std::vector<std::string> faults = StandInFaults(_root);
+    for (const Content::Testing::StretchedPicture& picture :
+         Content::Testing::StretchedPicturesUnder(_root, kStretchLimit)) {
+        const bool allowed = std::any_of(std::begin(kStretchedOnPurpose), std::end(kStretchedOnPurpose),
+                                         [&](const StretchException& _e) { return picture.row == _e.row; });
+        if (!allowed)
+            faults.push_back("stretched: " + picture.fault);
+    }
+    return faults;
+}
+
 } // namespace
 
 std::vector<std::string> ScreenNames()
@@ -279,9 +310,9 @@ void ScreenSweep::SweepMap()
     EXPECT_EQ(MissingPictures(log), "") << "the map";
     for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
-    for (const std::string& fault : StandInFaults(*hud.GetTopScreen()))
+    for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
-    for (const std::string& fault : StandInFaults(*hud.GetLayout()))
+    for (const std::string& fault : PictureFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
 }
 
@@ -295,6 +326,10 @@ void ScreenSweep::SweepLevelHud()
     ASSERT_NE(Hud::GetInstance().GetLayout(), nullptr);
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the level's HUD: " << fault;
+    for (const std::string& fault : PictureFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the level's HUD: " << fault;
+    for (const std::string& fault : PictureFaults(*Hud::GetInstance().GetTopScreen()))
+        ADD_FAILURE() << "the level: " << fault;
 }
 
 void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout)
@@ -360,7 +395,7 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
     }
     std::vector<std::string> faults;
     if (settled && IsShown(_name))
-        faults = StandInFaults(*screen);
+        faults = PictureFaults(*screen);
     if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
         if (_checkLayout && ExceptionReason(_name, kLayoutNotChecked) == nullptr) {
             const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));

@@ -42,7 +42,7 @@ GameScreenSettings::GameScreenSettings(Scene* _scene, Engine::Node* _parent, con
                                        const Engine::Vec2& _screenSize)
     : SettingsController(_parent, _corner, _screenSize, kPausePace)
 {
-    BuildButtons(_scene, "home_comp");
+    BuildButtons(_scene, "pause_comp", "home_comp");
     if (Button* pause = GetPauseButton())
         pause->m_clickSignal.Connect({this, &GameScreenSettings::OnMenuClicked});
     if (Button* backdrop = GetBackdropButton())

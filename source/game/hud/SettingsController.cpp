@@ -72,7 +72,8 @@ SettingsController::~SettingsController()
     m_root->RemoveFromParent();
 }
 
-void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog)
+void SettingsController::BuildButtons(Scene* _scene, const char* _menuDialog, const char* _fourthDialog,
+                                      const char* _fifthDialog)
 {
     const Engine::Vec2 centre(m_screenSize.x / 2.0f, -m_screenSize.y / 2.0f);
     m_backdropButton = new Button("back_button", centre, kBackdropTexture, kBackdropTexture, m_screenSize,
@@ -88,13 +89,13 @@ void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog, 
         m_root->AddChild(m_backdrop.Get());
     }
 
-    m_pauseButton = MakeButton(_scene, "pause_comp", "pause_button");
+    m_pauseButton = MakeButton(_scene, _menuDialog, "pause_button");
     m_sfxButton = MakeButton(_scene, "sfx_comp", "sfx_button");
     m_musicButton = MakeButton(_scene, "music_comp", "music_button");
     m_fourthButton = MakeButton(_scene, _fourthDialog, "button_four");
     if (_fifthDialog != nullptr)
         m_quitButton = MakeButton(_scene, _fifthDialog, "quit_button");
-    BuildAnimations(_scene, _fourthDialog, _fifthDialog);
+    BuildAnimations(_scene, _menuDialog, _fourthDialog, _fifthDialog);
 
     SetButtonsActive(false);
     ShowFan(false);
@@ -106,7 +107,8 @@ void SettingsController::BuildButtons(Scene* _scene, const char* _fourthDialog, 
     RefreshMusicIcons();
 }
 
-void SettingsController::BuildAnimations(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog)
+void SettingsController::BuildAnimations(Scene* _scene, const char* _menuDialog, const char* _fourthDialog,
+                                         const char* _fifthDialog)
 {
     const bool withQuit = _fifthDialog != nullptr;
     if (!m_pauseButton || !m_sfxButton || !m_musicButton || !m_fourthButton || (withQuit && !m_quitButton))
@@ -131,7 +133,7 @@ void SettingsController::BuildAnimations(Scene* _scene, const char* _fourthDialo
                                     m_quitButton.Get(), open);
 
     // The fold-in shows copies that take no input.
-    Engine::SharedPtr<Button> pauseCopy(MakeButton(_scene, "pause_comp", ""));
+    Engine::SharedPtr<Button> pauseCopy(MakeButton(_scene, _menuDialog, ""));
     m_sfxButtonCopy = MakeButton(_scene, "sfx_comp", "");
     m_musicButtonCopy = MakeButton(_scene, "music_comp", "");
     m_fourthButtonCopy = MakeButton(_scene, _fourthDialog, "");

@@ -77,9 +77,10 @@ public:
     Engine::TextureDrawer* GetBackdrop() const { return m_backdrop.Get(); }
 
 protected:
-    // The menu of composite buttons made from the scene's dialogs: four buttons, or five
-    // with a quit button faced by _fifthDialog.
-    void BuildButtons(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog = nullptr);
+    // The menu of composite buttons made from the scene's dialogs: the menu button faced by
+    // _menuDialog and three more, or five with a quit button faced by _fifthDialog.
+    void BuildButtons(Scene* _scene, const char* _menuDialog, const char* _fourthDialog,
+                      const char* _fifthDialog = nullptr);
     void SetButtonsActive(bool _on);
     // The fan's buttons beside the pause button show only while the menu is open.
     void ShowFan(bool _shown);
@@ -87,7 +88,7 @@ protected:
     Engine::CountUpValue m_backdropAlpha;
 
 private:
-    void BuildAnimations(Scene* _scene, const char* _fourthDialog, const char* _fifthDialog);
+    void BuildAnimations(Scene* _scene, const char* _menuDialog, const char* _fourthDialog, const char* _fifthDialog);
     void OnSfxPressed(const Engine::String&);
     void OnMusicPressed(const Engine::String&);
     void RefreshSfxIcons();

@@ -123,16 +123,30 @@ TEST(Button, APulsingButtonPulsesSmallerWhileHeld)
     EXPECT_EQ(pulse->m_to, Vec3(1.05f, 0.85f, 1.0f));
 }
 
-TEST(Button, RefreshExtentsGivesEveryDrawerBelowTheFaceRectangle)
+// An image button's faces take its size; a composite face's pictures keep their layout's
+// sizes, so a row of icons in it stays a row of icons.
+TEST(Button, RefreshExtentsFitsAnImageButtonsFacesAndKeepsACompositeFacesPictures)
 {
+    SharedPtr<Button> plain(new Button("plain", Vec2(0.0f, 0.0f), 1u, 1u, Vec2(60.0f, 30.0f), Vec2(1.0f, 1.0f), 0));
+    plain->RefreshExtents();
+    for (Kelvane::Engine::Node* child = plain->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        const Kelvane::Engine::Rect drawn = static_cast<Kelvane::Engine::TextureDrawer*>(child)->GetRect();
+        EXPECT_EQ(drawn.minX, -30.0f);
+        EXPECT_EQ(drawn.maxY, 15.0f);
+    }
+
     Dialog* face = new Dialog("face");
-    auto* image = new Image("bg", Vec2(100.0f, 40.0f), Vec2(1.0f, 1.0f), 1u, Vec2(200.0f, 80.0f), false, false, false);
-    face->AddWidget(image);
-    SharedPtr<Button> button(new Button("big", Vec2(0.0f, 0.0f), face, Vec2(60.0f, 30.0f), 0));
-    button->RefreshExtents();
-    const Kelvane::Engine::Rect drawn = image->GetDrawer()->GetRect();
-    EXPECT_EQ(drawn.minX, -30.0f);
-    EXPECT_EQ(drawn.maxY, 15.0f);
+    auto* first = new Image("star1", Vec2(20.0f, 20.0f), Vec2(1.0f, 1.0f), 1u, Vec2(36.0f, 36.0f), false, false, false);
+    auto* second = new Image("star2", Vec2(64.0f, 20.0f), Vec2(1.0f, 1.0f), 1u, Vec2(36.0f, 36.0f), false, false, false);
+    face->AddWidget(first);
+    face->AddWidget(second);
+    SharedPtr<Button> strip(new Button("strip", Vec2(0.0f, 0.0f), face, Vec2(88.0f, 40.0f), 0));
+    strip->RefreshExtents();
+    for (Image* star : {first, second}) {
+        const Kelvane::Engine::Rect drawn = star->GetDrawer()->GetRect();
+        EXPECT_EQ(drawn.minX, -18.0f) << star->GetName().CStr();
+        EXPECT_EQ(drawn.maxY, 18.0f) << star->GetName().CStr();
+    }
 }
 
 TEST(Button, ClickSoundsBySoundType)

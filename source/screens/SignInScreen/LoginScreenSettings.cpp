@@ -21,7 +21,8 @@ LoginScreenSettings::LoginScreenSettings(Scene* _scene, Engine::Node* _parent, c
                                          const Engine::Vec2& _screenSize, int32_t _platform)
     : SettingsController(_parent, _corner, _screenSize), m_kind(KindFor(_platform))
 {
-    BuildButtons(_scene, "credits_comp", m_kind == kFiveButtons ? "gplus_comp" : nullptr);
+    // The title has no level to pause: its menu button shows a gear.
+    BuildButtons(_scene, "settings_comp", "credits_comp", m_kind == kFiveButtons ? "gplus_comp" : nullptr);
     if (Button* pause = GetPauseButton())
         pause->m_clickSignal.Connect({this, &LoginScreenSettings::OnMenuClicked});
     if (Button* backdrop = GetBackdropButton())

@@ -3,6 +3,7 @@
 // and the win streak's info screen with its meter.
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/Platform.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
@@ -138,8 +139,22 @@ TEST(WinStreakLoseScreen, ShowsTheGroupOfTheStreakWithOneRewardIconPerTier)
         EXPECT_EQ(std::string(count->GetText().CStr()), c.group != 0 ? std::to_string(c.streak) : "0");
         if (c.streak == 6) {
             auto* group = dynamic_cast<Button*>(StreakDescendant(root, "streak4"));
-            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*lose, group, 390.0f, 605.0f);
+            ASSERT_NE(group, nullptr);
+            // Looked at on its second reward: the strip's middle falls between two.
+            Widget* second = group->FindWidget("image_reward2", true);
+            ASSERT_NE(second, nullptr);
+            Engine::Vec2 at(0.0f, 0.0f);
+            for (Engine::Node* node = second; node != group; node = node->GetParent())
+                at = node->GetLocalMatrix().TransformPoint(at);
+            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*lose, group, 390.0f + at.x, 605.0f + at.y);
             EXPECT_NE(shown, hidden) << "the fourth group's rewards";
+            // Each reward keeps its own size in the strip, side by side, not stretched over it.
+            for (int reward = 1; reward <= 4; ++reward) {
+                auto* image = dynamic_cast<Image*>(group->FindWidget(("image_reward" + std::to_string(reward)).c_str(), true));
+                ASSERT_NE(image, nullptr) << reward;
+                const Engine::Rect drawn = image->GetDrawer()->GetRect();
+                EXPECT_EQ(drawn.maxX - drawn.minX, 36.0f) << "reward " << reward;
+            }
         }
         Hud::GetInstance().Reset();
     }
