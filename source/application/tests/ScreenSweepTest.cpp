@@ -12,6 +12,7 @@
 #include "source/application/tests/ScreenFaults.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/map/ProgressLogic.h"
@@ -279,9 +280,10 @@ protected:
                 return true;
         return false;
     }
-    // Opens a screen with _open over what is in front, draws it once settled and checks it and
-    // its close; _name names it in the HUD's list.
-    static void Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout = true)
+    // Opens a screen with _open over what is in front, draws it once settled and checks it,
+    // with _moreFaults when given, and its close; _name names it in the HUD's list.
+    static void Sweep(const std::string& _name, const std::function<void()>& _open,
+                      const std::function<std::vector<std::string>(GUIScreen&)>& _moreFaults = {})
     {
         LogCapture capture;
         Hud& hud = Hud::GetInstance();
@@ -306,9 +308,13 @@ protected:
         if (settled && IsShown(_name))
             faults = StandInFaults(*screen);
         if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
-            if (_checkLayout && ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
+            if (ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
                 const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
                 faults.insert(faults.end(), layout.begin(), layout.end());
+            }
+            if (_moreFaults) {
+                const std::vector<std::string> more = _moreFaults(*gui);
+                faults.insert(faults.end(), more.begin(), more.end());
             }
             if (ExceptionReason(_name, std::begin(kNoClose), std::end(kNoClose)) == nullptr) {
                 const std::string closed = Close(*gui, [] { s_app->Update(16.0f); }, [&] { return !IsShown(_name); });
@@ -394,12 +400,27 @@ TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
     }
 }
 
-// Tabs of the tab menu whose page's layout is not checked, each with its reason.
-constexpr Exception kTabLayoutNotChecked[] = {
-    {"challenges_button", "a known fault not mended yet: the Quest Book page is laid out for the whole screen, wider "
-                          "and taller than the menu's panel, so it covers the tab buttons and its last row passes "
-                          "the panel's bottom"},
-};
+// Each page of the tab menu lies on the menu's panel, clear of its tab buttons and of the screen's
+// edges.
+std::vector<std::string> PageFaults(GUIScreen& _menu)
+{
+    auto* popup = dynamic_cast<Dialog*>(_menu.FindDescendant("popup"));
+    Widget* panel = popup != nullptr ? popup->FindWidget("background") : nullptr;
+    if (panel == nullptr)
+        return {"the tab menu has no panel \"background\" in \"popup\""};
+    std::vector<std::string> faults;
+    int pages = 0;
+    for (Engine::Node* child = _menu.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (auto* page = dynamic_cast<GUIScreen*>(child)) {
+            ++pages;
+            for (const std::string& fault : OutsideFaults(*page, *panel))
+                faults.push_back(std::string(page->GetClass()->GetName().CStr()) + ": " + fault);
+        }
+    }
+    if (pages != 1)
+        faults.push_back("shows " + std::to_string(pages) + " pages");
+    return faults;
+}
 
 // The tab menu on each of its tabs, as the map's tab buttons open it (the sweep of every screen
 // opens it on the settings tab).
@@ -408,9 +429,7 @@ TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
     for (const char* tab : Hud::kTabButtonNames) {
         SCOPED_TRACE(tab);
         ASSERT_TRUE(ShowMap()) << "the map before the tab menu";
-        const bool checked =
-            ExceptionReason(tab, std::begin(kTabLayoutNotChecked), std::end(kTabLayoutNotChecked)) == nullptr;
-        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, checked);
+        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, PageFaults);
     }
 }
 
