@@ -15,11 +15,13 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
+#include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Map/MapScreen.h"
 
@@ -423,13 +425,44 @@ std::vector<std::string> PageFaults(GUIScreen& _menu)
 }
 
 // The tab menu on each of its tabs, as the map's tab buttons open it (the sweep of every screen
-// opens it on the settings tab).
+// opens it on the settings tab). On the Quest Book every chapter with open quests is expanded
+// too, so its quest rows are checked as well.
 TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
 {
+    const auto expandedFaults = [](GUIScreen& _menu) {
+        std::vector<std::string> faults = PageFaults(_menu);
+        int expanded = 0;
+        if (auto* pane = dynamic_cast<ScrollPane*>(_menu.FindDescendant("challenges_scroll_pane"))) {
+            std::vector<Button*> expands;
+            Engine::Node* content = pane->GetContent();
+            for (uint32_t i = 0; content != nullptr && i < content->GetChildCount(); ++i)
+                if (auto* chapter = dynamic_cast<ChapterWidget*>(content->GetChildAt(i)))
+                    if (auto* expand = dynamic_cast<Button*>(chapter->FindWidget("button_expand", true));
+                        expand != nullptr && expand->IsVisible())
+                        expands.push_back(expand);
+            for (Button* expand : expands) {
+                expand->m_clickSignal.Emit(expand->GetName());
+                ++expanded;
+                // The list locks the input while its rows move.
+                EXPECT_TRUE(Until([] { return Engine::Window::s_instance->IsInputEnabled(); }));
+            }
+            // A new player's first chapter has its quests open.
+            if (expanded == 0)
+                faults.push_back("the Quest Book has no chapter to expand");
+        }
+        if (expanded > 0) {
+            Draw(kDrawnFrames);
+            for (const std::string& fault : LayoutFaults(_menu, TouchAreasOf("HudTabLayout")))
+                faults.push_back("expanded: " + fault);
+            for (const std::string& fault : PageFaults(_menu))
+                faults.push_back("expanded: " + fault);
+        }
+        return faults;
+    };
     for (const char* tab : Hud::kTabButtonNames) {
         SCOPED_TRACE(tab);
         ASSERT_TRUE(ShowMap()) << "the map before the tab menu";
-        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, PageFaults);
+        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, expandedFaults);
     }
 }
 
