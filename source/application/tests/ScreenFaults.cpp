@@ -310,6 +310,8 @@ std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel)
     Shown::List shown;
     Collect(_root, Box{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)}, shown);
     std::vector<std::string> faults;
+    if (!Inside(panel, Box{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)}))
+        faults.push_back("the panel at " + Describe(panel) + " is not wholly on the screen");
     for (const std::vector<Shown>* list : {&shown.labels, &shown.buttons, &shown.pictures}) {
         for (const Shown& widget : *list) {
             if (HasArea(widget.box) && !Inside(widget.box, panel))
