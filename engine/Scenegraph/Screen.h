@@ -62,6 +62,9 @@ public:
         SetFrame(_width, _height, _scale, _restY);
         m_restX = _restX;
     }
+    // The height the screen is laid out in, in layout units: a page inside another screen has the
+    // height its host gives it, not the device's.
+    float GetLayoutHeight() const { return m_scale > 0.0f ? m_height / m_scale : m_height; }
     float GetFadeAlpha() const { return m_fadeAlpha; }
     void SetBackingEnabled(bool _enabled) { m_backingEnabled = _enabled; }
     void SetDrawBacking(bool _draw) { m_drawBacking = _draw; }

@@ -307,6 +307,24 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
     return faults;
 }
 
+std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel)
+{
+    const Box panel = CanvasBox(_panel, _panel.GetContentRect());
+    Shown::List shown;
+    Collect(_root, Box{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)}, shown);
+    std::vector<std::string> faults;
+    if (!Inside(panel, Box{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)}))
+        faults.push_back("the panel at " + Describe(panel) + " is not wholly on the screen");
+    for (const std::vector<Shown>* list : {&shown.labels, &shown.buttons, &shown.pictures}) {
+        for (const Shown& widget : *list) {
+            if (HasArea(widget.box) && !Inside(widget.box, panel))
+                faults.push_back(Named(widget.widget) + " at " + Describe(widget.box) + " is not on the panel at "
+                                 + Describe(panel));
+        }
+    }
+    return faults;
+}
+
 std::string Tap(Button& _button, const std::function<void()>& _frame)
 {
     const Engine::Rect face = _button.GetContentRect();

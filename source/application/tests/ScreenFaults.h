@@ -43,6 +43,11 @@ std::string MissingPictures(const std::string& _log);
 // button without words).
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
 
+// One line for each visible label, button or picture under _root (a page shown on a popup) that
+// is not wholly on _panel, the popup's panel picture; and one when the panel is not wholly on the
+// canvas.
+std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel);
+
 // Taps _button as a finger would, once the window and the button take input (running _frame
 // until they do); names the node that took the tap ("nothing" when none did, "never takes a
 // tap" when the button never became ready).

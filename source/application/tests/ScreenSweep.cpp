@@ -2,15 +2,19 @@
 
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Class.h"
+#include "engine/Scenegraph/Window.h"
 #include "platform/services/RunLoop.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +72,6 @@ constexpr TouchArea kTouchAreas[] = {
 // Screens whose layout is not checked, each with its reason.
 constexpr SweepException kLayoutNotChecked[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
-};
-
-// Tabs of the tab menu whose page's layout is not checked, each with its reason.
-constexpr SweepException kTabLayoutNotChecked[] = {
-    {"challenges_button", "a known fault not mended yet: the Quest Book page is laid out for the whole screen, wider "
-                          "and taller than the menu's panel, so it covers the tab buttons and its last row passes "
-                          "the panel's bottom"},
 };
 
 // Screens that stay until the game answers for them, not a close of the player's.
@@ -332,23 +329,80 @@ void ScreenSweep::SweepLevelHud()
         ADD_FAILURE() << "the level: " << fault;
 }
 
-void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout)
+void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, const MoreFaults& _moreFaults)
 {
-    SweepScreen(_name, _open, _checkLayout, true);
+    SweepScreen(_name, _open, _moreFaults, true);
 }
 
-void ScreenSweep::SweepInFront(const std::string& _name, bool _checkLayout)
+void ScreenSweep::SweepInFront(const std::string& _name)
 {
-    SweepScreen(_name, [] {}, _checkLayout, false);
+    SweepScreen(_name, [] {}, {}, false);
 }
+
+namespace {
+
+// Each page of the tab menu lies on the menu's panel, clear of its tab buttons and of the screen's
+// edges.
+std::vector<std::string> PageFaults(GUIScreen& _menu)
+{
+    auto* popup = dynamic_cast<Dialog*>(_menu.FindDescendant("popup"));
+    Widget* panel = popup != nullptr ? popup->FindWidget("background") : nullptr;
+    if (panel == nullptr)
+        return {"the tab menu has no panel \"background\" in \"popup\""};
+    std::vector<std::string> faults;
+    int pages = 0;
+    for (Engine::Node* child = _menu.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (auto* page = dynamic_cast<GUIScreen*>(child)) {
+            ++pages;
+            for (const std::string& fault : OutsideFaults(*page, *panel))
+                faults.push_back(std::string(page->GetClass()->GetName().CStr()) + ": " + fault);
+        }
+    }
+    if (pages != 1)
+        faults.push_back("shows " + std::to_string(pages) + " pages");
+    return faults;
+}
+
+} // namespace
 
 void ScreenSweep::SweepTabMenus()
 {
+    // On the Quest Book every chapter with open quests is expanded too, so its quest rows are
+    // checked as well.
+    const auto expandedFaults = [this](GUIScreen& _menu) {
+        std::vector<std::string> faults = PageFaults(_menu);
+        int expanded = 0;
+        if (auto* pane = dynamic_cast<ScrollPane*>(_menu.FindDescendant("challenges_scroll_pane"))) {
+            std::vector<Button*> expands;
+            Engine::Node* content = pane->GetContent();
+            for (uint32_t i = 0; content != nullptr && i < content->GetChildCount(); ++i)
+                if (auto* chapter = dynamic_cast<ChapterWidget*>(content->GetChildAt(i)))
+                    if (auto* expand = dynamic_cast<Button*>(chapter->FindWidget("button_expand", true));
+                        expand != nullptr && expand->IsVisible())
+                        expands.push_back(expand);
+            for (Button* expand : expands) {
+                expand->m_clickSignal.Emit(expand->GetName());
+                ++expanded;
+                // The list locks the input while its rows move.
+                EXPECT_TRUE(Until([] { return Engine::Window::s_instance->IsInputEnabled(); }));
+            }
+            // A new player's first chapter has its quests open.
+            if (expanded == 0)
+                faults.push_back("the Quest Book has no chapter to expand");
+        }
+        if (expanded > 0) {
+            Draw(kSweepDrawnFrames);
+            for (const std::string& fault : LayoutFaults(_menu, TouchAreasOf("HudTabLayout")))
+                faults.push_back("expanded: " + fault);
+            for (const std::string& fault : PageFaults(_menu))
+                faults.push_back("expanded: " + fault);
+        }
+        return faults;
+    };
     for (const char* tab : Hud::kTabButtonNames) {
         SCOPED_TRACE(tab);
         ASSERT_TRUE(ShowMap()) << "the map before the tab menu";
-        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); },
-              ExceptionReason(tab, kTabLayoutNotChecked) == nullptr);
+        Sweep("HudTabLayout", [tab] { Hud::GetInstance().ShowTabMenu(tab); }, expandedFaults);
     }
 }
 
@@ -371,8 +425,8 @@ void ScreenSweep::SweepOverALevel(const std::string& _name)
     Sweep(_name, [popup] { popup->open(); });
 }
 
-void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void()>& _open, bool _checkLayout,
-                              bool _close)
+void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void()>& _open,
+                              const MoreFaults& _moreFaults, bool _close)
 {
     LogCapture capture;
     Hud& hud = Hud::GetInstance();
@@ -397,9 +451,13 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
     if (settled && IsShown(_name))
         faults = PictureFaults(*screen);
     if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
-        if (_checkLayout && ExceptionReason(_name, kLayoutNotChecked) == nullptr) {
+        if (ExceptionReason(_name, kLayoutNotChecked) == nullptr) {
             const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
             faults.insert(faults.end(), layout.begin(), layout.end());
+        }
+        if (_moreFaults) {
+            const std::vector<std::string> more = _moreFaults(*gui);
+            faults.insert(faults.end(), more.begin(), more.end());
         }
         if (_close && ExceptionReason(_name, kNoClose) == nullptr) {
             const std::string closed = Close(*gui, [this] { Frame(); }, [&] { return !IsShown(_name); });

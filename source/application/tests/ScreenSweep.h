@@ -5,6 +5,7 @@
 // failure naming the screen. The game is the caller's; each frame runs it as the host does,
 // the main run loop's due work first, so a reply from a server is taken in between.
 #include "source/application/FGApplication.h"
+#include "source/gui/GUIScreen.h"
 #include "source/screens/Map/MapScreen.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,16 @@ public:
     static std::string Front();
     static bool IsShown(const std::string& _name);
 
+    // Faults a caller checks on a screen besides the sweep's own.
+    using MoreFaults = std::function<std::vector<std::string>(GUIScreen&)>;
+
     // Opens a screen with _open over what is in front (again each frame until the HUD shows
-    // one named _name), draws it once settled and checks it and its close; every fault is a
-    // failure of the running test naming _name. _checkLayout false leaves its widgets' places
-    // unchecked.
-    void Sweep(const std::string& _name, const std::function<void()>& _open, bool _checkLayout = true);
+    // one named _name), draws it once settled and checks it, with _moreFaults when given, and
+    // its close; every fault is a failure of the running test naming _name.
+    void Sweep(const std::string& _name, const std::function<void()>& _open, const MoreFaults& _moreFaults = {});
     // Checks the screen named _name that the game put in front itself, as Sweep does, and
     // leaves it there.
-    void SweepInFront(const std::string& _name, bool _checkLayout = true);
+    void SweepInFront(const std::string& _name);
     // The map shown, drawn and checked: its world's tiles, markers and decorations drawn from
     // loaded art, and the HUD over it in place (the world scrolls past the screen's edges on
     // purpose).
@@ -68,7 +71,7 @@ public:
     // texts in their places and on the screen, its buttons showing what they are.
     void SweepLevelHud();
     // The tab menu swept on each of its tabs, opened over the map as the map's tab buttons open
-    // it (the layout of the pages ScreenSweep.cpp names not checked, each with its reason).
+    // it: each page on the menu's panel, and the Quest Book with its chapters expanded.
     void SweepTabMenus();
     // The screen _name swept over the map: the tab menu on its settings page, as from the map's
     // tab buttons, any other by its class name.
@@ -77,7 +80,8 @@ public:
     void SweepOverALevel(const std::string& _name);
 
 private:
-    void SweepScreen(const std::string& _name, const std::function<void()>& _open, bool _checkLayout, bool _close);
+    void SweepScreen(const std::string& _name, const std::function<void()>& _open, const MoreFaults& _moreFaults,
+                     bool _close);
 
     FGApplication& m_app;
 };

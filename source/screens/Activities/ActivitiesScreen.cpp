@@ -3,7 +3,6 @@
 #include "engine/Application/Application.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/Log.h"
-#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashAnimationData.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
@@ -187,11 +186,8 @@ void ActivitiesScreen::OnBack(const Engine::String& /*_source*/)
 
 void ActivitiesScreen::PlaceTaskList()
 {
-    const float width = float(Engine::GetScreenWidth());
-    const float height = float(Engine::GetScreenHeight());
-    const float scale = LayoutScale(width, height);
-    const int32_t points = scale > 0.0f ? int32_t(height / scale) : int32_t(height);
-    const int32_t bottom = TaskListBottom(points);
+    // The page's own height: in the tab menu, the menu's panel, not the whole device.
+    const int32_t bottom = TaskListBottom(int32_t(GetLayoutHeight()));
     m_taskList->SetViewRect(0, kTaskListTop, kTaskListWidth, bottom);
     if (Engine::Node* dots = GetLayout()->FindDescendant("scroll_dots_bottom")) {
         const Engine::NodeTransform* at = dots->GetTransform();

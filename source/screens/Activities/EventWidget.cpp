@@ -32,7 +32,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-const Engine::Vec2 kTimerPosition(360.0f, 13.0f);
+const Engine::Vec2 kTimerPosition(360.0f, 20.0f);
 // The ending-soon digits: a dark purple without a shadow.
 const Engine::Colour kEndingSoonColour(uint8_t(76), uint8_t(0), uint8_t(76), uint8_t(255));
 // The first and the last tenth of an event's time are "new" and "ending soon".

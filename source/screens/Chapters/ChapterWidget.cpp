@@ -25,8 +25,9 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr int32_t kChapterMap = 1;
-const Engine::Vec2 kChapterSize(516.0f, 120.0f);
 constexpr float kFirstQuestY = 85.0f;
+// The face is centred on the widget: its rows are lowered so the first starts under the face.
+constexpr float kQuestsDrop = 25.0f;
 const Engine::Vec2 kArtPosition(60.0f, 60.0f);
 constexpr float kArtScale = 0.5f;
 // Drawn at half size: a 50-pixel square.
@@ -60,14 +61,16 @@ std::string ChapterArtFile(int32_t _chapter)
 } // namespace
 
 ChapterWidget::ChapterWidget(std::shared_ptr<Questbook::Chapter> _chapter, bool _locked, GUIScene& _layout)
+    // The face keeps its own size: a size given would stretch every picture in it to the row.
     : Button(("chapter_" + std::to_string(_chapter->GetId())).c_str(), Engine::Vec2(0.0f, 0.0f), BuildChapterFace(_layout),
-             kChapterSize, 0)
+             Engine::Vec2(0.0f, 0.0f), 0)
     , m_locked(_locked)
     , m_chapter(std::move(_chapter))
     , m_layout(_layout)
     , m_mover(new WidgetAnimator(this))
     , m_quests(new Engine::Node())
 {
+    m_quests->SetPosition(Engine::Vec2(0.0f, kQuestsDrop));
     AddChild(m_quests.Get());
     m_tick = FindWidget("tick", true);
     m_expandButton = dynamic_cast<Button*>(FindWidget("button_expand", true));
@@ -192,7 +195,8 @@ void ChapterWidget::Collapse()
 void ChapterWidget::RefreshTouchExtents()
 {
     const float rows = m_expanded ? float(m_quests->GetChildCount()) : 0.0f;
-    SetSize(Engine::Vec2(kChapterSize.x, kChapterSize.y + rows * kQuestRowHeight));
+    const Engine::Rect face = GetContentRect();
+    SetSize(Engine::Vec2(face.maxX - face.minX, face.maxY - face.minY + rows * kQuestRowHeight));
 }
 
 void ChapterWidget::MoveBy(float _dy)

@@ -2,7 +2,6 @@
 
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
-#include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/Questbook/ChapterData.h"
@@ -92,10 +91,8 @@ void ChaptersScreen::OnLayoutLoaded()
     const std::shared_ptr<Questbook::ChapterData> chapters = Questbook::ChapterData::GetInstance();
     const std::shared_ptr<Questbook::FacebookConnectQuest> connect = chapters->GetFacebookQuest();
     const bool connectOpen = connect != nullptr && connect->IsPending();
-    const float width = float(Engine::GetScreenWidth());
-    const float height = float(Engine::GetScreenHeight());
-    const int32_t layoutHeight = int32_t(height / LayoutScale(width, height));
-    m_visibleHeight = VisiblePaneHeight(layoutHeight, connectOpen);
+    // The page's own height: in the tab menu, the menu's panel, not the whole device.
+    m_visibleHeight = VisiblePaneHeight(int32_t(GetLayoutHeight()), connectOpen);
     // The view keeps the layout's left edge; its top and height are the page's.
     const GUIDialog* record = root->GetLayout().FindDialog("challenges_scroll_pane");
     const int32_t left = record != nullptr ? record->scrollx : 0;
