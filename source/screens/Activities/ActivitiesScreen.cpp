@@ -45,7 +45,7 @@ constexpr float kListEndGap = 100.0f;
 constexpr float kHighlightDrop = 80.0f;
 constexpr float kHighlightDelaySeconds = 0.7f;
 constexpr uint32_t kStartsWithinSeconds = 86400;
-constexpr int32_t kTallScreen = 1092;
+constexpr int32_t kTallActivityList = 1092;
 constexpr int32_t kTallBottom = 1052;
 constexpr int32_t kBottomMargin = 40;
 constexpr int32_t kTaskListTop = 150;
@@ -139,7 +139,7 @@ std::vector<EventProperties*> ActivitiesScreen::GetActivityEvents()
 
 int32_t ActivitiesScreen::TaskListBottom(int32_t _height)
 {
-    return _height < kTallScreen ? _height - kBottomMargin : kTallBottom;
+    return _height < kTallActivityList ? _height - kBottomMargin : kTallBottom;
 }
 
 void ActivitiesScreen::OnLayoutLoaded()

@@ -31,7 +31,7 @@ KELVANE_REGISTER_CLASS(ChaptersScreen);
 namespace {
 
 constexpr int32_t kQuestBookMap = 1;
-constexpr int32_t kTallScreen = 1092;
+constexpr int32_t kTallChapterList = 1092;
 constexpr float kPaneTop = 150.0f;
 constexpr int32_t kPaneWidth = 516;
 const Engine::Vec2 kFirstChapter(265.0f, 80.0f);
@@ -70,7 +70,7 @@ ChaptersScreen::ChaptersScreen() : GUIScreen(kLayoutName, kScreenId, 0) {}
 
 float ChaptersScreen::VisiblePaneHeight(int32_t _layoutHeight, bool _withConnectQuest)
 {
-    if (_layoutHeight < kTallScreen)
+    if (_layoutHeight < kTallChapterList)
         return float(_layoutHeight - (_withConnectQuest ? 280 : 180));
     return _withConnectQuest ? 812.0f : 912.0f;
 }

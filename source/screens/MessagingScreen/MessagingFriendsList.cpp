@@ -38,7 +38,7 @@ KELVANE_REGISTER_CLASS(MessagingFriendsList);
 
 namespace {
 
-constexpr float kRowGap = 2.0f;
+constexpr float kFriendRowGap = 2.0f;
 constexpr const char* kRowDialog = "FriendButton";
 constexpr const char* kRowRecord = "Archetype";
 
@@ -282,7 +282,7 @@ void MessagingFriendsList::Populate()
         if (face == nullptr)
             return;
         auto* widget = new FriendWidget(Engine::String::FromInt(m_total), *record, face);
-        widget->SetPosition(Engine::Vec2(m_rowOrigin.x, m_rowOrigin.y + (m_rowHeight + kRowGap) * float(m_total)));
+        widget->SetPosition(Engine::Vec2(m_rowOrigin.x, m_rowOrigin.y + (m_rowHeight + kFriendRowGap) * float(m_total)));
         widget->SetName(Engine::String(row.name.c_str()));
         widget->SetAccountId(row.player.GetOtherPlayerAccountId());
         widget->SetPictureUrl(row.picture.url);
@@ -296,7 +296,7 @@ void MessagingFriendsList::Populate()
         m_rows.push_back(widget);
         ++m_total;
     }
-    const float content = float(m_total) * (m_rowHeight + kRowGap);
+    const float content = float(m_total) * (m_rowHeight + kFriendRowGap);
     m_pane->SetContentHeight(content);
     m_pane->SetScrollBarVisible(content > float(m_pane->GetHeight()));
 }

@@ -20,7 +20,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr const char* kRowRecord = "Archetype";
-constexpr float kRowGap = 2.0f;
+constexpr float kMessageRowGap = 2.0f;
 constexpr int32_t kRowTypeLifeRequest = 2;
 constexpr int32_t kRowTypeLifeReceived = 3;
 
@@ -145,14 +145,14 @@ void MessagingView::Build(ScrollPane* _pane, Scene* _layout, const char* _templa
     int32_t accepted = 0;
     for (size_t i = 0; i < m_Rows.size(); ++i) {
         MessageWidget* row = m_Rows[i].widget;
-        row->SetPosition(Engine::Vec2(origin.x, origin.y + (height + kRowGap) * float(i)));
+        row->SetPosition(Engine::Vec2(origin.x, origin.y + (height + kMessageRowGap) * float(i)));
         _pane->AddChild(row);
         if (m_Rows[i].type == kRowTypeLifeReceived && !unlimited && lives + accepted <= kLivesCap) {
             row->SetKind(MessageWidget::eKind_LifeReceived);
             accepted += static_cast<const GiftMessage*>(row->GetMessage())->GetHearts();
         }
     }
-    const float content = float(m_Rows.size()) * height + float(m_Rows.size()) * kRowGap;
+    const float content = float(m_Rows.size()) * height + float(m_Rows.size()) * kMessageRowGap;
     _pane->SetContentHeight(content);
     _pane->SetScrollBarVisible(content > float(_pane->GetHeight()));
     m_ShownCount = m_RowCount;
