@@ -309,6 +309,8 @@ protected:
             if (_checkLayout && ExceptionReason(_name, std::begin(kLayoutNotChecked), std::end(kLayoutNotChecked)) == nullptr) {
                 const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
                 faults.insert(faults.end(), layout.begin(), layout.end());
+                const std::vector<std::string> covered = CoveredButtons(*gui);
+                faults.insert(faults.end(), covered.begin(), covered.end());
             }
             if (ExceptionReason(_name, std::begin(kNoClose), std::end(kNoClose)) == nullptr) {
                 const std::string closed = Close(*gui, [] { s_app->Update(16.0f); }, [&] { return !IsShown(_name); });
@@ -353,6 +355,9 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     EXPECT_EQ(MissingPictures(log), "");
     // The map's world scrolls past the screen's edges; the HUD over it stays in place.
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
+        ADD_FAILURE() << "the map's HUD: " << fault;
+    // A frame of a button the map hides (no sale or event runs) goes with it.
+    for (const std::string& fault : EmptyFrames(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
     // The world's tiles, markers and decorations, and the HUD over them.
     for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetTopScreen()))
