@@ -153,6 +153,15 @@ bool Crowded(const Box& _a, const Box& _b)
     return Overlap(_a, _b) || (down > kSlack && across < kTextGap);
 }
 
+// _node is _ancestor or lies under it: a button's own text beside its face is the button's.
+bool IsUnder(const Engine::Node& _node, const Engine::Node& _ancestor)
+{
+    for (const Engine::Node* walk = &_node; walk != nullptr; walk = walk->GetParent())
+        if (walk == &_ancestor)
+            return true;
+    return false;
+}
+
 // _a overlaps _b or comes closer to it than the gap.
 bool Near(const Box& _a, const Box& _b)
 {
@@ -357,7 +366,8 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         // A text on a button or a picture lies wholly on it; one beside it keeps clear of its edge.
         for (const std::vector<Shown>* faces : {&buttons, &pictures}) {
             for (const Shown& face : *faces) {
-                if (HasArea(face.box) && !Inside(label.box, face.box) && Near(label.box, face.box))
+                if (HasArea(face.box) && !Inside(label.box, face.box) && Near(label.box, face.box)
+                    && (Overlap(label.box, face.box) || !IsUnder(*label.widget, *face.widget)))
                     faults.push_back(Named(label.widget) + " at " + Describe(label.box)
                                      + (Overlap(label.box, face.box) ? " runs out of " : " touches ")
                                      + Named(face.widget) + " at " + Describe(face.box));
@@ -423,12 +433,7 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front)
     const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
     Shown::List shown;
     Collect(Engine::Window::s_instance->GetRoot(), canvas, shown);
-    const auto isFront = [&](const Engine::Node* _node) {
-        for (; _node != nullptr; _node = _node->GetParent())
-            if (_node == &_front)
-                return true;
-        return false;
-    };
+    const auto isFront = [&](const Engine::Node* _node) { return IsUnder(*_node, _front); };
     // A bare touch area draws nothing to be covered or to cover with.
     const auto seen = [](const Shown& _button) {
         return HasArea(_button.box) && (ShowsText(*_button.widget) || DrawsPicture(*_button.widget));
