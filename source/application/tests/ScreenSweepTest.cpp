@@ -115,17 +115,11 @@ std::vector<std::string> TouchAreasOf(const std::string& _screen)
 // Screens whose layout is not checked, each with its reason.
 constexpr Exception kLayoutNotChecked[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
-    {"ActivitiesScreen", "a known fault not mended yet: the daily quest rows' titles, descriptions and timers touch "
-                         "their icons, badges and reward boxes"},
-    {"ChaptersScreen", "a known fault not mended yet: each area's number and title run onto its pictures, and the "
-                       "collect button lies over the map's lives button"},
-    {"DailyBonusScreen", "a known fault not mended yet: each day's number touches its prize picture"},
-    {"DailyChallengeSkipScreen", "a known fault not mended yet: the question's first line touches the back button"},
-    {"InfiniteLevelInfoScreen", "a known fault not mended yet: the reward counts and progress texts run onto their "
-                                "pictures and bars"},
-    {"LocalEventPopupScreen", "a known fault not mended yet: the two description lines are wider than the panel"},
+    {"ActivitiesScreen", "a known fault left to the tab menu's own rework: the daily quest rows' titles, descriptions "
+                         "and timers touch their icons, badges and reward boxes"},
+    {"ChaptersScreen", "a known fault left to the Quest Book's own rework: each area's number and title run onto its "
+                       "pictures, and the collect button lies over the map's lives button"},
     {"PurchaseGoldScreen", "a known fault not mended yet: the offers' amounts and bonuses run onto their pictures"},
-    {"RewardListScreen", "a known fault not mended yet: each week's reward counts touch their pictures"},
 };
 
 // One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
@@ -412,8 +406,8 @@ TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
 
 // Tabs of the tab menu whose page's layout is not checked, each with its reason.
 constexpr Exception kTabLayoutNotChecked[] = {
-    {"daily_challenges_button", "a known fault not mended yet: the daily quest rows' titles, descriptions and timers "
-                                "touch their icons, badges and reward boxes"},
+    {"daily_challenges_button", "a known fault left to the tab menu's own rework: the daily quest rows' titles, "
+                                "descriptions and timers touch their icons, badges and reward boxes"},
     {"challenges_button", "a known fault not mended yet: the Quest Book page is laid out for the whole screen, wider "
                           "and taller than the menu's panel, so it covers the tab buttons and its last row passes "
                           "the panel's bottom"},
