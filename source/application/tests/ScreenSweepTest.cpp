@@ -119,7 +119,8 @@ constexpr Exception kLayoutNotChecked[] = {
                          "and timers touch their icons, badges and reward boxes"},
     {"ChaptersScreen", "a known fault left to the Quest Book's own rework: each area's number and title run onto its "
                        "pictures, and the collect button lies over the map's lives button"},
-    {"PurchaseGoldScreen", "a known fault not mended yet: the offers' amounts and bonuses run onto their pictures"},
+    {"PurchaseGoldScreen", "a known fault not mended yet: the gold list's view ends partway through its fourth "
+                           "offer, whose amount the edge cuts"},
 };
 
 // One fault for each row under _root drawn as a stand-in (its id printed on it): every row a
