@@ -408,14 +408,15 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
     return faults;
 }
 
-std::vector<std::string> EmptyFrames(Engine::Node& _root)
+std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars)
 {
     const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
     Shown::List shown;
     Collect(_root, canvas, shown);
     std::vector<std::string> faults;
     for (const Shown& frame : shown.pictures) {
-        if (frame.box.maxX - frame.box.minX <= kIconSize || frame.box.maxY - frame.box.minY <= kIconSize)
+        if (frame.box.maxX - frame.box.minX <= kIconSize || frame.box.maxY - frame.box.minY <= kIconSize
+            || std::find(_bars.begin(), _bars.end(), frame.widget) != _bars.end())
             continue;
         const auto onIt = [&](const Shown& _other) {
             return _other.widget != frame.widget && HasArea(_other.box) && Inside(_other.box, frame.box);

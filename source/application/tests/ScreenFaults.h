@@ -44,8 +44,9 @@ std::string MissingPictures(const std::string& _log);
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
 
 // One line for each picture under _root larger than an icon with no text, button or picture on
-// it: a frame left showing while what it frames is hidden.
-std::vector<std::string> EmptyFrames(Engine::Node& _root);
+// it: a frame left showing while what it frames is hidden. _bars are pictures that stay on
+// purpose when nothing is on them.
+std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars = {});
 
 // One line for each visible button of _front (a screen) whose face lies over a visible button of
 // a screen or layout drawn behind it: two buttons in one place, only one of which takes the tap.

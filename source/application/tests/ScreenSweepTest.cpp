@@ -367,8 +367,11 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     // The map's world scrolls past the screen's edges; the HUD over it stays in place.
     for (const std::string& fault : LayoutFaults(*Hud::GetInstance().GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
-    // A frame of a button the map hides (no sale or event runs) goes with it.
-    for (const std::string& fault : EmptyFrames(*Hud::GetInstance().GetLayout()))
+    // A frame of a button the map hides (no sale or event runs) goes with it. The bottom bar
+    // stays: the map keeps its lowest levels above it, and the sign-in button comes onto it.
+    Engine::Node* bottom = Hud::GetInstance().GetLayout()->FindDescendant("bottom_of_hud");
+    ASSERT_NE(bottom, nullptr);
+    for (const std::string& fault : EmptyFrames(*Hud::GetInstance().GetLayout(), {bottom->FindDescendant("background")}))
         ADD_FAILURE() << "the map's HUD: " << fault;
     // The world's tiles, markers and decorations, and the HUD over them.
     for (const std::string& fault : StandInFaults(*Hud::GetInstance().GetTopScreen()))
