@@ -126,6 +126,14 @@ bool FontBaker::Bake(uint32_t _fontId, uint32_t _pixelSize, const std::vector<ui
         glyph.xOffset += region.offsetX;
         glyph.yOffset += region.offsetY;
     }
+    // The line's top is the digits' top: a label centres the box from its tallest letter to the
+    // baseline, which holds only when the '0' glyph starts the line.
+    const auto zero = std::find_if(_font.glyphs.begin(), _font.glyphs.end(), [](const BakedGlyph& _g) { return _g.id == '0'; });
+    const int32_t lineTop = zero->yOffset;
+    for (BakedGlyph& glyph : _font.glyphs) {
+        if (glyph.width > 0)
+            glyph.yOffset -= lineTop;
+    }
     _font.page = std::move(packed.atlas);
 
     if (FT_HAS_KERNING(face)) {

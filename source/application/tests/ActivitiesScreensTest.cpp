@@ -383,8 +383,9 @@ TEST(ActivitiesScreensHeadless, ARunOfTheActivitiesTabDrawsTwoEventTilesAboveThe
     ASSERT_TRUE(Testing::ShootGame("--screen ActivitiesScreen --frames 120", image));
     const uint8_t* fireball = image.At(100u, 300u);
     EXPECT_GT(fireball[0], fireball[2] + 60) << "the first tile shows its event's picture";
+    // Left of the badge's word, on its red.
     for (const uint32_t y : {265u, 413u}) {
-        const uint8_t* badge = image.At(145u, y);
+        const uint8_t* badge = image.At(110u, y);
         EXPECT_TRUE(badge[0] > 200 && badge[1] < 100 && badge[2] < 130) << "a badge's red at y " << y;
     }
     for (const int y : {305, 332, 356, 455, 482, 506})

@@ -1,6 +1,10 @@
 #include "source/application/tests/ScreenFaults.h"
 
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/Font.h"
+#include "engine/Graphics/FontRegistry.h"
+#include "engine/Graphics/GlyphBuffer.h"
+#include "engine/Graphics/TextLayout.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/gui/Button.h"
@@ -28,6 +32,11 @@ constexpr float kSlack = 2.0f;
 // Pixels of clear space two texts of one screen keep between them side by side, so a player
 // reads them apart.
 constexpr float kTextGap = 4.0f;
+// Pixels a text's middle may lie from its button's middle, up or down, before it reads as off
+// centre.
+constexpr float kCentreSlack = 3.0f;
+// The largest side of an icon: a picture larger than that with nothing on it is an empty frame.
+constexpr float kIconSize = 64.0f;
 // Frames a close may take to slide its screen out before it counts as not closing.
 constexpr int kCloseFrames = 600;
 constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton",
@@ -77,6 +86,49 @@ Box CanvasBox(Engine::Node& _node, const Engine::Rect& _rect)
     return box;
 }
 
+// The drawn glyphs of _label in canvas pixels, descenders and all; its measured size where it
+// has no geometry.
+Box InkBox(TextLabel& _label)
+{
+    const Engine::GlyphBuffer* glyphs = _label.GetTextGeometry();
+    Engine::Rect ink{1e9f, 1e9f, -1e9f, -1e9f};
+    for (uint32_t i = 0; glyphs != nullptr && i + 4 <= glyphs->GetDrawCount(); i += 4) {
+        const Engine::Vec2& topLeft = glyphs->GetPositions()[i];
+        const Engine::Vec2& bottomRight = glyphs->GetPositions()[i + 3];
+        // A space draws nothing.
+        if (bottomRight.x <= topLeft.x || bottomRight.y <= topLeft.y)
+            continue;
+        ink = Engine::Rect{std::min(ink.minX, topLeft.x), std::min(ink.minY, topLeft.y), std::max(ink.maxX, bottomRight.x),
+                           std::max(ink.maxY, bottomRight.y)};
+    }
+    if (ink.maxX < ink.minX)
+        ink = Engine::Rect{0.0f, 0.0f, _label.GetSize().x, _label.GetSize().y};
+    return CanvasBox(_label, ink);
+}
+
+// The middle of _label's lines from the top of its tallest letter to its last baseline, in
+// canvas pixels: what a reader takes for a text's middle, descenders left out.
+float TextMiddleY(TextLabel& _label)
+{
+    const Engine::Font* font = Engine::FindFont(_label.GetFontId());
+    const Engine::GlyphBuffer* glyphs = _label.GetTextGeometry();
+    const Engine::Glyph* zero = font != nullptr ? font->GetGlyph('0') : nullptr;
+    if (zero == nullptr || glyphs == nullptr) {
+        const Box box = InkBox(_label);
+        return (box.minY + box.maxY) / 2.0f;
+    }
+    float top = 1e9f;
+    for (uint32_t i = 0; i + 4 <= glyphs->GetDrawCount(); i += 4) {
+        if (glyphs->GetPositions()[i + 3].y > glyphs->GetPositions()[i].y)
+            top = std::min(top, glyphs->GetPositions()[i].y);
+    }
+    const std::string shown = _label.GetShownText().CStr();
+    const float breaks = float(std::count(shown.begin(), shown.end(), '\n'));
+    const float baseline = breaks * float(Engine::LineAdvance(*font)) + float(zero->yOffset + zero->height);
+    const Engine::Mtx44& world = _label.GetWorldTransform();
+    return (world.TransformPoint(Engine::Vec2(0.0f, top)).y + world.TransformPoint(Engine::Vec2(0.0f, baseline)).y) / 2.0f;
+}
+
 bool HasArea(const Box& _box)
 {
     return _box.maxX - _box.minX > 0.5f && _box.maxY - _box.minY > 0.5f;
@@ -100,6 +152,23 @@ bool Crowded(const Box& _a, const Box& _b)
     const float across = std::max(_a.minX, _b.minX) - std::min(_a.maxX, _b.maxX);
     const float down = std::min(_a.maxY, _b.maxY) - std::max(_a.minY, _b.minY);
     return Overlap(_a, _b) || (down > kSlack && across < kTextGap);
+}
+
+// _node is _ancestor or lies under it: a button's own text beside its face is the button's.
+bool IsUnder(const Engine::Node& _node, const Engine::Node& _ancestor)
+{
+    for (const Engine::Node* walk = &_node; walk != nullptr; walk = walk->GetParent())
+        if (walk == &_ancestor)
+            return true;
+    return false;
+}
+
+// _a overlaps _b or comes closer to it than the gap.
+bool Near(const Box& _a, const Box& _b)
+{
+    const float across = std::max(_a.minX, _b.minX) - std::min(_a.maxX, _b.maxX);
+    const float down = std::max(_a.minY, _b.minY) - std::min(_a.maxY, _b.maxY);
+    return across < kTextGap && down < kTextGap;
 }
 
 // One text drawn exactly over the same text (a page's close under its menu's) reads as one.
@@ -150,15 +219,14 @@ void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
         Box box{};
         std::vector<Shown>* list = nullptr;
         if (auto* label = dynamic_cast<TextLabel*>(child)) {
-            const Engine::Vec2& size = label->GetSize();
             if (!label->GetShownText().IsEmpty()) {
-                box = CanvasBox(*label, Engine::Rect{0.0f, 0.0f, size.x, size.y});
+                box = InkBox(*label);
                 list = &_shown.labels;
             }
         } else if (auto* button = dynamic_cast<Button*>(child)) {
             box = CanvasBox(*button, button->GetContentRect());
             list = &_shown.buttons;
-        } else if (auto* image = dynamic_cast<Image*>(child)) {
+        } else if (auto* image = dynamic_cast<Image*>(child); image != nullptr && DrawsPicture(*image)) {
             box = CanvasBox(*image, image->GetContentRect());
             list = &_shown.pictures;
         }
@@ -190,6 +258,35 @@ void CopyCaptureBack(int _signal)
     }
     std::signal(_signal, SIG_DFL);
     std::raise(_signal);
+}
+
+// The fault of a button whose one text stands higher or lower than its face's middle; empty
+// when it has no text or more than one, or an icon beside the text.
+std::string OffCentre(const Shown& _button, const std::vector<Shown>& _labels, const std::vector<Shown>& _pictures)
+{
+    if (!HasArea(_button.box))
+        return std::string();
+    const Shown* only = nullptr;
+    for (const Shown& label : _labels) {
+        if (!Inside(label.box, _button.box))
+            continue;
+        if (only != nullptr)
+            return std::string();
+        only = &label;
+    }
+    const auto isIcon = [&](const Shown& _picture) {
+        return Inside(_picture.box, _button.box) && !Inside(_button.box, _picture.box);
+    };
+    if (only == nullptr || std::any_of(_pictures.begin(), _pictures.end(), isIcon))
+        return std::string();
+    const float middle = TextMiddleY(*static_cast<TextLabel*>(only->widget));
+    const float faceMiddle = (_button.box.minY + _button.box.maxY) / 2.0f;
+    if (std::abs(middle - faceMiddle) <= kCentreSlack)
+        return std::string();
+    char off[64];
+    std::snprintf(off, sizeof(off), " stands %.0f px %s the middle of ", std::abs(middle - faceMiddle),
+                  middle > faceMiddle ? "below" : "above");
+    return Named(only->widget) + off + Named(_button.widget) + " at " + Describe(_button.box);
 }
 
 } // namespace
@@ -269,14 +366,21 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
                 faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs into " + Named(labels[j].widget)
                                  + " at " + Describe(labels[j].box));
         }
-        for (const Shown& button : buttons) {
-            if (!HasArea(button.box))
-                continue;
-            // A label beside its button (a count next to its icon) is not on it.
-            if (Overlap(label.box, button.box) && !Inside(label.box, button.box))
-                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs out of "
-                                 + Named(button.widget) + " at " + Describe(button.box));
+        // A text on a button or a picture lies wholly on it; one beside it keeps clear of its edge.
+        for (const std::vector<Shown>* faces : {&buttons, &pictures}) {
+            for (const Shown& face : *faces) {
+                if (HasArea(face.box) && !Inside(label.box, face.box) && Near(label.box, face.box)
+                    && (Overlap(label.box, face.box) || !IsUnder(*label.widget, *face.widget)))
+                    faults.push_back(Named(label.widget) + " at " + Describe(label.box)
+                                     + (Overlap(label.box, face.box) ? " runs out of " : " touches ")
+                                     + Named(face.widget) + " at " + Describe(face.box));
+            }
         }
+    }
+    for (const Shown& button : buttons) {
+        const std::string offCentre = OffCentre(button, labels, pictures);
+        if (!offCentre.empty())
+            faults.push_back(offCentre);
     }
     // One corner close: a second beside the first is a screen drawn over another's. A close
     // that says so in words (a menu's "Close" row) is not one of them.
@@ -320,6 +424,50 @@ std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel)
             if (HasArea(widget.box) && !Inside(widget.box, panel))
                 faults.push_back(Named(widget.widget) + " at " + Describe(widget.box) + " is not on the panel at "
                                  + Describe(panel));
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars)
+{
+    const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
+    Shown::List shown;
+    Collect(_root, canvas, shown);
+    std::vector<std::string> faults;
+    for (const Shown& frame : shown.pictures) {
+        if (frame.box.maxX - frame.box.minX <= kIconSize || frame.box.maxY - frame.box.minY <= kIconSize
+            || std::find(_bars.begin(), _bars.end(), frame.widget) != _bars.end())
+            continue;
+        const auto onIt = [&](const Shown& _other) {
+            return _other.widget != frame.widget && HasArea(_other.box) && Inside(_other.box, frame.box);
+        };
+        if (std::none_of(shown.labels.begin(), shown.labels.end(), onIt)
+            && std::none_of(shown.buttons.begin(), shown.buttons.end(), onIt)
+            && std::none_of(shown.pictures.begin(), shown.pictures.end(), onIt))
+            faults.push_back(Named(frame.widget) + " at " + Describe(frame.box) + " frames nothing");
+    }
+    return faults;
+}
+
+std::vector<std::string> CoveredButtons(Engine::Node& _front)
+{
+    const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
+    Shown::List shown;
+    Collect(Engine::Window::s_instance->GetRoot(), canvas, shown);
+    const auto isFront = [&](const Engine::Node* _node) { return IsUnder(*_node, _front); };
+    // A bare touch area draws nothing to be covered or to cover with.
+    const auto seen = [](const Shown& _button) {
+        return HasArea(_button.box) && (ShowsText(*_button.widget) || DrawsPicture(*_button.widget));
+    };
+    std::vector<std::string> faults;
+    for (const Shown& front : shown.buttons) {
+        if (!isFront(front.widget) || !seen(front))
+            continue;
+        for (const Shown& behind : shown.buttons) {
+            if (!isFront(behind.widget) && seen(behind) && Overlap(front.box, behind.box))
+                faults.push_back(Named(front.widget) + " at " + Describe(front.box) + " lies over "
+                                 + Named(behind.widget) + " at " + Describe(behind.box) + " of the screen behind");
         }
     }
     return faults;

@@ -36,8 +36,9 @@ private:
 std::string MissingPictures(const std::string& _log);
 
 // One line for each fault of the visible widgets under _root (a screen or a layout): a label whose
-// text runs out of its button, overlaps a button it is not on or comes closer to another label
-// than a few pixels side by side; a label or button not wholly on the canvas, a picture not on
+// text runs out of its button or picture, overlaps or comes closer than a few pixels to a button
+// or picture it is not on, stands off the middle of the one button it is on, or comes closer to
+// another label than a few pixels side by side; a label or button not wholly on the canvas, a picture not on
 // it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
 // deliberately bare area that takes taps); more than one corner close (a close or back
 // button without words).
@@ -47,6 +48,15 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
 // is not wholly on _panel, the popup's panel picture; and one when the panel is not wholly on the
 // canvas.
 std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel);
+
+// One line for each picture under _root larger than an icon with no text, button or picture on
+// it: a frame left showing while what it frames is hidden. _bars are pictures that stay on
+// purpose when nothing is on them.
+std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars = {});
+
+// One line for each visible button of _front (a screen) whose face lies over a visible button of
+// a screen or layout drawn behind it: two buttons in one place, only one of which takes the tap.
+std::vector<std::string> CoveredButtons(Engine::Node& _front);
 
 // Taps _button as a finger would, once the window and the button take input (running _frame
 // until they do); names the node that took the tap ("nothing" when none did, "never takes a

@@ -74,6 +74,11 @@ constexpr SweepException kLayoutNotChecked[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
 };
 
+// Screens whose list shows a row cut by its view on purpose, each with its reason.
+constexpr SweepException kCutRows[] = {
+    {"PurchaseGoldScreen", "the packs' list shows the top of its fourth row, a sign that it scrolls on"},
+};
+
 // Screens that stay until the game answers for them, not a close of the player's.
 constexpr SweepException kNoClose[] = {
     {"ForceUpdateScreen", "the update popup never closes: the app is too old to go on"},
@@ -307,6 +312,12 @@ void ScreenSweep::SweepMap()
     EXPECT_EQ(MissingPictures(log), "") << "the map";
     for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
+    // A frame of a button the map hides (no sale or event runs) goes with it. The bottom bar
+    // stays: the map keeps its lowest levels above it, and the sign-in button comes onto it.
+    Engine::Node* bottom = hud.GetLayout()->FindDescendant("bottom_of_hud");
+    ASSERT_NE(bottom, nullptr);
+    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {bottom->FindDescendant("background")}))
+        ADD_FAILURE() << "the map's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetLayout()))
@@ -452,8 +463,12 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
         faults = PictureFaults(*screen);
     if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
         if (ExceptionReason(_name, kLayoutNotChecked) == nullptr) {
-            const std::vector<std::string> layout = LayoutFaults(*gui, TouchAreasOf(_name));
-            faults.insert(faults.end(), layout.begin(), layout.end());
+            const bool cutRows = ExceptionReason(_name, kCutRows) != nullptr;
+            for (const std::string& fault : LayoutFaults(*gui, TouchAreasOf(_name)))
+                if (!cutRows || fault.find("is cut by the edge of its list") == std::string::npos)
+                    faults.push_back(fault);
+            const std::vector<std::string> covered = CoveredButtons(*gui);
+            faults.insert(faults.end(), covered.begin(), covered.end());
         }
         if (_moreFaults) {
             const std::vector<std::string> more = _moreFaults(*gui);

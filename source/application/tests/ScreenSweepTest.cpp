@@ -9,7 +9,9 @@
 #include "source/application/tests/ScreenFaults.h"
 #include "source/application/tests/ScreenSweep.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 using namespace Kelvane;
@@ -128,6 +131,51 @@ TEST_F(SweepGame, TheSettingsTabsCloseClosesTheTabMenu)
 TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
 {
     s_sweep->SweepTabMenus();
+}
+
+// The checks on a small screen of their own, in the game's fonts and pictures: a button's text
+// off its middle, and a text that touches a picture it is not on.
+TEST_F(SweepGame, TheChecksFindATextOffItsButtonsMiddleAndATextTouchingAPicture)
+{
+    constexpr uint32_t kFont = 968564522u;
+    constexpr uint32_t kPanel = 1510738945u;
+    struct Case {
+        const char* what;
+        float buttonTextDown;
+        float gapAbovePicture;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"both in their places", 0.0f, 10.0f, ""},
+        {"the button's text low", 8.0f, 10.0f, "\"OK\" stands 8 px below the middle of Button fixture_button"},
+        {"the button's text high", -6.0f, 10.0f, "\"OK\" stands 6 px above the middle of Button fixture_button"},
+        {"the text close over the picture", 0.0f, 2.0f, "\"Hi\" at"},
+        {"the text on the picture's edge", 0.0f, -8.0f, "runs out of Image fixture_picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+        auto* button = new Button("fixture_button", Engine::Vec2(320.0f, 300.0f), kPanel, 0u, Engine::Vec2(240.0f, 80.0f),
+                                  Engine::Vec2(1.0f, 1.0f), Button::kSoundNone);
+        auto* ok = new TextLabel("fixture_ok", "OK", kFont, TextLabel::kCentre);
+        ok->SetPosition(Engine::Vec2(320.0f, 300.0f + c.buttonTextDown));
+        auto* picture = new Image("fixture_picture", Engine::Vec2(320.0f, 600.0f), Engine::Vec2(1.0f, 1.0f), kPanel,
+                                  Engine::Vec2(200.0f, 100.0f), false, false, true);
+        // Capitals without descenders: the measured height is the drawn one.
+        auto* hi = new TextLabel("fixture_hi", "Hi", kFont, TextLabel::kCentre);
+        hi->SetPosition(Engine::Vec2(320.0f, 550.0f - c.gapAbovePicture - hi->GetSize().y / 2.0f));
+        for (Engine::Node* node : {static_cast<Engine::Node*>(button), static_cast<Engine::Node*>(ok),
+                                   static_cast<Engine::Node*>(picture), static_cast<Engine::Node*>(hi)})
+            root->AddChild(node);
+        const std::vector<std::string> faults = LayoutFaults(*root);
+        std::string all;
+        for (const std::string& fault : faults)
+            all += fault + "\n";
+        if (c.fault[0] == '\0')
+            EXPECT_EQ(all, "");
+        else
+            EXPECT_TRUE(faults.size() == 1 && all.find(c.fault) != std::string::npos) << all;
+    }
 }
 
 // The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level

@@ -481,13 +481,13 @@ TEST(StoreScreensHeadless, ARunOfTheGoldShopDrawsItsSixItemOfferTopPairAndStanda
     Tools::Image image;
     ASSERT_TRUE(Testing::ShootGame("--screen PurchaseGoldScreen --frames 120", image));
     // In the 640 x 1040 run: the title at y 125; the six-item offer with its gold item at
-    // (160, 280) and the amount at y 338; the top pair's gold at 420; then the standard packs
+    // (140, 257) and the amount below it at y 311; the top pair's gold at 420; then the standard packs
     // from y 580 down, 110 apart, each with its coins around (110, y - 10), the fourth cut by the view.
     EXPECT_LT(Testing::DarkestInRow(image, 125, 270, 370), 200) << "the title";
     const Rgb goldItem = At(image, 160, 270);
     EXPECT_GT(goldItem.r, 200);
     EXPECT_LT(goldItem.b, 120);
-    EXPECT_GT(BrightestOnRow(image, 338, 110, 220), 650) << "the six-item offer's gold";
+    EXPECT_GT(BrightestOnRow(image, 311, 110, 220), 650) << "the six-item offer's gold";
     EXPECT_GT(BrightestOnRow(image, 420, 150, 270), 650) << "the top left pack's gold";
     EXPECT_GT(BrightestOnRow(image, 420, 400, 540), 650) << "the top right pack's gold";
     for (int row = 0; row < 3; ++row) {

@@ -46,6 +46,8 @@ TEST_F(Baking, GlyphBoxesHoldTheirInkTightly)
     const BakedGlyph* g = Find(font, 'g');
     ASSERT_TRUE(zero && g);
     EXPECT_GT(g->yOffset + g->height, zero->yOffset + zero->height) << "descenders reach below the digits";
+    EXPECT_EQ(zero->yOffset, 0) << "the digits' top is the line's top";
+    EXPECT_LT(Find(font, 'A')->yOffset, 2) << "capitals start at the line's top";
     for (uint32_t id : {'0', 'A', 'V', 'g'}) {
         const BakedGlyph* glyph = Find(font, id);
         ASSERT_GT(glyph->width, 0);
