@@ -402,6 +402,14 @@ void GameScreen::LoadLevelAssets(int32_t _background)
     m_packsRequested = true;
 }
 
+void GameScreen::OnLevelRestarted(MapDescriptionLevel* _level, int32_t /*_gameObjective*/)
+{
+    m_level = _level;
+    m_quitRequested = false;
+    if (m_objectivePack != kNoPack && !GameHelper::IsResourcePackLoaded(m_objectivePack))
+        GameHelper::LoadResourcePack(m_objectivePack);
+}
+
 void GameScreen::ReleaseLevel()
 {
     if (!m_packsRequested)

@@ -91,12 +91,9 @@ public:
     bool IsQuitRequested() const { return m_quitRequested; }
     void SetQuitRequested(bool _requested) { m_quitRequested = _requested; }
 
-    // A restart plays the level again: the quit mark goes.
-    void OnLevelRestarted(MapDescriptionLevel* _level, int32_t /*_gameObjective*/)
-    {
-        m_level = _level;
-        m_quitRequested = false;
-    }
+    // A restart plays the level again: the quit mark goes, and the intro cards' pack, which
+    // goes once a card has played, comes back for the cards the level plays again.
+    void OnLevelRestarted(MapDescriptionLevel* _level, int32_t _gameObjective);
 
     // IGameScreenSettingsCB
     bool HasSettingsGame() const override { return m_game != nullptr; }

@@ -289,6 +289,8 @@ void GameStartedState::Update(Game* _game, uint32_t _dtMs)
             SetPhase(_game, 8);
         break;
     case 8:
+        // Once a start: a scripted run times its shots from this line.
+        Engine::LogInfo(("level " + std::to_string(_game->GetLevel()->GetNumber()) + ": ready for its first shot").c_str());
         _game->ChangeState(Game::kStatePlaying);
         break;
     default:

@@ -679,6 +679,8 @@ TEST(RoadRun, ARecordedEveningFromTheTitleEndsOnTheSameProfile)
             outcomes.push_back(run.output.substr(start, run.output.find(' ', start) - start));
         }
         EXPECT_EQ(outcomes, road.outcomes) << road.script << "\n" << run.output;
+        // Every picture and card the evening shows is in a loaded pack, a retried level's intro card too.
+        EXPECT_EQ(run.output.find("is not loaded"), std::string::npos) << road.script << "\n" << run.output;
         const size_t line = run.output.find("road result: ");
         ASSERT_NE(line, std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("road result: ", line + 1), std::string::npos) << "one road line";

@@ -513,9 +513,8 @@ TEST_F(EventRewardScreensTest, AHeadlessFrameDrawsTheWeeklyRewardsAndAFlyingItem
     EXPECT_LT(transform->GetPosition().y, settings.endPosition.y);
     EXPECT_TRUE(DrawnAt(item.GetNode(), transform->GetPosition().x, transform->GetPosition().y)) << "the flying item";
 
-    // Over the map the level pack with the trail and arrival timelines is not in (the title
-    // screen under this popup holds it for its settings button): an item flies and lands without them.
-    GameHelper::UnloadResourcePack(GameHelper::eResourcePack_Level);
+    // Over the map the level pack with the trail and arrival timelines is not in: an item flies
+    // and lands without them.
     settings.type = 1;
     settings.showTrail = true;
     CollectionAnimationFlash bare(CollectionAnimation::CellConverter(), screen->GetLayout(), settings);

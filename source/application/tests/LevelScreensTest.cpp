@@ -6,6 +6,7 @@
 #include "source/application/tests/RunningGameTest.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -189,6 +190,32 @@ TEST_F(LevelScreensTest, LevelInfoShowsTheTitleObjectiveAndStarsAndItsPlayStarts
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(Frames([&] { return level->GetGame() != nullptr && !LoadingGraphics::GetInstance().IsShown(); }));
     EXPECT_EQ(level->GetLevel(), &m_level);
+}
+
+TEST_F(LevelScreensTest, ARetriedLevelPlaysItsIntroCardAgainWithItsArt)
+{
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
+    ASSERT_NE(info, nullptr);
+    info->OnPlayPressed();
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Frames([&] { return screen->GetGame() != nullptr; }));
+    Game& game = *screen->GetGame();
+    // The first start's card plays out; its pack goes with it.
+    ASSERT_TRUE(Frames([&] { return game.GetCurrentStateId() == Game::kStatePlaying; }));
+
+    testing::internal::CaptureStderr();
+    game.Restart();
+    const bool carded = Frames([&] {
+        return GameInfoView::IsIntroCard(game.GetInfoView()->GetCurrentId())
+               || game.GetCurrentStateId() == Game::kStatePlaying;
+    });
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(carded);
+    EXPECT_TRUE(GameInfoView::IsIntroCard(game.GetInfoView()->GetCurrentId())) << "no intro card on the retry";
+    ASSERT_NE(game.GetInfoView()->GetCurrent(), nullptr);
+    EXPECT_NE(game.GetInfoView()->GetCurrent()->GetPlayer(), nullptr) << "the card plays without its art";
+    EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
 }
 
 TEST_F(LevelScreensTest, AHardLevelNotYetWonPlaysItsHeaderOverTheHardDecoration)

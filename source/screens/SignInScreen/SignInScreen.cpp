@@ -314,9 +314,6 @@ void SignInScreen::OnLayoutUnloaded()
     m_OfferArt = nullptr;
     m_Spinner = nullptr;
     m_SettingsController.reset();
-    if (m_HoldsLevelPack)
-        GameHelper::UnloadResourcePack(GameHelper::eResourcePack_Level);
-    m_HoldsLevelPack = false;
     m_Content = nullptr;
     m_LikeButton = m_LoginButton = m_PlayButton = nullptr;
     m_IncentiveCoins = m_IncentiveAmount = m_IncentiveFree = nullptr;
@@ -331,9 +328,6 @@ void SignInScreen::OnTransitionInDone()
 
 void SignInScreen::MakeSettingsButton()
 {
-    // The button's faces and fan-out live with the level's HUD art, held while the title shows.
-    m_HoldsLevelPack = !GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Level)
-        && GameHelper::LoadResourcePack(GameHelper::eResourcePack_Level);
     const Engine::Vec2 margins = LayoutMargins(960.0f);
     m_SettingsController = std::make_unique<LoginScreenSettings>(
         Hud::GetInstance().GetLayout(), this, Engine::Vec2(-margins.x, 960.0f + margins.y),

@@ -149,8 +149,6 @@ private:
     // Owned by the layout tree once attached.
     SpinnerGraphics* m_Spinner = nullptr;
     std::unique_ptr<LoginScreenSettings> m_SettingsController;
-    // The level pack was loaded for the settings button and goes with the layout.
-    bool m_HoldsLevelPack = false;
 
     int32_t m_LoginState = eLogin_Start;
     StartupSequence m_Startup;
