@@ -82,6 +82,10 @@ protected:
         TempFolders::Put(folders.Bundle() / Hud::kLayoutName,
                          TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + Hud::kLayoutName));
         Hud::s_offers = &offers;
+        BindLayout();
+    }
+    void BindLayout()
+    {
         hud.Reset();
         hud.OnLayoutRequested();
         hud.Update();
@@ -155,12 +159,8 @@ TEST_F(HudOffersTest, TheNewsButtonShowsWhenTheNewsFeedsPlacementTurnsToContentO
     auto* ads = new Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp();
     Crosslane_Legacy::ServiceManager::GetInstance()->AddService(ads);
     // The HUD listens to the ads service it finds when its layout comes in.
-    hud.Reset();
     hud.UnloadLayout();
-    hud.OnLayoutRequested();
-    hud.Update();
-    ASSERT_TRUE(hud.IsLayoutBound());
-    hud.Enable();
+    ASSERT_NO_FATAL_FAILURE(BindLayout());
     hud.EnterScreen(map.Get());
     hud.UpdateScreen(16);
     ASSERT_FALSE(Shown(hud.GetNewsButton()));
