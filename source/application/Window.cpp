@@ -159,8 +159,12 @@ void Window::ConfigurePlacements()
     // The news feeds show in the news screens' frames.
     AdManager* adverts = AdManager::GetInstance();
     adverts->SetNewsRectSource(AdHelper::eNewsFeedPause, &NewsFrameOf<NewsScreen>);
-    for (int32_t tab = 0; tab < NewsHubScreen::kTabCount; ++tab)
+    for (int32_t tab = 0; tab < NewsHubScreen::kTabCount; ++tab) {
+        // The hub draws its feeds' pictures itself, so each is declared with its content
+        // delivered to the game before its frame would declare it as a web page view.
+        provider.LoadPlacement(Placement(NewsHubScreen::GetTabAdType(tab)).CStr());
         adverts->SetNewsRectSource(NewsHubScreen::GetTabAdType(tab), &NewsFrameOf<NewsHubScreen>);
+    }
     adverts->SetUpNewsFeeds();
     provider.LoadPlacement(Placement(AdHelper::eLevelStartInterstitial).CStr());
     provider.LoadPlacement(Placement(AdHelper::ePuzzleMapPromo).CStr());

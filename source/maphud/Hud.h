@@ -21,6 +21,10 @@ namespace Kelvane::Engine {
 class ValueF32;
 }
 
+namespace Kelvane::Crosslane_Legacy::Hivelet {
+struct AdStateEvent;
+}
+
 namespace Kelvane::Fizzgrove {
 
 // The title screen's side that the sign-in entry sets before the screen's layout loads.
@@ -587,6 +591,8 @@ private:
     void UnbindOfferButtons();
     void OnOfferButtonClicked(const Engine::String& _button);
     void UpdatePromoButtons();
+    // The news feed's placement became ready (or anything but empty) while the HUD is up.
+    void OnAdStateChanged(Crosslane_Legacy::Hivelet::AdStateEvent& _event);
     void UpdateOfferButtons(uint32_t _frameTime);
     void UpdateContentButtons(uint32_t _frameTime);
     void UpdateTowerStrip();

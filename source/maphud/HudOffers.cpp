@@ -1,5 +1,7 @@
 // The HUD's offer, promotion and content buttons, and the challenge tower's strip: each
 // shows by what the services above say (through Hud::s_offers) and opens its screen by name.
+#include "crosslane/Hivelet/HiveletAdsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -11,6 +13,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudInstallSparkle.h"
 #include "source/maphud/NewsHubScreen.h"
+#include "source/network/Adverts/AdHelper.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 namespace Kelvane::Fizzgrove {
@@ -22,6 +25,14 @@ constexpr uint32_t kDeviceOfferBadge = 0xAC74D72E;
 constexpr float kHudDesignHeight = 1040.0f;
 // Where the content button's spinner turns, from the button's centre.
 constexpr float kContentSpinnerX = -79.0f;
+// The ads service's state of a placement it has nothing to show for.
+constexpr int32_t kPlacementEmpty = 4;
+
+Crosslane_Legacy::Hivelet::HiveletAdsService* FindAdsService()
+{
+    auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+    return services != nullptr ? services->GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>() : nullptr;
+}
 
 Button* AsButton(Engine::Node* _node)
 {
@@ -63,6 +74,9 @@ void Hud::BindOfferButtons()
             button->SetVisible(false);
     }
     ShowNode(m_TowerStrip, false);
+    // The news feed often gets its content after the map is already in front.
+    if (auto* ads = FindAdsService())
+        ads->m_AdStateChanged.Connect({this, &Hud::OnAdStateChanged});
     PlaceOfferButtons();
     // A developer's button, when a layout has one, never reaches players.
     if (Engine::Node* debug = GetLayout()->FindDescendant("button_debug"))
@@ -110,6 +124,8 @@ void Hud::UnbindOfferButtons()
         if (button != nullptr)
             button->m_clickSignal.Disconnect({this, &Hud::OnOfferButtonClicked});
     }
+    if (auto* ads = FindAdsService())
+        ads->m_AdStateChanged.Disconnect({this, &Hud::OnAdStateChanged});
     m_NewsButton = m_CrossPromoButton = m_DeviceOfferButton = m_ContentButton = m_InstallButton = m_TowerExit = nullptr;
     m_TowerStrip = nullptr;
     m_TowerTimer = nullptr;
@@ -142,6 +158,14 @@ void Hud::OnOfferButtonClicked(const Engine::String& _button)
 void Hud::UpdatePromoButtons()
 {
     ShowNode(m_NewsButton, s_offers != nullptr && s_offers->IsNewsAvailable());
+}
+
+// A feed gone empty leaves the button to the next section update.
+void Hud::OnAdStateChanged(Crosslane_Legacy::Hivelet::AdStateEvent& _event)
+{
+    if (_event.state != kPlacementEmpty
+        && _event.placement == AdHelper::GetPlacementName(AdHelper::eNewsFeedLiveOps).CStr())
+        UpdatePromoButtons();
 }
 
 void Hud::UpdateOfferButtons(uint32_t _frameTime)

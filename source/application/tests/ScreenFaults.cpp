@@ -506,11 +506,12 @@ std::string Close(GUIScreen& _screen, const std::function<void()>& _frame, const
     }
     if (close == nullptr)
         return std::string();
+    // The button may go with the screen's layout while the frames run.
+    const std::string name = close->GetName().CStr();
     const std::string took = Tap(*close, _frame);
     for (int frame = 0; frame < kCloseFrames && !_closed(); ++frame)
         _frame();
-    return _closed() ? std::string()
-                     : "its " + std::string(close->GetName().CStr()) + " does not close it (" + took + " took the tap)";
+    return _closed() ? std::string() : "its " + name + " does not close it (" + took + " took the tap)";
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

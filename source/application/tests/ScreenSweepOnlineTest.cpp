@@ -7,6 +7,8 @@
 // ended in is the one reported.
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
+#include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/Texture.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
 #include "source/application/tests/ScreenFaults.h"
@@ -16,6 +18,9 @@
 #include "source/gui/Scene.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/NewsFeedView.h"
+#include "source/maphud/NewsHubScreen.h"
+#include "source/network/Adverts/AdHelper.h"
 #include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/tutorials/TutorialScreens.h"
@@ -210,6 +215,44 @@ TEST_F(OnlineSweep, TheGuestBirdUnlocksOkOpensTheBirdsInformationAndItsBackRetur
     ASSERT_NE(back, nullptr);
     EXPECT_NE(Tap(*back, frame), "nothing");
     EXPECT_TRUE(s_sweep->Until([] { return ScreenSweep::SettledMap() != nullptr; }))
+        << "in front: " << ScreenSweep::Front();
+}
+
+// The backend serves the news feed a picture of its own: the map's news button shows once the
+// feed has it and opens the hub drawing it; the hub's back returns to the map.
+TEST_F(OnlineSweep, TheMapsNewsButtonOpensTheHubOnTheServedPictureAndItsBackReturnsToTheMap)
+{
+    Hud& hud = Hud::GetInstance();
+    const auto frame = [] { s_sweep->Frame(); };
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    // A popup the map puts in front meanwhile is closed.
+    ASSERT_TRUE(s_sweep->Until([&] {
+        if (hud.CanShowScreen() && hud.IsPopupOpen())
+            hud.PopScreen(false);
+        Button* news = hud.GetNewsButton();
+        return news != nullptr && news->IsVisible() && ScreenSweep::SettledMap() != nullptr;
+    })) << "the news button never showed; in front: " << ScreenSweep::Front();
+    EXPECT_NE(Tap(*hud.GetNewsButton(), frame), "nothing");
+    ASSERT_TRUE(s_sweep->Until([] { return InFront("NewsHubScreen"); })) << "in front: " << ScreenSweep::Front();
+    s_sweep->SweepInFront("NewsHubScreen");
+
+    auto* hub = dynamic_cast<NewsHubScreen*>(hud.GetTopScreen());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->GetTab(), NewsHubScreen::kNewsTab);
+    auto* view = dynamic_cast<NewsFeedView*>(hub->GetLayout()->FindDescendant("news_feed_view"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(s_sweep->Until([&] { return view->GetShownFeed() == AdHelper::eNewsFeedLiveOps; }))
+        << "the hub never drew the news feed's picture";
+    // The sweep's canvas is larger than the headless view, so the picture is read off its drawer:
+    // the backend's own picture, shown.
+    const Engine::TextureDrawerImage* picture = view->GetDrawer();
+    ASSERT_TRUE(picture->IsVisible());
+    ASSERT_NE(picture->GetTexture(), nullptr);
+    EXPECT_EQ(picture->GetTexture()->GetInfo().GetWidth(), 320u);
+    EXPECT_EQ(picture->GetTexture()->GetInfo().GetHeight(), 100u);
+
+    EXPECT_EQ(Close(*hub, frame, [] { return !ScreenSweep::IsShown("NewsHubScreen") && ScreenSweep::IsShown("MapScreen"); }),
+              "")
         << "in front: " << ScreenSweep::Front();
 }
 

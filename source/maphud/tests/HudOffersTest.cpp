@@ -1,5 +1,7 @@
 // The HUD's offer, promotion and content buttons and the challenge tower's strip on the
 // shipped layout, driven by what the services above report.
+#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
@@ -80,6 +82,10 @@ protected:
         TempFolders::Put(folders.Bundle() / Hud::kLayoutName,
                          TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + Hud::kLayoutName));
         Hud::s_offers = &offers;
+        BindLayout();
+    }
+    void BindLayout()
+    {
         hud.Reset();
         hud.OnLayoutRequested();
         hud.Update();
@@ -144,6 +150,36 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
     EXPECT_EQ(hud.GetShownNames().back(), "CrossPromoScreen");
     Click(hud.GetNewsButton());
     EXPECT_EQ(hub->GetTab(), NewsHubScreen::kNewsTab) << "every opening starts on the news tab";
+}
+
+// The news feed often gets its content with the map already in front.
+TEST_F(HudOffersTest, TheNewsButtonShowsWhenTheNewsFeedsPlacementTurnsToContentOverTheMap)
+{
+    using Crosslane_Legacy::Hivelet::AdStateEvent;
+    auto* ads = new Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp();
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(ads);
+    // The HUD listens to the ads service it finds when its layout comes in.
+    hud.UnloadLayout();
+    ASSERT_NO_FATAL_FAILURE(BindLayout());
+    hud.EnterScreen(map.Get());
+    hud.UpdateScreen(16);
+    ASSERT_FALSE(Shown(hud.GetNewsButton()));
+
+    offers.news = true;
+    const auto signal = [&](int32_t _state, const char* _placement) {
+        AdStateEvent event{_state, _placement};
+        ads->m_AdStateChanged.Emit(event);
+        return Shown(hud.GetNewsButton());
+    };
+    EXPECT_FALSE(signal(4, "NewsFeed.liveops")) << "an empty feed changes nothing";
+    EXPECT_FALSE(signal(3, "NewsFeed.xp")) << "another feed";
+    EXPECT_TRUE(signal(3, "NewsFeed.liveops"));
+    offers.news = false;
+    EXPECT_TRUE(signal(4, "NewsFeed.liveops")) << "hidden only at the next section update";
+    hud.UpdateForCurrentScreen();
+    EXPECT_FALSE(Shown(hud.GetNewsButton()));
+
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
 }
 
 TEST_F(HudOffersTest, TheContentButtonTurnsItsOwnSpinnerAndTheInstallButtonCarriesTheSparkle)

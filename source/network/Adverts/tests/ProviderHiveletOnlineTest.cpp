@@ -147,6 +147,37 @@ TEST_F(ProviderHiveletOnlineTest, OnlyAWholeArchiveBecomesThePromotion)
     }
 }
 
+// The hub draws a news feed's picture itself: declared for its content, the feed's picture
+// reaches the ad manager and the feed turns ready; declared by its frame alone, the service
+// keeps the picture to a web page view of its own and the game gets nothing.
+TEST_F(ProviderHiveletOnlineTest, ANewsFeedLoadedForItsContentHandsItsPictureToTheAdManager)
+{
+    Window window;
+    AdManager manager;
+    const std::string png = "\x89PNG\r\n\x1A\n the news";
+    ASSERT_TRUE(backend().client()->Put("/_control/ads/media/news.png", png, "application/octet-stream"));
+    const std::string answer = R"([{"type":"ad","adType":"banner","contentType":"image","content":")"
+                               + backend().baseUrl() + R"(/ads/media/news.png"}])";
+    const std::string feed = AdHelper::GetPlacementName(AdHelper::eNewsFeedLiveOps).CStr();
+    const std::string framedOnly = AdHelper::GetPlacementName(AdHelper::eNewsFeedXp).CStr();
+    Script(feed, answer);
+    Script(framedOnly, answer);
+    m_provider->SetPlacementFrame(framedOnly, 0.1f, 0.2f, 0.8f, 0.3f);
+    m_provider->LoadPlacement(feed);
+    m_provider->SetPlacementFrame(feed, 0.1f, 0.2f, 0.8f, 0.3f);
+    zcs::Ads::Impl& client = m_ads->GetAds()->manager();
+    ASSERT_TRUE(framesUntil([&] { return m_ads->GetState(feed) == 3; }));
+    const std::vector<uint8_t>& picture = manager.GetNewsFeedPicture(AdHelper::eNewsFeedLiveOps);
+    EXPECT_EQ(std::string(picture.begin(), picture.end()), png);
+    EXPECT_TRUE(m_provider->IsPlacementReady(AdHelper::eNewsFeedLiveOps));
+
+    ASSERT_TRUE(framesUntil([&] {
+        const zcs::ads::Ad* ad = client.find(framedOnly);
+        return ad != nullptr && ad->requester->getState() == zcs::ads::AdRequester::READY && !client.isFetchInFlight();
+    }));
+    EXPECT_TRUE(manager.GetNewsFeedPicture(AdHelper::eNewsFeedXp).empty());
+}
+
 // The game's side of the free-lives advert.
 class LivesHost : public AdManagerHost {
 public:
