@@ -7,12 +7,14 @@
 #include "engine/Graphics/Material.h"
 #include "engine/Graphics/StateCache.h"
 #include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureRowScale.h"
 #include "engine/IO/File.h"
 #include "platform/host/GLProgram.h"
 #include "platform/host/GLView.h"
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 namespace Kelvane::Engine::Platform {
 
@@ -31,6 +33,7 @@ struct ShaderProgram {
     GLint projection = -1;
     GLint texture = -1;
     GLint isTextureEnabled = -1;
+    GLint rowScale = -1;
 };
 
 struct Renderer {
@@ -55,6 +58,10 @@ struct Renderer {
     uint32_t streamedIndices = 0;
     uint32_t attributeBase = 0;
     DrawStats stats{0, 0, 0, 0};
+    // The textures stored with fewer rows than described, and the scale the shader holds now
+    // (0: not set since the program was made).
+    std::unordered_map<GLuint, float> rowScales;
+    float rowScale = 0.0f;
 };
 
 Renderer s_renderer;
@@ -197,6 +204,11 @@ bool SelectTexture(const DrawCall& _call)
     cache.SetTextureEnabled(shader.isTextureEnabled, 1.0f);
     cache.SetSamplerUnit(shader.texture, 0);
     cache.BindTexture(texture->name);
+    const float rowScale = GetTextureRowScale(texture->name);
+    if (rowScale != s_renderer.rowScale) {
+        glUniform1f(shader.rowScale, rowScale);
+        s_renderer.rowScale = rowScale;
+    }
     return true;
 }
 
@@ -218,7 +230,9 @@ void LoadShaderProgram()
     shader.projection = glGetUniformLocation(shader.program, "projection");
     shader.texture = glGetUniformLocation(shader.program, "texture");
     shader.isTextureEnabled = glGetUniformLocation(shader.program, "isTextureEnabled");
-    if (shader.position < 0 || shader.sourceColour < 0 || shader.texCoordIn < 0)
+    shader.rowScale = glGetUniformLocation(shader.program, "rowScale");
+    s_renderer.rowScale = 0.0f;
+    if (shader.position < 0 || shader.sourceColour < 0 || shader.texCoordIn < 0 || shader.rowScale < 0)
         FatalError(kShaderFailed);
 }
 
@@ -244,6 +258,20 @@ void BuildProjection(float _width, float _height)
 }
 
 } // namespace
+
+void SetTextureRowScale(GLuint _name, float _scale)
+{
+    if (_scale == 1.0f)
+        s_renderer.rowScales.erase(_name);
+    else
+        s_renderer.rowScales[_name] = _scale;
+}
+
+float GetTextureRowScale(GLuint _name)
+{
+    const auto found = s_renderer.rowScales.find(_name);
+    return found != s_renderer.rowScales.end() ? found->second : 1.0f;
+}
 
 void SetGLView(Host::GLView* _view)
 {

@@ -1,6 +1,7 @@
 #include "engine/Graphics/TextureImplOpenGL.h"
 
 #include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/TextureRowScale.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,27 @@ namespace {
 // Rows of 8-bit RGB are widened a band at a time, so the scratch stays small
 // whatever the picture's size.
 constexpr size_t kBandBytes = 256 * 1024;
+
+// Clear rows kept below the last visible one, so that filtering at the lowest picture's bottom
+// edge still blends towards the same transparent texels as in the whole page.
+constexpr GLsizei kClearRowsKept = 1;
+
+// The rows worth storing of a picture with alpha: down to the last row with a texel of any
+// alpha, and the clear rows kept below it.
+GLsizei VisibleRows(const uint8_t* _pixels, GLsizei _width, GLsizei _height, size_t _texelBytes, size_t _alphaByte)
+{
+    const size_t rowBytes = size_t(_width) * _texelBytes;
+    GLsizei rows = _height;
+    for (; rows > 0; --rows) {
+        const uint8_t* row = _pixels + size_t(rows - 1) * rowBytes;
+        bool clear = true;
+        for (size_t i = _alphaByte; i < rowBytes && clear; i += _texelBytes)
+            clear = row[i] == 0;
+        if (!clear)
+            break;
+    }
+    return std::max<GLsizei>(1, std::min(_height, rows + kClearRowsKept));
+}
 
 // One band of RGB texels as opaque RGBA. All but the last texel are read four
 // bytes at a time, the fourth byte replaced by full alpha (little-endian words).
@@ -56,6 +78,7 @@ void UploadRGBAsRGBA(GLsizei _width, GLsizei _height, const uint8_t* _pixels)
 TextureImplOpenGL::~TextureImplOpenGL()
 {
     if (IsUploaded()) {
+        SetTextureRowScale(name, 1.0f);
         glDeleteTextures(1, &name);
         ForgetBoundTexture();
     }
@@ -80,11 +103,17 @@ void TextureImplOpenGL::Upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (glFormat == GL_RGB && glType == GL_UNSIGNED_BYTE) {
+        SetTextureRowScale(name, 1.0f);
         UploadRGBAsRGBA(info.GetWidth(), info.GetHeight(), owner->GetPixels());
         return;
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), info.GetHeight(), 0, glFormat, glType,
-                 owner->GetPixels());
+    GLsizei rows = info.GetHeight();
+    if (glType == GL_UNSIGNED_BYTE && (glFormat == GL_RGBA || glFormat == GL_LUMINANCE_ALPHA)) {
+        const size_t texelBytes = glFormat == GL_RGBA ? 4 : 2;
+        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), info.GetHeight(), texelBytes, texelBytes - 1);
+    }
+    SetTextureRowScale(name, float(info.GetHeight()) / float(rows));
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), rows, 0, glFormat, glType, owner->GetPixels());
 }
 
 } // namespace Kelvane::Engine::Platform

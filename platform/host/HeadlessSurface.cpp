@@ -122,9 +122,10 @@ bool HeadlessSurface::MakeCurrent()
 
 void HeadlessSurface::SwapBuffers()
 {
-    // A pbuffer has one buffer and its swap flushes nothing: without the flush, Mesa queues
-    // every frame's commands, and the buffers they hold, for as long as the process runs.
-    glFlush();
+    // A pbuffer has one buffer and its swap neither flushes nor waits, as a window's does: without
+    // the wait, the software renderer's threads fall frames behind and each frame queued holds
+    // its own copy of the commands and vertex data (tens of megabytes).
+    glFinish();
     eglSwapBuffers(m_display, m_surface);
 }
 

@@ -219,6 +219,59 @@ TEST_F(TextureAssetTest, GreyAlphaBlobDrawsAsItsRGBAForm)
     DrawCallQueue::SetCurrent(nullptr);
 }
 
+// A page whose pictures fill its top rows stores only those: drawn, it must look as the same page
+// stored whole, its clear rows clear.
+TEST_F(TextureAssetTest, PageWithClearRowsBelowDrawsAsStoredWhole)
+{
+    constexpr uint16_t kWidth = 2;
+    constexpr uint16_t kHeight = 8;
+    std::vector<uint8_t> trimmed(size_t(kWidth) * kHeight * 4, 0);
+    for (uint32_t y = 0; y < 5; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            uint8_t* p = &trimmed[(size_t(y) * kWidth + x) * 4];
+            p[y < 3 ? 0 : 1] = 255;
+            p[3] = 255;
+        }
+    }
+    // One visible texel in the last row keeps every row of the other page.
+    std::vector<uint8_t> whole = trimmed;
+    whole[whole.size() - 1] = 255;
+    std::unique_ptr<Object> trimmedTexture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(5, kWidth, kHeight, trimmed))));
+    std::unique_ptr<Object> wholeTexture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(5, kWidth, kHeight, whole))));
+    ASSERT_NE(trimmedTexture, nullptr);
+    ASSERT_NE(wholeTexture, nullptr);
+
+    DrawCallQueue queue;
+    DrawCallQueue::SetCurrent(&queue);
+    const Colour clear(uint8_t(20), uint8_t(40), uint8_t(60), uint8_t(255));
+    Platform::SetClearColour(clear);
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    // The trimmed page on the left half of the view, the whole one on the right, each stretched over it.
+    constexpr float kHalf = Testing::kViewWidth / 2.0f;
+    const std::pair<Object*, float> halves[] = {{trimmedTexture.get(), 0.0f}, {wholeTexture.get(), kHalf}};
+    for (const auto& [object, left] : halves) {
+        DrawCall* call = DrawCall::Add();
+        call->Init(static_cast<Texture*>(object)->GetMaterial(1), DrawCall::kPrimitiveQuads, 0.0f);
+        Vec2* positions = call->AllocPositions(4);
+        Vec2* uvs = call->AllocUVs(4);
+        const Vec2 corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            positions[k] = Vec2(left + corners[k].x * kHalf, corners[k].y * Testing::kViewHeight);
+            uvs[k] = corners[k];
+        }
+        call->SetIndices(DrawCall::GetQuadIndices(), 4);
+    }
+    queue.Flush();
+    // Six pixels a texel row: above 36 the filter reads no further than row 6, clear in both.
+    for (int y = 1; y < 36; y += 2)
+        EXPECT_EQ(Testing::ReadPixel(8, y), Testing::ReadPixel(8 + int(kHalf), y)) << "row " << y;
+    EXPECT_EQ(Testing::ReadPixel(8, 33), clear);
+    EXPECT_NE(Testing::ReadPixel(8, 3), clear) << "the page drew";
+    DrawCall::ResetScratch();
+    DrawCallQueue::SetCurrent(nullptr);
+}
+
 TEST_F(TextureAssetTest, NamedWebPFileLoadsThroughThePathPrefix)
 {
     Image picture = Solid(16, 8, 10, 20, 30);
