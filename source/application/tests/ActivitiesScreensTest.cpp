@@ -250,9 +250,9 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
         bool highlighted; // a tile's event is in its first tenth
     } cases[] = {
         {"none", {}, {}, 5.0f, false},
-        {"two running, one just begun", {{-600, 5 * kHour}, {-2 * kHour, 9 * kHour}}, {125.0f, 275.0f}, 355.0f, true},
+        {"two running, one just begun", {{-600, 5 * kHour}, {-2 * kHour, 9 * kHour}}, {139.0f, 289.0f}, 369.0f, true},
         {"23 h ahead, 25 h ahead, ended", {{23 * kHour, 30 * kHour}, {25 * kHour, 30 * kHour}, {-9 * kHour, -kHour}},
-         {125.0f}, 205.0f, false},
+         {139.0f}, 219.0f, false},
     };
     const char* types[] = {"Super_Fireball", "Super_Rainbow", "Unlimited_Lives_Mini"};
     for (const Case& c : cases) {
@@ -384,14 +384,14 @@ TEST(ActivitiesScreensHeadless, ARunOfTheActivitiesTabDrawsTwoEventTilesAboveThe
     const uint8_t* fireball = image.At(100u, 300u);
     EXPECT_GT(fireball[0], fireball[2] + 60) << "the first tile shows its event's picture";
     // Left of the badge's word, on its red.
-    for (const uint32_t y : {265u, 413u}) {
+    for (const uint32_t y : {279u, 427u}) {
         const uint8_t* badge = image.At(110u, y);
         EXPECT_TRUE(badge[0] > 200 && badge[1] < 100 && badge[2] < 130) << "a badge's red at y " << y;
     }
-    for (const int y : {305, 332, 356, 455, 482, 506})
+    for (const int y : {314, 340, 361, 464, 490, 511})
         EXPECT_LT(Testing::DarkestInRow(image, y, 100, 420), 200) << "a tile's title or blurb at y " << y;
-    EXPECT_LT(Testing::DarkestInRow(image, 586, 100, 420), 200) << "the quests' divider";
-    EXPECT_LT(Testing::DarkestInRow(image, 630, 100, 420), 200) << "the first daily challenge";
+    EXPECT_LT(Testing::DarkestInRow(image, 596, 100, 420), 200) << "the quests' divider";
+    EXPECT_LT(Testing::DarkestInRow(image, 642, 100, 420), 200) << "the first daily challenge";
 }
 
 } // namespace

@@ -33,6 +33,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 const Engine::Vec2 kTimerPosition(360.0f, 20.0f);
+constexpr int32_t kTitleFontSize = 1;
 // The ending-soon digits: a dark purple without a shadow.
 const Engine::Colour kEndingSoonColour(uint8_t(76), uint8_t(0), uint8_t(76), uint8_t(255));
 // The first and the last tenth of an event's time are "new" and "ending soon".
@@ -219,8 +220,11 @@ void EventWidget::Setup()
     if (m_view != nullptr)
         m_view->m_clickSignal.Connect({this, &EventWidget::OnViewClicked});
     if (m_data != nullptr)
-        if (TextLabel* title = dynamic_cast<TextLabel*>(FindWidget("text_event", true)))
+        if (TextLabel* title = dynamic_cast<TextLabel*>(FindWidget("text_event", true))) {
+            // The second of the four sizes: a larger title runs into the badges above it.
+            title->SetFontStyle(kTitleFontSize);
             title->SetText(GetEventTitle(), true);
+        }
     SetupBackground();
     SetTouchEnabled(false);
 }
