@@ -21,8 +21,8 @@ constexpr size_t kBandBytes = 256 * 1024;
 constexpr GLsizei kClearRowsKept = 1;
 
 // Whether no texel of the row has any alpha. Whole eight-byte words are OR-ed together and
-// only their alpha bytes looked at (little-endian, texels of 2 or 4 bytes): a pass the
-// compiler vectorises, where a texel at a time was a millisecond over a page's empty rows.
+// only their alpha bytes looked at (little-endian, texels of 2 or 4 bytes): no branch a texel
+// over the megabytes of a page's empty rows, which every load of the page reads.
 bool RowIsClear(const uint8_t* _row, size_t _rowBytes, size_t _texelBytes, size_t _alphaByte)
 {
     const uint64_t alphaMask = _texelBytes == 4 ? 0xFF000000FF000000ull : 0xFF00FF00FF00FF00ull;
