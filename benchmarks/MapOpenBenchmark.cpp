@@ -37,7 +37,9 @@ double Frame(FGApplication& _app)
     return (ThreadCpuSeconds() - start) * 1000.0;
 }
 
-// A new player's game with the title screen settled; null without a GL context.
+// A new player's game with the title screen settled; null without a GL context. Its frames
+// are drawn as the game draws them, so the title's pictures and draw states are made before
+// Play, not in the map's opening.
 std::unique_ptr<FGApplication> AtTitle(const Engine::Testing::TempFolders& _folders)
 {
     std::unique_ptr<FGApplication> app = StartOfflineGame(_folders, 640, 960);
@@ -47,7 +49,7 @@ std::unique_ptr<FGApplication> AtTitle(const Engine::Testing::TempFolders& _fold
     for (int frame = 0; frame < kFrameLimit; ++frame) {
         if (hud.GetCurrentScreenId() == Hud::kSignInScreenId && hud.CanShowScreen())
             return app;
-        app->Update(16.0f);
+        Frame(*app);
     }
     return nullptr;
 }

@@ -20,20 +20,35 @@ constexpr size_t kBandBytes = 256 * 1024;
 // edge still blends towards the same transparent texels as in the whole page.
 constexpr GLsizei kClearRowsKept = 1;
 
+// Whether no texel of the row has any alpha. Whole eight-byte words are OR-ed together and
+// only their alpha bytes looked at (little-endian, texels of 2 or 4 bytes): no branch a texel
+// over the megabytes of a page's empty rows, which every load of the page reads.
+bool RowIsClear(const uint8_t* _row, size_t _rowBytes, size_t _texelBytes, size_t _alphaByte)
+{
+    const uint64_t alphaMask = _texelBytes == 4 ? 0xFF000000FF000000ull : 0xFF00FF00FF00FF00ull;
+    const size_t words = _rowBytes / 8;
+    uint64_t any = 0;
+    for (size_t i = 0; i < words; ++i) {
+        uint64_t word = 0;
+        std::memcpy(&word, _row + 8 * i, 8);
+        any |= word;
+    }
+    if ((any & alphaMask) != 0)
+        return false;
+    for (size_t i = words * 8 + _alphaByte; i < _rowBytes; i += _texelBytes)
+        if (_row[i] != 0)
+            return false;
+    return true;
+}
+
 // The rows worth storing of a picture with alpha: down to the last row with a texel of any
 // alpha, and the clear rows kept below it.
 GLsizei VisibleRows(const uint8_t* _pixels, GLsizei _width, GLsizei _height, size_t _texelBytes, size_t _alphaByte)
 {
     const size_t rowBytes = size_t(_width) * _texelBytes;
     GLsizei rows = _height;
-    for (; rows > 0; --rows) {
-        const uint8_t* row = _pixels + size_t(rows - 1) * rowBytes;
-        bool clear = true;
-        for (size_t i = _alphaByte; i < rowBytes && clear; i += _texelBytes)
-            clear = row[i] == 0;
-        if (!clear)
-            break;
-    }
+    while (rows > 0 && RowIsClear(_pixels + size_t(rows - 1) * rowBytes, rowBytes, _texelBytes, _alphaByte))
+        --rows;
     return std::max<GLsizei>(1, std::min(_height, rows + kClearRowsKept));
 }
 

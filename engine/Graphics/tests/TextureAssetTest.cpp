@@ -5,6 +5,7 @@
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureImplOpenGL.h"
 #include "engine/Graphics/TextureRegion.h"
+#include "engine/Graphics/TextureRowScale.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Serialisation/AssetManager.h"
@@ -17,6 +18,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -270,6 +272,40 @@ TEST_F(TextureAssetTest, PageWithClearRowsBelowDrawsAsStoredWhole)
     EXPECT_NE(Testing::ReadPixel(8, 3), clear) << "the page drew";
     DrawCall::ResetScratch();
     DrawCallQueue::SetCurrent(nullptr);
+}
+
+// The stored rows end one below the last texel with any alpha, wherever it sits in its row (in
+// the whole eight-byte words or the bytes after them); colour under zero alpha stores nothing.
+TEST_F(TextureAssetTest, StoredRowsEndOneBelowTheLastTexelWithAlpha)
+{
+    constexpr uint16_t kHeight = 8;
+    struct Case {
+        uint8_t format; // 5 RGBA, 6 grey and alpha
+        size_t texelBytes;
+        uint16_t width;
+        uint16_t x;
+        uint16_t row;
+    };
+    const Case cases[] = {
+        {5, 4, 4, 1, 2}, {5, 4, 3, 2, 4}, {5, 4, 3, 0, 0}, {5, 4, 2, 1, 7},
+        {6, 2, 3, 1, 5}, {6, 2, 6, 5, 1}, {6, 2, 8, 3, 3}, {6, 2, 5, 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << ", width " << c.width << ", texel "
+                                        << c.x << " of row " << c.row);
+        std::vector<uint8_t> pixels(size_t(c.width) * kHeight * c.texelBytes, 0);
+        // Full colour and no alpha in every row below the visible texel.
+        for (uint16_t y = uint16_t(c.row + 1); y < kHeight; ++y)
+            for (size_t i = 0; i + 1 < size_t(c.width) * c.texelBytes; i += c.texelBytes)
+                std::fill_n(&pixels[size_t(y) * c.width * c.texelBytes + i], c.texelBytes - 1, uint8_t(255));
+        pixels[(size_t(c.row) * c.width + c.x) * c.texelBytes + c.texelBytes - 1] = 1;
+        std::unique_ptr<Object> texture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(c.format, c.width, kHeight, pixels))));
+        ASSERT_NE(texture, nullptr);
+        const Platform::TextureImplOpenGL* stored = static_cast<Texture*>(texture.get())->GetPlatformTexture();
+        ASSERT_NE(stored, nullptr);
+        const float rows = float(std::min<int>(kHeight, c.row + 2));
+        EXPECT_FLOAT_EQ(Platform::GetTextureRowScale(stored->name), float(kHeight) / rows);
+    }
 }
 
 TEST_F(TextureAssetTest, NamedWebPFileLoadsThroughThePathPrefix)

@@ -76,7 +76,9 @@
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "source/gui/TouchInputManager.h"
+#include "source/game/TileManager.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/map/view/WorldRenderView.h"
 #include "source/screens/Map/MapScreen.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/net/ApplicationNotifications.h"
@@ -173,6 +175,15 @@ protected:
         return map != nullptr && map->GetMapManager() != nullptr && !map->IsStartingUp() && Hud::GetInstance().CanShowScreen()
             ? map
             : nullptr;
+    }
+    // Tiles are bound under the view and each is decoded or waits for its content pack.
+    static bool ViewTilesDecoded(WorldRenderView& _view)
+    {
+        const TileManager& tiles = _view.GetTileStreamer();
+        const std::vector<WorldRenderView::TileView*>& bound = _view.GetActiveTileViews();
+        return !bound.empty() && std::all_of(bound.begin(), bound.end(), [&](const WorldRenderView::TileView* _tile) {
+            return tiles.GetTexture(_tile->tileIndex + 1) != nullptr || tiles.IsWaiting(_tile->tileIndex + 1);
+        });
     }
     // Waits for the map with level _level's marker on screen and taps the marker, as a finger would.
     void TapLevel(uint32_t _level)
@@ -621,7 +632,16 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     EXPECT_TRUE(landing->GetSpinner()->IsRunning());
     // No backend: nothing to wait for, the title screen follows and offers Play, which opens the map.
     PressPlay();
-    ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    // The loading overlay's frames decode the tiles in view, so the map's first own frame
+    // finds none left to decode.
+    bool viewDecodedBehindOverlay = false;
+    ASSERT_TRUE(Frames([&] {
+        auto* opening = dynamic_cast<MapScreen*>(Hud::GetInstance().GetTopScreen());
+        if (opening != nullptr && opening->GetMapManager() != nullptr && opening->IsStartingUp())
+            viewDecodedBehindOverlay = ViewTilesDecoded(opening->GetMapManager()->GetController().GetView());
+        return SettledMap() != nullptr;
+    }));
+    EXPECT_TRUE(viewDecodedBehindOverlay);
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kMapScreenId);
     EXPECT_EQ(LevelScreen(), nullptr) << "no level before one is chosen";
     // Drawn, level 1's marker shows where a finger would tap it, over the clear colour.

@@ -219,7 +219,7 @@ void WorldRenderView::CentreOnTile(int32_t _tileIndex)
 {
     m_tileStreamer->SetPosition(_tileIndex + 1);
     m_decodeInView = false;
-    UpdateVisibleTiles();
+    BindTilesInView();
     m_decodeInView = true;
 }
 
@@ -255,6 +255,11 @@ void WorldRenderView::UpdateVisibleTiles()
 {
     // The window around the view fills a tile a frame, after the tiles in view.
     m_tileStreamer->LoadNext();
+    BindTilesInView();
+}
+
+void WorldRenderView::BindTilesInView()
+{
     const float y = m_scrollPosition.y;
     if (y == m_lastScrollY) {
         RefreshHighlights();

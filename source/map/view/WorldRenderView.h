@@ -102,8 +102,9 @@ public:
     float GetBottomInset() const { return m_bottomInset; }
     // _delta in screen pixels.
     void ScrollBy(float _delta);
-    // Binds the view around the tile; its tiles are queued, not decoded, as the map is
-    // built behind the loading overlay: DecodeTilesInView before its first own frame.
+    // Binds the view around the tile and queues its tiles, decoding none: the map is built
+    // behind the loading overlay, whose frames decode them one at a time (the streamer's
+    // LoadNext); DecodeTilesInView before its first own frame takes what is left.
     void CentreOnTile(int32_t _tileIndex);
     // The streaming pass, which also decodes one queued tile; cheap while the offset is unchanged.
     void UpdateVisibleTiles();
@@ -136,6 +137,8 @@ public:
 private:
     void InitScrollLimit();
     void SetScrollLimitFromTile(const MapTileInfo& _tile);
+    // Asks for the tiles under the scroll offset and binds tile views to them.
+    void BindTilesInView();
     TileView* FindOrCreateFreeTileView();
     void FillTileView(TileView& _view);
     bool IsHighlighted(uint32_t _levelNumber) const;

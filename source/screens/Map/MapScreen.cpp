@@ -17,6 +17,7 @@
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/TileManager.h"
 #include "source/game/base/GameHelper.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/gui/Button.h"
@@ -292,7 +293,7 @@ bool MapScreen::Update()
     if (m_mapManager == nullptr || m_overlayHeld) {
         if (!StepStartup())
             return alive;
-        // Most of the tiles came one a frame behind the overlay; the rest are needed now.
+        // What of the view the overlay's frames did not decode is needed now.
         m_mapManager->GetController().GetView().DecodeTilesInView();
         // The map's first own frame follows at once, so it is never seen idle.
         AudioManager::GetInstance().PlayMusic(kMapMusic);
@@ -322,6 +323,10 @@ bool MapScreen::StepStartup()
         CheckProgress();
         if (m_overlayHeld && overlay.IsShown())
             overlay.PlayOutro();
+    } else if (m_overlayHeld) {
+        // Behind the overlay the tile window fills a tile a frame, the view's first, so
+        // the map's first own frame has nothing left to decode.
+        m_mapManager->GetController().GetView().GetTileStreamer().LoadNext();
     }
     if (m_overlayHeld) {
         if (overlay.IsClosingPlaying())

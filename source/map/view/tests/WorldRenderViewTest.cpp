@@ -359,6 +359,9 @@ TEST_F(AuthoredMapDrawTest, ACentredViewDecodesItsTilesOneAFrameOrAllWhenTheMapS
     view.CentreOnTile(0);
     DrawFrame(*m_host);
     using Engine::Testing::ReadPixel;
+    EXPECT_NE(ReadPixel(5, 20), TileColour(1)) << "centring queues the tiles, decoding none";
+    view.UpdateVisibleTiles();
+    DrawFrame(*m_host);
     EXPECT_EQ(ReadPixel(5, 20), TileColour(1)) << "the centre tile, the first decoded";
     EXPECT_NE(ReadPixel(5, 5), TileColour(2)) << "tile 1 waits for a later frame";
     view.DecodeTilesInView();
