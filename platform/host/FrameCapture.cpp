@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 
-#include <algorithm>
+#include <cstring>
 
 namespace Kelvane::Host {
 
@@ -18,9 +18,16 @@ Image ReadFrame(int _width, int _height)
     image.rgba.resize(rowBytes * _height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // Whole rows through memcpy: a byte-wise swap was a tenth of a sanitized test's time.
+    std::vector<std::uint8_t> row(rowBytes);
     for (int top = 0, bottom = _height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(image.rgba.begin() + top * rowBytes, image.rgba.begin() + (top + 1) * rowBytes,
-                         image.rgba.begin() + bottom * rowBytes);
+    {
+        std::uint8_t* upper = image.rgba.data() + top * rowBytes;
+        std::uint8_t* lower = image.rgba.data() + bottom * rowBytes;
+        std::memcpy(row.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, row.data(), rowBytes);
+    }
     return image;
 }
 

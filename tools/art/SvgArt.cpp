@@ -32,21 +32,25 @@ std::string TakeMessage(GError* _error)
     return message;
 }
 
-// Cairo's premultiplied native-endian ARGB into straight RGBA.
+// Cairo's premultiplied native-endian ARGB into straight RGBA. Clear and opaque pixels, most of a
+// drawing, skip the division (an opaque one would divide back to itself).
 void CopyPixels(cairo_surface_t* _surface, Image& _image)
 {
     const unsigned char* data = cairo_image_surface_get_data(_surface);
     const int stride = cairo_image_surface_get_stride(_surface);
     for (uint32_t y = 0; y < _image.height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        for (uint32_t x = 0; x < _image.width; ++x) {
+        uint8_t* pixel = _image.At(0, y);
+        for (uint32_t x = 0; x < _image.width; ++x, pixel += 4) {
             const uint32_t argb = row[x];
             const uint32_t alpha = argb >> 24;
-            uint8_t* pixel = _image.At(x, y);
             pixel[3] = uint8_t(alpha);
             for (int channel = 0; channel < 3; ++channel) {
                 const uint32_t value = (argb >> (16 - 8 * channel)) & 0xFF;
-                pixel[channel] = alpha == 0 ? 0 : uint8_t(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+                if (alpha == 0 || alpha == 255)
+                    pixel[channel] = alpha == 0 ? 0 : uint8_t(value);
+                else
+                    pixel[channel] = uint8_t(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
             }
         }
     }

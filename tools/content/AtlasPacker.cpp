@@ -33,15 +33,23 @@ void TrimBox(const Image& _image, uint32_t& _x0, uint32_t& _y0, uint32_t& _x1, u
     _y0 = _image.height;
     _x1 = 0;
     _y1 = 0;
+    // Each row from both ends to its first pixel with alpha: a clear row is read once, others
+    // only up to their edges.
+    const size_t step = _image.channels;
     for (uint32_t y = 0; y < _image.height; ++y) {
-        for (uint32_t x = 0; x < _image.width; ++x) {
-            if (_image.At(x, y)[3] == 0)
-                continue;
-            _x0 = std::min(_x0, x);
-            _y0 = std::min(_y0, y);
-            _x1 = std::max(_x1, x + 1);
-            _y1 = std::max(_y1, y + 1);
-        }
+        const uint8_t* alpha = _image.At(0, y) + 3;
+        uint32_t first = 0;
+        while (first < _image.width && alpha[first * step] == 0)
+            ++first;
+        if (first == _image.width)
+            continue;
+        uint32_t last = _image.width;
+        while (alpha[(last - 1) * step] == 0)
+            --last;
+        _x0 = std::min(_x0, first);
+        _y0 = std::min(_y0, y);
+        _x1 = std::max(_x1, last);
+        _y1 = y + 1;
     }
     if (_x1 == 0) {
         _x0 = _y0 = 0;

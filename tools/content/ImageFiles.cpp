@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -159,7 +158,16 @@ bool ReadFileBytes(const std::string& _path, std::vector<uint8_t>& _bytes)
     std::ifstream in(_path, std::ios::binary);
     if (!in)
         return false;
-    _bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Block reads: a character at a time took seconds of a sanitized test on the bundle's packs.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::size_t filled = 0;
+    while (in)
+    {
+        _bytes.resize(filled + kBlock);
+        in.read(reinterpret_cast<char*>(_bytes.data() + filled), std::streamsize(kBlock));
+        filled += std::size_t(in.gcount());
+    }
+    _bytes.resize(filled);
     return !in.bad();
 }
 
