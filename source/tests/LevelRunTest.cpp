@@ -119,12 +119,23 @@ bool IsNear(const uint8_t* _pixel, const int (&_rgb)[3])
     return true;
 }
 
+// Whether _test holds for most of the 17 pixels of column _x around row _y: the summaries' sparks
+// fly at random over the panels and may cover any single pixel.
+template <typename Test>
+bool MostlyAround(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t _y, Test _test)
+{
+    int hits = 0;
+    for (uint32_t y = _y - 8; y <= _y + 8; ++y)
+        hits += _test(_image.At(_x, y)) ? 1 : 0;
+    return hits > 8;
+}
+
 // The panel near its edges at each of _xs on row _y and, when _outside is given, not at that column.
 void ExpectPanelRim(const Kelvane::Tools::Image& _image, uint32_t _y, std::initializer_list<uint32_t> _xs,
                     std::optional<uint32_t> _outside = std::nullopt)
 {
     for (const uint32_t x : _xs)
-        EXPECT_TRUE(IsPanelPixel(_image.At(x, _y))) << "no panel at " << x << "," << _y;
+        EXPECT_TRUE(MostlyAround(_image, x, _y, IsPanelPixel)) << "no panel at " << x << "," << _y;
     if (_outside)
         EXPECT_FALSE(IsPanelPixel(_image.At(*_outside, _y))) << "the panel spills past its edge";
 }
@@ -153,7 +164,7 @@ void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale
         return DarkPixels(_image, at(_y), at(_fromX), at(_toX)) > int(float(_least) * _scale * _scale);
     };
     for (const int x : {75, 565})
-        EXPECT_TRUE(IsPanelPixel(_image.At(at(x), at(560)))) << "no summary panel at " << x << ",560";
+        EXPECT_TRUE(MostlyAround(_image, at(x), at(560), IsPanelPixel)) << "no summary panel at " << x << ",560";
     EXPECT_TRUE(dark(378, 150, 490, 300)) << "no title";
     EXPECT_TRUE(dark(535, 250, 390, 100)) << "no score caption";
     EXPECT_TRUE(dark(590, 220, 420, 100)) << "no score";
@@ -161,7 +172,9 @@ void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale
     const int starX[3] = {230, 320, 410};
     const int starY[3] = {460, 445, 460};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(IsNear(_image.At(at(starX[i]), at(starY[i])), kFilled), i < _stars) << "star " << i;
+        EXPECT_EQ(MostlyAround(_image, at(starX[i]), at(starY[i]), [&](const uint8_t* _p) { return IsNear(_p, kFilled); }),
+                  i < _stars)
+            << "star " << i;
     for (const int x : {185, 455})
         EXPECT_TRUE(dark(728, x - 90, x + 90, 100)) << "no label on the button at " << x;
 }
