@@ -20,8 +20,7 @@ Image ReadFrame(int _width, int _height)
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     // Whole rows through memcpy: a byte-wise swap was a tenth of a sanitized test's time.
     std::vector<std::uint8_t> row(rowBytes);
-    for (int top = 0, bottom = _height - 1; top < bottom; ++top, --bottom)
-    {
+    for (int top = 0, bottom = _height - 1; top < bottom; ++top, --bottom) {
         std::uint8_t* upper = image.rgba.data() + top * rowBytes;
         std::uint8_t* lower = image.rgba.data() + bottom * rowBytes;
         std::memcpy(row.data(), upper, rowBytes);

@@ -161,8 +161,7 @@ bool ReadFileBytes(const std::string& _path, std::vector<uint8_t>& _bytes)
     // Block reads: a character at a time took seconds of a sanitized test on the bundle's packs.
     constexpr std::size_t kBlock = 1 << 16;
     std::size_t filled = 0;
-    while (in)
-    {
+    while (in) {
         _bytes.resize(filled + kBlock);
         in.read(reinterpret_cast<char*>(_bytes.data() + filled), std::streamsize(kBlock));
         filled += std::size_t(in.gcount());

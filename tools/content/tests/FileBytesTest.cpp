@@ -16,8 +16,7 @@ TEST(FileBytesTest, EveryByteComesBackWhateverTheFileSize)
         std::filesystem::temp_directory_path() / ("file_bytes_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     // Empty, one byte, either side of the 64 KiB read block, and several blocks with a tail.
-    for (const size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(200003)})
-    {
+    for (const size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(200003)}) {
         std::vector<uint8_t> written(size);
         for (size_t i = 0; i < size; ++i)
             written[i] = uint8_t(i * 7 + i / 251);
