@@ -73,6 +73,9 @@ void addControlEndpoints(Endpoints& _endpoints)
         Json::Value answer(Json::objectValue);
         answer["path"] = path;
         answer["count"] = static_cast<Json::Int64>(_exchange.backend.endpoints().requestCount(path));
+        Json::Value& arrivals = answer["arrivalsMs"] = Json::Value(Json::arrayValue);
+        for (const int64_t ms : _exchange.backend.endpoints().requestArrivals(path))
+            arrivals.append(static_cast<Json::Int64>(ms));
         _exchange.reply(200, answer);
     });
     _endpoints.controlDel("/_control/requests", [](Exchange& _exchange) {

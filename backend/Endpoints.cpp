@@ -243,7 +243,16 @@ int64_t Endpoints::requestCount(const std::string& _path)
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_counts.find(_path);
-    return found == m_counts.end() ? 0 : found->second;
+    return found == m_counts.end() ? 0 : found->second.count;
+}
+
+std::vector<int64_t> Endpoints::requestArrivals(const std::string& _path)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_counts.find(_path);
+    if (found == m_counts.end())
+        return {};
+    return {found->second.latestMs.begin(), found->second.latestMs.end()};
 }
 
 void Endpoints::resetRequestCounts()
@@ -254,8 +263,14 @@ void Endpoints::resetRequestCounts()
 
 void Endpoints::count(const std::string& _path)
 {
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::lock_guard lock(m_mutex);
-    ++m_counts[_path];
+    Arrivals& arrivals = m_counts[_path];
+    ++arrivals.count;
+    arrivals.latestMs.push_back(nowMs);
+    if (arrivals.latestMs.size() > kKeptArrivals)
+        arrivals.latestMs.pop_front();
 }
 
 httplib::Server::Handler Endpoints::service(Route _route)

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace backend {
 
@@ -102,6 +104,10 @@ public:
 
     // Requests that reached service endpoints at the path since the last reset.
     int64_t requestCount(const std::string& _path);
+    // When the latest of them arrived (at most kKeptArrivals), oldest first, in milliseconds of
+    // the backend's steady clock: tests time a client's pauses by when its requests came.
+    std::vector<int64_t> requestArrivals(const std::string& _path);
+    static constexpr std::size_t kKeptArrivals = 32;
     void resetRequestCounts();
 
 private:
@@ -122,7 +128,11 @@ private:
     LocalBackend& m_backend;
     bool m_controlRoutes;
     std::mutex m_mutex;
-    std::map<std::string, int64_t> m_counts;
+    struct Arrivals {
+        int64_t count = 0;
+        std::deque<int64_t> latestMs;
+    };
+    std::map<std::string, Arrivals> m_counts;
 };
 
 } // namespace backend

@@ -274,6 +274,20 @@ int64_t LocalBackendServer::requestCount(const std::string& _path)
     return answer ? (*answer)["count"].asInt64() : -1;
 }
 
+std::optional<std::vector<int64_t>> LocalBackendServer::requestArrivals(const std::string& _path)
+{
+    const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
+    if (!result || result->status != 200)
+        return std::nullopt;
+    const std::optional<Json::Value> answer = backend::parseJson(result->body);
+    if (!answer)
+        return std::nullopt;
+    std::vector<int64_t> arrivals;
+    for (const Json::Value& ms : (*answer)["arrivalsMs"])
+        arrivals.push_back(ms.asInt64());
+    return arrivals;
+}
+
 bool LocalBackendServer::resetRequestCounts()
 {
     const httplib::Result result = client()->Delete("/_control/requests");

@@ -63,6 +63,9 @@ public:
     bool addFault(const std::string& _path, const backend::Fault& _fault);
     bool clearFaults();
     int64_t requestCount(const std::string& _path);
+    // When the latest requests to the path arrived (at most 32), oldest first, in milliseconds of
+    // the backend's steady clock; nothing when the backend did not answer.
+    std::optional<std::vector<int64_t>> requestArrivals(const std::string& _path);
     bool resetRequestCounts();
     bool setAccessTokenLifetime(int _seconds);
     std::optional<int64_t> playerCount();

@@ -11,12 +11,14 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +109,29 @@ TEST_F(BackendTest, FaultScriptsServeInOrderForTheirTimes)
     EXPECT_EQ(lastBody, "{\"scripted\":true}");
     EXPECT_EQ(backend().requestCount("/echo/f"), 4);
     EXPECT_EQ(backend().requestCount("/echo/other"), 0);
+}
+
+TEST_F(BackendTest, TheLatestArrivalsAreKeptOldestFirstAndSpacedAsTheRequestsCame)
+{
+    const auto client = backend().client();
+    ASSERT_TRUE(client->Get("/echo/spaced"));
+    // A pause the machine's load can only lengthen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(client->Get("/echo/spaced"));
+    const std::optional<std::vector<int64_t>> two = backend().requestArrivals("/echo/spaced");
+    ASSERT_TRUE(two);
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_GE((*two)[1] - (*two)[0], 50);
+
+    for (size_t i = 0; i < backend::Endpoints::kKeptArrivals; ++i)
+        ASSERT_TRUE(client->Get("/echo/spaced"));
+    const std::optional<std::vector<int64_t>> kept = backend().requestArrivals("/echo/spaced");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(backend().requestCount("/echo/spaced"), int64_t(backend::Endpoints::kKeptArrivals) + 2);
+    ASSERT_EQ(kept->size(), backend::Endpoints::kKeptArrivals) << "only the latest are kept";
+    EXPECT_TRUE(std::is_sorted(kept->begin(), kept->end()));
+    EXPECT_GE(kept->front(), (*two)[1]) << "the oldest went first";
+    EXPECT_EQ(backend().requestArrivals("/echo/never"), std::vector<int64_t>{});
 }
 
 TEST_F(BackendTest, DroppedConnectionAndDelayAreTransferFailuresAndWaits)

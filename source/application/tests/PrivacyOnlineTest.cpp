@@ -221,19 +221,13 @@ TEST_F(PrivacyOnlineTest, FailedConsentReadsAreRepeatedAfterGrowingPauses)
     ASSERT_TRUE(backend().addFault(kConsentsPath, failing));
     Start();
     Client().SetFirstRetryPause(std::chrono::milliseconds(100));
-    // The moment each read reaches the backend, until the fourth answers.
-    std::vector<std::chrono::steady_clock::time_point> reads;
-    ASSERT_TRUE(Frames([&] {
-        const int64_t count = backend().requestCount(kConsentsPath);
-        while (int64_t(reads.size()) < count)
-            reads.push_back(std::chrono::steady_clock::now());
-        return Client().GetState() == GDPRManagerOstrel::kReady;
-    }));
-    ASSERT_EQ(reads.size(), 4u);
-    for (size_t i = 1; i < reads.size(); ++i) {
-        const auto pause = std::chrono::milliseconds(100 << (i - 1));
-        EXPECT_GE(reads[i] - reads[i - 1], pause) << "before read " << i + 1;
-    }
+    ASSERT_TRUE(Frames([&] { return Client().GetState() == GDPRManagerOstrel::kReady; }));
+    // When each read reached the backend: a slow frame cannot shorten the pauses seen there.
+    const std::optional<std::vector<int64_t>> reads = backend().requestArrivals(kConsentsPath);
+    ASSERT_TRUE(reads);
+    ASSERT_EQ(reads->size(), 4u);
+    for (size_t i = 1; i < reads->size(); ++i)
+        EXPECT_GE((*reads)[i] - (*reads)[i - 1], 100 << (i - 1)) << "before read " << i + 1;
 }
 
 TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)
