@@ -19,7 +19,7 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-constexpr const char* kRowRecord = "Archetype";
+constexpr const char* kMessageRowRecord = "Archetype";
 constexpr float kMessageRowGap = 2.0f;
 constexpr int32_t kRowTypeLifeRequest = 2;
 constexpr int32_t kRowTypeLifeReceived = 3;
@@ -33,7 +33,7 @@ MessageWidget* CreateRow(Scene* _layout, const char* _template, int32_t _index)
     if (dialog == nullptr)
         return nullptr;
     const auto record = std::find_if(dialog->buttons.begin(), dialog->buttons.end(),
-                                     [](const GUIButton& _button) { return _button.id == kRowRecord; });
+                                     [](const GUIButton& _button) { return _button.id == kMessageRowRecord; });
     if (record == dialog->buttons.end())
         return nullptr;
     GUIDialog* faceRecord = layout.FindDialog(record->upGraphicCompositeId);
