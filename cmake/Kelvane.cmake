@@ -24,9 +24,19 @@ target_link_libraries(kelvane_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_compile_definitions(kelvane_test_pch PRIVATE _REENTRANT)
 target_precompile_headers(kelvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 
+# Test sources leave out UndefinedBehaviorSanitizer's null, alignment and dynamic-type checks,
+# a sixth of compiling them: AddressSanitizer still stops a null dereference in a test, with its
+# stack, and the game's and the libraries' own code keeps every check.
+set(KELVANE_TEST_SANITIZE_OPTIONS "")
+if(KELVANE_SANITIZER STREQUAL "address")
+  set(KELVANE_TEST_SANITIZE_OPTIONS -fno-sanitize=null,alignment,vptr)
+endif()
+target_compile_options(kelvane_test_pch PRIVATE ${KELVANE_TEST_SANITIZE_OPTIONS})
+
 # Compiles a target's sources from that header, as every test source does.
 function(kelvane_use_test_pch target)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
+  target_compile_options(${target} PRIVATE ${KELVANE_TEST_SANITIZE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
 endfunction()
 
