@@ -48,16 +48,16 @@ struct GameRun {
 
 // The game with _arguments in its own Documents and Caches (the caches hold the analytics file).
 // Sound is not looked at unless _audioOutput names one: OpenAL's null output keeps the machine's
-// sound server out. One frame in 30 is drawn, and the last: the results and the last frames are
-// what is checked, and software rasterising every frame took most of each run. _environment holds
-// more "NAME=value " settings.
+// sound server out. One frame in 150 is drawn (two and a half seconds of game time), and the last:
+// the results and the last frames are what is checked, and software rasterising was most of each
+// run's time even at one frame in 30. _environment holds more "NAME=value " settings.
 GameRun RunGame(const TempFolders& _folders, const std::string& _arguments, const std::string& _audioOutput = "null",
                 const std::string& _environment = "")
 {
     const std::filesystem::path output = _folders.Root() / "output.txt";
     const std::string command = _environment + "ALSOFT_DRIVERS=" + _audioOutput + " KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
                                 + "\" KELVANE_CACHES_DIR=\"" + _folders.Caches().string() + "\" \"" KELVANE_GAME
-                                "\" --headless --draw-every 30 " + _arguments + " > \"" + output.string() + "\" 2>&1";
+                                "\" --headless --draw-every 150 " + _arguments + " > \"" + output.string() + "\" 2>&1";
     GameRun run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

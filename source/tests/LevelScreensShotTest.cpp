@@ -19,14 +19,14 @@ const std::string kOutOfShotsScript = KELVANE_TESTDATA "runs/level_0922_out_of_s
 const std::string kOneShotLevel = KELVANE_TESTDATA "levels/map_base/level_0922.itx";
 
 // The game's last frame after _arguments, in folders of its own; of the frames before it one in
-// 30 is drawn, which is enough for the screens on the way and far faster.
+// 150 is drawn, which is enough for the screens on the way and far faster.
 Image Shoot(const std::string& _arguments)
 {
     TempFolders folders;
     const std::string shot = (folders.Root() / "shot.png").string();
     const std::string command = "ALSOFT_DRIVERS=null KELVANE_DOCUMENTS_DIR=\"" + folders.Documents().string()
                                 + "\" KELVANE_CACHES_DIR=\"" + folders.Caches().string() + "\" \"" KELVANE_GAME
-                                  "\" --headless --draw-every 30 "
+                                  "\" --headless --draw-every 150 "
                                 + _arguments + " --screenshot \"" + shot + "\" > /dev/null 2>&1";
     Image image;
     if (std::system(command.c_str()) != 0) {
