@@ -263,9 +263,10 @@ void Endpoints::resetRequestCounts()
 
 void Endpoints::count(const std::string& _path)
 {
+    // Read under the lock, so that requests to a path are kept in the order of their times.
+    std::lock_guard lock(m_mutex);
     const int64_t nowMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    std::lock_guard lock(m_mutex);
     Arrivals& arrivals = m_counts[_path];
     ++arrivals.count;
     arrivals.latestMs.push_back(nowMs);
