@@ -56,6 +56,19 @@ std::string readLine(int _descriptor)
     return line;
 }
 
+// Whether a control call got the status it expects (0: any below 300). When not, the backend's
+// answer or the transport's error goes to standard error, beside the test that failed on it.
+bool Accepted(const httplib::Result& _result, const std::string& _call, int _expected)
+{
+    if (_result && (_expected == 0 ? _result->status < 300 : _result->status == _expected))
+        return true;
+    if (_result)
+        std::fprintf(stderr, "local backend: %s: status %d: %s\n", _call.c_str(), _result->status, _result->body.c_str());
+    else
+        std::fprintf(stderr, "local backend: %s: no answer (%s)\n", _call.c_str(), httplib::to_string(_result.error()).c_str());
+    return false;
+}
+
 } // namespace
 
 LocalBackendServer::LocalBackendServer(Transport _transport, const std::string& _databasePath)
@@ -224,7 +237,7 @@ bool LocalBackendServer::addFault(const std::string& _path, const backend::Fault
     if (_fault.body)
         script["body"] = *_fault.body;
     const httplib::Result result = client()->Post("/_control/faults", backend::compactJson(script), "application/json");
-    return result && result->status == 204;
+    return Accepted(result, "POST /_control/faults " + _path, 204);
 }
 
 std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name, const std::string& _bytes,
@@ -233,7 +246,7 @@ std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name
     const std::string target = "/_control/assets/" + httplib::detail::encode_query_param(_name) +
                                (_segment.empty() ? "" : "?segment=" + httplib::detail::encode_query_param(_segment));
     const httplib::Result result = client()->Put(target, _bytes, "application/octet-stream");
-    if (!result || result->status != 200)
+    if (!Accepted(result, "PUT " + target, 200))
         return std::nullopt;
     const std::optional<Json::Value> answer = backend::parseJson(result->body);
     return answer ? std::optional<std::string>((*answer)["path"].asString()) : std::nullopt;
@@ -242,13 +255,13 @@ std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name
 bool LocalBackendServer::clearAssets()
 {
     const httplib::Result result = client()->Delete("/_control/assets");
-    return result && result->status == 204;
+    return Accepted(result, "DELETE /_control/assets", 204);
 }
 
 std::optional<std::vector<std::string>> LocalBackendServer::assetRanges()
 {
     const httplib::Result result = client()->Get("/_control/assets/ranges");
-    if (!result || result->status != 200)
+    if (!Accepted(result, "GET /_control/assets/ranges", 200))
         return std::nullopt;
     const std::optional<Json::Value> answer = backend::parseJson(result->body);
     if (!answer)
@@ -262,13 +275,13 @@ std::optional<std::vector<std::string>> LocalBackendServer::assetRanges()
 bool LocalBackendServer::clearFaults()
 {
     const httplib::Result result = client()->Delete("/_control/faults");
-    return result && result->status == 204;
+    return Accepted(result, "DELETE /_control/faults", 204);
 }
 
 int64_t LocalBackendServer::requestCount(const std::string& _path)
 {
     const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
-    if (!result || result->status != 200)
+    if (!Accepted(result, "GET /_control/requests " + _path, 200))
         return -1;
     const std::optional<Json::Value> answer = backend::parseJson(result->body);
     return answer ? (*answer)["count"].asInt64() : -1;
@@ -277,7 +290,7 @@ int64_t LocalBackendServer::requestCount(const std::string& _path)
 std::optional<std::vector<int64_t>> LocalBackendServer::requestArrivals(const std::string& _path)
 {
     const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
-    if (!result || result->status != 200)
+    if (!Accepted(result, "GET /_control/requests " + _path, 200))
         return std::nullopt;
     const std::optional<Json::Value> answer = backend::parseJson(result->body);
     if (!answer)
@@ -291,7 +304,7 @@ std::optional<std::vector<int64_t>> LocalBackendServer::requestArrivals(const st
 bool LocalBackendServer::resetRequestCounts()
 {
     const httplib::Result result = client()->Delete("/_control/requests");
-    return result && result->status == 204;
+    return Accepted(result, "DELETE /_control/requests", 204);
 }
 
 bool LocalBackendServer::setAccessTokenLifetime(int _seconds)
@@ -299,13 +312,13 @@ bool LocalBackendServer::setAccessTokenLifetime(int _seconds)
     Json::Value settings(Json::objectValue);
     settings["accessTokenLifetime"] = _seconds;
     const httplib::Result result = client()->Put("/_control/settings", backend::compactJson(settings), "application/json");
-    return result && result->status == 204;
+    return Accepted(result, "PUT /_control/settings", 204);
 }
 
 std::optional<int64_t> LocalBackendServer::playerCount()
 {
     const httplib::Result result = client()->Get("/_control/players");
-    if (!result || result->status != 200)
+    if (!Accepted(result, "GET /_control/players", 200))
         return std::nullopt;
     const std::optional<Json::Value> answer = backend::parseJson(result->body);
     if (!answer)
@@ -325,7 +338,7 @@ std::optional<std::string> LocalBackendServer::registerPlayer(const std::string&
 std::optional<std::string> LocalBackendServer::controlPost(const std::string& _path, const std::string& _json)
 {
     const httplib::Result result = client()->Post(_path, _json, "application/json");
-    if (!result || result->status >= 300)
+    if (!Accepted(result, "POST " + _path, 0))
         return std::nullopt;
     return result->body;
 }
