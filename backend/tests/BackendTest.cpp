@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using backend::compactJson;
@@ -111,17 +112,28 @@ TEST_F(BackendTest, FaultScriptsServeInOrderForTheirTimes)
     EXPECT_EQ(backend().requestCount("/echo/other"), 0);
 }
 
-TEST_F(BackendTest, TheLatestArrivalsAreKeptOldestFirstAndSpacedAsTheRequestsCame)
+TEST_F(BackendTest, TheLatestArrivalsAreKeptOldestFirstAtTheTimesTheRequestsCame)
 {
     const auto client = backend().client();
-    ASSERT_TRUE(client->Get("/echo/spaced"));
-    // A pause the machine's load can only lengthen.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(client->Get("/echo/spaced"));
+    // The backend runs in this process: its steady clock is ours. Each arrival lies between the
+    // moment its request was sent and the moment its answer came.
+    const auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    std::vector<std::pair<int64_t, int64_t>> windows;
+    for (int i = 0; i < 2; ++i) {
+        const int64_t sent = nowMs();
+        ASSERT_TRUE(client->Get("/echo/spaced"));
+        windows.emplace_back(sent, nowMs());
+    }
     const std::optional<std::vector<int64_t>> two = backend().requestArrivals("/echo/spaced");
     ASSERT_TRUE(two);
     ASSERT_EQ(two->size(), 2u);
-    EXPECT_GE((*two)[1] - (*two)[0], 50);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GE((*two)[i], windows[i].first) << "request " << i + 1;
+        EXPECT_LE((*two)[i], windows[i].second) << "request " << i + 1;
+    }
 
     for (size_t i = 0; i < backend::Endpoints::kKeptArrivals; ++i)
         ASSERT_TRUE(client->Get("/echo/spaced"));
