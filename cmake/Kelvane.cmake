@@ -24,19 +24,25 @@ target_link_libraries(kelvane_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_compile_definitions(kelvane_test_pch PRIVATE _REENTRANT)
 target_precompile_headers(kelvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 
-# Test sources leave out UndefinedBehaviorSanitizer's null, alignment and dynamic-type checks,
-# a sixth of compiling them: AddressSanitizer still stops a null dereference in a test, with its
-# stack, and the game's and the libraries' own code keeps every check.
-set(KELVANE_TEST_SANITIZE_OPTIONS "")
-if(KELVANE_SANITIZER STREQUAL "address")
-  set(KELVANE_TEST_SANITIZE_OPTIONS -fno-sanitize=null,alignment,vptr)
+# In the sanitizer builds ./test makes, test sources leave out their line tables (an eighth of
+# compiling them) and, under AddressSanitizer, UndefinedBehaviorSanitizer's null, alignment and
+# dynamic-type checks (a sixth). A failed assertion still names its file and line, a report's
+# frames in a test still name their function, and AddressSanitizer still stops a null dereference
+# in a test, with its stack; the game's and the libraries' own code keeps its lines and every
+# check. A plain build, or -DCMAKE_CXX_FLAGS_DEBUG=-g, keeps the tests' lines for the debugger.
+set(KELVANE_TEST_COMPILE_OPTIONS "")
+if(KELVANE_SANITIZER AND CMAKE_CXX_FLAGS_DEBUG STREQUAL "-g1")
+  list(APPEND KELVANE_TEST_COMPILE_OPTIONS -g0)
 endif()
-target_compile_options(kelvane_test_pch PRIVATE ${KELVANE_TEST_SANITIZE_OPTIONS})
+if(KELVANE_SANITIZER STREQUAL "address")
+  list(APPEND KELVANE_TEST_COMPILE_OPTIONS -fno-sanitize=null,alignment,vptr)
+endif()
+target_compile_options(kelvane_test_pch PRIVATE ${KELVANE_TEST_COMPILE_OPTIONS})
 
 # Compiles a target's sources from that header, as every test source does.
 function(kelvane_use_test_pch target)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
-  target_compile_options(${target} PRIVATE ${KELVANE_TEST_SANITIZE_OPTIONS})
+  target_compile_options(${target} PRIVATE ${KELVANE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM kelvane_test_pch)
 endfunction()
 
