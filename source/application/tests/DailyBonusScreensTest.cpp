@@ -376,7 +376,6 @@ TEST(DailyBonusScreensHeadless, ARunOfThePopupDrawsItsChestAndOkay)
     };
     // A fresh profile's first day: its chest in the middle of the panel, "OK" below.
     const auto chest = at(320, 460);
-    const auto panel = at(150, 460);
     EXPECT_FALSE(Testing::IsPanelPixel(image.At(320u, 460u))) << "the chest's art";
     EXPECT_GT(chest[0], chest[2] + 40) << "the chest's wood";
     EXPECT_TRUE(Testing::IsPanelPixel(image.At(150u, 460u))) << "the panel beside it";

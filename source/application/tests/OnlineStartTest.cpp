@@ -652,7 +652,7 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
     })) << "the clip plays over the game, the width of the canvas";
     for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}, std::pair{8, 24}})
         EXPECT_FALSE(redBrown(at(x, y))) << x << ", " << y;
-    EXPECT_TRUE(drained([this] {
+    EXPECT_TRUE(drained([] {
         const auto hits = backend().client()->Get("/_control/ads/hits");
         return hits && hits->status == 200 && hits->body.find("/ads/pixel/start") != std::string::npos;
     })) << "the start is tracked";

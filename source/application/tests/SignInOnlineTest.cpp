@@ -175,7 +175,7 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
 TEST_F(SignInOnlineTest, TheEndlessHubFillsTheWeeksBoardFromTheBackendBehindItsSpinner)
 {
     LoginsAs({"bob"});
-    const auto newPlayerToken = [this] {
+    const auto newPlayerToken = [] {
         return Testing::Parse(backend().controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
     };
     const std::string first = newPlayerToken();

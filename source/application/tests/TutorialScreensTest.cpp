@@ -59,7 +59,7 @@ private:
     IPlayerAnalyticsCB* (*m_previous)();
 };
 
-class Controller : public ITutorialController {
+class Controller final : public ITutorialController {
 public:
     bool MayClose(int32_t _tutorialId) override
     {

@@ -117,8 +117,8 @@ void SettingsController::BuildAnimations(Scene* _scene, const char* _menuDialog,
     Engine::FlashAnimationData* close = FindTimeline(withQuit ? kCloseAnimationWithQuit : kCloseAnimation, kUser);
     if (open == nullptr || close == nullptr)
         return;
-    const auto makeAnimation = [this, withQuit, _scene](Button* _pause, Button* _sfx, Button* _music, Button* _fourth,
-                                                        Button* _quit, Engine::FlashAnimationData* _data) {
+    const auto makeAnimation = [this, withQuit](Button* _pause, Button* _sfx, Button* _music, Button* _fourth,
+                                               Button* _quit, Engine::FlashAnimationData* _data) {
         Engine::FlashPlayerNode* node = nullptr;
         if (withQuit)
             node = new Engine::FlashPlayerNodeSettingsFourButtons(_pause, _sfx, _music, _fourth, _quit, _data, this);

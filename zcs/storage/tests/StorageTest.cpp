@@ -464,7 +464,7 @@ TEST_F(StorageTest, DeletingTheStorageWithARequestOutDeliversNothing)
 
 TEST_F(StorageTest, APlayerIdThatIsNoSafeFileNameIsRefused)
 {
-    for (const std::string id : {std::string("../stray"), std::string("a/b"), std::string("a\\b"),
+    for (const std::string& id : {std::string("../stray"), std::string("a/b"), std::string("a\\b"),
                                  std::string("a\0b", 3)}) {
         Storage storage(std::make_shared<StrayIdentity>(id), Storage::AsGiven);
         ASSERT_TRUE(backend().resetRequestCounts());

@@ -48,7 +48,6 @@ ActorPegDragon::ActorPegDragon(IWayPointProvider* _wayPoints, FallingBubbleSplit
                                IActorPegDragonCB* _callback, int32_t _index)
     : m_behaviour(new PegDragonBehaviour(_wayPoints, _index))
     , m_callback(_callback)
-    , m_wayPoints(_wayPoints)
     , m_splitter(_splitter)
 {
 }

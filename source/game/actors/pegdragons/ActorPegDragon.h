@@ -86,7 +86,6 @@ private:
 
     PegDragonBehaviour* m_behaviour;
     IActorPegDragonCB* m_callback;
-    IWayPointProvider* m_wayPoints;
     FallingBubbleSplitter* m_splitter;
     ScoreAnimation* m_scorePopup = nullptr;
     int32_t m_level = 0;
