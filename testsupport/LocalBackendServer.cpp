@@ -69,6 +69,19 @@ bool Accepted(const httplib::Result& _result, const std::string& _call, int _exp
     return false;
 }
 
+// The JSON answer of a control call that expects 200.
+std::optional<Json::Value> AcceptedJson(const httplib::Result& _result, const std::string& _call)
+{
+    return Accepted(_result, _call, 200) ? backend::parseJson(_result->body) : std::nullopt;
+}
+
+// What the backend kept of the requests to _path: their count and latest arrivals.
+std::optional<Json::Value> RequestRecord(httplib::Client& _client, const std::string& _path)
+{
+    return AcceptedJson(_client.Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{}),
+                        "GET /_control/requests " + _path);
+}
+
 } // namespace
 
 LocalBackendServer::LocalBackendServer(Transport _transport, const std::string& _databasePath)
@@ -245,10 +258,7 @@ std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name
 {
     const std::string target = "/_control/assets/" + httplib::detail::encode_query_param(_name) +
                                (_segment.empty() ? "" : "?segment=" + httplib::detail::encode_query_param(_segment));
-    const httplib::Result result = client()->Put(target, _bytes, "application/octet-stream");
-    if (!Accepted(result, "PUT " + target, 200))
-        return std::nullopt;
-    const std::optional<Json::Value> answer = backend::parseJson(result->body);
+    const std::optional<Json::Value> answer = AcceptedJson(client()->Put(target, _bytes, "application/octet-stream"), "PUT " + target);
     return answer ? std::optional<std::string>((*answer)["path"].asString()) : std::nullopt;
 }
 
@@ -260,10 +270,7 @@ bool LocalBackendServer::clearAssets()
 
 std::optional<std::vector<std::string>> LocalBackendServer::assetRanges()
 {
-    const httplib::Result result = client()->Get("/_control/assets/ranges");
-    if (!Accepted(result, "GET /_control/assets/ranges", 200))
-        return std::nullopt;
-    const std::optional<Json::Value> answer = backend::parseJson(result->body);
+    const std::optional<Json::Value> answer = AcceptedJson(client()->Get("/_control/assets/ranges"), "GET /_control/assets/ranges");
     if (!answer)
         return std::nullopt;
     std::vector<std::string> ranges;
@@ -280,19 +287,13 @@ bool LocalBackendServer::clearFaults()
 
 int64_t LocalBackendServer::requestCount(const std::string& _path)
 {
-    const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
-    if (!Accepted(result, "GET /_control/requests " + _path, 200))
-        return -1;
-    const std::optional<Json::Value> answer = backend::parseJson(result->body);
+    const std::optional<Json::Value> answer = RequestRecord(*client(), _path);
     return answer ? (*answer)["count"].asInt64() : -1;
 }
 
 std::optional<std::vector<int64_t>> LocalBackendServer::requestArrivals(const std::string& _path)
 {
-    const httplib::Result result = client()->Get("/_control/requests", httplib::Params{{"path", _path}}, httplib::Headers{});
-    if (!Accepted(result, "GET /_control/requests " + _path, 200))
-        return std::nullopt;
-    const std::optional<Json::Value> answer = backend::parseJson(result->body);
+    const std::optional<Json::Value> answer = RequestRecord(*client(), _path);
     if (!answer)
         return std::nullopt;
     std::vector<int64_t> arrivals;
@@ -317,10 +318,7 @@ bool LocalBackendServer::setAccessTokenLifetime(int _seconds)
 
 std::optional<int64_t> LocalBackendServer::playerCount()
 {
-    const httplib::Result result = client()->Get("/_control/players");
-    if (!Accepted(result, "GET /_control/players", 200))
-        return std::nullopt;
-    const std::optional<Json::Value> answer = backend::parseJson(result->body);
+    const std::optional<Json::Value> answer = AcceptedJson(client()->Get("/_control/players"), "GET /_control/players");
     if (!answer)
         return std::nullopt;
     return (*answer)["count"].asInt64();
