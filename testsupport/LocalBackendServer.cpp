@@ -258,7 +258,8 @@ std::optional<std::string> LocalBackendServer::putAsset(const std::string& _name
 {
     const std::string target = "/_control/assets/" + httplib::detail::encode_query_param(_name) +
                                (_segment.empty() ? "" : "?segment=" + httplib::detail::encode_query_param(_segment));
-    const std::optional<Json::Value> answer = AcceptedJson(client()->Put(target, _bytes, "application/octet-stream"), "PUT " + target);
+    const std::optional<Json::Value> answer =
+        AcceptedJson(client()->Put(target, _bytes, "application/octet-stream"), "PUT " + target);
     return answer ? std::optional<std::string>((*answer)["path"].asString()) : std::nullopt;
 }
 
@@ -270,7 +271,8 @@ bool LocalBackendServer::clearAssets()
 
 std::optional<std::vector<std::string>> LocalBackendServer::assetRanges()
 {
-    const std::optional<Json::Value> answer = AcceptedJson(client()->Get("/_control/assets/ranges"), "GET /_control/assets/ranges");
+    const std::optional<Json::Value> answer =
+        AcceptedJson(client()->Get("/_control/assets/ranges"), "GET /_control/assets/ranges");
     if (!answer)
         return std::nullopt;
     std::vector<std::string> ranges;
