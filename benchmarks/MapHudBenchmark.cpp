@@ -92,6 +92,8 @@ public:
     uint32_t GetUnlimitedLivesSecondsLeft() override { return 0; }
     uint64_t GetTimeToNextLife() override { return kNextLifeMs - uint64_t(frame) * 16 % kNextLifeMs; }
     bool HasEarnedExtraLifeTier() override { return false; }
+    // No unlimited period runs, so none ends.
+    void UpdateUnlimitedLives() override {}
     uint32_t frame = 0;
 };
 
