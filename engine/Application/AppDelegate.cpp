@@ -24,6 +24,24 @@ constexpr int32_t kOrientationFlags = 9;
 // one period a frame offscreen, so offscreen runs animate as a display would.
 // It starts one second in, since a reading of 0 means "no frame yet".
 uint64_t s_linkMs = 0;
+// Whole milliseconds count from this frame's time and reading, so the clock's cycle of 16, 17 and
+// 17 ms frames can start again (RestartStepCycle).
+double s_cycleStart = 0.0;
+uint64_t s_cycleStartMs = 1000;
+double s_lastTimestamp = 0.0;
+// A frame time of exactly 50 ms can come out a hair under it as a difference of doubles.
+constexpr double kRoundingSlackMs = 1e-6;
+
+void StepLinkClock(double _timestamp)
+{
+    if (TakeStepCycleRestart())
+    {
+        s_cycleStart = s_lastTimestamp;
+        s_cycleStartMs = s_linkMs;
+    }
+    s_linkMs = s_cycleStartMs + uint64_t((_timestamp - s_cycleStart) * 1000.0 + kRoundingSlackMs);
+    s_lastTimestamp = _timestamp;
+}
 
 uint64_t LinkClock()
 {
@@ -57,6 +75,9 @@ bool AppDelegate::DidFinishLaunching()
     InitScreenSize(kOrientationFlags);
     Platform::SetGLView(&view);
     s_linkMs = 1000;
+    s_cycleStart = 0.0;
+    s_cycleStartMs = 1000;
+    s_lastTimestamp = 0.0;
     SetTickSource(&LinkClock);
     ResetFrameClock();
     s_application = m_factory();
@@ -144,7 +165,7 @@ void AppDelegate::Tick(const Host::DisplayLinkTime& _time)
     if (m_activeTick || s_application == nullptr)
         return;
     m_activeTick = true;
-    s_linkMs = 1000 + uint64_t(_time.timestamp * 1000.0);
+    StepLinkClock(_time.timestamp);
     const float frameTime = Engine::Tick();
     // Network changes reach their listeners through the frame loop, once a second.
     if (m_ticks++ % Host::DisplayLink::kFramesPerSecond == 0)

@@ -2,6 +2,8 @@
 
 #include "platform/device/Device.h"
 
+#include <utility>
+
 namespace Kelvane::Engine {
 
 namespace {
@@ -10,6 +12,7 @@ uint64_t s_previousTick = 0;
 float s_frameDelta = 16.0f;
 uint32_t s_maxFrameDelta = 100;
 uint32_t s_targetFramePeriod = 16;
+bool s_stepCycleRestart = false;
 } // namespace
 
 uint64_t Platform::GetTickMs() { return s_tickSource != nullptr ? s_tickSource() : Kelvane::Platform::GetMonotonicMs(); }
@@ -39,8 +42,13 @@ void SetTargetFrameRate(uint32_t _framesPerSecond)
 
 uint32_t GetTargetFramePeriod() { return s_targetFramePeriod; }
 
+void RestartStepCycle() { s_stepCycleRestart = true; }
+
+bool TakeStepCycleRestart() { return std::exchange(s_stepCycleRestart, false); }
+
 void ResetFrameClock()
 {
+    s_stepCycleRestart = false;
     s_previousTick = 0;
     s_frameDelta = 16.0f;
     s_maxFrameDelta = 100;

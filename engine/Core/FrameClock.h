@@ -24,6 +24,13 @@ void SetMaxFrameDelta(uint32_t _milliseconds);
 // Stores the frame period 1000 / fps in whole milliseconds (0 for 0 fps).
 void SetTargetFrameRate(uint32_t _framesPerSecond);
 uint32_t GetTargetFramePeriod();
+// Frames a fraction of a millisecond long step by whole milliseconds in a cycle (16, 17, 17 at 60
+// a second) that runs from the first frame. This starts the cycle again from the current frame,
+// so that timers started now step alike whatever frame they start on: a level and its seed
+// replay a touch script to one result wherever the run reaches the level.
+void RestartStepCycle();
+// True once after each RestartStepCycle(): the tick source counts from its current reading on.
+bool TakeStepCycleRestart();
 // Back to the state before the first step, with the default settings.
 void ResetFrameClock();
 

@@ -253,6 +253,7 @@ GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
                              .c_str());
         return nullptr;
     }
+    Engine::RestartStepCycle();
     s_coverNextShowing = true;
     auto* screen = Hud::GetInstance().ShowScreen<GameScreen>(0, false, false, true, false);
     // A router without a window runs no transition: the showing starts here.
@@ -380,6 +381,9 @@ void GameScreen::CreateGame()
     const int16_t rows = int16_t(m_details.puzzleHeight) + (rotating ? kExtraRotatingRows : kExtraRows);
     const int16_t gridSize[2] = {kBoardColumns, rows};
     Engine::Application* application = Engine::Application::s_current;
+    // The level's timers draw from its seeded generator among its bubbles' draws: they step
+    // alike from here whatever frame the level starts on.
+    Engine::RestartStepCycle();
     m_game = new Game(application != nullptr ? &application->GetAssetManager() : nullptr, gridSize,
                       Engine::Vec2(kWidth, kHeight), m_level, m_details, this);
     m_game->Setup();

@@ -325,12 +325,14 @@ TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup
                                              "--assets", KELVANE_DLC_RELEASE_DIR "files"});
     ASSERT_TRUE(backend.start());
     // A new player's Play on the title, the streak's hub that opens as it starts on the map, level 1
-    // (the first of the streak's window) from the map, and its winning shots; at the clock's pace,
-    // so the backend's answers come at the frames they came when the script was made.
+    // (the first of the streak's window) from the map, and its winning shots. The script waits for
+    // each screen, so a backend that answers later moves no touch off it; the clock's pace lets the
+    // game's time-outs pass in real seconds while the backend answers. The win popup shows by frame
+    // 2900 when the backend stalls for seven seconds, and has settled by the last frame.
     const TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "streak.png";
     const GameRun run = RunGame(folders,
-                                "--real-time 800 --seed 7 --frames 3000 --touches \"" + kStreakScript +
+                                "--real-time 800 --seed 7 --frames 4200 --touches \"" + kStreakScript +
                                     "\" --screenshot \"" + shot.string() + "\"",
                                 "null",
                                 "KELVANE_SERVER_URL=" + backend.baseUrl() +

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace Kelvane::Engine {
 namespace {
@@ -106,6 +107,28 @@ TEST_F(FrameLoopTest, TickIsNotReenteredAndItsTimeIsClamped)
     m_delegate->Tick({});
     EXPECT_EQ(GetFrameDelta(), 100.0f);
     EXPECT_EQ(nested, 2);
+}
+
+TEST_F(FrameLoopTest, ARestartedStepCycleStepsAlikeWhateverFrameItStartsOn)
+{
+    // Frames a sixtieth of a second apart, as offscreen: the steps after a restart are the
+    // same at every phase of the clock's 16, 17, 17 cycle, and no frame gains or loses time.
+    uint64_t frame = 0;
+    const auto tick = [&] {
+        m_delegate->Tick({double(frame) / Host::DisplayLink::kFramesPerSecond, Host::DisplayLink::kFrameSeconds});
+        ++frame;
+    };
+    for (const uint64_t restartAt : {4, 14, 24, 969}) {
+        while (frame <= restartAt)
+            tick();
+        RestartStepCycle();
+        std::vector<float> steps;
+        for (int i = 0; i < 9; ++i) {
+            tick();
+            steps.push_back(GetFrameDelta());
+        }
+        EXPECT_EQ(steps, (std::vector<float>{16, 17, 17, 16, 17, 17, 16, 17, 17})) << "from frame " << restartAt;
+    }
 }
 
 } // namespace
