@@ -418,7 +418,8 @@ TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithout
 TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBuyButton)
 {
     Tools::Image image;
-    ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle --frames 1500", image));
+    ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle " + Testing::UntilLogged("Screen: SaleScreenBundle"),
+                             image));
     // In the 640 x 1040 run (layout y + 40): the panel from (40, 130) to (600, 910) over the green
     // title screen; the sale's art behind the title at y 215 and the countdown at 270; the lives
     // and fireball pictures of the two bonuses at y 630; the buy button at 830.
@@ -441,7 +442,8 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
 TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
 {
     Tools::Image image;
-    ASSERT_TRUE(ShootAgainst(PromotionSaleDocument(86400), "--screen SaleScreenPromotion --frames 1500", image));
+    ASSERT_TRUE(ShootAgainst(PromotionSaleDocument(86400), "--screen SaleScreenPromotion " + Testing::UntilLogged("Screen: SaleScreenPromotion"),
+                             image));
     // The purchase panel of a popup type 1 sale: the pack's gold picture at (180, 510) beside the
     // original gold at y 520, the percent at 575, the sale's gold at 640 and the buy button at 830;
     // the information panel's text (centred at y 540, reaching left of the gold) is hidden.
