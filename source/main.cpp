@@ -174,7 +174,7 @@ int main(int _argc, char** _argv)
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
     host.SetDrawInterval(options.drawEvery);
     host.SetRealTimeFrames(options.realTimeFrames);
-    host.SetEndLine(options.untilLine);
+    host.SetEndLine(options.untilLine, options.untilFrames);
     host.SetLaunchOptions({options.url, std::string()});
 
     // The asked level ends the run: its last frame is the one the screenshot keeps.

@@ -262,7 +262,10 @@ void HostApplication::FireFrame()
     if (m_frameNumber == 0)
         m_firstFrameTime = now;
     if (HearLogLines())
-        m_frameLimit = m_frameNumber + 1;
+    {
+        const std::uint64_t end = m_frameNumber + m_endLineFrames;
+        m_frameLimit = m_frameLimit == 0 ? end : std::min(m_frameLimit, end);
+    }
     m_touchScript.DeliverDue(m_frameNumber, ElapsedMs(), [this](const TouchScriptEvent& _event) {
         Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
     });

@@ -76,9 +76,14 @@ public:
     // A line the app logged, from any thread: the touch script's waits and the end line wait on
     // them. Each is looked at before the next frame.
     void NoteLogLine(const char* _text);
-    // The run ends with the first frame after the app logs a line that holds _text (empty: no
-    // such end), unless the frame limit ends it first.
-    void SetEndLine(std::string _text) { m_endLine = std::move(_text); }
+    // The run ends with the _framesAfter-th frame after the app logs a line that holds _text
+    // (empty: no such end), unless the frame limit ends it first: what the line announced (a
+    // screen opening) has the frames between to settle.
+    void SetEndLine(std::string _text, std::uint64_t _framesAfter = 1)
+    {
+        m_endLine = std::move(_text);
+        m_endLineFrames = _framesAfter;
+    }
     // Writes every touch the view is handed (the system's and the script's) to _recorder, each
     // with the finger slot it holds; null stops recording. The recorder outlives the run.
     void SetTouchRecorder(TouchScriptRecorder* _recorder) { m_touchRecorder = _recorder; }
@@ -132,6 +137,7 @@ private:
     TouchScriptRecorder* m_touchRecorder = nullptr;
     LaunchOptions m_launchOptions;
     std::string m_endLine;
+    std::uint64_t m_endLineFrames = 1;
     std::mutex m_loggedLock; // guards m_logged, which any thread adds to
     std::vector<std::string> m_logged;
     std::vector<HostEvent> m_posted;

@@ -22,6 +22,16 @@ bool ParseNumber(std::string_view _text, Number& _value)
     return !_text.empty() && error == std::errc() && stop == end;
 }
 
+// A count of frames from 1 to kMaxFrames into _count; false with the problem in _error.
+bool ParseFrameCount(std::string_view _option, std::string_view _text, std::uint64_t& _count, std::string& _error)
+{
+    if (ParseNumber(_text, _count) && _count != 0 && _count <= kMaxFrames)
+        return true;
+    _error = std::string(_option) + " '" + std::string(_text) + "' is not a frame count from 1 to "
+             + std::to_string(kMaxFrames);
+    return false;
+}
+
 bool ParseSize(std::string_view _text, int& _width, int& _height)
 {
     const std::size_t cross = _text.find('x');
@@ -55,7 +65,8 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
                                 || option == "--record" || option == "--screen" || option == "--draw-every"
-                                || option == "--real-time" || option == "--levels" || option == "--until";
+                                || option == "--real-time" || option == "--levels" || option == "--until"
+                                || option == "--after";
         if (!takesValue)
         {
             _error = "unknown option '" + std::string(option) + "'";
@@ -69,31 +80,23 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
         const std::string_view value = _argv[++i];
         if (option == "--frames")
         {
-            if (!ParseNumber(value, _options.frames) || _options.frames == 0 || _options.frames > kMaxFrames)
-            {
-                _error = "--frames '" + std::string(value) + "' is not a frame count from 1 to "
-                         + std::to_string(kMaxFrames);
+            if (!ParseFrameCount(option, value, _options.frames, _error))
                 return false;
-            }
         }
         else if (option == "--draw-every")
         {
-            if (!ParseNumber(value, _options.drawEvery) || _options.drawEvery == 0 || _options.drawEvery > kMaxFrames)
-            {
-                _error = "--draw-every '" + std::string(value) + "' is not a frame count from 1 to "
-                         + std::to_string(kMaxFrames);
+            if (!ParseFrameCount(option, value, _options.drawEvery, _error))
                 return false;
-            }
         }
         else if (option == "--real-time")
         {
-            if (!ParseNumber(value, _options.realTimeFrames) || _options.realTimeFrames == 0
-                || _options.realTimeFrames > kMaxFrames)
-            {
-                _error = "--real-time '" + std::string(value) + "' is not a frame count from 1 to "
-                         + std::to_string(kMaxFrames);
+            if (!ParseFrameCount(option, value, _options.realTimeFrames, _error))
                 return false;
-            }
+        }
+        else if (option == "--after")
+        {
+            if (!ParseFrameCount(option, value, _options.untilFrames, _error))
+                return false;
         }
         else if (option == "--size")
         {
@@ -164,6 +167,8 @@ const char* HostUsage()
            "                     server answers in the frames it would on screen\n"
            "  --until TEXT       end the run with the frame after the game logs a line holding TEXT\n"
            "                     (--frames, if it comes first, still ends it)\n"
+           "  --after N          with --until, end the run with the Nth frame after the line instead\n"
+           "                     (default 1): what the line started has N frames to settle\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
            "  --size WxH         view size (default 640x1040, the demo 480x800)\n"

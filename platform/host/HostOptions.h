@@ -17,6 +17,7 @@ struct HostOptions
     std::uint64_t drawEvery = 1; // --draw-every N: offscreen, draw one frame in N (and the last)
     std::uint64_t realTimeFrames = 0; // --real-time N: offscreen, the first N frames keep the clock's pace
     std::string untilLine;       // --until TEXT: the run ends the frame after a logged line holds TEXT
+    std::uint64_t untilFrames = 1; // --after N: with --until, the Nth frame after the line ends it
     std::string screenshotPath;  // --screenshot file.png: the last frame as PNG
     std::string touchesPath;     // --touches file: a touch script to replay
     std::string url;             // --url address: launched to open it

@@ -275,6 +275,26 @@ TEST_F(HostApplicationTest, ScriptWaitsAndTheEndLineHearTheLinesLoggedBeforeTheF
     EXPECT_EQ(image.PixelAt(16, 16)[0], 5 * 40) << "the sixth frame's red";
 }
 
+TEST_F(HostApplicationTest, TheEndLineLeavesTheFramesAfterItThatItAsksForWithinTheFrameLimit)
+{
+    // The line logged in frame 2 is heard before frame 3: three frames after it end with frame 5,
+    // unless the frame limit comes first.
+    for (const auto& [limit, frames] : {std::pair{100u, 6u}, std::pair{5u, 5u}}) {
+        HostApplication endsAfter;
+        std::string error;
+        ASSERT_TRUE(endsAfter.Open(ViewConfig{.headless = true, .width = 32, .height = 32}, error)) << error;
+        RecordingDelegate run{endsAfter};
+        endsAfter.SetEndLine("Screen: Popup", 3);
+        endsAfter.SetFrameLimit(limit);
+        run.onTick = [&](int _frame) {
+            if (_frame == 2)
+                endsAfter.NoteLogLine("Screen: Popup");
+        };
+        endsAfter.Run(run);
+        EXPECT_EQ(run.stamps.size(), frames) << "limit " << limit;
+    }
+}
+
 TEST_F(HostApplicationTest, RecordedTouchesReplayOnTheFramesTheyWereMadeBefore)
 {
     // A name of the process's own: programs running side by side never share the file.

@@ -19,7 +19,7 @@ TEST(HostOptions, ReadsEveryOption)
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
                        "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo", "--level", "levels/a.itx",
                        "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600",
-                       "--levels", "3", "--until", "Title: Play is shown"},
+                       "--levels", "3", "--until", "Title: Play is shown", "--after", "45"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -38,6 +38,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.realTimeFrames, 600u);
     EXPECT_EQ(options.levels, 3);
     EXPECT_EQ(options.untilLine, "Title: Play is shown");
+    EXPECT_EQ(options.untilFrames, 45u);
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -46,6 +47,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(defaults.frames, 0u);
     EXPECT_EQ(defaults.drawEvery, 1u);
     EXPECT_EQ(defaults.realTimeFrames, 0u);
+    EXPECT_EQ(defaults.untilFrames, 1u) << "the frame after the line";
     EXPECT_TRUE(defaults.screenshotPath.empty());
     EXPECT_FALSE(defaults.seed.has_value());
     EXPECT_EQ(defaults.levels, 1) << "a seeded run from the map ends with its first level";
@@ -67,6 +69,7 @@ TEST(HostOptions, RejectsBadArgumentsWithTheReason)
         {{"--frames", "0"}, "--frames '0'"},
         {{"--draw-every", "0"}, "--draw-every '0'"},
         {{"--real-time", "0"}, "--real-time '0'"},
+        {{"--after", "0"}, "--after '0'"},
         {{"--frames", "-3"}, "--frames '-3'"},
         {{"--frames", "12x"}, "--frames '12x'"},
         {{"--frames", "99999999999999999999999"}, "--frames '99999999999999999999999'"},

@@ -3,8 +3,8 @@
 // signed in now; messages from Bob reach Ann's mailbox and the HUD fetches them.
 #include "source/application/tests/SocialSignInFixture.h"
 
-#include "source/application/GDPRManager.h"
 #include "source/maphud/Hud.h"
+#include "source/state/AppToggles.h"
 #include "zcs/messaging/tests/MessagingBackend.h"
 
 #include <json/json.h>
@@ -15,6 +15,20 @@ namespace Kelvane::Fizzgrove::Testing {
 
 class FriendMessagesTest : public SocialSignInTest {
 protected:
+    void SetUp() override
+    {
+        SocialSignInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The terms stay away (SettleStartUp).
+        ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
+                                            R"({"updatedAt": 2, "toggles": {"GDPR": false}})", "application/json"));
+    }
+    void TearDown() override
+    {
+        SocialSignInTest::TearDown();
+        GetAppToggles() = AppToggles();
+    }
     // Bob plays on the device's first player, then Ann signs in on a new one with Bob
     // among her friends; the HUD runs the game session.
     void SignInAnnWithFriendBob()
@@ -34,16 +48,16 @@ protected:
         Hud::GetInstance().Enable();
         SettleStartUp();
     }
-    // The title's start-up ends on the terms popup of a fresh profile: popups shown from
-    // then on are not pushed aside by the start-up's own.
+    // The title's start-up ends on the title once the backend's settings have switched the terms
+    // off (SetUp): with terms to answer, the landing screen would come back over any popup a case
+    // opens as soon as the HUD is still.
     void SettleStartUp()
     {
         Hud& hud = Hud::GetInstance();
-        // The signed-in profile's terms are asked for afresh once its cloud copy is in.
         ASSERT_TRUE(Run([&] {
             const Engine::Screen* front = hud.GetCurrentScreen();
-            return front != nullptr && front->GetClass()->GetName() == "GDPRtosScreen" && hud.CanShowScreen()
-                   && GDPRManager::Find()->IsReady();
+            return !GetAppToggles().gdpr && front != nullptr && front->GetClass()->GetName() == "SignInScreen"
+                   && hud.CanShowScreen();
         }));
     }
     // A message from Bob in Ann's mailbox; its mailbox id.

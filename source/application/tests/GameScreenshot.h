@@ -14,12 +14,20 @@
 
 namespace Kelvane::Fizzgrove::Testing {
 
+// The arguments that end a run against a server _framesAfter frames after the game logs a line
+// holding _line (the screen it waits for is then settled), however long the server takes to
+// answer. Its frames keep to the clock, so that the game's time-outs keep their pace with the
+// server's answers; a minute of them ends only a run that hangs.
+inline std::string UntilLogged(const std::string& _line, int _framesAfter = 30)
+{
+    return "--real-time 3600 --frames 3600 --until \"" + _line + "\" --after " + std::to_string(_framesAfter);
+}
+
 // Runs the game with _arguments (say "--screen X --frames 120") and reads the 640 x 1040
 // screenshot of its last frame into _image; _environment goes before the command (say
 // "KELVANE_SERVER_URL=... "). One frame in 30 before the last is drawn: software rasterising
 // every frame took most of each run. A run against a server ends on the logged line it waits for
-// (--until in _arguments) and keeps its frames to the clock (--real-time), so that the game's
-// time-outs keep their pace with the server's answers.
+// (UntilLogged in _arguments).
 inline ::testing::AssertionResult ShootGame(const std::string& _arguments, Tools::Image& _image,
                                             const std::string& _environment = "")
 {

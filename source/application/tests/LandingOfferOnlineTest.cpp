@@ -2,6 +2,7 @@
 // configuration, its window on the backend's clock, taken on the title screen and
 // collected in its popup; and the game program drawing both headless.
 #include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/GameScreenshot.h"
 
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
@@ -165,18 +166,18 @@ TEST_F(LandingOfferOnlineTest, TakenOnTheTitleScreenCollectedInThePopupOnceOnThe
 }
 
 // The game program's last frame of a headless run, as ./run makes it, against a backend over
-// plain HTTP (the program trusts no test authority). Its frames keep to the clock, as on
-// screen, so the backend answers when it would there; one in 30 is drawn.
+// plain HTTP (the program trusts no test authority), settled after the game logs a line holding
+// _until; one frame in 30 is drawn.
 Tools::Image Shoot(const testsupport::LocalBackendServer& _backend, const Engine::Testing::TempFolders& _folders,
-                   int _frames, const std::string& _touches)
+                   const std::string& _until, const std::string& _touches)
 {
     const std::filesystem::path shot = _folders.Root() / "shot.png";
     std::string command = "KELVANE_DEVICE_MODEL=" + std::string(kModel) + " KELVANE_SERVER_URL=\"" + _backend.baseUrl()
                           + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret
                           + "\" KELVANE_DOCUMENTS_DIR=\"" + _folders.Documents().string()
                           + "\" KELVANE_CACHES_DIR=\"" + _folders.Caches().string() + "\" \"" KELVANE_GAME
-                          "\" --headless --draw-every 30 --real-time " + std::to_string(_frames) + " --frames "
-                          + std::to_string(_frames) + " --screenshot \"" + shot.string() + "\"";
+                          "\" --headless --draw-every 30 " + Testing::UntilLogged(_until) + " --screenshot \""
+                          + shot.string() + "\"";
     if (!_touches.empty()) {
         const std::filesystem::path script = _folders.Root() / "offer.touches";
         Engine::Testing::TempFolders::Put(script, _touches);
@@ -210,6 +211,7 @@ testing::AssertionResult IsAbout(const Tools::Image& _image, int _x, int _y, int
 constexpr int kTitleGift[2] = {320, 390};
 constexpr int kPopupGift[2] = {320, 440};
 constexpr int kTitleClaim[2] = {320, 510};
+const char* const kOfferShown = "Title: the landing offer is shown";
 
 TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
 {
@@ -221,19 +223,14 @@ TEST(LandingOfferHeadless, ARunShowsTheGiftOnTheTitleScreenAndItsPopup)
     ASSERT_TRUE(Testing::PutMapAreas(plain));
     // The title screen with the gift, untouched.
     Engine::Testing::TempFolders first;
-    const Tools::Image title = Shoot(plain, first, 600, "");
+    const Tools::Image title = Shoot(plain, first, kOfferShown, "");
     EXPECT_TRUE(IsAbout(title, kTitleGift[0], kTitleGift[1], 248, 192, 206));
 
-    // Tapping the gift until the title screen has taken it: the game goes on and opens the popup.
+    // The gift tapped half a second after it shows: the game goes on and opens the popup.
     Engine::Testing::TempFolders again;
-    std::string touches;
-    for (int frame = 60; frame < 700; frame += 20) {
-        touches += std::to_string(frame) + "f began 0 " + std::to_string(kTitleClaim[0]) + " "
-                   + std::to_string(kTitleClaim[1]) + "\n";
-        touches += std::to_string(frame + 2) + "f ended 0 " + std::to_string(kTitleClaim[0]) + " "
-                   + std::to_string(kTitleClaim[1]) + "\n";
-    }
-    const Tools::Image popup = Shoot(plain, again, 800, touches);
+    const std::string at = std::to_string(kTitleClaim[0]) + " " + std::to_string(kTitleClaim[1]);
+    const std::string touches = std::string("wait ") + kOfferShown + "\n30f began 0 " + at + "\n32f ended 0 " + at + "\n";
+    const Tools::Image popup = Shoot(plain, again, "Screen: SamsungOfferScreen", touches);
     EXPECT_TRUE(IsAbout(popup, kPopupGift[0], kPopupGift[1], 255, 210, 58));
     EXPECT_TRUE(std::filesystem::exists(again.Documents() / SamsungOfferSaveData::kFileName));
 }

@@ -503,7 +503,10 @@ TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRe
     const auto open = [&] {
         screen = nullptr;
         return Run([&] { return screen != nullptr || (screen = hud.ShowPopup<MessagingScreen>(1)) != nullptr; })
-               && Run([&] { return screen->IsLayoutBound() && hud.GetCurrentScreen() == screen; });
+               && Run([&] {
+                      // Pressed once it has slid in, as a touch would reach it.
+                      return screen->IsLayoutBound() && hud.GetCurrentScreen() == screen && hud.CanShowScreen();
+                  });
     };
 
     // No messages: the empty pane, no header controls.

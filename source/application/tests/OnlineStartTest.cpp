@@ -506,10 +506,9 @@ TEST(OnlineStartHeadless, ARunAgainstTheBackendEndsItsStartUpOnTheTitleWithPlayS
                                     "application/json"));
     const std::string environment = "KELVANE_SERVER_URL=\"" + plain.baseUrl()
         + "\" KELVANE_CLIENT_ID=app KELVANE_CLIENT_SECRET=\"" + backend::Settings().clientSecret + "\" ";
-    // At the frame after the title logs "Play is shown" the button's label is not yet drawn in
-    // full, so the shot is a paced run's later frame.
+    // Half a second after the title logs "Play is shown", its button has settled.
     Tools::Image image;
-    ASSERT_TRUE(Testing::ShootGame("--frames 600 --real-time 600", image, environment));
+    ASSERT_TRUE(Testing::ShootGame(Testing::UntilLogged("Title: Play is shown"), image, environment));
     EXPECT_GE(plain.requestCount("/configmaster/1/apps/app/config"), 1);
     EXPECT_GE(plain.requestCount("/apdrive/2/apps/app/assets"), 1) << "the start-up downloads were asked for";
     // "Play" in dark letters on its button (design row 560, 40 lower on the shot), and the

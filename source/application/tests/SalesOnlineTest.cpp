@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 using namespace Kelvane;
@@ -94,6 +95,19 @@ std::string PromotionSaleDocument(int64_t _seconds)
            std::to_string(now + _seconds) + R"(,
          "SaleItems": [{"Type": 0, "IAP_ID": "gold_pack_1", "IncreasedCoins": 150}]}]}})";
 }
+
+// The device's clock stands still while this lives, and with it the backend's time as the game
+// reckons it from its last synchronisation: a sale's time left stays what the case set.
+struct HeldDeviceClock {
+    HeldDeviceClock()
+    {
+        const uint32_t now = Engine::Time::Now();
+        Engine::Time::SetClockSource([now] { return now; });
+    }
+    ~HeldDeviceClock() { Engine::Time::SetClockSource(nullptr); }
+    HeldDeviceClock(const HeldDeviceClock&) = delete;
+    HeldDeviceClock& operator=(const HeldDeviceClock&) = delete;
+};
 
 // The picture's pixel as red, green and blue, and whether a line of dark text crosses a row's span.
 struct Rgb {
@@ -189,11 +203,12 @@ protected:
         return Frames([] { return TimeSynced() && SalesManager::Find() != nullptr && Sales().GetStoreWideSale(); });
     }
     // The backend's clock set to stand _seconds before the store-wide sale's end and read again
-    // by the game: the sale's time left is the case's, however long the start took.
+    // by the game: the sale's time left is the case's, however long the start took. The skew is
+    // the machine's, whose clock runs on while the device's is held.
     bool SaleEndsIn(int64_t _seconds)
     {
-        const int64_t skew = int64_t(Sales().GetStoreWideSale()->GetEndTime()) - _seconds
-                             - int64_t(uint32_t(Engine::Time::Now()));
+        const int64_t skew =
+            int64_t(Sales().GetStoreWideSale()->GetEndTime()) - _seconds - int64_t(std::time(nullptr));
         if (!backend().client()->Put("/_control/settings", "{\"clockSkew\": " + std::to_string(skew) + "}",
                                      "application/json"))
             return false;
@@ -201,7 +216,9 @@ protected:
                          ->GetService<Crosslane_Legacy::Hivelet::HiveletTimeService>();
         return Frames([&] {
             time->RequestTime();
-            return std::abs(time->GetOffset() - skew) <= 2;
+            // The game's offset is from the device's clock, behind the machine's while held.
+            const int64_t held = int64_t(std::time(nullptr)) - int64_t(uint32_t(Engine::Time::Now()));
+            return std::abs(time->GetOffset() - skew - held) <= 2;
         });
     }
 };
@@ -341,7 +358,10 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
 
     // "ShowPromoPopup" false: the map never offers it; the sale button still opens it, marked shown.
     EXPECT_EQ(CheckSalePopup(), 0);
-    ASSERT_TRUE(SaleEndsIn(20));
+    // From here the sale's time left moves only when the case moves the backend's clock: the last
+    // minute's fifty seconds stay fifty however long the popup takes to open.
+    const HeldDeviceClock held;
+    ASSERT_TRUE(SaleEndsIn(50));
     hud.OnSaleButtonPressed();
     auto* promotion = dynamic_cast<SaleScreenPromotion*>(hud.GetTopScreen());
     ASSERT_NE(promotion, nullptr);
@@ -418,7 +438,8 @@ TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithout
 TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBuyButton)
 {
     Tools::Image image;
-    ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle --frames 1500", image));
+    ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle " + Testing::UntilLogged("Screen: SaleScreenBundle"),
+                             image));
     // In the 640 x 1040 run (layout y + 40): the panel from (40, 130) to (600, 910) over the green
     // title screen; the sale's art behind the title at y 215 and the countdown at 270; the lives
     // and fireball pictures of the two bonuses at y 630; the buy button at 830.
@@ -441,7 +462,8 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
 TEST_F(SalesOnlineTest, AHeadlessRunOfThePromotionPopupDrawsItsPurchasePanel)
 {
     Tools::Image image;
-    ASSERT_TRUE(ShootAgainst(PromotionSaleDocument(86400), "--screen SaleScreenPromotion --frames 1500", image));
+    ASSERT_TRUE(ShootAgainst(PromotionSaleDocument(86400), "--screen SaleScreenPromotion " + Testing::UntilLogged("Screen: SaleScreenPromotion"),
+                             image));
     // The purchase panel of a popup type 1 sale: the pack's gold picture at (180, 510) beside the
     // original gold at y 520, the percent at 575, the sale's gold at 640 and the buy button at 830;
     // the information panel's text (centred at y 540, reaching left of the gold) is hidden.

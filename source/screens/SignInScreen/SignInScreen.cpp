@@ -392,6 +392,8 @@ void SignInScreen::ShowOffer(bool _show)
         return;
     const bool visible = _show && IsOfferAvailable();
     if (visible && !m_OfferPanel->IsVisible()) {
+        // Logged each time it appears: a scripted run waits on it to take the gift.
+        Engine::LogInfo("Title: the landing offer is shown");
         const bool loaded = GameHelper::IsResourcePackLoaded(kOfferResourcePack)
                             || GameHelper::LoadResourcePack(kOfferResourcePack);
         if (loaded && m_OfferArt != nullptr)
