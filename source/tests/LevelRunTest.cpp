@@ -327,12 +327,13 @@ TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup
     // A new player's Play on the title, the streak's hub that opens as it starts on the map, level 1
     // (the first of the streak's window) from the map, and its winning shots. The script waits for
     // each screen, so a backend that answers later moves no touch off it; the clock's pace lets the
-    // game's time-outs pass in real seconds while the backend answers. The win popup shows by frame
-    // 2900 when the backend stalls for seven seconds, and has settled by the last frame.
+    // game's time-outs pass in real seconds while the backend answers. The run ends five seconds
+    // after the win popup opens, however late that is; its frame limit only ends a hung run.
     const TempFolders folders;
     const std::filesystem::path shot = folders.Root() / "streak.png";
     const GameRun run = RunGame(folders,
-                                "--real-time 800 --seed 7 --frames 4200 --touches \"" + kStreakScript +
+                                "--real-time 800 --seed 7 --frames 6000 --until \"Screen: WinStreakWinScreen\" "
+                                "--after 300 --touches \"" + kStreakScript +
                                     "\" --screenshot \"" + shot.string() + "\"",
                                 "null",
                                 "KELVANE_SERVER_URL=" + backend.baseUrl() +
