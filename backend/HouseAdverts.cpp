@@ -3,7 +3,7 @@
 #include "backend/Endpoints.h"
 #include "backend/Png.h"
 #include "backend/Store.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 
 #include <unistd.h>
 
@@ -61,7 +61,7 @@ std::shared_ptr<const std::string> makeClip()
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("house-advert-" + std::to_string(getpid()) + ".mp4");
     std::string error;
-    if (!Kelvane::Platform::Testing::WriteTestClip(file.string(), kClipSeconds, false, error)) {
+    if (!Kelvane::Platform::WriteClip(file.string(), kClipSeconds, false, error)) {
         std::fprintf(stderr, "local-backend: the house video could not be made: %s\n", error.c_str());
         return nullptr;
     }

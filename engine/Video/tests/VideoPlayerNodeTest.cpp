@@ -4,7 +4,7 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Video/VideoPlayerNode.h"
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/pf/video/TNVideoPlayerDelegate.h"
 
@@ -43,7 +43,7 @@ protected:
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         std::filesystem::create_directories(m_bundle);
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((m_bundle / "clip.mkv").string(), 2.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip((m_bundle / "clip.mkv").string(), 2.0, false, error)) << error;
         io::setBundlePath(m_bundle.string());
         Engine::Platform::InitialiseGraphics();
         DrawCallQueue::SetCurrent(&m_queue);

@@ -54,7 +54,7 @@
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
 #include "source/screens/CrossPromo/CrossPromoScreen.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include <json/writer.h>
 
 #include <json/value.h>
@@ -586,7 +586,7 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
     ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
     const std::filesystem::path clip = m_folders.Root() / "clip.mp4";
     std::string error;
-    ASSERT_TRUE(Platform::Testing::WriteTestClip(clip.string(), 6.0, false, error)) << error;
+    ASSERT_TRUE(Platform::WriteClip(clip.string(), 6.0, false, error)) << error;
     std::ifstream clipFile(clip, std::ios::binary);
     ASSERT_TRUE(backend().client()->Put("/_control/ads/media/clip.mp4",
                                         std::string{std::istreambuf_iterator<char>(clipFile), std::istreambuf_iterator<char>()},

@@ -1,7 +1,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "platform/device/Device.h"
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/util/JSON.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
@@ -386,7 +386,7 @@ protected:
         m_otherCaches = io::getCachePath();
         io::setCachePath((m_root / "caches").string());
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((m_root / "clip.mp4").string(), 1.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip((m_root / "clip.mp4").string(), 1.0, false, error)) << error;
         std::ifstream clip(m_root / "clip.mp4", std::ios::binary);
         std::stringstream bytes;
         bytes << clip.rdbuf();

@@ -1,5 +1,5 @@
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "zcs/ads/OstrelWebViewController.h"
 #include "zcs/ads/RichMediaView.h"
@@ -30,7 +30,7 @@ protected:
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         s_clip = std::filesystem::temp_directory_path() / ("trailer-" + std::to_string(::getpid()) + ".mkv");
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip(s_clip.string(), 1.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip(s_clip.string(), 1.0, false, error)) << error;
         s_content = new testsupport::LoopbackServer();
         s_content->server().Get("/trailer.mkv", [](const httplib::Request&, httplib::Response& _response) {
             std::ifstream file(s_clip, std::ios::binary);

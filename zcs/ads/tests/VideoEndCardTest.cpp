@@ -1,5 +1,5 @@
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "zcs/ads/OstrelVideoPlayerController.h"
 #include "zcs/ads/OstrelVideoPlayerView.h"
@@ -42,7 +42,7 @@ protected:
         s_root = std::filesystem::temp_directory_path() / ("video-end-card-" + std::to_string(getpid()));
         std::filesystem::create_directories(s_root / kContentCacheFolder);
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip(clip(), 2.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip(clip(), 2.0, false, error)) << error;
         std::ofstream(broken()) << "no video";
     }
     static void TearDownTestSuite()

@@ -5,7 +5,7 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "platform/device/Device.h"
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/OstrelVideoPlayerController.h"
@@ -54,7 +54,7 @@ protected:
         s_root = std::filesystem::temp_directory_path() / ("video-controller-" + std::to_string(getpid()));
         std::filesystem::create_directories(s_root / kContentCacheFolder);
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip(clip(), 6.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip(clip(), 6.0, false, error)) << error;
         std::ofstream(broken()) << "this is no video at all";
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(s_root); }

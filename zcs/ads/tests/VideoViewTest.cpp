@@ -1,6 +1,6 @@
 #include "engine/Scenegraph/Node.h"
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/OstrelVideoPlayerController.h"
@@ -47,7 +47,7 @@ protected:
         s_root = std::filesystem::temp_directory_path() / ("video-view-" + std::to_string(getpid()));
         std::filesystem::create_directories(s_root);
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((s_root / "clip.mp4").string(), 6.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip((s_root / "clip.mp4").string(), 6.0, false, error)) << error;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(s_root); }
 

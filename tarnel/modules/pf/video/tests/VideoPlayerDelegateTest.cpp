@@ -1,5 +1,5 @@
 #include "platform/services/RunLoop.h"
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/pf/video/TNVideoPlayerDelegate.h"
 #include "testsupport/LoopbackServer.h"
@@ -66,8 +66,8 @@ protected:
         s_bundle = std::filesystem::temp_directory_path() / ("movies-" + std::to_string(getpid()));
         std::filesystem::create_directories(s_bundle);
         std::string error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((s_bundle / "long.mkv").string(), 20.0, false, error)) << error;
-        ASSERT_TRUE(Kelvane::Platform::Testing::WriteTestClip((s_bundle / "short.mkv").string(), 1.0, true, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip((s_bundle / "long.mkv").string(), 20.0, false, error)) << error;
+        ASSERT_TRUE(Kelvane::Platform::WriteClip((s_bundle / "short.mkv").string(), 1.0, true, error)) << error;
         std::ofstream(s_bundle / "broken.mkv") << "not a movie at all";
         WritePngHeader(s_bundle / "skip.png", 40, 20);
         io::setBundlePath(s_bundle.string());

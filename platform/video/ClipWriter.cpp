@@ -1,4 +1,4 @@
-#include "platform/video/tests/TestClip.h"
+#include "platform/video/ClipWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,7 +8,7 @@ extern "C" {
 
 #include <cmath>
 
-namespace Kelvane::Platform::Testing {
+namespace Kelvane::Platform {
 
 namespace {
 
@@ -86,7 +86,7 @@ AVCodecContext* OpenEncoder(Output& _out, AVCodecID _id, AVStream*& _stream, boo
 
 } // namespace
 
-bool WriteTestClip(const std::string& _path, double _seconds, bool _withSound, std::string& _error)
+bool WriteClip(const std::string& _path, double _seconds, bool _withSound, std::string& _error)
 {
     Output out;
     const bool mp4 = _path.size() > 4 && _path.compare(_path.size() - 4, 4, ".mp4") == 0;
@@ -161,4 +161,4 @@ bool WriteTestClip(const std::string& _path, double _seconds, bool _withSound, s
     return true;
 }
 
-} // namespace Kelvane::Platform::Testing
+} // namespace Kelvane::Platform
