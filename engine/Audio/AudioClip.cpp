@@ -45,7 +45,6 @@ AudioClip::AudioClip(const Engine::String& _name, int32_t _rate, int32_t _volume
         LogClipError(path, "is missing");
         return;
     }
-    m_pData.reset(file.ReadAll());
     m_Rate = _rate;
     if (!OpenAlDevice::Acquire())
         return;
@@ -62,7 +61,13 @@ AudioClip::AudioClip(const Engine::String& _name, int32_t _rate, int32_t _volume
         LogClipError(path, "gets no OpenAL source");
         return;
     }
-    m_bReady = Load(path);
+    // OpenAL keeps its own copy of the samples: the file's bytes go once they are in.
+    const std::unique_ptr<Engine::ByteArray> data(file.ReadAll());
+    if (data == nullptr) {
+        LogClipError(path, "cannot be read");
+        return;
+    }
+    m_bReady = Load(path, *data);
 }
 
 AudioClip::~AudioClip()
@@ -75,10 +80,10 @@ AudioClip::~AudioClip()
         OpenAlDevice::Release();
 }
 
-bool AudioClip::Load(const Engine::String& _path)
+bool AudioClip::Load(const Engine::String& _path, const Engine::ByteArray& _data)
 {
     WaveData wave;
-    const Engine::String reason = wave.Read(m_pData->GetItems(), m_pData->GetCount());
+    const Engine::String reason = wave.Read(_data.GetItems(), _data.GetCount());
     if (!reason.IsEmpty()) {
         LogClipError(_path, reason.CStr());
         return false;

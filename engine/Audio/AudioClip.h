@@ -8,7 +8,7 @@
 
 namespace Kelvane::Fizzgrove {
 
-// One WAVE sound effect: its file's bytes in one OpenAL buffer, played by one source
+// One WAVE sound effect: its file's samples in one OpenAL buffer, played by one source
 // on a free sound channel. Playing it while it still sounds restarts that source.
 class AudioClip : public IAudioClip {
     KELVANE_CLASS(AudioClip, IAudioClip)
@@ -35,9 +35,8 @@ public:
 private:
     // Fills the buffer from the file's samples and sets the source up; false with the
     // reason logged.
-    bool Load(const Engine::String& _path);
+    bool Load(const Engine::String& _path, const Engine::ByteArray& _data);
 
-    std::unique_ptr<Engine::ByteArray> m_pData;
     int m_Channel = -1;
     uint32_t m_SampleRate = 0;
     int32_t m_Rate = 0;

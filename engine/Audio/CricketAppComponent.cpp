@@ -1,5 +1,6 @@
 #include "engine/Audio/CricketAppComponent.h"
 
+#include "engine/Audio/OpenAlDevice.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/audio/AudioKit.h"
@@ -43,6 +44,9 @@ CricketAppComponent::CricketAppComponent(ALCcontext* _output)
     config.streamOnOwnThread = true;
     config.output = _output;
     AudioKit::Init(config);
+    // The effects mix on the music's output: a second device would cost its own mixer (about
+    // 9 MB of voices) for sound the player hears from the same speakers.
+    Fizzgrove::OpenAlDevice::SetOutput(AudioKit::GetOutput());
     m_pExternalMusicMixer = AudioKit::Mixer::NewMixer("externalMusic", AudioKit::Mixer::GetMaster());
     m_pStreamsMixer = AudioKit::Mixer::NewMixer("streams", m_pExternalMusicMixer);
     DidBecomeActiveChannel.AddListener(this, &CricketAppComponent::OnBecomeActive);
@@ -61,6 +65,7 @@ CricketAppComponent::~CricketAppComponent()
     m_Sounds.Clear();
     m_pStreamsMixer->Destroy();
     m_pExternalMusicMixer->Destroy();
+    Fizzgrove::OpenAlDevice::SetOutput(nullptr);
     AudioKit::Shutdown();
 }
 

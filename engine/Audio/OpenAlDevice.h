@@ -5,8 +5,9 @@
 namespace Kelvane::Fizzgrove {
 
 // The process-wide OpenAL output of the sound effects: opened by the first holder,
-// closed when the last lets go. It is the process's current context; the music kit
-// keeps a device and context of its own.
+// closed when the last lets go. It is the process's current context; once the music kit
+// has started, the effects play on the kit's context (see SetOutput) instead of a device of
+// their own.
 class OpenAlDevice {
 public:
     // Counts one more holder; the first opens the default device and makes its context
