@@ -399,8 +399,9 @@ void FGApplication::StartGameComponents()
 
 void FGApplication::StartAds()
 {
-    // No advert backend yet: no placement is ready, and rewarded adverts come from the
-    // manager's local provider unless the remote settings turn adverts off.
+    // Interstitials and news feeds come from the hosted provider's placements (the backend's own
+    // adverts, while its settings switch them on); rewarded adverts from the manager's local
+    // provider. The remote settings may switch adverts off.
     auto* adverts = new Engine::Adverts::AdManager();
     ReadAdvertsOff(*adverts);
     Engine::Adverts::AdManager::SetHost(&m_advertsHost);
