@@ -1,0 +1,66 @@
+// The README's online command, scripts/play-online, run headless with this build's game, backend and
+// content release: a new player accepts the terms, presses Play and reaches the map, and the store
+// key the script made at its first start is its owner's alone and is kept for the next.
+#include "engine/IO/tests/TempFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Kelvane::Engine::Testing::TempFolders;
+
+struct ScriptRun {
+    int status = -1;
+    std::string output;
+};
+
+ScriptRun PlayOnline(const TempFolders& _folders, const std::string& _gameArguments)
+{
+    const std::filesystem::path output = _folders.Root() / "output.txt";
+    const std::string command = "KELVANE_BUILD_DIR=\"" KELVANE_BUILD_FOLDER "\" KELVANE_ONLINE_DIR=\"" +
+                                (_folders.Root() / "online").string() + "\" KELVANE_DOCUMENTS_DIR=\"" +
+                                _folders.Documents().string() + "\" KELVANE_CACHES_DIR=\"" +
+                                _folders.Caches().string() + "\" ALSOFT_DRIVERS=null \"" KELVANE_SOURCE_FOLDER
+                                "scripts/play-online\" --headless --draw-every 150 " + _gameArguments + " > \"" +
+                                output.string() + "\" 2>&1";
+    ScriptRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = TempFolders::Get(output);
+    return run;
+}
+
+TEST(PlayOnline, TheReadmesOnlineCommandTakesANewPlayerFromTheTermsToTheMapAndKeepsItsStoreKey)
+{
+    const TempFolders folders;
+    // The script waits for each screen; the run ends once the map shows, its frame limit only ends
+    // a hung run.
+    const ScriptRun run = PlayOnline(folders, "--real-time 800 --frames 6000 --until \"Screen: MapScreen\" --after 30 "
+                                              "--touches \"" KELVANE_SOURCE_FOLDER
+                                              "testdata/runs/online_title_to_map.touches\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"play-online: the backend serves http://127.0.0.1:", "Screen: GDPRtosScreen",
+                             "Title: Play is shown", "Screen: MapScreen"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << "no \"" << line << "\" in\n" << run.output;
+
+    const std::filesystem::path key = folders.Root() / "online" / "store.key";
+    struct stat info {};
+    ASSERT_EQ(stat(key.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string made = TempFolders::Get(key);
+    EXPECT_GE(made.size(), 64u);
+    EXPECT_TRUE(std::filesystem::exists(folders.Root() / "online" / "backend.sqlite"));
+
+    const ScriptRun again = PlayOnline(folders, "--frames 1");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(TempFolders::Get(key), made) << "a second start made another key";
+}
+
+} // namespace
