@@ -23,6 +23,21 @@ using SaveJson::ReadNumbers;
 using SaveJson::Read;
 
 constexpr int32_t kSaveVersion = 1;
+// Records every profile has held since its first layout; the local settings, saved in
+// the same format, hold none of them.
+constexpr const char* kProfileRecords[] = {"gold", "lives"};
+
+bool IsProfile(const Json::Value& _json, std::string& _problem)
+{
+    for (const char* record : kProfileRecords) {
+        const Json::Value* member = SaveJson::Find(_json, record);
+        if (member == nullptr || !member->isObject()) {
+            _problem = std::string("is not a player profile: it has no \"") + record + "\" record";
+            return false;
+        }
+    }
+    return true;
+}
 
 // The object member, or null when absent (a record then keeps its reset state).
 const Json::Value* Member(const Json::Value& _json, const char* _key)
@@ -116,7 +131,7 @@ void TQNPlayer::Load()
 {
     const Engine::String file = GetSaveFileName();
     Json::Value json;
-    if (SaveFile::ReadEncryptedJson(file, json)) {
+    if (SaveFile::ReadEncryptedJson(file, json, IsProfile)) {
         Deserialise(json);
         m_loadState = kLoaded;
         return;
@@ -136,7 +151,7 @@ bool TQNPlayer::Save() const
     Serialise(json);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return SaveFile::WriteEncryptedFile(GetSaveFileName(), Json::writeString(builder, json));
+    return SaveFile::WriteEncryptedJson(GetSaveFileName(), Json::writeString(builder, json), IsProfile);
 }
 
 void TQNPlayer::Reset()
