@@ -14,6 +14,7 @@
 #include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/sales/SalesSaveData.h"
 
@@ -270,7 +271,7 @@ public:
 
     // --- Session and analytics fields ---------------------------------------
     int32_t GetSessionCount() const { return m_sessionCount; }
-    void IncrementSessionCount() { ++m_sessionCount; }
+    void IncrementSessionCount() { m_sessionCount = SaveJson::AddSaturating(m_sessionCount, 1); }
     uint32_t sessionStartTime = 0;
     uint32_t sessionEndTime = 0;
     uint32_t timeSincePreviousSession = 0;

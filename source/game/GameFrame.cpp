@@ -320,8 +320,8 @@ void Game::RecordLevelResult(bool _won)
         const bool guestBirdChallenge = m_level->IsGuestBirdChallenge();
         if (MapProgress* map = m_player->GetWorldProgress().GetMapProgress(mapId)) {
             LevelProgress* level = map->GetLevelProgress(m_level->GetNumber());
-            ++level->numWins;
-            ++level->winsThisRun;
+            level->numWins = SaveJson::AddSaturating(level->numWins, 1);
+            level->winsThisRun = SaveJson::AddSaturating(level->winsThisRun, 1);
         }
         if (!levelBlast && !endless && !challengeTower && !guestBirdChallenge) {
             const uint32_t result =

@@ -168,11 +168,11 @@ LevelProgress* ProgressLogic::LevelLost(int32_t _mapId, uint32_t _level, bool _q
     if (!level->IsCompleted())
         level->IncrementConsecutiveLosses();
     if (_quit) {
-        ++level->numQuits;
-        ++level->quitsThisRun;
+        level->numQuits = SaveJson::AddSaturating(level->numQuits, 1);
+        level->quitsThisRun = SaveJson::AddSaturating(level->quitsThisRun, 1);
     } else {
-        ++level->numLosses;
-        ++level->lossesThisRun;
+        level->numLosses = SaveJson::AddSaturating(level->numLosses, 1);
+        level->lossesThisRun = SaveJson::AddSaturating(level->lossesThisRun, 1);
     }
     return level;
 }

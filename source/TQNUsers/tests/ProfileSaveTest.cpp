@@ -236,6 +236,27 @@ TEST_F(ProfileSaves, AFileThatIsNoWholeProfileLoadsTheBackupAndNeverReplacesIt)
     }
 }
 
+// A count saved at its limit (the sanitizer build aborted on the session count's overflow
+// at every start) stays at its limit.
+TEST_F(ProfileSaves, CountersSavedAtTheirLimitStayThere)
+{
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"saveVersion": 1, "gold": {"value": 0},
+        "lives": {"value": 5}, "sessionCount": 2147483647, "NumberOfPurchaseMade": 2147483647,
+        "stats": {"10": 2147483647}, "totalNumberBlocksDestroyed": 4294967295})"));
+    auto player = NewPlayer();
+    player->Load();
+    ASSERT_EQ(player->GetLoadState(), TQNPlayer::kLoaded);
+    player->IncrementSessionCount();
+    player->IncrementStat(10, 5);
+    player->OnBlockDestroyed();
+    EXPECT_EQ(player->GetSessionCount(), 2147483647);
+    EXPECT_EQ(player->GetStat(10), 2147483647);
+    EXPECT_EQ(player->GetTotalNumberBlocksDestroyed(), 4294967295u);
+    player->IncrementStat(10, -2147483647);
+    player->IncrementStat(10, -10);
+    EXPECT_EQ(player->GetStat(10), -10);
+}
+
 TEST_F(ProfileSaves, TheProfileFileNeverHoldsItsTextInTheClear)
 {
     auto player = NewPlayer();
