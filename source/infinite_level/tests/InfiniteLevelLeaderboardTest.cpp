@@ -231,8 +231,8 @@ TEST_F(InfiniteLevelLeaderboardClientTest, ClaimAnswersAndBoardAnswersAreReadByT
         {R"({"error": "no_participant"})", -1, true},
         {R"({"error": "board_on_fire"})", -2, true},
         {R"({"success": true})", 3, true},
-        {R"({"error": 7})", -2, false}, // malformed: the claim stays to be sent again
         {R"({"success": true})", 2147483646, true, "2147483647"}, // the last place there is: no overflow
+        {R"({"error": 7})", -2, false}, // malformed: the claim stays to be sent again
     };
     int week = 5;
     for (const Case& c : cases) {
