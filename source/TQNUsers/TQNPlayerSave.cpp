@@ -134,6 +134,7 @@ void TQNPlayer::Load()
     if (SaveFile::ReadEncryptedJson(file, json, IsProfile)) {
         Deserialise(json);
         m_loadState = kLoaded;
+        m_savedWallet = GetWallet();
         return;
     }
     if (Engine::FileUtils::FileExists(file.CStr()) || Engine::FileUtils::FileExists(std::string(file.CStr()) + ".bak"))
@@ -143,6 +144,7 @@ void TQNPlayer::Load()
     // A new profile: what reading an empty one gives, full lives included.
     Deserialise(Json::Value(Json::objectValue));
     m_loadState = kLoadFailed;
+    m_savedWallet = GetWallet();
 }
 
 bool TQNPlayer::Save() const
@@ -151,7 +153,33 @@ bool TQNPlayer::Save() const
     Serialise(json);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return SaveFile::WriteEncryptedJson(GetSaveFileName(), Json::writeString(builder, json), IsProfile);
+    const Wallet wallet = GetWallet();
+    if (!SaveFile::WriteEncryptedJson(GetSaveFileName(), Json::writeString(builder, json), IsProfile)) {
+        m_failedWallet = wallet;
+        return false;
+    }
+    m_savedWallet = wallet;
+    m_failedWallet.reset();
+    return true;
+}
+
+bool TQNPlayer::IsWalletSaveDue() const
+{
+    const Wallet wallet = GetWallet();
+    return !(wallet == m_savedWallet) && !(m_failedWallet && wallet == *m_failedWallet);
+}
+
+TQNPlayer::Wallet TQNPlayer::GetWallet() const
+{
+    Wallet wallet;
+    wallet.gold = m_gold.Get();
+    wallet.infiniteLevelTickets = m_infiniteLevelTickets.Get();
+    wallet.guestBirdTickets = m_guestBirdTickets.Get();
+    wallet.gameTickets = m_gameTickets.Get();
+    wallet.lives = m_lives.GetLives();
+    wallet.unlimitedLivesEnd = m_lives.GetUnlimitedLivesEndTimestamp();
+    wallet.boosts = m_powerups.GetCounts();
+    return wallet;
 }
 
 void TQNPlayer::Reset()
