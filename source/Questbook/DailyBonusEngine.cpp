@@ -6,6 +6,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "source/Questbook/DailyBonusCycle.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/Questbook/IDailyBonusEngineCB.h"
 #include "source/Questbook/Questbook.h"
 #include "source/Questbook/Types.h"
@@ -186,12 +187,12 @@ void DailyBonusEngine::UpdateDay()
     }
     case kProgressionResetting:
         if (now - cycle->lastTimestamp < kResetAfter)
-            ++cycle->currentQuestIndex;
+            cycle->currentQuestIndex = SaveJson::AddSaturating(cycle->currentQuestIndex, 1);
         else
             RestartCycle();
         break;
     default:
-        cycle->currentQuestIndex = cycle->consumedIndex + 1;
+        cycle->currentQuestIndex = SaveJson::AddSaturating(cycle->consumedIndex, 1);
         break;
     }
     cycle->lastTimestamp = now;

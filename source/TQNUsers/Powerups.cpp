@@ -76,6 +76,15 @@ uint32_t Powerups::GetPowerupCount(int32_t _powerUpId) const
     return found == m_packs.end() ? 0 : found->second.GetAmount();
 }
 
+std::map<int32_t, uint32_t> Powerups::GetCounts() const
+{
+    std::map<int32_t, uint32_t> counts;
+    for (const auto& [id, pack] : m_packs)
+        if (pack.GetAmount() != 0)
+            counts.emplace(id, pack.GetAmount());
+    return counts;
+}
+
 bool Powerups::AddPowerup(const Engine::String& _source, int32_t _powerUpId, uint32_t _amount, bool _logTransaction,
                           const Engine::String& _transactionText)
 {

@@ -32,6 +32,8 @@ public:
     static bool ReadMaximumAllowedPowerupSettings(const Json::Value& _settings);
 
     uint32_t GetPowerupCount(int32_t _powerUpId) const;
+    // Every boost held, by id.
+    std::map<int32_t, uint32_t> GetCounts() const;
     // Adds the amount; logs a gain with the transaction text for kinds 5-8 when
     // asked; reports "item_gain" when the source is not empty. Always true.
     bool AddPowerup(const Engine::String& _source, int32_t _powerUpId, uint32_t _amount, bool _logTransaction,

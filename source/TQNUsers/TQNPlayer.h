@@ -14,6 +14,7 @@
 #include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/sales/SalesSaveData.h"
 
@@ -22,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +93,21 @@ public:
     void Load();
     // Writes the whole profile; false when the file could not be written.
     bool Save() const;
+    // What a spend or gain changes: the balances, lives and boosts held.
+    struct Wallet {
+        int32_t gold = 0;
+        int32_t infiniteLevelTickets = 0;
+        int32_t guestBirdTickets = 0;
+        int32_t gameTickets = 0;
+        int32_t lives = 0;
+        uint64_t unlimitedLivesEnd = 0;
+        std::map<int32_t, uint32_t> boosts;
+        bool operator==(const Wallet&) const = default;
+    };
+    Wallet GetWallet() const;
+    // The wallet differs from the one last loaded or saved, and from one whose save
+    // failed (a full disk is not written to again every frame).
+    bool IsWalletSaveDue() const;
     // Back to a new profile.
     void Reset();
     // The profile as JSON, and read back from it (Reset first).
@@ -270,7 +287,7 @@ public:
 
     // --- Session and analytics fields ---------------------------------------
     int32_t GetSessionCount() const { return m_sessionCount; }
-    void IncrementSessionCount() { ++m_sessionCount; }
+    void IncrementSessionCount() { m_sessionCount = SaveJson::AddSaturating(m_sessionCount, 1); }
     uint32_t sessionStartTime = 0;
     uint32_t sessionEndTime = 0;
     uint32_t timeSincePreviousSession = 0;
@@ -348,6 +365,9 @@ private:
     const WorldDataModel& m_world;
     Engine::String m_kelvaneId;
     int32_t m_loadState = kNotLoaded;
+    // The wallet the save file holds, as last loaded or saved.
+    mutable Wallet m_savedWallet;
+    mutable std::optional<Wallet> m_failedWallet;
     bool m_cloudSyncPending = false;
     uint32_t m_cloudSyncRequests = 0;
     // Digests of the copy this device stored last and of the one on its way. A fetched

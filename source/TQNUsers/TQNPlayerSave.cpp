@@ -23,6 +23,21 @@ using SaveJson::ReadNumbers;
 using SaveJson::Read;
 
 constexpr int32_t kSaveVersion = 1;
+// Records every profile has held since its first layout; the local settings, saved in
+// the same format, hold none of them.
+constexpr const char* kProfileRecords[] = {"gold", "lives"};
+
+bool IsProfile(const Json::Value& _json, std::string& _problem)
+{
+    for (const char* record : kProfileRecords) {
+        const Json::Value* member = SaveJson::Find(_json, record);
+        if (member == nullptr || !member->isObject()) {
+            _problem = std::string("is not a player profile: it has no \"") + record + "\" record";
+            return false;
+        }
+    }
+    return true;
+}
 
 // The object member, or null when absent (a record then keeps its reset state).
 const Json::Value* Member(const Json::Value& _json, const char* _key)
@@ -116,9 +131,10 @@ void TQNPlayer::Load()
 {
     const Engine::String file = GetSaveFileName();
     Json::Value json;
-    if (SaveFile::ReadEncryptedJson(file, json)) {
+    if (SaveFile::ReadEncryptedJson(file, json, IsProfile)) {
         Deserialise(json);
         m_loadState = kLoaded;
+        m_savedWallet = GetWallet();
         return;
     }
     if (Engine::FileUtils::FileExists(file.CStr()) || Engine::FileUtils::FileExists(std::string(file.CStr()) + ".bak"))
@@ -128,6 +144,7 @@ void TQNPlayer::Load()
     // A new profile: what reading an empty one gives, full lives included.
     Deserialise(Json::Value(Json::objectValue));
     m_loadState = kLoadFailed;
+    m_savedWallet = GetWallet();
 }
 
 bool TQNPlayer::Save() const
@@ -136,7 +153,33 @@ bool TQNPlayer::Save() const
     Serialise(json);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return SaveFile::WriteEncryptedFile(GetSaveFileName(), Json::writeString(builder, json));
+    const Wallet wallet = GetWallet();
+    if (!SaveFile::WriteEncryptedJson(GetSaveFileName(), Json::writeString(builder, json), IsProfile)) {
+        m_failedWallet = wallet;
+        return false;
+    }
+    m_savedWallet = wallet;
+    m_failedWallet.reset();
+    return true;
+}
+
+bool TQNPlayer::IsWalletSaveDue() const
+{
+    const Wallet wallet = GetWallet();
+    return !(wallet == m_savedWallet) && !(m_failedWallet && wallet == *m_failedWallet);
+}
+
+TQNPlayer::Wallet TQNPlayer::GetWallet() const
+{
+    Wallet wallet;
+    wallet.gold = m_gold.Get();
+    wallet.infiniteLevelTickets = m_infiniteLevelTickets.Get();
+    wallet.guestBirdTickets = m_guestBirdTickets.Get();
+    wallet.gameTickets = m_gameTickets.Get();
+    wallet.lives = m_lives.GetLives();
+    wallet.unlimitedLivesEnd = m_lives.GetUnlimitedLivesEndTimestamp();
+    wallet.boosts = m_powerups.GetCounts();
+    return wallet;
 }
 
 void TQNPlayer::Reset()

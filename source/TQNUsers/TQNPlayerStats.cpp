@@ -62,7 +62,8 @@ void TQNPlayer::NotifyStatChanged(int32_t _statId)
 
 void TQNPlayer::IncrementStat(int32_t _statId, int32_t _delta)
 {
-    m_stats[_statId] += _delta;
+    int32_t& stat = m_stats[_statId];
+    stat = SaveJson::AddSaturating(stat, _delta);
 }
 
 int32_t TQNPlayer::GetStat(int32_t _statId) const
@@ -107,7 +108,7 @@ void TQNPlayer::CountPoppedPig()
 
 void TQNPlayer::OnBlockDestroyed()
 {
-    ++m_totalNumberBlocksDestroyed;
+    m_totalNumberBlocksDestroyed = SaveJson::AddSaturating(m_totalNumberBlocksDestroyed, 1);
     m_achievementSignal.Emit(kBlocksDestroyed);
     if (m_totalNumberBlocksDestroyed >= 1000)
         UnlockAchievement("014");
@@ -277,7 +278,7 @@ void TQNPlayer::AddTowerVideo(uint32_t _floor)
         return;
     if (m_towerVideoCounts.size() < _floor)
         m_towerVideoCounts.resize(_floor, 0);
-    ++m_towerVideoCounts[_floor - 1];
+    m_towerVideoCounts[_floor - 1] = SaveJson::AddSaturating(m_towerVideoCounts[_floor - 1], 1);
 }
 
 void TQNPlayer::RollDay(uint32_t& _day, int32_t& _count, uint32_t _now)
@@ -298,13 +299,13 @@ uint32_t TQNPlayer::GetLivesAdsWatchedToday()
 void TQNPlayer::CountLivesAdWatched()
 {
     RollDay(m_livesAdsDay, m_livesAdsWatchedToday, Engine::Time::Now());
-    ++m_livesAdsWatchedToday;
+    m_livesAdsWatchedToday = SaveJson::AddSaturating(m_livesAdsWatchedToday, 1);
 }
 
 void TQNPlayer::AddVideoContinueToday()
 {
     RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched, ServerNow());
-    ++m_playOnVideoOffersWatched;
+    m_playOnVideoOffersWatched = SaveJson::AddSaturating(m_playOnVideoOffersWatched, 1);
 }
 
 int32_t TQNPlayer::GetVideoContinuesToday()

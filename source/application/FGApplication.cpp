@@ -768,6 +768,7 @@ void FGApplication::Update(float _frameTime)
         WaitForStore();
         Crosslane_Legacy::ServiceManager::GetInstance()->UpdateAll(float(uint32_t(Engine::GetFrameDelta())));
     }
+    ProgressLogic::GetInstance().SaveWalletChange();
 }
 
 void FGApplication::WaitForStore()

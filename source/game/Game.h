@@ -220,6 +220,11 @@ public:
     // The playing frame's view step, in its fixed order: level view, launcher view, HUD, score
     // pop-ups, arcade text, collection flights, information panel.
     void UpdateViews(uint32_t _dtMs);
+    // The profile's part of the level's result (wins, stars and score, the life given back),
+    // saved at once, when the level is won or lost and before its celebration or reaction
+    // plays; once per level.
+    void RecordDecidedResult(bool _won);
+    // The whole result when the level ends: the best stars and score, its statistics.
     void RecordLevelResult(bool _won);
     void AddToStat(uint32_t _id, int32_t _delta);
 
@@ -641,6 +646,12 @@ private:
     // Fits real components into a Game for the level-rule tests.
     friend struct Testing::LevelRulesRig;
 
+    // A level of a map whose win is the map's progress (not level blast, the tower, an
+    // endless run or a guest-bird challenge).
+    bool IsMapLevelResult() const;
+    // The map's progress for the win at the score and stars now; what it improved.
+    uint32_t RecordMapProgressWin();
+
     // The top bar's score meter; null without one.
     ScoreMeterView* GetScoreMeterView() const;
 
@@ -805,6 +816,9 @@ private:
     bool m_layersBuilt = false;
     bool m_levelEnding = false;
     bool m_resultRecorded = false;
+    bool m_resultDecided = false;
+    // What the decided win improved (1 best score, 2 more stars).
+    uint32_t m_decidedProgress = 0;
     bool m_birdReady = false;
     bool m_waitingForBird = true;
     bool m_firstLevelTutorialChecked = false;

@@ -37,6 +37,7 @@
 #include "source/game/GameScreen.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -303,15 +304,14 @@ PhysicsWorld* Game::GetPhysicsWorld()
     return m_simulationLayer != nullptr ? m_simulationLayer->GetPhysicsWorld() : nullptr;
 }
 
-void Game::RecordLevelResult(bool _won)
+void Game::RecordDecidedResult(bool _won)
 {
-    const bool quit = m_screen->IsQuitRequested();
-    const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
-    const uint32_t score = m_score->GetScore();
+    if (m_resultDecided)
+        return;
+    m_resultDecided = true;
+    m_decidedProgress = 0;
     const int32_t stars = m_score->GetStars();
-    const bool feather = BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
-    int32_t progressImproved = 0;
-
+    const uint32_t score = m_score->GetScore();
     if (_won) {
         const int32_t mapId = m_level->GetMapId();
         const bool levelBlast = mapId == kLevelBlastMapId;
@@ -320,14 +320,11 @@ void Game::RecordLevelResult(bool _won)
         const bool guestBirdChallenge = m_level->IsGuestBirdChallenge();
         if (MapProgress* map = m_player->GetWorldProgress().GetMapProgress(mapId)) {
             LevelProgress* level = map->GetLevelProgress(m_level->GetNumber());
-            ++level->numWins;
-            ++level->winsThisRun;
+            level->numWins = SaveJson::AddSaturating(level->numWins, 1);
+            level->winsThisRun = SaveJson::AddSaturating(level->winsThisRun, 1);
         }
-        if (!levelBlast && !endless && !challengeTower && !guestBirdChallenge) {
-            const uint32_t result =
-                ProgressLogic::GetInstance().LevelWon(*m_level, score, uint32_t(stars), false, birdKind, feather);
-            progressImproved = result != 0 ? 1 : 0;
-        }
+        if (IsMapLevelResult())
+            m_decidedProgress = RecordMapProgressWin();
         if (!endless && !guestBirdChallenge) {
             bool giveLife = true;
             if (levelBlast || challengeTower) {
@@ -339,6 +336,49 @@ void Game::RecordLevelResult(bool _won)
             if (giveLife)
                 m_player->GetLivesInventory().AddLives(1);
         }
+    }
+    // A player may leave (or lose the device) during the celebration: what the level won
+    // or cost is on disk before it plays.
+    ProgressLogic::GetInstance().SavePlayer();
+    const char* outcome = _won ? "won" : m_screen->IsQuitRequested() ? "quit" : "lost";
+    char line[128];
+    std::snprintf(line, sizeof(line), "level result decided: %s level=%u stars=%d score=%u", outcome,
+                  unsigned(m_level->GetNumber()), int(stars), unsigned(score));
+    Engine::LogInfo(line);
+}
+
+bool Game::IsMapLevelResult() const
+{
+    const int32_t mapId = m_level->GetMapId();
+    return mapId != kLevelBlastMapId && mapId != kChallengeTowerMapId && !m_levelDetails.isInfiniteLevel &&
+           !m_level->IsGuestBirdChallenge();
+}
+
+uint32_t Game::RecordMapProgressWin()
+{
+    const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+    const bool feather = BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
+    return ProgressLogic::GetInstance().LevelWon(*m_level, m_score->GetScore(), uint32_t(m_score->GetStars()), false,
+                                                 birdKind, feather);
+}
+
+void Game::RecordLevelResult(bool _won)
+{
+    const bool quit = m_screen->IsQuitRequested();
+    const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+    const uint32_t score = m_score->GetScore();
+    const int32_t stars = m_score->GetStars();
+    const bool feather = BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
+    int32_t progressImproved = 0;
+
+    if (_won) {
+        RecordDecidedResult(true);
+        // The celebration's shots may have raised the score and stars since the win was
+        // decided: the level keeps its best.
+        uint32_t progress = m_decidedProgress;
+        if (IsMapLevelResult())
+            progress |= RecordMapProgressWin();
+        progressImproved = progress != 0 ? 1 : 0;
         m_stats.SetStringStat(kTextStatResultScreen, Engine::String("summary_win_screen"));
     } else {
         m_stats.SetStringStat(kTextStatResultScreen,

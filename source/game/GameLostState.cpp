@@ -53,6 +53,7 @@ void GameLostState::OnEnter(Game* _game)
     const MapDescriptionLevel* level = _game->GetLevel();
     const bool quit = _game->GetScreen()->IsQuitRequested();
     ProgressLogic::GetInstance().LevelLost(level->GetMapId(), level->GetNumber(), quit);
+    _game->RecordDecidedResult(false);
     if (Game::IsWantedPigLevel())
         RecordWantedPigEscape(_game); // waits for the escaping pig first
     else

@@ -122,6 +122,7 @@ void Game::Setup()
     m_flashGroup->SetVisible(false);
 
     m_resultRecorded = false;
+    m_resultDecided = false;
     m_objectiveReached = false;
     m_boardIdle = false;
     m_levelEnding = false;

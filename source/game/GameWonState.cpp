@@ -189,6 +189,7 @@ void GameWonState::OnEnter(Game* _game)
         _game->ShowScore(geometry.GridToWorld(Game::Cell(kBonusCell[0], kBonusCell[1]), true), kRotatingWinBonus);
         _game->GetScore()->Add(uint32_t(kRotatingWinBonus), 1);
     }
+    _game->RecordDecidedResult(true);
     m_waitMs = _game->IsTimedObjective() || _game->IsRotatingBoard() ? kLongPauseMs : kShortPauseMs;
     m_previousPhase = m_phase;
     m_phase = 1;

@@ -6,6 +6,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Random.h"
 #include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
@@ -283,7 +284,7 @@ void InfiniteLevelLeaderboard::OnBoardAnswer(const Json::Value& _answer)
     }
     if (ended["players"].isArray())
         ParsePlayers(InfiniteLevelUtils::kPreviousBoard, ended["players"]);
-    const int32_t rank = std::max(endedIndex.asInt(), -1) + 1;
+    const int32_t rank = SaveJson::AddSaturating(std::max(endedIndex.asInt(), -1), 1);
     for (const auto& request : m_requests) {
         if (request->m_leaderboardId != endedId.asString())
             continue;

@@ -1,5 +1,7 @@
 #include "source/map/ProgressLogic.h"
 
+#include "engine/Core/Log.h"
+
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
@@ -10,6 +12,7 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/state/RemoteSettingAt.h"
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -155,8 +158,28 @@ void ProgressLogic::SavePlayer()
         return;
     // Transactions a stored cloud copy holds are not kept for the next one.
     m_player->RemoveProcessedTransactions();
-    m_player->Save();
+    if (m_player->Save()) {
+        // The log then says what a restart from this moment finds.
+        const TQNPlayer::Wallet wallet = m_player->GetWallet();
+        uint32_t boosts = 0;
+        for (const auto& [id, count] : wallet.boosts)
+            boosts = SaveJson::AddSaturating(boosts, count);
+        char line[128];
+        std::snprintf(line, sizeof(line), "profile saved: stars=%u gold=%d lives=%d boosts=%u",
+                      unsigned(m_player->GetWorldProgress().GetTotalStars()), int(wallet.gold), int(wallet.lives),
+                      unsigned(boosts));
+        Engine::LogInfo(line);
+    }
     m_player->RequestCloudSync();
+}
+
+void ProgressLogic::SaveWalletChange()
+{
+    if (!m_player || m_player->GetLoadState() == TQNPlayer::kNotLoaded || !m_player->IsWalletSaveDue())
+        return;
+    SavePlayer();
+    if (m_player->IsWalletSaveDue())
+        Engine::LogError("the player's wallet could not be saved; it is tried again at its next change");
 }
 
 LevelProgress* ProgressLogic::LevelLost(int32_t _mapId, uint32_t _level, bool _quit)
@@ -168,11 +191,11 @@ LevelProgress* ProgressLogic::LevelLost(int32_t _mapId, uint32_t _level, bool _q
     if (!level->IsCompleted())
         level->IncrementConsecutiveLosses();
     if (_quit) {
-        ++level->numQuits;
-        ++level->quitsThisRun;
+        level->numQuits = SaveJson::AddSaturating(level->numQuits, 1);
+        level->quitsThisRun = SaveJson::AddSaturating(level->quitsThisRun, 1);
     } else {
-        ++level->numLosses;
-        ++level->lossesThisRun;
+        level->numLosses = SaveJson::AddSaturating(level->numLosses, 1);
+        level->lossesThisRun = SaveJson::AddSaturating(level->lossesThisRun, 1);
     }
     return level;
 }

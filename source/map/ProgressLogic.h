@@ -49,8 +49,12 @@ public:
     // Drops the profile; the next GetPlayer creates and loads a new one. The
     // caller saves the old one first.
     void ResetPlayer();
-    // Writes the profile's save file and asks for its cloud copy; nothing without a profile.
+    // Writes the profile's save file (logging what it holds) and asks for its cloud copy;
+    // nothing without a profile.
     void SavePlayer();
+    // Saves the profile when its wallet changed since it was loaded or saved, so no spend
+    // or gain waits for a later save; asked once a frame.
+    void SaveWalletChange();
     // Drops the profile and rebuilds the world from the stream model, before a profile switch.
     void ResetWorldModel();
     // Every gate of the map forgets the player its requests were made for.

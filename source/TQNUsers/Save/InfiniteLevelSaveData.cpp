@@ -22,8 +22,8 @@ std::function<InfiniteLevelSaveData::Period()> InfiniteLevelSaveData::s_currentP
 
 void InfiniteLevelSaveData::AddCollected(uint32_t _count)
 {
-    collected_for_day += _count;
-    collected_for_week += _count;
+    collected_for_day = SaveJson::AddSaturating(collected_for_day, _count);
+    collected_for_week = SaveJson::AddSaturating(collected_for_week, _count);
 }
 
 void InfiniteLevelSaveData::SetScorePost(const Engine::String& _identifier, uint32_t _score)

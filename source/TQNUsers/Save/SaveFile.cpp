@@ -4,6 +4,7 @@
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,10 +34,12 @@ uint64_t GetNumber(const char* _bytes, size_t _size)
     return value;
 }
 
+constexpr std::string_view kCheckLine = "\n#check ";
+
 enum class eRead { kWhole, kMissing, kDamaged };
 
-// The text of one file, or why there is none; a damaged file is logged by name.
-eRead ReadOne(const std::string& _path, std::string& _text)
+// The text of one file, or why there is none (in _problem, for a damaged file).
+eRead ReadOne(const std::string& _path, std::string& _text, std::string& _problem)
 {
     char* buffer = nullptr;
     size_t size = 0;
@@ -44,32 +47,88 @@ eRead ReadOne(const std::string& _path, std::string& _text)
         return eRead::kMissing;
     const std::string bytes(buffer, size);
     delete[] buffer;
-    if (bytes.empty())
-        return eRead::kMissing;
-    std::string problem;
-    if (DecodeEncryptedBytes(bytes, _text, problem))
-        return eRead::kWhole;
-    Engine::LogError(("save file " + _path + " is damaged: " + problem).c_str());
-    return eRead::kDamaged;
+    // A file cut to nothing is damage like any other cut: the backup may still hold the player's progress.
+    if (bytes.empty()) {
+        _problem = "the file is empty";
+        return eRead::kDamaged;
+    }
+    return DecodeEncryptedBytes(bytes, _text, _problem) ? eRead::kWhole : eRead::kDamaged;
 }
 
-// The file, else its backup, each accepted only when _accept takes its text (and the
-// name of the file it came from, for what it reports).
+// The file, else its backup, each accepted only when it is whole and _accept takes its
+// text (and the name of the file it came from, for what it reports). Every file refused
+// is logged with why.
 template <typename Accept>
 bool ReadWithBackup(const Engine::String& _path, Accept _accept)
 {
     const std::string path = _path.CStr();
     std::string text;
-    const eRead first = ReadOne(path, text);
+    std::string problem;
+    const eRead first = ReadOne(path, text, problem);
+    if (first == eRead::kDamaged)
+        Engine::LogError(("save file " + path + " is damaged: " + problem).c_str());
     if (first == eRead::kWhole && _accept(text, path))
         return true;
     const std::string backup = path + kBackupSuffix;
-    if (ReadOne(backup, text) == eRead::kWhole && _accept(text, backup)) {
+    const eRead second = ReadOne(backup, text, problem);
+    if (second == eRead::kDamaged)
+        Engine::LogError(("save file " + backup + " is damaged: " + problem).c_str());
+    if (second == eRead::kWhole && _accept(text, backup)) {
         if (first != eRead::kMissing)
             Engine::LogError(("save file " + path + ": using its backup").c_str());
         return true;
     }
     return false;
+}
+
+std::string HexCheck(std::string_view _text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : _text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
+}
+
+// The JSON object a save's text holds, its check line (when it has one) matched first and
+// then _check asked; false, with what is wrong with the file in _problem ("is ...",
+// "does ..."), for anything else.
+bool ParseCheckedJson(std::string_view _text, const JsonCheck& _check, Json::Value& _value, std::string& _problem)
+{
+    std::string_view json = _text;
+    if (const size_t line = _text.rfind(kCheckLine); line != std::string_view::npos) {
+        json = _text.substr(0, line);
+        if (_text.substr(line + kCheckLine.size()) != HexCheck(json)) {
+            _problem = "is damaged: its content check does not match";
+            return false;
+        }
+    }
+    if (!Engine::FileUtils::ParseJson(json.data(), json.size(), false, _value, _problem) || !_value.isObject()) {
+        if (_problem.empty())
+            _problem = "the text is not an object";
+        _problem = "does not hold valid JSON: " + _problem;
+        return false;
+    }
+    return !_check || _check(_value, _problem);
+}
+
+std::string EncodeBytes(const std::string& _text)
+{
+    std::string bytes(kMagic, sizeof(kMagic));
+    PutNumber(bytes, kVersion, 2);
+    PutNumber(bytes, _text.size(), 4);
+    bytes += _text;
+    int32_t check = 0;
+    if (!_text.empty()) {
+        const std::string key = GetSaveFileKey();
+        Crosslane_Legacy::EncryptStringWithXORAndGetCRC(bytes.data() + kHeaderSize, int32_t(_text.size()), check,
+                                                        key.data(), int32_t(key.size()));
+    }
+    PutNumber(bytes, uint32_t(check), kCheckSize);
+    return bytes;
 }
 
 } // namespace
@@ -111,22 +170,28 @@ std::string GetSaveFileKey()
 
 bool WriteEncryptedFile(const Engine::String& _path, const std::string& _text)
 {
-    std::string bytes(kMagic, sizeof(kMagic));
-    PutNumber(bytes, kVersion, 2);
-    PutNumber(bytes, _text.size(), 4);
-    bytes += _text;
-    int32_t check = 0;
-    if (!_text.empty()) {
-        const std::string key = GetSaveFileKey();
-        Crosslane_Legacy::EncryptStringWithXORAndGetCRC(bytes.data() + kHeaderSize, int32_t(_text.size()), check,
-                                                        key.data(), int32_t(key.size()));
-    }
-    PutNumber(bytes, uint32_t(check), kCheckSize);
-
     // Only a whole file becomes the backup: a damaged one must not replace a good backup.
     std::string current;
-    const bool keepBackup = ReadOne(_path.CStr(), current) == eRead::kWhole;
+    std::string problem;
+    const bool keepBackup = ReadOne(_path.CStr(), current, problem) == eRead::kWhole;
+    const std::string bytes = EncodeBytes(_text);
     return Engine::FileUtils::ReplaceFile(_path.CStr(), bytes.data(), bytes.size(), keepBackup);
+}
+
+bool WriteEncryptedJson(const Engine::String& _path, const std::string& _json, const JsonCheck& _check)
+{
+    const std::string path = _path.CStr();
+    std::string current;
+    std::string problem;
+    const eRead read = ReadOne(path, current, problem);
+    Json::Value value;
+    const bool keepBackup = read == eRead::kWhole && ParseCheckedJson(current, _check, value, problem);
+    if (read == eRead::kDamaged)
+        problem = "is damaged: " + problem;
+    if (read != eRead::kMissing && !keepBackup)
+        Engine::LogError(("save file " + path + " " + problem + "; it is not kept as the backup").c_str());
+    const std::string bytes = EncodeBytes(_json + std::string(kCheckLine) + HexCheck(_json));
+    return Engine::FileUtils::ReplaceFile(path, bytes.data(), bytes.size(), keepBackup);
 }
 
 bool ReadEncryptedFile(const Engine::String& _path, std::string& _text)
@@ -137,15 +202,13 @@ bool ReadEncryptedFile(const Engine::String& _path, std::string& _text)
     });
 }
 
-bool ReadEncryptedJson(const Engine::String& _path, Json::Value& _value)
+bool ReadEncryptedJson(const Engine::String& _path, Json::Value& _value, const JsonCheck& _check)
 {
-    return ReadWithBackup(_path, [&_value](const std::string& _read, const std::string& _file) {
-        std::string error;
-        if (Engine::FileUtils::ParseJson(_read.data(), _read.size(), false, _value, error) && _value.isObject())
+    return ReadWithBackup(_path, [&_value, &_check](const std::string& _read, const std::string& _file) {
+        std::string problem;
+        if (ParseCheckedJson(_read, _check, _value, problem))
             return true;
-        if (error.empty())
-            error = "the text is not an object";
-        Engine::LogError(("save file " + _file + " does not hold valid JSON: " + error).c_str());
+        Engine::LogError(("save file " + _file + " " + problem).c_str());
         return false;
     });
 }

@@ -33,6 +33,14 @@ T Clamp(long double _number)
     }
 }
 
+// _value + _amount held to T's range: a counter read from a save or an answer may
+// already stand at its limit, and one more must not wrap it.
+template <typename T, typename A>
+T AddSaturating(T _value, A _amount)
+{
+    return Clamp<T>((long double)_value + (long double)_amount);
+}
+
 template <typename T>
 T Read(const Json::Value& _object, const char* _key, T _fallback)
 {

@@ -185,6 +185,78 @@ TEST_F(ProfileSaves, ADamagedSaveLoadsTheBackupAtEveryByte)
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
 }
 
+// What the issue's damaged profiles did: another save's file over the profile, and two
+// digits damaged alike (the XOR check value holds). Each loads the backup with a line
+// naming the file, and two starts later the backup still holds the player's progress.
+TEST_F(ProfileSaves, AFileThatIsNoWholeProfileLoadsTheBackupAndNeverReplacesIt)
+{
+    auto player = NewPlayer();
+    player->AddTokens("test", 60, false);
+    player->GetWorldProgress().SetLevelLocked(1, 2, false);
+    player->GetWorldProgress().SetStars(1, 2, 2);
+    ASSERT_TRUE(player->Save());
+    const std::filesystem::path file = folders.Documents() / "localplayer.enc";
+    const std::string goodBytes = TempFolders::Get(file);
+    player->AddTokens("test", 10, false);
+    ASSERT_TRUE(player->Save());
+    const std::string bytes = TempFolders::Get(file);
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localsettings.enc", R"({"isMusicOn":true,"isSoundOn":false})"));
+    // Gold 70 becomes 79 and the session count 0 becomes 9: the check value holds.
+    std::string text;
+    std::string problem;
+    ASSERT_TRUE(SaveFile::DecodeEncryptedBytes(bytes, text, problem));
+    std::string digits = bytes;
+    for (const size_t at : {text.find(R"("gold":{"value":70})") + 17, text.find(R"("sessionCount":0)") + 15})
+        digits[10 + at] = char(digits[10 + at] ^ 0x09);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"the settings file", TempFolders::Get(folders.Documents() / "localsettings.enc"),
+         "localplayer.enc is not a player profile"},
+        {"two digits XOR 0x09", digits, "localplayer.enc is damaged: its content check does not match"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SaveFile::DecodeEncryptedBytes(c.bytes, text, problem)) << c.what;
+        TempFolders::Put(file, c.bytes);
+        TempFolders::Put(file.string() + ".bak", goodBytes);
+        for (int start = 0; start < 2; ++start) {
+            auto loaded = NewPlayer();
+            ::testing::internal::CaptureStderr();
+            loaded->Load();
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kLoaded) << c.what;
+            if (start == 0)
+                EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+            EXPECT_EQ(loaded->GetWorldProgress().GetStars(1, 2), 2u) << c.what << " start " << start;
+            EXPECT_EQ(loaded->GetGold(), 60) << c.what << " start " << start;
+            ASSERT_TRUE(loaded->Save());
+        }
+    }
+}
+
+// A count saved at its limit (the sanitizer build aborted on the session count's overflow
+// at every start) stays at its limit.
+TEST_F(ProfileSaves, CountersSavedAtTheirLimitStayThere)
+{
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"saveVersion": 1, "gold": {"value": 0},
+        "lives": {"value": 5}, "sessionCount": 2147483647, "NumberOfPurchaseMade": 2147483647,
+        "stats": {"10": 2147483647}, "totalNumberBlocksDestroyed": 4294967295})"));
+    auto player = NewPlayer();
+    player->Load();
+    ASSERT_EQ(player->GetLoadState(), TQNPlayer::kLoaded);
+    player->IncrementSessionCount();
+    player->IncrementStat(10, 5);
+    player->OnBlockDestroyed();
+    EXPECT_EQ(player->GetSessionCount(), 2147483647);
+    EXPECT_EQ(player->GetStat(10), 2147483647);
+    EXPECT_EQ(player->GetTotalNumberBlocksDestroyed(), 4294967295u);
+    player->IncrementStat(10, -2147483647);
+    player->IncrementStat(10, -10);
+    EXPECT_EQ(player->GetStat(10), -10);
+}
+
 TEST_F(ProfileSaves, TheProfileFileNeverHoldsItsTextInTheClear)
 {
     auto player = NewPlayer();

@@ -84,7 +84,8 @@ void LevelTest::TearDown()
     EventService::Find()->RemoveAllEvents();
     EventService::Find()->SetSaveData(nullptr);
     Game::SetWantedPigLevel(false);
-    ProgressLogic::GetInstance().ResetPlayer();
+    // A level saves the profile as soon as its result is decided: the next case starts new.
+    RemoveSaves();
     // A level's sounds play on in real time after it goes: the next case starts on quiet channels.
     for (int channel = 0; channel < SoundChannels::kChannelCount; ++channel)
         SoundChannels::StopChannel(channel);

@@ -225,17 +225,19 @@ TEST_F(InfiniteLevelLeaderboardClientTest, ClaimAnswersAndBoardAnswersAreReadByT
         const char* answer;
         int32_t queued; // the rank queued; -2 for none
         bool ended; // the claim is over
+        const char* index = "3"; // the player's place on the ended board
     };
     const Case cases[] = {
         {R"({"error": "no_participant"})", -1, true},
         {R"({"error": "board_on_fire"})", -2, true},
         {R"({"success": true})", 3, true},
+        {R"({"success": true})", 2147483646, true, "2147483647"}, // the last place there is: no overflow
         {R"({"error": 7})", -2, false}, // malformed: the claim stays to be sent again
     };
     int week = 5;
     for (const Case& c : cases) {
         const std::string board = "weekly-" + std::to_string(++week);
-        Fault(kBoard, 200, (R"({"prev_leaderboard": {"id": ")" + board + R"(", "player_index": 3}})").c_str());
+        Fault(kBoard, 200, (R"({"prev_leaderboard": {"id": ")" + board + R"(", "player_index": )" + c.index + "}}").c_str());
         Fault(kReward, 200, c.answer);
         ASSERT_TRUE(s_backend->resetRequestCounts());
         m_client->AddRewardRequest(board.c_str(), m_record);

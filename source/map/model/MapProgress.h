@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/String.h"
 #include "source/TQNUsers/Save/ISaveComponent.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,7 +69,7 @@ public:
     bool SetStars(uint32_t _stars);
     // The first bits a level gets announce stat 9.
     void AddSpecialBirdFlags(uint32_t _bits);
-    uint32_t IncrementConsecutiveLosses() { return ++numConsecutiveLost; }
+    uint32_t IncrementConsecutiveLosses() { return numConsecutiveLost = SaveJson::AddSaturating(numConsecutiveLost, 1); }
     // Marks the best score unsynced and, when the player is signed in, submits it to
     // the level's leaderboard: true then, and _callback runs with this record once
     // the score is stored there (which marks it synced).

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,41 @@ TEST_F(ProgressLogicTest, TheProfileIsMadeAndLoadedOnceAndSavedWithACloudRequest
     EXPECT_EQ(again->GetGold(), 50);
     logic.ResetWorldModel();
     EXPECT_EQ(logic.GetPlayer()->GetGold(), 50);
+}
+
+// Every spend or gain of gold, lives or boosts reaches the file at the end of its frame,
+// without waiting for a screen's save; a frame that changed none writes nothing.
+TEST_F(ProgressLogicTest, AWalletChangeIsSavedAtTheEndOfItsFrame)
+{
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    TQNPlayer* player = logic.GetPlayer();
+    const std::filesystem::path file = folders.Documents() / "localplayer.enc";
+    logic.SaveWalletChange();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed since the load";
+
+    const std::function<void()> changes[] = {
+        [player] { player->AddTokens("test", 30, true); },
+        [player] { player->SpendGold("map", "test", 10); },
+        [player] { player->GetLivesInventory().UseLives(1); },
+        [player] { player->GetPowerups().AddPowerup("", 6, 2, true); },
+        [player] { player->GetPowerups().ConsumePowerup(6, true); },
+    };
+    for (const auto& change : changes) {
+        change();
+        logic.SaveWalletChange();
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const std::filesystem::path aside = folders.Root() / "aside.enc";
+        std::filesystem::rename(file, aside);
+        logic.SaveWalletChange();
+        EXPECT_FALSE(std::filesystem::exists(file)) << "saved again with nothing changed";
+        std::filesystem::rename(aside, file);
+    }
+    // The last change's save, read by a new start.
+    logic.ResetPlayer();
+    player = logic.GetPlayer();
+    EXPECT_EQ(player->GetGold(), 20);
+    EXPECT_EQ(player->GetLivesInventory().GetLives(), 4);
+    EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 1u);
 }
 
 TEST_F(ProgressLogicTest, AchievementsAndScoresReachTheGameServiceOnceItIsThere)

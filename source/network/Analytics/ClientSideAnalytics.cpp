@@ -621,7 +621,7 @@ void ClientSideAnalytics::PurchaseSuccess(const Engine::String& _location, const
     auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>();
     if (player->NumberOfPurchaseMade == 0 && social != nullptr)
         social->LogEvent(std::string(FacebookAnalyticsService::kFirstPurchase));
-    ++player->NumberOfPurchaseMade;
+    player->NumberOfPurchaseMade = SaveJson::AddSaturating(player->NumberOfPurchaseMade, 1);
 }
 
 void ClientSideAnalytics::PurchaseFailed(const Engine::String& _location, const Engine::String& _productId)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -64,8 +66,115 @@ TEST_F(ScrambledFiles, MissingOrEmptyFilesReadAsNothing)
     std::string read = "kept";
     EXPECT_FALSE(SaveFile::ReadEncryptedFile("none.enc", read));
     TempFolders::Put(Path("zero.enc"), "");
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveFile::ReadEncryptedFile("zero.enc", read));
     EXPECT_EQ(read, "kept");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("zero.enc is damaged: the file is empty"), std::string::npos);
+
+    // An empty file with a whole backup is damage: the backup is read, and said so.
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("cut.enc", "first"));
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("cut.enc", "second"));
+    TempFolders::Put(Path("cut.enc"), "");
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(SaveFile::ReadEncryptedFile("cut.enc", read));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, "first");
+    EXPECT_NE(log.find("cut.enc is damaged: the file is empty"), std::string::npos) << log;
+    EXPECT_NE(log.find("cut.enc: using its backup"), std::string::npos) << log;
+}
+
+// The bytes of _bytes with those at _a and _b XORed with _mask, or swapped when _mask is 0.
+std::string Damage(std::string _bytes, size_t _a, size_t _b, char _mask)
+{
+    if (_mask == 0) {
+        std::swap(_bytes[_a], _bytes[_b]);
+    } else {
+        _bytes[_a] = char(_bytes[_a] ^ _mask);
+        _bytes[_b] = char(_bytes[_b] ^ _mask);
+    }
+    return _bytes;
+}
+
+// Damage that keeps the XOR check value: the content check line catches it, and catches
+// damage to itself; a file written before the line existed still reads.
+TEST_F(ScrambledFiles, TheContentCheckCatchesDamageTheCheckValueMisses)
+{
+    const std::string older = R"({"gold":{"value":40},"n":10})";
+    const std::string newer = R"({"gold":{"value":70},"n":12})";
+    ASSERT_TRUE(SaveFile::WriteEncryptedJson("c.enc", older, {}));
+    ASSERT_TRUE(SaveFile::WriteEncryptedJson("c.enc", newer, {}));
+    const std::string bytes = TempFolders::Get(Path("c.enc"));
+    std::string text;
+    std::string problem;
+    ASSERT_TRUE(SaveFile::DecodeEncryptedBytes(bytes, text, problem));
+    ASSERT_EQ(text.rfind("\n#check ", std::string::npos), newer.size()) << text;
+    // Digits that stay digits: gold 70 becomes 79 and n 12 becomes 82, or n 21.
+    const size_t zero = 10 + newer.find("70") + 1;
+    const size_t one = 10 + newer.find("12");
+    const size_t line = 10 + newer.size();
+    const size_t last = bytes.size() - 5;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"two digits XOR 0x09", Damage(bytes, zero, one, 0x09)},
+        {"two adjacent bytes swapped", Damage(bytes, one, one + 1, 0)},
+        {"the check line's digits", Damage(bytes, last - 1, last, 0x01)},
+        {"the check line's mark", Damage(bytes, line + 1, line + 2, 0x01)},
+        {"the line break before it", Damage(bytes, line, last, 0x01)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SaveFile::DecodeEncryptedBytes(c.bytes, text, problem)) << c.what << ": the check value holds";
+        TempFolders::Put(Path("c.enc"), c.bytes);
+        Json::Value value;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(SaveFile::ReadEncryptedJson("c.enc", value)) << c.what;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(value["gold"]["value"].asInt(), 40) << c.what << ": not the backup";
+        EXPECT_NE(log.find("save file c.enc "), std::string::npos) << c.what << "\n" << log;
+        EXPECT_NE(log.find("c.enc: using its backup"), std::string::npos) << c.what << "\n" << log;
+    }
+
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("old.enc", older));
+    Json::Value value;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("old.enc", value));
+    EXPECT_EQ(value["n"].asInt(), 10);
+}
+
+// A whole file of another kind (another save's file copied over it) is refused like
+// damage, and never becomes the backup.
+TEST_F(ScrambledFiles, AFileTheCheckRefusesNeitherLoadsNorReplacesTheBackup)
+{
+    const SaveFile::JsonCheck hasGold = [](const Json::Value& _value, std::string& _problem) {
+        _problem = "is not a purse: it has no gold";
+        return _value.isMember("gold");
+    };
+    ASSERT_TRUE(SaveFile::WriteEncryptedJson("purse.enc", R"({"gold":1})", hasGold));
+    ASSERT_TRUE(SaveFile::WriteEncryptedJson("purse.enc", R"({"gold":2})", hasGold));
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("settings.enc", R"({"isMusicOn":true})"));
+    TempFolders::Put(Path("purse.enc"), TempFolders::Get(Path("settings.enc")));
+
+    // Two starts, each loading and saving what it loaded.
+    for (int start = 0; start < 2; ++start) {
+        Json::Value value;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(SaveFile::ReadEncryptedJson("purse.enc", value, hasGold));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(value["gold"].asInt(), start == 0 ? 1 : 3);
+        if (start == 0) {
+            EXPECT_NE(log.find("purse.enc is not a purse: it has no gold"), std::string::npos) << log;
+            ::testing::internal::CaptureStderr();
+            ASSERT_TRUE(SaveFile::WriteEncryptedJson("purse.enc", R"({"gold":3})", hasGold));
+            const std::string written = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(written.find("purse.enc is not a purse: it has no gold; it is not kept as the backup"),
+                      std::string::npos)
+                << written;
+        }
+    }
+    std::filesystem::remove(Path("purse.enc"));
+    Json::Value backup;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("purse.enc", backup, hasGold));
+    EXPECT_EQ(backup["gold"].asInt(), 1) << "the good backup was replaced";
 }
 
 TEST_F(ScrambledFiles, ADamagedFileFallsBackToTheBackupOfTheLastWholeFile)
