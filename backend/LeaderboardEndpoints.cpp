@@ -172,7 +172,10 @@ void queryScores(Exchange& _exchange, int64_t)
     const std::optional<Json::Value> body = _exchange.jsonBody();
     if (!body)
         return;
-    const Json::Value& ids = (*body)["query"]["ids"];
+    const Json::Value* query = _exchange.memberAt(*body, "query.ids");
+    if (query == nullptr)
+        return;
+    const Json::Value& ids = *query;
     if ((*body)["type"] != "friends" || !ids.isArray()) {
         _exchange.replyError(400, "a query is {\"type\": \"friends\", \"query\": {\"ids\": [texts]}}");
         return;
