@@ -280,33 +280,40 @@ TEST_F(HostileRequestTest, AdvertRequestsAreCheckedAndWhatIsKeptIsBounded)
 {
     ASSERT_TRUE(backend().client()->Delete("/_control/ads/requests"));
     const Player player = newPlayer();
+    const Player other = newPlayer();
     const std::string big(20000, 'x');
-    const httplib::Result refused = backend().client()->Post(
-        "/ads/1.0/track/image", {{backend::kAccessTokenHeader, "not-a-token"}}, "ctx=a", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 401);
+    for (const httplib::Headers& headers : {httplib::Headers{{backend::kAccessTokenHeader, "not-a-token"}}, httplib::Headers{}}) {
+        const httplib::Result refused =
+            backend().client()->Post("/ads/1.0/track/image", headers, "ctx=a", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401);
+    }
 
     const std::uintmax_t before = databaseBytes();
+    // Control characters are kept escaped, six bytes each: the row's size counts them so.
+    const std::string escaped(5000, '\x01');
     for (int i = 0; i < 250; ++i) {
         const httplib::Result tracked = backend().client()->Post(
-            "/ads/1.0/track/image", {{"User-Agent", big.substr(0, 4000)}}, "ctx=" + big + "&" + big + "=" + big,
-            "application/x-www-form-urlencoded");
+            "/ads/1.0/track/image", {{backend::kAccessTokenHeader, player.token}, {"User-Agent", big.substr(0, 4000)}},
+            "ctx=" + big + "&" + big + "=" + big + "&e=" + escaped, "application/x-www-form-urlencoded");
         ASSERT_TRUE(tracked && tracked->status == 200) << i;
     }
-    const httplib::Result own = post(player, "/ads/1.0/track/video", "ctx=mine", "application/x-www-form-urlencoded");
+    const httplib::Result own = post(other, "/ads/1.0/track/video", "ctx=mine", "application/x-www-form-urlencoded");
     ASSERT_TRUE(own && own->status == 200);
     EXPECT_LT(databaseBytes(), before + (8u << 20));
 
     const Json::Value requests = jsonOf(backend().client()->Get("/_control/ads/requests")->body)["requests"];
-    ASSERT_EQ(requests.size(), 201u) << "the tokenless newest 200 and the player's own";
+    ASSERT_EQ(requests.size(), 201u) << "the player's newest 200 and the other's own";
     EXPECT_EQ(requests[200]["path"].asString(), "/ads/1.0/track/video");
     for (const Json::Value& request : requests) {
         EXPECT_LE(request["userAgent"].asString().size(), 512u);
+        EXPECT_LE(backend::compactJson(request["fields"]).size(), backend::limits::kAdRequestBytes);
         for (const Json::Value& field : request["fields"]) {
             EXPECT_LE(field[0].asString().size(), 128u);
             EXPECT_LE(field[1].asString().size(), 4096u);
         }
     }
+    EXPECT_EQ(requests[0]["fields"][0][1].asString(), big.substr(0, 4096)) << "the first fields whole as far as they go";
 }
 
 TEST_F(HostileRequestTest, PushRegistrationKeepsOnlyTokensOfAPushServicesSize)
@@ -323,7 +330,10 @@ TEST_F(HostileRequestTest, PushRegistrationKeepsOnlyTokensOfAPushServicesSize)
     EXPECT_EQ(registration(std::string(4097, 't'), "fcm"), 400);
     EXPECT_EQ(registration("token", std::string(65, 't')), 400);
     EXPECT_EQ(registration(std::string(4096, 't'), "fcm"), 200);
-    for (const Json::Value& device : jsonOf(backend().client()->Get("/_control/push/devices")->body)["devices"])
+    // Held whole: the loop's range would otherwise be a member of a value gone before it runs.
+    const Json::Value devices = jsonOf(backend().client()->Get("/_control/push/devices")->body)["devices"];
+    ASSERT_FALSE(devices.empty());
+    for (const Json::Value& device : devices)
         EXPECT_LE(device["messageToken"].asString().size(), 4096u);
 }
 
