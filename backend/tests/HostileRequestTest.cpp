@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -403,6 +407,89 @@ TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 160 * 1024) << "about 90 MiB under the sanitizers";
     RecordProperty("flood_peak_memory_kb", std::to_string(peak));
+}
+
+// Six times over one database: writers store values while the backend is killed outright once
+// enough of them were acknowledged. Each time the database opens intact, and at the end it holds
+// every acknowledged write.
+TEST(LocalBackendProgram, KeepsEveryAcknowledgedWriteWhenKilledDuringWrites)
+{
+    char folderName[] = "/tmp/backend-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string database = std::string(folderName) + "/backend.sqlite";
+    constexpr int kRounds = 6;
+    constexpr int kWriters = 8;
+    constexpr int kAcknowledgedBeforeKill = 40;
+    struct Write {
+        std::string token;
+        std::string key;
+        std::string value;
+    };
+    std::mutex mutex;
+    std::condition_variable acknowledged;
+    std::vector<Write> writes;
+    for (int round = 0; round < kRounds; ++round) {
+        LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, database);
+        ASSERT_TRUE(server.start()) << "round " << round;
+        const std::size_t before = writes.size();
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            const std::string token =
+                jsonOf(server.controlPost("/_control/players", "{}").value_or(""))["accessToken"].asString();
+            writers.emplace_back([&, token, w] {
+                const std::unique_ptr<httplib::Client> client = server.client();
+                // Within the player's quota of keys; the kill comes long before the last.
+                for (int i = 0; i < 60; ++i) {
+                    const std::string key = "r" + std::to_string(round) + "-" + std::to_string(i);
+                    const std::string value = key + ":" + std::string(2000 + w * 100 + i, char('a' + w));
+                    const httplib::Result stored = client->Post(
+                        "/storage/1.0/state", {{backend::kAccessTokenHeader, token}},
+                        httplib::Params{{"key", key}, {"value", value}, {"force", "true"}});
+                    if (!stored || stored->status != 200)
+                        return; // the backend is gone
+                    std::lock_guard lock(mutex);
+                    writes.push_back({token, key, value});
+                    acknowledged.notify_all();
+                }
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            // The time-out only catches a backend that stopped answering.
+            EXPECT_TRUE(acknowledged.wait_for(lock, std::chrono::minutes(2), [&] {
+                return writes.size() >= before + kAcknowledgedBeforeKill;
+            })) << "round " << round;
+        }
+        server.kill();
+        for (std::thread& writer : writers)
+            writer.join();
+
+        sqlite3* opened = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &opened), SQLITE_OK);
+        std::string integrity;
+        sqlite3_exec(
+            opened, "PRAGMA integrity_check",
+            [](void* _out, int, char** _values, char**) {
+                *static_cast<std::string*>(_out) += _values[0] != nullptr ? _values[0] : "";
+                return 0;
+            },
+            &integrity, nullptr);
+        sqlite3_close(opened);
+        EXPECT_EQ(integrity, "ok") << "round " << round;
+    }
+
+    LocalBackendServer last(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, database);
+    ASSERT_TRUE(last.start());
+    const std::unique_ptr<httplib::Client> client = last.client();
+    ASSERT_GE(writes.size(), std::size_t(kRounds * kAcknowledgedBeforeKill));
+    std::size_t kept = 0;
+    for (const Write& write : writes) {
+        const httplib::Result read = client->Get("/storage/1.0/state?key=" + write.key, {{backend::kAccessTokenHeader, write.token}});
+        kept += read && read->status == 200 && jsonOf(read->body)[0]["value"].asString() == write.value ? 1 : 0;
+    }
+    EXPECT_EQ(kept, writes.size());
+    RecordProperty("acknowledged_writes", std::to_string(writes.size()));
+    std::filesystem::remove_all(folderName);
 }
 
 TEST(LocalBackendProgram, DoesNotStartWithAStoreKeyFileItCannotRead)
