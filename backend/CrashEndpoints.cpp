@@ -29,8 +29,8 @@ void addCrashEndpoints(Endpoints& _endpoints)
         " report TEXT NOT NULL);");
 
     // A crash reporter has no player's token: a rate for each address instead, and only the newest reports kept.
-    const auto rate = std::make_shared<AddressRate>(limits::kCrashReportBurst,
-                                                    std::chrono::milliseconds(limits::kCrashReportIntervalMs),
+    const auto rate = std::make_shared<AddressRate>(limits::kTokenlessBurst,
+                                                    std::chrono::milliseconds(limits::kTokenlessIntervalMs),
                                                     limits::kRatedAddresses);
 
     // One crash report of an application: {"appId" (32 hex digits), "signal" (number), "buildId",

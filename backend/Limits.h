@@ -67,11 +67,40 @@ inline constexpr std::size_t kLogFieldBytes = 128;
 inline constexpr int kLogEntriesPerPlayer = 500;
 inline constexpr int kLogEntries = 2000;
 
+// The configuration service answers without a token: the latest request is kept for a few
+// applications only, and only up to a size.
+inline constexpr std::size_t kConfigurationRequestBytes = 64u << 10;
+inline constexpr int64_t kConfiguredApplications = 64;
+
+// The store data a client reports: each report, and the newest kept.
+inline constexpr std::size_t kCatalogReportBytes = 64u << 10;
+inline constexpr int kCatalogReports = 100;
+
+// Leaderboard submissions: a request's content, a level's name and a score as kept, the levels a
+// player has a score on (the best on each is kept), and the newest requests kept for tests.
+inline constexpr std::size_t kScoreContentBytes = 64u << 10;
+inline constexpr std::size_t kLevelNameBytes = 128;
+inline constexpr std::size_t kScoreBytes = 4096;
+inline constexpr int64_t kScoredLevelsPerPlayer = 2000;
+inline constexpr int kScoreRequests = 1000;
+
+// Analytics events: one as kept, and the newest kept of each player and of all.
+inline constexpr std::size_t kAnalyticsEventBytes = 4096;
+inline constexpr int kAnalyticsEventsPerPlayer = 1000;
+inline constexpr int kAnalyticsEvents = 5000;
+
+// Help-desk requests (a device names itself, no player's token): a request's texts as kept, and
+// the requests of one device.
+inline constexpr std::size_t kHelpDeskSubjectBytes = 256;
+inline constexpr std::size_t kHelpDeskTextBytes = 64u << 10;
+inline constexpr std::size_t kHelpDeskFieldsBytes = 16u << 10;
+inline constexpr int64_t kHelpDeskRequestsPerDevice = 100;
+
 // Requests without a token that keep something: per address, a burst and then one every
-// interval. A crash reporter sends a report or two at a start; a video advert's player a dozen
-// hits a minute.
-inline constexpr int kCrashReportBurst = 30;
-inline constexpr int64_t kCrashReportIntervalMs = 1000;
+// interval. A crash reporter sends a report or two at a start, a player a help-desk request now
+// and then; a video advert's player a dozen hits a minute.
+inline constexpr int kTokenlessBurst = 30;
+inline constexpr int64_t kTokenlessIntervalMs = 1000;
 inline constexpr int kAdHitBurst = 1000;
 inline constexpr int64_t kAdHitIntervalMs = 5;
 // Addresses a rate remembers; the longest idle is forgotten first.

@@ -289,14 +289,14 @@ TEST_F(BoundedRequestTest, RoutesThatKeepWhatTheyAreSentNeedATokenOrARate)
     const auto start = std::chrono::steady_clock::now();
     int accepted = 0;
     int status = 201;
-    for (int i = 0; i < 10 * backend::limits::kCrashReportBurst && status == 201; ++i) {
+    for (int i = 0; i < 10 * backend::limits::kTokenlessBurst && status == 201; ++i) {
         status = statusOf(backend().client()->Post("/crash/1/reports", report, "application/json"));
         accepted += status == 201 ? 1 : 0;
     }
     EXPECT_EQ(status, 429);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LE(accepted, backend::limits::kCrashReportBurst + 1
-                            + elapsed / std::chrono::milliseconds(backend::limits::kCrashReportIntervalMs));
+    EXPECT_LE(accepted, backend::limits::kTokenlessBurst + 1
+                            + elapsed / std::chrono::milliseconds(backend::limits::kTokenlessIntervalMs));
     EXPECT_LE(answerOf(backend().client()->Get("/_control/crash/reports")->body).size(),
               std::size_t(backend::limits::kCrashReports));
 
