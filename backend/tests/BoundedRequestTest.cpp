@@ -272,6 +272,22 @@ TEST_F(BoundedRequestTest, EveryListKeepsABoundedCount)
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM broker_receipts WHERE player = " + player.id),
               backend::limits::kRefusedReceiptsPerPlayer);
 
+    // Store reports and configuration requests come without a token: the newest reports, and the
+    // requests of a few applications.
+    for (int i = 0; i < backend::limits::kCatalogReports + 20; ++i)
+        ASSERT_EQ(statusOf(backend().client()->Post("/apcatalog/1/apps/app/providers/p/products",
+                                                    R"({"products":[],"notFoundStoreProductIds":[]})",
+                                                    "application/json")),
+                  204)
+            << i;
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM catalog_reports"), backend::limits::kCatalogReports);
+    for (int i = 0; i < backend::limits::kConfiguredApplications + 10; ++i)
+        ASSERT_EQ(statusOf(backend().client()->Post("/configmaster/1/apps/many-" + std::to_string(i) + "/config", "{}",
+                                                    "application/json")),
+                  200)
+            << i;
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM app_configurations"), backend::limits::kConfiguredApplications);
+
     // Crash reports: the newest few.
     ASSERT_TRUE(backend().client()->Get("/_control/crash/reports"));
     EXPECT_LE(answerOf(backend().client()->Get("/_control/crash/reports")->body).size(),
