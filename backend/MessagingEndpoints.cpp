@@ -101,6 +101,9 @@ Json::Value listed(const Store::Row& _row)
 bool countMessage(Exchange& _exchange, int64_t _from, int64_t _actor)
 {
     const int64_t day = serverDay(_exchange.backend.settings());
+    // The sender's counts of days gone by count no more (the day before stays, for a clock moved back).
+    _exchange.backend.store().execute("DELETE FROM messaging_sent WHERE sender = ? AND day < ?",
+                                      {std::to_string(_from), std::to_string(day - 1)});
     // One statement, so messages sent at once cannot pass the limit together.
     return !_exchange.backend.store()
                 .query("INSERT INTO messaging_sent (sender, actor, day, count) VALUES (?, ?, ?, 1)"
