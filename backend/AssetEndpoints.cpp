@@ -316,8 +316,10 @@ void addAssetEndpoints(Endpoints& _endpoints)
             return;
         const Json::Value& profile = *app;
         const Json::Value& requested = (*body)["names"];
-        if (!profile.isObject() || (!requested.isNull() && !requested.isArray())) {
-            _exchange.replyError(400, "the body needs request.variables.app (object) and may have names (array)");
+        if (!profile.isObject() || (!requested.isNull() && !requested.isArray())
+            || requested.size() > limits::kQueriedNames) {
+            _exchange.replyError(400, "the body needs request.variables.app (object) and may have names (array of at most "
+                                          + std::to_string(limits::kQueriedNames) + ")");
             return;
         }
         std::vector<std::string> names;

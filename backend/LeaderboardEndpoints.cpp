@@ -208,8 +208,9 @@ void queryScores(Exchange& _exchange, int64_t)
     if (query == nullptr)
         return;
     const Json::Value& ids = *query;
-    if ((*body)["type"] != "friends" || !ids.isArray()) {
-        _exchange.replyError(400, "a query is {\"type\": \"friends\", \"query\": {\"ids\": [texts]}}");
+    if ((*body)["type"] != "friends" || !ids.isArray() || ids.size() > limits::kQueriedNames) {
+        _exchange.replyError(400, "a query is {\"type\": \"friends\", \"query\": {\"ids\": [at most "
+                                      + std::to_string(limits::kQueriedNames) + " texts]}}");
         return;
     }
     struct Best {

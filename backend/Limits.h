@@ -96,6 +96,9 @@ inline constexpr std::size_t kHelpDeskTextBytes = 64u << 10;
 inline constexpr std::size_t kHelpDeskFieldsBytes = 16u << 10;
 inline constexpr int64_t kHelpDeskRequestsPerDevice = 100;
 
+// What one query may name: players, friends whose scores it asks, assets.
+inline constexpr std::size_t kQueriedNames = 1000;
+
 // Requests without a token that keep something: per address, a burst and then one every
 // interval. A crash reporter sends a report or two at a start, a player a help-desk request now
 // and then; a video advert's player a dozen hits a minute.

@@ -201,6 +201,14 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
             "/storage/1.0/state", player.headers,
             httplib::Params{{"key", _key}, {"value", _value}, {"encoding", _encoding}, {"force", "true"}}));
     };
+    const auto query = [&](std::size_t _friends) {
+        Json::Value body(Json::objectValue);
+        body["type"] = "friends";
+        for (std::size_t i = 0; i < _friends; ++i)
+            body["query"]["ids"].append(std::to_string(i));
+        return statusOf(backend().client()->Post("/leaderboard/1.0/level-1/query", player.headers,
+                                                 backend::compactJson(body), "application/json"));
+    };
     const struct {
         const char* label;
         int status;
@@ -226,6 +234,8 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
                  + std::string(129, 'b') + "\"}",
              "application/json")),
          400},
+        {"a query of as many friends as it may name", query(backend::limits::kQueriedNames), 200},
+        {"a query of one friend more", query(backend::limits::kQueriedNames + 1), 400},
         {"a push application's name",
          statusOf(backend().client()->Post("/push2/1/apps/" + std::string(65, 'a') + "/devices/register",
                                            player.headers, R"({"messageToken":"t","type":"fcm"})",
