@@ -363,6 +363,8 @@ TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
     const std::string nested(100000, '[');
     std::atomic<int> answered{0};
     std::atomic<int> failed{0};
+    std::mutex failuresMutex;
+    std::string failures;
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
@@ -392,17 +394,23 @@ TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
                         return client->Get("/session/1/apps/app/time", headers);
                     }
                 }();
-                if (result && result->status > 0 && result->status < 500)
+                if (result && result->status > 0 && result->status < 500) {
                     ++answered;
-                else
-                    ++failed;
+                    continue;
+                }
+                ++failed;
+                std::lock_guard lock(failuresMutex);
+                failures += "request " + std::to_string(n) + ": "
+                            + (result ? std::to_string(result->status) + " " + result->body
+                                      : "no answer (" + httplib::to_string(result.error()) + ")")
+                            + "\n";
             }
         });
     }
     for (std::thread& client : clients)
         client.join();
     EXPECT_EQ(answered, kClients * kRequestsEach);
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(failed, 0) << failures;
     const long peak = server.peakMemoryKb();
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 160 * 1024) << "about 90 MiB under the sanitizers";
