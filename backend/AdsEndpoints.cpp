@@ -1,9 +1,11 @@
+#include "backend/AddressRate.h"
 #include "backend/ConfigurationDocument.h"
 #include "backend/EndpointSets.h"
 #include "backend/HouseAdverts.h"
 #include "backend/LocalBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,18 +21,7 @@ const char* const kAdPath = "/ads/1.0/ad";
 const char* const kTrackPath = "/ads/1.0/track/(image|link|video|ready|start|close|download)";
 const char* const kGameListPath = "/ads/1.0/gameList";
 const char* const kDefaultGameList = R"({"gameCount":0,"ttl":24})";
-// What the request list keeps of a request: its first fields, each cut to a size no field of
-// the client's comes near, and the newest requests of each player (those without a token
-// together) and of all.
-constexpr std::size_t kKeptFields = 64;
-constexpr std::size_t kKeptNameBytes = 128;
-constexpr std::size_t kKeptValueBytes = 4096;
-constexpr std::size_t kKeptAgentBytes = 512;
-constexpr int kKeptPerPlayer = 200;
-constexpr int kKeptInAll = 2000;
-// The hit list keeps the newest hits, each target cut.
-constexpr std::size_t kKeptTargetBytes = 2048;
-constexpr int kKeptHits = 2000;
+const char* const kTooManyHits = "too many advert requests from this address; try again later";
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -61,37 +52,67 @@ std::string fieldValue(const Fields& _fields, const std::string& _name)
     return "";
 }
 
-// The ads service takes form posts only; each one is kept in the request list.
-std::optional<Fields> acceptForm(Exchange& _exchange)
+// The pair as the request list keeps it: cut, and so that the row's escaped text stays within
+// _budget bytes; nothing when not even its name fits.
+std::optional<Json::Value> keptPair(const std::string& _name, const std::string& _value, std::size_t _budget)
+{
+    Json::Value pair(Json::arrayValue);
+    pair.append(_name.substr(0, limits::kAdFieldNameBytes));
+    pair.append(_value.substr(0, limits::kAdFieldValueBytes));
+    if (compactJson(pair).size() + 1 <= _budget)
+        return pair;
+    // Escaping makes a byte up to six: the longest prefix of the value that fits.
+    std::size_t fits = 0;
+    std::size_t beyond = pair[1].asString().size();
+    const std::string value = pair[1].asString();
+    while (fits + 1 < beyond) {
+        const std::size_t middle = (fits + beyond) / 2;
+        pair[1] = value.substr(0, middle);
+        (compactJson(pair).size() + 1 <= _budget ? fits : beyond) = middle;
+    }
+    pair[1] = value.substr(0, fits);
+    return compactJson(pair).size() + 1 <= _budget ? std::optional<Json::Value>(pair) : std::nullopt;
+}
+
+// The fields as the request list keeps them: the first ones, each cut, within the row's size.
+Json::Value keptFields(const Fields& _fields)
+{
+    Json::Value list(Json::arrayValue);
+    std::size_t used = 2; // the brackets
+    for (const auto& [name, value] : _fields) {
+        if (list.size() == limits::kAdFields)
+            break;
+        const std::optional<Json::Value> pair = keptPair(name, value, limits::kAdRequestBytes - used);
+        if (!pair)
+            break;
+        used += compactJson(*pair).size() + 1;
+        list.append(*pair);
+    }
+    return list;
+}
+
+// The ads service takes form posts of players only; each one is kept in the request list.
+std::optional<Fields> acceptForm(Exchange& _exchange, int64_t _player)
 {
     if (_exchange.request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0) {
         _exchange.replyError(400, "the ads service takes form posts");
         return std::nullopt;
     }
     Fields fields = formFields(_exchange.request.body);
-    Json::Value list(Json::arrayValue);
-    for (const auto& [name, value] : fields) {
-        if (list.size() == kKeptFields)
-            break;
-        Json::Value pair(Json::arrayValue);
-        pair.append(name.substr(0, kKeptNameBytes));
-        pair.append(value.substr(0, kKeptValueBytes));
-        list.append(pair);
-    }
     const std::string agent = _exchange.request.has_header("User-Agent")
-                                  ? _exchange.request.get_header_value("User-Agent").substr(0, kKeptAgentBytes)
+                                  ? _exchange.request.get_header_value("User-Agent").substr(0, limits::kAdAgentBytes)
                                   : std::string();
-    const Store::Value player = _exchange.player ? Store::Value(std::to_string(*_exchange.player)) : std::nullopt;
+    const std::string player = std::to_string(_player);
     Store& store = _exchange.backend.store();
     store.execute("INSERT INTO ads_requests (player, path, fields, user_agent, has_agent) VALUES (?, ?, ?, ?, ?)",
-                  {player, _exchange.request.path, compactJson(list), agent,
+                  {player, _exchange.request.path, compactJson(keptFields(fields)), agent,
                    std::to_string(_exchange.request.has_header("User-Agent") ? 1 : 0)});
     store.execute("DELETE FROM ads_requests WHERE player IS ? AND seq <= (SELECT seq FROM ads_requests"
                   " WHERE player IS ? ORDER BY seq DESC LIMIT 1 OFFSET ?)",
-                  {player, player, std::to_string(kKeptPerPlayer)});
+                  {player, player, std::to_string(limits::kAdRequestsPerPlayer)});
     store.execute("DELETE FROM ads_requests WHERE seq <= (SELECT seq FROM ads_requests ORDER BY seq DESC LIMIT 1"
                   " OFFSET ?)",
-                  {std::to_string(kKeptInAll)});
+                  {std::to_string(limits::kAdRequests)});
     return fields;
 }
 
@@ -126,18 +147,24 @@ struct AdFiles {
 
 // Every VAST, media, pixel and tracking request is kept with its query, in arrival order; other
 // methods than GET come first ("HEAD /ads/media/clip.mp4"), and a request that carried cookies
-// ends in " (cookie)".
-void keepHit(Exchange& _exchange)
+// ends in " (cookie)". False after answering 429 when the address has used up its rate.
+bool keepHit(Exchange& _exchange, AddressRate& _rate)
 {
+    if (!_rate.take(_exchange.request.remote_addr)) {
+        _exchange.replyError(429, kTooManyHits);
+        return false;
+    }
     std::string target = (_exchange.request.method == "GET" ? "" : _exchange.request.method + " ") + _exchange.request.path;
     std::string query;
     for (const auto& [name, value] : _exchange.request.params)
         query += (query.empty() ? "?" : "&") + name + "=" + value;
     const std::string cookie = _exchange.request.has_header("Cookie") ? " (cookie)" : "";
     Store& store = _exchange.backend.store();
-    store.execute("INSERT INTO ads_hits (target) VALUES (?)", {(target + query).substr(0, kKeptTargetBytes) + cookie});
+    store.execute("INSERT INTO ads_hits (target) VALUES (?)",
+                  {(target + query).substr(0, limits::kAdHitBytes) + cookie});
     store.execute("DELETE FROM ads_hits WHERE seq <= (SELECT seq FROM ads_hits ORDER BY seq DESC LIMIT 1 OFFSET ?)",
-                  {std::to_string(kKeptHits)});
+                  {std::to_string(limits::kAdHits)});
+    return true;
 }
 
 // A media file as a content server sends it, with the file faults "cutAfter" (the transfer breaks
@@ -155,6 +182,11 @@ void serveMedia(Exchange& _exchange, std::shared_ptr<const std::string> _bytes)
     const std::size_t cutAfter = fault.cutAfter >= 0 ? static_cast<std::size_t>(fault.cutAfter) : _bytes->size() + 1;
     // With its length, which a HEAD request is told too.
     _exchange.response.status = 200;
+    if (_bytes->empty()) {
+        // A provider of no bytes would be sent without a length, never ending.
+        _exchange.response.set_content("", "video/mp4");
+        return;
+    }
     _exchange.response.set_content_provider(
         _bytes->size(), "video/mp4",
         [_bytes, cutAfter](std::size_t _offset, std::size_t _length, httplib::DataSink& _sink) {
@@ -182,17 +214,21 @@ void addAdsEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS ads_fixtures (seq INTEGER PRIMARY KEY AUTOINCREMENT, placement TEXT, answer TEXT);"
         "CREATE TABLE IF NOT EXISTS ads_requests (seq INTEGER PRIMARY KEY AUTOINCREMENT, player INTEGER, path TEXT,"
         " fields TEXT, user_agent TEXT, has_agent INTEGER);"
+        "CREATE INDEX IF NOT EXISTS ads_requests_player ON ads_requests (player, seq);"
         "CREATE TABLE IF NOT EXISTS ads_settings (name TEXT PRIMARY KEY, value TEXT);"
         "CREATE TABLE IF NOT EXISTS ads_hits (seq INTEGER PRIMARY KEY AUTOINCREMENT, target TEXT);");
     const auto adFiles = std::make_shared<AdFiles>();
     const auto houseFiles = std::make_shared<HouseFiles>();
+    // Players' video and web views fetch these without a token.
+    const auto hitRate = std::make_shared<AddressRate>(
+        limits::kAdHitBurst, std::chrono::milliseconds(limits::kAdHitIntervalMs), limits::kRatedAddresses);
     const auto given =
         std::make_shared<const std::string>(readGivenDocument(_endpoints.backend().options().configurationFile));
 
     // The placement's next fixture, used up; none left: our own advert while the configuration
     // switches adverts on, else no ad.
-    _endpoints.post(kAdPath, [given](Exchange& _exchange) {
-        const std::optional<Fields> fields = acceptForm(_exchange);
+    _endpoints.post(kAdPath, forPlayer([given](Exchange& _exchange, int64_t _player) {
+        const std::optional<Fields> fields = acceptForm(_exchange, _player);
         if (!fields)
             return;
         Store& store = _exchange.backend.store();
@@ -207,10 +243,10 @@ void addAdsEndpoints(Endpoints& _endpoints)
         }
         store.execute("DELETE FROM ads_fixtures WHERE seq = ?", {rows[0][0]});
         replyText(_exchange, rows[0][1].value_or("{}"));
-    });
+    }));
 
-    _endpoints.post(kTrackPath, [](Exchange& _exchange) {
-        if (!acceptForm(_exchange))
+    _endpoints.post(kTrackPath, forPlayer([](Exchange& _exchange, int64_t _player) {
+        if (!acceptForm(_exchange, _player))
             return;
         const auto rows =
             _exchange.backend.store().query("SELECT value FROM ads_settings WHERE name = 'unseenAds'");
@@ -220,14 +256,14 @@ void addAdsEndpoints(Endpoints& _endpoints)
             return;
         }
         replyText(_exchange, "{\"unseenAds\":" + *rows[0][0] + "}");
-    });
+    }));
 
-    _endpoints.post(kGameListPath, [](Exchange& _exchange) {
-        if (!acceptForm(_exchange))
+    _endpoints.post(kGameListPath, forPlayer([](Exchange& _exchange, int64_t _player) {
+        if (!acceptForm(_exchange, _player))
             return;
         const auto rows = _exchange.backend.store().query("SELECT value FROM ads_settings WHERE name = 'gameList'");
         replyText(_exchange, rows.empty() || !rows[0][0] ? kDefaultGameList : *rows[0][0]);
-    });
+    }));
 
     // {"placement", "answers": [objects]}: the placement's next fetches answer these, in order.
     _endpoints.controlPost("/_control/ads/fixtures", [](Exchange& _exchange) {
@@ -295,8 +331,9 @@ void addAdsEndpoints(Endpoints& _endpoints)
 
     // VAST documents, video files and the pixels and tracking URLs of video ads, as an ad server
     // and a tracker answer them; every request is kept for the hit list.
-    _endpoints.get("/ads/vast/(.+)", [adFiles](Exchange& _exchange) {
-        keepHit(_exchange);
+    _endpoints.get("/ads/vast/(.+)", [adFiles, hitRate](Exchange& _exchange) {
+        if (!keepHit(_exchange, *hitRate))
+            return;
         const auto document = adFiles->get("vast/" + _exchange.request.matches[1].str());
         if (document == nullptr) {
             _exchange.replyError(404, "no such VAST document");
@@ -305,8 +342,9 @@ void addAdsEndpoints(Endpoints& _endpoints)
         _exchange.response.status = 200;
         _exchange.response.set_content(*document, "application/xml");
     });
-    _endpoints.get("/ads/media/(.+)", [adFiles](Exchange& _exchange) {
-        keepHit(_exchange);
+    _endpoints.get("/ads/media/(.+)", [adFiles, hitRate](Exchange& _exchange) {
+        if (!keepHit(_exchange, *hitRate))
+            return;
         const auto media = adFiles->get("media/" + _exchange.request.matches[1].str());
         if (media == nullptr) {
             _exchange.replyError(404, "no such media file");
@@ -315,8 +353,9 @@ void addAdsEndpoints(Endpoints& _endpoints)
         serveMedia(_exchange, media);
     });
     // Our own adverts' video, picture and page.
-    _endpoints.get("/ads/house/(.+)", [houseFiles](Exchange& _exchange) {
-        keepHit(_exchange);
+    _endpoints.get("/ads/house/(.+)", [houseFiles, hitRate](Exchange& _exchange) {
+        if (!keepHit(_exchange, *hitRate))
+            return;
         const HouseFile file = houseFiles->get(_exchange.request.matches[1].str());
         if (file.bytes == nullptr) {
             _exchange.replyError(404, "no such house file");
@@ -330,8 +369,9 @@ void addAdsEndpoints(Endpoints& _endpoints)
         _exchange.response.set_content(*file.bytes, file.contentType);
     });
     // "/ads/pixel/set-cookie" answers with a tracker's cookie for the pixels under /ads/pixel/jar/.
-    _endpoints.get("/ads/pixel/(.+)", [](Exchange& _exchange) {
-        keepHit(_exchange);
+    _endpoints.get("/ads/pixel/(.+)", [hitRate](Exchange& _exchange) {
+        if (!keepHit(_exchange, *hitRate))
+            return;
         if (_exchange.request.matches[1].str() == "set-cookie")
             _exchange.response.set_header("Set-Cookie", "tracker=seen; Path=/ads/pixel/jar");
         _exchange.response.status = 200;

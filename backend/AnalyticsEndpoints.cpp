@@ -3,6 +3,9 @@
 #include "zcs/analytics/EventLogCodec.h"
 #include "zcs/analytics/analyticsevents.pb.h"
 
+#include <string>
+#include <vector>
+
 namespace backend {
 
 namespace {
@@ -23,7 +26,8 @@ void addAnalyticsEndpoints(Endpoints& _endpoints)
     _endpoints.backend().store().ensureSchema(
         "CREATE TABLE IF NOT EXISTS analytics_events (id INTEGER PRIMARY KEY AUTOINCREMENT, app TEXT NOT NULL,"
         " player INTEGER NOT NULL, token TEXT NOT NULL, name TEXT NOT NULL, timestamp TEXT NOT NULL,"
-        " parameters TEXT NOT NULL);");
+        " parameters TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS analytics_events_player ON analytics_events (player, id);");
 
     // One gzipped EventLog of the player: 200 once its events are kept; 400 for a
     // body that is not one, 401 without an access token.
@@ -44,9 +48,9 @@ void addAnalyticsEndpoints(Endpoints& _endpoints)
             _exchange.replyError(400, "the body is not an event log: " + error);
             return;
         }
-        Store& store = _exchange.backend.store();
+        // [[key, value], ...] of each event, in the order they came.
+        std::vector<std::string> kept;
         for (const zcs::analytics::Event& event : log.events()) {
-            // [[key, value], ...] in the order they came.
             Json::Value parameters(Json::arrayValue);
             for (const zcs::analytics::Parameter& parameter : event.parameters()) {
                 Json::Value pair(Json::arrayValue);
@@ -54,11 +58,30 @@ void addAnalyticsEndpoints(Endpoints& _endpoints)
                 pair.append(parameter.value());
                 parameters.append(pair);
             }
-            store.execute("INSERT INTO analytics_events (app, player, token, name, timestamp, parameters)"
-                          " VALUES (?, ?, ?, ?, ?, ?)",
-                          {_exchange.request.matches[1].str(), std::to_string(_player), log.token(),
-                           event.name(), event.timestamp(), compactJson(parameters)});
+            kept.push_back(compactJson(parameters));
+            if (kept.back().size() + event.name().size() + event.timestamp().size() + log.token().size()
+                > limits::kAnalyticsEventBytes) {
+                _exchange.replyError(400, "an event is kept in at most " + std::to_string(limits::kAnalyticsEventBytes)
+                                              + " bytes");
+                return;
+            }
         }
+        Store& store = _exchange.backend.store();
+        const std::string app = _exchange.request.matches[1].str();
+        const std::string player = std::to_string(_player);
+        store.transaction([&] {
+            for (int i = 0; i < log.events_size(); ++i)
+                store.execute("INSERT INTO analytics_events (app, player, token, name, timestamp, parameters)"
+                              " VALUES (?, ?, ?, ?, ?, ?)",
+                              {app, player, log.token(), log.events(i).name(), log.events(i).timestamp(),
+                               kept[std::size_t(i)]});
+            store.execute("DELETE FROM analytics_events WHERE player = ? AND id <= (SELECT id FROM analytics_events"
+                          " WHERE player = ? ORDER BY id DESC LIMIT 1 OFFSET ?)",
+                          {player, player, std::to_string(limits::kAnalyticsEventsPerPlayer)});
+            store.execute("DELETE FROM analytics_events WHERE id <= (SELECT id FROM analytics_events ORDER BY id DESC"
+                          " LIMIT 1 OFFSET ?)",
+                          {std::to_string(limits::kAnalyticsEvents)});
+        });
         _exchange.response.status = 200;
     }));
 

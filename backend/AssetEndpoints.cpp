@@ -311,10 +311,15 @@ void addAssetEndpoints(Endpoints& _endpoints)
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
-        const Json::Value& profile = (*body)["request"]["variables"]["app"];
+        const Json::Value* app = _exchange.memberAt(*body, "request.variables.app");
+        if (app == nullptr)
+            return;
+        const Json::Value& profile = *app;
         const Json::Value& requested = (*body)["names"];
-        if (!profile.isObject() || (!requested.isNull() && !requested.isArray())) {
-            _exchange.replyError(400, "the body needs request.variables.app (object) and may have names (array)");
+        if (!profile.isObject() || (!requested.isNull() && !requested.isArray())
+            || requested.size() > limits::kQueriedNames) {
+            _exchange.replyError(400, "the body needs request.variables.app (object) and may have names (array of at most "
+                                          + std::to_string(limits::kQueriedNames) + ")");
             return;
         }
         std::vector<std::string> names;

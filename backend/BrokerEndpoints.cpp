@@ -5,6 +5,7 @@
 #include "backend/Vouchers.h"
 #include "platform/store/ReceiptSignature.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,11 @@ const char* const kStoreProvider = "iOSStore";
 const char* const kSimulatorProvider = "Simulator";
 // A store receipt is a small file; a larger one is refused unread.
 constexpr size_t kMaxReceiptText = 1 << 20;
+// Each store transaction is credited once, to the player who first presented it, whatever
+// provider named it.
+const char* const kTransactionsTable =
+    "CREATE TABLE IF NOT EXISTS broker_transactions (transaction_id TEXT PRIMARY KEY, provider TEXT NOT NULL,"
+    " player INTEGER NOT NULL, receipt TEXT NOT NULL, voucher TEXT NOT NULL)";
 
 // The receipt states the next purchases get, in order; "Purchased" once it runs dry.
 struct ReceiptScript {
@@ -113,14 +119,13 @@ struct Claim {
     std::optional<std::pair<std::string, std::string>> credited; // receipt id, voucher id
 };
 
-Claim claimOf(Store& _store, const std::string& _provider, const std::vector<std::string>& _transactions,
-              int64_t _player)
+Claim claimOf(Store& _store, const std::vector<std::string>& _transactions, int64_t _player)
 {
     Claim claim;
     for (const std::string& transaction : _transactions) {
-        const auto rows = _store.query("SELECT player, receipt, voucher FROM broker_transactions WHERE provider = ?"
-                                       " AND transaction_id = ?",
-                                       {_provider, transaction});
+        // Whichever provider named it: both stores sign the one transaction with the one key.
+        const auto rows = _store.query("SELECT player, receipt, voucher FROM broker_transactions WHERE transaction_id = ?",
+                                       {transaction});
         if (rows.empty()) {
             claim.fresh = transaction;
             return claim;
@@ -131,18 +136,38 @@ Claim claimOf(Store& _store, const std::string& _provider, const std::vector<std
     return claim;
 }
 
+// An older database credited a transaction once per provider: its credits move to the table of
+// one credit a transaction, the first of each kept.
+void creditTransactionsOnce(Store& _store)
+{
+    const auto columns = _store.query("PRAGMA table_info(broker_transactions)");
+    const bool byProvider = std::any_of(columns.begin(), columns.end(), [](const Store::Row& _column) {
+        return _column[1] == "provider" && _column[5] != "0";
+    });
+    if (!byProvider)
+        return;
+    _store.transaction([&] {
+        _store.execute("ALTER TABLE broker_transactions RENAME TO broker_transactions_by_provider");
+        _store.execute(kTransactionsTable);
+        _store.execute("INSERT OR IGNORE INTO broker_transactions (transaction_id, provider, player, receipt, voucher)"
+                       " SELECT transaction_id, provider, player, receipt, voucher FROM broker_transactions_by_provider"
+                       " ORDER BY rowid");
+        _store.execute("DROP TABLE broker_transactions_by_provider");
+    });
+}
+
 } // namespace
 
 void addPaymentBrokerEndpoints(Endpoints& _endpoints)
 {
-    _endpoints.backend().store().ensureSchema(
+    Store& schema = _endpoints.backend().store();
+    creditTransactionsOnce(schema);
+    schema.ensureSchema(
         "CREATE TABLE IF NOT EXISTS broker_receipts (id INTEGER PRIMARY KEY, player INTEGER NOT NULL,"
         " provider TEXT NOT NULL, product_token TEXT NOT NULL, product_id TEXT, status TEXT NOT NULL,"
         " voucher TEXT);"
-        // Each store transaction is credited once, to the player who first presented it.
-        "CREATE TABLE IF NOT EXISTS broker_transactions (provider TEXT NOT NULL, transaction_id TEXT NOT NULL,"
-        " player INTEGER NOT NULL, receipt TEXT NOT NULL, voucher TEXT NOT NULL,"
-        " PRIMARY KEY (provider, transaction_id));");
+        "CREATE INDEX IF NOT EXISTS broker_receipts_player ON broker_receipts (player, status);");
+    schema.ensureSchema(kTransactionsTable);
     Vouchers::ensureSchema(_endpoints.backend().store());
     auto script = std::make_shared<ReceiptScript>();
 
@@ -159,6 +184,12 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
                                       " object of texts");
             return;
         }
+        if ((*body)["productToken"].asString().size() > limits::kProductTokenBytes
+            || (*body)["provider"].asString().size() > limits::kProviderBytes) {
+            _exchange.replyError(400, "a productToken has at most " + std::to_string(limits::kProductTokenBytes)
+                                          + " bytes and a provider at most " + std::to_string(limits::kProviderBytes));
+            return;
+        }
         const Json::Value* product = ProductCatalog::instance().findByToken((*body)["productToken"].asString());
         const std::string provider = (*body)["provider"].asString();
         const std::vector<std::string> transactions =
@@ -166,7 +197,7 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
                                : std::vector<std::string>();
         Store& store = _exchange.backend.store();
         std::lock_guard lock(script->crediting);
-        const Claim claim = claimOf(store, provider, transactions, _player);
+        const Claim claim = claimOf(store, transactions, _player);
         Json::Value answer(Json::objectValue);
         if (!claim.fresh && claim.credited) {
             answer["receipt"]["status"] = kPurchased;
@@ -182,6 +213,11 @@ void addPaymentBrokerEndpoints(Endpoints& _endpoints)
              product != nullptr ? Store::Value((*product)["clientProductId"].asString()) : std::nullopt, status});
         answer["receipt"]["status"] = status;
         answer["receipt"]["receiptId"] = "receipt-" + std::to_string(id);
+        // A refused purchase credits nothing: only the newest few stay, so retries cannot fill the store.
+        store.execute("DELETE FROM broker_receipts WHERE player = ? AND status != ? AND id <= (SELECT id FROM"
+                      " broker_receipts WHERE player = ? AND status != ? ORDER BY id DESC LIMIT 1 OFFSET ?)",
+                      {std::to_string(_player), kPurchased, std::to_string(_player), kPurchased,
+                       std::to_string(limits::kRefusedReceiptsPerPlayer)});
         if (status == kPurchased) {
             const std::string voucher = "voucher-" + std::to_string(id);
             store.execute("UPDATE broker_receipts SET voucher = ? WHERE id = ?", {voucher, std::to_string(id)});

@@ -77,10 +77,20 @@ void addCatalogEndpoints(Endpoints& _endpoints)
                                       " and \"notFoundStoreProductIds\"");
             return;
         }
-        _exchange.backend.store().execute(
-            "INSERT INTO catalog_reports (app, provider, body, received) VALUES (?, ?, ?, ?)",
-            {_exchange.request.matches[1].str(), _exchange.request.matches[2].str(), _exchange.request.body,
-             std::to_string(nowMillis())});
+        const std::string app = _exchange.request.matches[1].str();
+        const std::string provider = _exchange.request.matches[2].str();
+        if (_exchange.request.body.size() > limits::kCatalogReportBytes || app.size() > limits::kApplicationNameBytes
+            || provider.size() > limits::kProviderBytes) {
+            _exchange.replyError(413, "a report has at most " + std::to_string(limits::kCatalogReportBytes)
+                                          + " bytes, under names of an application and a provider of a size");
+            return;
+        }
+        Store& store = _exchange.backend.store();
+        store.execute("INSERT INTO catalog_reports (app, provider, body, received) VALUES (?, ?, ?, ?)",
+                      {app, provider, _exchange.request.body, std::to_string(nowMillis())});
+        store.execute("DELETE FROM catalog_reports WHERE id <= (SELECT id FROM catalog_reports ORDER BY id DESC"
+                      " LIMIT 1 OFFSET ?)",
+                      {std::to_string(limits::kCatalogReports)});
         _exchange.response.status = 204;
     });
 

@@ -82,9 +82,24 @@ void addConfigurationEndpoints(Endpoints& _endpoints)
         if (!body)
             return;
         const std::string app = _exchange.request.matches[1].str();
+        if (app.size() > limits::kApplicationNameBytes) {
+            _exchange.replyError(400, "an application's name has at most " + std::to_string(limits::kApplicationNameBytes)
+                                          + " bytes");
+            return;
+        }
         Store& store = _exchange.backend.store();
-        store.execute("INSERT OR IGNORE INTO app_configurations (app) VALUES (?)", {app});
-        store.execute("UPDATE app_configurations SET last_request = ? WHERE app = ?", {_exchange.request.body, app});
+        // Asked without a token: what it keeps stays small whoever asks.
+        const Store::Value kept = _exchange.request.body.size() <= limits::kConfigurationRequestBytes
+                                      ? Store::Value(_exchange.request.body)
+                                      : std::nullopt;
+        store.transaction([&] {
+            const auto known = store.query("SELECT COUNT(*), SUM(app = ?) FROM app_configurations", {app});
+            if (std::stoll(known[0][1].value_or("0")) == 0
+                && std::stoll(known[0][0].value_or("0")) >= limits::kConfiguredApplications)
+                return;
+            store.execute("INSERT OR IGNORE INTO app_configurations (app) VALUES (?)", {app});
+            store.execute("UPDATE app_configurations SET last_request = ? WHERE app = ?", {kept, app});
+        });
         const int status = _exchange.fault && _exchange.fault->answerStatus != 0 ? _exchange.fault->answerStatus : 200;
         _exchange.reply(status, signedAnswer(_exchange, documentOf(store, app, *given)));
     });

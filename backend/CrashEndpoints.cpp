@@ -1,13 +1,14 @@
+#include "backend/AddressRate.h"
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 
 #include <cctype>
+#include <chrono>
+#include <memory>
 
 namespace backend {
 
 namespace {
-
-constexpr std::size_t kMaxFieldBytes = 256 * 1024;
 
 bool isAppId(const Json::Value& _value)
 {
@@ -27,22 +28,44 @@ void addCrashEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS crash_reports (id INTEGER PRIMARY KEY AUTOINCREMENT, app_id TEXT NOT NULL,"
         " report TEXT NOT NULL);");
 
+    // A crash reporter has no player's token: a rate for each address instead, and only the newest reports kept.
+    const auto rate = std::make_shared<AddressRate>(limits::kTokenlessBurst,
+                                                    std::chrono::milliseconds(limits::kTokenlessIntervalMs),
+                                                    limits::kRatedAddresses);
+
     // One crash report of an application: {"appId" (32 hex digits), "signal" (number), "buildId",
     // "backtrace", "log"} → 201 {"id"}.
-    _endpoints.post("/crash/1/reports", [](Exchange& _exchange) {
+    _endpoints.post("/crash/1/reports", [rate](Exchange& _exchange) {
+        if (!rate->take(_exchange.request.remote_addr)) {
+            _exchange.replyError(429, "too many crash reports from this address; try again later");
+            return;
+        }
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
         const Json::Value& report = *body;
-        bool valid = isAppId(report["appId"]) && report["signal"].isInt();
-        for (const char* field : {"buildId", "backtrace", "log"})
-            valid = valid && report[field].isString() && report[field].asString().size() <= kMaxFieldBytes;
+        bool valid = isAppId(report["appId"]) && report["signal"].isInt() && report["buildId"].isString()
+                     && report["buildId"].asString().size() <= limits::kCrashBuildIdBytes;
+        for (const char* field : {"backtrace", "log"})
+            valid = valid && report[field].isString() && report[field].asString().size() <= limits::kCrashTextBytes;
         if (!valid) {
-            _exchange.replyError(400, "a report has an application id, a signal, a build id, a backtrace and a log");
+            _exchange.replyError(400, "a report has an application id, a signal, a build id (at most "
+                                          + std::to_string(limits::kCrashBuildIdBytes) + " bytes), a backtrace and a log"
+                                          + " (at most " + std::to_string(limits::kCrashTextBytes) + " bytes each)");
             return;
         }
-        const int64_t id = _exchange.backend.store().execute(
-            "INSERT INTO crash_reports (app_id, report) VALUES (?, ?)", {report["appId"].asString(), compactJson(report)});
+        const std::string kept = compactJson(report);
+        if (kept.size() > limits::kCrashReportBytes) {
+            _exchange.replyError(413, "a report is kept in at most " + std::to_string(limits::kCrashReportBytes)
+                                          + " bytes of JSON");
+            return;
+        }
+        Store& store = _exchange.backend.store();
+        const int64_t id = store.execute("INSERT INTO crash_reports (app_id, report) VALUES (?, ?)",
+                                         {report["appId"].asString(), kept});
+        store.execute("DELETE FROM crash_reports WHERE id <= (SELECT id FROM crash_reports ORDER BY id DESC LIMIT 1"
+                      " OFFSET ?)",
+                      {std::to_string(limits::kCrashReports)});
         Json::Value answer(Json::objectValue);
         answer["id"] = std::to_string(id);
         _exchange.reply(201, answer);

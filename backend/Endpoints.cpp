@@ -174,6 +174,29 @@ std::optional<Json::Value> Exchange::jsonBody()
     return parsed;
 }
 
+const Json::Value* Exchange::memberAt(const Json::Value& _root, const std::string& _path)
+{
+    static const Json::Value absent;
+    const Json::Value* member = &_root;
+    std::string walked;
+    std::size_t start = 0;
+    for (;;) {
+        if (member->isNull())
+            return &absent;
+        if (!member->isObject()) {
+            replyError(400, (walked.empty() ? std::string("the body") : "\"" + walked + "\"") + " is not an object");
+            return nullptr;
+        }
+        const std::size_t dot = std::min(_path.find('.', start), _path.size());
+        const std::string name = _path.substr(start, dot - start);
+        member = &(*member)[name];
+        walked += (walked.empty() ? "" : ".") + name;
+        if (dot == _path.size())
+            return member;
+        start = dot + 1;
+    }
+}
+
 Endpoints::Endpoints(httplib::Server& _server, LocalBackend& _backend, bool _controlRoutes)
     : m_server(_server), m_backend(_backend), m_controlRoutes(_controlRoutes)
 {

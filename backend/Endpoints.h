@@ -1,5 +1,6 @@
 #pragma once
 #include "backend/FaultScripts.h"
+#include "backend/Limits.h"
 
 #include <httplib.h>
 #include <json/json.h>
@@ -24,7 +25,7 @@ inline constexpr const char* kAccessTokenHeader = "Zumel-Access-Token";
 // The most a route reads of a request body unless it asks for more: counted as sent
 // and again once a "Content-Encoding" is undone, so a small compressed body cannot
 // grow past it.
-inline constexpr std::size_t kBodyLimit = 4u << 20;
+inline constexpr std::size_t kBodyLimit = limits::kBodyBytes;
 
 // The value as JSON text on one line.
 std::string compactJson(const Json::Value& _value);
@@ -47,6 +48,9 @@ struct Exchange {
     void replyError(int _status, const std::string& _message);
     // The body as a JSON object; answers 400 and gives nothing when it is not one.
     std::optional<Json::Value> jsonBody();
+    // The member of _root at the dotted _path ("request.variables.app"), null when one on the
+    // way is absent; null after answering 400 naming it when one on the way is not an object.
+    const Json::Value* memberAt(const Json::Value& _root, const std::string& _path);
 };
 
 using Handler = std::function<void(Exchange&)>;

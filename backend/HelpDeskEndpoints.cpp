@@ -1,14 +1,16 @@
+#include "backend/AddressRate.h"
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 
 #include <cctype>
+#include <chrono>
+#include <memory>
 #include <sstream>
 
 namespace backend {
 
 namespace {
 
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
 constexpr std::size_t kMaxIdsAsked = 200;
 
 // The device's anonymous identity from "Authorization: Bearer <32 hex digits>".
@@ -75,27 +77,53 @@ void addHelpDeskEndpoints(Endpoints& _endpoints)
     _endpoints.backend().store().ensureSchema(
         "CREATE TABLE IF NOT EXISTS helpdesk_requests (id INTEGER PRIMARY KEY AUTOINCREMENT, identity TEXT NOT NULL,"
         " subject TEXT NOT NULL, tags TEXT NOT NULL, fields TEXT NOT NULL, text TEXT NOT NULL,"
-        " comment_count INTEGER NOT NULL);");
+        " comment_count INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS helpdesk_requests_identity ON helpdesk_requests (identity);");
 
     // A new request of the device: {"subject", "tags": [text], "customFields": [{"id", "value"}],
     // "text"} → 201 {"id"}; the text is its first comment.
-    _endpoints.post("/helpdesk/1/requests", forDevice([](Exchange& _exchange, const std::string& _identity) {
+    // Any device may name itself: a rate for each address keeps what they send together in bounds.
+    const auto rate = std::make_shared<AddressRate>(limits::kTokenlessBurst,
+                                                    std::chrono::milliseconds(limits::kTokenlessIntervalMs),
+                                                    limits::kRatedAddresses);
+    _endpoints.post("/helpdesk/1/requests", forDevice([rate](Exchange& _exchange, const std::string& _identity) {
+        if (!rate->take(_exchange.request.remote_addr)) {
+            _exchange.replyError(429, "too many help-desk requests from this address; try again later");
+            return;
+        }
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
         const Json::Value& text = (*body)["text"];
-        if (!(*body)["subject"].isString() || !(*body)["tags"].isArray() || !(*body)["customFields"].isArray()
-            || !text.isString() || text.asString().empty() || text.asString().size() > kMaxTextBytes) {
-            _exchange.replyError(400, "a request has a subject, tags, custom fields and a text of up to 64 KiB");
+        const Json::Value& subject = (*body)["subject"];
+        if (!subject.isString() || subject.asString().size() > limits::kHelpDeskSubjectBytes || !(*body)["tags"].isArray()
+            || !(*body)["customFields"].isArray() || !text.isString() || text.asString().empty()
+            || text.asString().size() > limits::kHelpDeskTextBytes
+            || compactJson((*body)["tags"]).size() + compactJson((*body)["customFields"]).size()
+                   > limits::kHelpDeskFieldsBytes) {
+            _exchange.replyError(400, "a request has a subject of up to " + std::to_string(limits::kHelpDeskSubjectBytes)
+                                          + " bytes, tags and custom fields of up to "
+                                          + std::to_string(limits::kHelpDeskFieldsBytes) + " together and a text of up to "
+                                          + std::to_string(limits::kHelpDeskTextBytes));
             return;
         }
-        const int64_t id = _exchange.backend.store().execute(
-            "INSERT INTO helpdesk_requests (identity, subject, tags, fields, text, comment_count)"
-            " VALUES (?, ?, ?, ?, ?, 1)",
-            {_identity, (*body)["subject"].asString(), compactJson((*body)["tags"]),
-             compactJson((*body)["customFields"]), text.asString()});
+        Store& store = _exchange.backend.store();
+        std::optional<int64_t> id;
+        store.transaction([&] {
+            const auto held = store.query("SELECT COUNT(*) FROM helpdesk_requests WHERE identity = ?", {_identity});
+            if (std::stoll(held[0][0].value_or("0")) < limits::kHelpDeskRequestsPerDevice)
+                id = store.execute("INSERT INTO helpdesk_requests (identity, subject, tags, fields, text, comment_count)"
+                                   " VALUES (?, ?, ?, ?, ?, 1)",
+                                   {_identity, subject.asString(), compactJson((*body)["tags"]),
+                                    compactJson((*body)["customFields"]), text.asString()});
+        });
+        if (!id) {
+            _exchange.replyError(507, "a device keeps at most " + std::to_string(limits::kHelpDeskRequestsPerDevice)
+                                          + " requests");
+            return;
+        }
         Json::Value answer(Json::objectValue);
-        answer["id"] = std::to_string(id);
+        answer["id"] = std::to_string(*id);
         _exchange.reply(201, answer);
     }));
     // The comment counts of the asked requests that are the device's: [{"id", "commentCount"}].

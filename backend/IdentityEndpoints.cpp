@@ -44,11 +44,14 @@ void registerOrRestore(Exchange& _exchange)
     const std::optional<Json::Value> body = _exchange.jsonBody();
     if (!body)
         return;
+    const Json::Value* refresh = _exchange.memberAt(*body, "refresh.token");
+    if (refresh == nullptr)
+        return;
     const Json::Value& access = (*body)["access"];
     bool complete = access.isObject() && (*body)["refresh"].isObject();
     for (const char* member : kAccessMembers)
         complete = complete && access[member].isString();
-    const Json::Value& token = (*body)["refresh"]["token"];
+    const Json::Value& token = *refresh;
     if (!complete || !(token.isNull() || token.isString())) {
         _exchange.replyError(400, "Client credentials are not valid");
         return;

@@ -146,22 +146,54 @@ void submitScores(Exchange& _exchange, int64_t _player)
         _exchange.replyError(400, "the content does not decrypt to submissions");
         return;
     }
+    if (content->size() > limits::kScoreContentBytes) {
+        _exchange.replyError(413, "the submissions have at most " + std::to_string(limits::kScoreContentBytes) + " bytes");
+        return;
+    }
     for (const Json::Value& submission : *submissions) {
         if (!submission["level"].isString() || !submission["score"].isObject() ||
-            !pointsOf(submission["score"]["points"])) {
-            _exchange.replyError(400, "a submission is {\"level\": text, \"score\": {\"points\": number, ...}}");
+            !pointsOf(submission["score"]["points"]) || submission["level"].asString().size() > limits::kLevelNameBytes
+            || compactJson(submission["score"]).size() > limits::kScoreBytes) {
+            _exchange.replyError(400, "a submission is {\"level\": text of at most "
+                                          + std::to_string(limits::kLevelNameBytes)
+                                          + " bytes, \"score\": {\"points\": number, ...} of at most "
+                                          + std::to_string(limits::kScoreBytes) + " bytes}");
             return;
         }
     }
     Store& store = _exchange.backend.store();
     const std::string player = std::to_string(_player);
-    store.execute("INSERT INTO leaderboard_requests (player, content) VALUES (?, ?)", {player, *content});
-    for (const Json::Value& submission : *submissions) {
-        Json::Value score = submission["score"];
-        score["points"] = static_cast<Json::Int64>(*pointsOf(score["points"]));
-        store.execute("INSERT INTO leaderboard_scores (player, level, points, score) VALUES (?, ?, ?, ?)",
-                      {player, submission["level"].asString(), std::to_string(score["points"].asInt64()),
-                       compactJson(score)});
+    // Thrown to roll the request's writes back: it is kept whole or not at all.
+    struct LevelsFull {};
+    // Only the best score of a level counts: the others go, and the player's levels are counted
+    // with the writes, so submissions at once cannot pass the bound together.
+    try {
+        store.transaction([&] {
+            for (const Json::Value& submission : *submissions) {
+                const std::string level = submission["level"].asString();
+                const auto levels = store.query("SELECT COUNT(DISTINCT level), SUM(level = ?) FROM leaderboard_scores"
+                                                " WHERE player = ?",
+                                                {level, player});
+                if (std::stoll(levels[0][1].value_or("0")) == 0
+                    && std::stoll(levels[0][0].value_or("0")) >= limits::kScoredLevelsPerPlayer)
+                    throw LevelsFull();
+                Json::Value score = submission["score"];
+                score["points"] = static_cast<Json::Int64>(*pointsOf(score["points"]));
+                store.execute("INSERT INTO leaderboard_scores (player, level, points, score) VALUES (?, ?, ?, ?)",
+                              {player, level, std::to_string(score["points"].asInt64()), compactJson(score)});
+                store.execute("DELETE FROM leaderboard_scores WHERE player = ? AND level = ? AND id != (SELECT id FROM"
+                              " leaderboard_scores WHERE player = ? AND level = ? ORDER BY points DESC, id LIMIT 1)",
+                              {player, level, player, level});
+            }
+            store.execute("INSERT INTO leaderboard_requests (player, content) VALUES (?, ?)", {player, *content});
+            store.execute("DELETE FROM leaderboard_requests WHERE id <= (SELECT id FROM leaderboard_requests ORDER BY id"
+                          " DESC LIMIT 1 OFFSET ?)",
+                          {std::to_string(limits::kScoreRequests)});
+        });
+    } catch (const LevelsFull&) {
+        _exchange.replyError(507, "a player has scores on at most " + std::to_string(limits::kScoredLevelsPerPlayer)
+                                      + " levels");
+        return;
     }
     _exchange.reply(200, Json::Value(Json::objectValue));
 }
@@ -172,9 +204,13 @@ void queryScores(Exchange& _exchange, int64_t)
     const std::optional<Json::Value> body = _exchange.jsonBody();
     if (!body)
         return;
-    const Json::Value& ids = (*body)["query"]["ids"];
-    if ((*body)["type"] != "friends" || !ids.isArray()) {
-        _exchange.replyError(400, "a query is {\"type\": \"friends\", \"query\": {\"ids\": [texts]}}");
+    const Json::Value* query = _exchange.memberAt(*body, "query.ids");
+    if (query == nullptr)
+        return;
+    const Json::Value& ids = *query;
+    if ((*body)["type"] != "friends" || !ids.isArray() || ids.size() > limits::kQueriedNames) {
+        _exchange.replyError(400, "a query is {\"type\": \"friends\", \"query\": {\"ids\": [at most "
+                                      + std::to_string(limits::kQueriedNames) + " texts]}}");
         return;
     }
     struct Best {
@@ -216,7 +252,8 @@ void addLeaderboardEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS leaderboard_scores (id INTEGER PRIMARY KEY AUTOINCREMENT, player INTEGER NOT NULL,"
         " level TEXT NOT NULL, points INTEGER NOT NULL, score TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS leaderboard_requests (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " player INTEGER NOT NULL, content TEXT NOT NULL);");
+        " player INTEGER NOT NULL, content TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS leaderboard_scores_player ON leaderboard_scores (player, level, points);");
 
     auto hold = std::make_shared<SubmissionHold>();
     _endpoints.post(kScorePath, forPlayer([hold](Exchange& _exchange, int64_t _player) {

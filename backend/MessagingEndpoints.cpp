@@ -2,6 +2,7 @@
 #include "backend/LocalBackend.h"
 #include "backend/Players.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -14,12 +15,6 @@ namespace {
 // when there is one, names where a listing starts: "unread" or a cursor.
 const char* const kActorRoute = R"(/messaging/1\.0/actor/u(?:-([^/]+))?/message(?:/([^/]+))?)";
 const char* const kUnreadNode = "unread";
-// A message is a short text; one sender leaves one mailbox this many a day (UTC, server clock).
-constexpr std::size_t kMaxMessageBytes = 16u << 10;
-constexpr int kMessagesPerDay = 100;
-// The request log keeps the newest requests, each body cut to its first bytes.
-constexpr Json::ArrayIndex kLoggedRequests = 500;
-constexpr std::size_t kLoggedBodyBytes = 4096;
 
 // What the latest actor requests carried, for tests to read back.
 struct RequestLog {
@@ -36,9 +31,9 @@ struct RequestLog {
         entry["nodeKey"] = _request.has_header("Node-Key") ? Json::Value(_request.get_header_value("Node-Key"))
                                                            : Json::Value();
         entry["contentType"] = _request.get_header_value("Content-Type");
-        entry["body"] = _request.body.substr(0, kLoggedBodyBytes);
+        entry["body"] = _request.body.substr(0, limits::kMessagingLoggedBodyBytes);
         std::lock_guard lock(mutex);
-        if (requests.size() >= kLoggedRequests) {
+        if (requests.size() >= Json::ArrayIndex(limits::kMessagingLoggedRequests)) {
             Json::Value dropped;
             requests.removeIndex(0, &dropped);
         }
@@ -106,13 +101,16 @@ Json::Value listed(const Store::Row& _row)
 bool countMessage(Exchange& _exchange, int64_t _from, int64_t _actor)
 {
     const int64_t day = serverDay(_exchange.backend.settings());
+    // The sender's counts of days gone by count no more (the day before stays, for a clock moved back).
+    _exchange.backend.store().execute("DELETE FROM messaging_sent WHERE sender = ? AND day < ?",
+                                      {std::to_string(_from), std::to_string(day - 1)});
     // One statement, so messages sent at once cannot pass the limit together.
     return !_exchange.backend.store()
                 .query("INSERT INTO messaging_sent (sender, actor, day, count) VALUES (?, ?, ?, 1)"
                        " ON CONFLICT (sender, actor, day) DO UPDATE SET count = count + 1 WHERE count < ?"
                        " RETURNING count",
                        {std::to_string(_from), std::to_string(_actor), std::to_string(day),
-                        std::to_string(kMessagesPerDay)})
+                        std::to_string(limits::kMessagesPerSenderADay)})
                 .empty();
 }
 
@@ -125,7 +123,8 @@ void tell(Exchange& _exchange, int64_t _from, int64_t _actor)
         return;
     }
     if (!countMessage(_exchange, _from, _actor)) {
-        _exchange.replyError(429, "at most " + std::to_string(kMessagesPerDay) + " messages a day to one actor");
+        _exchange.replyError(429, "at most " + std::to_string(limits::kMessagesPerSenderADay)
+                                      + " messages a day to one actor");
         return;
     }
     Json::Value message(Json::objectValue);
@@ -134,8 +133,25 @@ void tell(Exchange& _exchange, int64_t _from, int64_t _actor)
     message["sender"] = "u-" + std::to_string(_from);
     message["content"] = _exchange.request.body;
     message["timestamp"] = static_cast<Json::Int64>(nowMilliseconds());
+    Store& store = _exchange.backend.store();
+    std::optional<int64_t> cursor;
+    // The mailbox's size and the write under one lock, so messages at once cannot pass the bound together.
+    store.transaction([&] {
+        const auto held = store.query("SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(message AS BLOB))), 0)"
+                                      " FROM messaging_messages WHERE actor = ?",
+                                      {std::to_string(_actor)});
+        const std::string text = compactJson(message);
+        if (std::stoll(held[0][0].value_or("0")) < limits::kMailboxMessages
+            && std::stoll(held[0][1].value_or("0")) + int64_t(text.size()) <= limits::kMailboxBytes)
+            cursor = putMessage(store, _actor, message);
+    });
+    if (!cursor) {
+        _exchange.replyError(507, "the mailbox is full: at most " + std::to_string(limits::kMailboxMessages)
+                                      + " messages and " + std::to_string(limits::kMailboxBytes) + " bytes");
+        return;
+    }
     Json::Value answer(Json::objectValue);
-    answer["id"] = messageIdText(putMessage(_exchange.backend.store(), _actor, message));
+    answer["id"] = messageIdText(*cursor);
     _exchange.reply(202, answer);
 }
 
@@ -146,14 +162,15 @@ void list(Exchange& _exchange, int64_t _actor, const Actor& _state)
     const httplib::Request& request = _exchange.request;
     const std::string node = request.matches[2].matched ? request.matches[2].str() : "";
     const bool backwards = request.get_param_value("backwards") == "true";
-    int64_t amount = -1; // SQLite: no limit
+    // A listing is a page at most; the next one goes on from its last cursor (or the read mark).
+    int64_t amount = limits::kMailboxPage;
     if (request.has_param("amount")) {
         const std::optional<int64_t> asked = Players::idOf(request.get_param_value("amount"));
         if (!asked || *asked <= 0) {
             _exchange.replyError(400, "amount is a whole number above 0");
             return;
         }
-        amount = *asked;
+        amount = std::min(*asked, limits::kMailboxPage);
     }
     Store& store = _exchange.backend.store();
     const std::string actor = std::to_string(_actor);
@@ -266,12 +283,13 @@ void addMessagingEndpoints(Endpoints& _endpoints)
         "CREATE TABLE IF NOT EXISTS messaging_actors (actor INTEGER PRIMARY KEY,"
         " node TEXT NOT NULL DEFAULT '_index', read_cursor INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE IF NOT EXISTS messaging_sent (sender INTEGER NOT NULL, actor INTEGER NOT NULL,"
-        " day INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (sender, actor, day));");
+        " day INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (sender, actor, day));"
+        "CREATE INDEX IF NOT EXISTS messaging_messages_actor ON messaging_messages (actor, cursor);");
 
     auto log = std::make_shared<RequestLog>();
     const Route actor = forPlayer([log](Exchange& _exchange, int64_t _player) { serveActor(_exchange, _player, *log); });
     _endpoints.get(kActorRoute, actor);
-    _endpoints.post(kActorRoute, actor, kMaxMessageBytes);
+    _endpoints.post(kActorRoute, actor, limits::kMessageBytes);
     _endpoints.del(kActorRoute, actor);
 
     // {"node": text}: the player's actor lives there from now on.

@@ -52,11 +52,12 @@ void addPlayerEndpoints(Endpoints& _endpoints)
         const Json::Value& type = (*body)["type"];
         const Json::Value& values = (*body)["values"];
         const bool knownType = type.isString() && (type.asString() == "ID" || networkOfIdType(type.asString()));
-        bool textValues = values.isArray();
+        bool textValues = values.isArray() && values.size() <= limits::kQueriedNames;
         for (const Json::Value& value : values)
             textValues = textValues && value.isString();
         if (!knownType || !textValues) {
-            _exchange.replyError(400, "\"type\" must be ID, FACEBOOK_ID, GAMECENTER_ID or DUMMY_ID and \"values\" texts");
+            _exchange.replyError(400, "\"type\" must be ID, FACEBOOK_ID, GAMECENTER_ID or DUMMY_ID and \"values\" at most "
+                                          + std::to_string(limits::kQueriedNames) + " texts");
             return;
         }
         Players& players = _exchange.backend.players();

@@ -7,9 +7,6 @@ namespace {
 
 const char* const kRegisterPath = "/push2/1/apps/([^/]+)/devices/register";
 const char* const kUnregisterPath = "/push2/1/apps/([^/]+)/devices/unregister";
-// Well above any push service's device token, and its type's name.
-constexpr std::size_t kMaxMessageTokenBytes = 4096;
-constexpr std::size_t kMaxTypeBytes = 64;
 
 } // namespace
 
@@ -26,16 +23,35 @@ void addPushEndpoints(Endpoints& _endpoints)
             return;
         const Json::Value& token = (*body)["messageToken"];
         const Json::Value& type = (*body)["type"];
-        if (!token.isString() || token.asString().empty() || token.asString().size() > kMaxMessageTokenBytes
-            || !type.isString() || type.asString().size() > kMaxTypeBytes) {
+        const std::string app = _exchange.request.matches[1].str();
+        if (!token.isString() || token.asString().empty() || token.asString().size() > limits::kPushTokenBytes
+            || !type.isString() || type.asString().size() > limits::kPushTypeBytes) {
             _exchange.replyError(400, "a registration is {\"messageToken\": text of at most "
-                                          + std::to_string(kMaxMessageTokenBytes) + " bytes, \"type\": text of at most "
-                                          + std::to_string(kMaxTypeBytes) + "}");
+                                          + std::to_string(limits::kPushTokenBytes) + " bytes, \"type\": text of at most "
+                                          + std::to_string(limits::kPushTypeBytes) + "}");
             return;
         }
-        _exchange.backend.store().execute(
-            "INSERT OR REPLACE INTO push_devices (player, app, message_token, type) VALUES (?, ?, ?, ?)",
-            {std::to_string(_player), _exchange.request.matches[1].str(), token.asString(), type.asString()});
+        if (app.size() > limits::kApplicationNameBytes) {
+            _exchange.replyError(400, "an application's name has at most " + std::to_string(limits::kApplicationNameBytes)
+                                          + " bytes");
+            return;
+        }
+        Store& store = _exchange.backend.store();
+        const std::string player = std::to_string(_player);
+        // The count and the write under one lock, so registrations at once cannot pass the bound together.
+        bool kept = false;
+        store.transaction([&] {
+            const auto others = store.query("SELECT COUNT(*) FROM push_devices WHERE player = ? AND app != ?", {player, app});
+            kept = std::stoll(others[0][0].value_or("0")) < limits::kPushApplicationsPerPlayer;
+            if (kept)
+                store.execute("INSERT OR REPLACE INTO push_devices (player, app, message_token, type) VALUES (?, ?, ?, ?)",
+                              {player, app, token.asString(), type.asString()});
+        });
+        if (!kept) {
+            _exchange.replyError(507, "a player keeps push tokens in at most "
+                                          + std::to_string(limits::kPushApplicationsPerPlayer) + " applications");
+            return;
+        }
         _exchange.reply(200, Json::Value(Json::objectValue));
     }));
     // Withdraws the player's token in the app; 200 also when none was kept.

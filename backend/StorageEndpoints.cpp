@@ -12,13 +12,6 @@ namespace backend {
 namespace {
 
 const char* const kStatePath = "/storage/1.0/state";
-// What one player may keep: a profile's cloud copy is a few hundred KiB at most. A store past
-// either is refused with 507, which the client reports as another error.
-constexpr int64_t kMaxKeysPerPlayer = 64;
-constexpr int64_t kMaxBytesPerPlayer = int64_t(2) << 20; // keys and values together
-constexpr std::size_t kMaxKeyBytes = 256;
-// The stores the request log keeps for tests, newest; older ones are dropped.
-constexpr int kLoggedRequests = 1000;
 
 // A new hash for each stored version: SHA-1 (hexadecimal) over the previous hash
 // and the value, so storing the same value again still changes it.
@@ -50,16 +43,24 @@ std::optional<std::string> field(const httplib::Params& _form, const char* _name
     return found != _form.end() ? std::optional<std::string>(found->second) : std::nullopt;
 }
 
-// Whether the player's values, with _value under _key in place of what is stored there, stay
-// within the quota.
-bool withinQuota(Store& _store, const std::string& _player, const std::string& _key, const std::string& _value)
+// Whether the player's values, with _value and _encoding under _key in place of what is stored
+// there, stay within the quota: everything kept of a value counts.
+bool withinQuota(Store& _store, const std::string& _player, const std::string& _key, const std::string& _value,
+                 const std::string& _encoding)
 {
-    const auto rows = _store.query("SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(key AS BLOB))"
-                                   " + LENGTH(CAST(value AS BLOB))), 0) FROM storage_values WHERE player = ? AND key != ?",
+    const auto rows = _store.query("SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))"
+                                   " + LENGTH(CAST(encoding AS BLOB))), 0) FROM storage_values WHERE player = ? AND key != ?",
                                    {_player, _key});
     const int64_t keys = std::stoll(rows[0][0].value_or("0")) + 1;
-    const int64_t bytes = std::stoll(rows[0][1].value_or("0")) + int64_t(_key.size() + _value.size());
-    return keys <= kMaxKeysPerPlayer && bytes <= kMaxBytesPerPlayer;
+    const int64_t bytes =
+        std::stoll(rows[0][1].value_or("0")) + int64_t(_key.size() + _value.size() + _encoding.size());
+    return keys <= limits::kStorageKeysPerPlayer && bytes <= limits::kStorageBytesPerPlayer;
+}
+
+// A field as the request log keeps it: cut, as the log is for reading back what a client sent.
+Store::Value logged(const std::optional<std::string>& _field)
+{
+    return _field ? Store::Value(_field->substr(0, limits::kStorageLoggedFieldBytes)) : std::nullopt;
 }
 
 // Stores the value unless the sent hash is not the stored one (none stored: an
@@ -70,9 +71,12 @@ void storeState(Exchange& _exchange, int64_t _player, std::mutex& _writing)
     const httplib::Params form = formOf(_exchange.request);
     const std::optional<std::string> key = field(form, "key");
     const std::optional<std::string> value = field(form, "value");
-    if (!key || key->empty() || key->size() > kMaxKeyBytes || !value) {
-        _exchange.replyError(400, "a store is the form key (at most " + std::to_string(kMaxKeyBytes)
-                                      + " bytes), value, encoding, hash, force");
+    const std::string encoding = field(form, "encoding").value_or("");
+    if (!key || key->empty() || key->size() > limits::kStorageKeyBytes || !value
+        || encoding.size() > limits::kStorageEncodingBytes) {
+        _exchange.replyError(400, "a store is the form key (at most " + std::to_string(limits::kStorageKeyBytes)
+                                      + " bytes), value, encoding (at most "
+                                      + std::to_string(limits::kStorageEncodingBytes) + " bytes), hash, force");
         return;
     }
     const std::string player = std::to_string(_player);
@@ -81,10 +85,10 @@ void storeState(Exchange& _exchange, int64_t _player, std::mutex& _writing)
     // The log keeps the value's size, not the value: the values table holds it once.
     store.execute("INSERT INTO storage_request_log (player, key, value_bytes, encoding, hash, force)"
                   " VALUES (?, ?, ?, ?, ?, ?)",
-                  {player, *key, std::to_string(value->size()), field(form, "encoding"), field(form, "hash"),
-                   field(form, "force")});
+                  {player, *key, std::to_string(value->size()), logged(field(form, "encoding")),
+                   logged(field(form, "hash")), logged(field(form, "force"))});
     store.execute("DELETE FROM storage_request_log WHERE id <= (SELECT MAX(id) FROM storage_request_log) - ?",
-                  {std::to_string(kLoggedRequests)});
+                  {std::to_string(limits::kStorageLoggedRequests)});
     std::lock_guard lock(_writing);
     const auto rows = store.query("SELECT hash FROM storage_values WHERE player = ? AND key = ?", {player, *key});
     const std::string stored = rows.empty() ? "" : rows[0][0].value_or("");
@@ -92,14 +96,14 @@ void storeState(Exchange& _exchange, int64_t _player, std::mutex& _writing)
         _exchange.replyError(409, "the hash is not the stored value's");
         return;
     }
-    if (!withinQuota(store, player, *key, *value)) {
-        _exchange.replyError(507, "the player's storage is full: at most " + std::to_string(kMaxKeysPerPlayer)
-                                      + " keys and " + std::to_string(kMaxBytesPerPlayer) + " bytes");
+    if (!withinQuota(store, player, *key, *value, encoding)) {
+        _exchange.replyError(507, "the player's storage is full: at most " + std::to_string(limits::kStorageKeysPerPlayer)
+                                      + " keys and " + std::to_string(limits::kStorageBytesPerPlayer) + " bytes");
         return;
     }
     const std::string hash = nextHash(stored, *value);
     store.execute("INSERT OR REPLACE INTO storage_values (player, key, value, encoding, hash) VALUES (?, ?, ?, ?, ?)",
-                  {player, *key, *value, field(form, "encoding").value_or(""), hash});
+                  {player, *key, *value, encoding, hash});
     Json::Value element(Json::objectValue);
     element["hash"] = hash;
     Json::Value answer(Json::arrayValue);

@@ -18,16 +18,18 @@ void addTracerEndpoints(Endpoints& _endpoints)
 {
     _endpoints.backend().store().ensureSchema(
         "CREATE TABLE IF NOT EXISTS server_logs (id INTEGER PRIMARY KEY AUTOINCREMENT, player INTEGER,"
-        " level TEXT NOT NULL, message TEXT NOT NULL, tag TEXT NOT NULL, time INTEGER NOT NULL);");
+        " level TEXT NOT NULL, message TEXT NOT NULL, tag TEXT NOT NULL, time INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS server_logs_player ON server_logs (player, id);");
 
-    // The client's log batches: {"logs": [entries]}; 204 once every entry is kept.
-    _endpoints.post("/tracer/1/apps/[^/]+/logs/sdk", [](Exchange& _exchange) {
+    // A player's log batches: {"logs": [entries]}; 204 once every entry is kept, its texts cut.
+    _endpoints.post("/tracer/1/apps/[^/]+/logs/sdk", forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();
         if (!body)
             return;
         const Json::Value& logs = (*body)["logs"];
-        if (!logs.isArray()) {
-            _exchange.replyError(400, "\"logs\" must be an array");
+        if (!logs.isArray() || logs.size() > limits::kLogEntriesPerBatch) {
+            _exchange.replyError(400, "\"logs\" must be an array of at most "
+                                          + std::to_string(limits::kLogEntriesPerBatch) + " entries");
             return;
         }
         for (const Json::Value& entry : logs) {
@@ -37,13 +39,23 @@ void addTracerEndpoints(Endpoints& _endpoints)
             }
         }
         Store& store = _exchange.backend.store();
-        const Store::Value player = _exchange.player ? Store::Value(std::to_string(*_exchange.player)) : std::nullopt;
-        for (const Json::Value& entry : logs)
-            store.execute("INSERT INTO server_logs (player, level, message, tag, time) VALUES (?, ?, ?, ?, ?)",
-                          {player, entry["level"].asString(), entry["message"].asString(), entry["tag"].asString(),
-                           std::to_string(entry["time"].asInt64())});
+        const std::string player = std::to_string(_player);
+        store.transaction([&] {
+            for (const Json::Value& entry : logs)
+                store.execute("INSERT INTO server_logs (player, level, message, tag, time) VALUES (?, ?, ?, ?, ?)",
+                              {player, entry["level"].asString().substr(0, limits::kLogFieldBytes),
+                               entry["message"].asString().substr(0, limits::kLogMessageBytes),
+                               entry["tag"].asString().substr(0, limits::kLogFieldBytes),
+                               std::to_string(entry["time"].asInt64())});
+            store.execute("DELETE FROM server_logs WHERE player = ? AND id <= (SELECT id FROM server_logs WHERE"
+                          " player = ? ORDER BY id DESC LIMIT 1 OFFSET ?)",
+                          {player, player, std::to_string(limits::kLogEntriesPerPlayer)});
+            store.execute("DELETE FROM server_logs WHERE id <= (SELECT id FROM server_logs ORDER BY id DESC LIMIT 1"
+                          " OFFSET ?)",
+                          {std::to_string(limits::kLogEntries)});
+        });
         _exchange.response.status = 204;
-    });
+    }));
 
     // The kept entries in arrival order: {"logs": [entries]}.
     _endpoints.controlGet("/_control/logs", [](Exchange& _exchange) {

@@ -1177,10 +1177,12 @@ TEST(LocalBackendProgram, KeepsUploadedAssetsWithinTheirLimit)
     EXPECT_EQ(listed[0]["size"].asInt(), 900);
 }
 
-// The ads service's answer for a placement with no fixture left, and whether it is our own advert.
+// The ads service's answer to a new player for a placement with no fixture left, and whether it is our own advert.
 Json::Value adFor(LocalBackendServer& _server, const std::string& _placement)
 {
-    const auto answer = _server.client()->Post("/ads/1.0/ad", "ctx=" + _placement, "application/x-www-form-urlencoded");
+    const std::string token = parse(_server.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
+    const auto answer = _server.client()->Post("/ads/1.0/ad", {{"Zumel-Access-Token", token}}, "ctx=" + _placement,
+                                               "application/x-www-form-urlencoded");
     return answer && answer->status == 200 ? parse(answer->body) : Json::Value("no answer");
 }
 

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,33 +284,40 @@ TEST_F(HostileRequestTest, AdvertRequestsAreCheckedAndWhatIsKeptIsBounded)
 {
     ASSERT_TRUE(backend().client()->Delete("/_control/ads/requests"));
     const Player player = newPlayer();
+    const Player other = newPlayer();
     const std::string big(20000, 'x');
-    const httplib::Result refused = backend().client()->Post(
-        "/ads/1.0/track/image", {{backend::kAccessTokenHeader, "not-a-token"}}, "ctx=a", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 401);
+    for (const httplib::Headers& headers : {httplib::Headers{{backend::kAccessTokenHeader, "not-a-token"}}, httplib::Headers{}}) {
+        const httplib::Result refused =
+            backend().client()->Post("/ads/1.0/track/image", headers, "ctx=a", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401);
+    }
 
     const std::uintmax_t before = databaseBytes();
+    // Control characters are kept escaped, six bytes each: the row's size counts them so.
+    const std::string escaped(5000, '\x01');
     for (int i = 0; i < 250; ++i) {
         const httplib::Result tracked = backend().client()->Post(
-            "/ads/1.0/track/image", {{"User-Agent", big.substr(0, 4000)}}, "ctx=" + big + "&" + big + "=" + big,
-            "application/x-www-form-urlencoded");
+            "/ads/1.0/track/image", {{backend::kAccessTokenHeader, player.token}, {"User-Agent", big.substr(0, 4000)}},
+            "ctx=" + big + "&" + big + "=" + big + "&e=" + escaped, "application/x-www-form-urlencoded");
         ASSERT_TRUE(tracked && tracked->status == 200) << i;
     }
-    const httplib::Result own = post(player, "/ads/1.0/track/video", "ctx=mine", "application/x-www-form-urlencoded");
+    const httplib::Result own = post(other, "/ads/1.0/track/video", "ctx=mine", "application/x-www-form-urlencoded");
     ASSERT_TRUE(own && own->status == 200);
     EXPECT_LT(databaseBytes(), before + (8u << 20));
 
     const Json::Value requests = jsonOf(backend().client()->Get("/_control/ads/requests")->body)["requests"];
-    ASSERT_EQ(requests.size(), 201u) << "the tokenless newest 200 and the player's own";
+    ASSERT_EQ(requests.size(), 201u) << "the player's newest 200 and the other's own";
     EXPECT_EQ(requests[200]["path"].asString(), "/ads/1.0/track/video");
     for (const Json::Value& request : requests) {
         EXPECT_LE(request["userAgent"].asString().size(), 512u);
+        EXPECT_LE(backend::compactJson(request["fields"]).size(), backend::limits::kAdRequestBytes);
         for (const Json::Value& field : request["fields"]) {
             EXPECT_LE(field[0].asString().size(), 128u);
             EXPECT_LE(field[1].asString().size(), 4096u);
         }
     }
+    EXPECT_EQ(requests[0]["fields"][0][1].asString(), big.substr(0, 4096)) << "the first fields whole as far as they go";
 }
 
 TEST_F(HostileRequestTest, PushRegistrationKeepsOnlyTokensOfAPushServicesSize)
@@ -323,7 +334,10 @@ TEST_F(HostileRequestTest, PushRegistrationKeepsOnlyTokensOfAPushServicesSize)
     EXPECT_EQ(registration(std::string(4097, 't'), "fcm"), 400);
     EXPECT_EQ(registration("token", std::string(65, 't')), 400);
     EXPECT_EQ(registration(std::string(4096, 't'), "fcm"), 200);
-    for (const Json::Value& device : jsonOf(backend().client()->Get("/_control/push/devices")->body)["devices"])
+    // Held whole: the loop's range would otherwise be a member of a value gone before it runs.
+    const Json::Value devices = jsonOf(backend().client()->Get("/_control/push/devices")->body)["devices"];
+    ASSERT_FALSE(devices.empty());
+    for (const Json::Value& device : devices)
         EXPECT_LE(device["messageToken"].asString().size(), 4096u);
 }
 
@@ -349,6 +363,8 @@ TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
     const std::string nested(100000, '[');
     std::atomic<int> answered{0};
     std::atomic<int> failed{0};
+    std::mutex failuresMutex;
+    std::string failures;
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
@@ -378,21 +394,110 @@ TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
                         return client->Get("/session/1/apps/app/time", headers);
                     }
                 }();
-                if (result && result->status > 0 && result->status < 500)
+                if (result && result->status > 0 && result->status < 500) {
                     ++answered;
-                else
-                    ++failed;
+                    continue;
+                }
+                ++failed;
+                std::lock_guard lock(failuresMutex);
+                failures += "request " + std::to_string(n) + ": "
+                            + (result ? std::to_string(result->status) + " " + result->body
+                                      : "no answer (" + httplib::to_string(result.error()) + ")")
+                            + "\n";
             }
         });
     }
     for (std::thread& client : clients)
         client.join();
     EXPECT_EQ(answered, kClients * kRequestsEach);
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(failed, 0) << failures;
     const long peak = server.peakMemoryKb();
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 160 * 1024) << "about 90 MiB under the sanitizers";
     RecordProperty("flood_peak_memory_kb", std::to_string(peak));
+}
+
+// Six times over one database: writers store values while the backend is killed outright once
+// enough of them were acknowledged. Each time the database opens intact, and at the end it holds
+// every acknowledged write.
+TEST(LocalBackendProgram, KeepsEveryAcknowledgedWriteWhenKilledDuringWrites)
+{
+    char folderName[] = "/tmp/backend-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string database = std::string(folderName) + "/backend.sqlite";
+    constexpr int kRounds = 6;
+    constexpr int kWriters = 8;
+    constexpr int kAcknowledgedBeforeKill = 40;
+    struct Write {
+        std::string token;
+        std::string key;
+        std::string value;
+    };
+    std::mutex mutex;
+    std::condition_variable acknowledged;
+    std::vector<Write> writes;
+    for (int round = 0; round < kRounds; ++round) {
+        LocalBackendServer server(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, database);
+        ASSERT_TRUE(server.start()) << "round " << round;
+        const std::size_t before = writes.size();
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            const std::string token =
+                jsonOf(server.controlPost("/_control/players", "{}").value_or(""))["accessToken"].asString();
+            writers.emplace_back([&, token, w] {
+                const std::unique_ptr<httplib::Client> client = server.client();
+                // Within the player's quota of keys; the kill comes long before the last.
+                for (int i = 0; i < 60; ++i) {
+                    const std::string key = "r" + std::to_string(round) + "-" + std::to_string(i);
+                    const std::string value = key + ":" + std::string(2000 + w * 100 + i, char('a' + w));
+                    const httplib::Result stored = client->Post(
+                        "/storage/1.0/state", {{backend::kAccessTokenHeader, token}},
+                        httplib::Params{{"key", key}, {"value", value}, {"force", "true"}});
+                    if (!stored || stored->status != 200)
+                        return; // the backend is gone
+                    std::lock_guard lock(mutex);
+                    writes.push_back({token, key, value});
+                    acknowledged.notify_all();
+                }
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            // The time-out only catches a backend that stopped answering.
+            EXPECT_TRUE(acknowledged.wait_for(lock, std::chrono::minutes(2), [&] {
+                return writes.size() >= before + kAcknowledgedBeforeKill;
+            })) << "round " << round;
+        }
+        server.kill();
+        for (std::thread& writer : writers)
+            writer.join();
+
+        sqlite3* opened = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &opened), SQLITE_OK);
+        std::string integrity;
+        sqlite3_exec(
+            opened, "PRAGMA integrity_check",
+            [](void* _out, int, char** _values, char**) {
+                *static_cast<std::string*>(_out) += _values[0] != nullptr ? _values[0] : "";
+                return 0;
+            },
+            &integrity, nullptr);
+        sqlite3_close(opened);
+        EXPECT_EQ(integrity, "ok") << "round " << round;
+    }
+
+    LocalBackendServer last(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http, database);
+    ASSERT_TRUE(last.start());
+    const std::unique_ptr<httplib::Client> client = last.client();
+    ASSERT_GE(writes.size(), std::size_t(kRounds * kAcknowledgedBeforeKill));
+    std::size_t kept = 0;
+    for (const Write& write : writes) {
+        const httplib::Result read = client->Get("/storage/1.0/state?key=" + write.key, {{backend::kAccessTokenHeader, write.token}});
+        kept += read && read->status == 200 && jsonOf(read->body)[0]["value"].asString() == write.value ? 1 : 0;
+    }
+    EXPECT_EQ(kept, writes.size());
+    RecordProperty("acknowledged_writes", std::to_string(writes.size()));
+    std::filesystem::remove_all(folderName);
 }
 
 TEST(LocalBackendProgram, DoesNotStartWithAStoreKeyFileItCannotRead)

@@ -18,8 +18,11 @@ int FuzzPackList(const uint8_t* _data, size_t _size)
         DLCManager::PackTable table;
         DLCManager::VariantMap variants;
         manager->ReadPackList(path, ".dz", table, variants, "dlc/");
+        // A pack's file stays a plain file of the archive folder: dots inside a name ("a..b") are
+        // fine, a separator or a leading dot is not.
         for (const auto& [file, pack] : table)
-            if (pack == nullptr || pack->m_path.find("..") != std::string::npos)
+            if (pack == nullptr || pack->m_path != "dlc/" + pack->m_fileName || pack->m_fileName.empty()
+                || pack->m_fileName[0] == '.' || pack->m_fileName.find('/') != std::string::npos)
                 FuzzFinding();
         // Each id's variant for the smallest and the largest device.
         for (const auto& [id, list] : variants) {

@@ -210,9 +210,13 @@ TEST_F(CreativesTest, TheBackendsHouseNewsFeedsShowOurPageAndPicture)
     const auto switched =
         house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
     ASSERT_TRUE(switched && switched->status == 204);
+    // The ads service answers players only.
+    const std::string token =
+        util::JSON::parse(house.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
     for (const std::string placement : {"NewsFeed.pause", "NewsFeed.xp"}) {
         SCOPED_TRACE(placement);
-        const auto answer = house.client()->Post("/ads/1.0/ad", "ctx=" + placement, "application/x-www-form-urlencoded");
+        const auto answer = house.client()->Post("/ads/1.0/ad", {{"Zumel-Access-Token", token}}, "ctx=" + placement,
+                                                 "application/x-www-form-urlencoded");
         ASSERT_TRUE(answer && answer->status == 200);
         const util::JSON advert = util::JSON::parse(answer->body);
         View::Fields fields;
