@@ -72,7 +72,9 @@ void SaleScreenBundle::OnLayoutLoaded()
 
     SetText(main->FindDescendant("text_title"), Engine::Localization::GetText(sale->GetSaleName()));
     if (m_product != nullptr) {
-        SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
+        // A product with no reduction has no percent to boast of: "0%" reads as a fault.
+        if (m_product->m_salePercent > 0)
+            SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
         SetText(main->FindDescendant("text_gold"), Engine::Localization::GetText("%s Gold", BundleNumber(m_product->m_amount)));
     }
     BindTimer(dynamic_cast<TextLabel*>(main->FindDescendant("text_timer")), *sale);
