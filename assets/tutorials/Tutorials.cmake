@@ -63,7 +63,7 @@ set(TUTORIAL_PAGES
   "64|Super Rainbow"
   "65|Collect Eggs Summer"
   "61|Infinite Level Unlock"
-  "66|Local Guest Bird Unlock")
+  "66|A Guest Bird Is Here")
 set(TUTORIAL_LAYOUTS)
 foreach(page ${TUTORIAL_PAGES})
   string(REPLACE "|" ";" fields "${page}")

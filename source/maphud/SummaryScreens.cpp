@@ -522,6 +522,11 @@ BaseSummaryScreenLose::BaseSummaryScreenLose(int32_t _kind)
 void BaseSummaryScreenLose::ShowResult()
 {
     SummaryScreen::ShowResult();
+    // A lost level earns no stars whatever its score reached: gold stars here read as a win.
+    for (Widget* star : m_stars) {
+        if (star != nullptr)
+            star->SetVisible(false);
+    }
     if (!m_setUp)
         SetUpOnce();
 }

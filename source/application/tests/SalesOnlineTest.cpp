@@ -316,7 +316,8 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     EXPECT_EQ(text("text_bonus1_count"), "2 Hrs");
     EXPECT_EQ(text("text_bonus2"), "Fireballs");
     EXPECT_EQ(text("text_bonus2_count"), "x3");
-    EXPECT_EQ(text("text_bonus3"), "Bonus") << "a slot beyond the item's bonuses keeps the layout's";
+    for (const char* name : {"image_bonus3", "text_bonus3", "text_bonus3_count"})
+        EXPECT_FALSE(bundle->GetLayout()->FindDescendant(name)->IsVisible()) << name << ": a slot past the item's bonuses";
     ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
     ASSERT_EQ(bundle->GetProduct(), pack3);
     EXPECT_EQ(text("text_price"), pack3->m_priceText.CStr());

@@ -338,7 +338,8 @@ std::string MissingPictures(const std::string& _log)
     std::string missing;
     while (std::getline(lines, line)) {
         if (line.rfind("ERROR: ", 0) == 0
-            && (line.find("not loaded") != std::string::npos || line.find("Texture to use is NULL") != std::string::npos))
+            && (line.find("not loaded") != std::string::npos || line.find("no art") != std::string::npos
+                || line.find("Texture to use is NULL") != std::string::npos))
             missing += line + "\n";
     }
     return missing;

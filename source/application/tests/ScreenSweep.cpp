@@ -69,14 +69,10 @@ constexpr TouchArea kTouchAreas[] = {
     {"HudTabLayout", "blocker_button", "takes the taps meant for the map behind the panel"},
 };
 
-// Screens whose layout is not checked, each with its reason.
-constexpr SweepException kLayoutNotChecked[] = {
-    {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
-};
-
 // Screens whose list shows a row cut by its view on purpose, each with its reason.
 constexpr SweepException kCutRows[] = {
     {"PurchaseGoldScreen", "the packs' list shows the top of its fourth row, a sign that it scrolls on"},
+    {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
 };
 
 // Screens that stay until the game answers for them, not a close of the player's.
@@ -462,14 +458,12 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
     if (settled && IsShown(_name))
         faults = PictureFaults(*screen);
     if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
-        if (ExceptionReason(_name, kLayoutNotChecked) == nullptr) {
-            const bool cutRows = ExceptionReason(_name, kCutRows) != nullptr;
-            for (const std::string& fault : LayoutFaults(*gui, TouchAreasOf(_name)))
-                if (!cutRows || fault.find("is cut by the edge of its list") == std::string::npos)
-                    faults.push_back(fault);
-            const std::vector<std::string> covered = CoveredButtons(*gui);
-            faults.insert(faults.end(), covered.begin(), covered.end());
-        }
+        const bool cutRows = ExceptionReason(_name, kCutRows) != nullptr;
+        for (const std::string& fault : LayoutFaults(*gui, TouchAreasOf(_name)))
+            if (!cutRows || fault.find("is cut by the edge of its list") == std::string::npos)
+                faults.push_back(fault);
+        const std::vector<std::string> covered = CoveredButtons(*gui);
+        faults.insert(faults.end(), covered.begin(), covered.end());
         if (_moreFaults) {
             const std::vector<std::string> more = _moreFaults(*gui);
             faults.insert(faults.end(), more.begin(), more.end());

@@ -12,7 +12,9 @@
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
+#include "source/maphud/SummaryScreens.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 
@@ -183,6 +185,39 @@ TEST_F(SweepGame, TheChecksFindATextOffItsButtonsMiddleAndATextTouchingAPicture)
 TEST_F(SweepGame, TheLevelHudHasItsWidgetsInPlace)
 {
     s_sweep->SweepLevelHud();
+}
+
+// The win summary as a player meets it after a level that moved the day's easy quest: its
+// quest panel counting on the panel, below the score and its stars. It opens over the map: over
+// a level still running the summary gives way to the level at once.
+TEST_F(SweepGame, TheWinSummaryWithADailyQuestCounting)
+{
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    // The day's quests as the activities tab starts them when a player first opens it.
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.CheckDailyChallengesNewDay();
+    const DailyChallengesSaveData& daily = player.GetDailyChallenges();
+    const DailyChallengesSaveData::QuestData* easy = daily.GetQuestData("Easy");
+    ASSERT_TRUE(easy != nullptr && easy->m_statId != 0) << "a new player has no easy daily quest";
+    LevelSummaryResult result;
+    result.score = 6375;
+    result.stars = 3;
+    result.level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(1, 1);
+    result.levelNumber = 1;
+    result.mapId = 1;
+    result.dailyStats.push_back(int32_t(easy->m_statId));
+    s_sweep->Sweep("SummaryScreenWin", [&result] {
+        Hud& hud = Hud::GetInstance();
+        if (dynamic_cast<SummaryScreenWin*>(hud.GetTopScreen()) != nullptr)
+            return;
+        if (auto* win = dynamic_cast<SummaryScreenWin*>(hud.ShowScreenByClassName("SummaryScreenWin")))
+            win->SetResult(result);
+    }, [](GUIScreen& _win) {
+        std::vector<std::string> faults;
+        if (_win.GetLayout()->FindDescendant("text_quests_done") != nullptr)
+            faults.push_back("shows \"Quests done\" instead of the daily quest's panel");
+        return faults;
+    });
 }
 
 TEST_P(OverTheMap, Opens)

@@ -318,7 +318,7 @@ TEST(SettingsScreensHeadless, ARunOfTheCreditsDrawsEntriesInsideThePaneAndTheVer
     for (int y = 150; y < 860; y += 4)
         textRows += Testing::DarkestInRow(image, y, 150, 490) < 200 ? 1 : 0;
     EXPECT_GT(textRows, 10) << "a view's worth of entries";
-    EXPECT_LT(Testing::DarkestInRow(image, 945, 140, 260), 200) << "the version label";
+    EXPECT_LT(Testing::DarkestInRow(image, 918, 140, 260), 200) << "the version label";
 }
 
 } // namespace

@@ -619,6 +619,31 @@ TEST_F(SummaryWorldTest, TheLoseSummarysHeartPlaceShowsUnlimitedLivesOrIsGivenUp
     }
 }
 
+// A lost level whose score passed the gold mark still shows its star slots empty.
+TEST_F(SummaryWorldTest, TheLoseSummaryShowsNoStarWhateverTheScore)
+{
+    using Engine::Testing::TempFolders;
+    TempFolders::Put(folders.Bundle() / BaseSummaryScreenLose::kLayoutName,
+                     TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + BaseSummaryScreenLose::kLayoutName));
+    Settle();
+    auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+    ASSERT_NE(lose, nullptr);
+    LevelSummaryResult result = Won(2);
+    result.score = 6375;
+    result.stars = 3;
+    lose->SetResult(result);
+    Settle();
+    ASSERT_TRUE(lose->IsLayoutBound());
+    for (int32_t i = 0; i < SummaryScreen::kMaxStars; ++i) {
+        ASSERT_NE(lose->GetStar(i), nullptr);
+        EXPECT_FALSE(lose->GetStar(i)->IsVisible()) << "star " << i + 1;
+        Engine::Node* slot = lose->GetLayout()->FindDescendant(("star_slot" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->IsVisible());
+    }
+    Hud::GetInstance().PopScreen(true);
+}
+
 TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)
 {
     using Engine::Testing::TempFolders;

@@ -72,7 +72,9 @@ void SaleScreenBundle::OnLayoutLoaded()
 
     SetText(main->FindDescendant("text_title"), Engine::Localization::GetText(sale->GetSaleName()));
     if (m_product != nullptr) {
-        SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
+        // A product with no reduction has no percent to boast of: "0%" reads as a fault.
+        if (m_product->m_salePercent > 0)
+            SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
         SetText(main->FindDescendant("text_gold"), Engine::Localization::GetText("%s Gold", BundleNumber(m_product->m_amount)));
     }
     BindTimer(dynamic_cast<TextLabel*>(main->FindDescendant("text_timer")), *sale);
@@ -95,7 +97,13 @@ void SaleScreenBundle::ShowBonusItems(const SaleItem& _item)
 {
     Scene* root = GetLayout();
     const auto& bonuses = _item.GetBonusItems();
-    // Slots past the item's bonuses keep what the layout shows; bonuses past the slots are not shown.
+    // Bonuses past the slots are not shown. A slot past the item's bonuses shows nothing: the
+    // layout's picture there would stand for a bonus the item does not give.
+    for (size_t n = bonuses.size(); n < std::size(kBonusSlots); ++n) {
+        for (const char* name : {kBonusSlots[n].image, kBonusSlots[n].text, kBonusSlots[n].count})
+            if (Engine::Node* node = root->FindDescendant(name))
+                node->SetVisible(false);
+    }
     for (size_t n = 0; n < bonuses.size() && n < std::size(kBonusSlots); ++n) {
         const PurchaseBonus* bonus = bonuses[n].get();
         auto* image = dynamic_cast<Image*>(root->FindDescendant(kBonusSlots[n].image));

@@ -142,9 +142,11 @@ void CreditsScreen::OnLayoutLoaded()
             Engine::String text = Engine::Localization::GetText("Customer ID") + ": ";
             auto* session = Crosslane_Legacy::ServiceManager::GetInstance()
                                 ->GetService<Crosslane_Legacy::Hivelet::SessionService>();
-            if (session != nullptr)
-                text += session->GetCurrentPlayer().GetId().c_str();
+            const std::string id = session != nullptr ? session->GetCurrentPlayer().GetId() : std::string();
+            text += id.c_str();
             customer->SetText(text, false);
+            // A player never signed in has no id: a caption with nothing after it reads as broken.
+            customer->SetVisible(!id.empty());
         }
     }
     m_CreditsView = dynamic_cast<ScrollPane*>(root->FindWidget("creditsView"));
