@@ -8,7 +8,8 @@ namespace testsupport {
 // picks itself, with DISPLAY pointing at it (and GTK told to use X) while the object lives.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    // _screen: the screen's "<width>x<height>x<depth>".
+    explicit XvfbDisplay(const std::string& _screen = "1280x1024x24");
     // Stops the server.
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;

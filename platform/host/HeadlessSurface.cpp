@@ -117,6 +117,9 @@ HeadlessSurface::~HeadlessSurface()
 
 bool HeadlessSurface::MakeCurrent()
 {
+    // Asked every frame: binding again what is bound would cost a flush.
+    if (eglGetCurrentContext() == m_context && eglGetCurrentSurface(EGL_DRAW) == m_surface)
+        return true;
     return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
 }
 

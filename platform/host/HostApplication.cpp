@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -271,6 +272,11 @@ void HostApplication::FireFrame()
     });
     // Posted calls, timers and the web view's events run once a frame, before the app's frame.
     Platform::RunLoop::Main().Drain();
+    // The web view's toolkit may have bound a GL context of its own meanwhile.
+    const bool bound = m_view->MakeCurrent();
+    if (!bound && !m_contextLost)
+        std::fprintf(stderr, "ERROR: the game's GL context could not be made current again; frames draw nothing\n");
+    m_contextLost = !bound;
     const bool lastFrame = m_frameLimit != 0 && m_frameNumber + 1 >= m_frameLimit;
     m_lastFrame = lastFrame;
     if (lastFrame && m_captureLastFrame)

@@ -152,6 +152,7 @@ private:
     bool m_lastFrame = false;
     bool m_active = false;
     bool m_quitRequested = false;
+    bool m_contextLost = false; // reported once until it is bound again
 };
 
 } // namespace Kelvane::Host

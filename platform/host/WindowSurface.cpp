@@ -1,5 +1,7 @@
 #include "platform/host/WindowSurface.h"
 
+#include <EGL/egl.h>
+
 namespace Kelvane::Host {
 
 namespace {
@@ -88,7 +90,26 @@ WindowSurface::~WindowSurface()
 
 bool WindowSurface::MakeCurrent()
 {
-    return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+    return Bind(m_window, m_context);
+}
+
+bool WindowSurface::RestoreCurrent()
+{
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    return window == nullptr || context == nullptr || Bind(window, context);
+}
+
+bool WindowSurface::Bind(SDL_Window* _window, SDL_GLContext _context)
+{
+    // SDL notes which context it made current and skips a call that asks for it again, but GTK's
+    // and WebKit's GL may have bound their own (or none) on this thread since: EGL knows.
+    const bool noted = SDL_GL_GetCurrentWindow() == _window && SDL_GL_GetCurrentContext() == _context;
+    if (noted && eglGetCurrentContext() == static_cast<EGLContext>(_context))
+        return true;
+    if (noted)
+        SDL_GL_MakeCurrent(_window, nullptr);
+    return SDL_GL_MakeCurrent(_window, _context) == 0;
 }
 
 void WindowSurface::SwapBuffers()

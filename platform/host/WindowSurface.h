@@ -22,7 +22,11 @@ public:
     WindowSurface(const WindowSurface&) = delete;
     WindowSurface& operator=(const WindowSurface&) = delete;
 
+    // Binds the context again whenever another GL user on this thread took the binding.
     bool MakeCurrent() override;
+    // Binds again the window context SDL last made current, if another GL user on this thread (the
+    // web view's toolkit) took the binding since; true when it is bound or there is none.
+    static bool RestoreCurrent();
     void SwapBuffers() override;
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
@@ -32,6 +36,7 @@ public:
 
 private:
     WindowSurface() = default;
+    static bool Bind(SDL_Window* _window, SDL_GLContext _context);
 
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/webview/WebViewWindow.h"
 
+#include "platform/host/WindowSurface.h"
 #include "platform/services/Module.h"
 #include "platform/services/RunLoop.h"
 #include "platform/webview/WebViewNative.h"
@@ -39,6 +40,16 @@ void GameWindowOrigin(int& _x, int& _y)
         SDL_GetWindowPosition(window, &_x, &_y);
 }
 
+// GTK and WebKit may bind GL contexts of their own on this thread: every call into them hands the
+// game's back before the game draws or uploads again.
+struct KeepGameContext
+{
+    KeepGameContext() = default;
+    KeepGameContext(const KeepGameContext&) = delete;
+    KeepGameContext& operator=(const KeepGameContext&) = delete;
+    ~KeepGameContext() { Host::WindowSurface::RestoreCurrent(); }
+};
+
 double Ease(const double _from, const double _to, const double _t)
 {
     return _from + (_to - _from) * _t;
@@ -60,24 +71,39 @@ const WebViewModule* Module(std::string& _error)
 
 } // namespace
 
+// The delegates hear these from inside GTK's loop, so the game's context is bound first.
 struct WebViewWindow::Native final : WebViewNative::Events
 {
     WebViewWindow* owner = nullptr;
     std::unique_ptr<WebViewNative> view;
 
     void OnLoadStarted() override { owner->m_failed = false; }
-    void OnLoadFinished() override { owner->OnLoadFinished(); }
+    void OnLoadFinished() override
+    {
+        Host::WindowSurface::RestoreCurrent();
+        owner->OnLoadFinished();
+    }
     void OnLoadFailed(bool _cancelled, int _code, const std::string& _message) override
     {
+        Host::WindowSurface::RestoreCurrent();
         owner->OnLoadFailed(_cancelled, _code, _message);
     }
-    bool OnNavigation(const std::string& _url, int _type) override { return owner->OnNavigation(_url, _type); }
-    void OnScriptMessage(const std::string& _text) override { owner->OnScriptMessage(_text); }
+    bool OnNavigation(const std::string& _url, int _type) override
+    {
+        Host::WindowSurface::RestoreCurrent();
+        return owner->OnNavigation(_url, _type);
+    }
+    void OnScriptMessage(const std::string& _text) override
+    {
+        Host::WindowSurface::RestoreCurrent();
+        owner->OnScriptMessage(_text);
+    }
 };
 
 std::unique_ptr<WebViewWindow> WebViewWindow::Create(const Rect& _frame, bool _transparentBackground,
                                                       std::string& _error)
 {
+    const KeepGameContext kept;
     const WebViewModule* module = Module(_error);
     if (module == nullptr)
         return nullptr;
@@ -102,6 +128,7 @@ WebViewWindow::WebViewWindow(std::unique_ptr<Native> _native) : m_native(std::mo
 
 WebViewWindow::~WebViewWindow()
 {
+    const KeepGameContext kept;
     RunLoop::Main().RemovePump(m_pump);
     m_native->view.reset();
     PumpEvents();
@@ -109,6 +136,7 @@ WebViewWindow::~WebViewWindow()
 
 void WebViewWindow::SetStartScript(const std::string& _script)
 {
+    const KeepGameContext kept;
     m_native->view->SetStartScript(_script);
 }
 
@@ -130,16 +158,19 @@ std::string WebViewWindow::OriginOf(const std::string& _url)
 
 void WebViewWindow::LoadUrl(const std::string& _url)
 {
+    const KeepGameContext kept;
     m_native->view->LoadUrl(_url);
 }
 
 void WebViewWindow::LoadHtml(const std::string& _html, const std::string& _baseUrl)
 {
+    const KeepGameContext kept;
     m_native->view->LoadHtml(_html, _baseUrl);
 }
 
 void WebViewWindow::Reload()
 {
+    const KeepGameContext kept;
     m_native->view->Reload();
 }
 
@@ -155,16 +186,19 @@ bool WebViewWindow::CanGoForward() const
 
 void WebViewWindow::GoBack()
 {
+    const KeepGameContext kept;
     m_native->view->GoBack();
 }
 
 void WebViewWindow::GoForward()
 {
+    const KeepGameContext kept;
     m_native->view->GoForward();
 }
 
 void WebViewWindow::SetClipboardText(const std::string& _text)
 {
+    const KeepGameContext kept;
     std::string error;
     if (const WebViewModule* module = Module(error))
         module->setClipboardText(_text);
@@ -172,6 +206,7 @@ void WebViewWindow::SetClipboardText(const std::string& _text)
 
 void WebViewWindow::StopLoading()
 {
+    const KeepGameContext kept;
     m_native->view->StopLoading();
 }
 
@@ -187,11 +222,13 @@ bool WebViewWindow::IsLoading() const
 
 std::string WebViewWindow::EvaluateScript(const std::string& _script)
 {
+    const KeepGameContext kept;
     return m_native->view->EvaluateScript(_script, kScriptWaitSeconds);
 }
 
 void WebViewWindow::RunScript(const std::string& _script)
 {
+    const KeepGameContext kept;
     m_native->view->RunScript(_script);
 }
 
@@ -238,6 +275,7 @@ void WebViewWindow::Step()
 
 void WebViewWindow::ApplyFrame()
 {
+    const KeepGameContext kept;
     int x = 0;
     int y = 0;
     GameWindowOrigin(x, y);
@@ -248,6 +286,7 @@ void WebViewWindow::ApplyFrame()
 
 void WebViewWindow::ApplyAlpha()
 {
+    const KeepGameContext kept;
     m_native->view->SetOpacity(m_alpha);
 }
 
@@ -258,11 +297,13 @@ bool WebViewWindow::IsShown() const
 
 void WebViewWindow::BringToFront()
 {
+    const KeepGameContext kept;
     m_native->view->BringToFront();
 }
 
 void WebViewWindow::PumpEvents()
 {
+    const KeepGameContext kept;
     for (int i = 0; i < kMaxEventsPerPump && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
 }

@@ -229,6 +229,10 @@ void NewsHubScreen::SelectTab(int32_t _tab)
         return;
     HideTab();
     m_currentTab = _tab;
+    // Shown at once: waiting for the adverts service's next report left no tab lit and the old
+    // title up for as long as it had nothing new to say.
+    if (m_open)
+        ShowTab();
 }
 
 void NewsHubScreen::OnAdsChanged()

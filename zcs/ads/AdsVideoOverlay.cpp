@@ -33,7 +33,8 @@ const Colour kButtonFace(uint8_t(240), uint8_t(240), uint8_t(240), uint8_t(220))
 constexpr int32_t kPhoneLabelSize = 1;
 constexpr int32_t kPadLabelSize = 2;
 
-// Layout in points: phone, then pad.
+// Layout in points: phone, then pad. The skip or close face, the frame less its insets, is at
+// least 44 points square on a phone: a smaller mark in a corner is hard to see and to hit.
 struct Layout {
     double skipWidth, skipHeight;
     double skipInsetTop, skipInsetRight;
@@ -41,8 +42,8 @@ struct Layout {
     double linkRight, linkBottom, linkWidth, linkHeight;
     double progressX, progressWidthCut, progressWidthCutNoLink, progressHeight;
 };
-constexpr Layout kPhone{35, 39, 15, 11, 15, 20, 70, 50, 65, 50, 15, 105, 30, 41};
-constexpr Layout kPad{53, 59, 23, 17, 23, 30, 105, 75, 98, 75, 23, 158, 46, 62};
+constexpr Layout kPhone{55, 59, 15, 11, 15, 20, 70, 50, 65, 50, 15, 105, 30, 41};
+constexpr Layout kPad{83, 89, 23, 17, 23, 30, 105, 75, 98, 75, 23, 158, 46, 62};
 
 // Whole seconds of a JSON number, kept inside 32 bits.
 int32_t wholeSeconds(double _value)
@@ -123,7 +124,10 @@ void AdsVideoOverlay::setFrame(const Frame& _frame)
     m_skipButton.frame = Frame{width - layout.skipWidth, 0, layout.skipWidth, layout.skipHeight};
     m_skipButton.insets[0] = layout.skipInsetTop;
     m_skipButton.insets[3] = layout.skipInsetRight;
-    m_skipLabel.frame = Frame{width - layout.skipWidth, layout.labelY, layout.labelSize, layout.labelSize};
+    // The countdown sits where the face will show.
+    const double faceWidth = layout.skipWidth - layout.skipInsetRight;
+    m_skipLabel.frame = Frame{width - layout.skipWidth + (faceWidth - layout.labelSize) / 2, layout.labelY,
+                              layout.labelSize, layout.labelSize};
     m_linkButton.frame =
         Frame{width - layout.linkRight, height - layout.linkBottom, layout.linkWidth, layout.linkHeight};
     updateProgressViewFrame(_frame);

@@ -71,7 +71,7 @@ protected:
     AdManager adverts;
 };
 
-TEST_F(NewsScreensTest, TheHubShowsOnlyTheCurrentTabsFeedAndSwitchesAtTheNextAdStateReport)
+TEST_F(NewsScreensTest, TheHubShowsOnlyTheCurrentTabsFeedAndSwitchesAtATabsPress)
 {
     Engine::SharedPtr<NewsHubScreen> hub(new NewsHubScreen());
     hub->SetTab(NewsHubScreen::kNewsTab);
@@ -90,15 +90,16 @@ TEST_F(NewsScreensTest, TheHubShowsOnlyTheCurrentTabsFeedAndSwitchesAtTheNextAdS
     Click(hub->GetTabButton(NewsHubScreen::kNewsTab));
     EXPECT_TRUE(FeedShown(AdHelper::eNewsFeedLiveOps)) << "the current tab's press does nothing";
 
+    // The press switches at once: the adverts service may never report again.
     Click(hub->GetTabButton(NewsHubScreen::kFanShopTab));
     EXPECT_FALSE(FeedShown(AdHelper::eNewsFeedLiveOps));
-    EXPECT_FALSE(FeedShown(AdHelper::eNewsFeedCpl)) << "not before the adverts service reports";
-    EXPECT_EQ(Title(*hub), "News");
-    adverts.SetPlacementReady(AdHelper::eNewsFeedCpl, true);
     EXPECT_TRUE(FeedShown(AdHelper::eNewsFeedCpl));
     EXPECT_EQ(Title(*hub), "Fan Shop");
     EXPECT_TRUE(Visible(hub->GetTabButton(NewsHubScreen::kFanShopTab)->GetWidget("image_active")));
     EXPECT_FALSE(Visible(hub->GetTabButton(NewsHubScreen::kNewsTab)->GetWidget("image_active")));
+    adverts.SetPlacementReady(AdHelper::eNewsFeedCpl, true);
+    EXPECT_TRUE(FeedShown(AdHelper::eNewsFeedCpl)) << "a later report keeps the tab";
+    EXPECT_EQ(Title(*hub), "Fan Shop");
 
     Close(*hub);
     EXPECT_FALSE(hub->IsOpen());

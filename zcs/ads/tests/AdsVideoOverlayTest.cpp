@@ -64,7 +64,8 @@ TEST_F(AdsVideoOverlayTest, TheCountdownIsCappedAtTheVideosLengthAndGivesWayToTh
     m_overlay->onUpdate(4.5, 10.0);
     EXPECT_TRUE(m_overlay->getSkipLabel().hidden);
     EXPECT_FALSE(m_overlay->getSkipButton().hidden);
-    EXPECT_EQ(m_overlay->getSkipButton().frame, (Frame{285, 0, 35, 39}));
+    // A face of 44 points square, less the insets, in the top right corner.
+    EXPECT_EQ(m_overlay->getSkipButton().frame, (Frame{265, 0, 55, 59}));
     tap(m_overlay->getSkipButton().frame);
     EXPECT_EQ(m_taps.skipped, 1);
 }
@@ -83,7 +84,7 @@ TEST_F(AdsVideoOverlayTest, TheCountdownAndTheTimeLeftAreDrawnByTheToolkitsTextN
     AdsUtils::setLabelHooks({});
     ASSERT_NE(countdown, nullptr);
     EXPECT_EQ(countdown->text, "2");
-    EXPECT_EQ(countdown->centre, Vec2(2 * (285 + 10), 2 * (15 + 10))) << "in the middle of the label, in pixels";
+    EXPECT_EQ(countdown->centre, Vec2(2 * (277 + 10), 2 * (15 + 10))) << "over the skip face, in pixels";
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->text, "0:02");
 }

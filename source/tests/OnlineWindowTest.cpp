@@ -1,0 +1,249 @@
+// The README's online command, scripts/play-online, in a real window on an X server of the test's
+// own, against the local backend with the shipped configuration and the content release: a new
+// player goes from the terms to the title, the map, level 1's information and level 1, pressing
+// with the X server's mouse. At each step the test reads what the X server shows where the game's
+// window lies (not the game's frame buffer) and looks for the screen a player should see.
+#include "engine/IO/tests/TempFolders.h"
+#include "testsupport/XWindows.h"
+#include "testsupport/XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Kelvane::Engine::Testing::TempFolders;
+using testsupport::ScreenGrab;
+
+// Only catch a hang: a busy two-core machine builds the web process and the map's packs slowly.
+constexpr auto kLineWait = std::chrono::minutes(4);
+constexpr auto kSightWait = std::chrono::minutes(1);
+constexpr int kWidth = 640;
+constexpr int kHeight = 1040;
+
+// scripts/play-online in a process group of its own, its output read line by line as it comes.
+class OnlineGame {
+public:
+    OnlineGame(const TempFolders& _folders, const std::string& _gameArguments)
+    {
+        int output[2];
+        if (pipe(output) != 0)
+            return;
+        const std::string command = "KELVANE_BUILD_DIR=\"" KELVANE_BUILD_FOLDER "\" KELVANE_ONLINE_DIR=\"" +
+                                    (_folders.Root() / "online").string() + "\" KELVANE_DOCUMENTS_DIR=\"" +
+                                    _folders.Documents().string() + "\" KELVANE_CACHES_DIR=\"" +
+                                    _folders.Caches().string() + "\" ALSOFT_DRIVERS=null exec \"" KELVANE_SOURCE_FOLDER
+                                    "scripts/play-online\" " + _gameArguments;
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&m_pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ) != 0)
+            m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        close(output[1]);
+        m_reader = std::thread([this, input = output[0]] { Read(input); });
+    }
+
+    // Ends the game (and the backend with it) if it still runs.
+    ~OnlineGame()
+    {
+        Stop();
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+
+    bool Started() const { return m_pid > 0; }
+
+    // True once the output holds _text.
+    bool WaitForLine(const std::string& _text)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, kLineWait, [&] {
+            return m_output.find(_text) != std::string::npos || m_ended;
+        }) && m_output.find(_text) != std::string::npos;
+    }
+
+    // The game is asked to quit as a closed window would ask it; its exit status.
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return m_status;
+        kill(-m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status;
+    }
+
+    std::string Output()
+    {
+        std::lock_guard lock(m_lock);
+        return m_output;
+    }
+
+private:
+    void Read(int _input)
+    {
+        char buffer[4096];
+        for (ssize_t got; (got = read(_input, buffer, sizeof buffer)) > 0;) {
+            std::lock_guard lock(m_lock);
+            m_output.append(buffer, static_cast<std::size_t>(got));
+            m_changed.notify_all();
+        }
+        close(_input);
+        std::lock_guard lock(m_lock);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+    pid_t m_pid = -1;
+    int m_status = -1;
+    std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::string m_output;
+    bool m_ended = false;
+};
+
+// Grabs the window until _sees finds what it looks for; on a time-out the last grab is left in
+// the build folder, named for the step, and false comes back.
+bool Sees(const std::string& _step, const std::function<bool(const ScreenGrab&)>& _sees)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSightWait;
+    ScreenGrab grab;
+    std::string error;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (testsupport::grabWindow("Kelvane", grab, error) && _sees(grab))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string path = KELVANE_BUILD_FOLDER "/window-test-" + _step + ".png";
+    if (!grab.pixels.empty())
+        grab.writePng(path);
+    std::fprintf(stderr, "%s: %s; the last grab: %s\n", _step.c_str(), error.empty() ? "not seen" : error.c_str(),
+                 path.c_str());
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+// More colours than a blank or flat window has, over the whole window.
+bool Drawn(const ScreenGrab& _grab)
+{
+    return _grab.width == kWidth && _grab.height == kHeight && _grab.coloursIn(0, 0, kWidth, kHeight) > 64;
+}
+
+struct Point {
+    int x;
+    int y;
+};
+
+// The window is drawn and shows _colour at every one of _points.
+std::function<bool(const ScreenGrab&)> Shows(std::uint32_t _colour, std::vector<Point> _points)
+{
+    return [_colour, points = std::move(_points)](const ScreenGrab& _grab) {
+        if (!Drawn(_grab))
+            return false;
+        for (const Point& point : points)
+            if (_grab.at(point.x, point.y) != _colour)
+                return false;
+        return true;
+    };
+}
+
+// Our buttons' face, the HUD's bars, the level's pause button and a popup's close button. The
+// points looked at lie on those faces clear of their labels, and match only once a screen has
+// settled: a sliding or fading one blends its colours.
+constexpr std::uint32_t kButtonFace = 0xFFC93C;
+constexpr std::uint32_t kHudBar = 0x5B3F72;
+constexpr std::uint32_t kPauseButton = 0x3F8DD1;
+constexpr std::uint32_t kCloseButton = 0xD8322A;
+
+void Click(const Point& _point)
+{
+    std::string error;
+    EXPECT_TRUE(testsupport::clickWindow("Kelvane", _point.x, _point.y, error)) << error;
+}
+
+TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapAndALevelInTheWindow)
+{
+    const testsupport::XvfbDisplay xvfb(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
+    ASSERT_TRUE(xvfb.started()) << xvfb.error();
+    const TempFolders folders;
+    // Each press comes once the window shows what is pressed.
+    OnlineGame game(folders, "");
+    ASSERT_TRUE(game.Started());
+
+    ASSERT_TRUE(game.WaitForLine("Screen: GDPRtosScreen")) << game.Output();
+    const Point accept{320, 700};
+    ASSERT_TRUE(Sees("terms", Shows(kButtonFace, {{235, 675}, {405, 675}, {175, 575}, {465, 575}}))) << game.Output();
+    Click(accept);
+
+    ASSERT_TRUE(game.WaitForLine("Title: Play is shown")) << game.Output();
+    const Point play{250, 590};
+    ASSERT_TRUE(Sees("title", Shows(kButtonFace, {{205, 570}, {435, 570}, {125, 760}, {515, 760}}))) << game.Output();
+    Click(play);
+
+    // The top bar, the tab column and the bottom bar around the map. A new player may first meet
+    // the guest birds there, as their event starts: their introduction, then their challenge.
+    ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
+    const auto map = Shows(kHudBar, {{320, 50}, {600, 500}, {320, 1000}});
+    const auto guestBirds = Shows(kButtonFace, {{225, 715}, {415, 715}});
+    const auto guestChallenge = Shows(kCloseButton, {{545, 155}, {575, 185}});
+    for (int popups = 0;; ++popups) {
+        ASSERT_LT(popups, 3) << "popups over the map one after another";
+        ASSERT_TRUE(Sees("map", [&](const ScreenGrab& _grab) {
+            return map(_grab) || guestBirds(_grab) || guestChallenge(_grab);
+        })) << game.Output();
+        ScreenGrab grab;
+        std::string error;
+        ASSERT_TRUE(testsupport::grabWindow("Kelvane", grab, error)) << error;
+        if (guestBirds(grab))
+            Click({260, 730});
+        else if (guestChallenge(grab))
+            Click({545, 155});
+        else if (map(grab))
+            break;
+    }
+    Click({220, 868});
+
+    ASSERT_TRUE(game.WaitForLine("Screen: LevelInfoScreen")) << game.Output();
+    const Point start{430, 800};
+    ASSERT_TRUE(Sees("level_info", Shows(kButtonFace, {{105, 780}, {540, 780}}))) << game.Output();
+    Click(start);
+
+    ASSERT_TRUE(game.WaitForLine("ready for its first shot")) << game.Output();
+    ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
+
+    game.Stop();
+    const std::string output = game.Output();
+    EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
+}
+
+} // namespace

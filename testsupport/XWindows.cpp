@@ -1,0 +1,191 @@
+#include "testsupport/XWindows.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unordered_set>
+
+namespace testsupport {
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* _display) const { XCloseDisplay(_display); }
+};
+
+// The first window of that name below _window, depth first.
+Window findNamed(Display* _display, Window _window, const std::string& _title)
+{
+    char* name = nullptr;
+    if (XFetchName(_display, _window, &name) != 0 && name != nullptr) {
+        const bool found = _title == name;
+        XFree(name);
+        if (found)
+            return _window;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(_display, _window, &root, &parent, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+        found = findNamed(_display, children[i], _title);
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// One colour channel of the server's pixels: where its bits start and how many there are.
+struct Channel {
+    explicit Channel(unsigned long _mask)
+    {
+        while (_mask != 0 && (_mask & 1) == 0) {
+            _mask >>= 1;
+            ++shift;
+        }
+        while ((_mask & 1) != 0) {
+            _mask >>= 1;
+            ++bits;
+        }
+    }
+    std::uint32_t of(unsigned long _pixel) const
+    {
+        if (bits == 0)
+            return 0;
+        const unsigned long top = (1ul << bits) - 1;
+        return static_cast<std::uint32_t>(((_pixel >> shift) & top) * 255 / top);
+    }
+    int shift = 0;
+    int bits = 0;
+};
+
+// Where the shown window of that name lies on the screen.
+bool placeOf(Display* _display, const std::string& _title, int& _x, int& _y, XWindowAttributes& _attributes,
+             std::string& _error)
+{
+    const Window root = DefaultRootWindow(_display);
+    const Window window = findNamed(_display, root, _title);
+    if (window == 0 || XGetWindowAttributes(_display, window, &_attributes) == 0
+        || _attributes.map_state != IsViewable) {
+        _error = "no window \"" + _title + "\" shown";
+        return false;
+    }
+    Window child = 0;
+    XTranslateCoordinates(_display, window, root, 0, 0, &_x, &_y, &child);
+    return true;
+}
+
+} // namespace
+
+std::size_t ScreenGrab::coloursIn(int _x, int _y, int _width, int _height) const
+{
+    std::unordered_set<std::uint32_t> seen;
+    for (int y = std::max(0, _y); y < std::min(height, _y + _height); ++y)
+        for (int x = std::max(0, _x); x < std::min(width, _x + _width); ++x)
+            seen.insert(at(x, y));
+    return seen.size();
+}
+
+bool ScreenGrab::writePng(const std::string& _path) const
+{
+    std::FILE* file = std::fopen(_path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t pixel = at(x, y);
+                row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(pixel >> 16);
+                row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(pixel >> 8);
+                row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(pixel);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return std::fclose(file) == 0 && written;
+}
+
+bool grabWindow(const std::string& _title, ScreenGrab& _grab, std::string& _error)
+{
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr) {
+        _error = "no X display";
+        return false;
+    }
+    const Window root = DefaultRootWindow(display.get());
+    int x = 0;
+    int y = 0;
+    XWindowAttributes attributes{};
+    if (!placeOf(display.get(), _title, x, y, attributes, _error))
+        return false;
+    XWindowAttributes screen{};
+    XGetWindowAttributes(display.get(), root, &screen);
+    // Only the part on the screen can be read.
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const int width = std::min(x + attributes.width, screen.width) - left;
+    const int height = std::min(y + attributes.height, screen.height) - top;
+    if (width <= 0 || height <= 0) {
+        _error = "the window \"" + _title + "\" is off the screen";
+        return false;
+    }
+    XImage* image = XGetImage(display.get(), root, left, top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        _error = "the X server gave no image";
+        return false;
+    }
+    _grab.width = width;
+    _grab.height = height;
+    _grab.pixels.resize(static_cast<std::size_t>(width) * height);
+    const Channel red(image->red_mask);
+    const Channel green(image->green_mask);
+    const Channel blue(image->blue_mask);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            _grab.pixels[static_cast<std::size_t>(row) * width + column] =
+                red.of(pixel) << 16 | green.of(pixel) << 8 | blue.of(pixel);
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error)
+{
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr) {
+        _error = "no X display";
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    XWindowAttributes attributes{};
+    if (!placeOf(display.get(), _title, x, y, attributes, _error))
+        return false;
+    XTestFakeMotionEvent(display.get(), -1, x + _x, y + _y, CurrentTime);
+    XTestFakeButtonEvent(display.get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(display.get(), 1, False, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
+} // namespace testsupport

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// What the X server shows where a top-level window lies: read from the root window, so windows
+// stacked over it (a web view's, a video's) show as a player would see them, and nothing comes
+// from the program's own frame buffer.
+struct ScreenGrab {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row from the top left
+
+    std::uint32_t at(int _x, int _y) const { return pixels[static_cast<std::size_t>(_y) * width + _x]; }
+    // How many distinct colours the rectangle holds (clipped to the grab).
+    std::size_t coloursIn(int _x, int _y, int _width, int _height) const;
+    // Writes the grab as a PNG, for a failing test to leave behind; false when it cannot.
+    bool writePng(const std::string& _path) const;
+};
+
+// Grabs the window titled _title on the display DISPLAY names; false with the reason when there is
+// no such window (yet) or no display.
+bool grabWindow(const std::string& _title, ScreenGrab& _grab, std::string& _error);
+
+// Moves the pointer to (_x, _y) of that window and clicks the left button there, as a player's
+// mouse would; false with the reason when there is no such window or no display.
+bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error);
+
+} // namespace testsupport
