@@ -265,7 +265,8 @@ bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLo
         return false;
     info->SetLevel(_result.level);
     if (_fromLoseScreen) {
-        info->SetPlayMode(_advertPlay ? LevelInfoScreen::kPlainPlay + 1 : LevelInfoScreen::kPlainPlay);
+        const bool offer = _advertPlay && LevelInfoScreen::IsIncentivisedOfferAllowed();
+        info->SetPlayMode(offer ? LevelInfoScreen::kPlayWithBoostOffer : LevelInfoScreen::kPlainPlay);
         info->SetOrigin(false, true);
     }
     return true;
@@ -483,6 +484,8 @@ void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)
         ClientSideAnalytics::GetInstance().SendEvent("boost_ad_viewed", {});
     } else {
         SendAdsEvent("reward_granted", kFreeBoostPlacement);
+        if (const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance())
+            boost = adverts->ChooseRewardedReward(kFallbackBoost);
     }
     if (TQNPlayer* player = Player())
         player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
