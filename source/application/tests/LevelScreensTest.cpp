@@ -83,6 +83,9 @@ protected:
             Engine::Platform::ShutdownGraphics();
         m_app.reset(new FGApplication());
         m_app->Initialise();
+        // The free-boost offer's openers ask for it only where incentivised adverts are allowed.
+        // Set first: a change of the remote settings reads the adverts' and events' settings again.
+        SetRemote(R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0}})");
     }
 
     template <typename F>
@@ -93,16 +96,8 @@ protected:
             m_app->Update(16.0f);
         return _condition();
     }
-    // Level 1's information over the title screen, its layout bound. Its openers ask for the
-    // free-boost offer only where incentivised adverts are allowed, so that mode allows them.
+    // Level 1's information over the title screen, its layout bound.
     LevelInfoScreen* ShowLevelInfo(int32_t _playMode)
-    {
-        if (_playMode == LevelInfoScreen::kPlayWithBoostOffer)
-            SetRemote(R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0}})");
-        return ShowLevelInfoAsSet(_playMode);
-    }
-    // The same, with the remote settings as they stand.
-    LevelInfoScreen* ShowLevelInfoAsSet(int32_t _playMode)
     {
         EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
                                        && Hud::GetInstance().CanShowScreen(); }));
@@ -491,7 +486,7 @@ TEST_F(LevelScreensTest, TheFreeBoostOfferShowsOnlyWhereIncentivisedAdvertsAreAl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
         SetRemote(c.settings);
-        LevelInfoScreen* info = ShowLevelInfoAsSet(LevelInfoScreen::kPlayWithBoostOffer);
+        LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->GetLayout()->FindWidget("play_with_booster")->IsVisible(), c.offered);
         EXPECT_EQ(info->GetLayout()->FindWidget("play_dialog")->IsVisible(), !c.offered);
@@ -521,7 +516,7 @@ TEST_F(LevelScreensTest, ARewardDuringABoostAdvertEventGivesTheEventsBoostAndRep
     std::vector<std::string> events;
     for (std::string line; std::getline(lines, line);) {
         if (line.find("\"reward_granted\"") != std::string::npos)
-            events.push_back(line.find("\"ad_placement\":\"6\"") != std::string::npos ? "granted 6" : line);
+            events.push_back(line.find("[\"ad_placement\",\"6\"]") != std::string::npos ? "granted 6" : line);
         else if (line.find("\"name\":\"boost_ad_viewed\"") != std::string::npos)
             events.push_back("boost_ad_viewed");
     }
