@@ -275,12 +275,7 @@ bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLo
 void SummaryWorld::ShowPurchaseLives()
 {
     // The lives shop is made by name; the summary is set aside until it closes.
-    constexpr const char* kLivesShop = "PurchaseLivesScreen";
-    if (!Hud::IsScreenClassName(kLivesShop)) {
-        Engine::LogInfo("summary: no lives to play and no lives shop; the summary stays");
-        return;
-    }
-    Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+    Hud::GetInstance().ShowScreenByClassName("PurchaseLivesScreen");
 }
 
 void SummaryWorld::RetryLevel(const LevelSummaryResult& _result)
