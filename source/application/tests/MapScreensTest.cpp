@@ -586,11 +586,11 @@ TEST_F(MapScreensTest, TheMapFollowsADraggingFingerBothWays)
     WorldRenderView& view = map->GetMapManager()->GetController().GetView();
     // At the top of the scroll range (a new player's map is short): the finger goes up first.
     view.SetScroll(1.0e6f);
-    MapLevelGraphicsNode* marker = nullptr;
-    ASSERT_TRUE(Until([&] { return (marker = view.GetLevelGraphicsNode(1)) != nullptr; }));
+    // Where the map's content stands on the screen: its scroll, in the map's scale. (A marker
+    // node would do, but tiles scrolled away give theirs up.)
     const auto markerY = [&] {
         m_app->Update(16.0f);
-        return marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f)).y;
+        return view.GetScroll() * view.GetScale();
     };
     TouchInputManager* touches = map->GetMapManager()->GetTouchInput();
     Engine::Vec2 finger(320.0f, 500.0f);
@@ -604,7 +604,7 @@ TEST_F(MapScreensTest, TheMapFollowsADraggingFingerBothWays)
             finger.y += dy / 4.0f;
             touches->OnTouchMove(finger, finger);
         }
-        EXPECT_NEAR(markerY() - from, dy, 1.0f) << "the marker moves with the finger";
+        EXPECT_NEAR(markerY() - from, dy, 1.0f) << "the map moves with the finger";
     }
     EXPECT_NEAR(markerY(), before, 1.0f);
     touches->OnTouchEnd(finger, finger, false);
