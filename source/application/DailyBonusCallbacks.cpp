@@ -1,7 +1,6 @@
 #include "source/application/DailyBonusCallbacks.h"
 
 #include "engine/Application/Application.h"
-#include "engine/Core/Log.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
@@ -60,11 +59,7 @@ void DailyBonusCallbacks::OnDailyBonusPressed()
         hud.ShowPopup<DailyBonusScreen>(0, false, true, true, false);
         return;
     }
-    constexpr const char* kDownloadPopup = "DownloadContentScreen";
-    if (Hud::IsScreenClassName(kDownloadPopup))
-        hud.ShowScreenByClassName(kDownloadPopup);
-    else
-        Engine::LogInfo("daily bonus: its content is still downloading");
+    hud.ShowScreenByClassName("DownloadContentScreen");
 }
 
 void DailyBonusCallbacks::Install()

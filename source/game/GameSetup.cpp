@@ -34,7 +34,9 @@
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/game/actors/PegDragonLauncher.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
@@ -263,6 +265,13 @@ void Game::Setup()
     if (m_hud->GetBottomSection() != nullptr)
         m_hud->GetBottomSection()->SetLevelStats(&m_stats);
     m_hud->SetUpWinStreakCounter(!details.isInfiniteLevel && !(m_level != nullptr && m_level->IsGuestBirdChallenge()));
+    // The bird's coming bubbles wait on the bottom bar, where a tap swaps them in: they draw
+    // over the bar rather than behind it with the bird.
+    if (BubbleSpawner* spawner = m_characterManager->GetSpawner()) {
+        Engine::Node* held = spawner->GetContainer();
+        held->RemoveFromParent();
+        m_foregroundNode->AddChild(held);
+    }
 
     m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);

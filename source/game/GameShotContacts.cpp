@@ -11,6 +11,7 @@
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
 #include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
@@ -494,6 +495,15 @@ void Game::OnCollected(ActorFallingBubble* _bubble)
     m_collectionAnimations->LaunchPig(GetPigIndex(_bubble->GetType()), _bubble->GetVisualPosition(), angle);
 }
 
-void Game::OnViewEvent(ActorFallingBubble*) {}
+void Game::OnViewEvent(ActorFallingBubble* _bubble)
+{
+    if (m_fallingBubbleSplitter == nullptr)
+        return;
+    switch (_bubble->GetType().kind) {
+    case 3: m_fallingBubbleSplitter->SplitKind3(_bubble); break;
+    case 10: m_fallingBubbleSplitter->SplitKind10(_bubble); break;
+    default: break;
+    }
+}
 
 } // namespace Kelvane::Fizzgrove

@@ -122,6 +122,8 @@ public:
     virtual void OnBlastCentre(const Engine::Vec2& _position, const BubbleType& _type, uint32_t _effectId) = 0;
     virtual void ReleaseHeld(bool _idle) = 0;
     virtual bool WantsHeldRelease() = 0;
+    // The board view plays its overlay animation at the cell (a column blast's sweep).
+    virtual void AttachCellOverlay(Cell _cell) = 0;
 
 protected:
     ~IPuzzleBoardModelCB() = default;

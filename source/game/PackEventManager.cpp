@@ -4,6 +4,8 @@
 #include "source/game/IPackEventCB.h"
 #include "source/game/base/ActorPackBubble.h"
 
+#include <algorithm>
+
 namespace Kelvane::Fizzgrove {
 
 namespace {
@@ -150,16 +152,32 @@ void PackEventManager::Watch(PackEvent* _event)
 
 void PackEventManager::OnBubbleReleased(ActorPackBubble* _bubble)
 {
+    // A bubble's overlay still plays where the bubble stood (a column blast bursts each bubble
+    // in the pass before it shows their overlays): it moves to the cell, the bubble's other
+    // events go with it.
+    uint32_t overlays = 0;
+    uint32_t overlayDelay = 0;
+    const auto keepOverlay = [&](const PackEvent& _event) {
+        if (_event.GetType() == PackEvent::eEvent_BubbleOverlay && !_event.HasFired()) {
+            overlayDelay = overlays == 0 ? _event.GetDelay() : std::min(overlayDelay, _event.GetDelay());
+            ++overlays;
+        }
+    };
     for (uint32_t type = 0; type < PackEvent::eEvent_Count; ++type) {
-        while (PackEvent* event = FindBubbleEvent(_bubble, eEvent(type), false))
+        while (PackEvent* event = FindBubbleEvent(_bubble, eEvent(type), false)) {
+            keepOverlay(*event);
             RemoveEvent(event);
+        }
     }
     for (uint32_t i = m_pending.GetCount(); i-- > 0;) {
         if (IsBubbleEventFor(m_pending[i], _bubble)) {
+            keepOverlay(*m_pending[i]);
             delete m_pending[i];
             m_pending.RemoveAt(i);
         }
     }
+    if (overlays > 0)
+        QueueAttachPackOverlay(_bubble->m_cell, overlayDelay);
 }
 
 // The pass.

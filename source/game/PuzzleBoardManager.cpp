@@ -334,11 +334,6 @@ void PuzzleBoardManager::OnUnattachedShot(const PackHitEvent& /*_event*/)
     OnBoardChanged(true);
 }
 
-void PuzzleBoardManager::AttachBubbleOverlay(ActorPackBubble* _bubble)
-{
-    m_view->AttachOverlay(_bubble->m_cell);
-}
-
 void PuzzleBoardManager::AttachCellOverlay(Cell _cell)
 {
     m_view->AttachOverlay(_cell);

@@ -141,8 +141,6 @@ public:
     void PlayHitWave(Cell _cell, uint32_t _repeats, uint32_t _period, float _fromScale, float _toScale);
     // A type-3 hit: the views are shown again with their bodies placed.
     void OnUnattachedShot(const PackHitEvent& _event);
-    void AttachBubbleOverlay(ActorPackBubble* _bubble);
-    void AttachCellOverlay(Cell _cell);
     // A falling bubble's fall ended on _contact (null: off the screen).
     void OnFallingBubbleLanded(const BubbleType& _type, IActor* _contact);
     int32_t ClearBoardBubbles(const Engine::Vec2& _position);
@@ -296,6 +294,7 @@ public:
     void OnBlastCentre(const Engine::Vec2& _position, const BubbleType& _type, uint32_t _effectId) override;
     void ReleaseHeld(bool _idle) override;
     bool WantsHeldRelease() override;
+    void AttachCellOverlay(Cell _cell) override;
 
 private:
     // The bubble's picture follows its body on a turned board.

@@ -529,6 +529,9 @@ void PuzzleBoardModel::DamageFlaggedBubble(ActorPackBubble* _bubble, Cell _cell,
     m_listener->OnBubbleStruck(_bubble, _cell, _strength);
 }
 
-void PuzzleBoardModel::AttachOverlay(Cell /*_cell*/) {}
+void PuzzleBoardModel::AttachOverlay(Cell _cell)
+{
+    m_listener->AttachCellOverlay(_cell);
+}
 
 } // namespace Kelvane::Fizzgrove

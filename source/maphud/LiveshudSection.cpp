@@ -215,10 +215,6 @@ Engine::Vec3 LiveshudSection::GetIconPosition() const
 
 void LiveshudSection::OnLivesButtonClicked(const Engine::String& /*_button*/)
 {
-    if (!Hud::IsScreenClassName(kLivesShop)) {
-        Engine::LogInfo("lives: no lives shop is built; the button opens nothing");
-        return;
-    }
     Hud::GetInstance().ShowScreenByClassName(kLivesShop);
 }
 

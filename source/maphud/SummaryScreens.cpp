@@ -784,7 +784,7 @@ void BaseSummaryScreenLose::OnLayoutUnloaded()
     m_availableArt = nullptr;
     m_unavailableArt = nullptr;
     m_setUp = false;
-    m_rewardEarned = false;
+    m_rewardEarned = true;
     if (m_listening) {
         if (auto* results = Engine::Adverts::AdManager::GetAdResultChannel())
             results->RemoveListener(this, &BaseSummaryScreenLose::OnAdvertReward);

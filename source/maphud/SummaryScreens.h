@@ -326,8 +326,9 @@ private:
     Engine::SharedPtr<SpinnerGraphics> m_spinner;
     int32_t m_offerMode = eOffer_None;
     bool m_playerQuit = false;
-    // Starts false: a grant needs a code 1 first.
-    bool m_rewardEarned = false;
+    // Starts true: a provider that reports only the end (code 3) still grants; a code 2
+    // clears it, so a code 3 after it retries without a second grant.
+    bool m_rewardEarned = true;
     bool m_startAdvertPending = false;
     bool m_listening = false;
     bool m_setUp = false;

@@ -81,6 +81,8 @@ public:
     virtual bool HasUnlimitedLives() const = 0;
     virtual void RequestCloudSync() = 0;
     // The level's information popup, to play it again; false when the router refused.
+    // _advertPlay (an advert can be shown) offers the free boost where incentivised adverts
+    // are allowed at the level reached.
     virtual bool ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLoseScreen, bool _advertPlay) = 0;
     // The lives shop, setting the summary aside.
     virtual void ShowPurchaseLives() = 0;

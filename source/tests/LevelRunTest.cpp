@@ -548,6 +548,11 @@ TEST(LevelRun, TheLevelScreenShowsItsBarsAndTheShotsLeftInsideTheScreen)
     }
     // Level 1 gives 30 shots: the count is white on the bottom bar.
     EXPECT_GT(WhitePixelsAround(image, 250, 885), 20) << "no shots left shown";
+    // The next bubble waits on the bar at the swap spot (225, 855), not hidden behind it: above
+    // the count, its top differs from the bar's planks in the same row.
+    const uint8_t* planks = image.At(450, 838);
+    const int plank[3] = {planks[0], planks[1], planks[2]};
+    EXPECT_FALSE(IsNear(image.At(225, 838), plank)) << "no next bubble at the swap spot";
     // The four boost icons, each in its colour and whole inside the screen: their bodies' upper
     // right, clear of the marks at their middles, is more vivid than the planks behind them.
     for (const uint32_t x : {90u, 250u, 410u, 570u}) {

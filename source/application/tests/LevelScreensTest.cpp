@@ -83,6 +83,9 @@ protected:
             Engine::Platform::ShutdownGraphics();
         m_app.reset(new FGApplication());
         m_app->Initialise();
+        // The free-boost offer's openers ask for it only where incentivised adverts are allowed.
+        // Set first: a change of the remote settings reads the adverts' and events' settings again.
+        SetRemote(R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0}})");
     }
 
     template <typename F>
@@ -238,7 +241,8 @@ TEST_F(LevelScreensTest, AHardLevelNotYetWonPlaysItsHeaderOverTheHardDecoration)
               "Hard Level");
 }
 
-TEST_F(LevelScreensTest, ARunningBoostAdvertEventPlaysThroughItsOwnDialogWithTheFireball)
+// A "Boost_Adverts" event for the fireball, active for the next hour.
+void StartFireballAdvertEvent()
 {
     Json::Value entry;
     ASSERT_TRUE(Json::Reader().parse(
@@ -252,6 +256,11 @@ TEST_F(LevelScreensTest, ARunningBoostAdvertEventPlaysThroughItsOwnDialogWithThe
     EventService::Find()->AddEvent(event);
     event->SetState(EventProperties::kStateActive);
     ASSERT_EQ(EventService::Find()->GetCurrentEvent().Get(), event);
+}
+
+TEST_F(LevelScreensTest, ARunningBoostAdvertEventPlaysThroughItsOwnDialogWithTheFireball)
+{
+    StartFireballAdvertEvent();
 
     LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
     ASSERT_NE(info, nullptr);
@@ -461,6 +470,57 @@ TEST_F(LevelScreensTest, TheFreeBoostExplainsOnceThenGrantsOneBoostForAnEarnedRe
     info->OnAdResult(3);
     EXPECT_EQ(Game::PopPendingBoost(), LevelInfoScreen::kDefaultBoost);
     EXPECT_FALSE(Game::HasPendingBoosts()) << "one boost";
+    EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }));
+}
+
+TEST_F(LevelScreensTest, TheFreeBoostOfferShowsOnlyWhereIncentivisedAdvertsAreAllowedAtTheLevelReached)
+{
+    const struct {
+        const char* settings;
+        bool offered;
+    } cases[] = {
+        {R"({"adSettings": {"incentivisedAdsOn": false, "incentivisedAdLevel": 0}})", false},
+        {R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 500}})", false},
+        {R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0}})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        SetRemote(c.settings);
+        LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->GetLayout()->FindWidget("play_with_booster")->IsVisible(), c.offered);
+        EXPECT_EQ(info->GetLayout()->FindWidget("play_dialog")->IsVisible(), !c.offered);
+        EXPECT_TRUE(Game::IsBoostOfferShown()) << "the statistics keep the mode asked for";
+        ASSERT_NE(Hud::GetInstance().PopScreen(true), nullptr);
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
+                                       && Hud::GetInstance().CanShowScreen(); }));
+    }
+}
+
+TEST_F(LevelScreensTest, ARewardDuringABoostAdvertEventGivesTheEventsBoostAndReportsTheView)
+{
+    Reachable link("wifi");
+    Adverts().GetRewardedProvider().SetScript("1,2");
+    ProgressLogic::GetInstance().GetPlayer()->MarkTutorialComplete(LevelInfoScreen::kFreeBoostTutorial);
+    StartFireballAdvertEvent();
+    const int32_t watched = ProgressLogic::GetInstance().GetPlayer()->GetNumAdsWatched();
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    m_app->Update(16.0f);
+    info->OnFreeBoostPressed();
+    ASSERT_TRUE(Frames([&] { return info->IsFlowFinished(); }));
+    EXPECT_EQ(Game::PopPendingBoost(), uint32_t(LevelInfoScreen::kFireballPowerUp));
+    EXPECT_FALSE(Game::HasPendingBoosts());
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetNumAdsWatched(), watched + 1);
+    std::istringstream lines(Engine::Testing::TempFolders::Get(m_folders.Caches() / ClientSideAnalytics::kEventLogFile));
+    std::vector<std::string> events;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"reward_granted\"") != std::string::npos)
+            events.push_back(line.find("[\"ad_placement\",\"6\"]") != std::string::npos ? "granted 6" : line);
+        else if (line.find("\"name\":\"boost_ad_viewed\"") != std::string::npos)
+            events.push_back("boost_ad_viewed");
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"granted 6", "boost_ad_viewed"}));
     EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }));
 }
 

@@ -34,6 +34,8 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/MapAvatar.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/map/view/WorldRenderView.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
@@ -575,6 +577,37 @@ TEST_F(MapScreensTest, TheMapSignsThePlayerInToTheGameServicesOnlyOnline)
     ASSERT_NE(ShowMap(), nullptr);
     EXPECT_TRUE(gameServices.IsSignedIn());
     GameService::Service::SetShared(nullptr);
+}
+
+TEST_F(MapScreensTest, TheMapFollowsADraggingFingerBothWays)
+{
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    WorldRenderView& view = map->GetMapManager()->GetController().GetView();
+    // At the top of the scroll range (a new player's map is short): the finger goes up first.
+    view.SetScroll(1.0e6f);
+    // Where the map's content stands on the screen: its scroll, in the map's scale. (A marker
+    // node would do, but tiles scrolled away give theirs up.)
+    const auto markerY = [&] {
+        m_app->Update(16.0f);
+        return view.GetScroll() * view.GetScale();
+    };
+    TouchInputManager* touches = map->GetMapManager()->GetTouchInput();
+    Engine::Vec2 finger(320.0f, 500.0f);
+    touches->OnTouchBegin(finger, finger);
+    const float before = markerY();
+    // Up, then back down, in 15-pixel steps as a finger moves.
+    for (const float dy : {-60.0f, 60.0f}) {
+        SCOPED_TRACE(dy);
+        const float from = markerY();
+        for (int step = 0; step < 4; ++step) {
+            finger.y += dy / 4.0f;
+            touches->OnTouchMove(finger, finger);
+        }
+        EXPECT_NEAR(markerY() - from, dy, 1.0f) << "the map moves with the finger";
+    }
+    EXPECT_NEAR(markerY(), before, 1.0f);
+    touches->OnTouchEnd(finger, finger, false);
 }
 
 TEST_F(MapScreensTest, ADueRewardNoteIsShownOnceAndItsOkayBringsTheMapBack)

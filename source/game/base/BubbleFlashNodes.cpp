@@ -93,13 +93,13 @@ FlashPlayerNodeCandyBoost::FlashPlayerNodeCandyBoost(FlashAnimationData* _data, 
     Play(Engine::kFlashLoopForever, 0, 0.0f);
 }
 
-FlashPlayerNodeHoneyDrop::FlashPlayerNodeHoneyDrop(FlashAnimationData* _data)
-    : FlashPlayerNode(_data, Engine::kFlashLoopForever, nullptr, true)
+FlashPlayerNodeHoneyDrop::FlashPlayerNodeHoneyDrop(FlashAnimationData* _data, int32_t _playMode)
+    : FlashPlayerNode(_data, _playMode, nullptr, true)
 {
 }
 
-FlashPlayerNodeFallingConker::FlashPlayerNodeFallingConker(FlashAnimationData* _data)
-    : FlashPlayerNode(_data, Engine::kFlashLoopForever, nullptr, true)
+FlashPlayerNodeFallingConker::FlashPlayerNodeFallingConker(FlashAnimationData* _data, int32_t _playMode)
+    : FlashPlayerNode(_data, _playMode, nullptr, true)
 {
 }
 

@@ -51,20 +51,21 @@ public:
     FlashPlayerNodeCandyBoost(Engine::FlashAnimationData* _data, bool _withFace);
 };
 
-// The honey drop, looping.
+// The honey drop, in the bubble's play mode: a kind-3 bubble's run ends, and a falling
+// one's end releases its piece.
 class FlashPlayerNodeHoneyDrop : public Engine::FlashPlayerNode {
     KELVANE_CLASS(FlashPlayerNodeHoneyDrop, FlashPlayerNode)
 
 public:
-    explicit FlashPlayerNodeHoneyDrop(Engine::FlashAnimationData* _data);
+    FlashPlayerNodeHoneyDrop(Engine::FlashAnimationData* _data, int32_t _playMode);
 };
 
-// The spiked conker of a falling kind-10 bubble, looping.
+// The spiked conker of a falling kind-10 bubble, played once: its end releases the piece.
 class FlashPlayerNodeFallingConker : public Engine::FlashPlayerNode {
     KELVANE_CLASS(FlashPlayerNodeFallingConker, FlashPlayerNode)
 
 public:
-    explicit FlashPlayerNodeFallingConker(Engine::FlashAnimationData* _data);
+    FlashPlayerNodeFallingConker(Engine::FlashAnimationData* _data, int32_t _playMode);
 };
 
 // Reveals one bubble (at first a plain blue one) in its "bubble" layer; SetBubble shows

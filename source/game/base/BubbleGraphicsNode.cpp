@@ -398,10 +398,10 @@ FlashPlayerNode* BubbleGraphicsNode::PlayFlashAnimation(uint32_t _animationId, b
         node = new FlashPlayerNodeCandyBoost(data, (m_descriptor.flags & BubbleBase::kCandyModifier) != 0);
         break;
     case kHoneyDrop:
-        node = new FlashPlayerNodeHoneyDrop(data);
+        node = new FlashPlayerNodeHoneyDrop(data, kPlayModes[m_playModeIndex]);
         break;
     case kFallingConker:
-        node = new FlashPlayerNodeFallingConker(data);
+        node = new FlashPlayerNodeFallingConker(data, kPlayModes[m_playModeIndex]);
         break;
     default:
         node = new FlashPlayerNode(data, kPlayModes[m_playModeIndex], nullptr, true);

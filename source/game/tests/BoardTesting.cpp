@@ -389,6 +389,11 @@ void RecordingBoardListener::ReleaseHeld(bool)
     Note([&] { return std::string("ReleaseHeld"); });
 }
 
+void RecordingBoardListener::AttachCellOverlay(Cell _cell)
+{
+    Note([&] { return "AttachCellOverlay " + std::to_string(_cell.x) + "," + std::to_string(_cell.y); });
+}
+
 // The board.
 
 BoardRig::BoardRig(int32_t _levelKind, bool _spinning, int16_t _width)

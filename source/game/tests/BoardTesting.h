@@ -127,6 +127,7 @@ public:
     void OnBlastCentre(const Engine::Vec2& _position, const BubbleType& _type, uint32_t _effectId) override;
     void ReleaseHeld(bool _idle) override;
     bool WantsHeldRelease() override { return false; }
+    void AttachCellOverlay(Cell _cell) override;
 
 private:
     // The line is made only when recording.

@@ -24,7 +24,10 @@
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/base/Score.h"
 #include "source/game/base/ActorPackBubble.h"
+#include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/actors/FallingBubbleView.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/BossMeter.h"
@@ -327,6 +330,53 @@ protected:
     std::vector<int32_t> m_states;
     int m_frame = 0;
 };
+
+// A shipped level's kind-10 bubble let go by the board: its spiked art plays its run while it
+// falls, then the piece inside flies on and the shell fades away.
+TEST_F(LevelPlayThroughTest, AFallingKind10BubbleReleasesItsPieceWhenItsArtHasPlayedAndItsShellFades)
+{
+    constexpr int32_t kShell = 10;
+    constexpr int32_t kPiece = 35;
+    const auto falling = [&](int32_t _kind) -> ActorFallingBubble* {
+        for (ActorFallingBubble* bubble : Level().GetFallingBubbles()->GetEntities())
+            if (!bubble->IsDisposed() && bubble->GetType().kind == _kind)
+                return bubble;
+        return nullptr;
+    };
+    Game& game = Begin("level_0011");
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    PuzzleBoardModel& model = game.GetBoardManager()->GetModel();
+    const ActorPackBubble* onBoard = nullptr;
+    Game::Cell cell;
+    for (const auto& [at, entry] : model.GetGrid().GetEntries()) {
+        if (entry.value != nullptr && entry.value->IsOnBoard() && entry.value->GetType().kind == kShell) {
+            onBoard = entry.value;
+            cell = at;
+        }
+    }
+    ASSERT_NE(onBoard, nullptr) << "the level holds a kind-10 bubble";
+    ASSERT_TRUE(model.ReleaseBubble(cell, Vec2(0.0f, 0.0f), onBoard->GetType(), 1.0f, 1.0f));
+
+    ActorFallingBubble* shell = falling(kShell);
+    ASSERT_NE(shell, nullptr);
+    ActorFallingBubble* piece = nullptr;
+    Vec2 shellAtSplit;
+    for (int frame = 0; frame < 300 && piece == nullptr; ++frame) {
+        ASSERT_EQ(falling(kShell), shell) << "the shell went before its art ended, frame " << frame;
+        shellAtSplit = shell->GetVisualPosition();
+        Frame();
+        piece = falling(kPiece);
+    }
+    ASSERT_NE(piece, nullptr) << "the art's end released no piece";
+    EXPECT_TRUE(piece->GetModel()->IsSplit()) << "a piece is never split again";
+    EXPECT_NEAR(piece->GetVisualPosition().x, shellAtSplit.x + 20.0f, 8.0f);
+    EXPECT_TRUE(shell->IsTimerRunning()) << "the shell fades";
+    EXPECT_FALSE(shell->GetFallingView()->GetGraphic()->GetEffectNode()->IsVisible()) << "its art is hidden";
+
+    // The shell goes after its fade while the piece falls on.
+    ASSERT_TRUE(RunUntil([&] { return falling(kShell) == nullptr; }, 300));
+    EXPECT_EQ(falling(kPiece), piece);
+}
 
 TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSavedProfile)
 {

@@ -5,11 +5,17 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/base/ActorPackBubble.h"
+#include "source/game/PuzzleBoardView.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <set>
+#include <typeinfo>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -137,6 +143,51 @@ TEST_F(SpecialLevelsTest, SpecialShotsLandingInTheRealGameActOnTheBoard)
         default: EXPECT_EQ(KindAt(game, landing), 68);
         }
     }
+}
+
+// Where the board layer's plain timeline nodes stand, in the board's pixels (the cell overlays;
+// pops and splats are nodes of their own).
+std::vector<Engine::Vec2> OverlayPositions(Game& _game)
+{
+    std::vector<Engine::Vec2> positions;
+    Engine::Node* layer = _game.GetBoardManager()->GetView().GetBubbleLayer()->GetParent();
+    for (uint32_t i = 0; i < layer->GetChildCount(); ++i) {
+        Engine::Node* child = layer->GetChildAt(i);
+        if (typeid(*child) == typeid(Engine::FlashPlayerNode) && child->GetTransform() != nullptr) {
+            const Engine::Vec3 at = child->GetTransform()->GetPosition();
+            positions.emplace_back(at.x, at.y);
+        }
+    }
+    return positions;
+}
+
+TEST_F(SpecialLevelsTest, AColumnBlastSweepsItsOverlayOverTheCellsAboveAndBelowIt)
+{
+    const Cell blast(2, 3);
+    Game& game = Start(LoadDetails("level_0941", 9));
+    PlayIntro();
+    ASSERT_EQ(KindAt(game, blast), 64);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    const float blastY = board.GetGeometry().GridToWorld(blast, true).y;
+    const float rowHeight = std::fabs(board.GetGeometry().GridToWorld(Cell(2, 4), true).y - blastY);
+
+    // Set off as a chain reaction reaches it.
+    board.GetModel().GetPackEventManager().QueueActivate(board.GetModel().GetPackBubbleAt(blast), false, true, 0);
+    // Each row the sweep reaches, counted by its distance from the blast's row (negative above).
+    std::set<int> rows;
+    for (int frame = 0; frame < 400 && !(board.GetModel().GetPackEventManager().IsIdle() && !rows.empty()); ++frame) {
+        game.Update(16);
+        for (const Engine::Vec2& at : OverlayPositions(game))
+            rows.insert(int(std::lround((at.y - blastY) / rowHeight)));
+    }
+    std::string seen;
+    for (const int row : rows)
+        seen += std::to_string(row) + " ";
+    SCOPED_TRACE("rows with an overlay: " + seen);
+    EXPECT_EQ(KindAt(game, blast), 0) << "the blast went off";
+    EXPECT_TRUE(rows.count(0)) << "its own cell";
+    EXPECT_TRUE(rows.count(-1) && rows.count(-2)) << "the rows above it";
+    EXPECT_TRUE(rows.count(1) && rows.count(2)) << "the rows below it";
 }
 
 } // namespace

@@ -100,7 +100,7 @@ public:
     // covers there can be scrolled into view.
     void SetBottomInset(float _units) { m_bottomInset = std::max(_units, 0.0f); }
     float GetBottomInset() const { return m_bottomInset; }
-    // _delta in screen pixels.
+    // _delta in screen pixels; a positive one moves the map up the screen.
     void ScrollBy(float _delta);
     // Binds the view around the tile and queues its tiles, decoding none: the map is built
     // behind the loading overlay, whose frames decode them one at a time (the streamer's

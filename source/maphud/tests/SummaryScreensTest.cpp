@@ -22,9 +22,11 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cmath>
 #include <cstring>
@@ -466,6 +468,38 @@ TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoWithLivesOpensItAnd
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
 }
 
+TEST_F(SummaryWorldTest, TryAgainOffersTheFreeBoostOnlyWithAnAdvertAndIncentivisedAdvertsAllowedAtTheLevelReached)
+{
+    const struct {
+        const char* settings;
+        bool advert;
+        int32_t playMode;
+    } cases[] = {
+        {R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0}})", true,
+         LevelInfoScreen::kPlayWithBoostOffer},
+        {R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0}})", false, LevelInfoScreen::kPlainPlay},
+        {R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 40}})", true, LevelInfoScreen::kPlainPlay},
+        {R"({"adSettings": {"incentivisedAdsOn": false, "incentivisedAdLevel": 0}})", true, LevelInfoScreen::kPlainPlay},
+    };
+    const LevelSummaryResult result = Won(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Json::Value block;
+        Json::Value settings;
+        ASSERT_TRUE(Json::Reader().parse(c.settings, settings));
+        block["settingsList"].append(settings);
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()
+            ->ApplyABSettings(block);
+        Settle();
+        ASSERT_TRUE(world.ShowLevelInfo(result, true, c.advert));
+        auto* info = dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().FindCachedScreen("LevelInfoScreen"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->GetPlayMode(), c.playMode) << c.advert;
+        Settle();
+        Hud::GetInstance().PopScreen(true);
+    }
+}
+
 TEST_F(SummaryWorldTest, EachOfferModeShowsItsRetryPanelWithTheSpinnerStoppedInIt)
 {
     using Engine::Testing::TempFolders;
@@ -668,14 +702,15 @@ TEST_F(SummaryWorldTest, AHardLevelGetsTheHardHeaderUnlessItIsATowerLevel)
     }
 }
 
-TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnCodeTwoOrOnCodeThreeOnceEarned)
+TEST_F(SummaryWorldTest, AnAdvertRewardIsGrantedOnCodeTwoOrCodeThreeOnce)
 {
     struct Case {
         std::vector<int32_t> codes;
         uint32_t boostsQueued;
     } cases[] = {
-        {{3}, 0},          // a grant that never was earned retries without a boost
+        {{3}, 1},          // a provider that reports only the end still grants
         {{2}, 1},
+        {{2, 3}, 1},       // the end after a grant retries without a second boost
         {{1, 3}, 1},
         {{1, 2}, 1},
         {{1, 2, 3}, 1},    // granted once

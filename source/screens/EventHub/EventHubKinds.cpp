@@ -238,10 +238,8 @@ void EventHubScreenLevelBlastController::OnPlayPressed(const Engine::String&)
         if (progress.GetPlayer()->HasLivesToPlay()) {
             level->SetGuestBirdChallenge(false);
             Hud::GetInstance().StartLevel(level);
-        } else if (Hud::IsScreenClassName(kLivesShop)) {
-            Hud::GetInstance().ShowScreenByClassName(kLivesShop);
         } else {
-            Engine::LogInfo("EventHubScreen: no lives to play and no lives shop; the level does not start");
+            Hud::GetInstance().ShowScreenByClassName(kLivesShop);
         }
     }
     if (Engine::Node* timer = m_model->m_timer->GetNode())

@@ -17,6 +17,7 @@
 #include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/Questbook/GameSettings.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/CharacterHelper.h"
 #include "source/game/Game.h"
@@ -514,8 +515,8 @@ void LevelInfoScreen::ApplyPlayMode()
 {
     if (m_plainPlayDialog == nullptr || m_activePlayDialog == nullptr)
         return;
-    const bool offer = m_playMode == kPlayWithBoostOffer;
-    Game::SetBoostOfferShown(offer);
+    Game::SetBoostOfferShown(m_playMode == kPlayWithBoostOffer);
+    const bool offer = m_playMode == kPlayWithBoostOffer && IsIncentivisedOfferAllowed();
     m_activePlayDialog->SetVisible(offer);
     m_plainPlayDialog->SetVisible(!offer);
     if (auto* play = dynamic_cast<Button*>(InDialog(m_activePlayDialog, "play_button"))) {
@@ -711,14 +712,43 @@ void LevelInfoScreen::OnAdResult(int32_t _code)
 
 void LevelInfoScreen::GrantAdReward()
 {
-    // The incentivised engine picks the boost; without one the rainbow bubble is given.
-    SendAdsEvent("reward_granted", kFreeBoostPlacementName);
+    const auto* event = GetCurrentEventAs<EventBoostAdvertProperties>("Boost_Adverts");
+    if (event != nullptr && event->GetStateIndex() == EventProperties::kStateActive)
+        GrantBoostAdvertsReward(*event);
+    else
+        GrantIncentivisedReward();
+}
+
+void LevelInfoScreen::GrantBoostAdvertsReward(const EventBoostAdvertProperties& _event)
+{
+    const int32_t boost = _event.GetBoostPowerUpId();
+    SendAdsEvent("reward_granted", std::to_string(boost));
+    ClientSideAnalytics::GetInstance().BoostAdViewed();
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
     m_rewardPending = false;
     OnPlayPressed();
+    Game::PushPendingBoost(uint32_t(boost));
+}
+
+void LevelInfoScreen::GrantIncentivisedReward()
+{
+    // The incentivised engine picks the boost; without one the rainbow bubble is given.
+    SendAdsEvent("reward_granted", kFreeBoostPlacementName);
     Engine::Adverts::AdManager* adverts = Adverts();
-    Game::PushPendingBoost(adverts != nullptr ? adverts->ChooseRewardedReward(kDefaultBoost) : kDefaultBoost);
+    const uint32_t boost = adverts != nullptr ? adverts->ChooseRewardedReward(kDefaultBoost) : kDefaultBoost;
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
+    m_rewardPending = false;
+    OnPlayPressed();
+    Game::PushPendingBoost(boost);
+}
+
+bool LevelInfoScreen::IsIncentivisedOfferAllowed()
+{
+    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    return player != nullptr
+           && GameSettings::IsIncentivisedAdAvailable(player->GetWorldProgress().GetLevelReached(kMainMapId));
 }
 
 void LevelInfoScreen::StopListeningToAdverts()

@@ -14,6 +14,7 @@ class TextureDrawer;
 namespace Kelvane::Fizzgrove {
 
 class Button;
+class EventBoostAdvertProperties;
 class MapDescriptionLevel;
 class SpinnerGraphics;
 class Widget;
@@ -32,6 +33,9 @@ public:
     static constexpr const char* kLayoutName = "screen_level_info.json";
     static constexpr int32_t kPlainPlay = 1;
     static constexpr int32_t kPlayWithBoostOffer = 2;
+    // The free-boost offer is shown only where the remote settings allow incentivised
+    // adverts at the level reached on map 1.
+    static bool IsIncentivisedOfferAllowed();
     // The tutorial id of the free-boost explanation, shown once.
     static constexpr int32_t kFreeBoostTutorial = 28;
     // The advert placement type of the free boost ("RewardVideo.rainbowBubbleVoucher").
@@ -143,7 +147,10 @@ private:
     void SetUpBoostButton();
     void MeasureAvailability();
     void UpdateAvailability();
+    // The running boost-advert event's boost when that event is active, else an incentivised pick.
     void GrantAdReward();
+    void GrantBoostAdvertsReward(const EventBoostAdvertProperties& _event);
+    void GrantIncentivisedReward();
     void SetButtonsActive(bool _active);
     void StopListeningToAdverts();
     bool IsStreakBadgeShown() const;

@@ -314,7 +314,7 @@ IMapViewStateOwner::eSpecialResult MapViewController::OpenPendingRewardScreen(En
                                || first->type == PendingEventReward::kLocalGuestBirdBundle
                            ? "GuestBirdInfoScreen"
                            : nullptr;
-    if (name != nullptr && Hud::IsScreenClassName(name))
+    if (name != nullptr)
         _shown = Hud::GetInstance().ShowScreenByClassName(name);
     else if (!EventRewardScreen::GetKeyForPendingReward().IsEmpty())
         _shown = EventRewardScreen::ShowForPendingReward();

@@ -37,8 +37,7 @@ void UserInteractionState::Update(float /*_dt*/)
         return;
     if (LengthSquared(m_velocity) > kGlideStopSquared) {
         m_velocity = Engine::Vec2(m_velocity.x * kGlideDamping, m_velocity.y * kGlideDamping);
-        // The controller scrolls by the finger's movement, the opposite of the step.
-        Controller().ScrollBy(-m_velocity.y);
+        Controller().ScrollBy(m_velocity.y);
     } else {
         m_velocity = Engine::Vec2(0.0f, 0.0f);
     }
@@ -69,7 +68,8 @@ bool UserInteractionState::OnTouchMove(const Engine::Vec2& _position)
     if (LengthSquared(step) > 0.0f)
         m_velocity = step;
     Controller().OnTouchDragged(_position);
-    Controller().ScrollBy(-step.y);
+    // The step runs against the finger; the view's scroll takes it away, so the map follows the finger.
+    Controller().ScrollBy(step.y);
     m_last = _position;
     return true;
 }

@@ -265,7 +265,8 @@ bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLo
         return false;
     info->SetLevel(_result.level);
     if (_fromLoseScreen) {
-        info->SetPlayMode(_advertPlay ? LevelInfoScreen::kPlainPlay + 1 : LevelInfoScreen::kPlainPlay);
+        const bool offer = _advertPlay && LevelInfoScreen::IsIncentivisedOfferAllowed();
+        info->SetPlayMode(offer ? LevelInfoScreen::kPlayWithBoostOffer : LevelInfoScreen::kPlainPlay);
         info->SetOrigin(false, true);
     }
     return true;
@@ -274,12 +275,7 @@ bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLo
 void SummaryWorld::ShowPurchaseLives()
 {
     // The lives shop is made by name; the summary is set aside until it closes.
-    constexpr const char* kLivesShop = "PurchaseLivesScreen";
-    if (!Hud::IsScreenClassName(kLivesShop)) {
-        Engine::LogInfo("summary: no lives to play and no lives shop; the summary stays");
-        return;
-    }
-    Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+    Hud::GetInstance().ShowScreenByClassName("PurchaseLivesScreen");
 }
 
 void SummaryWorld::RetryLevel(const LevelSummaryResult& _result)
@@ -483,6 +479,8 @@ void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)
         ClientSideAnalytics::GetInstance().SendEvent("boost_ad_viewed", {});
     } else {
         SendAdsEvent("reward_granted", kFreeBoostPlacement);
+        if (const Engine::Adverts::AdManager* adverts = Engine::Adverts::AdManager::GetInstance())
+            boost = adverts->ChooseRewardedReward(kFallbackBoost);
     }
     if (TQNPlayer* player = Player())
         player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);

@@ -194,14 +194,15 @@ TEST(MapStateMachine, OnlyTheIdleStateTakesTouchesATapReleasesADragScrolls)
     EXPECT_TRUE(machine.OnTouchMove(Engine::Vec2(104.0f, 103.0f)));
     EXPECT_TRUE(machine.OnTouchEnd(Engine::Vec2(104.0f, 103.0f)));
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"down", "released"}));
-    // A drag cancels the press and scrolls by the finger's vertical movement.
+    // A drag cancels the press and scrolls by the steps against the finger, which the
+    // view takes away: the map follows the finger.
     owner.calls.clear();
     machine.OnTouchBegin(Engine::Vec2(100.0f, 100.0f));
     machine.OnTouchMove(Engine::Vec2(100.0f, 130.0f));
     machine.OnTouchMove(Engine::Vec2(100.0f, 150.0f));
     machine.OnTouchEnd(Engine::Vec2(100.0f, 150.0f));
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"down", "dragged", "dragged"}));
-    EXPECT_FLOAT_EQ(owner.scrolled, 50.0f);
+    EXPECT_FLOAT_EQ(owner.scrolled, -50.0f);
     // Any other state: the touch is consumed and reaches nobody.
     owner.calls.clear();
     machine.EndCommand();
@@ -252,7 +253,7 @@ TEST(MapStateMachine, AFlickGlidesWithDampingUntilSlowAndReEnteringStopsIt)
             break;
         expected *= 0.9f;
         EXPECT_FLOAT_EQ(idle->GetVelocity().y, expected);
-        EXPECT_FLOAT_EQ(owner.scrolled, -expected) << "the map follows the finger's direction";
+        EXPECT_FLOAT_EQ(owner.scrolled, expected) << "the map glides on the finger's way";
     }
     // 10 * 0.9^n stays above 1 for n = 21 and the next frame stops it, scrolling nothing.
     EXPECT_EQ(frames, 22);
