@@ -14,6 +14,8 @@
 #include "zcs/payment/Product.h"
 #if KELVANE_DEVELOPER_PAYMENTS
 #include "zcs/payment/LocalPurchaseHandler.h"
+#else
+#include "zcs/payment/OfflinePurchaseHandler.h"
 #endif
 
 namespace zcs {
@@ -31,6 +33,17 @@ std::unique_ptr<payment::PurchaseHandler> localPurchaseHandler()
     return std::make_unique<payment::LocalPurchaseHandler>();
 #else
     return nullptr;
+#endif
+}
+
+// Without a backend: the local check where it is built, else every purchase waits for a run
+// that reaches the backend.
+std::unique_ptr<payment::PurchaseHandler> offlinePurchaseHandler([[maybe_unused]] core::AsyncServiceBase* _service)
+{
+#if KELVANE_DEVELOPER_PAYMENTS
+    return std::make_unique<payment::LocalPurchaseHandler>();
+#else
+    return std::make_unique<payment::OfflinePurchaseHandler>(_service);
 #endif
 }
 
@@ -70,7 +83,7 @@ Payment::Impl::Impl(const std::string& _localCatalogJson, const std::string& _pr
     m_clientBundleId = "local";
     m_providerName = _providerName;
     m_catalogService = std::make_shared<Catalog>(_localCatalogJson, *this);
-    buildPurchasing(localPurchaseHandler());
+    buildPurchasing(offlinePurchaseHandler(this));
 }
 
 Payment::Impl::~Impl()
