@@ -251,6 +251,8 @@ void FGApplication::StartServices()
     if (m_config->serverUrl.empty()) {
         Step("offline: no backend address");
         Engine::LogInfo("KELVANE_SERVER_URL is not set: the online services stay off");
+        // The store's reports reach the payment service through the cloud kit's host.
+        platform->Initialise(*m_config, false, "Kelvane", "fizzgrove");
         StartOfflinePayment();
         return;
     }

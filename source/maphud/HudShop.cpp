@@ -54,9 +54,11 @@ bool Hud::CanOpenShop() const
     auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
     auto* payment = services->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
     const auto* connectivity = services->GetService<Crosslane_Legacy::ConnectivityService>();
+    // Without a backend the shop sells from the shipped catalog: there is no token to wait for.
+    const ConnectionManager& connection = ConnectionManager::GetInstance();
     return payment != nullptr && payment->IsPaymentEnabled() && connectivity != nullptr && connectivity->IsConnected()
-           && ConnectionManager::GetInstance().HasAccessToken() && IsStoreReady() && s_isShopReady != nullptr
-           && s_isShopReady();
+           && (!connection.IsBackendConfigured() || connection.HasAccessToken()) && IsStoreReady()
+           && s_isShopReady != nullptr && s_isShopReady();
 }
 
 void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)

@@ -11,10 +11,11 @@ class AsyncServiceBase;
 
 namespace payment {
 
-// Validates nothing: a game without a backend sells from its own catalog, and a release
-// build has nothing there that could prove a purchase. Each verdict is deferred, so the
-// purchase waits unfinished in the store and is validated by a later run that reaches
-// the backend. Verdicts come on the host's thread; none after the handler is destroyed.
+// Validates nothing: a game without a backend sells from its own catalog, and nothing there
+// can prove a purchase or deliver its goods (the backend's wallet does). Each verdict is
+// deferred, so the purchase waits unfinished in the store and is validated by a later run
+// that reaches the backend. Verdicts come on the host's thread; none after the handler is
+// destroyed.
 class OfflinePurchaseHandler : public PurchaseHandler {
 public:
     // The service posts the verdicts and must outlive the handler.

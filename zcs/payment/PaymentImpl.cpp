@@ -12,10 +12,9 @@
 #include "zcs/payment/CloudPurchaseHandler.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 #include "zcs/payment/Product.h"
+#include "zcs/payment/OfflinePurchaseHandler.h"
 #if KELVANE_DEVELOPER_PAYMENTS
 #include "zcs/payment/LocalPurchaseHandler.h"
-#else
-#include "zcs/payment/OfflinePurchaseHandler.h"
 #endif
 
 namespace zcs {
@@ -33,17 +32,6 @@ std::unique_ptr<payment::PurchaseHandler> localPurchaseHandler()
     return std::make_unique<payment::LocalPurchaseHandler>();
 #else
     return nullptr;
-#endif
-}
-
-// Without a backend: the local check where it is built, else every purchase waits for a run
-// that reaches the backend.
-std::unique_ptr<payment::PurchaseHandler> offlinePurchaseHandler([[maybe_unused]] core::AsyncServiceBase* _service)
-{
-#if KELVANE_DEVELOPER_PAYMENTS
-    return std::make_unique<payment::LocalPurchaseHandler>();
-#else
-    return std::make_unique<payment::OfflinePurchaseHandler>(_service);
 #endif
 }
 
@@ -83,7 +71,9 @@ Payment::Impl::Impl(const std::string& _localCatalogJson, const std::string& _pr
     m_clientBundleId = "local";
     m_providerName = _providerName;
     m_catalogService = std::make_shared<Catalog>(_localCatalogJson, *this);
-    buildPurchasing(offlinePurchaseHandler(this));
+    // The game's goods come as wallet vouchers, and without a backend there is no wallet: a
+    // purchase the local check finished would be paid for and never delivered.
+    buildPurchasing(std::make_unique<payment::OfflinePurchaseHandler>(this));
 }
 
 Payment::Impl::~Impl()
