@@ -39,14 +39,16 @@ String LocateStream(const String& _path)
 } // namespace
 
 CricketAppComponent::CricketAppComponent(ALCcontext* _output)
+    : m_bHoldsEffectsOutput(_output == nullptr)
 {
+    // The music plays on the sound effects' output, which stays open while either holds it: a
+    // second device would cost its own mixer (about 9 MB of voices) for the same speakers.
+    if (m_bHoldsEffectsOutput && Fizzgrove::OpenAlDevice::Acquire())
+        _output = Fizzgrove::OpenAlDevice::GetContext();
     AudioKit::Config config;
     config.streamOnOwnThread = true;
     config.output = _output;
     AudioKit::Init(config);
-    // The effects mix on the music's output: a second device would cost its own mixer (about
-    // 9 MB of voices) for sound the player hears from the same speakers.
-    Fizzgrove::OpenAlDevice::SetOutput(AudioKit::GetOutput());
     m_pExternalMusicMixer = AudioKit::Mixer::NewMixer("externalMusic", AudioKit::Mixer::GetMaster());
     m_pStreamsMixer = AudioKit::Mixer::NewMixer("streams", m_pExternalMusicMixer);
     DidBecomeActiveChannel.AddListener(this, &CricketAppComponent::OnBecomeActive);
@@ -65,8 +67,9 @@ CricketAppComponent::~CricketAppComponent()
     m_Sounds.Clear();
     m_pStreamsMixer->Destroy();
     m_pExternalMusicMixer->Destroy();
-    Fizzgrove::OpenAlDevice::SetOutput(nullptr);
     AudioKit::Shutdown();
+    if (m_bHoldsEffectsOutput)
+        Fizzgrove::OpenAlDevice::Release();
 }
 
 void CricketAppComponent::Update()

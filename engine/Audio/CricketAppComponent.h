@@ -21,7 +21,7 @@ class CricketAppComponent : public AppComponent {
 
 public:
     // The kit plays on _output when given (an output the caller keeps open longer, as a test's
-    // loopback), else on the default device.
+    // loopback), else on the sound effects' output (OpenAlDevice), which it holds until its end.
     explicit CricketAppComponent(ALCcontext* _output = nullptr);
     ~CricketAppComponent() override;
     CricketAppComponent(const CricketAppComponent&) = delete;
@@ -47,6 +47,7 @@ private:
     void OnResignActive();
     void SetAllPaused(bool _paused);
 
+    bool m_bHoldsEffectsOutput;
     AudioKit::Mixer* m_pStreamsMixer;
     AudioKit::Mixer* m_pExternalMusicMixer;
     // Entry 0 is the music slot, null while no music is set.

@@ -5,9 +5,8 @@
 namespace Kelvane::Fizzgrove {
 
 // The process-wide OpenAL output of the sound effects: opened by the first holder,
-// closed when the last lets go. It is the process's current context; once the music kit
-// has started, the effects play on the kit's context (see SetOutput) instead of a device of
-// their own.
+// closed when the last lets go. It is the process's current context; the music kit holds it
+// too and plays on it, so that both mix on one device.
 class OpenAlDevice {
 public:
     // Counts one more holder; the first opens the default device and makes its context

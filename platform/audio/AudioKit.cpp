@@ -156,11 +156,6 @@ void AwaitStreaming()
     s_kit->streamed.wait(guard, [&] { return s_kit->streamPasses >= next || s_kit->stopping; });
 }
 
-ALCcontext* GetOutput()
-{
-    return s_kit != nullptr ? s_kit->context : nullptr;
-}
-
 // The sources pause and the device keeps running: pausing some devices (the wave-file
 // writer among them) and starting them again damages their output.
 void Suspend()

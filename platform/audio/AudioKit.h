@@ -28,9 +28,6 @@ bool Init(const Config& _config = Config());
 // Whether Init ran (and Shutdown has not), and whether it found an output to play on.
 bool IsStarted();
 bool IsSoundOn();
-// The context the kit plays on, null while sound is off: others may play on it too (the sound
-// effects do, sparing a second device and its mixer) until Shutdown.
-ALCcontext* GetOutput();
 // Once per frame. Without a thread of its own the kit streams here.
 void Update();
 // With a thread of its own: wakes it and returns once it has fed every playing sound, for an
