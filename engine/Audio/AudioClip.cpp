@@ -3,12 +3,14 @@
 #include "engine/Audio/OpenAlDevice.h"
 #include "engine/Audio/SoundChannels.h"
 #include "engine/Audio/WaveData.h"
+#include "engine/Collections/ByteArray.h"
 #include "engine/Core/Log.h"
 #include "engine/IO/File.h"
 
 #include <AL/al.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Fizzgrove {
 
@@ -36,38 +38,28 @@ void AudioClip::SetSoundSwitch(SoundSwitch _isSoundOn)
 }
 
 AudioClip::AudioClip(const Engine::String& _name, int32_t _rate, int32_t _volume)
-    : m_Volume(_volume)
+    : m_Path(_name + ".wav")
+    , m_Volume(_volume)
 {
-    const Engine::String path = _name + ".wav";
-    const Engine::File file(path);
+    const Engine::File file(m_Path);
     if (!file.Exists()) {
         m_bHoldsDevice = false;
-        LogClipError(path, "is missing");
+        LogClipError(m_Path, "is missing");
         return;
     }
     m_Rate = _rate;
     if (!OpenAlDevice::Acquire())
         return;
     alGetError();
-    alGenBuffers(1, &m_Buffer);
-    if (alGetError() != AL_NO_ERROR) {
-        m_Buffer = 0;
-        LogClipError(path, "gets no OpenAL buffer");
-        return;
-    }
     alGenSources(1, &m_Source);
     if (alGetError() != AL_NO_ERROR) {
         m_Source = 0;
-        LogClipError(path, "gets no OpenAL source");
+        LogClipError(m_Path, "gets no OpenAL source");
         return;
     }
-    // OpenAL keeps its own copy of the samples: the file's bytes go once they are in.
-    const std::unique_ptr<Engine::ByteArray> data(file.ReadAll());
-    if (data == nullptr) {
-        LogClipError(path, "cannot be read");
-        return;
-    }
-    m_bReady = Load(path, *data);
+    // Checked now so that a damaged file is known at start; its samples reach OpenAL only when it
+    // first plays, as most of the game's sounds never play in a session.
+    m_bReady = ReadWave([](const WaveData&) { return true; });
 }
 
 AudioClip::~AudioClip()
@@ -80,31 +72,57 @@ AudioClip::~AudioClip()
         OpenAlDevice::Release();
 }
 
-bool AudioClip::Load(const Engine::String& _path, const Engine::ByteArray& _data)
+template <typename Use>
+bool AudioClip::ReadWave(Use _use) const
 {
+    const std::unique_ptr<Engine::ByteArray> data(Engine::File(m_Path).ReadAll());
+    if (data == nullptr) {
+        LogClipError(m_Path, "cannot be read");
+        return false;
+    }
     WaveData wave;
-    const Engine::String reason = wave.Read(_data.GetItems(), _data.GetCount());
+    const Engine::String reason = wave.Read(data->GetItems(), data->GetCount());
     if (!reason.IsEmpty()) {
-        LogClipError(_path, reason.CStr());
+        LogClipError(m_Path, reason.CStr());
         return false;
     }
     if (wave.m_SampleBytes > uint32_t(INT32_MAX) || wave.m_SampleRate > uint32_t(INT32_MAX)) {
-        LogClipError(_path, "is too large to play");
+        LogClipError(m_Path, "is too large to play");
         return false;
     }
-    m_SampleRate = wave.m_SampleRate;
-    alBufferData(m_Buffer, GetFormat(wave), wave.m_pSamples, ALsizei(wave.m_SampleBytes), ALsizei(m_SampleRate));
+    // What OpenAL would refuse once the clip plays.
+    const uint32_t frameBytes = uint32_t(wave.m_Channels) * (wave.m_BitsPerSample / 8u);
+    if (wave.m_SampleRate == 0 || frameBytes == 0 || wave.m_SampleBytes % frameBytes != 0) {
+        LogClipError(m_Path, "has a partial frame or a sample rate of 0");
+        return false;
+    }
+    return _use(wave);
+}
+
+bool AudioClip::Upload()
+{
+    alGetError();
+    alGenBuffers(1, &m_Buffer);
     if (alGetError() != AL_NO_ERROR) {
-        LogClipError(_path, "has samples OpenAL refuses (a partial frame or a sample rate of 0)");
+        m_Buffer = 0;
+        LogClipError(m_Path, "gets no OpenAL buffer");
         return false;
     }
-    alSourcei(m_Source, AL_BUFFER, ALint(m_Buffer));
-    alSourcef(m_Source, AL_PITCH, 1.0f);
-    alSourcef(m_Source, AL_GAIN, 1.0f);
-    alSource3f(m_Source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSource3f(m_Source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    alSourcei(m_Source, AL_LOOPING, AL_FALSE);
-    return true;
+    return ReadWave([this](const WaveData& _wave) {
+        alBufferData(m_Buffer, GetFormat(_wave), _wave.m_pSamples, ALsizei(_wave.m_SampleBytes),
+                     ALsizei(_wave.m_SampleRate));
+        if (alGetError() != AL_NO_ERROR) {
+            LogClipError(m_Path, "has samples OpenAL refuses");
+            return false;
+        }
+        alSourcei(m_Source, AL_BUFFER, ALint(m_Buffer));
+        alSourcef(m_Source, AL_PITCH, 1.0f);
+        alSourcef(m_Source, AL_GAIN, 1.0f);
+        alSource3f(m_Source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSource3f(m_Source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        alSourcei(m_Source, AL_LOOPING, AL_FALSE);
+        return true;
+    });
 }
 
 int AudioClip::Play(bool _once)
@@ -113,6 +131,11 @@ int AudioClip::Play(bool _once)
         return -1;
     if (s_isSoundOn != nullptr && !s_isSoundOn()) {
         m_Channel = -1;
+        return -1;
+    }
+    if (m_Buffer == 0 && !Upload()) {
+        // Changed or gone since the start: it stays silent rather than failing again each play.
+        m_bReady = false;
         return -1;
     }
     m_Channel = SoundChannels::FindFreeChannel();

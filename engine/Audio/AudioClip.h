@@ -1,15 +1,15 @@
 #pragma once
 
 #include "engine/Audio/IAudioClip.h"
-#include "engine/Collections/ByteArray.h"
+#include "engine/Core/String.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace Kelvane::Fizzgrove {
 
-// One WAVE sound effect: its file's samples in one OpenAL buffer, played by one source
-// on a free sound channel. Playing it while it still sounds restarts that source.
+// One WAVE sound effect: its file's samples in one OpenAL buffer, filled when it first plays,
+// played by one source on a free sound channel. Playing it while it still sounds restarts that
+// source.
 class AudioClip : public IAudioClip {
     KELVANE_CLASS(AudioClip, IAudioClip)
 
@@ -33,12 +33,16 @@ public:
     int GetChannel() const { return m_Channel; }
 
 private:
-    // Fills the buffer from the file's samples and sets the source up; false with the
-    // reason logged.
-    bool Load(const Engine::String& _path, const Engine::ByteArray& _data);
+    // Reads and checks the file, then hands its samples to _use; false with the reason logged.
+    template <typename Use>
+    bool ReadWave(Use _use) const;
+    // Fills a new buffer from the file's samples and sets the source up; false with the reason
+    // logged.
+    bool Upload();
+
+    Engine::String m_Path;
 
     int m_Channel = -1;
-    uint32_t m_SampleRate = 0;
     int32_t m_Rate = 0;
     int32_t m_Volume;
     bool m_bReady = false;

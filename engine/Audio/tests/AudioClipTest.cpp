@@ -76,6 +76,16 @@ TEST_F(AudioClipFiles, MissingFileIsNotReadyAndHoldsNoDevice)
     EXPECT_EQ(OpenAlDevice::GetContext(), nullptr);
 }
 
+TEST_F(AudioClipFiles, AFileDamagedBeforeItsFirstPlayStaysSilent)
+{
+    PutWave("late", PcmWave(1, 16, 100));
+    AudioClip clip("late", 65536, 256);
+    ASSERT_TRUE(clip.IsReady());
+    PutWave("late", "ID3\x03 no longer a wave file");
+    EXPECT_EQ(clip.Play(true), -1);
+    EXPECT_FALSE(clip.IsReady());
+}
+
 TEST_F(AudioClipFiles, LastClipClosesTheDeviceAndTheNextOpensIt)
 {
     PutWave("beep", PcmWave(1, 16, 100));

@@ -3,6 +3,7 @@
 #include "engine/Audio/SoundChannels.h"
 #include "engine/Audio/tests/ClipFixture.h"
 #include "engine/Audio/tests/WaveBytes.h"
+#include "engine/Collections/Array.h"
 #include "platform/audio/tests/LoopbackOutput.h"
 
 #include <gtest/gtest.h>
