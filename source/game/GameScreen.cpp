@@ -510,6 +510,14 @@ void GameScreen::Resume()
         m_game->Resume();
 }
 
+bool GameScreen::IsLevelInPlay() const
+{
+    if (m_game == nullptr)
+        return false;
+    const int32_t state = m_game->GetCurrentStateId();
+    return state != Game::kStateLost && state != Game::kStateWon && state != Game::kStateEnded;
+}
+
 bool GameScreen::IsSettingsGamePlaying() const
 {
     return m_game != nullptr && m_game->GetCurrentStateId() == Game::kStatePlaying;
@@ -522,6 +530,9 @@ bool GameScreen::IsSettingsGameFirstShotFired() const
 
 void GameScreen::EndSettingsGame()
 {
+    // The menu's pause ends with the level: the next level on this screen starts unpaused.
+    m_paused = false;
+    m_pausedByPopup = false;
     if (m_game != nullptr)
         m_game->ChangeState(Game::kStateEnded);
 }
