@@ -483,11 +483,13 @@ void SignInScreen::OnLoginPressed(const Engine::String& /*_button*/)
         m_LoginState = eLogin_Information;
         return;
     }
+    // Running before the flow starts: a flow that fails at once (no social network) finds the
+    // login it ends.
+    SetLoginState(eLogin_Running);
     if (m_SignInFlow != nullptr) {
         m_SignInFlow->StartTimer(kSignInTimeoutMs);
         m_SignInFlow->SignIn();
     }
-    SetLoginState(eLogin_Running);
 }
 
 void SignInScreen::OnPlayPressed(const Engine::String& /*_button*/)
@@ -538,8 +540,15 @@ void SignInScreen::OnSignInFlowState(int32_t _state)
     }
     case SignInFlow::eSignIn_NoConnection:
     case SignInFlow::eSignIn_SyncFailed:
-    case SignInFlow::eSignIn_Complete:
     case SignInFlow::eSignIn_TimedOut:
+        m_SignInFlow->StopTimer();
+        ShowButtons(true);
+        // A login the player started that could not connect (no social network answers) says
+        // so, rather than leaving the Connect button looking dead.
+        if (m_LoginState == eLogin_Running && !ConnectionManager::GetInstance().IsConnected())
+            SetLoginState(eLogin_Offered);
+        break;
+    case SignInFlow::eSignIn_Complete:
         m_SignInFlow->StopTimer();
         ShowButtons(true);
         break;
