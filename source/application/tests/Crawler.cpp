@@ -65,12 +65,19 @@ struct Quiet {
 };
 constexpr Quiet kQuietButtons[] = {
     {"blocker_button", "takes the taps meant for the map behind the tab panel"},
+    {"button_privacy", "online the privacy page opens in the browser, outside the game"},
     {"daily_quest_timer", "the daily quest's countdown, a display the layout builds as a button"},
+    // The tab menu's tabs: the one the menu is on keeps it (the others are checked when pressed
+    // from the map, which opens the menu).
+    {"Messages_button", "the tab the menu may already be on"},
+    {"challenges_button", "the tab the menu may already be on"},
+    {"daily_challenges_button", "the tab the menu may already be on"},
+    {"settings_button", "the tab the menu may already be on"},
 };
 
 // Names a way home takes, most wanted first.
-constexpr const char* kHomeWords[] = {"close", "back", "home", "quit", "exit", "cancel", "later", "skip",
-                                      "continue", "ok", "collect", "claim", "play"};
+constexpr const char* kHomeWords[] = {"close", "back", "home", "quit", "give_up", "yes", "exit", "cancel",
+                                      "later", "skip", "continue", "ok", "collect", "claim", "play"};
 
 // The lines the game logged, with the frame they were logged in.
 struct Heard {
@@ -295,7 +302,11 @@ std::vector<Crawler::Target> Crawler::Targets() const
 {
     std::vector<Target> targets;
     std::vector<Button*> buttons;
-    CollectButtons(Engine::Window::s_instance->GetRoot(), buttons);
+    // A popup is what the player deals with: the screens behind it are not pressed.
+    Hud& hud = Hud::GetInstance();
+    Engine::Node* front = hud.IsPopupOpen() && hud.GetTopScreen() != nullptr ? hud.GetTopScreen()
+                                                                              : &Engine::Window::s_instance->GetRoot();
+    CollectButtons(*front, buttons);
     for (Button* button : buttons) {
         const Engine::Rect face = button->GetContentRect();
         if (face.maxX - face.minX < 1.0f || face.maxY - face.minY < 1.0f)
@@ -541,7 +552,8 @@ std::string Crawler::PressPath(const std::vector<std::string>& _names)
         if (const std::string fault = PressAndCheck(*found); !fault.empty())
             return fault;
     }
-    return GoHome();
+    Settle();
+    return MapInFront() != nullptr ? std::string() : Failure("the way does not end on the map");
 }
 
 std::string Crawler::Replay(const std::string& _path)
@@ -603,6 +615,8 @@ std::string Crawler::GoHome()
                 if (target.kind == Target::eButton && target.name == settings->GetFourthButton()->GetName().CStr())
                     chosen = &target;
         } else if (level == nullptr) {
+            // No way out by name: each button in turn, as a player would try them.
+            chosen = &targets[size_t(press) % targets.size()];
             bool found = false;
             for (const char* word : kHomeWords) {
                 for (const Target& target : targets) {

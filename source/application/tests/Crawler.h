@@ -52,8 +52,8 @@ public:
     std::string GoHome();
 
     // Presses the targets named in _names one after another ("back", "shot", "level N" or a
-    // button's name), each checked as a crawl's press is, then goes home: the first fault, or
-    // a target not in front, else empty.
+    // button's name), each checked as a crawl's press is, and then the map must be in front:
+    // the first fault, a target not in front, or the map not reached; else empty.
     std::string PressPath(const std::vector<std::string>& _names);
     // Plays the touch script at _path as the game program replays it (its touches and back
     // key delivered before their frames, its waits met by the game's log), then lets the game
