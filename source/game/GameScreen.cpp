@@ -490,6 +490,11 @@ void GameScreen::LoseFocus()
 void GameScreen::GainFocus()
 {
     Screen::GainFocus();
+    // A popup of the level in play (a boost's shop) hid the pause button: it comes back with
+    // the level, or the player could neither pause nor leave.
+    if (m_game != nullptr && m_game->GetCurrentStateId() == Game::kStatePlaying && m_game->GetHud() != nullptr
+        && m_game->GetHud()->GetSettings() != nullptr && !m_game->GetHud()->GetSettings()->IsShown())
+        m_game->OpenSettingsPanel();
     if (!m_pausedByPopup)
         return;
     m_pausedByPopup = false;
