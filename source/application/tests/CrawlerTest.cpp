@@ -19,9 +19,10 @@ using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
 
-// Seed 1 found the title's dead trophy, Like, Connect and settings Back, and the level info's
-// sign-in; seed 2 the same title and the tab menu's countdown. Further presses of both find
-// faults not mended yet (see the notes of the change that set these counts).
+// Seed 1 found the title's dead trophy, Like, Connect, settings Back and account Credits, the
+// map's sign-in, and the pause button lost after a level's boost shop; seed 2 the quit popup's
+// way home. Further on, seed 1 meets a Quest Book row that answers nothing (press 224) and
+// seed 2 the eagle-eye boost of level 1 (press 76): not mended yet.
 const std::vector<CrawlCase> kOfflineCrawls = {
     {1, 70},
     {2, 70},
