@@ -393,6 +393,8 @@ TEST_F(LivesShopTest, FullOrRefilledLivesLeaveNothingToBuyAndOfflineAskingFriend
     Hud::GetInstance().PopScreen(true);
     Settle();
     EXPECT_STREQ(Front(), "PurchaseLivesScreen");
+    Hud::GetInstance().PopScreen(true);
+    Settle();
 
     // Refilled by the clock while open: both faces go and the button stays inactive.
     player->GetLivesInventory().UseLives(1);
