@@ -66,6 +66,7 @@ struct Quiet {
 constexpr Quiet kQuietButtons[] = {
     {"blocker_button", "takes the taps meant for the map behind the tab panel"},
     {"button_privacy", "online the privacy page opens in the browser, outside the game"},
+    {"challenge_comp", "a quest's row, which the layout builds as a button: its collect button answers"},
     {"daily_quest_timer", "the daily quest's countdown, a display the layout builds as a button"},
     // The tab menu's tabs: the one the menu is on keeps it (the others are checked when pressed
     // from the map, which opens the menu).

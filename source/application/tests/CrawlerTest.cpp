@@ -21,8 +21,8 @@ namespace {
 
 // Seed 1 found the title's dead trophy, Like, Connect, settings Back and account Credits, the
 // map's sign-in, and the pause button lost after a level's boost shop; seed 2 the quit popup's
-// way home. Further on, seed 1 meets a Quest Book row that answers nothing (press 224) and
-// seed 2 the eagle-eye boost of level 1 (press 76): not mended yet.
+// way home. Further on, seed 2 meets the eagle-eye boost of level 1 answering nothing (press
+// 76): not mended yet.
 const std::vector<CrawlCase> kOfflineCrawls = {
     {1, 70},
     {2, 70},
