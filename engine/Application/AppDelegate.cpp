@@ -182,6 +182,12 @@ void AppDelegate::OnTouchBegan(float _x, float _y)
         window->OnTouchBegan(Vec2(_x, _y));
 }
 
+void AppDelegate::BackPressed()
+{
+    if (Window* window = CurrentWindow())
+        window->OnBack();
+}
+
 void AppDelegate::OnTouchMoved(float _x, float _y)
 {
     if (Window* window = CurrentWindow())

@@ -31,6 +31,7 @@ public:
     void DidRegisterUserNotificationSettings(bool _alertsAllowed) override;
     void DidRegisterForRemoteNotifications(const std::string& _tokenDescription) override;
     void DidFailToRegisterForRemoteNotifications(const std::string& _reason) override;
+    void BackPressed() override;
     // One frame; a tick arriving while one runs is dropped.
     void Tick(const Host::DisplayLinkTime& _time) override;
 

@@ -265,6 +265,14 @@ void Window::OnTouchMoved(const Vec2& _point)
     }
 }
 
+bool Window::OnBack()
+{
+    if (!CanHandleInput())
+        return false;
+    Screen* front = GetTopScreen();
+    return front != nullptr && front->HandleBack();
+}
+
 void Window::OnTouchEnded(const Vec2& _point)
 {
     if (!CanHandleInput()) {

@@ -54,6 +54,9 @@ public:
     void OnTouchMoved(const Vec2& _point);
     void OnTouchEnded(const Vec2& _point);
     Node* GetTouchOwner() const { return m_touchOwner; }
+    // The device's back key (Escape in a window): the front screen's HandleBack, while input is
+    // taken; false when no screen took it.
+    bool OnBack();
     // A node going away stops owning the touch, so no call reaches a destroyed node.
     static void ForgetTouchOwner(const Node* _node);
 

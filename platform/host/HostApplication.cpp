@@ -137,6 +137,10 @@ void HostApplication::Dispatch(const HostEvent& _event)
         if (Platform::TextField* field = Platform::TextField::FirstResponder(); field != nullptr)
             field->DeleteBackward();
         break;
+    case HostEvent::Kind::Back:
+        if (m_delegate != nullptr)
+            m_delegate->BackPressed();
+        break;
     case HostEvent::Kind::NotificationSettings:
         if (m_delegate != nullptr)
             m_delegate->DidRegisterUserNotificationSettings(_event.flag);
@@ -268,7 +272,10 @@ void HostApplication::FireFrame()
         m_frameLimit = m_frameLimit == 0 ? end : std::min(m_frameLimit, end);
     }
     m_touchScript.DeliverDue(m_frameNumber, ElapsedMs(), [this](const TouchScriptEvent& _event) {
-        Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
+        if (_event.back)
+            Dispatch(HostEvent::Of(HostEvent::Kind::Back));
+        else
+            Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
     });
     // Posted calls, timers and the web view's events run once a frame, before the app's frame.
     Platform::RunLoop::Main().Drain();

@@ -36,6 +36,8 @@ public:
     // The answer to RegisterForRemoteNotifications: the token's description, e.g. "<0a1b 2c3d>".
     virtual void DidRegisterForRemoteNotifications(const std::string& /*_tokenDescription*/) {}
     virtual void DidFailToRegisterForRemoteNotifications(const std::string& /*_reason*/) {}
+    // The device's back key.
+    virtual void BackPressed() {}
 };
 
 // What the app was launched with.

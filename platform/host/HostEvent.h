@@ -22,6 +22,7 @@ struct HostEvent
         RemoteToken,  // flag: registered (text: the token's description) or failed (text: why)
         TextInput,    // text: typed into the focused text field (UTF-8)
         DeleteBackward, // Backspace in the focused text field
+        Back,         // the device's back key: Escape in a window
     };
 
     Kind kind = Kind::None;

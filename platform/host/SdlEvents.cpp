@@ -42,6 +42,8 @@ HostEvent TranslateSdlEvent(const SDL_Event& _event, const WindowMetrics& _metri
     case SDL_KEYDOWN:
         if (_event.key.keysym.sym == SDLK_BACKSPACE)
             return HostEvent::Of(HostEvent::Kind::DeleteBackward);
+        if ((_event.key.keysym.sym == SDLK_ESCAPE || _event.key.keysym.sym == SDLK_AC_BACK) && _event.key.repeat == 0)
+            return HostEvent::Of(HostEvent::Kind::Back);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -92,10 +92,14 @@ std::string ParseLine(std::string_view _line, TouchScriptEvent& _event)
         _event.waitFor = std::string(text.substr(0, text.find_last_not_of(" \t") + 1));
         return {};
     }
-    if (fields.size() != 5)
-        return "expected 5 fields (time phase finger x y), found " + std::to_string(fields.size());
+    const bool back = fields.size() == 2 && fields[1] == "back";
+    if (fields.size() != 5 && !back)
+        return "expected 5 fields (time phase finger x y) or 2 (time back), found " + std::to_string(fields.size());
     if (!ParseTime(fields[0], _event))
         return "time '" + std::string(fields[0]) + "' is not a frame (\"12f\") or milliseconds (\"250ms\")";
+    _event.back = back;
+    if (back)
+        return {};
     if (!ParsePhase(fields[1], _event.phase))
         return "phase '" + std::string(fields[1]) + "' is not began, moved, ended or cancelled";
     if (!ParseWhole(fields[2], _event.finger) || _event.finger < 0 || _event.finger >= TouchScript::kFingerCount)
@@ -213,6 +217,8 @@ std::string TouchScript::Format(const TouchScriptEvent& _event)
 {
     if (!_event.waitFor.empty())
         return "wait " + _event.waitFor;
+    if (_event.back)
+        return std::to_string(_event.at) + (_event.inFrames ? "f back" : "ms back");
     return std::to_string(_event.at) + (_event.inFrames ? "f " : "ms ") + std::string(PhaseName(_event.phase)) + " "
            + std::to_string(_event.finger) + " " + FormatCoordinate(_event.x) + " " + FormatCoordinate(_event.y);
 }

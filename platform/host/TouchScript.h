@@ -23,6 +23,8 @@ namespace Kelvane::Host {
 //   finger  0 to 9: which finger (a finger's touches follow each other as a real one's would)
 //   x y     the position in the view's pixels, origin at the top left (decimals allowed)
 //
+// A line "<time> back" presses the device's back key (Escape in a window) instead.
+//
 // Fields are separated by spaces or tabs. Blank lines and lines starting with '#' are ignored.
 // Lines fire in file order: each waits for its time, so a line timed earlier than the one
 // before it fires right after that one. A malformed line is reported with the file and line
@@ -45,6 +47,7 @@ namespace Kelvane::Host {
 struct TouchScriptEvent
 {
     std::string waitFor;  // a wait line's text; empty for a touch
+    bool back = false;    // the back key, not a touch
     bool inFrames = true; // at: a frame number, else milliseconds
     std::uint64_t at = 0;
     TouchPhase phase = TouchPhase::Began;

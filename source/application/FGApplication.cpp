@@ -675,9 +675,10 @@ void FGApplication::EnterGame()
         return;
     }
     // The world map, where a tapped level opens its information; a level the privacy
-    // flow interrupted comes back.
+    // flow interrupted comes back. A level already won, lost or left stays behind: its
+    // screen has nothing left to play.
     auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
-    if (m_levelRun.GetScreen() != nullptr || (level != nullptr && level->GetGame() != nullptr))
+    if (m_levelRun.GetScreen() != nullptr || (level != nullptr && level->IsLevelInPlay()))
         Hud::GetInstance().ShowScreen<GameScreen>();
     else
         Hud::GetInstance().ShowScreen<MapScreen>();

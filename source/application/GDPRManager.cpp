@@ -8,6 +8,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/ConnectionScreens/NoConnectionScreen.h"
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -120,8 +121,9 @@ int64_t GDPRManager::GetErasureTime() const
 
 void GDPRManager::OpenPrivacyPage()
 {
-    if (m_state != kStateStarting)
-        m_component->OpenPrivacyPage();
+    if (m_state != kStateStarting && m_component->OpenPrivacyPage())
+        return;
+    Hud::GetInstance().ShowPopup<NoConnectionScreen>(1);
 }
 
 bool GDPRManager::HasAcceptedTerms() const

@@ -52,7 +52,8 @@ public:
     void CancelErasure();
     // Seconds since the epoch at which the pending erasure runs; 0 when unknown.
     int64_t GetErasureTime() const;
-    // Opens the backend's privacy page once the manager has its state.
+    // Opens the backend's privacy page once the manager has its state; before that (offline)
+    // the no-connection popup tells the player why it does not open, over what is shown.
     void OpenPrivacyPage();
     // The terms are accepted on the backend.
     bool HasAcceptedTerms() const;

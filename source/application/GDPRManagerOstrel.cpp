@@ -62,10 +62,13 @@ void GDPRManagerOstrel::OnSessionEvent(int32_t _code)
     ChangeState(kIdle);
 }
 
-void GDPRManagerOstrel::OpenPrivacyPage()
+bool GDPRManagerOstrel::OpenPrivacyPage()
 {
-    if (std::shared_ptr<zcs::Session> identity = HiveletPlatformCpp::GetIdentity())
-        zcs::openPrivacyWeb(identity, "");
+    std::shared_ptr<zcs::Session> identity = HiveletPlatformCpp::GetIdentity();
+    if (!identity)
+        return false;
+    zcs::openPrivacyWeb(identity, "");
+    return true;
 }
 
 void GDPRManagerOstrel::Start()

@@ -46,7 +46,7 @@ public:
 
     void SetConsent(bool _accept) override;
     void OnSessionEvent(int32_t _code) override;
-    void OpenPrivacyPage() override;
+    bool OpenPrivacyPage() override;
     void Start() override;
     void QueryEraseState() override;
     void CancelErase() override;

@@ -14,7 +14,8 @@ public:
     virtual void SetConsent(bool _accept) = 0;
     // A sign-in flow state; 11 and 16 restart the consent check.
     virtual void OnSessionEvent(int32_t _code) = 0;
-    virtual void OpenPrivacyPage() = 0;
+    // Opens the privacy page; false when there is no backend session to open it with.
+    virtual bool OpenPrivacyPage() = 0;
     // Starts the check once a backend session with a player exists.
     virtual void Start() = 0;
     virtual void QueryEraseState() = 0;

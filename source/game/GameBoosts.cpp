@@ -322,7 +322,11 @@ void Game::FireBirdPower()
     Player().AddDailyStat(DailyChallengesSaveData::kDaily_PowerupRefillsBought, 1);
 }
 
-void Game::OpenSettingsPanel() {}
+void Game::OpenSettingsPanel()
+{
+    if (m_hud != nullptr)
+        m_hud->OpenSettings();
+}
 
 Crosslane_Legacy::Signal2<bool, uint32_t>& Game::GetLauncherStateSignal()
 {

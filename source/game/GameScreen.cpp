@@ -490,6 +490,11 @@ void GameScreen::LoseFocus()
 void GameScreen::GainFocus()
 {
     Screen::GainFocus();
+    // A popup of the level in play (a boost's shop) hid the pause button: it comes back with
+    // the level, or the player could neither pause nor leave.
+    if (m_game != nullptr && m_game->GetCurrentStateId() == Game::kStatePlaying && m_game->GetHud() != nullptr
+        && m_game->GetHud()->GetSettings() != nullptr && !m_game->GetHud()->GetSettings()->IsShown())
+        m_game->OpenSettingsPanel();
     if (!m_pausedByPopup)
         return;
     m_pausedByPopup = false;
@@ -510,6 +515,14 @@ void GameScreen::Resume()
         m_game->Resume();
 }
 
+bool GameScreen::IsLevelInPlay() const
+{
+    if (m_game == nullptr)
+        return false;
+    const int32_t state = m_game->GetCurrentStateId();
+    return state != Game::kStateLost && state != Game::kStateWon && state != Game::kStateEnded;
+}
+
 bool GameScreen::IsSettingsGamePlaying() const
 {
     return m_game != nullptr && m_game->GetCurrentStateId() == Game::kStatePlaying;
@@ -522,6 +535,9 @@ bool GameScreen::IsSettingsGameFirstShotFired() const
 
 void GameScreen::EndSettingsGame()
 {
+    // The menu's pause ends with the level: the next level on this screen starts unpaused.
+    m_paused = false;
+    m_pausedByPopup = false;
     if (m_game != nullptr)
         m_game->ChangeState(Game::kStateEnded);
 }

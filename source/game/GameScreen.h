@@ -51,6 +51,8 @@ public:
     void SetLevel(MapDescriptionLevel* _level, const MapDescriptionLevelDetails& _details);
     MapDescriptionLevel* GetLevel() const { return m_level; }
     Game* GetGame() const { return m_game; }
+    // A Game whose level has not yet come to its result: the one the title's Play returns to.
+    bool IsLevelInPlay() const;
 
     // The screen's own update; then, unless the Game is paused, one frame of the level
     // with the engine's frame time (the Game made first when there is none).

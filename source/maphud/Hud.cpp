@@ -381,6 +381,11 @@ void Hud::OnConnectedAction()
     ShowScreenByClassName(IsInformationPopupOn() ? "FacebookInformationScreen" : "SignInPopup");
 }
 
+void Hud::OnSignInClicked(const Engine::String& /*_button*/)
+{
+    OnConnectedAction();
+}
+
 bool Hud::IsInformationPopupOn()
 {
     const auto* remote = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();

@@ -631,6 +631,8 @@ private:
     Engine::Node* FindInLayout(const char* _name) const;
     void ShowSection(eSection _section);
     void OnDailyBonusClicked(const Engine::String& _button);
+    // The bottom bar's sign-in: the connected action (offline, the no-connection popup).
+    void OnSignInClicked(const Engine::String& _button);
     void MakeDailyChallengesSection();
     void MakeLeaderboardList();
     void MakeMiniEventSection();
@@ -677,6 +679,7 @@ private:
     TextLabel* m_goldAmount = nullptr;
     TextLabel* m_livesAmount = nullptr;
     std::array<Engine::Node*, 3> m_signInIncentive{};
+    Button* m_signInButton = nullptr;
     std::array<Engine::Node*, 2> m_saleBadges{};
     int32_t m_shownGold = -1;
     int32_t m_shownLives = -1;

@@ -97,8 +97,9 @@ void Hud::OnLayoutLoaded()
         if (Engine::Node* node = FindInLayout(hidden))
             node->SetVisible(false);
     }
-    auto* signIn = dynamic_cast<Button*>(FindInLayout("sign_in_button"));
-    if (signIn != nullptr) {
+    m_signInButton = dynamic_cast<Button*>(FindInLayout("sign_in_button"));
+    if (Button* signIn = m_signInButton) {
+        signIn->m_clickSignal.Connect({this, &Hud::OnSignInClicked});
         m_signInIncentive = {signIn->FindWidget("image_coins"), signIn->FindWidget("incentive_amount"),
                              signIn->FindWidget("incentive_free")};
         AttachSquashPulse(signIn, 1250);
@@ -137,6 +138,9 @@ void Hud::OnLayoutUnloaded()
     if (m_dailyBonusButton != nullptr)
         m_dailyBonusButton->m_clickSignal.Disconnect({this, &Hud::OnDailyBonusClicked});
     m_dailyBonusButton = nullptr;
+    if (m_signInButton != nullptr)
+        m_signInButton->m_clickSignal.Disconnect({this, &Hud::OnSignInClicked});
+    m_signInButton = nullptr;
     m_metaMapButton = nullptr;
     for (auto& button : m_LocalEventButtons)
         button.reset();

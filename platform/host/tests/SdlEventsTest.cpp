@@ -88,6 +88,10 @@ TEST(SdlEvents, LifecycleAndIgnoredEvents)
     quit.type = SDL_QUIT;
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
+    SDL_Event escape = key;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_Event heldEscape = escape;
+    heldEscape.key.repeat = 1;
     struct Case
     {
         const char* name;
@@ -101,6 +105,8 @@ TEST(SdlEvents, LifecycleAndIgnoredEvents)
         {"window moved", WindowEvent(SDL_WINDOWEVENT_MOVED), HostEvent::Kind::None},
         {"window resized", WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), HostEvent::Kind::Layout},
         {"key", key, HostEvent::Kind::None},
+        {"escape", escape, HostEvent::Kind::Back},
+        {"escape held down", heldEscape, HostEvent::Kind::None},
         {"right button", MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1), HostEvent::Kind::None},
         {"hovering mouse", MouseMotion(0, 1, 1), HostEvent::Kind::None},
         {"mouse made from a touch", MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID),

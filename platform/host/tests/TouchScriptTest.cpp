@@ -19,11 +19,12 @@ TEST(TouchScript, ParsesFramesMillisecondsPhasesAndPositions)
                                                   "  250ms\tmoved 9 -3.5 1e3\n"
                                                   "0f ended 0 0 0\n"
                                                   "   # indented comment\n"
-                                                  "18446744073709551615f cancelled 1 1.25 2",
+                                                  "18446744073709551615f cancelled 1 1.25 2\n"
+                                                  "40ms back",
                                                   "drag.touches", errors);
     EXPECT_TRUE(errors.empty());
     const std::vector<TouchScriptEvent>& events = script.GetEvents();
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 5u);
 
     EXPECT_TRUE(events[0].inFrames);
     EXPECT_EQ(events[0].at, 10u);
@@ -44,6 +45,14 @@ TEST(TouchScript, ParsesFramesMillisecondsPhasesAndPositions)
     EXPECT_EQ(events[3].phase, TouchPhase::Cancelled);
     EXPECT_EQ(events[3].at, UINT64_MAX);
     EXPECT_EQ(events[3].line, 7);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(events[size_t(i)].back) << i;
+
+    // The back key, read back as it is written.
+    EXPECT_TRUE(events[4].back);
+    EXPECT_FALSE(events[4].inFrames);
+    EXPECT_EQ(events[4].at, 40u);
+    EXPECT_EQ(TouchScript::Format(events[4]), "40ms back");
 }
 
 TEST(TouchScript, MalformedLinesAreReportedWithFileAndLineAndSkipped)
@@ -71,6 +80,9 @@ TEST(TouchScript, MalformedLinesAreReportedWithFileAndLineAndSkipped)
         {"10f began 0 inf 1", "position 'inf 1'"},
         {"10f began 0 1 2px", "position '1 2px'"},
         {"wait", "a wait needs the text"},
+        {"10f back 0", "expected 5 fields"},
+        {"back", "expected 5 fields"},
+        {"soon back", "time 'soon'"},
         {"  wait \t ", "a wait needs the text"},
     };
     for (const Case& c : cases)

@@ -13,6 +13,7 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/application/tests/ScreenSweep.h"
+#include "source/application/tests/ShippedBackend.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -53,28 +54,6 @@ bool InFront(const char* _name)
 {
     const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
     return !shown.empty() && shown.back() == _name && Hud::GetInstance().CanShowScreen();
-}
-
-// The backend as a player starts it: every file of the content release (its --assets) and the
-// shipped configuration document (its --configuration).
-::testing::AssertionResult ServeAsShipped(testsupport::LocalBackendServer& _backend)
-{
-    if (!_backend.clearAssets())
-        return ::testing::AssertionFailure() << "the backend kept its assets";
-    for (const auto& file : std::filesystem::directory_iterator(KELVANE_DLC_RELEASE_DIR "files")) {
-        if (!file.is_regular_file())
-            continue;
-        std::ifstream in(file.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!_backend.putAsset(file.path().filename().string(), bytes))
-            return ::testing::AssertionFailure() << "the backend took no " << file.path();
-    }
-    std::ifstream shipped(KELVANE_BACKEND_DIR "configuration.json");
-    const std::string document((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-    const auto put = _backend.client()->Put("/_control/configmaster/app", document, "application/json");
-    if (document.empty() || !put || put->status / 100 != 2)
-        return ::testing::AssertionFailure() << "the backend took no configuration document";
-    return ::testing::AssertionSuccess();
 }
 
 // The one game the program's cases share, started on first use as a new player starts it and

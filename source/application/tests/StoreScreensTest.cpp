@@ -387,6 +387,12 @@ TEST_F(LivesShopTest, FullOrRefilledLivesLeaveNothingToBuyAndOfflineAskingFriend
     Press(full->GetAskFriendsButton());
     Settle();
     EXPECT_STREQ(Front(), "ConnectionNeededScreen");
+    // A popup over the shop, which its close brings back: as a screen of its own it left the
+    // player a blank map with nothing to close.
+    EXPECT_TRUE(Hud::GetInstance().IsPopupOpen());
+    Hud::GetInstance().PopScreen(true);
+    Settle();
+    EXPECT_STREQ(Front(), "PurchaseLivesScreen");
     Hud::GetInstance().PopScreen(true);
     Settle();
 

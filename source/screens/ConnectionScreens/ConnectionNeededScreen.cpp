@@ -108,7 +108,9 @@ void ConnectionNeededScreen::OnConnectPressed(const Engine::String& /*_button*/)
 void ConnectionNeededScreen::Connect()
 {
     const int32_t state = ConnectionManager::GetInstance().GetState();
-    if (state == ConnectionManager::eConnection_Disconnected)
+    // Offline no connection was ever tried (state unknown): as signed out, the connected action
+    // tells the player there is no connection rather than the button doing nothing.
+    if (state == ConnectionManager::eConnection_Disconnected || state == ConnectionManager::eConnection_Unknown)
         Hud::GetInstance().OnConnectedAction();
     else if (state == ConnectionManager::eConnection_Connected)
         Hud::SignOut();

@@ -305,7 +305,8 @@ void GateScreen::AskFriends(const Engine::String& /*_source*/)
 {
     Hud& hud = Hud::GetInstance();
     if (!ConnectionManager::GetInstance().IsConnected()) {
-        hud.ShowScreen<ConnectionNeededScreen>();
+        // A popup over the gate, which comes back when it closes.
+        hud.ShowPopup<ConnectionNeededScreen>(1);
         return;
     }
     // Queued: the gate comes back when the list closes.

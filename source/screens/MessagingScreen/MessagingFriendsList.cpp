@@ -331,7 +331,7 @@ bool MessagingFriendsList::CanSend() const
 {
     if (CanReachFriends())
         return true;
-    Hud::GetInstance().ShowScreen<ConnectionNeededScreen>();
+    Hud::GetInstance().ShowPopup<ConnectionNeededScreen>(1);
     return false;
 }
 

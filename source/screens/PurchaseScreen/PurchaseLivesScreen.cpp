@@ -165,7 +165,9 @@ void PurchaseLivesScreen::OnAskFriendsPressed(const Engine::String&)
 {
     Hud& hud = Hud::GetInstance();
     if (!ConnectionManager::GetInstance().IsConnected()) {
-        hud.ShowScreen<ConnectionNeededScreen>();
+        // A popup over the lives shop, which comes back when it closes: shown as a full
+        // screen it would leave the player nothing to close.
+        hud.ShowPopup<ConnectionNeededScreen>(1);
         return;
     }
     if (auto* picker = hud.ShowPopup<MessagingFriendsList>(1))

@@ -52,8 +52,12 @@ void SettingsLogoutMenuScreen::OnButtonClicked(const Engine::String& _button)
     if (_button == "button_back") {
         OnBack(_button);
     } else if (_button == "button_credits") {
+        // Brought back after a popup set it aside, it has lost its opener's callback: the
+        // credits open all the same.
         if (m_OnCreditsRequested)
             m_OnCreditsRequested();
+        else
+            Hud::GetInstance().ShowScreenByClassName("CreditsScreen");
     } else if (_button == "button_logout") {
         if (ConnectionManager::GetInstance().IsConnected()) {
             if (SignInFlow* flow = SignInFlow::Find())

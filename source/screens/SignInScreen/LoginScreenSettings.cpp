@@ -2,6 +2,7 @@
 
 #include "source/gui/Button.h"
 #include "source/maphud/Hud.h"
+#include "source/screens/Settings/AccountPopups.h"
 
 #include <algorithm>
 #include <vector>
@@ -60,7 +61,11 @@ void LoginScreenSettings::OnMenuButton()
 
 void LoginScreenSettings::OnFourthButton()
 {
-    OpenPopup(kAccountScreen);
+    if (!OpenPopup(kAccountScreen))
+        return;
+    // The account popup's Credits asks this menu to show them; unset, the button did nothing.
+    if (auto* account = dynamic_cast<SettingsLogoutMenuScreen*>(Hud::GetInstance().GetTopScreen()))
+        account->SetOnCreditsRequested([this] { ShowCredits(); });
 }
 
 void LoginScreenSettings::ShowCredits()

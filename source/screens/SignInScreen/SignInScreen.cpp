@@ -8,6 +8,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "platform/host/SafeArea.h"
+#include "platform/services/SystemActions.h"
 #include "engine/Scenegraph/Screen.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
@@ -65,6 +66,8 @@ constexpr uint32_t kOfferArt = 0xA5D068C4;
 // The store platform without a game-services button (Google Play).
 constexpr int32_t kPlatformGooglePlay = 0;
 constexpr const char* kChallengePack = "dlc_brindle_challenge";
+// The game's page on the social network, which Like opens in the browser.
+constexpr const char* kSocialPage = "https://social.example.com/fizzgrove";
 // Map content results that keep the player on the title screen.
 constexpr int32_t kResultFailed = 2;
 constexpr int32_t kResultTimedOut = 3;
@@ -342,8 +345,13 @@ void SignInScreen::ShowSettingsButton()
 
 bool SignInScreen::HandleBack()
 {
-    if (Engine::Platform::GetPlatform() == kPlatformGooglePlay && m_SettingsController
-        && !LoadingGraphics::GetInstance().IsShown())
+    const Engine::Window* window = Engine::Window::s_instance;
+    if (window == nullptr || !window->CanHandleInput() || !m_SettingsController || !m_SettingsController->IsIdle())
+        return true;
+    // An open settings menu closes first, as it does in a level.
+    if (m_SettingsController->IsDimmed())
+        m_SettingsController->Close();
+    else if (Engine::Platform::GetPlatform() == kPlatformGooglePlay && !LoadingGraphics::GetInstance().IsShown())
         m_SettingsController->ShowQuitPopup();
     return true;
 }
@@ -475,11 +483,13 @@ void SignInScreen::OnLoginPressed(const Engine::String& /*_button*/)
         m_LoginState = eLogin_Information;
         return;
     }
+    // Running before the flow starts: a flow that fails at once (no social network) finds the
+    // login it ends.
+    SetLoginState(eLogin_Running);
     if (m_SignInFlow != nullptr) {
         m_SignInFlow->StartTimer(kSignInTimeoutMs);
         m_SignInFlow->SignIn();
     }
-    SetLoginState(eLogin_Running);
 }
 
 void SignInScreen::OnPlayPressed(const Engine::String& /*_button*/)
@@ -510,6 +520,7 @@ void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
         progress.GetPlayer()->Save();
     }
     ShowButton(m_LikeButton, false);
+    Platform::OpenUrl(kSocialPage);
 }
 
 void SignInScreen::OnSignInFlowState(int32_t _state)
@@ -529,8 +540,15 @@ void SignInScreen::OnSignInFlowState(int32_t _state)
     }
     case SignInFlow::eSignIn_NoConnection:
     case SignInFlow::eSignIn_SyncFailed:
-    case SignInFlow::eSignIn_Complete:
     case SignInFlow::eSignIn_TimedOut:
+        m_SignInFlow->StopTimer();
+        ShowButtons(true);
+        // A login the player started that could not connect (no social network answers) says
+        // so, rather than leaving the Connect button looking dead.
+        if (m_LoginState == eLogin_Running && !ConnectionManager::GetInstance().IsConnected())
+            SetLoginState(eLogin_Offered);
+        break;
+    case SignInFlow::eSignIn_Complete:
         m_SignInFlow->StopTimer();
         ShowButtons(true);
         break;
@@ -730,12 +748,15 @@ void SignInScreen::PlaceGameServicesButtons()
 
 void SignInScreen::OnGameCentrePressed(const Engine::String& /*_button*/)
 {
-    if (!GameServicesManager::GetInstance().IsSignedIn())
-        return;
     Hud& hud = Hud::GetInstance();
+    GameServicesManager& services = GameServicesManager::GetInstance();
+    // Signed out, the tap asks the game services to sign the player in; offline the player is
+    // told why nothing opens, rather than a tap that does nothing.
+    if (!services.IsSignedIn())
+        services.SignIn();
     if (!TitleOnline(false))
         hud.ShowPopup<NoConnectionScreen>();
-    else
+    else if (services.IsSignedIn())
         hud.ShowPopup<GameServicesPopup>();
 }
 

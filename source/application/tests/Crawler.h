@@ -1,0 +1,118 @@
+#pragma once
+// A player that presses everything: from a running game's first screen it lists what the front
+// screen shows and answers to (its buttons found in the widget tree, the map's level markers, a
+// level's board for a shot, and the back key), presses one by a seeded choice that prefers what
+// it has pressed least, waits for the game to settle and looks at what it reached. The game is
+// the caller's and runs frame by frame on the clock a replayed touch script runs on, so the
+// presses it writes out as a touch script replay in the game program.
+//
+// A crawl fails on: a state where nothing shown and not the back key changes anything; a button
+// that changes nothing a player sees; a level in front that cannot shoot; a picture not loaded;
+// and, every few presses, the map not reached again within a few presses of a way home. A crash
+// ends the process: the touch script written so far holds the presses that led there.
+#include "source/application/FGApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Kelvane::Fizzgrove::Testing {
+
+// One crawl: its seed and how many presses it makes.
+struct CrawlCase {
+    uint32_t seed;
+    int presses;
+};
+// _cases, unless the environment asks for a longer run: KELVANE_CRAWL_SEEDS (seeds separated by
+// commas) each with KELVANE_CRAWL_PRESSES presses (the cases' own when unset).
+std::vector<CrawlCase> CrawlCases(const std::vector<CrawlCase>& _cases);
+// A crawl case's name: its seed's.
+std::string CrawlCaseName(const testing::TestParamInfo<CrawlCase>& _info);
+// Where a crawl's touch script goes: _name in the build's crawl folder, made when missing.
+std::string CrawlScriptPath(const std::string& _name);
+
+class Crawler {
+public:
+    // Starts hearing the game's log and runs the game's clock as a replay does; _scriptPath is
+    // where the presses go as a touch script, written as they are made.
+    Crawler(FGApplication& _app, uint32_t _seed, const std::string& _scriptPath);
+    ~Crawler();
+    Crawler(const Crawler&) = delete;
+    Crawler& operator=(const Crawler&) = delete;
+
+    // Presses up to _presses times; the first fault found (empty when none), naming the seed,
+    // the presses that led there and the touch script that replays them.
+    std::string Run(int _presses);
+    // Presses the way home until the map is in front, at most a few presses: the fault when it
+    // never is, or one of the presses on the way finds one; else empty.
+    std::string GoHome();
+
+    // Presses the targets named in _names one after another ("back", "shot", "level N" or a
+    // button's name), each checked as a crawl's press is, and then the map must be in front:
+    // the first fault, a target not in front, or the map not reached; else empty.
+    std::string PressPath(const std::vector<std::string>& _names);
+    // Plays the touch script at _path as the game program replays it (its touches and back
+    // key delivered before their frames, its waits met by the game's log), then lets the game
+    // settle: the fault when the script does not load or the map is not in front after it.
+    std::string Replay(const std::string& _path);
+
+    int GetPresses() const { return int(m_presses.size()); }
+
+    // One frame of the game's clock, the host's way: due work of the main run loop first.
+    void Frame();
+
+    // What the player can press: a button's name and place, the back key or a shot.
+    struct Target {
+        enum Kind { eButton, eMarker, eShot, eBack };
+        Kind kind = eButton;
+        std::string name;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+private:
+    // Frames until the game has settled for a press; false when it never did before a time-out
+    // that only catches a hang (a screen that never stops moving is pressed all the same).
+    bool Settle();
+    bool IsQuiet() const;
+    // Everything in front a press can reach, back key included.
+    std::vector<Target> Targets() const;
+    // What a player sees of the game: the screens shown, what can be pressed and where, the
+    // texts shown, and a level's state.
+    std::string Seen() const;
+    // The front's name: the top screen's, a level's with its state.
+    std::string Front() const;
+    void Press(const Target& _target);
+    // Presses _target, waits for the game to settle, draws a frame and checks what it reached.
+    std::string PressAndCheck(const Target& _target);
+    Target Choose(const std::vector<Target>& _targets);
+    // The fault of the state reached after pressing _target (empty when none).
+    std::string Check(const Target& _target, const std::string& _before, const std::string& _log);
+    std::string Failure(const std::string& _what) const;
+    void Write(const std::string& _line);
+    // The wait line and the frames to the touch that a press at this frame needs in the script.
+    std::string ScriptTime();
+
+    static void Hear(const char* _text);
+
+    FGApplication& m_app;
+    uint32_t m_seed;
+    std::mt19937 m_random;
+    std::string m_scriptPath;
+    std::FILE* m_script = nullptr;
+    uint64_t m_frame = 0;
+    // Where the script's times count from: the frame after its last wait's line, or 0.
+    uint64_t m_base = 0;
+    uint64_t m_lastPressFrame = 0;
+    std::vector<std::string> m_presses;
+    // The last press's tap went to something in front of its button.
+    bool m_covered = false;
+    // How often each target was pressed in each front.
+    std::vector<std::pair<std::string, int>> m_pressed;
+};
+
+} // namespace Kelvane::Fizzgrove::Testing
