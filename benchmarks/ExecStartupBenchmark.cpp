@@ -4,6 +4,7 @@
 // the 150 MB budget. Each run is a fresh process; the operating system's accounting of the
 // finished child gives its peak resident memory. The reference is `/bin/true` exec'd the same
 // way: what a process start costs here at all.
+#include "benchmarks/QuickRun.h"
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -143,10 +144,10 @@ void BM_PeakMemoryLevel(benchmark::State& _state)
     Measure(_state, {KELVANE_GAME, "--headless", "--frames", "600", "--level", "1"}, 0.0);
 }
 
-BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ExecTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PeakMemoryTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PeakMemoryMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PeakMemoryLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(10));
+BENCHMARK(BM_ExecTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(10));
+BENCHMARK(BM_PeakMemoryTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));
+BENCHMARK(BM_PeakMemoryMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));
+BENCHMARK(BM_PeakMemoryLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));
 
 } // namespace

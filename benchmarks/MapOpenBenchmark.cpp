@@ -8,6 +8,7 @@
 // (frame_budget_share). The reference is a frame of the title screen the map replaces.
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/OfflineGame.h"
+#include "benchmarks/QuickRun.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
@@ -94,7 +95,7 @@ void BM_TitlePlayToMapFirstFrame(benchmark::State& _state)
     _state.counters["max_frame_ms"] = longest;
     _state.counters["frame_budget_share"] = longest / kFrameBudgetMs;
 }
-BENCHMARK(BM_TitlePlayToMapFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TitlePlayToMapFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(5));
 
 // The reference: a frame of the settled title screen.
 void BM_TitleFrame(benchmark::State& _state)
