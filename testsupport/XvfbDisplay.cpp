@@ -35,7 +35,7 @@ constexpr int kStartWaitMs = 15000;
 
 } // namespace
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(const std::string& _screen)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -44,7 +44,7 @@ XvfbDisplay::XvfbDisplay()
     }
     // The server writes its display number to the pipe once it accepts clients.
     const std::string fd = std::to_string(pipeEnds[1]);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd, "-screen", "0", _screen + "x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -8,7 +8,8 @@ namespace testsupport {
 // picks itself, with DISPLAY pointing at it (and GTK told to use X) while the object lives.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    // The screen's size in pixels, 24 bits deep.
+    explicit XvfbDisplay(const std::string& _screen = "1280x1024");
     // Stops the server.
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
@@ -18,6 +19,8 @@ public:
     // ":<number>", or empty with the reason in error() when the server did not start.
     const std::string& name() const { return m_name; }
     const std::string& error() const { return m_error; }
+    // The server's process, for reading what it costs.
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
