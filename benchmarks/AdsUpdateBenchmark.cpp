@@ -3,6 +3,7 @@
 // (measured first, before the ads are registered). The frame is the cloud host's update (which
 // runs the ads manager's timers and posted calls) and the registry's update. The median over the
 // repetitions is the figure to hold against the 1.5 ms frame budget (budget_share = frame / 1.5 ms).
+#include "benchmarks/QuickRun.h"
 #include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
@@ -94,7 +95,7 @@ void BM_EmptyRegistryFrame(benchmark::State& _state)
         _state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(BM_EmptyRegistryFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_EmptyRegistryFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 void BM_AdsIdleFrame(benchmark::State& _state)
@@ -113,7 +114,7 @@ void BM_AdsIdleFrame(benchmark::State& _state)
         std::abort();
     _state.counters["budget_share"] = seconds * 1000.0 / double(_state.iterations()) / kBudgetMs;
 }
-BENCHMARK(BM_AdsIdleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_AdsIdleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -6,6 +6,7 @@
 // figure to hold against 0.25 ms, a sixth of the 1.5 ms frame budget
 // (budget_share = frame / 0.25 ms); ratio compares it with a plain swept-circle
 // search over every bubble and both walls, without Box2D, along the same path.
+#include "benchmarks/QuickRun.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/AimPath.h"
@@ -156,7 +157,7 @@ void BM_AimingFrame(benchmark::State& _state)
     _state.counters["stretches"] = double(path.segments.size());
     ProgressLogic::GetInstance().ResetPlayer();
 }
-BENCHMARK(BM_AimingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_AimingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

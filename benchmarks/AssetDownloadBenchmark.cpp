@@ -4,6 +4,7 @@
 // program. Counters: megabytes per second for each and the ratio of the times
 // (ours / libcurl).
 #include "benchmarks/BenchmarkSession.h"
+#include "benchmarks/QuickRun.h"
 #include "tarnel/modules/io/AppDataFileSystem.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/io/tests/TempFolder.h"
@@ -120,6 +121,6 @@ void BM_AssetDownloadAgainstLibcurl(benchmark::State& _state)
     curl_easy_cleanup(easy);
 }
 
-BENCHMARK(BM_AssetDownloadAgainstLibcurl)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetDownloadAgainstLibcurl)->UseManualTime()->Iterations(Runs(10))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // pops, ten shot trails). The game draws every bubble through a graphics node (root,
 // sprite, shine, layers); the reference draws the same bubbles as plain texture drawers.
 // Budget: 0.6 ms. The GL draws of the flushed frame are a counter.
+#include "benchmarks/QuickRun.h"
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -162,7 +163,7 @@ void BM_BoardOfGraphicsNodes(benchmark::State& _state)
         return node;
     });
 }
-BENCHMARK(BM_BoardOfGraphicsNodes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoardOfGraphicsNodes)->Unit(benchmark::kMicrosecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 void BM_BoardOfPlainDrawers(benchmark::State& _state)
 {
@@ -174,6 +175,6 @@ void BM_BoardOfPlainDrawers(benchmark::State& _state)
         return drawer;
     });
 }
-BENCHMARK(BM_BoardOfPlainDrawers)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoardOfPlainDrawers)->Unit(benchmark::kMicrosecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 } // namespace

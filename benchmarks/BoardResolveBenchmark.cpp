@@ -6,6 +6,7 @@
 // repetitions is the figure to hold against 0.3 ms, a fifth of the 1.5 ms frame
 // budget (budget_share = resolve / 0.3 ms); ratio compares it with a plain
 // flood fill over a std::vector grid doing the same match and anchor search.
+#include "benchmarks/QuickRun.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/tests/BoardTesting.h"
 
@@ -163,7 +164,7 @@ void BM_BoardResolve(benchmark::State& _state)
     _state.counters["budget_share"] = averageMs / kBudgetMs;
     _state.counters["ratio"] = boardSeconds / referenceSeconds;
 }
-BENCHMARK(BM_BoardResolve)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_BoardResolve)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

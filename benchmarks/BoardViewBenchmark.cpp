@@ -8,6 +8,7 @@
 // the reference: the same board at rest, nothing pulsing or playing. And one row shift of
 // a full board in the model (up, then back down; the time of one). Counters: median_ms
 // and budget_share (median / 1.5 ms).
+#include "benchmarks/QuickRun.h"
 #include "assets/tests/BundleApplication.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
@@ -189,8 +190,8 @@ void BM_BoardViewFrameScrolling(benchmark::State& _state)
     if (stillFrames > 0 || rig.GetManager().GetView().GetPulseCount() != kPulses)
         _state.SkipWithError("the board did not scroll and pulse to the end");
 }
-BENCHMARK(BM_BoardViewFrameScrolling)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoardViewFrameScrolling)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The reference: the same full board at rest, nothing pulsing or playing.
 void BM_BoardViewFrameAtRest(benchmark::State& _state)
@@ -202,8 +203,8 @@ void BM_BoardViewFrameAtRest(benchmark::State& _state)
     ViewRig rig;
     rig.RunFrames(_state, [] {});
 }
-BENCHMARK(BM_BoardViewFrameAtRest)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoardViewFrameAtRest)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // One row of a full board into the forecast and back: the time of one shift.
 void BM_BoardRowShift(benchmark::State& _state)
@@ -232,7 +233,7 @@ void BM_BoardRowShift(benchmark::State& _state)
         _state.SkipWithError("the board did not stay full");
     ReportMedian(_state, shifts);
 }
-BENCHMARK(BM_BoardRowShift)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_BoardRowShift)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

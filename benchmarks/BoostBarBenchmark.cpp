@@ -10,6 +10,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/PlayedLevel.h"
+#include "benchmarks/QuickRun.h"
 #include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
@@ -109,8 +110,8 @@ void BM_BoostBarWobblingFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_BoostBarWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostBarWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The reference: the same bar with its buttons still.
 void BM_BoostBarStillFrame(benchmark::State& _state)
@@ -119,8 +120,8 @@ void BM_BoostBarStillFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_BoostBarStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostBarStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The level's bar, or null, with the benchmark skipped, when it has none or lacks a button.
 GameBottomHudSection* LevelBar(benchmark::State& _state, PlayedLevel& _level)
@@ -170,8 +171,8 @@ void BM_LevelWithBoostButtonsWobblingFrame(benchmark::State& _state)
     if (RunTimedFrames(_state, level, kBudgetMs) && CountWobbling(*bar) != 4)
         _state.SkipWithError("a button stopped wobbling during the run");
 }
-BENCHMARK(BM_LevelWithBoostButtonsWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelWithBoostButtonsWobblingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The reference: the same level with its bar locked, the buttons inactive and still.
 void BM_LevelWithBoostButtonsStillFrame(benchmark::State& _state)
@@ -190,7 +191,7 @@ void BM_LevelWithBoostButtonsStillFrame(benchmark::State& _state)
         _state.SkipWithError("a locked button wobbled");
     bar->Unlock();
 }
-BENCHMARK(BM_LevelWithBoostButtonsStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelWithBoostButtonsStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameFlush.h"
 #include "benchmarks/PlayedLevel.h"
+#include "benchmarks/QuickRun.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/DrawCall.h"
@@ -203,7 +204,7 @@ void BM_BusyBoardFrame(benchmark::State& _state)
     if (!topUp.IsFull() || !view.IsAiming() || !level.GetGame().GetCannon()->IsTouching())
         _state.SkipWithError("the level was not busy to the end");
 }
-BENCHMARK(BM_BusyBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_BusyBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the same level in play with its board emptied and nothing else going on.
@@ -219,7 +220,7 @@ void BM_EmptiedBoardFrame(benchmark::State& _state)
     level.Step();
     RunFrames(_state, level, nullptr, [] {});
 }
-BENCHMARK(BM_EmptiedBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_EmptiedBoardFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The boss hands its turn over as after the last shot of its countdown.
@@ -257,7 +258,7 @@ void BM_BossTurnFrame(benchmark::State& _state)
     _state.counters["turns"] = double(turns);
     _state.counters["ai_launches"] = double(game.GetStats().GetStat(12));
 }
-BENCHMARK(BM_BossTurnFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_BossTurnFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The HUD's share of a busy frame: the bars, the launcher view tracing its three aim
@@ -308,7 +309,7 @@ void BM_HudShareOfFrame(benchmark::State& _state)
     ReportFrames(_state, frames);
     _state.counters["draw_share"] = double(frames.mostDrawCalls) / kBudgetDrawCalls;
 }
-BENCHMARK(BM_HudShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_HudShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

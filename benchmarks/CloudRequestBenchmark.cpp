@@ -5,6 +5,7 @@
 // and client CPU microseconds per request for each, and the ratio of the times
 // (ours / libcurl).
 #include "benchmarks/BenchmarkSession.h"
+#include "benchmarks/QuickRun.h"
 #include "testsupport/LocalBackendServer.h"
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/HostHooks.h"
@@ -190,6 +191,6 @@ void BM_ServiceRequestsAgainstLibcurl(benchmark::State& _state)
     curl_multi_cleanup(multi);
 }
 
-BENCHMARK(BM_ServiceRequestsAgainstLibcurl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceRequestsAgainstLibcurl)->UseManualTime()->Iterations(Runs(5))->Unit(benchmark::kMillisecond);
 
 } // namespace

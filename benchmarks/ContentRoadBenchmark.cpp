@@ -4,6 +4,7 @@
 // download running, the others waiting), against the budget of 2% of a 1.5 ms
 // frame. BM_ArchiveCrc: the CRC-32 of a 50 MB archive file as verification
 // computes it, beside zlib's crc32 over the same file read whole, in the same run.
+#include "benchmarks/QuickRun.h"
 #include "crosslane/ConnectivityServiceIOS.h"
 #include "crosslane/Hivelet/HiveletAssetsServiceCpp.h"
 #include "crosslane/ServiceManager.h"
@@ -145,6 +146,6 @@ void BM_ArchiveCrc(benchmark::State& _state)
 
 } // namespace
 
-BENCHMARK(BM_ContentRoadFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)
+BENCHMARK(BM_ContentRoadFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(3))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ArchiveCrc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ArchiveCrc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(5));

@@ -7,6 +7,7 @@
 // mounts the same archive and reads the same files whole without decoding them (files_kib:
 // their size). Wall time (the load may wait on the disk); counters: median_ms and
 // budget_share (median / 50 ms).
+#include "benchmarks/QuickRun.h"
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
@@ -163,7 +164,7 @@ void BM_MountAndLoadCrossPromoArt(benchmark::State& _state)
     };
     RunLoads(_state, load, [&] { return GameHelper::UnloadCrossPromoTextures() && fixture.Unmount(); });
 }
-BENCHMARK(BM_MountAndLoadCrossPromoArt)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_MountAndLoadCrossPromoArt)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the same archive mounted and its files read whole, nothing decoded.
@@ -192,7 +193,7 @@ void BM_MountAndReadCrossPromoFiles(benchmark::State& _state)
     RunLoads(_state, read, [&] { return fixture.Unmount(); });
     _state.counters["files_kib"] = double(bytes) / 1024.0;
 }
-BENCHMARK(BM_MountAndReadCrossPromoFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_MountAndReadCrossPromoFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

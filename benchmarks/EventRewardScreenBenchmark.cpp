@@ -6,6 +6,7 @@
 // items. Counters as the busy board's: median_ms, budget_share, draw_calls and gl_draws.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/QuickRun.h"
 #include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
@@ -126,7 +127,7 @@ void BM_RewardScreenWith200FlyingItemsFrame(benchmark::State& _state)
         RunTimedFrames(_state, frame, kBudgetMs);
 }
 BENCHMARK(BM_RewardScreenWith200FlyingItemsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The reference: the same screen with no item in flight.
 void BM_RewardScreenFrame(benchmark::State& _state)
@@ -135,7 +136,7 @@ void BM_RewardScreenFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_RewardScreenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_RewardScreenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -4,6 +4,7 @@
 // with the world map on show, beside the same service with no event in the same run.
 // The median over the repetitions is the figure to hold against the 1.5 ms frame budget
 // (budget_share = frame / 1.5 ms); ratio is the busy frame over the empty one.
+#include "benchmarks/QuickRun.h"
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Screen.h"
@@ -155,7 +156,7 @@ void BM_EventServiceFrame(benchmark::State& _state)
             double(std::count_if(rig.events->GetEvents().begin(), rig.events->GetEvents().end(),
                                  [state](const EventProperties* _event) { return _event->GetStateIndex() == state; }));
 }
-BENCHMARK(BM_EventServiceFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_EventServiceFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

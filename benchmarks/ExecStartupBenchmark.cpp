@@ -5,6 +5,7 @@
 // null output stands in for it: it mixes as a sound card's would). Each run is a fresh process;
 // the operating system's accounting of the finished child gives its peak resident memory. The
 // reference is `/bin/true` exec'd the same way: what a process start costs here at all.
+#include "benchmarks/QuickRun.h"
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -158,10 +159,10 @@ void BM_PeakMemoryLevel(benchmark::State& _state)
     Measure(_state, {KELVANE_GAME, "--headless", "--frames", "600", "--level", "1"}, 0.0, SoundOf(_state));
 }
 
-BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ExecTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PeakMemoryTitle)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PeakMemoryMap)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PeakMemoryLevel)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(10));
+BENCHMARK(BM_ExecTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(10));
+BENCHMARK(BM_PeakMemoryTitle)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));
+BENCHMARK(BM_PeakMemoryMap)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));
+BENCHMARK(BM_PeakMemoryLevel)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));
 
 } // namespace

@@ -5,6 +5,7 @@
 // again, untimed. The budget is 0.5 ms a frame. The reference steps the same bodies
 // (circles of the same size and density, the walls, the bucket blocks) in a bare
 // b2World with the same step.
+#include "benchmarks/QuickRun.h"
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Scenegraph/Node.h"
@@ -107,7 +108,7 @@ void BM_FallingBubblesFrame(benchmark::State& _state)
     ReportBudget(_state, total);
     _state.counters["score"] = double(scorer.score);
 }
-BENCHMARK(BM_FallingBubblesFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FallingBubblesFrame)->Unit(benchmark::kMicrosecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 // The reference: the same bodies in a bare world, stepped as the level steps.
 void BM_BareWorldFrame(benchmark::State& _state)
@@ -166,6 +167,6 @@ void BM_BareWorldFrame(benchmark::State& _state)
     }
     benchmark::DoNotOptimize(world.get());
 }
-BENCHMARK(BM_BareWorldFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareWorldFrame)->Unit(benchmark::kMicrosecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 } // namespace

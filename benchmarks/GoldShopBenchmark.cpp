@@ -7,6 +7,7 @@
 // application's window is not drawing), so the draw-call count is not measured.
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/OfflineGame.h"
+#include "benchmarks/QuickRun.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
@@ -103,7 +104,7 @@ void BM_GoldShopBuild(benchmark::State& _state)
     _state.counters["median_ms"] = median;
     _state.counters["budget_share"] = median / kLoadBudgetMs;
 }
-BENCHMARK(BM_GoldShopBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_GoldShopBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // Frames of _root (the shop or the plain layout under it), as the window draws them.
@@ -147,7 +148,7 @@ void BM_GoldShopFrame(benchmark::State& _state)
     root->RemoveAllChildren();
     shop->UnloadLayout();
 }
-BENCHMARK(BM_GoldShopFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_GoldShopFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the shop's layout built plainly, with its placeholders and no offer widgets.
@@ -169,7 +170,7 @@ void BM_PlainShopLayoutFrame(benchmark::State& _state)
     RunFrames(_state, *root, nullptr);
     root->RemoveAllChildren();
 }
-BENCHMARK(BM_PlainShopLayoutFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_PlainShopLayoutFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -8,6 +8,7 @@
 // requests. The reported time is the service's; the counters give requests per
 // second and CPU microseconds per request for both, and the ratios service /
 // direct (time and CPU).
+#include "benchmarks/QuickRun.h"
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/IHttpRequest.h"
 #include "engine/IO/tests/TempFolders.h"
@@ -249,6 +250,6 @@ void SmallRequests(benchmark::State& _state)
     _state.counters["cpu_ratio"] = ours.cpuSeconds / reference.cpuSeconds;
 }
 
-BENCHMARK(SmallRequests)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallRequests)->Iterations(Runs(4))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

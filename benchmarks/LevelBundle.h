@@ -6,7 +6,8 @@
 #include <filesystem>
 
 // The built bundle's packs for the tallest authored level (level_0009: its objective,
-// background, bird and pigs), for the boss level (level_0006: its objective) and for the
+// background, bird and pigs, and the common screen pack the game screen's settings button
+// draws from), for the boss level (level_0006: its objective) and for the
 // timed level (level_0004: its objective), and the level files copied where the file
 // layer looks first, for the benchmarks that set those levels up. False when this machine
 // has no offscreen GL context.
@@ -16,7 +17,7 @@ inline bool OpenLevelBundle()
     AudioKit::Tests::UseWaveOutput();
     if (Content::Testing::BundleAssets() == nullptr)
         return false;
-    for (const char* pack : {"Objective_ClearTop", "Objective_Boss", "Objective_Timed", "Background_Jungle",
+    for (const char* pack : {"GUI", "Objective_ClearTop", "Objective_Boss", "Objective_Timed", "Background_Jungle",
                              "Bird_Quilla", "Pigs_Classic"})
         Content::Testing::LoadBundlePack(pack);
     std::filesystem::copy(Content::Testing::BundlePath("locale/EN/world"), Content::Testing::DocumentsPath("world"),

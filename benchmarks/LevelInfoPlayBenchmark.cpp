@@ -5,6 +5,7 @@
 // screen comes back and the information opens again. The median is held against the 50 ms
 // budget (budget_share); the reference is the Game's set-up alone for the same level.
 #include "benchmarks/OfflineGame.h"
+#include "benchmarks/QuickRun.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
@@ -91,7 +92,7 @@ void BM_LevelInfoPlayToFirstLevelFrame(benchmark::State& _state)
 BENCHMARK(BM_LevelInfoPlayToFirstLevelFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions)
+    ->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: level 1's Game made and set up alone, its packs already loaded.
@@ -119,6 +120,6 @@ void BM_LevelOneGameSetUpAlone(benchmark::State& _state)
     }
     screen->ReleaseLevel();
 }
-BENCHMARK(BM_LevelOneGameSetUpAlone)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelOneGameSetUpAlone)->Unit(benchmark::kMillisecond)->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -4,6 +4,7 @@
 // times the whole load (teardown untimed); the median over the repetitions is
 // the figure to hold against 10 ms, a fifth of the 50 ms level-load budget
 // (budget_share = load / 10 ms). The two parts are also timed on their own.
+#include "benchmarks/QuickRun.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/LevelData.h"
@@ -82,7 +83,7 @@ void BM_LevelLoad(benchmark::State& _state)
     const double averageMs = total * 1000.0 / double(_state.iterations());
     _state.counters["budget_share"] = averageMs / kBudgetMs;
 }
-BENCHMARK(BM_LevelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_LevelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 void BM_LevelFileLoad(benchmark::State& _state)

@@ -7,6 +7,7 @@
 // ratio layer / direct. The scene is rebuilt, untimed, every 120 frames.
 // A second benchmark converts every board cell to pixels and back on a turned
 // board and counts the allocations it makes.
+#include "benchmarks/QuickRun.h"
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/base/PhysicsWorld.h"
@@ -153,7 +154,7 @@ void BM_LevelPhysicsFrame(benchmark::State& _state)
     _state.counters["ratio"] = oursTotal / directTotal;
     _state.counters["contacts"] = double(ours->layer.GetB2World()->GetContactCount());
 }
-BENCHMARK(BM_LevelPhysicsFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6000);
+BENCHMARK(BM_LevelPhysicsFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(6000));
 
 void BM_GeometryConversions(benchmark::State& _state)
 {

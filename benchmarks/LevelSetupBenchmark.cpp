@@ -6,6 +6,7 @@
 // (budget_share = set-up and teardown / 50 ms). The reference reads that level's file
 // alone into its details, the part of the load that does not depend on the Game.
 #include "benchmarks/LevelBundle.h"
+#include "benchmarks/QuickRun.h"
 #include "engine/Core/SharedPtr.h"
 #include "source/game/Game.h"
 #include "source/game/MapDescriptionLevelDetails.h"
@@ -63,7 +64,7 @@ void BM_TallestLevelSetupAndTeardown(benchmark::State& _state)
 BENCHMARK(BM_TallestLevelSetupAndTeardown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions)
+    ->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the same level file read into its details, nothing built.
@@ -78,6 +79,6 @@ void BM_TallestLevelFileAlone(benchmark::State& _state)
         benchmark::DoNotOptimize(details.LoadLevel(kLevelNumber, "map_base", kTallestLevel));
     }
 }
-BENCHMARK(BM_TallestLevelFileAlone)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TallestLevelFileAlone)->Unit(benchmark::kMillisecond)->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -4,6 +4,7 @@
 // The packs are loaded beforehand (the pack-load benchmark measures them); each round
 // unloads what it registered, untimed. The share of the 50 ms level-load budget this part
 // may take is 15 ms; the reference reads the same sound files' bytes only.
+#include "benchmarks/QuickRun.h"
 #include "assets/tests/BundleApplication.h"
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/SharedPtr.h"
@@ -92,7 +93,7 @@ void BM_LevelStartCharacterAndSounds(benchmark::State& _state)
     }
     ReportBudget(_state, total);
 }
-BENCHMARK(BM_LevelStartCharacterAndSounds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelStartCharacterAndSounds)->Unit(benchmark::kMillisecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 // The reference: the bytes of the same level sounds and voice files, read from disk.
 void BM_ReadTheSameSoundFiles(benchmark::State& _state)
@@ -116,6 +117,6 @@ void BM_ReadTheSameSoundFiles(benchmark::State& _state)
     }
     benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_ReadTheSameSoundFiles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadTheSameSoundFiles)->Unit(benchmark::kMillisecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/FriendsLivesGame.h"
+#include "benchmarks/QuickRun.h"
 #include "benchmarks/ScreenPack.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
@@ -294,7 +295,7 @@ void BM_MapHudWithTwoPopupsFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_MapHudWithTwoPopupsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_MapHudWithTwoPopupsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the same tree with the HUD disabled, its sections parked, and no popup.
@@ -304,7 +305,7 @@ void BM_EmptiedHudFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_EmptiedHudFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_EmptiedHudFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 void RunHudWork(benchmark::State& _state, HudFrame::eKind _kind)
@@ -318,15 +319,15 @@ void BM_MapHudWorkWithTabOpenFrame(benchmark::State& _state)
 {
     RunHudWork(_state, HudFrame::eKind_TabOpen);
 }
-BENCHMARK(BM_MapHudWorkWithTabOpenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kSignedInFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapHudWorkWithTabOpenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kSignedInFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The reference: the same signed-in frame with the tab menu closed.
 void BM_MapHudWorkWithTabClosedFrame(benchmark::State& _state)
 {
     RunHudWork(_state, HudFrame::eKind_TabClosed);
 }
-BENCHMARK(BM_MapHudWorkWithTabClosedFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kSignedInFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapHudWorkWithTabClosedFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kSignedInFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 } // namespace

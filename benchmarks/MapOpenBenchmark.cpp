@@ -5,9 +5,13 @@
 // on the frame clock; each is the main thread's CPU time of the application's update and render.
 // `work_ms` (the frames up to the map's first, summed) is held against the 50 ms budget for
 // showing a screen (budget_share), `max_frame_ms` (the opening's longest frame) against 16 ms
-// (frame_budget_share). The reference is a frame of the title screen the map replaces.
+// (frame_budget_share). The first opening of the process, the one a player meets at every launch
+// (GL's shaders and the map's code and files still cold), is reported apart as `first_work_ms`
+// and `first_max_frame_ms`; the median hides it. The reference is a frame of the title screen
+// the map replaces.
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/OfflineGame.h"
+#include "benchmarks/QuickRun.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
@@ -87,6 +91,8 @@ void BM_TitlePlayToMapFirstFrame(benchmark::State& _state)
         app.reset();
         ProgressLogic::GetInstance().ResetPlayer();
     }
+    _state.counters["first_work_ms"] = work.front();
+    _state.counters["first_max_frame_ms"] = worst.front();
     const double median = Median(work);
     _state.counters["work_ms"] = median;
     _state.counters["budget_share"] = median / kShowBudgetMs;
@@ -94,7 +100,7 @@ void BM_TitlePlayToMapFirstFrame(benchmark::State& _state)
     _state.counters["max_frame_ms"] = longest;
     _state.counters["frame_budget_share"] = longest / kFrameBudgetMs;
 }
-BENCHMARK(BM_TitlePlayToMapFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TitlePlayToMapFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(5));
 
 // The reference: a frame of the settled title screen.
 void BM_TitleFrame(benchmark::State& _state)

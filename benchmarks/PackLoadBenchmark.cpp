@@ -4,6 +4,7 @@
 // read a file.
 // The packs: the level pack 15, the objective pack of objective 0, the background
 // and a bird.
+#include "benchmarks/QuickRun.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Serialisation/AssetManager.h"
@@ -73,7 +74,7 @@ void BM_LoadAndUnloadLevelPacks(benchmark::State& _state)
     }
     ReportBudget(_state, total);
 }
-BENCHMARK(BM_LoadAndUnloadLevelPacks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadAndUnloadLevelPacks)->Unit(benchmark::kMillisecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 void BM_ReadLevelPackBytes(benchmark::State& _state)
 {
@@ -97,6 +98,6 @@ void BM_ReadLevelPackBytes(benchmark::State& _state)
     }
     ReportBudget(_state, time);
 }
-BENCHMARK(BM_ReadLevelPackBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadLevelPackBytes)->Unit(benchmark::kMillisecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -5,6 +5,7 @@
 // the bubbles are dropped again from a 10 x 10 block at the top, untimed. The
 // dragons' part is reported as a share of the 1.5 ms frame budget; the
 // reference runs the same frame with no dragon in the level.
+#include "benchmarks/QuickRun.h"
 #include "assets/tests/BundleApplication.h"
 #include "source/game/actors/pegdragons/tests/PegDragonRig.h"
 
@@ -91,13 +92,13 @@ void BM_PegDragonsFrame(benchmark::State& _state)
 {
     RunFrames(_state, true);
 }
-BENCHMARK(BM_PegDragonsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PegDragonsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 // The reference: the same level frame with no dragon in it.
 void BM_NoDragonsFrame(benchmark::State& _state)
 {
     RunFrames(_state, false);
 }
-BENCHMARK(BM_NoDragonsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NoDragonsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(Runs(5))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -8,6 +8,7 @@
 // over the rebuilt board as play would have, untimed. budget_share =
 // frame / 1.5 ms; ratio compares the frame with the board resolving the same
 // shot alone, its reports going nowhere.
+#include "benchmarks/QuickRun.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
@@ -104,7 +105,7 @@ void BM_ShotResolveFrame(benchmark::State& _state)
     _state.counters["budget_share"] = averageMs / kBudgetMs;
     _state.counters["ratio"] = frameSeconds / boardSeconds;
 }
-BENCHMARK(BM_ShotResolveFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_ShotResolveFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

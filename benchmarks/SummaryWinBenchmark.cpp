@@ -8,6 +8,7 @@
 // the fewest bursts alive in a frame.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/QuickRun.h"
 #include "benchmarks/ScreenPack.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
@@ -113,8 +114,8 @@ void BM_WonSummaryWithBurstsFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunFrames(_state, frame);
 }
-BENCHMARK(BM_WonSummaryWithBurstsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WonSummaryWithBurstsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 // The reference: the same tree without the popup.
 void BM_FrameWithoutSummary(benchmark::State& _state)
@@ -123,7 +124,7 @@ void BM_FrameWithoutSummary(benchmark::State& _state)
     if (frame.Open(_state))
         RunFrames(_state, frame);
 }
-BENCHMARK(BM_FrameWithoutSummary)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFrames)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithoutSummary)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Runs(kFrames))
+    ->Repetitions(Runs(kRepetitions))->ReportAggregatesOnly(true);
 
 } // namespace

@@ -3,6 +3,7 @@
 // window of 15. Beside it, the reference decodes the same files with libwebp
 // directly. Both report the time per loaded tile; ratio = ours / reference, the
 // price of reading the file, uploading the texture and keeping the window.
+#include "benchmarks/QuickRun.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/game/TileManager.h"
@@ -126,5 +127,5 @@ void BM_TileStreaming(benchmark::State& _state)
 
 } // namespace
 
-BENCHMARK(BM_TileStreaming)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_TileStreaming)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(Runs(5))
     ->ReportAggregatesOnly(true);

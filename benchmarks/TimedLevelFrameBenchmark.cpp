@@ -13,6 +13,7 @@
 // banner_share, the share of frames that drew one.
 #include "benchmarks/FrameTiming.h"
 #include "benchmarks/PlayedLevel.h"
+#include "benchmarks/QuickRun.h"
 #include "engine/Core/Colour.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
@@ -152,7 +153,7 @@ void BM_TimedLevelLastSecondsFrame(benchmark::State& _state)
         || clockView->IsCountingUp())
         _state.SkipWithError("the level left its last seconds during the run");
 }
-BENCHMARK(BM_TimedLevelLastSecondsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_TimedLevelLastSecondsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the same level with unlimited time, its clock kept far from a warning.
@@ -179,7 +180,7 @@ void BM_UnlimitedTimeLevelFrame(benchmark::State& _state)
     if (game.GetCurrentStateId() != Game::kStatePlaying || CountLiveBanners(*game.GetSceneLayer()) != 0)
         _state.SkipWithError("the level left play or raised a banner during the run");
 }
-BENCHMARK(BM_UnlimitedTimeLevelFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_UnlimitedTimeLevelFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

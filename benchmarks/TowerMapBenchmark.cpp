@@ -8,6 +8,7 @@
 // the busy board's: median_ms, budget_share, draw_calls and gl_draws.
 #include "assets/tests/BundleApplication.h"
 #include "benchmarks/FrameTiming.h"
+#include "benchmarks/QuickRun.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/IO/PlatformFile.h"
@@ -103,6 +104,8 @@ public:
             _state.SkipWithError("no offscreen GL context");
             return false;
         }
+        // The common screen pack holds the settings button's backdrop.
+        Content::Testing::LoadBundlePack("GUI");
         Content::Testing::LoadBundlePack("Map");
         Content::Testing::LoadBundlePack("Event_ChallengeTower");
         Engine::Platform::File::SetFolders(Engine::String((m_folders.Documents().string() + "/").c_str()),
@@ -171,7 +174,7 @@ void BM_TowerMapWith30LevelsFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_TowerMapWith30LevelsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_TowerMapWith30LevelsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 // The reference: the same tiles, decorations and chest without level nodes.
@@ -181,7 +184,7 @@ void BM_TowerMapFrame(benchmark::State& _state)
     if (frame.Open(_state))
         RunTimedFrames(_state, frame, kBudgetMs);
 }
-BENCHMARK(BM_TowerMapFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
+BENCHMARK(BM_TowerMapFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(Runs(kRepetitions))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -3,6 +3,7 @@
 // 20 units, runs the streaming pass and builds the frame's draw calls. Reports the median
 // of update plus draw building per frame against 1.5 ms, and the most draw calls a frame
 // queued against 40. The tile loads alone are tile_streaming_benchmark's.
+#include "benchmarks/QuickRun.h"
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/DrawCall.h"
@@ -127,4 +128,4 @@ void BM_WorldMapScroll(benchmark::State& _state)
 
 } // namespace
 
-BENCHMARK(BM_WorldMapScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WorldMapScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(2));

@@ -138,11 +138,19 @@ endfunction()
 add_custom_target(benchmarks)
 
 # kelvane_add_benchmark(<target> SOURCES <files...> LIBS <libs...>)
+# Each is also a test (label benchmark, KELVANE_BENCHMARK_QUICK set: one iteration of one
+# repetition a case) that scripts/check-benchmarks builds and runs, so that one which no longer
+# builds, aborts or reports an error is seen. Figures come from an optimised build.
 function(kelvane_add_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   add_dependencies(benchmarks ${target})
+  add_test(NAME benchmark/${target} COMMAND $<TARGET_FILE:${target}> --benchmark_min_time=0
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # A case that skips with an error still exits with 0.
+  set_tests_properties(benchmark/${target} PROPERTIES LABELS benchmark ENVIRONMENT KELVANE_BENCHMARK_QUICK=1
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" TIMEOUT 1800)
 endfunction()
 
 # kelvane_module_for(<library> <module>)

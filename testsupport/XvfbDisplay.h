@@ -19,6 +19,8 @@ public:
     // ":<number>", or empty with the reason in error() when the server did not start.
     const std::string& name() const { return m_name; }
     const std::string& error() const { return m_error; }
+    // The server's process, for reading what it costs.
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

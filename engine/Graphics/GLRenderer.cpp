@@ -109,8 +109,8 @@ void PointAttributes(uint32_t _base)
 }
 
 // Position and colour (white without colours); the texture coordinate only for a
-// textured call, else the slot keeps what it held.
-void WriteVertex(GLVertex& _vertex, const DrawCall& _call, uint32_t _index)
+// textured call, else the slot keeps what it held. False when the colour is not opaque.
+bool WriteVertex(GLVertex& _vertex, const DrawCall& _call, uint32_t _index)
 {
     _vertex.x = _call.positions[_index].x;
     _vertex.y = _call.positions[_index].y;
@@ -120,6 +120,7 @@ void WriteVertex(GLVertex& _vertex, const DrawCall& _call, uint32_t _index)
         _vertex.u = _call.uvs[_index].x;
         _vertex.v = _call.uvs[_index].y;
     }
+    return _vertex.colour.a == 255;
 }
 
 // Binds the vertex layout and the vertex buffer and appends the staged vertices behind what
@@ -179,15 +180,18 @@ void Count(uint32_t _vertices)
 }
 
 // The texture and blend state of a call; false when its texture is not uploaded yet.
-bool SelectTexture(const DrawCall& _call)
+// _opaqueColours: every vertex colour the draw uses has full alpha.
+bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
 {
     StateCache& cache = s_renderer.cache;
     const ShaderProgram& shader = s_renderer.shader;
     if (!IsTextured(_call)) {
-        // Blending starts off; shapes with alpha need it before any texture has drawn.
+        // Shapes draw with the blending the last textured call chose, on even where that
+        // call's opaque picture needed none; before any texture has drawn, ordinary alpha.
         if (!cache.IsBlendOn()) {
             cache.SetBlend(true);
-            cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+            if (cache.GetBlendFunc().source == 0 && cache.GetBlendFunc().destination == 0)
+                cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
         }
         cache.SetTextureEnabled(shader.isTextureEnabled, 0.0f);
         return true;
@@ -195,12 +199,14 @@ bool SelectTexture(const DrawCall& _call)
     const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
     if (texture == nullptr)
         return false;
-    cache.SetBlend(true);
-    if (_call.material->GetMode() == Material::kModeAdditive)
+    const bool additive = _call.material->GetMode() == Material::kModeAdditive;
+    if (additive)
         cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE});
     else
         cache.SetBlendFunc(_call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
                                                : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    // An opaque picture in opaque colours covers what is under it whatever the function.
+    cache.SetBlend(additive || !texture->opaque || !_opaqueColours);
     cache.SetTextureEnabled(shader.isTextureEnabled, 1.0f);
     cache.SetSamplerUnit(shader.texture, 0);
     cache.BindTexture(texture->name);
@@ -482,6 +488,7 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     GLVertex* out = StagingVertices();
     uint32_t written = 0;
     uint32_t done = 0;
+    bool opaque = true;
     for (uint32_t c = 0; c < taken && done < quads; ++c) {
         const DrawCall& call = *_calls[c];
         const uint32_t callQuads = std::min<uint32_t>(call.vertexCount >> 2, quads - done);
@@ -493,10 +500,10 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
                 WriteVertex(out[written++], call, firstVertex);
             }
             for (uint32_t k = 0; k < 4; ++k)
-                WriteVertex(out[written++], call, firstVertex + k);
+                opaque = WriteVertex(out[written++], call, firstVertex + k) && opaque;
         }
     }
-    if (!SelectTexture(first))
+    if (!SelectTexture(first, opaque))
         return taken;
     const uint32_t firstVertex = StreamVertices(written);
     UseAttributesFrom(0);
@@ -519,11 +526,12 @@ void DrawIndexedTriangles(DrawCall& _call)
     const uint32_t count = _call.vertexCount;
     if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0)
         return;
-    if (!SelectTexture(_call))
-        return;
     GLVertex* out = StagingVertices();
+    bool opaque = true;
     for (uint32_t i = 0; i < count; ++i)
-        WriteVertex(out[i], _call, i);
+        opaque = WriteVertex(out[i], _call, i) && opaque;
+    if (!SelectTexture(_call, opaque))
+        return;
     // The indices count from the call's first vertex: the attributes start there.
     UseAttributesFrom(StreamVertices(count));
     const uintptr_t indexOffset = StreamIndices(_call.indices, _call.indexCount);

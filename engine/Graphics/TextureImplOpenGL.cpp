@@ -52,6 +52,16 @@ GLsizei VisibleRows(const uint8_t* _pixels, GLsizei _width, GLsizei _height, siz
     return std::max<GLsizei>(1, std::min(_height, rows + kClearRowsKept));
 }
 
+// Whether every texel of 8-bit RGBA has full alpha; stops at the first that has not, which a
+// sprite page's transparent corner shows at once.
+bool AllOpaque(const uint8_t* _pixels, size_t _texels)
+{
+    for (size_t i = 0; i < _texels; ++i)
+        if (_pixels[4 * i + 3] != 0xFF)
+            return false;
+    return true;
+}
+
 // One band of RGB texels as opaque RGBA. All but the last texel are read four
 // bytes at a time, the fourth byte replaced by full alpha (little-endian words).
 void WidenBand(const uint8_t* _from, uint8_t* _to, size_t _texels)
@@ -117,6 +127,9 @@ void TextureImplOpenGL::Upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    opaque = glFormat == GL_RGB
+             || (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE
+                 && AllOpaque(owner->GetPixels(), size_t(info.GetWidth()) * size_t(info.GetHeight())));
     if (glFormat == GL_RGB && glType == GL_UNSIGNED_BYTE) {
         SetTextureRowScale(name, 1.0f);
         UploadRGBAsRGBA(info.GetWidth(), info.GetHeight(), owner->GetPixels());

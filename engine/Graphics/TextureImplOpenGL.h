@@ -22,6 +22,9 @@ public:
     // Public like the GL handle it is: the renderer binds it.
     Texture* owner;
     GLuint name = kNoName;
+    // Every texel fully opaque, as far as the last upload showed: drawn in opaque colours, it
+    // needs no blending, which a software rasteriser pays for on every pixel.
+    bool opaque = false;
 };
 
 } // namespace Kelvane::Engine::Platform

@@ -21,9 +21,11 @@ std::unique_ptr<WindowSurface> WindowSurface::Create(const std::string& _title, 
         _error = "window size must be positive";
         return nullptr;
     }
-    // The ES context comes from EGL on X11 too, the same path as offscreen. Touches arrive as
-    // finger events and the mouse as mouse events, never one dressed as the other.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11 the ES context comes from GLX: without a GPU, Mesa's GLX hands each frame to the X
+    // server in shared memory, where its EGL writes the whole frame down the socket at every
+    // swap. SDL falls back to EGL where GLX offers no ES context. Touches arrive as finger
+    // events and the mouse as mouse events, never one dressed as the other.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 

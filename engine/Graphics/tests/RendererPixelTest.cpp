@@ -202,6 +202,41 @@ TEST_F(RendererPixelTest, PremultipliedTextureBlendsWithOneAndAnUntexturedCallKe
     EXPECT_EQ(source, GL_ONE);
 }
 
+TEST_F(RendererPixelTest, OpaquePicturesInOpaqueColoursDrawUnblendedAndEverythingElseStillBlends)
+{
+    Texture opaque;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    opaque.UploadRGBA(1, 1, white);
+    Texture translucent;
+    const uint8_t whiteThenHalf[8] = {255, 255, 255, 255, 255, 255, 255, 128};
+    translucent.UploadRGBA(2, 1, whiteThenHalf);
+    const Colour halfWhite(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128));
+    const Colour white255(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+    const struct {
+        Material* material;
+        Colour colour;
+        bool blended;
+    } cases[] = {
+        {opaque.GetMaterial(1), white255, false},
+        {opaque.GetMaterial(1), halfWhite, true},
+        {opaque.GetMaterial(3), white255, true}, // additive
+        {translucent.GetMaterial(1), white255, true},
+    };
+    for (const auto& c : cases) {
+        Platform::Clear(true, false);
+        AddQuads(c.material, {{0, 0, 32, 32, c.colour}});
+        m_queue.Flush();
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blended) << int(c.colour.a);
+    }
+    // A translucent shape after an unblended picture blends over it.
+    Platform::Clear(true, false);
+    AddQuads(opaque.GetMaterial(1), {{0, 0, 32, 32, white255}});
+    AddQuads(m_materials.Get(1), {{32, 0, 64, 32, halfWhite}});
+    m_queue.Flush();
+    EXPECT_EQ(ReadPixel(8, 8), white255);
+    EXPECT_NEAR(ReadPixel(40, 8).r, 128, 2);
+}
+
 TEST_F(RendererPixelTest, IndexedTrianglesDrawTheirIndexList)
 {
     DrawCall* call = DrawCall::Add();

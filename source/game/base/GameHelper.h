@@ -89,8 +89,8 @@ public:
     // plain number for 0 or less.
     static Engine::String GetOrdinalText(int32_t _number);
     static Engine::String FormatOrdinal(int32_t _number) { return GetOrdinalText(_number); }
-    // "images/x4/<name>" when that file exists, else "images/x2/<name>" when it
-    // does, else "images/<name>".
+    // "images/x<asset scale>/<name>" when that file exists, else the other of x2 and x4
+    // when it does, else "images/<name>".
     static Engine::String GetScaledImagePath(const Engine::String& _name);
 
     // The folder name of a map id (0 to 9), else "unknown_map_<id>".

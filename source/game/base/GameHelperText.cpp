@@ -5,6 +5,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Serialisation/AssetManager.h"
 #include "source/SpecialEvent/EventHooks.h"
 #include "source/common/NumberText.h"
 #include "source/map/ProgressLogic.h"
@@ -61,7 +62,10 @@ Engine::String GameHelper::GetOrdinalText(int32_t _number)
 
 Engine::String GameHelper::GetScaledImagePath(const Engine::String& _name)
 {
-    for (const int scale : {4, 2}) {
+    // The packs' scale first: a small screen drawing the x4 pictures samples and holds four
+    // times the texels it shows.
+    const int own = Engine::AssetManager::GetAssetScale();
+    for (const int scale : {own, own == 4 ? 2 : 4}) {
         const Engine::String path = Engine::String(("images/x" + std::to_string(scale) + "/").c_str()) + _name;
         if (Engine::FileUtils::FileExists(path.CStr()))
             return path;

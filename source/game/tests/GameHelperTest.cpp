@@ -9,6 +9,7 @@
 #include "engine/Core/Time.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Quarn/ArchiveManager.h"
+#include "engine/Serialisation/AssetManager.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/SpecialEvent/EventService.h"
@@ -129,14 +130,17 @@ TEST(GameHelperText, RequestDialogResults)
     }
 }
 
-TEST(GameHelperText, ScaledImagesPreferFourThenTwo)
+TEST(GameHelperText, ScaledImagesPreferThePacksScaleThenTheOther)
 {
     TempFolders folders;
+    const int own = Engine::AssetManager::GetAssetScale();
+    const std::string ownFolder = "images/x" + std::to_string(own) + "/";
+    const std::string otherFolder = own == 4 ? "images/x2/" : "images/x4/";
     EXPECT_EQ(GameHelper::GetScaledImagePath("news.webp"), "images/news.webp");
-    TempFolders::Put(folders.Bundle() / "images/x2/news.webp", "2");
-    EXPECT_EQ(GameHelper::GetScaledImagePath("news.webp"), "images/x2/news.webp");
-    TempFolders::Put(folders.Bundle() / "images/x4/news.webp", "4");
-    EXPECT_EQ(GameHelper::GetScaledImagePath("news.webp"), "images/x4/news.webp");
+    TempFolders::Put(folders.Bundle() / (otherFolder + "news.webp"), "other");
+    EXPECT_EQ(GameHelper::GetScaledImagePath("news.webp"), (otherFolder + "news.webp").c_str());
+    TempFolders::Put(folders.Bundle() / (ownFolder + "news.webp"), "own");
+    EXPECT_EQ(GameHelper::GetScaledImagePath("news.webp"), (ownFolder + "news.webp").c_str());
 }
 
 TEST(GameHelperText, ScreenAndVersionQueries)

@@ -1,0 +1,193 @@
+// The game as a player runs it: the built game exec'd in a 640 x 1040 window on an X server of
+// the benchmark's own (Xvfb, so GL is Mesa's software renderer and every frame is copied to the
+// server), frames paced by the display link at 60 a second. Two cases: level 9 with a shot every
+// 72 frames (benchmarks/level_shots.touches), and the map a new player reaches from the title
+// (benchmarks/title_to_map.touches) left idle. Each case runs the game twice, to a short and to a
+// long frame limit, and takes the difference: what start-up and the first frames cost cancels
+// out. `fps` is frames a second, `cpu_ms` the game's CPU a frame over all its threads (the GL
+// rasteriser's included), `x_ms` the X server's CPU a frame, `peak_mb` the long run's peak
+// resident memory against 150 MB. Run it pinned to two cores as scripts/window-benchmark does.
+#include "benchmarks/QuickRun.h"
+#include "testsupport/XvfbDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kScreen = "640x1040x24";
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+constexpr double kCpuBudgetMs = 8.0;
+constexpr double kServerBudgetMs = 4.0;
+constexpr double kMemoryBudgetMb = 150.0;
+
+// The frames timed: the short run's limit is past the case's opening, the long run's this much
+// further (a few in the quick run).
+int TimedFrames()
+{
+    return IsQuickRun() ? 20 : 1200;
+}
+
+struct Run
+{
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    double serverSeconds = 0.0;
+    double peakMb = 0.0;
+    std::string failure;
+};
+
+// The process's user and system CPU so far, from /proc; 0 when it cannot be read.
+double ProcessCpuSeconds(pid_t _pid)
+{
+    std::ifstream file("/proc/" + std::to_string(_pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0.0;
+    // After the name: state is field 3, utime and stime fields 14 and 15.
+    std::istringstream fields(text.substr(nameEnd + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14)
+            ticks += std::atof(field.c_str());
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double Seconds(const timeval& _time)
+{
+    return double(_time.tv_sec) + double(_time.tv_usec) / 1e6;
+}
+
+// The game run to its frame limit in a new player's scratch home, output thrown away.
+Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("window_benchmark_" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::vector<std::string> arguments = {KELVANE_GAME};
+    arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text(*variable);
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 && text.rfind("KELVANE_", 0) != 0)
+            variables.push_back(text);
+    }
+    variables.push_back("HOME=" + home.string());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Run run;
+    const double serverBefore = ProcessCpuSeconds(_server);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0)
+        run.failure = "the game did not start";
+    else if (wait4(child, &status, 0, &usage) != child)
+        run.failure = "the game was lost";
+    else if (WIFSIGNALED(status))
+        run.failure = "the game was ended by signal " + std::to_string(WTERMSIG(status));
+    else if (WEXITSTATUS(status) != 0)
+        run.failure = "the game exited with status " + std::to_string(WEXITSTATUS(status));
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
+    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    std::filesystem::remove_all(home);
+    return run;
+}
+
+// Runs the case to _opening frames and to _opening + the timed frames, and reports the difference.
+void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int _opening)
+{
+    testsupport::XvfbDisplay display(kScreen);
+    if (!display.started()) {
+        _state.SkipWithError(display.error().c_str());
+        return;
+    }
+    const int frames = TimedFrames();
+    _arguments.insert(_arguments.end(), {"--size", "640x1040", "--frames"});
+    std::vector<std::string> shortRun = _arguments;
+    shortRun.push_back(std::to_string(_opening));
+    std::vector<std::string> longRun = _arguments;
+    longRun.push_back(std::to_string(_opening + frames));
+    // One run beforehand brings the files into the page cache and the shaders into Mesa's.
+    if (const Run warm = RunGame(shortRun, display.pid()); !warm.failure.empty()) {
+        _state.SkipWithError(warm.failure.c_str());
+        return;
+    }
+    double wall = 0.0, cpu = 0.0, server = 0.0, peak = 0.0;
+    for (auto _ : _state) {
+        const Run opening = RunGame(shortRun, display.pid());
+        const Run whole = RunGame(longRun, display.pid());
+        const std::string& failure = opening.failure.empty() ? whole.failure : opening.failure;
+        if (!failure.empty()) {
+            _state.SkipWithError(failure.c_str());
+            return;
+        }
+        const double seconds = whole.wallSeconds - opening.wallSeconds;
+        _state.SetIterationTime(seconds / frames);
+        wall += seconds;
+        cpu += whole.cpuSeconds - opening.cpuSeconds;
+        server += whole.serverSeconds - opening.serverSeconds;
+        peak = std::max(peak, whole.peakMb);
+    }
+    const double timed = double(frames) * double(_state.iterations());
+    _state.counters["fps"] = timed / wall;
+    _state.counters["cpu_ms"] = cpu * 1000.0 / timed;
+    _state.counters["x_ms"] = server * 1000.0 / timed;
+    _state.counters["peak_mb"] = peak;
+    _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
+    _state.counters["cpu_share"] = cpu * 1000.0 / timed / kCpuBudgetMs;
+    _state.counters["x_share"] = server * 1000.0 / timed / kServerBudgetMs;
+    _state.counters["memory_share"] = peak / kMemoryBudgetMb;
+}
+
+void BM_WindowBusyLevel(benchmark::State& _state)
+{
+    // The first shot flies at frame 120; by 300 the board is moving.
+    Measure(_state, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS}, 300);
+}
+
+void BM_WindowMap(benchmark::State& _state)
+{
+    // The map opens about frame 490 and has settled by 700.
+    Measure(_state, {"--touches", KELVANE_TITLE_TO_MAP}, 700);
+}
+
+BENCHMARK(BM_WindowBusyLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
