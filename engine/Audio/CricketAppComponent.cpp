@@ -43,9 +43,11 @@ CricketAppComponent::CricketAppComponent(ALCcontext* _output)
 {
     // The music plays on the sound effects' output, which stays open while either holds it: a
     // second device would cost its own mixer (about 9 MB of voices) for the same speakers.
-    if (m_bHoldsEffectsOutput && Fizzgrove::OpenAlDevice::Acquire())
-        _output = Fizzgrove::OpenAlDevice::GetContext();
     AudioKit::Config config;
+    if (m_bHoldsEffectsOutput) {
+        config.soundOff = !Fizzgrove::OpenAlDevice::Acquire();
+        _output = Fizzgrove::OpenAlDevice::GetContext();
+    }
     config.streamOnOwnThread = true;
     config.output = _output;
     AudioKit::Init(config);

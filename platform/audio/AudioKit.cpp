@@ -56,6 +56,8 @@ void QuietSystemAudioErrors()
 // The device and context, or none (sound off) with the reason logged.
 bool OpenOutput(Kit& _kit)
 {
+    if (_kit.config.soundOff)
+        return false;
     QuietSystemAudioErrors();
     const char* name = _kit.config.deviceName;
     const std::string shownName = name != nullptr ? name : "default";

@@ -18,6 +18,8 @@ struct Config {
     // An output the caller opened and keeps open until Shutdown (a test renders a loopback
     // device by hand); the kit plays on it and opens no device of its own.
     ALCcontext* output = nullptr;
+    // Starts with sound off without looking for an output: the caller found none and said why.
+    bool soundOff = false;
     // The folder that resource paths of sounds are relative to.
     const char* resourceRoot = ".";
 };
