@@ -202,7 +202,8 @@ TEST(LevelRun, ALostLevelEndsOnTheGeneralLoseSummaryShowingItsResult)
     Kelvane::Tools::Image image;
     ASSERT_TRUE(Kelvane::Tools::ReadFileBytes(shot.string(), bytes));
     ASSERT_TRUE(Kelvane::Tools::DecodePng(bytes, image, error)) << error;
-    ExpectSummary(image, std::atoi(run.result.c_str() + std::string("level result: lost stars=").size()), 0.5f);
+    // A lost level shows its stars' empty slots whatever its score: gold stars read as a win.
+    ExpectSummary(image, 0, 0.5f);
 
     // While the popup opens, the breaking heart stands between the score and the buttons; by
     // the end it has broken away.
