@@ -33,13 +33,9 @@ std::string TwoDigits(uint32_t _value)
     return text;
 }
 
-// Shown only when there is a saving: "0%" tells the player nothing.
-void ShowPercent(TextLabel* _label, int32_t _percent)
+Engine::String Percent(int32_t _percent)
 {
-    if (_label == nullptr)
-        return;
-    _label->SetText(Engine::String((std::to_string(_percent) + "%").c_str()), true);
-    _label->SetVisible(_percent > 0);
+    return Engine::String((std::to_string(_percent) + "%").c_str());
 }
 
 uint32_t NowSeconds()
@@ -79,7 +75,7 @@ void SpecialOfferWidget::SetProductData(const ShopProductData& _data)
     const SaleEvent* sale = item->GetSale();
     m_saleEndTime = sale->GetEndTime();
     SetLabel(m_bundleTitleLabel, Engine::Localization::GetText(sale->GetSaleName()));
-    ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
+    SetLabel(FindLabel("text_percent"), Percent(_data.m_salePercent));
     SetLabel(m_saleTimerLabel, Engine::String(FormatSaleCountdown(sale->GetSecondsLeft()).c_str()));
 }
 
@@ -116,7 +112,7 @@ void SingleOfferWidget::SetProductData(const ShopProductData& _data)
 void SingleOfferWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bool* _unlimitedLivesShown)
 {
     ProductWidget::AddBonusItems(_data, _root, _unlimitedLivesShown);
-    ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
+    SetLabel(FindLabel("text_percent"), Percent(_data.m_salePercent));
 }
 
 ItemSlotOfferWidget::ItemSlotOfferWidget(const Engine::String& _name, const Engine::Vec2& _position,
@@ -190,7 +186,7 @@ void ItemSlotOfferWidget::AddBonusItems(const ShopProductData& _data, Scene* _ro
             }
         }
     }
-    ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
+    SetLabel(FindLabel("text_percent"), Percent(_data.m_salePercent));
 }
 
 } // namespace Kelvane::Fizzgrove
