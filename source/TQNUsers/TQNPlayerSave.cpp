@@ -238,6 +238,9 @@ void TQNPlayer::Reset()
     m_rateAppData.Reset();
     m_sendToFacebook.Reset();
     m_worldProgress.Reset();
+    // An erased profile leaves no file behind: its emptied wallet is not a change to save.
+    m_savedWallet = GetWallet();
+    m_failedWallet.reset();
 }
 
 void TQNPlayer::Serialise(Json::Value& _json) const
