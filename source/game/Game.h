@@ -318,8 +318,10 @@ public:
     void PlayPowerShotEndEffect(ActorShot* _shot);
     // False when the shot touched the cell before, or its list is full.
     bool RecordTouchedCell(ActorShot* _shot, Cell _cell);
-    // The first free cell from _from towards _to; false when only the cell
-    // under _to was left and it is taken.
+    // Free, and its bubble lies wholly between the walls.
+    bool IsOpenCell(Cell _cell);
+    // The first open cell from _from towards _to; false when only the cell
+    // under _to was left and it is not open.
     bool FindFreeCellAlong(const Engine::Vec2& _from, const Engine::Vec2& _to, Cell& _cell);
     bool ProcessPackHitEvent(const PackHitEvent& _event);
     // True when no contact is pending afterwards.

@@ -15,6 +15,7 @@
 #include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
+#include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/Characters/PigPack.h"
@@ -58,6 +59,8 @@ constexpr int32_t kStatCollectionBubbles = 49;
 constexpr int32_t kStatWantedPigs = 55;
 constexpr float kPigFlightFullTurn = 2.0f * Engine::Math::kPi;
 constexpr int32_t kBigCatchPoints = 2000;
+// Pixels a resting bubble may reach past a wall: the board's edge columns touch it exactly.
+constexpr float kWallSlack = 2.0f;
 
 
 bool IsFireball(int32_t _kind)
@@ -92,6 +95,15 @@ PackHitEvent BareEvent(int32_t _type, bool _playerFlag, const BubbleBase::Bubble
     event.playerFlag = _playerFlag;
     event.bubbleType = _bubble;
     return event;
+}
+
+// The bubble of _cell lies wholly between the walls: the board's outer columns reach past them on
+// alternate rows, and a shot resting against a wall is nearer such a cell than the one inside.
+bool IsBetweenWalls(const BoardGeometry& _geometry, float _rightWall, PositionTemplate<short> _cell)
+{
+    const float half = float(_geometry.GetGrid().GetCellWidth()) / 2.0f;
+    const float x = _geometry.GridToWorld(_cell, true).x;
+    return x - half >= -kWallSlack && x + half <= _rightWall + kWallSlack;
 }
 
 } // namespace
@@ -247,30 +259,36 @@ bool Game::FindFreeCellOnSegment(const Vec2& _fromPixels, const Vec2& _toPixels,
     return free;
 }
 
+bool Game::IsOpenCell(Cell _cell)
+{
+    const float rightWall = m_ceiling != nullptr ? m_ceiling->GetWidth() : m_viewSize.x;
+    return IsBetweenWalls(*m_boardGeometry, rightWall, _cell) && !m_boardManager->IsCellOccupied(_cell);
+}
+
 bool Game::FindFreeCellAlong(const Vec2& _from, const Vec2& _to, Cell& _cell)
 {
-    if (IsCellFreeAt(_from)) {
-        _cell = m_boardGeometry->WorldToGrid(_from);
+    _cell = m_boardGeometry->WorldToGrid(_from);
+    if (IsOpenCell(_cell))
         return true;
-    }
     const Engine::Array<HexTraceStep> steps = m_hexGridMath->TraceCells(_from, _to - _from);
     for (uint32_t i = 1; i < steps.GetCount(); ++i) {
-        if (!m_boardManager->IsCellOccupied(steps[i].cell)) {
+        if (IsOpenCell(steps[i].cell)) {
             _cell = steps[i].cell;
             return true;
         }
     }
     _cell = m_boardGeometry->WorldToGrid(_to);
-    return IsCellFreeAt(_to);
+    return IsOpenCell(_cell);
 }
 
 bool Game::GetAimCell(const Vec2& _from, const Vec2& _to, Cell& _cell)
 {
     Cell found;
     FindFreeCellAlong(_from, _to, found);
-    if (!IsCellFreeAt(_from))
+    const Cell at = m_boardGeometry->WorldToGrid(_from);
+    if (!IsOpenCell(at))
         return false;
-    _cell = m_boardGeometry->WorldToGrid(_from);
+    _cell = at;
     return true;
 }
 

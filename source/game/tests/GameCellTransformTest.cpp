@@ -34,5 +34,33 @@ TEST_F(GameCellTransformTest, EffectsTurnWithTheCentreBubbleOnTurningBoardsOnly)
     }
 }
 
+// A shot resting against a wall is nearer a cell of the board's outer columns, which reach past
+// the wall on alternate rows, than the cell inside: it rests in the one inside.
+TEST_F(GameCellTransformTest, AShotAgainstAWallRestsInACellBetweenTheWalls)
+{
+    Game& game = Start(LoadDetails("level_0001", 1));
+    const BoardGeometry& geometry = game.GetBoardManager()->GetGeometry();
+    const float half = float(geometry.GetGrid().GetCellWidth()) / 2.0f;
+    constexpr float kShotRadius = 20.0f;
+    int found = 0;
+    for (short row = 4; row < 12; ++row) {
+        const float y = geometry.GridToWorld(Game::Cell(5, row), true).y;
+        for (const float x : {kShotRadius, 640.0f - kShotRadius}) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " x " << x);
+            const Engine::Vec2 at(x, y);
+            int32_t packed = 0;
+            // The shot's path back to where it came from: up the middle of the board.
+            if (!game.FindFreeCellOnSegment(at, Engine::Vec2(320.0f, 905.0f), &packed))
+                continue;
+            ++found;
+            const Game::Cell cell = Game::Cell::Unpack(uint32_t(packed));
+            const Engine::Vec2 centre = geometry.GridToWorld(cell, true);
+            EXPECT_GE(centre.x - half, -2.0f) << "cell (" << cell.x << ", " << cell.y << ")";
+            EXPECT_LE(centre.x + half, 642.0f) << "cell (" << cell.x << ", " << cell.y << ")";
+        }
+    }
+    EXPECT_GT(found, 8);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
