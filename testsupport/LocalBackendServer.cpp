@@ -223,8 +223,11 @@ long LocalBackendServer::peakMemoryKb() const
 std::unique_ptr<httplib::Client> LocalBackendServer::client() const
 {
     auto client = std::make_unique<httplib::Client>(m_baseUrl);
-    // As patient as the server: a password's hashing takes seconds on a busy machine.
+    // As patient as the server: a password's hashing takes seconds on a busy machine, and a
+    // loaded one may take that long to come to a new connection.
     client->set_read_timeout(60, 0);
+    client->set_write_timeout(60, 0);
+    client->set_connection_timeout(60, 0);
     if (!m_caFile.empty())
         client->set_ca_cert_path(m_caFile.c_str());
     return client;
