@@ -3,13 +3,13 @@
 // slow and empty downloads, members of the wrong type. Each is answered at once with a status
 // that says what is wrong, and the database grows by little. The backend runs as its program.
 #include "backend/Endpoints.h"
+#include "backend/tests/RequestText.h"
 #include "backend/Limits.h"
 #include "platform/store/ReceiptSignature.h"
 #include "testsupport/LocalBackendServer.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
@@ -24,27 +24,14 @@
 #include <unistd.h>
 #include <vector>
 
+using backend::tests::base64Of;
+using backend::tests::jsonOf;
 using testsupport::LocalBackendServer;
 
 namespace {
 
 const char* const kPurchasePath = "/wallet/3.0/paymentBroker/purchase";
 const char* const kFormPost = "application/x-www-form-urlencoded";
-
-Json::Value answerOf(const std::string& _text)
-{
-    return backend::parseJson(_text).value_or(Json::Value());
-}
-
-std::string base64Text(const std::string& _bytes)
-{
-    std::string text(4 * ((_bytes.size() + 2) / 3), '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                       reinterpret_cast<const unsigned char*>(_bytes.data()),
-                                       static_cast<int>(_bytes.size()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 // A connection of our own, for requests a client leaves half read.
 class RawConnection {
@@ -108,7 +95,7 @@ protected:
     };
     static Player newPlayer()
     {
-        const Json::Value made = answerOf(backend().controlPost("/_control/players", "{}").value_or(""));
+        const Json::Value made = jsonOf(backend().controlPost("/_control/players", "{}").value_or(""));
         return {made["playerId"].asString(), {{backend::kAccessTokenHeader, made["accessToken"].asString()}}};
     }
 
@@ -162,7 +149,7 @@ TEST_F(BoundedRequestTest, AStoreTransactionIsCreditedOnceWhicheverProviderNames
     Json::Value store(Json::objectValue);
     store["productToken"] = "pt-gold-pack-1";
     store["provider"] = "iOSStore";
-    store["providerReceipt"]["receipt-data"] = base64Text(backend::compactJson(receipt));
+    store["providerReceipt"]["receipt-data"] = base64Of(backend::compactJson(receipt));
     store["providerReceipt"]["product_id"] = product;
     Json::Value simulated(Json::objectValue);
     simulated["productToken"] = "pt-gold-pack-1";
@@ -175,7 +162,7 @@ TEST_F(BoundedRequestTest, AStoreTransactionIsCreditedOnceWhicheverProviderNames
         const httplib::Result result =
             backend().client()->Post(kPurchasePath, _player.headers, backend::compactJson(_body), "application/json");
         EXPECT_EQ(statusOf(result), 200);
-        return result ? answerOf(result->body) : Json::Value();
+        return result ? jsonOf(result->body) : Json::Value();
     };
     const Json::Value credited = buy(buyer, store);
     ASSERT_EQ(credited["receipt"]["status"].asString(), "Purchased");
@@ -183,7 +170,7 @@ TEST_F(BoundedRequestTest, AStoreTransactionIsCreditedOnceWhicheverProviderNames
     EXPECT_EQ(buy(other, simulated)["receipt"]["status"].asString(), "Failed");
     std::size_t vouchers = 0;
     for (const char* provider : {"iOSStore", "Simulator"})
-        vouchers += answerOf(backend().client()->Get(std::string("/wallet/3.0/state?provider=") + provider, buyer.headers)
+        vouchers += jsonOf(backend().client()->Get(std::string("/wallet/3.0/state?provider=") + provider, buyer.headers)
                                ->body)["vouchers"]
                         .size();
     EXPECT_EQ(vouchers, 1u);
@@ -270,7 +257,7 @@ TEST_F(BoundedRequestTest, EveryListKeepsABoundedCount)
 
     // Refused purchases: only the newest of a player are kept.
     const auto refusedReceipt = [&] {
-        return answerOf(backend().client()
+        return jsonOf(backend().client()
                           ->Post(kPurchasePath, player.headers,
                                  R"({"productToken":"pt-gold-pack-1","provider":"GooglePlay","providerReceipt":{}})",
                                  "application/json")
@@ -300,7 +287,7 @@ TEST_F(BoundedRequestTest, EveryListKeepsABoundedCount)
 
     // Crash reports: the newest few.
     ASSERT_TRUE(backend().client()->Get("/_control/crash/reports"));
-    EXPECT_LE(answerOf(backend().client()->Get("/_control/crash/reports")->body).size(),
+    EXPECT_LE(jsonOf(backend().client()->Get("/_control/crash/reports")->body).size(),
               std::size_t(backend::limits::kCrashReports));
 }
 
@@ -323,7 +310,7 @@ TEST_F(BoundedRequestTest, RoutesThatKeepWhatTheyAreSentNeedATokenOrARate)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LE(accepted, backend::limits::kTokenlessBurst + 1
                             + elapsed / std::chrono::milliseconds(backend::limits::kTokenlessIntervalMs));
-    EXPECT_LE(answerOf(backend().client()->Get("/_control/crash/reports")->body).size(),
+    EXPECT_LE(jsonOf(backend().client()->Get("/_control/crash/reports")->body).size(),
               std::size_t(backend::limits::kCrashReports));
 
     // A player's log batch is kept with its texts cut.
@@ -343,7 +330,7 @@ TEST_F(BoundedRequestTest, RoutesThatKeepWhatTheyAreSentNeedATokenOrARate)
     EXPECT_EQ(statusOf(backend().client()->Post("/tracer/1/apps/app/logs/sdk", player.headers,
                                                  backend::compactJson(batch), "application/json")),
               400);
-    const Json::Value logs = answerOf(backend().client()->Get("/_control/logs")->body)["logs"];
+    const Json::Value logs = jsonOf(backend().client()->Get("/_control/logs")->body)["logs"];
     ASSERT_FALSE(logs.empty());
     for (const Json::Value& kept : logs) {
         EXPECT_LE(kept["message"].asString().size(), backend::limits::kLogMessageBytes);
@@ -374,7 +361,7 @@ TEST_F(BoundedRequestTest, AMailboxIsBoundedAndListedAPageAtATime)
 
     httplib::Headers own = owner.headers;
     own.emplace("Node-Key", "_index");
-    const Json::Value loudOnes = answerOf(backend().client()->Get(path, own)->body)["messages"];
+    const Json::Value loudOnes = jsonOf(backend().client()->Get(path, own)->body)["messages"];
     EXPECT_EQ(loudOnes.size(), std::size_t(told));
     for (const Json::Value& message : loudOnes)
         ASSERT_EQ(statusOf(backend().client()->Delete(path + "?id=" + message["message"]["id"].asString(), own)), 200);
@@ -389,7 +376,7 @@ TEST_F(BoundedRequestTest, AMailboxIsBoundedAndListedAPageAtATime)
     EXPECT_EQ(kept, backend::limits::kMailboxMessages);
     const auto listed = [&](const std::string& _target) {
         const httplib::Result result = backend().client()->Get(_target, own);
-        return result && result->status == 200 ? answerOf(result->body)["messages"].size() : 0u;
+        return result && result->status == 200 ? jsonOf(result->body)["messages"].size() : 0u;
     };
     EXPECT_EQ(listed(path), std::size_t(backend::limits::kMailboxPage)) << "no amount: a page";
     EXPECT_EQ(listed(path + "?amount=100000"), std::size_t(backend::limits::kMailboxPage));
@@ -457,10 +444,10 @@ TEST_F(BoundedRequestTest, AMemberOfTheWrongTypeIsABadRequestNamingIt)
         {"/apdrive/2/apps/app/assets", R"({"request":{"variables":"x"},"names":["a"]})", "\"request.variables\""},
     };
     for (const auto& c : named) {
-        const httplib::Result result = post(c.path, answerOf(c.body));
+        const httplib::Result result = post(c.path, jsonOf(c.body));
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->status, 400) << c.path;
-        EXPECT_NE(answerOf(result->body)["error"].asString().find(c.named), std::string::npos)
+        EXPECT_NE(jsonOf(result->body)["error"].asString().find(c.named), std::string::npos)
             << c.path << ": " << result->body;
     }
 
@@ -488,11 +475,11 @@ TEST_F(BoundedRequestTest, AMemberOfTheWrongTypeIsABadRequestNamingIt)
     };
     const char* const others[] = {"1", "\"x\"", "[]", "{}", "null", "true", "[{}]", "-1.5"};
     for (const auto& c : routes) {
-        const Json::Value valid = answerOf(c.body);
+        const Json::Value valid = jsonOf(c.body);
         for (const std::string& member : valid.getMemberNames()) {
             for (const char* other : others) {
                 Json::Value body = valid;
-                body[member] = answerOf(other);
+                body[member] = jsonOf(other);
                 const httplib::Result result = post(c.path, body);
                 ASSERT_TRUE(result) << c.path;
                 EXPECT_LT(result->status, 500) << c.path << " " << member << " = " << other << ": " << result->body;

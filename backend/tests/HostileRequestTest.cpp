@@ -2,12 +2,12 @@
 // adverts, storage and messages, oversized tokens and deeply nested bodies. The backend runs as
 // its program, so what it keeps in memory is its own.
 #include "backend/Endpoints.h"
+#include "backend/tests/RequestText.h"
 #include "platform/store/ReceiptSignature.h"
 #include "testsupport/LocalBackendServer.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -21,27 +21,14 @@
 #include <thread>
 #include <vector>
 
+using backend::tests::base64Of;
+using backend::tests::jsonOf;
 using testsupport::LocalBackendServer;
 
 namespace {
 
 const char* const kBrokerPath = "/wallet/3.0/paymentBroker/purchase";
 const char* const kGiftPath = "/reward/1.0/deliverGift";
-
-Json::Value jsonOf(const std::string& _text)
-{
-    return backend::parseJson(_text).value_or(Json::Value());
-}
-
-std::string base64Of(const std::string& _bytes)
-{
-    std::string text(4 * ((_bytes.size() + 2) / 3), '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                       reinterpret_cast<const unsigned char*>(_bytes.data()),
-                                       static_cast<int>(_bytes.size()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 // A broker purchase of the gold pack whose store receipt holds the one transaction, signed with the key.
 std::string purchaseOf(const std::string& _transaction, const std::string& _provider = "iOSStore",
