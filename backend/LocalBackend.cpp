@@ -8,8 +8,15 @@ namespace backend {
 namespace {
 
 const char* const kHost = "127.0.0.1";
-// Short, so stopping does not wait long for idle connections.
-constexpr time_t kKeepAliveSeconds = 1;
+// How long a connection may wait for its next request, and for its first one too: the server
+// closes a connection whose first request comes later, unanswered, so a client starved of CPU
+// between its handshake and its request met a closed connection at one second. Stopping waits this
+// long for a connection a client still holds idle.
+constexpr time_t kKeepAliveSeconds = 10;
+// Each open connection holds a thread while it waits, so the pool outnumbers the connections a
+// game and its tests keep open (with the library's eight, idle ones kept new ones waiting), and no
+// more: each one busy holds a request's memory.
+constexpr std::size_t kConnectionThreads = 16;
 
 } // namespace
 
@@ -42,6 +49,7 @@ bool LocalBackend::start(std::string& _error)
         return false;
     }
     m_server->set_keep_alive_timeout(kKeepAliveSeconds);
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
     // Head and body go out in separate writes: without this each answer waits for a delayed acknowledgement.
     m_server->set_tcp_nodelay(true);
     try {

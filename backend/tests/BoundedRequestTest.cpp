@@ -423,6 +423,15 @@ TEST_F(BoundedRequestTest, AnEmptyFileIsAnsweredWithItsLength)
     EXPECT_EQ(connection.get("/cdn/3/next").rfind("HTTP/1.1 200", 0), 0u);
 }
 
+// A client starved of CPU between opening its connection and sending its request is still
+// answered: the server once closed such a connection after a second, unanswered.
+TEST_F(BoundedRequestTest, AFirstRequestSentSecondsAfterTheConnectionOpensIsAnswered)
+{
+    RawConnection connection(port());
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the slow client itself, not a wait for an event
+    EXPECT_EQ(connection.get("/cdn/3/late").rfind("HTTP/1.1 200", 0), 0u);
+}
+
 // A member of the wrong type is a 400 that names it; each member of a route's body in turn
 // given each other type is a 400 or an answer, never a 500.
 TEST_F(BoundedRequestTest, AMemberOfTheWrongTypeIsABadRequestNamingIt)
