@@ -45,6 +45,7 @@
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameTopHudSection.h"
@@ -272,6 +273,17 @@ void Game::Setup()
         held->RemoveFromParent();
         m_foregroundNode->AddChild(held);
     }
+    // The next bubble's lower edge reaches the shots left below it: the count stays readable on top.
+    if (ShotsLeftCounter* shots = m_hud->GetShotsCounter()) {
+        Engine::Node* count = shots->GetNode();
+        count->RemoveFromParent();
+        m_foregroundNode->AddChild(count);
+    }
+    // The launcher's loaded bubble, which a pull draws down onto the bar, draws over it too; the
+    // launcher view is made later, and its bubble takes this place, under the announcements made after.
+    Engine::Node* loadedBubbleLayer = new Engine::Node();
+    loadedBubbleLayer->SetName("Game_loadedBubbleLayer");
+    m_foregroundNode->AddChild(loadedBubbleLayer);
 
     m_topLevelIndicator = new TopLevelIndicatorView(m_viewSize, m_boardGeometry, m_backNode, GetObjectiveType());
     m_scoreAnimations = new ScoreAnimationList(m_frontNode2);
@@ -315,6 +327,9 @@ void Game::Setup()
 
     m_cannonView = new CannonView(GetPhysicsWorld(), this, m_cannon, m_backNode, m_backMiddleNode,
                                   IsDoublePointsLevel());
+    Engine::Node* loadedBubble = m_cannonView->GetBallContainer();
+    loadedBubble->RemoveFromParent();
+    loadedBubbleLayer->AddChild(loadedBubble);
 
     // The board's colliders are placed once the level's set-up is over.
     m_boardManager->OnBoardChanged(false);

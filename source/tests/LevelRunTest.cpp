@@ -473,14 +473,13 @@ int WhitePixelsAround(const Kelvane::Tools::Image& _image, uint32_t _x, uint32_t
 }
 
 // The mean colour of the disc of radius 24 around a point.
-std::array<int, 3> DiscColour(const Kelvane::Tools::Image& _image, int _x, int _y)
+std::array<int, 3> DiscColour(const Kelvane::Tools::Image& _image, int _x, int _y, int _radius = 24)
 {
-    constexpr int kRadius = 24;
     std::array<int, 3> sum{};
     int count = 0;
-    for (int y = _y - kRadius; y <= _y + kRadius; ++y) {
-        for (int x = _x - kRadius; x <= _x + kRadius; ++x) {
-            if ((x - _x) * (x - _x) + (y - _y) * (y - _y) > kRadius * kRadius)
+    for (int y = _y - _radius; y <= _y + _radius; ++y) {
+        for (int x = _x - _radius; x <= _x + _radius; ++x) {
+            if ((x - _x) * (x - _x) + (y - _y) * (y - _y) > _radius * _radius)
                 continue;
             for (int i = 0; i < 3; ++i)
                 sum[size_t(i)] += _image.At(uint32_t(x), uint32_t(y))[i];
@@ -561,6 +560,71 @@ TEST(LevelRun, TheLevelScreenShowsItsBarsAndTheShotsLeftInsideTheScreen)
         EXPECT_GT(std::max({icon[0], icon[1], icon[2]}) - std::min({icon[0], icon[1], icon[2]}), 120)
             << "no boost icon at " << x << ",930";
     }
+}
+
+// The squared distance between two colours.
+int ColourDistance(const std::array<int, 3>& _a, const std::array<int, 3>& _b)
+{
+    int sum = 0;
+    for (size_t i = 0; i < 3; ++i)
+        sum += (_a[i] - _b[i]) * (_a[i] - _b[i]);
+    return sum;
+}
+
+// The launcher's bubbles stay over the bottom bar whatever the finger does: a held aim pulls the
+// loaded bubble down onto the bar, and a tap on the next bubble, shown at the swap spot, swaps the
+// two, each then showing the other's colour. The shots left below stay readable over them.
+TEST(LevelRun, TheLaunchersBubblesShowOverTheBarWhileAimingAndSwapPlacesWhenTheNextIsTappedUnderTheShotsLeft)
+{
+    const TempFolders folders;
+    // The launcher's bubble rests at (320, 802) and a held aim straight up pulls it 65 lower; the
+    // next bubble waits at the swap spot (225, 855).
+    constexpr int kLoadedY = 802;
+    constexpr int kPulledY = 867;
+    const auto shoot = [&folders](const char* _name, const std::string& _touches, Kelvane::Tools::Image& _image) {
+        const std::filesystem::path shot = folders.Root() / (std::string(_name) + ".png");
+        std::string touches;
+        if (!_touches.empty()) {
+            const std::filesystem::path script = folders.Root() / (std::string(_name) + ".touches");
+            TempFolders::Put(script, _touches);
+            touches = " --touches \"" + script.string() + "\"";
+        }
+        const GameRun run =
+            RunGame(folders, "--level 1 --seed 7 --frames 260" + touches + " --screenshot \"" + shot.string() + "\"");
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_TRUE(ReadScreenshot(shot, _image));
+    };
+    Kelvane::Tools::Image still;
+    Kelvane::Tools::Image aiming;
+    Kelvane::Tools::Image swapped;
+    ASSERT_NO_FATAL_FAILURE(shoot("still", "", still));
+    ASSERT_NO_FATAL_FAILURE(shoot("aiming", "150f began 0 320 300\n", aiming));
+    ASSERT_NO_FATAL_FAILURE(shoot("swapped", "150f began 0 225 855\n152f ended 0 225 855\n", swapped));
+
+    const std::array<int, 3> loaded = DiscColour(still, 320, kLoadedY, 10);
+    const std::array<int, 3> next = DiscColour(still, 225, 855, 10);
+    const std::array<int, 3> bar = DiscColour(still, 320, kPulledY + 5, 6);
+    ASSERT_GT(ColourDistance(loaded, next), 60 * 60) << "seed 7 loads two bubbles of one colour";
+    const auto nearer = [](const std::array<int, 3>& _colour, const std::array<int, 3>& _to,
+                           const std::array<int, 3>& _than) {
+        return ColourDistance(_colour, _to) < ColourDistance(_colour, _than);
+    };
+    const std::array<int, 3> pulled = DiscColour(aiming, 320, kPulledY + 5, 6);
+    EXPECT_TRUE(nearer(pulled, loaded, bar)) << "the pulled bubble is hidden by the bar";
+    EXPECT_TRUE(nearer(DiscColour(swapped, 320, kLoadedY, 10), next, loaded)) << "the tap loaded no next bubble";
+    EXPECT_TRUE(nearer(DiscColour(swapped, 225, 855, 10), loaded, next)) << "the swap spot does not show the old one";
+
+    // The shots left (250, 885) reach up under the next bubble's lower right: the count's white
+    // stays on top there.
+    int countOverBubble = 0;
+    for (int y = 862; y < 882; ++y) {
+        for (int x = 226; x < 250; ++x) {
+            const uint8_t* pixel = still.At(uint32_t(x), uint32_t(y));
+            if ((x - 225) * (x - 225) + (y - 855) * (y - 855) <= 26 * 26 && std::min({pixel[0], pixel[1], pixel[2]}) > 225)
+                ++countOverBubble;
+        }
+    }
+    EXPECT_GT(countOverBubble, 20) << "the next bubble covers the shots left";
 }
 
 TEST(ScreenRun, OfflineTheTitleShowsPlayAtOnceWithItsWidgetsWhereTheLayoutPutsThem)

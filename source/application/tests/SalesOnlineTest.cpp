@@ -356,6 +356,8 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     ASSERT_TRUE(Frames([pack1] { return pack1->m_amount == 150; }));
     Hud& hud = Hud::GetInstance();
     const auto settled = [&] { return hud.CanShowScreen(); };
+    ASSERT_TRUE(EnterGameFromTitle()) << "the title shows";
+    ASSERT_TRUE(Drained([&] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && settled(); })) << "the map shows";
 
     // "ShowPromoPopup" false: the map never offers it; the sale button still opens it, marked shown.
     EXPECT_EQ(CheckSalePopup(), 0);
@@ -363,7 +365,11 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     // minute's fifty seconds stay fifty however long the popup takes to open.
     const HeldDeviceClock held;
     ASSERT_TRUE(SaleEndsIn(50));
-    hud.OnSaleButtonPressed();
+    // The map's sale button, pressed: its binding is what opens the promotion.
+    auto* saleButton = dynamic_cast<Button*>(hud.GetLayout()->FindDescendant("button_storewide_sale"));
+    ASSERT_NE(saleButton, nullptr);
+    ASSERT_TRUE(Frames([&] { return saleButton->IsVisible() && settled(); })) << "the running sale shows its button";
+    saleButton->m_clickSignal.Emit(saleButton->GetName());
     auto* promotion = dynamic_cast<SaleScreenPromotion*>(hud.GetTopScreen());
     ASSERT_NE(promotion, nullptr);
     ASSERT_TRUE(Frames([&] { return promotion->IsLayoutBound() && settled(); }));

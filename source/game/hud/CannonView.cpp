@@ -66,6 +66,7 @@ CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _
     , m_callback(_callback)
     , m_cannon(_cannon)
     , m_holderContainer(new Engine::Node())
+    , m_ballContainer(new Engine::Node())
     , m_starContainer(new Engine::Node())
     , m_ballParent(new Engine::Node())
     , m_loadedBubble(new BubbleGraphicsNode(true))
@@ -98,8 +99,11 @@ CannonView::CannonView(PhysicsWorld* _world, ICannonViewCB* _callback, Cannon* _
         m_textureHolder->AddChild(m_bandEnds[side].Get());
     }
 
+    m_ballContainer->SetName("CannonView_ballContainer");
+    m_ballContainer->SetPosition(launcher);
+    _launcherLayer->AddChild(m_ballContainer.Get());
     m_ballParent->SetName("CannonView_ballParent");
-    m_holderContainer->AddChild(m_ballParent.Get());
+    m_ballContainer->AddChild(m_ballParent.Get());
     m_loadedBubble->SetBubble(Engine::Vec2(0.0f, 0.0f), BubbleBase::BubbleType{1, 1, 0}, false, 1.0f, 1.0f);
     m_loadedBubble->SetVisible(false);
     m_ballParent->AddChild(m_loadedBubble.Get());
@@ -195,6 +199,7 @@ CannonView::~CannonView()
         line->RemoveFromParent();
     m_textureFrame->RemoveFromParent();
     m_holderContainer->RemoveFromParent();
+    m_ballContainer->RemoveFromParent();
     m_starContainer->RemoveFromParent();
 }
 
@@ -224,6 +229,7 @@ void CannonView::Update(uint32_t _dtMs)
     m_textureHolder->SetPosition(Engine::Vec2(0.0f, pull + kHolderRest));
     m_ballParent->SetPosition(Engine::Vec2(0.0f, pull + kBallRest));
     m_holderContainer->SetRotation(m_cannon->GetAimRotation());
+    m_ballContainer->SetRotation(m_cannon->GetAimRotation());
     LayOutBands();
 
     if (!m_loadedBubbleShown && m_scaleAnimation.IsFinished()) {

@@ -93,6 +93,9 @@ public:
     Engine::FlashPlayerNode* GetLastFlash() const { return m_lastFlash; }
     Engine::TextureDrawer* GetBandDot(int32_t _side, int32_t _index) const { return m_bandDots[_side][_index].Get(); }
     Engine::Node* GetHolderContainer() const { return m_holderContainer.Get(); }
+    // The loaded bubble's own node at the launcher, turned with the holder; an owner may move it
+    // to a layer drawn above its other layers, since a pulled bubble reaches down past the holder.
+    Engine::Node* GetBallContainer() const { return m_ballContainer.Get(); }
 
 private:
     void LayOutBands();
@@ -106,6 +109,7 @@ private:
     Cannon* m_cannon;
     Engine::SharedPtr<AimLineNode> m_aimLines[eLine_Count];
     Engine::SharedPtr<Engine::Node> m_holderContainer;
+    Engine::SharedPtr<Engine::Node> m_ballContainer;
     Engine::SharedPtr<Engine::Node> m_starContainer;
     Engine::SharedPtr<Engine::TextureDrawer> m_textureHolder;
     Engine::SharedPtr<Engine::TextureDrawer> m_textureFrame;

@@ -96,11 +96,12 @@ TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
     EXPECT_TRUE(Shows(top, Vec2(120.0f, 30.0f))) << "top bar";
     EXPECT_TRUE(Shows(bottom, Vec2(320.0f, 860.0f))) << "bottom bar";
 
-    // The bands run under the holder's picture, and the offscreen view is landscape:
-    // no bottom margin lowers the bar, which then covers them. They are looked at
-    // without either.
+    // The bands run under the holder's picture and the loaded bubble, and the offscreen
+    // view is landscape: no bottom margin lowers the bar, which then covers them. They are
+    // looked at without any of these.
     bottom.SetVisible(false);
     launcher.GetHolderContainer()->SetVisible(false);
+    launcher.GetBallContainer()->SetVisible(false);
     for (int32_t side = 0; side < 2; ++side) {
         for (int32_t i = 0; i < 5; i += 2) {
             Engine::TextureDrawer* dot = launcher.GetBandDot(side, i);
@@ -110,6 +111,7 @@ TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
                 << "band " << side << " dot " << i;
         }
     }
+    launcher.GetBallContainer()->SetVisible(true);
     launcher.GetHolderContainer()->SetVisible(true);
     bottom.SetVisible(true);
 
