@@ -215,8 +215,6 @@ void GameEndedState::OnEnter(Game* _game)
     else if (m_won && Game::IsPlayingWithGuestBird() && GetAppToggles().localGuestBirds &&
              _game->GetLevel()->IsGuestBirdChallenge())
         RecordGuestBirdChallenge(_game, player);
-    if (m_won && CountsForWinStreak(_game))
-        UpdateWinStreak(_game, player);
     _game->GetHud()->CloseSettings();
     _game->SetScreenDarken(true, 0.0f);
     _game->RecordLevelResult(m_won);
@@ -239,8 +237,10 @@ void GameEndedState::OnEnter(Game* _game)
     if (m_won)
         RecordMapLevelWin(_game, player);
     // A lost streak is broken only once its lose screen has it at stake.
-    if (!m_won && CountsForWinStreak(_game))
-        UpdateWinStreak(_game, player);
+    if (!m_won && CountsForWinStreak(_game)) {
+        if (RemoteWinStreakEventSaveData* streak = ActiveWinStreak(player))
+            streak->ResetStreak(Engine::Time::Now());
+    }
     GameServicesManager& services = GameServicesManager::GetInstance();
     services.ReportLeaderboardScores(player);
     services.ReportAllAchievements(player);
@@ -266,15 +266,11 @@ void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
         RecordChallengeTowerWin(_game, _player);
 }
 
-void GameEndedState::UpdateWinStreak(Game* _game, TQNPlayer& _player) const
+void GameEndedState::RecordStreakWin(Game* _game, TQNPlayer& _player)
 {
-    RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
+    RemoteWinStreakEventSaveData* streak = CountsForWinStreak(_game) ? ActiveWinStreak(_player) : nullptr;
     if (streak == nullptr)
         return;
-    if (!m_won) {
-        streak->ResetStreak(Engine::Time::Now());
-        return;
-    }
     WinStreakManager* manager = WinStreakManager::Find();
     if (!manager->IsRewardTierReached(_game->GetLevel()->GetNumber()))
         return;

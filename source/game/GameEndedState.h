@@ -38,6 +38,10 @@ public:
     // the first time; then after enough levels and a day, or after three days.
     static bool IsRateAppDue(const Json::Value& _settings, RateAppData& _record, const Engine::String& _appVersion,
                              uint32_t _levelReached, uint32_t _now);
+    // A won streak level lengthens the running streak and moves its window on; called as the
+    // win is decided, so the save made then holds it. A lost level breaks the streak at the
+    // level's end, once its lose screen has it at stake.
+    static void RecordStreakWin(Game* _game, TQNPlayer& _player);
 
 private:
     // An endless run's pigs go into the day's and the week's counts, its segments into the
@@ -49,8 +53,6 @@ private:
     // A won level's part in the running events: the collection's items, the wanted pig
     // caught, a level blast's stars, a tower floor.
     static void RecordWonEventResults(Game* _game, TQNPlayer& _player);
-    // A won streak level lengthens the streak and moves its window on; any lost level breaks it.
-    void UpdateWinStreak(Game* _game, TQNPlayer& _player) const;
     // False, with nothing shown, while the router may not show a screen.
     bool ShowSummary(Game* _game);
     // The rate prompt's rule for the profile now; when due, the showing is recorded.

@@ -12,6 +12,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/Game.h"
@@ -201,6 +202,22 @@ TEST_F(GameEndedEventsTest, TheStreakIsTheProfilesAndIsSavedWithIt)
     EventService::Find()->SetSaveData(&Saves());
     EXPECT_EQ(Streak().primary_collected, 6u);
     EXPECT_EQ(Streak().highest_ever_collected, 6u);
+}
+
+// As the game plays it: the won state decides the win, and the streak's part of it is on
+// disk before the celebration plays; the level's end does not count it again.
+TEST_F(GameEndedEventsTest, AStreakWinIsSavedAsTheWinIsDecided)
+{
+    Play("level_0002", 2);
+    Streak().primary_collected = 5;
+    Streak().active_levels = {2, 3, 4, 5};
+    FireOneShot();
+    m_game->ChangeState(Game::kStateWon);
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    EXPECT_EQ(saved["eventSaveData"]["Local_Win_Streak"]["primary_collected"].asInt(), 6) << saved["eventSaveData"];
+    End(true);
+    EXPECT_EQ(Streak().primary_collected, 6u);
 }
 
 TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreakForGood)
