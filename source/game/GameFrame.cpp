@@ -314,7 +314,7 @@ void Game::RecordDecidedResult(bool _won)
     const int32_t stars = m_score->GetStars();
     const uint32_t score = m_score->GetScore();
     if (_won) {
-        GameEndedState::RecordStreakWin(this, *m_player);
+        GameEndedState::RecordDecidedWin(this, *m_player);
         const int32_t mapId = m_level->GetMapId();
         const bool levelBlast = mapId == kLevelBlastMapId;
         const bool challengeTower = mapId == kChallengeTowerMapId;
