@@ -38,11 +38,10 @@ public:
     // the first time; then after enough levels and a day, or after three days.
     static bool IsRateAppDue(const Json::Value& _settings, RateAppData& _record, const Engine::String& _appVersion,
                              uint32_t _levelReached, uint32_t _now);
-    // A won level's part in the running events that its celebration cannot change: the
-    // wanted pig caught, a level blast's or a tower floor's result so far, the streak
-    // lengthened and its window moved on. Called once, as the win is decided, so the save
-    // made then holds it. A lost level breaks the streak at the level's end, once its lose
-    // screen has it at stake.
+    // A won level's part in the running events as far as the win decides it: the wanted pig
+    // caught, a level blast's or a tower floor's result so far, the streak lengthened and its
+    // window moved on. Called once, as the win is decided, so the save made then holds it. A
+    // lost level breaks the streak at the level's end, once its lose screen has it at stake.
     static void RecordDecidedWin(Game* _game, TQNPlayer& _player);
 
 private:
