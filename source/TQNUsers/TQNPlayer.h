@@ -91,7 +91,8 @@ public:
     // Reads the save file (or its backup) into the profile; without a readable
     // one the profile starts fresh with full lives (load state 0).
     void Load();
-    // Writes the whole profile; false when the file could not be written.
+    // Writes the whole profile and logs what it holds ("profile saved: stars= gold= lives= boosts="); false
+    // when the file could not be written.
     bool Save() const;
     // What a spend or gain changes: the balances, lives and boosts held.
     struct Wallet {

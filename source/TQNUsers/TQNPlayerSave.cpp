@@ -9,6 +9,7 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 // The profile's JSON: one object whose keys are listed in WriteProfile. Records
@@ -160,6 +161,14 @@ bool TQNPlayer::Save() const
     }
     m_savedWallet = wallet;
     m_failedWallet.reset();
+    // Whichever screen saved, the log then says what a restart from this moment finds.
+    uint32_t boosts = 0;
+    for (const auto& [id, count] : wallet.boosts)
+        boosts = SaveJson::AddSaturating(boosts, count);
+    char line[128];
+    std::snprintf(line, sizeof(line), "profile saved: stars=%u gold=%d lives=%d boosts=%u",
+                  unsigned(m_worldProgress.GetTotalStars()), int(wallet.gold), int(wallet.lives), unsigned(boosts));
+    Engine::LogInfo(line);
     return true;
 }
 

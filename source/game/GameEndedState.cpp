@@ -68,9 +68,11 @@ void RecordWantedPigCaught(EventSaveDataService& _saves)
     }
 }
 
-// A won tower floor keeps its score and stars, opens the floor above and stamps the tower's progress.
+// A won tower floor keeps its score and stars, opens the floor above and stamps the tower's
+// progress; the floor is no longer running, so a restart does not take the tower back.
 void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
 {
+    _player.GetEventSaveDataService().SetChallengeTowerResetProgress(false);
     const MapDescriptionLevel& level = *_game->GetLevel();
     ProgressLogic& progress = ProgressLogic::GetInstance();
     progress.RecordStarsAndScore(level, _game->GetScore()->GetScore(), uint32_t(_game->GetScore()->GetStars()));
@@ -215,8 +217,6 @@ void GameEndedState::OnEnter(Game* _game)
     else if (m_won && Game::IsPlayingWithGuestBird() && GetAppToggles().localGuestBirds &&
              _game->GetLevel()->IsGuestBirdChallenge())
         RecordGuestBirdChallenge(_game, player);
-    if (m_won && CountsForWinStreak(_game))
-        UpdateWinStreak(_game, player);
     _game->GetHud()->CloseSettings();
     _game->SetScreenDarken(true, 0.0f);
     _game->RecordLevelResult(m_won);
@@ -239,8 +239,10 @@ void GameEndedState::OnEnter(Game* _game)
     if (m_won)
         RecordMapLevelWin(_game, player);
     // A lost streak is broken only once its lose screen has it at stake.
-    if (!m_won && CountsForWinStreak(_game))
-        UpdateWinStreak(_game, player);
+    if (!m_won && CountsForWinStreak(_game)) {
+        if (RemoteWinStreakEventSaveData* streak = ActiveWinStreak(player))
+            streak->ResetStreak(Engine::Time::Now());
+    }
     GameServicesManager& services = GameServicesManager::GetInstance();
     services.ReportLeaderboardScores(player);
     services.ReportAllAchievements(player);
@@ -254,27 +256,31 @@ void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
     const EventService* events = EventService::Find();
     if (events != nullptr && events->IsEventRunning(kCollectionEvent))
         saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
+    // The celebration's shots may have raised the score and stars since the win was decided.
+    RecordBestEventResult(_game, _player);
+}
+
+void GameEndedState::RecordBestEventResult(Game* _game, TQNPlayer& _player)
+{
     if (_game->GetLevel()->GetMapId() == kLevelBlastMapId) {
+        EventSaveDataService& saves = _player.GetEventSaveDataService();
         const uint32_t stars = uint32_t(_game->GetScore()->GetStars());
         ProgressLogic::GetInstance().RecordStarsAndScore(*_game->GetLevel(), _game->GetScore()->GetScore(), stars);
         if (stars > saves.GetLevelBlastStars())
             saves.SetLevelBlastStars(stars);
     }
-    if (Game::IsWantedPigLevel())
-        RecordWantedPigCaught(saves);
     if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
         RecordChallengeTowerWin(_game, _player);
 }
 
-void GameEndedState::UpdateWinStreak(Game* _game, TQNPlayer& _player) const
+void GameEndedState::RecordDecidedWin(Game* _game, TQNPlayer& _player)
 {
-    RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
+    if (Game::IsWantedPigLevel())
+        RecordWantedPigCaught(_player.GetEventSaveDataService());
+    RecordBestEventResult(_game, _player);
+    RemoteWinStreakEventSaveData* streak = CountsForWinStreak(_game) ? ActiveWinStreak(_player) : nullptr;
     if (streak == nullptr)
         return;
-    if (!m_won) {
-        streak->ResetStreak(Engine::Time::Now());
-        return;
-    }
     WinStreakManager* manager = WinStreakManager::Find();
     if (!manager->IsRewardTierReached(_game->GetLevel()->GetNumber()))
         return;

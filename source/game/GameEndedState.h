@@ -38,6 +38,11 @@ public:
     // the first time; then after enough levels and a day, or after three days.
     static bool IsRateAppDue(const Json::Value& _settings, RateAppData& _record, const Engine::String& _appVersion,
                              uint32_t _levelReached, uint32_t _now);
+    // A won level's part in the running events as far as the win decides it: the wanted pig
+    // caught, a level blast's or a tower floor's result so far, the streak lengthened and its
+    // window moved on. Called once, as the win is decided, so the save made then holds it. A
+    // lost level breaks the streak at the level's end, once its lose screen has it at stake.
+    static void RecordDecidedWin(Game* _game, TQNPlayer& _player);
 
 private:
     // An endless run's pigs go into the day's and the week's counts, its segments into the
@@ -46,11 +51,12 @@ private:
     static void RecordEndlessRun(Game* _game, TQNPlayer& _player);
     // A won guest-bird challenge: its stars as tokens and its feather towards the bonus.
     static void RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player);
-    // A won level's part in the running events: the collection's items, the wanted pig
-    // caught, a level blast's stars, a tower floor.
+    // A won level's part in the running events at its end: the collection's items, and a
+    // level blast's or a tower floor's best result.
     static void RecordWonEventResults(Game* _game, TQNPlayer& _player);
-    // A won streak level lengthens the streak and moves its window on; any lost level breaks it.
-    void UpdateWinStreak(Game* _game, TQNPlayer& _player) const;
+    // A level blast's best stars and score, or a tower floor's, with the floor above opened;
+    // recording the same result again changes nothing.
+    static void RecordBestEventResult(Game* _game, TQNPlayer& _player);
     // False, with nothing shown, while the router may not show a screen.
     bool ShowSummary(Game* _game);
     // The rate prompt's rule for the profile now; when due, the showing is recorded.

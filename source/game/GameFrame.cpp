@@ -12,6 +12,7 @@
 #include "source/game/BubbleAnimations.h"
 #include "source/game/Characters/BirdKinds.h"
 #include "source/game/base/GameSimulationLayer.h"
+#include "source/game/GameEndedState.h"
 #include "source/game/GameState.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameStateTable.h"
@@ -313,6 +314,7 @@ void Game::RecordDecidedResult(bool _won)
     const int32_t stars = m_score->GetStars();
     const uint32_t score = m_score->GetScore();
     if (_won) {
+        GameEndedState::RecordDecidedWin(this, *m_player);
         const int32_t mapId = m_level->GetMapId();
         const bool levelBlast = mapId == kLevelBlastMapId;
         const bool challengeTower = mapId == kChallengeTowerMapId;

@@ -12,7 +12,6 @@
 #include "source/map/model/WorldProgress.h"
 #include "source/state/RemoteSettingAt.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -158,18 +157,7 @@ void ProgressLogic::SavePlayer()
         return;
     // Transactions a stored cloud copy holds are not kept for the next one.
     m_player->RemoveProcessedTransactions();
-    if (m_player->Save()) {
-        // The log then says what a restart from this moment finds.
-        const TQNPlayer::Wallet wallet = m_player->GetWallet();
-        uint32_t boosts = 0;
-        for (const auto& [id, count] : wallet.boosts)
-            boosts = SaveJson::AddSaturating(boosts, count);
-        char line[128];
-        std::snprintf(line, sizeof(line), "profile saved: stars=%u gold=%d lives=%d boosts=%u",
-                      unsigned(m_player->GetWorldProgress().GetTotalStars()), int(wallet.gold), int(wallet.lives),
-                      unsigned(boosts));
-        Engine::LogInfo(line);
-    }
+    m_player->Save();
     m_player->RequestCloudSync();
 }
 

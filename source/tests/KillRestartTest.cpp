@@ -1,6 +1,7 @@
 // The game killed outright (as a flat battery or the system would) at moments of a level's
 // end and of a spend, then started again: what it had logged as saved is what the player has.
 #include "engine/IO/tests/TempFolders.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,11 @@ constexpr auto kKillHangTimeout = std::chrono::minutes(5);
 
 const std::string kRoadWonScript = KELVANE_TESTDATA "runs/road_levels_1_3_won_seed7.touches";
 const std::string kRoadLostScript = KELVANE_TESTDATA "runs/road_lost_declined_then_next_seed7.touches";
+const std::string kRefillScript = KELVANE_TESTDATA "runs/lives_refill_for_gold.touches";
+// A player with gold and no lives, the last one lost at the moment the replay calendar starts
+// (so none comes back during a run): the lives shop opens at the level's Play.
+constexpr const char* kNoLivesProfile =
+    R"({"saveVersion":1,"gold":{"value":600},"lives":{"value":0},"lostLifeTimeStamp":1767607200000})";
 
 // The game in folders of the test's, its output read line by line as it comes.
 class KillableGame {
@@ -150,27 +156,34 @@ ProfileHoldings RestartToTitle(const TempFolders& _folders, std::string& _output
     return held;
 }
 
-// Killed at each moment, a new player's game restarts with the level's result and the
-// wallet it had logged as saved: the life a level's start spent, a won level's stars and
-// the life it gave back before its summary (the win used to be lost here), a lost level's
-// spent life once the loss is decided.
+// Killed at each moment, the game restarts with the level's result and the wallet it had
+// logged as saved: the life a level's start spent, a won level's stars and the life it gave
+// back before its summary (the win used to be lost here), a lost level's spent life once the
+// loss is decided; the lives shop open before and right after its gold bought the lives.
 TEST(KillRestart, WhatWasSavedWhenTheGameWasKilledIsWhatTheRestartHas)
 {
     struct Moment {
         const char* what;
         const std::string& script;
+        const char* profile; // the player's profile before the run; null for a new player
         const char* killAt;
         bool won;
+        int gold = -1; // what the restart must hold, beside what was logged; -1: unchecked
+        int lives = -1;
     };
     const Moment moments[] = {
-        {"a level's start spent a life", kRoadWonScript, "profile saved: stars=0 gold=0 lives=4", false},
-        {"the winning shot cleared the board", kRoadWonScript, "level result decided: won", true},
-        {"the win's summary is up", kRoadWonScript, "Screen: SummaryScreenWin", true},
-        {"the loss is decided", kRoadLostScript, "level result decided: lost", false},
+        {"a level's start spent a life", kRoadWonScript, nullptr, "profile saved: stars=0 gold=0 lives=4", false},
+        {"the winning shot cleared the board", kRoadWonScript, nullptr, "level result decided: won", true},
+        {"the win's summary is up", kRoadWonScript, nullptr, "Screen: SummaryScreenWin", true},
+        {"the loss is decided", kRoadLostScript, nullptr, "level result decided: lost", false},
+        {"the lives shop is open", kRefillScript, kNoLivesProfile, "Screen: PurchaseLivesScreen", false, 600, 0},
+        {"gold bought lives", kRefillScript, kNoLivesProfile, "lives=5 boosts=", false, 590, 5},
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.what);
         const TempFolders folders;
+        if (moment.profile != nullptr)
+            ASSERT_TRUE(Kelvane::Fizzgrove::SaveFile::WriteEncryptedJson("localplayer.enc", moment.profile, {}));
         std::string output;
         {
             KillableGame game(folders, "--seed 7 --levels 2 --frames 20000 --touches \"" + moment.script + "\"");
@@ -187,6 +200,10 @@ TEST(KillRestart, WhatWasSavedWhenTheGameWasKilledIsWhatTheRestartHas)
         EXPECT_EQ(held.gold, saved.gold) << restarted;
         EXPECT_EQ(held.lives, saved.lives) << restarted;
         EXPECT_EQ(held.stars > 0, moment.won) << output;
+        if (moment.gold >= 0)
+            EXPECT_EQ(held.gold, moment.gold) << output;
+        if (moment.lives >= 0)
+            EXPECT_EQ(held.lives, moment.lives) << output;
         EXPECT_EQ(restarted.find("starting a new profile"), std::string::npos) << restarted;
     }
 }

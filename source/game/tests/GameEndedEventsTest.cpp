@@ -12,6 +12,7 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/Game.h"
@@ -203,6 +204,22 @@ TEST_F(GameEndedEventsTest, TheStreakIsTheProfilesAndIsSavedWithIt)
     EXPECT_EQ(Streak().highest_ever_collected, 6u);
 }
 
+// As the game plays it: the won state decides the win, and the streak's part of it is on
+// disk before the celebration plays; the level's end does not count it again.
+TEST_F(GameEndedEventsTest, AStreakWinIsSavedAsTheWinIsDecided)
+{
+    Play("level_0002", 2);
+    Streak().primary_collected = 5;
+    Streak().active_levels = {2, 3, 4, 5};
+    FireOneShot();
+    m_game->ChangeState(Game::kStateWon);
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    EXPECT_EQ(saved["eventSaveData"]["Local_Win_Streak"]["primary_collected"].asInt(), 6) << saved["eventSaveData"];
+    End(true);
+    EXPECT_EQ(Streak().primary_collected, 6u);
+}
+
 TEST_F(GameEndedEventsTest, QuittingBeforeTheFirstShotBreaksARunningStreakForGood)
 {
     Play("level_0002", 2);
@@ -381,6 +398,46 @@ TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEnds
     EXPECT_FALSE(world.IsLevelLocked(kChallengeTowerMapId, 3));
     EXPECT_NE(map->GetProgressTimestamp(), 0u);
     EXPECT_FALSE(Saves().GetChallengeTowerResetProgress());
+}
+
+// Killed during the celebration, a won floor is kept: its result, the floor above and the
+// ended running flag are saved as the win is decided; the level's end keeps the best the
+// celebration's shots reached.
+TEST_F(GameEndedEventsTest, AWonTowerFloorIsSavedAsTheWinIsDecided)
+{
+    MapDescription* tower = ProgressLogic::GetInstance().GetWorldDataModel().GetMap(kChallengeTowerMapId);
+    for (uint32_t floor = 1; floor <= 3; ++floor)
+        tower->AddLevel(floor, 1);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    Saves().SetChallengeTowerResetProgress(true);
+    // A floor is played once open: the profile keeps open floors' records only.
+    Player().GetWorldProgress().SetLevelLocked(kChallengeTowerMapId, 2, false);
+
+    Game& game = Play("level_0002", 2, kChallengeTowerMapId);
+    FireOneShot();
+    game.GetScore()->Add(5000, 1);
+    const uint32_t decidedScore = game.GetScore()->GetScore();
+    m_game->ChangeState(Game::kStateWon);
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    EXPECT_FALSE(saved["eventSaveData"]["Challenge_Tower"]["ChallengeTowerResetProgress"].asBool());
+    const Json::Value* floors = nullptr;
+    for (const Json::Value& map : saved["worldProgress"]["maps"])
+        if (map["mapId"].asInt() == kChallengeTowerMapId)
+            floors = &map;
+    ASSERT_NE(floors, nullptr) << saved["worldProgress"];
+    // The floor's record and the one above it, by their places in the map's arrays.
+    std::map<uint32_t, Json::Value::ArrayIndex> place;
+    for (Json::Value::ArrayIndex i = 0; i < (*floors)["levelIdArray"].size(); ++i)
+        place[(*floors)["levelIdArray"][i].asUInt()] = i;
+    ASSERT_TRUE(place.count(2) && place.count(3)) << *floors;
+    EXPECT_EQ((*floors)["scoreArray"][place[2]].asUInt(), decidedScore) << *floors;
+    EXPECT_FALSE((*floors)["isLockedArray"][place[3]].asBool()) << *floors;
+    game.GetScore()->Add(5000, 1);
+    End(true);
+    EXPECT_EQ(Player().GetWorldProgress().GetMapProgress(kChallengeTowerMapId)->FindLevelProgress(2)->GetScore(),
+              game.GetScore()->GetScore());
 }
 
 TEST_F(GameEndedEventsTest, AWonLevelBlastKeepsTheBestScoreAndStarsOnlyWhenTheyImprove)
