@@ -2,6 +2,7 @@
 
 #include "engine/Core/LogListener.h"
 #include "engine/Core/Time.h"
+#include "engine/GameCenter/GameServiceView.h"
 #include "engine/Scenegraph/PickingTest.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/host/TouchScript.h"
@@ -145,6 +146,16 @@ Button* TopButtonAt(const Engine::Vec2& _at)
     return nullptr;
 }
 
+// The game service's own screen, drawn over the game's while the service shows it.
+Engine::GameCenter::GameServiceView* ServiceViewShown()
+{
+    Engine::Node& root = Engine::Window::s_instance->GetRoot();
+    for (Engine::Node* child = root.GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        if (auto* view = dynamic_cast<Engine::GameCenter::GameServiceView*>(child); view != nullptr && IsVisibleUpwards(*view))
+            return view;
+    return nullptr;
+}
+
 GameScreen* LevelInFront()
 {
     Hud& hud = Hud::GetInstance();
@@ -250,7 +261,7 @@ bool Crawler::IsQuiet() const
     if (auto* gui = dynamic_cast<GUIScreen*>(top); gui != nullptr && !gui->IsLayoutBound())
         return false;
     if (GameScreen* level = LevelInFront()) {
-        const Game* game = level->GetGame();
+        Game* game = level->GetGame();
         if (game == nullptr || level->IsLoading())
             return false;
         const int32_t state = game->GetCurrentStateId();
@@ -259,7 +270,9 @@ bool Crawler::IsQuiet() const
             return false;
         if (state == Game::kStateInitialisation || state == Game::kStateStarted)
             return false;
-        return state != Game::kStatePlaying || game->IsPaused() || game->IsBoardIdle();
+        // A shot's board settles before the launcher's character has reloaded, and a boost
+        // pressed in between is refused as the player's would be.
+        return state != Game::kStatePlaying || game->IsPaused() || (game->IsBoardIdle() && game->CanUseBoost());
     }
     if (dynamic_cast<MapScreen*>(top) != nullptr && !hud.IsPopupOpen())
         return MapInFront() != nullptr;
@@ -302,6 +315,14 @@ bool Crawler::Settle()
 std::vector<Crawler::Target> Crawler::Targets() const
 {
     std::vector<Target> targets;
+    // The service's screen takes every touch while it is up: its close is all there is to tap.
+    if (const auto* view = ServiceViewShown()) {
+        const Engine::Rect close = view->GetCloseRect();
+        targets.push_back({Target::eArea, "service_close", std::round((close.minX + close.maxX) / 2.0f),
+                           std::round((close.minY + close.maxY) / 2.0f)});
+        targets.push_back({Target::eBack, "back", 0.0f, 0.0f});
+        return targets;
+    }
     std::vector<Button*> buttons;
     // A popup is what the player deals with: the screens behind it are not pressed.
     Hud& hud = Hud::GetInstance();
@@ -345,6 +366,8 @@ std::string Crawler::Front() const
     std::string front;
     for (const Engine::String& shown : Hud::GetInstance().GetShownNames())
         front += std::string(front.empty() ? "" : " ") + shown.CStr();
+    if (ServiceViewShown() != nullptr)
+        front += " GameServiceView";
     if (GameScreen* level = LevelInFront(); level != nullptr && level->GetGame() != nullptr)
         front += " (level state " + std::to_string(level->GetGame()->GetCurrentStateId())
                  + (level->GetGame()->IsPaused() ? ", paused)" : ")");
@@ -477,7 +500,7 @@ std::string Crawler::Check(const Target& _target, const std::string& _before, co
     if (const std::string missing = MissingPictures(_log); !missing.empty())
         return Failure("a picture is not loaded:\n" + missing);
     const std::string after = Seen();
-    if (after == _before && _target.kind == Target::eButton && !m_covered
+    if (after == _before && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered
         && std::none_of(std::begin(kQuietButtons), std::end(kQuietButtons),
                         [&](const Quiet& _quiet) { return _target.name == _quiet.button; }))
         return Failure("the button " + _target.name + " changes nothing and shows nothing");
@@ -621,7 +644,8 @@ std::string Crawler::GoHome()
             bool found = false;
             for (const char* word : kHomeWords) {
                 for (const Target& target : targets) {
-                    if (!found && target.kind == Target::eButton && Lower(target.name).find(word) != std::string::npos) {
+                    if (!found && (target.kind == Target::eButton || target.kind == Target::eArea)
+                        && Lower(target.name).find(word) != std::string::npos) {
                         chosen = &target;
                         found = true;
                     }

@@ -65,9 +65,10 @@ public:
     // One frame of the game's clock, the host's way: due work of the main run loop first.
     void Frame();
 
-    // What the player can press: a button's name and place, the back key or a shot.
+    // What the player can press: a button's name and place, a touch area drawn without a
+    // button (the game service's close), the back key or a shot.
     struct Target {
-        enum Kind { eButton, eMarker, eShot, eBack };
+        enum Kind { eButton, eMarker, eArea, eShot, eBack };
         Kind kind = eButton;
         std::string name;
         float x = 0.0f;
