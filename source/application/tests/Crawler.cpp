@@ -75,6 +75,10 @@ constexpr Quiet kQuietButtons[] = {
     {"challenges_button", "the tab the menu may already be on"},
     {"daily_challenges_button", "the tab the menu may already be on"},
     {"settings_button", "the tab the menu may already be on"},
+    // The news hub's tabs likewise.
+    {"button_zumel_merchandise", "the tab the news hub may already be on"},
+    {"button_tumbo_news", "the tab the news hub may already be on"},
+    {"button_zumel_games", "the tab the news hub may already be on"},
 };
 
 // Names a way home takes, most wanted first.
@@ -154,6 +158,31 @@ Engine::GameCenter::GameServiceView* ServiceViewShown()
         if (auto* view = dynamic_cast<Engine::GameCenter::GameServiceView*>(child); view != nullptr && IsVisibleUpwards(*view))
             return view;
     return nullptr;
+}
+
+bool IsWithin(const Engine::Node& _node, const Engine::Node& _ancestor)
+{
+    for (const Engine::Node* walk = &_node; walk != nullptr; walk = walk->GetParent())
+        if (walk == &_ancestor)
+            return true;
+    return false;
+}
+
+// Whether _button is drawn over _popup at _at: the popup is there, under the button.
+bool IsDrawnOver(const Engine::Node& _button, const Engine::Node& _popup, const Engine::Vec2& _at)
+{
+    Engine::PickingTest2d picking(_at);
+    picking.Run(&Engine::Window::s_instance->GetRoot());
+    const auto& results = picking.GetResults();
+    int64_t button = -1;
+    int64_t popup = -1;
+    for (uint32_t i = 0; i < results.GetCount(); ++i) {
+        if (IsWithin(*results[i].node, _button))
+            button = i;
+        else if (IsWithin(*results[i].node, _popup))
+            popup = i;
+    }
+    return popup >= 0 && button > popup;
 }
 
 GameScreen* LevelInFront()
@@ -324,11 +353,11 @@ std::vector<Crawler::Target> Crawler::Targets() const
         return targets;
     }
     std::vector<Button*> buttons;
-    // A popup is what the player deals with: the screens behind it are not pressed.
+    // A popup is what the player deals with: of the screens behind it, only buttons drawn over
+    // it (the HUD's) are pressed.
     Hud& hud = Hud::GetInstance();
-    Engine::Node* front = hud.IsPopupOpen() && hud.GetTopScreen() != nullptr ? hud.GetTopScreen()
-                                                                              : &Engine::Window::s_instance->GetRoot();
-    CollectButtons(*front, buttons);
+    Engine::Node* popup = hud.IsPopupOpen() ? hud.GetTopScreen() : nullptr;
+    CollectButtons(Engine::Window::s_instance->GetRoot(), buttons);
     for (Button* button : buttons) {
         const Engine::Rect face = button->GetContentRect();
         if (face.maxX - face.minX < 1.0f || face.maxY - face.minY < 1.0f)
@@ -338,7 +367,10 @@ std::vector<Crawler::Target> Crawler::Targets() const
         const Engine::Vec2 tap(std::round(at.x), std::round(at.y));
         if (!OnCanvas(tap.x, tap.y) || TopButtonAt(tap) != button)
             continue;
-        targets.push_back({Target::eButton, button->GetName().CStr(), tap.x, tap.y});
+        const bool overPopup = popup != nullptr && !IsWithin(*button, *popup);
+        if (overPopup && !IsDrawnOver(*button, *popup, tap))
+            continue;
+        targets.push_back({Target::eButton, button->GetName().CStr(), tap.x, tap.y, overPopup});
     }
     if (MapScreen* map = MapInFront()) {
         const auto& view = map->GetMapManager()->GetController().GetView();
@@ -501,6 +533,7 @@ std::string Crawler::Check(const Target& _target, const std::string& _before, co
         return Failure("a picture is not loaded:\n" + missing);
     const std::string after = Seen();
     if (after == _before && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered
+        && !_target.overPopup
         && std::none_of(std::begin(kQuietButtons), std::end(kQuietButtons),
                         [&](const Quiet& _quiet) { return _target.name == _quiet.button; }))
         return Failure("the button " + _target.name + " changes nothing and shows nothing");

@@ -73,6 +73,9 @@ public:
         std::string name;
         float x = 0.0f;
         float y = 0.0f;
+        // A button of the screens behind the popup in front, drawn over it (the HUD's): what it
+        // opens may be that popup, so a press that changes nothing is no fault.
+        bool overPopup = false;
     };
 
 private:
