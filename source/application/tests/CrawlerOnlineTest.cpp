@@ -57,9 +57,12 @@ TEST_P(OnlineCrawl, LeavesNoPlayerStuck)
     const CrawlCase crawl = GetParam();
     const std::string script = CrawlScriptPath("online_seed" + std::to_string(crawl.seed) + ".touches");
     std::printf("crawl seed %u online, %d presses: %s\n", crawl.seed, crawl.presses, script.c_str());
-    ASSERT_NO_FATAL_FAILURE(StartApplication(m_app));
-    Crawler crawler(*m_app, crawl.seed, script);
-    EXPECT_EQ(crawler.Run(crawl.presses), "");
+    // The crawler's clock runs from the game's making, as a replay's does.
+    std::unique_ptr<Crawler> crawler;
+    ASSERT_NO_FATAL_FAILURE(StartApplication(
+        m_app, [&](FGApplication& _app) { crawler = std::make_unique<Crawler>(_app, crawl.seed, script); },
+        [&] { crawler->Frame(); }));
+    EXPECT_EQ(crawler->Run(crawl.presses), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OnlineCrawl, testing::ValuesIn(CrawlCases(kOnlineCrawls)), CrawlCaseName);
