@@ -95,6 +95,10 @@ const Way kWays[] = {
     // A life lost, then the lives shop's Ask friends offline: the connect popup, and its close.
     {"ask_friends_offline", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", "button_lives",
                              "button_ask_friends", "back_button", "button_back"}},
+    // A quit level's lose popup, then the HUD's sign-in drawn over it: the no-connection popup,
+    // and the lose popup back once it closes.
+    {"hud_sign_in_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "sign_in_button", "Play",
+                                     "button_back"}},
     // The buttons that said nothing: the trophy, Like, Connect and Privacy.
     {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "login_button", "ok_button", TO_THE_MAP,
                               "settings_button", "button_privacy", "back", "button_close"}},
