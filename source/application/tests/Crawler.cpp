@@ -75,6 +75,9 @@ constexpr Quiet kQuietButtons[] = {
     {"challenges_button", "the tab the menu may already be on"},
     {"daily_challenges_button", "the tab the menu may already be on"},
     {"settings_button", "the tab the menu may already be on"},
+    // The level information's bird choice: the bird already chosen keeps its choice.
+    {"button_character_normal", "the bird the choice may already be on"},
+    {"button_character_guest", "the bird the choice may already be on"},
     // The news hub's tabs likewise.
     {"button_zumel_merchandise", "the tab the news hub may already be on"},
     {"button_tumbo_news", "the tab the news hub may already be on"},
