@@ -330,7 +330,8 @@ void Hud::ShowPurchaseGold(const char* _source)
         ShowShopUnavailable();
         return;
     }
-    if (auto* shop = dynamic_cast<IGoldShopEntry*>(ShowScreenByClassName("PurchaseGoldScreen")))
+    // The popups open (a level's under the HUD's gold) are set aside and come back.
+    if (auto* shop = dynamic_cast<IGoldShopEntry*>(ShowScreenByClassName("PurchaseGoldScreen", 1)))
         shop->SetSource(_source);
 }
 

@@ -21,11 +21,13 @@ namespace {
 
 // Seed 1 found the title's dead trophy, Like, Connect, settings Back and account Credits, the
 // map's sign-in, and the pause button lost after a level's boost shop; seed 2 the quit popup's
-// way home. Further on, seed 2 meets the eagle-eye boost of level 1 answering nothing (press
-// 76): not mended yet.
+// way home, and a boost pressed before the launcher had reloaded; seed 4 the HUD's sign-in
+// over a lose popup discarding it (seed 6 did the same with the HUD's heart, at press 441: a
+// way below keeps it).
 const std::vector<CrawlCase> kOfflineCrawls = {
     {1, 70},
-    {2, 70},
+    {2, 90},
+    {4, 110},
 };
 
 class OfflineGame : public testing::Test {
@@ -99,6 +101,9 @@ const Way kWays[] = {
     // and the lose popup back once it closes.
     {"hud_sign_in_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "sign_in_button", "Play",
                                      "button_back"}},
+    // The HUD's heart over the lose popup: the lives shop, and the lose popup back once it closes.
+    {"hud_lives_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_lives", "button_back",
+                                   "button_back"}},
     // The buttons that said nothing: the trophy, Like, Connect and Privacy.
     {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "login_button", "ok_button", TO_THE_MAP,
                               "settings_button", "button_privacy", "back", "button_close"}},
