@@ -18,10 +18,12 @@ using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
 
-// Seed 1 found the title's Connect dead when no social network answers. Its twelfth press, the
-// game services popup's achievements, does nothing yet.
+// Seed 1 found the title's Connect dead when no social network answers, the map's event button
+// taking no tap on its countdown, an event tile's badge and the local-event popup's OK (its
+// press 93, with seeds 2 and 3 too) answering nothing. An online crawl's way depends on the
+// backend's answer times, so a seed does not retrace its presses exactly.
 const std::vector<CrawlCase> kOnlineCrawls = {
-    {1, 11},
+    {1, 100},
 };
 
 class OnlineCrawl : public CloudServiceFixture, public testing::WithParamInterface<CrawlCase> {
