@@ -300,7 +300,9 @@ bool Crawler::IsQuiet() const
         const GameScreenSettings* settings = game->GetHud() != nullptr ? game->GetHud()->GetSettings() : nullptr;
         if (settings != nullptr && !settings->IsIdle())
             return false;
-        if (state == Game::kStateInitialisation || state == Game::kStateStarted)
+        // The level's end is being judged: its popup (continue offer, win or lose) is to come.
+        if (state == Game::kStateInitialisation || state == Game::kStateStarted || state == Game::kStateCheckEnded
+            || state == Game::kStateCheckContinue || state == Game::kStateLost || state == Game::kStateWon)
             return false;
         // A shot's board settles before the launcher's character has reloaded, and a boost
         // pressed in between is refused as the player's would be.

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 using namespace Kelvane;
@@ -80,6 +82,8 @@ TEST_P(OfflineCrawl, LeavesNoPlayerStuck)
 struct Way {
     const char* name;
     std::vector<std::string> presses;
+    // Its touch script is kept under testdata/runs/ and replayed (a long way is only pressed).
+    bool scripted = true;
 };
 // The title's Play, then OK on the offline notice: the map.
 #define TO_THE_MAP "play_button", "button_update"
@@ -104,6 +108,13 @@ const Way kWays[] = {
     // The HUD's heart over the lose popup: the lives shop, and the lose popup back once it closes.
     {"hud_lives_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_lives", "button_back",
                                    "button_back"}},
+    // A level quit five times, the last one's Try again with no lives left: the lives shop, and
+    // the lose popup back once it closes.
+    {"try_again_without_lives", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1,
+                                 QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back",
+                                 INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT,
+                                 "button_try_again", "button_back", "button_back"},
+     false},
     // The buttons that said nothing: the trophy, Like, Connect and Privacy.
     {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "login_button", "ok_button", TO_THE_MAP,
                               "settings_button", "button_privacy", "back", "button_close"}},
@@ -121,15 +132,26 @@ TEST_P(OfflineWay, EndsOnTheMap)
     EXPECT_EQ(Start(0, std::string(GetParam().name) + ".touches").PressPath(GetParam().presses), "");
 }
 
+class OfflineReplay : public OfflineWay {};
+
 // The ways' touch scripts replayed as the game program replays them.
-TEST_P(OfflineWay, ItsTouchScriptReplaysToTheMap)
+TEST_P(OfflineReplay, ItsTouchScriptReplaysToTheMap)
 {
     EXPECT_EQ(Start(0, std::string(GetParam().name) + "_replayed.touches")
                   .Replay(KELVANE_TESTDATA "runs/crawl_" + std::string(GetParam().name) + ".touches"),
               "");
 }
 
+std::vector<Way> ScriptedWays()
+{
+    std::vector<Way> scripted;
+    std::copy_if(std::begin(kWays), std::end(kWays), std::back_inserter(scripted),
+                 [](const Way& _way) { return _way.scripted; });
+    return scripted;
+}
+
 INSTANTIATE_TEST_SUITE_P(Found, OfflineWay, testing::ValuesIn(kWays), WayName);
+INSTANTIATE_TEST_SUITE_P(Found, OfflineReplay, testing::ValuesIn(ScriptedWays()), WayName);
 INSTANTIATE_TEST_SUITE_P(Seeds, OfflineCrawl, testing::ValuesIn(CrawlCases(kOfflineCrawls)), CrawlCaseName);
 
 } // namespace
