@@ -246,7 +246,7 @@ bool Hud::IsScreenClassName(const char* _name)
     return screenClass != nullptr && screenClass->IsA(Engine::Screen::StaticClass());
 }
 
-Engine::Screen* Hud::ShowScreenByClassName(const char* _name)
+Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode)
 {
     if (!IsScreenClassName(_name)) {
         Engine::LogError((std::string("Screen: no screen class ") + _name).c_str());
@@ -261,7 +261,7 @@ Engine::Screen* Hud::ShowScreenByClassName(const char* _name)
                             || name == "SignInScreen" || name == "LandingScreen";
     if (fullScreen)
         return OnScreenShown(ShowAsScreen(screen, _name, false, true, false), 0);
-    return OnScreenShown(ShowAsPopup(screen, _name, 0, false, true, true, false), 0);
+    return OnScreenShown(ShowAsPopup(screen, _name, _queueMode, false, true, true, false), _queueMode);
 }
 
 void Hud::ShowSignIn()
@@ -330,7 +330,8 @@ void Hud::ShowPurchaseGold(const char* _source)
         ShowShopUnavailable();
         return;
     }
-    if (auto* shop = dynamic_cast<IGoldShopEntry*>(ShowScreenByClassName("PurchaseGoldScreen")))
+    // The popups open (a level's under the HUD's gold) are set aside and come back.
+    if (auto* shop = dynamic_cast<IGoldShopEntry*>(ShowScreenByClassName("PurchaseGoldScreen", 1)))
         shop->SetSource(_source);
 }
 
@@ -374,11 +375,12 @@ void Hud::OnConnectedAction()
     auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     const bool online = connectivity != nullptr && connectivity->IsConnected();
+    // The popups open (a level's lose popup under the HUD's sign-in) come back once it closes.
     if (!online) {
-        ShowScreenByClassName("NoConnectionScreen");
+        ShowScreenByClassName("NoConnectionScreen", 1);
         return;
     }
-    ShowScreenByClassName(IsInformationPopupOn() ? "FacebookInformationScreen" : "SignInPopup");
+    ShowScreenByClassName(IsInformationPopupOn() ? "FacebookInformationScreen" : "SignInPopup", 1);
 }
 
 void Hud::OnSignInClicked(const Engine::String& /*_button*/)

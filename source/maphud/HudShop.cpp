@@ -76,7 +76,7 @@ void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
 void Hud::ShowShopUnavailable()
 {
     if (IsStoreReady())
-        ShowScreenByClassName("NoConnectionScreen");
+        ShowScreenByClassName("NoConnectionScreen", 1);
     else
         // Set aside, not closed: the popup that asked for the shop (a continue offer waiting
         // for its answer) comes back when the error closes.
@@ -86,7 +86,7 @@ void Hud::ShowShopUnavailable()
 void Hud::ShowSaleBundleScreen()
 {
     if (CanOpenShop())
-        ShowScreenByClassName("SaleScreenBundle");
+        ShowScreenByClassName("SaleScreenBundle", 1);
     else
         ShowShopUnavailable();
 }

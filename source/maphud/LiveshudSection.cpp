@@ -215,7 +215,8 @@ Engine::Vec3 LiveshudSection::GetIconPosition() const
 
 void LiveshudSection::OnLivesButtonClicked(const Engine::String& /*_button*/)
 {
-    Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+    // The popups open (a level's lose popup under the HUD's heart) are set aside and come back.
+    Hud::GetInstance().ShowScreenByClassName(kLivesShop, 1);
 }
 
 } // namespace Kelvane::Fizzgrove

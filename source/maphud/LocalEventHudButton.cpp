@@ -13,6 +13,9 @@ LocalEventHudButton::LocalEventHudButton(Button* _button) : m_button(_button)
     if (m_icon != nullptr && m_icon->GetDrawer() != nullptr)
         m_layoutIcon = m_icon->GetDrawer()->GetTextureId();
     m_timer.Bind(m_button, 0, "timer");
+    // The countdown is laid out as a button of its own: a tap on it is meant for the event's.
+    if (auto* timer = dynamic_cast<Button*>(m_button->FindWidget("timer", true)))
+        timer->SetTouchEnabled(false);
     m_button->SetVisible(false);
 }
 

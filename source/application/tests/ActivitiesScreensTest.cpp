@@ -143,6 +143,9 @@ TEST_F(ActivitiesScreensTest, ATileFollowsItsEventsTimesItsUnlockLevelAndItsEnd)
         tile->Update();
         EXPECT_EQ(tile->GetState(), step.state) << "at start + " << int64_t(step.at) - int64_t(start);
         EXPECT_TRUE(Visible(*tile, step.shown)) << step.shown << " in state " << step.state;
+        // Laid out as a button, it only shows: a tap on it is no press that does nothing.
+        auto* badge = dynamic_cast<Button*>(tile->FindWidget(step.shown, true));
+        EXPECT_TRUE(badge == nullptr || !badge->IsTouchEnabled()) << step.shown;
         EXPECT_EQ(Visible(*tile, "event_timer"), step.state >= EventWidget::kStateNew) << step.state;
         EXPECT_EQ(Visible(*tile, "button_view"), step.state >= EventWidget::kStateNew) << step.state;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Core/LogListener.h"
 #include "engine/Core/Time.h"
+#include "engine/GameCenter/GameServiceView.h"
 #include "engine/Scenegraph/PickingTest.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/host/TouchScript.h"
@@ -74,6 +75,13 @@ constexpr Quiet kQuietButtons[] = {
     {"challenges_button", "the tab the menu may already be on"},
     {"daily_challenges_button", "the tab the menu may already be on"},
     {"settings_button", "the tab the menu may already be on"},
+    // The level information's bird choice: the bird already chosen keeps its choice.
+    {"button_character_normal", "the bird the choice may already be on"},
+    {"button_character_guest", "the bird the choice may already be on"},
+    // The news hub's tabs likewise.
+    {"button_zumel_merchandise", "the tab the news hub may already be on"},
+    {"button_tumbo_news", "the tab the news hub may already be on"},
+    {"button_zumel_games", "the tab the news hub may already be on"},
 };
 
 // Names a way home takes, most wanted first.
@@ -143,6 +151,41 @@ Button* TopButtonAt(const Engine::Vec2& _at)
                 return button;
     }
     return nullptr;
+}
+
+// The game service's own screen, drawn over the game's while the service shows it.
+Engine::GameCenter::GameServiceView* ServiceViewShown()
+{
+    Engine::Node& root = Engine::Window::s_instance->GetRoot();
+    for (Engine::Node* child = root.GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        if (auto* view = dynamic_cast<Engine::GameCenter::GameServiceView*>(child); view != nullptr && IsVisibleUpwards(*view))
+            return view;
+    return nullptr;
+}
+
+bool IsWithin(const Engine::Node& _node, const Engine::Node& _ancestor)
+{
+    for (const Engine::Node* walk = &_node; walk != nullptr; walk = walk->GetParent())
+        if (walk == &_ancestor)
+            return true;
+    return false;
+}
+
+// Whether _button is drawn over _popup at _at: the popup is there, under the button.
+bool IsDrawnOver(const Engine::Node& _button, const Engine::Node& _popup, const Engine::Vec2& _at)
+{
+    Engine::PickingTest2d picking(_at);
+    picking.Run(&Engine::Window::s_instance->GetRoot());
+    const auto& results = picking.GetResults();
+    int64_t button = -1;
+    int64_t popup = -1;
+    for (uint32_t i = 0; i < results.GetCount(); ++i) {
+        if (IsWithin(*results[i].node, _button))
+            button = i;
+        else if (IsWithin(*results[i].node, _popup))
+            popup = i;
+    }
+    return popup >= 0 && button > popup;
 }
 
 GameScreen* LevelInFront()
@@ -250,16 +293,20 @@ bool Crawler::IsQuiet() const
     if (auto* gui = dynamic_cast<GUIScreen*>(top); gui != nullptr && !gui->IsLayoutBound())
         return false;
     if (GameScreen* level = LevelInFront()) {
-        const Game* game = level->GetGame();
+        Game* game = level->GetGame();
         if (game == nullptr || level->IsLoading())
             return false;
         const int32_t state = game->GetCurrentStateId();
         const GameScreenSettings* settings = game->GetHud() != nullptr ? game->GetHud()->GetSettings() : nullptr;
         if (settings != nullptr && !settings->IsIdle())
             return false;
-        if (state == Game::kStateInitialisation || state == Game::kStateStarted)
+        // The level's end is being judged: its popup (continue offer, win or lose) is to come.
+        if (state == Game::kStateInitialisation || state == Game::kStateStarted || state == Game::kStateCheckEnded
+            || state == Game::kStateCheckContinue || state == Game::kStateLost || state == Game::kStateWon)
             return false;
-        return state != Game::kStatePlaying || game->IsPaused() || game->IsBoardIdle();
+        // A shot's board settles before the launcher's character has reloaded, and a boost
+        // pressed in between is refused as the player's would be.
+        return state != Game::kStatePlaying || game->IsPaused() || (game->IsBoardIdle() && game->CanUseBoost());
     }
     if (dynamic_cast<MapScreen*>(top) != nullptr && !hud.IsPopupOpen())
         return MapInFront() != nullptr;
@@ -302,12 +349,20 @@ bool Crawler::Settle()
 std::vector<Crawler::Target> Crawler::Targets() const
 {
     std::vector<Target> targets;
+    // The service's screen takes every touch while it is up: its close is all there is to tap.
+    if (const auto* view = ServiceViewShown()) {
+        const Engine::Rect close = view->GetCloseRect();
+        targets.push_back({Target::eArea, "service_close", std::round((close.minX + close.maxX) / 2.0f),
+                           std::round((close.minY + close.maxY) / 2.0f)});
+        targets.push_back({Target::eBack, "back", 0.0f, 0.0f});
+        return targets;
+    }
     std::vector<Button*> buttons;
-    // A popup is what the player deals with: the screens behind it are not pressed.
+    // A popup is what the player deals with: of the screens behind it, only buttons drawn over
+    // it (the HUD's) are pressed.
     Hud& hud = Hud::GetInstance();
-    Engine::Node* front = hud.IsPopupOpen() && hud.GetTopScreen() != nullptr ? hud.GetTopScreen()
-                                                                              : &Engine::Window::s_instance->GetRoot();
-    CollectButtons(*front, buttons);
+    Engine::Node* popup = hud.IsPopupOpen() ? hud.GetTopScreen() : nullptr;
+    CollectButtons(Engine::Window::s_instance->GetRoot(), buttons);
     for (Button* button : buttons) {
         const Engine::Rect face = button->GetContentRect();
         if (face.maxX - face.minX < 1.0f || face.maxY - face.minY < 1.0f)
@@ -317,7 +372,10 @@ std::vector<Crawler::Target> Crawler::Targets() const
         const Engine::Vec2 tap(std::round(at.x), std::round(at.y));
         if (!OnCanvas(tap.x, tap.y) || TopButtonAt(tap) != button)
             continue;
-        targets.push_back({Target::eButton, button->GetName().CStr(), tap.x, tap.y});
+        const bool overPopup = popup != nullptr && !IsWithin(*button, *popup);
+        if (overPopup && !IsDrawnOver(*button, *popup, tap))
+            continue;
+        targets.push_back({Target::eButton, button->GetName().CStr(), tap.x, tap.y, overPopup});
     }
     if (MapScreen* map = MapInFront()) {
         const auto& view = map->GetMapManager()->GetController().GetView();
@@ -345,6 +403,8 @@ std::string Crawler::Front() const
     std::string front;
     for (const Engine::String& shown : Hud::GetInstance().GetShownNames())
         front += std::string(front.empty() ? "" : " ") + shown.CStr();
+    if (ServiceViewShown() != nullptr)
+        front += " GameServiceView";
     if (GameScreen* level = LevelInFront(); level != nullptr && level->GetGame() != nullptr)
         front += " (level state " + std::to_string(level->GetGame()->GetCurrentStateId())
                  + (level->GetGame()->IsPaused() ? ", paused)" : ")");
@@ -477,7 +537,8 @@ std::string Crawler::Check(const Target& _target, const std::string& _before, co
     if (const std::string missing = MissingPictures(_log); !missing.empty())
         return Failure("a picture is not loaded:\n" + missing);
     const std::string after = Seen();
-    if (after == _before && _target.kind == Target::eButton && !m_covered
+    if (after == _before && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered
+        && !_target.overPopup
         && std::none_of(std::begin(kQuietButtons), std::end(kQuietButtons),
                         [&](const Quiet& _quiet) { return _target.name == _quiet.button; }))
         return Failure("the button " + _target.name + " changes nothing and shows nothing");
@@ -621,7 +682,8 @@ std::string Crawler::GoHome()
             bool found = false;
             for (const char* word : kHomeWords) {
                 for (const Target& target : targets) {
-                    if (!found && target.kind == Target::eButton && Lower(target.name).find(word) != std::string::npos) {
+                    if (!found && (target.kind == Target::eButton || target.kind == Target::eArea)
+                        && Lower(target.name).find(word) != std::string::npos) {
                         chosen = &target;
                         found = true;
                     }

@@ -65,13 +65,17 @@ public:
     // One frame of the game's clock, the host's way: due work of the main run loop first.
     void Frame();
 
-    // What the player can press: a button's name and place, the back key or a shot.
+    // What the player can press: a button's name and place, a touch area drawn without a
+    // button (the game service's close), the back key or a shot.
     struct Target {
-        enum Kind { eButton, eMarker, eShot, eBack };
+        enum Kind { eButton, eMarker, eArea, eShot, eBack };
         Kind kind = eButton;
         std::string name;
         float x = 0.0f;
         float y = 0.0f;
+        // A button of the screens behind the popup in front, drawn over it (the HUD's): what it
+        // opens may be that popup, so a press that changes nothing is no fault.
+        bool overPopup = false;
     };
 
 private:

@@ -18,10 +18,12 @@ using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
 
-// Seed 1 found the title's Connect dead when no social network answers. Its twelfth press, the
-// game services popup's achievements, does nothing yet.
+// Seed 1 found the title's Connect dead when no social network answers, the map's event button
+// taking no tap on its countdown, an event tile's badge and the local-event popup's OK (its
+// press 93, with seeds 2 and 3 too) answering nothing. An online crawl's way depends on the
+// backend's answer times, so a seed does not retrace its presses exactly.
 const std::vector<CrawlCase> kOnlineCrawls = {
-    {1, 11},
+    {1, 100},
 };
 
 class OnlineCrawl : public CloudServiceFixture, public testing::WithParamInterface<CrawlCase> {
@@ -57,9 +59,12 @@ TEST_P(OnlineCrawl, LeavesNoPlayerStuck)
     const CrawlCase crawl = GetParam();
     const std::string script = CrawlScriptPath("online_seed" + std::to_string(crawl.seed) + ".touches");
     std::printf("crawl seed %u online, %d presses: %s\n", crawl.seed, crawl.presses, script.c_str());
-    ASSERT_NO_FATAL_FAILURE(StartApplication(m_app));
-    Crawler crawler(*m_app, crawl.seed, script);
-    EXPECT_EQ(crawler.Run(crawl.presses), "");
+    // The crawler's clock runs from the game's making, as a replay's does.
+    std::unique_ptr<Crawler> crawler;
+    ASSERT_NO_FATAL_FAILURE(StartApplication(
+        m_app, [&](FGApplication& _app) { crawler = std::make_unique<Crawler>(_app, crawl.seed, script); },
+        [&] { crawler->Frame(); }));
+    EXPECT_EQ(crawler->Run(crawl.presses), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OnlineCrawl, testing::ValuesIn(CrawlCases(kOnlineCrawls)), CrawlCaseName);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 using namespace Kelvane;
@@ -21,11 +23,13 @@ namespace {
 
 // Seed 1 found the title's dead trophy, Like, Connect, settings Back and account Credits, the
 // map's sign-in, and the pause button lost after a level's boost shop; seed 2 the quit popup's
-// way home. Further on, seed 2 meets the eagle-eye boost of level 1 answering nothing (press
-// 76): not mended yet.
+// way home, and a boost pressed before the launcher had reloaded; seed 4 the HUD's sign-in
+// over a lose popup discarding it (seed 6 did the same with the HUD's heart, at press 441: a
+// way below keeps it).
 const std::vector<CrawlCase> kOfflineCrawls = {
     {1, 70},
-    {2, 70},
+    {2, 90},
+    {4, 110},
 };
 
 class OfflineGame : public testing::Test {
@@ -78,6 +82,8 @@ TEST_P(OfflineCrawl, LeavesNoPlayerStuck)
 struct Way {
     const char* name;
     std::vector<std::string> presses;
+    // Its touch script is kept under testdata/runs/ and replayed (a long way is only pressed).
+    bool scripted = true;
 };
 // The title's Play, then OK on the offline notice: the map.
 #define TO_THE_MAP "play_button", "button_update"
@@ -95,6 +101,20 @@ const Way kWays[] = {
     // A life lost, then the lives shop's Ask friends offline: the connect popup, and its close.
     {"ask_friends_offline", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", "button_lives",
                              "button_ask_friends", "back_button", "button_back"}},
+    // A quit level's lose popup, then the HUD's sign-in drawn over it: the no-connection popup,
+    // and the lose popup back once it closes.
+    {"hud_sign_in_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "sign_in_button", "Play",
+                                     "button_back"}},
+    // The HUD's heart over the lose popup: the lives shop, and the lose popup back once it closes.
+    {"hud_lives_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_lives", "button_back",
+                                   "button_back"}},
+    // A level quit five times, the last one's Try again with no lives left: the lives shop, and
+    // the lose popup back once it closes.
+    {"try_again_without_lives", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1,
+                                 QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back",
+                                 INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT,
+                                 "button_try_again", "button_back", "button_back"},
+     false},
     // The buttons that said nothing: the trophy, Like, Connect and Privacy.
     {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "login_button", "ok_button", TO_THE_MAP,
                               "settings_button", "button_privacy", "back", "button_close"}},
@@ -112,15 +132,26 @@ TEST_P(OfflineWay, EndsOnTheMap)
     EXPECT_EQ(Start(0, std::string(GetParam().name) + ".touches").PressPath(GetParam().presses), "");
 }
 
+class OfflineReplay : public OfflineWay {};
+
 // The ways' touch scripts replayed as the game program replays them.
-TEST_P(OfflineWay, ItsTouchScriptReplaysToTheMap)
+TEST_P(OfflineReplay, ItsTouchScriptReplaysToTheMap)
 {
     EXPECT_EQ(Start(0, std::string(GetParam().name) + "_replayed.touches")
                   .Replay(KELVANE_TESTDATA "runs/crawl_" + std::string(GetParam().name) + ".touches"),
               "");
 }
 
+std::vector<Way> ScriptedWays()
+{
+    std::vector<Way> scripted;
+    std::copy_if(std::begin(kWays), std::end(kWays), std::back_inserter(scripted),
+                 [](const Way& _way) { return _way.scripted; });
+    return scripted;
+}
+
 INSTANTIATE_TEST_SUITE_P(Found, OfflineWay, testing::ValuesIn(kWays), WayName);
+INSTANTIATE_TEST_SUITE_P(Found, OfflineReplay, testing::ValuesIn(ScriptedWays()), WayName);
 INSTANTIATE_TEST_SUITE_P(Seeds, OfflineCrawl, testing::ValuesIn(CrawlCases(kOfflineCrawls)), CrawlCaseName);
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "source/application/tests/RunningGameTest.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/LocalEvents/LocalEventPopupScreen.h"
@@ -97,6 +99,26 @@ TEST_F(LocalEventScreensTest, ThePopupShowsTheRunningEventAndClosesOnEitherButto
     EXPECT_FALSE(IsShown(popup)) << "the event no longer runs";
     popup->UnloadLayout();
     local->StopEvent("Double_Points");
+}
+
+// A kind with no popup of its own (the map's button may show any running local event) still
+// closes on either of its buttons.
+TEST_F(LocalEventScreensTest, AKindWithoutItsOwnPopupClosesOnEitherButton)
+{
+    for (const char* button : {"button_okay", "button_back"}) {
+        SCOPED_TRACE(button);
+        LocalEventPopupScreen* popup = ShowPopup("Local_Guest_Bird");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetModel(), nullptr);
+        auto* main = dynamic_cast<Dialog*>(popup->GetLayout()->FindWidget("main"));
+        ASSERT_NE(main, nullptr);
+        auto* pressed = dynamic_cast<Button*>(main->FindWidget(button, true));
+        ASSERT_NE(pressed, nullptr);
+        pressed->m_clickSignal.Emit(pressed->GetName());
+        Settle();
+        EXPECT_FALSE(IsShown(popup));
+        popup->UnloadLayout();
+    }
 }
 
 TEST(LocalEventScreensHeadless, ARunOfThePopupDrawsItsPanelTextsAndButton)

@@ -79,11 +79,16 @@ inline void UseTheBackend(const zcs::IdentitySessionParameters& _parameters, con
 }
 
 // A fresh application in _app (the one there before ended first), run frame by frame until its
-// session has been set.
-inline void StartApplication(std::unique_ptr<FGApplication>& _app)
+// session has been set. _made, when given, sees the application before it starts, and _frame
+// then runs each frame in place of a plain update.
+inline void StartApplication(std::unique_ptr<FGApplication>& _app,
+                             const std::function<void(FGApplication&)>& _made = {},
+                             const std::function<void()>& _frame = {})
 {
     _app.reset();
     _app.reset(new FGApplication());
+    if (_made)
+        _made(*_app);
     SessionListener listener;
     _app->GetSessionChangedChannel().AddListener(&listener, &SessionListener::On);
     _app->Initialise();
@@ -96,6 +101,10 @@ inline void StartApplication(std::unique_ptr<FGApplication>& _app)
     io::setAppDataPath(documents);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (listener.count == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (_frame) {
+            _frame();
+            continue;
+        }
         _app->Update(16.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

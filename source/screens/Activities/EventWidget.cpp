@@ -219,6 +219,10 @@ void EventWidget::Setup()
     m_view = dynamic_cast<Button*>(FindWidget("button_view", true));
     if (m_view != nullptr)
         m_view->m_clickSignal.Connect({this, &EventWidget::OnViewClicked});
+    // The badges and the countdown are laid out as buttons but only show: they take no taps.
+    for (const char* shown : {"badge_new", "badge_comingsoon", "badge_endingsoon", "event_timer"})
+        if (auto* display = dynamic_cast<Button*>(FindWidget(shown, true)))
+            display->SetTouchEnabled(false);
     if (m_data != nullptr)
         if (TextLabel* title = dynamic_cast<TextLabel*>(FindWidget("text_event", true))) {
             // The second of the four sizes: a larger title runs into the badges above it.

@@ -621,8 +621,9 @@ void LevelInfoScreen::OnPlayPressed()
     }
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (player != nullptr && !player->HasLivesToPlay()) {
-        // The level does not start; the lives shop, made by name above this layer, offers lives.
-        Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+        // The level does not start; the lives shop, made by name above this layer, offers lives,
+        // with this popup set aside to come back.
+        Hud::GetInstance().ShowScreenByClassName(kLivesShop, 1);
         return;
     }
     SetButtonsActive(false);

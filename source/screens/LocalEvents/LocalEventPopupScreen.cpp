@@ -182,10 +182,11 @@ void LocalEventPopupScreen::OnLayoutLoaded()
     m_current = found != m_kinds.end() ? &found->second : nullptr;
     if (m_current == nullptr) {
         Engine::LogError(("LocalEventPopupScreen: no popup for the kind \"" + std::string(m_eventType.CStr()) + "\"").c_str());
-        // Nothing to show, but its back still closes it.
+        // Nothing to show, but its buttons still close it.
         auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget("main"));
-        if (auto* back = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("button_back", true)) : nullptr)
-            back->m_clickSignal.Connect({this, &LocalEventPopupScreen::OnBack});
+        for (const char* name : {"button_back", "button_okay"})
+            if (auto* button = main != nullptr ? dynamic_cast<Button*>(main->FindWidget(name, true)) : nullptr)
+                button->m_clickSignal.Connect({this, &LocalEventPopupScreen::OnBack});
         return;
     }
     m_current->model->Init(GetLayout(), m_eventType);

@@ -275,7 +275,7 @@ bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLo
 void SummaryWorld::ShowPurchaseLives()
 {
     // The lives shop is made by name; the summary is set aside until it closes.
-    Hud::GetInstance().ShowScreenByClassName("PurchaseLivesScreen");
+    Hud::GetInstance().ShowScreenByClassName("PurchaseLivesScreen", 1);
 }
 
 void SummaryWorld::RetryLevel(const LevelSummaryResult& _result)
