@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <png.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +187,65 @@ bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error)
     XTestFakeButtonEvent(display.get(), 1, True, CurrentTime);
     XTestFakeButtonEvent(display.get(), 1, False, CurrentTime);
     XSync(display.get(), False);
+    return true;
+}
+
+ScreenChanges::ScreenChanges() : m_display(XOpenDisplay(nullptr))
+{
+    int errorBase = 0;
+    if (m_display == nullptr) {
+        m_error = "no X display";
+        return;
+    }
+    if (XDamageQueryExtension(m_display, &m_eventBase, &errorBase) == 0) {
+        m_error = "the X server has no damage extension";
+        return;
+    }
+    // Drawing into any window shows as damage to the root it lies on.
+    m_damage = XDamageCreate(m_display, DefaultRootWindow(m_display), XDamageReportNonEmpty);
+    XSync(m_display, False);
+}
+
+ScreenChanges::~ScreenChanges()
+{
+    if (m_display == nullptr)
+        return;
+    if (m_damage != 0)
+        XDamageDestroy(m_display, m_damage);
+    XCloseDisplay(m_display);
+}
+
+void ScreenChanges::forget()
+{
+    if (m_damage == 0)
+        return;
+    // A report comes again only once the damage is emptied.
+    XDamageSubtract(m_display, m_damage, None, None);
+    XSync(m_display, False);
+    XEvent event;
+    while (XPending(m_display) > 0)
+        XNextEvent(m_display, &event);
+    m_changed = false;
+}
+
+bool ScreenChanges::waitUntil(std::chrono::steady_clock::time_point _deadline)
+{
+    if (m_damage == 0)
+        return false;
+    while (!m_changed) {
+        while (!m_changed && XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            m_changed = event.type == m_eventBase + XDamageNotify;
+        }
+        if (m_changed)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+typedef struct _XDisplay Display;
 
 namespace testsupport {
 
@@ -27,5 +30,31 @@ bool grabWindow(const std::string& _title, ScreenGrab& _grab, std::string& _erro
 // Moves the pointer to (_x, _y) of that window and clicks the left button there, as a player's
 // mouse would; false with the reason when there is no such window or no display.
 bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error);
+
+// The X server's reports that what the screen shows changed (any window's drawing, a window shown or
+// moved), so a test grabs again when something changed rather than on a timer. It watches the
+// display DISPLAY names from its construction.
+class ScreenChanges {
+public:
+    ScreenChanges();
+    ~ScreenChanges();
+    ScreenChanges(const ScreenChanges&) = delete;
+    ScreenChanges& operator=(const ScreenChanges&) = delete;
+
+    // Empty while it watches; else why it cannot.
+    const std::string& error() const { return m_error; }
+    // Forgets the changes reported so far: the next wait ends on a change made after this call.
+    void forget();
+    // True once the screen changed since the last forget(), false when _deadline passes first or
+    // nothing is watched.
+    bool waitUntil(std::chrono::steady_clock::time_point _deadline);
+
+private:
+    Display* m_display = nullptr;
+    unsigned long m_damage = 0;
+    int m_eventBase = 0;
+    bool m_changed = false;
+    std::string m_error;
+};
 
 } // namespace testsupport

@@ -10,9 +10,11 @@ namespace Kelvane::Engine {
 
 Window* Window::s_instance = nullptr;
 
-Window::Window()
+Window::Window() : m_presentation(new Node())
 {
     s_instance = this;
+    m_presentation->SetName("PresentationLayer");
+    GetRoot().AddChild(m_presentation.Get());
     Platform::InitialiseGraphics();
     DidBecomeActiveChannel.AddListener(this, &Window::OnBecomeActive);
     WillResignActiveChannel.AddListener(this, &Window::OnResignActive);
@@ -30,6 +32,7 @@ Window::~Window()
         DropReference(m_cache.Next(walk));
     m_cache.Clear();
     m_topNode = SharedPtr<Node>();
+    m_presentation = SharedPtr<Node>();
     // A window replaced by a newer one leaves the graphics to its successor.
     if (s_instance == this) {
         Platform::ShutdownGraphics();
@@ -84,6 +87,15 @@ void Window::KeepOrder()
         root.RemoveChild(overlay);
         root.AddChild(overlay);
     }
+    RaisePresentationLayer();
+}
+
+void Window::RaisePresentationLayer()
+{
+    Node& root = GetRoot();
+    const SharedPtr<Node> keep = m_presentation;
+    root.RemoveChild(m_presentation.Get());
+    root.AddChild(m_presentation.Get());
 }
 
 void Window::PushScreen(Screen* _screen, bool _reverse, bool _slide, bool _fade)
@@ -183,6 +195,7 @@ void Window::SetTopNode(Node* _node)
         GetRoot().RemoveChild(m_topNode.Get());
     m_topNode = SharedPtr<Node>(_node);
     GetRoot().AddChild(_node);
+    RaisePresentationLayer();
 }
 
 bool Window::MakeRoomForPopup(Screen* _popup, bool _reverse, int32_t _mode, bool _slide, bool _fade, float _keep)

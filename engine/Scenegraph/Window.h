@@ -13,8 +13,9 @@ namespace Kelvane::Engine {
 
 // The screen manager and the entry of touches: five named stacks of screens, one
 // cached instance per screen class, one root under which everything shown hangs
-// (full screens, popups, the top node, overlay screens, bottom to top), and the
-// routing of each touch to one owning node. One window per process.
+// (full screens, popups, the top node, overlay screens, the presentation layer,
+// bottom to top), and the routing of each touch to one owning node. One window per
+// process.
 class Window {
 public:
     static Window* s_instance;
@@ -43,6 +44,9 @@ public:
     void AddOverlay(Screen* _overlay);
     // Held and kept above every screen and popup pushed later.
     void SetTopNode(Node* _node);
+    // What is presented over the whole game (adverts, video, cards) hangs here: it stays above
+    // every screen, popup, the top node and the overlays, so it is drawn last and touched first.
+    Node& GetPresentationLayer() { return *m_presentation; }
     bool IsTransitioning() const { return !m_transitions.IsEmpty(); }
     bool CanHandleInput() const { return m_inputEnabled && !IsTransitioning() && m_applicationActive; }
     void SetInputEnabled(bool _enabled) { m_inputEnabled = _enabled; }
@@ -79,8 +83,10 @@ public:
 private:
     void OnBecomeActive() { m_applicationActive = true; }
     void OnResignActive() { m_applicationActive = false; }
-    // The top node, then the overlays, back to the end of the root's children.
+    // The top node, then the overlays, then the presentation layer, back to the end of the
+    // root's children.
     void KeepOrder();
+    void RaisePresentationLayer();
     Screen* CachedScreen(const String& _key) const;
     void Cache(const String& _key, Screen* _screen);
     // The screen cached under _key, else a new T made from _args and cached there.
@@ -92,6 +98,7 @@ private:
 
     Node* m_touchOwner = nullptr;
     SharedPtr<Node> m_topNode;
+    SharedPtr<Node> m_presentation;
     bool m_inputEnabled = true;
     bool m_applicationActive = true;
     ScreenStack m_overlays{"OVERLAYSCREENS", this};

@@ -1,6 +1,7 @@
 #include "platform/host/WindowSurface.h"
 
 #include <EGL/egl.h>
+#include <dlfcn.h>
 
 namespace Kelvane::Host {
 
@@ -9,6 +10,39 @@ namespace {
 std::string SdlFailure(const char* _what)
 {
     return std::string(_what) + " failed: " + SDL_GetError();
+}
+
+using CurrentContextQuery = void* (*)();
+
+// GLX's current context query from the GLX library SDL loaded; null where SDL runs on EGL and
+// none is loaded. Looked up once, at the first bind, after SDL made its context.
+CurrentContextQuery GlxCurrentContext()
+{
+    static const CurrentContextQuery query = [] {
+        CurrentContextQuery found = nullptr;
+        for (const char* library : {"libGLX.so.0", "libGL.so.1"})
+        {
+            if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD))
+            {
+                found = reinterpret_cast<CurrentContextQuery>(dlsym(handle, "glXGetCurrentContext"));
+                dlclose(handle);
+            }
+            if (found != nullptr)
+                break;
+        }
+        return found;
+    }();
+    return query;
+}
+
+// Whether this thread's GL binding, as the driver knows it, is _context: SDL's context is a GLX
+// one on X11 and an EGL one elsewhere.
+bool DriverHasCurrent(SDL_GLContext _context)
+{
+    if (eglGetCurrentContext() == static_cast<EGLContext>(_context))
+        return true;
+    const CurrentContextQuery glx = GlxCurrentContext();
+    return glx != nullptr && glx() == _context;
 }
 
 } // namespace
@@ -105,9 +139,9 @@ bool WindowSurface::RestoreCurrent()
 bool WindowSurface::Bind(SDL_Window* _window, SDL_GLContext _context)
 {
     // SDL notes which context it made current and skips a call that asks for it again, but GTK's
-    // and WebKit's GL may have bound their own (or none) on this thread since: EGL knows.
+    // and WebKit's GL may have bound their own (or none) on this thread since: the driver knows.
     const bool noted = SDL_GL_GetCurrentWindow() == _window && SDL_GL_GetCurrentContext() == _context;
-    if (noted && eglGetCurrentContext() == static_cast<EGLContext>(_context))
+    if (noted && DriverHasCurrent(_context))
         return true;
     if (noted)
         SDL_GL_MakeCurrent(_window, nullptr);

@@ -185,10 +185,11 @@ void FGApplication::StartServices()
     registry.AddService(new MailboxCpp());
     registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
-    // Ads present their layers over the game's top screen, their texts in the toolkit's labels.
+    // Ads present their layers over the whole game, the HUD's overlays included, their texts in
+    // the toolkit's labels.
     zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {
         Engine::Window* window = GetWindow();
-        return window != nullptr ? window->GetTopScreen() : nullptr;
+        return window != nullptr ? &window->GetPresentationLayer() : nullptr;
     });
     zcs::ads::AdsUtils::setLabelHooks({[](const std::string& _text, int32_t _size) -> Engine::Node* {
                                            auto* label = new TextLabel("adsLabel", _text.c_str(), _size, TextLabel::kCentre);

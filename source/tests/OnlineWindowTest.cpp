@@ -129,17 +129,19 @@ private:
     bool m_ended = false;
 };
 
-// Grabs the window until _sees finds what it looks for; on a time-out the last grab is left in
-// the build folder, named for the step, and false comes back.
+// Grabs the window whenever the screen changes until _sees finds what it looks for; on a time-out
+// the last grab is left in the build folder, named for the step, and false comes back.
 bool Sees(const std::string& _step, const std::function<bool(const ScreenGrab&)>& _sees)
 {
     const auto deadline = std::chrono::steady_clock::now() + kSightWait;
+    testsupport::ScreenChanges changes;
     ScreenGrab grab;
-    std::string error;
-    while (std::chrono::steady_clock::now() < deadline) {
+    std::string error = changes.error();
+    for (bool watching = error.empty(); watching; watching = changes.waitUntil(deadline)) {
+        changes.forget();
+        error.clear();
         if (testsupport::grabWindow("Kelvane", grab, error) && _sees(grab))
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const std::string path = KELVANE_BUILD_FOLDER "/window-test-" + _step + ".png";
     if (!grab.pixels.empty())

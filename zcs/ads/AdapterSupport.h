@@ -32,7 +32,7 @@ protected:
     AdsSdkInterfaceDelegate* m_delegate = nullptr;
 };
 
-// The card of a network's showing, laid over the game's top screen (AdsUtils' root) while the
+// The card of a network's showing, laid over the whole game (AdsUtils' root) while the
 // network shows an ad. The controller is kept after a dismissal, so a card closed from its own
 // touch handler outlives the call.
 class NetworkCard {

@@ -80,7 +80,7 @@ const AdsUtils::LabelHooks& AdsUtils::getLabelHooks()
 ViewController* AdsUtils::getRootViewController()
 {
     ViewController& root = rootController();
-    // While an ad is presented it stays over the screen it was presented on.
+    // While an ad is presented it stays on the layer it was presented on.
     if (root.m_presented == nullptr)
         root.setLayer(rootHook() ? rootHook()() : nullptr);
     return root.getLayer() != nullptr ? &root : nullptr;

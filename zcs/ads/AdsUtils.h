@@ -14,13 +14,13 @@ namespace zcs::ads {
 class ViewController;
 
 // Presentation helpers of the ads' layer over our host. "The controller to present on" is the
-// game's top screen, which the application names through setRootLayerHook; presenting lays the
-// ad's layer over the topmost presented one. Main thread only.
+// layer over the whole game that the application names through setRootLayerHook; presenting lays
+// the ad's layer over the topmost presented one. Main thread only.
 class AdsUtils {
 public:
     using Arguments = std::map<std::string, std::string>;
 
-    // The application's top screen node, asked at every presentation; none: nothing presents.
+    // The application's presentation layer, asked at every presentation; none: nothing presents.
     static void setRootLayerHook(std::function<Kelvane::Engine::Node*()> _hook);
 
     // Text nodes from the game's toolkit for the ads' labels: make gives a white text node
@@ -33,7 +33,7 @@ public:
     static void setLabelHooks(LabelHooks _hooks);
     static const LabelHooks& getLabelHooks();
 
-    // The controller of the game's top screen; null without a hook or a screen.
+    // The controller of the layer over the whole game; null without a hook or a layer.
     static ViewController* getRootViewController();
     // The root followed through its presented controllers to the topmost.
     static ViewController* getCurrentViewController();

@@ -240,11 +240,14 @@ TEST_F(WindowTest, TopNodeStaysAboveLaterScreensAndOverlaysAboveIt)
     m_window.PushScreen(menu, false, true, true);
     m_window.PushPopup(m_window.GetScreen<AskPopup>(), false, true, true);
     Node& root = m_window.GetRoot();
-    ASSERT_EQ(root.GetChildCount(), 4u);
+    ASSERT_EQ(root.GetChildCount(), 5u);
     EXPECT_EQ(root.GetChildAt(0), menu);
     EXPECT_EQ(root.GetChildAt(2), hud);
     EXPECT_EQ(root.GetChildAt(3), banner);
+    EXPECT_EQ(root.GetChildAt(4), &m_window.GetPresentationLayer()) << "what is presented stays above all";
     EXPECT_EQ(m_window.GetTopScreen(), m_window.GetScreen<AskPopup>()); // overlays are on a stack of their own
+    m_window.SetTopNode(new Node());
+    EXPECT_EQ(root.GetChildAt(root.GetChildCount() - 1), &m_window.GetPresentationLayer()) << "a new top node too";
 }
 
 TEST_F(WindowTest, SetScreenClosesPopupsAndEmptiesTheQueue)
@@ -258,7 +261,7 @@ TEST_F(WindowTest, SetScreenClosesPopupsAndEmptiesTheQueue)
     OtherScreen* other = m_window.SetScreen<OtherScreen>(false, true, true);
     Settle();
     EXPECT_EQ(m_window.GetTopScreen(), other);
-    EXPECT_EQ(m_window.GetRoot().GetChildCount(), 1u);
+    EXPECT_EQ(m_window.GetRoot().GetChildCount(), 2u) << "the screen and the presentation layer";
     // The queued popup was forgotten: closing nothing brings it back.
     m_window.ShowPopup(m_window.GetScreen<InfoPopup>(), false, 2, true, true, 0.0f);
     Settle();

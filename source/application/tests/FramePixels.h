@@ -3,6 +3,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Scenegraph/Node.h"
+#include "platform/device/Device.h"
 #include "source/application/FGApplication.h"
 #include "source/gui/GUIScreen.h"
 
@@ -10,6 +11,23 @@
 #include <vector>
 
 namespace Kelvane::Fizzgrove::Testing {
+
+// The device's screen is a phone's in points whose pixels are the headless view's, as a window
+// reports its own, while this lives: what lays itself out on the device's screen (adverts, video)
+// then fills the frame read back.
+struct MainScreenIsTheView {
+    MainScreenIsTheView()
+    {
+        Kelvane::Platform::SetMainScreen({float(Engine::Testing::kViewWidth) / kScale,
+                                          float(Engine::Testing::kViewHeight) / kScale, kScale});
+    }
+    ~MainScreenIsTheView() { Kelvane::Platform::SetMainScreen(m_before); }
+    MainScreenIsTheView(const MainScreenIsTheView&) = delete;
+    MainScreenIsTheView& operator=(const MainScreenIsTheView&) = delete;
+
+    static constexpr float kScale = 0.25f;
+    const Kelvane::Platform::ScreenBounds m_before = Kelvane::Platform::GetMainScreen();
+};
 
 // The frame now, one pixel of the headless view per entry.
 inline std::vector<Engine::Colour> Frame(FGApplication& _app)

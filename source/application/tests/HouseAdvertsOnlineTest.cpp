@@ -55,6 +55,8 @@ protected:
         Engine::Platform::ShutdownGraphics();
         ToTheMapWithPlacementReady(_placement);
     }
+
+    const Testing::MainScreenIsTheView m_screen;
 };
 
 // The clip's red-brown pictures.
@@ -86,19 +88,16 @@ TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGa
         // The clip keeps to the run loop's clock, held while its first picture is read back.
         const Testing::HeldRunLoopClock held;
         win->HandleBack();
-        // The clip fills the middle of the frame; its 4:3 shape leaves the bands above and below it.
+        // The clip, 4:3 as the frame, covers the whole game: the summary, the map's loading overlay
+        // on its way in behind it and the HUD.
         std::vector<Engine::Colour> frame;
         const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
         ASSERT_TRUE(Drained([&] {
             frame = Testing::Frame(*m_app);
             return RedBrown(at(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2));
         })) << "the house video plays over the summary";
-        // The left of the clip is not read: the map's loading overlay, on its way in behind the
-        // summary, draws its stand-in over it (a known fault of the overlay's order).
-        for (const auto& [x, y] : {std::pair{40, 24}, std::pair{44, 24}})
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{20, 24}, std::pair{1, 46}, std::pair{62, 46}})
             EXPECT_TRUE(RedBrown(at(x, y))) << x << ", " << y;
-        for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}})
-            EXPECT_FALSE(RedBrown(at(x, y))) << x << ", " << y;
     }
     EXPECT_EQ(win->GetContinueCount(), 0u) << "the summary waits for the advert";
     EXPECT_TRUE(Drained([&] { return Hit("/ads/pixel/house/impression?ctx=LevelStartInterstitial.Default"); }))

@@ -1,6 +1,7 @@
 // The map's interstitial after a quit level, in the game against the local backend: the
 // backend's configuration switches adverts on, its ads service answers the placement with a
 // network's interstitial, and the map waits for the player to close it.
+#include "source/application/tests/FramePixels.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
 
 #include "platform/ads/AdNetwork.h"
@@ -34,6 +35,7 @@ protected:
         OnlineApplicationTest::TearDown();
         AdNetwork::ResetAll();
     }
+    const Testing::MainScreenIsTheView m_screen;
     // Level 1 started from the map and quit, then the map shown again.
     void QuitLevelOne(MapScreen*& _map)
     {
@@ -80,6 +82,8 @@ TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMa
     AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Ready);
     AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Shown);
 
+    // The frame is read back: the screen is the headless view's size.
+    Engine::Platform::ShutdownGraphics();
     ToTheMapWithPlacementReady(AdHelper::eLevelStartInterstitial);
     ASSERT_FALSE(HasFatalFailure());
     auto* adverts = Engine::Adverts::AdManager::GetInstance();
@@ -95,6 +99,13 @@ TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMa
         m_app->Update(16.0f);
     MapViewController& controller = map->GetMapManager()->GetController();
     EXPECT_FALSE(controller.IsInUserInteraction()) << "the map waits for the advert";
+    // The card covers the whole game, the map's top and bottom bars and tab column, which the HUD
+    // keeps over every screen, included; its close box is in the top right corner, its name in the middle.
+    const std::vector<Engine::Colour> frame = Testing::Frame(*m_app);
+    const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
+    const Engine::Colour card = at(Engine::Testing::kViewWidth / 4, Engine::Testing::kViewHeight / 4);
+    for (const auto& [x, y] : {std::pair{1, 1}, {32, 1}, {1, 24}, {62, 24}, {1, 46}, {32, 46}, {62, 46}})
+        EXPECT_EQ(at(x, y), card) << "the game shows at " << x << ", " << y;
 
     AdNetwork::CloseCard();
     EXPECT_TRUE(Drained([&] { return map->GetMapManager() != nullptr && controller.IsInUserInteraction(); }))

@@ -636,21 +636,19 @@ TEST_F(OnlineStartTest, TheWindowsBackendAdvertProviderFollowsTheRemoteSwitch)
     // The clip and its overlay keep to the run loop's clock, held from here: the clip's first
     // picture stays up however long a frame takes to draw and read back.
     const Testing::HeldRunLoopClock held;
+    const Testing::MainScreenIsTheView screen;
     ASSERT_TRUE(manager->ShowAd(AdHelper::eExtraLivesVideo));
     EXPECT_FALSE(window->IsInputEnabled());
     const auto redBrown = [](const Engine::Colour& _pixel) { return _pixel.r > _pixel.g + 40 && _pixel.b < 100; };
     std::vector<Engine::Colour> frame;
     const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
-    // The 4:3 clip fills the width of the game's 640-wide canvas, 30 of the view's 64 pixels,
-    // at its middle: waited for whole, as on a busy machine a frame once showed only its
-    // middle. It keeps its shape, so the bands above and below it show no picture.
+    // The 4:3 clip fills the device's 4:3 screen over the whole game, the HUD included: waited
+    // for whole, as on a busy machine a frame once showed only its middle.
     ASSERT_TRUE(drained([&] {
         frame = Testing::Frame(*m_app);
-        return redBrown(at(32, 24)) && redBrown(at(20, 24)) && redBrown(at(44, 24)) && redBrown(at(32, 17))
-               && redBrown(at(32, 31));
-    })) << "the clip plays over the game, the width of the canvas";
-    for (const auto& [x, y] : {std::pair{32, 4}, std::pair{32, 44}, std::pair{8, 24}})
-        EXPECT_FALSE(redBrown(at(x, y))) << x << ", " << y;
+        return redBrown(at(32, 24)) && redBrown(at(1, 1)) && redBrown(at(1, 46)) && redBrown(at(62, 46))
+               && redBrown(at(32, 46));
+    })) << "the clip plays over the whole game";
     EXPECT_TRUE(drained([] {
         const auto hits = backend().client()->Get("/_control/ads/hits");
         return hits && hits->status == 200 && hits->body.find("/ads/pixel/start") != std::string::npos;
