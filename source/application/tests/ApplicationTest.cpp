@@ -617,7 +617,7 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     }
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("not built"), std::string::npos) << line;
-    // Offline the store never answers ready.
+    // The store answers on its own time, in a frame: none has run yet.
     EXPECT_LT(at("store ready"), 0);
     EXPECT_FALSE(m_app->IsStoreReady());
     // The low-end check ends start-up; after the first screen only the screens the HUD shows follow.
