@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kBonusDrop = 8.0f;      // the first bonus view sits this far above the placeholder's corner
 constexpr float kBonusStep = 73.0f;     // between bonus views of a column
-constexpr float kBonusStepAcross = 115.0f; // between bonus views side by side
+constexpr float kBonusStepAcross = 125.0f; // between bonus views side by side
 constexpr float kStandardBundleY = 55.0f;
 
 void Show(Engine::Node* _node, bool _visible)
