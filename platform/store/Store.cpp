@@ -2,7 +2,10 @@
 
 #include "platform/device/DurableFile.h"
 #include "platform/log/Log.h"
+#include "platform/services/RunLoop.h"
+#include "platform/store/PurchaseConfirmation.h"
 #include "platform/store/ReceiptSignature.h"
+#include "platform/ui/AlertView.h"
 
 #include <json/json.h>
 
@@ -231,9 +234,56 @@ void Store::AddPayment(Payment _payment)
         std::lock_guard lock(m_mutex);
         m_queue.push_back(transaction);
         SaveQueue();
-        Schedule(Work::Approve);
+        if (!m_settings.askToConfirm)
+            Schedule(Work::Approve);
     }
     Report({ transaction });
+    if (m_settings.askToConfirm) {
+        // Later, as a store's own sheet comes up after the call that asked for it.
+        Platform::RunLoop::Main().Post([this, alive = std::weak_ptr<int>(m_alive), payment = transaction.payment] {
+            if (alive.lock())
+                AskToConfirm(payment);
+        });
+    }
+}
+
+void Store::AskToConfirm(const Payment& _payment)
+{
+    m_confirmations.erase(std::remove_if(m_confirmations.begin(), m_confirmations.end(),
+                              [](const auto& _confirmation) { return !_confirmation.second->IsVisible(); }),
+        m_confirmations.end());
+    std::string error;
+    const std::optional<std::vector<Product>> products = LoadProducts(error);
+    const auto product = products ? std::find_if(products->begin(), products->end(), [&](const Product& _product) {
+        return _product.identifier == _payment.productIdentifier;
+    })
+                                  : std::vector<Product>::const_iterator();
+    if (!products || product == products->end()) {
+        Platform::LogError(("Store: cannot sell " + _payment.productIdentifier + ": "
+            + (products ? std::string("not a product of ") + m_settings.productsFile : error))
+                               .c_str());
+        AdvanceOldestPurchasing(_payment.productIdentifier, TransactionState::Failed, kErrorUnknown);
+        return;
+    }
+    std::shared_ptr<Platform::AlertView> alert
+        = MakePurchaseConfirmation(*product, [this, alive = std::weak_ptr<int>(m_alive),
+                                                 productIdentifier = _payment.productIdentifier](PurchaseAnswer _answer) {
+              if (!alive.lock())
+                  return;
+              switch (_answer) {
+              case PurchaseAnswer::Buy:
+                  AdvanceOldestPurchasing(productIdentifier, TransactionState::Purchased, kErrorUnknown);
+                  break;
+              case PurchaseAnswer::Fail:
+                  AdvanceOldestPurchasing(productIdentifier, TransactionState::Failed, kErrorUnknown);
+                  break;
+              case PurchaseAnswer::Cancel:
+                  AdvanceOldestPurchasing(productIdentifier, TransactionState::Failed, kErrorPaymentCancelled);
+                  break;
+              }
+          });
+    m_confirmations.emplace_back(_payment.productIdentifier, alert);
+    alert->Show();
 }
 
 bool Store::FinishTransaction(const std::string& _identifier)
@@ -418,8 +468,44 @@ bool Store::Advance(Match _match, TransactionState _state, int _errorCode)
 
 bool Store::CompletePurchase(TransactionState _state, int _errorCode)
 {
-    return Advance([](const Transaction& _transaction) { return _transaction.state == TransactionState::Purchasing; },
+    std::optional<std::string> product;
+    const bool advanced = Advance(
+        [&](const Transaction& _transaction) {
+            if (_transaction.state != TransactionState::Purchasing)
+                return false;
+            product = _transaction.payment.productIdentifier;
+            return true;
+        },
         _state, _errorCode);
+    // Its dialog has nothing left to answer.
+    if (advanced && m_settings.askToConfirm) {
+        Platform::RunLoop::Main().Post([this, alive = std::weak_ptr<int>(m_alive), product = *product] {
+            if (alive.lock())
+                CloseOldestConfirmation(product);
+        });
+    }
+    return advanced;
+}
+
+bool Store::AdvanceOldestPurchasing(const std::string& _productIdentifier, TransactionState _state, int _errorCode)
+{
+    return Advance(
+        [&](const Transaction& _transaction) {
+            return _transaction.state == TransactionState::Purchasing
+                && _transaction.payment.productIdentifier == _productIdentifier;
+        },
+        _state, _errorCode);
+}
+
+void Store::CloseOldestConfirmation(const std::string& _productIdentifier)
+{
+    for (const auto& [product, alert] : m_confirmations) {
+        if (product == _productIdentifier && alert->IsVisible()) {
+            alert->SetDelegate({});
+            alert->DismissWithButton(static_cast<int>(PurchaseAnswer::Cancel));
+            return;
+        }
+    }
 }
 
 bool Store::Approve(const std::string& _productIdentifier)

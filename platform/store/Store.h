@@ -4,12 +4,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace Kelvane::Platform {
+class AlertView;
+}
 
 namespace Kelvane::Store {
 
@@ -28,9 +33,13 @@ struct Settings {
     // The key the store signs each purchase of its receipt with (ReceiptSignature.h), so a
     // backend holding the same key can prove the purchase; none when empty.
     std::string receiptKey;
-    // Headless runs: when set, the store itself answers each products request, approves each
-    // payment and completes each restore this long after it arrives, on a thread of its own.
+    // When set, the store itself answers each products request, approves each payment and
+    // completes each restore this long after it arrives, on a thread of its own.
     std::optional<std::chrono::milliseconds> approveDelay;
+    // The running game: instead of approving a payment on its own, the store asks the player in
+    // a dialog (PurchaseConfirmation.h) whether it goes through, fails or is cancelled. Needs the
+    // host's main run loop, where the dialog shows.
+    bool askToConfirm = false;
 };
 
 // One product as the store describes it. The price is a decimal text ("4.99").
@@ -173,6 +182,12 @@ private:
     void LoadQueue();
     // Called under m_mutex after each change of the queue.
     void SaveQueue();
+    // Main thread: the dialog whose answer moves on the oldest purchasing transaction of the
+    // payment's product; dialogs open and are answered in the order of their payments.
+    void AskToConfirm(const Payment& _payment);
+    bool AdvanceOldestPurchasing(const std::string& _productIdentifier, TransactionState _state, int _errorCode);
+    // Main thread: takes the product's oldest open dialog away unanswered.
+    void CloseOldestConfirmation(const std::string& _productIdentifier);
     enum class Work { AnswerRequests, Approve, Restore };
     // Called under m_mutex; does nothing without an approval delay.
     void Schedule(Work _work);
@@ -195,6 +210,9 @@ private:
     std::thread::id m_answeringThread;
     std::condition_variable m_changed;
     std::thread m_approver;
+    // Main thread only: the dialogs on screen, and what their posted calls check the store by.
+    std::vector<std::pair<std::string, std::shared_ptr<Platform::AlertView>>> m_confirmations;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace Kelvane::Store

@@ -60,6 +60,7 @@
 #include "zcs/ads/AdsUtils.h"
 #include "zcs/ads/FlurrySdk.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -79,6 +80,10 @@ constexpr const char* kPreviousActivityLog = "cache://CrashActivityLog.log.last"
 constexpr const char* kRefreshTokenFile = "refTok.json";
 // What the payment service names the game by to the backend's catalog.
 constexpr const char* kBundleIdentifier = "com.kelvane.fizzgrove";
+// How long our store stand-in takes to answer, as a store's server would.
+constexpr std::chrono::milliseconds kStoreAnswerDelay(300);
+// The products the game sells without a backend, in the backend's catalog format.
+constexpr const char* kOfflineCatalog = "rom://product_catalog.json";
 // The name our game service gives the device's player.
 constexpr const char* kLocalPlayerAlias = "Player";
 
@@ -123,6 +128,26 @@ T* Find()
     return ServiceManager::GetInstance()->GetService<T>();
 }
 
+// Without a backend the game sells from the catalog it ships, through the store; what
+// validates those purchases is the payment service's concern.
+void StartOfflinePayment()
+{
+    auto* payment = Find<HiveletPaymentService>();
+    char* text = nullptr;
+    size_t length = 0;
+    if (payment == nullptr || !Engine::FileUtils::ReadTextFile(kOfflineCatalog, text, length)) {
+        Engine::LogError((std::string("offline shop: cannot read ") + kOfflineCatalog).c_str());
+        return;
+    }
+    const std::string catalog(text, length);
+    delete[] text;
+    payment->SetInitialising(true);
+    if (payment->InitialiseLocal(catalog, "") != PaymentCallResult::Started) {
+        payment->SetInitialising(false);
+        Engine::LogError("offline shop: the payment service did not start");
+    }
+}
+
 } // namespace
 
 void FGApplication::StartStore()
@@ -132,6 +157,10 @@ void FGApplication::StartStore()
     settings.dataFolder = Engine::Platform::File::GetDocumentsPath().CStr();
     // The store signs its receipt with this key; the backend proves purchases with the same.
     settings.receiptKey = Setting("KELVANE_STORE_KEY", "");
+    // A store answers after a round trip of its own; the player confirms each payment in its
+    // dialog unless scripted runs have it approve them unasked.
+    settings.approveDelay = kStoreAnswerDelay;
+    settings.askToConfirm = Setting("KELVANE_STORE_APPROVE", "0") != std::string("1");
     m_store = std::make_unique<Kelvane::Store::Store>(settings);
     Kelvane::Store::Store::SetShared(m_store.get());
 }
@@ -223,6 +252,9 @@ void FGApplication::StartServices()
     if (m_config->serverUrl.empty()) {
         Step("offline: no backend address");
         Engine::LogInfo("KELVANE_SERVER_URL is not set: the online services stay off");
+        // The store's reports reach the payment service through the cloud kit's host.
+        platform->Initialise(*m_config, false, "Kelvane", "fizzgrove");
+        StartOfflinePayment();
         return;
     }
     platform->Initialise(*m_config, true, "Kelvane", "fizzgrove");

@@ -54,9 +54,11 @@ bool Hud::CanOpenShop() const
     auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
     auto* payment = services->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
     const auto* connectivity = services->GetService<Crosslane_Legacy::ConnectivityService>();
+    // Without a backend the shop sells from the shipped catalog: there is no token to wait for.
+    const ConnectionManager& connection = ConnectionManager::GetInstance();
     return payment != nullptr && payment->IsPaymentEnabled() && connectivity != nullptr && connectivity->IsConnected()
-           && ConnectionManager::GetInstance().HasAccessToken() && IsStoreReady() && s_isShopReady != nullptr
-           && s_isShopReady();
+           && (!connection.IsBackendConfigured() || connection.HasAccessToken()) && IsStoreReady()
+           && s_isShopReady != nullptr && s_isShopReady();
 }
 
 void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
@@ -69,7 +71,8 @@ void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
     auto* popup = ShowPopup<StoreConnectionErrorScreen>(1, false, true, true, false);
     if (popup != nullptr)
         popup->SetMessage(Engine::Localization::GetText("Not enough gold"),
-                          Engine::Localization::GetText("You need %s Gold. The gold shop cannot be reached now.",
+                          // Two lines: the popup's body does not wrap, and one runs past both edges.
+                          Engine::Localization::GetText("You need %s Gold.\nThe gold shop cannot be reached now.",
                                                         Engine::String::FromInt(_cost)));
 }
 

@@ -12,6 +12,7 @@
 #include "zcs/payment/CloudPurchaseHandler.h"
 #include "zcs/payment/PaymentProviderFactory.h"
 #include "zcs/payment/Product.h"
+#include "zcs/payment/OfflinePurchaseHandler.h"
 #if KELVANE_DEVELOPER_PAYMENTS
 #include "zcs/payment/LocalPurchaseHandler.h"
 #endif
@@ -70,7 +71,9 @@ Payment::Impl::Impl(const std::string& _localCatalogJson, const std::string& _pr
     m_clientBundleId = "local";
     m_providerName = _providerName;
     m_catalogService = std::make_shared<Catalog>(_localCatalogJson, *this);
-    buildPurchasing(localPurchaseHandler());
+    // The game's goods come as wallet vouchers, and without a backend there is no wallet: a
+    // purchase the local check finished would be paid for and never delivered.
+    buildPurchasing(std::make_unique<payment::OfflinePurchaseHandler>(this));
 }
 
 Payment::Impl::~Impl()

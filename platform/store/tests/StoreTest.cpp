@@ -1,9 +1,13 @@
+#include "platform/services/RunLoop.h"
+#include "platform/store/PurchaseConfirmation.h"
 #include "platform/store/Store.h"
+#include "platform/ui/AlertView.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -385,6 +389,69 @@ TEST_F(StoreTest, HeadlessStoreAnswersApprovesAndRestoresOnItsOwn)
     EXPECT_TRUE(observer.WaitFor(observer.answered, 3));
     store.SetObserver(nullptr);
     EXPECT_EQ(cancelled.answers, answersAtCancel);
+}
+
+// Runs the main loop until _done holds; false when it never does (a hang).
+template <class Done>
+bool DrainUntil(Done _done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!_done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        Kelvane::Platform::RunLoop::Main().Drain();
+    }
+    return true;
+}
+
+TEST(PurchaseConfirmation, NamesTheProductAndItsPriceWithTheCurrency)
+{
+    Product product { "gold", "Pouch of Gold", "100 gold", "0.99", "en_US", true };
+    const auto alert = MakePurchaseConfirmation(product, [](PurchaseAnswer) { });
+    EXPECT_EQ(alert->GetMessage(), "Do you want to buy one Pouch of Gold (100 gold) for $0.99?");
+    EXPECT_EQ(alert->GetButtons(), (std::vector<std::string> { "Buy", "Payment fails", "Cancel" }));
+    product.price = "1.09";
+    product.priceLocale = "de_DE";
+    EXPECT_NE(MakePurchaseConfirmation(product, [](PurchaseAnswer) { })->GetMessage().find("for 1,09 €?"),
+        std::string::npos);
+}
+
+TEST_F(StoreTest, ThePlayersAnswerDecidesEachPaymentAndAnEndedOneClosesItsDialog)
+{
+    m_settings.askToConfirm = true;
+    Kelvane::Platform::AlertView::SetScriptedAnswers("0,1,2,-");
+    Store store(m_settings);
+    RecordingObserver observer;
+    store.SetObserver(&observer);
+    for (int i = 0; i < 4; ++i)
+        store.AddPayment(Payment { "gold", "user" });
+    // A product the store does not sell fails without asking.
+    store.AddPayment(Payment { "unknown", "user" });
+    ASSERT_TRUE(DrainUntil([&] { return observer.updates.size() == 9; }));
+
+    std::vector<std::pair<TransactionState, int>> outcomes;
+    std::vector<std::string> purchased;
+    for (std::size_t i = 5; i < observer.updates.size(); ++i) {
+        const Transaction& transaction = observer.updates[i][0];
+        outcomes.emplace_back(transaction.state, transaction.errorCode);
+        if (transaction.state == TransactionState::Purchased)
+            purchased.push_back(transaction.payment.productIdentifier);
+    }
+    // The unknown product's failure comes first: it has no dialog to wait for.
+    const std::vector<std::pair<TransactionState, int>> expected { { TransactionState::Failed, kErrorUnknown },
+        { TransactionState::Purchased, kErrorUnknown }, { TransactionState::Failed, kErrorUnknown },
+        { TransactionState::Failed, kErrorPaymentCancelled } };
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_EQ(observer.updates[5][0].payment.productIdentifier, "unknown");
+    EXPECT_EQ(purchased, std::vector<std::string> { "gold" });
+    EXPECT_NE(ReadFile(store.GetReceiptPath()).find(observer.updates[6][0].identifier), std::string::npos);
+
+    // The fourth dialog waits for the player; the store side ending its payment takes it away.
+    EXPECT_TRUE(Kelvane::Platform::AlertView::IsAnyVisible());
+    ASSERT_TRUE(store.CompletePurchase(TransactionState::Purchased));
+    EXPECT_TRUE(DrainUntil([] { return !Kelvane::Platform::AlertView::IsAnyVisible(); }));
+    EXPECT_EQ(observer.updates.size(), 10u);
+    store.SetObserver(nullptr);
 }
 
 } // namespace

@@ -87,6 +87,7 @@
 #include "engine/Core/FrameClock.h"
 #include "source/Incentivisation/IncentivisedRewardsEngine.h"
 #include "source/Questbook/GameSettings.h"
+#include "zcs/payment/Payment.h"
 
 #include <json/value.h>
 
@@ -97,6 +98,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 
 using namespace Kelvane;
@@ -349,16 +351,23 @@ TEST_F(ApplicationTest, TheQuestBooksLoadTheirShippedFilesAndTestTheirQuestsAgai
 }
 
 // Offline the payment service is there for the game to ask, and never becomes ready.
-TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndStaysUninitialisedOffline)
+TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndOfflineSellsTheShippedCatalogThroughTheStore)
 {
     auto* payment =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::Hivelet::HiveletPaymentService>();
     ASSERT_NE(payment, nullptr);
-    int frames = 0;
-    Frames([&] { return ++frames > 10; });
-    EXPECT_FALSE(payment->IsInitialised());
-    EXPECT_FALSE(payment->IsInitialising());
-    EXPECT_EQ(payment->GetPaymentFlags(), -1);
+    ASSERT_TRUE(Frames([&] { return payment->IsInitialised(); }));
+    EXPECT_NE(payment->GetPaymentFlags() & zcs::Payment::FLAG_LOCAL_CATALOG, 0);
+    Crosslane_Legacy::Hivelet::PaymentList* products = payment->GetProducts();
+    ASSERT_NE(products, nullptr);
+    std::set<std::string> priced;
+    for (const auto& entry : products->m_entries) {
+        if (payment->GetProductLocalizedPrice(entry.product).rfind("$", 0) == 0)
+            priced.insert(payment->GetProductId(entry.product));
+    }
+    payment->FreeProductList(products);
+    EXPECT_EQ(priced.count("gold_pack_1"), 1u) << "the store's answer gives each product its price in dollars";
+    EXPECT_EQ(priced.size(), 12u);
 }
 
 TEST_F(ApplicationTest, AdsPresentOverTheTopScreenInTheToolkitsLabels)
@@ -608,7 +617,7 @@ TEST_F(ApplicationTest, StartUpStepsReachTheActivityLogFileInOrder)
     }
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("not built"), std::string::npos) << line;
-    // Offline the store never answers ready.
+    // The store answers on its own time, in a frame: none has run yet.
     EXPECT_LT(at("store ready"), 0);
     EXPECT_FALSE(m_app->IsStoreReady());
     // The low-end check ends start-up; after the first screen only the screens the HUD shows follow.

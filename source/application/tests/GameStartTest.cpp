@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace Kelvane;
 using Engine::Testing::TempFolders;
@@ -29,16 +31,19 @@ TEST(GameStart, AHeadlessRunStartsThroughTheApplicationObjectAndSavesOnTheWayOut
     EXPECT_TRUE(std::filesystem::exists(folders.Documents() / "localsettings.enc"));
 
     const std::vector<std::string> lines = Fizzgrove::PlayerActivityLog::ReadLines(Fizzgrove::PlayerActivityLog::kDefaultPath);
-    // Start-up ends on the sign-in entry, then the HUD logs each screen it shows (the in-process
-    // start-up trace checks the steps' order).
+    // Start-up ends on the sign-in entry, then the HUD logs each screen it shows; the store's
+    // answer comes on its own time, among them (the in-process start-up trace checks the steps' order).
     const auto entry = std::find_if(lines.begin(), lines.end(), [](const std::string& _line) {
         return _line.find(": Startup: first screen: sign-in") != std::string::npos;
     });
     ASSERT_NE(entry, lines.end());
-    ASSERT_NE(entry + 1, lines.end());
-    EXPECT_NE(entry[1].find(": Screen: LandingScreen"), std::string::npos) << entry[1];
-    for (auto line = entry + 1; line != lines.end(); ++line)
-        EXPECT_NE(line->find(": Screen: "), std::string::npos) << *line;
+    std::vector<std::string> after;
+    std::copy_if(entry + 1, lines.end(), std::back_inserter(after),
+                 [](const std::string& _line) { return _line.find(": Startup: store ready") == std::string::npos; });
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(after[0].find(": Screen: LandingScreen"), std::string::npos) << after[0];
+    for (const std::string& line : after)
+        EXPECT_NE(line.find(": Screen: "), std::string::npos) << line;
 
     // A second run keeps the first run's log as the previous one.
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

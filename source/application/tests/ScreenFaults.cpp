@@ -204,6 +204,13 @@ bool ShowsText(Engine::Node& _node)
     return false;
 }
 
+// The part of _box inside _clip.
+Box Within(const Box& _box, const Box& _clip)
+{
+    return Box{std::max(_box.minX, _clip.minX), std::max(_box.minY, _clip.minY), std::min(_box.maxX, _clip.maxX),
+               std::min(_box.maxY, _clip.maxY)};
+}
+
 // The visible labels, buttons and pictures under _node. A scroll pane shows its rows through its
 // view: a row scrolled out of it is not seen, and a label the view's edge cuts is a fault.
 void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
@@ -234,9 +241,11 @@ void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
         if (list != nullptr && HasArea(box) && !Overlap(box, _clip))
             continue;
         if (list != nullptr) {
-            list->push_back({static_cast<Widget*>(child), box});
-            if (list == &_shown.labels && !Inside(box, _clip))
+            const bool cut = list == &_shown.labels && !Inside(box, _clip);
+            if (cut)
                 _shown.cut.push_back({static_cast<Widget*>(child), box});
+            // The rest of the screen meets only the part its view shows.
+            list->push_back({static_cast<Widget*>(child), cut ? Within(box, _clip) : box});
         }
         Collect(*child, _clip, _shown);
     }

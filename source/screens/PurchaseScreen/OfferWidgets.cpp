@@ -33,9 +33,13 @@ std::string TwoDigits(uint32_t _value)
     return text;
 }
 
-Engine::String Percent(int32_t _percent)
+// Shown only when there is a saving: "0%" tells the player nothing.
+void ShowPercent(TextLabel* _label, int32_t _percent)
 {
-    return Engine::String((std::to_string(_percent) + "%").c_str());
+    if (_label == nullptr)
+        return;
+    _label->SetText(Engine::String((std::to_string(_percent) + "%").c_str()), true);
+    _label->SetVisible(_percent > 0);
 }
 
 uint32_t NowSeconds()
@@ -75,7 +79,7 @@ void SpecialOfferWidget::SetProductData(const ShopProductData& _data)
     const SaleEvent* sale = item->GetSale();
     m_saleEndTime = sale->GetEndTime();
     SetLabel(m_bundleTitleLabel, Engine::Localization::GetText(sale->GetSaleName()));
-    SetLabel(FindLabel("text_percent"), Percent(_data.m_salePercent));
+    ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
     SetLabel(m_saleTimerLabel, Engine::String(FormatSaleCountdown(sale->GetSecondsLeft()).c_str()));
 }
 
@@ -112,7 +116,7 @@ void SingleOfferWidget::SetProductData(const ShopProductData& _data)
 void SingleOfferWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bool* _unlimitedLivesShown)
 {
     ProductWidget::AddBonusItems(_data, _root, _unlimitedLivesShown);
-    SetLabel(FindLabel("text_percent"), Percent(_data.m_salePercent));
+    ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
 }
 
 ItemSlotOfferWidget::ItemSlotOfferWidget(const Engine::String& _name, const Engine::Vec2& _position,
@@ -186,7 +190,7 @@ void ItemSlotOfferWidget::AddBonusItems(const ShopProductData& _data, Scene* _ro
             }
         }
     }
-    SetLabel(FindLabel("text_percent"), Percent(_data.m_salePercent));
+    ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
 }
 
 } // namespace Kelvane::Fizzgrove

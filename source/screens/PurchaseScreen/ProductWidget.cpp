@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kBonusDrop = 8.0f;      // the first bonus view sits this far above the placeholder's corner
 constexpr float kBonusStep = 73.0f;     // between bonus views of a column
+constexpr float kBonusStepAcross = 125.0f; // between bonus views side by side
 constexpr float kStandardBundleY = 55.0f;
 
 void Show(Engine::Node* _node, bool _visible)
@@ -103,8 +104,18 @@ void ProductWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bo
         GetFace()->AddWidget(view);
         SetupPurchaseBonusView(view, bonus.get());
         *_unlimitedLivesShown = unlimitedLives;
-        position.y += kBonusStep;
+        position = position + BonusStep();
     }
+}
+
+Engine::Vec2 ProductWidget::BonusStep() const
+{
+    return Engine::Vec2(0.0f, kBonusStep);
+}
+
+Engine::Vec2 HighlightedOfferWidget::BonusStep() const
+{
+    return Engine::Vec2(kBonusStepAcross, 0.0f);
 }
 
 void ProductWidget::ShowBadgeAndSale(const ShopProductData& _data)

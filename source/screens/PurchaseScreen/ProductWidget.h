@@ -36,6 +36,8 @@ protected:
     void SetLabel(TextLabel* _label, const Engine::String& _text);
     // The value badge, its texts and the struck-through base values.
     void ShowBadgeAndSale(const ShopProductData& _data);
+    // From one bonus view to the next: down a column, unless the offer is too short for that.
+    virtual Engine::Vec2 BonusStep() const;
 
     Widget* m_imageBestValue = nullptr;
     Widget* m_imagePopular = nullptr;
@@ -80,6 +82,10 @@ public:
     HighlightedOfferWidget(const Engine::String& _name, const Engine::Vec2& _position, const Engine::Vec2& _size,
                            Dialog* _face);
     void SetProductData(const ShopProductData& _data) override;
+
+protected:
+    // Side by side: a second bonus down the column would run over the price and the edge.
+    Engine::Vec2 BonusStep() const override;
 
 private:
     Widget* m_saleDashCost = nullptr;

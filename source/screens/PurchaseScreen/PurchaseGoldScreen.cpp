@@ -45,6 +45,7 @@ constexpr int32_t kUnlimitedLivesTutorial = 53;
 constexpr int32_t kPurchaseSound = 163;
 constexpr uint32_t kCoinStepMs = 100;
 const Engine::Vec2 kBonusIconSize(60.0f, 60.0f);
+const Engine::Vec2 kLivesIconSize(48.0f, 40.0f);
 
 // The placeholders' order in m_placeholders.
 enum ePlaceholder { ePlaceholder_TopLeft, ePlaceholder_TopRight, ePlaceholder_Standard, ePlaceholder_Special };
@@ -130,6 +131,11 @@ void SetupPurchaseBonusView(Dialog* _view, const PurchaseBonus* _bonus)
     std::string label;
     if (const auto* lives = dynamic_cast<const PurchaseBonusUnlimitedLives*>(_bonus)) {
         label = "+" + std::to_string(lives->GetDuration() / 3600) + "h";
+        // The hours are of unlimited lives, not gold: the view's own picture is a coin.
+        if (image != nullptr) {
+            image->SetTexture(ItemSlotOfferWidget::kUnlimitedLivesImage, false);
+            image->SetSize(kLivesIconSize);
+        }
     } else if (const auto* powerup = dynamic_cast<const PurchaseBonusPowerup*>(_bonus)) {
         label = "x" + std::to_string(powerup->GetNumber());
         for (const PowerupIcon& icon : kPowerupIcons) {

@@ -3,10 +3,22 @@
 #include "tarnel/modules/lang/Exception.h"
 #include "tarnel/modules/util/Rijndael.h"
 
-#include <cstdlib>
+#include <random>
 #include <string.h>
 
 namespace util {
+
+namespace {
+
+// The filler bytes of ISO 10126 padding, 0 to 254. Not the C library's rand: a seeded level
+// draws its rules from that stream, and a save made mid-level would move its board.
+uint8_t PaddingByte()
+{
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 254)(generator));
+}
+
+} // namespace
 
 std::unique_ptr<AesCipher> AesCipher::create(const std::vector<uint8_t>& _key, KeyLengthBits _keyLength,
                                              PadMode _padMode)
@@ -81,8 +93,7 @@ void AesCipher::encrypt(const std::vector<uint8_t>& _input, std::vector<uint8_t>
         _output.assign(_input.begin(), _input.end());
     _output.reserve(size + padding);
     for (std::size_t i = 1; i < padding; ++i)
-        _output.push_back(m_padMode == PAD_MODE_PKCS7 ? static_cast<uint8_t>(padding)
-                                                      : static_cast<uint8_t>(std::rand() % 255));
+        _output.push_back(m_padMode == PAD_MODE_PKCS7 ? static_cast<uint8_t>(padding) : PaddingByte());
     if (padding > 0)
         _output.push_back(static_cast<uint8_t>(padding));
 

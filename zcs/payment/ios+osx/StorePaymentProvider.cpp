@@ -1,5 +1,6 @@
 #include "zcs/payment/ios+osx/StorePaymentProvider.h"
 
+#include "platform/store/PriceFormat.h"
 #include "tarnel/modules/lang/Analytics.h"
 #include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/pf/UUID.h"
@@ -14,8 +15,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,69 +30,6 @@ const char* const kCorruptProduct = "Received a corrupt or incomplete product fr
 constexpr std::uintmax_t kMaxReceiptSize = 1 << 20;
 // The status of a store-initiated purchase of a product outside the catalog.
 constexpr PurchaseStatus kPurchaseUndefined = static_cast<PurchaseStatus>(8);
-
-// How a price locale writes its prices.
-struct PriceLocale {
-    const char* locale;
-    const char* currencyCode;
-    const char* prefix;
-    const char* suffix;
-    char decimalSeparator;
-};
-
-constexpr PriceLocale kPriceLocales[] = {
-    {"en_US", "USD", "$", "", '.'},
-    {"de_DE", "EUR", "", " €", ','},
-};
-
-const PriceLocale* findPriceLocale(const std::string& _locale)
-{
-    for (const PriceLocale& entry : kPriceLocales) {
-        if (_locale == entry.locale)
-            return &entry;
-    }
-    return nullptr;
-}
-
-// A price as the store gives it: digits with at most one decimal point.
-std::optional<double> parsePrice(const std::string& _text)
-{
-    const std::size_t point = _text.find('.');
-    const auto isDigits = [](const std::string& _part) {
-        return !_part.empty() && std::all_of(_part.begin(), _part.end(), [](char _c) { return _c >= '0' && _c <= '9'; });
-    };
-    if (!isDigits(_text.substr(0, point)) || (point != std::string::npos && !isDigits(_text.substr(point + 1))))
-        return std::nullopt;
-    double price = 0.0;
-    std::from_chars(_text.data(), _text.data() + _text.size(), price);
-    return price;
-}
-
-// "$0.99", "1,09 €"; the plain price text in a locale we have no format for.
-std::string localizedPrice(double _price, const std::string& _text, const std::string& _locale)
-{
-    const PriceLocale* format = findPriceLocale(_locale);
-    if (format == nullptr)
-        return _text;
-    char digits[64];
-    std::snprintf(digits, sizeof(digits), "%.2f", _price);
-    std::string amount = digits;
-    std::replace(amount.begin(), amount.end(), '.', format->decimalSeparator);
-    return format->prefix + amount + format->suffix;
-}
-
-std::string currencyCode(const std::string& _locale)
-{
-    const PriceLocale* format = findPriceLocale(_locale);
-    return format != nullptr ? format->currencyCode : "";
-}
-
-// The country part of "de_DE"; empty for a locale without one.
-std::string countryCode(const std::string& _locale)
-{
-    const std::size_t separator = _locale.find('_');
-    return separator != std::string::npos ? _locale.substr(separator + 1) : std::string();
-}
 
 std::string base64(const std::string& _bytes)
 {
@@ -239,7 +175,7 @@ void StorePaymentProvider::storeCatalogLoaded(const std::vector<Kelvane::Store::
     ProductList merged;
     for (const Kelvane::Store::Product& product : *_products) {
         // Store data is checked before any of it reaches the catalog.
-        const std::optional<double> price = parsePrice(product.price);
+        const std::optional<double> price = Kelvane::Store::ParsePrice(product.price);
         if (product.identifier.empty() || !price) {
             logError("%s", kCorruptProduct);
             initializationDone(PROVIDER_FAILED, kCorruptProduct);
@@ -249,9 +185,11 @@ void StorePaymentProvider::storeCatalogLoaded(const std::vector<Kelvane::Store::
         if (entry == nullptr)
             continue;
         Payment::Product updated(*entry);
-        updated.setStoreInfo(product.localizedTitle, localizedPrice(*price, product.price, product.priceLocale),
-                             product.localizedDescription, product.price, currencyCode(product.priceLocale),
-                             countryCode(product.priceLocale));
+        updated.setStoreInfo(product.localizedTitle,
+                             Kelvane::Store::LocalizedPrice(*price, product.price, product.priceLocale),
+                             product.localizedDescription, product.price,
+                             Kelvane::Store::CurrencyCode(product.priceLocale),
+                             Kelvane::Store::CountryCode(product.priceLocale));
         m_products.insert_or_assign(entry->getProductId(), product);
         merged.push_back(std::move(updated));
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -238,3 +239,16 @@ TEST(AesCipher, RoundTripsEveryLengthInBothPaddedModes)
 }
 
 } // namespace
+
+// The random padding leaves the C library's stream alone: a seeded level draws from it, and a
+// save made during the level must not move the level's next draw.
+TEST(AesCipher, RandomPaddingDrawsNothingFromTheCLibrarysStream)
+{
+    std::srand(7);
+    const int expected = std::rand();
+    std::srand(7);
+    AesCipher cipher(std::vector<uint8_t>(32, 1), AesCipher::KEY_LENGTH_BITS_256, AesCipher::PAD_MODE_ISO10126);
+    std::vector<uint8_t> sealed;
+    cipher.encrypt(std::vector<uint8_t>(3, 2), sealed);
+    EXPECT_EQ(std::rand(), expected);
+}

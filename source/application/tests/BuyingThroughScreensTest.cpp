@@ -1,0 +1,303 @@
+// Buying gold as a player does: on the map (reached with taps without a backend, entered from the
+// title against one), a tap on the HUD's coin, a tap on the gold shop's offer, the store's dialog
+// answered by script. Without a backend the game sells from its shipped catalog and the purchase
+// waits paid in the store; against the local backend the signed receipt is proved there and the
+// gold arrives through the wallet, also for a purchase that waited.
+#include "platform/services/RunLoop.h"
+#include "platform/store/Store.h"
+#include "platform/ui/AlertView.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "source/application/tests/ScreenFaults.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/maphud/ShopNoticeScreens.h"
+#include "source/screens/PurchaseScreen/ProductWidget.h"
+#include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+
+namespace {
+
+// Runs _frame until _done holds; false on a hang.
+bool Until(const std::function<void()>& _frame, const std::function<bool()>& _done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!_done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        _frame();
+    }
+    return true;
+}
+
+TQNPlayer& Player()
+{
+    return *ProgressLogic::GetInstance().GetPlayer();
+}
+
+// A button of _screen's layout, found through its dialogs; null when it is not there.
+Button* LayoutButton(GUIScreen* _screen, const char* _dialog, const char* _button)
+{
+    auto* dialog = _screen != nullptr && _screen->IsLayoutBound()
+        ? dynamic_cast<Dialog*>(_screen->GetLayout()->FindWidget(_dialog))
+        : nullptr;
+    return dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget(_button)) : nullptr;
+}
+
+// From the title to the map with taps: Play, and the content failure popup's button where the
+// map's later areas cannot come. A tap that lands while the title still settles is taken by
+// nothing: the player taps again.
+::testing::AssertionResult TapToTheMap(const std::function<void()>& _frame)
+{
+    Hud& hud = Hud::GetInstance();
+    std::string took = "no tap";
+    if (!Until(_frame, [&] {
+            Button* next = LayoutButton(dynamic_cast<SignInScreen*>(hud.GetTopScreen()), "button_play", "play_button");
+            if (next == nullptr)
+                next = LayoutButton(dynamic_cast<NoConnectionPopup*>(hud.GetTopScreen()), "main", "button_update");
+            if (next != nullptr && next->IsVisible() && hud.CanShowScreen())
+                took = Testing::Tap(*next, _frame);
+            return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen();
+        }))
+        return ::testing::AssertionFailure() << "the taps never reached the map (" << took << " took the last); in front "
+                                             << hud.GetShownNames().back().CStr();
+    return ::testing::AssertionSuccess();
+}
+
+// Opens the gold shop with a tap on the HUD's coin on the map, once the store is ready. The shop,
+// laid out and taking taps.
+PurchaseGoldScreen* OpenGoldShop(const std::function<void()>& _frame)
+{
+    Hud& hud = Hud::GetInstance();
+    if (hud.GetCurrentScreenId() != Hud::kMapScreenId) {
+        const ::testing::AssertionResult map = TapToTheMap(_frame);
+        EXPECT_TRUE(map);
+        if (!map)
+            return nullptr;
+    }
+    if (!Until(_frame, [&] { return hud.CanShowScreen() && hud.CanOpenShop() && hud.GetGoldButton() != nullptr; })) {
+        ADD_FAILURE() << "the store never became ready; in front " << hud.GetShownNames().back().CStr();
+        return nullptr;
+    }
+    const std::string took = Testing::Tap(*hud.GetGoldButton(), _frame);
+    PurchaseGoldScreen* shop = nullptr;
+    Until(_frame, [&] {
+        shop = dynamic_cast<PurchaseGoldScreen*>(hud.GetTopScreen());
+        return shop != nullptr && shop->IsLayoutBound() && hud.CanShowScreen();
+    });
+    EXPECT_NE(shop, nullptr) << "the coin opens the gold shop; " << took << " took the tap";
+    return shop;
+}
+
+// The shop's offer of the cheapest pack; null, named as a failure, when it shows none.
+ProductWidget* CheapestPack(const PurchaseGoldScreen& _shop)
+{
+    const auto& offers = _shop.GetProductData();
+    const auto found = offers.find("gold_pack_1");
+    ProductWidget* pack = found != offers.end() ? found->second->m_widget : nullptr;
+    if (pack == nullptr) {
+        std::string shown;
+        for (const auto& [id, data] : offers)
+            shown += " " + id;
+        ADD_FAILURE() << "no offer of the cheapest pack; the shop offers" << shown;
+    }
+    return pack;
+}
+
+// The cheapest pack bought with a tap and the dialog's Buy; the store's queue afterwards.
+std::vector<Store::Transaction> BuyCheapestPack(const std::function<void()>& _frame)
+{
+    Platform::AlertView::SetScriptedAnswers("0");
+    PurchaseGoldScreen* shop = OpenGoldShop(_frame);
+    if (shop == nullptr)
+        return {};
+    ProductWidget* pack = CheapestPack(*shop);
+    if (pack == nullptr)
+        return {};
+    Store::Store& store = *Store::Store::GetShared();
+    Testing::Tap(*pack, _frame);
+    // The store answered, and the purchase either ended in the shop or waits paid for its
+    // validation (the shop waits with it).
+    EXPECT_TRUE(Until(_frame, [&] {
+        const std::vector<Store::Transaction> queue = store.GetTransactions();
+        const bool answered = std::none_of(queue.begin(), queue.end(), [](const Store::Transaction& _transaction) {
+            return _transaction.state == Store::TransactionState::Purchasing;
+        });
+        return answered && (!queue.empty() || !shop->IsPurchaseInProgress());
+    })) << "the store answers";
+    return store.GetTransactions();
+}
+
+// The gold on the HUD's counter.
+std::string HudGold()
+{
+    const TextLabel* amount = Hud::GetInstance().GetGoldAmount();
+    return amount != nullptr ? amount->GetText().CStr() : std::string();
+}
+
+// Two answers of the store's dialog, each after a tap on the cheapest offer: a cancelled and a
+// failed purchase leave the gold and the store's queue as they were.
+void CancelAndFailCheapestPack(const std::function<void()>& _frame)
+{
+    Platform::AlertView::SetScriptedAnswers("2,1");
+    PurchaseGoldScreen* shop = OpenGoldShop(_frame);
+    ASSERT_NE(shop, nullptr);
+    ProductWidget* pack = CheapestPack(*shop);
+    ASSERT_NE(pack, nullptr);
+    Store::Store& store = *Store::Store::GetShared();
+    const int32_t gold = Player().GetGold();
+    const auto state = [&] {
+        std::string text = shop->IsPurchaseInProgress() ? "in progress;" : "idle;";
+        for (const Store::Transaction& transaction : store.GetTransactions())
+            text += " " + transaction.payment.productIdentifier + "=" + std::to_string(int(transaction.state));
+        return text + "; " + std::to_string(Player().GetGold()) + " gold";
+    };
+    const auto purchaseEnds = [&] { return !shop->IsPurchaseInProgress() && store.GetTransactions().empty(); };
+
+    const std::string took = Testing::Tap(*pack, _frame);
+    ASSERT_TRUE(Until(_frame, purchaseEnds)) << "cancelled: " << took << ", " << state();
+    EXPECT_EQ(Player().GetGold(), gold);
+
+    Testing::Tap(*pack, _frame);
+    SuccessErrorPopUp* failure = nullptr;
+    ASSERT_TRUE(Until(_frame, [&] {
+        failure = dynamic_cast<SuccessErrorPopUp*>(Hud::GetInstance().GetTopScreen());
+        return failure != nullptr && failure->IsLayoutBound() && purchaseEnds();
+    })) << "a failed payment shows the failure popup: " << state();
+    EXPECT_EQ(failure->GetResult(), SuccessErrorPopUp::kFailed);
+    EXPECT_EQ(Player().GetGold(), gold);
+}
+
+class BuyingOfflineTest : public Testing::RunningGameTest {
+protected:
+    // The store's dialog answers through the main run loop, as the host drains it each frame.
+    void Frame()
+    {
+        m_app->Update(16.0f);
+        Platform::RunLoop::Main().Drain();
+    }
+};
+
+TEST_F(BuyingOfflineTest, ACancelledAndAFailedGoldPurchaseLeaveTheGoldAndTheStoreAsTheyWere)
+{
+    unsetenv("KELVANE_SERVER_URL");
+    Start("wifi");
+    CancelAndFailCheapestPack([this] { Frame(); });
+}
+
+// Bought without a backend, the pack waits paid in the store: nothing can prove it or deliver it.
+TEST_F(BuyingOfflineTest, AGoldPurchaseWaitsInTheStoreForTheBackend)
+{
+    unsetenv("KELVANE_SERVER_URL");
+    Start("wifi");
+    const int32_t gold = Player().GetGold();
+    const std::vector<Store::Transaction> queue = BuyCheapestPack([this] { Frame(); });
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].state, Store::TransactionState::Purchased);
+    EXPECT_EQ(Player().GetGold(), gold);
+}
+
+class BuyingOnlineTest : public Testing::OnlineApplicationTest {
+protected:
+    void Frame()
+    {
+        m_app->Update(16.0f);
+        Platform::RunLoop::Main().Drain();
+    }
+    // The backend's shipped configuration, which replaces the game's own and so must carry the
+    // shop, with the terms switched off so the title leads straight on to the map.
+    void ServeTheShippedConfigurationWithoutTerms()
+    {
+        std::ifstream shipped(KELVANE_BACKEND_DIR "configuration.json");
+        const std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        Json::Value document;
+        std::string error;
+        ASSERT_TRUE(Engine::FileUtils::ParseJson(text.data(), text.size(), false, document, error)) << error;
+        document["toggles"]["GDPR"] = false;
+        Json::StreamWriterBuilder writer;
+        const auto put =
+            backend().client()->Put("/_control/configmaster/app", Json::writeString(writer, document), "application/json");
+        ASSERT_TRUE(put && put->status / 100 == 2);
+    }
+    // Started against the backend and entered from the title, on the map.
+    void StartOnTheMap()
+    {
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(EnterGameFromTitle()) << "the title shows";
+        Hud& hud = Hud::GetInstance();
+        ASSERT_TRUE(Until([this] { Frame(); }, [&hud] {
+            return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen();
+        })) << "the map shows";
+    }
+    // The gold arrived in the profile and on the HUD, and the store's purchase is finished.
+    bool GoldArrived(int32_t _gold)
+    {
+        return Until([this] { Frame(); }, [&] {
+            return Player().GetGold() == _gold && HudGold() == std::to_string(_gold)
+                   && Store::Store::GetShared()->GetTransactions().empty();
+        });
+    }
+};
+
+// The backend proves the store's signed receipt and credits the pack through the wallet; the
+// gold is the profile's after a restart.
+TEST_F(BuyingOnlineTest, GoldBoughtThroughTheShopArrivesOnTheHudAndStaysAfterARestart)
+{
+    ServeTheShippedConfigurationWithoutTerms();
+    StartOnTheMap();
+    ASSERT_FALSE(HasFatalFailure());
+    const int32_t gold = Player().GetGold();
+    BuyCheapestPack([this] { Frame(); });
+    ASSERT_TRUE(GoldArrived(gold + 100)) << Player().GetGold() << " gold, the HUD shows " << HudGold();
+
+    // The profile read afresh from its file.
+    ProgressLogic::GetInstance().ResetPlayer();
+    StartOnTheMap();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(GoldArrived(gold + 100)) << Player().GetGold() << " gold, the HUD shows " << HudGold();
+}
+
+// A pack bought without a backend is proved and credited at the first start against it.
+TEST_F(BuyingOnlineTest, GoldBoughtWithoutABackendArrivesAtTheNextStartAgainstIt)
+{
+    ServeTheShippedConfigurationWithoutTerms();
+    const std::string server = std::getenv("KELVANE_SERVER_URL");
+    unsetenv("KELVANE_SERVER_URL");
+    m_app = std::make_unique<FGApplication>();
+    m_app->Initialise();
+    const int32_t gold = Player().GetGold();
+    const std::vector<Store::Transaction> queue = BuyCheapestPack([this] { Frame(); });
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(Player().GetGold(), gold);
+
+    setenv("KELVANE_SERVER_URL", server.c_str(), 1);
+    StartOnTheMap();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(GoldArrived(gold + 100)) << Player().GetGold() << " gold, the HUD shows " << HudGold();
+}
+
+} // namespace
