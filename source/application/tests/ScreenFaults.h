@@ -38,7 +38,8 @@ std::string MissingPictures(const std::string& _log);
 // One line for each fault of the visible widgets under _root (a screen or a layout): a label whose
 // text runs out of its button or picture, overlaps or comes closer than a few pixels to a button
 // or picture it is not on, stands off the middle of the one button it is on, or comes closer to
-// another label than a few pixels side by side; a label or button not wholly on the canvas, a picture not on
+// another label than a few pixels side by side, or leaves the text frame of the skeleton slot it is
+// in; a label or button not wholly on the canvas, a picture not on
 // it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
 // deliberately bare area that takes taps); more than one corner close (a close or back
 // button without words).
