@@ -493,6 +493,24 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front)
     return faults;
 }
 
+std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front)
+{
+    const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
+    Shown::List behind;
+    Collect(_behind, canvas, behind);
+    Shown::List front;
+    Collect(_front, canvas, front);
+    std::vector<std::string> faults;
+    for (const Shown& label : behind.labels) {
+        for (const std::vector<Shown>* covers : {&front.pictures, &front.buttons})
+            for (const Shown& cover : *covers)
+                if (HasArea(cover.box) && DrawsPicture(*cover.widget) && Overlap(label.box, cover.box))
+                    faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " lies under "
+                                     + Named(cover.widget) + " at " + Describe(cover.box));
+    }
+    return faults;
+}
+
 std::string Tap(Button& _button, const std::function<void()>& _frame)
 {
     const Engine::Rect face = _button.GetContentRect();

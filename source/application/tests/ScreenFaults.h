@@ -59,6 +59,10 @@ std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<cons
 // a screen or layout drawn behind it: two buttons in one place, only one of which takes the tap.
 std::vector<std::string> CoveredButtons(Engine::Node& _front);
 
+// One line for each visible label under _behind (a screen) that lies under a picture or a
+// button's face of _front (a layout drawn over it): a text a player cannot read.
+std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front);
+
 // Taps _button as a finger would, once the window and the button take input (running _frame
 // until they do); names the node that took the tap ("nothing" when none did, "never takes a
 // tap" when the button never became ready).

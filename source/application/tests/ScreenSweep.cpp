@@ -343,6 +343,8 @@ void ScreenSweep::SweepMap()
         ADD_FAILURE() << "the map's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
+    for (const std::string& fault : CoveredTexts(*hud.GetTopScreen(), *hud.GetLayout()))
+        ADD_FAILURE() << "the map: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
 }
