@@ -27,6 +27,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/HexGridMath.h"
 #include "source/game/InteractiveTutorialManager.h"
+#include "source/maphud/LevelObjectiveText.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/SwapTargetTouch.h"
@@ -319,6 +320,7 @@ void Game::Setup()
     StartLevel();
 
     m_gameInfoView = new GameInfoView(m_viewSize, m_foregroundNode);
+    m_gameInfoView->SetCardWords(LevelObjectiveText::GetTitle(m_levelDetails.gameObjective));
     // Its announcements' ends release what they held: the clock bubble's and the bird power's locks.
     m_gameInfoView->GetFinishedSignal().Connect({this, &Game::OnInfoViewEvent});
     if (auto* started = dynamic_cast<GameStartedState*>(m_states->Get(kStateStarted)))

@@ -35,6 +35,8 @@
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/Game.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "source/gui/GUIScreen.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/IconMap.h"
@@ -831,6 +833,11 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(kPigPack));
     EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
+    // A main bird's power herald plays when its meter is used in any level.
+    constexpr int32_t kMainBirds[] = {1, 6, 8, 10, 12};
+    for (const int32_t bird : kMainBirds)
+        EXPECT_NE(GetLoadedTimeline(FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(bird)), nullptr)
+            << "bird " << bird << "'s power herald";
     // Loading again counts no second user: one unload takes them all, the running
     // local event's pack with them.
     constexpr int32_t kLocalEventPack = 299;
@@ -846,6 +853,9 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetBackgroundResourcePack(kJungle)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(kPigPack));
+    for (const int32_t bird : kMainBirds)
+        EXPECT_EQ(GetLoadedTimeline(FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(bird)), nullptr)
+            << "bird " << bird << "'s power herald";
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
 }
 

@@ -180,6 +180,15 @@ TEST_F(LevelScreensTest, LevelInfoShowsTheTitleObjectiveAndStarsAndItsPlayStarts
     for (const char* slot : {"star_slot1", "star_slot2", "star_slot3"})
         EXPECT_TRUE(In(*info, "content", slot)->IsVisible()) << slot;
     EXPECT_FALSE(info->GetLayout()->FindWidget("hard_level")->IsVisible());
+    // The board picture shows the level's own bubbles: level 1's top five rows, 53 bubbles of
+    // blue (2), green (3) and yellow (8) only.
+    Engine::Node* board = info->GetLayout()->FindDescendant("objective_picture");
+    ASSERT_NE(board, nullptr);
+    std::map<uint32_t, int> colours;
+    for (Engine::Node* bubble = board->GetFirstChild(); bubble != nullptr; bubble = bubble->GetNextSibling())
+        if (auto* image = dynamic_cast<Image*>(bubble))
+            ++colours[image->GetDrawer()->GetTextureId()];
+    EXPECT_EQ(colours, (std::map<uint32_t, int>{{0x5A0C0E02, 17}, {0x5A0C0E03, 19}, {0x5A0C0E08, 17}}));
     // Plain play: only the plain play dialog.
     EXPECT_TRUE(info->GetLayout()->FindWidget("play_dialog")->IsVisible());
     EXPECT_FALSE(info->GetLayout()->FindWidget("play_with_booster")->IsVisible());

@@ -12,6 +12,7 @@
 #include "source/gui/Image.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/spine/SpineText.h"
 
 #include <algorithm>
 #include <cassert>
@@ -56,6 +57,8 @@ struct Shown {
         std::vector<Shown> pictures;
         // Labels only partly inside the view of the scroll pane they are in.
         std::vector<Shown> cut;
+        // Labels of a skeleton's text slot that run out of the slot's frame, with the frame.
+        std::vector<std::pair<Shown, Box>> unframed;
     };
 };
 
@@ -223,6 +226,19 @@ void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
                 Collect(*pane, CanvasBox(*pane, *view), _shown);
             continue;
         }
+        // A skeleton's text slot frames its lines: one that leaves it stands over what the
+        // skeleton draws around the slot (a title off its ribbon). The fit sizes a line by its
+        // measured height, which leaves descenders out.
+        if (auto* text = dynamic_cast<SpineText*>(child)) {
+            if (const Engine::Rect* frame = Engine::RectOf(text->GetExtents())) {
+                const Box box = CanvasBox(*text, *frame);
+                for (TextLabel* line : text->GetLines()) {
+                    const Box measured = CanvasBox(*line, Engine::Rect{0.0f, 0.0f, line->GetSize().x, line->GetSize().y});
+                    if (line->IsVisible() && !line->GetShownText().IsEmpty() && !Inside(measured, box))
+                        _shown.unframed.push_back({{line, measured}, box});
+                }
+            }
+        }
         Box box{};
         std::vector<Shown>* list = nullptr;
         if (auto* label = dynamic_cast<TextLabel*>(child)) {
@@ -367,6 +383,9 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         if (Inside(label.box, canvas))
             faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " is cut by the edge of its list");
     }
+    for (const auto& [label, frame] : shown.unframed)
+        faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs out of its text frame at "
+                         + Describe(frame));
     for (size_t i = 0; i < labels.size(); ++i) {
         const Shown& label = labels[i];
         if (!Inside(label.box, canvas))
@@ -479,6 +498,24 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front)
                 faults.push_back(Named(front.widget) + " at " + Describe(front.box) + " lies over "
                                  + Named(behind.widget) + " at " + Describe(behind.box) + " of the screen behind");
         }
+    }
+    return faults;
+}
+
+std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front)
+{
+    const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
+    Shown::List behind;
+    Collect(_behind, canvas, behind);
+    Shown::List front;
+    Collect(_front, canvas, front);
+    std::vector<std::string> faults;
+    for (const Shown& label : behind.labels) {
+        for (const std::vector<Shown>* covers : {&front.pictures, &front.buttons})
+            for (const Shown& cover : *covers)
+                if (HasArea(cover.box) && DrawsPicture(*cover.widget) && Overlap(label.box, cover.box))
+                    faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " lies under "
+                                     + Named(cover.widget) + " at " + Describe(cover.box));
     }
     return faults;
 }

@@ -5,6 +5,8 @@
 #include "engine/Scenegraph/Window.h"
 #include "platform/services/RunLoop.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -75,6 +77,21 @@ constexpr SweepException kCutRows[] = {
     {"CreditsScreen", "the credits roll through their list: a line entering or leaving its edge is cut on purpose"},
 };
 
+// Screens that close themselves at once when opened by name with nothing to show, each with its
+// reason; any other that does is a fault, as nothing of it was checked.
+constexpr SweepException kClosesItself[] = {
+    {"ChallengeTowerLevelInfoScreen", "the tower's level information needs the tower event running"},
+    {"EventCompleteScreen", "an event's end needs an event that ran"},
+    {"EventHubScreen", "the event hub needs an event running"},
+    {"EventRewardScreen", "an event's reward needs an event that paid one"},
+    {"GuestBirdInfoScreen", "the guest challenge needs a guest bird's event running"},
+    {"InstallingDlcScreen", "shows only while downloaded content installs"},
+    {"SaleScreenBundle", "a sale's popup needs a sale running"},
+    {"SaleScreenPromotion", "a sale's popup needs a sale running"},
+    {"SignInPopup", "offline it gives way to the sign-in error at once"},
+    {"WinStreakInfoScreen", "the win streak's panel needs its event running"},
+};
+
 // Screens that stay until the game answers for them, not a close of the player's.
 constexpr SweepException kNoClose[] = {
     {"ForceUpdateScreen", "the update popup never closes: the app is too old to go on"},
@@ -106,6 +123,16 @@ constexpr LevelPopup kLevelPopups[] = {
     {"InGamePurchaseBirdRefillScreen", [] { return OpenByName("InGamePurchaseBirdRefillScreen"); }},
     {"NoAdvertsAvailable", [] { return OpenByName("NoAdvertsAvailable"); }},
 };
+
+// The level as a player meets its popups: made (its screen settles before the game in it is
+// made, which shows the screen again and closes what is over it) and waiting for a shot.
+bool IsLevelPlaying()
+{
+    Hud& hud = Hud::GetInstance();
+    auto* screen = dynamic_cast<GameScreen*>(hud.FindScreen(Hud::kGameScreenId));
+    const Game* game = screen != nullptr ? screen->GetGame() : nullptr;
+    return hud.IsGameScreenSettled() && game != nullptr && game->GetCurrentStateId() == Game::kStatePlaying;
+}
 
 const LevelPopup* FindLevelPopup(const std::string& _name)
 {
@@ -253,7 +280,7 @@ bool ScreenSweep::ShowLevel()
 {
     Hud& hud = Hud::GetInstance();
     if (hud.IsGameScreenSettled())
-        return ClosePopups() && Until([&] { return hud.IsGameScreenSettled(); });
+        return ClosePopups() && Until(IsLevelPlaying);
     // The map may put a popup of its own in front on the way back: it is closed and the marker
     // tapped again.
     LevelInfoScreen* info = nullptr;
@@ -279,7 +306,7 @@ bool ScreenSweep::ShowLevel()
         }))
         return false;
     info->GetPlayButton()->m_clickSignal.Emit(info->GetPlayButton()->GetName());
-    return Until([&] { return hud.IsGameScreenSettled(); }) && ClosePopups();
+    return Until(IsLevelPlaying) && ClosePopups();
 }
 
 std::string ScreenSweep::Front()
@@ -308,14 +335,19 @@ void ScreenSweep::SweepMap()
     EXPECT_EQ(MissingPictures(log), "") << "the map";
     for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
-    // A frame of a button the map hides (no sale or event runs) goes with it. The bottom bar
-    // stays: the map keeps its lowest levels above it, and the sign-in button comes onto it.
-    Engine::Node* bottom = hud.GetLayout()->FindDescendant("bottom_of_hud");
-    ASSERT_NE(bottom, nullptr);
-    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {bottom->FindDescendant("background")}))
+    // A frame of a button the map hides (no sale or event runs) goes with it, and so does the
+    // bottom bar with nothing on it.
+    for (const std::string& fault : EmptyFrames(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
+    // The words on the clouds past the last level stand where the world ends: the markers scroll
+    // under the HUD on purpose, they must not.
+    MapScreen* map = SettledMap();
+    ASSERT_NE(map, nullptr);
+    for (const std::string& fault :
+         CoveredTexts(*map->GetMapManager()->GetController().GetView().GetLayerBelowAvatar(), *hud.GetLayout()))
+        ADD_FAILURE() << "the map's clouds: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
 }
@@ -444,7 +476,7 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
         return screen != nullptr;
     });
     auto* gui = dynamic_cast<GUIScreen*>(screen);
-    // A screen with nothing to show (no event runs) may close itself at once.
+    // A screen with nothing to show (no event runs) may close itself at once: kClosesItself.
     const bool settled = opened && Until([&] {
         return hud.CanShowScreen()
                && (!IsShown(_name) || (screen->IsTransitionDone() && (gui == nullptr || gui->IsLayoutBound())));
@@ -457,6 +489,12 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
     std::vector<std::string> faults;
     if (settled && IsShown(_name))
         faults = PictureFaults(*screen);
+    else if (settled && ExceptionReason(_name, kClosesItself) == nullptr)
+        faults.push_back("closed itself before it could be checked; in front: " + Front());
+    // A screen drawn by a skeleton has no layout: its texts are checked on it directly.
+    if (settled && IsShown(_name) && (gui == nullptr || gui->GetLayout() == nullptr))
+        for (const std::string& fault : LayoutFaults(*screen))
+            faults.push_back(fault);
     if (settled && IsShown(_name) && gui != nullptr && gui->GetLayout() != nullptr) {
         const bool cutRows = ExceptionReason(_name, kCutRows) != nullptr;
         for (const std::string& fault : LayoutFaults(*gui, TouchAreasOf(_name)))

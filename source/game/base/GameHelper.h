@@ -53,11 +53,11 @@ public:
     // 13, 45 and 46, the jungle for every other.
     static uint32_t GetBackgroundTextureId(int32_t _background);
     // A level's packs, each unless loaded: the level pack, the optional level pack when
-    // asked, the background's and the objective's, the active pig pack, for endless levels GuestDromund
+    // asked, the background's and the objective's, the active pig pack, the main birds' packs, for endless levels GuestDromund
     // and the endless-level pack, and the running local events' level packs.
     static void LoadLevelPacks(int32_t _background, int32_t _objective, bool _optionalPack, bool _endless);
-    // Each when loaded: the level and optional level packs, the active pig pack, every
-    // background and objective pack, the running local events' level packs, and for
+    // Each when loaded: the level and optional level packs, the active pig pack, the main birds'
+    // packs, every background and objective pack, the running local events' level packs, and for
     // endless levels the two endless packs.
     static void UnloadLevelResourcePacks(bool _endless);
     // The level pack and the background's and objective's packs are loaded.

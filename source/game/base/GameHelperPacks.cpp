@@ -97,6 +97,9 @@ constexpr std::array<int32_t, 24> kSalePacks = {240, 244, 246, 242, 245, 248, 24
 
 // The packs of the level objectives 0 to 5.
 constexpr std::array<int32_t, 6> kObjectivePacks = {210, 214, 211, 209, 212, 213};
+// The packs of the main birds, which hold their power heralds and win art: any of them may join
+// a level.
+constexpr std::array<int32_t, 5> kMainBirdPacks = {265, 266, 267, 268, 269};
 constexpr int32_t kOptionalLevelPack = 229;
 constexpr int32_t kEndlessLevelPack = 296;
 constexpr int32_t kJungleBackgroundPack = 216;
@@ -281,6 +284,8 @@ void GameHelper::LoadLevelPacks(int32_t _background, int32_t _objective, bool _o
     // The boss and the pig bubbles play the pig pack's animations as they are made.
     if (const int32_t pigs = ActivePigResourcePack(); pigs >= 0)
         LoadUnlessLoaded(pigs);
+    for (const int32_t bird : kMainBirdPacks)
+        LoadUnlessLoaded(bird);
     if (_endless) {
         LoadUnlessLoaded(eResourcePack_GuestDromund);
         LoadUnlessLoaded(kEndlessLevelPack);
@@ -299,6 +304,8 @@ void GameHelper::UnloadLevelResourcePacks(bool _endless)
         UnloadIfLoaded(background);
     for (const int32_t objective : kObjectivePacks)
         UnloadIfLoaded(objective);
+    for (const int32_t bird : kMainBirdPacks)
+        UnloadIfLoaded(bird);
     for (const int32_t pack : LocalEventLevelPacks())
         UnloadIfLoaded(pack);
     if (_endless) {

@@ -2,12 +2,14 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Localization/Localization.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "source/game/actors/DoublePointsHerald.h"
 #include "source/audio/AudioManager.h"
 #include "source/common/ArtScale.h"
 #include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/Characters/LoadedTimeline.h"
+#include "source/gui/TextLabel.h"
 
 #include <string>
 
@@ -47,6 +49,30 @@ uint32_t IntroCardAsset(int32_t _id)
 bool UsesHeraldPack(int32_t _id)
 {
     return _id >= 6 && _id <= 11;
+}
+
+// The announcements' words: on the ribbon's band below its star, no wider than the band.
+constexpr uint32_t kWordsFont = 0xD3053F63;
+constexpr float kWordsDrop = 16.0f;
+constexpr float kWordsWidth = 290.0f;
+constexpr const char* kYouWinWords = "Level Complete!";
+
+// Lays _words on an announcement's ribbon, inside its timeline's first layer so they grow in
+// and fade out with the ribbon.
+void AddWords(Engine::FlashPlayerNode& _node, const Engine::String& _words)
+{
+    Engine::Node* ribbon = _node.GetFirstChild();
+    if (ribbon == nullptr || _words.IsEmpty())
+        return;
+    auto* label = new TextLabel("announcement_words", _words, kWordsFont, TextLabel::kCentre);
+    label->SetColour(Engine::Colour(uint8_t(255), uint8_t(255), uint8_t(255)));
+    label->SetShadowColour(Engine::Colour(uint8_t(42), uint8_t(32), uint8_t(48), uint8_t(160)));
+    label->SetShadowOffset(Engine::Vec2(2.0f, 3.0f));
+    const float width = label->MeasureText().x;
+    if (width > kWordsWidth)
+        label->SetScale(kWordsWidth / width);
+    label->SetPosition(Engine::Vec2(0.0f, kWordsDrop));
+    ribbon->AddChild(label);
 }
 
 } // namespace
@@ -100,6 +126,7 @@ void GameInfoView::Play(int32_t _id)
     Engine::SharedPtr<Engine::FlashPlayerNode> node(
         new FlashPlayerNodeGameIntro(FindTimeline(asset, "GameInfoView intro card"), 0, "", this));
     node->SetPosition(Engine::Vec2(m_size.x / 2.0f, m_size.y / 2.0f));
+    AddWords(*node, m_cardWords);
     Enqueue(node.Get(), _id);
 }
 
@@ -108,6 +135,7 @@ void GameInfoView::PlayYouWin(uint32_t _assetId)
     Engine::SharedPtr<Engine::FlashPlayerNode> node(new FlashPlayerNodeAnimation(_assetId, false, this));
     node->SetName(kYouWinName);
     node->SetPosition(kHeraldPosition);
+    AddWords(*node, Engine::Localization::GetText(kYouWinWords));
     Enqueue(node.Get(), kYouWin);
 }
 

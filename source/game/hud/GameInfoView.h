@@ -1,6 +1,7 @@
 #pragma once
 #include "source/game/levelfile/BubbleBase.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 #include "engine/Signals/Signal.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
@@ -38,6 +39,8 @@ public:
     GameInfoView& operator=(const GameInfoView&) = delete;
 
     void Update(uint32_t _dtMs);
+    // The words the intro cards carry on their ribbon (the level's objective); none by default.
+    void SetCardWords(const Engine::String& _words) { m_cardWords = _words; }
     // Ids 1, 6-22, 29 and 30 queue their announcement; others do nothing. A card
     // without art (21) is logged and reported finished at once.
     void Play(int32_t _id);
@@ -76,6 +79,7 @@ private:
     Engine::SharedPtr<DoublePointsHerald> m_doublePoints;
     std::vector<AnimationBacklog> m_backlog;
     FinishedSignal m_finished;
+    Engine::String m_cardWords;
 };
 
 } // namespace Kelvane::Fizzgrove

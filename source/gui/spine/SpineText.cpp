@@ -76,9 +76,10 @@ void SpineText::Layout()
             scale = width / maxWidth;
         GetContent()->SetScale(scale);
     }
+    // A label stands centred on its anchor: each line's anchor is its own middle.
     float y = -height / 2.0f;
     for (TextLabel* line : m_lines) {
-        line->SetPosition(Vec2(0.0f, y));
+        line->SetPosition(Vec2(0.0f, y + line->GetSize().y / 2.0f));
         y += line->GetSize().y + float(m_lineSpacing);
     }
 }

@@ -30,7 +30,7 @@ public:
     float GetTotalHeight();
     // The widest measured line; 0 without lines.
     float GetMaxWidth();
-    // Scales the content so the lines fit the slot's extents, then stacks them from the top.
+    // Scales the content so the lines fit the slot's extents, then stacks them from its top edge.
     void Layout();
 
     void SetColour(uint8_t _r, uint8_t _g, uint8_t _b, uint8_t _a);

@@ -31,6 +31,9 @@ namespace {
 constexpr int32_t kMapId = 1;
 constexpr float kTileHeight = MapStreamModel::kTileHeight;
 constexpr int32_t kDecorationPlayMode = 2;
+// Where "Coming Soon" stands in the first tile without levels, down from its middle as a share of
+// its height: on the lower cloud bank, below the top bar where the map stops scrolling.
+constexpr float kComingSoonDrop = 0.4f;
 
 
 bool IsParallaxDecoration(uint32_t _sourceId)
@@ -365,8 +368,12 @@ void WorldRenderView::FillTileView(TileView& _view)
                 cloud->SetScale(Engine::Vec3(-1.0f, 1.0f, 1.0f));
             _view.cloudNode->AddChild(cloud);
         }
-        if (m_comingSoonLabel->GetParent() == nullptr)
+        // On the lower cloud bank, the first of the tile a player scrolls to: at the tile's
+        // middle the top bar covered it.
+        if (m_comingSoonLabel->GetParent() == nullptr) {
+            m_comingSoonLabel->SetPosition(Engine::Vec2(0.0f, kComingSoonDrop * _view.size.y));
             _view.cloudNode->AddChild(m_comingSoonLabel.Get());
+        }
         if (_view.tileIndex < m_firstComingSoonTile) {
             SetScrollLimitFromTile(*tile);
             m_firstComingSoonTile = _view.tileIndex;

@@ -2,6 +2,7 @@
 
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
+#include "engine/IO/PlatformFile.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -45,13 +46,61 @@
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
+#include <json/json.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(LevelInfoScreen);
 
 namespace {
+
+// The board picture: the level's top rows of colour bubbles on the objective panel, each colour
+// its own picture (0x5A0C0E01 aqua to 0x5A0C0E08 yellow, as the colours are numbered).
+constexpr uint32_t kBoardBubbleArt = 0x5A0C0E00;
+constexpr int32_t kBoardRows = 5;
+constexpr float kBoardBubble = 36.0f;
+constexpr float kBoardRowStep = kBoardBubble * 0.87f;
+constexpr int32_t kLastColour = 8;
+
+// The colour of each cell of the level's top rows (0 for a cell without a colour bubble), read
+// from its level file; empty, logged, when the file cannot be read. Only the cells' own colours
+// are read: decoding would draw the random colours of some bubbles from the level's generator.
+std::vector<std::vector<int32_t>> TopRowColours(int32_t _mapId, uint32_t _level)
+{
+    const std::string path =
+        std::string(Engine::Platform::File::GetBundlePath().CStr()) + GameHelper::GetLevelFilePath(_mapId, _level).CStr();
+    std::ifstream file(path);
+    Json::Value root;
+    Json::CharReaderBuilder reader;
+    std::string error;
+    if (!file || !Json::parseFromStream(reader, file, &root, &error) || !root.isObject() || !root["bubbles"].isArray()) {
+        Engine::LogError(("level information: " + path + " gives no board rows; the objective's picture stands in "
+                          + error)
+                             .c_str());
+        return {};
+    }
+    std::vector<std::vector<int32_t>> rows;
+    for (const Json::Value& line : root["bubbles"]) {
+        if (int32_t(rows.size()) == kBoardRows)
+            break;
+        std::vector<int32_t> colours;
+        std::stringstream cells(line.isString() ? line.asString() : std::string());
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            char* end = nullptr;
+            const unsigned long code = std::strtoul(cell.c_str(), &end, 10);
+            const auto base = int32_t(code & 0xFF);
+            colours.push_back(end != cell.c_str() && base >= 1 && base <= kLastColour ? base : 0);
+        }
+        rows.push_back(std::move(colours));
+    }
+    return rows;
+}
 
 constexpr uint32_t kStreakBadges[] = {0xBE936912, 0xE795FF92, 0x75802265, 0xA8A6A918};
 constexpr float kStreakBadgeScale = 0.5f;
@@ -426,10 +475,32 @@ void LevelInfoScreen::ShowObjectivePicture()
     // A picture of an earlier showing goes first.
     if (Engine::Node* old = placeholder->GetParent()->FindChild("objective_picture"))
         old->RemoveFromParent();
+    const Engine::NodeTransform* transform = placeholder->GetTransform();
+    const Engine::Vec2 at = transform != nullptr ? Engine::Vec2(transform->GetPosition().x, transform->GetPosition().y)
+                                                 : Engine::Vec2(0.0f, 0.0f);
+    const std::vector<std::vector<int32_t>> rows = TopRowColours(m_level->GetMapId(), m_level->GetNumber());
+    if (!rows.empty()) {
+        // The level's own bubbles on the panel, in the board's rows, each other row half a
+        // bubble in.
+        auto* board = new Engine::Node();
+        board->SetName("objective_picture");
+        const float top = at.y - (kBoardRowStep * float(rows.size() - 1)) / 2.0f;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const float left = at.x - kBoardBubble * float(rows[r].size() - 1) / 2.0f + (r % 2 == 1 ? kBoardBubble / 2.0f : 0.0f);
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c] != 0)
+                    board->AddChild(new Image("board_bubble",
+                                              Engine::Vec2(left + kBoardBubble * float(c), top + kBoardRowStep * float(r)),
+                                              Engine::Vec2(1.0f, 1.0f), kBoardBubbleArt + uint32_t(rows[r][c]),
+                                              Engine::Vec2(kBoardBubble, kBoardBubble), false, false, false));
+        }
+        placeholder->GetParent()->AddChild(board);
+        placeholder->SetVisible(true);
+        return;
+    }
     auto* picture = new ImageFileIcon("objective_picture");
     picture->SetFile(GameHelper::GetScaledImagePath(LevelObjectiveText::GetIntroImage(objective)), true, 1);
-    if (const Engine::NodeTransform* transform = placeholder->GetTransform())
-        picture->SetPosition(transform->GetPosition());
+    picture->SetPosition(at);
     picture->SetSize(LevelObjectiveText::GetIntroImageSize(objective));
     placeholder->GetParent()->AddChild(picture);
     placeholder->SetVisible(false);

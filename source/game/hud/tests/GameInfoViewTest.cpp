@@ -6,6 +6,7 @@
 #include "source/game/actors/DoublePointsHerald.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/tests/HudTesting.h"
+#include "source/gui/TextLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,35 @@ TEST_F(GameInfoViewTest, AnnouncementsPlayOneAtATimeInRequestOrder)
     view.OnAnimationFinished(view.GetCurrent());
     EXPECT_EQ(finished.back(), (Report{29, 0}));
     EXPECT_EQ(view.GetCurrent(), nullptr);
+}
+
+// A level's start card carries the level's objective and the win herald its words, each on its
+// ribbon inside the timeline's layer that grows and fades it; a card given no words shows none.
+TEST_F(GameInfoViewTest, TheAnnouncementsCarryTheirWordsOnTheirRibbons)
+{
+    Content::Testing::LoadBundlePack("HeraldAnimations");
+    const auto words = [](Engine::FlashPlayerNode* _node) -> const TextLabel* {
+        Engine::Node* ribbon = _node != nullptr ? _node->GetFirstChild() : nullptr;
+        return ribbon != nullptr ? dynamic_cast<const TextLabel*>(ribbon->FindChild("announcement_words")) : nullptr;
+    };
+    view.Play(6);
+    EXPECT_EQ(words(view.GetCurrent()), nullptr);
+    view.OnAnimationFinished(view.GetCurrent());
+
+    // Card 6's pack went with it: card 12 is in the level's own pack.
+    view.SetCardWords("Free the Peeplets");
+    view.Play(12);
+    const TextLabel* card = words(view.GetCurrent());
+    ASSERT_NE(card, nullptr);
+    EXPECT_STREQ(card->GetText().CStr(), "Free the Peeplets");
+    // On the ribbon's 320-pixel band.
+    EXPECT_LE(card->GetScaledSize().x, 300.0f);
+    view.OnAnimationFinished(view.GetCurrent());
+
+    view.PlayYouWin(GameInfoView::kYouWinAsset);
+    const TextLabel* win = words(view.GetCurrent());
+    ASSERT_NE(win, nullptr);
+    EXPECT_STREQ(win->GetText().CStr(), "Level Complete!");
 }
 
 TEST_F(GameInfoViewTest, ACardWithoutArtIsReportedFinishedAtOnce)

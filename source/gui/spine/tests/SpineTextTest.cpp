@@ -89,7 +89,7 @@ protected:
     SharedPtr<SpineWidget> m_root;
 };
 
-TEST_F(SpineTextTest, LinesStackFromTheTopWithTheirSpacing)
+TEST_F(SpineTextTest, LinesStackFromTheFramesTopWithTheirSpacing)
 {
     SharedPtr<SpineText> text = m_root->Make<SpineText>("title");
     EXPECT_EQ(text->GetParent(), m_root->GetContent());
@@ -100,12 +100,13 @@ TEST_F(SpineTextTest, LinesStackFromTheTopWithTheirSpacing)
     EXPECT_EQ(text->GetMaxWidth(), 20.0f);
     EXPECT_EQ(Scale(*text->GetContent()), 1.0f) << "80 high in an 80 high frame";
 
-    // Each label is centred on its anchor, so a node sits at the anchor less half its height
-    // and its top offset: anchors -40, -15 and 10.
+    // The lines fill the frame from its top edge (-40) down, none above it. Each label is
+    // centred on its anchor, so a node sits at the anchor less half its height and its top
+    // offset: anchors -30, -5 and 25.
     const struct {
         float x;
         float y;
-    } placed[] = {{-10, -40 - 10}, {-10, -15 - 10}, {-5, 10 - 15 + 10}};
+    } placed[] = {{-10, -30 - 10}, {-10, -5 - 10}, {-5, 25 - 15 + 10}};
     ASSERT_EQ(text->GetLines().size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Translation(*text->GetLines()[i]).x, placed[i].x) << i;
@@ -180,7 +181,7 @@ TEST_F(SpineTextTest, StyleChangesReachEveryLine)
     text->SetFontSize(1);
     EXPECT_EQ(text->GetTotalHeight(), 25.0f) << "10 + 5 + 10";
     EXPECT_EQ(Scale(*text->GetContent()), 3.2f) << "80 / 25";
-    EXPECT_EQ(Translation(*text->GetLines()[1]).y, 2.5f - 5.0f) << "anchor -12.5 + 10 + 5, less half of 10";
+    EXPECT_EQ(Translation(*text->GetLines()[1]).y, 7.5f - 5.0f) << "anchor -12.5 + 10 + 5 + half of 10, less half of 10";
     text->AddLine("e");
     EXPECT_EQ(text->GetLines()[2]->GetSize().y, 15.0f) << "new lines take the size";
 }
