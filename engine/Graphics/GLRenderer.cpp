@@ -179,6 +179,31 @@ void Count(uint32_t _vertices)
     s_renderer.stats.lastVertices = _vertices;
 }
 
+// Whether the blend that will draw _call scales its colour by the source alpha (straight
+// alpha and additive materials; shapes keep the function the last textured call chose).
+bool BlendScalesByAlpha(const DrawCall& _call)
+{
+    if (IsTextured(_call))
+        return !_call.premultiplied || _call.material->GetMode() == Material::kModeAdditive;
+    const BlendFunc func = s_renderer.cache.GetBlendFunc();
+    return func.source == GL_SRC_ALPHA || (func.source == 0 && func.destination == 0);
+}
+
+// Whether _count vertices from _first leave the frame as it was: every colour clear, or
+// transparent under a blend that scales by alpha. Faded-out layers still queue their quads,
+// and a software rasteriser pays for each covered pixel.
+bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha)
+{
+    if (_call.colours == nullptr)
+        return false;
+    for (uint32_t i = _first; i < _first + _count; ++i) {
+        const Colour& colour = _call.colours[i];
+        if (colour.a != 0 || (!_scalesByAlpha && (colour.r != 0 || colour.g != 0 || colour.b != 0)))
+            return false;
+    }
+    return true;
+}
+
 // The texture and blend state of a call; false when its texture is not uploaded yet.
 // _opaqueColours: every vertex colour the draw uses has full alpha.
 bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
@@ -489,12 +514,15 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     uint32_t written = 0;
     uint32_t done = 0;
     bool opaque = true;
+    const bool scalesByAlpha = BlendScalesByAlpha(first);
     for (uint32_t c = 0; c < taken && done < quads; ++c) {
         const DrawCall& call = *_calls[c];
         const uint32_t callQuads = std::min<uint32_t>(call.vertexCount >> 2, quads - done);
         for (uint32_t q = 0; q < callQuads; ++q, ++done) {
             const uint32_t firstVertex = q * 4;
-            if (done > 0) {
+            if (Invisible(call, firstVertex, 4, scalesByAlpha))
+                continue;
+            if (written > 0) {
                 out[written] = out[written - 1];
                 ++written;
                 WriteVertex(out[written++], call, firstVertex);
@@ -503,7 +531,7 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
                 opaque = WriteVertex(out[written++], call, firstVertex + k) && opaque;
         }
     }
-    if (!SelectTexture(first, opaque))
+    if (written == 0 || !SelectTexture(first, opaque))
         return taken;
     const uint32_t firstVertex = StreamVertices(written);
     UseAttributesFrom(0);
@@ -524,7 +552,8 @@ void DrawIndexedTriangles(DrawCall& _call)
     if (!s_renderer.initialised)
         return;
     const uint32_t count = _call.vertexCount;
-    if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0)
+    if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0
+        || Invisible(_call, 0, count, BlendScalesByAlpha(_call)))
         return;
     GLVertex* out = StagingVertices();
     bool opaque = true;

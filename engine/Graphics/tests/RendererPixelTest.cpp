@@ -237,6 +237,45 @@ TEST_F(RendererPixelTest, OpaquePicturesInOpaqueColoursDrawUnblendedAndEverythin
     EXPECT_NEAR(ReadPixel(40, 8).r, 128, 2);
 }
 
+// A quad whose colours are all clear is left out of the draw where its blend scales by alpha;
+// under premultiplied blending its colour still adds, unless it is clear too.
+TEST_F(RendererPixelTest, ClearQuadsAreLeftOutWhereTheyChangeNothing)
+{
+    Texture texture;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    texture.UploadRGBA(1, 1, white);
+    const Colour clearRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(0));
+    const Colour clear(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0));
+    const struct {
+        const char* name;
+        Material* material;
+        Colour colour;
+        uint32_t draws;
+        Colour seen;
+    } cases[] = {
+        // The shape follows a straight-alpha picture, whose blend it keeps.
+        {"straight alpha", texture.GetMaterial(1), clearRed, 0, kBlack},
+        {"shape", m_materials.Get(1), clearRed, 0, kBlack},
+        {"additive", texture.GetMaterial(Material::kModeAdditive), clearRed, 0, kBlack},
+        {"premultiplied", texture.GetMaterial(2), clearRed, 1, kRed},
+        {"premultiplied, clear", texture.GetMaterial(2), clear, 0, kBlack},
+    };
+    for (const auto& c : cases) {
+        Platform::Clear(true, false);
+        Platform::ResetDrawStats();
+        AddQuads(c.material, {{0, 0, 16, 16, c.colour}});
+        m_queue.Flush();
+        EXPECT_EQ(Platform::GetDrawStats().draws, c.draws) << c.name;
+        EXPECT_EQ(ReadPixel(8, 8), c.seen) << c.name;
+    }
+    // In a run, only the clear quad is left out.
+    Platform::Clear(true, false);
+    AddQuads(texture.GetMaterial(1), {{0, 0, 16, 16, clearRed}, {16, 0, 32, 16, kGreen}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 4u);
+    EXPECT_EQ(ReadPixel(24, 8), kGreen);
+}
+
 TEST_F(RendererPixelTest, IndexedTrianglesDrawTheirIndexList)
 {
     DrawCall* call = DrawCall::Add();
