@@ -61,13 +61,24 @@ double ProcessCpuSeconds(pid_t _pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// The sanitizer's options for the game: no leak check at its end. In a window the leak checker
+// finds the process-wide caches of D-Bus and the input-method modules (freed by no one, some in
+// libraries already unloaded, which no suppression can name), and the sanitized game would end
+// every run with status 1; the game's own leaks are the headless tests' to find.
+std::string SanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "")
+           + "detect_leaks=0";
+}
+
 // The game run to its frame limit.
 Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
 {
     std::vector<std::string> arguments = {BenchmarkGame(KELVANE_GAME)};
     arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
     const double serverBefore = ProcessCpuSeconds(_server);
-    Run run{RunGameProcess(arguments)};
+    Run run{RunGameProcess(arguments, {SanitizerOptions()})};
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
     return run;
 }
