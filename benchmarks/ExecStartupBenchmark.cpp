@@ -30,8 +30,14 @@ GameProcessRun RunChild(const std::vector<std::string>& _arguments, Sound _sound
 void Measure(benchmark::State& _state, const std::vector<std::string>& _arguments, double _budgetMs,
              Sound _sound = Sound::Off)
 {
-    // One run beforehand brings the files into the page cache.
-    if (const GameProcessRun first = RunChild(_arguments, _sound); !first.ok) {
+    // One run beforehand brings the files into the page cache (the quick run's figures mean
+    // nothing, so it goes without).
+    const auto warm = [&] {
+        GameProcessRun skipped;
+        skipped.ok = true;
+        return IsQuickRun() ? skipped : RunChild(_arguments, _sound);
+    };
+    if (const GameProcessRun first = warm(); !first.ok) {
         _state.SkipWithError(first.failure.c_str());
         return;
     }
@@ -66,6 +72,13 @@ void BM_ExecTrue(benchmark::State& _state)
     Measure(_state, {"/bin/true"}, kStartBudgetMs);
 }
 
+// A peak run's frame limit: _count, or a few in the quick run, which only checks that the game
+// still runs each case (the sanitized game took minutes over the full runs).
+std::string PeakFrames(int _count)
+{
+    return std::to_string(IsQuickRun() ? 30 : _count);
+}
+
 // The argument: 1 with an audio output, 0 silent.
 Sound SoundOf(const benchmark::State& _state)
 {
@@ -74,19 +87,21 @@ Sound SoundOf(const benchmark::State& _state)
 
 void BM_PeakMemoryTitle(benchmark::State& _state)
 {
-    Measure(_state, {BenchmarkGame(KELVANE_GAME), "--headless", "--frames", "600"}, 0.0, SoundOf(_state));
+    Measure(_state, {BenchmarkGame(KELVANE_GAME), "--headless", "--frames", PeakFrames(600)}, 0.0, SoundOf(_state));
 }
 
 void BM_PeakMemoryMap(benchmark::State& _state)
 {
     // The map opens about frame 490.
-    Measure(_state, {BenchmarkGame(KELVANE_GAME), "--headless", "--frames", "900", "--touches", KELVANE_TITLE_TO_MAP}, 0.0,
-            SoundOf(_state));
+    Measure(_state, {BenchmarkGame(KELVANE_GAME), "--headless", "--frames", PeakFrames(900), "--touches",
+                     KELVANE_TITLE_TO_MAP},
+            0.0, SoundOf(_state));
 }
 
 void BM_PeakMemoryLevel(benchmark::State& _state)
 {
-    Measure(_state, {BenchmarkGame(KELVANE_GAME), "--headless", "--frames", "600", "--level", "1"}, 0.0, SoundOf(_state));
+    Measure(_state, {BenchmarkGame(KELVANE_GAME), "--headless", "--frames", PeakFrames(600), "--level", "1"}, 0.0,
+            SoundOf(_state));
 }
 
 BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs(10));

@@ -97,8 +97,9 @@ void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int 
     shortRun.push_back(std::to_string(_opening));
     std::vector<std::string> longRun = _arguments;
     longRun.push_back(std::to_string(_opening + frames));
-    // One run beforehand brings the files into the page cache and the shaders into Mesa's.
-    if (const Run warm = RunGame(shortRun, display.pid()); !warm.failure.empty()) {
+    // One run beforehand brings the files into the page cache and the shaders into Mesa's (the
+    // quick run's figures mean nothing, so it goes without).
+    if (const Run warm = IsQuickRun() ? Run{} : RunGame(shortRun, display.pid()); !warm.failure.empty()) {
         _state.SkipWithError(warm.failure.c_str());
         return;
     }
