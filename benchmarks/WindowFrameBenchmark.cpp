@@ -7,26 +7,20 @@
 // out. `fps` is frames a second, `cpu_ms` the game's CPU a frame over all its threads (the GL
 // rasteriser's included), `x_ms` the X server's CPU a frame, `peak_mb` the long run's peak
 // resident memory against 150 MB. Run it pinned to two cores as scripts/window-benchmark does.
+#include "benchmarks/GameProcess.h"
 #include "benchmarks/QuickRun.h"
 #include "testsupport/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -43,13 +37,9 @@ int TimedFrames()
     return IsQuickRun() ? 20 : 1200;
 }
 
-struct Run
+struct Run : GameProcessRun
 {
-    double wallSeconds = 0.0;
-    double cpuSeconds = 0.0;
-    double serverSeconds = 0.0;
-    double peakMb = 0.0;
-    std::string failure;
+    double serverSeconds = 0.0; // the X server's CPU over the run
 };
 
 // The process's user and system CPU so far, from /proc; 0 when it cannot be read.
@@ -71,61 +61,25 @@ double ProcessCpuSeconds(pid_t _pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-double Seconds(const timeval& _time)
+// The sanitizer's options for the game: no leak check at its end. In a window the leak checker
+// finds the process-wide caches of D-Bus and the input-method modules (freed by no one, some in
+// libraries already unloaded, which no suppression can name), and the sanitized game would end
+// every run with status 1; the game's own leaks are the headless tests' to find.
+std::string SanitizerOptions()
 {
-    return double(_time.tv_sec) + double(_time.tv_usec) / 1e6;
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "")
+           + "detect_leaks=0";
 }
 
-// The game run to its frame limit in a new player's scratch home, output thrown away.
+// The game run to its frame limit.
 Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("window_benchmark_" + std::to_string(getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    std::vector<std::string> arguments = {KELVANE_GAME};
+    std::vector<std::string> arguments = {BenchmarkGame(KELVANE_GAME)};
     arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text(*variable);
-        if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 && text.rfind("KELVANE_", 0) != 0)
-            variables.push_back(text);
-    }
-    variables.push_back("HOME=" + home.string());
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Run run;
     const double serverBefore = ProcessCpuSeconds(_server);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (spawned != 0)
-        run.failure = "the game did not start";
-    else if (wait4(child, &status, 0, &usage) != child)
-        run.failure = "the game was lost";
-    else if (WIFSIGNALED(status))
-        run.failure = "the game was ended by signal " + std::to_string(WTERMSIG(status));
-    else if (WEXITSTATUS(status) != 0)
-        run.failure = "the game exited with status " + std::to_string(WEXITSTATUS(status));
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Run run{RunGameProcess(arguments, {SanitizerOptions()})};
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
-    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;
-    std::filesystem::remove_all(home);
     return run;
 }
 
@@ -143,8 +97,9 @@ void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int 
     shortRun.push_back(std::to_string(_opening));
     std::vector<std::string> longRun = _arguments;
     longRun.push_back(std::to_string(_opening + frames));
-    // One run beforehand brings the files into the page cache and the shaders into Mesa's.
-    if (const Run warm = RunGame(shortRun, display.pid()); !warm.failure.empty()) {
+    // One run beforehand brings the files into the page cache and the shaders into Mesa's (the
+    // quick run's figures mean nothing, so it goes without).
+    if (const Run warm = IsQuickRun() ? Run{} : RunGame(shortRun, display.pid()); !warm.failure.empty()) {
         _state.SkipWithError(warm.failure.c_str());
         return;
     }

@@ -102,7 +102,7 @@ uint32_t DrawRuns::FindGroup(DrawCall** _calls, uint32_t _index) const
     for (uint32_t g = groups; g-- > oldest;) {
         const Group& group = m_groups[g];
         const DrawCall& first = *_calls[group.first];
-        if (Platform::CanDrawTogether(first, call) && group.quads + quads <= Platform::kMaxStripQuads)
+        if (Platform::CanDrawTogether(first, call) && group.quads + quads <= Platform::kMaxRunQuads)
             return g;
         if (!textured && Platform::IsTextured(first))
             return kEnd;

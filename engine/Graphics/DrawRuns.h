@@ -8,7 +8,7 @@ namespace Kelvane::Engine {
 struct DrawCall;
 
 // Reorders a queue's calls so quad calls of one material stand side by side and the
-// renderer draws each group as one strip: a call moves back to the latest earlier group
+// renderer draws each group as one GL draw: a call moves back to the latest earlier group
 // it can draw with when its bounding box overlaps no call drawn between them, so
 // whatever overlaps keeps its painter's order. A list's rows, which do not overlap one
 // another, cost a GL draw per material instead of one per row. Nested queues and

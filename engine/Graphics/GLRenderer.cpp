@@ -24,6 +24,10 @@ constexpr const char* kShaderFailed = "GL shader failed to compile.";
 // The index buffer holds the indices of many draws.
 constexpr uint32_t kStreamIndices = 65536;
 static_assert(DrawCall::kMaxIndexCount <= kStreamIndices, "one draw's indices must fit the index buffer");
+// A quad's corners (top-left, top-right, bottom-left, bottom-right) as two triangles. Separate
+// triangles, not one strip: the software rasteriser may take an upright pair as one rectangle,
+// and a busy level cost it a tenth less CPU drawn so.
+constexpr uint32_t kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
 
 struct ShaderProgram {
     GLuint program = 0;
@@ -32,7 +36,6 @@ struct ShaderProgram {
     GLint texCoordIn = -1;
     GLint projection = -1;
     GLint texture = -1;
-    GLint isTextureEnabled = -1;
     GLint rowScale = -1;
 };
 
@@ -52,6 +55,8 @@ struct Renderer {
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
+    // One white texel: shapes sample it, so that one shader without a branch draws everything.
+    GLuint whiteTexture = 0;
     // Where the next draw's vertices and indices go in the two buffers, and the vertex the
     // attributes point at.
     uint32_t streamedVertices = 0;
@@ -179,6 +184,31 @@ void Count(uint32_t _vertices)
     s_renderer.stats.lastVertices = _vertices;
 }
 
+// Whether the blend that will draw _call scales its colour by the source alpha (straight
+// alpha and additive materials; shapes keep the function the last textured call chose).
+bool BlendScalesByAlpha(const DrawCall& _call)
+{
+    if (IsTextured(_call))
+        return !_call.premultiplied || _call.material->GetMode() == Material::kModeAdditive;
+    const BlendFunc func = s_renderer.cache.GetBlendFunc();
+    return func.source == GL_SRC_ALPHA || (func.source == 0 && func.destination == 0);
+}
+
+// Whether _count vertices from _first leave the frame as it was: every colour clear, or
+// transparent under a blend that scales by alpha. Faded-out layers still queue their quads,
+// and a software rasteriser pays for each covered pixel.
+bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha)
+{
+    if (_call.colours == nullptr)
+        return false;
+    for (uint32_t i = _first; i < _first + _count; ++i) {
+        const Colour& colour = _call.colours[i];
+        if (colour.a != 0 || (!_scalesByAlpha && (colour.r != 0 || colour.g != 0 || colour.b != 0)))
+            return false;
+    }
+    return true;
+}
+
 // The texture and blend state of a call; false when its texture is not uploaded yet.
 // _opaqueColours: every vertex colour the draw uses has full alpha.
 bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
@@ -193,7 +223,8 @@ bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
             if (cache.GetBlendFunc().source == 0 && cache.GetBlendFunc().destination == 0)
                 cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
         }
-        cache.SetTextureEnabled(shader.isTextureEnabled, 0.0f);
+        cache.SetSamplerUnit(shader.texture, 0);
+        cache.BindTexture(s_renderer.whiteTexture);
         return true;
     }
     const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
@@ -207,7 +238,6 @@ bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
                                                : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
     // An opaque picture in opaque colours covers what is under it whatever the function.
     cache.SetBlend(additive || !texture->opaque || !_opaqueColours);
-    cache.SetTextureEnabled(shader.isTextureEnabled, 1.0f);
     cache.SetSamplerUnit(shader.texture, 0);
     cache.BindTexture(texture->name);
     const float rowScale = GetTextureRowScale(texture->name);
@@ -235,7 +265,6 @@ void LoadShaderProgram()
     shader.texCoordIn = glGetAttribLocation(shader.program, "texCoordIn");
     shader.projection = glGetUniformLocation(shader.program, "projection");
     shader.texture = glGetUniformLocation(shader.program, "texture");
-    shader.isTextureEnabled = glGetUniformLocation(shader.program, "isTextureEnabled");
     shader.rowScale = glGetUniformLocation(shader.program, "rowScale");
     s_renderer.rowScale = 0.0f;
     if (shader.position < 0 || shader.sourceColour < 0 || shader.texCoordIn < 0 || shader.rowScale < 0)
@@ -310,6 +339,14 @@ Host::GLView* InitialiseGraphics()
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kStreamIndices), nullptr, GL_DYNAMIC_DRAW);
     r.streamedVertices = 0;
     r.streamedIndices = 0;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &r.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, r.whiteTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    r.cache.ForgetTexture();
     PointAttributes(0);
     BuildProjection(float(r.view->GetWidth()), float(r.view->GetHeight()));
     Unbind();
@@ -340,9 +377,11 @@ void ShutdownGraphics()
     DeleteShaderProgram();
     glDeleteBuffers(1, &r.vertexBuffer);
     glDeleteBuffers(1, &r.indexBuffer);
+    glDeleteTextures(1, &r.whiteTexture);
+    r.cache.ForgetTexture();
     if (HasVertexArrays())
         r.extensions->DeleteVertexArrays(1, &r.vertexArray);
-    r.vertexBuffer = r.indexBuffer = r.vertexArray = 0;
+    r.vertexBuffer = r.indexBuffer = r.vertexArray = r.whiteTexture = 0;
     r.initialised = false;
 }
 
@@ -469,19 +508,19 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     uint32_t taken = 1;
     uint32_t quads = first.vertexCount >> 2;
     while (taken < _count && CanDrawTogether(first, *_calls[taken])
-           && quads + (_calls[taken]->vertexCount >> 2) <= kMaxStripQuads) {
+           && quads + (_calls[taken]->vertexCount >> 2) <= kMaxRunQuads) {
         quads += _calls[taken]->vertexCount >> 2;
         ++taken;
     }
     if (!s_renderer.initialised)
         return taken;
-    // More quads than one strip can hold in the staging array would overrun it.
-    if (quads > kMaxStripQuads) {
+    // More quads than the staging array holds would overrun it.
+    if (quads > kMaxRunQuads) {
         static bool s_reported = false;
         if (!s_reported)
-            LogError("DrawQuads: more quads in one call than one strip holds; the rest is not drawn");
+            LogError("DrawQuads: more quads in one call than one draw holds; the rest is not drawn");
         s_reported = true;
-        quads = kMaxStripQuads;
+        quads = kMaxRunQuads;
     }
     if (quads == 0)
         return taken;
@@ -489,25 +528,23 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     uint32_t written = 0;
     uint32_t done = 0;
     bool opaque = true;
+    const bool scalesByAlpha = BlendScalesByAlpha(first);
     for (uint32_t c = 0; c < taken && done < quads; ++c) {
         const DrawCall& call = *_calls[c];
         const uint32_t callQuads = std::min<uint32_t>(call.vertexCount >> 2, quads - done);
         for (uint32_t q = 0; q < callQuads; ++q, ++done) {
             const uint32_t firstVertex = q * 4;
-            if (done > 0) {
-                out[written] = out[written - 1];
-                ++written;
-                WriteVertex(out[written++], call, firstVertex);
-            }
-            for (uint32_t k = 0; k < 4; ++k)
-                opaque = WriteVertex(out[written++], call, firstVertex + k) && opaque;
+            if (Invisible(call, firstVertex, 4, scalesByAlpha))
+                continue;
+            for (const uint32_t corner : kQuadTriangles)
+                opaque = WriteVertex(out[written++], call, firstVertex + corner) && opaque;
         }
     }
-    if (!SelectTexture(first, opaque))
+    if (written == 0 || !SelectTexture(first, opaque))
         return taken;
     const uint32_t firstVertex = StreamVertices(written);
     UseAttributesFrom(0);
-    glDrawArrays(GL_TRIANGLE_STRIP, GLint(firstVertex), GLsizei(written));
+    glDrawArrays(GL_TRIANGLES, GLint(firstVertex), GLsizei(written));
     Count(written);
     Unbind();
     return taken;
@@ -524,7 +561,8 @@ void DrawIndexedTriangles(DrawCall& _call)
     if (!s_renderer.initialised)
         return;
     const uint32_t count = _call.vertexCount;
-    if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0)
+    if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0
+        || Invisible(_call, 0, count, BlendScalesByAlpha(_call)))
         return;
     GLVertex* out = StagingVertices();
     bool opaque = true;

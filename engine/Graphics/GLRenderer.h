@@ -30,8 +30,8 @@ static_assert(sizeof(GLVertex) == 20);
 
 // The staging array every draw is copied from: 49,152 vertices.
 constexpr uint32_t kStagingVertices = 49152;
-// Quads of one strip draw that fit the staging array (6q - 2 vertices).
-constexpr uint32_t kMaxStripQuads = (kStagingVertices + 2) / 6;
+// Quads of one draw that fit the staging array (six vertices a quad).
+constexpr uint32_t kMaxRunQuads = kStagingVertices / 6;
 
 // The view the renderer draws into and presents; the host layer hands it over
 // before the window is made.
@@ -62,17 +62,17 @@ void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1);
 void SetScissor(uint64_t _packed);
 void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height);
 
-// Quads of four consecutive vertices as one triangle strip, joined by two
-// degenerate vertices: V0 V1 V2 V3 V3 V4 V4 V5 V6 V7 ...
+// Quads of four consecutive vertices (top-left, top-right, bottom-left, bottom-right) as
+// two triangles each: V0 V1 V2 V2 V1 V3 V4 V5 V6 V6 V5 V7 ...
 void DrawQuads(DrawCall& _call);
 // A material with a texture and texture coordinates; an untextured call draws with the
 // blending the last textured one left.
 bool IsTextured(const DrawCall& _call);
-// Quad calls that share one material (and being textured or not) draw as one strip:
+// Quad calls that share one material (and being textured or not) draw as one GL draw:
 // the board's many sprites of one atlas cost one GL draw.
 bool CanDrawTogether(const DrawCall& _first, const DrawCall& _next);
 // The first call with the calls after it that can draw together with it, as one
-// strip while it fits the staging array; the number of calls drawn.
+// draw while it fits the staging array; the number of calls drawn.
 uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count);
 void DrawIndexedTriangles(DrawCall& _call);
 

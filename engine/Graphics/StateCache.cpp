@@ -7,7 +7,6 @@ void StateCache::Reset()
     m_framebuffer = kUnknown;
     m_texture = kUnknown;
     m_samplerUnit = kUnknown;
-    m_isTextureEnabled = -1.0f;
     m_clearColour = Colour(uint8_t(0), uint8_t(0), uint8_t(255), uint8_t(255));
     // Believed on, so that the first frame start switches them off.
     m_depthTest = true;
@@ -47,14 +46,6 @@ void StateCache::SetSamplerUnit(GLint _location, GLuint _unit)
         return;
     glUniform1i(_location, GLint(_unit));
     m_samplerUnit = _unit;
-}
-
-void StateCache::SetTextureEnabled(GLint _location, float _value)
-{
-    if (_value == m_isTextureEnabled)
-        return;
-    glUniform1f(_location, _value);
-    m_isTextureEnabled = _value;
 }
 
 void StateCache::SetBlendFunc(const BlendFunc& _func)

@@ -27,7 +27,6 @@ public:
     void BindRenderbuffer(GLuint _name);
     void BindTexture(GLuint _name);
     void SetSamplerUnit(GLint _location, GLuint _unit);
-    void SetTextureEnabled(GLint _location, float _value);
     void SetBlendFunc(const BlendFunc& _func);
     // Sets the clear colour; true when it changed (glClearColor was issued).
     bool SetClearColour(const Colour& _colour);
@@ -42,7 +41,6 @@ public:
 
     GLuint GetFramebuffer() const { return m_framebuffer; }
     GLuint GetTexture() const { return m_texture; }
-    float GetTextureEnabled() const { return m_isTextureEnabled; }
     const Colour& GetClearColour() const { return m_clearColour; }
     BlendFunc GetBlendFunc() const { return m_blendFunc; }
     bool IsBlendOn() const { return m_blend; }
@@ -53,7 +51,6 @@ private:
     GLuint m_framebuffer;
     GLuint m_texture;
     GLuint m_samplerUnit;
-    float m_isTextureEnabled;
     Colour m_clearColour;
     bool m_depthTest;
     bool m_dither;

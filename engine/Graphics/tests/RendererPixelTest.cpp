@@ -79,19 +79,20 @@ TEST_F(RendererPixelTest, ClearFillsTheViewWithTheRequestedColour)
     EXPECT_EQ(ReadPixel(kViewWidth - 1, kViewHeight - 1), kBlue);
 }
 
-TEST_F(RendererPixelTest, QuadsOfOneCallDrawAsOneStripWithDegenerateJoins)
+TEST_F(RendererPixelTest, QuadsOfOneCallDrawAsTwoTrianglesEachInOneDraw)
 {
     AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {30, 10, 60, 40, kGreen}});
     m_queue.Flush();
     EXPECT_EQ(Platform::GetDrawStats().draws, 1u);
-    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 12u);
     const Platform::GLVertex* staged = Platform::GetStagedVertices();
-    // V0 V1 V2 V3 V3 V4 V4 V5 V6 V7
-    EXPECT_EQ(staged[3].x, staged[4].x);
-    EXPECT_EQ(staged[3].y, staged[4].y);
-    EXPECT_EQ(staged[5].x, 30.0f);
-    EXPECT_EQ(staged[6].x, 30.0f);
-    EXPECT_EQ(staged[6].y, 10.0f);
+    // V0 V1 V2 V2 V1 V3, then the second quad's V4 V5 V6 V6 V5 V7.
+    const float expected[12][2] = {{4, 4}, {20, 4}, {4, 20}, {4, 20}, {20, 4}, {20, 20},
+                                   {30, 10}, {60, 10}, {30, 40}, {30, 40}, {60, 10}, {60, 40}};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(staged[i].x, expected[i][0]) << i;
+        EXPECT_EQ(staged[i].y, expected[i][1]) << i;
+    }
 
     EXPECT_EQ(ReadPixel(10, 10), kRed);
     EXPECT_EQ(ReadPixel(45, 30), kGreen);
@@ -100,21 +101,21 @@ TEST_F(RendererPixelTest, QuadsOfOneCallDrawAsOneStripWithDegenerateJoins)
     EXPECT_EQ(m_queue.GetCount(), 0u);
 }
 
-TEST_F(RendererPixelTest, StripLengthFollowsTheWholeQuads)
+TEST_F(RendererPixelTest, DrawLengthFollowsTheWholeQuads)
 {
     struct Case {
         uint32_t vertices;
-        uint32_t strip;
+        uint32_t drawn;
     };
-    // Past 8,192 quads the strip would overrun the staging array: the rest is dropped.
-    for (const Case& c : {Case{4, 4}, Case{6, 4}, Case{8, 10}, Case{12, 16}, Case{4 * 8193, 6 * 8192 - 2}}) {
+    // Past 8,192 quads the draw would overrun the staging array: the rest is dropped.
+    for (const Case& c : {Case{4, 6}, Case{6, 6}, Case{8, 12}, Case{12, 18}, Case{4 * 8193, 6 * 8192}}) {
         DrawCall* call = DrawCall::Add();
         call->Init(m_materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
         Vec2* positions = call->AllocPositions(c.vertices);
         for (uint32_t i = 0; i < c.vertices; ++i)
             positions[i] = Vec2(float(i), float(i));
         m_queue.Flush();
-        EXPECT_EQ(Platform::GetDrawStats().lastVertices, c.strip) << c.vertices;
+        EXPECT_EQ(Platform::GetDrawStats().lastVertices, c.drawn) << c.vertices;
     }
 }
 
@@ -237,6 +238,45 @@ TEST_F(RendererPixelTest, OpaquePicturesInOpaqueColoursDrawUnblendedAndEverythin
     EXPECT_NEAR(ReadPixel(40, 8).r, 128, 2);
 }
 
+// A quad whose colours are all clear is left out of the draw where its blend scales by alpha;
+// under premultiplied blending its colour still adds, unless it is clear too.
+TEST_F(RendererPixelTest, ClearQuadsAreLeftOutWhereTheyChangeNothing)
+{
+    Texture texture;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    texture.UploadRGBA(1, 1, white);
+    const Colour clearRed(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(0));
+    const Colour clear(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0));
+    const struct {
+        const char* name;
+        Material* material;
+        Colour colour;
+        uint32_t draws;
+        Colour seen;
+    } cases[] = {
+        // The shape follows a straight-alpha picture, whose blend it keeps.
+        {"straight alpha", texture.GetMaterial(1), clearRed, 0, kBlack},
+        {"shape", m_materials.Get(1), clearRed, 0, kBlack},
+        {"additive", texture.GetMaterial(Material::kModeAdditive), clearRed, 0, kBlack},
+        {"premultiplied", texture.GetMaterial(2), clearRed, 1, kRed},
+        {"premultiplied, clear", texture.GetMaterial(2), clear, 0, kBlack},
+    };
+    for (const auto& c : cases) {
+        Platform::Clear(true, false);
+        Platform::ResetDrawStats();
+        AddQuads(c.material, {{0, 0, 16, 16, c.colour}});
+        m_queue.Flush();
+        EXPECT_EQ(Platform::GetDrawStats().draws, c.draws) << c.name;
+        EXPECT_EQ(ReadPixel(8, 8), c.seen) << c.name;
+    }
+    // In a run, only the clear quad is left out.
+    Platform::Clear(true, false);
+    AddQuads(texture.GetMaterial(1), {{0, 0, 16, 16, clearRed}, {16, 0, 32, 16, kGreen}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 6u);
+    EXPECT_EQ(ReadPixel(24, 8), kGreen);
+}
+
 TEST_F(RendererPixelTest, IndexedTrianglesDrawTheirIndexList)
 {
     DrawCall* call = DrawCall::Add();
@@ -271,7 +311,7 @@ TEST_F(RendererPixelTest, QuadCallsOfOneMaterialJoinIntoOneDrawAndOthersBreakThe
     m_queue.Flush();
     EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
     EXPECT_EQ(Platform::GetDrawStats().calls, 5u);
-    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 12u);
     for (const auto& [x, colour] : {std::pair{4, kRed}, std::pair{12, kGreen}, std::pair{20, kBlue},
                                     std::pair{28, kRed}, std::pair{36, kGreen}, std::pair{44, kBlue}})
         EXPECT_EQ(ReadPixel(x, 4), colour) << x;
@@ -328,7 +368,7 @@ TEST_F(RendererPixelTest, AdditiveMaterialAddsToTheFrameInQuadDraws)
 // when full: each draw must still read its own vertices and indices.
 TEST_F(RendererPixelTest, DrawsReadTheirOwnVerticesWhileTheBuffersFillAndStartOver)
 {
-    // A strip of 8,192 quads nearly fills the vertex buffer: all empty but the last.
+    // A draw of 8,192 quads fills the vertex buffer: all empty but the last.
     auto bigCall = [&](float _x, Colour _colour) {
         DrawCall* call = DrawCall::Add();
         call->Init(m_materials.Get(1), DrawCall::kPrimitiveQuads, 0.0f);
@@ -368,11 +408,11 @@ TEST_F(RendererPixelTest, DrawsReadTheirOwnVerticesWhileTheBuffersFillAndStartOv
     };
     bigCall(0, kRed);
     triangle(0, kGreen);
-    // Two calls joined into one strip start the vertex buffer over.
+    // Two calls joined into one draw start the vertex buffer over.
     AddQuads(m_materials.Get(1), {{56, 0, 64, 8, kGreen}});
     AddQuads(m_materials.Get(1), {{56, 8, 64, 16, kBlue}});
     m_queue.Flush();
-    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 10u);
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 12u);
     DrawCall::ResetScratch();
     bigCall(16, kBlue);
     // 33 lists of 2,046 indices overrun the index buffer once.

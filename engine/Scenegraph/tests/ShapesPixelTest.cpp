@@ -85,7 +85,7 @@ TEST_F(ShapesPixelTest, QuadDrawsItsRectangleThroughItsTransform)
     EXPECT_EQ(ReadPixel(20, 20), kRed);
     EXPECT_EQ(ReadPixel(11, 11), kRed);
     EXPECT_EQ(ReadPixel(31, 20), kBlack);
-    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 4u);
+    EXPECT_EQ(Platform::GetDrawStats().lastVertices, 6u);
 }
 
 TEST_F(ShapesPixelTest, QuadFollowsTheParentsAlphaAndRecovers)
