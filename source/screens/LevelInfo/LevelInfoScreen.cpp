@@ -79,9 +79,15 @@ std::vector<std::vector<int32_t>> TopRowColours(int32_t _mapId, uint32_t _level)
     Json::Value root;
     Json::CharReaderBuilder reader;
     std::string error;
-    if (!file || !Json::parseFromStream(reader, file, &root, &error) || !root.isObject() || !root["bubbles"].isArray()) {
-        Engine::LogError(("level information: " + path + " gives no board rows; the objective's picture stands in "
-                          + error)
+    if (!file)
+        error = "it cannot be read";
+    else if (!Json::parseFromStream(reader, file, &root, &error))
+        error = "it is no JSON: " + error;
+    else if (!root.isObject() || !root["bubbles"].isArray())
+        error = "it has no \"bubbles\" list";
+    if (!error.empty()) {
+        Engine::LogError(("level information: " + path + " gives no board rows (" + error
+                          + "); the objective's picture stands in")
                              .c_str());
         return {};
     }
