@@ -11,57 +11,6 @@ namespace {
 uint32_t s_randomSeed = 1;
 RandomGenerator* s_cosmeticRandom = nullptr;
 
-// The rules' stream: the C library's rand sequence (its additive feedback generator over 31
-// words, seeded by the minimal standard generator), kept here rather than drawn from rand
-// itself, where any library or screen that calls rand mid-level would move a seeded board.
-class RulesStream {
-public:
-    void Seed(uint32_t _seed)
-    {
-        int32_t word = _seed == 0 ? 1 : int32_t(_seed);
-        m_words[0] = uint32_t(word);
-        for (std::size_t i = 1; i < kWords; ++i) {
-            // 16807 * word mod (2^31 - 1) without overflow (Schrage's method).
-            const int32_t high = word / 127773;
-            const int32_t low = word % 127773;
-            word = 16807 * low - 2836 * high;
-            if (word < 0)
-                word += 2147483647;
-            m_words[i] = uint32_t(word);
-        }
-        m_front = kSeparation;
-        m_rear = 0;
-        for (int i = 0; i < kDiscarded; ++i)
-            Next();
-    }
-    int32_t Next()
-    {
-        m_words[m_front] += m_words[m_rear];
-        const int32_t result = int32_t(m_words[m_front] >> 1);
-        m_front = (m_front + 1) % kWords;
-        m_rear = (m_rear + 1) % kWords;
-        return result;
-    }
-
-private:
-    static constexpr std::size_t kWords = 31;
-    static constexpr std::size_t kSeparation = 3;
-    static constexpr int kDiscarded = 310;
-    uint32_t m_words[kWords] = {};
-    std::size_t m_front = 0;
-    std::size_t m_rear = 0;
-};
-
-RulesStream& Rules()
-{
-    static RulesStream stream = [] {
-        RulesStream seeded;
-        seeded.Seed(1);
-        return seeded;
-    }();
-    return stream;
-}
-
 RandomGenerator& DefaultCosmeticRandom()
 {
     static RandomGenerator generator(1);
@@ -103,14 +52,13 @@ int32_t RandomRange(int32_t _min, int32_t _max)
     if (_min == _max)
         return _min;
     const int64_t span = int64_t(_max) - _min;
-    return static_cast<int32_t>(_min + Rules().Next() % span);
+    return static_cast<int32_t>(_min + std::rand() % span);
 }
 
 void SeedRandom(uint32_t _seed)
 {
     s_randomSeed = _seed;
     std::srand(_seed);
-    Rules().Seed(_seed);
     DefaultCosmeticRandom().Seed(int32_t(_seed));
 }
 

@@ -24,24 +24,23 @@ private:
 // bits that max - min needs and drawn again while it is out of range.
 int32_t RandomRange(RandomGenerator& _generator, int32_t _min, int32_t _max);
 
-// Over the rules' stream, the C library's rand sequence kept apart from rand itself (SeedRandom
-// seeds it): _min when _max equals it, else _min + rand() % (_max - _min),
+// Over the C library's rand: _min when _max equals it, else _min + rand() % (_max - _min),
 // so _max itself never comes.
 int32_t RandomRange(int32_t _min, int32_t _max);
 
-// Seeds the rules' stream, the C library's and the default cosmetic stream, and keeps the
-// seed, so a level can seed its own cosmetic stream from the same value. 1 until called.
+// Seeds the C library's stream and the default cosmetic stream, and keeps the seed, so a
+// level can seed its own cosmetic stream from the same value. 1 until called, as rand's.
 void SeedRandom(uint32_t _seed);
 uint32_t GetRandomSeed();
 
 // Draws that only change how things look (particles, idle animations, pulse gaps) come
 // from a stream of their own, so adding or removing one never moves the rules' draws
-// and a seeded level replays the same. A level binds its own generator for its life;
-// null goes back to the engine's default one.
+// over rand and a seeded level replays the same. A level binds its own generator for its
+// life; null goes back to the engine's default one.
 void BindCosmeticRandom(RandomGenerator* _generator);
 // Back to the default when _generator is the one bound; another's binding stays.
 void UnbindCosmeticRandom(const RandomGenerator* _generator);
-// As RandomRange (min, max), bounds and all, from the cosmetic stream.
+// As RandomRange (min, max) over rand, bounds and all, from the cosmetic stream.
 int32_t CosmeticRandomRange(int32_t _min, int32_t _max);
 
 } // namespace Kelvane::Engine
