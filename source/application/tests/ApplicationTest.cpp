@@ -372,11 +372,11 @@ TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndOfflineSellsTheShippedCa
     EXPECT_EQ(priced.size(), 12u);
 }
 
-TEST_F(ApplicationTest, AdsPresentOverTheTopScreenInTheToolkitsLabels)
+TEST_F(ApplicationTest, AdsPresentAboveEveryScreenAndOverlayInTheToolkitsLabels)
 {
     const zcs::ads::ViewController* root = zcs::ads::AdsUtils::getRootViewController();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getLayer(), m_app->GetWindow()->GetTopScreen());
+    EXPECT_EQ(root->getLayer(), &m_app->GetWindow()->GetPresentationLayer());
     const zcs::ads::AdsUtils::LabelHooks& hooks = zcs::ads::AdsUtils::getLabelHooks();
     ASSERT_TRUE(hooks.make && hooks.setText);
     const Engine::SharedPtr<Engine::Node> label(hooks.make("AdColony", 3));
