@@ -56,22 +56,6 @@ bool IsClassNamed(const Engine::Screen* _screen, const char* _name)
     return false;
 }
 
-// The bottom bar is drawn only under what stands on it (its buttons, the friends' list, the
-// sign-in button): with nothing on it, on a new player's map, it was an empty strip.
-void ShowBottomBarUnderContent(const HudSection& _bottom, const HudSection* _leaderboard, const HudSection* _login)
-{
-    Engine::Node* bar = _bottom.GetNode() != nullptr ? _bottom.GetNode()->FindChild("background") : nullptr;
-    if (bar == nullptr)
-        return;
-    bool content = (_leaderboard != nullptr && _leaderboard->IsShowing()) || (_login != nullptr && _login->IsShowing());
-    for (Engine::Node* child = _bottom.GetNode()->GetFirstChild(); child != nullptr && !content;
-         child = child->GetNextSibling()) {
-        const auto* button = dynamic_cast<const Button*>(child);
-        content = button != nullptr && button->IsVisible() && button->GetSize().x > 0.0f && button->GetSize().y > 0.0f;
-    }
-    bar->SetVisible(content);
-}
-
 } // namespace
 
 Engine::Node* Hud::FindInLayout(const char* _name) const
@@ -447,8 +431,6 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     UpdateSaleTimers();
     ShowPendingPurchaseResult();
     UpdateOfferButtons(_frameTime);
-    if (const HudSection* bottom = GetSection(eSection_Bottom))
-        ShowBottomBarUnderContent(*bottom, GetSection(eSection_Leaderboard), GetSection(eSection_Login));
     if (m_LivesSection) {
         const HudSection* top = GetSection(eSection_Top);
         if (top != nullptr && top->IsShowing())

@@ -335,19 +335,16 @@ void ScreenSweep::SweepMap()
     EXPECT_EQ(MissingPictures(log), "") << "the map";
     for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
-    // A frame of a button the map hides (no sale or event runs) goes with it, and so does the
-    // bottom bar with nothing on it.
-    for (const std::string& fault : EmptyFrames(*hud.GetLayout()))
+    // A frame of a button the map hides (no sale or event runs) goes with it. The bottom bar
+    // stays: the map keeps its lowest levels above it, and the sign-in button comes onto it.
+    Engine::Node* bottom = hud.GetLayout()->FindDescendant("bottom_of_hud");
+    ASSERT_NE(bottom, nullptr);
+    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {bottom->FindDescendant("background")}))
         ADD_FAILURE() << "the map's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
-    // The words on the clouds past the last level stand where the world ends: the markers scroll
-    // under the HUD on purpose, they must not.
-    MapScreen* map = SettledMap();
-    ASSERT_NE(map, nullptr);
-    for (const std::string& fault :
-         CoveredTexts(*map->GetMapManager()->GetController().GetView().GetLayerBelowAvatar(), *hud.GetLayout()))
-        ADD_FAILURE() << "the map's clouds: " << fault;
+    for (const std::string& fault : CoveredTexts(*hud.GetTopScreen(), *hud.GetLayout()))
+        ADD_FAILURE() << "the map: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
 }
