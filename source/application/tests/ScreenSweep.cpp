@@ -343,8 +343,13 @@ void ScreenSweep::SweepMap()
         ADD_FAILURE() << "the map's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
-    for (const std::string& fault : CoveredTexts(*hud.GetTopScreen(), *hud.GetLayout()))
-        ADD_FAILURE() << "the map: " << fault;
+    // The words on the clouds past the last level stand where the world ends: the markers scroll
+    // under the HUD on purpose, they must not.
+    MapScreen* map = SettledMap();
+    ASSERT_NE(map, nullptr);
+    for (const std::string& fault :
+         CoveredTexts(*map->GetMapManager()->GetController().GetView().GetLayerBelowAvatar(), *hud.GetLayout()))
+        ADD_FAILURE() << "the map's clouds: " << fault;
     for (const std::string& fault : PictureFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
 }

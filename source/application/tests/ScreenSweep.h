@@ -64,8 +64,8 @@ public:
     // leaves it there.
     void SweepInFront(const std::string& _name);
     // The map shown, drawn and checked: its world's tiles, markers and decorations drawn from
-    // loaded art, its texts clear of the HUD, and the HUD over it in place (the world scrolls
-    // past the screen's edges on purpose).
+    // loaded art, the words on its clouds clear of the HUD, and the HUD over it in place (the
+    // world scrolls past the screen's edges on purpose).
     void SweepMap();
     // Level 1 shown, drawn, and its own HUD checked (the HUD's layout in its level sections): its
     // texts in their places and on the screen, its buttons showing what they are.
