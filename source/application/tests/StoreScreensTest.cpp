@@ -142,6 +142,10 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     for (Engine::Node* child = six->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
         items += child->GetName() == "bonus_item_small" ? 1 : 0;
     EXPECT_EQ(items, 2);
+    // The gold amount only shows: a tap on it is the offer's.
+    auto* gold = dynamic_cast<Button*>(six->FindDescendant("bonus_item_01"));
+    ASSERT_NE(gold, nullptr);
+    EXPECT_FALSE(gold->IsTouchEnabled());
 
     ASSERT_NE(shop->GetSpinner(), nullptr);
     EXPECT_FALSE(shop->GetSpinner()->IsRunning());

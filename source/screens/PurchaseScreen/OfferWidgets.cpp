@@ -5,6 +5,7 @@
 #include "engine/Core/Time.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeExtents.h"
+#include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
@@ -127,6 +128,9 @@ ItemSlotOfferWidget::ItemSlotOfferWidget(const Engine::String& _name, const Engi
     , m_itemDialog(_itemDialog)
 {
     m_imageSale = FindPiece("image_sale");
+    // The gold amount is laid out as a button but only shows: a tap on it goes to the offer.
+    if (auto* gold = dynamic_cast<Button*>(FindPiece("bonus_item_01")))
+        gold->SetTouchEnabled(false);
 }
 
 void ItemSlotOfferWidget::SetProductData(const ShopProductData& _data)
