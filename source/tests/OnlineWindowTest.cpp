@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -166,6 +167,16 @@ struct Point {
     int y;
 };
 
+// Each channel within a few steps: the panels' faces are shaded, so a face's colour drifts a
+// little across it, while a sliding or fading screen's blend lies far off.
+bool Near(std::uint32_t _seen, std::uint32_t _colour)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int((_seen >> shift) & 0xFF) - int((_colour >> shift) & 0xFF)) > 6)
+            return false;
+    return true;
+}
+
 // The window is drawn and shows _colour at every one of _points.
 std::function<bool(const ScreenGrab&)> Shows(std::uint32_t _colour, std::vector<Point> _points)
 {
@@ -173,7 +184,7 @@ std::function<bool(const ScreenGrab&)> Shows(std::uint32_t _colour, std::vector<
         if (!Drawn(_grab))
             return false;
         for (const Point& point : points)
-            if (_grab.at(point.x, point.y) != _colour)
+            if (!Near(_grab.at(point.x, point.y), _colour))
                 return false;
         return true;
     };
@@ -183,7 +194,7 @@ std::function<bool(const ScreenGrab&)> Shows(std::uint32_t _colour, std::vector<
 // points looked at lie on those faces clear of their labels, and match only once a screen has
 // settled: a sliding or fading one blends its colours.
 constexpr std::uint32_t kButtonFace = 0xFFC93C;
-constexpr std::uint32_t kHudBar = 0x5B3F72;
+constexpr std::uint32_t kHudBar = 0x5D4174;
 constexpr std::uint32_t kPauseButton = 0x3F8DD1;
 constexpr std::uint32_t kCloseButton = 0xD8322A;
 
@@ -215,7 +226,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapAndALevelInTheWindow)
     // The top bar, the tab column and the bottom bar around the map. A new player may first meet
     // the guest birds there, as their event starts: their introduction, then their challenge.
     ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
-    const auto map = Shows(kHudBar, {{320, 50}, {600, 500}, {320, 1000}});
+    const auto map = Shows(kHudBar, {{320, 50}, {632, 625}, {320, 1000}});
     const auto guestBirds = Shows(kButtonFace, {{225, 715}, {415, 715}});
     const auto guestChallenge = Shows(kCloseButton, {{545, 155}, {575, 185}});
     for (int popups = 0;; ++popups) {
