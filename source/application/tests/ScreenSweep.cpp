@@ -175,6 +175,8 @@ constexpr StretchException kStretchedOnPurpose[] = {
     {"0x5A0C0002", "the quest rows' progress fill"},
     {"0x4AA1C5D4", "the quest and daily bonus progress fill"},
     {"0x9BD2D39C", "the quest progress bar's back"},
+    // The level's top bar: a band across the whole screen, whatever its width.
+    {"0x2E2D9C08", "the level's top bar"},
 };
 
 // One fault for each picture under _root that is shown as a stand-in or stretched.
