@@ -2,10 +2,11 @@
 #include "backend/LocalBackend.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace backend {
 
@@ -22,22 +23,74 @@ char contentByte(const std::string& _name, std::size_t _offset)
     return static_cast<char>((std::hash<std::string>()(_name) + _offset * 31 + _offset / 7) & 0xFF);
 }
 
+// The paused downloads' places: taken while one runs, given back when its answer is done
+// with, and waited on by tests that need a place to come free.
+class PausedPlaces {
+public:
+    bool take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_taken >= limits::kPausedDownloads)
+            return false;
+        ++m_taken;
+        return true;
+    }
+    void giveBack()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_taken;
+        }
+        m_changed.notify_all();
+    }
+    // The places taken once at most _most are, or when _patience ends first.
+    int waitForAtMost(int _most, std::chrono::milliseconds _patience)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, _patience, [&] { return m_taken <= _most; });
+        return m_taken;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_taken = 0;
+};
+
 // A place among the paused downloads, given back when the answer is done with.
 struct PausedPlace {
-    explicit PausedPlace(std::atomic<int>& _running) : running(_running) {}
-    ~PausedPlace() { --running; }
+    explicit PausedPlace(PausedPlaces& _places) : places(_places) {}
+    ~PausedPlace() { places.giveBack(); }
     PausedPlace(const PausedPlace&) = delete;
     PausedPlace& operator=(const PausedPlace&) = delete;
 
-    std::atomic<int>& running;
+    PausedPlaces& places;
 };
+
+// How long a test's wait for a free place may take before the answer says how many are taken.
+constexpr std::chrono::seconds kPlaceWait{60};
 
 } // namespace
 
 void addContentEndpoints(Endpoints& _endpoints)
 {
     // Paused downloads each hold a server thread while their client stays: only a few at once.
-    const auto paused = std::make_shared<std::atomic<int>>(0);
+    const auto paused = std::make_shared<PausedPlaces>();
+
+    // For tests: answers once at most "atMost" paused downloads run (a client that left is
+    // noticed at its download's next piece), with how many do.
+    _endpoints.controlGet("/_control/cdn/paused", [paused](Exchange& _exchange) {
+        int most = 0;
+        try {
+            most = std::stoi(_exchange.request.get_param_value("atMost"));
+        } catch (const std::exception&) {
+            _exchange.replyError(400, "\"atMost\" is a number");
+            return;
+        }
+        Json::Value answer;
+        answer["paused"] = paused->waitForAtMost(most, kPlaceWait);
+        _exchange.reply(200, answer);
+    });
 
     // Files of a content server: "/cdn/<N>/<name>" answers N bytes made from the
     // path, tagged by it, sent in 16 KiB chunks with "pauseMs" (query) between them.
@@ -67,8 +120,7 @@ void addContentEndpoints(Endpoints& _endpoints)
         }
         std::shared_ptr<PausedPlace> place;
         if (pauseMs > 0 && size > kContentChunkSize) {
-            if (++*paused > limits::kPausedDownloads) {
-                --*paused;
+            if (!paused->take()) {
                 _exchange.response.set_header("Retry-After", "1");
                 _exchange.replyError(503, "at most " + std::to_string(limits::kPausedDownloads)
                                               + " paused downloads at once");

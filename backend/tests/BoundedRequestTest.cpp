@@ -403,14 +403,12 @@ TEST_F(BoundedRequestTest, SlowDownloadsHoldFewThreadsAndNonePastTheirClient)
         EXPECT_EQ(statusOf(backend().client()->Get("/session/1/apps/app/time")), 200) << "other requests go on";
     }
     // Their clients left: the places come back once each paused download notices.
-    std::string head;
-    for (int attempt = 0; attempt < 600 && head.rfind("HTTP/1.1 200", 0) != 0; ++attempt) {
-        RawConnection again(port());
-        head = again.get(slow);
-        if (head.rfind("HTTP/1.1 503", 0) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a poll; the bound only catches a hang
-    }
-    EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u);
+    const httplib::Result freed =
+        backend().client()->Get("/_control/cdn/paused?atMost=" + std::to_string(backend::limits::kPausedDownloads - 1));
+    ASSERT_EQ(statusOf(freed), 200);
+    EXPECT_LT(jsonOf(freed->body)["paused"].asInt(), backend::limits::kPausedDownloads);
+    RawConnection again(port());
+    EXPECT_EQ(again.get(slow).rfind("HTTP/1.1 200", 0), 0u);
 }
 
 TEST_F(BoundedRequestTest, AnEmptyFileIsAnsweredWithItsLength)
