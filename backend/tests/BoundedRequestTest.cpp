@@ -18,9 +18,9 @@
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +71,15 @@ public:
             received.append(buffer, std::size_t(got));
         }
         return received.substr(0, received.find("\r\n\r\n") + 2);
+    }
+
+    // Waits up to _window for the server to close the connection unasked; true when it did.
+    bool closedWithin(std::chrono::milliseconds _window)
+    {
+        pollfd watched{m_socket, POLLIN, 0};
+        char byte = 0;
+        return m_socket < 0
+               || (poll(&watched, 1, int(_window.count())) > 0 && recv(m_socket, &byte, 1, MSG_PEEK) <= 0);
     }
 
 private:
@@ -426,7 +435,8 @@ TEST_F(BoundedRequestTest, AnEmptyFileIsAnsweredWithItsLength)
 TEST_F(BoundedRequestTest, AFirstRequestSentSecondsAfterTheConnectionOpensIsAnswered)
 {
     RawConnection connection(port());
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // the slow client itself, not a wait for an event
+    // The client's two idle seconds: the old server's close came after one and ended the wait.
+    EXPECT_FALSE(connection.closedWithin(std::chrono::seconds(2)));
     EXPECT_EQ(connection.get("/cdn/3/late").rfind("HTTP/1.1 200", 0), 0u);
 }
 
