@@ -18,6 +18,8 @@
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -291,6 +293,11 @@ bool Crawler::IsQuiet() const
         || !top->IsTransitionDone())
         return false;
     if (auto* gui = dynamic_cast<GUIScreen*>(top); gui != nullptr && !gui->IsLayoutBound())
+        return false;
+    // A purchase in flight holds the gold shop behind its spinner until the store and the
+    // backend answer: an offer pressed meanwhile is refused, as a player's would be.
+    if (auto* shop = dynamic_cast<PurchaseGoldScreen*>(top);
+        shop != nullptr && shop->GetSpinner() != nullptr && shop->GetSpinner()->IsRunning())
         return false;
     if (GameScreen* level = LevelInFront()) {
         Game* game = level->GetGame();

@@ -39,6 +39,8 @@ protected:
         Engine::SetScreenSize(kCanvasWidth, kCanvasHeight);
         // Pages the game hands to the browser open nowhere.
         setenv("KELVANE_OPENER", "true", 1);
+        // No one answers the store's confirm dialog here: the store approves, as for a scripted run.
+        setenv("KELVANE_STORE_APPROVE", "1", 1);
     }
     void TearDown() override
     {
@@ -46,6 +48,7 @@ protected:
         io::setAppDataPath(m_cloudAppData);
         unsetenv("KELVANE_SERVER_URL");
         unsetenv("KELVANE_OPENER");
+        unsetenv("KELVANE_STORE_APPROVE");
         CloudServiceFixture::TearDown();
     }
 

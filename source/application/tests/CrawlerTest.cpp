@@ -43,6 +43,8 @@ protected:
         setenv("KELVANE_REACHABILITY", "none", 1);
         // Pages the game hands to the browser open nowhere.
         setenv("KELVANE_OPENER", "true", 1);
+        // No one answers the store's confirm dialog here: the store approves, as for a scripted run.
+        setenv("KELVANE_STORE_APPROVE", "1", 1);
         ProgressLogic::GetInstance().ResetPlayer();
     }
     void TearDown() override
@@ -51,6 +53,7 @@ protected:
         m_app.reset();
         unsetenv("KELVANE_REACHABILITY");
         unsetenv("KELVANE_OPENER");
+        unsetenv("KELVANE_STORE_APPROVE");
     }
     // A new player's game and its crawler, whose clock runs from the game's making as a
     // replay's does.
