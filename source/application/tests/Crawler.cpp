@@ -77,6 +77,14 @@ constexpr Quiet kQuietButtons[] = {
     {"challenges_button", "the tab the menu may already be on"},
     {"daily_challenges_button", "the tab the menu may already be on"},
     {"settings_button", "the tab the menu may already be on"},
+    // The gold shop's offers: a purchase's store and backend answers may come and go between two
+    // looks, and one in flight refuses the others.
+    {"six_item_offer", "a gold offer, whose purchase may end between two looks"},
+    {"leftRightContainer", "a gold offer, whose purchase may end between two looks"},
+    {"slotStandard0", "a gold offer, whose purchase may end between two looks"},
+    {"slotStandard1", "a gold offer, whose purchase may end between two looks"},
+    {"slotStandard2", "a gold offer, whose purchase may end between two looks"},
+    {"slotStandard3", "a gold offer, whose purchase may end between two looks"},
     // The level information's bird choice: the bird already chosen keeps its choice.
     {"button_character_normal", "the bird the choice may already be on"},
     {"button_character_guest", "the bird the choice may already be on"},
